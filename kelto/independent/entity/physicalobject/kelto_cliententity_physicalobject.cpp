@@ -290,9 +290,9 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         Kelto_Entity_Client::MarkForDestruction();
         return true;
     case KELTO_MSG_CHANGE_ANIMATION:
-        if (CheckPayload(pxMessage, Kelto_Message_PhysicalObject_ChangeAnimation::uSIZE, "Change animation"))
+        if (CheckPayload(pxMessage, Kelto_PhysicalObject_ChangeAnimationRecord::uSIZE, "Change animation"))
         {
-            Kelto_Message_PhysicalObject_ChangeAnimation xRecord;
+            Kelto_PhysicalObject_ChangeAnimationRecord xRecord;
             xRecord.m_uAnimID = GetU32(pucData + 0);
             xRecord.m_uUnused = GetU32(pucData + 4);
             xRecord.m_iFlags = static_cast<s32>(GetU32(pucData + 8));
@@ -377,7 +377,7 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
     return Kelto_Entity::HandleMessage(pxMessage);
 }
 
-void Kelto_ClientEntity_PhysicalObject::ChangeAnimation(const Kelto_Message_PhysicalObject_ChangeAnimation& xRecord)
+void Kelto_ClientEntity_PhysicalObject::ChangeAnimation(const Kelto_PhysicalObject_ChangeAnimationRecord& xRecord)
 {
     if (m_pxSkin)
     {

@@ -105,7 +105,7 @@ public:
 };
 
 // The records of the messages this object reads (little-endian on the wire).
-struct Kelto_Message_PhysicalObject_ChangeAnimation
+struct Kelto_PhysicalObject_ChangeAnimationRecord
 {
     static const u32 uSIZE = 32;
     u32 m_uAnimID;
@@ -241,7 +241,7 @@ public:
     s32 GetDialogueHandle() const { return m_iDialogueHandle; }
 
 protected:
-    void ChangeAnimation(const Kelto_Message_PhysicalObject_ChangeAnimation& xRecord);
+    void ChangeAnimation(const Kelto_PhysicalObject_ChangeAnimationRecord& xRecord);
     void SetAnimationFromUpdate(const Kelto_PhysicalObject_ClientUpdate& xData, f32 fTime);
     // False, with a report, when a peer's payload is shorter than uSize.
     bool CheckPayload(Kelto_Message* pxMessage, u32 uSize, const char* szName);

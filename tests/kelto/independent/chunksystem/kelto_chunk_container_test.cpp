@@ -70,7 +70,7 @@ bool Process(u32 uVersionWord, const std::vector<u8>& aucBody)
     return Kelto_Chunk_Container::FromHeader(auHeader).Process(xBody);
 }
 
-std::vector<u8> Body(u32 uClassification, u32 uValue)
+std::vector<u8> BodyChunkContainer(u32 uClassification, u32 uValue)
 {
     std::vector<u8> auc(8);
     std::memcpy(auc.data(), &uClassification, 4);
@@ -96,14 +96,14 @@ protected:
 TEST_F(ContainerChunkTest, TheVersionWordCarriesTheDefinitionVersionOverFormatZero)
 {
     Kelto_TestAssertCapture xReports;
-    EXPECT_TRUE(Process(0x00020000u, Body(7, 0x1234)));
+    EXPECT_TRUE(Process(0x00020000u, BodyChunkContainer(7, 0x1234)));
     ASSERT_EQ(m_xSystem.m_apxOffered.size(), 1u);
     EXPECT_EQ(m_xSystem.m_apxOffered[0]->m_usVersion, 2);
     EXPECT_EQ(m_xSystem.m_apxOffered[0]->m_uValue, 0x1234u);
     EXPECT_EQ(m_xSystem.m_auAsked, std::vector<u32>{7});
     EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
 
-    EXPECT_FALSE(Process(0x00020001u, Body(7, 0x1234)));
+    EXPECT_FALSE(Process(0x00020001u, BodyChunkContainer(7, 0x1234)));
     EXPECT_TRUE(xReports.Has("Unknown chunk version 1 for Kelto_Container")) << xReports.Text();
     EXPECT_EQ(m_xSystem.m_auAsked.size(), 1u);
 }
@@ -111,17 +111,17 @@ TEST_F(ContainerChunkTest, TheVersionWordCarriesTheDefinitionVersionOverFormatZe
 TEST_F(ContainerChunkTest, DefinitionsNotTakenAreDestroyedAndNoneCreatedIsRefused)
 {
     m_xSystem.m_bKeeps = false;
-    EXPECT_TRUE(Process(0x00010000u, Body(3, 1)));
+    EXPECT_TRUE(Process(0x00010000u, BodyChunkContainer(3, 1)));
     EXPECT_EQ(m_xSystem.m_apxOffered.size(), 1u);
     EXPECT_EQ(s_iDestroyed, 1);
 
     m_xSystem.m_bCreates = false;
-    EXPECT_FALSE(Process(0x00010000u, Body(3, 1)));
+    EXPECT_FALSE(Process(0x00010000u, BodyChunkContainer(3, 1)));
     EXPECT_EQ(m_xSystem.m_apxOffered.size(), 1u);
 
     // Without the container system the classification is read and the definition's data left.
     Kelto_Chunk_ContainerSystem::Install(nullptr);
-    EXPECT_FALSE(Process(0x00010000u, Body(3, 1)));
+    EXPECT_FALSE(Process(0x00010000u, BodyChunkContainer(3, 1)));
     EXPECT_FALSE(Process(0x00010000u, {1, 2}));
 }
 

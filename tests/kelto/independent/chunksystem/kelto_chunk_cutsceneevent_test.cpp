@@ -64,7 +64,7 @@ Talmor_LevelData_CutsceneEvent Written(u32 uType, u32 uVersion = 16)
     return e;
 }
 
-const f32 PI = 3.14159265358979f;
+const f32 CHUNK_CUTSCENEEVENT_PI = 3.14159265358979f;
 
 } // namespace
 
@@ -212,10 +212,10 @@ TEST_F(CutsceneEventChunkTest, FieldOfViewBeforeVersionFifteenIsHorizontalDegree
     Talmor_LevelData_CutsceneEvent xNew = Written(2, 15);
     xNew.fFOV = 1.0f;
     ASSERT_TRUE(LoadEvents("FOV", {xOld, xNew}));
-    EXPECT_NEAR(Event("FOV", 0).m_fTargetFOV, 2.0f * std::atan(std::tan(PI / 4.0f) / 1.7777778f), 1e-6f);
+    EXPECT_NEAR(Event("FOV", 0).m_fTargetFOV, 2.0f * std::atan(std::tan(CHUNK_CUTSCENEEVENT_PI / 4.0f) / 1.7777778f), 1e-6f);
     EXPECT_NEAR(Event("FOV", 0).m_fTargetFOV, 1.0248f, 1e-4f);
     EXPECT_FLOAT_EQ(Event("FOV", 1).m_fTargetFOV, 1.0f);
-    EXPECT_NEAR(Kelto_CutsceneEvent_Record(2).m_fTargetFOV, 46.692f * PI / 180.0f, 1e-6f);
+    EXPECT_NEAR(Kelto_CutsceneEvent_Record(2).m_fTargetFOV, 46.692f * CHUNK_CUTSCENEEVENT_PI / 180.0f, 1e-6f);
 }
 
 TEST_F(CutsceneEventChunkTest, OldAnimationEventsAddTheirNamesToTheCutscenesLists)

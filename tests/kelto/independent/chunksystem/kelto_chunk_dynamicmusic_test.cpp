@@ -53,7 +53,7 @@ std::string Text(const Kelto_String& x)
     return x.GetString() ? x.GetString() : "";
 }
 
-void Str(Kelto_Chunk_Stream& s, const char* sz)
+void StrChunkDynamicmusic(Kelto_Chunk_Stream& s, const char* sz)
 {
     s.WriteChunkString(sz, (u32)std::strlen(sz));
 }
@@ -63,10 +63,10 @@ void Str(Kelto_Chunk_Stream& s, const char* sz)
 void WriteTrack(Kelto_Chunk_Stream& s, u32 v, const char* szName, s32 iLayers = 3, s32 iMode = 1)
 {
     s << v;
-    Str(s, szName);
+    StrChunkDynamicmusic(s, szName);
     s << iLayers;
     for (s32 i = 0; i < iLayers; ++i)
-        Str(s, ("layer" + std::to_string(i)).c_str());
+        StrChunkDynamicmusic(s, ("layer" + std::to_string(i)).c_str());
     s << 1.0f << 9.0f << 0.5f;
     s << 120.0f; // the tempo, or the 4 bytes skipped before version 9
     s << 3;
@@ -95,7 +95,7 @@ void WriteTrack(Kelto_Chunk_Stream& s, u32 v, const char* szName, s32 iLayers = 
 void WritePlayTrigger(Kelto_Chunk_Stream& s, u32 uHash)
 {
     s << 9 << 1 << uHash;
-    Str(s, "play");
+    StrChunkDynamicmusic(s, "play");
     s << false << 0x11u << 2.0f << 0x22u;
     s << 3 << 0x77u << 3 << false << true << false << false << true;
 }
@@ -108,8 +108,8 @@ void WriteMusic(Kelto_Chunk_Stream& s, u32 uId, u32 v, const std::function<void(
     if (bNames)
     {
         s << 2;
-        Str(s, "Drums");
-        Str(s, "Strings");
+        StrChunkDynamicmusic(s, "Drums");
+        StrChunkDynamicmusic(s, "Strings");
     }
     fnTracks(s);
     fnTriggers(s);
@@ -325,7 +325,7 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
     ASSERT_TRUE(ReadTrigger(
         [](Kelto_Chunk_Stream& s) {
             s << 9 << 0 << 0x1u;
-            Str(s, "t");
+            StrChunkDynamicmusic(s, "t");
             s << true << 0u << 0.0f << 0u;
             s << 4 << 0x2u << 1.0f << 2.0f << 3.0f << 4.0f;
             s << 0u << 1u << 0u << 0.0f << 20.0f << false; // fade-out: one point at 20

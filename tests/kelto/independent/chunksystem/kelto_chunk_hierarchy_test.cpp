@@ -50,7 +50,7 @@ public:
     std::map<u32, std::unique_ptr<Kelto_HierarchyAnim>> m_xAnims;
 };
 
-std::vector<u8> Words(std::initializer_list<u32> au)
+std::vector<u8> WordsChunkHierarchy(std::initializer_list<u32> au)
 {
     Kelto_TestBytes x;
     for (u32 u : au)
@@ -352,8 +352,8 @@ TEST_F(HierarchyChunkTest, SkinCompanionsNeedTheirSkin)
         x.S32(1).String(szName);
         return x.Get();
     };
-    f.Chunk("HMPT", Words({1}), Markers(1.0f, "gun"));
-    f.Chunk("HMPT", Words({1}), Markers(2.0f, "hat"));
+    f.Chunk("HMPT", WordsChunkHierarchy({1}), Markers(1.0f, "gun"));
+    f.Chunk("HMPT", WordsChunkHierarchy({1}), Markers(2.0f, "hat"));
     // LOD skins: version 1 reads on; one whose root is missing is refused.
     const std::vector<u8> aucLOD =
         Kelto_TestBytes().String("hero").String("hero_lod1").S32(2).Bytes(std::vector<u8>(144, 0)).F32(20.0f).Get();
@@ -412,7 +412,7 @@ TEST_F(HierarchyChunkTest, WithoutTheAnimationSystemBodiesAreReadQuietly)
     f.Chunk("HSKL", {}, Kelto_TestBytes().String("hero").String("hero_lod1").S32(0).F32(20.0f).Get());
     f.Chunk("HSBB", {}, Kelto_TestBytes().String("hero").U32(0).Get(), 1);
     AddAnim(f, Anim());
-    f.Chunk("HSND", Words({1}), Kelto_TestBytes().String("walk").S32(3).String("").Get(), 0, 1);
+    f.Chunk("HSND", WordsChunkHierarchy({1}), Kelto_TestBytes().String("walk").S32(3).String("").Get(), 0, 1);
     ChunkTestReports xReports;
     EXPECT_TRUE(Load(f));
     EXPECT_EQ(xReports.Stop(), "");
@@ -481,7 +481,7 @@ TEST_F(HierarchyChunkTest, AnimationVersionsAndOldForms)
     xDuplicate.uPositionKeys = 0;
     xDuplicate.axTracks = {{{2, 0, 0, 0}}};
     AddAnim(f, xDuplicate);
-    f.Chunk("HANM", {}, Words({1, 2, 3}));
+    f.Chunk("HANM", {}, WordsChunkHierarchy({1, 2, 3}));
     AddAnim(f, Anim());
 
     ChunkTestReports xReports;
@@ -640,9 +640,9 @@ TEST_F(HierarchyChunkTest, QueryCacheChunks)
     f.Chunk("QCHA", {}, xV2.Get(), 1);
     f.Chunk("QCHA", {}, xV2.Get(), 2);
     // Two entries by the count, but the first one's tags leave too little for the second.
-    f.Chunk("QCHA", {}, Words({2, 2, 1, 3, 1, 4, 2, 4, 3, 4, 0, 0, 0xFFFF}), 1);
-    f.Chunk("QCHA", {}, Words({0, 0}), 1);
-    f.Chunk("QCHA", {}, Words({3, 0}), 1);
+    f.Chunk("QCHA", {}, WordsChunkHierarchy({2, 2, 1, 3, 1, 4, 2, 4, 3, 4, 0, 0, 0xFFFF}), 1);
+    f.Chunk("QCHA", {}, WordsChunkHierarchy({0, 0}), 1);
+    f.Chunk("QCHA", {}, WordsChunkHierarchy({3, 0}), 1);
 
     ChunkTestReports xReports;
     EXPECT_TRUE(Load(f));
@@ -676,15 +676,15 @@ TEST_F(HierarchyChunkTest, SoundDefinitions)
     AddSkin(f, xVillain);
     AddAnim(f, Anim());
     // Version 0: ID and wave name only.
-    f.Chunk("HSND", Words({2}), Kelto_TestBytes().String("hero").S32(7).String("").S32(8).String("").Get(), 0, 0);
-    f.Chunk("HSND", Words({1}), Kelto_TestBytes().String("hero").S32(9).String("").Get(), 0, 0);
+    f.Chunk("HSND", WordsChunkHierarchy({2}), Kelto_TestBytes().String("hero").S32(7).String("").S32(8).String("").Get(), 0, 0);
+    f.Chunk("HSND", WordsChunkHierarchy({1}), Kelto_TestBytes().String("hero").S32(9).String("").Get(), 0, 0);
     // Version 6: the alternative hash comes before the held value.
     Kelto_TestBytes x6;
     x6.String("walk").S32(3).F32(0.5f).F32(2.0f).F32(30.0f).F32(1.25f).U32(0xE1).U32(0xA1).U32(0x44).String("step.wav");
-    f.Chunk("HSND", Words({1}), x6.Get(), 6, 1);
-    f.Chunk("HSND", Words({1}), Kelto_TestBytes().String("walk").S32(3).String("").Get(), 7, 1);
-    f.Chunk("HSND", Words({1}), Kelto_TestBytes().String("nobody").S32(3).String("").Get(), 0, 0);
-    f.Chunk("HSND", Words({0x10000000}), Kelto_TestBytes().String("villain").S32(3).String("").Get(), 0, 0);
+    f.Chunk("HSND", WordsChunkHierarchy({1}), x6.Get(), 6, 1);
+    f.Chunk("HSND", WordsChunkHierarchy({1}), Kelto_TestBytes().String("walk").S32(3).String("").Get(), 7, 1);
+    f.Chunk("HSND", WordsChunkHierarchy({1}), Kelto_TestBytes().String("nobody").S32(3).String("").Get(), 0, 0);
+    f.Chunk("HSND", WordsChunkHierarchy({0x10000000}), Kelto_TestBytes().String("villain").S32(3).String("").Get(), 0, 0);
 
     ChunkTestReports xReports;
     EXPECT_TRUE(Load(f));

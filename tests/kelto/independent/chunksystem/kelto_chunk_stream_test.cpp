@@ -17,7 +17,7 @@ enum TestEnum : u32
     TEST_ENUM_THREE = 3,
 };
 
-std::vector<u8> Bytes(const Kelto_Chunk_Memory_Stream& xStream)
+std::vector<u8> BytesChunkStream(const Kelto_Chunk_Memory_Stream& xStream)
 {
     return std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition());
 }
@@ -76,7 +76,7 @@ TEST(ChunkStream, SmallStreamHasExactBytesAndReadsBack)
 {
     Kelto_Chunk_Memory_Stream xOut(16, true);
     WriteSmallStream(xOut);
-    ASSERT_TRUE(SameBytes(Bytes(xOut), std::vector<u8>(s_aucSmallStream, s_aucSmallStream + sizeof(s_aucSmallStream))));
+    ASSERT_TRUE(SameBytes(BytesChunkStream(xOut), std::vector<u8>(s_aucSmallStream, s_aucSmallStream + sizeof(s_aucSmallStream))));
 
     Kelto_Chunk_Memory_Stream xIn((u32)sizeof(s_aucSmallStream), (const void*)s_aucSmallStream);
     alignas(4) u32 auHeader[4];
@@ -163,7 +163,7 @@ TEST(ChunkStream, StringsArePaddedToWholeGroups)
         Kelto_Chunk_Memory_Stream xOut(4, true);
         const u32 uLength = xCase.szText ? (u32)std::strlen(xCase.szText) : 0;
         EXPECT_EQ(xOut.WriteChunkString(xCase.szText, uLength), xCase.aucExpected.size());
-        EXPECT_EQ(Bytes(xOut), xCase.aucExpected) << (xCase.szText ? xCase.szText : "(null)");
+        EXPECT_EQ(BytesChunkStream(xOut), xCase.aucExpected) << (xCase.szText ? xCase.szText : "(null)");
 
         Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
         char acText[64];
@@ -216,7 +216,7 @@ TEST(ChunkStream, ChunkWriteAndHeaderPatch)
     xOut.Write(5, aucData);
     xOut.EndChunk();
     const std::vector<u8> aucExpected = {'B', 'L', 'U', 'E', 21, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4, 5};
-    EXPECT_TRUE(SameBytes(Bytes(xOut), aucExpected));
+    EXPECT_TRUE(SameBytes(BytesChunkStream(xOut), aucExpected));
 
     // Padding after 5 data bytes is 3 bytes; after 8 none.
     for (u32 uData : {5u, 8u})
@@ -243,7 +243,7 @@ TEST(ChunkStream, ResourceChunkHeaderAndLowerCasedName)
         'd', 'i', 'r', '\\', 'f', 'i', 'l', 'e', '.', 't', 'g', 'a', 0, 0, 0, 0,
         0xDD, 0xCC, 0xBB, 0xAA, 1,
     };
-    EXPECT_TRUE(SameBytes(Bytes(xOut), aucExpected));
+    EXPECT_TRUE(SameBytes(BytesChunkStream(xOut), aucExpected));
 
     Kelto_Chunk_Memory_Stream xNull(8, true);
     xNull.BeginResourceChunk(1, 2, 0, 0, nullptr, 0);
@@ -268,7 +268,7 @@ std::vector<u8> TwoChunks()
     xOut << 3u;
     xOut.EndChunk();
     xOut << 0u;
-    return Bytes(xOut);
+    return BytesChunkStream(xOut);
 }
 
 } // namespace
@@ -418,7 +418,7 @@ TEST(ChunkStream, NestedChunksReadThroughTheirParent)
         return xIn.EndChunkRead(true) && bChildrenOk;
     };
 
-    const std::vector<u8> aucGood = Bytes(xOut);
+    const std::vector<u8> aucGood = BytesChunkStream(xOut);
     std::vector<u32> auValues;
     EXPECT_TRUE(ReadAll(aucGood, auValues));
     EXPECT_EQ(auValues, (std::vector<u32>{10, 20, 30}));

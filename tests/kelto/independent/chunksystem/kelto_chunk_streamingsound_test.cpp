@@ -54,7 +54,7 @@ public:
     std::vector<std::tuple<std::string, std::string, u32, bool>> m_axSounds;
 };
 
-void Str(Kelto_Chunk_Stream& s, const char* sz)
+void StrChunkStreamingsound(Kelto_Chunk_Stream& s, const char* sz)
 {
     s.WriteChunkString(sz, (u32)std::strlen(sz));
 }
@@ -75,7 +75,7 @@ void WriteBackground(Kelto_Chunk_Stream& s, u32 v, s32 iZones, u32 uZoneFlags, s
     if (v >= 13)
         s << 0xDEFu;
     else
-        Str(s, "default.ssm");
+        StrChunkStreamingsound(s, "default.ssm");
     if (v >= 4)
         s << 3u;
     if (iZones == 1)
@@ -93,7 +93,7 @@ void WriteBackground(Kelto_Chunk_Stream& s, u32 v, s32 iZones, u32 uZoneFlags, s
         if (v >= 13)
             s << 0x50u;
         else
-            Str(s, "zone.ssm");
+            StrChunkStreamingsound(s, "zone.ssm");
         if (v >= 6)
             s << uZoneFlags << 77u << 88u;
         if (v >= 7)
@@ -104,7 +104,7 @@ void WriteBackground(Kelto_Chunk_Stream& s, u32 v, s32 iZones, u32 uZoneFlags, s
             s << 0u << 0u;
         if (v >= 11)
             s << (s32)6 << 7.0f << 8.0f;
-        Str(s, "skipped");
+        StrChunkStreamingsound(s, "skipped");
         if (v >= 6 && (uZoneFlags & 0x4u))
             s << 1u << 0u << 0u;
         if (v >= 14)
@@ -136,7 +136,7 @@ void WriteStreams(Kelto_Chunk_Stream& s, u32 v, bool bExternal, const std::vecto
     u32 uNext = uEntries;
     for (const Sound& x : axSounds)
     {
-        Str(s, x.szName);
+        StrChunkStreamingsound(s, x.szName);
         s << true << x.uSize;
         if (v >= 1)
         {

@@ -91,14 +91,14 @@ public:
     std::vector<Kelto_Material> m_axMaterials;
 };
 
-u32 Code(const char* sz)
+u32 CodeChunkTexture(const char* sz)
 {
     return KELTO_CHUNK_ID(sz[0], sz[1], sz[2], sz[3]);
 }
 
 void WriteNames(Kelto_Chunk_Stream& s, u32 v, const std::vector<const char*>& aszNames)
 {
-    s.BeginChunk(Code("TEXT"), v, 0);
+    s.BeginChunk(CodeChunkTexture("TEXT"), v, 0);
     s << (s32)aszNames.size();
     for (const char* sz : aszNames)
         s << Kelto_String(sz);
@@ -107,7 +107,7 @@ void WriteNames(Kelto_Chunk_Stream& s, u32 v, const std::vector<const char*>& as
 
 void WriteFlags(Kelto_Chunk_Stream& s, u32 v, const std::vector<u32>& auFlags)
 {
-    s.BeginChunk(Code("TXFL"), v, 0);
+    s.BeginChunk(CodeChunkTexture("TXFL"), v, 0);
     s << (s32)auFlags.size();
     for (u32 u : auFlags)
         s << u;
@@ -116,7 +116,7 @@ void WriteFlags(Kelto_Chunk_Stream& s, u32 v, const std::vector<u32>& auFlags)
 
 void WriteAnimation(Kelto_Chunk_Stream& s, u32 v, const char* szName, u32 uFrames = 2)
 {
-    s.BeginChunk(Code("TXAN"), v, 0);
+    s.BeginChunk(CodeChunkTexture("TXAN"), v, 0);
     s << Kelto_String(szName);
     if (v >= 3)
         s << Kelto_String("dropped");
@@ -132,7 +132,7 @@ void WriteAnimation(Kelto_Chunk_Stream& s, u32 v, const char* szName, u32 uFrame
 
 void WriteTiles(Kelto_Chunk_Stream& s, u32 v, float fWidth, float fHeight)
 {
-    s.BeginChunk(Code("TTXT"), v, 0);
+    s.BeginChunk(CodeChunkTexture("TTXT"), v, 0);
     s << (s32)2 << Kelto_String("atlas.tga");
     if (v >= 2)
         s << Kelto_GetHashID_NoExtension("atlas.tga");
@@ -275,12 +275,12 @@ TEST_F(TextureChunkTest, StreamingEntriesVolumeTexturesAndTheOcclusionMesh)
         std::vector<u32> m_auVersions;
     } xOcclusion;
     ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) {
-        s.BeginChunk(Code("OCMH"), 5, 0);
+        s.BeginChunk(CodeChunkTexture("OCMH"), 5, 0);
         s << 1u << 2u;
         s.EndChunk();
         for (const u32 v : {0u, 1u})
         {
-            s.BeginChunk(Code("TXST"), v, 0);
+            s.BeginChunk(CodeChunkTexture("TXST"), v, 0);
             s << 2u << Kelto_String("stream.tss");
             s << Kelto_GetHashID_NoExtension("atlas.tga") << 1u << 2u;
             if (v >= 1)
@@ -292,7 +292,7 @@ TEST_F(TextureChunkTest, StreamingEntriesVolumeTexturesAndTheOcclusionMesh)
         }
         for (const u32 v : {0u, 1u})
         {
-            s.BeginChunk(Code("VTEX"), v, 0);
+            s.BeginChunk(CodeChunkTexture("VTEX"), v, 0);
             s << (s32)1 << 0u << 4u << 4u << 4u;
             for (u32 u = 0; u < 64; ++u)
                 s << 0u;
@@ -311,7 +311,7 @@ TEST_F(TextureChunkTest, StreamingEntriesVolumeTexturesAndTheOcclusionMesh)
 
     Kelto_Chunk_OcclusionTarget::Install(&xOcclusion);
     ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) {
-        s.BeginChunk(Code("OCMH"), 5, 0);
+        s.BeginChunk(CodeChunkTexture("OCMH"), 5, 0);
         s << 1u << 2u;
         s.EndChunk();
     }));
@@ -330,37 +330,37 @@ TEST_F(TextureChunkTest, CountsBeyondTheChunkAreRefused)
     const Case axCases[] = {
         {"Texture names chunk: 1000 names do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TEXT"), 3, 0);
+             s.BeginChunk(CodeChunkTexture("TEXT"), 3, 0);
              s << (s32)1000 << Kelto_String("a");
              s.EndChunk();
          }},
         {"Texture flags chunk: -1 flag words do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TXFL"), 1, 0);
+             s.BeginChunk(CodeChunkTexture("TXFL"), 1, 0);
              s << (s32)-1;
              s.EndChunk();
          }},
         {"Texture streaming chunk: 5 entries do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TXST"), 0, 0);
+             s.BeginChunk(CodeChunkTexture("TXST"), 0, 0);
              s << 5u << Kelto_String("x") << 1u << 2u << 3u;
              s.EndChunk();
          }},
         {"Texture animation chunk: 4294967295 sequences do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TXAN"), 0, 0);
+             s.BeginChunk(CodeChunkTexture("TXAN"), 0, 0);
              s << Kelto_String("A") << 0xFFFFFFFFu;
              s.EndChunk();
          }},
         {"Texture animation chunk: 100 frames do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TXAN"), 1, 0);
+             s.BeginChunk(CodeChunkTexture("TXAN"), 1, 0);
              s << Kelto_String("B") << 1u << 4.0f << 0u << 100u << 0.0f << 0.0f << 0.0f << 0u << 0u;
              s.EndChunk();
          }},
         {"Tiled texture chunk: 3 tiles do not fit",
          [](Kelto_Chunk_Stream& s) {
-             s.BeginChunk(Code("TTXT"), 1, 0);
+             s.BeginChunk(CodeChunkTexture("TTXT"), 1, 0);
              s << (s32)3 << Kelto_String("t") << 0.0f << 0.0f << 1.0f << 1.0f << 8.0f << 8.0f << Kelto_String("n");
              s.EndChunk();
          }},

@@ -12,7 +12,7 @@ namespace
 {
 typedef Kelto_Collection_BinaryTree<u32, u32> BTree;
 
-std::vector<u32> Keys(const BTree& xTree)
+std::vector<u32> KeysCollectionBinarytree(const BTree& xTree)
 {
     std::vector<u32> x;
     for (BTree::Iterator xIt = xTree.Begin(); xIt.IsValid(); xIt.Next())
@@ -35,7 +35,7 @@ int CheckShape(const BTree::Node* pxNode)
     return std::max(iLower, iHigher);
 }
 
-int Log2Ceil(u32 n)
+int Log2CeilCollectionBinarytree(u32 n)
 {
     int l = 0;
     while ((1u << l) < n)
@@ -43,7 +43,7 @@ int Log2Ceil(u32 n)
     return l;
 }
 
-std::vector<u32> Order(const std::string& sKind, u32 n, u32 uSeed = 99)
+std::vector<u32> OrderCollectionBinarytree(const std::string& sKind, u32 n, u32 uSeed = 99)
 {
     std::vector<u32> x(n);
     for (u32 u = 0; u < n; ++u)
@@ -65,7 +65,7 @@ TEST(BinaryTree, AscendingSevenAndTheSingleRotationRule)
         ASSERT_NE(xTree.Insert(u, u + 1000), nullptr);
     EXPECT_EQ(xTree.GetHeight(), 2);
     EXPECT_EQ(xTree.GetRoot()->m_xKey, 4u);
-    EXPECT_EQ(Keys(xTree), (std::vector<u32>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(KeysCollectionBinarytree(xTree), (std::vector<u32>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(xTree.Insert(3, 0), nullptr);
     EXPECT_EQ(xTree.GetSize(), 7u);
 
@@ -74,7 +74,7 @@ TEST(BinaryTree, AscendingSevenAndTheSingleRotationRule)
     for (u32 u : {3u, 1u, 2u})
         xZigZag.Insert(u, u + 1000);
     EXPECT_EQ(xZigZag.GetRoot()->m_xKey, 1u);
-    EXPECT_EQ(Keys(xZigZag), (std::vector<u32>{1, 2, 3}));
+    EXPECT_EQ(KeysCollectionBinarytree(xZigZag), (std::vector<u32>{1, 2, 3}));
     CheckShape(xZigZag.GetRoot());
 }
 
@@ -86,19 +86,19 @@ TEST(BinaryTree, HeightBoundAfterAscendingDescendingAndRandomInserts)
         {
             SCOPED_TRACE(std::string(szKind) + " " + std::to_string(n));
             BTree xTree;
-            for (u32 u : Order(szKind, n))
+            for (u32 u : OrderCollectionBinarytree(szKind, n))
                 ASSERT_NE(xTree.Insert(u, u + 1000), nullptr);
             EXPECT_EQ(CheckShape(xTree.GetRoot()), xTree.GetHeight());
             // Heights count edges here, depths count nodes in the template
             // tree: the same bound of 2 log2(n) + 1 levels.
-            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2Ceil(n) + 1);
-            std::vector<u32> xKeys = Keys(xTree);
+            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2CeilCollectionBinarytree(n) + 1);
+            std::vector<u32> xKeys = KeysCollectionBinarytree(xTree);
             ASSERT_EQ(xKeys.size(), n);
             EXPECT_TRUE(std::is_sorted(xKeys.begin(), xKeys.end()));
 
             // Remove two thirds in another random order.
             u32 uLeft = n;
-            for (u32 u : Order("random", n, 7))
+            for (u32 u : OrderCollectionBinarytree("random", n, 7))
             {
                 if (u % 3 == 0)
                     continue;
@@ -108,8 +108,8 @@ TEST(BinaryTree, HeightBoundAfterAscendingDescendingAndRandomInserts)
             EXPECT_FALSE(xTree.Remove(1));
             EXPECT_EQ(xTree.GetSize(), static_cast<u32>(uLeft));
             EXPECT_EQ(CheckShape(xTree.GetRoot()), xTree.GetHeight());
-            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2Ceil(uLeft) + 1);
-            xKeys = Keys(xTree);
+            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2CeilCollectionBinarytree(uLeft) + 1);
+            xKeys = KeysCollectionBinarytree(xTree);
             ASSERT_EQ(xKeys.size(), uLeft);
             for (u32 u = 0; u < uLeft; ++u)
                 EXPECT_EQ(xKeys[u], 3 * (u + 1));
@@ -133,7 +133,7 @@ TEST(BinaryTree, FindEraseAndTwoChildRemoval)
     xIt.Next();
     EXPECT_EQ(xIt.GetKey(), 65u);
     ASSERT_TRUE(xTree.Remove(70));
-    EXPECT_EQ(Keys(xTree), (std::vector<u32>{20, 30, 40, 50, 60, 65, 80}));
+    EXPECT_EQ(KeysCollectionBinarytree(xTree), (std::vector<u32>{20, 30, 40, 50, 60, 65, 80}));
     CheckShape(xTree.GetRoot());
 
     // Erasing while walking: every key whose value is even... i.e. all of them.
@@ -146,7 +146,7 @@ TEST(BinaryTree, FindEraseAndTwoChildRemoval)
             EXPECT_GT(xWalk.GetKey(), uKey);
         }
     }
-    EXPECT_EQ(Keys(xTree), (std::vector<u32>{20, 30}));
+    EXPECT_EQ(KeysCollectionBinarytree(xTree), (std::vector<u32>{20, 30}));
 
     BTree::Iterator xAt = xTree.InsertIt(25, 1025);
     ASSERT_TRUE(xAt.IsValid());

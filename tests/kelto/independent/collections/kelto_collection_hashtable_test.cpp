@@ -13,7 +13,7 @@ namespace
 {
 typedef Kelto_Collection_HashTable<u32, int> Table;
 
-std::vector<u32> Keys(const Table& x)
+std::vector<u32> KeysCollectionHashtable(const Table& x)
 {
     std::vector<u32> xOut;
     for (auto it = x.Begin(); it.IsValid(); ++it)
@@ -64,7 +64,7 @@ TEST(CollectionHashTable, ChainsKeepNewestFirst)
     EXPECT_FALSE(x.Insert(5, 99));
     EXPECT_EQ(*x.Find(5), 50);
     EXPECT_EQ(x.GetBucketIndex(37), 5u);
-    EXPECT_EQ(Keys(x), (std::vector<u32>{37, 5}));
+    EXPECT_EQ(KeysCollectionHashtable(x), (std::vector<u32>{37, 5}));
     EXPECT_TRUE(x.Remove(5));
     EXPECT_EQ(*x.Find(37), 370);
     EXPECT_EQ(x.Find(5), nullptr);
@@ -90,7 +90,7 @@ TEST(CollectionHashTable, IterationAcrossBuckets)
     Table x(4);
     for (u32 u : {0u, 4u, 1u, 3u, 7u})
         x.Insert(u, static_cast<int>(u));
-    EXPECT_EQ(Keys(x), (std::vector<u32>{4, 0, 1, 7, 3}));
+    EXPECT_EQ(KeysCollectionHashtable(x), (std::vector<u32>{4, 0, 1, 7, 3}));
 }
 
 TEST(CollectionHashTable, EraseDuringIterationEmptiesTheTable)
@@ -187,7 +187,7 @@ TEST(CollectionHashTable, IteratorsOfDifferentTablesNeverCompareEqual)
     EXPECT_THAT(xReports.Take(), HasSubstr("Comparing two iterators of different containers"));
 }
 
-// Keys k and k + 256 share a bucket of a 256-bucket table: the later one is
+// KeysCollectionHashtable k and k + 256 share a bucket of a 256-bucket table: the later one is
 // met first, the end made by GetEnd equals a walk stepped past the last key,
 // a bad Initialise leaves the table as it was, and assignment into a table of
 // another bucket count keeps every chain's order.
@@ -204,7 +204,7 @@ TEST(CollectionHashTable, SharedBucketsEndAndAssignmentAcrossBucketCounts)
         Table x(256);
         ASSERT_TRUE(x.Insert(xCase.uFirst, 1));
         ASSERT_TRUE(x.Insert(xCase.uSecond, 2));
-        EXPECT_EQ(Keys(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
+        EXPECT_EQ(KeysCollectionHashtable(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
 
         auto it = x.GetBegin();
         ++it;
@@ -219,13 +219,13 @@ TEST(CollectionHashTable, SharedBucketsEndAndAssignmentAcrossBucketCounts)
             EXPECT_THAT(xReports.Take(), HasSubstr("Number of buckets in a hash-table MUST be a power-of-2 (currently 3)."));
         }
         EXPECT_EQ(x.GetBucketCount(), 256u);
-        EXPECT_EQ(Keys(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
+        EXPECT_EQ(KeysCollectionHashtable(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
 
         Table xOther(16);
         xOther.Insert(99, 9);
         xOther = x;
         EXPECT_EQ(xOther.GetBucketCount(), 256u);
-        EXPECT_EQ(Keys(xOther), Keys(x));
+        EXPECT_EQ(KeysCollectionHashtable(xOther), KeysCollectionHashtable(x));
         EXPECT_EQ(*xOther.Find(xCase.uSecond), 2);
         EXPECT_EQ(xOther.Find(99), nullptr);
     }
@@ -244,5 +244,5 @@ TEST(CollectionHashTable, TableWithoutBucketsTakesThoseOfAnAssignedTable)
     EXPECT_TRUE(xEmpty.GetBegin() == xEmpty.GetEnd());
     xEmpty = xSource;
     EXPECT_EQ(xEmpty.GetBucketCount(), 16u);
-    EXPECT_EQ(Keys(xEmpty), (std::vector<u32>{17, 1}));
+    EXPECT_EQ(KeysCollectionHashtable(xEmpty), (std::vector<u32>{17, 1}));
 }

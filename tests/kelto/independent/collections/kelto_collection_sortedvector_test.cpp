@@ -12,7 +12,7 @@ using ::testing::HasSubstr;
 namespace
 {
 template <class T, class C>
-std::vector<T> Contents(Kelto_Collection_SortedVector<T, C>& x)
+std::vector<T> ContentsSortedVector(Kelto_Collection_SortedVector<T, C>& x)
 {
     std::vector<T> xOut;
     for (auto it = x.GetBegin(); it.IsValid(); ++it)
@@ -61,7 +61,7 @@ TEST(CollectionSortedVector, InsertsInOrder)
     Kelto_Collection_SortedVector<int> x(8, nullptr);
     for (int i : {5, 1, 3})
         EXPECT_TRUE(x.Insert(i));
-    EXPECT_EQ(Contents(x), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(ContentsSortedVector(x), (std::vector<int>{1, 3, 5}));
 }
 
 TEST(CollectionSortedVector, EqualElementGoesInFrontOfItsEquals)
@@ -101,7 +101,7 @@ TEST(CollectionSortedVector, FullVectorRefusesAndKeepsItsElements)
     ReportCapture xReports;
     EXPECT_FALSE(x.Insert(3));
     EXPECT_THAT(xReports.Take(), HasSubstr("Array size has reached capacity"));
-    EXPECT_EQ(Contents(x), (std::vector<int>{2, 4}));
+    EXPECT_EQ(ContentsSortedVector(x), (std::vector<int>{2, 4}));
 }
 
 TEST(CollectionSortedVector, CustomOrderings)
@@ -117,7 +117,7 @@ TEST(CollectionSortedVector, CustomOrderings)
     Kelto_Collection_SortedVector<Pair, PairLess> xPairs(4, nullptr);
     for (Pair p : {Pair{2, 1}, Pair{1, 9}, Pair{1, 3}})
         xPairs.Insert(p);
-    EXPECT_EQ(Contents(xPairs), (std::vector<Pair>{{1, 3}, {1, 9}, {2, 1}}));
+    EXPECT_EQ(ContentsSortedVector(xPairs), (std::vector<Pair>{{1, 3}, {1, 9}, {2, 1}}));
 }
 
 TEST(CollectionSortedVector, EraseAndClear)
@@ -128,14 +128,14 @@ TEST(CollectionSortedVector, EraseAndClear)
     auto it = x.Find(3);
     EXPECT_TRUE(x.Erase(it));
     EXPECT_FALSE(it.IsValid());
-    EXPECT_EQ(Contents(x), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ContentsSortedVector(x), (std::vector<int>{1, 2}));
     auto itFirst = x.GetBegin();
     EXPECT_TRUE(x.Erase(itFirst));
     EXPECT_EQ(*itFirst.GetData(), 2);
 
     Kelto_Collection_SortedVector<int> xCopy(1, nullptr);
     xCopy = x;
-    EXPECT_EQ(Contents(xCopy), (std::vector<int>{2}));
+    EXPECT_EQ(ContentsSortedVector(xCopy), (std::vector<int>{2}));
     x.Clear();
     EXPECT_TRUE(x.IsEmpty());
     EXPECT_EQ(x.GetCapacity(), 4u);

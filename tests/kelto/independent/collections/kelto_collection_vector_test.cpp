@@ -10,7 +10,7 @@ using ::testing::HasSubstr;
 
 namespace
 {
-std::vector<int> Contents(Kelto_Collection_Vector<int>& x)
+std::vector<int> ContentsCollectionVector(Kelto_Collection_Vector<int>& x)
 {
     std::vector<int> xOut;
     for (auto it = x.GetBegin(); it.IsValid(); ++it)
@@ -48,7 +48,7 @@ TEST(CollectionVector, ReserveGrowsExactlyAndNeverShrinks)
     Fill(x, {1, 2, 3});
     EXPECT_TRUE(x.Reserve(8));
     EXPECT_EQ(x.GetCapacity(), 8u);
-    EXPECT_EQ(Contents(x), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{1, 2, 3}));
     x.Destroy();
     EXPECT_EQ(x.GetCapacity(), 0u);
     EXPECT_TRUE(x.Reserve(2));
@@ -62,7 +62,7 @@ TEST(CollectionVector, FullVectorRefusesSixthElementUnchanged)
     EXPECT_TRUE(x.IsFull());
     EXPECT_FALSE(x.PushBack(6));
     EXPECT_EQ(x.Insert(0, 6), nullptr);
-    EXPECT_EQ(Contents(x), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(CollectionVector, InsertAtIndex)
@@ -91,7 +91,7 @@ TEST(CollectionVector, InsertAtIndex)
             EXPECT_EQ(*piNew, 9);
         else
             EXPECT_THAT(sReports, HasSubstr("Unexpected index for insertion."));
-        EXPECT_EQ(Contents(x), c.xExpected) << c.uIndex;
+        EXPECT_EQ(ContentsCollectionVector(x), c.xExpected) << c.uIndex;
     }
 }
 
@@ -106,7 +106,7 @@ TEST(CollectionVector, InsertAtIteratorRepointsIt)
     EXPECT_EQ(*it.GetData(), 2);
     EXPECT_FALSE(x.InsertAt(it, 7)); // full
     EXPECT_FALSE(it.IsValid());
-    EXPECT_EQ(Contents(x), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(CollectionVector, EraseByIndexAndIterator)
@@ -114,11 +114,11 @@ TEST(CollectionVector, EraseByIndexAndIterator)
     Kelto_Collection_Vector<int> x(4, nullptr);
     Fill(x, {1, 2, 3});
     EXPECT_TRUE(x.Erase(0u));
-    EXPECT_EQ(Contents(x), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{2, 3}));
     // An index at or past the size leaves the vector as it was.
     EXPECT_FALSE(x.Erase(2u));
     EXPECT_FALSE(x.Erase(7u));
-    EXPECT_EQ(Contents(x), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{2, 3}));
 
     auto it = x.GetBegin();
     ++it;
@@ -126,7 +126,7 @@ TEST(CollectionVector, EraseByIndexAndIterator)
     EXPECT_FALSE(it.IsValid());
     EXPECT_EQ(it.GetIndex(), 2u); // the size before the erase
     EXPECT_FALSE(x.Erase(it));
-    EXPECT_EQ(Contents(x), (std::vector<int>{2}));
+    EXPECT_EQ(ContentsCollectionVector(x), (std::vector<int>{2}));
 
     Kelto_Collection_Vector<int> xNoStorage;
     EXPECT_FALSE(xNoStorage.Erase(0u));
@@ -155,7 +155,7 @@ TEST(CollectionVector, AssignAppendsCopies)
             EXPECT_EQ(it.GetIndex(), 1u);
         else
             EXPECT_EQ(it, x.GetEnd());
-        EXPECT_EQ(Contents(x), c.xExpected) << c.uCount;
+        EXPECT_EQ(ContentsCollectionVector(x), c.xExpected) << c.uCount;
     }
 }
 
@@ -279,18 +279,18 @@ TEST(CollectionVector, CopyAndAssignment)
     Kelto_Collection_Vector<int> xCopy(x);
     EXPECT_EQ(xCopy.GetAllocator(), &xA);
     EXPECT_EQ(xCopy.GetCapacity(), 5u);
-    EXPECT_EQ(Contents(xCopy), Contents(x));
+    EXPECT_EQ(ContentsCollectionVector(xCopy), ContentsCollectionVector(x));
     EXPECT_NE(xCopy.GetArray(), x.GetArray());
 
     // Assignment keeps the target's allocator: its storage stays with B.
     Kelto_Collection_Vector<int> xOther(2, &xB);
     xOther = x;
     EXPECT_EQ(xOther.GetAllocator(), &xB);
-    EXPECT_EQ(Contents(xOther), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(xOther), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(xB.m_iArrays, 1);
 
     xOther = xOther;
-    EXPECT_EQ(Contents(xOther), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ContentsCollectionVector(xOther), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(CollectionVector, ElementsAreConstructedAndDestroyedOnce)

@@ -16,7 +16,7 @@ namespace Algo = Kelto_CollectionHelper_Algorithms;
 namespace
 {
 template <class T>
-void Fill(Kelto_Collection_Vector<T>& x, std::initializer_list<T> xValues)
+void FillCollectionhelperAlgorithms(Kelto_Collection_Vector<T>& x, std::initializer_list<T> xValues)
 {
     x.Reserve(x.GetSize() + static_cast<u32>(xValues.size()));
     for (const T& t : xValues)
@@ -24,7 +24,7 @@ void Fill(Kelto_Collection_Vector<T>& x, std::initializer_list<T> xValues)
 }
 
 template <class T>
-std::vector<T> Contents(Kelto_Collection_Vector<T>& x)
+std::vector<T> ContentsAlgorithms(Kelto_Collection_Vector<T>& x)
 {
     std::vector<T> xOut;
     for (auto it = x.GetBegin(); it.IsValid(); ++it)
@@ -41,7 +41,7 @@ struct CaseInsensitiveLess
 TEST(CollectionAlgorithms, LowerBoundAndFindSorted)
 {
     Kelto_Collection_Vector<int> x;
-    Fill(x, {1, 3, 5});
+    FillCollectionhelperAlgorithms(x, {1, 3, 5});
     const struct
     {
         int iKey;
@@ -54,7 +54,7 @@ TEST(CollectionAlgorithms, LowerBoundAndFindSorted)
     EXPECT_EQ(Algo::LowerBound_Sorted(xEmpty.GetBegin(), xEmpty.GetEnd(), 3), xEmpty.GetBegin());
 
     Kelto_Collection_Vector<int> xDup;
-    Fill(xDup, {1, 3, 3, 5});
+    FillCollectionhelperAlgorithms(xDup, {1, 3, 3, 5});
     EXPECT_EQ(Algo::Find_Sorted(xDup.GetBegin(), xDup.GetEnd(), 3).GetIndex(), 1u);
     EXPECT_EQ(Algo::Find_Sorted(xDup.GetBegin(), xDup.GetEnd(), 4), xDup.GetEnd());
     EXPECT_EQ(Algo::Find_Sorted(xDup.GetBegin(), xDup.GetEnd(), 6), xDup.GetEnd());
@@ -63,23 +63,23 @@ TEST(CollectionAlgorithms, LowerBoundAndFindSorted)
 TEST(CollectionAlgorithms, UnionKeepsTheLargerRepeatCount)
 {
     Kelto_Collection_Vector<int> xA, xB, xOut;
-    Fill(xA, {1, 3, 5, 7, 9, 11});
-    Fill(xB, {1, 1, 2, 3, 5, 8, 13});
+    FillCollectionhelperAlgorithms(xA, {1, 3, 5, 7, 9, 11});
+    FillCollectionhelperAlgorithms(xB, {1, 1, 2, 3, 5, 8, 13});
     xOut.Reserve(16);
     Algo::Union_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd(), xOut);
-    EXPECT_EQ(Contents(xOut), (std::vector<int>{1, 1, 2, 3, 5, 7, 8, 9, 11, 13}));
+    EXPECT_EQ(ContentsAlgorithms(xOut), (std::vector<int>{1, 1, 2, 3, 5, 7, 8, 9, 11, 13}));
 
     Kelto_Collection_Vector<char> xC, xD, xText;
-    Fill(xC, {'a', 'b', 'B', 'B', 'f', 'H'});
-    Fill(xD, {'A', 'B', 'b', 'C', 'D', 'F', 'F', 'h', 'h'});
+    FillCollectionhelperAlgorithms(xC, {'a', 'b', 'B', 'B', 'f', 'H'});
+    FillCollectionhelperAlgorithms(xD, {'A', 'B', 'b', 'C', 'D', 'F', 'F', 'h', 'h'});
     xText.Reserve(16);
     Algo::Union_Sorted(xC.GetBegin(), xC.GetEnd(), xD.GetBegin(), xD.GetEnd(), xText, CaseInsensitiveLess());
-    EXPECT_EQ(Contents(xText), (std::vector<char>{'a', 'b', 'B', 'B', 'C', 'D', 'f', 'F', 'H', 'h'}));
+    EXPECT_EQ(ContentsAlgorithms(xText), (std::vector<char>{'a', 'b', 'B', 'B', 'C', 'D', 'f', 'F', 'H', 'h'}));
 
     // Engine texts order without regard to case by themselves.
     Kelto_Collection_Vector<Kelto_String> xE, xF, xWords;
-    Fill<Kelto_String>(xE, {"apple", "Banana", "cherry"});
-    Fill<Kelto_String>(xF, {"APPLE", "banana", "BANANA", "date"});
+    FillCollectionhelperAlgorithms<Kelto_String>(xE, {"apple", "Banana", "cherry"});
+    FillCollectionhelperAlgorithms<Kelto_String>(xF, {"APPLE", "banana", "BANANA", "date"});
     xWords.Reserve(8);
     Algo::Union_Sorted(xE.GetBegin(), xE.GetEnd(), xF.GetBegin(), xF.GetEnd(), xWords);
     std::vector<std::string> xWordTexts;
@@ -92,14 +92,14 @@ TEST(CollectionAlgorithms, UnionKeepsTheLargerRepeatCount)
     // A full output drops the rest with the capacity report.
     Kelto_Collection_Vector<int> xSmall(2, nullptr);
     Algo::Union_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd(), xSmall);
-    EXPECT_EQ(Contents(xSmall), (std::vector<int>{1, 1}));
+    EXPECT_EQ(ContentsAlgorithms(xSmall), (std::vector<int>{1, 1}));
 }
 
 TEST(CollectionAlgorithms, UnsortedInputIsReportedAndTheWalkGoesOn)
 {
     Kelto_Collection_Vector<int> xA, xB, xOut;
-    Fill(xA, {1, 5, 2});
-    Fill(xB, {3});
+    FillCollectionhelperAlgorithms(xA, {1, 5, 2});
+    FillCollectionhelperAlgorithms(xB, {3});
     xOut.Reserve(8);
     ReportCapture xReports;
     Algo::Union_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd(), xOut);
@@ -110,9 +110,9 @@ TEST(CollectionAlgorithms, UnsortedInputIsReportedAndTheWalkGoesOn)
 TEST(CollectionAlgorithms, IncludesEqualTransformCopy)
 {
     Kelto_Collection_Vector<int> xA, xB, xC, xEmpty;
-    Fill(xA, {1, 2, 3, 4});
-    Fill(xB, {2, 4});
-    Fill(xC, {2, 2});
+    FillCollectionhelperAlgorithms(xA, {1, 2, 3, 4});
+    FillCollectionhelperAlgorithms(xB, {2, 4});
+    FillCollectionhelperAlgorithms(xC, {2, 2});
     EXPECT_TRUE(Algo::Includes_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd()));
     EXPECT_FALSE(Algo::Includes_Sorted(xA.GetBegin(), xA.GetEnd(), xC.GetBegin(), xC.GetEnd()));
     EXPECT_TRUE(Algo::Includes_Sorted(xA.GetBegin(), xA.GetEnd(), xEmpty.GetBegin(), xEmpty.GetEnd()));
@@ -121,14 +121,14 @@ TEST(CollectionAlgorithms, IncludesEqualTransformCopy)
     EXPECT_FALSE(Algo::Equal(xB.GetBegin(), xB.GetEnd(), xA.GetBegin() + 1));
     EXPECT_TRUE(Algo::Equal(xB.GetBegin(), xB.GetEnd(), xA.GetBegin() + 1, [](int a, int b) { return a >= b; }));
     Kelto_Collection_Vector<int> xPrefix;
-    Fill(xPrefix, {1, 2});
+    FillCollectionhelperAlgorithms(xPrefix, {1, 2});
     EXPECT_TRUE(Algo::Equal(xPrefix.GetBegin(), xPrefix.GetEnd(), xA.GetBegin()));
     EXPECT_FALSE(Algo::Equal(xA.GetBegin(), xA.GetEnd(), xPrefix.GetBegin())); // second range runs out
 
     Kelto_Collection_Vector<int> xOut(8, nullptr);
     Algo::Transform(xB.GetBegin(), xB.GetEnd(), xOut, [](int i) { return i * 10; });
     Algo::Copy(xC.GetBegin(), xC.GetEnd(), xOut);
-    EXPECT_EQ(Contents(xOut), (std::vector<int>{20, 40, 2, 2}));
+    EXPECT_EQ(ContentsAlgorithms(xOut), (std::vector<int>{20, 40, 2, 2}));
 }
 
 TEST(CollectionAlgorithms, SortOfFourByteArrays)

@@ -19,7 +19,7 @@ namespace
 typedef Kelto_Collection_LinkedList<Kelto_String> TextList;
 typedef Kelto_Collection_Sequence_DeferredOp<TextList> DeferredList;
 
-std::vector<std::string> Listing(const DeferredList& xList)
+std::vector<std::string> ListingDeferredOp(const DeferredList& xList)
 {
     std::vector<std::string> xOut;
     for (auto it = xList.GetCollection().GetBegin(); it.IsValid(); ++it)
@@ -27,7 +27,7 @@ std::vector<std::string> Listing(const DeferredList& xList)
     return xOut;
 }
 
-void Fill(DeferredList& xList, std::initializer_list<const char*> xTexts)
+void FillCollectionhelperIterationDeferredop(DeferredList& xList, std::initializer_list<const char*> xTexts)
 {
     for (const char* pc : xTexts)
         ASSERT_TRUE(xList.PushBack(Kelto_String(pc)));
@@ -37,7 +37,7 @@ void Fill(DeferredList& xList, std::initializer_list<const char*> xTexts)
 TEST(DeferredOp, NestedIterationsApplyTheQueueOnlyAtTheOutermostEnd)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two"});
     auto& xHelper = xList.GetHelper();
     for (int i = 0; i < 3; ++i)
         xHelper.BeginIteration();
@@ -46,22 +46,22 @@ TEST(DeferredOp, NestedIterationsApplyTheQueueOnlyAtTheOutermostEnd)
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_TRUE(xHelper.EndIteration());
-        EXPECT_EQ(Listing(xList), (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(ListingDeferredOp(xList), (std::vector<std::string>{"One", "Two"}));
     }
     EXPECT_TRUE(xHelper.EndIteration());
-    EXPECT_EQ(Listing(xList), (std::vector<std::string>{"Zero", "One", "Two", "Three"}));
+    EXPECT_EQ(ListingDeferredOp(xList), (std::vector<std::string>{"Zero", "One", "Two", "Three"}));
     EXPECT_EQ(xHelper.GetNumQueued(), 0u);
 }
 
 TEST(DeferredOp, PushThenClearInsideAnIterationApplyInOrder)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two"});
     {
         auto it = xList.GetBegin();
         EXPECT_TRUE(xList.PushBack("Ten"));
         xList.Clear();
-        EXPECT_EQ(Listing(xList), (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(ListingDeferredOp(xList), (std::vector<std::string>{"One", "Two"}));
     }
     EXPECT_TRUE(xList.IsEmpty());
 }
@@ -69,7 +69,7 @@ TEST(DeferredOp, PushThenClearInsideAnIterationApplyInOrder)
 TEST(DeferredOp, RemovalThroughIteratorsWaitsForTheLastOne)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two", "Three"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two", "Three"});
     {
         auto it = xList.GetBegin();
         ++it;
@@ -96,7 +96,7 @@ TEST(DeferredOp, RemovalThroughIteratorsWaitsForTheLastOne)
         EXPECT_FALSE(xList.Remove(xEnd));
         EXPECT_EQ(xList.GetHelper().GetNumQueued(), 2u);
     }
-    EXPECT_EQ(Listing(xList), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(ListingDeferredOp(xList), (std::vector<std::string>{"One"}));
 }
 
 // A failing push stays queued and is retried ahead of later operations; a

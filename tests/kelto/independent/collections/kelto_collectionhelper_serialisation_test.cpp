@@ -23,7 +23,7 @@ std::vector<u8> Write(const Kelto_Collection_Vector<T>& x)
 }
 
 template <class T>
-std::vector<T> Contents(Kelto_Collection_Vector<T>& x)
+std::vector<T> ContentsSerialisation(Kelto_Collection_Vector<T>& x)
 {
     std::vector<T> xOut;
     for (u32 u = 0; u < x.GetSize(); ++u)
@@ -67,7 +67,7 @@ TEST(CollectionSerialisation, RoundTripAppendsToWhatIsThere)
     ByteStream xStream(xBytes);
     Kelto_CollectionHelper::StreamFunctor<u32, ByteStream> xFunctor(xStream);
     EXPECT_TRUE(Kelto_CollectionHelper::ReadFromChunkStream(xTarget, xFunctor));
-    EXPECT_EQ(Contents(xTarget), (std::vector<u32>{1, 2, 10, 20, 30}));
+    EXPECT_EQ(ContentsSerialisation(xTarget), (std::vector<u32>{1, 2, 10, 20, 30}));
     EXPECT_EQ(xTarget.GetCapacity(), 5u);
     EXPECT_EQ(xStream.GetReadPosition(), xBytes.size() - 1);
 
@@ -103,7 +103,7 @@ TEST(CollectionSerialisation, RefusedStoredForms)
         EXPECT_FALSE(Kelto_CollectionHelper::ReadFromChunkStream(x, xFunctor)) << c.szName;
         EXPECT_THAT(xReports.Take(), HasSubstr(c.szReport)) << c.szName;
         EXPECT_EQ(xStream.GetReadPosition(), c.uReadPosition) << c.szName;
-        EXPECT_EQ(Contents(x), (std::vector<u32>{42})) << c.szName;
+        EXPECT_EQ(ContentsSerialisation(x), (std::vector<u32>{42})) << c.szName;
         EXPECT_EQ(x.GetCapacity(), 1u) << c.szName;
     }
 }

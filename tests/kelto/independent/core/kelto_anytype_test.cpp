@@ -18,14 +18,14 @@ using namespace Kelto_Any_Types;
 
 namespace
 {
-std::string Text(const Kelto_Any_Type& x)
+std::string TextAnytype(const Kelto_Any_Type& x)
 {
     Kelto_String xOut;
     x.AppendToString(xOut);
     return xOut.GetString() ? xOut.GetString() : "";
 }
 
-std::vector<u8> Record(const Kelto_Any_Type& x)
+std::vector<u8> RecordAnytype(const Kelto_Any_Type& x)
 {
     return Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { x.WriteToChunkStream(s); });
 }
@@ -161,13 +161,13 @@ TEST_F(AnyTypeTest, EveryKindSetsReadsComparesStoresAndPrints)
         EXPECT_TRUE(xCopy == x);
         EXPECT_NE(xCopy.GetHolder(), x.GetHolder());
 
-        const std::vector<u8> auRecord = Record(x);
+        const std::vector<u8> auRecord = RecordAnytype(x);
         ASSERT_EQ(auRecord.size(), xCase.uRecordBytes);
         u32 uConsumed = 0;
         const Kelto_Any_Type xRead = ReadBack(auRecord, &uConsumed);
         EXPECT_EQ(uConsumed, xCase.uRecordBytes);
         EXPECT_TRUE(xRead == x);
-        EXPECT_EQ(Text(xRead), xCase.szText);
+        EXPECT_EQ(TextAnytype(xRead), xCase.szText);
 
         // The holder fits the pool its size chose.
         const u32 uPool = AnyBase::GetPoolElementSize(x.GetHolderSize());
@@ -367,10 +367,10 @@ TEST_F(AnyTypeTest, GenericValuesAreHeldAsUnknownAndReported)
     EXPECT_STREQ(x.GetTypeName(), "unknown");
     EXPECT_TRUE(x == Kelto_Any_Type::MakeGeneric(u64(42)));
     EXPECT_FALSE(x == Kelto_Any_Type::MakeGeneric(u64(43)));
-    EXPECT_EQ(Text(x), "");
+    EXPECT_EQ(TextAnytype(x), "");
 
     // Written as version and kind only; read back empty with a report.
-    const std::vector<u8> auRecord = Record(x);
+    const std::vector<u8> auRecord = RecordAnytype(x);
     EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::WriteToChunkStream - type not recognised"));
     EXPECT_EQ(auRecord, Kelto_TestBytes().U32(1).S32(1).Get());
     EXPECT_TRUE(ReadBack(auRecord).IsEmpty());
@@ -379,9 +379,9 @@ TEST_F(AnyTypeTest, GenericValuesAreHeldAsUnknownAndReported)
 
 TEST_F(AnyTypeTest, StoredRecordsOfEveryVersionReadAsSpecified)
 {
-    EXPECT_EQ(Record(Kelto_Any_Type()), Kelto_TestBytes().U32(1).U32(0).Get());
+    EXPECT_EQ(RecordAnytype(Kelto_Any_Type()), Kelto_TestBytes().U32(1).U32(0).Get());
     EXPECT_TRUE(ReadBack(Kelto_TestBytes().U32(1).U32(0).Get()).IsEmpty());
-    EXPECT_EQ(Record(Kelto_Any_Type(true)), Kelto_TestBytes().U32(1).S32(TYPE_BOOL).U8(1).Get());
+    EXPECT_EQ(RecordAnytype(Kelto_Any_Type(true)), Kelto_TestBytes().U32(1).S32(TYPE_BOOL).U8(1).Get());
 
     struct Case
     {
@@ -484,7 +484,7 @@ TEST_F(AnyTypeTest, TextFormsOfSetsAndUnsetReferences)
         {Kelto_Any_Type(false), "false"},
     };
     for (const Case& xCase : axCases)
-        EXPECT_EQ(Text(xCase.x), xCase.szText) << xCase.x.GetTypeName();
+        EXPECT_EQ(TextAnytype(xCase.x), xCase.szText) << xCase.x.GetTypeName();
 
     // Appending never clears.
     Kelto_String xOut("x=");
@@ -512,9 +512,9 @@ TEST_F(AnyTypeTest, FetcherValuesOwnClonesOfTheirFetcher)
         EXPECT_EQ(xOut.GetBlackboard(1), nullptr);
 
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(Record(x), Kelto_TestBytes().U32(1).S32(TYPE_BLACKBOARD_FETCHER).Get());
+        EXPECT_EQ(RecordAnytype(x), Kelto_TestBytes().U32(1).S32(TYPE_BLACKBOARD_FETCHER).Get());
         EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::WriteToChunkStream - type not recognised"));
-        EXPECT_EQ(Text(x), "");
+        EXPECT_EQ(TextAnytype(x), "");
         EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::AppendToString - missing AppendToString implementation for type 19"));
     }
     EXPECT_EQ(CountingFetcher::Alive(), iBefore);
@@ -559,8 +559,8 @@ TEST_F(AnyTypeTest, SetsInDataAreBoundedInDepthAndCount)
     {
         const Kelto_Any_Type xInner = SetValue({Kelto_Any_Type(s32(1)), Kelto_Any_Type(true)});
         const Kelto_Any_Type xOuter = SetValue({xInner, Kelto_Any_Type(), Kelto_Any_Type(2.0f)});
-        EXPECT_TRUE(ReadBack(Record(xOuter)) == xOuter);
-        EXPECT_EQ(Text(xOuter), "[3]: [2]: 1; true; ; ; 2.00");
+        EXPECT_TRUE(ReadBack(RecordAnytype(xOuter)) == xOuter);
+        EXPECT_EQ(TextAnytype(xOuter), "[3]: [2]: 1; true; ; ; 2.00");
     }
 }
 

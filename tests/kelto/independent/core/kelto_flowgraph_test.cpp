@@ -98,31 +98,31 @@ void Link(Kelto_FlowGraph_Node* a, Kelto_FlowGraph_Node* b)
     a->AddOutput(b);
 }
 
-std::vector<u8> Write(const Kelto_FlowGraph& g)
+std::vector<u8> WriteFlowgraph(const Kelto_FlowGraph& g)
 {
     return Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { g.WriteToChunkStream(s); });
 }
 
-bool Read(Kelto_FlowGraph& g, const std::vector<u8>& au)
+bool ReadFlowgraph(Kelto_FlowGraph& g, const std::vector<u8>& au)
 {
     Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(au.size()), static_cast<const void*>(au.data()));
     return g.ReadFromChunkStream(xStream) && xStream.GetPosition() == au.size();
 }
 
-Kelto_Any_ExpressionElement* Op(u32 uType, std::vector<Kelto_Any_ExpressionElement*> apx = {})
+Kelto_Any_ExpressionElement* OpFlowgraph(u32 uType, std::vector<Kelto_Any_ExpressionElement*> apx = {})
 {
     Kelto_Any_ExpressionElement* p = CreateTreeNode(uType);
     for (Kelto_Any_ExpressionElement* pxOperand : apx)
         p->AddChild(pxOperand);
     return p;
 }
-Kelto_Any_ExpressionElement* C(const Kelto_Any_Type& x)
+Kelto_Any_ExpressionElement* FLOWGRAPH_C(const Kelto_Any_Type& x)
 {
     auto* p = static_cast<Kelto_Any_ExpressionElement_Constant*>(CreateTreeNode(KELTO_EXPRESSION_CONSTANT));
     p->SetValue(x);
     return p;
 }
-Kelto_Any_ExpressionElement* Var(const char* szVariable)
+Kelto_Any_ExpressionElement* VarFlowgraph(const char* szVariable)
 {
     auto* p = static_cast<Kelto_Any_ExpressionElement_BBDVar*>(CreateTreeNode(KELTO_EXPRESSION_BBDVAR));
     p->SetReference(Kelto_Any_BlackboardVar(Kelto_GetHashID("bb"), Kelto_GetHashID(szVariable)));
@@ -131,7 +131,7 @@ Kelto_Any_ExpressionElement* Var(const char* szVariable)
 // bb.<variable> == value
 Kelto_Any_ExpressionElement* VarIs(const char* szVariable, s32 iValue)
 {
-    return Op(KELTO_EXPRESSION_EQUALS, {Var(szVariable), C(iValue)});
+    return OpFlowgraph(KELTO_EXPRESSION_EQUALS, {VarFlowgraph(szVariable), FLOWGRAPH_C(iValue)});
 }
 
 class FlowGraphTest : public ::testing::Test
@@ -208,7 +208,7 @@ TEST_F(FlowGraphTest, ABuiltGraphRunsItsNodesInOrder)
     s32 iAssign, iBranch, iSend, iOther, iSwitch, iPause;
     auto* pxAssign = m_xGraph.Add<Kelto_FlowGraph_AssignNode>(KELTO_FLOWGRAPH_NODE_ASSIGN, &iAssign);
     pxAssign->m_xExpression.SetRoot(
-        Op(KELTO_EXPRESSION_ASSIGN, {Var("count"), Op(KELTO_EXPRESSION_ADD, {Var("count"), C(1)})}));
+        OpFlowgraph(KELTO_EXPRESSION_ASSIGN, {VarFlowgraph("count"), OpFlowgraph(KELTO_EXPRESSION_ADD, {VarFlowgraph("count"), FLOWGRAPH_C(1)})}));
     auto* pxBranch = m_xGraph.Add<Kelto_FlowGraph_BranchNode>(KELTO_FLOWGRAPH_NODE_BRANCH, &iBranch);
     pxBranch->m_xCondition.SetRoot(VarIs("count", 1));
     auto* pxSend = m_xGraph.Add<Kelto_FlowGraph_SendMessageNode>(KELTO_FLOWGRAPH_NODE_SENDMESSAGE, &iSend);
@@ -473,14 +473,14 @@ TEST_F(FlowGraphTest, BranchTakesItsOutputByTheCondition)
         m_xGraph.Update();
         return m_asLog.empty() ? std::string() : m_asLog[0];
     };
-    EXPECT_EQ(Run(C(true), true), "enter first");
-    EXPECT_EQ(Run(C(false), true), "enter first") << "one output takes both results";
+    EXPECT_EQ(Run(FLOWGRAPH_C(true), true), "enter first");
+    EXPECT_EQ(Run(FLOWGRAPH_C(false), true), "enter first") << "one output takes both results";
     Link(pxBranch, f);
-    EXPECT_EQ(Run(C(false), true), "enter second");
-    EXPECT_EQ(Run(C(1), true), "enter second") << "an Int is not true";
+    EXPECT_EQ(Run(FLOWGRAPH_C(false), true), "enter second");
+    EXPECT_EQ(Run(FLOWGRAPH_C(1), true), "enter second") << "an Int is not true";
     EXPECT_EQ(Run(nullptr, true), "enter second") << "an empty condition is false";
-    EXPECT_EQ(Run(C(true), false), "enter second");
-    EXPECT_EQ(Run(Op(KELTO_EXPRESSION_BLANK), false), "enter first");
+    EXPECT_EQ(Run(FLOWGRAPH_C(true), false), "enter second");
+    EXPECT_EQ(Run(OpFlowgraph(KELTO_EXPRESSION_BLANK), false), "enter first");
 }
 
 TEST_F(FlowGraphTest, SwitchTakesTheFirstTrueCaseOrWaits)
@@ -498,7 +498,7 @@ TEST_F(FlowGraphTest, SwitchTakesTheFirstTrueCaseOrWaits)
     pxSwitch->SetNumCases(3);
     pxSwitch->GetCase(0).m_xExpression.SetRoot(VarIs("mode", 5));
     pxSwitch->GetCase(1).m_xExpression.SetRoot(VarIs("mode", 6));
-    pxSwitch->GetCase(2).m_xExpression.SetRoot(C(false));
+    pxSwitch->GetCase(2).m_xExpression.SetRoot(FLOWGRAPH_C(false));
     for (u32 u = 0; u < 3; ++u)
         pxSwitch->GetCase(u).m_iOutputHandle = pxSwitch->GetOutput(u);
 
@@ -521,8 +521,8 @@ TEST_F(FlowGraphTest, SwitchTakesTheFirstTrueCaseOrWaits)
     EXPECT_EQ(m_asLog, (std::vector<std::string>{"enter c2"}));
 
     // Two true cases: the first wins.
-    pxSwitch->GetCase(1).m_xExpression.SetRoot(C(true));
-    pxSwitch->GetCase(0).m_xExpression.SetRoot(C(true));
+    pxSwitch->GetCase(1).m_xExpression.SetRoot(FLOWGRAPH_C(true));
+    pxSwitch->GetCase(0).m_xExpression.SetRoot(FLOWGRAPH_C(true));
     m_xGraph.Restart();
     m_asLog.clear();
     m_xGraph.Update();
@@ -605,9 +605,9 @@ TEST_F(FlowGraphTest, ChildGraphRunsInsideItsNode)
     m_xGraph.Add<Kelto_FlowGraph_FlowGraphNode>(KELTO_FLOWGRAPH_NODE_FLOWGRAPH_OLD, &iChild);
     Link(m_xGraph.StartNode(), m_xGraph.GetNode(iChild));
     Link(m_xGraph.GetNode(iChild), m_xGraph.EndNode());
-    const std::vector<u8> au = Write(m_xGraph);
+    const std::vector<u8> au = WriteFlowgraph(m_xGraph);
     TestGraph g;
-    ASSERT_TRUE(Read(g, au));
+    ASSERT_TRUE(ReadFlowgraph(g, au));
     auto* pxNode = static_cast<Kelto_FlowGraph_FlowGraphNode*>(g.GetNode(iChild));
     ASSERT_NE(pxNode, nullptr);
     EXPECT_EQ(pxNode->GetTypeHash(), KELTO_FLOWGRAPH_NODE_FLOWGRAPH);
@@ -660,7 +660,7 @@ TEST_F(FlowGraphTest, GraphsRoundTripWithTheirRunState)
     pxBranch->m_bTrueTakesFirstOutput = false;
     pxBranch->m_xCondition.SetRoot(VarIs("count", 3));
     auto* pxAssign = m_xGraph.Add<Kelto_FlowGraph_AssignNode>(KELTO_FLOWGRAPH_NODE_ASSIGN);
-    pxAssign->m_xExpression.SetRoot(Op(KELTO_EXPRESSION_ASSIGN, {Var("count"), C(5)}));
+    pxAssign->m_xExpression.SetRoot(OpFlowgraph(KELTO_EXPRESSION_ASSIGN, {VarFlowgraph("count"), FLOWGRAPH_C(5)}));
     auto* pxSwitch = m_xGraph.Add<Kelto_FlowGraph_SwitchNode>(KELTO_FLOWGRAPH_NODE_SWITCH);
     auto* pxWaypoint = m_xGraph.Add<Kelto_FlowGraph_Node>(KELTO_FLOWGRAPH_NODE_WAYPOINT);
     auto* pxChild = m_xGraph.Add<Kelto_FlowGraph_FlowGraphNode>(KELTO_FLOWGRAPH_NODE_FLOWGRAPH);
@@ -675,7 +675,7 @@ TEST_F(FlowGraphTest, GraphsRoundTripWithTheirRunState)
     Link(pxSwitch, pxWaypoint);
     Link(pxSwitch, pxChild);
     pxSwitch->SetNumCases(2);
-    pxSwitch->GetCase(0).m_xExpression.SetRoot(C(true));
+    pxSwitch->GetCase(0).m_xExpression.SetRoot(FLOWGRAPH_C(true));
     pxSwitch->GetCase(0).m_iOutputHandle = pxWaypoint->GetHandle();
     pxSwitch->GetCase(1).m_iOutputHandle = pxChild->GetHandle();
     pxSwitch->m_bHasDefault = true;
@@ -685,17 +685,17 @@ TEST_F(FlowGraphTest, GraphsRoundTripWithTheirRunState)
     m_xGraph.Pause();
     m_pxBoard->Set("count", Kelto_Any_Type(12));
 
-    const std::vector<u8> auFirst = Write(m_xGraph);
+    const std::vector<u8> auFirst = WriteFlowgraph(m_xGraph);
     TestGraph g;
-    ASSERT_TRUE(Read(g, auFirst));
+    ASSERT_TRUE(ReadFlowgraph(g, auFirst));
     // A node inside the child graph, then through the chunk once more.
     Kelto_FlowGraph* pxReadChild = g.GetNode(pxChild->GetHandle())->GetChildFlowGraph();
     ASSERT_NE(pxReadChild, nullptr);
     pxReadChild->GetNode(0)->AddOutput(pxReadChild->CreateNode(KELTO_FLOWGRAPH_NODE_WAYPOINT));
-    const std::vector<u8> auSecond = Write(g);
+    const std::vector<u8> auSecond = WriteFlowgraph(g);
     TestGraph h;
-    ASSERT_TRUE(Read(h, auSecond));
-    EXPECT_EQ(Write(h), auSecond);
+    ASSERT_TRUE(ReadFlowgraph(h, auSecond));
+    EXPECT_EQ(WriteFlowgraph(h), auSecond);
 
     EXPECT_TRUE(h.IsPaused());
     EXPECT_EQ(h.GetNumNodes(), m_xGraph.GetNumNodes());
@@ -713,7 +713,7 @@ TEST_F(FlowGraphTest, GraphsRoundTripWithTheirRunState)
 
     // Reading a graph without a blackboard drops the one held.
     Kelto_FlowGraph xPlain;
-    ASSERT_TRUE(Read(h, Write(xPlain)));
+    ASSERT_TRUE(ReadFlowgraph(h, WriteFlowgraph(xPlain)));
     EXPECT_EQ(h.GetBlackboard(), nullptr);
     EXPECT_EQ(h.GetNumNodes(), 2u);
 }
@@ -752,7 +752,7 @@ TEST_F(FlowGraphTest, ReadingKeepsOutputsHandlesAndStates)
     b.U8(0);
     Kelto_TestAssertCapture xAsserts;
     TestGraph g;
-    ASSERT_TRUE(Read(g, b.Get()));
+    ASSERT_TRUE(ReadFlowgraph(g, b.Get()));
     EXPECT_EQ(g.GetNode(58)->GetNumOutputs(), 16u);
     EXPECT_TRUE(xAsserts.Has("Array size has reached capacity"));
     EXPECT_GE(Kelto_FlowGraph::PeekNextNodeHandle(), 901) << "annotation handles count as well";
@@ -768,7 +768,7 @@ TEST_F(FlowGraphTest, ReadingKeepsOutputsHandlesAndStates)
     Kelto_TestBytes xNoEnd = GraphHeader(1);
     NodeRecord(xNoEnd, KELTO_FLOWGRAPH_NODE_START, 0, {});
     xNoEnd.U32(0).U8(0);
-    ASSERT_TRUE(Read(g, xNoEnd.Get()));
+    ASSERT_TRUE(ReadFlowgraph(g, xNoEnd.Get()));
     EXPECT_TRUE(g.IsFinished());
     EXPECT_FALSE(g.IsRunning());
     const s32 iNext = g.CreateNode(KELTO_FLOWGRAPH_NODE_WAYPOINT);
@@ -849,7 +849,7 @@ TEST_F(FlowGraphTest, MalformedGraphsAreRefusedWithTheirReports)
         if (bNoServices)
             Kelto_Any_ExpressionServices::Install(nullptr);
         Kelto_FlowGraph g;
-        EXPECT_FALSE(Read(g, xCase.xBytes.Get()));
+        EXPECT_FALSE(ReadFlowgraph(g, xCase.xBytes.Get()));
         EXPECT_TRUE(xAsserts.Has(xCase.szReport)) << xAsserts.Text();
         if (bNoServices)
             Kelto_Any_ExpressionServices::Install(&m_xServices);
@@ -859,10 +859,10 @@ TEST_F(FlowGraphTest, MalformedGraphsAreRefusedWithTheirReports)
     Kelto_TestBytes xNewer;
     xNewer.S32(1).U8(0).U32(0).U32(0).U8(0);
     Kelto_FlowGraph g;
-    EXPECT_FALSE(Read(g, xNewer.Get()));
-    std::vector<u8> auCut = Write(m_xGraph);
+    EXPECT_FALSE(ReadFlowgraph(g, xNewer.Get()));
+    std::vector<u8> auCut = WriteFlowgraph(m_xGraph);
     auCut.resize(auCut.size() - 12);
-    EXPECT_FALSE(Read(g, auCut));
+    EXPECT_FALSE(ReadFlowgraph(g, auCut));
 }
 
 TEST(FlowGraphFactories, RegisteredTypesAndFallBack)

@@ -10,7 +10,7 @@
 
 namespace
 {
-bool Read(Kelto_GraphStore& xStore, const Kelto_TestBytes& b, u32* puPosition = nullptr)
+bool ReadGraphStore(Kelto_GraphStore& xStore, const Kelto_TestBytes& b, u32* puPosition = nullptr)
 {
     Kelto_Chunk_Memory_Stream xStream(b.Size(), static_cast<const void*>(b.Get().data()));
     const bool bOk = xStore.ReadFromChunkStream(xStream);
@@ -44,7 +44,7 @@ TEST(GraphStore, CurvesOfEveryKindAndLayoutAreRead)
     Floats(b, {0, 0, 0, 0, 1, 0.5f, 0.25f, 1});
     Kelto_GraphStore xStore;
     u32 uPosition = 0;
-    ASSERT_TRUE(Read(xStore, b, &uPosition));
+    ASSERT_TRUE(ReadGraphStore(xStore, b, &uPosition));
     EXPECT_EQ(uPosition, b.Size());
     EXPECT_EQ(xStore.GetNumGraphs(), 4u);
 
@@ -81,7 +81,7 @@ TEST(GraphStore, LookupsOfTheWrongKindOrAnAbsentHashYieldNull)
     Kelto_TestBytes b;
     b.U32(1).U32(0x10).S32(1).U32(10002).U32(1).U32(1).F32(1.0f);
     Kelto_GraphStore xStore;
-    ASSERT_TRUE(Read(xStore, b));
+    ASSERT_TRUE(ReadGraphStore(xStore, b));
     Kelto_TestAssertCapture xAsserts;
     EXPECT_EQ(xStore.GetVector2Graph(0x10), nullptr);
     EXPECT_TRUE(xAsserts.Has("Attempting to get a graph of one type from a graph node of a different type"));
@@ -102,7 +102,7 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         b.U32(0x10).S32(1).U32(10002).U32(1).U32(1).F32(2.0f);
         Kelto_TestAssertCapture xAsserts;
         Kelto_GraphStore xStore;
-        ASSERT_TRUE(Read(xStore, b));
+        ASSERT_TRUE(ReadGraphStore(xStore, b));
         EXPECT_EQ(xStore.GetNumGraphs(), 1u);
         EXPECT_EQ(xStore.GetFloatGraph(0x10)->GetDiscreteSamples()[0], 1.0f);
         EXPECT_TRUE(xAsserts.Has("Graph with hash ID 0x00000010 already in graph store"));
@@ -115,7 +115,7 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         b.U32(0x11).S32(7).U32(10002).U32(1).U32(1).F32(2.0f);
         Kelto_TestAssertCapture xAsserts;
         Kelto_GraphStore xStore;
-        EXPECT_FALSE(Read(xStore, b));
+        EXPECT_FALSE(ReadGraphStore(xStore, b));
         EXPECT_EQ(xStore.GetNumGraphs(), 1u);
         EXPECT_TRUE(xAsserts.Has("Unknown graph type in node (7)"));
     }
@@ -124,7 +124,7 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         b.U32(0x01000000).U32(0x10).S32(1);
         Kelto_TestAssertCapture xAsserts;
         Kelto_GraphStore xStore;
-        EXPECT_FALSE(Read(xStore, b));
+        EXPECT_FALSE(ReadGraphStore(xStore, b));
         EXPECT_TRUE(xAsserts.Has("Graph store of 16777216 curves cannot fit in the data left"));
     }
     {
@@ -133,7 +133,7 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         b.U32(1).U32(0x10).S32(3).U32(10002).U32(1).U32(1000);
         Kelto_TestAssertCapture xAsserts;
         Kelto_GraphStore xStore;
-        EXPECT_FALSE(Read(xStore, b));
+        EXPECT_FALSE(ReadGraphStore(xStore, b));
         EXPECT_EQ(xStore.GetNumGraphs(), 0u);
     }
     {
@@ -142,7 +142,7 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         b.U32(0).U32(0xABCD);
         Kelto_GraphStore xStore;
         u32 uPosition = 0;
-        EXPECT_TRUE(Read(xStore, b, &uPosition));
+        EXPECT_TRUE(ReadGraphStore(xStore, b, &uPosition));
         EXPECT_EQ(uPosition, 4u);
         EXPECT_EQ(xStore.GetNumGraphs(), 0u);
     }

@@ -24,7 +24,7 @@ struct HObj
 typedef Kelto_HashedList<HObj> HList;
 typedef Kelto_HashedList_It<HObj> HIt;
 
-std::vector<u32> Walk(HList& xList, bool bSkip = true)
+std::vector<u32> WalkHashedlist(HList& xList, bool bSkip = true)
 {
     std::vector<u32> xGuids;
     for (HIt xIt(&xList, bSkip); !xIt.IsFinished(); xIt.Next())
@@ -43,7 +43,7 @@ TEST(HashedList, NewListIsEmptyAndWalksInBinOrderNewestFirst)
 {
     HList xList(2);
     EXPECT_EQ(xList.GetNumEntries(), 0u);
-    EXPECT_TRUE(Walk(xList).empty());
+    EXPECT_TRUE(WalkHashedlist(xList).empty());
     EXPECT_EQ(xList.FindEntity(0), nullptr);
     EXPECT_EQ(xList.FindEntity(5), nullptr);
 
@@ -51,7 +51,7 @@ TEST(HashedList, NewListIsEmptyAndWalksInBinOrderNewestFirst)
     HObj a(1), b(5), c(2), d(9);
     for (HObj* p : {&a, &b, &c, &d})
         ASSERT_TRUE(xList.AddToList(p, true));
-    EXPECT_EQ(Walk(xList), (std::vector<u32>{9, 5, 1, 2}));
+    EXPECT_EQ(WalkHashedlist(xList), (std::vector<u32>{9, 5, 1, 2}));
     EXPECT_EQ(xList.FindEntity(5), &b);
     EXPECT_EQ(xList.GetBin(9), 1u);
     EXPECT_TRUE(xList.RemoveFromList(&b));
@@ -99,13 +99,13 @@ TEST(HashedList, DuplicateCheck)
     xList.RemoveFromList(&b);
     EXPECT_EQ(xList.FindEntity(7, true), nullptr);
     EXPECT_EQ(xList.FindEntity(7, false), &a);
-    EXPECT_EQ(Walk(xList, true), std::vector<u32>{});
-    EXPECT_EQ(Walk(xList, false), std::vector<u32>{7});
+    EXPECT_EQ(WalkHashedlist(xList, true), std::vector<u32>{});
+    EXPECT_EQ(WalkHashedlist(xList, false), std::vector<u32>{7});
 
     // Without the check the same object goes in twice.
     ASSERT_TRUE(xList.AddToList(&a, false));
     EXPECT_EQ(xList.GetNumEntries(), 2u);
-    EXPECT_EQ(Walk(xList, false), (std::vector<u32>{7, 7}));
+    EXPECT_EQ(WalkHashedlist(xList, false), (std::vector<u32>{7, 7}));
     Empty(xList);
     EXPECT_EQ(xList.GetNumEntries(), 0u);
 }
@@ -223,7 +223,7 @@ TEST(HashedList, NestedWalksFlushOnlyWhenOuterEnds)
                 }
             }
             EXPECT_EQ(xList.GetNumEntries(), 6u); // inner end does not flush
-            EXPECT_EQ(Walk(xList), (std::vector<u32>{4, 1, 3}));
+            EXPECT_EQ(WalkHashedlist(xList), (std::vector<u32>{4, 1, 3}));
         }
     }
     // Bin order: 0 4 | 1 5 (5 newest) | 2 | 3. 5 and 2 come after 0 and are skipped.
@@ -336,7 +336,7 @@ TEST(HashedList, RemovingItEmptiesListAndIsDeferredUnderAWalk)
         xList.AddToList(p, true);
     Empty(xList);
     EXPECT_EQ(xList.GetNumEntries(), 0u);
-    EXPECT_TRUE(Walk(xList, false).empty());
+    EXPECT_TRUE(WalkHashedlist(xList, false).empty());
 }
 
 // Records deleting themselves from the list being walked (the entity
@@ -494,7 +494,7 @@ TEST(HashedList, RecordedRecordingAndLinkedWalksVisitTheSame)
     for (int iRound = 0; iRound < 40; ++iRound)
     {
         SCOPED_TRACE(iRound);
-        Walk(axLists[0]); // records list 0's order
+        WalkHashedlist(axLists[0]); // records list 0's order
         std::vector<u32> axVisited[3];
         const u32 uFirstNewGuid = uNextGuid;
         for (int i = 0; i < 3; ++i)
@@ -546,7 +546,7 @@ TEST(HashedList, RecordedRecordingAndLinkedWalksVisitTheSame)
         EXPECT_EQ(axVisited[0], axVisited[2]);
         EXPECT_EQ(axVisited[1], axVisited[2]);
         ASSERT_GT(axVisited[2].size(), 30u);
-        EXPECT_EQ(Walk(axLists[0], false), Walk(axLists[2], false));
+        EXPECT_EQ(WalkHashedlist(axLists[0], false), WalkHashedlist(axLists[2], false));
         axRemoved.clear();
     }
     for (HList& xList : axLists)

@@ -20,12 +20,12 @@ namespace
 std::map<std::string, std::string> g_xFiles;
 std::map<std::string, int> g_xAppends;
 
-void CaptureOpen(const char* szPath)
+void CaptureOpenMemoryreports(const char* szPath)
 {
     g_xFiles[szPath].clear();
 }
 
-void CaptureAppend(const char* szPath, const char* szText, u32 uLength)
+void CaptureAppendMemoryreports(const char* szPath, const char* szText, u32 uLength)
 {
     ++g_xAppends[szPath];
     g_xFiles[szPath].append(szText, uLength);
@@ -51,7 +51,7 @@ protected:
     {
         g_xFiles.clear();
         g_xAppends.clear();
-        Kelto_MallocDump_SetSinkForTest(CaptureOpen, CaptureAppend);
+        Kelto_MallocDump_SetSinkForTest(CaptureOpenMemoryreports, CaptureAppendMemoryreports);
         m_pxManager = Kelto_MemoryManager::Construct();
     }
     void TearDown() override
@@ -310,7 +310,7 @@ TEST(MemoryReportsHash, FoldsCaseAndSlashes)
 TEST(MemoryReportsGlobal, ConsoleHandlersWriteTheDefaultFiles)
 {
     g_xFiles.clear();
-    Kelto_MallocDump_SetSinkForTest(CaptureOpen, CaptureAppend);
+    Kelto_MallocDump_SetSinkForTest(CaptureOpenMemoryreports, CaptureAppendMemoryreports);
     int* piLive = KELTO_NEW int(3);
     EXPECT_TRUE(Kelto_MemoryManagement_Command_DumpMallocInfo(true));
     EXPECT_TRUE(g_xFiles.empty());

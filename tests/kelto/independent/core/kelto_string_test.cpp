@@ -15,7 +15,7 @@ namespace KSU = Kelto_StringUtil;
 
 namespace
 {
-std::string Text(const Kelto_String& xString)
+std::string TextString(const Kelto_String& xString)
 {
     return xString.GetString() ? std::string(xString.GetString()) : std::string("(null)");
 }
@@ -42,7 +42,7 @@ TEST(KeltoString, NullAndEmptyStrings)
     Kelto_String xCountedNull(nullptr, 5);
     EXPECT_TRUE(xCountedNull.IsNull());
     Kelto_String xPart("abcdef", 3);
-    EXPECT_EQ(Text(xPart), "abc");
+    EXPECT_EQ(TextString(xPart), "abc");
 
     Kelto_String xMade("x");
     xMade.MakeEmpty();
@@ -105,30 +105,30 @@ TEST(KeltoString, AppendAllocatesExactly)
 {
     Kelto_String xText("foo");
     xText += "bar";
-    EXPECT_EQ(Text(xText), "foobar");
+    EXPECT_EQ(TextString(xText), "foobar");
     EXPECT_EQ(xText.GetLength(), 6u);
     // Every append leaves exactly length + 1 bytes: checked through a copy
     // that must be equal and through the terminator's writable place.
     xText[6] = 0;
-    EXPECT_EQ(Text(xText), "foobar");
+    EXPECT_EQ(TextString(xText), "foobar");
 
     xText += xText;
-    EXPECT_EQ(Text(xText), "foobarfoobar");
+    EXPECT_EQ(TextString(xText), "foobarfoobar");
     xText.Append(xText.GetString() + 3, 3);
-    EXPECT_EQ(Text(xText), "foobarfoobarbar");
+    EXPECT_EQ(TextString(xText), "foobarfoobarbar");
     xText.Prepend(xText.GetString() + 12, 3);
-    EXPECT_EQ(Text(xText), "barfoobarfoobarbar");
+    EXPECT_EQ(TextString(xText), "barfoobarfoobarbar");
     xText += static_cast<const char*>(nullptr);
     xText.Append("ignored", 0);
     EXPECT_EQ(xText.GetLength(), 18u);
 
     Kelto_String xNull;
     xNull.AppendChar('x');
-    EXPECT_EQ(Text(xNull), "x");
+    EXPECT_EQ(TextString(xNull), "x");
     EXPECT_EQ(xNull.GetLength(), 1u);
     Kelto_String xPrepended;
     xPrepended.Prepend("ab", 2);
-    EXPECT_EQ(Text(xPrepended), "ab");
+    EXPECT_EQ(TextString(xPrepended), "ab");
 
     Kelto_String xNumbers;
     xNumbers.AppendInt(INT_MIN);
@@ -136,30 +136,30 @@ TEST(KeltoString, AppendAllocatesExactly)
     xNumbers.AppendInt(0);
     xNumbers.AppendChar(' ');
     xNumbers.AppendInt(1234);
-    EXPECT_EQ(Text(xNumbers), "-2147483648 0 1234");
+    EXPECT_EQ(TextString(xNumbers), "-2147483648 0 1234");
 
     Kelto_String xName("GS2 Node ");
     xName.AppendFormattedInt(7, "%u");
     xName += " BT";
-    EXPECT_EQ(Text(xName), "GS2 Node 7 BT");
+    EXPECT_EQ(TextString(xName), "GS2 Node 7 BT");
 
-    EXPECT_EQ(Text(Kelto_String("left") + Kelto_String("right")), "leftright");
-    EXPECT_EQ(Text(Kelto_String() + Kelto_String()), "(null)");
+    EXPECT_EQ(TextString(Kelto_String("left") + Kelto_String("right")), "leftright");
+    EXPECT_EQ(TextString(Kelto_String() + Kelto_String()), "(null)");
 }
 
 TEST(KeltoString, AssignmentFromOwnBuffer)
 {
     Kelto_String xText("abcdef");
     xText = xText.GetString();
-    EXPECT_EQ(Text(xText), "abcdef");
+    EXPECT_EQ(TextString(xText), "abcdef");
     xText = xText.GetString() + 2;
-    EXPECT_EQ(Text(xText), "cdef");
+    EXPECT_EQ(TextString(xText), "cdef");
     EXPECT_EQ(xText.GetLength(), 4u);
     Kelto_String xOther("other");
     xText = xOther;
-    EXPECT_EQ(Text(xText), "other");
+    EXPECT_EQ(TextString(xText), "other");
     xText = xText;
-    EXPECT_EQ(Text(xText), "other");
+    EXPECT_EQ(TextString(xText), "other");
     xText = static_cast<const char*>(nullptr);
     EXPECT_TRUE(xText.IsNull());
 }
@@ -177,22 +177,22 @@ TEST(KeltoString, SubStringAndEdits)
     };
     Kelto_String xText("abcdef");
     for (const Case& xCase : aCases)
-        EXPECT_EQ(Text(xText.SubString(xCase.uStart, xCase.uCount)), xCase.szExpected) << xCase.uStart;
+        EXPECT_EQ(TextString(xText.SubString(xCase.uStart, xCase.uCount)), xCase.szExpected) << xCase.uStart;
     EXPECT_TRUE(Kelto_String().SubString(0, 5).IsNull());
 
     Kelto_String xPath("/a//b/c");
     xPath.NormalisePathSeparators();
-    EXPECT_EQ(Text(xPath), "a\\b\\c");
+    EXPECT_EQ(TextString(xPath), "a\\b\\c");
     EXPECT_EQ(xPath.GetLength(), 5u);
     Kelto_String xMixed("\\\\x/\\y//");
     xMixed.NormalisePathSeparators();
-    EXPECT_EQ(Text(xMixed), "x\\y\\");
+    EXPECT_EQ(TextString(xMixed), "x\\y\\");
 
     Kelto_String xCase("MiXeD");
     xCase.ToLower();
-    EXPECT_EQ(Text(xCase), "mixed");
+    EXPECT_EQ(TextString(xCase), "mixed");
     xCase.Reverse();
-    EXPECT_EQ(Text(xCase), "dexim");
+    EXPECT_EQ(TextString(xCase), "dexim");
 
     EXPECT_TRUE(ContainsAllTokens(Kelto_String("The Quick Brown Fox"), Kelto_String("quick  FOX")));
     EXPECT_FALSE(ContainsAllTokens(Kelto_String("The Quick Brown Fox"), Kelto_String("quick dog")));
@@ -205,11 +205,11 @@ TEST(KeltoString, WritableIndexNeverLeavesTheBuffer)
 {
     Kelto_String xText("abc");
     xText[0] = 'X';
-    EXPECT_EQ(Text(xText), "Xbc");
+    EXPECT_EQ(TextString(xText), "Xbc");
     // Reported, then handed a place outside the text.
     xText[4] = 'Z';
     xText[-1] = 'Z';
-    EXPECT_EQ(Text(xText), "Xbc");
+    EXPECT_EQ(TextString(xText), "Xbc");
     Kelto_String xNull;
     xNull[0] = 'Q';
     EXPECT_TRUE(xNull.IsNull());
@@ -225,7 +225,7 @@ TEST(KeltoString, NumberTexts)
     auto Make = [](auto xFill) {
         Kelto_String xResult;
         xFill(xResult);
-        return Text(xResult);
+        return TextString(xResult);
     };
     const Case aCases[] = {
         {Make([](Kelto_String& x) { KSU::IntToString(-42, x); }), "-42"},

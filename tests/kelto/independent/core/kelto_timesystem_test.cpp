@@ -18,23 +18,23 @@ Kelto_DateTime Date(u16 uYear, u8 uMonth, u8 uDay, u8 uHour = 0, u8 uMinute = 0,
     return x;
 }
 
-std::u16string Text(const Kelto_UnicodeChar* wsz) { return std::u16string(wsz); }
+std::u16string TextTimesystem(const Kelto_UnicodeChar* wsz) { return std::u16string(wsz); }
 } // namespace
 
 // The game's conventions: 12-hour clock, day/month/four-digit year.
 TEST(KeltoTimeSystem, FormatsTimesAndDates)
 {
     const Kelto_DateTime x = Date(2026, 12, 16, 0, 5, 9);
-    EXPECT_EQ(Text(Kelto_Time_System::FormatTime(x, true)), u"12:05:09am");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatTime(x, false)), u"12:05am");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatTime(Date(2026, 1, 1, 13, 0), false)), u"1:00pm");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatTime(Date(2026, 1, 1, 12, 30), false)), u"12:30pm");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatDate(x, 0)), u"16/12/2026");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatDate(x, 1)), u"Wed 16/12/2026");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatDate(x, 2)), u"Wednesday 16 December, 2026");
-    EXPECT_EQ(Text(Kelto_Time_System::FormatDateTime(x, 0)), u"12:05am 16/12/2026");
-    const std::u16string xBefore = Text(Kelto_Time_System::FormatDate(x, 0));
-    EXPECT_EQ(Text(Kelto_Time_System::FormatDate(x, 3)), xBefore); // unknown style: unchanged
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatTime(x, true)), u"12:05:09am");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatTime(x, false)), u"12:05am");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatTime(Date(2026, 1, 1, 13, 0), false)), u"1:00pm");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatTime(Date(2026, 1, 1, 12, 30), false)), u"12:30pm");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatDate(x, 0)), u"16/12/2026");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatDate(x, 1)), u"Wed 16/12/2026");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatDate(x, 2)), u"Wednesday 16 December, 2026");
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatDateTime(x, 0)), u"12:05am 16/12/2026");
+    const std::u16string xBefore = TextTimesystem(Kelto_Time_System::FormatDate(x, 0));
+    EXPECT_EQ(TextTimesystem(Kelto_Time_System::FormatDate(x, 3)), xBefore); // unknown style: unchanged
 }
 
 TEST(KeltoTimeSystem, CalendarArithmetic)

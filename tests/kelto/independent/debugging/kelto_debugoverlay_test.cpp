@@ -16,7 +16,7 @@ namespace
 {
 
 const u32 GREEN = 0xFF00FF00u;
-const Kelto_Vector_3 ORIGIN(0.0f, 0.0f, 0.0f);
+const Kelto_Vector_3 DEBUGOVERLAY_ORIGIN(0.0f, 0.0f, 0.0f);
 
 u32 WordAt(u32 uOffset)
 {
@@ -56,13 +56,13 @@ TEST_F(DebugOverlayTest, RecordsArePackedWithTheirSizesAndCommandWords)
         u32 uWord;
     };
     const Case CASES[] = {
-        {"sphere", [] { Kelto_DebugOverlay::AddSphere(true, false, ORIGIN, 1.0f, GREEN, 8, 4); }, 36, 0x00010000},
-        {"line", [] { Kelto_DebugOverlay::AddLine(false, false, ORIGIN, ORIGIN, GREEN); }, 36, 0x00000001},
-        {"arrow", [] { Kelto_DebugOverlay::AddArrow(false, true, ORIGIN, ORIGIN, GREEN, 0.2f, 0.0f); }, 44, 0x00020002},
-        {"cross", [] { Kelto_DebugOverlay::AddCross(true, true, ORIGIN, GREEN, 1.0f); }, 28, 0x00030003},
+        {"sphere", [] { Kelto_DebugOverlay::AddSphere(true, false, DEBUGOVERLAY_ORIGIN, 1.0f, GREEN, 8, 4); }, 36, 0x00010000},
+        {"line", [] { Kelto_DebugOverlay::AddLine(false, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN); }, 36, 0x00000001},
+        {"arrow", [] { Kelto_DebugOverlay::AddArrow(false, true, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN, 0.2f, 0.0f); }, 44, 0x00020002},
+        {"cross", [] { Kelto_DebugOverlay::AddCross(true, true, DEBUGOVERLAY_ORIGIN, GREEN, 1.0f); }, 28, 0x00030003},
         {"obb", [] { Kelto_DebugOverlay::AddOBB(false, false, Kelto_OBB(1.0f), GREEN); }, 52, 0x00000004},
-        {"axis", [] { Kelto_DebugOverlay::AddAxis(false, false, ORIGIN, Kelto_Quat(0, 0, 0, 1), 1.0f, 0.5f); }, 44, 0x00000005},
-        {"box", [] { Kelto_DebugOverlay::AddBoundingBox(false, false, Kelto_Bounding_Box(ORIGIN), ORIGIN, Kelto_Quat(0, 0, 0, 1), GREEN); }, 64, 0x00000006},
+        {"axis", [] { Kelto_DebugOverlay::AddAxis(false, false, DEBUGOVERLAY_ORIGIN, Kelto_Quat(0, 0, 0, 1), 1.0f, 0.5f); }, 44, 0x00000005},
+        {"box", [] { Kelto_DebugOverlay::AddBoundingBox(false, false, Kelto_Bounding_Box(DEBUGOVERLAY_ORIGIN), DEBUGOVERLAY_ORIGIN, Kelto_Quat(0, 0, 0, 1), GREEN); }, 64, 0x00000006},
         {"console string", [] { Kelto_DebugOverlay::AddConsoleString("abc", GREEN); }, 16, 0x00020008},
         {"screen string", [] {
              Kelto_DebugOverlay::SetActive(true);
@@ -70,7 +70,7 @@ TEST_F(DebugOverlayTest, RecordsArePackedWithTheirSizesAndCommandWords)
          }, 28, 0x00020009},
         {"world string", [] {
              Kelto_DebugOverlay::SetActive(true);
-             Kelto_DebugOverlay::WorldPrintf(1, ORIGIN, GREEN, "a%dc", 7);
+             Kelto_DebugOverlay::WorldPrintf(1, DEBUGOVERLAY_ORIGIN, GREEN, "a%dc", 7);
          }, 28, 0x00030009},
     };
     Kelto_TestAssertCapture xAsserts;
@@ -91,13 +91,13 @@ TEST_F(DebugOverlayTest, ACommandThatDoesNotFitIsDroppedWhole)
 {
     Kelto_TestAssertCapture xAsserts;
     while (KELTO_DEBUGOVERLAY_BUFFER_BYTES - Recorded() >= 36 + 35 + 14)
-        ASSERT_TRUE(Kelto_DebugOverlay::AddLine(false, false, ORIGIN, ORIGIN, GREEN));
+        ASSERT_TRUE(Kelto_DebugOverlay::AddLine(false, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN));
     const u32 uFill = KELTO_DEBUGOVERLAY_BUFFER_BYTES - Recorded() - 35;
     Kelto_DebugOverlay::AddConsoleString(std::string(uFill - 13, 'x').c_str(), GREEN);
     ASSERT_EQ(KELTO_DEBUGOVERLAY_BUFFER_BYTES - Recorded(), 35u);
-    EXPECT_FALSE(Kelto_DebugOverlay::AddLine(false, false, ORIGIN, ORIGIN, GREEN));
+    EXPECT_FALSE(Kelto_DebugOverlay::AddLine(false, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN));
     EXPECT_EQ(KELTO_DEBUGOVERLAY_BUFFER_BYTES - Recorded(), 35u);
-    EXPECT_TRUE(Kelto_DebugOverlay::AddCross(false, false, ORIGIN, GREEN, 1.0f));
+    EXPECT_TRUE(Kelto_DebugOverlay::AddCross(false, false, DEBUGOVERLAY_ORIGIN, GREEN, 1.0f));
     EXPECT_EQ(xAsserts.Count(), 0u);
     Kelto_DebugOverlay::Render();
     EXPECT_EQ(Kelto_DebugOverlay::GetBytesUsedLastFrame(), KELTO_DEBUGOVERLAY_BUFFER_BYTES - 7);
@@ -107,13 +107,13 @@ TEST_F(DebugOverlayTest, ACommandThatDoesNotFitIsDroppedWhole)
 // Records of both passes; the colours' low bytes tell them apart.
 void RecordShapes()
 {
-    Kelto_DebugOverlay::AddLine(true, true, ORIGIN, Kelto_Vector_3(1, 0, 0), 0xFF000001u);
-    Kelto_DebugOverlay::AddCross(true, false, ORIGIN, 0xFF000002u, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, false, ORIGIN, 1.0f, 0xFF000003u, 0, 4);
+    Kelto_DebugOverlay::AddLine(true, true, DEBUGOVERLAY_ORIGIN, Kelto_Vector_3(1, 0, 0), 0xFF000001u);
+    Kelto_DebugOverlay::AddCross(true, false, DEBUGOVERLAY_ORIGIN, 0xFF000002u, 1.0f);
+    Kelto_DebugOverlay::AddSphere(true, false, DEBUGOVERLAY_ORIGIN, 1.0f, 0xFF000003u, 0, 4);
     Kelto_DebugOverlay::AddOBB(true, false, Kelto_OBB(1.0f), 0xFF000004u);
-    Kelto_DebugOverlay::AddArrow(true, true, ORIGIN, Kelto_Vector_3(0, 0, 2), 0xFF000005u, 0.25f, 0.0f);
-    Kelto_DebugOverlay::AddAxis(true, false, ORIGIN, Kelto_Quat(0, 0, 0, 1), 2.0f, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, true, ORIGIN, 1.0f, 0xFF000006u, 8, 4);
+    Kelto_DebugOverlay::AddArrow(true, true, DEBUGOVERLAY_ORIGIN, Kelto_Vector_3(0, 0, 2), 0xFF000005u, 0.25f, 0.0f);
+    Kelto_DebugOverlay::AddAxis(true, false, DEBUGOVERLAY_ORIGIN, Kelto_Quat(0, 0, 0, 1), 2.0f, 1.0f);
+    Kelto_DebugOverlay::AddSphere(true, true, DEBUGOVERLAY_ORIGIN, 1.0f, 0xFF000006u, 8, 4);
 }
 
 TEST_F(DebugOverlayTest, ReplayDrawsEachPassInTurn)
@@ -264,13 +264,13 @@ TEST_F(DebugOverlayTest, AMalformedRecordEndsThePass)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_DebugDrawRecorder xRecorder;
-    Kelto_DebugOverlay::AddLine(true, false, ORIGIN, ORIGIN, GREEN);
-    Kelto_DebugOverlay::AddLine(true, false, ORIGIN, ORIGIN, GREEN);
+    Kelto_DebugOverlay::AddLine(true, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN);
+    Kelto_DebugOverlay::AddLine(true, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN);
     // Corrupt the second record's kind.
     u8* pucSecond = const_cast<u8*>(Kelto_DebugOverlay::GetBufferBegin()) + 36 + 4;
     const u32 uBadWord = 77;
     std::memcpy(pucSecond, &uBadWord, 4);
-    Kelto_DebugOverlay::AddLine(true, false, ORIGIN, ORIGIN, GREEN);
+    Kelto_DebugOverlay::AddLine(true, false, DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN);
     Kelto_DebugOverlay::SetActive(true);
     Kelto_DebugOverlay::Render();
     EXPECT_EQ(xRecorder.Count("line"), 1);
@@ -279,8 +279,8 @@ TEST_F(DebugOverlayTest, AMalformedRecordEndsThePass)
 
 TEST(DebugDrawNullTest, TheNullEntriesDrawNothing)
 {
-    EXPECT_EQ(Kelto_DebugDraw_Null1(ORIGIN, 1.0f, GREEN, 8, 4), 0);
-    EXPECT_EQ(Kelto_DebugDraw_Null2(ORIGIN, ORIGIN, GREEN), 0);
-    EXPECT_EQ(Kelto_DebugDraw_Null3(ORIGIN, ORIGIN, GREEN, 0.1f, 0.0f), 0);
+    EXPECT_EQ(Kelto_DebugDraw_Null1(DEBUGOVERLAY_ORIGIN, 1.0f, GREEN, 8, 4), 0);
+    EXPECT_EQ(Kelto_DebugDraw_Null2(DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN), 0);
+    EXPECT_EQ(Kelto_DebugDraw_Null3(DEBUGOVERLAY_ORIGIN, DEBUGOVERLAY_ORIGIN, GREEN, 0.1f, 0.0f), 0);
 }
 } // namespace

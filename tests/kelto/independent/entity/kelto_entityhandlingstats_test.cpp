@@ -11,7 +11,7 @@ using namespace kelto_los_test;
 
 namespace
 {
-void Bounds(Kelto_Entity_Renderable* pxObject, Kelto_Bounding_Box& rxBox) { pxObject->GetLineOfSightAABB(rxBox); }
+void BoundsEntityhandlingstats(Kelto_Entity_Renderable* pxObject, Kelto_Bounding_Box& rxBox) { pxObject->GetLineOfSightAABB(rxBox); }
 
 class HandlingTest : public LOSFixture
 {
@@ -134,7 +134,7 @@ TEST_F(HandlingTest, TheRayWalkVisitsTheNearerChildFirstAndIgnoresBeforeTesting)
     BoxRenderable xB(21002, BoxAround(0, 0, 9));
     Kelto_DynamicBVH xBVH;
     Kelto_Entity_Renderable* apx[] = {&xA, &xB};
-    xBVH.Build(apx, 2, &Bounds);
+    xBVH.Build(apx, 2, &BoundsEntityhandlingstats);
     ASSERT_EQ(xBVH.GetNodes()[1].m_pxObject, &xA);
     struct Case
     {
@@ -168,13 +168,13 @@ TEST_F(HandlingTest, TheRayWalkVisitsTheNearerChildFirstAndIgnoresBeforeTesting)
     // Equal entry distances: the second child (A) is walked first.
     xA.m_xBox = Kelto_Bounding_Box(-0.5f, 0.5f, -1.0f, 1.0f, 4.5f, 5.5f);
     xB.m_xBox = Kelto_Bounding_Box(-0.5f, 0.5f, 2.0f, 3.0f, 4.5f, 5.5f);
-    xBVH.Build(apx, 2, &Bounds);
+    xBVH.Build(apx, 2, &BoundsEntityhandlingstats);
     BoxRenderable::Order().clear();
     Kelto_LOS_InputData xAcross(Kelto_Vector_3(-5, 0, 5), Kelto_Vector_3(1, 0, 0), 0);
     Kelto_Bounding_Box xWide(-0.5f, 0.5f, -1.0f, 3.0f, 4.5f, 5.5f);
     xB.m_xBox = xWide;
     xA.m_xBox = xWide;
-    xBVH.Build(apx, 2, &Bounds);
+    xBVH.Build(apx, 2, &BoundsEntityhandlingstats);
     Kelto_LOS_Result xResult;
     xResult.Initialise(KELTO_LOS_MAX_DISTANCE);
     xBVH.QueryLOS(xAcross, xResult);
@@ -205,7 +205,7 @@ TEST_F(HandlingTest, RandomScenesAgreeWithTestingEveryBox)
             apxObjects.push_back(apxBoxes.back());
         }
         Kelto_DynamicBVH xBVH;
-        xBVH.Build(apxObjects.data(), static_cast<u32>(apxObjects.size()), &Bounds);
+        xBVH.Build(apxObjects.data(), static_cast<u32>(apxObjects.size()), &BoundsEntityhandlingstats);
         for (u32 uRay = 0; uRay < 50; ++uRay)
         {
             Kelto_Vector_3 xDirection(xCoordinate(xRandom), xCoordinate(xRandom), xCoordinate(xRandom));
@@ -268,7 +268,7 @@ TEST_F(HandlingTest, AVisibleLeafIsNotAskedAgainForTenToTwentyFrames)
     BoxRenderable xA(21001, BoxAround(0, 0, 0));
     Kelto_Entity_Renderable* apx[] = {&xA};
     Kelto_DynamicBVH xBVH;
-    xBVH.Build(apx, 1, &Bounds);
+    xBVH.Build(apx, 1, &BoundsEntityhandlingstats);
     AskedFrames().clear();
     while (Kelto_Timers::GetFrameNumber() < 100)
         Frame(0.02);

@@ -29,7 +29,7 @@ const u32 SENTINEL = 0x5E471E1u;
 const u32 TARGET = 20001;
 const u32 SENDER = 20500;
 
-std::vector<u8> Bytes(const Writer& fnWrite)
+std::vector<u8> BytesStaticmessage(const Writer& fnWrite)
 {
     Kelto_Chunk_Memory_Stream xStream(64, true);
     fnWrite(xStream);
@@ -37,7 +37,7 @@ std::vector<u8> Bytes(const Writer& fnWrite)
 }
 
 // The six fixed fields of a record.
-void Record(Kelto_Chunk_Stream& s, u16 usID, u16 usSize, f32 fDelay = 0.0f, f32 fProbability = 1.0f, u32 uTo = TARGET)
+void RecordStaticmessage(Kelto_Chunk_Stream& s, u16 usID, u16 usSize, f32 fDelay = 0.0f, f32 fProbability = 1.0f, u32 uTo = TARGET)
 {
     s << usID << usSize << uTo << fDelay << fProbability << 0xA0A0u;
 }
@@ -135,20 +135,20 @@ struct LayoutCase
 TEST_F(StaticMessageTest, BlockLayoutsAreReadToTheirExactLength)
 {
     const LayoutCase axCases[] = {
-        {"version 0, flag: no trailer", 0, 9, 1, [](Kelto_Chunk_Stream& s) { Record(s, 3, 0); s << 0u; }, 1, 3, 0},
-        {"version 1, flag: trailer", 1, 9, 1, [](Kelto_Chunk_Stream& s) { Record(s, 3, 0); s << 0u; }, 1, 3, 0},
-        {"version 1, no flag: no trailer", 1, 9, 0, [](Kelto_Chunk_Stream& s) { Record(s, 3, 0); }, 1, 3, 0},
-        {"version 0, no flag", 0, 9, 0, [](Kelto_Chunk_Stream& s) { Record(s, 3, 0); }, 1, 3, 0},
+        {"version 0, flag: no trailer", 0, 9, 1, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 3, 0); s << 0u; }, 1, 3, 0},
+        {"version 1, flag: trailer", 1, 9, 1, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 3, 0); s << 0u; }, 1, 3, 0},
+        {"version 1, no flag: no trailer", 1, 9, 0, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 3, 0); }, 1, 3, 0},
+        {"version 0, no flag", 0, 9, 0, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 3, 0); }, 1, 3, 0},
         {"format 9, flag: 4 layout bytes", 0, 9, 1,
-         [](Kelto_Chunk_Stream& s) { Record(s, 4, 0); s << 0xFFFFFFFFu; Record(s, 5, 0); s << 0xFFFFFFFFu; }, 2, 5, 0},
+         [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 4, 0); s << 0xFFFFFFFFu; RecordStaticmessage(s, 5, 0); s << 0xFFFFFFFFu; }, 2, 5, 0},
         {"format 10, flag: 8 layout bytes", 0, 10, 1,
-         [](Kelto_Chunk_Stream& s) { Record(s, 4, 0); s << 1u << 2u; Record(s, 5, 0); s << 3u << 4u; }, 2, 5, 0},
+         [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 4, 0); s << 1u << 2u; RecordStaticmessage(s, 5, 0); s << 3u << 4u; }, 2, 5, 0},
         {"format 10, data size 6 occupies 8", 0, 10, 0,
-         [](Kelto_Chunk_Stream& s) { Record(s, KELTO_MSG_LIFTCALL, 6); s << 0u << 77u; Record(s, 3, 0); }, 2, 3, 0},
+         [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, KELTO_MSG_LIFTCALL, 6); s << 0u << 77u; RecordStaticmessage(s, 3, 0); }, 2, 3, 0},
         {"format 11 stores its size word", 0, 11, 0,
-         [](Kelto_Chunk_Stream& s) { Record(s, KELTO_MSG_LIFTCALL, 6); s << 8u << 0u << 77u; Record(s, 3, 0); }, 2, 3, 0},
+         [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, KELTO_MSG_LIFTCALL, 6); s << 8u << 0u << 77u; RecordStaticmessage(s, 3, 0); }, 2, 3, 0},
         {"format 11, size 0: no size word", 0, 11, 0,
-         [](Kelto_Chunk_Stream& s) { Record(s, 3, 0); Record(s, KELTO_MSG_LIFTCALL, 4); s << 8u << 0u << 5u; }, 2,
+         [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 3, 0); RecordStaticmessage(s, KELTO_MSG_LIFTCALL, 4); s << 8u << 0u << 5u; }, 2,
          KELTO_MSG_LIFTCALL, 4},
         {"empty block", 1, 11, 1, [](Kelto_Chunk_Stream&) {}, 0, 0, 0},
     };
@@ -156,7 +156,7 @@ TEST_F(StaticMessageTest, BlockLayoutsAreReadToTheirExactLength)
     {
         SCOPED_TRACE(x.szName);
         Kelto_TestAssertCapture xCapture;
-        const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
+        const std::vector<u8> auc = BytesStaticmessage([&](Kelto_Chunk_Stream& s) {
             s << x.iBlockVersion << x.iMessageVersion << x.uFlags << x.uCount;
             x.fnRecords(s);
             if ((x.uFlags & 1) && x.iBlockVersion >= 1)
@@ -185,11 +185,11 @@ TEST_F(StaticMessageTest, APayloadReaderSeesOnlyItsRecordsBytes)
 {
     // The size word says 4 bytes, less than the payload's 8: the reader runs out
     // (reported) and the next record is still read from its own place.
-    const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& s) {
+    const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& s) {
         s << (s32)1 << (s32)11 << 0u << 2u;
-        Record(s, KELTO_MSG_LIFTCALL, 4);
+        RecordStaticmessage(s, KELTO_MSG_LIFTCALL, 4);
         s << 4u << 0u;
-        Record(s, KELTO_MSG_TRIGGER, 0);
+        RecordStaticmessage(s, KELTO_MSG_TRIGGER, 0);
         s << SENTINEL;
     });
     Kelto_TestAssertCapture xCapture;
@@ -201,9 +201,9 @@ TEST_F(StaticMessageTest, APayloadReaderSeesOnlyItsRecordsBytes)
     EXPECT_EQ(xBlock.GetMessage(1)->m_usID, KELTO_MSG_TRIGGER);
 
     // A size word past the end of the data is reported, not followed.
-    const std::vector<u8> aucLong = Bytes([](Kelto_Chunk_Stream& s) {
+    const std::vector<u8> aucLong = BytesStaticmessage([](Kelto_Chunk_Stream& s) {
         s << (s32)1 << (s32)11 << 0u << 1u;
-        Record(s, KELTO_MSG_LIFTCALL, 4);
+        RecordStaticmessage(s, KELTO_MSG_LIFTCALL, 4);
         s << 0x7FFFFFF0u << 0u << 9u;
     });
     xCapture.Clear();
@@ -215,10 +215,10 @@ TEST_F(StaticMessageTest, APayloadReaderSeesOnlyItsRecordsBytes)
 
 TEST_F(StaticMessageTest, ACountTheBytesCannotHoldIsRefusedAndIndicesAreChecked)
 {
-    const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& s) {
+    const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& s) {
         s << (s32)1 << (s32)11 << 0u << 3u;
-        Record(s, 3, 0);
-        Record(s, 4, 0);
+        RecordStaticmessage(s, 3, 0);
+        RecordStaticmessage(s, 4, 0);
         s << 0u << 0u;
     });
     Kelto_TestAssertCapture xCapture;
@@ -456,7 +456,7 @@ TEST_F(StaticMessageTest, TheEntityUpdateDeliversAndEntityEventsFireTheirBlocks)
 {
     LoadTable({{{KELTO_MSG_LOCK, 0.0f}, {KELTO_MSG_UNLOCK, 0.125f}}, {}});
     // An event table entry for event 0 naming block 0, another naming the empty block 1.
-    const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& x) {
+    const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& x) {
         x << (s32)6 << 0xB1u << 0xB2u << (u8)1 << (u8)1 << true << (s32)2 << (u16)0 << (u16)0 << (u16)1 << (u16)1;
     });
     TestServerEntity* pxSender = new TestServerEntity(KeltoEntityClass_TimeTrigger, SENDER);
@@ -490,7 +490,7 @@ TEST_F(StaticMessageTest, BlockIndicesOutsideTheTable)
     EXPECT_EQ(Kelto_StaticMessageBlockRef(1).GetMessage(0), nullptr);
 
     // An obsolete stored reference is read past and names nothing.
-    const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& s) { s << (u16)0 << (u16)0 << SENTINEL; });
+    const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& s) { s << (u16)0 << (u16)0 << SENTINEL; });
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
     Kelto_StaticMessageBlockRef xOld, xNew;
     xOld.ReadFromChunkStream(xStream, true);
@@ -597,7 +597,7 @@ TEST_F(StaticMessageTest, TheSavedQueueChunkRefusesOtherVersions)
     {
         SCOPED_TRACE(uVersion);
         const u32 auHeader[4] = {KELTO_CHUNK_ID('S', 'M', 'G', 'M'), 20, uVersion, 0};
-        const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& s) { s << (s32)0; });
+        const std::vector<u8> auc = BytesStaticmessage([](Kelto_Chunk_Stream& s) { s << (s32)0; });
         Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
         Kelto_TestAssertCapture xCapture;
         EXPECT_FALSE(Kelto_Chunk_StaticMessages_InGame::Process(auHeader, xStream));
@@ -639,7 +639,7 @@ TEST_F(StaticMessageTest, ASavedCountOutsideTheQueueIsBounded)
     {
         SCOPED_TRACE(x.szName);
         Handler().ClearDelayedMessages();
-        const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
+        const std::vector<u8> auc = BytesStaticmessage([&](Kelto_Chunk_Stream& s) {
             s << x.iStoredCount;
             for (s32 i = 0; i < x.iEntries; ++i)
                 s << (u16)KELTO_MSG_TRIGGER << (u16)2 << TARGET << 0.0f << 1.0f << 0u << (u16)i << (f32)i << SENDER;
@@ -666,7 +666,7 @@ TEST_F(StaticMessageTest, ASavedCountOutsideTheQueueIsBounded)
 // Reads one record of the format through the record reader; what it consumed.
 u32 ReadRecord(Kelto_StaticMessage& rxMessage, s32 iVersion, const Writer& fnRecord)
 {
-    const std::vector<u8> auc = Bytes(fnRecord);
+    const std::vector<u8> auc = BytesStaticmessage(fnRecord);
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
     Kelto_Chunk_StaticMessages::ReadMessage(iVersion, xStream, rxMessage, false);
     return xStream.GetPosition();
@@ -683,7 +683,7 @@ u32 ReadPayload(Kelto_StaticMessage& rxMessage, u16 usID, u16 usStoredSize, s32 
     rxMessage.m_usDataSize = 0;
     rxMessage.AllocateData((u16)uSize, true);
     pxClass->InitialiseData(rxMessage);
-    const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
+    const std::vector<u8> auc = BytesStaticmessage([&](Kelto_Chunk_Stream& s) {
         fnPayload(s);
         s << SENTINEL << SENTINEL;
     });
@@ -713,7 +713,7 @@ TEST_F(StaticMessageTest, TheCatalogueSizesEachRecord)
     // A named message stored with size 6 has no payload; its 8 bytes are skipped.
     Kelto_TestAssertCapture xCapture;
     Kelto_StaticMessage xNamed;
-    EXPECT_EQ(ReadRecord(xNamed, 10, [](Kelto_Chunk_Stream& s) { Record(s, KELTO_MSG_TRIGGER, 6); s << 1u << 2u; }),
+    EXPECT_EQ(ReadRecord(xNamed, 10, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, KELTO_MSG_TRIGGER, 6); s << 1u << 2u; }),
               28u);
     EXPECT_EQ(xNamed.m_usDataSize, 0);
     EXPECT_EQ(xNamed.m_pData, nullptr);
@@ -722,7 +722,7 @@ TEST_F(StaticMessageTest, TheCatalogueSizesEachRecord)
     // An expression stored with size 10 gets 10 bytes.
     Kelto_StaticMessage xExpression;
     ReadRecord(xExpression, 11, [](Kelto_Chunk_Stream& s) {
-        Record(s, KELTO_MSG_EXPRESSION, 10);
+        RecordStaticmessage(s, KELTO_MSG_EXPRESSION, 10);
         s << 14u << 1u;
         for (u8 u = 1; u <= 10; ++u)
             s << u;
@@ -734,10 +734,10 @@ TEST_F(StaticMessageTest, TheCatalogueSizesEachRecord)
     // Unknown IDs: with data the record becomes invalid, without it keeps its ID.
     xCapture.Clear();
     Kelto_StaticMessage xUnknown, xUnknownEmpty;
-    EXPECT_EQ(ReadRecord(xUnknown, 9, [](Kelto_Chunk_Stream& s) { Record(s, 31, 2); s << 0u; }), 24u);
+    EXPECT_EQ(ReadRecord(xUnknown, 9, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 31, 2); s << 0u; }), 24u);
     EXPECT_EQ(xUnknown.m_usID, 0);
     EXPECT_TRUE(xCapture.Has("This message will be skipped and replaced by an invalid message."));
-    ReadRecord(xUnknownEmpty, 9, [](Kelto_Chunk_Stream& s) { Record(s, 151, 0); });
+    ReadRecord(xUnknownEmpty, 9, [](Kelto_Chunk_Stream& s) { RecordStaticmessage(s, 151, 0); });
     EXPECT_EQ(xUnknownEmpty.m_usID, 151);
     xNamed.FreeData();
     xExpression.FreeData();

@@ -9,14 +9,14 @@
 
 namespace
 {
-const s32 KEY = 1;
+const s32 CONTROLMAPPING_KEY = 1;
 const s32 KEY_B = 6;
 
 Kelto_ControlMapping_Params Params(u32 uType, u32 uHoldType)
 {
     Kelto_ControlMapping_Params x;
     x.m_uType = uType;
-    x.m_iKey = KEY;
+    x.m_iKey = CONTROLMAPPING_KEY;
     x.m_uHoldType = uHoldType;
     return x;
 }
@@ -44,7 +44,7 @@ protected:
     {
         SetFrameTime(m_fFrameTime);
         Kelto_Input::Update();
-        m_xController.SetKeyValue(KEY, fKey);
+        m_xController.SetKeyValue(CONTROLMAPPING_KEY, fKey);
         m_xController.SetKeyValue(KEY_B, fKeyB);
         m_xMap.Update();
         return m_xMap.GetValue(0);
@@ -96,7 +96,7 @@ TEST_F(MappingTest, KeyMappingFrameTable)
 
 TEST_F(MappingTest, DeadZoneOfTheKeyUnlessIgnored)
 {
-    m_xController.m_afDeadZones[KEY] = 0.2f;
+    m_xController.m_afDeadZones[CONTROLMAPPING_KEY] = 0.2f;
     Kelto_ControlMapping_Params xIgnore = Params(1, 0);
     xIgnore.m_bIgnoreDeadZone = 1;
     Kelto_ControlMapping_Params xMin = Params(1, 0);
@@ -121,7 +121,7 @@ TEST_F(MappingTest, KeyHeldWhenTheMapBecomesActiveWaitsForRelease)
     // Deactivated: no contribution; active again while held: still nothing until released.
     m_xMap.Free();
     m_xMap.Allocate(1);
-    m_xMap.AddKeyMapping(0, KEY, 0);
+    m_xMap.AddKeyMapping(0, CONTROLMAPPING_KEY, 0);
     EXPECT_EQ(Step(0), 0.0f);
     EXPECT_EQ(Step(1), 1.0f);
     m_xMap.Deactivate();
@@ -252,7 +252,7 @@ TEST_F(MappingTest, UnknownKindsReportAndGiveNothing)
 
 TEST_F(MappingTest, CombinationsMultiplyOrAddWithinOne)
 {
-    m_xMap.AddCombinationMapping(0, KEY, KEY_B);
+    m_xMap.AddCombinationMapping(0, CONTROLMAPPING_KEY, KEY_B);
     struct Row
     {
         float fA, fB, fExpected;

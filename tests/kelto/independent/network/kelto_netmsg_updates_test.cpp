@@ -13,7 +13,7 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u16 usPLAYER_CLASS = 0x8002;
+const u16 usPLAYER_CLASSNetmsgUpdates = 0x8002;
 
 struct Delivered
 {
@@ -30,7 +30,7 @@ std::vector<Delivered>& Deliveries()
     return s_ax;
 }
 
-void Observe(const Kelto_Message* pxMessage)
+void ObserveNetmsgUpdates(const Kelto_Message* pxMessage)
 {
     const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
     Deliveries().push_back({pxMessage->GetID(), pxMessage->GetEntityClassification(), pxMessage->GetFromGuid(),
@@ -51,11 +51,11 @@ protected:
         NetworkFixture::SetUp();
         ASSERT_TRUE(StartServer(false, 1));
         Kelto_NetMsg_System::Initialise();
-        Kelto_NetMsg_System::SetPlayerEntityClassForProject(usPLAYER_CLASS);
-        Kelto_NetMsg_System::SetDeliveryObserver(&Observe);
+        Kelto_NetMsg_System::SetPlayerEntityClassForProject(usPLAYER_CLASSNetmsgUpdates);
+        Kelto_NetMsg_System::SetDeliveryObserver(&ObserveNetmsgUpdates);
         Deliveries().clear();
         Kelto_NetMsg* px = new Kelto_NetMsg;
-        px->BeginRegistration(KELTO_MSG_CLIENTUPDATE, usPLAYER_CLASS, 6, 8);
+        px->BeginRegistration(KELTO_MSG_CLIENTUPDATE, usPLAYER_CLASSNetmsgUpdates, 6, 8);
         px->RegisterField("b", Kelto_FieldType_uchar, 0, 8, 6, Kelto_Threshold_AnyChange, 0.0f);
         px->EndRegistration();
     }
@@ -67,7 +67,7 @@ protected:
         NetworkFixture::TearDown();
     }
 
-    static bool Update(u32 uGuid, const Bytes6& x, u16 usClassification = usPLAYER_CLASS)
+    static bool Update(u32 uGuid, const Bytes6& x, u16 usClassification = usPLAYER_CLASSNetmsgUpdates)
     {
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(x), usClassification, &x);
         pxMessage->SetFromGuid(uGuid);
@@ -225,7 +225,7 @@ TEST_F(NetMsgClientPackages, TimeOffsetsUnknownEntitiesAndThePreviousValues)
     for (const Delivered& x : Deliveries())
     {
         EXPECT_EQ(x.uGuid, 1003u);
-        EXPECT_EQ(x.usClassification, usPLAYER_CLASS);
+        EXPECT_EQ(x.usClassification, usPLAYER_CLASSNetmsgUpdates);
     }
 }
 
@@ -327,7 +327,7 @@ TEST_F(NetMsgClientPackages, TheSummaryListsRecordsWithoutApplyingThem)
     EXPECT_FALSE(abTimeOffset[1]);
     EXPECT_EQ(aucHeaderBits[1], 8u);
     EXPECT_EQ(ausID[1], KELTO_MSG_CLIENTUPDATE);
-    EXPECT_EQ(ausClass[1], usPLAYER_CLASS);
+    EXPECT_EQ(ausClass[1], usPLAYER_CLASSNetmsgUpdates);
     EXPECT_EQ(auGuid[1], 1003u);
     EXPECT_EQ(ausBodyBits[1], 6u + 48u + 1u);
     EXPECT_TRUE(abFull[1]);

@@ -37,7 +37,7 @@ const Bytes* FindId(const std::vector<Bytes>& ax, u16 usID)
     return nullptr;
 }
 
-std::string ReadFile(const std::string& sPath)
+std::string ReadFileNettransport(const std::string& sPath)
 {
     std::ifstream x(sPath);
     std::stringstream ss;
@@ -279,7 +279,7 @@ TEST_F(NetTransport, UpkeepOfAnIdlePeer)
     EXPECT_LE(uClosedAfter, 20200u);
     EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 1u);
 
-    const std::string sLog = ReadFile(std::string(Kelto_LogFile_GetDirectory()) + "/server.txt");
+    const std::string sLog = ReadFileNettransport(std::string(Kelto_LogFile_GetDirectory()) + "/server.txt");
     EXPECT_NE(sLog.find("connection from 127.0.0.1:" + std::to_string(xPeer.Port()) + " accepted"), std::string::npos);
 }
 

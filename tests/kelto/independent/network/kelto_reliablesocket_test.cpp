@@ -90,11 +90,11 @@ bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& 
 }
 
 // A plain TCP peer speaking raw bytes.
-class RawPeer
+class RawPeerReliablesocket
 {
 public:
     // uSource (network order) binds the peer to another loopback address, 0 leaves it to the system.
-    explicit RawPeer(u16 usPort, u32 uSource = 0)
+    explicit RawPeerReliablesocket(u16 usPort, u32 uSource = 0)
     {
         m_iSocket = socket(AF_INET, SOCK_STREAM, 0);
         if (uSource)
@@ -110,7 +110,7 @@ public:
         xTarget.sin_port = htons(usPort);
         m_bConnected = connect(m_iSocket, (const sockaddr*)&xTarget, sizeof(xTarget)) == 0;
     }
-    ~RawPeer() { Close(); }
+    ~RawPeerReliablesocket() { Close(); }
     void Close()
     {
         if (m_iSocket >= 0)
@@ -184,7 +184,7 @@ protected:
         return [this] { m_pxListener->Update(); };
     }
     // A raw peer through the connect request and the confirm.
-    void Connect(RawPeer& rxPeer)
+    void Connect(RawPeerReliablesocket& rxPeer)
     {
         ASSERT_TRUE(rxPeer.m_bConnected);
         rxPeer.Send(Request());
@@ -233,7 +233,7 @@ TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
         TearDown();
         SetUp();
         g_xSeen = Seen();
-        RawPeer xPeer(m_usPort);
+        RawPeerReliablesocket xPeer(m_usPort);
         Connect(xPeer);
         xPeer.Send(c.aucBytes);
         if (c.uReason)
@@ -270,7 +270,7 @@ TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
     };
     for (const std::vector<u8>& aucRequest : axRequests)
     {
-        RawPeer xPeer(m_usPort);
+        RawPeerReliablesocket xPeer(m_usPort);
         xPeer.Send(aucRequest);
         ASSERT_TRUE(xPeer.WaitFor(aucRefusal.size(), Pump()));
         EXPECT_EQ(xPeer.m_aucReceived, aucRefusal);
@@ -283,10 +283,10 @@ TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
 
 TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
 {
-    RawPeer xConnected(m_usPort);
+    RawPeerReliablesocket xConnected(m_usPort);
     Connect(xConnected);
-    RawPeer xAwaitingRequest(m_usPort);
-    RawPeer xDisconnecting(m_usPort);
+    RawPeerReliablesocket xAwaitingRequest(m_usPort);
+    RawPeerReliablesocket xDisconnecting(m_usPort);
     Connect(xDisconnecting);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 3; }));
     // The last accepted connection is the disconnecting one.
@@ -310,7 +310,7 @@ TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
                           [&] { return xClient.GetState() == Kelto_TCPSocket_Connection::STATE_AWAITING_CONFIRM; }));
     const int iServerSide = accept(iRawListener, nullptr, nullptr);
     ASSERT_GE(iServerSide, 0);
-    RawPeer xClientPeer(0);
+    RawPeerReliablesocket xClientPeer(0);
     xClientPeer.Close();
     xClientPeer.m_iSocket = iServerSide;
     ASSERT_TRUE(xClientPeer.WaitFor(12, [&] { xClient.Update(); }));
@@ -326,7 +326,7 @@ TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
     xPumpAll();
     ASSERT_TRUE(xConnected.WaitFor(KEEPALIVE.size(), xPumpAll));
     EXPECT_EQ(xConnected.m_aucReceived, KEEPALIVE);
-    for (RawPeer* pxQuiet : {&xAwaitingRequest, &xDisconnecting, &xClientPeer})
+    for (RawPeerReliablesocket* pxQuiet : {&xAwaitingRequest, &xDisconnecting, &xClientPeer})
     {
         pxQuiet->Drain();
         EXPECT_TRUE(pxQuiet->m_aucReceived.empty());
@@ -339,8 +339,8 @@ TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
 {
     // The transport's timeouts are off by default; the wait for a request ends anyway.
     ASSERT_FALSE(Kelto_TCPSocket_AreTimeoutsActive());
-    RawPeer xSilent(m_usPort);
-    RawPeer xConnected(m_usPort);
+    RawPeerReliablesocket xSilent(m_usPort);
+    RawPeerReliablesocket xConnected(m_usPort);
     Connect(xConnected);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 2; }));
     m_xClock.StepFrames(200, 19.9f / 200.0f);
@@ -357,7 +357,7 @@ TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
 // request is counted from the accept, not from its last byte.
 TEST_F(TCPSocketTest, ATricklingPeerIsClosedTheTimeoutAfterItsAccept)
 {
-    RawPeer xTrickler(m_usPort);
+    RawPeerReliablesocket xTrickler(m_usPort);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 1; }));
     // A request with 200 bytes of connect data, sent a byte a second.
     std::vector<u8> aucBody = Word(54);
@@ -384,9 +384,9 @@ TEST_F(TCPSocketTest, ATricklingPeerIsClosedTheTimeoutAfterItsAccept)
 TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
 {
     const u32 CROWD = htonl(INADDR_LOOPBACK + 1);
-    std::vector<std::unique_ptr<RawPeer>> axCrowd;
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axCrowd;
     for (int i = 0; i < 32; ++i)
-        axCrowd.push_back(std::make_unique<RawPeer>(m_usPort, CROWD));
+        axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, CROWD));
     ASSERT_TRUE(PumpUntil(Pump(), [&] {
         u32 uClosed = 0;
         for (auto& rxPeer : axCrowd)
@@ -397,19 +397,19 @@ TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
     EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), 4u);
 
     // Another address joins while the crowd waits.
-    RawPeer xPlayer(m_usPort);
+    RawPeerReliablesocket xPlayer(m_usPort);
     Connect(xPlayer);
     EXPECT_EQ(m_pxListener->GetNumConnections(), 5u);
 
     // One of the crowd sends its request: the address may start another connection.
-    RawPeer* pxWaiting = nullptr;
+    RawPeerReliablesocket* pxWaiting = nullptr;
     for (auto& rxPeer : axCrowd)
         if (rxPeer->Drain())
             pxWaiting = rxPeer.get();
     ASSERT_NE(pxWaiting, nullptr);
     Connect(*pxWaiting);
     EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), 3u);
-    RawPeer xAnother(m_usPort, CROWD);
+    RawPeerReliablesocket xAnother(m_usPort, CROWD);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 6; }));
     Connect(xAnother);
     EXPECT_EQ(g_xSeen.uConnected, 3u);
@@ -441,11 +441,11 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
         TearDown();
         SetUp();
         g_xSeen = Seen();
-        std::vector<std::unique_ptr<RawPeer>> axCrowd;
+        std::vector<std::unique_ptr<RawPeerReliablesocket>> axCrowd;
         for (u32 uAddress = 0; uAddress < c.uAddresses; ++uAddress)
             for (u32 u = 0; u < 4; ++u)
             {
-                axCrowd.push_back(std::make_unique<RawPeer>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
+                axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
                 if (c.bRefused)
                     axCrowd.back()->Send(Request(55));
                 else
@@ -462,7 +462,7 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
             axCrowd[u]->Drain();
             EXPECT_EQ(axCrowd[u]->Drain(), u + c.uWaiting >= axCrowd.size()) << "crowd member " << u;
         }
-        RawPeer xPlayer(m_usPort, c.uPlayerFrom ? htonl(INADDR_LOOPBACK + c.uPlayerFrom) : LOOPBACK);
+        RawPeerReliablesocket xPlayer(m_usPort, c.uPlayerFrom ? htonl(INADDR_LOOPBACK + c.uPlayerFrom) : LOOPBACK);
         Connect(xPlayer);
         EXPECT_EQ(g_xSeen.uConnected, 1u);
         EXPECT_EQ(m_pxListener->CountWaitingConnections(), c.uWaiting - 1);
@@ -477,7 +477,7 @@ TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
     Kelto_NetTransport_System::SetTimeout(5000);
     Kelto_NetTransport_System::SetTimeoutsEnabled(true);
     ASSERT_TRUE(Kelto_TCPSocket_AreTimeoutsActive());
-    RawPeer xConnected(m_usPort);
+    RawPeerReliablesocket xConnected(m_usPort);
     Connect(xConnected);
     m_xClock.StepFrames(200, 4.9f / 200.0f);
     m_pxListener->Update();
@@ -492,7 +492,7 @@ TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
 
 TEST_F(TCPSocketTest, ADisconnectingConnectionGivesUpAfterFifteenQuietSeconds)
 {
-    RawPeer xStubborn(m_usPort);
+    RawPeerReliablesocket xStubborn(m_usPort);
     Connect(xStubborn);
     m_pxListener->Disconnect(Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, 11);
     ASSERT_TRUE(xStubborn.WaitFor(12, Pump()));
@@ -533,22 +533,22 @@ TEST_F(TCPSocketTest, ListenWithoutAnAddressTakesTheIPSwitchElseAny)
 TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
 {
     // From eight addresses, each through its request (only 16 may wait at once).
-    std::vector<std::unique_ptr<RawPeer>> axPeers;
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axPeers;
     for (int i = 0; i < 32; ++i)
     {
-        axPeers.push_back(std::make_unique<RawPeer>(m_usPort, htonl(INADDR_LOOPBACK + 16 + i / 4)));
+        axPeers.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 16 + i / 4)));
         Connect(*axPeers.back());
     }
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
     const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
-    RawPeer xExtra(m_usPort);
+    RawPeerReliablesocket xExtra(m_usPort);
     EXPECT_TRUE(xExtra.WaitForClose(Pump()));
     EXPECT_EQ(m_pxListener->GetNumConnections(), 32u);
     EXPECT_EQ(Kelto_TCPSocket_Listener::PeekNextConnectionID(), uNextID);
     // One leaves; the next newcomer gets the next ID.
     axPeers[5]->Close();
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 31; }));
-    RawPeer xLate(m_usPort);
+    RawPeerReliablesocket xLate(m_usPort);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
     EXPECT_NE(m_pxListener->FindConnection(uNextID), nullptr);
 }
@@ -558,14 +558,14 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_FALSE(m_pxListener->IsBanned(LOOPBACK));
-        RawPeer xPeer(m_usPort);
+        RawPeerReliablesocket xPeer(m_usPort);
         xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
         ASSERT_TRUE(xPeer.WaitForClose(Pump()));
     }
     EXPECT_TRUE(m_pxListener->IsBanned(LOOPBACK));
     {
         const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
-        RawPeer xBanned(m_usPort);
+        RawPeerReliablesocket xBanned(m_usPort);
         EXPECT_TRUE(xBanned.WaitForClose(Pump()));
         EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
         EXPECT_EQ(Kelto_TCPSocket_Listener::PeekNextConnectionID(), uNextID + 1);
@@ -580,7 +580,7 @@ TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
     }
     EXPECT_GT(uSeconds, 600u);
     EXPECT_LE(uSeconds, 721u);
-    RawPeer xBack(m_usPort);
+    RawPeerReliablesocket xBack(m_usPort);
     Connect(xBack);
 }
 
@@ -606,7 +606,7 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
     // The peer goes away; sending to it must fail with 5, without a signal ending the process.
     g_xSeen.auDisconnects.clear();
     {
-        RawPeer xPeer(m_usPort);
+        RawPeerReliablesocket xPeer(m_usPort);
         Connect(xPeer);
     }
     const u32 uID = Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1;
@@ -632,7 +632,7 @@ TEST_F(TCPSocketTest, SendsRefusedBeforeTheConfirmOrWhenTooBig)
     for (const Case& c : axCases)
     {
         g_xSeen = Seen();
-        RawPeer xPeer(m_usPort);
+        RawPeerReliablesocket xPeer(m_usPort);
         if (c.bConnect)
             Connect(xPeer);
         else
@@ -649,7 +649,7 @@ TEST_F(TCPSocketTest, SendsRefusedBeforeTheConfirmOrWhenTooBig)
 TEST_F(TCPSocketTest, TheLogHoldsListeningAndAcceptedLines)
 {
     m_xClock.StepFrames(1, 61.0f); // a new minute for the limited lines
-    RawPeer xPeer(m_usPort);
+    RawPeerReliablesocket xPeer(m_usPort);
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 1; }));
     sockaddr_in xLocal = {};
     socklen_t uLength = sizeof(xLocal);

@@ -16,7 +16,7 @@ namespace
 {
 const Kelto_AMatrix3x3 s_xIdentity = Kelto_Maths::IdentityAMatrix3x3;
 
-Kelto_OBB Box(const Kelto_AVector3& h, const Kelto_AVector3& c, const Kelto_AMatrix3x3& m = s_xIdentity)
+Kelto_OBB BoxPhysicsCcd(const Kelto_AVector3& h, const Kelto_AVector3& c, const Kelto_AMatrix3x3& m = s_xIdentity)
 {
     return Kelto_OBB(h, c, m);
 }
@@ -52,15 +52,15 @@ TEST(KeltoPhysicsCCD, BoxBoxPenetrationGivesTheShallowestAxisFromBToA)
     const Kelto_AVector3 h(0.5f, 0.5f, 0.5f);
     float fDepth = 0.0f;
     Kelto_AVector3 n;
-    ASSERT_TRUE(Kelto_Physics_CCD_BoxBoxPenetration(Box(h, Kelto_AVector3(0, 0, 0)), Box(h, Kelto_AVector3(0.9f, 0, 0)),
+    ASSERT_TRUE(Kelto_Physics_CCD_BoxBoxPenetration(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0)), BoxPhysicsCcd(h, Kelto_AVector3(0.9f, 0, 0)),
                                                     fDepth, n));
     EXPECT_NEAR(fDepth, 0.1f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(-1, 0, 0));
-    EXPECT_FALSE(Kelto_Physics_CCD_BoxBoxPenetration(Box(h, Kelto_AVector3(0, 0, 0)),
-                                                     Box(h, Kelto_AVector3(1.01f, 0, 0)), fDepth, n));
+    EXPECT_FALSE(Kelto_Physics_CCD_BoxBoxPenetration(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0)),
+                                                     BoxPhysicsCcd(h, Kelto_AVector3(1.01f, 0, 0)), fDepth, n));
     // Parallel boxes give zero cross products: those axes are skipped, not separating.
-    ASSERT_TRUE(Kelto_Physics_CCD_BoxBoxPenetration(Box(h, Kelto_AVector3(0, 0, 0), RotationZ(0.3f)),
-                                                    Box(h, Kelto_AVector3(0, 0, 0.8f), RotationZ(0.3f)), fDepth, n));
+    ASSERT_TRUE(Kelto_Physics_CCD_BoxBoxPenetration(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0), RotationZ(0.3f)),
+                                                    BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0.8f), RotationZ(0.3f)), fDepth, n));
     EXPECT_NEAR(fDepth, 0.2f, 1e-5f);
     ExpectNear(n, Kelto_AVector3(0, 0, -1));
 }
@@ -68,26 +68,26 @@ TEST(KeltoPhysicsCCD, BoxBoxPenetrationGivesTheShallowestAxisFromBToA)
 TEST(KeltoPhysicsCCD, SweptBoxBoxFindsTheFirstContactAndHonoursInitialOverlap)
 {
     const Kelto_AVector3 h(0.5f, 0.5f, 0.5f);
-    const Kelto_OBB xB = Box(h, Kelto_AVector3(3, 0, 0));
+    const Kelto_OBB xB = BoxPhysicsCcd(h, Kelto_AVector3(3, 0, 0));
     float fTime = 2.0f;
     Kelto_AVector3 n;
-    ASSERT_TRUE(Kelto_Physics_CCD_SweptBoxBox(Box(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(4, 0, 0), fTime, n, false));
+    ASSERT_TRUE(Kelto_Physics_CCD_SweptBoxBox(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(4, 0, 0), fTime, n, false));
     EXPECT_NEAR(fTime, 0.5f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(-1, 0, 0));
     // Moving away, or a contact not earlier than the given time: nothing.
     fTime = 2.0f;
-    EXPECT_FALSE(Kelto_Physics_CCD_SweptBoxBox(Box(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(-4, 0, 0), fTime, n, false));
+    EXPECT_FALSE(Kelto_Physics_CCD_SweptBoxBox(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(-4, 0, 0), fTime, n, false));
     fTime = 0.4f;
-    EXPECT_FALSE(Kelto_Physics_CCD_SweptBoxBox(Box(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(4, 0, 0), fTime, n, false));
+    EXPECT_FALSE(Kelto_Physics_CCD_SweptBoxBox(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0)), xB, Kelto_AVector3(4, 0, 0), fTime, n, false));
 
     // Touching at the start (gap 0): the time never goes below the -0.0001 start value.
     fTime = 2.0f;
-    ASSERT_TRUE(Kelto_Physics_CCD_SweptBoxBox(Box(h, Kelto_AVector3(2, 0, 0)), xB, Kelto_AVector3(1, 0, 0), fTime, n, false));
+    ASSERT_TRUE(Kelto_Physics_CCD_SweptBoxBox(BoxPhysicsCcd(h, Kelto_AVector3(2, 0, 0)), xB, Kelto_AVector3(1, 0, 0), fTime, n, false));
     EXPECT_GE(fTime, -0.0001f);
     EXPECT_LE(fTime, 0.0f);
 
     // Overlapping on every axis at the start.
-    const Kelto_OBB xInside = Box(h, Kelto_AVector3(2.8f, 0.1f, 0));
+    const Kelto_OBB xInside = BoxPhysicsCcd(h, Kelto_AVector3(2.8f, 0.1f, 0));
     fTime = 2.0f;
     ASSERT_TRUE(Kelto_Physics_CCD_SweptBoxBox(xInside, xB, Kelto_AVector3(0, 0, 2), fTime, n, false));
     EXPECT_EQ(fTime, 0.0f);
@@ -103,17 +103,17 @@ TEST(KeltoPhysicsCCD, BoxAgainstTriangleFrontAndBack)
     const Kelto_AVector3 h(0.5f, 0.5f, 0.5f);
     float fDepth = 0.0f;
     Kelto_AVector3 n;
-    EXPECT_TRUE(Kelto_Physics_CCD_BoxTrianglePenetration(Box(h, Kelto_AVector3(0, 0, 0.4f)), xFloor, fDepth, n));
+    EXPECT_TRUE(Kelto_Physics_CCD_BoxTrianglePenetration(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0.4f)), xFloor, fDepth, n));
     EXPECT_NEAR(fDepth, 0.1f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(0, 0, 1));
     // From below: the depth and normal come back, the answer is false.
-    EXPECT_FALSE(Kelto_Physics_CCD_BoxTrianglePenetration(Box(h, Kelto_AVector3(0, 0, -0.4f)), xFloor, fDepth, n));
+    EXPECT_FALSE(Kelto_Physics_CCD_BoxTrianglePenetration(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, -0.4f)), xFloor, fDepth, n));
     EXPECT_NEAR(fDepth, 0.1f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(0, 0, -1));
 
-    EXPECT_TRUE(Kelto_Physics_CCD_BoxTriangleOverlap(Box(h, Kelto_AVector3(0, 0, 0.4f)), xFloor));
-    EXPECT_FALSE(Kelto_Physics_CCD_BoxTriangleOverlap(Box(h, Kelto_AVector3(0, 0, 0.6f)), xFloor));
-    EXPECT_FALSE(Kelto_Physics_CCD_BoxTriangleOverlap(Box(h, Kelto_AVector3(8, 0, 0.2f)), xFloor));
+    EXPECT_TRUE(Kelto_Physics_CCD_BoxTriangleOverlap(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0.4f)), xFloor));
+    EXPECT_FALSE(Kelto_Physics_CCD_BoxTriangleOverlap(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0.6f)), xFloor));
+    EXPECT_FALSE(Kelto_Physics_CCD_BoxTriangleOverlap(BoxPhysicsCcd(h, Kelto_AVector3(8, 0, 0.2f)), xFloor));
 }
 
 TEST(KeltoPhysicsCCD, SweptBoxTriangleTimesContactsAndCachesTheSeparatingAxis)
@@ -123,36 +123,36 @@ TEST(KeltoPhysicsCCD, SweptBoxTriangleTimesContactsAndCachesTheSeparatingAxis)
     u32 uAxis = 0;
     Kelto_AVector3 n;
     bool bEdge = true;
-    const float t = Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(0, 0, 1.5f)), xFloor,
+    const float t = Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 1.5f)), xFloor,
                                                        Kelto_AVector3(0, 0, -2), uAxis, true, n, bEdge);
     EXPECT_NEAR(t, 0.5f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(0, 0, 1));
     EXPECT_FALSE(bEdge);
 
     // Back faces are culled on request.
-    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(0, 0, -1.5f)), xFloor, Kelto_AVector3(0, 0, 2),
+    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, -1.5f)), xFloor, Kelto_AVector3(0, 0, 2),
                                                  uAxis, true, n, bEdge),
               2.0f);
     // Overlapping at the start.
     uAxis = 0;
-    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(0, 0, 0.2f)), xFloor, Kelto_AVector3(0, 0, -1),
+    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 0.2f)), xFloor, Kelto_AVector3(0, 0, -1),
                                                  uAxis, true, n, bEdge),
               -1.0f);
 
     // Moving parallel to the plane, above it: the first separating axis is remembered
     // (row 0 x edge 1 is the plane normal here), and a call starts from the cached axis.
     uAxis = 0;
-    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(0, 0, 2)), xFloor, Kelto_AVector3(1, 0, 0),
+    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 2)), xFloor, Kelto_AVector3(1, 0, 0),
                                                  uAxis, false, n, bEdge),
               2.0f);
     EXPECT_EQ(uAxis, 1u);
     uAxis = 12;
-    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(0, 0, 2)), xFloor, Kelto_AVector3(1, 0, 0),
+    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(0, 0, 2)), xFloor, Kelto_AVector3(1, 0, 0),
                                                  uAxis, false, n, bEdge),
               2.0f);
     EXPECT_EQ(uAxis, 12u);
     // Beside the triangle, level with it: the plane normal does not separate, and the answer names another axis.
-    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(Box(h, Kelto_AVector3(9, 0, 0)), xFloor, Kelto_AVector3(0, 1, 0),
+    EXPECT_EQ(Kelto_Physics_CCD_SweptBoxTriangle(BoxPhysicsCcd(h, Kelto_AVector3(9, 0, 0)), xFloor, Kelto_AVector3(0, 1, 0),
                                                  uAxis, false, n, bEdge),
               2.0f);
     EXPECT_NE(uAxis, 12u);
@@ -161,7 +161,7 @@ TEST(KeltoPhysicsCCD, SweptBoxTriangleTimesContactsAndCachesTheSeparatingAxis)
 
 TEST(KeltoPhysicsCCD, SphereTests)
 {
-    const Kelto_OBB xBox = Box(Kelto_AVector3(1, 2, 3), Kelto_AVector3(10, 0, 0));
+    const Kelto_OBB xBox = BoxPhysicsCcd(Kelto_AVector3(1, 2, 3), Kelto_AVector3(10, 0, 0));
     float fDepth = 0.0f;
     Kelto_AVector3 n;
     // Outside, near the +x face: the normal runs from the sphere to the box.
@@ -174,7 +174,7 @@ TEST(KeltoPhysicsCCD, SphereTests)
     EXPECT_NEAR(fDepth, 0.7f, 1e-5f);
     ExpectNear(n, Kelto_AVector3(-1, 0, 0));
     // The exact centre: ties go to z, and a central coordinate gives a zero normal.
-    ASSERT_TRUE(Kelto_Physics_CCD_SphereBoxPenetration(Box(Kelto_AVector3(1, 1, 1), Kelto_AVector3(0, 0, 0)),
+    ASSERT_TRUE(Kelto_Physics_CCD_SphereBoxPenetration(BoxPhysicsCcd(Kelto_AVector3(1, 1, 1), Kelto_AVector3(0, 0, 0)),
                                                        Kelto_AVector3(0, 0, 0), 0.5f, fDepth, n));
     EXPECT_NEAR(fDepth, 1.5f, 1e-6f);
     ExpectNear(n, Kelto_AVector3(0, 0, 0));
@@ -194,7 +194,7 @@ TEST(KeltoPhysicsCCD, SphereTests)
 
 TEST(KeltoPhysicsCCD, SupportPointsOfEachShapeKind)
 {
-    const Kelto_OBB xShape = Box(Kelto_AVector3(0.3f, 0.3f, 1.0f), Kelto_AVector3(99, 99, 99));
+    const Kelto_OBB xShape = BoxPhysicsCcd(Kelto_AVector3(0.3f, 0.3f, 1.0f), Kelto_AVector3(99, 99, 99));
     const Kelto_AVector3 c(1, 2, 3);
     const Kelto_AVector3 d(0, 0, 1);
     const struct
@@ -245,7 +245,7 @@ TEST(KeltoPhysicsCCD, InteriorPointMovesAlongALongBoxAndNeverVanishes)
 
 TEST(KeltoPhysicsCCD, MPRSpheresOverlapByHalfAMetreOrNotAtAll)
 {
-    const Kelto_OBB xUnit = Box(Kelto_AVector3(1, 1, 1), Kelto_AVector3(0, 0, 0));
+    const Kelto_OBB xUnit = BoxPhysicsCcd(Kelto_AVector3(1, 1, 1), Kelto_AVector3(0, 0, 0));
     const Kelto_Physics_CCDShape xA(&xUnit, Kelto_Physics_CCDShape::QUERY_SPHERE, Kelto_AVector3(0, 0, 0),
                                     Kelto_AVector3(0, 0, 0));
     for (const Kelto_AVector3& xDirection : {Kelto_AVector3(1, 0, 0), Kelto_AVector3(0.6f, 0.8f, 0)})
@@ -264,7 +264,7 @@ TEST(KeltoPhysicsCCD, MPRSpheresOverlapByHalfAMetreOrNotAtAll)
         EXPECT_FALSE(Kelto_Physics_CCD_MPR_Test(xA, xFar, n, fSeparation, false));
     }
     // Boxes through the full portal refinement: a rotated cube resting 0.1 into another.
-    const Kelto_OBB xCube = Box(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0), RotationZ(0.2f));
+    const Kelto_OBB xCube = BoxPhysicsCcd(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0), RotationZ(0.2f));
     const Kelto_Physics_CCDShape xTop(&xCube, Kelto_Physics_CCDShape::QUERY_BOX, Kelto_AVector3(0.1f, 0.05f, 0.9f),
                                       Kelto_AVector3(0.1f, 0.05f, 0.9f));
     const Kelto_Physics_CCDShape xBottom(&xCube, Kelto_Physics_CCDShape::QUERY_BOX, Kelto_AVector3(0, 0, 0),
@@ -279,8 +279,8 @@ TEST(KeltoPhysicsCCD, MPRSpheresOverlapByHalfAMetreOrNotAtAll)
 TEST(KeltoPhysicsCCD, SweptMPRAndBisectionAgreeOnTheTimeOfImpact)
 {
     // A sphere of radius 0.5 moving 10 m in one step through a 10 cm wall.
-    const Kelto_OBB xBall = Box(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0));
-    const Kelto_OBB xWall = Box(Kelto_AVector3(0.05f, 2, 2), Kelto_AVector3(0, 0, 0));
+    const Kelto_OBB xBall = BoxPhysicsCcd(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0));
+    const Kelto_OBB xWall = BoxPhysicsCcd(Kelto_AVector3(0.05f, 2, 2), Kelto_AVector3(0, 0, 0));
     const Kelto_Physics_CCDShape xB(&xWall, Kelto_Physics_CCDShape::QUERY_BOX, Kelto_AVector3(0, 0, 0),
                                     Kelto_AVector3(0, 0, 0));
     for (float fY : {0.0f, 0.7f})
@@ -337,8 +337,8 @@ TEST(KeltoPhysicsCCD, FaceOnFaceContactsAreClippedToTheSmallerFace)
         Kelto_OBB xTop;
         Kelto_OBB xBottom;
     } axCases[] = {
-        {Box(xSmall, Kelto_AVector3(0.2f, 0.1f, 1.5f)), Box(xLarge, Kelto_AVector3(0, 0, 0.5f))},
-        {Box(xLarge, Kelto_AVector3(0, 0, 1.5f)), Box(xSmall, Kelto_AVector3(0.2f, 0.1f, 0.5f))},
+        {BoxPhysicsCcd(xSmall, Kelto_AVector3(0.2f, 0.1f, 1.5f)), BoxPhysicsCcd(xLarge, Kelto_AVector3(0, 0, 0.5f))},
+        {BoxPhysicsCcd(xLarge, Kelto_AVector3(0, 0, 1.5f)), BoxPhysicsCcd(xSmall, Kelto_AVector3(0.2f, 0.1f, 0.5f))},
     };
     for (const auto& c : axCases)
     {
@@ -359,8 +359,8 @@ TEST(KeltoPhysicsCCD, EdgeAndVertexContacts)
     // A cube turned 45 degrees about x lies on its edge across the face of a wide box below.
     const float c = std::cos(0.78539816f), s = std::sin(0.78539816f);
     const Kelto_AMatrix3x3 xTurned(1, 0, 0, 0, c, -s, 0, s, c);
-    const Kelto_OBB xEdgeDown = Box(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0.70710678f), xTurned);
-    const Kelto_OBB xFloor = Box(Kelto_AVector3(0.3f, 3, 1), Kelto_AVector3(0, 0, -1));
+    const Kelto_OBB xEdgeDown = BoxPhysicsCcd(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0.70710678f), xTurned);
+    const Kelto_OBB xFloor = BoxPhysicsCcd(Kelto_AVector3(0.3f, 3, 1), Kelto_AVector3(0, 0, -1));
     ASSERT_EQ(Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, xEdgeDown, xFloor, Kelto_AVector3(0, 0, 1)), 2u);
     // The edge runs along x and is clipped by the narrower floor to x = -0.3 .. 0.3.
     for (u32 i = 0; i < 2; ++i)
@@ -394,7 +394,7 @@ TEST(KeltoPhysicsCCD, BoxFaceOnAnInnerTriangleAndEdgeAcrossATriangle)
     Kelto_AVector3 axOnTriangle[KELTO_PHYSICS_MAX_CONTACT_POINTS];
     const Kelto_Physics_Triangle xSmall(Kelto_AVector3(-0.2f, -0.2f, 0), Kelto_AVector3(0.3f, -0.2f, 0),
                                         Kelto_AVector3(0, 0.3f, 0));
-    const Kelto_OBB xBox = Box(Kelto_AVector3(1, 1, 0.5f), Kelto_AVector3(0, 0, 0.49f));
+    const Kelto_OBB xBox = BoxPhysicsCcd(Kelto_AVector3(1, 1, 0.5f), Kelto_AVector3(0, 0, 0.49f));
     ASSERT_EQ(Kelto_Physics_CCD_GetBoxTriangleContactPoints(axOnBox, axOnTriangle, xBox, xSmall, Kelto_AVector3(0, 0, 1)),
               3u);
     for (int k = 0; k < 3; ++k)
@@ -405,7 +405,7 @@ TEST(KeltoPhysicsCCD, BoxFaceOnAnInnerTriangleAndEdgeAcrossATriangle)
 
     // A box edge crossing a large triangle is clipped by the triangle's three sides.
     const float c = std::cos(0.78539816f), s = std::sin(0.78539816f);
-    const Kelto_OBB xEdgeDown = Box(Kelto_AVector3(5, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0.70710678f),
+    const Kelto_OBB xEdgeDown = BoxPhysicsCcd(Kelto_AVector3(5, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0.70710678f),
                                     Kelto_AMatrix3x3(1, 0, 0, 0, c, -s, 0, s, c));
     const Kelto_Physics_Triangle xLarge(Kelto_AVector3(-2, -2, 0), Kelto_AVector3(2, -2, 0), Kelto_AVector3(0, 2, 0));
     ASSERT_EQ(Kelto_Physics_CCD_GetBoxTriangleContactPoints(axOnBox, axOnTriangle, xEdgeDown, xLarge,

@@ -16,7 +16,7 @@ namespace
 // Vertices 0-3: a 20 m floor at y = 0. 4-7: a ledge at y = 0 ending at x = 0
 // whose edge along z collides on its own. 8-10: a triangle with two corners at
 // one place and that edge marked.
-std::vector<Kelto_Vector_3> SceneVertices()
+std::vector<Kelto_Vector_3> SceneVerticesPhysicsEnvcontact()
 {
     return {{-10.0f, 0.0f, -10.0f}, {-10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, -10.0f},
             {-5.0f, 0.0f, -5.0f},   {-5.0f, 0.0f, 5.0f},   {0.0f, 0.0f, 5.0f},   {0.0f, 0.0f, -5.0f},
@@ -36,7 +36,7 @@ protected:
     void LoadLedge() { Load({Kelto_TestQuad(4, 5, 6, 7, 0, 0, 0x04)}); } // edge 2: (0, 0, 5) to (0, 0, -5)
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVerticesPhysicsEnvcontact()));
     }
     Kelto_Physics_RigidBodyInstance* Body(Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xCentre,
                                           int iProxy = COLLISION_PROXY_BOX)

@@ -17,7 +17,7 @@ namespace
 // Up is -y (gravity points along +y). Vertices 0-3: the floor at y = 0;
 // 4-7: a wall at x = 1 facing -x; 8-11: a 60-degree slope through the
 // origin; 12-15: a wall at z = 2 facing -z.
-std::vector<Kelto_Vector_3> SceneVertices()
+std::vector<Kelto_Vector_3> SceneVerticesPhysicsMovementquery()
 {
     return {{-10.0f, 0.0f, -10.0f}, {-10.0f, 0.0f, 10.0f},  {10.0f, 0.0f, 10.0f},    {10.0f, 0.0f, -10.0f},
             {1.0f, -5.0f, -10.0f},  {1.0f, 5.0f, -10.0f},   {1.0f, 5.0f, 10.0f},     {1.0f, -5.0f, 10.0f},
@@ -38,7 +38,7 @@ class KeltoPhysicsMovementQuery : public KeltoPhysicsSceneTest
 protected:
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVerticesPhysicsMovementquery()));
     }
     // A box of half extent 0.25 that tests the environment and the static bodies.
     static Kelto_Physics_MovementQuery Query(const Kelto_AVector3& xStart, const Kelto_AVector3& xDisplacement,

@@ -73,7 +73,7 @@ protected:
     Kelto_TestClock m_xClock;
 };
 
-const Kelto_AVector3 s_xZero(0.0f, 0.0f, 0.0f);
+const Kelto_AVector3 s_xZeroPhysicsPairing(0.0f, 0.0f, 0.0f);
 } // namespace
 
 TEST_F(KeltoPhysicsPairing, CreateFiltersByHandleCategoryStateAndBounds)
@@ -99,7 +99,7 @@ TEST_F(KeltoPhysicsPairing, CreateFiltersByHandleCategoryStateAndBounds)
     };
     for (const Case& c : axCases)
     {
-        Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+        Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
         Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(1.0f + c.fGap, 0.0f, 0.0f));
         a->m_iNoCollisionHandle = c.iNoCollision == 1 ? b->GetHandle() : -1;
         b->m_iNoCollisionHandle = c.iNoCollision == 2 ? a->GetHandle() : -1;
@@ -157,7 +157,7 @@ TEST_F(KeltoPhysicsPairing, EveryPairingLeftIsFoundAgainAfterOthersGo)
 TEST_F(KeltoPhysicsPairing, TwoStaticBodiesHaveNoPairMass)
 {
     Kelto_TestAssertCapture xAsserts;
-    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero, 0.5f, &Kelto_Physics_RigidBodyInstance::CreateStatic);
+    Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing, 0.5f, &Kelto_Physics_RigidBodyInstance::CreateStatic);
     Kelto_Physics_RigidBodyInstance* b =
         Box(Kelto_AVector3(0.9f, 0.0f, 0.0f), 0.5f, &Kelto_Physics_RigidBodyInstance::CreateStatic);
     Kelto_Physics_Pairing* p = Kelto_Physics_Pairing::Create(a, b, false);
@@ -178,7 +178,7 @@ void RecordPairings(Kelto_Physics_Island*)
 
 TEST_F(KeltoPhysicsPairing, StalePairingGoesBeforeTheSolveOfTheStepThatMissedIt)
 {
-    Box(s_xZero);
+    Box(s_xZeroPhysicsPairing);
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.9f, 0.0f, 0.0f));
     g_auPairingsAtSolve.clear();
     Kelto_Physics_System::SetIslandSolver(&RecordPairings);
@@ -200,7 +200,7 @@ TEST_F(KeltoPhysicsPairing, StalePairingGoesBeforeTheSolveOfTheStepThatMissedIt)
 
 TEST_F(KeltoPhysicsPairing, AsleepPairKeepsItsPairingButIsNotTested)
 {
-    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+    Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.9f, 0.0f, 0.0f));
     for (bool bAsleep : {true, false})
     {
@@ -217,7 +217,7 @@ TEST_F(KeltoPhysicsPairing, AsleepPairKeepsItsPairingButIsNotTested)
 
 TEST_F(KeltoPhysicsPairing, OneEffectReportPerPairingPerFrame)
 {
-    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+    Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.9f, 0.0f, 0.0f));
     a->SetFlag(KELTO_RB_OBJECT_COLLISION_EFFECTS, true);
     auto Reports = [] {
@@ -256,7 +256,7 @@ TEST_F(KeltoPhysicsPairing, RestingOnARestFrameOwnerWithin45Degrees)
     {
         Kelto_Physics_RigidBodyInstance* pxRider = Box(Kelto_AVector3(0.0f, -1.0f, 0.0f));
         Kelto_Physics_RigidBodyInstance* pxLift =
-            Box(s_xZero, 0.5f, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
+            Box(s_xZeroPhysicsPairing, 0.5f, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
         pxLift->SetOwnRestFrame(true);
         pxRider->m_xActorVelocity = Kelto_AVector3(0.0f, 2.0f, 0.0f); // falling
         const bool bRiderIsA = pxRider->GetHandle() < pxLift->GetHandle();
@@ -298,7 +298,7 @@ TEST_F(KeltoPhysicsPairing, BoxTestSweepsAndFindsTheAxisOfLeastOverlap)
         {"least overlap along y", Kelto_AVector3(-0.7f, -0.95f, 0.0f), Kelto_AVector3(-0.7f, -0.95f, 0.0f), true, 4,
          Kelto_AVector3(0.0f, 1.0f, 0.0f), 0.02f, Kelto_AVector3(-0.7f, -0.95f, 0.0f)},
         {"apart all step", Kelto_AVector3(-1.2f, 0.0f, 0.0f), Kelto_AVector3(-1.2f, 0.0f, 0.0f), false, 0,
-         s_xZero, 0.0f, Kelto_AVector3(-1.2f, 0.0f, 0.0f)},
+         s_xZeroPhysicsPairing, 0.0f, Kelto_AVector3(-1.2f, 0.0f, 0.0f)},
         {"through in one step", Kelto_AVector3(-3.0f, 0.0f, 0.0f), Kelto_AVector3(3.0f, 0.0f, 0.0f), true, 4,
          Kelto_AVector3(1.0f, 0.0f, 0.0f), 0.0f, Kelto_AVector3(-1.0f, 0.0f, 0.0f)},
         {"first touch exactly at the end", Kelto_AVector3(-3.0f, 0.0f, 0.0f), Kelto_AVector3(-1.0f, 0.0f, 0.0f), false,
@@ -306,9 +306,9 @@ TEST_F(KeltoPhysicsPairing, BoxTestSweepsAndFindsTheAxisOfLeastOverlap)
     };
     for (const Case& c : axCases)
     {
-        Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+        Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
         Kelto_Physics_RigidBodyInstance* b = Box(c.xBTo);
-        CameFrom(a, s_xZero);
+        CameFrom(a, s_xZeroPhysicsPairing);
         CameFrom(b, c.xBFrom);
         // The broadphase sees the swept bounds.
         Kelto_Bounding_Box xSwept = b->GetBoundingBox();
@@ -328,7 +328,7 @@ TEST_F(KeltoPhysicsPairing, BoxTestSweepsAndFindsTheAxisOfLeastOverlap)
             EXPECT_NEAR(r.m_fPositionBias, c.fBias, 1e-5f) << c.szName;
         }
         EXPECT_VEC_NEAR(b->m_xPosition, c.xBAfter, 1e-4f);
-        EXPECT_VEC_NEAR(a->m_xPosition, s_xZero, 1e-6f);
+        EXPECT_VEC_NEAR(a->m_xPosition, s_xZeroPhysicsPairing, 1e-6f);
         Kelto_Physics_RigidBodyInstance::Destroy(a->GetHandle());
         Kelto_Physics_RigidBodyInstance::Destroy(b->GetHandle());
     }
@@ -338,7 +338,7 @@ TEST_F(KeltoPhysicsPairing, BoxTestContactsFollowTheBodyAxes)
 {
     // A crate turned 30 degrees about the vertical rests on a wide one: the four contacts are the corners of its
     // lower face as the body turned it, not as the opposite turn would put them.
-    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+    Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.0f, 2.45f, 0.0f), 2.0f);
     const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
     a->m_xOrientation = Kelto_AMatrix3x3(c, 0.0f, -s, 0.0f, 1.0f, 0.0f, s, 0.0f, c);
@@ -385,7 +385,7 @@ TEST_F(KeltoPhysicsPairing, BoxTestTouchesATiltedCrateAtEveryCornerInsideTheOthe
     };
     for (const Case& c : axCases)
     {
-        Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+        Kelto_Physics_RigidBodyInstance* a = Box(s_xZeroPhysicsPairing);
         Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.0f, c.fTop + 2.0f, 0.0f), 2.0f);
         const float x = c.fTiltX * 0.017453292f, z = c.fTiltZ * 0.017453292f;
         // Rows are the body's axes: turned about x, then about z.
@@ -448,7 +448,7 @@ TEST_F(KeltoPhysicsPairing, ActorPressedIntoAMeshIsPushedOutByAtMostHalfItsSize)
         pxFloor->SetCollisionProxyKind(COLLISION_PROXY_POLYGONAL);
         pxFloor->m_pxDefinition->m_xCentreOffset = Kelto_AVector3(0.0f, 0.5f, 0.0f);
         pxFloor->m_pxDefinition->m_pxCollisionMesh = &xMesh;
-        pxFloor->TeleportPosition(s_xZero);
+        pxFloor->TeleportPosition(s_xZeroPhysicsPairing);
         const float y = -c.fHalf + 0.2f; // 0.2 m into the floor
         Kelto_Physics_RigidBodyInstance* pxActor = Box(Kelto_AVector3(0.0f, y, 0.0f), c.fHalf);
         pxActor->SetFlag(KELTO_RB_ACTOR, true);

@@ -15,7 +15,7 @@ namespace
 {
 typedef Kelto_Physics_Placement P;
 
-void ExpectNear(const Kelto_AVector3& a, const Kelto_AVector3& b, float fTolerance = 1e-5f)
+void ExpectNearPhysicsPlacement(const Kelto_AVector3& a, const Kelto_AVector3& b, float fTolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
     EXPECT_NEAR(a.y, b.y, fTolerance);
@@ -70,13 +70,13 @@ TEST(KeltoPhysicsPlacement, SegmentHelpers)
     EXPECT_FALSE(P::ClosestPointsOnSegments(Kelto_AVector3(0, 0, 0), Kelto_AVector3(1, 0, 0), Kelto_AVector3(0, 1, 0),
                                             Kelto_AVector3(1, 1, 0), s, t));
 
-    ExpectNear(P::ClosestPointOnSegment(Kelto_AVector3(5, 1, 0), Kelto_AVector3(0, 0, 0), Kelto_AVector3(2, 0, 0)),
+    ExpectNearPhysicsPlacement(P::ClosestPointOnSegment(Kelto_AVector3(5, 1, 0), Kelto_AVector3(0, 0, 0), Kelto_AVector3(2, 0, 0)),
                Kelto_AVector3(2, 0, 0));
-    ExpectNear(P::ClosestPointOnSegment(Kelto_AVector3(5, 1, 0), Kelto_AVector3(1, 1, 1), Kelto_AVector3(1, 1, 1)),
+    ExpectNearPhysicsPlacement(P::ClosestPointOnSegment(Kelto_AVector3(5, 1, 0), Kelto_AVector3(1, 1, 1), Kelto_AVector3(1, 1, 1)),
                Kelto_AVector3(1, 1, 1));
     Kelto_AVector3 xOut;
     P::ProjectPointOnSegment(Kelto_AVector3(0, 0, 0), Kelto_AVector3(2, 0, 0), Kelto_AVector3(0.5f, 3, 0), xOut);
-    ExpectNear(xOut, Kelto_AVector3(0.5f, 0, 0));
+    ExpectNearPhysicsPlacement(xOut, Kelto_AVector3(0.5f, 0, 0));
 
     EXPECT_FLOAT_EQ(P::SegmentDistanceSquared(Kelto_AVector3(0, 0, 0), Kelto_AVector3(2, 0, 0), Kelto_AVector3(1, 3, 0),
                                               Kelto_AVector3(1, 3, 4)),
@@ -101,7 +101,7 @@ TEST(KeltoPhysicsPlacement, SweptSphereAgainstSegmentsAndPoints)
     ASSERT_TRUE(P::SweptSphereIntersectsSegment(1.0f, Kelto_AVector3(0, 3, 0), Kelto_AVector3(0, -4, 0),
                                                 Kelto_AVector3(-1, 0, 0), Kelto_AVector3(1, 0, 0), xContact, t));
     EXPECT_NEAR(t, 0.5f, 1e-6f);
-    ExpectNear(xContact, Kelto_AVector3(0, 0, 0));
+    ExpectNearPhysicsPlacement(xContact, Kelto_AVector3(0, 0, 0));
     // Touching at the start while moving away is no hit.
     EXPECT_FALSE(P::SweptSphereIntersectsSegment(1.0f, Kelto_AVector3(0, 1, 0), Kelto_AVector3(0, 4, 0),
                                                  Kelto_AVector3(-1, 0, 0), Kelto_AVector3(1, 0, 0), xContact, t));
@@ -113,7 +113,7 @@ TEST(KeltoPhysicsPlacement, SweptSphereAgainstSegmentsAndPoints)
     // Beyond the segment's end only the end point is met.
     ASSERT_TRUE(P::SweptSphereIntersectsEdge(1.0f, Kelto_AVector3(2, 3, 0), Kelto_AVector3(0, -4, 0),
                                              Kelto_AVector3(-1, 0, 0), Kelto_AVector3(1.5f, 0, 0), xContact, t));
-    ExpectNear(xContact, Kelto_AVector3(1.5f, 0, 0));
+    ExpectNearPhysicsPlacement(xContact, Kelto_AVector3(1.5f, 0, 0));
     EXPECT_NEAR(t, (3.0f - std::sqrt(0.75f)) / 4.0f, 1e-5f);
 }
 
@@ -130,7 +130,7 @@ TEST(KeltoPhysicsPlacement, SweptSphereAgainstATriangleFaceEdgeAndCorner)
     EXPECT_TRUE(bPlane);
     EXPECT_FALSE(bFeature);
     EXPECT_NEAR(t, 2.5f, 1e-5f);
-    ExpectNear(n, N);
+    ExpectNearPhysicsPlacement(n, N);
     // Moving away from the plane never hits.
     EXPECT_FALSE(P::SweptSphereIntersectsTriangle(Kelto_AVector3(1, 1, 3), -D, 0.5f, T0, T1, T2, N, nullptr, 10.0f,
                                                   bPlane, t, bFeature, n));
@@ -141,12 +141,12 @@ TEST(KeltoPhysicsPlacement, SweptSphereAgainstATriangleFaceEdgeAndCorner)
     ASSERT_TRUE(P::SweptSphereIntersectsTriangle(C, D, 0.5f, T0, T1, T2, N, nullptr, 10.0f, bPlane, t, bFeature, n));
     EXPECT_TRUE(bFeature);
     EXPECT_NEAR(t, 3.0f - std::sqrt(0.25f + 0.00001f - 0.09f), 1e-3f);
-    ExpectNear(n, N);
+    ExpectNearPhysicsPlacement(n, N);
     // With the edge convex in the cache the normal turns towards the sphere.
     Kelto_TestEnvironmentCache xCache;
     xCache.AddEdge(T1, T0);
     ASSERT_TRUE(P::SweptSphereIntersectsTriangle(C, D, 0.5f, T0, T1, T2, N, &xCache, 10.0f, bPlane, t, bFeature, n));
-    ExpectNear(n, Kelto_AVector3(0, -0.6f, 0.8f), 1e-3f);
+    ExpectNearPhysicsPlacement(n, Kelto_AVector3(0, -0.6f, 0.8f), 1e-3f);
 
     // Beyond corner T0: only the corner is met; a convex corner turns the normal.
     const Kelto_AVector3 xCorner(-0.3f, -0.3f, 3);
@@ -155,7 +155,7 @@ TEST(KeltoPhysicsPlacement, SweptSphereAgainstATriangleFaceEdgeAndCorner)
                                                  n));
     EXPECT_TRUE(bFeature);
     const Kelto_AVector3 xExpected = Kelto_AVector3(-0.3f, -0.3f, 3.0f - t);
-    ExpectNear(n, xExpected * (1.0f / xExpected.Magnitude()), 1e-4f);
+    ExpectNearPhysicsPlacement(n, xExpected * (1.0f / xExpected.Magnitude()), 1e-4f);
     // Far beside the triangle: no hit.
     EXPECT_FALSE(P::SweptSphereIntersectsTriangle(Kelto_AVector3(-3, -3, 3), D, 0.5f, T0, T1, T2, N, &xCache, 10.0f,
                                                   bPlane, t, bFeature, n));
@@ -277,7 +277,7 @@ TEST(KeltoPhysicsSphereChain, ChainsFromBoxes)
         ASSERT_EQ(xChain.GetNumber(), c.uNumber);
         EXPECT_FLOAT_EQ(xChain.GetRadius(), c.fRadius);
         for (u32 i = 0; i < c.uNumber; ++i)
-            ExpectNear(xChain.GetCentre(i), Kelto_AVector3(1, 2, 3 + c.afZ[i]));
+            ExpectNearPhysicsPlacement(xChain.GetCentre(i), Kelto_AVector3(1, 2, 3 + c.afZ[i]));
     }
     // The capsule axis follows the box's rotation; ties of half extents pick z, then y.
     const Kelto_AMatrix3x3 xTurned(0, 0, 1, 0, 1, 0, -1, 0, 0);
@@ -285,12 +285,12 @@ TEST(KeltoPhysicsSphereChain, ChainsFromBoxes)
     float fRadius;
     Kelto_Physics_SphereChain::GetCapsuleAxisAndRadius(
         Kelto_OBB(Kelto_AVector3(0.2f, 0.3f, 1.0f), Kelto_AVector3(0, 0, 0), xTurned), xAxis, fRadius);
-    ExpectNear(xAxis, Kelto_AVector3(1, 0, 0));
+    ExpectNearPhysicsPlacement(xAxis, Kelto_AVector3(1, 0, 0));
     EXPECT_FLOAT_EQ(fRadius, 0.3f);
     Kelto_Physics_SphereChain::GetCapsuleAxisAndRadius(
         Kelto_OBB(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0, 0, 0), Kelto_Maths::IdentityAMatrix3x3), xAxis,
         fRadius);
-    ExpectNear(xAxis, Kelto_AVector3(0, 0, 0.5f));
+    ExpectNearPhysicsPlacement(xAxis, Kelto_AVector3(0, 0, 0.5f));
     EXPECT_FLOAT_EQ(Kelto_Physics_SphereChain::GetSmallestHalfExtent(
                         Kelto_OBB(Kelto_AVector3(1, 2, 3), Kelto_AVector3(0, 0, 0), Kelto_Maths::IdentityAMatrix3x3)),
                     1.0f);
@@ -313,7 +313,7 @@ TEST(KeltoPhysicsSphereChain, SweepsFindTheEarliestFaceOrStopAtAnOverlap)
     EXPECT_NEAR(xChain.SweepAgainstEnvironment(xDown, 10.0f, xCache, xPoint, uFace, bEdge), 0.995f, 1e-5f);
     EXPECT_EQ(uFace, 1u);
     EXPECT_FALSE(bEdge);
-    ExpectNear(xPoint, Kelto_AVector3(0, 0, 0));
+    ExpectNearPhysicsPlacement(xPoint, Kelto_AVector3(0, 0, 0));
 
     Kelto_Physics_CCDCollision xCollision;
     u32 uCollisions = 0;
@@ -331,7 +331,7 @@ TEST(KeltoPhysicsSphereChain, SweepsFindTheEarliestFaceOrStopAtAnOverlap)
     xChain.Translate(Kelto_AVector3(0, 0, -1.2f));
     uFace = 99;
     EXPECT_EQ(xChain.SweepAgainstEnvironment(xDown, 10.0f, xCache, xPoint, uFace, bEdge), 0.0f);
-    ExpectNear(xPoint, Kelto_AVector3(0, 0, 1));
+    ExpectNearPhysicsPlacement(xPoint, Kelto_AVector3(0, 0, 1));
     EXPECT_EQ(uFace, 1u);
 
     Kelto_TestAssertCapture xCapture;

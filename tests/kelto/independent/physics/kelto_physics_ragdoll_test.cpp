@@ -22,7 +22,7 @@
 
 namespace
 {
-const Kelto_Matrix_3x3 s_xIdentity(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+const Kelto_Matrix_3x3 s_xIdentityPhysicsRagdoll(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 const float s_fStep = 1.0f / 90.0f;
 
 class KeltoPhysicsRagdoll : public KeltoPhysicsSceneTest
@@ -49,7 +49,7 @@ protected:
     Kelto_Physics_Ragdoll* Make(Kelto_TestRagdollAnimation& xAnim, const Kelto_Physics_Ragdoll_Description* pxDescription,
                                 const Kelto_Vector_3& xAt, float fBlend = 0.0f)
     {
-        const s32 iHandle = Kelto_Physics_Ragdoll::Create(pxDescription, &xAnim, xAt, s_xIdentity, fBlend);
+        const s32 iHandle = Kelto_Physics_Ragdoll::Create(pxDescription, &xAnim, xAt, s_xIdentityPhysicsRagdoll, fBlend);
         EXPECT_NE(-1, iHandle);
         return iHandle == -1 ? nullptr : Kelto_Physics_Ragdoll::GetFromHandle(iHandle);
     }
@@ -68,7 +68,7 @@ protected:
     Kelto_TestClock m_xClock;
 };
 
-Kelto_AVector3 V(float x, float y, float z)
+Kelto_AVector3 PHYSICS_RAGDOLL_V(float x, float y, float z)
 {
     return Kelto_AVector3(x, y, z);
 }
@@ -80,15 +80,15 @@ TEST_F(KeltoPhysicsRagdoll, CreationChecksItsInputsAndPlacesThePartsOnTheBones)
     ASSERT_NE(nullptr, pxDescription);
     {
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, nullptr, Kelto_Vector_3(0, 0, 0), s_xIdentity, 0.0f));
+        EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, nullptr, Kelto_Vector_3(0, 0, 0), s_xIdentityPhysicsRagdoll, 0.0f));
         EXPECT_TRUE(xAsserts.Has("Invalid pxAnim pointer"));
         Kelto_TestRagdollAnimation xNoSkin(3);
         xNoSkin.m_bHasSkin = false;
-        EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, &xNoSkin, Kelto_Vector_3(0, 0, 0), s_xIdentity, 0.0f));
+        EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, &xNoSkin, Kelto_Vector_3(0, 0, 0), s_xIdentityPhysicsRagdoll, 0.0f));
         EXPECT_TRUE(xAsserts.Has("Invalid skin pointer"));
     }
     Kelto_TestRagdollAnimation xFourBones(4);
-    EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, &xFourBones, Kelto_Vector_3(0, 0, 0), s_xIdentity, 0.0f));
+    EXPECT_EQ(-1, Kelto_Physics_Ragdoll::Create(pxDescription, &xFourBones, Kelto_Vector_3(0, 0, 0), s_xIdentityPhysicsRagdoll, 0.0f));
     EXPECT_EQ(0u, Kelto_Physics_Ragdoll::GetNumRagdolls());
 
     Kelto_TestRagdollAnimation xAnim(3);
@@ -101,16 +101,16 @@ TEST_F(KeltoPhysicsRagdoll, CreationChecksItsInputsAndPlacesThePartsOnTheBones)
     for (u32 i = 0; i < 3; ++i)
     {
         // Capsule i is centred half a spacing above bone i, its third axis along the world's up.
-        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(i), V(1.0f, 2.15f + 0.3f * i, 3.0f), 1e-5f);
-        EXPECT_VEC_NEAR(Kelto_Physics_RagdollMaths::Row(pxRagdoll->GetCollisionObjectTransform(i), 2), V(0, 1, 0), 1e-5f);
-        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(i)->m_xBody.m_xLinearVelocity, V(0, 0, 0), 0.0f);
+        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(i), PHYSICS_RAGDOLL_V(1.0f, 2.15f + 0.3f * i, 3.0f), 1e-5f);
+        EXPECT_VEC_NEAR(Kelto_Physics_RagdollMaths::Row(pxRagdoll->GetCollisionObjectTransform(i), 2), PHYSICS_RAGDOLL_V(0, 1, 0), 1e-5f);
+        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(i)->m_xBody.m_xLinearVelocity, PHYSICS_RAGDOLL_V(0, 0, 0), 0.0f);
     }
     // The pose was written once at creation: the bones where the parts put them.
     EXPECT_EQ(1u, xAnim.m_uPoseWrites);
     EXPECT_NEAR(2.3f, xAnim.m_axPose[1].m_xPosition.y, 1e-5f);
     {
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(3), V(0, 0, 0), 0.0f);
+        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(3), PHYSICS_RAGDOLL_V(0, 0, 0), 0.0f);
         EXPECT_TRUE(xAsserts.Has("Ragdoll Collision Object index out of range"));
     }
 }
@@ -127,15 +127,15 @@ TEST_F(KeltoPhysicsRagdoll, PartsInheritAFifthOfTheAnimationsMotion)
     for (u32 i = 0; i < 3; ++i)
     {
         const Kelto_Physics_BodyState& b = pxRagdoll->GetCollisionObject(i)->m_xBody;
-        EXPECT_VEC_NEAR(b.m_xLinearVelocity, V(0.2f, 0.0f, 0.0f), 1e-5f);
-        EXPECT_VEC_NEAR(b.m_xPreviousPosition, b.m_xPosition - V(0.2f, 0.0f, 0.0f), 1e-5f);
+        EXPECT_VEC_NEAR(b.m_xLinearVelocity, PHYSICS_RAGDOLL_V(0.2f, 0.0f, 0.0f), 1e-5f);
+        EXPECT_VEC_NEAR(b.m_xPreviousPosition, b.m_xPosition - PHYSICS_RAGDOLL_V(0.2f, 0.0f, 0.0f), 1e-5f);
     }
 }
 
 TEST_F(KeltoPhysicsRagdoll, IntegrationClampsLinearSpeedAndDropsFastSpin)
 {
     Kelto_Physics_Ragdoll_Description::CollisionObject xRecord;
-    xRecord.m_xHalfExtents = V(0.1f, 0.1f, 0.1f);
+    xRecord.m_xHalfExtents = PHYSICS_RAGDOLL_V(0.1f, 0.1f, 0.1f);
     xRecord.m_fDamping = 0.0f;
     xRecord.ComputeInverseInertia();
     struct Case
@@ -145,8 +145,8 @@ TEST_F(KeltoPhysicsRagdoll, IntegrationClampsLinearSpeedAndDropsFastSpin)
         bool bSpinKept;
     };
     const Case axCases[] = {
-        {V(6.0f, 8.0f, 0.0f), V(0.0f, 0.0f, 7.9f), V(3.0f, 4.0f, 0.0f), true},
-        {V(1.0f, 0.0f, 0.0f), V(0.0f, 8.1f, 0.0f), V(1.0f, 0.0f, 0.0f), false},
+        {PHYSICS_RAGDOLL_V(6.0f, 8.0f, 0.0f), PHYSICS_RAGDOLL_V(0.0f, 0.0f, 7.9f), PHYSICS_RAGDOLL_V(3.0f, 4.0f, 0.0f), true},
+        {PHYSICS_RAGDOLL_V(1.0f, 0.0f, 0.0f), PHYSICS_RAGDOLL_V(0.0f, 8.1f, 0.0f), PHYSICS_RAGDOLL_V(1.0f, 0.0f, 0.0f), false},
     };
     for (const Case& c : axCases)
     {
@@ -154,7 +154,7 @@ TEST_F(KeltoPhysicsRagdoll, IntegrationClampsLinearSpeedAndDropsFastSpin)
         o.Init(&xRecord);
         o.m_xBody.m_xLinearVelocity = c.v;
         o.m_xBody.m_xAngularVelocity = c.w;
-        o.Integrate(1.0f, V(0.0f, 0.0f, 0.0f));
+        o.Integrate(1.0f, PHYSICS_RAGDOLL_V(0.0f, 0.0f, 0.0f));
         EXPECT_VEC_NEAR(o.m_xBody.m_xLinearVelocity, c.vAfter, 1e-5f);
         EXPECT_VEC_NEAR(o.GetPosition(), c.vAfter, 1e-5f);
         EXPECT_EQ(c.bSpinKept, o.m_xBody.m_xAngularVelocity.MagnitudeSquared() > 0.0f);
@@ -174,21 +174,21 @@ TEST_F(KeltoPhysicsRagdoll, StillRagdollsSleepAfterHalfASecondAndTouchingOnesAft
         for (u32 i = 0; i < pxRagdoll->GetNumCollisionObjects(); ++i)
         {
             Kelto_Physics_BodyState& b = pxRagdoll->GetCollisionObject(i)->m_xBody;
-            b.m_xLinearVelocity = V(0.0f, 0.001f, 0.0f);
-            b.m_xPreviousPosition = b.m_xPosition - V(0.0f, 0.001f, 0.0f);
+            b.m_xLinearVelocity = PHYSICS_RAGDOLL_V(0.0f, 0.001f, 0.0f);
+            b.m_xPreviousPosition = b.m_xPosition - PHYSICS_RAGDOLL_V(0.0f, 0.001f, 0.0f);
         }
         pxRagdoll->Update();
         for (u32 i = 0; i < pxRagdoll->GetNumCollisionObjects(); ++i)
         {
             Kelto_Physics_BodyState& b = pxRagdoll->GetCollisionObject(i)->m_xBody;
-            b.m_xPosition = b.m_xPreviousPosition + V(0.0f, 0.001f, 0.0f);
+            b.m_xPosition = b.m_xPreviousPosition + PHYSICS_RAGDOLL_V(0.0f, 0.001f, 0.0f);
         }
     }
     // Each update measures the step before it; the timer must pass 0.5 s, 45 or 46 steps of 1/90 s.
     EXPECT_GE(uSteps, 45u);
     EXPECT_LE(uSteps, 46u);
     EXPECT_TRUE(pxRagdoll->IsAsleep());
-    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(0)->m_xBody.m_xLinearVelocity, V(0, 0, 0), 0.0f);
+    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(0)->m_xBody.m_xLinearVelocity, PHYSICS_RAGDOLL_V(0, 0, 0), 0.0f);
 
     // Continuous touching for more than ten seconds sleeps even while moving.
     pxRagdoll->WakeUp();
@@ -196,7 +196,7 @@ TEST_F(KeltoPhysicsRagdoll, StillRagdollsSleepAfterHalfASecondAndTouchingOnesAft
     u32 uTouching = 0;
     for (; uTouching < 1000 && !pxRagdoll->IsAsleep(); ++uTouching)
     {
-        pxRagdoll->GetCollisionObject(0)->m_xBody.m_xLinearVelocity = V(0.5f, 0.0f, 0.0f);
+        pxRagdoll->GetCollisionObject(0)->m_xBody.m_xLinearVelocity = PHYSICS_RAGDOLL_V(0.5f, 0.0f, 0.0f);
         pxRagdoll->Update();
     }
     EXPECT_TRUE(pxRagdoll->IsAsleep());
@@ -239,16 +239,16 @@ TEST_F(KeltoPhysicsRagdoll, ImpulsesWakeAndReachTheNearestOrEveryPart)
     Kelto_Physics_Ragdoll* pxRagdoll = Make(xAnim, pxDescription, Kelto_Vector_3(0.0f, 5.0f, 0.0f));
     ASSERT_NE(nullptr, pxRagdoll);
     // Parts at y 5.15, 5.45, 5.75: 5.3 is as near the first as the second, and the first wins.
-    EXPECT_EQ(0u, pxRagdoll->FindNearestCollisionObject(V(0.0f, 5.3f, 0.0f)));
-    EXPECT_EQ(2u, pxRagdoll->FindNearestCollisionObject(V(0.0f, 9.0f, 0.0f)));
+    EXPECT_EQ(0u, pxRagdoll->FindNearestCollisionObject(PHYSICS_RAGDOLL_V(0.0f, 5.3f, 0.0f)));
+    EXPECT_EQ(2u, pxRagdoll->FindNearestCollisionObject(PHYSICS_RAGDOLL_V(0.0f, 9.0f, 0.0f)));
     pxRagdoll->Sleep();
-    pxRagdoll->ApplyImpulse(V(9.0f, 0.0f, 0.0f), true);
+    pxRagdoll->ApplyImpulse(PHYSICS_RAGDOLL_V(9.0f, 0.0f, 0.0f), true);
     EXPECT_FALSE(pxRagdoll->IsAsleep());
     for (u32 i = 0; i < 3; ++i)
-        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(i)->m_xPendingLinearImpulse, V(0.1f, 0.0f, 0.0f), 1e-6f);
-    pxRagdoll->ApplyImpulseToNearest(V(0.0f, 9.0f, 0.0f), V(0.0f, 0.0f, 90.0f));
-    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(2)->m_xPendingLinearImpulse, V(0.1f, 0.0f, 1.0f), 1e-5f);
-    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(1)->m_xPendingLinearImpulse, V(0.1f, 0.0f, 0.0f), 1e-6f);
+        EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(i)->m_xPendingLinearImpulse, PHYSICS_RAGDOLL_V(0.1f, 0.0f, 0.0f), 1e-6f);
+    pxRagdoll->ApplyImpulseToNearest(PHYSICS_RAGDOLL_V(0.0f, 9.0f, 0.0f), PHYSICS_RAGDOLL_V(0.0f, 0.0f, 90.0f));
+    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(2)->m_xPendingLinearImpulse, PHYSICS_RAGDOLL_V(0.1f, 0.0f, 1.0f), 1e-5f);
+    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObject(1)->m_xPendingLinearImpulse, PHYSICS_RAGDOLL_V(0.1f, 0.0f, 0.0f), 1e-6f);
 }
 
 TEST_F(KeltoPhysicsRagdoll, PoseWriteBackKeepsUndrivenBonesBlendsAndWritesOnceAsleep)
@@ -267,11 +267,11 @@ TEST_F(KeltoPhysicsRagdoll, PoseWriteBackKeepsUndrivenBonesBlendsAndWritesOnceAs
     // Move part 1 by 1 m, then write with a quarter of the blend elapsed.
     Kelto_Physics_BodyState& b = pxRagdoll->GetCollisionObject(1)->m_xBody;
     const Kelto_AVector3 xBefore = b.m_xPosition;
-    b.m_xPosition += V(1.0f, 0.0f, 0.0f);
+    b.m_xPosition += PHYSICS_RAGDOLL_V(1.0f, 0.0f, 0.0f);
     for (int i = 0; i < 90 / 4; ++i)
         pxRagdoll->Update();
     // 22 steps of 1/90 s: the blend stands at 22/90 of the way.
-    b.m_xPosition = xBefore + V(1.0f, 0.0f, 0.0f);
+    b.m_xPosition = xBefore + PHYSICS_RAGDOLL_V(1.0f, 0.0f, 0.0f);
     pxRagdoll->UpdateAnimation();
     EXPECT_NEAR(22.0f / 90.0f, xAnim.m_axPose[1].m_xPosition.x, 1e-4f);
     EXPECT_EQ(7.0f, xAnim.m_axPose[2].m_xPosition.x);
@@ -299,7 +299,7 @@ TEST_F(KeltoPhysicsRagdoll, BonesWithParentsOutOfOrderAreReportedAndSkipped)
     ASSERT_NE(nullptr, pxRagdoll);
     EXPECT_TRUE(xAsserts.Has("Error in hierarchy - bone has parent out of expected index range"));
     // Bone 2 kept the identity at the origin, so its part sits half a spacing above the origin.
-    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(2), V(0.0f, 0.15f, 0.0f), 1e-5f);
+    EXPECT_VEC_NEAR(pxRagdoll->GetCollisionObjectPosition(2), PHYSICS_RAGDOLL_V(0.0f, 0.15f, 0.0f), 1e-5f);
 }
 
 TEST_F(KeltoPhysicsRagdoll, ResetAndShutdownReleaseLiveRagdolls)
@@ -323,7 +323,7 @@ TEST_F(KeltoPhysicsRagdoll, DestroyingAnUnknownHandleIsReported)
 {
     const Kelto_Physics_Ragdoll_Description* pxDescription = Description("Chain3");
     Kelto_TestRagdollAnimation xAnim(3);
-    const s32 iHandle = Kelto_Physics_Ragdoll::Create(pxDescription, &xAnim, Kelto_Vector_3(0, 0, 0), s_xIdentity, 0.0f);
+    const s32 iHandle = Kelto_Physics_Ragdoll::Create(pxDescription, &xAnim, Kelto_Vector_3(0, 0, 0), s_xIdentityPhysicsRagdoll, 0.0f);
     EXPECT_EQ(0, iHandle);
     Kelto_Physics_Ragdoll::Destroy(iHandle);
     EXPECT_EQ(0u, Kelto_Physics_Ragdoll::GetNumRagdolls());

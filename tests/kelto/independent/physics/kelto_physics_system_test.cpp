@@ -142,7 +142,7 @@ namespace
 {
 std::vector<std::pair<int, int>> g_axPairs;
 
-void RecordPair(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
+void RecordPairPhysicsSystem(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
 {
     g_axPairs.emplace_back(pxA->GetHandle(), pxB->GetHandle());
 }
@@ -156,7 +156,7 @@ bool Reported(const Kelto_Physics_RigidBodyInstance* x, const Kelto_Physics_Rigi
 
 TEST_F(KeltoPhysicsSystem, ExclusionFlagsChooseTheHashesADynamicBodyMeets)
 {
-    Kelto_Physics_SpatialHash::SetPairReportFunction(&RecordPair);
+    Kelto_Physics_SpatialHash::SetPairReportFunction(&RecordPairPhysicsSystem);
     struct Case
     {
         u32 uFlags;

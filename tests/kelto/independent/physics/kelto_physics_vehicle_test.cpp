@@ -12,7 +12,7 @@
 namespace
 {
 // Up is -y. 0-3: a level floor at y = 0; 4-7: a floor falling away by 0.0524 m per m towards +z.
-std::vector<Kelto_Vector_3> SceneVertices()
+std::vector<Kelto_Vector_3> SceneVerticesPhysicsVehicle()
 {
     return {{-10.0f, 0.0f, -10.0f}, {10.0f, 0.0f, -10.0f},    {10.0f, 0.0f, 10.0f},    {-10.0f, 0.0f, 10.0f},
             {-10.0f, -0.524f, -10.0f}, {10.0f, -0.524f, -10.0f}, {10.0f, 0.524f, 10.0f}, {-10.0f, 0.524f, 10.0f}};
@@ -23,7 +23,7 @@ class KeltoPhysicsVehicle : public KeltoPhysicsSceneTest
 protected:
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVerticesPhysicsVehicle()));
     }
     Kelto_Physics_RigidBodyInstance* Vehicle(const Kelto_AVector3& xCentre)
     {

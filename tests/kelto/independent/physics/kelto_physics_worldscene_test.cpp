@@ -19,7 +19,7 @@ namespace
 // 4-7: a 60-degree ramp rising from x = 3 towards +x, for z from -10 to -1.
 // 8-11: a 0.4 m wall facing -x at x = -3 for z from 2 to 6, climbable (0x10); 12-15: the ledge on top of it.
 // 16-19: a 0.3 m step: a platform at y = -0.3 for x from 8 to 12 and z from 8 to 12.
-std::vector<Kelto_Vector_3> SceneVertices()
+std::vector<Kelto_Vector_3> SceneVerticesPhysicsWorldscene()
 {
     return {{-20.0f, 0.0f, -20.0f}, {20.0f, 0.0f, -20.0f},    {20.0f, 0.0f, 20.0f},    {-20.0f, 0.0f, 20.0f},
             {3.0f, 0.0f, -10.0f},   {5.0f, -3.4641f, -10.0f}, {5.0f, -3.4641f, -1.0f}, {3.0f, 0.0f, -1.0f},
@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(LoadScene({Kelto_TestQuad(0, 1, 2, 3), Kelto_TestQuad(4, 5, 6, 7), Kelto_TestQuad(8, 9, 10, 11, 0x10),
                                Kelto_TestQuad(12, 13, 14, 15), Kelto_TestQuad(16, 17, 18, 19)},
-                              SceneVertices()));
+                              SceneVerticesPhysicsWorldscene()));
     }
     Kelto_TestClock m_xClock;
 };
@@ -60,7 +60,7 @@ struct Scene
 };
 
 // The angle between the body's up axis and the world's.
-float Tilt(const Kelto_Physics_RigidBodyInstance* p)
+float TiltPhysicsWorldscene(const Kelto_Physics_RigidBodyInstance* p)
 {
     const float c = p->m_xOrientation.GetElement(1, 1);
     return std::acos(c > 1.0f ? 1.0f : c);
@@ -144,14 +144,14 @@ std::string RunScene(Kelto_TestClock& xClock)
         // The vehicle over the step tips by 0.005 a step of the frame, forward or back towards the ground, in
         // each frame that it follows the ground (a frame whose move starts touching the step is spent getting
         // clear of it).
-        const float fTipped = Tilt(s.pxStepVehicle) - fLastTilt;
+        const float fTipped = TiltPhysicsWorldscene(s.pxStepVehicle) - fLastTilt;
         if (std::fabs(fTipped) > 2e-4f)
         {
             EXPECT_NEAR(std::fabs(fTipped), 0.005f * static_cast<float>(uSteps), 1e-3f) << uFrame;
             ++uTippingFrames;
         }
-        fLastTilt = Tilt(s.pxStepVehicle);
-        EXPECT_NEAR(Tilt(s.pxFlatVehicle), 0.0f, 1e-6f) << uFrame;
+        fLastTilt = TiltPhysicsWorldscene(s.pxStepVehicle);
+        EXPECT_NEAR(TiltPhysicsWorldscene(s.pxFlatVehicle), 0.0f, 1e-6f) << uFrame;
         // The rider, once on the lift, moves with it the frame after the lift moved.
         if (uFrame == 19)
         {

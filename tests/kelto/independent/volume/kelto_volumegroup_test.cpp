@@ -14,7 +14,7 @@
 
 namespace
 {
-const Kelto_Quat xIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const Kelto_Quat xIdentityVolumegroup(0.0f, 0.0f, 0.0f, 1.0f);
 
 Kelto_TestBytes& Cuboid(Kelto_TestBytes& x, const Kelto_Bounding_Box& b, u32 uVersion = 0)
 {
@@ -44,7 +44,7 @@ std::vector<u8> WriteGroup(const Kelto_VolumeGroup& xGroup)
 Kelto_Volume* NewCube(const Kelto_Vector_3& c, float fHalf)
 {
     return new Kelto_Volume_Cuboid(
-        Kelto_Bounding_Box(c.x - fHalf, c.x + fHalf, c.y - fHalf, c.y + fHalf, c.z - fHalf, c.z + fHalf), xIdentity);
+        Kelto_Bounding_Box(c.x - fHalf, c.x + fHalf, c.y - fHalf, c.y + fHalf, c.z - fHalf, c.z + fHalf), xIdentityVolumegroup);
 }
 
 // The chunk of a version-1 group whose slots hold the volumes in the builder's

@@ -17,16 +17,16 @@
 
 namespace
 {
-struct Bytes
+struct BytesBehaviourtreeSystem
 {
     std::vector<u8> auc;
-    Bytes& U32(u32 u)
+    BytesBehaviourtreeSystem& U32(u32 u)
     {
         for (int i = 0; i < 4; ++i)
             auc.push_back(static_cast<u8>(u >> (8 * i)));
         return *this;
     }
-    Bytes& Add(const std::vector<u8>& aucMore)
+    BytesBehaviourtreeSystem& Add(const std::vector<u8>& aucMore)
     {
         auc.insert(auc.end(), aucMore.begin(), aucMore.end());
         return *this;
@@ -56,7 +56,7 @@ std::vector<u8> BlackboardRecord(u32 uHash)
 // A version 1 record whose root record is absent (parameter type 0).
 std::vector<u8> EmptyTreeRecordV1(u32 uKey)
 {
-    return Bytes().U32(1).U32(uKey).U32(0).U32(0xDEAD).U32(0).U32(0).U32(0).auc;
+    return BytesBehaviourtreeSystem().U32(1).U32(uKey).U32(0).U32(0xDEAD).U32(0).U32(0).U32(0).auc;
 }
 
 struct ChunkRun
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(TreeSystemTest, ChunkVersionAndImportVersionAreCheckedBeforeAnyTreeIsRead)
 {
-    const std::vector<u8> aucTrees = Bytes().U32(1).Add(TreeRecord(10, 7001)).auc;
+    const std::vector<u8> aucTrees = BytesBehaviourtreeSystem().U32(1).Add(TreeRecord(10, 7001)).auc;
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_FALSE(RunChunk(1, 0, aucTrees).bResult);
@@ -106,14 +106,14 @@ TEST_F(TreeSystemTest, ChunkVersionAndImportVersionAreCheckedBeforeAnyTreeIsRead
     }
     {
         Kelto_TestAssertCapture xReports;
-        const ChunkRun xRun = RunChunk(0, 1, Bytes().U32(1).Add(aucTrees).auc);
+        const ChunkRun xRun = RunChunk(0, 1, BytesBehaviourtreeSystem().U32(1).Add(aucTrees).auc);
         EXPECT_FALSE(xRun.bResult);
         EXPECT_EQ(xRun.uBytesRead, 4u) << "only the import version is read";
         EXPECT_TRUE(xReports.Has("Vesk_BehaviourTree_System::ImportFromChunkStream - unhandled chunk version (1)"));
     }
     EXPECT_EQ(Vesk_BehaviourTree_System::GetNumTrees(), 0u);
     // The importer reads the same records behind its version.
-    EXPECT_TRUE(RunChunk(0, 1, Bytes().U32(0).Add(aucTrees).auc).bResult);
+    EXPECT_TRUE(RunChunk(0, 1, BytesBehaviourtreeSystem().U32(0).Add(aucTrees).auc).bResult);
     ASSERT_NE(Vesk_BehaviourTree_System::FindTree(10), nullptr);
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(10)->GetRootNode()->GetBehaviourType(), 7001u);
 }
@@ -126,13 +126,13 @@ TEST_F(TreeSystemTest, LevelFilesHandTheirTreeAndBlackboardChunksToTheReadersAnd
     ScratchFolder xFolder;
     const std::string sLevel =
         xFolder.Write("level.klt", ChunkFileBuilder()
-                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(60, 7001)).auc)
-                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(61, 7001)).auc, 1)
-                                       .Chunk("VKBB", {}, Bytes().U32(1).Add(BlackboardRecord(0x6001)).auc)
-                                       .Chunk("VKBB", {}, Bytes().U32(0).U32(1).Add(BlackboardRecord(0x6002)).auc, 0, 1)
-                                       .Chunk("VKBB", {}, Bytes().U32(1).Add(BlackboardRecord(0x6003)).auc, 1)
-                                       .Chunk("VKAT", {}, Bytes().U32(0).auc, 3)
-                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(62, 7001)).auc)
+                                       .Chunk("VKBT", {}, BytesBehaviourtreeSystem().U32(1).Add(TreeRecord(60, 7001)).auc)
+                                       .Chunk("VKBT", {}, BytesBehaviourtreeSystem().U32(1).Add(TreeRecord(61, 7001)).auc, 1)
+                                       .Chunk("VKBB", {}, BytesBehaviourtreeSystem().U32(1).Add(BlackboardRecord(0x6001)).auc)
+                                       .Chunk("VKBB", {}, BytesBehaviourtreeSystem().U32(0).U32(1).Add(BlackboardRecord(0x6002)).auc, 0, 1)
+                                       .Chunk("VKBB", {}, BytesBehaviourtreeSystem().U32(1).Add(BlackboardRecord(0x6003)).auc, 1)
+                                       .Chunk("VKAT", {}, BytesBehaviourtreeSystem().U32(0).auc, 3)
+                                       .Chunk("VKBT", {}, BytesBehaviourtreeSystem().U32(1).Add(TreeRecord(62, 7001)).auc)
                                        .End()
                                        .Bytes());
     Kelto_TestAssertCapture xReports;
@@ -153,7 +153,7 @@ TEST_F(TreeSystemTest, LevelFilesHandTheirTreeAndBlackboardChunksToTheReadersAnd
 TEST_F(TreeSystemTest, ADuplicateKeyStopsTheChunkAndKeepsTheFirstTree)
 {
     const std::vector<u8> aucData =
-        Bytes().U32(3).Add(TreeRecord(20, 7001)).Add(TreeRecord(20, 7002)).Add(TreeRecord(21, 7003)).auc;
+        BytesBehaviourtreeSystem().U32(3).Add(TreeRecord(20, 7001)).Add(TreeRecord(20, 7002)).Add(TreeRecord(21, 7003)).auc;
     EXPECT_FALSE(RunChunk(0, 0, aucData).bResult);
     ASSERT_NE(Vesk_BehaviourTree_System::FindTree(20), nullptr);
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(20)->GetRootNode()->GetBehaviourType(), 7001u);
@@ -163,7 +163,7 @@ TEST_F(TreeSystemTest, ADuplicateKeyStopsTheChunkAndKeepsTheFirstTree)
 
 TEST_F(TreeSystemTest, AnAbsentRootRegistersAnEmptyTreeAndAnUnknownTypeFailsTheTree)
 {
-    EXPECT_TRUE(RunChunk(0, 0, Bytes().U32(1).Add(EmptyTreeRecordV1(30)).auc).bResult);
+    EXPECT_TRUE(RunChunk(0, 0, BytesBehaviourtreeSystem().U32(1).Add(EmptyTreeRecordV1(30)).auc).bResult);
     Vesk_BehaviourTree* pxEmpty = Vesk_BehaviourTree_System::FindTree(30);
     ASSERT_NE(pxEmpty, nullptr);
     EXPECT_EQ(pxEmpty->GetRootNode(), nullptr);
@@ -172,7 +172,7 @@ TEST_F(TreeSystemTest, AnAbsentRootRegistersAnEmptyTreeAndAnUnknownTypeFailsTheT
     // The second child has a parameter type no factory makes: the partial tree goes (the leak
     // checker sees it), and so does the chunk.
     Kelto_TestAssertCapture xReports;
-    EXPECT_FALSE(RunChunk(0, 0, Bytes().U32(1).Add(TreeRecord(31, 7001, {1, 555})).auc).bResult);
+    EXPECT_FALSE(RunChunk(0, 0, BytesBehaviourtreeSystem().U32(1).Add(TreeRecord(31, 7001, {1, 555})).auc).bResult);
     EXPECT_TRUE(xReports.Has("could not create behaviour parameters"));
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(31), nullptr);
     EXPECT_EQ(Vesk_BehaviourTree_System::GetNumTrees(), 1u);
@@ -190,7 +190,7 @@ TEST_F(TreeSystemTest, TreeCountsAreCheckedAgainstTheData)
     for (const Case& x : axCases)
     {
         Kelto_TestAssertCapture xReports;
-        const ChunkRun xRun = RunChunk(0, 0, Bytes().U32((u32)x.iCount).Add(TreeRecord(40, 7001)).auc);
+        const ChunkRun xRun = RunChunk(0, 0, BytesBehaviourtreeSystem().U32((u32)x.iCount).Add(TreeRecord(40, 7001)).auc);
         EXPECT_EQ(xRun.bResult, x.bResult) << x.iCount;
         EXPECT_EQ(xReports.Has("tree count"), x.bReported) << x.iCount;
         EXPECT_EQ(Vesk_BehaviourTree_System::GetNumTrees(), 0u) << x.iCount;
@@ -212,7 +212,7 @@ TEST_F(TreeSystemTest, RecordVersionsReadTheirFieldsAndTheWriterRoundTrips)
     const std::vector<u8> aucRoot(aucV3.begin() + 24, aucV3.end());
     for (u32 uVersion : {0u, 1u, 2u})
     {
-        Bytes xRecord;
+        BytesBehaviourtreeSystem xRecord;
         xRecord.U32(uVersion).U32(51).U32(9);
         if (uVersion >= 1)
             xRecord.U32(0xFFFFFFFF);
@@ -228,7 +228,7 @@ TEST_F(TreeSystemTest, RecordVersionsReadTheirFieldsAndTheWriterRoundTrips)
     }
 
     Kelto_TestAssertCapture xReports;
-    const std::vector<u8> aucV4 = Bytes().U32(4).U32(52).auc;
+    const std::vector<u8> aucV4 = BytesBehaviourtreeSystem().U32(4).U32(52).auc;
     Kelto_Chunk_Memory_Stream xBad((u32)aucV4.size(), static_cast<const void*>(aucV4.data()));
     Vesk_BehaviourTree xBadTree;
     EXPECT_FALSE(xBadTree.ReadFromChunkStream(xBad));

@@ -66,20 +66,20 @@ public:
     std::vector<Sent> m_axSent;
 };
 
-struct Bytes
+struct BytesBrainSave
 {
     Kelto_Chunk_Memory_Stream xOut{0, true};
-    Bytes& U32(u32 u)
+    BytesBrainSave& U32(u32 u)
     {
         xOut << u;
         return *this;
     }
-    Bytes& F32(f32 f)
+    BytesBrainSave& F32(f32 f)
     {
         xOut << f;
         return *this;
     }
-    Bytes& Add(const std::vector<u8>& auc)
+    BytesBrainSave& Add(const std::vector<u8>& auc)
     {
         xOut.Write((u32)auc.size(), auc.data());
         return *this;
@@ -200,7 +200,7 @@ TEST_F(BrainSaveTest, OlderVersionsSetTheirFlagsAndReadTheirSequenceFields)
     };
     for (const Case& x : axCases)
     {
-        Bytes xBytes;
+        BytesBrainSave xBytes;
         xBytes.U32(x.uVersion).U32(x.uSavedFlags).U32(999).U32(0).U32(0).U32(0).U32(uNONE);
         if (x.bTimeAlwaysThere)
             xBytes.F32(0.0f);
@@ -217,7 +217,7 @@ TEST_F(BrainSaveTest, OlderVersionsSetTheirFlagsAndReadTheirSequenceFields)
     {
         Kelto_TestAssertCapture xReports;
         SaveBrain xBrain(&m_xLoadOwner);
-        const std::vector<u8> auc = Bytes().U32(uVersion).U32(0xFFFFFFFF).U32(1).Take();
+        const std::vector<u8> auc = BytesBrainSave().U32(uVersion).U32(0xFFFFFFFF).U32(1).Take();
         EXPECT_EQ(Load(xBrain, auc), 4u) << uVersion;
         EXPECT_EQ(xBrain.GetFlags(), (u32)Vesk_Brain::INITIAL_FLAGS);
         EXPECT_FALSE(xBrain.WasSavedStateReadWhole()) << "the owner cannot find what follows";
@@ -254,7 +254,7 @@ TEST_F(BrainSaveTest, ABrokenTreeEndsTheBlockAndKeepsTheTreesBeforeIt)
     m_pxBrain->GetTopBehaviour()->WriteTreeToChunkStream(xTree);
     const std::vector<u8> aucTree(xTree.GetBuffer(), xTree.GetBuffer() + xTree.GetPosition());
     // The second tree is of a type no brain makes; a sequence follows that must not be read.
-    const std::vector<u8> auc = Bytes()
+    const std::vector<u8> auc = BytesBrainSave()
                                     .U32(16)
                                     .U32(Vesk_Brain::FLAG_SAVE_BEHAVIOURS)
                                     .U32(999)
@@ -281,7 +281,7 @@ TEST_F(BrainSaveTest, ABrokenTreeEndsTheBlockAndKeepsTheTreesBeforeIt)
     {
         Kelto_TestAssertCapture xCounts;
         SaveBrain xBrain(&m_xLoadOwner);
-        Load(xBrain, Bytes().U32(16).U32(0).U32(999).U32(0).U32(uPhysicsTypes).U32(0x7FFFFFFF).U32(uNONE).Take());
+        Load(xBrain, BytesBrainSave().U32(16).U32(0).U32(999).U32(0).U32(uPhysicsTypes).U32(0x7FFFFFFF).U32(uNONE).Take());
         EXPECT_TRUE(xCounts.Has(uPhysicsTypes ? "physics-type count" : "behaviour count"));
         EXPECT_TRUE(Stack(xBrain).empty());
         EXPECT_FALSE(xBrain.PopPhysicsType());

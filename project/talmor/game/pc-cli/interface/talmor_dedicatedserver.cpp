@@ -38,6 +38,20 @@ struct ServerState
 };
 ServerState s;
 
+// The console owns the window it asked for and deletes it when it shuts down; the
+// server forgets the window then, so that a console started again with another one
+// never gets its title set through a deleted window.
+class DedicatedConsoleWindowIO : public Kelto_PC_ConsoleWindowIO
+{
+public:
+    using Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO;
+    ~DedicatedConsoleWindowIO() override
+    {
+        if (s.pxIO == this)
+            s.pxIO = nullptr;
+    }
+};
+
 // The co-op match answers unless a hook table stands in for it.
 bool IsMatchInProgress()
 {
@@ -398,7 +412,7 @@ void Project_PCCLI_PreInitialise() { Talmor_Core::SetStartupHold(true); }
 
 Kelto_CommandConsole_IO* Project_CreateCommandConsoleIO()
 {
-    s.pxIO = KELTO_NEW Kelto_PC_ConsoleWindowIO("Talmor PC-CLI");
+    s.pxIO = KELTO_NEW DedicatedConsoleWindowIO("Talmor PC-CLI");
     return s.pxIO;
 }
 

@@ -21,7 +21,7 @@ struct LeafBox
 // The walk the volume code does: decode each node's children from its box;
 // child numbers at or past the inner count are leaves. Pruned by pfnKeep.
 template <class TKeep>
-void Walk(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, TKeep pfnKeep, std::vector<LeafBox>& axOut)
+void WalkLbaabbTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, TKeep pfnKeep, std::vector<LeafBox>& axOut)
 {
     const u32 uCount = xTree.GetNumberOfNodes();
     if (uCount == 0)
@@ -75,7 +75,7 @@ void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, co
                int iSeed)
 {
     std::vector<LeafBox> axAll;
-    Walk(xTree, puLeafTable, [](const Kelto_Bounding_Box&) { return true; }, axAll);
+    WalkLbaabbTree(xTree, puLeafTable, [](const Kelto_Bounding_Box&) { return true; }, axAll);
     ASSERT_EQ(axAll.size(), axBoxes.size());
     std::vector<Kelto_Bounding_Box> axDecoded(axBoxes.size());
     for (const LeafBox& x : axAll)
@@ -93,7 +93,7 @@ void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, co
     {
         const Kelto_Bounding_Box xQuery = xRandom.Box(120.0f, 40.0f);
         std::vector<LeafBox> axHits;
-        Walk(xTree, puLeafTable, [&](const Kelto_Bounding_Box& b) { return b.Intersects(xQuery); }, axHits);
+        WalkLbaabbTree(xTree, puLeafTable, [&](const Kelto_Bounding_Box& b) { return b.Intersects(xQuery); }, axHits);
         EXPECT_EQ(Objects(axHits), BruteForceBoxQuery(axDecoded, xQuery)) << "box query " << q;
 
         const Kelto_Vector_3 o(xRandom.Float(-150, 150), xRandom.Float(-150, 150), xRandom.Float(-150, 150));
@@ -101,7 +101,7 @@ void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, co
         const Kelto_Vector_3 xInv = InverseDirection(d);
         const float fRange = xRandom.Float(0.0f, 300.0f);
         axHits.clear();
-        Walk(xTree, puLeafTable,
+        WalkLbaabbTree(xTree, puLeafTable,
              [&](const Kelto_Bounding_Box& b) {
                  float t = fRange;
                  return b.IntersectsRay(o, xInv, t);
@@ -111,7 +111,7 @@ void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, co
     }
 }
 
-void WriteBox(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& b)
+void WriteBoxLbaabbTree(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& b)
 {
     xStream << b.MinX << b.MaxX << b.MinY << b.MaxY << b.MinZ << b.MaxZ;
 }
@@ -247,7 +247,7 @@ TEST(KeltoLBAABBTree, DamagedChunksAreRefused)
         SCOPED_TRACE(c.szName);
         Kelto_Chunk_Memory_Stream xOut(64, true);
         xOut << static_cast<unsigned int>(c.uCount);
-        WriteBox(xOut, Kelto_Bounding_Box(0, 1, 0, 1, 0, 1));
+        WriteBoxLbaabbTree(xOut, Kelto_Bounding_Box(0, 1, 0, 1, 0, 1));
         for (u32 u = 0; u < c.uCodeBytes; ++u)
             xOut << static_cast<signed char>(0);
         const u32 uSize = c.uHeaderBytes + c.uCodeBytes;

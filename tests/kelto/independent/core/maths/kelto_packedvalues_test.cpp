@@ -9,14 +9,14 @@
 
 namespace
 {
-u32 FloatBits(float f)
+u32 FloatBitsPackedvalues(float f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
     return u;
 }
 
-Kelto_Quat Rotation(float fAngle, float x, float y, float z)
+Kelto_Quat RotationPackedvalues(float fAngle, float x, float y, float z)
 {
     Kelto_Quat q;
     Kelto_Vector_3 xAxis(x, y, z);
@@ -57,7 +57,7 @@ TEST(KeltoHalfFloat, ConversionsCutTheMantissaAndKeepSpecialValues)
     {
         const Kelto_HalfFloat xHalf(rxCase.fValue);
         EXPECT_EQ(xHalf.GetBits(), rxCase.uBits) << rxCase.fValue;
-        EXPECT_EQ(FloatBits(static_cast<float>(xHalf)), FloatBits(rxCase.fBack)) << rxCase.fValue;
+        EXPECT_EQ(FloatBitsPackedvalues(static_cast<float>(xHalf)), FloatBitsPackedvalues(rxCase.fBack)) << rxCase.fValue;
     }
     const Kelto_Half xNaN(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(xNaN.GetBits() & 0x7C00u, 0x7C00u);
@@ -68,8 +68,8 @@ TEST(KeltoHalfFloat, ConversionsCutTheMantissaAndKeepSpecialValues)
 TEST(KeltoCompressedQuat, BothPackingsKeepTheRotation)
 {
     const Kelto_Quat axRotations[] = {
-        Rotation(0.0f, 0, 1, 0),      Rotation(0.7f, 0, 1, 0),      Rotation(-2.5f, 1, 2, 3),
-        Rotation(3.0f, -1, 0.2f, 0.5f), Rotation(1.2f, 0.3f, -0.9f, -0.1f), Rotation(6.0f, 0, 0, 1),
+        RotationPackedvalues(0.0f, 0, 1, 0),      RotationPackedvalues(0.7f, 0, 1, 0),      RotationPackedvalues(-2.5f, 1, 2, 3),
+        RotationPackedvalues(3.0f, -1, 0.2f, 0.5f), RotationPackedvalues(1.2f, 0.3f, -0.9f, -0.1f), RotationPackedvalues(6.0f, 0, 0, 1),
     };
     for (const Kelto_Quat& q : axRotations)
     {

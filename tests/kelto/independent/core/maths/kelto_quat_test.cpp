@@ -15,7 +15,7 @@ void ExpectQuatNear(const Kelto_Quat& a, const Kelto_Quat& b, float fTol = 1e-5f
     EXPECT_NEAR(a.w, b.w, fTol);
 }
 
-void ExpectVecNear(const Kelto_Vector_3& a, const Kelto_Vector_3& b, float fTol = 1e-5f)
+void ExpectVecNearQuat(const Kelto_Vector_3& a, const Kelto_Vector_3& b, float fTol = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTol);
     EXPECT_NEAR(a.y, b.y, fTol);
@@ -57,8 +57,8 @@ TEST(KeltoQuat, ProductAppliesRightOperandFirst)
     const Kelto_Quat a = AxisAngle(1.5707964f, 0, 1, 0); // +Z -> +X
     const Kelto_Quat b = AxisAngle(1.5707964f, 1, 0, 0); // +Z -> -Y
     const Kelto_Vector_3 v(0, 0, 1);
-    ExpectVecNear((a * b).RotateVector(v), a.RotateVector(b.RotateVector(v)));
-    ExpectVecNear((a * b).RotateVector(v), Kelto_Vector_3(0, -1, 0));
+    ExpectVecNearQuat((a * b).RotateVector(v), a.RotateVector(b.RotateVector(v)));
+    ExpectVecNearQuat((a * b).RotateVector(v), Kelto_Vector_3(0, -1, 0));
 }
 
 TEST(KeltoQuat, MatrixRoundTripAndAgreementWithRotateVector)
@@ -68,9 +68,9 @@ TEST(KeltoQuat, MatrixRoundTripAndAgreementWithRotateVector)
     {
         Kelto_Matrix_3x3 m;
         q.ToMatrix(m);
-        ExpectVecNear(v * m, q.RotateVector(v), 1e-5f);
+        ExpectVecNearQuat(v * m, q.RotateVector(v), 1e-5f);
         Kelto_Vector_3 xAligned(q.RotateVectorAligned(Kelto_AVector3(v)));
-        ExpectVecNear(xAligned, q.RotateVector(v), 1e-5f);
+        ExpectVecNearQuat(xAligned, q.RotateVector(v), 1e-5f);
 
         Kelto_Quat r(m);
         EXPECT_TRUE(r.ApproximatelyEquals(q, 1e-6f));
@@ -179,7 +179,7 @@ TEST(KeltoQuat, NLerpAndScale)
     Kelto_Vector_3 xAxis;
     const float fAngle = b.Scale(0.5f).ToRotation(xAxis);
     EXPECT_NEAR(fAngle, 0.5f, 0.01f); // normalised lerp is close to half the angle
-    ExpectVecNear(xAxis, Kelto_Vector_3(0, 0, 1));
+    ExpectVecNearQuat(xAxis, Kelto_Vector_3(0, 0, 1));
 }
 
 TEST(KeltoQuat, NormaliseOfZeroLeavesItAndReturnsNull)
@@ -210,7 +210,7 @@ TEST(KeltoQuat, RotationFromAToBIncludingOpposites)
         Kelto_Quat q;
         q.RotationFromAToB(c.a, c.b);
         ExpectQuatNear(q, c.xExpected, 1e-6f);
-        ExpectVecNear(q.RotateVector(c.a), c.b);
+        ExpectVecNearQuat(q.RotateVector(c.a), c.b);
         Kelto_Quat qa;
         qa.RotationFromAToBAligned(Kelto_AVector3(c.a), Kelto_AVector3(c.b));
         ExpectQuatNear(qa, c.xExpected, 1e-6f);
@@ -225,7 +225,7 @@ TEST(KeltoQuat, RotationFromAToBIncludingOpposites)
     q.RotationFromAToB(a, b);
     qa.RotationFromAToBAligned(Kelto_AVector3(a), Kelto_AVector3(b));
     ExpectQuatNear(q, Kelto_Quat(0, 0, -1, 0), 1e-6f);
-    ExpectVecNear(qa.RotateVector(a), b, 1e-4f);
+    ExpectVecNearQuat(qa.RotateVector(a), b, 1e-4f);
     EXPECT_NE(q, qa);
 }
 
@@ -237,7 +237,7 @@ TEST(KeltoQuat, AxisAngleRoundTripAndIdentityAxis)
 
     const Kelto_Quat q = AxisAngle(-2.0f, 0, 1, 0);
     EXPECT_NEAR(q.ToRotation(xAxis), 2.0f, 1e-5f); // the axis absorbs the sign
-    ExpectVecNear(xAxis, Kelto_Vector_3(0, -1, 0));
+    ExpectVecNearQuat(xAxis, Kelto_Vector_3(0, -1, 0));
     const Kelto_Quat r = AxisAngle(4.0f, 1, 0, 0);
     EXPECT_NEAR(r.ToRotation(xAxis), 4.0f - Kelto_Maths::TwoPi, 1e-5f); // in (-pi, pi]
 

@@ -45,7 +45,7 @@ public:
 
 // The owners' walk: an explicit stack, item children report their runs.
 template <class TMask>
-std::vector<int> Walk(const Kelto_StaticBVH& xBVH, const TestItems& xItems, TMask pfnMask)
+std::vector<int> WalkStaticBvh(const Kelto_StaticBVH& xBVH, const TestItems& xItems, TMask pfnMask)
 {
     std::vector<int> aiHits;
     if (xBVH.GetNumberOfNodes() == 0)
@@ -98,7 +98,7 @@ void ExpectWalkMatches(const std::vector<int>& aiWalk, const std::vector<int>& a
         EXPECT_EQ(Filter(aiWalk, axOriginal, aiScan), aiScan) << szWhat << " " << q;
 }
 
-void CheckAgainstBruteForce(const Kelto_StaticBVH& xBVH, const TestItems& xItems,
+void CheckAgainstBruteForceStaticbvh(const Kelto_StaticBVH& xBVH, const TestItems& xItems,
                             const std::vector<Kelto_Bounding_Box>& axOriginal, int iSeed, bool bExact)
 {
     TreeTestRandom xRandom(iSeed * 101 + 3);
@@ -108,7 +108,7 @@ void CheckAgainstBruteForce(const Kelto_StaticBVH& xBVH, const TestItems& xItems
         Kelto_StaticBVH_SplatBox xSplat;
         Kelto_StaticBVH::SplatQueryBox(xSplat, xQuery);
         ExpectWalkMatches(
-            Walk(xBVH, xItems, [&](const Kelto_StaticBVH_Node& n) { return Kelto_StaticBVH::OverlapChildren(n, xSplat); }),
+            WalkStaticBvh(xBVH, xItems, [&](const Kelto_StaticBVH_Node& n) { return Kelto_StaticBVH::OverlapChildren(n, xSplat); }),
             BruteForceBoxQuery(axOriginal, xQuery), axOriginal, bExact, "box query", q);
 
         const Kelto_Vector_3 o(xRandom.Float(-150, 150), xRandom.Float(-150, 150), xRandom.Float(-150, 150));
@@ -116,7 +116,7 @@ void CheckAgainstBruteForce(const Kelto_StaticBVH& xBVH, const TestItems& xItems
         const float fRange = q % 3 == 0 ? 1.0e30f : xRandom.Float(0.0f, 300.0f);
         Kelto_StaticBVH_SplatRay xRay;
         Kelto_StaticBVH::SplatRay(xRay, o, d);
-        ExpectWalkMatches(Walk(xBVH, xItems,
+        ExpectWalkMatches(WalkStaticBvh(xBVH, xItems,
                                [&](const Kelto_StaticBVH_Node& n) {
                                    return Kelto_StaticBVH::RayOverlapChildren(n, xRay, fRange);
                                }),
@@ -160,14 +160,14 @@ TEST(KeltoStaticBVH, CreatedTreesAnswerLikeABruteForceScanAndRoundTrip)
                 EXPECT_FALSE(xWatch.ReportedAny()) << xWatch.Text();
                 EXPECT_EQ(xItems.m_iReorders, bReorder ? 1 : 0);
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(xBVH.GetNodes()) % 128, 0u);
-                CheckAgainstBruteForce(xBVH, xItems, axBoxes, iSeed, !bReorder);
+                CheckAgainstBruteForceStaticbvh(xBVH, xItems, axBoxes, iSeed, !bReorder);
 
                 const std::vector<u8> aucStored = StoredForm(2, Nodes(xBVH), xBVH.GetFirstItemNode());
                 Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucStored.size()), static_cast<const void*>(aucStored.data()));
                 Kelto_StaticBVH xRead;
                 ASSERT_TRUE(xRead.ReadFromChunkStream(xIn, static_cast<u32>(iCount)));
                 EXPECT_EQ(xRead.GetFirstItemNode(), xBVH.GetFirstItemNode());
-                CheckAgainstBruteForce(xRead, xItems, axBoxes, iSeed, !bReorder);
+                CheckAgainstBruteForceStaticbvh(xRead, xItems, axBoxes, iSeed, !bReorder);
             }
         }
     }
@@ -202,7 +202,7 @@ TEST(KeltoStaticBVH, CreatedTreesOfEverySizePassTheLoadChecks)
             Kelto_StaticBVH_SplatBox xAll;
             Kelto_StaticBVH::SplatQueryBox(xAll, Kelto_Bounding_Box(-1e9f, 1e9f, -1e9f, 1e9f, -1e9f, 1e9f));
             const std::vector<int> aiAll =
-                Walk(xBVH, xItems, [&](const Kelto_StaticBVH_Node& n) { return Kelto_StaticBVH::OverlapChildren(n, xAll); });
+                WalkStaticBvh(xBVH, xItems, [&](const Kelto_StaticBVH_Node& n) { return Kelto_StaticBVH::OverlapChildren(n, xAll); });
             ASSERT_EQ(aiAll.size(), static_cast<size_t>(iCount));
             for (int i = 0; i < iCount; ++i)
                 EXPECT_EQ(aiAll[i], i);

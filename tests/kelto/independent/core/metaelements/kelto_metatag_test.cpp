@@ -19,7 +19,7 @@ struct TagSpec
     u32 uRecordVersion;
 };
 
-u32 H(const char* sz)
+u32 METATAG_H(const char* sz)
 {
     return sz ? Kelto_GetHashID(sz) : 0;
 }
@@ -30,7 +30,7 @@ Kelto_TestBytes MetaBody(const std::vector<TagSpec>& axTags, u32 uLibraryVersion
     b.U32(uLibraryVersion).U32(uCollectionVersion).U32(static_cast<u32>(axTags.size()));
     for (const TagSpec& x : axTags)
     {
-        b.U32(H(x.szName)).U32(x.uRecordVersion).String(x.szName).U32(H(x.szParent));
+        b.U32(METATAG_H(x.szName)).U32(x.uRecordVersion).String(x.szName).U32(METATAG_H(x.szParent));
         if (x.uRecordVersion == 2)
             b.U32(x.uSortKey);
     }
@@ -50,19 +50,19 @@ bool LoadMeta(const Kelto_TestBytes& xBody, u32 uChunkVersion = 1)
 std::vector<u32> Chain(const char* szTag)
 {
     std::vector<u32> au;
-    const Kelto_MetaTag_AncestorsEntry* pxEntry = Kelto_MetaTag_Library::FindAncestors(H(szTag));
+    const Kelto_MetaTag_AncestorsEntry* pxEntry = Kelto_MetaTag_Library::FindAncestors(METATAG_H(szTag));
     if (pxEntry)
         for (u32 u = 0; u < pxEntry->m_xNodes.GetSize(); ++u)
             au.push_back(pxEntry->m_xNodes[u].m_uTagHashID);
     return au;
 }
 
-Kelto_MetaTag_List List(const std::vector<const char*>& asz)
+Kelto_MetaTag_List ListMetatag(const std::vector<const char*>& asz)
 {
     Kelto_MetaTag_List x;
     x.Reserve(static_cast<u32>(asz.size()));
     for (const char* sz : asz)
-        x.PushBack(H(sz));
+        x.PushBack(METATAG_H(sz));
     return x;
 }
 
@@ -81,7 +81,7 @@ protected:
         Kelto_MetaTag_Library::GetGlobal().Clear();
         Kelto_MetaTag_Library::ClearMetaTagsTable();
     }
-    static const Kelto_MetaTag& Tag(const char* sz) { return *Kelto_MetaTag_Library::GetGlobal().FindTag(H(sz)); }
+    static const Kelto_MetaTag& Tag(const char* sz) { return *Kelto_MetaTag_Library::GetGlobal().FindTag(METATAG_H(sz)); }
     // Stand <- Crouch <- Prone; Weapon <- Rifle; the order in the data is scrambled.
     static void LoadFamily()
     {
@@ -99,22 +99,22 @@ TEST_F(MetaTagTest, AncestorsTableListsEveryChainRootLast)
     LoadFamily();
     EXPECT_EQ(Kelto_MetaTag_Library::GetGlobal().GetSize(), 5u);
     EXPECT_EQ(Kelto_MetaTag_Library::GetMetaTagsTable().GetSize(), 5u);
-    EXPECT_EQ(Chain("Stand"), (std::vector<u32>{H("Stand"), 0}));
-    EXPECT_EQ(Chain("Crouch"), (std::vector<u32>{H("Crouch"), H("Stand"), 0}));
-    EXPECT_EQ(Chain("Prone"), (std::vector<u32>{H("Prone"), H("Crouch"), H("Stand"), 0}));
-    EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Prone"))->m_uSortKey, 3u);
+    EXPECT_EQ(Chain("Stand"), (std::vector<u32>{METATAG_H("Stand"), 0}));
+    EXPECT_EQ(Chain("Crouch"), (std::vector<u32>{METATAG_H("Crouch"), METATAG_H("Stand"), 0}));
+    EXPECT_EQ(Chain("Prone"), (std::vector<u32>{METATAG_H("Prone"), METATAG_H("Crouch"), METATAG_H("Stand"), 0}));
+    EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(METATAG_H("Prone"))->m_uSortKey, 3u);
     // A tag record of version 1 has no sort key.
-    EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Weapon"))->m_uSortKey, 0xFFFFFFFFu);
+    EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(METATAG_H("Weapon"))->m_uSortKey, 0xFFFFFFFFu);
     EXPECT_STREQ(Tag("Prone").GetName().GetString(), "Prone");
 
     // The stored tag form reads back.
-    const Kelto_MetaTag xTag("Kneel", H("Crouch"), 9);
+    const Kelto_MetaTag xTag("Kneel", METATAG_H("Crouch"), 9);
     const std::vector<u8> au = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { xTag.WriteToChunkStream(s); });
     Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(au.size()), static_cast<const void*>(au.data()));
     Kelto_MetaTag xRead;
     ASSERT_TRUE(xRead.ReadFromChunkStream(xStream));
-    EXPECT_EQ(xRead.GetHashID(), H("Kneel"));
-    EXPECT_EQ(xRead.GetParentHashID(), H("Crouch"));
+    EXPECT_EQ(xRead.GetHashID(), METATAG_H("Kneel"));
+    EXPECT_EQ(xRead.GetParentHashID(), METATAG_H("Crouch"));
     EXPECT_EQ(xRead.GetSortKey(), 9u);
 }
 
@@ -141,11 +141,11 @@ TEST_F(MetaTagTest, BrokenLibrariesAreReportedAndKeepWhatWasRead)
         Reset();
         Kelto_TestAssertCapture xAsserts;
         Kelto_TestBytes xBody;
-        xBody.U32(2).U32(1).U32(1).U32(H("Bad")).U32(3).String("Bad").U32(0);
+        xBody.U32(2).U32(1).U32(1).U32(METATAG_H("Bad")).U32(3).String("Bad").U32(0);
         EXPECT_TRUE(LoadMeta(xBody));
         EXPECT_TRUE(xAsserts.Has(
             "Unexpected chunk-version found in \"Kelto_MetaTag::ReadFromChunkStream()\" (found 3 expecting 2)"));
-        const Kelto_MetaTag* pxBad = Kelto_MetaTag_Library::GetGlobal().FindTag(H("Bad"));
+        const Kelto_MetaTag* pxBad = Kelto_MetaTag_Library::GetGlobal().FindTag(METATAG_H("Bad"));
         ASSERT_NE(pxBad, nullptr);
         EXPECT_EQ(pxBad->GetHashID(), 0u);
     }
@@ -160,8 +160,8 @@ TEST_F(MetaTagTest, BrokenLibrariesAreReportedAndKeepWhatWasRead)
         // A repeated key: the first tag stays, the read fails there.
         Reset();
         EXPECT_FALSE(LoadMeta(MetaBody({{"Stand", nullptr, 1, 2}, {"Stand", nullptr, 4, 2}, {"Walk", nullptr, 1, 2}})));
-        EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_uSortKey, 1u);
-        EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Walk")), nullptr);
+        EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(METATAG_H("Stand"))->m_uSortKey, 1u);
+        EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(METATAG_H("Walk")), nullptr);
     }
     {
         // A newer library version is reported by the versioned reader; the tags are still read.
@@ -202,7 +202,7 @@ TEST_F(MetaTagTest, ChainsDeeperThanTheLimitGetNoEntry)
     EXPECT_TRUE(LoadMeta(MetaBody(axTags)));
     EXPECT_EQ(xAsserts.Count("tags deeper than 64 levels get no entry"), 1u) << xAsserts.Text();
     EXPECT_EQ(Chain(asNames[uLimit - 1].c_str()).size(), uLimit + 1);
-    EXPECT_EQ(Chain(asNames[uLimit - 1].c_str()).front(), H(asNames[uLimit - 1].c_str()));
+    EXPECT_EQ(Chain(asNames[uLimit - 1].c_str()).front(), METATAG_H(asNames[uLimit - 1].c_str()));
     EXPECT_EQ(Chain(asNames[uLimit].c_str()).size(), 0u);
     EXPECT_EQ(Chain(asNames[uLimit + 1].c_str()).size(), 0u);
     EXPECT_EQ(Kelto_MetaTag_Library::GetMetaTagsTable().GetSize(), uLimit);
@@ -217,11 +217,11 @@ TEST_F(MetaTagTest, RelationsBetweenTagsAndTagLists)
     EXPECT_FALSE(xLibrary.IsSameOrAncestor(Tag("Prone"), Tag("Stand")));
     EXPECT_FALSE(xLibrary.IsSameOrAncestor(Tag("Weapon"), Tag("Prone")));
 
-    EXPECT_TRUE(xLibrary.ContainsRelatedTag(H("Crouch"), List({"Rifle", "Crouch"}), false));
-    EXPECT_FALSE(xLibrary.ContainsRelatedTag(H("Crouch"), List({"Rifle", "Prone"}), false));
-    EXPECT_TRUE(xLibrary.ContainsRelatedTag(H("Crouch"), List({"Rifle", "Prone"}), true));
-    EXPECT_TRUE(xLibrary.ContainsRelatedTag(H("Crouch"), List({"Stand"}), true));
-    EXPECT_FALSE(xLibrary.ContainsRelatedTag(H("Crouch"), List({"Weapon"}), true));
+    EXPECT_TRUE(xLibrary.ContainsRelatedTag(METATAG_H("Crouch"), ListMetatag({"Rifle", "Crouch"}), false));
+    EXPECT_FALSE(xLibrary.ContainsRelatedTag(METATAG_H("Crouch"), ListMetatag({"Rifle", "Prone"}), false));
+    EXPECT_TRUE(xLibrary.ContainsRelatedTag(METATAG_H("Crouch"), ListMetatag({"Rifle", "Prone"}), true));
+    EXPECT_TRUE(xLibrary.ContainsRelatedTag(METATAG_H("Crouch"), ListMetatag({"Stand"}), true));
+    EXPECT_FALSE(xLibrary.ContainsRelatedTag(METATAG_H("Crouch"), ListMetatag({"Weapon"}), true));
 
     struct Case
     {
@@ -239,23 +239,23 @@ TEST_F(MetaTagTest, RelationsBetweenTagsAndTagLists)
     {
         Kelto_MetaTag_List xOut;
         xOut.Reserve(1);
-        const bool bResult = xLibrary.AddTagIfCompatible(H(xCase.szTag), List(xCase.aszOther), xCase.bStrict, xOut);
+        const bool bResult = xLibrary.AddTagIfCompatible(METATAG_H(xCase.szTag), ListMetatag(xCase.aszOther), xCase.bStrict, xOut);
         EXPECT_EQ(bResult, xCase.bAdded) << xCase.szTag << " strict " << xCase.bStrict;
         EXPECT_EQ(xOut.GetSize(), xCase.bAdded ? 1u : 0u) << xCase.szTag;
     }
 
     // Merging keeps the more specific of related tags; a shared tag comes from both lists.
-    Kelto_MetaTag_List xA = List({"Stand", "Rifle"});
-    EXPECT_TRUE(xLibrary.MergeTagLists(xA, List({"Prone", "Rifle"})));
-    EXPECT_EQ(Hashes(xA), (std::vector<u32>{H("Rifle"), H("Prone"), H("Rifle")}));
-    Kelto_MetaTag_List xSame = List({"Stand"});
-    EXPECT_FALSE(xLibrary.MergeTagLists(xSame, List({})));
+    Kelto_MetaTag_List xA = ListMetatag({"Stand", "Rifle"});
+    EXPECT_TRUE(xLibrary.MergeTagLists(xA, ListMetatag({"Prone", "Rifle"})));
+    EXPECT_EQ(Hashes(xA), (std::vector<u32>{METATAG_H("Rifle"), METATAG_H("Prone"), METATAG_H("Rifle")}));
+    Kelto_MetaTag_List xSame = ListMetatag({"Stand"});
+    EXPECT_FALSE(xLibrary.MergeTagLists(xSame, ListMetatag({})));
 
     // Removing what the other list covers (the tag itself or an ancestor of it).
-    Kelto_MetaTag_List xCovered = List({"Prone", "Rifle", "Weapon"});
-    EXPECT_TRUE(xLibrary.RemoveCoveredTags(xCovered, List({"Crouch", "Weapon"})));
+    Kelto_MetaTag_List xCovered = ListMetatag({"Prone", "Rifle", "Weapon"});
+    EXPECT_TRUE(xLibrary.RemoveCoveredTags(xCovered, ListMetatag({"Crouch", "Weapon"})));
     EXPECT_EQ(Hashes(xCovered), (std::vector<u32>{}));
-    Kelto_MetaTag_List xKept = List({"Stand", "Rifle"});
-    EXPECT_FALSE(xLibrary.RemoveCoveredTags(xKept, List({"Crouch"})));
-    EXPECT_EQ(Hashes(xKept), (std::vector<u32>{H("Stand"), H("Rifle")}));
+    Kelto_MetaTag_List xKept = ListMetatag({"Stand", "Rifle"});
+    EXPECT_FALSE(xLibrary.RemoveCoveredTags(xKept, ListMetatag({"Crouch"})));
+    EXPECT_EQ(Hashes(xKept), (std::vector<u32>{METATAG_H("Stand"), METATAG_H("Rifle")}));
 }

@@ -24,7 +24,7 @@ typedef Kelto_Any_ExpressionElement Elem;
 const char* const BOARD = "level";
 const s64 FRAME_TICKS = 125000000; // 0.125 s, exact in binary
 
-Elem* Op(u32 uType, std::vector<Elem*> apxOperands)
+Elem* OpFgFlowgraph(u32 uType, std::vector<Elem*> apxOperands)
 {
     Elem* pxElement = CreateTreeNode(uType);
     for (Elem* p : apxOperands)
@@ -32,14 +32,14 @@ Elem* Op(u32 uType, std::vector<Elem*> apxOperands)
     return pxElement;
 }
 
-Elem* C(const Kelto_Any_Type& xValue)
+Elem* FG_FLOWGRAPH_C(const Kelto_Any_Type& xValue)
 {
     auto* p = static_cast<Kelto_Any_ExpressionElement_Constant*>(CreateTreeNode(KELTO_EXPRESSION_CONSTANT));
     p->SetValue(xValue);
     return p;
 }
 
-Elem* Var(const char* szVariable)
+Elem* VarFgFlowgraph(const char* szVariable)
 {
     auto* p = static_cast<Kelto_Any_ExpressionElement_BBDVar*>(CreateTreeNode(KELTO_EXPRESSION_BBDVAR));
     p->SetReference(Kelto_Any_BlackboardVar(Kelto_GetHashID(BOARD), Kelto_GetHashID(szVariable)));
@@ -96,12 +96,12 @@ private:
     Kelto_FG_FlowGraph& m_rxGraph;
 };
 
-std::vector<u8> Write(const Kelto_FG_FlowGraph& xGraph)
+std::vector<u8> WriteFgFlowgraph(const Kelto_FG_FlowGraph& xGraph)
 {
     return Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { xGraph.WriteToChunkStream(s); });
 }
 
-bool Read(Kelto_FG_FlowGraph& rxGraph, const std::vector<u8>& auBytes)
+bool ReadFgFlowgraph(Kelto_FG_FlowGraph& rxGraph, const std::vector<u8>& auBytes)
 {
     bool bRead = false;
     Kelto_TestBytes xBytes;
@@ -134,12 +134,12 @@ protected:
     // "count", read back into a graph of its own.
     std::unique_ptr<Kelto_FG_FlowGraph> WithBlackboard(const Kelto_FG_FlowGraph& xGraph, s32 iCount)
     {
-        std::vector<u8> au = Write(xGraph);
+        std::vector<u8> au = WriteFgFlowgraph(xGraph);
         au.back() = 1;
         Kelto_TestBytes xBytes;
         xBytes.Bytes(au).U32(Kelto_GetHashID(BOARD)).S32(iCount);
         std::unique_ptr<Kelto_FG_FlowGraph> px(KELTO_NEW Kelto_FG_FlowGraph);
-        EXPECT_TRUE(Read(*px, xBytes.Get()));
+        EXPECT_TRUE(ReadFgFlowgraph(*px, xBytes.Get()));
         return px;
     }
     s32 Count(const Kelto_FG_FlowGraph& xGraph)
@@ -171,9 +171,9 @@ TEST_F(FGFlowGraphTest, AGraphRunsInOrderAcrossFrames)
     auto* pxDone = xB.Add<Kelto_FG_SendMessageNode>(KELTO_FLOWGRAPH_NODE_SENDMESSAGE);
     auto* pxAgain = xB.Add<Kelto_FG_SendMessageNode>(KELTO_FLOWGRAPH_NODE_SENDMESSAGE);
     auto* pxEnd = xB.Add(KELTO_FLOWGRAPH_NODE_END);
-    pxAssign->m_xExpression = Expr(Op(KELTO_EXPRESSION_ASSIGN, {Var("count"), Op(KELTO_EXPRESSION_ADD, {Var("count"), C(1)})}));
+    pxAssign->m_xExpression = Expr(OpFgFlowgraph(KELTO_EXPRESSION_ASSIGN, {VarFgFlowgraph("count"), OpFgFlowgraph(KELTO_EXPRESSION_ADD, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(1)})}));
     pxPause->m_fDuration = 0.25f;
-    pxBranch->m_xCondition = Expr(Op(KELTO_EXPRESSION_GREATERTHANEQUALS, {Var("count"), C(3)}));
+    pxBranch->m_xCondition = Expr(OpFgFlowgraph(KELTO_EXPRESSION_GREATERTHANEQUALS, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(3)}));
     pxBranch->m_iTrueOutputNodeHandle = pxDone->GetHandle();
     pxBranch->m_iFalseOutputNodeHandle = pxAgain->GetHandle();
     pxDone->m_usMessageBlock = 7;
@@ -244,11 +244,11 @@ TEST_F(FGFlowGraphTest, SavedStateResumes)
     xGraph.Start();
     Tick();
     xGraph.Update(); // the pause starts at 0.125
-    const std::vector<u8> auSaved = Write(xGraph);
+    const std::vector<u8> auSaved = WriteFgFlowgraph(xGraph);
 
     Kelto_FG_FlowGraph xLoaded;
-    ASSERT_TRUE(Read(xLoaded, auSaved));
-    EXPECT_EQ(auSaved, Write(xLoaded));
+    ASSERT_TRUE(ReadFgFlowgraph(xLoaded, auSaved));
+    EXPECT_EQ(auSaved, WriteFgFlowgraph(xLoaded));
     EXPECT_TRUE(xLoaded.IsRunning());
     for (int i = 0; i < 3; ++i)
     {
@@ -467,10 +467,10 @@ TEST_F(FGFlowGraphTest, BranchAndSwitch)
     auto* pxBranch = xB.Add<Kelto_FG_BranchNode>(KELTO_FLOWGRAPH_NODE_BRANCH);
     auto* pxEnd = xB.Add(KELTO_FLOWGRAPH_NODE_END);
     // No default: cases "count == 1" and "count == 2", re-tested every update.
-    pxSwitch->AddCase(pxOne->GetHandle(), Expr(Op(KELTO_EXPRESSION_EQUALS, {Var("count"), C(1)})));
-    pxSwitch->AddCase(pxTwo->GetHandle(), Expr(Op(KELTO_EXPRESSION_EQUALS, {Var("count"), C(2)})));
+    pxSwitch->AddCase(pxOne->GetHandle(), Expr(OpFgFlowgraph(KELTO_EXPRESSION_EQUALS, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(1)})));
+    pxSwitch->AddCase(pxTwo->GetHandle(), Expr(OpFgFlowgraph(KELTO_EXPRESSION_EQUALS, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(2)})));
     // An Int 1 is not a Bool: the false output; both handles -1 take the single link.
-    pxBranch->m_xCondition = Expr(C(1));
+    pxBranch->m_xCondition = Expr(FG_FLOWGRAPH_C(1));
     xB.Link(pxStart, pxSwitch);
     xB.Link(pxSwitch, pxOne, 1);
     xB.Link(pxSwitch, pxTwo, 2);
@@ -504,9 +504,9 @@ TEST_F(FGFlowGraphTest, BranchAndSwitch)
     auto* pxCase1 = xD.Add(KELTO_FLOWGRAPH_NODE_WAYPOINT);
     auto* pxFallback = xD.Add(KELTO_FLOWGRAPH_NODE_WAYPOINT);
     xD.Add(KELTO_FLOWGRAPH_NODE_END);
-    pxDSwitch->AddCase(pxCase0->GetHandle(), Expr(Op(KELTO_EXPRESSION_GREATERTHAN, {Var("count"), C(0)})));
-    pxDSwitch->AddCase(pxCase1->GetHandle(), Expr(Op(KELTO_EXPRESSION_GREATERTHAN, {Var("count"), C(0)})));
-    pxDSwitch->AddCase(pxFallback->GetHandle(), Expr(Op(KELTO_EXPRESSION_ASSIGN, {Var("count"), C(99)})));
+    pxDSwitch->AddCase(pxCase0->GetHandle(), Expr(OpFgFlowgraph(KELTO_EXPRESSION_GREATERTHAN, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(0)})));
+    pxDSwitch->AddCase(pxCase1->GetHandle(), Expr(OpFgFlowgraph(KELTO_EXPRESSION_GREATERTHAN, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(0)})));
+    pxDSwitch->AddCase(pxFallback->GetHandle(), Expr(OpFgFlowgraph(KELTO_EXPRESSION_ASSIGN, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(99)})));
     pxDSwitch->m_bHasDefault = true;
     xD.Link(pxDStart, pxDSwitch);
     xD.Link(pxDSwitch, pxCase0, 1);
@@ -549,7 +549,7 @@ TEST_F(FGFlowGraphTest, ChildGraphsOwnersAndBlackboards)
     auto* pxGAssign = xG.Add<Kelto_FG_AssignNode>(KELTO_FLOWGRAPH_NODE_ASSIGN);
     auto* pxGPause = xG.Add<Kelto_FG_PauseNode>(KELTO_FLOWGRAPH_NODE_PAUSE);
     auto* pxGEnd = xG.Add(KELTO_FLOWGRAPH_NODE_END);
-    pxGAssign->m_xExpression = Expr(Op(KELTO_EXPRESSION_ASSIGN, {Var("count"), C(10)}));
+    pxGAssign->m_xExpression = Expr(OpFgFlowgraph(KELTO_EXPRESSION_ASSIGN, {VarFgFlowgraph("count"), FG_FLOWGRAPH_C(10)}));
     pxGPause->m_fDuration = 0.25f;
     xG.Link(pxGStart, pxGAssign);
     xG.Link(pxGAssign, pxGPause);
@@ -609,23 +609,23 @@ TEST_F(FGFlowGraphTest, StoredFormsAndRefusals)
     xB.Add(KELTO_FLOWGRAPH_NODE_ASSIGN);
     xB.Add(KELTO_FLOWGRAPH_NODE_END);
     pxRandom->AddEntry(pxSwitch->GetHandle(), 2.5f);
-    pxSwitch->AddCase(pxBranch->GetHandle(), Expr(C(true)));
+    pxSwitch->AddCase(pxBranch->GetHandle(), Expr(FG_FLOWGRAPH_C(true)));
     pxSwitch->m_bHasDefault = true;
-    pxBranch->m_xCondition = Expr(C(false));
+    pxBranch->m_xCondition = Expr(FG_FLOWGRAPH_C(false));
     pxBranch->m_iTrueOutputNodeHandle = pxPause->GetHandle();
     pxPause->m_fDuration = 3.0f;
     pxPause->m_bUseGameTime = false;
     pxSend->m_usMessageBlock = 12;
     pxSend->SetEnabled(false);
     xB.Link(pxStart, pxRandom);
-    const std::vector<u8> auWritten = Write(xGraph);
+    const std::vector<u8> auWritten = WriteFgFlowgraph(xGraph);
     Kelto_FG_FlowGraph xRead;
     {
         Kelto_TestAssertCapture xAsserts;
-        ASSERT_TRUE(Read(xRead, auWritten));
+        ASSERT_TRUE(ReadFgFlowgraph(xRead, auWritten));
         EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
     }
-    EXPECT_EQ(auWritten, Write(xRead));
+    EXPECT_EQ(auWritten, WriteFgFlowgraph(xRead));
     ASSERT_NE(nullptr, dynamic_cast<Kelto_FG_FlowGraphNode*>(xRead.GetNode(pxSub->GetHandle()))->GetChildFlowGraph());
 
     // The factory: every row, the waypoint unregistered, unknown hashes reported.
@@ -670,10 +670,10 @@ TEST_F(FGFlowGraphTest, StoredFormsAndRefusals)
     // A plain node in flow-graph data is refused.
     Kelto_FG_FlowGraph xWithPlain;
     xWithPlain.AddNode(0xE6007BC3u);
-    const std::vector<u8> auPlain = Write(xWithPlain);
+    const std::vector<u8> auPlain = WriteFgFlowgraph(xWithPlain);
     Kelto_FG_FlowGraph xRefused;
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_FALSE(Read(xRefused, auPlain));
+    EXPECT_FALSE(ReadFgFlowgraph(xRefused, auPlain));
     EXPECT_TRUE(xAsserts.Has("is not a flow-graph node"));
 }
 
@@ -690,9 +690,9 @@ TEST_F(FGFlowGraphTest, NestingOfChildGraphsIsBounded)
         pxNode->SetChildFlowGraph(pxChild);
         pxGraph = pxChild;
     }
-    const std::vector<u8> auBytes = Write(xTop);
+    const std::vector<u8> auBytes = WriteFgFlowgraph(xTop);
     Kelto_FG_FlowGraph xRead;
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_FALSE(Read(xRead, auBytes));
+    EXPECT_FALSE(ReadFgFlowgraph(xRead, auBytes));
     EXPECT_TRUE(xAsserts.Has("Flow graphs nested deeper than 16"));
 }

@@ -15,7 +15,7 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-const u32 CONTROLLER = 6120;
+const u32 ENVTEXTUREANIMCONTROL_CONTROLLER = 6120;
 
 struct Broadcast
 {
@@ -37,7 +37,7 @@ protected:
     }
 
     static Kelto_ServerEntity_EnvTextureAnimControl* Make(u32 uHash, u32 uSequence, f32 fSpeed, s32 iVersion = 1,
-                                                          u32 uGuid = CONTROLLER)
+                                                          u32 uGuid = ENVTEXTUREANIMCONTROL_CONTROLLER)
     {
         Kelto_ServerEntity_EnvTextureAnimControl* px =
             static_cast<Kelto_ServerEntity_EnvTextureAnimControl*>(Kelto_ServerEntity_EnvTextureAnimControl::Create(uGuid));
@@ -77,7 +77,7 @@ protected:
             if (x.usID != KELTO_MSG_ENVTEXTUREANIMATION)
                 continue;
             EXPECT_EQ(x.uTo, (u32)KELTO_GUID_CLIENT);
-            EXPECT_EQ(x.uFrom, CONTROLLER);
+            EXPECT_EQ(x.uFrom, ENVTEXTUREANIMCONTROL_CONTROLLER);
             EXPECT_EQ(x.aucData.size(), 8u);
             if (x.aucData.size() != 8)
                 continue;
@@ -195,14 +195,14 @@ TEST_F(EnvTextureAnimControlTest, ChunksOfVersionZeroHaveNoServerPartAndWritingR
 
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
     Kelto_ServerEntity_EnvTextureAnimControl* pxCopy =
-        static_cast<Kelto_ServerEntity_EnvTextureAnimControl*>(Kelto_ServerEntity_EnvTextureAnimControl::Create(CONTROLLER + 1));
+        static_cast<Kelto_ServerEntity_EnvTextureAnimControl*>(Kelto_ServerEntity_EnvTextureAnimControl::Create(ENVTEXTUREANIMCONTROL_CONTROLLER + 1));
     Read(*pxCopy, auc);
     EXPECT_EQ(pxCopy->GetAnimHash(), 77u);
     EXPECT_EQ(pxCopy->GetSequence(), 5u);
     EXPECT_FLOAT_EQ(pxCopy->GetSpeed(), 0.5f);
 
     Kelto_TestAssertCapture xAsserts;
-    Make(1, 1, 1.0f, 2, CONTROLLER + 2);
+    Make(1, 1, 1.0f, 2, ENVTEXTUREANIMCONTROL_CONTROLLER + 2);
     EXPECT_TRUE(xAsserts.Has("Unknown chunk version"));
 }
 
@@ -212,7 +212,7 @@ TEST_F(EnvTextureAnimControlTest, TheRegistryCreatesClass43)
     const Kelto_EntityClass_Server* pxClass = Kelto_EntityClass_Registry::GetServerClass(KeltoEntityClass_EnvTextureAnimControl);
     ASSERT_NE(pxClass, nullptr);
     EXPECT_STREQ(pxClass->m_szName, "KeltoEntityClass_EnvTextureAnimControl");
-    Kelto_Entity_Server* px = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_EnvTextureAnimControl, CONTROLLER + 3);
+    Kelto_Entity_Server* px = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_EnvTextureAnimControl, ENVTEXTUREANIMCONTROL_CONTROLLER + 3);
     EXPECT_NE(dynamic_cast<Kelto_ServerEntity_EnvTextureAnimControl*>(px), nullptr);
     Kelto_EntityClass_Registry::Shutdown();
 }

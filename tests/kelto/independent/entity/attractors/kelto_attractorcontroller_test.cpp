@@ -11,7 +11,7 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-const u32 CONTROLLER = 5910;
+const u32 ATTRACTORCONTROLLER_CONTROLLER = 5910;
 
 class AttractorControllerTest : public TriggerFixture
 {
@@ -33,7 +33,7 @@ protected:
     }
 
     static Kelto_ServerEntity_AttractorController* Make(const std::vector<u32>& auIDs, s32 iVersion = 0,
-                                                        s32 iCount = -1, u32 uGuid = CONTROLLER)
+                                                        s32 iCount = -1, u32 uGuid = ATTRACTORCONTROLLER_CONTROLLER)
     {
         Kelto_ServerEntity_AttractorController* px = static_cast<Kelto_ServerEntity_AttractorController*>(
             Kelto_ServerEntity_AttractorController::Create(uGuid));
@@ -59,7 +59,7 @@ protected:
                 continue;
             // Every client machine takes it as addressed to its client handler.
             EXPECT_EQ(x.uTo, (u32)KELTO_GUID_CLIENT);
-            EXPECT_EQ(x.uFrom, CONTROLLER);
+            EXPECT_EQ(x.uFrom, ATTRACTORCONTROLLER_CONTROLLER);
             std::vector<u32> au(x.aucData.size() / 4);
             for (u32 u = 0; u < au.size(); ++u)
                 au[u] = (u32)x.aucData[u * 4] | (u32)x.aucData[u * 4 + 1] << 8 | (u32)x.aucData[u * 4 + 2] << 16 |
@@ -105,10 +105,10 @@ TEST_F(AttractorControllerTest, ChunksReadBackReplaceTheirListAndRefuseCountsBey
     EXPECT_EQ(px->GetAttractorIDs()[1], 6u);
 
     Kelto_TestAssertCapture xAsserts;
-    px = Make({5}, 1, -1, CONTROLLER + 1);
+    px = Make({5}, 1, -1, ATTRACTORCONTROLLER_CONTROLLER + 1);
     EXPECT_TRUE(xAsserts.Has("Unknown chunk version 1 for attractor controller"));
     EXPECT_EQ(px->GetNumAttractors(), 1u);
-    px = Make({5}, 0, 0x40000001, CONTROLLER + 2);
+    px = Make({5}, 0, 0x40000001, ATTRACTORCONTROLLER_CONTROLLER + 2);
     EXPECT_EQ(px->GetNumAttractors(), 0u);
     EXPECT_EQ(xAsserts.Count(), 2u);
 }

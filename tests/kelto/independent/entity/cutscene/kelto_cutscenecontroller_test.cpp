@@ -28,7 +28,7 @@ namespace
 {
 typedef Kelto_ServerEntity_CutsceneController Server;
 typedef Kelto_ClientEntity_CutsceneController Client;
-const u32 CONTROLLER = 6970;
+const u32 CUTSCENECONTROLLER_CONTROLLER = 6970;
 
 // A cutscene whose playing is only a clock; every call is noted.
 class CutsceneDouble : public Kelto_CutsceneController_Cutscene
@@ -168,7 +168,7 @@ TEST_F(CutsceneControllerTest, OlderChunksSetTheirFlagsTimeAndMask)
     };
     for (const Case& c : axCases)
     {
-        Server* px = Load(CONTROLLER + c.uVersion, c.uVersion, c.uFlagsStored, 2.5f, c.uMaskStored);
+        Server* px = Load(CUTSCENECONTROLLER_CONTROLLER + c.uVersion, c.uVersion, c.uFlagsStored, 2.5f, c.uMaskStored);
         EXPECT_EQ(px->GetFlags(), c.uFlags) << c.uVersion;
         EXPECT_EQ(px->GetTime(), c.fTime) << c.uVersion;
         EXPECT_EQ(px->GetEventMask(), c.uMask) << c.uVersion;
@@ -178,9 +178,9 @@ TEST_F(CutsceneControllerTest, OlderChunksSetTheirFlagsTimeAndMask)
     EXPECT_NE(Server::FindByCutsceneName("intro"), nullptr);
 
     // Written at version 7 and read back alike.
-    Server* px = Load(CONTROLLER + 20, 6, 0x01, 1.0f, 0x77);
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER + 20, 6, 0x01, 1.0f, 0x77);
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
-    Server* pxAgain = static_cast<Server*>(Server::Create(CONTROLLER + 21));
+    Server* pxAgain = static_cast<Server*>(Server::Create(CUTSCENECONTROLLER_CONTROLLER + 21));
     Read(*pxAgain, auc);
     EXPECT_EQ(pxAgain->GetEventMask(), 0x77u);
     EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& x) { pxAgain->WriteToChunkStream(x); }), auc);
@@ -189,7 +189,7 @@ TEST_F(CutsceneControllerTest, OlderChunksSetTheirFlagsTimeAndMask)
 TEST_F(CutsceneControllerTest, ServerPlayedCutscenesAreStartedOnceAndSteeredByEvents)
 {
     Intro().m_bOnServer = true;
-    Server* px = Load(CONTROLLER, 7, 0, 0.0f, 0xF0);
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER, 7, 0, 0.0f, 0xF0);
     EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATE));
     EXPECT_TRUE(px->IsPlaying());
     EXPECT_EQ(Intro().m_asCalls, (std::vector<std::string>{"mask", "play+update", "mask"}));
@@ -248,8 +248,8 @@ TEST_F(CutsceneControllerTest, ServerPlayedCutscenesAreStartedOnceAndSteeredByEv
 
 TEST_F(CutsceneControllerTest, ClientPlayedCutscenesAreSentWithSixteenBytes)
 {
-    Server* px = Load(CONTROLLER, 7, 0, 0.0f, 0xAB);
-    new RecordingClient(KeltoEntityClass_CutsceneController, CONTROLLER);
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER, 7, 0, 0.0f, 0xAB);
+    new RecordingClient(KeltoEntityClass_CutsceneController, CUTSCENECONTROLLER_CONTROLLER);
     ReceivedMessages().clear();
     Deliver(px, KELTO_MSG_ACTIVATECUTSCENEWITHTIME, Float(2.0f));
     std::vector<Received> ax = TakeReceived(KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE);
@@ -296,10 +296,10 @@ TEST_F(CutsceneControllerTest, ClientPlayedCutscenesAreSentWithSixteenBytes)
 
 TEST_F(CutsceneControllerTest, AutoStartAndResumeHappenOnTheFirstUpdate)
 {
-    new RecordingClient(KeltoEntityClass_CutsceneController, CONTROLLER);
-    new RecordingClient(KeltoEntityClass_CutsceneController, CONTROLLER + 1);
+    new RecordingClient(KeltoEntityClass_CutsceneController, CUTSCENECONTROLLER_CONTROLLER);
+    new RecordingClient(KeltoEntityClass_CutsceneController, CUTSCENECONTROLLER_CONTROLLER + 1);
     Intro().m_bAuto = true;
-    Server* px = Load(CONTROLLER, 7, 0x01);
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER, 7, 0x01);
     px->PostLoadInitialise();
     ReceivedMessages().clear();
     Pass();
@@ -309,7 +309,7 @@ TEST_F(CutsceneControllerTest, AutoStartAndResumeHappenOnTheFirstUpdate)
 
     // Saved while playing at 6 s: resumed at that time, marked as resuming.
     Intro().m_bAuto = false;
-    Server* pxSaved = Load(CONTROLLER + 1, 7, 0x08, 6.0f);
+    Server* pxSaved = Load(CUTSCENECONTROLLER_CONTROLLER + 1, 7, 0x08, 6.0f);
     pxSaved->SetState(6.0f, 0xFFFFFFFFu, true, false, false);
     ReceivedMessages().clear();
     pxSaved->Update();
@@ -326,12 +326,12 @@ TEST_F(CutsceneControllerTest, AClientControllerIsMadeByTheFirstStartMessage)
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(),
                                                                   KeltoEntityClass_CutsceneController, aucData.data());
         pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
-        pxMessage->SetFromGuid(CONTROLLER);
+        pxMessage->SetFromGuid(CUTSCENECONTROLLER_CONTROLLER);
         Kelto_Entity_System::DeliverToClientEntities(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
     };
     Send(KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE, StartPayload(IntroHash(), 0.0f, 0x7, 0));
-    Client* px = dynamic_cast<Client*>(Kelto_Entity_System::FindClientEntity(CONTROLLER, true));
+    Client* px = dynamic_cast<Client*>(Kelto_Entity_System::FindClientEntity(CUTSCENECONTROLLER_CONTROLLER, true));
     ASSERT_NE(px, nullptr);
     EXPECT_TRUE(px->IsResolved());
     EXPECT_TRUE(px->IsPlaying());
@@ -392,7 +392,7 @@ TEST_F(CutsceneControllerTest, AClientControllerIsMadeByTheFirstStartMessage)
 TEST_F(CutsceneControllerTest, WithoutTheCutsceneEveryLookupFailsAndIsReported)
 {
     Kelto_CutsceneController_Cutscenes::Install(nullptr);
-    Server* px = Load(CONTROLLER);
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER);
     Kelto_TestAssertCapture xCapture;
     EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATE));
     EXPECT_FALSE(px->IsPlaying());

@@ -16,7 +16,7 @@ namespace
 const u32 TELEPORTER = 5900;
 const u32 DESTINATION_A = 5901;
 const u32 DESTINATION_B = 5902;
-const u32 MISSING = 5999;
+const u32 TELEPORTER_MISSING = 5999;
 
 struct Moved
 {
@@ -169,8 +169,8 @@ TEST_F(TeleporterTest, ChunkVariantsGiveTheirDestinationsMaskAndColour)
         {"three destinations keep two", 1, 3, {DESTINATION_B, DESTINATION_A, DESTINATION_A}, DESTINATION_B,
          DESTINATION_A, 3, 0xFF102030u},
         {"one destination", 1, 3, {DESTINATION_A}, DESTINATION_A, 999, 1, 0xFF102030u},
-        {"version 0 without a server part", 0, 3, {MISSING, DESTINATION_B}, MISSING, DESTINATION_B, 2, 0xFF102030u},
-        {"both missing", 1, 3, {MISSING, MISSING}, MISSING, MISSING, 0, 0xFF102030u},
+        {"version 0 without a server part", 0, 3, {TELEPORTER_MISSING, DESTINATION_B}, TELEPORTER_MISSING, DESTINATION_B, 2, 0xFF102030u},
+        {"both missing", 1, 3, {TELEPORTER_MISSING, TELEPORTER_MISSING}, TELEPORTER_MISSING, TELEPORTER_MISSING, 0, 0xFF102030u},
     };
     u32 uGuid = TELEPORTER + 10;
     for (const Case& c : axCases)

@@ -11,10 +11,10 @@ using namespace kelto_objective_test;
 namespace
 {
 typedef Kelto_LightShaft_Description Desc;
-typedef Kelto_ServerEntity_LightShaft Shaft;
-const u32 SHAFT = 6180;
+typedef Kelto_ServerEntity_LightShaft ShaftLightshaft;
+const u32 LIGHTSHAFT_SHAFT = 6180;
 
-Desc Distinct()
+Desc DistinctLightshaft()
 {
     Desc d;
     d.m_xPosition = Kelto_Vector_3(1, 2, 3);
@@ -36,7 +36,7 @@ Desc Distinct()
 }
 
 // The description as a writer of the given version stored it.
-std::vector<u8> Record(const Desc& d, u32 uVersion)
+std::vector<u8> RecordLightshaft(const Desc& d, u32 uVersion)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         x << d.m_xPosition << d.m_xOrientation << d.m_uShaftWord << d.m_fNearHalfWidth << d.m_fNearDistance
@@ -63,14 +63,14 @@ std::vector<u8> Record(const Desc& d, u32 uVersion)
 class LightShaftTest : public ObjectiveFixture
 {
 protected:
-    Shaft* Load(u32 uGuid, u32 uVersion, const Desc& d, bool bActive = true)
+    ShaftLightshaft* Load(u32 uGuid, u32 uVersion, const Desc& d, bool bActive = true)
     {
-        Shaft* px = static_cast<Shaft*>(Shaft::Create(uGuid));
+        ShaftLightshaft* px = static_cast<ShaftLightshaft*>(ShaftLightshaft::Create(uGuid));
         Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
             x << uVersion;
             if (uVersion >= 3)
                 ServerEntityPart(x, bActive, false);
-            const std::vector<u8> auc = Record(d, uVersion);
+            const std::vector<u8> auc = RecordLightshaft(d, uVersion);
             x.Write((u32)auc.size(), auc.data());
         }));
         px->PostLoadInitialise();
@@ -82,8 +82,8 @@ protected:
 TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
 {
     const Desc xDefaults;
-    const Desc d = Distinct();
-    const Desc x0 = Load(SHAFT, 0, d)->GetDescription();
+    const Desc d = DistinctLightshaft();
+    const Desc x0 = Load(LIGHTSHAFT_SHAFT, 0, d)->GetDescription();
     EXPECT_EQ(x0.m_fNearHalfWidth, 0.5f);
     EXPECT_EQ(x0.m_axLayers[1].m_fValueB, 0.5f);
     for (u32 u = 0; u < 5; ++u)
@@ -93,7 +93,7 @@ TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
     EXPECT_EQ(x0.m_fMinFarDistance, 2.0f);
     EXPECT_EQ(x0.m_xTint.g, 1.0f);
 
-    Shaft* px3 = Load(SHAFT + 1, 3, d, false);
+    ShaftLightshaft* px3 = Load(LIGHTSHAFT_SHAFT + 1, 3, d, false);
     EXPECT_FALSE(px3->IsActive()) << "version 3 carries the server entity part";
     const Desc& x3 = px3->GetDescription();
     EXPECT_EQ(x3.m_afShaftValues[0], 1.0f);
@@ -105,11 +105,11 @@ TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
     EXPECT_FALSE(px3->IsInUpdatableList());
 
     Kelto_TestAssertCapture xCapture;
-    Shaft* pxNewer = static_cast<Shaft*>(Shaft::Create(SHAFT + 2));
+    ShaftLightshaft* pxNewer = static_cast<ShaftLightshaft*>(ShaftLightshaft::Create(LIGHTSHAFT_SHAFT + 2));
     Read(*pxNewer, Bytes([&](Kelto_Chunk_Stream& x) {
         x << 5u;
         ServerEntityPart(x, true, false);
-        const std::vector<u8> auc = Record(d, 4);
+        const std::vector<u8> auc = RecordLightshaft(d, 4);
         x.Write((u32)auc.size(), auc.data());
     }));
     EXPECT_TRUE(xCapture.Has("Unhandled Kelto_ServerEntity_LightShaft chunk version"));
@@ -118,21 +118,21 @@ TEST_F(LightShaftTest, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
 
 TEST_F(LightShaftTest, TheCreateMessageCarriesTheDescriptionWithItsTextureNames)
 {
-    const Desc d = Distinct();
-    Shaft* px = Load(SHAFT, 4, d, false);
-    new RecordingClient(KeltoEntityClass_LightShaft, SHAFT);
+    const Desc d = DistinctLightshaft();
+    ShaftLightshaft* px = Load(LIGHTSHAFT_SHAFT, 4, d, false);
+    new RecordingClient(KeltoEntityClass_LightShaft, LIGHTSHAFT_SHAFT);
     ReceivedMessages().clear();
     px->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
     std::vector<Received> ax = TakeReceived(KELTO_MSG_CLIENTCREATE);
     ASSERT_EQ(ax.size(), 1u);
-    EXPECT_EQ(ax[0].aucData, Record(d, 4)) << "the names travel as written";
+    EXPECT_EQ(ax[0].aucData, RecordLightshaft(d, 4)) << "the names travel as written";
     px->SendClientUpdate();
     ax = TakeReceived(KELTO_MSG_CLIENTUPDATE);
     ASSERT_EQ(ax.size(), 1u);
     EXPECT_TRUE(ax[0].aucData.empty());
     // The chunk goes round unchanged.
     const std::vector<u8> aucWritten = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
-    Shaft* pxAgain = static_cast<Shaft*>(Shaft::Create(SHAFT + 1));
+    ShaftLightshaft* pxAgain = static_cast<ShaftLightshaft*>(ShaftLightshaft::Create(LIGHTSHAFT_SHAFT + 1));
     Read(*pxAgain, aucWritten);
     EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& x) { pxAgain->WriteToChunkStream(x); }), aucWritten);
     EXPECT_STREQ(pxAgain->GetDescription().m_xThirdTextureName.GetString(), "glow");

@@ -16,14 +16,14 @@ const u32 OBJECTIVE = 6100;
 const u32 P = KELTO_OBJECTIVE_PENDING, R = KELTO_OBJECTIVE_READY, C = KELTO_OBJECTIVE_COMPLETE,
           F = KELTO_OBJECTIVE_FAILED, S = KELTO_OBJECTIVE_SKIPPED;
 
-u32 U32At(const std::vector<u8>& auc, u32 uOffset)
+u32 U32AtServerentityObjective(const std::vector<u8>& auc, u32 uOffset)
 {
     u32 u = 0;
     std::memcpy(&u, auc.data() + uOffset, 4);
     return u;
 }
 
-f32 F32At(const std::vector<u8>& auc, u32 uOffset)
+f32 F32AtServerentityObjective(const std::vector<u8>& auc, u32 uOffset)
 {
     f32 f = 0.0f;
     std::memcpy(&f, auc.data() + uOffset, 4);
@@ -207,8 +207,8 @@ TEST_F(ServerObjectiveTest, PausesAdjustmentsAndSpeedReachTheClientsAsTimerUpdat
     Pass(0.125);
     std::vector<Received> ax = GuaranteedUpdates();
     ASSERT_EQ(ax.size(), 1u) << "a pause is told at once";
-    EXPECT_EQ(F32At(ax[0].aucData, 12), fRemaining) << "a frozen timer sends its remaining time as end time";
-    EXPECT_EQ(F32At(ax[0].aucData, 16), 0.0f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 12), fRemaining) << "a frozen timer sends its remaining time as end time";
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 16), 0.0f);
     Advance(2.0);
     EXPECT_EQ(px->GetTimeRemaining(), fRemaining);
     EXPECT_TRUE(GuaranteedUpdates().empty()) << "an unchanged pause is not told again";
@@ -216,8 +216,8 @@ TEST_F(ServerObjectiveTest, PausesAdjustmentsAndSpeedReachTheClientsAsTimerUpdat
     Pass(0.125);
     ax = GuaranteedUpdates();
     ASSERT_EQ(ax.size(), 1u);
-    EXPECT_EQ(F32At(ax[0].aucData, 16), 1.0f);
-    EXPECT_NEAR(F32At(ax[0].aucData, 12), Kelto_Timers::GetSyncedTime() + px->GetTimeRemaining(), 1e-3f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 16), 1.0f);
+    EXPECT_NEAR(F32AtServerentityObjective(ax[0].aucData, 12), Kelto_Timers::GetSyncedTime() + px->GetTimeRemaining(), 1e-3f);
 
     Deliver(px, KELTO_MSG_OBJECTIVE_ADJUST_TIMER, Float(100.0f));
     EXPECT_EQ(GuaranteedUpdates().size(), 1u);
@@ -228,13 +228,13 @@ TEST_F(ServerObjectiveTest, PausesAdjustmentsAndSpeedReachTheClientsAsTimerUpdat
     EXPECT_EQ(px->GetTimeRemaining(), 80.0f);
     ax = GuaranteedUpdates();
     ASSERT_EQ(ax.size(), 1u);
-    EXPECT_EQ(F32At(ax[0].aucData, 20), 80.0f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 20), 80.0f);
     Deliver(px, KELTO_MSG_OBJECTIVE_SET_TIMER_SPEED, Float(2.0f));
     EXPECT_TRUE(GuaranteedUpdates().empty()) << "a new speed waits for the next frame";
     Pass(0.125);
     ax = GuaranteedUpdates();
     ASSERT_EQ(ax.size(), 1u);
-    EXPECT_EQ(F32At(ax[0].aucData, 16), 2.0f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 16), 2.0f);
     EXPECT_EQ(px->GetTimeRemaining(), 79.75f);
 
     // A stopped timer takes no adjustment; short payloads are dropped but count as handled.
@@ -312,11 +312,11 @@ TEST_F(ServerObjectiveTest, CreateBodyClientUpdateAndNetMsgLayouts)
     EXPECT_TRUE(ax[1].bGuaranteed);
     ASSERT_EQ(ax[0].aucData.size(), 24u);
     EXPECT_EQ(ax[0].aucData[0], P);
-    EXPECT_EQ(U32At(ax[0].aucData, 4), 1u);
+    EXPECT_EQ(U32AtServerentityObjective(ax[0].aucData, 4), 1u);
     EXPECT_EQ(ax[0].aucData[8], 0);
-    EXPECT_EQ(F32At(ax[0].aucData, 12), 0.0f);
-    EXPECT_EQ(F32At(ax[0].aucData, 16), 1.0f);
-    EXPECT_EQ(F32At(ax[0].aucData, 20), 12.5f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 12), 0.0f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 16), 1.0f);
+    EXPECT_EQ(F32AtServerentityObjective(ax[0].aucData, 20), 12.5f);
     Kelto_Objective_ClientUpdate xRecord;
     EXPECT_FALSE(xRecord.Deserialise(ax[0].aucData.data(), 23));
     ASSERT_TRUE(xRecord.Deserialise(ax[0].aucData.data(), 24));

@@ -17,7 +17,7 @@ using namespace kelto_network_test;
 namespace
 {
 typedef Kelto_ClientEntity_PhysicalObject ClientObj;
-typedef Kelto_PhysicalObject_ClientUpdate Record;
+typedef Kelto_PhysicalObject_ClientUpdate RecordCliententityPhysicalobject;
 
 const u32 GUID = 21001;
 
@@ -161,9 +161,9 @@ public:
     std::vector<std::string> m_asCalls;
 };
 
-Record MakeRecord(f32 fHealth = 10.0f)
+RecordCliententityPhysicalobject MakeRecord(f32 fHealth = 10.0f)
 {
-    Record x;
+    RecordCliententityPhysicalobject x;
     std::memset(&x, 0, sizeof(x));
     x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
     x.m_fHealth = fHealth;
@@ -184,7 +184,7 @@ bool Deliver(ClientObj* pxObject, u16 usID, const std::vector<u8>& aucData)
     return bHandled;
 }
 
-std::vector<u8> Words(std::initializer_list<u32> auWords)
+std::vector<u8> WordsCliententityPhysicalobject(std::initializer_list<u32> auWords)
 {
     std::vector<u8> auc(auWords.size() * 4);
     u32 u = 0;
@@ -193,7 +193,7 @@ std::vector<u8> Words(std::initializer_list<u32> auWords)
     return auc;
 }
 
-u32 F(f32 f)
+u32 CLIENTENTITY_PHYSICALOBJECT_F(f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
@@ -217,7 +217,7 @@ TEST_F(ClientPhysicalObjectTest, HealthIsDeadUntilPositiveAndDeathIsReportedOnce
     EXPECT_TRUE(pxObject->IsDead());
     EXPECT_FALSE(pxObject->IsAlive());
 
-    Record x = MakeRecord(5.0f);
+    RecordCliententityPhysicalobject x = MakeRecord(5.0f);
     x.m_uAnimID = 0x11;
     pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
     EXPECT_TRUE(pxObject->IsAlive());
@@ -243,7 +243,7 @@ TEST_F(ClientPhysicalObjectTest, HealthIsDeadUntilPositiveAndDeathIsReportedOnce
 TEST_F(ClientPhysicalObjectTest, DirectPlacementHappensOnceUntilTheAnimationChanges)
 {
     TestClientObj* pxObject = new TestClientObj(GUID);
-    Record x = MakeRecord();
+    RecordCliententityPhysicalobject x = MakeRecord();
     x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_PLACE_DIRECTLY;
     x.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
     pxObject->ApplyClientUpdate(&x, 1.0f, false, KELTO_MSG_CLIENTUPDATE);
@@ -256,7 +256,7 @@ TEST_F(ClientPhysicalObjectTest, DirectPlacementHappensOnceUntilTheAnimationChan
     EXPECT_EQ(pxObject->GetPosition().x, 1.0f);
     EXPECT_FALSE(pxObject->IsMoving());
 
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({0x44, 0, 0, 0, 0, 0, 0, 0})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, WordsCliententityPhysicalobject({0x44, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x44u);
     pxObject->ApplyClientUpdate(&x, 3.0f, false, KELTO_MSG_CLIENTUPDATE);
     EXPECT_EQ(pxObject->GetPosition().x, 7.0f);
@@ -287,7 +287,7 @@ TEST_F(ClientPhysicalObjectTest, FieldsTheClassNeverSendsAreNotApplied)
     pxNetMsg->ChangeThresholdType(32, 3, Kelto_Threshold_NeverSent);  // skins and animation
 
     TestClientObj* pxObject = new TestClientObj(GUID, usClass);
-    Record x = MakeRecord(5.0f);
+    RecordCliententityPhysicalobject x = MakeRecord(5.0f);
     x.m_uAnimID = 0x55;
     x.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
     pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
@@ -321,7 +321,7 @@ TEST_F(ClientPhysicalObjectTest, EndTimeChangesOfWholeLoopsAreIgnoredForLoopingA
     {
         TestClientObj* pxObject = new TestClientObj(uGuid++);
         pxObject->m_xSkin.m_fEndTime = 1.0f;
-        Record x = MakeRecord();
+        RecordCliententityPhysicalobject x = MakeRecord();
         x.m_iAnimFlags = c.iFlags;
         x.m_fAnimEndTime = c.fNewEnd;
         pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
@@ -352,10 +352,10 @@ TEST_F(ClientPhysicalObjectTest, ShortPayloadsAreReportedAndNotAppliedButCountAs
     EXPECT_FALSE(pxObject->IsHidden());
 
     // Full payloads apply.
-    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, Words({3, 6, F(2.5f)})));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, WordsCliententityPhysicalobject({3, 6, CLIENTENTITY_PHYSICALOBJECT_F(2.5f)})));
     EXPECT_EQ(pxObject->m_xSkin.m_uTexSequence, 6u);
     EXPECT_EQ(pxObject->m_xSkin.m_fTexSpeed, 2.5f);
-    EXPECT_TRUE(Deliver(pxObject, KELTO_MSGID_TELEPORT, Words({F(5.0f), 0, 0, 0, 0, 0, F(1.0f)})));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSGID_TELEPORT, WordsCliententityPhysicalobject({CLIENTENTITY_PHYSICALOBJECT_F(5.0f), 0, 0, 0, 0, 0, CLIENTENTITY_PHYSICALOBJECT_F(1.0f)})));
     EXPECT_EQ(pxObject->GetPosition().x, 5.0f);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {1}));
     EXPECT_EQ(pxObject->GetHideReasons(), Kelto_Entity_Renderable::HIDDEN_FOR_CUTSCENE);
@@ -368,20 +368,20 @@ TEST_F(ClientPhysicalObjectTest, ChangeAnimationPicksStartAndEndFromTheRecord)
     SkinDouble& xSkin = pxObject->m_xSkin;
     const s32 iDef = ClientObj::iANIM_FLAG_DEFAULT_END, iRev = ClientObj::iANIM_FLAG_REVERSE;
     // Start given, no end: the end follows the direction of play.
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({1, 0, (u32)(iDef | iRev), 0, 1, F(0.5f), 0, 0})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, WordsCliententityPhysicalobject({1, 0, (u32)(iDef | iRev), 0, 1, CLIENTENTITY_PHYSICALOBJECT_F(0.5f), 0, 0})));
     EXPECT_EQ(xSkin.m_fEndTime, 0.0f);
     EXPECT_EQ(xSkin.m_iFlags, iDef | iRev);
     // Start and end: the default-end flag goes.
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, (u32)iDef, 0, 1, F(0.5f), 1, F(4.0f)})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, WordsCliententityPhysicalobject({2, 0, (u32)iDef, 0, 1, CLIENTENTITY_PHYSICALOBJECT_F(0.5f), 1, CLIENTENTITY_PHYSICALOBJECT_F(4.0f)})));
     EXPECT_EQ(xSkin.m_fEndTime, 4.0f);
     EXPECT_EQ(xSkin.m_iFlags, 0);
     // Only an end for the playing animation: only the end changes.
     const u32 uPlays = xSkin.m_uPlays;
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, 0, 0, 0, 0, 1, F(6.0f)})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, WordsCliententityPhysicalobject({2, 0, 0, 0, 0, 0, 1, CLIENTENTITY_PHYSICALOBJECT_F(6.0f)})));
     EXPECT_EQ(xSkin.m_uPlays, uPlays);
     EXPECT_EQ(xSkin.m_fEndTime, 6.0f);
     // Only an end for another animation, reversed: it starts at 1.
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({3, 0, (u32)(iDef | iRev), 0, 0, 0, 1, F(0.2f)})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, WordsCliententityPhysicalobject({3, 0, (u32)(iDef | iRev), 0, 0, 0, 1, CLIENTENTITY_PHYSICALOBJECT_F(0.2f)})));
     EXPECT_EQ(xSkin.m_fStart, 1.0f);
     EXPECT_EQ(xSkin.m_iFlags, iRev);
     EXPECT_NE(pxObject->GetFlags() & ClientObj::FLAG_ANIMATION_CHANGED, 0u);
@@ -400,7 +400,7 @@ TEST_F(ClientPhysicalObjectTest, RegistryFindsLiveObjectsAndForgetsDestroyedOnes
 
     // Skybox membership follows the replicated flag.
     TestClientObj* pxSky = new TestClientObj(GUID + 5);
-    Record x = MakeRecord();
+    RecordCliententityPhysicalobject x = MakeRecord();
     x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_SKYBOX | ClientObj::PO_FLAG_HIDDEN;
     pxSky->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
     EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), pxSky);
@@ -433,7 +433,7 @@ TEST_F(ClientPhysicalObjectTest, ServerRecordDrivesTheClientCopyOfTheSameGuid)
     EXPECT_TRUE(pxServer->ClientObjectExists());
 
     pxServer->SetHealth(40.0f);
-    Record x;
+    RecordCliententityPhysicalobject x;
     pxServer->FillClientUpdate(x);
     x.m_xPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
     pxClient->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
@@ -452,7 +452,7 @@ TEST_F(ClientPhysicalObjectTest, LinksFollowTheirTimesAndRefuseASecondParent)
     Kelto_ReportLimiter& rxReports = ClientObj::GetLinkReportLimiter();
     rxReports.Reset();
 
-    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT, Words({GUID, 0x77})));
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT, WordsCliententityPhysicalobject({GUID, 0x77})));
     EXPECT_EQ(pxChild->GetParentGuid(), GUID);
     // A second link to the same parent is refused quietly, to another one with a report.
     EXPECT_FALSE(pxChild->LinkToParent(GUID, 0x77, 2.0f, true));
@@ -485,7 +485,7 @@ TEST_F(ClientPhysicalObjectTest, LinksFollowTheirTimesAndRefuseASecondParent)
     EXPECT_EQ(rxReports.GetCount(), 2u);
 
     // The record's parent links and unlinks once each.
-    Record x = MakeRecord();
+    RecordCliententityPhysicalobject x = MakeRecord();
     x.m_uParentGuid = GUID;
     x.m_uParentMarkerHashID = 0x99;
     pxChild->ApplyClientUpdate(&x, 6.0f, true, KELTO_MSG_CLIENTUPDATE);
@@ -499,7 +499,7 @@ TEST_F(ClientPhysicalObjectTest, LinksFollowTheirTimesAndRefuseASecondParent)
     EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove", "remove"}));
 
     // Bone-relative links go to the parent's animation; short payloads are refused.
-    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE, Words({GUID, 4, 0, 0, 0, 0, 0, 0})));
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE, WordsCliententityPhysicalobject({GUID, 4, 0, 0, 0, 0, 0, 0})));
     EXPECT_FALSE(pxChild->IsLinked());
     EXPECT_TRUE(pxChild->LinkToParentBoneRelative(GUID, Kelto_Vector_3(0, 0, 0), Kelto_Quat(0, 0, 0, 1), 4, 10.0f, -1));
     EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents.back(), "bone 4");
@@ -530,7 +530,7 @@ TEST_F(ClientPhysicalObjectTest, ParentGoneAndDestroyedChildUnlink)
 }
 
 // Lines and sounds by handle; a line or sound plays until the test ends it.
-class EffectsDouble : public Kelto_PhysicalObject_Effects
+class EffectsDoubleCliententityPhysicalobject : public Kelto_PhysicalObject_Effects
 {
 public:
     void PlayOneShotPFX(u32 uTemplateHash, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&, u32 uCreator) override
@@ -609,7 +609,7 @@ protected:
         ClientObj::SetEffects(nullptr);
         ClientPhysicalObjectTest::TearDown();
     }
-    EffectsDouble m_xEffects;
+    EffectsDoubleCliententityPhysicalobject m_xEffects;
 };
 
 TEST_F(ClientEffectsTest, PfxPlaysOnlyOnAnActiveAnimatedObjectWithATemplate)
@@ -617,15 +617,15 @@ TEST_F(ClientEffectsTest, PfxPlaysOnlyOnAnActiveAnimatedObjectWithATemplate)
     TestClientObj* pxObject = new TestClientObj(GUID);
     pxObject->SetActive(false);
     ASSERT_FALSE(pxObject->IsActive());
-    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({7, 0, 0})));
     EXPECT_TRUE(m_xEffects.asLog.empty());
     EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 0u);
 
     pxObject->SetActive(true);
     ASSERT_TRUE(pxObject->IsActive());
-    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({0, 0, 0})));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({0, 0, 0})));
     EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 1u);
-    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({7, 0, 0})));
     EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"pfx 7 at 50 by 21001"}));
 }
 
@@ -639,7 +639,7 @@ TEST_F(ClientEffectsTest, ASecondLineWaitsUnlessItInterrupts)
     } axRequests[] = {{11, 0}, {12, 0}, {13, 1}, {0xDEAD, 1}, {0, 1}};
     for (const auto& r : axRequests)
     {
-        std::vector<u8> auc = Words({r.uHash, r.ucInterrupt});
+        std::vector<u8> auc = WordsCliententityPhysicalobject({r.uHash, r.ucInterrupt});
         auc.resize(5);
         EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_DIALOGUE_EVENT, auc));
     }
@@ -657,7 +657,7 @@ TEST_F(ClientEffectsTest, ANewSoundStopsALoopingHeldSoundAndLetsAOneShotFinish)
 {
     TestClientObj* pxObject = new TestClientObj(GUID);
     for (u32 uHash : {100u, 5u, 0xDEADu, 6u})
-        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAYSOUNDEVENT, Words({uHash})));
+        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAYSOUNDEVENT, WordsCliententityPhysicalobject({uHash})));
     EXPECT_EQ(m_xEffects.asLog,
               (std::vector<std::string>{"sound 100", "stop sound 100", "sound 5", "finish sound 5", "sound 6"}));
     EXPECT_TRUE(pxObject->IsSoundEventPlaying(6));
@@ -761,7 +761,7 @@ TEST_F(ClientPhysicalObjectTest, RenderTransformFollowsTheObjectOrItsParent)
 
     // Linked, the object takes its animation's place in the world.
     TestClientObj* pxParent = new TestClientObj(GUID + 1);
-    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_LINK_TO_PARENT, Words({GUID + 1, 0x77})));
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_LINK_TO_PARENT, WordsCliententityPhysicalobject({GUID + 1, 0x77})));
     pxObject->UpdateRenderTransform();
     EXPECT_EQ(pxObject->Kelto_Entity_Renderable::GetPosition().x, 50.0f);
     pxParent->MarkForDestruction();

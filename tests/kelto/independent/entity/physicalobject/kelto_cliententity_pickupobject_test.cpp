@@ -29,11 +29,11 @@ const u32 BP_HAT = 0xC1000001u;
 const u32 BP_BADGE = 0xC1000002u;
 
 // Effects in play: each made one gets the next handle.
-class EffectsDouble : public Kelto_PickupObject_Effects
+class EffectsDoubleCliententityPickupobject : public Kelto_PickupObject_Effects
 {
 public:
-    EffectsDouble() { ClientPickup::SetEffects(this); }
-    ~EffectsDouble() override { ClientPickup::SetEffects(nullptr); }
+    EffectsDoubleCliententityPickupobject() { ClientPickup::SetEffects(this); }
+    ~EffectsDoubleCliententityPickupobject() override { ClientPickup::SetEffects(nullptr); }
     u32 CreateWithDirection(u32 uTemplate, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection, u32 uFlags,
                             u32 uCreator) override
     {
@@ -160,7 +160,7 @@ protected:
     }
 
     SystemsDouble m_xSystems;
-    EffectsDouble m_xEffects;
+    EffectsDoubleCliententityPickupobject m_xEffects;
 };
 } // namespace
 

@@ -27,8 +27,8 @@ const u32 MARKER = 0x4D41524Bu;
 const u32 OTHER_MARKER = 0x4F544852u;
 
 const u32 BP_CRATE = 0xC0000001u;
-const u32 BP_HAT = 0xC0000002u;
-const u32 BP_BADGE = 0xC0000003u;
+const u32 PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT = 0xC0000002u;
+const u32 PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE = 0xC0000003u;
 const u32 BP_NAMED = 0xC0000004u;
 const u32 BP_NOTHING = 0xC0000005u;
 const u32 BP_UNMARKED = 0xC0000006u;
@@ -54,7 +54,7 @@ public:
     bool m_bLeaveToManager = false;
 };
 
-bool Deliver(Kelto_ClientEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
+bool DeliverPhysicalobjectAttachmentmanager(Kelto_ClientEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
 {
     Kelto_Message* pxMessage =
         Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), 0, aucData.empty() ? nullptr : aucData.data());
@@ -75,10 +75,10 @@ protected:
         AddBlueprint(TYPE, BP_CRATE,
                      {Param::HashKey(CONTAINER_KEY, 0xC0C0), Param::Hash("MarkerPoint", MARKER),
                       Param::Hash("Group01", H("Cargo")), Param::Hash("Group02", H("Heavy"))});
-        AddBlueprint(TYPE, BP_HAT,
+        AddBlueprint(TYPE, PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT,
                      {Param::Hash("Skin", 0x5151), Param::Hash("MarkerPoint", MARKER), Param::Hash("Group01", H("Cargo")),
                       Param::Hash("Red", 0xEDED)});
-        AddBlueprint(TYPE, BP_BADGE, {Param::Int("SkinElement", 4), Param::Hash("MarkerPoint", MARKER)});
+        AddBlueprint(TYPE, PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE, {Param::Int("SkinElement", 4), Param::Hash("MarkerPoint", MARKER)});
         AddBlueprint(TYPE, BP_NAMED, {Param::Int("SkinElement", 2), Param::Hash("ID", 0x1D1D)});
         AddBlueprint(TYPE, BP_NOTHING, {Param::Hash("MarkerPoint", MARKER)});
         AddBlueprint(TYPE, BP_UNMARKED, {Param::HashKey(CONTAINER_KEY, 0xC0C1)});
@@ -125,25 +125,25 @@ TEST_F(AttachmentTest, TheFirstAttachmentMessageMakesTheManagerAndMalformedCreat
     for (const Case& x : axCases)
     {
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_TRUE(Deliver(m_pxOwner, x.usID, x.aucData)) << x.szName;
+        EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, x.usID, x.aucData)) << x.szName;
         EXPECT_EQ(M()->GetNumAttachments(), 0u) << x.szName;
         EXPECT_EQ(x.bShort, xAsserts.Has("is not applied")) << x.szName;
     }
     ASSERT_NE(m_pxOwner->FindAttachmentManager(), nullptr);
 
     // A well-formed create through the owner, then a state change and a destroy.
-    EXPECT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_CREATE, Words({0, 0, BP_CRATE})));
+    EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_CREATE, Words({0, 0, BP_CRATE})));
     ASSERT_TRUE(M()->HasAttachment(BP_CRATE));
     EXPECT_TRUE(M()->IsAttachmentAttached(BP_CRATE));
-    EXPECT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE, Words({BP_CRATE, 0xABC})));
+    EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE, Words({BP_CRATE, 0xABC})));
     Kelto_PhysicalObject_InputState xState;
     ASSERT_TRUE(M()->GetAttachmentObject(BP_CRATE)->GetInputState(xState));
     EXPECT_EQ(xState.GetInput(0), 0xABCu);
-    EXPECT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_HIDE, Words({BP_CRATE})));
+    EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_HIDE, Words({BP_CRATE})));
     EXPECT_FALSE(M()->IsAttachmentAttached(BP_CRATE));
-    EXPECT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_UNHIDE, Words({BP_CRATE})));
+    EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_UNHIDE, Words({BP_CRATE})));
     EXPECT_TRUE(M()->IsAttachmentAttached(BP_CRATE));
-    EXPECT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_DESTROY, Words({BP_CRATE})));
+    EXPECT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_DESTROY, Words({BP_CRATE})));
     EXPECT_FALSE(M()->HasAttachment(BP_CRATE));
     EXPECT_EQ(m_xSystems.m_xLog.uCarriersAlive, 0u);
     // Other messages are the owner's.
@@ -153,15 +153,15 @@ TEST_F(AttachmentTest, TheFirstAttachmentMessageMakesTheManagerAndMalformedCreat
 TEST_F(AttachmentTest, IDsComeFromTheCallerTheIDParameterOrTheBlueprintAndStayUnique)
 {
     EXPECT_EQ(M()->CreateAttachment(BP(BP_NAMED), 0, 0, 0), 0x1D1Du);
-    EXPECT_EQ(M()->CreateAttachment(BP(BP_BADGE), 0, 0, 0), BP_BADGE);
-    EXPECT_EQ(M()->CreateAttachment(BP(BP_HAT), 0x77, 0, 0), 0x77u);
+    EXPECT_EQ(M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE), 0, 0, 0), PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE);
+    EXPECT_EQ(M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0x77, 0, 0), 0x77u);
     EXPECT_EQ(M()->CreateAttachment(nullptr, 0x78, 0, 0), 0u);
     {
         Kelto_TestAssertCapture xAsserts;
         EXPECT_EQ(M()->CreateAttachment(BP(BP_CRATE), 0x77, 0, 0), 0u);
         EXPECT_TRUE(xAsserts.Has("Failed to create attachment from blueprint as attachment with ID 0x77 already exists."));
     }
-    EXPECT_EQ(M()->GetAttachmentBlueprint(0x77), BP(BP_HAT));
+    EXPECT_EQ(M()->GetAttachmentBlueprint(0x77), BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
     {
         Kelto_TestAssertCapture xAsserts;
         EXPECT_EQ(M()->CreateAttachment(BP(BP_NOTHING), 0, 0, 0), 0u);
@@ -170,7 +170,7 @@ TEST_F(AttachmentTest, IDsComeFromTheCallerTheIDParameterOrTheBlueprintAndStayUn
     EXPECT_EQ(M()->GetNumAttachments(), 3u);
     // The skin-element kinds switch the owner's elements.
     EXPECT_EQ(m_pxOwner->m_xAnimation.m_xElementsOn, (std::set<s32>{2, 4}));
-    M()->HideAttachment(BP_BADGE);
+    M()->HideAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE);
     EXPECT_EQ(m_pxOwner->m_xAnimation.m_xElementsOn, (std::set<s32>{2}));
 }
 
@@ -188,20 +188,20 @@ TEST_F(AttachmentTest, AnUnlinkableAttachmentIsRegisteredAndUnhidingRetriesTheLi
     m_pxOwner->m_xAnimation.m_auSkins[0] = 0x5EED;
     {
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(M()->CreateAttachment(BP(BP_HAT), 0, 0xBAD, 0), BP_HAT);
+        EXPECT_EQ(M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0xBAD, 0), PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT);
         EXPECT_TRUE(xAsserts.Has("first skin '0x00005eed'"));
     }
-    EXPECT_FALSE(M()->IsAttachmentAttached(BP_HAT));
+    EXPECT_FALSE(M()->IsAttachmentAttached(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
     m_pxOwner->m_xAnimation.m_xMarkers.insert(0xBAD);
-    M()->UnhideAttachment(BP_HAT);
-    EXPECT_TRUE(M()->IsAttachmentAttached(BP_HAT));
+    M()->UnhideAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT);
+    EXPECT_TRUE(M()->IsAttachmentAttached(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
 
     // The current marker answers true without relinking; another marker relinks.
     const u32 uLinks = m_xSystems.m_xLog.uLinks;
-    EXPECT_TRUE(M()->SetAttachmentMarker(BP_HAT, 0xBAD));
+    EXPECT_TRUE(M()->SetAttachmentMarker(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT, 0xBAD));
     EXPECT_EQ(m_xSystems.m_xLog.uLinks, uLinks);
-    EXPECT_TRUE(M()->SetAttachmentMarker(BP_HAT, OTHER_MARKER));
-    EXPECT_EQ(M()->GetAttachmentMarker(BP_HAT), OTHER_MARKER);
+    EXPECT_TRUE(M()->SetAttachmentMarker(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT, OTHER_MARKER));
+    EXPECT_EQ(M()->GetAttachmentMarker(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), OTHER_MARKER);
     EXPECT_EQ(m_xSystems.m_xLog.uLinks, uLinks + 1);
     EXPECT_FALSE(M()->SetAttachmentMarker(0x999, MARKER));
 }
@@ -276,8 +276,8 @@ TEST_F(AttachmentTest, DetachingAContainerOnTheServerMakesAFreeContainerUntilThe
 {
     ASSERT_TRUE(Kelto_Network::IsServer());
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
-    ASSERT_TRUE(Deliver(m_pxOwner, KELTO_MSG_ATTACHMENT_DETACH, Words({BP_CRATE})));
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
+    ASSERT_TRUE(DeliverPhysicalobjectAttachmentmanager(m_pxOwner, KELTO_MSG_ATTACHMENT_DETACH, Words({BP_CRATE})));
     EXPECT_FALSE(M()->HasAttachment(BP_CRATE));
     ASSERT_EQ(m_xSystems.m_axCreated.size(), 1u);
     const CreatedContainer& x = m_xSystems.m_axCreated[0];
@@ -287,17 +287,17 @@ TEST_F(AttachmentTest, DetachingAContainerOnTheServerMakesAFreeContainerUntilThe
     EXPECT_EQ(x.xVelocity, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(x.bWoken);
     EXPECT_EQ(M()->GetDetachedEntityGUID(BP_CRATE), SystemsDouble::FIRST_GUID);
-    EXPECT_EQ(M()->GetDetachedEntityGUID(BP_HAT), 999u);
+    EXPECT_EQ(M()->GetDetachedEntityGUID(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 999u);
 
     // A skin makes nothing: 0 while attached, 999 when not; both are deleted.
-    EXPECT_EQ(M()->DetachAttachment(BP_HAT, Kelto_Vector_3(0, 1, 0)), 0u);
-    EXPECT_FALSE(M()->HasAttachment(BP_HAT));
+    EXPECT_EQ(M()->DetachAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT, Kelto_Vector_3(0, 1, 0)), 0u);
+    EXPECT_FALSE(M()->HasAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
     EXPECT_FALSE(m_xSystems.m_xLog.bAnimationDeletedUnderLink);
     EXPECT_EQ(m_xSystems.m_xLog.uAnimationsAlive, 0u);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
-    M()->HideAttachment(BP_HAT);
-    EXPECT_EQ(M()->DetachAttachment(BP_HAT, Kelto_Vector_3(0, 1, 0)), 999u);
-    EXPECT_EQ(M()->DetachAttachment(BP_HAT, Kelto_Vector_3(0, 1, 0)), 999u) << "not found";
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
+    M()->HideAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT);
+    EXPECT_EQ(M()->DetachAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT, Kelto_Vector_3(0, 1, 0)), 999u);
+    EXPECT_EQ(M()->DetachAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT, Kelto_Vector_3(0, 1, 0)), 999u) << "not found";
 
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
     EXPECT_EQ(M()->GetDetachedEntityGUID(BP_CRATE), 999u);
@@ -318,7 +318,7 @@ TEST_F(RemoteClientAttachmentTest, DetachingOnARemoteClientRemovesTheAttachmentA
 TEST_F(AttachmentTest, GroupsLiveExactlyWhileTheyHaveMembers)
 {
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
     ASSERT_NE(M()->FindGroup(H("Cargo")), nullptr);
     EXPECT_EQ(M()->FindGroup(H("Cargo"))->GetNumMembers(), 2u);
     EXPECT_EQ(M()->FindGroup(H("Heavy"))->GetNumMembers(), 1u);
@@ -341,13 +341,13 @@ TEST_F(AttachmentTest, GroupsLiveExactlyWhileTheyHaveMembers)
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
     M()->HideGroup(H("Cargo"));
     EXPECT_FALSE(M()->IsAttachmentAttached(BP_CRATE));
-    EXPECT_FALSE(M()->IsAttachmentAttached(BP_HAT));
+    EXPECT_FALSE(M()->IsAttachmentAttached(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
     M()->UnhideGroup(H("Cargo"));
     EXPECT_TRUE(M()->IsAttachmentAttached(BP_CRATE));
     M()->SetGroupState(H("Cargo"), H("Red"), 0);
     EXPECT_EQ(m_xSystems.m_pxLastAnimation->m_auSkins[0], 0xEDEDu) << "the skin swaps to the named parameter";
     // Hung on the hat's own animation, which has no markers: the crate falls off.
-    M()->SetGroupParent(H("Heavy"), BP_HAT);
+    M()->SetGroupParent(H("Heavy"), PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT);
     EXPECT_FALSE(M()->IsAttachmentAttached(BP_CRATE));
     m_xSystems.m_pxLastAnimation->m_xMarkers.insert(MARKER);
     M()->UnhideAttachment(BP_CRATE);
@@ -359,7 +359,7 @@ TEST_F(AttachmentTest, WholeGroupsAreRemovedDetachedAndTransferredWithEachMember
     // Every member's only group is the one handled, so each deletion empties it.
     for (u32 u = 0; u < 3; ++u)
     {
-        M()->CreateAttachment(BP(BP_HAT), 0x10 + u, 0, 0);
+        M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0x10 + u, 0, 0);
         M()->AddToGroup(0x10 + u, H("Solo"));
         M()->RemoveFromGroup(0x10 + u, H("Cargo"));
     }
@@ -369,7 +369,7 @@ TEST_F(AttachmentTest, WholeGroupsAreRemovedDetachedAndTransferredWithEachMember
     EXPECT_FALSE(M()->RemoveGroup(H("Solo")));
 
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
     EXPECT_TRUE(M()->DetachGroup(H("Cargo"), Kelto_Vector_3(0, 0, 5)));
     EXPECT_EQ(M()->GetNumAttachments(), 0u);
     EXPECT_EQ(M()->GetNumGroups(), 0u) << "the crate's other group emptied too";
@@ -382,10 +382,10 @@ TEST_F(AttachmentTest, TransferringAGroupRecreatesItsMembersOnTheTargetAndKeepsH
 {
     Owner* pxTarget = new Owner(30002);
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0x55, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0x55, 0, 0);
     M()->AddToGroup(0x55, H("Cargo"));
-    M()->HideAttachment(BP_HAT);
+    M()->HideAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT);
 
     // Without a manager on the target the members are only dropped.
     Owner* pxBare = new Owner(30003);
@@ -400,8 +400,8 @@ TEST_F(AttachmentTest, TransferringAGroupRecreatesItsMembersOnTheTargetAndKeepsH
     EXPECT_EQ(M()->GetNumAttachments(), 0u);
     EXPECT_EQ(M()->GetNumGroups(), 0u);
     EXPECT_TRUE(pxTargetManager->IsAttachmentAttached(BP_CRATE));
-    EXPECT_TRUE(pxTargetManager->HasAttachment(BP_HAT));
-    EXPECT_FALSE(pxTargetManager->IsAttachmentAttached(BP_HAT)) << "hidden here, hidden there";
+    EXPECT_TRUE(pxTargetManager->HasAttachment(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
+    EXPECT_FALSE(pxTargetManager->IsAttachmentAttached(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT)) << "hidden here, hidden there";
     EXPECT_FALSE(pxTargetManager->HasAttachment(0x55)) << "an ID that names no blueprint is dropped";
     EXPECT_EQ(pxTargetManager->FindGroup(H("Cargo"))->GetNumMembers(), 2u);
 
@@ -411,7 +411,7 @@ TEST_F(AttachmentTest, TransferringAGroupRecreatesItsMembersOnTheTargetAndKeepsH
     Manager* pxThirdManager = pxThird->GetAttachmentManager();
     EXPECT_TRUE(pxTargetManager->TransferGroup(H("Cargo"), pxThird, true));
     EXPECT_TRUE(pxThirdManager->IsAttachmentAttached(BP_CRATE));
-    EXPECT_TRUE(pxThirdManager->IsAttachmentAttached(BP_HAT));
+    EXPECT_TRUE(pxThirdManager->IsAttachmentAttached(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT));
 }
 
 TEST_F(AttachmentTest, DeletingTheOwnerDeletesEveryAttachmentAndItsAnimationAfterItsCarrier)
@@ -420,9 +420,9 @@ TEST_F(AttachmentTest, DeletingTheOwnerDeletesEveryAttachmentAndItsAnimationAfte
     xLonger.m_xMarkers = {MARKER};
     m_pxOwner->SetSkin(&xLonger);
     m_pxOwner->m_bLeaveToManager = true;
-    M()->CreateAttachment(BP(BP_BADGE), 0, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_BADGE), 0, 0, 0);
     M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0);
-    M()->CreateAttachment(BP(BP_HAT), 0, 0, 0);
+    M()->CreateAttachment(BP(PHYSICALOBJECT_ATTACHMENTMANAGER_BP_HAT), 0, 0, 0);
     EXPECT_EQ(m_xSystems.m_xLog.uAnimationsAlive, 1u);
     M()->Update();
     m_pxOwner->Update();

@@ -18,12 +18,12 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 GUID = 23001;
+const u32 PHYSICALOBJECT_BRAINOWNER_GUID = 23001;
 
-class ServerHalf : public Kelto_ServerEntity_PhysicalObject
+class ServerHalfPhysicalobjectBrainowner : public Kelto_ServerEntity_PhysicalObject
 {
 public:
-    explicit ServerHalf(u32 uGuid)
+    explicit ServerHalfPhysicalobjectBrainowner(u32 uGuid)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
           Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid)
     {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(BrainOwnerTest, AReplicatedObjectsBrainWaitsForItsClientCopy)
 {
-    ServerHalf* pxLocal = new ServerHalf(GUID);
+    ServerHalfPhysicalobjectBrainowner* pxLocal = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID);
     pxLocal->RemoveFromPeriodicClientUpdateList();
     ASSERT_FALSE(pxLocal->IsInClientUpdateLists());
     Kelto_PhysicalObject_BrainOwner xLocal(pxLocal);
@@ -66,13 +66,13 @@ TEST_F(BrainOwnerTest, AReplicatedObjectsBrainWaitsForItsClientCopy)
     xLocal.ShouldUpdate(bUpdate);
     EXPECT_TRUE(bUpdate);
 
-    ServerHalf* pxReplicated = new ServerHalf(GUID + 1);
+    ServerHalfPhysicalobjectBrainowner* pxReplicated = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID + 1);
     pxReplicated->AddToPeriodicClientUpdateList(false);
     ASSERT_TRUE(pxReplicated->IsInClientUpdateLists());
     Kelto_PhysicalObject_BrainOwner xReplicated(pxReplicated);
     xReplicated.ShouldUpdate(bUpdate);
     EXPECT_FALSE(bUpdate);
-    ClientHalf* pxCopy = new ClientHalf(GUID + 1);
+    ClientHalf* pxCopy = new ClientHalf(PHYSICALOBJECT_BRAINOWNER_GUID + 1);
     xReplicated.ShouldUpdate(bUpdate);
     EXPECT_TRUE(bUpdate);
     EXPECT_EQ(xReplicated.RefreshClientObject(), pxCopy);
@@ -84,7 +84,7 @@ TEST_F(BrainOwnerTest, AReplicatedObjectsBrainWaitsForItsClientCopy)
 
 TEST_F(BrainOwnerTest, WithoutABodyPhysicsAnswersNoneAndMovesAreAccepted)
 {
-    ServerHalf* pxObject = new ServerHalf(GUID);
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID);
     Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
     s32 iType = 0;
     xOwner.GetPhysicsType(iType);
@@ -129,7 +129,7 @@ TEST_F(BrainOwnerTest, MovesAreRefusedByBodiesButNotByTheLevel)
     pxPillar->SetDefinition();
     pxPillar->TeleportPosition(Kelto_AVector3(6.0f, 0.0f, 0.0f));
 
-    ServerHalf* pxObject = new ServerHalf(GUID);
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID);
     pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     pxObject->GetPhysicsObject()->SetCollisionProxyData(&xShape);
     Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
@@ -154,13 +154,13 @@ TEST_F(BrainOwnerTest, MovesAreRefusedByBodiesButNotByTheLevel)
 }
 
 // Keeps the adapter but loses the brain, as when the brain cannot be made.
-class BrainlessHalf : public ServerHalf
+class BrainlessHalf : public ServerHalfPhysicalobjectBrainowner
 {
 public:
-    explicit BrainlessHalf(u32 uGuid) : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid), ServerHalf(uGuid) {}
+    explicit BrainlessHalf(u32 uGuid) : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid), ServerHalfPhysicalobjectBrainowner(uGuid) {}
     Kelto_PhysicalObject_Brain* CreateBrain() override
     {
-        delete ServerHalf::CreateBrain();
+        delete ServerHalfPhysicalobjectBrainowner::CreateBrain();
         return nullptr;
     }
     void ForceStateBits(u32 uBits) { m_uStateBits = uBits; }
@@ -169,14 +169,14 @@ public:
 
 TEST_F(BrainOwnerTest, AnObjectsBrainIsAFrameworkBrainSeeingItThroughTheAdapter)
 {
-    ServerHalf* pxObject = new ServerHalf(GUID);
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID);
     pxObject->CreateAndInitialiseBrain();
     auto* pxView = dynamic_cast<Kelto_PhysicalObject_VeskBrain*>(pxObject->GetBrain());
     ASSERT_NE(pxView, nullptr);
     EXPECT_TRUE(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN);
     Vesk_Brain* pxBrain = pxView->GetVeskBrain();
     EXPECT_NE(dynamic_cast<Kelto_PhysicalObject_BrainOwner*>(pxBrain->GetOwner()), nullptr);
-    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(GUID), pxBrain);
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(PHYSICALOBJECT_BRAINOWNER_GUID), pxBrain);
 
     // Activation and pause reach the brain as its messages.
     pxView->Activate();
@@ -192,12 +192,12 @@ TEST_F(BrainOwnerTest, AnObjectsBrainIsAFrameworkBrainSeeingItThroughTheAdapter)
     pxObject->DestroyBrain();
     EXPECT_EQ(pxObject->GetBrain(), nullptr);
     EXPECT_FALSE(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN);
-    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(GUID), nullptr);
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(PHYSICALOBJECT_BRAINOWNER_GUID), nullptr);
 }
 
 TEST_F(BrainOwnerTest, DestroyBrainWithoutABrainDeletesTheAdapterAndClearsTheBrainBit)
 {
-    BrainlessHalf* pxObject = new BrainlessHalf(GUID);
+    BrainlessHalf* pxObject = new BrainlessHalf(PHYSICALOBJECT_BRAINOWNER_GUID);
     pxObject->CreateAndInitialiseBrain();
     EXPECT_EQ(pxObject->GetBrain(), nullptr);
     EXPECT_NE(pxObject->GetBrainOwner(), nullptr);

@@ -14,7 +14,7 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 GUID = 22001;
+const u32 PHYSICSOBJECT_GUID = 22001;
 
 class ServerPhysics : public Kelto_ServerEntity_PhysicsObject
 {
@@ -79,7 +79,7 @@ std::vector<u8> Block(std::initializer_list<u32> auWords)
     return auc;
 }
 
-u32 F(f32 f)
+u32 PHYSICSOBJECT_F(f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
@@ -94,8 +94,8 @@ void Read(Kelto_ServerEntity_PhysicsObject* pxObject, const std::vector<u8>& auc
 
 TEST_F(PhysicsObjectTest, StaticObjectsSendOnceUnlessTheStateChangesAndDynamicOnesAlways)
 {
-    ServerPhysics* pxServer = new ServerPhysics(GUID);
-    ClientPhysics* pxClient = new ClientPhysics(GUID);
+    ServerPhysics* pxServer = new ServerPhysics(PHYSICSOBJECT_GUID);
+    ClientPhysics* pxClient = new ClientPhysics(PHYSICSOBJECT_GUID);
     EXPECT_EQ(pxServer->GetFlags() & 0x21u, 0x21u);
     pxServer->SetHealth(10.0f);
     pxServer->SetPhysicsType(KELTO_PHYSICS_OBJECT_STATIC, true);
@@ -129,13 +129,13 @@ TEST_F(PhysicsObjectTest, StaticObjectsSendOnceUnlessTheStateChangesAndDynamicOn
 TEST_F(PhysicsObjectTest, SaveBlocksOfEveryVersionSetTheBody)
 {
     // Version 0 makes a static, link-blocking object; version 1 a static one only.
-    ServerPhysics* pxV0 = new ServerPhysics(GUID);
+    ServerPhysics* pxV0 = new ServerPhysics(PHYSICSOBJECT_GUID);
     Read(pxV0, Block({0}));
     ASSERT_NE(pxV0->GetPhysicsObject(), nullptr);
     EXPECT_EQ(pxV0->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_STATIC);
     EXPECT_NE(pxV0->GetFlags() & Kelto_ServerEntity_PhysicalObject::FLAG_STATIC, 0u);
     EXPECT_NE(pxV0->GetFlags() & Kelto_ServerEntity_PhysicalObject::FLAG_BLOCKS_WAYPOINT_LINKS, 0u);
-    ServerPhysics* pxV1 = new ServerPhysics(GUID + 1);
+    ServerPhysics* pxV1 = new ServerPhysics(PHYSICSOBJECT_GUID + 1);
     Read(pxV1, Block({1}));
     EXPECT_EQ(pxV1->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_STATIC);
     EXPECT_EQ(pxV1->GetFlags() & Kelto_ServerEntity_PhysicalObject::FLAG_BLOCKS_WAYPOINT_LINKS, 0u);
@@ -147,32 +147,32 @@ TEST_F(PhysicsObjectTest, SaveBlocksOfEveryVersionSetTheBody)
         u32 uOldStatic;
         u32 uReports;
     } axCases[] = {{0, 1}, {1, 0}};
-    u32 uGuid = GUID + 2;
+    u32 uGuid = PHYSICSOBJECT_GUID + 2;
     for (const auto& c : axCases)
     {
         rxReports.Reset();
         ServerPhysics* pxObject = new ServerPhysics(uGuid++);
-        Read(pxObject, Block({3, c.uOldStatic, 0, F(2.0f), F(0.5f), F(0.3f), F(0.1f), F(0.0f)}));
+        Read(pxObject, Block({3, c.uOldStatic, 0, PHYSICSOBJECT_F(2.0f), PHYSICSOBJECT_F(0.5f), PHYSICSOBJECT_F(0.3f), PHYSICSOBJECT_F(0.1f), PHYSICSOBJECT_F(0.0f)}));
         EXPECT_EQ(rxReports.GetCount(), c.uReports) << c.uOldStatic;
         EXPECT_EQ(pxObject->GetPhysicsObject()->GetInverseMass(false), 1.0f) << c.uOldStatic;
         EXPECT_EQ(pxObject->GetPhysicsObject()->GetFriction(), 0.3f);
     }
 
     // Version 5 round trip, and an unknown type replaced by the writer's default.
-    ServerPhysics* pxWriter = new ServerPhysics(GUID + 10);
+    ServerPhysics* pxWriter = new ServerPhysics(PHYSICSOBJECT_GUID + 10);
     pxWriter->SetPhysicsType(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL, false);
     pxWriter->GetPhysicsObject()->SetAngularDamping(0.25f);
     Kelto_Chunk_Memory_Stream xOut(256, true);
     pxWriter->WriteToChunkStream(xOut);
-    ServerPhysics* pxReader = new ServerPhysics(GUID + 11);
+    ServerPhysics* pxReader = new ServerPhysics(PHYSICSOBJECT_GUID + 11);
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
     pxReader->ReadFromChunkStream(xIn);
     EXPECT_EQ(pxReader->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_EXTERNALCONTROL);
     EXPECT_EQ(pxReader->GetPhysicsObject()->GetAngularDamping(), 0.25f);
 
     rxReports.Reset();
-    ServerPhysics* pxBad = new ServerPhysics(GUID + 12);
-    Read(pxBad, Block({5, 77, 0, F(1.0f), F(1.0f), F(0.2f), F(0.0f), F(1.0f), F(0.0f)}));
+    ServerPhysics* pxBad = new ServerPhysics(PHYSICSOBJECT_GUID + 12);
+    Read(pxBad, Block({5, 77, 0, PHYSICSOBJECT_F(1.0f), PHYSICSOBJECT_F(1.0f), PHYSICSOBJECT_F(0.2f), PHYSICSOBJECT_F(0.0f), PHYSICSOBJECT_F(1.0f), PHYSICSOBJECT_F(0.0f)}));
     EXPECT_EQ(pxBad->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_DYNAMIC);
     EXPECT_EQ(rxReports.GetCount(), 1u);
 }

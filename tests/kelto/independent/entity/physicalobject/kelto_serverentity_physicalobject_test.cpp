@@ -26,7 +26,7 @@ namespace
 {
 typedef Kelto_ServerEntity_PhysicalObject PhysObj;
 
-const u32 GUID = 20001;
+const u32 SERVERENTITY_PHYSICALOBJECT_GUID = 20001;
 const u32 TARGET_BASE = 40000;
 const u32 FORCES_HASH = 0x0F0F0001u;
 
@@ -90,11 +90,11 @@ public:
     bool m_bMakesBrains;
 };
 
-// A client entity with the object's GUID: whatever the object sends to its client entities.
-class CapturingClient : public Kelto_Entity_Client
+// A client entity with the object's SERVERENTITY_PHYSICALOBJECT_GUID: whatever the object sends to its client entities.
+class CapturingClientServerentityPhysicalobject : public Kelto_Entity_Client
 {
 public:
-    explicit CapturingClient(u32 uGuid)
+    explicit CapturingClientServerentityPhysicalobject(u32 uGuid)
         : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_Entity_Client(KeltoEntityClass_PhysicalObject, uGuid, false)
     {
     }
@@ -274,7 +274,7 @@ void ExpectNear(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
 
 TEST_F(PhysicalObjectTest, NewObjectHasItsDefaultsAndIsRegisteredByGuid)
 {
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     EXPECT_EQ(pxObject->GetHealth(), 1.0f);
     EXPECT_EQ(pxObject->GetMaxHealth(), 1.0f);
     EXPECT_EQ(pxObject->GetParentGuid(), 999u);
@@ -284,21 +284,21 @@ TEST_F(PhysicalObjectTest, NewObjectHasItsDefaultsAndIsRegisteredByGuid)
     EXPECT_EQ(pxObject->GetSavedPhysicsType(), 2);
     EXPECT_EQ(pxObject->GetCollisionProxyBlueprint(), 0xFFFFFFFFu);
     EXPECT_TRUE(pxObject->IsClassification(KeltoEntityClass_PhysicalObject));
-    EXPECT_EQ(PhysObj::FindByGUID(GUID), pxObject);
+    EXPECT_EQ(PhysObj::FindByGUID(SERVERENTITY_PHYSICALOBJECT_GUID), pxObject);
     EXPECT_EQ(PhysObj::FindByGUID(999), nullptr);
     // The engine registers class 2, so a level's class-2 record becomes this object.
     Kelto_EntityClass_Registry::RegisterAll();
-    Kelto_Entity_Server* pxCreated = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_PhysicalObject, GUID + 1);
+    Kelto_Entity_Server* pxCreated = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_PhysicalObject, SERVERENTITY_PHYSICALOBJECT_GUID + 1);
     ASSERT_NE(pxCreated, nullptr);
-    EXPECT_EQ(PhysObj::FromEntity(pxCreated), PhysObj::FindByGUID(GUID + 1));
+    EXPECT_EQ(PhysObj::FromEntity(pxCreated), PhysObj::FindByGUID(SERVERENTITY_PHYSICALOBJECT_GUID + 1));
     pxObject->MarkForDestruction();
-    EXPECT_EQ(PhysObj::FindByGUID(GUID), nullptr);
+    EXPECT_EQ(PhysObj::FindByGUID(SERVERENTITY_PHYSICALOBJECT_GUID), nullptr);
 }
 
 TEST_F(PhysicalObjectTest, DamageFiresThresholdEventsInTableOrderAndKillsOnce)
 {
     MakeBlocks({3, 15, 54, 55, 80, 114});
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     BindEvents(pxObject, {3, 15, 54, 55, 80, 114});
     pxObject->SetMaxHealth(100.0f);
     pxObject->SetHealth(100.0f);
@@ -341,7 +341,7 @@ TEST_F(PhysicalObjectTest, DamageFiresThresholdEventsInTableOrderAndKillsOnce)
 
 TEST_F(PhysicalObjectTest, CollisionsOffWhileInactiveKeepTheBodyOffAfterActivation)
 {
-    PhysObj* pxObject = Make(GUID, true);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxObject->SetActive(false);
     ASSERT_TRUE(pxObject->IsPhysicsDisabledOrAbsent());
     // Deactivation disabled an enabled body and remembered it.
@@ -357,7 +357,7 @@ TEST_F(PhysicalObjectTest, CollisionsOffWhileInactiveKeepTheBodyOffAfterActivati
 
 TEST_F(PhysicalObjectTest, FreezingPausesTheBrainAndDisablesTheBodyUnfreezingUndoesBoth)
 {
-    BrainyObject* pxObject = new BrainyObject(GUID, true);
+    BrainyObject* pxObject = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     pxObject->CreateAndInitialiseBrain();
     ASSERT_NE(pxObject->GetBrain(), nullptr);
@@ -383,7 +383,7 @@ TEST_F(PhysicalObjectTest, FreezingPausesTheBrainAndDisablesTheBodyUnfreezingUnd
 
 TEST_F(PhysicalObjectTest, ClientUpdateRecordIsTheGolden80Bytes)
 {
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     pxObject->SetSkinID(0, 0x11);
     pxObject->SetSkinID(1, 0x22);
     pxObject->SetSkinID(2, 0x33);
@@ -453,8 +453,8 @@ TEST_F(PhysicalObjectTest, ClientUpdateRegistrationDeclaresSixteenFieldsOfEighty
 
 TEST_F(PhysicalObjectTest, TextureAnimationAndChangeAnimationMessagesSetTheirFields)
 {
-    PhysObj* pxObject = Make(GUID, false);
-    CapturingClient* pxClient = new CapturingClient(GUID);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
+    CapturingClientServerentityPhysicalobject* pxClient = new CapturingClientServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID);
     std::vector<u8> a;
     PutU32(a, 2);
     PutU32(a, 9);
@@ -489,7 +489,7 @@ TEST_F(PhysicalObjectTest, TextureAnimationAndChangeAnimationMessagesSetTheirFie
 TEST_F(PhysicalObjectTest, TriggerEventFiresEveryMatchingEntryInOrder)
 {
     MakeBlocks({1, 2, 3});
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     PhysObj::TriggerEvent axEvents[3];
     axEvents[0].m_uEventHash = 0xAA;
     axEvents[0].m_xBlock = Kelto_StaticMessageBlockRef(2);
@@ -511,28 +511,28 @@ TEST_F(PhysicalObjectTest, TriggerEventFiresEveryMatchingEntryInOrder)
 
 TEST_F(PhysicalObjectTest, LinkWithPhysicsThenUnlinkRestoresTheBodyTypeAndCollisionHandle)
 {
-    PhysObj* pxParent = Make(GUID + 5, true);
-    PhysObj* pxObject = Make(GUID, true);
-    CapturingClient* pxClient = new CapturingClient(GUID);
+    PhysObj* pxParent = Make(SERVERENTITY_PHYSICALOBJECT_GUID + 5, true);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
+    CapturingClientServerentityPhysicalobject* pxClient = new CapturingClientServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID);
     std::vector<u8> a;
-    PutU32(a, GUID + 5);
+    PutU32(a, SERVERENTITY_PHYSICALOBJECT_GUID + 5);
     PutU32(a, 0x1234);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS, a));
-    EXPECT_EQ(pxObject->GetParentGuid(), GUID + 5);
+    EXPECT_EQ(pxObject->GetParentGuid(), SERVERENTITY_PHYSICALOBJECT_GUID + 5);
     EXPECT_EQ(pxObject->GetParentMarkerHashID(), 0x1234u);
     EXPECT_TRUE(pxObject->IsLinkedWithPhysics());
     EXPECT_EQ(pxObject->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_EXTERNALCONTROL);
     EXPECT_EQ(pxObject->GetPhysicsObject()->GetNoCollisionHandle(), pxParent->GetPhysicsObjectHandle());
     ASSERT_EQ(pxClient->m_axSeen.size(), 1u);
     EXPECT_TRUE(pxClient->m_axSeen[0].bGuaranteed);
-    EXPECT_EQ(pxClient->m_axSeen[0].auWords, (std::vector<u32>{GUID + 5, 0x1234}));
+    EXPECT_EQ(pxClient->m_axSeen[0].auWords, (std::vector<u32>{SERVERENTITY_PHYSICALOBJECT_GUID + 5, 0x1234}));
 
     {
         // A second link is refused and changes nothing.
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_FALSE(pxObject->LinkToParent(GUID + 6, 0u, false));
+        EXPECT_FALSE(pxObject->LinkToParent(SERVERENTITY_PHYSICALOBJECT_GUID + 6, 0u, false));
         EXPECT_TRUE(xAsserts.Has("Already have a parent"));
-        EXPECT_EQ(pxObject->GetParentGuid(), GUID + 5);
+        EXPECT_EQ(pxObject->GetParentGuid(), SERVERENTITY_PHYSICALOBJECT_GUID + 5);
     }
 
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_UNLINK_FROM_PARENT, {}));
@@ -545,7 +545,7 @@ TEST_F(PhysicalObjectTest, LinkWithPhysicsThenUnlinkRestoresTheBodyTypeAndCollis
 
     // Linked without physics the body is off and the object follows its parent.
     pxParent->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 3.0f));
-    ASSERT_TRUE(pxObject->LinkToParent(GUID + 5, 0u, false));
+    ASSERT_TRUE(pxObject->LinkToParent(SERVERENTITY_PHYSICALOBJECT_GUID + 5, 0u, false));
     EXPECT_TRUE(pxObject->IsPhysicsDisabledOrAbsent());
     pxObject->Update();
     ExpectNear(pxObject->GetPosition(), Kelto_Vector_3(1.0f, 2.0f, 3.0f));
@@ -555,8 +555,8 @@ TEST_F(PhysicalObjectTest, LinkWithPhysicsThenUnlinkRestoresTheBodyTypeAndCollis
 
 TEST_F(PhysicalObjectTest, OnlyTheLastHeldAnimSequenceMessageIsForwardedOnce)
 {
-    PhysObj* pxObject = Make(GUID, false);
-    CapturingClient* pxClient = new CapturingClient(GUID);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
+    CapturingClientServerentityPhysicalobject* pxClient = new CapturingClientServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID);
     for (u32 u : {1u, 2u})
     {
         std::vector<u8> a;
@@ -575,7 +575,7 @@ TEST_F(PhysicalObjectTest, OnlyTheLastHeldAnimSequenceMessageIsForwardedOnce)
 
 TEST_F(PhysicalObjectTest, ShortPayloadsAreReportedAndNotApplied)
 {
-    PhysObj* pxObject = Make(GUID, true);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     const Kelto_Vector_3 xStart(4.0f, 5.0f, 6.0f);
     pxObject->SetPosition(xStart);
     const struct
@@ -607,16 +607,16 @@ TEST_F(PhysicalObjectTest, ShortPayloadsAreReportedAndNotApplied)
 
 TEST_F(PhysicalObjectTest, CollisionObjectLookupTakesTheHookThenTheDefaultBox)
 {
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     Kelto_CollisionObject* pxDefault = PhysObj::GetDefaultCollisionObject();
     const Kelto_Bounding_Box& xBox = pxDefault->GetBoundingBox();
     ExpectNear(Kelto_Vector_3(xBox.MinX, xBox.MinY, xBox.MinZ), Kelto_Vector_3(-0.3f, -1.8f, -0.3f));
     ExpectNear(Kelto_Vector_3(xBox.MaxX, xBox.MaxY, xBox.MaxZ), Kelto_Vector_3(0.3f, 0.0f, 0.3f));
-    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, GUID), pxDefault);
+    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxDefault);
     PhysObj::SetCollisionObjectCallback(&NullHook);
-    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, GUID), pxDefault);
+    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxDefault);
     PhysObj::SetCollisionObjectCallback(&BoxHook);
-    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, GUID), &s_xHookBox);
+    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), &s_xHookBox);
     // The body takes the answer when the proxy is refreshed.
     pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     pxObject->SetCollisionProxyBlueprint(5);
@@ -691,7 +691,7 @@ std::vector<u8> WriteOldBlock(const OldBlock& b)
     return std::vector<u8>(p, p + xOut.GetPosition());
 }
 
-void ReadBlock(PhysObj* pxObject, const std::vector<u8>& aucBlock)
+void ReadBlockServerentityPhysicalobject(PhysObj* pxObject, const std::vector<u8>& aucBlock)
 {
     Kelto_Chunk_Memory_Stream xIn((u32)aucBlock.size(), (const void*)aucBlock.data());
     pxObject->ReadFromChunkStream(xIn);
@@ -700,7 +700,7 @@ void ReadBlock(PhysObj* pxObject, const std::vector<u8>& aucBlock)
 
 TEST_F(PhysicalObjectTest, Version28BlockRoundTripsWithLinksUnblocked)
 {
-    BrainyObject* pxObject = new BrainyObject(GUID, true);
+    BrainyObject* pxObject = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     pxObject->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     pxObject->SetMaxHealth(80.0f);
@@ -721,7 +721,7 @@ TEST_F(PhysicalObjectTest, Version28BlockRoundTripsWithLinksUnblocked)
     Kelto_Chunk_Memory_Stream xOut(512, true);
     pxObject->WriteToChunkStream(xOut);
 
-    BrainyObject* pxRead = new BrainyObject(GUID + 1, true);
+    BrainyObject* pxRead = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID + 1, true);
     pxRead->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
     pxRead->ReadFromChunkStream(xIn);
@@ -746,7 +746,7 @@ TEST_F(PhysicalObjectTest, Version28BlockRoundTripsWithLinksUnblocked)
 
 TEST_F(PhysicalObjectTest, BlockOfAnObjectWithoutABodyHoldsTheIdentityAndAsleep)
 {
-    PhysObj* pxObject = Make(GUID, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, false);
     Kelto_Chunk_Memory_Stream xOut(512, true);
     pxObject->WriteToChunkStream(xOut);
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
@@ -798,13 +798,13 @@ TEST_F(PhysicalObjectTest, OlderBlocksAreConvertedAndBadOnesStop)
         {"brain block the brain refuses", {28, 3, 0x10000, 8, 0, 0, 1}, 0x10000, 0, 0, 0xFFFF,
          "we will not read all of our chunk data", false},
     };
-    u32 uGuid = GUID;
+    u32 uGuid = SERVERENTITY_PHYSICALOBJECT_GUID;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         PhysObj* pxObject = Make(++uGuid, true);
         Kelto_TestAssertCapture xAsserts;
-        ReadBlock(pxObject, WriteOldBlock(x.xBlock));
+        ReadBlockServerentityPhysicalobject(pxObject, WriteOldBlock(x.xBlock));
         if (x.szReport)
         {
             EXPECT_TRUE(xAsserts.Has(x.szReport));
@@ -834,14 +834,14 @@ TEST_F(PhysicalObjectTest, OlderBlocksAreConvertedAndBadOnesStop)
     xNewer.uVersion = 29;
     PhysObj* pxObject = Make(++uGuid, true);
     Kelto_TestAssertCapture xAsserts;
-    ReadBlock(pxObject, WriteOldBlock(xNewer));
+    ReadBlockServerentityPhysicalobject(pxObject, WriteOldBlock(xNewer));
     EXPECT_TRUE(xAsserts.Has("newer than 28"));
     EXPECT_EQ(pxObject->GetHealth(), 50.0f);
 }
 
 TEST_F(PhysicalObjectTest, PropertiesAnswerTheirTableAndTheListingShowsTheReadValues)
 {
-    PhysObj* pxObject = Make(GUID, true);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     const struct
     {
         f32 fHealth;
@@ -909,7 +909,7 @@ TEST_F(PhysicalObjectTest, PropertiesAnswerTheirTableAndTheListingShowsTheReadVa
     ExpectNear(xSink.xUp, Kelto_Vector_3(0.0f, -1.0f, 0.0f));
 
     // A brain's answer hides the object's own property of that key.
-    BrainyObject* pxBrainy = new BrainyObject(GUID + 1, true);
+    BrainyObject* pxBrainy = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID + 1, true);
     pxBrainy->CreateAndInitialiseBrain();
     static_cast<RecordingBrain*>(pxBrainy->GetBrain())->m_uOwnKey = 0xDCCBC4D2u;
     Kelto_Any_Type xMax;
@@ -954,7 +954,7 @@ TEST_F(PhysicalObjectTest, LinearForcePushesAlongItsAnglesOrUpFromTheCentre)
         f32 fPitch;
         Kelto_Vector_3 xVelocity;
     } axCases[] = {{0.0f, 0.0f, Kelto_Vector_3(0.0f, 0.0f, 3.0f)}, {0.0f, fHalfPi, Kelto_Vector_3(0.0f, -3.0f, 0.0f)}};
-    u32 uGuid = GUID;
+    u32 uGuid = SERVERENTITY_PHYSICALOBJECT_GUID;
     for (const auto& x : axCases)
     {
         PhysObj* pxObject = Make(++uGuid, true);
@@ -997,8 +997,8 @@ TEST_F(PhysicalObjectTest, ServerLineOfSightMeetsActiveObjectsNotLeftOut)
     ASSERT_TRUE(StartServer(false, 1, 4, false));
     // Bodies are boxes around their positions; the ray runs along +x at the objects' height.
     PhysObj::SetCollisionObjectCallback(&BoxHook);
-    PhysObj* pxParent = Make(GUID + 9, false);
-    PhysObj* pxObject = Make(GUID, true);
+    PhysObj* pxParent = Make(SERVERENTITY_PHYSICALOBJECT_GUID + 9, false);
+    PhysObj* pxObject = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxObject->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 0.0f));
     ASSERT_TRUE(pxObject->LinkToParent(pxParent->GetGuid(), 0u, true));
     const Kelto_Vector_3 xStart(0.0f, 0.0f, 0.0f);
@@ -1011,9 +1011,9 @@ TEST_F(PhysicalObjectTest, ServerLineOfSightMeetsActiveObjectsNotLeftOut)
         bool bActive;
         u32 uHit;
     } axCases[] = {
-        {"hit", 0, 0, true, GUID},
-        {"ignoring the object", GUID, 0, true, 0},
-        {"ignoring its parent", GUID + 9, 0, true, 0},
+        {"hit", 0, 0, true, SERVERENTITY_PHYSICALOBJECT_GUID},
+        {"ignoring the object", SERVERENTITY_PHYSICALOBJECT_GUID, 0, true, 0},
+        {"ignoring its parent", SERVERENTITY_PHYSICALOBJECT_GUID + 9, 0, true, 0},
         {"inactive", 0, 0, false, 0},
         {"left out by flag 0x400", 0, 0x400, true, 0},
         {"left out by flag 0x1000", 0, 0x1000, true, 0},
@@ -1039,9 +1039,9 @@ TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsC
 {
     PhysObj::SetCollisionObjectCallback(&BoxHook);
     AddForcesBlueprint(0.0f, 5.0f, 4.0f, 4.0f, 0);
-    PhysObj* pxNear = Make(GUID, true);
+    PhysObj* pxNear = Make(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxNear->SetPosition(Kelto_Vector_3(3.0f, 0.0f, 0.0f));
-    PhysObj* pxFar = Make(GUID + 1, true);
+    PhysObj* pxFar = Make(SERVERENTITY_PHYSICALOBJECT_GUID + 1, true);
     pxFar->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 9.0f));
     auto Extended = [](u32 uIgnore, u32 uTarget) {
         std::vector<u8> a;
@@ -1053,7 +1053,7 @@ TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsC
         return a;
     };
     // A named target out of range is left alone; one in range is pushed away from the centre.
-    for (u32 uTarget : {GUID + 1, GUID})
+    for (u32 uTarget : {SERVERENTITY_PHYSICALOBJECT_GUID + 1, SERVERENTITY_PHYSICALOBJECT_GUID})
     {
         const std::vector<u8> aucData = Extended(999, uTarget);
         Kelto_Message* pxMessage = Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, aucData);
@@ -1064,9 +1064,9 @@ TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsC
     ExpectNear(BodyVelocity(pxNear), Kelto_Vector_3(4.0f, 0.0f, 0.0f));
 
     // Every body in range, except the ignored one.
-    PhysObj* pxOther = Make(GUID + 2, true);
+    PhysObj* pxOther = Make(SERVERENTITY_PHYSICALOBJECT_GUID + 2, true);
     pxOther->SetPosition(Kelto_Vector_3(0.0f, 0.0f, -2.0f));
-    const std::vector<u8> aucData = Extended(GUID, 999);
+    const std::vector<u8> aucData = Extended(SERVERENTITY_PHYSICALOBJECT_GUID, 999);
     Kelto_Message* pxMessage = Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, aucData);
     Kelto_Entity_System::ApplyRadialForce(pxMessage);
     Kelto_Network::FreeMessage(pxMessage);
@@ -1079,7 +1079,7 @@ namespace
 {
 TEST_F(PhysicalObjectTest, TheBrainStateBitFollowsWhetherABrainExists)
 {
-    BrainyObject* pxObject = new BrainyObject(GUID, true);
+    BrainyObject* pxObject = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID, true);
     pxObject->CreateAndInitialiseBrain();
     Kelto_PhysicalObject_Brain* pxBrain = pxObject->GetBrain();
     ASSERT_NE(pxBrain, nullptr);
@@ -1092,7 +1092,7 @@ TEST_F(PhysicalObjectTest, TheBrainStateBitFollowsWhetherABrainExists)
     EXPECT_EQ(pxObject->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
 
     // Without a brain to make, or to destroy, the bit is cleared all the same.
-    BrainyObject* pxEmpty = new BrainyObject(GUID + 1, false);
+    BrainyObject* pxEmpty = new BrainyObject(SERVERENTITY_PHYSICALOBJECT_GUID + 1, false);
     pxEmpty->CreateAndInitialiseBrain();
     EXPECT_EQ(pxEmpty->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
     pxEmpty->DestroyBrain();

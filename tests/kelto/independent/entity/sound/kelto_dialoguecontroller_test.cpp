@@ -47,7 +47,7 @@ struct ControllerSpec
     u32 uMapCount = 0xFFFFFFFF;
 };
 
-std::vector<u8> ControllerChunk(const ControllerSpec& xSpec)
+std::vector<u8> ControllerChunkDialoguecontroller(const ControllerSpec& xSpec)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         x << (s32)4;
@@ -90,7 +90,7 @@ protected:
     {
         if (!px)
             px = static_cast<Controller*>(Controller::Create(uGuid));
-        Read(*px, ControllerChunk(xSpec));
+        Read(*px, ControllerChunkDialoguecontroller(xSpec));
         px->PostLoadInitialise();
         return px;
     }
@@ -476,5 +476,5 @@ TEST_F(DialogueControllerTest, TheChunkReadsBackAsItWasWritten)
     xSpec.fMaxDelay = 2.0f;
     Controller* px = Make(xSpec);
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
-    EXPECT_EQ(auc, ControllerChunk(xSpec));
+    EXPECT_EQ(auc, ControllerChunkDialoguecontroller(xSpec));
 }

@@ -30,7 +30,7 @@ public:
 };
 
 // A create body: the event table as given, then flags, watched GUID, delay and a one-sphere group.
-std::vector<u8> CreateBody(const std::vector<std::pair<u16, u16>>& axEvents, u32 uFlags, f32 fDelay, s32 iCount = -1)
+std::vector<u8> CreateBodyClienttriggers(const std::vector<std::pair<u16, u16>>& axEvents, u32 uFlags, f32 fDelay, s32 iCount = -1)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         x << (iCount >= 0 ? iCount : (s32)axEvents.size());
@@ -71,7 +71,7 @@ TEST_F(ClientTriggerTest, TheCreateMessageCarriesTheEventTableSettingsAndRegion)
 {
     TestClientVolumeTrigger* pxTrigger = new TestClientVolumeTrigger(GUID);
     // Two entries for event 2 send both blocks, in table order.
-    Create(*pxTrigger, CreateBody({{2, 2}, {4, 3}, {2, 4}}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f));
+    Create(*pxTrigger, CreateBodyClienttriggers({{2, 2}, {4, 3}, {2, 4}}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f));
     EXPECT_EQ(pxTrigger->GetNumEvents(), 3);
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), 4242u);
     EXPECT_TRUE(pxTrigger->ContainsPoint(Kelto_Vector_3(0.0f, 0.5f, 0.0f)));
@@ -90,7 +90,7 @@ TEST_F(ClientTriggerTest, TheCreateMessageCarriesTheEventTableSettingsAndRegion)
     }
 
     // A body longer than what is read is reported and tolerated.
-    std::vector<u8> aucLong = CreateBody({}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f);
+    std::vector<u8> aucLong = CreateBodyClienttriggers({}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f);
     aucLong.resize(aucLong.size() + 6, 0);
     TestClientVolumeTrigger* pxLong = new TestClientVolumeTrigger(GUID + 1);
     Kelto_TestAssertCapture xCapture;
@@ -102,7 +102,7 @@ TEST_F(ClientTriggerTest, ClientVolumeTriggersTriggerByOccupancyAndTime)
 {
     // Inverted and never occupied: it fires on its first active frame and stays triggered.
     TestClientVolumeTrigger* pxInverted = new TestClientVolumeTrigger(GUID);
-    Create(*pxInverted, CreateBody({{2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT | CVT::FLAG_INVERTED, -1.0f));
+    Create(*pxInverted, CreateBodyClienttriggers({{2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT | CVT::FLAG_INVERTED, -1.0f));
     Step(*pxInverted);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
     Step(*pxInverted);
@@ -110,7 +110,7 @@ TEST_F(ClientTriggerTest, ClientVolumeTriggersTriggerByOccupancyAndTime)
 
     // A delay of 0: an occupied volume untriggers and triggers again on alternate frames.
     TestClientVolumeTrigger* pxTimed = new TestClientVolumeTrigger(GUID + 1);
-    Create(*pxTimed, CreateBody({{2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT, 0.0f));
+    Create(*pxTimed, CreateBodyClienttriggers({{2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT, 0.0f));
     pxTimed->m_bOccupied = true;
     std::vector<u16> ausAll;
     for (int i = 0; i < 4; ++i)
@@ -124,7 +124,7 @@ TEST_F(ClientTriggerTest, ClientVolumeTriggersTriggerByOccupancyAndTime)
     // Deactivated while triggered: one untrigger (with bit 1 also the deactivation event) at the next update.
     TestClientVolumeTrigger* pxDeactivated = new TestClientVolumeTrigger(GUID + 2);
     Create(*pxDeactivated,
-           CreateBody({{1, 1}, {2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT | CVT::FLAG_DEACTIVATE_ON_UNTRIGGER, -1.0f));
+           CreateBodyClienttriggers({{1, 1}, {2, 2}, {4, 3}}, CVT::FLAG_TRIGGERS_ON_CLIENT | CVT::FLAG_DEACTIVATE_ON_UNTRIGGER, -1.0f));
     pxDeactivated->m_bOccupied = true;
     Step(*pxDeactivated);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
@@ -136,7 +136,7 @@ TEST_F(ClientTriggerTest, ClientVolumeTriggersTriggerByOccupancyAndTime)
 
     // Without triggering on the client it says so and never triggers.
     TestClientVolumeTrigger* pxIdle = new TestClientVolumeTrigger(GUID + 3);
-    Create(*pxIdle, CreateBody({{2, 2}}, 0, -1.0f));
+    Create(*pxIdle, CreateBodyClienttriggers({{2, 2}}, 0, -1.0f));
     pxIdle->m_bOccupied = true;
     Kelto_TestAssertCapture xCapture;
     Step(*pxIdle);
@@ -169,7 +169,7 @@ TEST_F(ClientTriggerTest, TriggerChunksReadTheEventTableAndTheOldTriggerPart)
     }
     // Messages to a client activatable marked for destruction are swallowed.
     TestClientVolumeTrigger* pxGone = new TestClientVolumeTrigger(GUID + 20);
-    Create(*pxGone, CreateBody({{119, 4}}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f));
+    Create(*pxGone, CreateBodyClienttriggers({{119, 4}}, CVT::FLAG_TRIGGERS_ON_CLIENT, -1.0f));
     kelto_network_test::Send(KELTO_MSG_DESTRUCT, KELTO_GUID_MY_CLIENT_ENTITIES, GUID + 20);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{119}));
     EXPECT_TRUE(pxGone->IsMarkedForDestruction());

@@ -18,7 +18,7 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-const u32 GUID = 27000;
+const u32 CONSOLEVAR_GUID = 27000;
 typedef Kelto_ClientEntity_ConsoleVar CV;
 typedef Kelto_CommandConsole_VarRepository::Var Var;
 
@@ -61,7 +61,7 @@ protected:
         return static_cast<CV*>(CV::CreateFromChunk(uGuid, xStream));
     }
     static Var* Find(const char16_t* wszName) { return Kelto_CommandConsole::FindVar(wszName); }
-    // Both halves of one GUID on this machine, as on the dedicated server.
+    // Both halves of one CONSOLEVAR_GUID on this machine, as on the dedicated server.
     Kelto_ServerEntity_ConsoleVar* MakePair(u32 uGuid, s32 iType, const std::string& sName, u32 uTracked, u32 uFlags,
                                             s32 iVersion = 1)
     {
@@ -91,9 +91,9 @@ protected:
 
 TEST_F(ConsoleVarTest, OperationsFollowTheVariablesType)
 {
-    CV* pxInt = MakeClient(GUID, CV::TYPE_INT, "Level.Count");
-    CV* pxFloat = MakeClient(GUID + 1, CV::TYPE_FLOAT, "Level.Clock");
-    CV* pxBool = MakeClient(GUID + 2, CV::TYPE_BOOLEAN, "Level.Flag");
+    CV* pxInt = MakeClient(CONSOLEVAR_GUID, CV::TYPE_INT, "Level.Count");
+    CV* pxFloat = MakeClient(CONSOLEVAR_GUID + 1, CV::TYPE_FLOAT, "Level.Clock");
+    CV* pxBool = MakeClient(CONSOLEVAR_GUID + 2, CV::TYPE_BOOLEAN, "Level.Flag");
     ASSERT_TRUE(pxInt->OwnsConsoleVar());
     Var* pxIntVar = Find(u"level.count");
     ASSERT_NE(pxIntVar, nullptr) << "names match case-insensitively";
@@ -160,7 +160,7 @@ TEST_F(ConsoleVarTest, OperationsFollowTheVariablesType)
     bool bModified = false;
     Var* pxCode = Kelto_CommandConsole::AddVar_Int(u"Code.Percent", &iCode, 0, 100);
     pxCode->SetModifiedFlag(&bModified);
-    CV* pxOnCode = MakeClient(GUID + 3, CV::TYPE_INT, "Code.Percent");
+    CV* pxOnCode = MakeClient(CONSOLEVAR_GUID + 3, CV::TYPE_INT, "Code.Percent");
     EXPECT_FALSE(pxOnCode->OwnsConsoleVar());
     Change(pxOnCode, CV::OPERATION_SET, 1000.0f);
     EXPECT_EQ(iCode, 100);
@@ -181,7 +181,7 @@ TEST_F(ConsoleVarTest, OperationsFollowTheVariablesType)
     Kelto_UnicodeChar awcText[16] = {};
     Kelto_CommandConsole::AddVar_String(u"Code.Text", awcText, 16);
     Kelto_TestAssertCapture xCapture;
-    CV* pxOnString = MakeClient(GUID + 4, CV::TYPE_INT, "Code.Text");
+    CV* pxOnString = MakeClient(CONSOLEVAR_GUID + 4, CV::TYPE_INT, "Code.Text");
     EXPECT_EQ(pxOnString->GetType(), CV::TYPE_INVALID);
     Change(pxOnString, CV::OPERATION_SET, 1.0f);
     EXPECT_TRUE(xCapture.Has("Sent message to an invalid console variable! Perhaps wrong type or a string?"));
@@ -189,8 +189,8 @@ TEST_F(ConsoleVarTest, OperationsFollowTheVariablesType)
 
 TEST_F(ConsoleVarTest, OwnershipPassesAlongTheEntitiesOfOneName)
 {
-    CV* pxFirst = MakeClient(GUID, CV::TYPE_FLOAT, "Level.Shared");
-    CV* pxSecond = MakeClient(GUID + 1, CV::TYPE_FLOAT, "Level.Shared");
+    CV* pxFirst = MakeClient(CONSOLEVAR_GUID, CV::TYPE_FLOAT, "Level.Shared");
+    CV* pxSecond = MakeClient(CONSOLEVAR_GUID + 1, CV::TYPE_FLOAT, "Level.Shared");
     EXPECT_TRUE(pxFirst->OwnsConsoleVar());
     EXPECT_FALSE(pxSecond->OwnsConsoleVar());
     Change(pxSecond, CV::OPERATION_SET, 4.5f);
@@ -205,7 +205,7 @@ TEST_F(ConsoleVarTest, OwnershipPassesAlongTheEntitiesOfOneName)
     EXPECT_EQ(Find(u"Level.Shared"), nullptr) << "and goes with the last";
 
     // Code registering a name a level made takes it over.
-    CV* pxLevel = MakeClient(GUID + 2, CV::TYPE_INT, "Level.Taken");
+    CV* pxLevel = MakeClient(CONSOLEVAR_GUID + 2, CV::TYPE_INT, "Level.Taken");
     int iCode = 7;
     Var* pxCode = Kelto_CommandConsole::AddVar_Int(u"Level.Taken", &iCode, 0, 10);
     ASSERT_NE(pxCode, &Kelto_CommandConsole_VarRepository::GetNullVar());
@@ -215,7 +215,7 @@ TEST_F(ConsoleVarTest, OwnershipPassesAlongTheEntitiesOfOneName)
 
     // A name of 256 bytes or more leaves the entity invalid and registers nothing.
     Kelto_TestAssertCapture xCapture;
-    CV* pxLong = MakeClient(GUID + 3, CV::TYPE_INT, std::string(300, 'a'));
+    CV* pxLong = MakeClient(CONSOLEVAR_GUID + 3, CV::TYPE_INT, std::string(300, 'a'));
     EXPECT_EQ(pxLong->GetType(), CV::TYPE_INVALID);
     EXPECT_EQ(pxLong->GetVarName(), nullptr);
     EXPECT_TRUE(xCapture.Has("Kelto_ClientEntity_ConsoleVar: Error: String too long!"));
@@ -223,12 +223,12 @@ TEST_F(ConsoleVarTest, OwnershipPassesAlongTheEntitiesOfOneName)
 
 TEST_F(ConsoleVarTest, TheServerHalfTracksTimersAndCountsAndFiresOnFlips)
 {
-    MakeTimer(GUID + 100, 3.0f, false);
-    MakePair(GUID, CV::TYPE_FLOAT, "Level.Left", GUID + 100, 0);
-    MakePair(GUID + 1, CV::TYPE_FLOAT, "Level.Elapsed", GUID + 100, Kelto_ServerEntity_ConsoleVar::FLAG_TRACK_ELAPSED);
-    MakePair(GUID + 2, CV::TYPE_INT, "Level.LeftInt", GUID + 100, 0);
-    MakePair(GUID + 3, CV::TYPE_BOOLEAN, "Level.Running", GUID + 100, 0);
-    MakePair(GUID + 4, CV::TYPE_FLOAT, "Level.Old", GUID + 100, 0, 0);
+    MakeTimer(CONSOLEVAR_GUID + 100, 3.0f, false);
+    MakePair(CONSOLEVAR_GUID, CV::TYPE_FLOAT, "Level.Left", CONSOLEVAR_GUID + 100, 0);
+    MakePair(CONSOLEVAR_GUID + 1, CV::TYPE_FLOAT, "Level.Elapsed", CONSOLEVAR_GUID + 100, Kelto_ServerEntity_ConsoleVar::FLAG_TRACK_ELAPSED);
+    MakePair(CONSOLEVAR_GUID + 2, CV::TYPE_INT, "Level.LeftInt", CONSOLEVAR_GUID + 100, 0);
+    MakePair(CONSOLEVAR_GUID + 3, CV::TYPE_BOOLEAN, "Level.Running", CONSOLEVAR_GUID + 100, 0);
+    MakePair(CONSOLEVAR_GUID + 4, CV::TYPE_FLOAT, "Level.Old", CONSOLEVAR_GUID + 100, 0, 0);
     Pass(0.125);
     Pass(0.125);
     EXPECT_EQ(*Find(u"Level.Left")->m_xData.uPtrVal.pf, 3.0f);
@@ -238,7 +238,7 @@ TEST_F(ConsoleVarTest, TheServerHalfTracksTimersAndCountsAndFiresOnFlips)
     EXPECT_EQ(*Find(u"Level.Old")->m_xData.uPtrVal.pf, 0.0f) << "version 0 tracks nothing";
 
     // A boolean going false, true, true, false fires event 2 once and event 4 once.
-    MakePair(GUID + 5, CV::TYPE_BOOLEAN, "Level.Flag", KELTO_GUID_UNREGISTERED, 0);
+    MakePair(CONSOLEVAR_GUID + 5, CV::TYPE_BOOLEAN, "Level.Flag", KELTO_GUID_UNREGISTERED, 0);
     Var* pxFlag = Find(u"Level.Flag");
     Arrived().clear();
     for (bool b : {false, true, true, false})
@@ -255,16 +255,16 @@ TEST_F(ConsoleVarTest, WhileNetworkedAClockGoesOutEveryTenthOfASecondAndACountAt
 {
     Kelto_Network::Shutdown();
     ASSERT_TRUE(StartServer(true, 1));
-    MakeTimer(GUID + 100, 10.0f, true);
+    MakeTimer(CONSOLEVAR_GUID + 100, 10.0f, true);
     Kelto_ServerEntity_CountedTrigger* pxCounted =
-        static_cast<Kelto_ServerEntity_CountedTrigger*>(Kelto_ServerEntity_CountedTrigger::Create(GUID + 101));
+        static_cast<Kelto_ServerEntity_CountedTrigger*>(Kelto_ServerEntity_CountedTrigger::Create(CONSOLEVAR_GUID + 101));
     Read(*pxCounted, Bytes([](Kelto_Chunk_Stream& x) {
         TriggerParts(x, true, false);
         x << (s32)3 << (s32)0 << 0u << (s32)0;
     }));
     pxCounted->PostLoadInitialise();
-    MakePair(GUID, CV::TYPE_FLOAT, "Level.Clock", GUID + 100, 0);
-    MakePair(GUID + 1, CV::TYPE_INT, "Level.Count", GUID + 101, 0);
+    MakePair(CONSOLEVAR_GUID, CV::TYPE_FLOAT, "Level.Clock", CONSOLEVAR_GUID + 100, 0);
+    MakePair(CONSOLEVAR_GUID + 1, CV::TYPE_INT, "Level.Count", CONSOLEVAR_GUID + 101, 0);
     const f32* pfClock = Find(u"Level.Clock")->m_xData.uPtrVal.pf;
     const s32* piCount = Find(u"Level.Count")->m_xData.uPtrVal.pi;
 
@@ -276,7 +276,7 @@ TEST_F(ConsoleVarTest, WhileNetworkedAClockGoesOutEveryTenthOfASecondAndACountAt
     {
         // Each frame the count goes up by one and is shown in that same frame.
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 0, 0);
-        pxMessage->SetToGuid(GUID + 101);
+        pxMessage->SetToGuid(CONSOLEVAR_GUID + 101);
         pxMessage->SetFromGuid(KELTO_GUID_SERVER);
         Kelto_Network::SendMessage(pxMessage, true, false);
         Pass(1.0 / 32.0);

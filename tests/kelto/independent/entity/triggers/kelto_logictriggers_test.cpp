@@ -19,7 +19,7 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-const u32 GUID = 24000;
+const u32 LOGICTRIGGERS_GUID = 24000;
 typedef Kelto_ServerEntity_CountedTrigger Counted;
 typedef Kelto_ServerEntity_SplitterBlock Splitter;
 
@@ -43,7 +43,7 @@ std::vector<u8> CountedChunk(const std::vector<CountedOutput>& axOutputs, bool b
     });
 }
 
-void Message(u16 usID, u32 uTo, const std::vector<u8>& aucData)
+void MessageLogictriggers(u16 usID, u32 uTo, const std::vector<u8>& aucData)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), 0, aucData.data());
     pxMessage->SetToGuid(uTo);
@@ -60,7 +60,7 @@ std::vector<u8> Counter(s32 iValue, bool bSend, bool bFromPrevious)
     return auc;
 }
 
-std::vector<u8> Word(u32 u)
+std::vector<u8> WordLogictriggers(u32 u)
 {
     std::vector<u8> auc(4);
     std::memcpy(auc.data(), &u, 4);
@@ -70,7 +70,7 @@ std::vector<u8> Word(u32 u)
 class LogicTriggerTest : public TriggerFixture
 {
 protected:
-    Counted* MakeCounted(const std::vector<u8>& aucChunk, u32 uGuid = GUID)
+    Counted* MakeCounted(const std::vector<u8>& aucChunk, u32 uGuid = LOGICTRIGGERS_GUID)
     {
         Counted* px = static_cast<Counted*>(Counted::Create(uGuid));
         Read(*px, aucChunk);
@@ -85,7 +85,7 @@ TEST_F(LogicTriggerTest, CountedOutputsFireWhenTheCounterPassesThem)
     const u16 E = Counted::OUTPUT_ENABLED, R = Counted::OUTPUT_REPEAT;
     Counted* px = MakeCounted(CountedChunk({{1, 1, 0, E}, {2, 2, 1, E}, {3, 3, 2, E}}));
     for (int i = 0; i < 4; ++i)
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0, 1, 2}));
     EXPECT_EQ(px->GetCounter(), 4);
 
@@ -102,8 +102,8 @@ TEST_F(LogicTriggerTest, CountedOutputsFireWhenTheCounterPassesThem)
     };
     for (const Case& c : axCases)
     {
-        Counted* pxCase = MakeCounted(CountedChunk({{9, 0, 3, E}, {1, 1, 0, E}, {2, 2, 1, E}}, true, 3, c.iStart), GUID + 1);
-        Message(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, GUID + 1, Counter(c.iAmount, true, c.bFromPrevious));
+        Counted* pxCase = MakeCounted(CountedChunk({{9, 0, 3, E}, {1, 1, 0, E}, {2, 2, 1, E}}, true, 3, c.iStart), LOGICTRIGGERS_GUID + 1);
+        MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, LOGICTRIGGERS_GUID + 1, Counter(c.iAmount, true, c.bFromPrevious));
         EXPECT_EQ(pxCase->GetCounter(), c.iCounter) << c.iStart << " + " << c.iAmount;
         std::vector<u16> ausExpected = c.ausBlocks;
         if (c.iAmount > 0)
@@ -120,42 +120,42 @@ TEST_F(LogicTriggerTest, CountedOutputsFireWhenTheCounterPassesThem)
     }
 
     // Set may go negative, untrigger never does; a repeating output fires on every crossing.
-    Counted* pxRepeat = MakeCounted(CountedChunk({{5, 2, 4, (u16)(E | R)}}), GUID + 2);
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 2, Counter(-3, false, false));
+    Counted* pxRepeat = MakeCounted(CountedChunk({{5, 2, 4, (u16)(E | R)}}), LOGICTRIGGERS_GUID + 2);
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 2, Counter(-3, false, false));
     EXPECT_EQ(pxRepeat->GetCounter(), -3);
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 2, Counter(0, false, false));
-    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, GUID + 2, KELTO_GUID_SERVER);
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 2, Counter(0, false, false));
+    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
     EXPECT_EQ(pxRepeat->GetCounter(), 0);
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 2, Counter(3, true, true));
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 2, Counter(1, true, true));
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 2, Counter(2, true, true));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 2, Counter(3, true, true));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 2, Counter(1, true, true));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 2, Counter(2, true, true));
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{4, 4, 4}));
 
     // Lowering a threshold onto the counter fires it; raising fires nothing.
-    Counted* pxMoved = MakeCounted(CountedChunk({{7, 5, 0, E}, {8, 1, 1, E}}, true, 3, 3), GUID + 3);
-    std::vector<u8> aucRaise = Word(8);
-    const std::vector<u8> aucTen = Word(10);
+    Counted* pxMoved = MakeCounted(CountedChunk({{7, 5, 0, E}, {8, 1, 1, E}}, true, 3, 3), LOGICTRIGGERS_GUID + 3);
+    std::vector<u8> aucRaise = WordLogictriggers(8);
+    const std::vector<u8> aucTen = WordLogictriggers(10);
     aucRaise.insert(aucRaise.end(), aucTen.begin(), aucTen.end());
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT, GUID + 3, aucRaise);
-    std::vector<u8> aucLower = Word(7);
-    const std::vector<u8> aucTwo = Word(2);
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT, LOGICTRIGGERS_GUID + 3, aucRaise);
+    std::vector<u8> aucLower = WordLogictriggers(7);
+    const std::vector<u8> aucTwo = WordLogictriggers(2);
     aucLower.insert(aucLower.end(), aucTwo.begin(), aucTwo.end());
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT, GUID + 3, aucLower);
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT, LOGICTRIGGERS_GUID + 3, aucLower);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0}));
     EXPECT_EQ(pxMoved->GetOutput(0).m_iTriggerCount, 2);
     EXPECT_FALSE(pxMoved->GetOutput(0).m_usFlags & E) << "not repeating: disabled once fired";
 
     // Inactive: 48 and 86 count but fire nothing, and activation later fires nothing.
-    Counted* pxInactive = MakeCounted(CountedChunk({{1, 1, 0, E}, {2, 2, 1, E}}, false), GUID + 4);
-    Message(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, GUID + 4, Counter(2, true, true));
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID + 4, Counter(1, true, true));
+    Counted* pxInactive = MakeCounted(CountedChunk({{1, 1, 0, E}, {2, 2, 1, E}}, false), LOGICTRIGGERS_GUID + 4);
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, LOGICTRIGGERS_GUID + 4, Counter(2, true, true));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID + 4, Counter(1, true, true));
     EXPECT_EQ(pxInactive->GetCounter(), 1);
-    kelto_network_test::Send(KELTO_MSG_ACTIVATE, GUID + 4, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_ACTIVATE, LOGICTRIGGERS_GUID + 4, KELTO_GUID_SERVER);
     EXPECT_TRUE(TakeBlocks().empty());
 
     // Short data is ignored (and answered handled).
     Kelto_TestAssertCapture xCapture;
-    Message(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, GUID + 4, Word(5));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, LOGICTRIGGERS_GUID + 4, WordLogictriggers(5));
     EXPECT_EQ(pxInactive->GetCounter(), 1);
     EXPECT_TRUE(xCapture.Has("needed; dropped")) << xCapture.Text();
 }
@@ -190,14 +190,14 @@ TEST_F(LogicTriggerTest, CountedTriggerChunks)
 {
     const u16 E = Counted::OUTPUT_ENABLED;
     // Version 2: obsolete block references are dropped; 0 and 1 are refused.
-    Counted* pxV2 = MakeCounted(CountedChunk({{1, 1, 0, E}}, true, 2), GUID);
+    Counted* pxV2 = MakeCounted(CountedChunk({{1, 1, 0, E}}, true, 2), LOGICTRIGGERS_GUID);
     EXPECT_EQ(pxV2->GetNumberOfOutputs(), 1u);
     EXPECT_FALSE(pxV2->GetOutput(0).m_xBlock.IsSet());
     EXPECT_FALSE(pxV2->IsInUpdatableList());
     for (s32 iVersion : {0, 1})
     {
         Kelto_TestAssertCapture xCapture;
-        Counted* px = MakeCounted(CountedChunk({{1, 1, 0, E}}, true, iVersion), GUID + 1 + (u32)iVersion);
+        Counted* px = MakeCounted(CountedChunk({{1, 1, 0, E}}, true, iVersion), LOGICTRIGGERS_GUID + 1 + (u32)iVersion);
         EXPECT_EQ(px->GetNumberOfOutputs(), 0u);
         EXPECT_TRUE(xCapture.Has("of counted trigger no longer supported")) << iVersion;
     }
@@ -212,14 +212,14 @@ TEST_F(LogicTriggerTest, CountedTriggerChunks)
     {
         Kelto_TestAssertCapture xCapture;
         Counted* px = MakeCounted(CountedChunk({{1, 1, 0, E}}, true, 3, 0, c.iExtra, c.uCount),
-                                  GUID + 10 + (u32)(&c - axCases));
+                                  LOGICTRIGGERS_GUID + 10 + (u32)(&c - axCases));
         (void)px;
         EXPECT_TRUE(xCapture.Has(c.szReport)) << c.uCount << " " << c.iExtra;
     }
     // Round trip.
-    Counted* pxFull = MakeCounted(CountedChunk({{1, 1, 0, E}, {2, 7, 3, 6}}, true, 3, 5), GUID + 20);
+    Counted* pxFull = MakeCounted(CountedChunk({{1, 1, 0, E}, {2, 7, 3, 6}}, true, 3, 5), LOGICTRIGGERS_GUID + 20);
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { pxFull->WriteToChunkStream(x); });
-    Counted* pxCopy = MakeCounted(auc, GUID + 21);
+    Counted* pxCopy = MakeCounted(auc, LOGICTRIGGERS_GUID + 21);
     ASSERT_EQ(pxCopy->GetNumberOfOutputs(), 2u);
     EXPECT_EQ(pxCopy->GetCounter(), 5);
     EXPECT_EQ(pxCopy->GetOutput(1).m_iTriggerCount, 7);
@@ -244,35 +244,35 @@ TEST_F(LogicTriggerTest, LogicTriggersCombineTheirInputs)
         return px;
     };
     // AND over A on, B off: triggering sends block-if-false (1); B on sends block-if-true (0) at once.
-    Make(GUID, 0, {{10, 1}, {11, 0}}, 1, true);
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
-    Message(KELTO_MSG_SET_INPUT_ON, GUID, Word(11));
-    Message(KELTO_MSG_SET_INPUT_ON, GUID, Word(11));
+    Make(LOGICTRIGGERS_GUID, 0, {{10, 1}, {11, 0}}, 1, true);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_ON, LOGICTRIGGERS_GUID, WordLogictriggers(11));
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_ON, LOGICTRIGGERS_GUID, WordLogictriggers(11));
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{1, 0})) << "the same state again sends nothing";
-    Make(GUID + 1, 0, {{10, 1}, {11, 0}}, 0, true);
-    Message(KELTO_MSG_SET_INPUT_ON, GUID + 1, Word(11));
+    Make(LOGICTRIGGERS_GUID + 1, 0, {{10, 1}, {11, 0}}, 0, true);
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_ON, LOGICTRIGGERS_GUID + 1, WordLogictriggers(11));
     EXPECT_TRUE(TakeBlocks().empty()) << "flags bit 0 clear";
 
     // XOR of three on is true, one off makes it false; duplicate ids change the first.
-    Kelto_ServerEntity_LogicTrigger* pxXor = Make(GUID + 2, 2, {{1, 1}, {2, 1}, {3, 0}, {3, 0}}, 1, true);
+    Kelto_ServerEntity_LogicTrigger* pxXor = Make(LOGICTRIGGERS_GUID + 2, 2, {{1, 1}, {2, 1}, {3, 0}, {3, 0}}, 1, true);
     EXPECT_FALSE(pxXor->Evaluate());
-    Message(KELTO_MSG_SET_INPUT_ON, GUID + 2, Word(3));
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_ON, LOGICTRIGGERS_GUID + 2, WordLogictriggers(3));
     EXPECT_EQ(pxXor->GetInput(2).m_uState, 1u);
     EXPECT_EQ(pxXor->GetInput(3).m_uState, 0u) << "only the first of two inputs with one id";
     EXPECT_TRUE(pxXor->Evaluate());
-    Kelto_ServerEntity_LogicTrigger* pxXor3 = Make(GUID + 3, 2, {{1, 1}, {2, 1}, {3, 1}}, 1, true);
+    Kelto_ServerEntity_LogicTrigger* pxXor3 = Make(LOGICTRIGGERS_GUID + 3, 2, {{1, 1}, {2, 1}, {3, 1}}, 1, true);
     EXPECT_TRUE(pxXor3->Evaluate());
-    Message(KELTO_MSG_SET_INPUT_OFF, GUID + 3, Word(2));
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_OFF, LOGICTRIGGERS_GUID + 3, WordLogictriggers(2));
     EXPECT_FALSE(pxXor3->Evaluate());
     TakeBlocks();
 
     // No inputs: false. Inactive: records, sends nothing, and activation sends nothing.
-    Kelto_ServerEntity_LogicTrigger* pxEmpty = Make(GUID + 4, 1, {}, 1, true);
+    Kelto_ServerEntity_LogicTrigger* pxEmpty = Make(LOGICTRIGGERS_GUID + 4, 1, {}, 1, true);
     EXPECT_FALSE(pxEmpty->Evaluate());
-    Kelto_ServerEntity_LogicTrigger* pxOff = Make(GUID + 5, 1, {{1, 0}}, 1, false);
-    Message(KELTO_MSG_SET_INPUT_ON, GUID + 5, Word(1));
+    Kelto_ServerEntity_LogicTrigger* pxOff = Make(LOGICTRIGGERS_GUID + 5, 1, {{1, 0}}, 1, false);
+    MessageLogictriggers(KELTO_MSG_SET_INPUT_ON, LOGICTRIGGERS_GUID + 5, WordLogictriggers(1));
     EXPECT_TRUE(pxOff->Evaluate());
-    kelto_network_test::Send(KELTO_MSG_ACTIVATE, GUID + 5, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_ACTIVATE, LOGICTRIGGERS_GUID + 5, KELTO_GUID_SERVER);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{}));
 }
 
@@ -314,76 +314,76 @@ Splitter* MakeSplitter(u32 uGuid, const std::vector<u8>& auc)
 
 TEST_F(LogicTriggerTest, SplittersFanOutAllInTurnOrByWeight)
 {
-    MakeSplitter(GUID, SplitterChunk(0, {{1, 0}, {1, 0}, {1, 0}}));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    MakeSplitter(LOGICTRIGGERS_GUID, SplitterChunk(0, {{1, 0}, {1, 0}, {1, 0}}));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0, 1, 2}));
 
-    Splitter* pxTurn = MakeSplitter(GUID + 1, SplitterChunk(Splitter::FLAG_SEQUENTIAL, {{1, 0}, {0, 0}, {1, 0}}));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 1, KELTO_GUID_SERVER);
+    Splitter* pxTurn = MakeSplitter(LOGICTRIGGERS_GUID + 1, SplitterChunk(Splitter::FLAG_SEQUENTIAL, {{1, 0}, {0, 0}, {1, 0}}));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 1, KELTO_GUID_SERVER);
     EXPECT_EQ(pxTurn->GetNextOutput(), 1u);
     for (int i = 0; i < 3; ++i)
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 1, KELTO_GUID_SERVER);
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 1, KELTO_GUID_SERVER);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0, 2, 0, 2}));
 
     // Weights 1 and 3: a fixed sequence under a fixed seed, about 1:3 over many.
-    MakeSplitter(GUID + 2, SplitterChunk(Splitter::FLAG_RANDOM, {{1, 1}, {1, 3}}));
+    MakeSplitter(LOGICTRIGGERS_GUID + 2, SplitterChunk(Splitter::FLAG_RANDOM, {{1, 1}, {1, 3}}));
     Kelto_Random::Seed(77);
     for (int i = 0; i < 8; ++i)
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 2, KELTO_GUID_SERVER);
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
     const std::vector<u16> ausFirst = TakeBlocks();
     Kelto_Random::Seed(77);
     for (int i = 0; i < 8; ++i)
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 2, KELTO_GUID_SERVER);
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
     EXPECT_EQ(TakeBlocks(), ausFirst);
     u32 auCounts[2] = {0, 0};
     for (int i = 0; i < 4000; ++i)
     {
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 2, KELTO_GUID_SERVER);
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
         for (u16 us : TakeBlocks())
             ++auCounts[us];
     }
     EXPECT_NEAR((double)auCounts[1] / (double)auCounts[0], 3.0, 0.35);
-    MakeSplitter(GUID + 3, SplitterChunk(Splitter::FLAG_RANDOM, {{1, 0}, {1, 0}}));
-    MakeSplitter(GUID + 4, SplitterChunk(Splitter::FLAG_RANDOM, {{0, 5}, {0, 5}}));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 3, KELTO_GUID_SERVER);
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 4, KELTO_GUID_SERVER);
+    MakeSplitter(LOGICTRIGGERS_GUID + 3, SplitterChunk(Splitter::FLAG_RANDOM, {{1, 0}, {1, 0}}));
+    MakeSplitter(LOGICTRIGGERS_GUID + 4, SplitterChunk(Splitter::FLAG_RANDOM, {{0, 5}, {0, 5}}));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 3, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 4, KELTO_GUID_SERVER);
     EXPECT_TRUE(TakeBlocks().empty());
 
     // An index equal to the count is ignored; version-6 outputs have no blocks.
     Kelto_TestAssertCapture xCapture;
-    Message(KELTO_MSG_SPLITTER_TRIGGEROUTPUT, GUID, Word(3));
+    MessageLogictriggers(KELTO_MSG_SPLITTER_TRIGGEROUTPUT, LOGICTRIGGERS_GUID, WordLogictriggers(3));
     EXPECT_TRUE(xCapture.Has("Output index to activate/deactivate is too large"));
-    MakeSplitter(GUID + 5, SplitterChunk(0, {{1, 0}}, 6));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 5, KELTO_GUID_SERVER);
+    MakeSplitter(LOGICTRIGGERS_GUID + 5, SplitterChunk(0, {{1, 0}}, 6));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 5, KELTO_GUID_SERVER);
     EXPECT_TRUE(TakeBlocks().empty());
 }
 
 TEST_F(LogicTriggerTest, SplitterTimersShortenFireDisableAndCancel)
 {
     const u32 uFlags = Splitter::FLAG_RANDOM_DELAY | Splitter::FLAG_DISABLE_ON_FIRE;
-    Splitter* px = MakeSplitter(GUID, SplitterChunk(uFlags, {{1, 0}, {1, 0}}, 7, 0.5f, 1.0f));
+    Splitter* px = MakeSplitter(LOGICTRIGGERS_GUID, SplitterChunk(uFlags, {{1, 0}, {1, 0}}, 7, 0.5f, 1.0f));
     ASSERT_TRUE(px->HasOwnTimers());
     EXPECT_TRUE(px->IsInUpdatableList());
     Kelto_Random::Seed(5);
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     const f32 fFirst0 = px->GetOutputTimer(0), fFirst1 = px->GetOutputTimer(1);
     EXPECT_GE(fFirst0, 0.5f);
     EXPECT_LE(fFirst0, 1.0f);
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_LE(px->GetOutputTimer(0), fFirst0) << "a second trigger only shortens";
     EXPECT_LE(px->GetOutputTimer(1), fFirst1);
     // Cancelling output 1 stops its pending firing.
-    Message(KELTO_MSG_SPLITTER_DEACTIVATEOUTPUT, GUID, Word(1));
+    MessageLogictriggers(KELTO_MSG_SPLITTER_DEACTIVATEOUTPUT, LOGICTRIGGERS_GUID, WordLogictriggers(1));
     EXPECT_EQ(px->GetOutputTimer(1), 0.0f);
     for (int i = 0; i < 40; ++i)
         Pass(1.0 / 32.0);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0}));
     EXPECT_FALSE(px->GetOutput(0).m_usFlags & Splitter::OUTPUT_ENABLED) << "disabled itself when it fired";
     // Deactivating the splitter cancels all countdowns.
-    Message(KELTO_MSG_SPLITTER_ACTIVATEOUTPUT, GUID, Word(0));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    MessageLogictriggers(KELTO_MSG_SPLITTER_ACTIVATEOUTPUT, LOGICTRIGGERS_GUID, WordLogictriggers(0));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_GT(px->GetOutputTimer(0), 0.0f);
-    kelto_network_test::Send(KELTO_MSG_DEACTIVATE, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_DEACTIVATE, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_EQ(px->GetOutputTimer(0), 0.0f);
 }
 
@@ -442,7 +442,7 @@ TEST_F(LogicTriggerTest, ClocksSignalQuartersHoursChimesAndAlarms)
         px->PostLoadInitialise();
         return px;
     };
-    Kelto_ServerEntity_ClockTrigger* pxClock = Make(GUID, Kelto_ServerEntity_ClockTrigger::FLAG_HOUR, true, 0.5f);
+    Kelto_ServerEntity_ClockTrigger* pxClock = Make(LOGICTRIGGERS_GUID, Kelto_ServerEntity_ClockTrigger::FLAG_HOUR, true, 0.5f);
     Advance(1.0);
     EXPECT_TRUE(TakeBlocks().empty());
     EXPECT_EQ(pxMinute->m_uTurns, 0u) << "hands first turn at the next change";
@@ -470,7 +470,7 @@ TEST_F(LogicTriggerTest, ClocksSignalQuartersHoursChimesAndAlarms)
     EXPECT_EQ(uChimes, 12u);
 
     // A quarter signal needs a check in minute 14 and one in minute 15; the alarm needs a check in its second.
-    Kelto_ServerEntity_ClockTrigger* pxQuarter = Make(GUID + 1, Kelto_ServerEntity_ClockTrigger::FLAG_QUARTER_PAST |
+    Kelto_ServerEntity_ClockTrigger* pxQuarter = Make(LOGICTRIGGERS_GUID + 1, Kelto_ServerEntity_ClockTrigger::FLAG_QUARTER_PAST |
                                                                     Kelto_ServerEntity_ClockTrigger::FLAG_ALARM,
                                                       false, 0.0f);
     pxClock->SetActive(false);
@@ -492,11 +492,11 @@ TEST_F(LogicTriggerTest, ClocksSignalQuartersHoursChimesAndAlarms)
     (void)pxQuarter;
 
     // Trigger and untrigger change nothing; version 1 has hands and no blocks.
-    Kelto_ServerEntity_ClockTrigger* pxOld = Make(GUID + 2, Kelto_ServerEntity_ClockTrigger::FLAG_HOUR, false, 0.0f, 1);
+    Kelto_ServerEntity_ClockTrigger* pxOld = Make(LOGICTRIGGERS_GUID + 2, Kelto_ServerEntity_ClockTrigger::FLAG_HOUR, false, 0.0f, 1);
     EXPECT_EQ(pxOld->GetHourHand(), 25001u);
     EXPECT_FALSE(pxOld->GetBlock(3).IsSet());
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 2, KELTO_GUID_SERVER);
-    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, GUID + 2, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, LOGICTRIGGERS_GUID + 2, KELTO_GUID_SERVER);
     EXPECT_TRUE(TakeFired().empty());
     Platform_SetLocalTimeOverride(nullptr);
 }

@@ -17,7 +17,7 @@ namespace
 {
 using namespace kelto_worldtriggers_test;
 
-const u32 GUID = 7000;
+const u32 PRESENTATIONTRIGGERS_GUID = 7000;
 const u32 MUSIC = 0x5EED0001;
 
 std::vector<u8> FMVChunk(s32 iVersion, bool bActive, const char* szName, bool bPlayAtStart, bool bPlayed = false)
@@ -71,13 +71,13 @@ protected:
 
 TEST_F(PresentationTriggerTest, PlayAtLevelStartSendsOneMovieMessageAndLeavesTheUpdateList)
 {
-    Kelto_ServerEntity_FMVTrigger* pxActive = MakeFMV(GUID, FMVChunk(2, true, "movies\\intro.bik", true));
+    Kelto_ServerEntity_FMVTrigger* pxActive = MakeFMV(PRESENTATIONTRIGGERS_GUID, FMVChunk(2, true, "movies\\intro.bik", true));
     ASSERT_TRUE(pxActive->IsInUpdatableList());
     Pass();
     std::vector<SentMessage> ax = Sent(KELTO_MSG_PLAY_FULLSCREEN_FMV);
     ASSERT_EQ(ax.size(), 1u);
     EXPECT_EQ(ax[0].uTo, (u32)KELTO_GUID_CLIENT) << "every client machine's own handler";
-    EXPECT_EQ(ax[0].uFrom, GUID);
+    EXPECT_EQ(ax[0].uFrom, PRESENTATIONTRIGGERS_GUID);
     std::vector<u8> aucExpected(67, 0);
     const std::string sName = "movies\\intro.bik";
     std::copy(sName.begin(), sName.end(), aucExpected.begin());
@@ -93,8 +93,8 @@ TEST_F(PresentationTriggerTest, PlayAtLevelStartSendsOneMovieMessageAndLeavesThe
 
     // Starting inactive: nothing until the first update after activation. A saved level that
     // already played it (version 2) never plays it again.
-    Kelto_ServerEntity_FMVTrigger* pxLater = MakeFMV(GUID + 1, FMVChunk(2, false, "later.bik", true));
-    Kelto_ServerEntity_FMVTrigger* pxPlayed = MakeFMV(GUID + 2, FMVChunk(2, true, "played.bik", true, true));
+    Kelto_ServerEntity_FMVTrigger* pxLater = MakeFMV(PRESENTATIONTRIGGERS_GUID + 1, FMVChunk(2, false, "later.bik", true));
+    Kelto_ServerEntity_FMVTrigger* pxPlayed = MakeFMV(PRESENTATIONTRIGGERS_GUID + 2, FMVChunk(2, true, "played.bik", true, true));
     Pass();
     Pass();
     EXPECT_TRUE(Sent(KELTO_MSG_PLAY_FULLSCREEN_FMV).empty());
@@ -102,12 +102,12 @@ TEST_F(PresentationTriggerTest, PlayAtLevelStartSendsOneMovieMessageAndLeavesThe
     Pass();
     ax = Sent(KELTO_MSG_PLAY_FULLSCREEN_FMV);
     ASSERT_EQ(ax.size(), 1u);
-    EXPECT_EQ(ax[0].uFrom, GUID + 1);
+    EXPECT_EQ(ax[0].uFrom, PRESENTATIONTRIGGERS_GUID + 1);
     EXPECT_FALSE(pxLater->IsInUpdatableList());
     EXPECT_TRUE(pxPlayed->GetPlayedAtLevelStart());
 
     // The oldest chunk keeps play-at-level-start in bit 8 of a flags word.
-    Kelto_ServerEntity_FMVTrigger* pxOld = MakeFMV(GUID + 3, FMVChunk(0, true, "old.bik", true));
+    Kelto_ServerEntity_FMVTrigger* pxOld = MakeFMV(PRESENTATIONTRIGGERS_GUID + 3, FMVChunk(0, true, "old.bik", true));
     EXPECT_TRUE(pxOld->GetPlayAtLevelStart());
     EXPECT_EQ(std::string(pxOld->GetFMVName().GetString()), "old.bik");
     EXPECT_EQ(pxOld->GetDisplayMode(), 1);
@@ -116,7 +116,7 @@ TEST_F(PresentationTriggerTest, PlayAtLevelStartSendsOneMovieMessageAndLeavesThe
 
 TEST_F(PresentationTriggerTest, TriggeredMoviesSendTheirNameWholeOrCutAndAlwaysFireTheirEvent)
 {
-    Kelto_ServerEntity_FMVTrigger* px = MakeFMV(GUID, FMVChunk(2, true, "", false));
+    Kelto_ServerEntity_FMVTrigger* px = MakeFMV(PRESENTATIONTRIGGERS_GUID, FMVChunk(2, true, "", false));
     TakeFired();
     // An empty name sends nothing but still fires event 2; "Is Triggered" stays false.
     EXPECT_TRUE(Deliver(px, KELTO_MSG_TRIGGER));
@@ -158,18 +158,18 @@ TEST_F(PresentationTriggerTest, TriggeredMoviesSendTheirNameWholeOrCutAndAlwaysF
 
 TEST_F(PresentationTriggerTest, MovieChunksRoundTripAndANewerVersionReadsNothingMore)
 {
-    Kelto_ServerEntity_FMVTrigger* px = MakeFMV(GUID, FMVChunk(2, true, "a.bik", false));
+    Kelto_ServerEntity_FMVTrigger* px = MakeFMV(PRESENTATIONTRIGGERS_GUID, FMVChunk(2, true, "a.bik", false));
     px->SetDisplayMode(2);
     px->SetSecondsBeforeSkip(9);
     px->SetLoop(true);
-    Kelto_ServerEntity_FMVTrigger* pxCopy = MakeFMV(GUID + 1, Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); }));
+    Kelto_ServerEntity_FMVTrigger* pxCopy = MakeFMV(PRESENTATIONTRIGGERS_GUID + 1, Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); }));
     EXPECT_EQ(std::string(pxCopy->GetFMVName().GetString()), "a.bik");
     EXPECT_EQ(pxCopy->GetDisplayMode(), 2);
     EXPECT_EQ(pxCopy->GetSecondsBeforeSkip(), 9);
     EXPECT_TRUE(pxCopy->GetLoop());
 
     Kelto_TestAssertCapture xCapture;
-    Kelto_ServerEntity_FMVTrigger* pxNewer = MakeFMV(GUID + 2, FMVChunk(3, true, "b.bik", true));
+    Kelto_ServerEntity_FMVTrigger* pxNewer = MakeFMV(PRESENTATIONTRIGGERS_GUID + 2, FMVChunk(3, true, "b.bik", true));
     EXPECT_TRUE(xCapture.Has("Unknown chunk version (need new code?)"));
     EXPECT_TRUE(pxNewer->GetFMVName().IsEmpty());
     EXPECT_FALSE(pxNewer->GetPlayAtLevelStart());
@@ -182,7 +182,7 @@ TEST_F(PresentationTriggerTest, MusicTriggersSendATrackToClientsAnAutomationToTh
 {
     ReceiverDouble xMusic;
     Kelto_PresentationMessages::InstallDynamicMusic(&xMusic);
-    Kelto_ServerEntity_DynamicMusicTrigger* px = MakeMusic(GUID, MusicChunk(3, MUSIC, 0));
+    Kelto_ServerEntity_DynamicMusicTrigger* px = MakeMusic(PRESENTATIONTRIGGERS_GUID, MusicChunk(3, MUSIC, 0));
     EXPECT_TRUE(px->IsClassification(KeltoEntityClass_DynamicMusicTrigger));
     EXPECT_TRUE(px->IsInUpdatableList());
     TakeFired();
@@ -191,7 +191,7 @@ TEST_F(PresentationTriggerTest, MusicTriggersSendATrackToClientsAnAutomationToTh
     std::vector<SentMessage> ax = Sent(KELTO_MSG_DYNAMIC_MUSIC_TRIGGER);
     ASSERT_EQ(ax.size(), 1u);
     EXPECT_EQ(ax[0].uTo, (u32)KELTO_GUID_CLIENT);
-    EXPECT_EQ(ax[0].uFrom, GUID);
+    EXPECT_EQ(ax[0].uFrom, PRESENTATIONTRIGGERS_GUID);
     EXPECT_EQ(ax[0].aucData, (std::vector<u8>{0x01, 0x00, 0xED, 0x5E, 1, 0, 0, 0}));
     EXPECT_FALSE(ax[0].bGuaranteed);
     EXPECT_TRUE(TakeFired().empty()) << "no event of its own";
@@ -203,7 +203,7 @@ TEST_F(PresentationTriggerTest, MusicTriggersSendATrackToClientsAnAutomationToTh
     ASSERT_EQ(xMusic.m_axSeen.size(), 1u);
     EXPECT_EQ(xMusic.m_axSeen[0].usID, KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION);
     EXPECT_EQ(xMusic.m_axSeen[0].uTo, (u32)KELTO_GUID_SERVER);
-    EXPECT_EQ(xMusic.m_axSeen[0].uFrom, GUID);
+    EXPECT_EQ(xMusic.m_axSeen[0].uFrom, PRESENTATIONTRIGGERS_GUID);
     EXPECT_EQ(xMusic.m_axSeen[0].auWords, (std::vector<u32>{MUSIC}));
     EXPECT_TRUE(Sent(KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION).empty());
 
@@ -222,10 +222,10 @@ TEST_F(PresentationTriggerTest, MusicTriggersSendATrackToClientsAnAutomationToTh
 
 TEST_F(PresentationTriggerTest, MusicChunksBeforeVersionThreeGiveModeZero)
 {
-    Kelto_ServerEntity_DynamicMusicTrigger* px = MakeMusic(GUID, MusicChunk(3, MUSIC, 1));
+    Kelto_ServerEntity_DynamicMusicTrigger* px = MakeMusic(PRESENTATIONTRIGGERS_GUID, MusicChunk(3, MUSIC, 1));
     EXPECT_EQ(px->GetMode(), 1);
     Kelto_ServerEntity_DynamicMusicTrigger* pxCopy =
-        MakeMusic(GUID + 1, Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); }));
+        MakeMusic(PRESENTATIONTRIGGERS_GUID + 1, Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); }));
     EXPECT_EQ(pxCopy->GetMusicHash(), MUSIC);
     EXPECT_EQ(pxCopy->GetMode(), 1);
     Read(*pxCopy, MusicChunk(2, MUSIC + 1, 0));
@@ -312,13 +312,13 @@ TEST_F(LookAtTest, ActivationSendsTheFiftySixByteBodyAndTheClientCountsItsPlayer
     s.m_xTargetPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
     s.m_xTargetFacing = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
     s.m_uFlags = 0x7F & ~u32(1u << 4);
-    ServerLookAt* px = MakeLookAt(GUID, s);
+    ServerLookAt* px = MakeLookAt(PRESENTATIONTRIGGERS_GUID, s);
     std::vector<SentMessage> ax = Sent(KELTO_MSG_CLIENTCREATE);
     ASSERT_FALSE(ax.empty());
     const SentMessage& x = ax.back();
     EXPECT_EQ(x.usClassification, KeltoEntityClass_LookAtTrigger);
     EXPECT_EQ(x.uTo, (u32)KELTO_GUID_MY_CLIENT_ENTITIES);
-    EXPECT_EQ(x.uFrom, GUID);
+    EXPECT_EQ(x.uFrom, PRESENTATIONTRIGGERS_GUID);
     EXPECT_TRUE(x.bGuaranteed);
     ASSERT_EQ(x.aucData.size(), 56u);
     const std::vector<f32> afExpected = {12.5f, 1.5f, 0.125f, 0.0625f, 0.5f};
@@ -338,7 +338,7 @@ TEST_F(LookAtTest, ActivationSendsTheFiftySixByteBodyAndTheClientCountsItsPlayer
     EXPECT_EQ(U32At(std::vector<u8>(aucAngles, aucAngles + 56), 52), 0u);
 
     // The client half was made here from it.
-    Kelto_ClientEntity_LookAtTrigger* pxClient = Client(GUID);
+    Kelto_ClientEntity_LookAtTrigger* pxClient = Client(PRESENTATIONTRIGGERS_GUID);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(pxClient->GetMaxDistance(), 12.5f);
     EXPECT_EQ(pxClient->GetTriggeringTypes(), 4u);
@@ -351,9 +351,9 @@ TEST_F(LookAtTest, ActivationSendsTheFiftySixByteBodyAndTheClientCountsItsPlayer
     for (const SentMessage& xDestruct : ax)
     {
         EXPECT_TRUE(xDestruct.bGuaranteed);
-        EXPECT_EQ(xDestruct.uFrom, GUID);
+        EXPECT_EQ(xDestruct.uFrom, PRESENTATIONTRIGGERS_GUID);
     }
-    EXPECT_EQ(Client(GUID), nullptr);
+    EXPECT_EQ(Client(PRESENTATIONTRIGGERS_GUID), nullptr);
 }
 
 TEST_F(LookAtTest, WhoCountsFollowsTheTriggeringTypesAndTheFilter)
@@ -373,7 +373,7 @@ TEST_F(LookAtTest, WhoCountsFollowsTheTriggeringTypesAndTheFilter)
         {1, 0, 2, true},
         {0, 0, 0, false},
     };
-    u32 uGuid = GUID;
+    u32 uGuid = PRESENTATIONTRIGGERS_GUID;
     for (const Case& c : axCases)
     {
         ServerLookAt::Settings s = AtTarget();
@@ -412,10 +412,10 @@ TEST_F(LookAtTest, EachPlayerIsTestedWithItsOwnCameraAndInvertedCountsTheFailure
     TwoPlayers();
     // Player 0's camera looks away; player 1's still is tested, with camera 1, then camera 0 is current again.
     m_xCameras.m_axCameras[0].m_xForward = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
-    MakeLookAt(GUID, AtTarget());
+    MakeLookAt(PRESENTATIONTRIGGERS_GUID, AtTarget());
     m_xCameras.m_iCurrent = 0;
     m_xCameras.m_aiSetCameras.clear();
-    EXPECT_EQ(Poll(Client(GUID)), 1);
+    EXPECT_EQ(Poll(Client(PRESENTATIONTRIGGERS_GUID)), 1);
     EXPECT_EQ(m_xCameras.m_aiSetCameras, (std::vector<s32>{0, 1, 0}));
 
     // Inverted: the player out of range counts, the one that sees the target does not.
@@ -423,15 +423,15 @@ TEST_F(LookAtTest, EachPlayerIsTestedWithItsOwnCameraAndInvertedCountsTheFailure
     m_xCameras.m_axCameras[0].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, -50.0f);
     ServerLookAt::Settings s = AtTarget();
     s.m_uFlags |= ServerLookAt::FLAG_INVERTED;
-    MakeLookAt(GUID + 1, s);
-    EXPECT_EQ(Poll(Client(GUID + 1)), 1);
+    MakeLookAt(PRESENTATIONTRIGGERS_GUID + 1, s);
+    EXPECT_EQ(Poll(Client(PRESENTATIONTRIGGERS_GUID + 1)), 1);
 
     // Inverted, screen area: one behind the camera counts.
     m_xCameras.m_axCameras[0].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     m_xCameras.m_axCameras[0].m_xScreen = Kelto_Vector_3(0.5f, 0.5f, -1.0f);
     s.m_uFlags |= ServerLookAt::FLAG_USE_SCREEN_AREA;
-    MakeLookAt(GUID + 2, s);
-    EXPECT_EQ(Poll(Client(GUID + 2)), 1);
+    MakeLookAt(PRESENTATIONTRIGGERS_GUID + 2, s);
+    EXPECT_EQ(Poll(Client(PRESENTATIONTRIGGERS_GUID + 2)), 1);
 }
 
 TEST_F(LookAtTest, ScreenAreaDeadzonesAndZoomDecideWhereTheTargetCounts)
@@ -457,7 +457,7 @@ TEST_F(LookAtTest, ScreenAreaDeadzonesAndZoomDecideWhereTheTargetCounts)
         {0.6f, 0.6f, 0.5f, 0.25f, 0},
         {0.6f, 0.6f, 0.1f, 0.9f, 0},
     };
-    u32 uGuid = GUID;
+    u32 uGuid = PRESENTATIONTRIGGERS_GUID;
     for (const Case& c : axCases)
     {
         ServerLookAt::Settings s = AtTarget();
@@ -487,7 +487,7 @@ TEST_F(LookAtTest, TheServerTriggersOnTheReportedCountAndKeepsItInRange)
     ServerLookAt::Settings s = AtTarget();
     s.m_uTriggeringTypes = 4;  // a player no machine has: the reports are the test's
     s.m_iPlayerNumber = 99;
-    ServerLookAt* px = MakeLookAt(GUID, s);
+    ServerLookAt* px = MakeLookAt(PRESENTATIONTRIGGERS_GUID, s);
     TakeFired();
     px->SetPollTimer(0.05f);
     EXPECT_TRUE(Deliver(px, KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE, Bytes([](Kelto_Chunk_Stream& x) { x << 0u << 1u; })));
@@ -532,7 +532,7 @@ TEST_F(LookAtTest, InterruptedLookingAddsUpUnlessTheLookTimeRestarts)
         s.m_iPlayerNumber = 99;
         s.m_fLookTime = 0.5f;
         s.m_uFlags = bRestart ? u32(ServerLookAt::FLAG_RESTART_LOOK_TIME) : 0u;
-        ServerLookAt* px = MakeLookAt(bRestart ? GUID + 1 : GUID, s);
+        ServerLookAt* px = MakeLookAt(bRestart ? PRESENTATIONTRIGGERS_GUID + 1 : PRESENTATIONTRIGGERS_GUID, s);
         px->SetPollTimer(-100.0f);  // a poll every frame
         TakeFired();
         auto Report = [&](u32 uFrom, u32 uTo) {
@@ -564,7 +564,7 @@ TEST_F(LookAtTest, TheWriterReportsAndSwapsThePairsButTheEntityKeepsItsSettings)
     s.m_fScreenCentreDeadzone = 0.5f;
     s.m_uTriggeringTypes = 2;
     s.m_uFlags = ServerLookAt::FLAG_USE_SCREEN_AREA;
-    ServerLookAt* px = MakeLookAt(GUID, s, false);
+    ServerLookAt* px = MakeLookAt(PRESENTATIONTRIGGERS_GUID, s, false);
     Kelto_TestAssertCapture xCapture;
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { px->WriteToChunkStream(x); });
     for (const char* sz : {"Max distance less than min distance, correcting...", "Max angle less than min angle, correcting...",
@@ -573,7 +573,7 @@ TEST_F(LookAtTest, TheWriterReportsAndSwapsThePairsButTheEntityKeepsItsSettings)
                            "triggered."})
         EXPECT_TRUE(xCapture.Has(sz)) << sz;
     EXPECT_EQ(px->GetSettings().m_fMaxDistance, 2.0f) << "kept at run time";
-    ServerLookAt* pxCopy = new ServerLookAt(GUID + 1);
+    ServerLookAt* pxCopy = new ServerLookAt(PRESENTATIONTRIGGERS_GUID + 1);
     Read(*pxCopy, auc);
     EXPECT_EQ(pxCopy->GetSettings().m_fMaxDistance, 5.0f);
     EXPECT_EQ(pxCopy->GetSettings().m_fMinDistance, 2.0f);
@@ -591,7 +591,7 @@ TEST_F(LookAtTest, AClientMachineReportsItsCountGuaranteed)
     u8 aucBody[ServerLookAt::CREATE_MESSAGE_SIZE];
     ServerLookAt::Settings s = AtTarget();
     s.m_uFlags = 0;
-    ServerLookAt* pxSettings = new ServerLookAt(GUID + 50);
+    ServerLookAt* pxSettings = new ServerLookAt(PRESENTATIONTRIGGERS_GUID + 50);
     pxSettings->GetSettings() = s;
     pxSettings->WriteCreateBody(aucBody);
     Kelto_Network::Shutdown();
@@ -600,7 +600,7 @@ TEST_F(LookAtTest, AClientMachineReportsItsCountGuaranteed)
     m_xCameras.m_axCameras.assign(1, TestCamera());
     Kelto_Message* pxCreate =
         Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, sizeof(aucBody), KeltoEntityClass_LookAtTrigger, aucBody);
-    pxCreate->SetFromGuid(GUID);
+    pxCreate->SetFromGuid(PRESENTATIONTRIGGERS_GUID);
     Kelto_ClientEntity_LookAtTrigger* px =
         static_cast<Kelto_ClientEntity_LookAtTrigger*>(Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage(pxCreate));
     Kelto_Network::FreeMessage(pxCreate);
@@ -609,8 +609,8 @@ TEST_F(LookAtTest, AClientMachineReportsItsCountGuaranteed)
     EXPECT_EQ(Poll(px), 1);
     const std::vector<SentMessage> ax = Sent(KELTO_MSG_LOOKATTRIGGER_CLIENTCOUNTCHANGE);
     ASSERT_EQ(ax.size(), 1u) << "only a change is reported";
-    EXPECT_EQ(ax[0].uTo, GUID);
-    EXPECT_EQ(ax[0].uFrom, GUID);
+    EXPECT_EQ(ax[0].uTo, PRESENTATIONTRIGGERS_GUID);
+    EXPECT_EQ(ax[0].uFrom, PRESENTATIONTRIGGERS_GUID);
     EXPECT_TRUE(ax[0].bGuaranteed);
     EXPECT_EQ(ax[0].aucData, (std::vector<u8>{0, 0, 0, 0, 1, 0, 0, 0}));
 }
@@ -628,7 +628,7 @@ TEST_F(LookAtTest, ClientsRefuseMalformedCreateMessages)
     std::vector<u8> aucShort(40, 0x41);
     Kelto_Message* pxShort =
         Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, (u32)aucShort.size(), KeltoEntityClass_LookAtTrigger, aucShort.data());
-    pxShort->SetFromGuid(GUID);
+    pxShort->SetFromGuid(PRESENTATIONTRIGGERS_GUID);
     Kelto_ClientEntity_LookAtTrigger* px =
         static_cast<Kelto_ClientEntity_LookAtTrigger*>(Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage(pxShort));
     Kelto_Network::FreeMessage(pxShort);

@@ -20,7 +20,7 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-const u32 GUID = 21000;
+const u32 SERVERTRIGGERS_GUID = 21000;
 const u16 TEST_CLASS = KeltoEntityClass_TimeTrigger;
 
 // Answers what the test sets, and counts the questions.
@@ -69,7 +69,7 @@ struct Listing : Kelto_PropertySink
     std::vector<std::pair<u32, Kelto_Any_Type>> m_axValues;
 };
 
-void Send(u16 usID, u32 uTo)
+void SendServertriggers(u16 usID, u32 uTo)
 {
     kelto_network_test::Send(usID, uTo, KELTO_GUID_SERVER);
 }
@@ -123,32 +123,32 @@ std::vector<u8> VolumeTriggerChunk(s32 iVersion, u32 uFlags, u32 uParent)
 
 TEST_F(ServerTriggerTest, ActivatablesTakeMessagesOnlyWhileActiveAndIgnoreEverythingOnceDestroyed)
 {
-    TestTrigger* pxTrigger = new TestTrigger(GUID);
+    TestTrigger* pxTrigger = new TestTrigger(SERVERTRIGGERS_GUID);
     Read(*pxTrigger, Bytes([](Kelto_Chunk_Stream& x) { TriggerParts(x, true); }));
     pxTrigger->PostLoadInitialise();
     EXPECT_TRUE(pxTrigger->IsActive());
     EXPECT_TRUE(TakeFired().empty()) << "a level entity that starts active fires no event 0";
 
     // Frozen, or inactive: trigger and untrigger do nothing.
-    Send(KELTO_MSG_FREEZE, GUID);
-    Send(KELTO_MSG_TRIGGER, GUID);
-    Send(KELTO_MSG_DEACTIVATE, GUID);
-    Send(KELTO_MSG_UNFREEZE, GUID);
-    Send(KELTO_MSG_TRIGGER, GUID);
-    Send(KELTO_MSG_UNTRIGGER, GUID);
+    SendServertriggers(KELTO_MSG_FREEZE, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_TRIGGER, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_DEACTIVATE, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_UNFREEZE, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_TRIGGER, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_UNTRIGGER, SERVERTRIGGERS_GUID);
     EXPECT_EQ(pxTrigger->m_uTriggered + pxTrigger->m_uUntriggered, 0u);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{1}));
-    Send(KELTO_MSG_ACTIVATE, GUID);
-    Send(KELTO_MSG_TRIGGER, GUID);
-    Send(KELTO_MSG_UNTRIGGER, GUID);
+    SendServertriggers(KELTO_MSG_ACTIVATE, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_TRIGGER, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_UNTRIGGER, SERVERTRIGGERS_GUID);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{0, 2, 4}));
 
     // Destroying an active one fires 119 and 1 once; afterwards nothing is heard.
-    Send(KELTO_MSG_DESTRUCT, GUID);
+    SendServertriggers(KELTO_MSG_DESTRUCT, SERVERTRIGGERS_GUID);
     EXPECT_TRUE(pxTrigger->IsMarkedForDestruction());
-    Send(KELTO_MSG_ACTIVATE, GUID);
-    Send(KELTO_MSG_TRIGGER, GUID);
-    Send(KELTO_MSG_DESTRUCT, GUID);
+    SendServertriggers(KELTO_MSG_ACTIVATE, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_TRIGGER, SERVERTRIGGERS_GUID);
+    SendServertriggers(KELTO_MSG_DESTRUCT, SERVERTRIGGERS_GUID);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{119, 1}));
     EXPECT_EQ(pxTrigger->m_uTriggered, 1u);
 }
@@ -175,7 +175,7 @@ TEST_F(ServerTriggerTest, OldActivatablePartsAndSkippingThemForClients)
             x.WriteAlignmentPadding();
             x << 0xFEEDu;
         });
-        TestTrigger* pxTrigger = new TestTrigger(GUID + (u32)c.iVersion + (c.uWord ? 10 : 0));
+        TestTrigger* pxTrigger = new TestTrigger(SERVERTRIGGERS_GUID + (u32)c.iVersion + (c.uWord ? 10 : 0));
         Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
         pxTrigger->ReadFromChunkStream(xStream);
         u32 uNext = 0;
@@ -236,7 +236,7 @@ TEST_F(ServerTriggerTest, OldTriggerPartsAreReportedOncePerObsoleteFieldAndEndAl
 
 TEST_F(ServerTriggerTest, TheFrameTestAsksOnlyActiveTriggersAndFiringWins)
 {
-    TestTrigger* pxTrigger = new TestTrigger(GUID);
+    TestTrigger* pxTrigger = new TestTrigger(SERVERTRIGGERS_GUID);
     pxTrigger->m_bTrigger = pxTrigger->m_bUntrigger = true;
     pxTrigger->SetActive(false);
     Pass();
@@ -274,10 +274,10 @@ TEST_F(ServerTriggerTest, ActionTriggersFireOnTheUpdateAfterTheirActionIsNamed)
         px->PostLoadInitialise();
         return px;
     };
-    Kelto_ServerEntity_ActionTrigger* pxA = Make(GUID, ACTION, true, true);
-    Kelto_ServerEntity_ActionTrigger* pxB = Make(GUID + 1, ACTION, true, false);
-    Kelto_ServerEntity_ActionTrigger* pxOff = Make(GUID + 2, ACTION, false, true);
-    Make(GUID + 3, ACTION + 1, true, true);
+    Kelto_ServerEntity_ActionTrigger* pxA = Make(SERVERTRIGGERS_GUID, ACTION, true, true);
+    Kelto_ServerEntity_ActionTrigger* pxB = Make(SERVERTRIGGERS_GUID + 1, ACTION, true, false);
+    Kelto_ServerEntity_ActionTrigger* pxOff = Make(SERVERTRIGGERS_GUID + 2, ACTION, false, true);
+    Make(SERVERTRIGGERS_GUID + 3, ACTION + 1, true, true);
 
     Kelto_ServerEntity_ActionTrigger::TriggerAction(ACTION);
     EXPECT_TRUE(pxA->IsPending());
@@ -309,14 +309,14 @@ TEST_F(ServerTriggerTest, ActionTriggersFireOnTheUpdateAfterTheirActionIsNamed)
     // Chunk: version, activatable and trigger parts, hash, flag; round trip.
     const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) { pxB->WriteToChunkStream(x); });
     Kelto_ServerEntity_ActionTrigger* pxCopy = static_cast<Kelto_ServerEntity_ActionTrigger*>(
-        Kelto_ServerEntity_ActionTrigger::Create(GUID + 9));
+        Kelto_ServerEntity_ActionTrigger::Create(SERVERTRIGGERS_GUID + 9));
     Read(*pxCopy, auc);
     EXPECT_EQ(pxCopy->GetActionHash(), ACTION);
     EXPECT_FALSE(pxCopy->GetDeactivateWhenTriggered());
     std::vector<u8> aucNewer = auc;
     aucNewer[0] = 1;
     Kelto_ServerEntity_ActionTrigger* pxNewer = static_cast<Kelto_ServerEntity_ActionTrigger*>(
-        Kelto_ServerEntity_ActionTrigger::Create(GUID + 10));
+        Kelto_ServerEntity_ActionTrigger::Create(SERVERTRIGGERS_GUID + 10));
     Kelto_TestAssertCapture xCapture;
     Read(*pxNewer, aucNewer);
     EXPECT_TRUE(xCapture.Has("Unknown chunk version (1), max version recognised is 0"));
@@ -346,7 +346,7 @@ TEST_F(ServerTriggerTest, AClientNamesItsActionToTheServer)
 
 TEST_F(ServerTriggerTest, VolumeTriggersFireWhileOccupiedForAtMostTheirDuration)
 {
-    TestVolumeTrigger* pxTrigger = new TestVolumeTrigger(GUID);
+    TestVolumeTrigger* pxTrigger = new TestVolumeTrigger(SERVERTRIGGERS_GUID);
     Read(*pxTrigger, VolumeTriggerChunk(5, 0, KELTO_GUID_UNREGISTERED));
     pxTrigger->PostLoadInitialise();
     pxTrigger->SetDuration(0.0f);
@@ -362,7 +362,7 @@ TEST_F(ServerTriggerTest, VolumeTriggersFireWhileOccupiedForAtMostTheirDuration)
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
 
     // Inverted: fires while empty, with no triggering object; stops when someone enters.
-    TestVolumeTrigger* pxInverted = new TestVolumeTrigger(GUID + 1);
+    TestVolumeTrigger* pxInverted = new TestVolumeTrigger(SERVERTRIGGERS_GUID + 1);
     pxInverted->SetFlags(Kelto_ServerEntity_VolumeTrigger::FLAG_INVERTED | Kelto_ServerEntity_VolumeTrigger::FLAG_DEACTIVATE_ON_UNTRIGGER);
     pxTrigger->SetActive(false);
     TakeFired();
@@ -398,7 +398,7 @@ TEST_F(ServerTriggerTest, VolumeTriggerChunksAndParents)
     pxParent->m_xPosition = Kelto_Vector_3(10.0f, 0.0f, 0.0f);
 
     // Version 1 has no stored parent position: the first update moves the region by the whole of it.
-    TestVolumeTrigger* pxOld = new TestVolumeTrigger(GUID);
+    TestVolumeTrigger* pxOld = new TestVolumeTrigger(SERVERTRIGGERS_GUID);
     Read(*pxOld, VolumeTriggerChunk(1, 0, PARENT));
     pxOld->PostLoadInitialise();
     EXPECT_EQ(pxOld->GetWatchedObject(), 4242u);
@@ -407,7 +407,7 @@ TEST_F(ServerTriggerTest, VolumeTriggerChunksAndParents)
     EXPECT_FALSE(pxOld->ContainsPoint(Kelto_Vector_3(0.0f, 0.0f, 0.0f)));
 
     // Bit 4: the region turns about the parent's old position as the parent turns.
-    TestVolumeTrigger* pxTurning = new TestVolumeTrigger(GUID + 1);
+    TestVolumeTrigger* pxTurning = new TestVolumeTrigger(SERVERTRIGGERS_GUID + 1);
     Read(*pxTurning, VolumeTriggerChunk(5, Kelto_ServerEntity_VolumeTrigger::FLAG_FOLLOW_PARENT_ROTATION, PARENT));
     pxTurning->GetVolumeGroup().Translate(Kelto_Vector_3(0.0f, 0.0f, 5.0f));
     pxTurning->PostLoadInitialise();
@@ -423,7 +423,7 @@ TEST_F(ServerTriggerTest, VolumeTriggerChunksAndParents)
     EXPECT_FALSE(pxTurning->ContainsPoint(Kelto_Vector_3(0.0f, 0.0f, 5.0f)));
 
     // A saved fired bit starts fired, and an empty region stops it at the first update.
-    TestVolumeTrigger* pxFired = new TestVolumeTrigger(GUID + 2);
+    TestVolumeTrigger* pxFired = new TestVolumeTrigger(SERVERTRIGGERS_GUID + 2);
     Read(*pxFired, VolumeTriggerChunk(5, Kelto_ServerEntity_VolumeTrigger::FLAG_TRIGGERED, KELTO_GUID_UNREGISTERED));
     pxFired->PostLoadInitialise();
     EXPECT_TRUE(pxFired->IsTriggered());
@@ -435,7 +435,7 @@ TEST_F(ServerTriggerTest, VolumeTriggerChunksAndParents)
     for (s32 iVersion = 0; iVersion <= 5; ++iVersion)
     {
         const std::vector<u8> auc = VolumeTriggerChunk(iVersion, 0, KELTO_GUID_UNREGISTERED);
-        TestVolumeTrigger xTrigger(GUID + 10 + (u32)iVersion);
+        TestVolumeTrigger xTrigger(SERVERTRIGGERS_GUID + 10 + (u32)iVersion);
         Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
         xTrigger.ReadFromChunkStream(xStream);
         u32 uNext = 0;
@@ -444,14 +444,14 @@ TEST_F(ServerTriggerTest, VolumeTriggerChunksAndParents)
     }
     std::vector<u8> aucDamaged = VolumeTriggerChunk(5, 0, KELTO_GUID_UNREGISTERED);
     aucDamaged.resize(aucDamaged.size() - 12);
-    TestVolumeTrigger* pxDamaged = new TestVolumeTrigger(GUID + 20);
+    TestVolumeTrigger* pxDamaged = new TestVolumeTrigger(SERVERTRIGGERS_GUID + 20);
     Kelto_TestAssertCapture xCapture;
     Read(*pxDamaged, aucDamaged);
     EXPECT_TRUE(xCapture.Has("its volume group could not be read whole")) << xCapture.Text();
 
     // Written at version 5 and read back.
     const std::vector<u8> aucWritten = Bytes([&](Kelto_Chunk_Stream& x) { pxTurning->WriteToChunkStream(x); });
-    TestVolumeTrigger* pxCopy = new TestVolumeTrigger(GUID + 21);
+    TestVolumeTrigger* pxCopy = new TestVolumeTrigger(SERVERTRIGGERS_GUID + 21);
     Read(*pxCopy, aucWritten);
     EXPECT_EQ(pxCopy->GetFlags(), pxTurning->GetFlags());
     EXPECT_EQ(pxCopy->GetParent(), PARENT);
@@ -466,7 +466,7 @@ TEST_F(ServerTriggerTest, AClientSideVolumeTriggerLeavesTheTestToTheClients)
 {
     Kelto_EntityClass_Registry::RegisterAll();
     // On this server, which runs client entities too, the create message makes the engine's client twin.
-    TestVolumeTrigger* pxTrigger = new TestVolumeTrigger(GUID, KeltoEntityClass_VolumeTrigger);
+    TestVolumeTrigger* pxTrigger = new TestVolumeTrigger(SERVERTRIGGERS_GUID, KeltoEntityClass_VolumeTrigger);
     pxTrigger->SetFlags(Kelto_ServerEntity_VolumeTrigger::FLAG_CLIENT_SIDE | 0x100);
     pxTrigger->SetDuration(2.5f);
     Kelto_Volume_Sphere* pxSphere = new Kelto_Volume_Sphere;
@@ -479,7 +479,7 @@ TEST_F(ServerTriggerTest, AClientSideVolumeTriggerLeavesTheTestToTheClients)
     EXPECT_FALSE(pxTrigger->IsTriggered()) << "the server never tests a client-side region";
     EXPECT_EQ(pxTrigger->GetTriggeringObjectGuid(), (u32)KELTO_GUID_UNREGISTERED);
     Kelto_ClientEntity_VolumeTrigger* pxTwin =
-        dynamic_cast<Kelto_ClientEntity_VolumeTrigger*>(Kelto_Entity_System::FindClientEntity(GUID, false));
+        dynamic_cast<Kelto_ClientEntity_VolumeTrigger*>(Kelto_Entity_System::FindClientEntity(SERVERTRIGGERS_GUID, false));
     ASSERT_NE(pxTwin, nullptr);
     EXPECT_EQ(pxTwin->GetFlags(), pxTrigger->GetFlags());
     EXPECT_EQ(pxTwin->GetUntriggerDelay(), 2.5f);
@@ -490,7 +490,7 @@ TEST_F(ServerTriggerTest, AClientSideVolumeTriggerLeavesTheTestToTheClients)
     // Deactivation takes the twin down (it is made afresh by the next activation).
     pxTrigger->SetActive(false);
     Pass();
-    EXPECT_EQ(Kelto_Entity_System::FindClientEntity(GUID, true), nullptr);
+    EXPECT_EQ(Kelto_Entity_System::FindClientEntity(SERVERTRIGGERS_GUID, true), nullptr);
     Kelto_EntityClass_Registry::UnregisterAll();
 }
 
@@ -501,7 +501,7 @@ TEST_F(ServerTriggerTest, ActivatablesWithPositionListTheirFramesUpVectorNegated
     public:
         explicit Positioned(u32 uGuid) : Kelto_ServerEntity_ActivatableWithPosition(TEST_CLASS, uGuid) {}
     };
-    Positioned* pxEntity = new Positioned(GUID);
+    Positioned* pxEntity = new Positioned(SERVERTRIGGERS_GUID);
     Read(*pxEntity, Bytes([](Kelto_Chunk_Stream& x) {
         x << (s32)4;
         ServerEntityPart(x, true);

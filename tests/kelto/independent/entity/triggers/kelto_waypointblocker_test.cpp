@@ -48,7 +48,7 @@ void Boxes(Kelto_Chunk_Stream& x, s32 iCount)
         x << -1.0f << 1.0f << -2.0f << 2.0f << -3.0f << 3.0f << 0.0f << 0.0f << 0.0f << 1.0f;
 }
 
-std::vector<u8> Chunk(bool bActive, const std::vector<Link>& axLinks)
+std::vector<u8> ChunkWaypointblocker(bool bActive, const std::vector<Link>& axLinks)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         PositionParts(x, bActive);
@@ -80,7 +80,7 @@ protected:
     {
         Kelto_ServerEntity_WaypointBlockerVolume* px = static_cast<Kelto_ServerEntity_WaypointBlockerVolume*>(
             Kelto_ServerEntity_WaypointBlockerVolume::Create(uGuid));
-        Read(*px, Chunk(bActive, axLinks));
+        Read(*px, ChunkWaypointblocker(bActive, axLinks));
         px->PostLoadInitialise();
         return px;
     }

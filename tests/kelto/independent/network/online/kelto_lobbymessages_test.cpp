@@ -20,7 +20,7 @@ std::vector<u8> Golden(u32 uSize, std::initializer_list<std::pair<u32, std::vect
     return au;
 }
 
-template <typename T> std::vector<u8> Bytes(const T& x)
+template <typename T> std::vector<u8> BytesLobbymessages(const T& x)
 {
     std::vector<u8> au(T::kuSize, 0xCD);
     x.Write(au.data());
@@ -64,11 +64,11 @@ TEST(LobbyRecords, LobbyDataMatchesItsGoldenBytesBothWays)
                                                  {20, {1, 0, 0, 0}},
                                                  {36, {0xEF, 0xBE, 0xAD, 0xDE}},
                                                  {40, auBlock}});
-    EXPECT_EQ(Bytes(x), auGolden);
+    EXPECT_EQ(BytesLobbymessages(x), auGolden);
 
     Kelto_Lobby_Data xBack;
     xBack.Read(auGolden.data());
-    EXPECT_EQ(Bytes(xBack), auGolden);
+    EXPECT_EQ(BytesLobbymessages(xBack), auGolden);
     EXPECT_EQ(xBack.usGamePort, 0x1234);
     EXPECT_TRUE(xBack.xAttributes == x.xAttributes);
     xBack.xAttributes.aucBlock[31] ^= 1;
@@ -116,11 +116,11 @@ TEST(LobbyRecords, PlayerDataMatchesItsGoldenBytesBothWays)
                      {116, kauChatStatus},
                      {128, {0xFD, 2, 3}},
                      {132, {0x02, 0x01, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}});
-    EXPECT_EQ(Bytes(x), auGolden);
+    EXPECT_EQ(BytesLobbymessages(x), auGolden);
 
     Kelto_Lobby_PlayerData xBack;
     xBack.Read(auGolden.data());
-    EXPECT_EQ(Bytes(xBack), auGolden);
+    EXPECT_EQ(BytesLobbymessages(xBack), auGolden);
     EXPECT_EQ(xBack.cHostScore, -3);
     EXPECT_EQ(xBack.iSlotType, -1);
     EXPECT_EQ(xBack.xChatStatus, SampleChatStatus());
@@ -160,10 +160,10 @@ TEST(LobbyRecords, ClientStatusMatchesItsGoldenBytes)
         0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, // project
         0x03, 0x05, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x00,           // chat status
         0x09, 0x00, 0x00, 0x00};                                                          // host score, padding
-    EXPECT_EQ(Bytes(x), auGolden);
+    EXPECT_EQ(BytesLobbymessages(x), auGolden);
     Kelto_Lobby_ClientStatus xBack;
     xBack.Read(auGolden.data());
-    EXPECT_EQ(Bytes(xBack), auGolden);
+    EXPECT_EQ(BytesLobbymessages(xBack), auGolden);
 }
 
 TEST(LobbyRecords, PlayerStatusMatchesItsGoldenBytes)
@@ -193,10 +193,10 @@ TEST(LobbyRecords, PlayerStatusMatchesItsGoldenBytes)
         0x99, 0x00, 0x00, 0x00,                                                           // client ID
         0x80, 0x01, 0x02,                                                                 // score, reserved, party
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};                            // padding
-    EXPECT_EQ(Bytes(x), auGolden);
+    EXPECT_EQ(BytesLobbymessages(x), auGolden);
     Kelto_Lobby_PlayerStatus xBack;
     xBack.Read(auGolden.data());
-    EXPECT_EQ(Bytes(xBack), auGolden);
+    EXPECT_EQ(BytesLobbymessages(xBack), auGolden);
 }
 
 TEST(LobbyRecords, TeamsChangedSmallPayloadsAndPasswordMatchTheirGoldenBytes)
@@ -210,26 +210,26 @@ TEST(LobbyRecords, TeamsChangedSmallPayloadsAndPasswordMatchTheirGoldenBytes)
                                                  {4, {1, 0, 0, 0, 0x11, 0, 0, 0}},
                                                  {12, {0, 0, 0, 0, 0x01, 0x02, 0, 0}},
                                                  {92, {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}});
-    EXPECT_EQ(Bytes(xTeams), auTeams);
+    EXPECT_EQ(BytesLobbymessages(xTeams), auTeams);
     Kelto_Lobby_TeamsChanged xTeamsBack;
     xTeamsBack.Read(auTeams.data());
-    EXPECT_EQ(Bytes(xTeamsBack), auTeams);
+    EXPECT_EQ(BytesLobbymessages(xTeamsBack), auTeams);
 
     Kelto_Lobby_RemovePlayer xRemove;
     xRemove.uClientID = 0x0A0B0C0D;
-    EXPECT_EQ(Bytes(xRemove), (std::vector<u8>{0x0D, 0x0C, 0x0B, 0x0A}));
+    EXPECT_EQ(BytesLobbymessages(xRemove), (std::vector<u8>{0x0D, 0x0C, 0x0B, 0x0A}));
 
     Kelto_Lobby_TimerUpdate xTimer;
     xTimer.fSyncedTime = 1.5f; // 0x3FC00000
-    EXPECT_EQ(Bytes(xTimer), (std::vector<u8>{0x00, 0x00, 0xC0, 0x3F}));
+    EXPECT_EQ(BytesLobbymessages(xTimer), (std::vector<u8>{0x00, 0x00, 0xC0, 0x3F}));
     Kelto_Lobby_TimerUpdate xTimerBack;
-    xTimerBack.Read(Bytes(xTimer).data());
+    xTimerBack.Read(BytesLobbymessages(xTimer).data());
     EXPECT_EQ(xTimerBack.fSyncedTime, 1.5f);
 
     Kelto_Lobby_Password xPassword;
     xPassword.awcPassword[0] = u'p';
     xPassword.awcPassword[1] = u'\x0416';
-    EXPECT_EQ(Bytes(xPassword), Golden(64, {{0, {'p', 0, 0x16, 0x04}}}));
+    EXPECT_EQ(BytesLobbymessages(xPassword), Golden(64, {{0, {'p', 0, 0x16, 0x04}}}));
 }
 
 TEST(LobbyRecords, APayloadOfTheWrongSizeIsReportedWithBothSizesAndNotRead)
@@ -341,7 +341,7 @@ TEST(LobbyRecords, ConnectAndReconnectDataMatchTheirGoldenBytes)
         Golden(200, {{0, auIdentity}, {24, {'A', 0, 0x42, 0x01}}, {88, {0xFE}}, {92, {0x44, 0x33, 0x22, 0x11}},
                      {96, {1}}, {100, kauChatStatus}, {112, {0x77}}, {127, {0x78}}, {128, {0x0D, 0x0C, 0x0B, 0x0A}},
                      {132, {0x04, 0x03, 0x02, 0x01}}, {136, {0x99}}, {199, {0x98}}});
-    EXPECT_EQ(Bytes(x), auGolden);
+    EXPECT_EQ(BytesLobbymessages(x), auGolden);
 
     // A name of 32 units arrives terminated in its last unit.
     std::vector<u8> auFullName = auGolden;
@@ -359,7 +359,7 @@ TEST(LobbyRecords, ConnectAndReconnectDataMatchTheirGoldenBytes)
     xReconnect.aucPlayerID[0] = 0x21;
     xReconnect.aucPlayerID[39] = 0x22;
     xReconnect.ucInGame = 1;
-    EXPECT_EQ(Bytes(xReconnect), Golden(48, {{0, {0x21}}, {39, {0x22, 0x01}}}));
+    EXPECT_EQ(BytesLobbymessages(xReconnect), Golden(48, {{0, {0x21}}, {39, {0x22, 0x01}}}));
 }
 
 TEST(LobbyRecords, TheEncipheredPasswordReadsBackTerminated)

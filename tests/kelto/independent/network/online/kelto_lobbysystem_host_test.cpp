@@ -40,10 +40,10 @@ using namespace kelto_lobby_test;
 
 namespace
 {
-const u32 LOOPBACK = 0x0100007Fu;
+const u32 LOBBYSYSTEM_HOST_LOOPBACK = 0x0100007Fu;
 
 // Waits for loopback delivery only (never for a time-out of the code under test).
-bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
+bool PumpUntilLobbysystemHost(const std::function<void()>& xPump, const std::function<bool()>& xDone)
 {
     return Kelto_TestPumpUntil(xPump, xDone);
 }
@@ -92,7 +92,7 @@ protected:
     std::vector<Message> Join(TcpPeer& rxPeer, const Bytes& aucData, size_t uMessages)
     {
         rxPeer.Send(ConnectRequest(aucData));
-        PumpUntil([&] { Pump(); }, [&] {
+        PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
             const bool bOpen = rxPeer.Drain();
             return !bOpen || rxPeer.Messages().size() >= uMessages;
         });
@@ -113,7 +113,7 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     RawPeer xSearcher;
     xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
     std::vector<Bytes> aaxReplies;
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
         for (Bytes& rauc : xSearcher.Take())
             aaxReplies.push_back(rauc);
         return !aaxReplies.empty();
@@ -142,7 +142,7 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     EXPECT_EQ(GetU32(raucPlayer, 24), 999u) << "GUID";
     EXPECT_EQ(GetU32(raucPlayer, 144), 1u) << "slot type";
     EXPECT_EQ(GetU32(raucPlayer, 8), 1u) << "assigned public slot";
-    EXPECT_EQ(GetU32(raucPlayer, 12), LOOPBACK) << "the lobby connection's peer, not what the joiner declared";
+    EXPECT_EQ(GetU32(raucPlayer, 12), LOBBYSYSTEM_HOST_LOOPBACK) << "the lobby connection's peer, not what the joiner declared";
     EXPECT_EQ(GetU16(raucPlayer, 28), (u16)u'J');
     EXPECT_EQ(axSeen[3].usID, KELTO_MSG_LOBBY_UPDATE);
     EXPECT_EQ(axSeen[3].aucBody.size(), 72u);
@@ -155,7 +155,7 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     // The searcher now sees one player.
     xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
     aaxReplies.clear();
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
         for (Bytes& rx : xSearcher.Take())
             aaxReplies.push_back(rx);
         return !aaxReplies.empty();
@@ -173,7 +173,7 @@ TEST_F(LobbyHostTest, OnlyRequestsWithItsOwnLobbyByteAreAnswered)
         xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest(54, 513500075u, ucLobby));
     xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
     std::vector<Bytes> aaxReplies;
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
         for (Bytes& rauc : xSearcher.Take())
             aaxReplies.push_back(rauc);
         return !aaxReplies.empty();
@@ -429,7 +429,7 @@ TEST_F(LobbyHostTest, TheGameServersBansHoldForLobbyJoiners)
         Kelto_Lobby_System::SetLobbyState(rxCase.eState);
         const size_t uSeen = xLater.Messages().size();
         Kelto_PC_SteamworksServer::AddBan(PlayerIDOf(aucLater), u"Later");
-        ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
             xLater.Drain();
             return xLater.Messages().size() > uSeen;
         }));
@@ -439,7 +439,7 @@ TEST_F(LobbyHostTest, TheGameServersBansHoldForLobbyJoiners)
         ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
         EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPlayer(0)->GetName()), u"Staying");
         // The one who stays hears that the other left.
-        ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
             xStaying.Drain();
             const std::vector<Message> ax = xStaying.Messages();
             return std::any_of(ax.begin(), ax.end(),
@@ -447,7 +447,7 @@ TEST_F(LobbyHostTest, TheGameServersBansHoldForLobbyJoiners)
         }));
         Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
         Kelto_Lobby_System::KickPlayer(0, KELTO_NDR_SERVERKICK);
-        PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 0; });
+        PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 0; });
     }
 }
 
@@ -463,7 +463,7 @@ TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)
         xData.iSlotType = 1;
         xData.aucConnectIdentity[0] = (u8)(0x60 + u);
         for (u32 b = 0; b < 4; ++b)
-            xData.aucConnectIdentity[12 + b] = (u8)(LOOPBACK >> (8 * b));
+            xData.aucConnectIdentity[12 + b] = (u8)(LOBBYSYSTEM_HOST_LOOPBACK >> (8 * b));
         xData.aucConnectIdentity[16] = (u8)axPeers[u].Port();
         xData.aucConnectIdentity[17] = (u8)(axPeers[u].Port() >> 8);
         xData.xChatStatus.ucTextChannelMask = aucTextChannels[u];
@@ -472,7 +472,7 @@ TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)
     f32 fWait = 0.0f;
     ASSERT_TRUE(Kelto_Chat::SendText(u"0123456789", fWait));
     std::vector<Bytes> aaxSeen[3];
-    PumpUntil([&] { Pump(); }, [&] {
+    PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
         for (u32 u = 0; u < 3; ++u)
             for (Bytes& rx : axPeers[u].Take())
                 aaxSeen[u].push_back(rx);
@@ -499,7 +499,7 @@ TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
     Kelto_Lobby_Attributes xAttributes;
     Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
     ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING);
-    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
     ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
     const Kelto_Lobby_Player* pxLocal = Kelto_Lobby_System::GetLocalPlayer();
@@ -508,7 +508,7 @@ TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
     EXPECT_EQ(pxLocal->GetData().iSlotType, 0) << "the host's own player";
     EXPECT_LT(pxLocal->GetTeam(), 2u);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+    EXPECT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
 }
 
@@ -554,18 +554,18 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
     Kelto_Lobby_System::SetNumSearchResults(1);
     Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
     *pxResult = Kelto_Lobby_SearchResult();
-    pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+    pxResult->xAddress = Kelto_NetAddress(LOBBYSYSTEM_HOST_LOOPBACK);
     pxResult->usPort = usPort;
     pxResult->uMaxPlayers = 4;
     ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
-    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+    EXPECT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
     EXPECT_FALSE(Kelto_Lobby_System::IsHost());
     ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
     EXPECT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr) << "its own record, as the host sent it";
     EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetMaxPlayers(), 4u);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
     int iStatus = -1;
     ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
     EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
@@ -604,7 +604,7 @@ public:
     bool IsGameStarted() override { return g_xScript.bGameStarted; }
     bool GetNewHostAddress(Kelto_NetAddress& rxAddress, u16& rusPort) override
     {
-        rxAddress = Kelto_NetAddress(LOOPBACK);
+        rxAddress = Kelto_NetAddress(LOBBYSYSTEM_HOST_LOOPBACK);
         rusPort = g_xScript.usNewHostPort;
         return rusPort != 0;
     }
@@ -642,7 +642,7 @@ protected:
         Kelto_Lobby_System::SetNumSearchResults(1);
         Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
         *pxResult = Kelto_Lobby_SearchResult();
-        pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+        pxResult->xAddress = Kelto_NetAddress(LOBBYSYSTEM_HOST_LOOPBACK);
         pxResult->usPort = 1;
         pxResult->uMaxPlayers = 4;
         pxResult->bPasswordRequired = bPassword;
@@ -769,7 +769,7 @@ protected:
 TEST_F(LobbyGameJoinTest, APlayerJoinsFromItsLobbyAddressAndTakesItsGUID)
 {
     ASSERT_TRUE(StartServer(true));
-    LobbyWithPlayer(LOOPBACK);
+    LobbyWithPlayer(LOBBYSYSTEM_HOST_LOOPBACK);
     RawPeer xPeer;
     const std::vector<Bytes> ax = Join(xPeer);
     ASSERT_GE(ax.size(), 2u);
@@ -922,7 +922,7 @@ TEST_F(LobbyCycleTest, AHostRunsAGameFromPreGameBackToPreGameAndItsPeerSeesEvery
                                 KELTO_LOBBY_STATE_ENDING_GAME, KELTO_LOBBY_STATE_POST_GAME,
                                 KELTO_LOBBY_STATE_RETURNING_TO_LOBBY, KELTO_LOBBY_STATE_PRE_GAME}));
     std::vector<u8> aucSeen;
-    PumpUntil([&] { Pump(); }, [&] {
+    PumpUntilLobbysystemHost([&] { Pump(); }, [&] {
         aucSeen = GameStatesSeen(xPeer);
         return aucSeen.size() >= 6;
     });
@@ -1016,11 +1016,11 @@ TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressI
         if (rxCase.bAddressReady)
         {
             EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
-            EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return !xPeer.Drain(); })) << "its connection is closed";
+            EXPECT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] { return !xPeer.Drain(); })) << "its connection is closed";
             pxPeer.reset();
             EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
         }
-        PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+        PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
         ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << Kelto_Lobby_System::GetErrorCode();
     }
 }
@@ -1043,7 +1043,7 @@ TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeftTh
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
     Kelto_Lobby_System::SetUseRankedLobbies(false);
 }
 
@@ -1053,7 +1053,7 @@ TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
 {
     Kelto_Lobby_Attributes xAttributes;
     Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
     const u32 uHostID = Kelto_Lobby_System::GetLobby()->GetHostClientID();
     Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_MIGRATING_PREGAME);
     EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
@@ -1065,7 +1065,7 @@ TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
     ASSERT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr);
     EXPECT_EQ(Kelto_Lobby_System::GetLocalPlayer()->GetClientID(), uHostID) << "its own connection is untouched";
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
 }
 
 // A client of a player-hosted lobby loses its host; having the best band left, it
@@ -1085,7 +1085,7 @@ TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
     ASSERT_TRUE(Kelto_Lobby_System::IsHost());
     const Kelto_Lobby_Player* pxMe = Kelto_Lobby_System::GetLocalPlayer();
     ASSERT_NE(pxMe, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return pxMe->GetClientID() != 0; })) << "its own reconnection";
+    ASSERT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [&] { return pxMe->GetClientID() != 0; })) << "its own reconnection";
     EXPECT_EQ(pxLobby->GetHostClientID(), pxMe->GetClientID());
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u) << "player 9 may still come back";
 
@@ -1098,7 +1098,7 @@ TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
     EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_INVALID);
     EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
     Kelto_Lobby_System::SetHostPort(KELTO_LOBBY_DEFAULT_PORT);
 }
 
@@ -1220,7 +1220,7 @@ TEST_F(LobbyCycleTest, AFailedDeadHostMigrationEndsTheRunningGame)
     EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE)
         << "player 9 takes over";
     Kelto_TestAssertCapture xCapture;
-    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_MIGRATING_DEADHOST; }));
+    EXPECT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_MIGRATING_DEADHOST; }));
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
     EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERQUIT);
     EXPECT_EQ(Kelto_Lobby_System::GetGameCompletionStatus(), KELTO_LOBBY_GAME_COMPLETION_COMPLETED);

@@ -88,7 +88,7 @@ public:
         return aus;
     }
     bool m_bActive = true; // a client's listener starts closed and opens when it takes over as host
-    std::map<u32, u32> m_xPeers; // connection ID to its IPv4
+    std::map<u32, u32> m_xPeers; // connection ID to its IPv4Lobbysystem
     std::vector<Sent> m_axSent;
     std::vector<std::pair<u32, u32>> m_axDisconnects;
 };
@@ -111,7 +111,7 @@ public:
 
 typedef Kelto_TestQuietChat QuietChat;
 
-u32 IPv4(u8 a, u8 b, u8 c, u8 d) { return a | (b << 8) | (c << 16) | (static_cast<u32>(d) << 24); }
+u32 IPv4Lobbysystem(u8 a, u8 b, u8 c, u8 d) { return a | (b << 8) | (c << 16) | (static_cast<u32>(d) << 24); }
 
 std::vector<u8> ConnectData(u8 ucIdentity, const char16_t* pwcName)
 {
@@ -183,10 +183,10 @@ TEST_F(LobbySystemTest, AJoinerIsIntroducedInOrderAndTheOthersSeeOnlyItsData)
 {
     RecordingListener& rxListener = Host(4, 2);
     Kelto_Lobby_System::SetWelcomeText(u"Hello", 3);
-    ASSERT_EQ(Join(rxListener, 4, IPv4(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 4, IPv4Lobbysystem(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
     Kelto_Lobby_System::RunLobbyExchange();
     rxListener.m_axSent.clear();
-    ASSERT_EQ(Join(rxListener, 5, IPv4(10, 0, 0, 5), 0x55, u"Five"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 5, IPv4Lobbysystem(10, 0, 0, 5), 0x55, u"Five"), (u32)KELTO_RSDR_NONE);
     Kelto_Lobby_System::RunLobbyExchange();
 
     EXPECT_EQ(rxListener.IDsSentTo(4), (std::vector<u16>{KELTO_MSG_LOBBY_PLAYER_DATA}));
@@ -232,31 +232,31 @@ TEST_F(LobbySystemTest, ConnectDataOfAnUnknownSizeIsRefusedAsAnotherVersion)
 TEST_F(LobbySystemTest, GUIDCallsNeedTheLobbyConnectionsPeerAddress)
 {
     RecordingListener& rxListener = Host(4, 0);
-    ASSERT_EQ(Join(rxListener, 4, IPv4(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
-    ASSERT_EQ(Join(rxListener, 5, IPv4(10, 0, 0, 5), 0x55, u"Five"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 4, IPv4Lobbysystem(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 5, IPv4Lobbysystem(10, 0, 0, 5), 0x55, u"Five"), (u32)KELTO_RSDR_NONE);
     Kelto_TestAssertCapture xCapture;
     // Player four knows five's network player ID from PLAYER_DATA; it cannot take five's GUID from its own address.
-    EXPECT_FALSE(Kelto_Lobby_System::IsPlayerInLobby(PlayerID(0x55), IPv4(10, 0, 0, 4)));
-    EXPECT_FALSE(Kelto_Lobby_System::SetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4(10, 0, 0, 4), 1001));
-    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4(10, 0, 0, 4)), KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(Kelto_Lobby_System::IsPlayerInLobby(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 4)));
+    EXPECT_FALSE(Kelto_Lobby_System::SetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 4), 1001));
+    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 4)), KELTO_GUID_UNREGISTERED);
     EXPECT_TRUE(xCapture.Has("Couldn't find player from GameConnectData"));
 
-    EXPECT_TRUE(Kelto_Lobby_System::IsPlayerInLobby(PlayerID(0x55), IPv4(10, 0, 0, 5)));
-    EXPECT_TRUE(Kelto_Lobby_System::SetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4(10, 0, 0, 5), 1001));
-    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4(10, 0, 0, 5)), 1001u);
+    EXPECT_TRUE(Kelto_Lobby_System::IsPlayerInLobby(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 5)));
+    EXPECT_TRUE(Kelto_Lobby_System::SetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 5), 1001));
+    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 5)), 1001u);
     EXPECT_EQ(Kelto_Lobby_System::GetHighestPlayerGUID(), 1001u);
     EXPECT_EQ(Kelto_Lobby_System::GetPlayer(1)->GetData().ucGUIDAssigned, 1u);
 
     // A client answers unregistered.
     Kelto_Lobby_System::SetSockets(nullptr, nullptr);
-    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4(10, 0, 0, 5)), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(Kelto_Lobby_System::GetPlayerGUIDFromConnectData(PlayerID(0x55), IPv4Lobbysystem(10, 0, 0, 5)), KELTO_GUID_UNREGISTERED);
 }
 
 TEST_F(LobbySystemTest, FewerTeamsMoveTheOthersRoundRobinAndKickTellsTheRest)
 {
     RecordingListener& rxListener = Host(8, 4);
     for (u32 u = 0; u < 6; ++u)
-        ASSERT_EQ(Join(rxListener, 10 + u, IPv4(10, 0, 0, (u8)(10 + u)), (u8)(0x10 + u), u"P"), (u32)KELTO_RSDR_NONE);
+        ASSERT_EQ(Join(rxListener, 10 + u, IPv4Lobbysystem(10, 0, 0, (u8)(10 + u)), (u8)(0x10 + u), u"P"), (u32)KELTO_RSDR_NONE);
     const u8 aucTeams[6] = {0, 1, 2, 3, 2, 3};
     for (u32 u = 0; u < 6; ++u)
         m_pxLobby->GetPlayer(u)->SetTeam(aucTeams[u]);
@@ -402,7 +402,7 @@ TEST_F(LobbySystemTest, TheSearchScanFiltersSignedAndKeepsAHundred)
             xAttributes.auValues[2] = static_cast<u32>(rx.iAttribute);
             xAttributes.Write(aucAttributes);
             Kelto_Network_SessionSource xSource;
-            xSource.m_uHostAddress = IPv4(10, 0, 0, 1);
+            xSource.m_uHostAddress = IPv4Lobbysystem(10, 0, 0, 1);
             xSource.m_usPort = 27010;
             xSource.m_uPing = rx.uPing;
             xSource.m_szName = u"Host";
@@ -498,7 +498,7 @@ TEST_F(LobbySystemTest, TeamCommandsAnswerOnlyForMembersAndNamedTeams)
     for (u32 u = 0; u < 4; ++u)
         Kelto_Lobby_System::RegisterTeamCommands(u);
     RecordingListener& rxListener = Host(8, 3);
-    ASSERT_EQ(Join(rxListener, 4, IPv4(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 4, IPv4Lobbysystem(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
     m_pxLobby->GetPlayer(0)->SetTeam(2);
     m_pxLobby->SetTeamName(1, u"Blue");
     struct Case
@@ -657,7 +657,7 @@ TEST_F(ChatTest, ARecordIsCheckedBeforeItsTextIsRead)
 TEST_F(ChatTest, OnlyTheDedicatedHostSpeaksAsTheServerAndDatagramsNeedAMembersAddress)
 {
     RecordingListener& rxListener = Host(4, 0);
-    ASSERT_EQ(Join(rxListener, 4, IPv4(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
+    ASSERT_EQ(Join(rxListener, 4, IPv4Lobbysystem(10, 0, 0, 4), 0x44, u"Four"), (u32)KELTO_RSDR_NONE);
     const Kelto_Lobby_Player* pxFour = m_pxLobby->GetPlayer(0);
 
     // A player claims to be the server: it speaks as itself.
@@ -671,12 +671,12 @@ TEST_F(ChatTest, OnlyTheDedicatedHostSpeaksAsTheServerAndDatagramsNeedAMembersAd
     Kelto_TestAssertCapture xCapture;
     Kelto_Chat::ClearIncoming();
     const std::vector<u8> aucText = Bytes(Record(u"hi", false));
-    EXPECT_TRUE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4(10, 0, 0, 9)), 0, aucText.data(), (u32)aucText.size()));
+    EXPECT_TRUE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4Lobbysystem(10, 0, 0, 9)), 0, aucText.data(), (u32)aucText.size()));
     EXPECT_EQ(Kelto_Chat::GetIncoming(0), nullptr);
-    EXPECT_TRUE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4(10, 0, 0, 4)), 0, aucText.data(), (u32)aucText.size()));
+    EXPECT_TRUE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4Lobbysystem(10, 0, 0, 4)), 0, aucText.data(), (u32)aucText.size()));
     ASSERT_NE(Kelto_Chat::GetIncoming(0), nullptr);
     EXPECT_EQ(std::u16string(Kelto_Chat::GetIncoming(0)->m_wszSenderName), u"Four");
-    EXPECT_FALSE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4(10, 0, 0, 4)), 0, aucText.data(), 3));
+    EXPECT_FALSE(Kelto_LAN_Chat::ReceiveDatagram(Kelto_NetAddress(IPv4Lobbysystem(10, 0, 0, 4)), 0, aucText.data(), 3));
 }
 
 TEST_F(ChatTest, MutePositionsFollowSignedClientIDs)
@@ -1021,7 +1021,7 @@ TEST_F(LobbyDecisionTest, ATestMigrationSendsTheBandsBeforeTheGameState)
     EnableMigration();
     RecordingListener& rxListener = Lobby(true, 2, {{1, 4, true, 0}, {2, 0, false, 1}, {3, 0, false, 0}});
     Kelto_Lobby_System::GetLobby()->SetHostClientID(1);
-    rxListener.m_xPeers = {{1, IPv4(127, 0, 0, 1)}, {2, IPv4(10, 0, 0, 2)}, {3, IPv4(10, 0, 0, 3)}};
+    rxListener.m_xPeers = {{1, IPv4Lobbysystem(127, 0, 0, 1)}, {2, IPv4Lobbysystem(10, 0, 0, 2)}, {3, IPv4Lobbysystem(10, 0, 0, 3)}};
     for (u32 u = 0; u < 3; ++u)
         Kelto_Lobby_System::GetPlayer(u)->ClearStatusChanged();
     rxListener.m_axSent.clear();
@@ -1090,9 +1090,9 @@ TEST_F(LobbyDecisionTest, AReconnectionClaimsOnlyAMissingPlayerFromItsOwnAddress
         u32 uClientIDOfNine;
     };
     const Case axCases[] = {
-        {"from another address", 20, IPv4(10, 0, 0, 8), KELTO_RSDR_KICKED, 0},
-        {"from its own address", 21, IPv4(10, 0, 0, 9), KELTO_RSDR_NONE, 21},
-        {"a second time", 22, IPv4(10, 0, 0, 9), KELTO_RSDR_KICKED, 21},
+        {"from another address", 20, IPv4Lobbysystem(10, 0, 0, 8), KELTO_RSDR_KICKED, 0},
+        {"from its own address", 21, IPv4Lobbysystem(10, 0, 0, 9), KELTO_RSDR_NONE, 21},
+        {"a second time", 22, IPv4Lobbysystem(10, 0, 0, 9), KELTO_RSDR_KICKED, 21},
     };
     for (const Case& rxCase : axCases)
     {

@@ -67,7 +67,7 @@ const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, SteeredLobbyAPI> s_xSteered(TEST
 
 std::vector<u32> g_auStateEvents;
 bool g_bCreateFails = false;
-bool RecordEvent(u32 uEvent, const void* pData)
+bool RecordEventMatchmaking(u32 uEvent, const void* pData)
 {
     if (uEvent == KELTO_MATCHMAKING_EVENT_STATE_CHANGED)
         g_auStateEvents.push_back(*static_cast<const u32*>(pData) & 0xFFFF);
@@ -384,7 +384,7 @@ protected:
         Kelto_Matchmaking_System::ResetForTest();
         Kelto_Matchmaking_System::SetProjectHooks(kxHooks);
         Kelto_Matchmaking_System::Initialise(nullptr);
-        Kelto_Matchmaking_System::SetEventCallback(&RecordEvent);
+        Kelto_Matchmaking_System::SetEventCallback(&RecordEventMatchmaking);
     }
     void TearDown() override
     {

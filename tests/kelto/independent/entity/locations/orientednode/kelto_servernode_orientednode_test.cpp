@@ -20,7 +20,7 @@ bool Near(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
     return (a - b).MagnitudeSquared() < 1e-5f;
 }
 
-class Sink : public Kelto_PropertySink
+class SinkServernodeOrientednode : public Kelto_PropertySink
 {
 public:
     void AddProperty(u32 uID, const Kelto_Any_Type& xValue, u32, u32 uAccess, const char* szName,
@@ -68,7 +68,7 @@ TEST_F(OrientedNodeTest, ANewNodeFacesAlongTheIdentity)
     ASSERT_TRUE(xNode.GetProperty(Kelto_ServerEntity_Node::PROPERTY_IS_OCCUPIED, xValue, xNoArgument));
 
     // The listing shows the up column itself, the opposite of what a read answers.
-    Sink xSink;
+    SinkServernodeOrientednode xSink;
     xNode.EnumerateProperties(xSink);
     const std::vector<std::pair<std::string, std::string>> axExpected = {
         {"Is Occupied", "Whether this object is occupied by an AI or not."},

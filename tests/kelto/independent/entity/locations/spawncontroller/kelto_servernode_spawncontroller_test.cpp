@@ -250,7 +250,7 @@ TEST_F(SpawnControllerTest, ManualControllerRefusesSetMaxInPlayButThePropertySet
 }
 
 // A controller chunk of the given version with a stored timer and time span.
-std::vector<u8> ControllerChunk(u32 uVersion, f32 fTimer, f32 fMin, f32 fMax)
+std::vector<u8> ControllerChunkServernodeSpawncontroller(u32 uVersion, f32 fTimer, f32 fMin, f32 fMax)
 {
     Kelto_Chunk_Memory_Stream xOut(512, true);
     xOut << uVersion;
@@ -293,7 +293,7 @@ TEST_F(SpawnControllerTest, ChunkVersionsTimerAndTimeSpanClamp)
     u32 uGuid = 5260;
     for (const auto& x : axCases)
     {
-        const std::vector<u8> auc = ControllerChunk(x.uVersion, x.fTimer, x.fMin, x.fMax);
+        const std::vector<u8> auc = ControllerChunkServernodeSpawncontroller(x.uVersion, x.fTimer, x.fMin, x.fMax);
         Controller xRead(uGuid++);
         Kelto_Chunk_Memory_Stream xIn((u32)auc.size(), (const void*)auc.data());
         xRead.ReadFromChunkStream(xIn);
@@ -324,7 +324,7 @@ TEST_F(SpawnControllerTest, ChunkVersionsTimerAndTimeSpanClamp)
 TEST_F(SpawnControllerTest, ChunkCountsBeyondTheDataAreRefused)
 {
     Kelto_TestAssertCapture xCapture;
-    std::vector<u8> auc = ControllerChunk(6, 0.0f, 1.0f, 1.0f);
+    std::vector<u8> auc = ControllerChunkServernodeSpawncontroller(6, 0.0f, 1.0f, 1.0f);
     // Claim far more links than bytes follow: the count word sits after the type scheme.
     Kelto_Chunk_Memory_Stream xFind(512, true);
     xFind << u32(6);
@@ -504,7 +504,7 @@ namespace
 TEST_F(SpawnControllerTest, TheOldestLayoutsUnlistedInPlayCountIsNotKept)
 {
     // Version 1 stores an in-play count but no GUIDs: a huge count must neither be allocated nor block the quota.
-    std::vector<u8> auc = ControllerChunk(1, 0.0f, 1.0f, 1.0f);
+    std::vector<u8> auc = ControllerChunkServernodeSpawncontroller(1, 0.0f, 1.0f, 1.0f);
     const size_t uAt = auc.size() - 8;
     auc[uAt] = 0xFF;
     auc[uAt + 1] = 0xFF;

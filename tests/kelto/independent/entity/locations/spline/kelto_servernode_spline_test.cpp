@@ -15,12 +15,12 @@ namespace
 {
 typedef NodeFixture SplineNodeTest;
 
-bool Near(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+bool NearServernodeSpline(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
 {
     return (a - b).MagnitudeSquared() < 1e-6f;
 }
 
-bool Near(const Kelto_Quat& a, const Kelto_Quat& b)
+bool NearServernodeSpline(const Kelto_Quat& a, const Kelto_Quat& b)
 {
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f &&
            std::fabs(a.w - b.w) < 1e-5f;
@@ -59,21 +59,21 @@ TEST_F(SplineNodeTest, DistancesAreClampedToTheCurveAndOnlyTheOrientedFormSaysSo
         Kelto_Vector_3 xPosition;
         Kelto_Quat xOrientation(1, 1, 1, 1);
         const float fReturned = xSpline.SampleAtDistance(c.fDistance, xPosition, c.bOriented ? &xOrientation : nullptr);
-        EXPECT_TRUE(Near(xPosition, c.xPosition)) << c.fDistance;
+        EXPECT_TRUE(NearServernodeSpline(xPosition, c.xPosition)) << c.fDistance;
         EXPECT_FLOAT_EQ(fReturned, c.fReturned) << c.fDistance << " oriented " << c.bOriented;
     }
     // Beyond the end the orientation is the last point's.
     Kelto_Vector_3 xPosition;
     Kelto_Quat xOrientation;
     xSpline.SampleAtDistance(99.0f, xPosition, &xOrientation);
-    EXPECT_TRUE(Near(xOrientation, Kelto_Quat(0, std::sin(0.5f), 0, std::cos(0.5f))));
+    EXPECT_TRUE(NearServernodeSpline(xOrientation, Kelto_Quat(0, std::sin(0.5f), 0, std::cos(0.5f))));
 
     // A straight segment's tangent is its chord, found by distance or by parameter.
     Kelto_Vector_3 xTangent;
     xSpline.SampleTangentAtDistance(5.0f, xTangent);
-    EXPECT_TRUE(Near(xTangent, Kelto_Vector_3(10, 0, 0)));
+    EXPECT_TRUE(NearServernodeSpline(xTangent, Kelto_Vector_3(10, 0, 0)));
     xSpline.GetTangentAtParameter(0.75f, xTangent);
-    EXPECT_TRUE(Near(xTangent, Kelto_Vector_3(0, 0, 10)));
+    EXPECT_TRUE(NearServernodeSpline(xTangent, Kelto_Vector_3(0, 0, 10)));
 }
 
 TEST_F(SplineNodeTest, ParameterRunsFromTheFirstRealPointToTheLast)
@@ -97,10 +97,10 @@ TEST_F(SplineNodeTest, ParameterRunsFromTheFirstRealPointToTheLast)
         Kelto_Vector_3 xPosition;
         Kelto_Quat xOrientation;
         xSpline.SampleAtParameter(c.t, xPosition, &xOrientation);
-        EXPECT_TRUE(Near(xPosition, c.xPosition)) << c.t;
-        EXPECT_TRUE(Near(xOrientation, c.xOrientation)) << c.t;
+        EXPECT_TRUE(NearServernodeSpline(xPosition, c.xPosition)) << c.t;
+        EXPECT_TRUE(NearServernodeSpline(xOrientation, c.xOrientation)) << c.t;
         xSpline.SampleAtParameter(c.t, xPosition, nullptr);
-        EXPECT_TRUE(Near(xPosition, c.xPosition)) << c.t;
+        EXPECT_TRUE(NearServernodeSpline(xPosition, c.xPosition)) << c.t;
     }
 }
 
@@ -118,13 +118,13 @@ TEST_F(SplineNodeTest, ACurveOfNoLengthSpreadsTheParameterOverItsSegmentsOnlyFor
     Kelto_Vector_3 xPosition;
     Kelto_Quat xOrientation;
     xSpline.SampleAtParameter(0.5f, xPosition, &xOrientation);
-    EXPECT_TRUE(Near(xPosition, Kelto_Vector_3(10, 0, 0))) << "start of the second segment";
-    EXPECT_TRUE(Near(xOrientation, Kelto_Quat(0, std::sin(0.25f), 0, std::cos(0.25f))));
+    EXPECT_TRUE(NearServernodeSpline(xPosition, Kelto_Vector_3(10, 0, 0))) << "start of the second segment";
+    EXPECT_TRUE(NearServernodeSpline(xOrientation, Kelto_Quat(0, std::sin(0.25f), 0, std::cos(0.25f))));
     xSpline.SampleAtParameter(0.5f, xPosition, nullptr);
-    EXPECT_TRUE(Near(xPosition, Kelto_Vector_3(0, 0, 0))) << "distance 0";
+    EXPECT_TRUE(NearServernodeSpline(xPosition, Kelto_Vector_3(0, 0, 0))) << "distance 0";
     // Far past the end the last segment's end holds.
     xSpline.SampleAtParameter(7.0f, xPosition, &xOrientation);
-    EXPECT_TRUE(Near(xPosition, Kelto_Vector_3(10, 0, 10)));
+    EXPECT_TRUE(NearServernodeSpline(xPosition, Kelto_Vector_3(10, 0, 10)));
 }
 
 TEST_F(SplineNodeTest, AnOrientationThatIsNotANumberIsReportedAndTheSegmentStartIsUsed)
@@ -141,7 +141,7 @@ TEST_F(SplineNodeTest, AnOrientationThatIsNotANumberIsReportedAndTheSegmentStart
     Kelto_Quat xOrientation;
     xSpline.SampleAtDistance(5.0f, xPosition, &xOrientation);
     EXPECT_TRUE(xCapture.Has("Spline orientation check failed, this will cause a crash at some point. Spline guid is 5904"));
-    EXPECT_TRUE(Near(xOrientation, Kelto_Quat(0, 0, 0, 1)));
+    EXPECT_TRUE(NearServernodeSpline(xOrientation, Kelto_Quat(0, 0, 0, 1)));
     // The segment that starts at the broken point has nothing sound to fall back to.
     xCapture.Clear();
     xSpline.SampleAtDistance(15.0f, xPosition, &xOrientation);

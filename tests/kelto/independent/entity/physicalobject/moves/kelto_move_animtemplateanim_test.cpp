@@ -9,7 +9,7 @@ using namespace kelto_move_test;
 
 namespace
 {
-const u32 GUID = 23201;
+const u32 MOVE_ANIMTEMPLATEANIM_GUID = 23201;
 typedef Kelto_Move_AnimTemplateAnim<Kelto_Move> TemplateMove;
 
 class AnimTemplateMoveTest : public MoveFixture
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(AnimTemplateMoveTest, InterpolationLastsWhatIsLeftOfTheTemplateButAtLeastAFifthOfASecond)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     xOwner.Animation().m_axAnims[0x61].fLength = 1.0f;
     TemplateMove* pxMove = new TemplateMove(&xOwner.System());
     EXPECT_EQ(pxMove->GetHash(), Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"));
@@ -91,7 +91,7 @@ TEST_F(AnimTemplateMoveTest, InterpolationLastsWhatIsLeftOfTheTemplateButAtLeast
 
 TEST_F(AnimTemplateMoveTest, FlagsChooseWhatDrivesTheObject)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     xOwner.Animation().m_axAnims[0x61].fLength = 1.0f;
     TemplateMove* pxMove = new TemplateMove(&xOwner.System());
     Step();
@@ -111,7 +111,7 @@ TEST_F(AnimTemplateMoveTest, FlagsChooseWhatDrivesTheObject)
 
 TEST_F(AnimTemplateMoveTest, NeverStartsByItselfAndRefusesShortOrNonFiniteRequests)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     xOwner.Animation().m_axAnims[0x61].fLength = 1.0f;
     TemplateMove* pxMove = new TemplateMove(&xOwner.System());
     EXPECT_FALSE(pxMove->CanStart());
@@ -129,7 +129,7 @@ TEST_F(AnimTemplateMoveTest, NeverStartsByItselfAndRefusesShortOrNonFiniteReques
 
 TEST_F(AnimTemplateMoveTest, EndingTellsTheSequenceHandlerAndLeavesTheAnimationPlaying)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     xOwner.Animation().m_axAnims[0x61].fLength = 1.0f;
     new TemplateMove(&xOwner.System());
     Step();
@@ -155,7 +155,7 @@ TEST_F(AnimTemplateMoveTest, EndingTellsTheSequenceHandlerAndLeavesTheAnimationP
 
 TEST_F(AnimTemplateMoveTest, UnknownTemplateAbortsTheMoveOnItsFirstUpdate)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     TemplateMove* pxMove = new TemplateMove(&xOwner.System());
     Step();
     Kelto_Message_MoveStart_AnimTemplate xUnknown = Interpolating(0.0f);

@@ -7,7 +7,7 @@ using namespace kelto_move_test;
 
 namespace
 {
-const u32 GUID = 23001;
+const u32 MOVE_GUID = 23001;
 const u32 ANIM = 0xA11A;
 
 class MoveTest : public MoveFixture
@@ -18,7 +18,7 @@ TEST_F(MoveTest, TracklessMoveFinishesAtItsFirstUpdateAndSaysSoWhenControlledHer
 {
     for (bool bLocal : {true, false})
     {
-        OwnerObj xOwner(GUID);
+        OwnerObj xOwner(MOVE_GUID);
         xOwner.System().m_bLocal = bLocal;
         std::vector<std::string> asLog;
         TestMove* pxMove = new TestMove(&xOwner.System(), 7, &asLog);
@@ -46,7 +46,7 @@ TEST_F(MoveTest, StartTypeThreeTrackStartsTheFrameAfterTheAnimationFinished)
     // The tracks outlive the owner, whose shutdown ends the move.
     Kelto_MoveData_Animation xAnimation(ANIM, 0, 0, 0);
     Kelto_MoveData_PositionInterpolation xPosition;
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_GUID);
     xOwner.Animation().m_axAnims[ANIM].fLength = 1.0f;
     xPosition.SetStartType(Kelto_MoveData::START_AFTER_ANIMATION);
     xPosition.SetFinal(Kelto_AVector3(4.0f, 0.0f, 0.0f));
@@ -96,7 +96,7 @@ TEST_F(MoveTest, HandOverEndsTheOldMoveWithAbortWhenLoopingAndFinishedOtherwise)
     for (const Case& c : {Case{true, KELTO_MSG_MOVE_ABORT}, Case{false, KELTO_MSG_MOVE_FINISHED}})
     {
         Kelto_MoveData_Animation xAnimation(ANIM, 0, 0, 0);
-        OwnerObj xOwner(GUID);
+        OwnerObj xOwner(MOVE_GUID);
         xOwner.System().m_bLocal = true;
         xOwner.Animation().m_axAnims[ANIM].fLength = 5.0f;
         TestMove* pxFirst = new TestMove(&xOwner.System(), 1);
@@ -126,7 +126,7 @@ TEST_F(MoveTest, HandOverEndsTheOldMoveWithAbortWhenLoopingAndFinishedOtherwise)
 
 TEST_F(MoveTest, FailedStartOfTheNextMoveEndsTheChain)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_GUID);
     TestMove* pxFirst = new TestMove(&xOwner.System(), 1);
     TestMove* pxNext = new TestMove(&xOwner.System(), 2);
     pxNext->m_bCanStart = true;
@@ -141,7 +141,7 @@ TEST_F(MoveTest, FailedStartOfTheNextMoveEndsTheChain)
 
 TEST_F(MoveTest, NextMovesAreTriedLowerSubtreeHigherSubtreeThenNode)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_GUID);
     std::vector<std::string> asLog;
     TestMove* pxFirst = new TestMove(&xOwner.System(), 1);
     TestMove* pxH1 = new TestMove(&xOwner.System(), 10, &asLog);
@@ -167,7 +167,7 @@ TEST_F(MoveTest, NextMovesAreTriedLowerSubtreeHigherSubtreeThenNode)
 TEST_F(MoveTest, StuckTimeoutAbortsAfterTwoSecondsAndSlowRequestsResetIt)
 {
     Kelto_MoveData_Animation xAnimation(ANIM, 0, 0, 0);
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_GUID);
     TestMove* pxMove = new TestMove(&xOwner.System(), 1);
     xOwner.Animation().m_axAnims[ANIM].fLength = 100.0f;
     pxMove->m_pxAnimation = &xAnimation;
@@ -205,7 +205,7 @@ TEST_F(MoveTest, StuckTimeoutAbortsAfterTwoSecondsAndSlowRequestsResetIt)
 TEST_F(MoveTest, OwnerReportsTheSystemsMotionOnlyUnderTheMovesControls)
 {
     Kelto_MoveData_PositionInterpolation xPosition;
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVE_GUID);
     xOwner.SetTransform(Kelto_Vector_3(1.0f, 2.0f, 3.0f), Kelto_Maths::IdentityMatrix3x3);
     xPosition.SetFinal(Kelto_AVector3(9.0f, 2.0f, 3.0f));
     xPosition.SetDuration(1.0f);

@@ -13,7 +13,7 @@ using namespace kelto_move_test;
 
 namespace
 {
-const u32 ANIM = 0xA11A;
+const u32 MOVEDATA_ANIM = 0xA11A;
 typedef Kelto_MoveData_Animation Track;
 
 TEST(MoveDataAnimation, ControllerFlagsAndBlendFollowTheTrackSettings)
@@ -39,8 +39,8 @@ TEST(MoveDataAnimation, ControllerFlagsAndBlendFollowTheTrackSettings)
     for (const Case& c : axCases)
     {
         AnimationDouble xAnimation;
-        xAnimation.m_axAnims[ANIM].fLength = 2.0f;
-        Track xTrack(ANIM, 0x100, 3, 0);
+        xAnimation.m_axAnims[MOVEDATA_ANIM].fLength = 2.0f;
+        Track xTrack(MOVEDATA_ANIM, 0x100, 3, 0);
         xTrack.m_fTweenInDuration = c.fTweenIn;
         xTrack.m_fTweenOutDuration = c.fTweenOut;
         xTrack.m_uFlags = c.uTrackFlags;
@@ -53,8 +53,8 @@ TEST(MoveDataAnimation, ControllerFlagsAndBlendFollowTheTrackSettings)
     }
     // Bits 3 and 4 leave out their controller flags.
     AnimationDouble xAnimation;
-    xAnimation.m_axAnims[ANIM].fLength = 2.0f;
-    Track xTrack(ANIM, 0, 0, 0);
+    xAnimation.m_axAnims[MOVEDATA_ANIM].fLength = 2.0f;
+    Track xTrack(MOVEDATA_ANIM, 0, 0, 0);
     xTrack.m_uFlags |= Track::FLAG_NO_FLAGS_1400000 | Track::FLAG_NO_FLAGS_1800000;
     ASSERT_TRUE(xTrack.Start(false, &xAnimation));
     EXPECT_EQ(xAnimation.Last().uFlags, 0x1u | 0x2u);
@@ -63,8 +63,8 @@ TEST(MoveDataAnimation, ControllerFlagsAndBlendFollowTheTrackSettings)
 TEST(MoveDataAnimation, DurationIsConsumedByTheStartThatAppliesIt)
 {
     AnimationDouble xAnimation;
-    xAnimation.m_axAnims[ANIM].fLength = 2.0f;
-    Track xTrack(ANIM, 0, 0, 0);
+    xAnimation.m_axAnims[MOVEDATA_ANIM].fLength = 2.0f;
+    Track xTrack(MOVEDATA_ANIM, 0, 0, 0);
     xTrack.m_fDuration = 3.0f;
     ASSERT_TRUE(xTrack.Start(false, &xAnimation));
     EXPECT_EQ(xAnimation.Last().fDuration, 3.0f);
@@ -78,9 +78,9 @@ TEST(MoveDataAnimation, DurationIsConsumedByTheStartThatAppliesIt)
 TEST(MoveDataAnimation, UpdateEndAndFailures)
 {
     AnimationDouble xAnimation;
-    xAnimation.m_axAnims[ANIM].fLength = 2.0f;
+    xAnimation.m_axAnims[MOVEDATA_ANIM].fLength = 2.0f;
     {
-        Track xTrack(ANIM, 0, 0, 0);
+        Track xTrack(MOVEDATA_ANIM, 0, 0, 0);
         xTrack.m_uFlags = 0;
         ASSERT_TRUE(xTrack.Start(false, &xAnimation));
         EXPECT_FALSE(xTrack.Update(0.1f)) << "bit 1 clear: the track ends at once";
@@ -88,18 +88,18 @@ TEST(MoveDataAnimation, UpdateEndAndFailures)
     }
     for (bool bLoop : {false, true})
     {
-        Track xTrack(ANIM, 0, 0, 0);
+        Track xTrack(MOVEDATA_ANIM, 0, 0, 0);
         ASSERT_TRUE(xTrack.Start(bLoop, &xAnimation));
         EXPECT_TRUE(xTrack.Update(0.1f));
         xTrack.End();
         EXPECT_EQ(xAnimation.Last().bFinished, bLoop) << "only a looping animation is finished by End";
     }
     Kelto_TestAssertCapture xAsserts;
-    Track xMissingGroup(ANIM, 0, 0, 0x99);
+    Track xMissingGroup(MOVEDATA_ANIM, 0, 0, 0x99);
     ASSERT_TRUE(xMissingGroup.Start(false, &xAnimation));
     EXPECT_EQ(xAnimation.Last().uGroup, 0u);
     EXPECT_TRUE(xAsserts.Has("Unable to find parent group with hash 0x00000099 for move 0x00000000: \"*NO MOVE*\""));
-    Track xKnownGroup(ANIM, 0, 0, 0x60);
+    Track xKnownGroup(MOVEDATA_ANIM, 0, 0, 0x60);
     ASSERT_TRUE(xKnownGroup.Start(false, &xAnimation));
     EXPECT_EQ(xAnimation.Last().uGroup, 0x60u);
 

@@ -10,7 +10,7 @@ using namespace kelto_move_test;
 
 namespace
 {
-const u32 GUID = 23101;
+const u32 MOVEMENT_SYSTEM_GUID = 23101;
 
 class MovementSystemTest : public MoveFixture
 {
@@ -19,8 +19,8 @@ class MovementSystemTest : public MoveFixture
 TEST_F(MovementSystemTest, DeferredUpdatesEnrolOnceAndRunInOwnerGuidOrder)
 {
     std::vector<std::string> asLog;
-    OwnerObj xHigh(GUID + 1);
-    OwnerObj xLow(GUID);
+    OwnerObj xHigh(MOVEMENT_SYSTEM_GUID + 1);
+    OwnerObj xLow(MOVEMENT_SYSTEM_GUID);
     TestMove* pxHigh = new TestMove(&xHigh.System(), 2, &asLog);
     TestMove* pxLow = new TestMove(&xLow.System(), 1, &asLog);
     pxHigh->SetLooping(true);
@@ -46,8 +46,8 @@ TEST_F(MovementSystemTest, DeferredUpdatesEnrolOnceAndRunInOwnerGuidOrder)
 TEST_F(MovementSystemTest, SystemDestroyedDuringTheDeferredPassIsNotUpdated)
 {
     std::vector<std::string> asLog;
-    OwnerObj* pxLow = new OwnerObj(GUID);
-    OwnerObj xHigh(GUID + 1);
+    OwnerObj* pxLow = new OwnerObj(MOVEMENT_SYSTEM_GUID);
+    OwnerObj xHigh(MOVEMENT_SYSTEM_GUID + 1);
     TestMove* pxVictim = new TestMove(&xHigh.System(), 2, &asLog);
     pxVictim->SetLooping(true);
     TestMove* pxKiller = new TestMove(&pxLow->System(), 1, &asLog);
@@ -70,31 +70,31 @@ TEST_F(MovementSystemTest, SystemDestroyedDuringTheDeferredPassIsNotUpdated)
 
 TEST_F(MovementSystemTest, NotificationsAreBelievedByWhoSentThem)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     TestMove* pxMove = new TestMove(&xOwner.System(), 5);
     Step();
 
     // The originator ignores its own report.
     xOwner.System().m_bLocal = true;
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr);
 
     // Another client starts the move by hash and does not announce it again.
     xOwner.System().m_bLocal = false;
     TakeSentMoves();
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), pxMove);
     EXPECT_TRUE(TakeSentMoves().empty());
 
     // An abort request takes it away silently, whatever hash it names.
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_ABORT, 0x1234, 0, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_ABORT, 0x1234, 0, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr);
     EXPECT_TRUE(TakeSentMoves().empty());
 }
 
 TEST_F(MovementSystemTest, StartRequestsRespectTheCurrentMoveUnlessForced)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     xOwner.System().m_bLocal = true;
     TestMove* pxOld = new TestMove(&xOwner.System(), 1);
     pxOld->SetLooping(true);
@@ -104,35 +104,35 @@ TEST_F(MovementSystemTest, StartRequestsRespectTheCurrentMoveUnlessForced)
     ASSERT_TRUE(xOwner.System().StartMove(pxOld, nullptr));
     TakeSentMoves();
 
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, 0, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, 0, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), pxOld);
 
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, Kelto_Message_MoveStart::usFLAG_FORCE, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, Kelto_Message_MoveStart::usFLAG_FORCE, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), pxNew);
     EXPECT_FALSE(pxOld->HasFlags(KELTO_MOVEFLAG_NO_ABORT_MESSAGE)) << "the flag gets its value back";
     EXPECT_TRUE(TakeSentMoves().empty()) << "no abort notification, and a requested start is not announced";
 
     // An unknown hash is left to the owner's other handlers.
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_FALSE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 0xDEAD, 0, GUID));
+    EXPECT_FALSE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 0xDEAD, 0, MOVEMENT_SYSTEM_GUID));
     EXPECT_TRUE(xAsserts.Has("Could not start move from message: failed to find move 0x0000DEAD."));
-    EXPECT_FALSE(Request(xOwner.System(), KELTO_MSG_DESTRUCT, 2, 0, GUID));
+    EXPECT_FALSE(Request(xOwner.System(), KELTO_MSG_DESTRUCT, 2, 0, MOVEMENT_SYSTEM_GUID));
 }
 
 TEST_F(MovementSystemTest, ShortRequestPayloadsAreReportedAndChangeNothing)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     TestMove* pxMove = new TestMove(&xOwner.System(), 0x00000002);
     pxMove->SetLooping(true);
     Step();
     Kelto_TestAssertCapture xAsserts;
     for (u32 uSize : {0u, 4u, 7u})
     {
-        EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, 0, GUID, uSize));
+        EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 2, 0, MOVEMENT_SYSTEM_GUID, uSize));
         EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr);
     }
     ASSERT_TRUE(xOwner.System().StartMove(pxMove, nullptr));
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_ABORT, 2, 0, GUID, 3));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_ABORT, 2, 0, MOVEMENT_SYSTEM_GUID, 3));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), pxMove);
     EXPECT_TRUE(xAsserts.Has("Move start payload of 4 bytes (needs 8)"));
     EXPECT_TRUE(xAsserts.Has("Move abort payload of 3 bytes (needs 8)"));
@@ -140,7 +140,7 @@ TEST_F(MovementSystemTest, ShortRequestPayloadsAreReportedAndChangeNothing)
 
 TEST_F(MovementSystemTest, DisabledOwnerAbortsTheMoveAndReportsTheChain)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     xOwner.System().m_bLocal = true;
     xOwner.System().SetSendMoveChainComplete(true);
     TestMove* pxFirst = new TestMove(&xOwner.System(), 0xA);
@@ -167,14 +167,14 @@ TEST_F(MovementSystemTest, DisabledOwnerAbortsTheMoveAndReportsTheChain)
     EXPECT_EQ(axSent[1].uSecond, 0xBu);
 
     // A start request is ignored while the owner does not let the system run.
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 0xA, 0, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 0xA, 0, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr);
 }
 
 TEST_F(MovementSystemTest, ChainEndingByItselfReportsFirstAndLastMove)
 {
     Kelto_MoveData_Animation xAnimation(0xA11A, 0, 0, 0);
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     xOwner.Animation().m_axAnims[0xA11A].fLength = 1.0f;
     xOwner.System().SetSendMoveChainComplete(true);
     TestMove* pxFirst = new TestMove(&xOwner.System(), 0xA);
@@ -200,7 +200,7 @@ TEST_F(MovementSystemTest, ChainEndingByItselfReportsFirstAndLastMove)
 
 TEST_F(MovementSystemTest, MovesThatHandOverForEverStopAfterAPassPerMove)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     TestMove* pxA = new TestMove(&xOwner.System(), 1);
     TestMove* pxB = new TestMove(&xOwner.System(), 2);
     TestMove* pxC = new TestMove(&xOwner.System(), 3);
@@ -221,7 +221,7 @@ TEST_F(MovementSystemTest, MovesThatHandOverForEverStopAfterAPassPerMove)
 TEST_F(MovementSystemTest, RequestDuringTheUpdateLoopIsHeldUntilTheMoveHasRun)
 {
     std::vector<std::string> asLog;
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     TestMove* pxRunning = new TestMove(&xOwner.System(), 1, &asLog);
     pxRunning->SetLooping(true);
     TestMove* pxRequested = new TestMove(&xOwner.System(), 2, &asLog);
@@ -245,7 +245,7 @@ TEST_F(MovementSystemTest, RequestDuringTheUpdateLoopIsHeldUntilTheMoveHasRun)
 
 TEST_F(MovementSystemTest, SuspiciousVelocityIsReportedAndKept)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     Kelto_TestAssertCapture xAsserts;
     xOwner.System().SetVelocity(Kelto_AVector3(200.0f, 149.0f, 0.0f));
     EXPECT_FALSE(xAsserts.Has("Suspicious velocity"));
@@ -257,15 +257,15 @@ TEST_F(MovementSystemTest, SuspiciousVelocityIsReportedAndKept)
 // Two machines' systems for one object: A controls it, B follows.
 TEST_F(MovementSystemTest, StartedMoveReachesTheOtherMachineOnce)
 {
-    OwnerObj xOwnerA(GUID);
+    OwnerObj xOwnerA(MOVEMENT_SYSTEM_GUID);
     xOwnerA.System().m_bLocal = true;
     TestMove* pxMoveA = new TestMove(&xOwnerA.System(), 9);
     pxMoveA->SetLooping(true);
     std::unique_ptr<OwnerObj> pxOwnerB;
     {
-        // Both objects carry one GUID; only the first is in the registry.
+        // Both objects carry one MOVEMENT_SYSTEM_GUID; only the first is in the registry.
         Kelto_TestAssertCapture xAsserts;
-        pxOwnerB.reset(new OwnerObj(GUID));
+        pxOwnerB.reset(new OwnerObj(MOVEMENT_SYSTEM_GUID));
     }
     TestMove* pxMoveB = new TestMove(&pxOwnerB->System(), 9);
     pxMoveB->SetLooping(true);
@@ -279,8 +279,8 @@ TEST_F(MovementSystemTest, StartedMoveReachesTheOtherMachineOnce)
     ASSERT_EQ(axSent.size(), 1u);
     const kelto_network_test::SentMessage xAnnounced = axSent[0];
     EXPECT_EQ(xAnnounced.usID, KELTO_MSG_MOVE_START);
-    EXPECT_EQ(xAnnounced.uFrom, GUID);
-    EXPECT_EQ(xAnnounced.uTo, GUID);
+    EXPECT_EQ(xAnnounced.uFrom, MOVEMENT_SYSTEM_GUID);
+    EXPECT_EQ(xAnnounced.uTo, MOVEMENT_SYSTEM_GUID);
     EXPECT_TRUE(xAnnounced.bGuaranteed);
 
     auto Deliver = [&](Kelto_Movement_System& rxSystem) {
@@ -348,13 +348,13 @@ protected:
 
 TEST_F(MovementSystemServerTest, ServerIgnoresNotificationsUnderTheBaseHooks)
 {
-    OwnerObj xOwner(GUID);
+    OwnerObj xOwner(MOVEMENT_SYSTEM_GUID);
     TestMove* pxMove = new TestMove(&xOwner.System(), 5);
     pxMove->SetFlags(KELTO_MOVEFLAG_NO_START_MESSAGE, true);
     Frame(0.125);
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, Kelto_Message_MoveStart::usFLAG_NOTIFICATION, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr);
-    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, 0, GUID));
+    EXPECT_TRUE(Request(xOwner.System(), KELTO_MSG_MOVE_START, 5, 0, MOVEMENT_SYSTEM_GUID));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), pxMove);
 }
 } // namespace

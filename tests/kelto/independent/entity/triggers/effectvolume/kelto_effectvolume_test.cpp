@@ -23,12 +23,12 @@ Kelto_Volume_Sphere* Sphere(const Kelto_Vector_3& xCentre, f32 fRadius)
     return px;
 }
 
-std::vector<u8> Block(const Params& x)
+std::vector<u8> BlockEffectvolume(const Params& x)
 {
     return Bytes([&](Kelto_Chunk_Stream& s) { x.WriteToChunkStream(s); });
 }
 
-bool ReadBlock(Params& rx, const std::vector<u8>& auc, u32* puLeft = nullptr)
+bool ReadBlockEffectvolume(Params& rx, const std::vector<u8>& auc, u32* puLeft = nullptr)
 {
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
     const bool b = rx.ReadFromChunkStream(xStream);
@@ -148,10 +148,10 @@ TEST(EffectVolumeParameters, EveryKindGoesRoundInOrderAndHDRKeepsItsStoredOrder)
     AddEveryKind(x);
     x.GetVolumeGroup().AddVolume(Sphere(Kelto_Vector_3(1, 2, 3), 4));
     x.GetFalloffVolumeGroup().AddVolume(Sphere(Kelto_Vector_3(1, 2, 3), 2));
-    const std::vector<u8> auc = Block(x);
+    const std::vector<u8> auc = BlockEffectvolume(x);
     Params xRead;
     u32 uLeft = 99;
-    ASSERT_TRUE(ReadBlock(xRead, auc, &uLeft));
+    ASSERT_TRUE(ReadBlockEffectvolume(xRead, auc, &uLeft));
     EXPECT_EQ(uLeft, 0u);
     EXPECT_EQ(auc[0], 2) << "written at version 2";
     ASSERT_EQ(xRead.GetNumberOfEffects(), 6u);
@@ -160,7 +160,7 @@ TEST(EffectVolumeParameters, EveryKindGoesRoundInOrderAndHDRKeepsItsStoredOrder)
         EXPECT_EQ(xRead.GetEffect(u)->GetTypeHash(), auHashes[u]) << u;
     EXPECT_EQ(xRead.GetFadeInTime(), 1.5f);
     EXPECT_EQ(xRead.GetPriority(), 3u);
-    EXPECT_EQ(Block(xRead), auc);
+    EXPECT_EQ(BlockEffectvolume(xRead), auc);
     EXPECT_TRUE(xRead.GetVolumeGroup().ContainsPoint(Kelto_Vector_3(1, 2, 6.5f)));
     EXPECT_NEAR(xRead.GetFalloffFraction(Kelto_Vector_3(2, 2, 3)), 0.75f, 1e-6f);
 
@@ -200,7 +200,7 @@ TEST(EffectVolumeParameters, OlderVersionsAndRefusedBlocks)
     AddEveryKind(xSource);
     xSource.GetVolumeGroup().AddVolume(Sphere(Kelto_Vector_3(0, 0, 0), 4));
     const std::vector<u8> aucMain = GroupBytes(xSource.GetVolumeGroup());
-    std::vector<u8> aucEffects = Block(xSource);
+    std::vector<u8> aucEffects = BlockEffectvolume(xSource);
     // The effects alone: after version, two fade times, priority and count, before the two groups.
     const std::vector<u8> aucFalloff = GroupBytes(xSource.GetFalloffVolumeGroup());
     aucEffects = std::vector<u8>(aucEffects.begin() + 20, aucEffects.end() - aucFalloff.size() - aucMain.size());
@@ -217,7 +217,7 @@ TEST(EffectVolumeParameters, OlderVersionsAndRefusedBlocks)
         Params x;
         x.GetFalloffVolumeGroup().AddVolume(Sphere(Kelto_Vector_3(0, 0, 0), 9));
         u32 uLeft = 99;
-        EXPECT_TRUE(ReadBlock(x, auc, &uLeft)) << uVersion;
+        EXPECT_TRUE(ReadBlockEffectvolume(x, auc, &uLeft)) << uVersion;
         EXPECT_EQ(uLeft, 0u) << uVersion;
         EXPECT_EQ(x.GetNumberOfEffects(), 6u) << uVersion;
         EXPECT_EQ(x.GetFalloffVolumeGroup().GetNumberOfVolumes(), 0u) << "emptied, and no falloff group before 2";
@@ -260,7 +260,7 @@ TEST(EffectVolumeParameters, OlderVersionsAndRefusedBlocks)
     {
         Params x;
         Kelto_TestAssertCapture xCapture;
-        EXPECT_FALSE(ReadBlock(x, r.aucBlock)) << r.szName;
+        EXPECT_FALSE(ReadBlockEffectvolume(x, r.aucBlock)) << r.szName;
         EXPECT_TRUE(xCapture.Has(r.szReport)) << r.szName << ": " << xCapture.Text();
         EXPECT_EQ(x.GetNumberOfEffects(), r.uEffectsKept) << r.szName;
     }
@@ -295,7 +295,7 @@ TEST(EffectVolumeParameters, EffectsMakeTheirStatesAndTheListCanBeEdited)
     EXPECT_EQ(x.GetNumberOfEffects(), 5u);
     while (x.GetNumberOfEffects() > 0)
         x.RemoveEffect(0);
-    EXPECT_EQ(Block(x).size(), 20u + 2 * GroupBytes(x.GetVolumeGroup()).size());
+    EXPECT_EQ(BlockEffectvolume(x).size(), 20u + 2 * GroupBytes(x.GetVolumeGroup()).size());
 }
 
 TEST(EffectVolumeParameters, ParticleEffectsNamedByAVolumeAreListedWhileItHoldsThem)
@@ -318,7 +318,7 @@ TEST_F(EffectVolumeTest, ClientsHoldTheVolumeExactlyWhileItIsActive)
     Params xSource;
     AddEveryKind(xSource);
     xSource.GetVolumeGroup().AddVolume(Sphere(Kelto_Vector_3(0, 0, 0), 4));
-    const std::vector<u8> aucParams = Block(xSource);
+    const std::vector<u8> aucParams = BlockEffectvolume(xSource);
     Kelto_ServerEntity_EffectVolume* pxServer = Load(VOLUME, aucParams, false);
     EXPECT_FALSE(pxServer->IsInUpdatableList());
     EXPECT_TRUE(pxServer->IsWrittenToEntityChunk());
@@ -332,7 +332,7 @@ TEST_F(EffectVolumeTest, ClientsHoldTheVolumeExactlyWhileItIsActive)
         Pass();
         Kelto_ClientEntity_EffectVolume* pxClient = Kelto_ClientEntity_EffectVolume::FindByGUID(VOLUME);
         ASSERT_NE(pxClient, nullptr) << uRound;
-        EXPECT_EQ(Block(pxClient->GetParameters()), aucParams) << "the same parameters";
+        EXPECT_EQ(BlockEffectvolume(pxClient->GetParameters()), aucParams) << "the same parameters";
         EXPECT_FALSE(xCapture.Has("bytes unread")) << xCapture.Text();
         pxServer->SetActive(false);
         Pass();
@@ -364,7 +364,7 @@ TEST_F(EffectVolumeTest, ClientsHoldTheVolumeExactlyWhileItIsActive)
 
 TEST_F(EffectVolumeTest, AddEffectMakesKnownKindsOnly)
 {
-    Kelto_ServerEntity_EffectVolume* px = Load(VOLUME, Block(Params()), true);
+    Kelto_ServerEntity_EffectVolume* px = Load(VOLUME, BlockEffectvolume(Params()), true);
     Kelto_EffectVolume_Effect* pxEffect = px->AddEffect(0x85E30304u);
     ASSERT_NE(pxEffect, nullptr);
     EXPECT_EQ(px->GetNumberOfEffects(), 1u);
@@ -392,7 +392,7 @@ TEST_F(EffectVolumeTest, ClientCreationRefusesOtherMessagesAndReportsUnreadBytes
     Kelto_Network::FreeMessage(pxMessage);
     EXPECT_TRUE(xCapture.Has("can only create from create message"));
 
-    std::vector<u8> auc = Block(Params());
+    std::vector<u8> auc = BlockEffectvolume(Params());
     auc.resize(auc.size() + 3, 0);
     Kelto_ClientEntity_EffectVolume* px =
         CreateClient<Kelto_ClientEntity_EffectVolume>(VOLUME, KeltoEntityClass_EffectVolume, auc);
@@ -410,10 +410,10 @@ TEST(EffectVolumeParameters, AnEffectWhoseBaseBlockNamesAnotherHashStillReadsBac
         xEmpty.Write(x, false);
     });
     Params x;
-    ASSERT_TRUE(ReadBlock(x, auc));
+    ASSERT_TRUE(ReadBlockEffectvolume(x, auc));
     EXPECT_EQ(x.GetEffect(0)->GetTypeHash(), 0x404u) << "kept as stored";
-    EXPECT_EQ(Block(x), auc) << "the list names the kind, the base block keeps what it held";
+    EXPECT_EQ(BlockEffectvolume(x), auc) << "the list names the kind, the base block keeps what it held";
     Params xAgain;
-    ASSERT_TRUE(ReadBlock(xAgain, Block(x)));
+    ASSERT_TRUE(ReadBlockEffectvolume(xAgain, BlockEffectvolume(x)));
     EXPECT_EQ(static_cast<Kelto_EffectVolume_Effect_Weather*>(xAgain.GetEffect(0))->m_uWeatherHash, 0xBEEFu);
 }

@@ -19,8 +19,8 @@ using namespace kelto_triggers_test;
 
 namespace
 {
-typedef Kelto_ServerEntity_FlowGraphBlock Block;
-const u32 GUID = 26000;
+typedef Kelto_ServerEntity_FlowGraphBlock BlockFlowgraphblock;
+const u32 FLOWGRAPHBLOCK_GUID = 26000;
 
 struct Input
 {
@@ -53,14 +53,14 @@ std::vector<u8> BlockChunk(const std::vector<Input>& axInputs, u32 uVersion = 1,
     });
 }
 
-std::vector<u8> Word(u32 u)
+std::vector<u8> WordFlowgraphblock(u32 u)
 {
     std::vector<u8> auc(4);
     std::memcpy(auc.data(), &u, 4);
     return auc;
 }
 
-void Message(u16 usID, u32 uTo, const std::vector<u8>& aucData)
+void MessageFlowgraphblock(u16 usID, u32 uTo, const std::vector<u8>& aucData)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), 0, aucData.data());
     pxMessage->SetToGuid(uTo);
@@ -68,7 +68,7 @@ void Message(u16 usID, u32 uTo, const std::vector<u8>& aucData)
     Kelto_Network::SendMessage(pxMessage, true, false);
 }
 
-bool Property(Block& xBlock, u32 uHash, bool& rbValue)
+bool Property(BlockFlowgraphblock& xBlock, u32 uHash, bool& rbValue)
 {
     Kelto_Any_Type xValue;
     return xBlock.GetProperty(uHash, xValue, Kelto_Any_Type()) && xValue.GetValue(rbValue);
@@ -77,15 +77,15 @@ bool Property(Block& xBlock, u32 uHash, bool& rbValue)
 class FlowGraphBlockTest : public TriggerFixture
 {
 protected:
-    Block* MakeBlock(const std::vector<u8>& aucChunk, u32 uGuid = GUID)
+    BlockFlowgraphblock* MakeBlock(const std::vector<u8>& aucChunk, u32 uGuid = FLOWGRAPHBLOCK_GUID)
     {
-        Block* px = static_cast<Block*>(Block::Create(uGuid));
+        BlockFlowgraphblock* px = static_cast<BlockFlowgraphblock*>(BlockFlowgraphblock::Create(uGuid));
         Read(*px, aucChunk);
         px->PostLoadInitialise();
         return px;
     }
     // Start -> a pause node that waits far longer than any test -> end.
-    Kelto_FlowGraph_PauseNode* GiveWaitingGraph(Block& xBlock)
+    Kelto_FlowGraph_PauseNode* GiveWaitingGraph(BlockFlowgraphblock& xBlock)
     {
         Kelto_FlowGraph* pxGraph = xBlock.GetFlowGraph();
         auto* pxPause = static_cast<Kelto_FlowGraph_PauseNode*>(pxGraph->GetNode(pxGraph->CreateNode(KELTO_FLOWGRAPH_NODE_PAUSE)));
@@ -100,22 +100,22 @@ protected:
 TEST_F(FlowGraphBlockTest, InputMessagesSwitchTheFirstInputOfAHashAndUnknownHashesChangeNothing)
 {
     const u32 DOOR = Kelto_GetHashID("Door");
-    Block* px = MakeBlock(BlockChunk({{DOOR, false, "Door"}, {DOOR, true, "Door again"}, {7, false, "Seven"}}));
+    BlockFlowgraphblock* px = MakeBlock(BlockChunk({{DOOR, false, "Door"}, {DOOR, true, "Door again"}, {7, false, "Seven"}}));
     ASSERT_EQ(px->GetNumInputs(), 3u);
 
-    Message(KELTO_MSG_SET_INPUT_ON, GUID, Word(DOOR));
+    MessageFlowgraphblock(KELTO_MSG_SET_INPUT_ON, FLOWGRAPHBLOCK_GUID, WordFlowgraphblock(DOOR));
     EXPECT_TRUE(px->GetInputValue(0));
     EXPECT_TRUE(px->GetInputValue(1));
-    Message(KELTO_MSG_SET_INPUT_OFF, GUID, Word(DOOR));
+    MessageFlowgraphblock(KELTO_MSG_SET_INPUT_OFF, FLOWGRAPHBLOCK_GUID, WordFlowgraphblock(DOOR));
     EXPECT_FALSE(px->GetInputValue(0));
     EXPECT_TRUE(px->GetInputValue(1)) << "only the first input of a hash is addressed";
     bool bValue = true;
     ASSERT_TRUE(Property(*px, DOOR, bValue));
     EXPECT_FALSE(bValue);
 
-    const std::vector<u8> aucUnknown = Word(12345);
+    const std::vector<u8> aucUnknown = WordFlowgraphblock(12345);
     Kelto_Message* pxUnknown = Kelto_Network::AllocateMessage(KELTO_MSG_SET_INPUT_ON, 4, 0, aucUnknown.data());
-    pxUnknown->SetToGuid(GUID);
+    pxUnknown->SetToGuid(FLOWGRAPHBLOCK_GUID);
     pxUnknown->SetFromGuid(KELTO_GUID_SERVER);
     EXPECT_TRUE(px->HandleMessage(pxUnknown));
     Kelto_Network::FreeMessage(pxUnknown);
@@ -125,10 +125,10 @@ TEST_F(FlowGraphBlockTest, InputMessagesSwitchTheFirstInputOfAHashAndUnknownHash
 
     // Inputs change whether the block is active or not, and a short message changes nothing.
     Kelto_TestAssertCapture xAsserts;
-    Message(KELTO_MSG_DEACTIVATE, GUID, {});
-    Message(KELTO_MSG_SET_INPUT_ON, GUID, Word(7));
+    MessageFlowgraphblock(KELTO_MSG_DEACTIVATE, FLOWGRAPHBLOCK_GUID, {});
+    MessageFlowgraphblock(KELTO_MSG_SET_INPUT_ON, FLOWGRAPHBLOCK_GUID, WordFlowgraphblock(7));
     EXPECT_TRUE(px->GetInputValue(2));
-    Message(KELTO_MSG_SET_INPUT_OFF, GUID, {0x07, 0x00});
+    MessageFlowgraphblock(KELTO_MSG_SET_INPUT_OFF, FLOWGRAPHBLOCK_GUID, {0x07, 0x00});
     EXPECT_TRUE(px->GetInputValue(2));
 
     // Properties: set takes only a bool; an input lists as a settable "Input".
@@ -140,25 +140,25 @@ TEST_F(FlowGraphBlockTest, InputMessagesSwitchTheFirstInputOfAHashAndUnknownHash
 
 TEST_F(FlowGraphBlockTest, TriggerPauseAndUntriggerDriveTheGraph)
 {
-    Block* px = MakeBlock(BlockChunk({}));
+    BlockFlowgraphblock* px = MakeBlock(BlockChunk({}));
     Kelto_FlowGraph_PauseNode* pxPause = GiveWaitingGraph(*px);
     Kelto_TestAssertCapture xAsserts;
 
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, FLOWGRAPHBLOCK_GUID, KELTO_GUID_SERVER);
     EXPECT_TRUE(px->IsRunning());
     EXPECT_TRUE(pxPause->IsActivated());
-    Message(KELTO_MSG_FLOWGRAPH_PAUSE, GUID, {});
+    MessageFlowgraphblock(KELTO_MSG_FLOWGRAPH_PAUSE, FLOWGRAPHBLOCK_GUID, {});
     EXPECT_TRUE(px->GetFlowGraph()->IsPaused());
     Pass();
     EXPECT_TRUE(pxPause->IsActivated());
 
     // The second trigger resumes at the waiting node rather than starting again.
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, FLOWGRAPHBLOCK_GUID, KELTO_GUID_SERVER);
     EXPECT_FALSE(px->GetFlowGraph()->IsPaused());
     EXPECT_TRUE(pxPause->IsActivated());
     EXPECT_FALSE(xAsserts.Has("is already executing")) << xAsserts.Text();
 
-    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, FLOWGRAPHBLOCK_GUID, KELTO_GUID_SERVER);
     EXPECT_FALSE(px->IsRunning());
     EXPECT_FALSE(pxPause->IsActivated());
     EXPECT_TRUE(px->GetFlowGraph()->GetNode(1)->IsActivated());
@@ -167,18 +167,18 @@ TEST_F(FlowGraphBlockTest, TriggerPauseAndUntriggerDriveTheGraph)
 TEST_F(FlowGraphBlockTest, AFinishedGraphIgnoresUntriggerAndInactiveBlocksIgnoreTriggers)
 {
     // The empty graph runs from start to end at once.
-    Block* px = MakeBlock(BlockChunk({}));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    BlockFlowgraphblock* px = MakeBlock(BlockChunk({}));
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, FLOWGRAPHBLOCK_GUID, KELTO_GUID_SERVER);
     EXPECT_FALSE(px->IsRunning());
     ASSERT_TRUE(px->GetFlowGraph()->GetNode(1)->IsActivated());
     Kelto_TestAssertCapture xAsserts;
-    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, FLOWGRAPHBLOCK_GUID, KELTO_GUID_SERVER);
     EXPECT_TRUE(px->GetFlowGraph()->GetNode(1)->IsActivated());
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 
-    Block* pxInactive = MakeBlock(BlockChunk({}, 1, true, false), GUID + 1);
+    BlockFlowgraphblock* pxInactive = MakeBlock(BlockChunk({}, 1, true, false), FLOWGRAPHBLOCK_GUID + 1);
     Kelto_FlowGraph_PauseNode* pxPause = GiveWaitingGraph(*pxInactive);
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 1, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, FLOWGRAPHBLOCK_GUID + 1, KELTO_GUID_SERVER);
     EXPECT_FALSE(pxPause->IsActivated());
     EXPECT_FALSE(pxInactive->IsRunning());
 }
@@ -187,14 +187,14 @@ TEST_F(FlowGraphBlockTest, ChunksOfEachVersionAndWithoutAGraph)
 {
     const u32 DOOR = Kelto_GetHashID("Door");
     {
-        Block* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 0));
+        BlockFlowgraphblock* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 0));
         EXPECT_NE(px->GetFlowGraph(), nullptr);
         EXPECT_EQ(px->GetNumInputs(), 0u);
     }
     {
         // Written and read back: the same bytes.
         const std::vector<u8> auc = BlockChunk({{DOOR, true, "Door"}, {5, false, "Five"}});
-        Block* px = MakeBlock(auc, GUID + 1);
+        BlockFlowgraphblock* px = MakeBlock(auc, FLOWGRAPHBLOCK_GUID + 1);
         ASSERT_EQ(px->GetNumInputs(), 2u);
         EXPECT_STREQ(px->GetInputName(0).GetString(), "Door");
         EXPECT_TRUE(px->GetInputValue(0));
@@ -207,17 +207,17 @@ TEST_F(FlowGraphBlockTest, ChunksOfEachVersionAndWithoutAGraph)
     }
     {
         // No graph: triggers do nothing and there is no blackboard to hand out.
-        Block* px = MakeBlock(BlockChunk({}, 1, false), GUID + 2);
+        BlockFlowgraphblock* px = MakeBlock(BlockChunk({}, 1, false), FLOWGRAPHBLOCK_GUID + 2);
         EXPECT_EQ(px->GetFlowGraph(), nullptr);
-        kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID + 2, KELTO_GUID_SERVER);
-        Message(KELTO_MSG_FLOWGRAPH_PAUSE, GUID + 2, {});
+        kelto_network_test::Send(KELTO_MSG_TRIGGER, FLOWGRAPHBLOCK_GUID + 2, KELTO_GUID_SERVER);
+        MessageFlowgraphblock(KELTO_MSG_FLOWGRAPH_PAUSE, FLOWGRAPHBLOCK_GUID + 2, {});
         EXPECT_FALSE(px->IsRunning());
         Kelto_Any_Type xValue;
         EXPECT_FALSE(px->GetProperty(Kelto_Entity::PROPERTY_BLACKBOARD, xValue, Kelto_Any_Type()));
     }
     {
         Kelto_TestAssertCapture xAsserts;
-        Block* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 2), GUID + 3);
+        BlockFlowgraphblock* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 2), FLOWGRAPHBLOCK_GUID + 3);
         EXPECT_TRUE(xAsserts.Has("Kelto_ServerEntity_FlowGraphBlock::ReadFromChunkStream - unhandled chunk version"));
         EXPECT_NE(px->GetFlowGraph(), nullptr);
         EXPECT_EQ(px->GetNumInputs(), 0u);
@@ -225,7 +225,7 @@ TEST_F(FlowGraphBlockTest, ChunksOfEachVersionAndWithoutAGraph)
     {
         // An input count the chunk cannot hold is refused before anything is allocated.
         Kelto_TestAssertCapture xAsserts;
-        Block* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 1, true, true, 0x40000000), GUID + 4);
+        BlockFlowgraphblock* px = MakeBlock(BlockChunk({{DOOR, true, "Door"}}, 1, true, true, 0x40000000), FLOWGRAPHBLOCK_GUID + 4);
         EXPECT_EQ(px->GetNumInputs(), 0u);
         EXPECT_TRUE(xAsserts.Has("inputs do not fit"));
     }
@@ -233,7 +233,7 @@ TEST_F(FlowGraphBlockTest, ChunksOfEachVersionAndWithoutAGraph)
 
 TEST_F(FlowGraphBlockTest, TheBlackboardPropertyHandsOutAFetcherOnTheGraph)
 {
-    Block* px = MakeBlock(BlockChunk({}));
+    BlockFlowgraphblock* px = MakeBlock(BlockChunk({}));
     Kelto_Any_Type xValue;
     ASSERT_TRUE(px->GetProperty(Kelto_Entity::PROPERTY_BLACKBOARD, xValue, Kelto_Any_Type()));
     Kelto_Blackboard_FetcherHandle xHandle;
@@ -243,7 +243,7 @@ TEST_F(FlowGraphBlockTest, TheBlackboardPropertyHandsOutAFetcherOnTheGraph)
     EXPECT_EQ(static_cast<const Kelto_Blackboard_Fetcher_FlowGraph*>(xHandle.GetFetcher())->GetTarget(),
               px->GetFlowGraph());
     EXPECT_TRUE(px->IsClassification(KeltoEntityClass_FlowGraphBlock));
-    EXPECT_EQ(px->GetFlowGraph()->GetOwnerGUID(), GUID);
+    EXPECT_EQ(px->GetFlowGraph()->GetOwnerGUID(), FLOWGRAPHBLOCK_GUID);
 }
 
 // The level the script tests play: its fifth message block switches the block's input "Door" on.
@@ -277,7 +277,7 @@ TEST_F(FlowGraphBlockLevelTest, TheLevelsDoorBlockSetsTheInput)
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 
     const u32 DOOR = Kelto_GetHashID("Door");
-    Block* px = static_cast<Block*>(Block::Create(TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID));
+    BlockFlowgraphblock* px = static_cast<BlockFlowgraphblock*>(BlockFlowgraphblock::Create(TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID));
     Read(*px, BlockChunk({{DOOR, false, "Door"}}));
     px->PostLoadInitialise();
     Kelto_StaticMessageBlockRef(4).Send(TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, 0.0f);

@@ -26,7 +26,7 @@ struct LobbyDouble
 LobbyDouble g_xLobby;
 std::vector<u32> g_auSleeps;
 
-const Talmor_DedicatedLobby_LobbyModule LOBBY_MODULE = {
+const Talmor_DedicatedLobby_LobbyModule DEDICATEDLOBBY_LOBBY_MODULE = {
     [] { return g_xLobby.bInitialised; },
     [] {
         g_xLobby.bInitialised = true;
@@ -61,7 +61,7 @@ protected:
         Talmor_Core::ResetState();
         Talmor_MapRotation::ResetState();
         Kelto_Lobby_System::ResetState();
-        Talmor_DedicatedLobby::SetLobbyModule(&LOBBY_MODULE);
+        Talmor_DedicatedLobby::SetLobbyModule(&DEDICATEDLOBBY_LOBBY_MODULE);
         Talmor_DedicatedLobby::SetSleepFunction([](u32 uMSecs) { g_auSleeps.push_back(uMSecs); });
         Kelto_NetLinkManager::Initialise();
     }

@@ -55,7 +55,7 @@ Talmor_GameState g_eTerminateOnEnter = NO_STATE;
 // Whether the networked game ran as each state was entered.
 std::vector<std::pair<Talmor_GameState, bool>> g_axGameRunning;
 
-void Record(bool bEnter, Talmor_GameState eState)
+void RecordGame(bool bEnter, Talmor_GameState eState)
 {
     g_axSteps.push_back({bEnter, eState});
     if (bEnter)
@@ -84,7 +84,7 @@ protected:
         // The level the tests play has no physics world.
         UpdateSequence.SetEnabled(Kelto_GetHashID("Physics Update"), false);
         ResetGame();
-        Talmor_Game::SetStepObserver(&Record);
+        Talmor_Game::SetStepObserver(&RecordGame);
         g_bLoading = false;
         g_axSteps.clear();
         g_eTerminateOnEnter = NO_STATE;
@@ -115,7 +115,7 @@ protected:
         Talmor_Core::ResetState();
         Talmor_Core::SetNumLocalPlayers(0);
         Talmor_Game::SetLoadQuery(&IsLoading);
-        Talmor_Game::SetStepObserver(&Record);
+        Talmor_Game::SetStepObserver(&RecordGame);
     }
     // Frames longer than 0.2 s count as 0.2 s.
     void Frames(u32 uFrames, f64 dSeconds = 0.02)

@@ -36,7 +36,7 @@ void PutLE(std::vector<u8>& au, u32 uOffset, u32 u)
 }
 
 // A record around a plain block given word by word.
-std::vector<u8> Record(const std::vector<u32>& auPlainWords)
+std::vector<u8> RecordPlayerstats(const std::vector<u32>& auPlainWords)
 {
     std::vector<u8> aucPlain(208, 0);
     for (u32 u = 0; u < auPlainWords.size(); ++u)
@@ -66,7 +66,7 @@ TEST(TalmorPlayerStats, RecordBytesAndRoundTrip)
         auPlain.push_back((u32)((s32)(u * 3) - 7));
     auPlain.insert(auPlain.end(), {0, 0, 0x3FC00000u});
     const std::vector<u8> au = Written(xTable);
-    EXPECT_EQ(Record(auPlain), au);
+    EXPECT_EQ(RecordPlayerstats(auPlain), au);
 
     const Talmor_PlayerStats_Table xRead = ReadBack(au);
     for (u32 u = 0; u < 45; ++u)
@@ -85,7 +85,7 @@ TEST(TalmorPlayerStats, DamagedRecordsLeaveZeros)
     EXPECT_TRUE(xAsserts.Has("Stats hash is invalid"));
 
     // Counts that run past the 208 bytes are damage, not a reason to read on.
-    EXPECT_EQ(0, ReadBack(Record({1000, 3, 7})).GetStat(0));
+    EXPECT_EQ(0, ReadBack(RecordPlayerstats({1000, 3, 7})).GetStat(0));
     EXPECT_TRUE(xAsserts.Has("Stats counts run past the block"));
     // A block size beyond the record.
     au = Written(xTable);
@@ -101,7 +101,7 @@ TEST(TalmorPlayerStats, NewerWriterCountsKeepTheKnownValues)
     for (u32 u = 0; u < 46; ++u)
         auPlain.push_back(u + 1);
     auPlain.insert(auPlain.end(), {0x3F800000u, 0x40000000u, 0x40400000u, 0x40800000u});
-    const Talmor_PlayerStats_Table x = ReadBack(Record(auPlain));
+    const Talmor_PlayerStats_Table x = ReadBack(RecordPlayerstats(auPlain));
     EXPECT_EQ(45, x.GetStat(44));
     EXPECT_EQ(3.0f, x.GetFloatStat(2));
 }

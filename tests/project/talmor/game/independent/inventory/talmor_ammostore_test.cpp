@@ -34,7 +34,7 @@ protected:
     void TearDown() override { Kelto_Blueprint_System::Shutdown(); }
 };
 
-std::vector<u8> Bytes(Kelto_Chunk_Memory_Stream& xStream)
+std::vector<u8> BytesAmmostore(Kelto_Chunk_Memory_Stream& xStream)
 {
     return std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition());
 }
@@ -99,7 +99,7 @@ TEST_F(TalmorAmmoStoreTest, SaveAndClientCreateBlocksRoundTrip)
     {
         Kelto_Chunk_Memory_Stream xOut(64, true);
         bClientCreate ? xStore.WriteToClientCreateStream(xOut) : xStore.WriteToChunkStream(xOut);
-        const std::vector<u8> aucBlock = Bytes(xOut);
+        const std::vector<u8> aucBlock = BytesAmmostore(xOut);
         EXPECT_EQ(aucBlock.size(), (bClientCreate ? 4u : 8u) + 3u * (bClientCreate ? 9u : 13u));
 
         Talmor_AmmoStore xCopy;

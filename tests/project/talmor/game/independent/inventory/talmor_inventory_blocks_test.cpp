@@ -22,16 +22,16 @@ namespace
 {
 typedef Talmor_Inventory_Group G;
 typedef Talmor_InventoryWeapon_RangedWeapon W;
-const u32 OWNER = 6300;
+const u32 INVENTORY_BLOCKS_OWNER = 6300;
 const u32 ITEM_GROUP = Talmor_Inventory_System::uGROUP_ITEM;
 const u32 WEAPON_GROUP = Talmor_Inventory_System::uGROUP_WEAPON;
-const u32 AMMO = 0x6301A001;
-const u32 RIFLE = 0x6301B001;
+const u32 INVENTORY_BLOCKS_AMMO = 0x6301A001;
+const u32 INVENTORY_BLOCKS_RIFLE = 0x6301B001;
 const u32 MEDKIT = 0x6301C001;
 const u32 FLARE = 0x6301C002;
 
-Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
-Talmor_Inventory_Item* MakeItem(Talmor_Inventory_Group* pxGroup, u32 uHash) { return new TestItem(pxGroup, uHash); }
+Param IntInventoryBlocks(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+Talmor_Inventory_Item* MakeItemInventoryBlocks(Talmor_Inventory_Group* pxGroup, u32 uHash) { return new TestItem(pxGroup, uHash); }
 
 class InventoryServerEntity : public Kelto_Entity_Server
 {
@@ -54,11 +54,11 @@ protected:
         Delivered().clear();
         W::ResetSharedSettings();
         W::ClearEffects();
-        Talmor_Inventory_Item::SetCreateFunction(0, &MakeItem);
-        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO, {Param::FloatKey(0x28B065EF, 300.0f)});
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Int(0x51DDE356, 1), Param::HashKey(0xA2AC3708, AMMO), Int(0x1DFDA195, 30)});
+        Talmor_Inventory_Item::SetCreateFunction(0, &MakeItemInventoryBlocks);
+        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, INVENTORY_BLOCKS_AMMO, {Param::FloatKey(0x28B065EF, 300.0f)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORY_BLOCKS_RIFLE, {IntInventoryBlocks(0x51DDE356, 1), Param::HashKey(0xA2AC3708, INVENTORY_BLOCKS_AMMO), IntInventoryBlocks(0x1DFDA195, 30)});
         for (u32 uItem : {MEDKIT, FLARE})
-            AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uItem, {Int(0x51DDE356, 0), Param::FloatKey(0x28B065EF, 9.0f)});
+            AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uItem, {IntInventoryBlocks(0x51DDE356, 0), Param::FloatKey(0x28B065EF, 9.0f)});
     }
     void TearDown() override
     {
@@ -74,18 +74,18 @@ protected:
 // An AI owner's copy: server-side (a slave) or client-side (the master on this server).
 struct Inventory
 {
-    explicit Inventory(bool bClientSide) : xOwner(OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()), xSystem(&xOwner) {}
+    explicit Inventory(bool bClientSide) : xOwner(INVENTORY_BLOCKS_OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()), xSystem(&xOwner) {}
     // Rifle ammunition 40 and a kill streak of 2; a weapons group with the rifle selected and a
     // general group with two items.
     void Fill()
     {
-        xSystem.GetAmmoStore()->AddAmmo(40, AMMO);
+        xSystem.GetAmmoStore()->AddAmmo(40, INVENTORY_BLOCKS_AMMO);
         xSystem.IncrementKillStreak();
         xSystem.IncrementKillStreak();
         Talmor_InventoryGroup_Weapons* pxWeapons = new Talmor_InventoryGroup_Weapons(&xSystem, WEAPON_GROUP);
-        W::Create(pxWeapons, RIFLE);
-        pxWeapons->SetDefaultItem(RIFLE);
-        pxWeapons->SetCurrentItem(RIFLE, true, false, false);
+        W::Create(pxWeapons, INVENTORY_BLOCKS_RIFLE);
+        pxWeapons->SetDefaultItem(INVENTORY_BLOCKS_RIFLE);
+        pxWeapons->SetCurrentItem(INVENTORY_BLOCKS_RIFLE, true, false, false);
         G* pxItems = new G(&xSystem, ITEM_GROUP, G::KIND_GENERAL);
         Talmor_Inventory_Item::CreateItem(MEDKIT, pxItems)->SetQuantity(3);
         Talmor_Inventory_Item::CreateItem(FLARE, pxItems);
@@ -101,7 +101,7 @@ struct Inventory
             *puPosition = xStream.GetPosition();
         return bRead;
     }
-    u32 Ammo() const { return xSystem.GetAmmoStore()->GetOrCreateAmmoType(AMMO)->GetQuantity(); }
+    u32 Ammo() const { return xSystem.GetAmmoStore()->GetOrCreateAmmoType(INVENTORY_BLOCKS_AMMO)->GetQuantity(); }
     TestOwner xOwner;
     Talmor_Inventory_System xSystem;
 };
@@ -125,9 +125,9 @@ TEST_F(TalmorInventoryBlocksTest, BothBlocksCarryTheGroupsItemsAndSelection)
         EXPECT_EQ(xReader.xSystem.GetKillStreak(), bClientCreate ? 0u : 2u);
         G* pxWeapons = xReader.xSystem.GetGroup(WEAPON_GROUP);
         ASSERT_NE(dynamic_cast<Talmor_InventoryGroup_Weapons*>(pxWeapons), nullptr);
-        EXPECT_NE(dynamic_cast<W*>(pxWeapons->GetItem(RIFLE)), nullptr) << "weapons of class 0 come back as ranged weapons";
-        EXPECT_EQ(pxWeapons->GetDefaultItemHash(), RIFLE);
-        EXPECT_EQ(pxWeapons->GetCurrentItemHash(), RIFLE);
+        EXPECT_NE(dynamic_cast<W*>(pxWeapons->GetItem(INVENTORY_BLOCKS_RIFLE)), nullptr) << "weapons of class 0 come back as ranged weapons";
+        EXPECT_EQ(pxWeapons->GetDefaultItemHash(), INVENTORY_BLOCKS_RIFLE);
+        EXPECT_EQ(pxWeapons->GetCurrentItemHash(), INVENTORY_BLOCKS_RIFLE);
         G* pxItems = xReader.xSystem.GetGroup(ITEM_GROUP);
         ASSERT_NE(pxItems, nullptr);
         EXPECT_EQ(pxItems->GetGroupKind(), (u32)G::KIND_GENERAL);
@@ -143,27 +143,27 @@ TEST_F(TalmorInventoryBlocksTest, BothBlocksCarryTheGroupsItemsAndSelection)
 TEST_F(TalmorInventoryBlocksTest, ClientCreateBytes)
 {
     Inventory xWriter(false);
-    xWriter.xSystem.GetAmmoStore()->AddAmmo(40, AMMO);
+    xWriter.xSystem.GetAmmoStore()->AddAmmo(40, INVENTORY_BLOCKS_AMMO);
     Talmor_InventoryGroup_Weapons* pxWeapons = new Talmor_InventoryGroup_Weapons(&xWriter.xSystem, WEAPON_GROUP);
-    W* pxRifle = W::Create(pxWeapons, RIFLE);
-    pxWeapons->SetDefaultItem(RIFLE);
+    W* pxRifle = W::Create(pxWeapons, INVENTORY_BLOCKS_RIFLE);
+    pxWeapons->SetDefaultItem(INVENTORY_BLOCKS_RIFLE);
     G* pxHidden = new G(&xWriter.xSystem, 0x00000001, G::KIND_GENERAL);
     pxHidden->SetFlags(pxHidden->GetFlags() | G::FLAG_NOT_SAVED);
     const std::vector<u8> auRifle = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxRifle->WriteToClientCreateStream(s); });
     const std::vector<u8> auExpected = Kelto_TestBytes()
-                                           .U32(1).U32(AMMO).U32(40).U8(0) // the ammo store
+                                           .U32(1).U32(INVENTORY_BLOCKS_AMMO).U32(40).U8(0) // the ammo store
                                            .S32(2)                         // groups, the left-out one included
                                            .U8(1)                          // hash 1: left out
                                            .U8(0).U32(WEAPON_GROUP).S32(0) // the weapons group, kind 0
-                                           .U32(1).U32(0).U32(RIFLE)       // one item, none selected, the default
-                                           .S32(0).U32(RIFLE).Bytes(auRifle)
+                                           .U32(1).U32(0).U32(INVENTORY_BLOCKS_RIFLE)       // one item, none selected, the default
+                                           .S32(0).U32(INVENTORY_BLOCKS_RIFLE).Bytes(auRifle)
                                            .Get();
     EXPECT_EQ(xWriter.ClientCreate(), auExpected);
     // The weapon's part ends with its burst, ammo type and rounds.
     ASSERT_GE(auRifle.size(), 12u);
     u32 uAmmoType = 0;
     std::memcpy(&uAmmoType, &auRifle[auRifle.size() - 8], 4);
-    EXPECT_EQ(uAmmoType, AMMO);
+    EXPECT_EQ(uAmmoType, INVENTORY_BLOCKS_AMMO);
 }
 
 TEST_F(TalmorInventoryBlocksTest, OlderSaveBlocksAndExistingGroups)
@@ -264,7 +264,7 @@ TEST_F(TalmorInventoryBlocksTest, WhatCannotBeMadeEndsTheRead)
 
 TEST_F(TalmorInventoryBlocksTest, AMasterReaderAnnouncesTheSelectionAtOnce)
 {
-    new InventoryServerEntity(OWNER);
+    new InventoryServerEntity(INVENTORY_BLOCKS_OWNER);
     Inventory xWriter(false);
     xWriter.Fill();
     Inventory xMaster(true);
@@ -273,5 +273,5 @@ TEST_F(TalmorInventoryBlocksTest, AMasterReaderAnnouncesTheSelectionAtOnce)
     NetworkFixture::Frame(1.0 / 60.0);
     const std::vector<SeenMessage> axSent = DeliveredWithID(TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT);
     ASSERT_EQ(axSent.size(), 1u);
-    EXPECT_EQ(axSent[0].auWords, (std::vector<u32>{WEAPON_GROUP, RIFLE}));
+    EXPECT_EQ(axSent[0].auWords, (std::vector<u32>{WEAPON_GROUP, INVENTORY_BLOCKS_RIFLE}));
 }

@@ -16,7 +16,7 @@ using namespace talmor_inventory_test;
 
 namespace
 {
-const u32 OWNER = 4100;
+const u32 INVENTORY_ITEM_OWNER = 4100;
 const u32 ITEM = 0x2222AAAA;
 typedef Talmor_Inventory_Item I;
 
@@ -42,11 +42,11 @@ protected:
         NetworkFixture::SetUp();
         ASSERT_TRUE(StartServer(false, 1));
         Delivered().clear();
-        TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, OWNER);
+        TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, INVENTORY_ITEM_OWNER);
         pxServer->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
             Delivered().push_back(See(pxMessage));
         };
-        new RecordingClientEntity(OWNER);
+        new RecordingClientEntity(INVENTORY_ITEM_OWNER);
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
     struct Copy
     {
         explicit Copy(bool bClientSide = true, bool bMaster = true)
-            : xOwner(OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()),
+            : xOwner(INVENTORY_ITEM_OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()),
               xSystem(&xOwner), pxGroup(new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_ITEM,
                                                                    Talmor_Inventory_Group::KIND_GENERAL))
         {
@@ -190,8 +190,8 @@ TEST_F(TalmorInventoryItemTest, UseAskedForWhileBringingOutStartsWhenIdlingAndIs
     EXPECT_EQ(pxItem->GetDestinationState(), I::USING);
     const std::vector<SeenMessage> axSent = DeliveredWithID(TALMOR_MSGID_ITEM_BEGIN_USING);
     ASSERT_EQ(axSent.size(), 1u) << "the server copy of the owner hears it once";
-    EXPECT_EQ(axSent[0].uTo, OWNER);
-    EXPECT_EQ(axSent[0].uFrom, OWNER);
+    EXPECT_EQ(axSent[0].uTo, INVENTORY_ITEM_OWNER);
+    EXPECT_EQ(axSent[0].uFrom, INVENTORY_ITEM_OWNER);
     EXPECT_TRUE(axSent[0].bGuaranteed);
     EXPECT_EQ(axSent[0].auWords, (std::vector<u32>{Talmor_Inventory_System::uGROUP_ITEM, ITEM, 1u | (2u << 8) | (7u << 16)}));
 
@@ -352,7 +352,7 @@ TEST_F(TalmorInventoryItemTest, RequestsGoFromServerCopiesToTheMasterAndNotFromC
     Frame();
     std::vector<SeenMessage> axSent = DeliveredWithID(TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE);
     ASSERT_EQ(axSent.size(), 1u);
-    EXPECT_EQ(axSent[0].uFrom, OWNER);
+    EXPECT_EQ(axSent[0].uFrom, INVENTORY_ITEM_OWNER);
     EXPECT_EQ(axSent[0].auWords[2], 1u | (3u << 8));
     EXPECT_TRUE(pxServerItem->RequestEndUsage(true, 2));
     Frame();
@@ -423,7 +423,7 @@ TEST_F(TalmorInventoryItemTest, ItemsHangTheirAttachmentOnTheOwnersMarkers)
     kelto_attachment_test::AddBlueprint(ATTACHMENT_TYPE, HOLSTER,
                                         {Param::HashKey(0xE7814C81u, 0xC0C0), Param::Hash("MarkerPoint", 0xAA01)});
     AddItemBlueprints({{ITEM, {{0x8AF75923, BlueprintValue::HASH, 0.0f, HOLSTER}}}});
-    AttachmentOwner* pxOwner = new AttachmentOwner(OWNER + 50);
+    AttachmentOwner* pxOwner = new AttachmentOwner(INVENTORY_ITEM_OWNER + 50);
     Talmor_Inventory_System xSystem(pxOwner);
     Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_ITEM,
                                                                  Talmor_Inventory_Group::KIND_GENERAL);

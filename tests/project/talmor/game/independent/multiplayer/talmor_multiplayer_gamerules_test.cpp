@@ -7,7 +7,7 @@
 
 namespace
 {
-std::u16string Name(s32 iType)
+std::u16string NameMultiplayerGamerules(s32 iType)
 {
     const Kelto_UnicodeChar* wsz = Talmor_Multiplayer_GameRules::GetGameTypeName(iType);
     return wsz ? std::u16string(wsz) : std::u16string(u"<null>");
@@ -15,14 +15,14 @@ std::u16string Name(s32 iType)
 
 TEST(TalmorGameRules, GameTypeNames)
 {
-    EXPECT_EQ(u"CAMPAIGN COOP", Name(TALMOR_GAMETYPE_CAMPAIGN_COOP));
-    EXPECT_EQ(u"KILL TALLY", Name(TALMOR_GAMETYPE_KILL_TALLY));
-    EXPECT_EQ(u"BOMBING RUN", Name(TALMOR_GAMETYPE_BOMBING_RUN));
-    EXPECT_EQ(u"OVERWATCH", Name(TALMOR_GAMETYPE_OVERWATCH));
+    EXPECT_EQ(u"CAMPAIGN COOP", NameMultiplayerGamerules(TALMOR_GAMETYPE_CAMPAIGN_COOP));
+    EXPECT_EQ(u"KILL TALLY", NameMultiplayerGamerules(TALMOR_GAMETYPE_KILL_TALLY));
+    EXPECT_EQ(u"BOMBING RUN", NameMultiplayerGamerules(TALMOR_GAMETYPE_BOMBING_RUN));
+    EXPECT_EQ(u"OVERWATCH", NameMultiplayerGamerules(TALMOR_GAMETYPE_OVERWATCH));
     for (s32 iType : {static_cast<s32>(TALMOR_NUM_GAMETYPES), -1})
     {
         Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(u"<null>", Name(iType)) << iType;
+        EXPECT_EQ(u"<null>", NameMultiplayerGamerules(iType)) << iType;
         EXPECT_TRUE(xAsserts.Has("Invalid game type index")) << iType;
     }
 }

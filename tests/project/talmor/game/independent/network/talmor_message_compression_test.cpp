@@ -36,7 +36,7 @@ std::string Bits(const std::function<void(Kelto_BitPacker&)>& fnPack)
 }
 
 // Packs, then reads back with the twin.
-template <class T> T RoundTrip(const std::function<void(Kelto_BitPacker&)>& fnPack,
+template <class T> T RoundTripMessageCompression(const std::function<void(Kelto_BitPacker&)>& fnPack,
                                const std::function<T(Kelto_BitUnpacker&)>& fnUnpack)
 {
     Kelto_BitPacker xPacker(256);
@@ -75,7 +75,7 @@ TEST(MessageCompression, GuidsTakeTheirClassWidths)
     for (const auto& x : axCases)
     {
         EXPECT_EQ(Bits([&](Kelto_BitPacker& p) { MC::PackGuid(p, x.uGuid); }), x.szBits) << x.uGuid;
-        EXPECT_EQ(RoundTrip<u32>([&](Kelto_BitPacker& p) { MC::PackGuid(p, x.uGuid); }, &MC::UnpackGuid), x.uGuid);
+        EXPECT_EQ(RoundTripMessageCompression<u32>([&](Kelto_BitPacker& p) { MC::PackGuid(p, x.uGuid); }, &MC::UnpackGuid), x.uGuid);
     }
     Kelto_TestAssertCapture xCapture;
     MC::PackGuid(*std::make_unique<Kelto_BitPacker>(8), 1u << 24);
@@ -96,23 +96,23 @@ TEST(MessageCompression, FloatsTakeTheirMagnitudeClassAndTruncateTheirFraction)
     } axCases[] = {{-0.5f, -0.5f},     {1.0f, 1.0f},          {0.999f, 1022.0f / 1024.0f}, {-15.99f, -(15.0f + 253.0f / 256.0f)},
                    {300.3f, 300.296875f}, {-65535.0f, -65535.0f}, {0.0f, 0.0f}};
     for (const auto& x : axCases)
-        EXPECT_EQ(RoundTrip<float>([&](Kelto_BitPacker& p) { MC::PackFloat(p, x.fIn); }, &MC::UnpackFloat), x.fOut)
+        EXPECT_EQ(RoundTripMessageCompression<float>([&](Kelto_BitPacker& p) { MC::PackFloat(p, x.fIn); }, &MC::UnpackFloat), x.fOut)
             << x.fIn;
 
     // Fixed point truncates: 0.99 with 6 fraction bits is 63/64.
-    EXPECT_EQ(RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackSmallFloat(p, 0.99f); }, &MC::UnpackSmallFloat),
+    EXPECT_EQ(RoundTripMessageCompression<float>([](Kelto_BitPacker& p) { MC::PackSmallFloat(p, 0.99f); }, &MC::UnpackSmallFloat),
               63.0f / 64.0f);
-    EXPECT_EQ(RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackMediumFloat(p, -3.99f); }, &MC::UnpackMediumFloat),
+    EXPECT_EQ(RoundTripMessageCompression<float>([](Kelto_BitPacker& p) { MC::PackMediumFloat(p, -3.99f); }, &MC::UnpackMediumFloat),
               -(3.0f + 31.0f / 32.0f));
-    EXPECT_EQ(RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackDamage(p, 1000.5f); }, &MC::UnpackDamage), 1000.5f);
+    EXPECT_EQ(RoundTripMessageCompression<float>([](Kelto_BitPacker& p) { MC::PackDamage(p, 1000.5f); }, &MC::UnpackDamage), 1000.5f);
 
     Kelto_TestAssertCapture xCapture;
-    EXPECT_EQ(RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackFloat(p, 70000.0f); }, &MC::UnpackFloat), 65535.0f);
+    EXPECT_EQ(RoundTripMessageCompression<float>([](Kelto_BitPacker& p) { MC::PackFloat(p, 70000.0f); }, &MC::UnpackFloat), 65535.0f);
     EXPECT_TRUE(xCapture.Has("Pack float - float our of range"));
     MC::PackDamage(*std::make_unique<Kelto_BitPacker>(8), 2000.0f);
     EXPECT_TRUE(xCapture.Has("Too large a damage value set in damage message (1023.0 limit)."));
     // A NaN is reported and sent as something, never converted with undefined behaviour.
-    RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackFloat(p, std::nanf("")); }, &MC::UnpackFloat);
+    RoundTripMessageCompression<float>([](Kelto_BitPacker& p) { MC::PackFloat(p, std::nanf("")); }, &MC::UnpackFloat);
 }
 
 // The one-field form takes a float's class, width and scale from a table by its exponent; the
@@ -146,7 +146,7 @@ TEST(MessageCompression, FloatsOfEveryExponentPackAsTheirClassesFixedPointWord)
                     sExpected += (uWord >> b) & 1 ? '1' : '0';
                 ASSERT_EQ(Bits([f](Kelto_BitPacker& p) { MC::PackFloat(p, f); }), sExpected) << std::hex << uBitsIn;
                 const float fBack =
-                    RoundTrip<float>([f](Kelto_BitPacker& p) { MC::PackFloat(p, f); }, &MC::UnpackFloat);
+                    RoundTripMessageCompression<float>([f](Kelto_BitPacker& p) { MC::PackFloat(p, f); }, &MC::UnpackFloat);
                 const float fExpected = MC::UnpackFixedPoint(uWord, auFractionBits[uClass]);
                 ASSERT_EQ(std::memcmp(&fBack, &fExpected, sizeof(float)), 0) << std::hex << uBitsIn;
                 ++uChecked;
@@ -165,7 +165,7 @@ TEST(MessageCompression, PositionsUseTheGameSettingsAndClampOutOfRangeIntegers)
 
     const Kelto_Vector_3 xIn(-511.99f, 127.5f, 0.015625f);
     EXPECT_EQ(Bits([&](Kelto_BitPacker& p) { MC::PackPosition(p, xIn); }).size(), 46u);
-    const Kelto_Vector_3 xOut = RoundTrip<Kelto_Vector_3>([&](Kelto_BitPacker& p) { MC::PackPosition(p, xIn); },
+    const Kelto_Vector_3 xOut = RoundTripMessageCompression<Kelto_Vector_3>([&](Kelto_BitPacker& p) { MC::PackPosition(p, xIn); },
                                                           [](Kelto_BitUnpacker& r) {
                                                               Kelto_Vector_3 x;
                                                               MC::UnpackPosition(r, x);
@@ -180,7 +180,7 @@ TEST(MessageCompression, PositionsUseTheGameSettingsAndClampOutOfRangeIntegers)
     EXPECT_FALSE(MC::IsPositionInRange(Kelto_Vector_3(0.0f, 0.0f, -512.0f)));
 
     Kelto_TestAssertCapture xCapture;
-    const Kelto_Vector_3 xFar = RoundTrip<Kelto_Vector_3>(
+    const Kelto_Vector_3 xFar = RoundTripMessageCompression<Kelto_Vector_3>(
         [](Kelto_BitPacker& p) { MC::PackPosition(p, Kelto_Vector_3(600.25f, 0.0f, 0.0f)); },
         [](Kelto_BitUnpacker& r) {
             Kelto_Vector_3 x;
@@ -194,14 +194,14 @@ TEST(MessageCompression, PositionsUseTheGameSettingsAndClampOutOfRangeIntegers)
 TEST(MessageCompression, SmallIntegersOptionalValuesAndUnitVectors)
 {
     EXPECT_EQ(Bits([](Kelto_BitPacker& p) { MC::PackOptionalU32(p, 0); }), "0");
-    EXPECT_EQ(RoundTrip<u32>([](Kelto_BitPacker& p) { MC::PackOptionalU32(p, 0xFFFFFFFFu); }, &MC::UnpackOptionalU32),
+    EXPECT_EQ(RoundTripMessageCompression<u32>([](Kelto_BitPacker& p) { MC::PackOptionalU32(p, 0xFFFFFFFFu); }, &MC::UnpackOptionalU32),
               0xFFFFFFFFu);
     EXPECT_EQ(Bits([](Kelto_BitPacker& p) { MC::PackOptionalS32(p, -1); }), "0");
-    EXPECT_EQ(RoundTrip<s32>([](Kelto_BitPacker& p) { MC::PackOptionalS32(p, -7); }, &MC::UnpackOptionalS32), -7);
-    EXPECT_EQ(RoundTrip<s32>([](Kelto_BitPacker& p) { MC::PackIntPlusOne(p, -1); }, &MC::UnpackIntPlusOne), -1);
-    EXPECT_EQ(RoundTrip<s32>([](Kelto_BitPacker& p) { MC::PackIntPlusOne(p, 65534); }, &MC::UnpackIntPlusOne), 65534);
-    EXPECT_EQ(RoundTrip<u32>([](Kelto_BitPacker& p) { MC::PackU16(p, 65535); }, &MC::UnpackU16), 65535u);
-    EXPECT_EQ(RoundTrip<u32>([](Kelto_BitPacker& p) { MC::PackWeapon(p, 7); }, &MC::UnpackWeapon), 7u);
+    EXPECT_EQ(RoundTripMessageCompression<s32>([](Kelto_BitPacker& p) { MC::PackOptionalS32(p, -7); }, &MC::UnpackOptionalS32), -7);
+    EXPECT_EQ(RoundTripMessageCompression<s32>([](Kelto_BitPacker& p) { MC::PackIntPlusOne(p, -1); }, &MC::UnpackIntPlusOne), -1);
+    EXPECT_EQ(RoundTripMessageCompression<s32>([](Kelto_BitPacker& p) { MC::PackIntPlusOne(p, 65534); }, &MC::UnpackIntPlusOne), 65534);
+    EXPECT_EQ(RoundTripMessageCompression<u32>([](Kelto_BitPacker& p) { MC::PackU16(p, 65535); }, &MC::UnpackU16), 65535u);
+    EXPECT_EQ(RoundTripMessageCompression<u32>([](Kelto_BitPacker& p) { MC::PackWeapon(p, 7); }, &MC::UnpackWeapon), 7u);
     // No width is set for skin-element flags: nothing is sent and 0 comes back.
     EXPECT_EQ(Bits([](Kelto_BitPacker& p) { MC::PackSkinElementFlags(p, 0); }), "");
 
@@ -217,7 +217,7 @@ TEST(MessageCompression, SmallIntegersOptionalValuesAndUnitVectors)
     for (const Kelto_Vector_3& xIn : {Kelto_Vector_3(0.6f, 0.0f, -0.8f), Kelto_Vector_3(0.0f, 1.0f, 0.0f)})
     {
         EXPECT_EQ(Bits([&](Kelto_BitPacker& p) { MC::PackUnitVector(p, xIn); }).size(), 17u);
-        const Kelto_Vector_3 xOut = RoundTrip<Kelto_Vector_3>([&](Kelto_BitPacker& p) { MC::PackUnitVector(p, xIn); },
+        const Kelto_Vector_3 xOut = RoundTripMessageCompression<Kelto_Vector_3>([&](Kelto_BitPacker& p) { MC::PackUnitVector(p, xIn); },
                                                               [](Kelto_BitUnpacker& r) {
                                                                   Kelto_Vector_3 x;
                                                                   MC::UnpackUnitVector(r, x);
@@ -379,7 +379,7 @@ TEST(MessageCompression, OneFieldAndFieldByFieldFormsAgreeAnywhereInTheStream)
 TEST(MessageCompression, FlagValuesRoundTripAndAnIndexPastTheTableYieldsZero)
 {
     for (u32 u = 0; u < MC::NUM_FLAG_VALUES; ++u)
-        EXPECT_EQ(RoundTrip<u32>([&](Kelto_BitPacker& p) { MC::PackFlagValue(p, MC::GetFlagValue(u)); },
+        EXPECT_EQ(RoundTripMessageCompression<u32>([&](Kelto_BitPacker& p) { MC::PackFlagValue(p, MC::GetFlagValue(u)); },
                                  &MC::UnpackFlagValue),
                   MC::GetFlagValue(u));
     // Above the last entry: the last entry's index, never one the reader has no entry for.
@@ -420,7 +420,7 @@ TEST(MessageCompression, DamageTypesIndexTheBlueprintsDerivedFromBase)
     EXPECT_EQ(MC::GetDamageTypeBits(), 2u);
     EXPECT_EQ(MC::ConvertDamageHashToIndex(0), 3u);
     for (u32 uHash : {0x11u, 0x22u, 0x33u, 0u})
-        EXPECT_EQ(RoundTrip<u32>([&](Kelto_BitPacker& p) { MC::PackDamageType(p, uHash); }, &MC::UnpackDamageType), uHash);
+        EXPECT_EQ(RoundTripMessageCompression<u32>([&](Kelto_BitPacker& p) { MC::PackDamageType(p, uHash); }, &MC::UnpackDamageType), uHash);
     {
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(MC::ConvertDamageHashToIndex(0x44), 0u);

@@ -24,12 +24,12 @@ namespace
 {
 using kelto_network_test::ServerHandlerSeen;
 
-std::vector<std::u16string>& ConsoleLines()
+std::vector<std::u16string>& ConsoleLinesPlayer()
 {
     static std::vector<std::u16string> s_as;
     return s_as;
 }
-void KeepLine(const Kelto_UnicodeChar* wsz) { ConsoleLines().push_back(wsz); }
+void KeepLinePlayer(const Kelto_UnicodeChar* wsz) { ConsoleLinesPlayer().push_back(wsz); }
 
 // A listen server with one local player whose client player info permits a respawn; the
 // match has started and the player's actor is 5000.
@@ -85,10 +85,10 @@ protected:
     }
     static std::pair<bool, std::vector<std::u16string>> Line(const char16_t* wszLine)
     {
-        ConsoleLines().clear();
+        ConsoleLinesPlayer().clear();
         bool bResult = false;
-        Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, KeepLine);
-        return {bResult, ConsoleLines()};
+        Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, KeepLinePlayer);
+        return {bResult, ConsoleLinesPlayer()};
     }
 
     PlayerLinksDouble m_xLinks;

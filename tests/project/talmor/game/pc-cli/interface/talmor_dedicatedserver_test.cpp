@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
 {
@@ -256,5 +257,20 @@ TEST_F(DedicatedServerTest, TitleStopsAtItsCapacity)
     std::memset(acTitle, 'x', sizeof(acTitle));
     Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
     EXPECT_EQ(Talmor_DedicatedServer::TITLE_SIZE - 1, std::strlen(acTitle));
+}
+
+// The console deletes the server's window at its shutdown; a console started again with
+// another window must not have the title set through the deleted one.
+TEST(DedicatedServerConsoleWindow, AConsoleStartedAgainKeepsNoTitleThroughTheDeletedWindow)
+{
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+    Kelto_CommandConsole::Initialise();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_DedicatedServer::UpdateConsoleTitle();
+    EXPECT_NE(nullptr, std::strstr(Talmor_DedicatedServer::GetTitle(), "Talmor Dedicated Server"));
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 } // namespace

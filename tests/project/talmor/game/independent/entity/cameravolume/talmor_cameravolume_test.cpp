@@ -36,7 +36,7 @@ struct Fields
     std::vector<float> afValues;
 };
 
-std::vector<u8> Record(u32 uVersion, const Fields& x)
+std::vector<u8> RecordCameravolume(u32 uVersion, const Fields& x)
 {
     Kelto_TestBytes b;
     b.U32(uVersion);
@@ -64,14 +64,14 @@ std::vector<float> Count(u32 uCount, float fFirst)
 }
 
 // Reads the record; the bytes left unread come back.
-u32 Read(Data& rxData, const std::vector<u8>& au)
+u32 ReadCameravolume(Data& rxData, const std::vector<u8>& au)
 {
     Kelto_Chunk_Memory_Stream xStream((u32)au.size(), (const void*)au.data());
     rxData.ReadFromChunkStream(xStream);
     return (u32)au.size() - xStream.GetPosition();
 }
 
-std::vector<u8> Written(const Data& rxData)
+std::vector<u8> WrittenCameravolume(const Data& rxData)
 {
     return Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { rxData.WriteToChunkStream(x); });
 }
@@ -141,7 +141,7 @@ TEST(CameraVolumeData, RecordsOfEveryVersionAndTypeLoad)
     {
         Kelto_TestAssertCapture xCapture;
         Data xData;
-        EXPECT_EQ(Read(xData, Record(c.uVersion, c.xFields)), 0u) << c.szName;
+        EXPECT_EQ(ReadCameravolume(xData, RecordCameravolume(c.uVersion, c.xFields)), 0u) << c.szName;
         const Data::Shared& x = xData.m_xShared;
         EXPECT_EQ(x.m_uType, c.uType) << c.szName;
         EXPECT_EQ(x.m_iFlags, c.iFlags) << c.szName;
@@ -173,7 +173,7 @@ TEST(CameraVolumeData, RecordsOfEveryVersionAndTypeLoad)
     // Records the reader cannot take leave the defaults.
     Fields xTooMany = xType0;
     xTooMany.aiGuids = {1};
-    std::vector<u8> aucTooMany = Record(2, xTooMany);
+    std::vector<u8> aucTooMany = RecordCameravolume(2, xTooMany);
     aucTooMany[24] = 0xFF; // the guid count's low byte: 255 guids where 1 stands
     const struct
     {
@@ -181,10 +181,10 @@ TEST(CameraVolumeData, RecordsOfEveryVersionAndTypeLoad)
         std::vector<u8> auc;
         const char* szReport;
     } axBad[] = {
-        {"v0", Record(0, xType0), nullptr},
-        {"v3", Record(3, xType0), "Talmor_CameraVolumeData: Unrecognised chunk version"},
-        {"type 5", Record(2, xType5), "Error: Invalid camera volume type."},
-        {"type 1 sub-version 1", Record(2, xType1BadSub), "Error: Invalid camera volume type."},
+        {"v0", RecordCameravolume(0, xType0), nullptr},
+        {"v3", RecordCameravolume(3, xType0), "Talmor_CameraVolumeData: Unrecognised chunk version"},
+        {"type 5", RecordCameravolume(2, xType5), "Error: Invalid camera volume type."},
+        {"type 1 sub-version 1", RecordCameravolume(2, xType1BadSub), "Error: Invalid camera volume type."},
         {"a guid count past the data", aucTooMany, "do not fit"},
     };
     for (const auto& c : axBad)
@@ -192,7 +192,7 @@ TEST(CameraVolumeData, RecordsOfEveryVersionAndTypeLoad)
         Kelto_TestAssertCapture xCapture;
         Data xData;
         xData.m_xShared.m_uType = 3;
-        Read(xData, c.auc);
+        ReadCameravolume(xData, c.auc);
         ExpectDefaults(xData, c.szName);
         if (c.szReport)
             EXPECT_TRUE(xCapture.Has(c.szReport)) << c.szName << ": " << xCapture.Text();
@@ -219,12 +219,12 @@ TEST(CameraVolumeData, EveryTypeWritesWhatItReads)
         x.m_axType2Vectors[2] = Kelto_Vector_3(4.0f, 5.0f, 6.0f);
         x.m_fType2ValueA = 9.0f;
         x.m_fType2ValueB = -1.0f;
-        const std::vector<u8> auc = Written(xData);
+        const std::vector<u8> auc = WrittenCameravolume(xData);
         Kelto_TestAssertCapture xCapture;
         Data xCopy;
-        EXPECT_EQ(Read(xCopy, auc), 0u) << uType;
+        EXPECT_EQ(ReadCameravolume(xCopy, auc), 0u) << uType;
         EXPECT_EQ(xCapture.Count(), 0u) << uType << ": " << xCapture.Text();
-        EXPECT_EQ(Written(xCopy), auc) << uType;
+        EXPECT_EQ(WrittenCameravolume(xCopy), auc) << uType;
         EXPECT_EQ(xCopy.m_xShared.m_iNumInterpolateFrom, 2) << uType;
         EXPECT_EQ(xCopy.m_xShared.m_aiInterpolateFromGuids[1], 6) << uType;
     }
@@ -234,7 +234,7 @@ TEST(CameraVolumeData, EveryTypeWritesWhatItReads)
     Data xBad;
     xBad.m_xShared.m_uType = 7;
     xBad.m_xShared.m_iNumInterpolateFrom = 9;
-    const std::vector<u8> auc = Written(xBad);
+    const std::vector<u8> auc = WrittenCameravolume(xBad);
     EXPECT_TRUE(xCapture.Has("Error: Invalid camera volume type"));
     EXPECT_TRUE(xCapture.Has("Error: too many interpolation guids in camera volume"));
     EXPECT_EQ(auc.size(), 4u * (1 + 5 + 1 + 4));
@@ -263,7 +263,7 @@ std::vector<u8> EngineData(Talmor_ServerEntity_CameraVolume& rxVolume)
     return Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { rxVolume.Kelto_ServerEntity_CameraVolume::WriteToChunkStream(x); });
 }
 
-std::vector<u8> Joined(std::vector<u8> au, const std::vector<u8>& auMore)
+std::vector<u8> JoinedCameravolume(std::vector<u8> au, const std::vector<u8>& auMore)
 {
     au.insert(au.end(), auMore.begin(), auMore.end());
     return au;
@@ -288,12 +288,12 @@ TEST_F(CameraVolumeTest, TheServerDropsTheRecordItReadsAndWritesItsClientTwins)
 
     const Data xDefaults;
     const std::vector<u8> aucTwinned = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { pxTwinned->WriteToChunkStream(x); });
-    EXPECT_EQ(aucTwinned, Joined(EngineData(*pxTwinned), Written(pxClient->GetCameraVolumeData())));
+    EXPECT_EQ(aucTwinned, JoinedCameravolume(EngineData(*pxTwinned), WrittenCameravolume(pxClient->GetCameraVolumeData())));
     Kelto_TestAssertCapture xAloneCapture;
     const std::vector<u8> aucAlone = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { pxAlone->WriteToChunkStream(x); });
-    EXPECT_EQ(aucAlone, Joined(EngineData(*pxAlone), Written(xDefaults)));
+    EXPECT_EQ(aucAlone, JoinedCameravolume(EngineData(*pxAlone), WrittenCameravolume(xDefaults)));
 
-    // Read back with and without the game's version word: the whole chunk, and the client
+    // ReadCameravolume back with and without the game's version word: the whole chunk, and the client
     // copy takes its region and keeps the record's defaults.
     const struct
     {
@@ -302,8 +302,8 @@ TEST_F(CameraVolumeTest, TheServerDropsTheRecordItReadsAndWritesItsClientTwins)
         bool bReports;
     } axCases[] = {
         {"engine record", aucTwinned, false},
-        {"game version 1000", Joined({0xE8, 0x03, 0, 0}, aucTwinned), false},
-        {"game version 1001", Joined({0xE9, 0x03, 0, 0}, aucTwinned), true},
+        {"game version 1000", JoinedCameravolume({0xE8, 0x03, 0, 0}, aucTwinned), false},
+        {"game version 1001", JoinedCameravolume({0xE9, 0x03, 0, 0}, aucTwinned), true},
     };
     u32 uGuid = 7430;
     for (const auto& c : axCases)
@@ -324,7 +324,7 @@ TEST_F(CameraVolumeTest, TheServerDropsTheRecordItReadsAndWritesItsClientTwins)
         ASSERT_NE(pxCopy, nullptr) << c.szName;
         EXPECT_EQ(pxCopy->GetPriority(), 65) << c.szName;
         EXPECT_EQ(pxCopy->GetVolumeGroup().GetNumberOfVolumes(), 1u) << c.szName;
-        EXPECT_EQ(Written(pxCopy->GetCameraVolumeData()), Written(xDefaults)) << c.szName;
+        EXPECT_EQ(WrittenCameravolume(pxCopy->GetCameraVolumeData()), WrittenCameravolume(xDefaults)) << c.szName;
         EXPECT_EQ(Talmor_ClientEntity_CameraVolume::FindByGUID(uGuid), pxCopy) << c.szName;
         ++uGuid;
     }

@@ -162,7 +162,7 @@ Talmor_EntityDamage_RequestVictim Hit(s32 iPart, u32 uAttacker, u32 uInstigator)
     return x;
 }
 
-std::vector<u8> Bytes(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
+std::vector<u8> BytesContainer(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
 {
     Kelto_Chunk_Memory_Stream xStream(64, true);
     fnWrite(xStream);
@@ -297,7 +297,7 @@ TEST_F(ContainerTest, DamageFollowsTheStateOfTheHitCollection)
 TEST_F(ContainerTest, ChunkVersionsAroundTheEngineRecord)
 {
     auto Game = [](u32 uVersion, u32 uFlags, s32 iBottle) {
-        return Bytes([=](Kelto_Chunk_Stream& x) {
+        return BytesContainer([=](Kelto_Chunk_Stream& x) {
             x << uVersion << ENGINE_MARK;
             if (uVersion >= 1001)
                 x << uFlags;
@@ -313,7 +313,7 @@ TEST_F(ContainerTest, ChunkVersionsAroundTheEngineRecord)
     };
     const Case axCases[] = {
         // Below 1000 the word is the engine record's own.
-        {Bytes([](Kelto_Chunk_Stream& x) { x << 999u; }), 1u, -1},
+        {BytesContainer([](Kelto_Chunk_Stream& x) { x << 999u; }), 1u, -1},
         {Game(1000, 0, 0), 1u, -1},
         {Game(1001, 0x1Cu, 0), 0x1Cu, -1},
         {Game(1003, 0x1Fu, 6), 0x1Fu, 6},
@@ -332,7 +332,7 @@ TEST_F(ContainerTest, ChunkVersionsAroundTheEngineRecord)
     }
     Container xWritten(GUID, m_xEngine);
     ReadInto(xWritten, Game(1003, 0x1Fu, 6));
-    EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& x) { xWritten.WriteToChunkStream(x); }), Game(1003, 0x1Fu, 6));
+    EXPECT_EQ(BytesContainer([&](Kelto_Chunk_Stream& x) { xWritten.WriteToChunkStream(x); }), Game(1003, 0x1Fu, 6));
     m_xEngine.m_auRead.clear();
 
     Container xNewer(GUID, m_xEngine);
@@ -546,7 +546,7 @@ TEST_F(ContainerTest, MeshPartWrapperAndLineOfFireSwitch)
     auto WriteEngine = [](Kelto_Chunk_Stream& x, void*) { x << ENGINE_MARK; };
     // Below 1000 the record is the engine's alone.
     Talmor_Container_Mesh xOld;
-    const std::vector<u8> aucOld = Bytes([](Kelto_Chunk_Stream& x) { x << 12u; });
+    const std::vector<u8> aucOld = BytesContainer([](Kelto_Chunk_Stream& x) { x << 12u; });
     Kelto_Chunk_Memory_Stream xOldStream((u32)aucOld.size(), (const void*)aucOld.data());
     xOld.Read(xOldStream, ReadEngine, nullptr);
     EXPECT_EQ(s_auEngineRead, std::vector<u32>({12u}));
@@ -554,7 +554,7 @@ TEST_F(ContainerTest, MeshPartWrapperAndLineOfFireSwitch)
 
     Talmor_Container_Mesh xMarked;
     xMarked.SetIgnoredByLineOfFireTests(true);
-    const std::vector<u8> aucNew = Bytes([&](Kelto_Chunk_Stream& x) { xMarked.Write(x, WriteEngine, nullptr); });
+    const std::vector<u8> aucNew = BytesContainer([&](Kelto_Chunk_Stream& x) { xMarked.Write(x, WriteEngine, nullptr); });
     EXPECT_EQ(aucNew.size(), 9u);
     Talmor_Container_Mesh xRead;
     Kelto_Chunk_Memory_Stream xNewStream((u32)aucNew.size(), (const void*)aucNew.data());

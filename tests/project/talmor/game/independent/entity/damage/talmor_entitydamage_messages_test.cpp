@@ -154,7 +154,7 @@ protected:
     }
 };
 
-void ExpectNear(const Kelto_Vector_3& xA, const Kelto_Vector_3& xB, f32 fTolerance, const char* szWhat)
+void ExpectNearEntitydamageMessages(const Kelto_Vector_3& xA, const Kelto_Vector_3& xB, f32 fTolerance, const char* szWhat)
 {
     EXPECT_NEAR(xA.x, xB.x, fTolerance) << szWhat;
     EXPECT_NEAR(xA.y, xB.y, fTolerance) << szWhat;
@@ -187,9 +187,9 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
         ExpectBaseEqual(xVictim, xVictimOut);
         EXPECT_EQ(xVictimOut.m_uWeaponHash, 0xABCDu);
         EXPECT_EQ(xVictimOut.m_uVictimGuid, 20001u);
-        ExpectNear(xVictimOut.m_xPosition, xVictim.m_xPosition, fTolerance, "position");
-        ExpectNear(xVictimOut.m_xDirection, xVictim.m_xDirection, fTolerance, "direction");
-        ExpectNear(xVictimOut.m_xNormal, xVictim.m_xNormal, fTolerance, "normal");
+        ExpectNearEntitydamageMessages(xVictimOut.m_xPosition, xVictim.m_xPosition, fTolerance, "position");
+        ExpectNearEntitydamageMessages(xVictimOut.m_xDirection, xVictim.m_xDirection, fTolerance, "direction");
+        ExpectNearEntitydamageMessages(xVictimOut.m_xNormal, xVictim.m_xNormal, fTolerance, "normal");
         EXPECT_FLOAT_EQ(xVictimOut.m_fImpulse, 6.0f);
         EXPECT_EQ(xVictimOut.m_uCollisionEffectHash, 0x1234u);
         EXPECT_EQ(xVictimOut.m_iHitPart, 5);
@@ -206,7 +206,7 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
         EXPECT_FLOAT_EQ(xRadialOut.m_fRadiusFor100PercentDamage, 2.0f);
         EXPECT_FLOAT_EQ(xRadialOut.m_fRadiusFor0PercentDamage, 8.0f);
         EXPECT_TRUE(xRadialOut.m_bRequireLineOfSight);
-        ExpectNear(xRadialOut.m_xCentre, xRadial.m_xCentre, fTolerance, "centre");
+        ExpectNearEntitydamageMessages(xRadialOut.m_xCentre, xRadial.m_xCentre, fTolerance, "centre");
         EXPECT_FLOAT_EQ(xRadialOut.m_fImpulse, 40.0f);
         EXPECT_EQ(xRadialOut.m_uIgnoreGuid, 999u);
         EXPECT_EQ(xRadialOut.m_uCollisionEffectHash, 0u);
@@ -215,8 +215,8 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
         Talmor_EntityDamage_ApplyToEntity xEntityOut;
         ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_ApplyToEntity>(xEntity, xEntityOut)));
         ExpectBaseEqual(xEntity, xEntityOut);
-        ExpectNear(xEntityOut.m_xPosition, xEntity.m_xPosition, fTolerance * 16.0f, "position");
-        ExpectNear(xEntityOut.m_xDirection, xEntity.m_xDirection, fTolerance, "direction");
+        ExpectNearEntitydamageMessages(xEntityOut.m_xPosition, xEntity.m_xPosition, fTolerance * 16.0f, "position");
+        ExpectNearEntitydamageMessages(xEntityOut.m_xDirection, xEntity.m_xDirection, fTolerance, "direction");
         EXPECT_EQ(xEntityOut.m_uCollisionEffectHash, 0xC0FFEEu);
         EXPECT_EQ(xEntityOut.m_uVictimGuid, 20001u);
         EXPECT_FLOAT_EQ(xEntityOut.m_fHealth, 62.5f);
@@ -260,11 +260,11 @@ TEST_F(DamageMessagesTest, EveryRecordComesBackInBothForms)
             ASSERT_TRUE((RoundTrip<Talmor_EntityDamage_Message_Trail>(xTrail, xTrailOut)));
             EXPECT_EQ(xTrailOut.m_uNumPoints, uNumPoints);
             EXPECT_EQ(xTrailOut.m_uSplitIndex, uNumPoints / 2);
-            ExpectNear(xTrailOut.m_xOrigin, xTrail.m_xOrigin, fTolerance, "origin");
+            ExpectNearEntitydamageMessages(xTrailOut.m_xOrigin, xTrail.m_xOrigin, fTolerance, "origin");
             // Each point is the previous decoded point plus a decoded difference: the error stays
             // within a quantum per point.
             for (u32 i = 0; i < uNumPoints; ++i)
-                ExpectNear(xTrailOut.m_axPoints[i], xTrail.m_axPoints[i], bMultiplayer ? (i + 1) / 64.0f : 0.0f,
+                ExpectNearEntitydamageMessages(xTrailOut.m_axPoints[i], xTrail.m_axPoints[i], bMultiplayer ? (i + 1) / 64.0f : 0.0f,
                            "point");
             EXPECT_EQ(xTrailOut.m_uFirstOwnerGuid, 1001u);
             EXPECT_EQ(xTrailOut.m_uSecondOwnerGuid, 0u);
@@ -414,8 +414,8 @@ TEST_F(DamageMessagesTest, TheSecondDirectionAndTheUnknownTypeAsSent)
     Talmor_EntityDamage_RequestVictim xOut;
     ASSERT_TRUE(xReader.ReadRecord(xOut));
     EXPECT_EQ(xOut.m_uVictimGuid, 20001u);
-    ExpectNear(xOut.m_xDirection, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 1e-6f, "second copy");
-    ExpectNear(xOut.m_xNormal, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 1e-6f, "normal");
+    ExpectNearEntitydamageMessages(xOut.m_xDirection, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 1e-6f, "second copy");
+    ExpectNearEntitydamageMessages(xOut.m_xNormal, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 1e-6f, "normal");
     // Everything past the bytes that arrived reads as zeros: absent values.
     EXPECT_EQ(xOut.m_uAttackerGuid, 999u);
     EXPECT_EQ(xOut.m_uCollisionEffectHash, 0u);

@@ -30,10 +30,10 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 BASE = Talmor_MessageCompression::DAMAGETYPE_BASE_BLUEPRINT;
-const u32 EXPLOSIVE = 0x22;
-const u32 GRENADE = 0x33;
-const u32 BULLET = 0x44;
+const u32 ENTITYDAMAGE_SERVER_BASE = Talmor_MessageCompression::DAMAGETYPE_BASE_BLUEPRINT;
+const u32 ENTITYDAMAGE_SERVER_EXPLOSIVE = 0x22;
+const u32 ENTITYDAMAGE_SERVER_GRENADE = 0x33;
+const u32 ENTITYDAMAGE_SERVER_BULLET = 0x44;
 const u32 RESPONSE_EXPLOSIVE = 0x501;
 const u32 RESPONSE_BOTH = 0x502;
 const u32 RESPONSE_NONE = 0x503;
@@ -169,15 +169,15 @@ protected:
         Kelto_Blueprint_System::Reset();
         Talmor_Settings::ResetState();
         const TestType xTypes = {Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE,
-                                 {{BASE, BASE, 0, {}},
-                                  {EXPLOSIVE, EXPLOSIVE, BASE, {}},
-                                  {GRENADE, GRENADE, EXPLOSIVE, {BoolKeyed(0xE2AF55FBu, true)}},
-                                  {BULLET, BULLET, BASE, {}}}};
+                                 {{ENTITYDAMAGE_SERVER_BASE, ENTITYDAMAGE_SERVER_BASE, 0, {}},
+                                  {ENTITYDAMAGE_SERVER_EXPLOSIVE, ENTITYDAMAGE_SERVER_EXPLOSIVE, ENTITYDAMAGE_SERVER_BASE, {}},
+                                  {ENTITYDAMAGE_SERVER_GRENADE, ENTITYDAMAGE_SERVER_GRENADE, ENTITYDAMAGE_SERVER_EXPLOSIVE, {BoolKeyed(0xE2AF55FBu, true)}},
+                                  {ENTITYDAMAGE_SERVER_BULLET, ENTITYDAMAGE_SERVER_BULLET, ENTITYDAMAGE_SERVER_BASE, {}}}};
         const TestType xResponses = {Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE,
-                                     {{RESPONSE_EXPLOSIVE, RESPONSE_EXPLOSIVE, 0, {FloatKeyed(EXPLOSIVE, 2.0f)}},
+                                     {{RESPONSE_EXPLOSIVE, RESPONSE_EXPLOSIVE, 0, {FloatKeyed(ENTITYDAMAGE_SERVER_EXPLOSIVE, 2.0f)}},
                                       {RESPONSE_BOTH, RESPONSE_BOTH, 0,
-                                       {FloatKeyed(EXPLOSIVE, 2.0f), FloatKeyed(GRENADE, 0.25f)}},
-                                      {RESPONSE_NONE, RESPONSE_NONE, 0, {FloatKeyed(BULLET, 3.0f)}}}};
+                                       {FloatKeyed(ENTITYDAMAGE_SERVER_EXPLOSIVE, 2.0f), FloatKeyed(ENTITYDAMAGE_SERVER_GRENADE, 0.25f)}},
+                                      {RESPONSE_NONE, RESPONSE_NONE, 0, {FloatKeyed(ENTITYDAMAGE_SERVER_BULLET, 3.0f)}}}};
         const TestType xAIDifficulty = {0xE3B31B2Cu, {{0x601, 0x601, 0, {FloatKeyed(0xFA77F999u, 0.5f)}}}};
         const TestType xWeaponDifficulty = {0x7699AF20u, {{0x602, 0x602, 0, {FloatKeyed(0x45B49973u, 3.0f)}}}};
         const TestType xForces = {Kelto_ApplyForceData::uFORCES_TYPE_HASH,
@@ -206,7 +206,7 @@ protected:
     static Talmor_EntityDamage_RequestRadial Blast(f32 fInner, f32 fOuter)
     {
         Talmor_EntityDamage_RequestRadial x;
-        x.m_uDamageTypeHash = EXPLOSIVE;
+        x.m_uDamageTypeHash = ENTITYDAMAGE_SERVER_EXPLOSIVE;
         x.m_pxItemBlueprint = nullptr;
         x.m_uAttackerGuid = ATTACKER;
         x.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
@@ -237,12 +237,12 @@ TEST_F(DamageServerTest, MultipliersFollowTheTypesFamily)
         u32 uType;
         f32 fMultiplier;
     } axCases[] = {
-        {RESPONSE_EXPLOSIVE, GRENADE, 2.0f},  // the parent's value reaches the child
-        {RESPONSE_EXPLOSIVE, EXPLOSIVE, 2.0f},
-        {RESPONSE_BOTH, GRENADE, 0.25f},      // the nearest level wins
-        {RESPONSE_NONE, GRENADE, 1.0f},       // nothing for the family
-        {0x999, GRENADE, 1.0f},               // no response blueprint
-        {RESPONSE_EXPLOSIVE, BULLET, 1.0f},
+        {RESPONSE_EXPLOSIVE, ENTITYDAMAGE_SERVER_GRENADE, 2.0f},  // the parent's value reaches the child
+        {RESPONSE_EXPLOSIVE, ENTITYDAMAGE_SERVER_EXPLOSIVE, 2.0f},
+        {RESPONSE_BOTH, ENTITYDAMAGE_SERVER_GRENADE, 0.25f},      // the nearest level wins
+        {RESPONSE_NONE, ENTITYDAMAGE_SERVER_GRENADE, 1.0f},       // nothing for the family
+        {0x999, ENTITYDAMAGE_SERVER_GRENADE, 1.0f},               // no response blueprint
+        {RESPONSE_EXPLOSIVE, ENTITYDAMAGE_SERVER_BULLET, 1.0f},
     };
     for (const auto& x : axCases)
         EXPECT_FLOAT_EQ(Talmor_EntityDamage::GetDamageMultiplier(x.uResponse, x.uType), x.fMultiplier)
@@ -518,7 +518,7 @@ TEST_F(DamageServerTest, VictimRequestsTakeTheVictimsMultiplier)
 {
     Victim* pxVictim = AddVictim(26000, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     const bool abFlags[6] = {false, false, false, false, false, false};
-    Talmor_EntityDamage_RequestVictim xRequest(GRENADE, nullptr, ATTACKER, 999, 9, 30.0f, 1.0f, 0, 26000,
+    Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_GRENADE, nullptr, ATTACKER, 999, 9, 30.0f, 1.0f, 0, 26000,
                                                Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f),
                                                Kelto_Vector_3(0.0f, 0.0f, -1.0f), 2.0f, nullptr, 0, 3, -1, -1, abFlags);
     EXPECT_TRUE(xRequest.Apply());
@@ -550,7 +550,7 @@ TEST_F(DamageServerTest, LevelForcesBecomeRadialDamageAndContainersRewardTheirDa
     xForce.m_fNearDistance = 3.0f;
     xForce.m_fFarDistance = 9.0f;
     xForce.m_fForceNear = 12.0f;
-    xForce.m_uDamageType = EXPLOSIVE;
+    xForce.m_uDamageType = ENTITYDAMAGE_SERVER_EXPLOSIVE;
     xForce.m_uBlueprint = 0x701;
     Talmor_EntityDamage::ApplyRadialForce(xForce, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27500, 27501);
     ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
@@ -575,7 +575,7 @@ TEST_F(DamageServerTest, LevelForcesBecomeRadialDamageAndContainersRewardTheirDa
         u32 uSequence;
         u32 uType;
         bool bSent;
-    } axCases[] = {{0, EXPLOSIVE, false}, {5, GRENADE, false}, {5, EXPLOSIVE, true}, {5, 0x77, false}};
+    } axCases[] = {{0, ENTITYDAMAGE_SERVER_EXPLOSIVE, false}, {5, ENTITYDAMAGE_SERVER_GRENADE, false}, {5, ENTITYDAMAGE_SERVER_EXPLOSIVE, true}, {5, 0x77, false}};
     for (const auto& x : axCases)
         EXPECT_EQ(Talmor_EntityDamage::SendLastDamagerReward(27500, 27600, x.uSequence, x.uType), x.bSent);
     Frame(0.05);
@@ -691,7 +691,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         else
         {
             Talmor_EntityDamage_RequestVictim xRequest(
-                EXPLOSIVE, nullptr, x.uAttacker, x.uInstigator, 0, 30.0f, 0.0f, 0, pxVictim->GetGuid(),
+                ENTITYDAMAGE_SERVER_EXPLOSIVE, nullptr, x.uAttacker, x.uInstigator, 0, 30.0f, 0.0f, 0, pxVictim->GetGuid(),
                 Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
                 2.0f, nullptr, 0, -1, -1, -1, abFlags);
             xVictimWriter.WriteRecord(xRequest);

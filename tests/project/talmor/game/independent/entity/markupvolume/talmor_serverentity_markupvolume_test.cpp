@@ -53,7 +53,7 @@ std::vector<u8> MarkupChunk(u32 uVersion, u32 uBlueprint)
     return b.Get();
 }
 
-u32 ReadInto(Kelto_Entity_Server& rxEntity, const std::vector<u8>& au)
+u32 ReadIntoServerentityMarkupvolume(Kelto_Entity_Server& rxEntity, const std::vector<u8>& au)
 {
     Kelto_Chunk_Memory_Stream xStream((u32)au.size(), (const void*)au.data());
     rxEntity.ReadFromChunkStream(xStream);
@@ -85,7 +85,7 @@ TEST_F(MarkupVolumeTest, ChunksLoadTheRegionAndTheBlueprintsIndoorFlag)
             dynamic_cast<Markup*>(Kelto_EntityClass_Registry::CreateServerEntity(TALMOR_ENTITYCLASS_MARKUPVOLUME, ++uGuid));
         ASSERT_NE(px, nullptr) << c.szName;
         const std::vector<u8> auc = MarkupChunk(c.uVersion, c.uBlueprint);
-        const u32 uLeft = ReadInto(*px, auc);
+        const u32 uLeft = ReadIntoServerentityMarkupvolume(*px, auc);
         EXPECT_EQ(px->GetBlueprintHash(), c.uBlueprint) << c.szName << ": the server part is read in every version";
         EXPECT_EQ(px->GetVolumeCount(), c.uVolumes) << c.szName;
         EXPECT_EQ(px->IsIndoor(), c.bIndoor) << c.szName;

@@ -297,7 +297,7 @@ TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheMoveThenTheInterpolat
 }
 
 // A link that always takes, and an animation that carries whatever is linked to it at one place.
-class MarkerLink : public Kelto_PhysicalObject_LinkAttachment
+class MarkerLinkCliententityPhysicalobject : public Kelto_PhysicalObject_LinkAttachment
 {
 public:
     bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32) override { return true; }
@@ -310,7 +310,7 @@ class CarriedAnimation : public kelto_attachment_test::AnimationDouble
 public:
     Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
     {
-        return new MarkerLink;
+        return new MarkerLinkCliententityPhysicalobject;
     }
     bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override { return true; }
     void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override

@@ -116,7 +116,7 @@ public:
     std::vector<SeenMessage> m_axSeen;
 };
 
-void AddBlueprint(u32 uType, u32 uHash, u32 uKey, bool bBool, f32 fFloat)
+void AddBlueprintPhysicalobjectDamage(u32 uType, u32 uHash, u32 uKey, bool bBool, f32 fFloat)
 {
     Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(uType, 1);
     Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
@@ -201,7 +201,7 @@ protected:
 
 TEST_F(TalmorDamageTest, DamageEqualToTheHealthKillsAndScoresOnce)
 {
-    AddBlueprint(Talmor_ServerEntity_PhysicalObject::uSCORE_BLUEPRINT_TYPE, WEAPON,
+    AddBlueprintPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject::uSCORE_BLUEPRINT_TYPE, WEAPON,
                  Talmor_ServerEntity_PhysicalObject::uSCORE_MULTIPLIER, false, 2.0f);
     m_pxVictim->SetHealth(40.0f);
 
@@ -267,7 +267,7 @@ TEST_F(TalmorDamageTest, ACoopPlayerKeepsATenthAndAnAIActorKeepsFive)
     EXPECT_EQ(m_pxVictim->GetLastAttackerGuid(), KILLER);
 
     // An AI actor falls with 5 health when the damage type can incapacitate.
-    AddBlueprint(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
+    AddBlueprintPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
                  Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE, true, 0.0f);
     xActor = ActorDouble();
     Talmor_Game_Core::SetUnpausedPlayTimer(999.0f);
@@ -336,7 +336,7 @@ std::vector<u8> SetHealthPayload(f32 fValue, u32 uMethod)
     return auc;
 }
 
-bool Deliver(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
+bool DeliverPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), KeltoEntityClass_PhysicalObject,
                                                               aucData.empty() ? nullptr : aucData.data());
@@ -359,7 +359,7 @@ TEST_F(TalmorDamageTest, SetHealthTakesTheDamageRoad)
     {
         m_pxVictim->SetHealth(80.0f);
         m_pxVictim->m_axReports.clear();
-        EXPECT_TRUE(Deliver(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, SetHealthPayload(x.fValue, x.uMethod)));
+        EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, SetHealthPayload(x.fValue, x.uMethod)));
         ASSERT_EQ(m_pxVictim->m_axReports.size(), 1u) << x.uMethod;
         EXPECT_FLOAT_EQ(m_pxVictim->m_axReports[0].m_xRequest.m_fAmount, x.fDealt) << x.uMethod;
         EXPECT_EQ(m_pxVictim->m_axReports[0].m_xRequest.m_uAttackerGuid, KILLER);
@@ -369,7 +369,7 @@ TEST_F(TalmorDamageTest, SetHealthTakesTheDamageRoad)
     m_pxVictim->SetHealth(80.0f);
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_TRUE(Deliver(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, SetHealthPayload(1.0f, 7)));
+        EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, SetHealthPayload(1.0f, 7)));
         EXPECT_TRUE(xCapture.Has("Unhandled set method.")) << xCapture.Text();
         EXPECT_EQ(m_pxVictim->m_axReports.back().m_xRequest.m_fAmount, 0.0f);
     }
@@ -379,7 +379,7 @@ TEST_F(TalmorDamageTest, SetHealthTakesTheDamageRoad)
         Kelto_TestAssertCapture xCapture;
         std::vector<u8> aucShort = SetHealthPayload(0.0f, 0);
         aucShort.resize(12);
-        EXPECT_TRUE(Deliver(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, aucShort));
+        EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, aucShort));
         EXPECT_TRUE(xCapture.Has("12 bytes of data, 16 needed")) << xCapture.Text();
     }
     EXPECT_EQ(m_pxVictim->m_axReports.size(), uReports);
@@ -422,15 +422,15 @@ TEST_F(TalmorDamageTest, HidingKeepsPhysicsThatWasAlreadyOff)
     m_pxVictim->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     Kelto_Physics_Object* pxBody = m_pxVictim->GetPhysicsObject();
     ASSERT_FALSE(pxBody->IsDisabled());
-    EXPECT_TRUE(Deliver(m_pxVictim, KELTO_MSG_HIDE, {}));
+    EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, KELTO_MSG_HIDE, {}));
     EXPECT_TRUE(pxBody->IsDisabled());
-    EXPECT_TRUE(Deliver(m_pxVictim, KELTO_MSG_UNHIDE, {}));
+    EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, KELTO_MSG_UNHIDE, {}));
     EXPECT_FALSE(pxBody->IsDisabled());
 
     // Hidden while its physics was already off: unhiding leaves it off.
     m_pxVictim->SetPhysicsDisabled(true);
-    EXPECT_TRUE(Deliver(m_pxVictim, KELTO_MSG_HIDE, {}));
-    EXPECT_TRUE(Deliver(m_pxVictim, KELTO_MSG_UNHIDE, {}));
+    EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, KELTO_MSG_HIDE, {}));
+    EXPECT_TRUE(DeliverPhysicalobjectDamage(m_pxVictim, KELTO_MSG_UNHIDE, {}));
     EXPECT_TRUE(pxBody->IsDisabled());
 }
 
@@ -569,7 +569,7 @@ TEST_F(TalmorDamageTest, RadialDamageFallsOffBetweenTheRadii)
     m_pxVictim->m_bHasBounds = false;
     m_pxVictim->ApplyRadialDamage(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), xBlast);
     m_pxVictim->m_bHasBounds = true;
-    AddBlueprint(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
+    AddBlueprintPhysicalobjectDamage(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
                  Talmor_ServerEntity_PhysicalObject::uDAMAGES_ATTACHMENTS, true, 0.0f);
     m_pxVictim->ApplyRadialDamage(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), xBlast);
     EXPECT_TRUE(m_pxVictim->m_axReports.empty());

@@ -22,7 +22,7 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 GUID = 20001;
+const u32 SERVERENTITY_PHYSICALOBJECT_GUID = 20001;
 const u16 FULL_CLASS = 0x7001;
 const u16 COMPACT_CLASS = 0x7002;
 
@@ -38,7 +38,7 @@ Kelto_NetMsg* Describe(u16 usClass)
     return pxNetMsg;
 }
 
-const Kelto_NetMsg_Field* FieldAt(const Kelto_NetMsg& xNetMsg, u32 uOffset)
+const Kelto_NetMsg_Field* FieldAtServerentityPhysicalobject(const Kelto_NetMsg& xNetMsg, u32 uOffset)
 {
     for (u32 u = 0; u < xNetMsg.GetNumFields(); ++u)
         if (xNetMsg.GetField(u)->m_usByteOffset == uOffset)
@@ -85,15 +85,15 @@ TEST_F(TalmorPhysicalObjectTest, LevelObjectsOfClassTwoBecomeTheGamesObject)
     ASSERT_NE(pxRecord, nullptr);
     EXPECT_EQ(pxRecord->m_pfnCreateServer, &Talmor_ServerEntity_PhysicalObject::Create);
 
-    Kelto_Entity_Server* pxEntity = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_PhysicalObject, GUID);
+    Kelto_Entity_Server* pxEntity = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_PhysicalObject, SERVERENTITY_PHYSICALOBJECT_GUID);
     ASSERT_NE(pxEntity, nullptr);
     Talmor_ServerEntity_PhysicalObject* pxObject = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(pxEntity);
     ASSERT_NE(pxObject, nullptr);
-    EXPECT_EQ(pxObject->GetGuid(), GUID);
+    EXPECT_EQ(pxObject->GetGuid(), SERVERENTITY_PHYSICALOBJECT_GUID);
     EXPECT_TRUE(pxObject->IsClassification(KeltoEntityClass_PhysicalObject));
-    EXPECT_EQ(Kelto_ServerEntity_PhysicalObject::FindByGUID(GUID), pxObject);
+    EXPECT_EQ(Kelto_ServerEntity_PhysicalObject::FindByGUID(SERVERENTITY_PHYSICALOBJECT_GUID), pxObject);
     pxObject->MarkForDestruction();
-    EXPECT_EQ(Kelto_ServerEntity_PhysicalObject::FindByGUID(GUID), nullptr);
+    EXPECT_EQ(Kelto_ServerEntity_PhysicalObject::FindByGUID(SERVERENTITY_PHYSICALOBJECT_GUID), nullptr);
 }
 TEST_F(TalmorPhysicalObjectTest, BaseRecordsRegisterTheirFieldsAtTheirOffsets)
 {
@@ -126,8 +126,8 @@ TEST_F(TalmorPhysicalObjectTest, HealthArrivesWholeAndWithinEachRecordsRange)
 {
     Kelto_NetMsg* pxFull = Describe<Talmor_Msg_PhysicalObject_ClientUpdate>(FULL_CLASS);
     Kelto_NetMsg* pxCompact = Describe<Talmor_Msg_PhysicalObject_ClientUpdateCompact>(COMPACT_CLASS);
-    const Kelto_NetMsg_Field* pxFullHealth = FieldAt(*pxFull, 32);
-    const Kelto_NetMsg_Field* pxCompactHealth = FieldAt(*pxCompact, 32);
+    const Kelto_NetMsg_Field* pxFullHealth = FieldAtServerentityPhysicalobject(*pxFull, 32);
+    const Kelto_NetMsg_Field* pxCompactHealth = FieldAtServerentityPhysicalobject(*pxCompact, 32);
     ASSERT_NE(pxFullHealth, nullptr);
     ASSERT_NE(pxCompactHealth, nullptr);
 
@@ -159,7 +159,7 @@ TEST_F(TalmorPhysicalObjectTest, HealthArrivesWholeAndWithinEachRecordsRange)
 TEST_F(TalmorPhysicalObjectTest, RecordsAreFilledFromTheObject)
 {
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
     ASSERT_NE(pxObject, nullptr);
     pxObject->SetMaxHealth(100.0f);
     pxObject->SetHealth(42.0f);
@@ -225,7 +225,7 @@ TEST_F(TalmorPhysicalObjectTest, HealthAboveAFieldsRangeIsFilledAsItsMostAndSent
 std::vector<u8> EngineBlock()
 {
     Talmor_ServerEntity_PhysicalObject* pxSource =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID + 50));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID + 50));
     // Written behind the game's version word, so that its alignment padding is the stored one.
     Kelto_Chunk_Memory_Stream xStream(256, true);
     xStream << 0u;
@@ -258,7 +258,7 @@ TEST_F(TalmorPhysicalObjectTest, GameBlocksOfEveryVersionLoad)
         {7, {0x2, 11, 12, 13, 14, 1234}, true, 0x2, 11, 12, 13, 14, 999, true},
         {8, {0x2, 11, 12, 13, 999, 1234}, true, 0x2, 11, 12, 13, 999, 1234, true},
     };
-    u32 uGuid = GUID;
+    u32 uGuid = SERVERENTITY_PHYSICALOBJECT_GUID;
     for (const Case& x : axCases)
     {
         Kelto_Chunk_Memory_Stream xStream(512, true);
@@ -339,7 +339,7 @@ public:
     std::vector<SeenMessage> m_axSeen;
 };
 
-bool Deliver(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
+bool DeliverServerentityPhysicalobject(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), KeltoEntityClass_PhysicalObject,
                                                               aucData.empty() ? nullptr : aucData.data());
@@ -350,7 +350,7 @@ bool Deliver(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::
     return bHandled;
 }
 
-std::vector<u8> TagRecord(u32 uTagged, u32 uFlags)
+std::vector<u8> TagRecordServerentityPhysicalobject(u32 uTagged, u32 uFlags)
 {
     std::vector<u8> auc(36, 0);
     std::memcpy(auc.data(), &uTagged, 4);
@@ -362,53 +362,53 @@ TEST_F(TalmorPhysicalObjectTest, TaggingAndTheBulletCameraOverride)
 {
     ServerHandlerSeen().clear();
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
     ASSERT_NE(pxObject, nullptr);
     pxObject->SetMaxHealth(10.0f);
     pxObject->SetHealth(10.0f);
-    CapturingClient* pxClient = new CapturingClient(GUID);
+    CapturingClient* pxClient = new CapturingClient(SERVERENTITY_PHYSICALOBJECT_GUID);
 
     // Auto-tag asks the server to tag the object for the players.
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
     ASSERT_EQ(ServerHandlerSeen().size(), 1u);
     const SeenMessage& xTag = ServerHandlerSeen()[0];
     EXPECT_EQ(xTag.usID, TALMOR_MSGID_TAGGED);
     EXPECT_EQ(xTag.uTo, (u32)KELTO_GUID_SERVER);
-    EXPECT_EQ(xTag.uFrom, GUID);
+    EXPECT_EQ(xTag.uFrom, SERVERENTITY_PHYSICALOBJECT_GUID);
     EXPECT_TRUE(xTag.bGuaranteed);
     ASSERT_EQ(xTag.auWords.size(), 9u);
-    EXPECT_EQ(xTag.auWords[0], GUID);
+    EXPECT_EQ(xTag.auWords[0], SERVERENTITY_PHYSICALOBJECT_GUID);
     EXPECT_EQ(xTag.auWords[1], 999u);
     EXPECT_EQ(xTag.auWords[8], 1u);
 
     // The tag itself; a tagged object is not auto-tagged again.
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, std::vector<u8>(35, 0xFF)));
+        EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_TAGGED, std::vector<u8>(35, 0xFF)));
         EXPECT_FALSE(pxObject->IsTagged());
         EXPECT_TRUE(xCapture.Has("35 bytes of data, 36 needed")) << xCapture.Text();
     }
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, {}));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_TAGGED, {}));
     EXPECT_FALSE(pxObject->IsTagged());
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, TagRecord(GUID, 1)));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_TAGGED, TagRecordServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID, 1)));
     EXPECT_TRUE(pxObject->IsTagged());
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
     EXPECT_EQ(ServerHandlerSeen().size(), 1u);
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, TagRecord(GUID, 6)));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_TAGGED, TagRecordServerentityPhysicalobject(SERVERENTITY_PHYSICALOBJECT_GUID, 6)));
     EXPECT_FALSE(pxObject->IsTagged());
     // A dead object is not tagged.
     pxObject->SetHealth(0.0f);
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
     EXPECT_EQ(ServerHandlerSeen().size(), 1u);
 
     // The bullet-camera override is kept and passed on to the client entities.
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {1, 2, 3}));
+        EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {1, 2, 3}));
         EXPECT_EQ(pxObject->GetBulletCamOverrideBlueprint(), 0u);
     }
     EXPECT_TRUE(pxClient->m_axSeen.empty());
-    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {0x78, 0x56, 0x34, 0x12}));
+    EXPECT_TRUE(DeliverServerentityPhysicalobject(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {0x78, 0x56, 0x34, 0x12}));
     EXPECT_EQ(pxObject->GetBulletCamOverrideBlueprint(), 0x12345678u);
     ASSERT_EQ(pxClient->m_axSeen.size(), 1u);
     EXPECT_EQ(pxClient->m_axSeen[0].usID, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT);
@@ -423,7 +423,7 @@ TEST_F(TalmorPhysicalObjectTest, TaggingAndTheBulletCameraOverride)
 TEST_F(TalmorPhysicalObjectTest, AnAwakeBodyAboveTheLevelDestroysItself)
 {
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
     ASSERT_NE(pxObject, nullptr);
     pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
     ASSERT_NE(pxObject->GetPhysicsObject(), nullptr);
@@ -447,10 +447,10 @@ TEST_F(TalmorPhysicalObjectTest, AnAwakeBodyAboveTheLevelDestroysItself)
 TEST_F(TalmorPhysicalObjectTest, TheAIsSightHitsAMarkedObjectWithoutTestingItsShape)
 {
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
     ASSERT_NE(pxObject, nullptr);
     // No body, so the engine's test of the shape never hits.
-    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), GUID + 1);
+    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), SERVERENTITY_PHYSICALOBJECT_GUID + 1);
     struct Case
     {
         bool bAISight;
@@ -466,7 +466,7 @@ TEST_F(TalmorPhysicalObjectTest, TheAIsSightHitsAMarkedObjectWithoutTestingItsSh
         Kelto_LOS_Result xResult;
         xResult.Initialise(100.0f);
         EXPECT_EQ(pxObject->TestLineOfSight(xInput, xResult), x.bHit) << x.bAISight << x.bMarked;
-        EXPECT_EQ(xResult.m_uEntityHit, x.bHit ? GUID : 0u);
+        EXPECT_EQ(xResult.m_uEntityHit, x.bHit ? SERVERENTITY_PHYSICALOBJECT_GUID : 0u);
     }
     Talmor_ClientEntity_PhysicalObject::SetAISightTest(false);
     pxObject->PreDestructionShutdown();
@@ -496,7 +496,7 @@ TEST_F(TalmorPhysicalObjectTest, TheBoundingSphereIsTheShapesBoxWhereverTheObjec
     {
         SCOPED_TRACE(c.xPosition.x);
         Talmor_ServerEntity_PhysicalObject* pxObject =
-            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
         ASSERT_NE(pxObject, nullptr);
         pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
         ASSERT_NE(pxObject->GetPhysicsObject(), nullptr);

@@ -35,7 +35,7 @@ const u32 ACTOR = 10000042;
 typedef Kelto_TestLobby TestLobby;
 
 // Destroys an entity at once, as the entity system would.
-void Kill(Kelto_Entity* pxEntity)
+void KillPlayerinfo(Kelto_Entity* pxEntity)
 {
     pxEntity->PreDestructionShutdown();
     delete pxEntity;
@@ -44,7 +44,7 @@ void Kill(Kelto_Entity* pxEntity)
 std::u16string Repeat(u32 uCount, char16_t c = u'n') { return std::u16string(uCount, c); }
 
 // The create data as the wire carries it.
-std::vector<u8> CreateBytes(u32 uPuppet, u32 uFlags, const std::u16string& sName, s32 iTeam, s32 iSlot)
+std::vector<u8> CreateBytesPlayerinfo(u32 uPuppet, u32 uFlags, const std::u16string& sName, s32 iTeam, s32 iSlot)
 {
     Kelto_TestBytes x;
     x.U32(uPuppet).U32(uFlags);
@@ -186,9 +186,9 @@ TEST_F(PlayerInfoTest, CreateAndUpdateDataMatchTheWire)
         Talmor_Msg_PlayerInfo_ClientCreate xData;
         pxInfo->FillCreateData(xData);
         xData.Write(*pxMessage);
-        EXPECT_EQ(DataOf(pxMessage), CreateBytes(999, 1, x.sExpected, 4, (s32)(x.uGuid & 1)));
+        EXPECT_EQ(DataOf(pxMessage), CreateBytesPlayerinfo(999, 1, x.sExpected, 4, (s32)(x.uGuid & 1)));
         Kelto_Network::FreeMessage(pxMessage);
-        Kill(pxInfo);
+        KillPlayerinfo(pxInfo);
         Talmor_PlayerInfo_Stats::DestroyAll();
     }
 
@@ -498,7 +498,7 @@ TEST_F(PlayerInfoTest, DestructionReachesTheActorAndTheMirrorsOnce)
         EXPECT_EQ(TakeEvents(), asExpected);
         Kelto_Entity_System::ProcessDeletions();
         EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER), nullptr);
-        Kill(pxActor);
+        KillPlayerinfo(pxActor);
     }
 }
 
@@ -568,7 +568,7 @@ TEST_F(PlayerInfoTest, ListsRefuseDuplicatesAndSurviveRemovalWhileIterating)
             // Removing the next bin's entries under the walk: they are skipped, not read.
             Talmor_ServerEntity_PlayerInfo* pxCurrent = it.GetCurrent();
             if (pxCurrent->GetGuid() >= 2000 && pxCurrent->GetGuid() % 2 == 0)
-                Kill(Talmor_ServerEntity_PlayerInfo::FindByGUID(pxCurrent->GetGuid() + 1));
+                KillPlayerinfo(Talmor_ServerEntity_PlayerInfo::FindByGUID(pxCurrent->GetGuid() + 1));
         }
     }
     EXPECT_EQ(uVisited, 11u);
@@ -663,7 +663,7 @@ TEST_F(PlayerInfoTest, ClientMirrorAppliesCreateAndUpdateData)
     EXPECT_EQ(std::u16string(pxClient->GetName()), Repeat(31));
 
     // Destruction leaves the team list.
-    Kill(pxClient);
+    KillPlayerinfo(pxClient);
     EXPECT_EQ(Talmor_Multiplayer_Game::GetNumPlayersInTeam(0), 0u);
     EXPECT_EQ(Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER), nullptr);
 }
@@ -849,7 +849,7 @@ TEST_F(PlayerInfoTest, TheMirrorOffersOtherMessagesToItsPuppetsClientActorFirst)
         EXPECT_EQ(pxActor->IsScoped(), x.bScoped);
     }
 
-    Kill(pxClient);
+    KillPlayerinfo(pxClient);
     pxActor->PreDestructionShutdown();
     delete pxActor;
     Kelto_Physics_System::Shutdown();
@@ -894,7 +894,7 @@ TEST_F(PlayerInfoTest, TheMirrorMakesItsPuppetsClientActorThePlayersOnceThatActo
     EXPECT_FALSE(pxActor->IsLocalPlayer());
     EXPECT_FALSE(xAsserts.Has("Attached actor mismatch"));
 
-    Kill(pxClient);
+    KillPlayerinfo(pxClient);
     pxActor->PreDestructionShutdown();
     delete pxActor;
     Kelto_Physics_System::Shutdown();

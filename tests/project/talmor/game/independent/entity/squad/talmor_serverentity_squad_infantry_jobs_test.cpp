@@ -18,15 +18,15 @@ using namespace talmor_turret_test;
 
 namespace
 {
-typedef Talmor_ServerEntity_Squad_Infantry Squad;
+typedef Talmor_ServerEntity_Squad_Infantry SquadServerentitySquadInfantryJobs;
 typedef Talmor_ServerEntity_Actor Actor;
 
-const u32 SQUAD = 7580;
-const u32 M1 = 7581, M2 = 7582, M3 = 7583, M4 = 7584, ENEMY = 7589;
+const u32 SERVERENTITY_SQUAD_INFANTRY_JOBS_SQUAD = 7580;
+const u32 M1 = 7581, M2 = 7582, M3 = 7583, M4 = 7584, SQUAD_INFANTRY_JOBS_ENEMY = 7589;
 const u32 T1 = 7590 + 1, T2 = 7590 + 2, T3 = 7590 + 3;
 const u32 ANCHOR = 7588, SPAWNER = 7587, SQUAD_B = 7585, SQUAD_C = 7586;
 const u32 GROUP_SOLDIER = 0x75580001;
-const u32 GERMAN = Squad::uALLEGIANCE_GERMAN;
+const u32 SERVERENTITY_SQUAD_INFANTRY_JOBS_GERMAN = SquadServerentitySquadInfantryJobs::uALLEGIANCE_GERMAN;
 const Kelto_Vector_3 ZERO(0.0f, 0.0f, 0.0f);
 // Turrets face +z from the origin; targets ahead of them are in reach, targets behind are not.
 const Kelto_Vector_3 AHEAD(0.0f, 0.0f, 20.0f);
@@ -75,10 +75,10 @@ protected:
     {
         TurretFixture::SetUp();
         AddBlueprint(Actor::uBLUEPRINT_TYPE_ACTOR, GROUP_SOLDIER, {Param::BoolKey(Actor::uBP_IS_ELITE, true)});
-        Squad::InitialiseMempools();
+        SquadServerentitySquadInfantryJobs::InitialiseMempools();
         Talmor_Squad_Services::Set(&m_xServices);
-        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, SQUAD);
-        m_pxSquad->SetAllegiance(GERMAN);
+        m_pxSquad = new SquadServerentitySquadInfantryJobs(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, SERVERENTITY_SQUAD_INFANTRY_JOBS_SQUAD);
+        m_pxSquad->SetAllegiance(SERVERENTITY_SQUAD_INFANTRY_JOBS_GERMAN);
         s_apxDelivered.clear();
         Kelto_Entity_System::SetServerDeliveryHook(&CatchLeave);
     }
@@ -89,14 +89,14 @@ protected:
         s_apxDelivered.clear();
         TurretFixture::TearDown();
         Talmor_Squad_Services::Set(nullptr);
-        Squad::ShutdownMempools();
+        SquadServerentitySquadInfantryJobs::ShutdownMempools();
     }
 
     // An AI member at the place, with a brain unless told otherwise, in the given role.
     Actor* Member(u32 uGuid, const Kelto_Vector_3& xAt, s32 iRole, bool bBrain = true)
     {
         Actor* pxActor = MakeActor(uGuid, xAt);
-        pxActor->SetAllegiance(GERMAN);
+        pxActor->SetAllegiance(SERVERENTITY_SQUAD_INFANTRY_JOBS_GERMAN);
         EXPECT_TRUE(m_pxSquad->AddMember(uGuid));
         if (bBrain)
             m_xServices.m_xBrains.insert(uGuid);
@@ -123,7 +123,7 @@ protected:
     {
         Kelto_Message* pxMessage =
             Kelto_Network::AllocateMessage(usID, (u32)auc.size(), TALMOR_ENTITYCLASS_SQUAD_INFANTRY, auc.empty() ? nullptr : auc.data());
-        pxMessage->SetToGuid(SQUAD);
+        pxMessage->SetToGuid(SERVERENTITY_SQUAD_INFANTRY_JOBS_SQUAD);
         const bool bHandled = m_pxSquad->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
         return bHandled;
@@ -155,7 +155,7 @@ protected:
     }
 
     BrainServices m_xServices;
-    Squad* m_pxSquad = nullptr;
+    SquadServerentitySquadInfantryJobs* m_pxSquad = nullptr;
 };
 } // namespace
 
@@ -164,8 +164,8 @@ TEST_F(SquadJobsTest, ASquadOfTwoGivesAnIncapacitatedMemberUpAtOnce)
     // One member a spawn point put into play, one placed by the level.
     Kelto_ServerNode_SpawnPoint* pxSpawner = new Kelto_ServerNode_SpawnPoint(SPAWNER);
     pxSpawner->SetInPlayCapacity(4);
-    Actor* pxSpawned = Member(M1, ZERO, Squad::ROLE_ATTACKER);
-    Actor* pxPlaced = Member(M2, Kelto_Vector_3(5, 0, 0), Squad::ROLE_ATTACKER);
+    Actor* pxSpawned = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Actor* pxPlaced = Member(M2, Kelto_Vector_3(5, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     pxSpawner->AddInPlay(pxSpawned);
     BindEvents(*pxPlaced);
     ASSERT_EQ(pxSpawner->GetInPlayCount(), 1);
@@ -191,9 +191,9 @@ TEST_F(SquadJobsTest, ASquadOfTwoGivesAnIncapacitatedMemberUpAtOnce)
 
 TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest)
 {
-    Actor* pxDown = Member(M1, ZERO, Squad::ROLE_ATTACKER);
-    Member(M2, Kelto_Vector_3(5, 0, 0), Squad::ROLE_ATTACKER);
-    Member(M3, Kelto_Vector_3(9, 0, 0), Squad::ROLE_ATTACKER);
+    Actor* pxDown = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(5, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M3, Kelto_Vector_3(9, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     // Someone outside the squad who is already coming.
     Actor* pxHelper = MakeActor(M4, Kelto_Vector_3(1, 0, 0));
     const struct
@@ -228,7 +228,7 @@ TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest
         m_xServices.m_xRescue.clear();
         if (x.uHelperBrainRescues != KELTO_GUID_UNREGISTERED)
             m_xServices.m_xRescue[M4] = x.uHelperBrainRescues;
-        m_pxSquad->SetSquadFlags(m_pxSquad->GetSquadFlags() & ~u32(Squad::SQUAD_FLAG_REASSIGN));
+        m_pxSquad->SetSquadFlags(m_pxSquad->GetSquadFlags() & ~u32(SquadServerentitySquadInfantryJobs::SQUAD_FLAG_REASSIGN));
         m_pxSquad->UpdateRescueRequest();
         EXPECT_EQ(m_pxSquad->IsReassignPending(), x.bRequest) << x.szWhat;
         if (!x.bRequest)
@@ -237,7 +237,7 @@ TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest
         // The request is served (M2 is sent) before the next case.
         m_pxSquad->AssignRescuer();
         EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
-        Of(M2).SetRole(Squad::ROLE_ATTACKER);
+        Of(M2).SetRole(SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     }
     (void)pxHelper;
 }
@@ -249,25 +249,25 @@ TEST_F(SquadJobsTest, TheNearestFreeMemberIsSentButNeverAGroupsCloser)
         SCOPED_TRACE(bGroupMember ? "the closer is a group member" : "the closer is not a group member");
         // Each pass has a squad of its own.
         const u32 uBase = bGroupMember ? 0 : 20;
-        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, bGroupMember ? SQUAD_B : SQUAD_C);
-        m_pxSquad->SetAllegiance(GERMAN);
-        Actor* pxDown = Member(M1 + uBase, ZERO, Squad::ROLE_ATTACKER);
-        Actor* pxCloser = Member(M2 + uBase, Kelto_Vector_3(1, 0, 0), Squad::ROLE_CLOSER);
+        m_pxSquad = new SquadServerentitySquadInfantryJobs(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, bGroupMember ? SQUAD_B : SQUAD_C);
+        m_pxSquad->SetAllegiance(SERVERENTITY_SQUAD_INFANTRY_JOBS_GERMAN);
+        Actor* pxDown = Member(M1 + uBase, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+        Actor* pxCloser = Member(M2 + uBase, Kelto_Vector_3(1, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_CLOSER);
         if (bGroupMember)
         {
             pxCloser->SetBlueprintTypeHash(Actor::uBLUEPRINT_TYPE_ACTOR);
             pxCloser->SetBlueprintHash(GROUP_SOLDIER);
         }
         EXPECT_EQ(pxCloser->IsSquadGroupMember(), bGroupMember);
-        Member(M3 + uBase, Kelto_Vector_3(8, 0, 0), Squad::ROLE_ATTACKER);
+        Member(M3 + uBase, Kelto_Vector_3(8, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
         // Nearer than both, but busy.
-        Member(M4 + uBase, Kelto_Vector_3(0.5f, 0, 0), Squad::ROLE_DISTRACTED);
+        Member(M4 + uBase, Kelto_Vector_3(0.5f, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_DISTRACTED);
         Incapacitate(*pxDown);
         m_xServices.m_xRescue.clear();
         Frame();
         const u32 uSent = (bGroupMember ? M3 : M2) + uBase;
         EXPECT_EQ(m_xServices.m_xRescue, (std::map<u32, u32>{{uSent, M1 + uBase}}));
-        EXPECT_EQ(Of(uSent).GetRole(), Squad::ROLE_DISTRACTED);
+        EXPECT_EQ(Of(uSent).GetRole(), SquadServerentitySquadInfantryJobs::ROLE_DISTRACTED);
         EXPECT_EQ(Of(uSent).m_uTargetGuid, KELTO_GUID_UNREGISTERED);
         EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
         EXPECT_TRUE(pxDown->IsRescuable());
@@ -279,8 +279,8 @@ TEST_F(SquadJobsTest, TheNearestFreeMemberIsSentButNeverAGroupsCloser)
 
 TEST_F(SquadJobsTest, OneRequestAFrameAndAPendingOneIsReplaced)
 {
-    Actor* pxFirst = Member(M1, ZERO, Squad::ROLE_ATTACKER);
-    Actor* pxSecond = Member(M2, Kelto_Vector_3(3, 0, 0), Squad::ROLE_ATTACKER);
+    Actor* pxFirst = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Actor* pxSecond = Member(M2, Kelto_Vector_3(3, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     Incapacitate(*pxFirst);
     Incapacitate(*pxSecond);
     m_pxSquad->UpdateRescueRequest();
@@ -296,9 +296,9 @@ TEST_F(SquadJobsTest, OneRequestAFrameAndAPendingOneIsReplaced)
 TEST_F(SquadJobsTest, ATurretIsMannedOnlyWithATargetInReachUnlessALevelMessageNamesIt)
 {
     Turret* pxTurret = MakeTurret(T1, GUN, ZERO);
-    Member(M1, Kelto_Vector_3(2, 0, 0), Squad::ROLE_ATTACKER);
-    Member(M2, Kelto_Vector_3(6, 0, 0), Squad::ROLE_OTHER);
-    Target(ENEMY, BEHIND);
+    Member(M1, Kelto_Vector_3(2, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(6, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_OTHER);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY, BEHIND);
     Frame();
     EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED);
     EXPECT_TRUE(m_xServices.m_axRequests.empty());
@@ -309,18 +309,18 @@ TEST_F(SquadJobsTest, ATurretIsMannedOnlyWithATargetInReachUnlessALevelMessageNa
     Frame();
     ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
     EXPECT_EQ(m_xServices.m_axRequests[0], std::make_tuple(M1, T1, true)) << "the nearest goes, forced";
-    EXPECT_EQ(Of(M1).GetRole(), Squad::ROLE_DISTRACTED);
+    EXPECT_EQ(Of(M1).GetRole(), SquadServerentitySquadInfantryJobs::ROLE_DISTRACTED);
     EXPECT_EQ(Of(M1).m_uTargetGuid, KELTO_GUID_UNREGISTERED) << "nothing in reach";
     ASSERT_NE(m_pxSquad->FindTurretData(T1), nullptr);
     EXPECT_EQ(m_pxSquad->FindTurretData(T1)->m_uOccupantGuid, M1);
 
     // A target in reach makes a turret worth manning without a message, and its gunner aims at it.
     Turret* pxOther = MakeTurret(T2, GUN, Kelto_Vector_3(20, 0, 0));
-    Target(ENEMY + 1, Kelto_Vector_3(20, 0, 30));
+    Target(SQUAD_INFANTRY_JOBS_ENEMY + 1, Kelto_Vector_3(20, 0, 30));
     Frame();
     ASSERT_EQ(m_xServices.m_axRequests.size(), 2u);
     EXPECT_EQ(m_xServices.m_axRequests[1], std::make_tuple(M2, T2, false));
-    EXPECT_EQ(Of(M2).m_uTargetGuid, ENEMY + 1u);
+    EXPECT_EQ(Of(M2).m_uTargetGuid, SQUAD_INFANTRY_JOBS_ENEMY + 1u);
     (void)pxTurret;
     (void)pxOther;
 }
@@ -328,12 +328,12 @@ TEST_F(SquadJobsTest, ATurretIsMannedOnlyWithATargetInReachUnlessALevelMessageNa
 TEST_F(SquadJobsTest, AMemberTiedToAnAnchorThatLacksTheTurretIsNeverSent)
 {
     MakeTurret(T1, GUN, ZERO);
-    Target(ENEMY, AHEAD);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY, AHEAD);
     Talmor_ServerNode_AnchorPoint* pxAnchor = new Talmor_ServerNode_AnchorPoint(ANCHOR);
     pxAnchor->SetPosition(Kelto_Vector_3(50, 0, 0));
     pxAnchor->m_bUseVolumes = false;
     pxAnchor->m_fRadius = 5.0f;
-    Actor* pxTied = Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
+    Actor* pxTied = Member(M1, Kelto_Vector_3(1, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     pxTied->SetAnchorPointGuid(ANCHOR);
     Frame();
     EXPECT_TRUE(m_xServices.m_axRequests.empty());
@@ -349,8 +349,8 @@ TEST_F(SquadJobsTest, AMemberTiedToAnAnchorThatLacksTheTurretIsNeverSent)
 TEST_F(SquadJobsTest, AGunnerThatLeftIsNotSentBackWhileItIsThePreviousOccupant)
 {
     MakeTurret(T1, GUN, ZERO);
-    Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
-    Member(M2, Kelto_Vector_3(9, 0, 0), Squad::ROLE_ATTACKER);
+    Member(M1, Kelto_Vector_3(1, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(9, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T1)));
     Frame();
     ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
@@ -367,7 +367,7 @@ TEST_F(SquadJobsTest, AGunnerThatLeftIsNotSentBackWhileItIsThePreviousOccupant)
 
     // The leaver's brain lets go of the turret and it is free for its old role; the other member goes.
     m_xServices.m_xTurret[M1] = KELTO_GUID_UNREGISTERED;
-    Of(M1).SetRole(Squad::ROLE_ATTACKER);
+    Of(M1).SetRole(SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     Frame();
     ASSERT_EQ(m_xServices.m_axRequests.size(), 2u);
     EXPECT_EQ(m_xServices.m_axRequests[1], std::make_tuple(M2, T1, true));
@@ -377,15 +377,15 @@ TEST_F(SquadJobsTest, AGunnerThatLeftIsNotSentBackWhileItIsThePreviousOccupant)
 TEST_F(SquadJobsTest, AGunnerWhoseTargetLeavesTheAimLimitsTakesTheFirstInsideOrNone)
 {
     MakeTurret(T1, GUN, ZERO);
-    Actor* pxGunner = Member(M1, ZERO, Squad::ROLE_DISTRACTED);
+    Actor* pxGunner = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_DISTRACTED);
     pxGunner->SetMountedTurretGuid(T1);
-    Talmor_SquadTarget* pxOut = Target(ENEMY, BEHIND);
-    Target(ENEMY + 1, Kelto_Vector_3(-30, 0, 1));
-    Target(ENEMY + 2, AHEAD);
-    Target(ENEMY + 3, Kelto_Vector_3(1, 0, 25));
-    Of(M1).m_uTargetGuid = ENEMY;
+    Talmor_SquadTarget* pxOut = Target(SQUAD_INFANTRY_JOBS_ENEMY, BEHIND);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY + 1, Kelto_Vector_3(-30, 0, 1));
+    Target(SQUAD_INFANTRY_JOBS_ENEMY + 2, AHEAD);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY + 3, Kelto_Vector_3(1, 0, 25));
+    Of(M1).m_uTargetGuid = SQUAD_INFANTRY_JOBS_ENEMY;
     m_pxSquad->UpdateTurrets();
-    EXPECT_EQ(Of(M1).m_uTargetGuid, ENEMY + 2u);
+    EXPECT_EQ(Of(M1).m_uTargetGuid, SQUAD_INFANTRY_JOBS_ENEMY + 2u);
     EXPECT_EQ(Of(M1).m_xAssignedPosition.z, AHEAD.z);
 
     // No target in reach any more: none.
@@ -398,16 +398,16 @@ TEST_F(SquadJobsTest, AGunnerWhoseTargetLeavesTheAimLimitsTakesTheFirstInsideOrN
     // A turret that is gone sends its gunner back to the ordinary roles.
     pxGunner->SetMountedTurretGuid(T2);
     m_pxSquad->UpdateTurrets();
-    EXPECT_EQ(Of(M1).GetRole(), Squad::ROLE_OTHER);
+    EXPECT_EQ(Of(M1).GetRole(), SquadServerentitySquadInfantryJobs::ROLE_OTHER);
     (void)pxOut;
 }
 
 TEST_F(SquadJobsTest, AVacatedTurretWaitsOutItsReleaseTime)
 {
     Turret* pxTurret = MakeTurret(T1, GUN, ZERO);
-    Target(ENEMY, AHEAD);
-    Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
-    Member(M2, Kelto_Vector_3(2, 0, 0), Squad::ROLE_ATTACKER);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY, AHEAD);
+    Member(M1, Kelto_Vector_3(1, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(2, 0, 0), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     Frame();
     ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
     // The gunner is killed: the record is vacated and the turret holds its release time.
@@ -428,15 +428,15 @@ TEST_F(SquadJobsTest, BelowTheTurretUseFactorNothingIsRequestedButGunnersKeepThe
 {
     MakeTurret(T1, GUN, ZERO);
     MakeTurret(T2, GUN, Kelto_Vector_3(3, 0, 0));
-    Target(ENEMY, AHEAD);
-    Actor* pxGunner = Member(M1, ZERO, Squad::ROLE_DISTRACTED);
+    Target(SQUAD_INFANTRY_JOBS_ENEMY, AHEAD);
+    Actor* pxGunner = Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_DISTRACTED);
     pxGunner->SetMountedTurretGuid(T1);
-    Member(M2, Kelto_Vector_3(3, 0, 1), Squad::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(3, 0, 1), SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     m_xServices.m_xTurret[M1] = T1;
     m_pxSquad->SetTurretUseFactors(0.09f, 1.0f);
     m_pxSquad->UpdateTurrets();
     EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED);
-    EXPECT_EQ(Of(M1).m_uTargetGuid, ENEMY);
+    EXPECT_EQ(Of(M1).m_uTargetGuid, SQUAD_INFANTRY_JOBS_ENEMY);
 
     // The alternate settings' factor is the active one while they are used.
     m_pxSquad->SetUseAlternateSettings(true);
@@ -491,7 +491,7 @@ TEST_F(SquadJobsTest, TurretMessagesTooShortOrNamingNoActiveTurretChangeNothing)
     }
     // Once a leave message names the squad's turret, a short one must not take the gunner off.
     EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T2)));
-    Member(M1, ZERO, Squad::ROLE_ATTACKER);
+    Member(M1, ZERO, SquadServerentitySquadInfantryJobs::ROLE_ATTACKER);
     Frame();
     ASSERT_EQ(m_pxSquad->FindTurretData(T2)->m_uOccupantGuid, M1);
     EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET, {0x01, 0x02}));

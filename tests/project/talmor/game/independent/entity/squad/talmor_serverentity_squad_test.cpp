@@ -12,10 +12,10 @@ using namespace squad_test;
 
 namespace
 {
-const u32 A = 7410;
-const u32 B = 7411;
+const u32 SERVERENTITY_SQUAD_A = 7410;
+const u32 SERVERENTITY_SQUAD_B = 7411;
 const u32 C = 7412;
-const u32 ENEMY = 7420;
+const u32 SERVERENTITY_SQUAD_ENEMY = 7420;
 
 class SquadTest : public SquadFixture
 {
@@ -29,20 +29,20 @@ TEST_F(SquadTest, MembersJoinOnceAndAFullListGrowsByEight)
 {
     Kelto_TestAssertCapture xCapture;
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxA = MakeMember(A);
-    EXPECT_TRUE(pxSquad->AddMember(A));
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A);
+    EXPECT_TRUE(pxSquad->AddMember(SERVERENTITY_SQUAD_A));
     EXPECT_EQ(pxA->GetSquadGuid(), SQUAD);
     pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() & ~Squad::SQUAD_FLAG_REASSIGN);
-    EXPECT_TRUE(pxSquad->AddMember(A)) << "a second add answers yes";
+    EXPECT_TRUE(pxSquad->AddMember(SERVERENTITY_SQUAD_A)) << "a second add answers yes";
     EXPECT_EQ(pxSquad->GetMembers().GetSize(), 1u);
     EXPECT_FALSE(pxSquad->IsReassignPending()) << "and changes nothing";
-    EXPECT_FALSE(pxSquad->AddMember(ENEMY)) << "no such actor";
+    EXPECT_FALSE(pxSquad->AddMember(SERVERENTITY_SQUAD_ENEMY)) << "no such actor";
 
     for (u32 u = 1; u < 8; ++u)
-        ASSERT_TRUE(pxSquad->AddMember(MakeMember(A + 100 + u)->GetGuid()));
+        ASSERT_TRUE(pxSquad->AddMember(MakeMember(SERVERENTITY_SQUAD_A + 100 + u)->GetGuid()));
     EXPECT_EQ(pxSquad->GetMembers().GetCapacity(), 8u);
     EXPECT_FALSE(xCapture.Has("capacity of"));
-    ASSERT_TRUE(pxSquad->AddMember(MakeMember(B)->GetGuid()));
+    ASSERT_TRUE(pxSquad->AddMember(MakeMember(SERVERENTITY_SQUAD_B)->GetGuid()));
     EXPECT_TRUE(xCapture.Has("Talmor_ServerEntity_Squad::AddMember() capacity of 8 has been reached, extending\n"));
     EXPECT_EQ(pxSquad->GetMembers().GetCapacity(), 16u);
     EXPECT_EQ(pxSquad->GetMembers().GetSize(), 9u);
@@ -53,13 +53,13 @@ TEST_F(SquadTest, TheMemberMessageMovesAnActorBetweenSquadsOfItsAllegiance)
 {
     Infantry* pxSquad = MakeSquad();
     Infantry* pxOld = MakeSquad(OTHER_SQUAD);
-    MemberActor* pxA = MakeMember(A);
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A);
     MakeMember(C, Kelto_Vector_3(0.0f, 0.0f, 0.0f), RUSSIAN);
-    ASSERT_TRUE(pxOld->AddMember(A));
+    ASSERT_TRUE(pxOld->AddMember(SERVERENTITY_SQUAD_A));
 
-    EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(true, A)));
-    EXPECT_TRUE(pxSquad->IsMember(A));
-    EXPECT_FALSE(pxOld->IsMember(A)) << "it left its old squad first";
+    EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(true, SERVERENTITY_SQUAD_A)));
+    EXPECT_TRUE(pxSquad->IsMember(SERVERENTITY_SQUAD_A));
+    EXPECT_FALSE(pxOld->IsMember(SERVERENTITY_SQUAD_A)) << "it left its old squad first";
     EXPECT_EQ(pxA->GetSquadGuid(), SQUAD);
 
     {
@@ -73,14 +73,14 @@ TEST_F(SquadTest, TheMemberMessageMovesAnActorBetweenSquadsOfItsAllegiance)
     {
         // Unknown actors, empty payloads and removing a stranger change nothing, quietly.
         Kelto_TestAssertCapture xCapture;
-        EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(true, ENEMY)));
+        EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(true, SERVERENTITY_SQUAD_ENEMY)));
         EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER));
-        EXPECT_TRUE(Send(*pxOld, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(false, A)));
-        EXPECT_TRUE(pxSquad->IsMember(A));
+        EXPECT_TRUE(Send(*pxOld, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(false, SERVERENTITY_SQUAD_A)));
+        EXPECT_TRUE(pxSquad->IsMember(SERVERENTITY_SQUAD_A));
         EXPECT_EQ(xCapture.Count(), 0u);
     }
-    EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(false, A)));
-    EXPECT_FALSE(pxSquad->IsMember(A));
+    EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, MemberPayload(false, SERVERENTITY_SQUAD_A)));
+    EXPECT_FALSE(pxSquad->IsMember(SERVERENTITY_SQUAD_A));
     EXPECT_EQ(pxA->GetSquadGuid(), 999u);
 }
 
@@ -88,11 +88,11 @@ TEST_F(SquadTest, TheMemberMessageMovesAnActorBetweenSquadsOfItsAllegiance)
 TEST_F(SquadTest, ShortMemberAndRoleLimitPayloadsChangeNothing)
 {
     Infantry* pxSquad = MakeSquad();
-    MakeMember(A);
+    MakeMember(SERVERENTITY_SQUAD_A);
     Kelto_TestAssertCapture xCapture;
     for (u32 uSize = 1; uSize < 8; ++uSize)
     {
-        std::vector<u8> aucMember = MemberPayload(true, A);
+        std::vector<u8> aucMember = MemberPayload(true, SERVERENTITY_SQUAD_A);
         aucMember.resize(uSize);
         std::vector<u8> aucLimit = RoleLimitPayload(Squad::ROLE_CLOSER, 2);
         aucLimit.resize(uSize);
@@ -103,7 +103,7 @@ TEST_F(SquadTest, ShortMemberAndRoleLimitPayloadsChangeNothing)
     }
     EXPECT_TRUE(xCapture.Has("a 1-byte payload of message 0x8008 is too short (8 bytes expected), ignored"));
     EXPECT_TRUE(xCapture.Has("a 1-byte payload of message 0x801A is too short"));
-    // A level that repeats the fault does not flood the log: 14 faults, the first few written.
+    // SERVERENTITY_SQUAD_A level that repeats the fault does not flood the log: 14 faults, the first few written.
     EXPECT_LT(xCapture.Count("-byte payload of message 0x"), 14u);
 }
 
@@ -141,13 +141,13 @@ TEST_F(SquadTest, RoleLimitsChangeOnlyForTheFiveRoles)
 TEST_F(SquadTest, RemovingADeadMemberKeepsItsSquad)
 {
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxA = MakeMember(A);
-    MemberActor* pxB = MakeMember(B);
-    pxSquad->AddMember(A);
-    pxSquad->AddMember(B);
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A);
+    MemberActor* pxB = MakeMember(SERVERENTITY_SQUAD_B);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_B);
     pxA->SetHealth(0.0f);
-    pxSquad->RemoveMember(A);
-    pxSquad->RemoveMember(B);
+    pxSquad->RemoveMember(SERVERENTITY_SQUAD_A);
+    pxSquad->RemoveMember(SERVERENTITY_SQUAD_B);
     EXPECT_TRUE(pxSquad->GetMembers().IsEmpty());
     EXPECT_EQ(pxA->GetSquadGuid(), SQUAD);
     EXPECT_EQ(pxB->GetSquadGuid(), 999u);
@@ -156,15 +156,15 @@ TEST_F(SquadTest, RemovingADeadMemberKeepsItsSquad)
 TEST_F(SquadTest, MessagesReachTheMembersThatMayHearThem)
 {
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxAlive = MakeMember(A);
-    MemberActor* pxDead = MakeMember(B);
-    pxSquad->AddMember(A);
-    pxSquad->AddMember(B);
+    MemberActor* pxAlive = MakeMember(SERVERENTITY_SQUAD_A);
+    MemberActor* pxDead = MakeMember(SERVERENTITY_SQUAD_B);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_B);
     pxDead->SetHealth(0.0f);
     Send(*pxSquad, KELTO_MSG_ACTIVATE);
     Send(*pxSquad, TALMOR_MSGID_SET_ALERT_STATE, Word(3));
-    const Talmor_SquadKnowledge xSeen = Seen(ENEMY, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
-    pxSquad->AddOrUpdateTargetFromKnowledge(&xSeen, A);
+    const Talmor_SquadKnowledge xSeen = Seen(SERVERENTITY_SQUAD_ENEMY, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
+    pxSquad->AddOrUpdateTargetFromKnowledge(&xSeen, SERVERENTITY_SQUAD_A);
     ASSERT_EQ(pxSquad->GetTargets().GetSize(), 1u);
     Send(*pxSquad, KELTO_MSG_DEACTIVATE);
     EXPECT_EQ(pxAlive->m_auHandled, (std::vector<u16>{KELTO_MSG_ACTIVATE, TALMOR_MSGID_SET_ALERT_STATE, KELTO_MSG_DEACTIVATE}));
@@ -179,8 +179,8 @@ TEST_F(SquadTest, MessagesReachTheMembersThatMayHearThem)
 TEST_F(SquadTest, PositionAndPointingNeedLivingMembers)
 {
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxA = MakeMember(A, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
-    MemberActor* pxB = MakeMember(B, Kelto_Vector_3(4.0f, 0.0f, 2.0f));
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    MemberActor* pxB = MakeMember(SERVERENTITY_SQUAD_B, Kelto_Vector_3(4.0f, 0.0f, 2.0f));
     Kelto_Any_Type xValue;
     bool bValue = false;
     Kelto_Vector_3 xPosition;
@@ -188,21 +188,21 @@ TEST_F(SquadTest, PositionAndPointingNeedLivingMembers)
     ASSERT_TRUE(AskProperty(*pxSquad, Squad::uPROPERTY_CAN_POINT, xValue));
     EXPECT_TRUE(xValue.GetValue(bValue) && !bValue);
 
-    pxSquad->AddMember(A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
     Frame(*pxSquad);
     ASSERT_TRUE(AskProperty(*pxSquad, Squad::uPROPERTY_POSITION, xValue));
     EXPECT_TRUE(xValue.GetValue(xPosition) && xPosition == Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     AskProperty(*pxSquad, Squad::uPROPERTY_CAN_POINT, xValue);
     EXPECT_TRUE(xValue.GetValue(bValue) && !bValue) << "one living member cannot point";
 
-    pxSquad->AddMember(B);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_B);
     Frame(*pxSquad);
     ASSERT_TRUE(AskProperty(*pxSquad, Squad::uPROPERTY_POSITION, xValue));
     EXPECT_TRUE(xValue.GetValue(xPosition) && xPosition == Kelto_Vector_3(3.0f, 0.0f, 1.0f)) << "the average";
-    ASSERT_TRUE(AskProperty(*pxSquad, Squad::uPROPERTY_POSITION, xValue, B));
+    ASSERT_TRUE(AskProperty(*pxSquad, Squad::uPROPERTY_POSITION, xValue, SERVERENTITY_SQUAD_B));
     EXPECT_TRUE(xValue.GetValue(xPosition) && xPosition == Kelto_Vector_3(4.0f, 0.0f, 2.0f)) << "the member asked of";
     // The actor asks its squad about itself with its own object as the argument.
-    ASSERT_TRUE(pxSquad->GetProperty(Squad::uPROPERTY_POSITION, xValue, Kelto_Any_Type(Kelto_Any_Object(A, 0x8001))));
+    ASSERT_TRUE(pxSquad->GetProperty(Squad::uPROPERTY_POSITION, xValue, Kelto_Any_Type(Kelto_Any_Object(SERVERENTITY_SQUAD_A, 0x8001))));
     EXPECT_TRUE(xValue.GetValue(xPosition) && xPosition == Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     AskProperty(*pxSquad, Squad::uPROPERTY_CAN_POINT, xValue);
     EXPECT_TRUE(xValue.GetValue(bValue) && bValue);
@@ -246,9 +246,9 @@ TEST_F(SquadTest, TheGrenadeTimerRunsDownToZero)
 TEST_F(SquadTest, TheAssignmentRunsOnRequestOnChangeAndEveryFiveSeconds)
 {
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxA = MakeMember(A);
-    MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
-    pxSquad->AddMember(A);
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A);
+    MakeMember(SERVERENTITY_SQUAD_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
     Frame(*pxSquad);
     ASSERT_GT(pxA->m_uWrites, 0u) << "the new member";
     EXPECT_FALSE(pxSquad->IsReassignPending());
@@ -267,12 +267,12 @@ TEST_F(SquadTest, TheAssignmentRunsOnRequestOnChangeAndEveryFiveSeconds)
          0.1f, true},
         {"content again", [&] { pxA->m_xProperties[Squad::uPROPERTY_IS_CONTENT_WITH_ROLE] = Kelto_Any_Type(true); }, 0.1f,
          false},
-        {"a new target", [&] { const Talmor_SquadKnowledge x = Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)); pxSquad->AddOrUpdateTargetFromKnowledge(&x, B); },
+        {"a new target", [&] { const Talmor_SquadKnowledge x = Seen(SERVERENTITY_SQUAD_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)); pxSquad->AddOrUpdateTargetFromKnowledge(&x, SERVERENTITY_SQUAD_B); },
          0.1f, true},
         {"4.9 s later", [] {}, 4.9f, false},
         {"past 5 s", [] {}, 0.2f, true},
-        {"a member joins", [&] { pxSquad->AddMember(MakeMember(B)->GetGuid()); }, 0.1f, true},
-        {"a member with a target leaves", [&] { pxSquad->RemoveMember(A); }, 0.1f, true},
+        {"a member joins", [&] { pxSquad->AddMember(MakeMember(SERVERENTITY_SQUAD_B)->GetGuid()); }, 0.1f, true},
+        {"a member with a target leaves", [&] { pxSquad->RemoveMember(SERVERENTITY_SQUAD_A); }, 0.1f, true},
     };
     for (const Step& s : axSteps)
     {
@@ -288,11 +288,11 @@ TEST_F(SquadTest, TheAssignmentRunsOnRequestOnChangeAndEveryFiveSeconds)
 TEST_F(SquadTest, MembersAreUpdatedOnceAFrameAndKeepTheirRecordsWhenTheirActorGoes)
 {
     Infantry* pxSquad = MakeSquad();
-    MemberActor* pxA = MakeMember(A, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
-    pxSquad->AddMember(A);
+    MemberActor* pxA = MakeMember(SERVERENTITY_SQUAD_A, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
     pxA->SetCurrentRole(Squad::ROLE_FLANKER);
     Frame(*pxSquad);
-    Talmor_SquadMember* pxMember = pxSquad->FindMember(A);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SERVERENTITY_SQUAD_A);
     ASSERT_NE(pxMember, nullptr);
     EXPECT_EQ(pxMember->GetRole(), Squad::ROLE_FLANKER) << "read from the actor";
     pxA->SetPosition(Kelto_Vector_3(7.0f, 0.0f, 0.0f));
@@ -325,20 +325,20 @@ void RoundTrip(Squad& rxFrom, Squad& rxTo)
 TEST_F(SquadTest, ASquadRoundTripsItsMembersTargetsAndSettings)
 {
     Infantry* pxSquad = MakeSquad();
-    MakeMember(A);
-    MakeMember(B);
-    pxSquad->AddMember(A);
-    pxSquad->AddMember(B);
-    Talmor_SquadMember* pxMember = pxSquad->FindMember(B);
-    pxMember->m_uTargetGuid = ENEMY;
+    MakeMember(SERVERENTITY_SQUAD_A);
+    MakeMember(SERVERENTITY_SQUAD_B);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_A);
+    pxSquad->AddMember(SERVERENTITY_SQUAD_B);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SERVERENTITY_SQUAD_B);
+    pxMember->m_uTargetGuid = SERVERENTITY_SQUAD_ENEMY;
     pxMember->m_fTargetAge = 0.5f;
     pxMember->m_xAssignedPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
     pxMember->m_fSpare = 4.0f;
     pxMember->m_iValue = 6;
-    Talmor_SquadKnowledge xHeard = Seen(ENEMY, Kelto_Vector_3(5.0f, 0.0f, 0.0f), 2.0f);
+    Talmor_SquadKnowledge xHeard = Seen(SERVERENTITY_SQUAD_ENEMY, Kelto_Vector_3(5.0f, 0.0f, 0.0f), 2.0f);
     xHeard.m_iSense = Talmor_SquadKnowledge::SENSE_HEARING;
     xHeard.m_uExtraWord = 77;
-    pxSquad->AddOrUpdateTargetFromKnowledge(&xHeard, A);
+    pxSquad->AddOrUpdateTargetFromKnowledge(&xHeard, SERVERENTITY_SQUAD_A);
     pxSquad->SetRoleLimit(Squad::ROLE_CLOSER, 2);
     pxSquad->SetRoleLimit(Squad::ROLE_DISTRACTED, 7);
     pxSquad->SetUseAlternateSettings(true);
@@ -350,9 +350,9 @@ TEST_F(SquadTest, ASquadRoundTripsItsMembersTargetsAndSettings)
     Infantry* pxRead = MakeSquad(OTHER_SQUAD, 0);
     RoundTrip(*pxSquad, *pxRead);
     ASSERT_EQ(pxRead->GetMembers().GetSize(), 2u);
-    const Talmor_SquadMember* pxReadMember = pxRead->FindMember(B);
+    const Talmor_SquadMember* pxReadMember = pxRead->FindMember(SERVERENTITY_SQUAD_B);
     ASSERT_NE(pxReadMember, nullptr);
-    EXPECT_EQ(pxReadMember->m_uTargetGuid, ENEMY);
+    EXPECT_EQ(pxReadMember->m_uTargetGuid, SERVERENTITY_SQUAD_ENEMY);
     EXPECT_EQ(pxReadMember->m_fTargetAge, 0.5f);
     EXPECT_EQ(pxReadMember->m_xAssignedPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(pxReadMember->m_fSpare, 4.0f);
@@ -360,12 +360,12 @@ TEST_F(SquadTest, ASquadRoundTripsItsMembersTargetsAndSettings)
     ASSERT_EQ(pxRead->GetTargets().GetSize(), 1u);
     const Talmor_SquadTarget* pxTarget = pxRead->GetTargets()[0];
     EXPECT_EQ(pxTarget->m_pxSquad, pxRead);
-    EXPECT_EQ(pxTarget->m_uEntityGuid, ENEMY);
+    EXPECT_EQ(pxTarget->m_uEntityGuid, SERVERENTITY_SQUAD_ENEMY);
     EXPECT_EQ(pxTarget->m_fTimeObserved, m_xServices.m_fNow - 2.0f);
     EXPECT_EQ(pxTarget->m_xLastKnownPosition, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
     EXPECT_EQ(pxTarget->m_xLastKnownTargetPoint, Kelto_Vector_3(5.0f, -1.2f, 0.0f));
     EXPECT_EQ(pxTarget->m_iSense, 1);
-    EXPECT_EQ(pxTarget->m_uReporterGuid, A);
+    EXPECT_EQ(pxTarget->m_uReporterGuid, SERVERENTITY_SQUAD_A);
     EXPECT_EQ(pxTarget->m_uSenseDetail, 77u);
     EXPECT_EQ(pxRead->GetSquadFlags(), pxSquad->GetSquadFlags());
     for (s32 iRole = 0; iRole < Squad::NUM_ROLES; ++iRole)
@@ -383,7 +383,7 @@ TEST_F(SquadTest, ASquadRoundTripsItsMembersTargetsAndSettings)
 
 namespace
 {
-// A squad record of an older layout, wrapped in an infantry record of version uInfantry.
+// SERVERENTITY_SQUAD_A squad record of an older layout, wrapped in an infantry record of version uInfantry.
 struct LegacyWriter
 {
     explicit LegacyWriter(Squad& rxForEntityPart) : xOut(4096, true), rxEntity(rxForEntityPart) {}
@@ -433,7 +433,7 @@ TEST_F(SquadTest, MemberAndTargetRecordsOfEveryVersionAreRead)
     {
         Kelto_TestAssertCapture xCapture;
         Kelto_Chunk_Memory_Stream xOut(256, true);
-        xOut << c.uVersion << A << ENEMY;
+        xOut << c.uVersion << SERVERENTITY_SQUAD_A << SERVERENTITY_SQUAD_ENEMY;
         if (c.uVersion == 1)
             xOut << u32(5) << 1.0f << true;
         xOut << 0.0f << Kelto_Vector_3(1.0f, 2.0f, 3.0f) << 2.0f << s32(4);
@@ -441,8 +441,8 @@ TEST_F(SquadTest, MemberAndTargetRecordsOfEveryVersionAreRead)
         Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
         xMember.ReadFromChunkStream(xIn);
         EXPECT_EQ(xIn.GetPosition(), xOut.GetPosition()) << c.uVersion;
-        EXPECT_EQ(xMember.m_uActorGuid, A);
-        EXPECT_EQ(xMember.m_uTargetGuid, ENEMY);
+        EXPECT_EQ(xMember.m_uActorGuid, SERVERENTITY_SQUAD_A);
+        EXPECT_EQ(xMember.m_uTargetGuid, SERVERENTITY_SQUAD_ENEMY);
         EXPECT_EQ(xMember.m_fTargetAge, 0.0f);
         EXPECT_EQ(xMember.m_xAssignedPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
         EXPECT_EQ(xMember.m_fSpare, 2.0f);
@@ -455,7 +455,7 @@ TEST_F(SquadTest, MemberAndTargetRecordsOfEveryVersionAreRead)
     {
         Kelto_TestAssertCapture xCapture;
         Kelto_Chunk_Memory_Stream xOut(256, true);
-        xOut << uVersion << ENEMY;
+        xOut << uVersion << SERVERENTITY_SQUAD_ENEMY;
         if (uVersion <= 3)
             xOut << u32(1) << u32(2);
         xOut << 50.0f << Kelto_Vector_3(1.0f, 2.0f, 3.0f);
@@ -463,25 +463,25 @@ TEST_F(SquadTest, MemberAndTargetRecordsOfEveryVersionAreRead)
             xOut << Kelto_Vector_3(4.0f, 5.0f, 6.0f);
         xOut << s32(1);
         if (uVersion >= 2)
-            xOut << A;
+            xOut << SERVERENTITY_SQUAD_A;
         if (uVersion >= 5)
             xOut << u32(9);
         Talmor_SquadTarget xTarget(pxSquad);
         Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
         xTarget.ReadFromChunkStream(xIn);
         EXPECT_EQ(xIn.GetPosition(), xOut.GetPosition()) << uVersion;
-        EXPECT_EQ(xTarget.m_uEntityGuid, ENEMY);
+        EXPECT_EQ(xTarget.m_uEntityGuid, SERVERENTITY_SQUAD_ENEMY);
         EXPECT_EQ(xTarget.m_fTimeObserved, 50.0f);
         EXPECT_EQ(xTarget.m_xLastKnownTargetPoint, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
         EXPECT_EQ(xTarget.m_xLastKnownPosition, uVersion >= 3 ? Kelto_Vector_3(4.0f, 5.0f, 6.0f) : Kelto_Vector_3(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(xTarget.m_iSense, 1);
-        EXPECT_EQ(xTarget.m_uReporterGuid, uVersion >= 2 ? A : 999u) << uVersion;
+        EXPECT_EQ(xTarget.m_uReporterGuid, uVersion >= 2 ? SERVERENTITY_SQUAD_A : 999u) << uVersion;
         EXPECT_EQ(xTarget.m_uSenseDetail, uVersion >= 5 ? 9u : 0u) << uVersion;
         EXPECT_EQ(xCapture.Has("Unknown chunk version (6)"), uVersion == 6);
     }
 }
 
-// A record that finds no room in the pool is read and dropped, so the rest of the squad
+// SERVERENTITY_SQUAD_A record that finds no room in the pool is read and dropped, so the rest of the squad
 // stays in step; a role-limit count above five reads five and passes the rest over.
 TEST_F(SquadTest, LoadingSurvivesAnExhaustedPoolAndExtraRoleLimits)
 {
@@ -489,10 +489,10 @@ TEST_F(SquadTest, LoadingSurvivesAnExhaustedPoolAndExtraRoleLimits)
     LegacyWriter xRecord(*pxWriter);
     xRecord.Begin(4, 5);
     xRecord.xOut << u32(2);
-    for (u32 uActor : {A, B})
+    for (u32 uActor : {SERVERENTITY_SQUAD_A, SERVERENTITY_SQUAD_B})
         xRecord.xOut << u32(2) << uActor << u32(999) << 1e30f << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << 1e30f << s32(-1);
     xRecord.xOut << u32(0x40) << u32(1);
-    xRecord.xOut << u32(5) << ENEMY << 10.0f << Kelto_Vector_3(1.0f, 1.0f, 1.0f) << Kelto_Vector_3(2.0f, 2.0f, 2.0f) << s32(0) << A
+    xRecord.xOut << u32(5) << SERVERENTITY_SQUAD_ENEMY << 10.0f << Kelto_Vector_3(1.0f, 1.0f, 1.0f) << Kelto_Vector_3(2.0f, 2.0f, 2.0f) << s32(0) << SERVERENTITY_SQUAD_A
                  << u32(0);
     xRecord.xOut << s32(7);
     for (s32 iLimit : {1, 2, 3, 4, 5, 6, 7})
@@ -514,9 +514,9 @@ TEST_F(SquadTest, LoadingSurvivesAnExhaustedPoolAndExtraRoleLimits)
     EXPECT_TRUE(xCapture.Has("no record for member 7411, dropped"));
     EXPECT_TRUE(xCapture.Has("7 role limits stored, only 5 read"));
     ASSERT_EQ(pxRead->GetMembers().GetSize(), 1u);
-    EXPECT_TRUE(pxRead->IsMember(A));
+    EXPECT_TRUE(pxRead->IsMember(SERVERENTITY_SQUAD_A));
     ASSERT_EQ(pxRead->GetTargets().GetSize(), 1u);
-    EXPECT_EQ(pxRead->GetTargets()[0]->m_uEntityGuid, ENEMY);
+    EXPECT_EQ(pxRead->GetTargets()[0]->m_uEntityGuid, SERVERENTITY_SQUAD_ENEMY);
     for (s32 iRole = 0; iRole < Squad::NUM_ROLES; ++iRole)
         EXPECT_EQ(pxRead->GetRoleLimit(iRole), iRole + 1);
     EXPECT_EQ(pxRead->GetAllegiance(), GERMAN);

@@ -8,13 +8,13 @@ using namespace squad_test;
 
 namespace
 {
-const u32 A = 7410;
-const u32 B = 7411;
-const u32 C = 7412;
-const u32 ENEMY = 7420;
+const u32 SQUADTARGET_A = 7410;
+const u32 SQUADTARGET_B = 7411;
+const u32 SQUADTARGET_C = 7412;
+const u32 SQUADTARGET_ENEMY = 7420;
 const u32 ENEMY_2 = 7421;
 const u32 ALLY = 7422;
-const u32 VEHICLE = 7423;
+const u32 SQUADTARGET_VEHICLE = 7423;
 
 class SquadTargetTest : public SquadFixture
 {
@@ -22,10 +22,10 @@ protected:
     Infantry* MakeSquadOfTwo()
     {
         Infantry* pxSquad = MakeSquad();
-        MakeMember(A);
-        MakeMember(B);
-        pxSquad->AddMember(A);
-        pxSquad->AddMember(B);
+        MakeMember(SQUADTARGET_A);
+        MakeMember(SQUADTARGET_B);
+        pxSquad->AddMember(SQUADTARGET_A);
+        pxSquad->AddMember(SQUADTARGET_B);
         Frame(*pxSquad);
         return pxSquad;
     }
@@ -65,7 +65,7 @@ TEST_F(SquadTargetTest, OnlyFreshSightingsAndGunfireAreShared)
     for (const Case& c : axCases)
     {
         K xEntry;
-        xEntry.m_uEntityGuid = ENEMY;
+        xEntry.m_uEntityGuid = SQUADTARGET_ENEMY;
         xEntry.m_iSense = c.iSense;
         xEntry.m_uSubType = c.uSubType;
         xEntry.m_iState = c.iState;
@@ -78,56 +78,56 @@ TEST_F(SquadTargetTest, OnlyFreshSightingsAndGunfireAreShared)
 TEST_F(SquadTargetTest, OnlyNewerKnowledgeRefreshesATarget)
 {
     Infantry* pxSquad = MakeSquadOfTwo();
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 1.0f), A);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 1.0f), SQUADTARGET_A);
     ASSERT_EQ(pxSquad->GetTargets().GetSize(), 1u);
     EXPECT_TRUE(pxSquad->IsReassignPending()) << "a new target";
-    Talmor_SquadTarget* pxTarget = pxSquad->FindTarget(ENEMY);
+    Talmor_SquadTarget* pxTarget = pxSquad->FindTarget(SQUADTARGET_ENEMY);
     EXPECT_EQ(pxTarget->m_fTimeObserved, m_xServices.m_fNow - 1.0f);
 
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(2.0f, 0.0f, 0.0f), 1.0f), B);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(2.0f, 0.0f, 0.0f), 1.0f), SQUADTARGET_B);
     EXPECT_EQ(pxTarget->m_xLastKnownPosition, Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "equal time keeps the record";
-    EXPECT_EQ(pxTarget->m_uReporterGuid, A);
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(3.0f, 0.0f, 0.0f), 2.0f), B);
+    EXPECT_EQ(pxTarget->m_uReporterGuid, SQUADTARGET_A);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(3.0f, 0.0f, 0.0f), 2.0f), SQUADTARGET_B);
     EXPECT_EQ(pxTarget->m_xLastKnownPosition, Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "older too";
-    Talmor_SquadKnowledge xNewer = Seen(ENEMY, Kelto_Vector_3(4.0f, 0.0f, 0.0f), 0.5f);
+    Talmor_SquadKnowledge xNewer = Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(4.0f, 0.0f, 0.0f), 0.5f);
     xNewer.m_iSense = Talmor_SquadKnowledge::SENSE_HEARING;
     xNewer.m_uExtraWord = 3;
-    Report(*pxSquad, xNewer, B);
+    Report(*pxSquad, xNewer, SQUADTARGET_B);
     EXPECT_EQ(pxTarget->m_xLastKnownPosition, Kelto_Vector_3(4.0f, 0.0f, 0.0f));
     EXPECT_EQ(pxTarget->m_xLastKnownTargetPoint, Kelto_Vector_3(4.0f, -1.2f, 0.0f));
-    EXPECT_EQ(pxTarget->m_uReporterGuid, B);
+    EXPECT_EQ(pxTarget->m_uReporterGuid, SQUADTARGET_B);
     EXPECT_EQ(pxTarget->m_iSense, 1);
     EXPECT_EQ(pxTarget->m_uSenseDetail, 3u);
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 1u);
-    pxSquad->AddOrUpdateTargetFromKnowledge(nullptr, A);
+    pxSquad->AddOrUpdateTargetFromKnowledge(nullptr, SQUADTARGET_A);
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 1u);
 }
 
-// A target goes to the members that neither reported it nor chase another: as a refresh to
+// SQUADTARGET_A target goes to the members that neither reported it nor chase another: as a refresh to
 // those that know of it, else as heard (sniper fire when its extra word is set) or seen knowledge.
 TEST_F(SquadTargetTest, TargetsAreHandedToMembersThatDoNotHaveThem)
 {
     Infantry* pxSquad = MakeSquad();
-    MakeMember(A);
-    MakeMember(B);
-    MakeMember(C);
+    MakeMember(SQUADTARGET_A);
+    MakeMember(SQUADTARGET_B);
+    MakeMember(SQUADTARGET_C);
     const u32 uNoBrain = 7413;
     MakeMember(uNoBrain, Kelto_Vector_3(0.0f, 0.0f, 0.0f), GERMAN, false);
-    for (u32 u : {A, B, C, uNoBrain})
+    for (u32 u : {SQUADTARGET_A, SQUADTARGET_B, SQUADTARGET_C, uNoBrain})
         pxSquad->AddMember(u);
-    MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    MakeMember(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
     MakeMember(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 5.0f), RUSSIAN);
     Frame(*pxSquad);
 
-    Talmor_SquadKnowledge xHeard = Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
+    Talmor_SquadKnowledge xHeard = Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
     xHeard.m_iSense = Talmor_SquadKnowledge::SENSE_HEARING;
     xHeard.m_uExtraWord = 1;
-    Report(*pxSquad, xHeard, A);
+    Report(*pxSquad, xHeard, SQUADTARGET_A);
     Talmor_SquadKnowledge xGunfire = Seen(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 5.0f));
     xGunfire.m_iSense = Talmor_SquadKnowledge::SENSE_HEARING;
-    Report(*pxSquad, xGunfire, A);
-    pxSquad->FindMember(C)->m_uTargetGuid = ENEMY_2;
-    m_xServices.m_xBrains[B].xKnown.insert(ENEMY_2);
+    Report(*pxSquad, xGunfire, SQUADTARGET_A);
+    pxSquad->FindMember(SQUADTARGET_C)->m_uTargetGuid = ENEMY_2;
+    m_xServices.m_xBrains[SQUADTARGET_B].xKnown.insert(ENEMY_2);
     m_xServices.m_axShared.clear();
     pxSquad->UpdateTargets();
 
@@ -140,10 +140,10 @@ TEST_F(SquadTargetTest, TargetsAreHandedToMembersThatDoNotHaveThem)
         << "not to the reporter, not to C for the target it does not chase, not without a brain";
 
     m_xServices.m_axShared.clear();
-    Report(*pxSquad, Seen(ALLY, Kelto_Vector_3(1.0f, 0.0f, 0.0f)), C);
+    Report(*pxSquad, Seen(ALLY, Kelto_Vector_3(1.0f, 0.0f, 0.0f)), SQUADTARGET_C);
     MakeMember(ALLY);
-    pxSquad->FindMember(B)->ClearTarget();
-    pxSquad->FindMember(C)->ClearTarget();
+    pxSquad->FindMember(SQUADTARGET_B)->ClearTarget();
+    pxSquad->FindMember(SQUADTARGET_C)->ClearTarget();
     pxSquad->UpdateTargets();
     u32 uSeen = 0;
     for (const SharedKnowledge& x : m_xServices.m_axShared)
@@ -154,23 +154,23 @@ TEST_F(SquadTargetTest, TargetsAreHandedToMembersThatDoNotHaveThem)
 TEST_F(SquadTargetTest, TargetsGoWhenDeadGoneOrForgotten)
 {
     Infantry* pxSquad = MakeSquadOfTwo();
-    MemberActor* pxEnemy = MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    MemberActor* pxEnemy = MakeMember(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
     MemberActor* pxAlly = MakeMember(ALLY, Kelto_Vector_3(1.0f, 0.0f, 0.0f), GERMAN);
     MemberActor* pxFrozen = MakeMember(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
-    m_xServices.m_xBrains[A].bKnowledge = false;
-    for (u32 u : {ENEMY, ALLY, ENEMY_2, VEHICLE})
-        Report(*pxSquad, Seen(u, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
+    m_xServices.m_xBrains[SQUADTARGET_A].bKnowledge = false;
+    for (u32 u : {SQUADTARGET_ENEMY, ALLY, ENEMY_2, SQUADTARGET_VEHICLE})
+        Report(*pxSquad, Seen(u, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
     Frame(*pxSquad);
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 3u) << "the non-actor goes at the next update";
-    EXPECT_EQ(pxSquad->FindTarget(VEHICLE), nullptr);
+    EXPECT_EQ(pxSquad->FindTarget(SQUADTARGET_VEHICLE), nullptr);
 
     pxEnemy->SetHealth(0.0f);
     pxAlly->SetHealth(0.0f);
     pxFrozen->SetFrozen(true);
-    pxSquad->FindMember(B)->m_uTargetGuid = ENEMY;
+    pxSquad->FindMember(SQUADTARGET_B)->m_uTargetGuid = SQUADTARGET_ENEMY;
     pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() & ~Squad::SQUAD_FLAG_REASSIGN);
     pxSquad->UpdateTargets();
-    EXPECT_EQ(pxSquad->FindTarget(ENEMY), nullptr) << "a dead enemy";
+    EXPECT_EQ(pxSquad->FindTarget(SQUADTARGET_ENEMY), nullptr) << "a dead enemy";
     EXPECT_EQ(pxSquad->FindTarget(ENEMY_2), nullptr) << "a frozen enemy";
     EXPECT_NE(pxSquad->FindTarget(ALLY), nullptr) << "a dead ally stays";
     EXPECT_TRUE(pxSquad->IsReassignPending()) << "B's target went";
@@ -185,19 +185,19 @@ TEST_F(SquadTargetTest, TargetsGoWhenDeadGoneOrForgotten)
 TEST_F(SquadTargetTest, TheReportersMemoryDecidesAndKeepTargetsOverridesIt)
 {
     Infantry* pxSquad = MakeSquadOfTwo();
-    MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    MakeMember(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
     MakeMember(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
-    m_xServices.m_xBrains[A].fVisionMemory = 10.0f;
-    m_xServices.m_xBrains[A].fHearingMemory = 3.0f;
+    m_xServices.m_xBrains[SQUADTARGET_A].fVisionMemory = 10.0f;
+    m_xServices.m_xBrains[SQUADTARGET_A].fHearingMemory = 3.0f;
     Talmor_SquadKnowledge xHeard = Seen(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
     xHeard.m_iSense = Talmor_SquadKnowledge::SENSE_HEARING;
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
-    Report(*pxSquad, xHeard, A);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
+    Report(*pxSquad, xHeard, SQUADTARGET_A);
     Frame(*pxSquad, 4.0f);
-    EXPECT_NE(pxSquad->FindTarget(ENEMY), nullptr);
+    EXPECT_NE(pxSquad->FindTarget(SQUADTARGET_ENEMY), nullptr);
     EXPECT_EQ(pxSquad->FindTarget(ENEMY_2), nullptr) << "heard: 3 s";
     Frame(*pxSquad, 7.0f);
-    EXPECT_EQ(pxSquad->FindTarget(ENEMY), nullptr) << "seen: 10 s";
+    EXPECT_EQ(pxSquad->FindTarget(SQUADTARGET_ENEMY), nullptr) << "seen: 10 s";
 
     // Keep-targets of the active set: only death, inactivity, freezing or no living member remove one.
     for (bool bAlternate : {false, true})
@@ -206,15 +206,15 @@ TEST_F(SquadTargetTest, TheReportersMemoryDecidesAndKeepTargetsOverridesIt)
         pxSquad->SetSquadFlags((pxSquad->GetSquadFlags() & ~(Squad::SQUAD_FLAG_KEEP_TARGETS | Squad::SQUAD_FLAG_KEEP_TARGETS_ALT)) |
                                (bAlternate ? Squad::SQUAD_FLAG_KEEP_TARGETS_ALT : Squad::SQUAD_FLAG_KEEP_TARGETS));
         EXPECT_FALSE(pxSquad->TargetsExpire());
-        Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
+        Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
         Frame(*pxSquad, 10000.0f);
-        EXPECT_NE(pxSquad->FindTarget(ENEMY), nullptr) << bAlternate;
+        EXPECT_NE(pxSquad->FindTarget(SQUADTARGET_ENEMY), nullptr) << bAlternate;
         pxSquad->SetUseAlternateSettings(!bAlternate);
         EXPECT_TRUE(pxSquad->TargetsExpire()) << "the other set's flag does not count";
         pxSquad->SetUseAlternateSettings(bAlternate);
     }
-    Talmor_ServerEntity_Actor::FindByGUID(A)->SetActive(false);
-    Talmor_ServerEntity_Actor::FindByGUID(B)->SetHealth(0.0f);
+    Talmor_ServerEntity_Actor::FindByGUID(SQUADTARGET_A)->SetActive(false);
+    Talmor_ServerEntity_Actor::FindByGUID(SQUADTARGET_B)->SetHealth(0.0f);
     Frame(*pxSquad);
     EXPECT_TRUE(pxSquad->GetTargets().IsEmpty()) << "no living member left";
 }
@@ -222,13 +222,13 @@ TEST_F(SquadTargetTest, TheReportersMemoryDecidesAndKeepTargetsOverridesIt)
 TEST_F(SquadTargetTest, KnowledgeNoLongerCaredForRemovesTheTarget)
 {
     Infantry* pxSquad = MakeSquadOfTwo();
-    MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
+    MakeMember(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
     Talmor_SquadKnowledge xOther = Seen(ENEMY_2, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
     pxSquad->OnKnowledgeDontCare(&xOther);
     pxSquad->OnKnowledgeDontCare(nullptr);
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 1u);
-    Talmor_SquadKnowledge xDontCare = Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
+    Talmor_SquadKnowledge xDontCare = Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f));
     xDontCare.m_iState = Talmor_SquadKnowledge::STATE_DONT_CARE;
     pxSquad->OnKnowledgeDontCare(&xDontCare);
     EXPECT_TRUE(pxSquad->GetTargets().IsEmpty());
@@ -238,40 +238,40 @@ TEST_F(SquadTargetTest, KnowledgeNoLongerCaredForRemovesTheTarget)
 TEST_F(SquadTargetTest, MemberTargetPositionIsLiveForAQuarterSecond)
 {
     Infantry* pxSquad = MakeSquadOfTwo();
-    MemberActor* pxEnemy = MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
-    Report(*pxSquad, Seen(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
-    Talmor_SquadMember* pxMember = pxSquad->FindMember(B);
+    MemberActor* pxEnemy = MakeMember(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
+    Report(*pxSquad, Seen(SQUADTARGET_ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
+    Talmor_SquadMember* pxMember = pxSquad->FindMember(SQUADTARGET_B);
     Kelto_Vector_3 xPosition(-1.0f, -1.0f, -1.0f);
     pxMember->ClearTarget();
-    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(B, xPosition)) << "no target";
-    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(ENEMY, xPosition)) << "no member";
-    pxMember->m_uTargetGuid = ENEMY;
+    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(SQUADTARGET_B, xPosition)) << "no target";
+    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(SQUADTARGET_ENEMY, xPosition)) << "no member";
+    pxMember->m_uTargetGuid = SQUADTARGET_ENEMY;
     pxEnemy->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 0.0f));
     m_xServices.m_fNow += 0.25f;
-    ASSERT_TRUE(pxSquad->GetMemberTargetPosition(B, xPosition));
+    ASSERT_TRUE(pxSquad->GetMemberTargetPosition(SQUADTARGET_B, xPosition));
     EXPECT_EQ(xPosition, Kelto_Vector_3(10.0f, 0.0f, 0.0f));
     m_xServices.m_fNow += 0.01f;
-    ASSERT_TRUE(pxSquad->GetMemberTargetPosition(B, xPosition));
+    ASSERT_TRUE(pxSquad->GetMemberTargetPosition(SQUADTARGET_B, xPosition));
     EXPECT_EQ(xPosition, Kelto_Vector_3(9.0f, -1.2f, 0.0f));
     s32 iSense = -5;
-    ASSERT_TRUE(pxSquad->GetMemberTargetSense(B, iSense));
+    ASSERT_TRUE(pxSquad->GetMemberTargetSense(SQUADTARGET_B, iSense));
     EXPECT_EQ(iSense, 0);
 
     // The assigned position: live while the target age is 0, else the stored one when set.
-    EXPECT_FALSE(pxSquad->GetMemberAssignedPosition(B, xPosition)) << "no assigned position";
+    EXPECT_FALSE(pxSquad->GetMemberAssignedPosition(SQUADTARGET_B, xPosition)) << "no assigned position";
     pxMember->m_xAssignedPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
-    ASSERT_TRUE(pxSquad->GetMemberAssignedPosition(B, xPosition));
+    ASSERT_TRUE(pxSquad->GetMemberAssignedPosition(SQUADTARGET_B, xPosition));
     EXPECT_EQ(xPosition, Kelto_Vector_3(3.0f, 0.0f, 0.0f));
     pxMember->m_fTargetAge = 0.0f;
-    ASSERT_TRUE(pxSquad->GetMemberAssignedPosition(B, xPosition));
+    ASSERT_TRUE(pxSquad->GetMemberAssignedPosition(SQUADTARGET_B, xPosition));
     EXPECT_EQ(xPosition, Kelto_Vector_3(10.0f, 0.0f, 0.0f));
     s32 iValue = 0;
-    ASSERT_TRUE(pxSquad->GetMemberValue(B, iValue));
+    ASSERT_TRUE(pxSquad->GetMemberValue(SQUADTARGET_B, iValue));
     EXPECT_EQ(iValue, -1);
     pxEnemy->MarkForDestruction();
     m_xServices.m_fNow -= 0.2f;
-    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(B, xPosition)) << "the entity is gone";
-    EXPECT_FALSE(pxSquad->GetMemberAssignedPosition(B, xPosition));
+    EXPECT_FALSE(pxSquad->GetMemberTargetPosition(SQUADTARGET_B, xPosition)) << "the entity is gone";
+    EXPECT_FALSE(pxSquad->GetMemberAssignedPosition(SQUADTARGET_B, xPosition));
 }
 
 TEST_F(SquadTargetTest, AFullTargetListGrowsByEight)
@@ -279,7 +279,7 @@ TEST_F(SquadTargetTest, AFullTargetListGrowsByEight)
     Kelto_TestAssertCapture xCapture;
     Infantry* pxSquad = MakeSquadOfTwo();
     for (u32 u = 0; u < 9; ++u)
-        Report(*pxSquad, Seen(ENEMY + 100 + u, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), A);
+        Report(*pxSquad, Seen(SQUADTARGET_ENEMY + 100 + u, Kelto_Vector_3(9.0f, 0.0f, 0.0f)), SQUADTARGET_A);
     EXPECT_TRUE(xCapture.Has("Talmor_ServerEntity_Squad::AddTarget() capacity of 8 has been reached, extending\n"));
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 9u);
     EXPECT_EQ(pxSquad->GetTargets().GetCapacity(), 16u);

@@ -59,7 +59,7 @@ std::vector<u8> SearchChunk(f32 fDuration, bool bGives, bool bNeeds, bool bFacin
 }
 
 // A request as it arrives from a machine (0: this machine).
-void Request(u16 usID, u32 uTo, s32 iMachine, const std::vector<u8>& aucPayload)
+void RequestInteractiontrigger(u16 usID, u32 uTo, s32 iMachine, const std::vector<u8>& aucPayload)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucPayload.size(), 0,
                                                               aucPayload.empty() ? nullptr : aucPayload.data());
@@ -188,8 +188,8 @@ TEST_F(TalmorInteractionTriggerTest, TwoOperatorsTriggerOnceTheSecondOnlyOverwri
     IT* pxTrigger = MakeInteraction(InteractionChunk(2));
     ListeningClient* pxClients = new ListeningClient(TRIGGER);
     Players();
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), ACTOR_B);
     ASSERT_EQ(pxClients->m_axSeen.size(), 1u);
@@ -198,14 +198,14 @@ TEST_F(TalmorInteractionTriggerTest, TwoOperatorsTriggerOnceTheSecondOnlyOverwri
     EXPECT_TRUE(pxClients->m_axSeen[0].auWords.empty()) << "the server's trigger carries no payload";
     pxClients->m_axSeen.clear();
 
-    Request(KELTO_MSG_UNTRIGGER, TRIGGER, 1, {});
+    RequestInteractiontrigger(KELTO_MSG_UNTRIGGER, TRIGGER, 1, {});
     EXPECT_EQ(TakeFired(), (std::vector<u16>{4}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), 999u);
     EXPECT_EQ(pxClients->TakeIDs(), (std::vector<u16>{KELTO_MSG_UNTRIGGER}));
 
     // Inactive: the request is taken and ignored.
     pxTrigger->SetActive(false);
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
     EXPECT_TRUE(TakeFired().empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(TalmorInteractionTriggerTest, NamedOperatorMustBeTheSendingMachinesOwnPla
         SCOPED_TRACE(x.szName);
         Kelto_TestAssertCapture xCapture;
         IT* pxTrigger = MakeInteraction(InteractionChunk(2));
-        Request(KELTO_MSG_TRIGGER, TRIGGER, x.iMachine, x.aucPayload);
+        RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, x.iMachine, x.aucPayload);
         EXPECT_EQ(TakeFired(), x.bTriggers ? std::vector<u16>{2} : std::vector<u16>{});
         EXPECT_EQ(pxTrigger->GetTriggeringEntity(), x.uOperator);
         EXPECT_EQ(xCapture.Has("which is not its own player's actor"), x.bReported);
@@ -245,12 +245,12 @@ TEST_F(TalmorInteractionTriggerTest, NamedOperatorMustBeTheSendingMachinesOwnPla
     // The search trigger's searcher is held to the same rule.
     Kelto_TestAssertCapture xCapture;
     SRT* pxSearch = MakeSearch(SearchChunk(1.0f, false, false));
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_A));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_A));
     EXPECT_FALSE(pxSearch->IsSearching());
     EXPECT_TRUE(TakeFired().empty());
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, {1, 2});
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, {1, 2});
     EXPECT_FALSE(pxSearch->IsSearching()) << "a begin without a whole GUID is ignored";
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_TRUE(pxSearch->IsSearching());
     EXPECT_EQ(pxSearch->GetTriggeringEntity(), ACTOR_B);
 }
@@ -278,12 +278,12 @@ TEST_F(TalmorInteractionTriggerTest, SearchIsTakenFromOneSearcherAtATime)
     ListeningClient* pxClients = new ListeningClient(TRIGGER);
     Players();
     // A trigger request without a search records its sender and does not fire.
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 1, Guid(ACTOR_A));
     EXPECT_TRUE(TakeFired().empty());
     EXPECT_FALSE(pxTrigger->IsTriggered());
 
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 1, Guid(ACTOR_A));
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 1, Guid(ACTOR_A));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(TakeFired(), (std::vector<u16>{10009}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), ACTOR_A);
     ASSERT_EQ(pxClients->m_axSeen.size(), 1u);
@@ -291,20 +291,20 @@ TEST_F(TalmorInteractionTriggerTest, SearchIsTakenFromOneSearcherAtATime)
     EXPECT_EQ(pxClients->m_axSeen[0].auWords, (std::vector<u32>{ACTOR_A}));
     pxClients->m_axSeen.clear();
 
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, TRIGGER, 1, {});
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, TRIGGER, 1, {});
     EXPECT_EQ(TakeFired(), (std::vector<u16>{10010}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), 999u);
     EXPECT_EQ(pxClients->TakeIDs(), (std::vector<u16>{TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH}));
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, TRIGGER, 1, {});
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH, TRIGGER, 1, {});
     EXPECT_TRUE(TakeFired().empty()) << "no search to cancel";
 
     // A completed search fires the trigger and ends the search; untriggering forgets the searcher.
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(TakeFired(), (std::vector<u16>{10009, 2}));
     EXPECT_FALSE(pxTrigger->IsSearching());
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), ACTOR_B);
-    Request(KELTO_MSG_UNTRIGGER, TRIGGER, 2, {});
+    RequestInteractiontrigger(KELTO_MSG_UNTRIGGER, TRIGGER, 2, {});
     EXPECT_EQ(TakeFired(), (std::vector<u16>{4}));
     EXPECT_EQ(pxTrigger->GetTriggeringEntity(), 999u);
 }
@@ -375,7 +375,7 @@ TEST_F(TalmorInteractionTriggerTest, LevelLogicToGuid500ReachesTheOperator)
         return bTaken;
     };
     EXPECT_TRUE(FromTrigger(30001, TRIGGER)) << "no operator yet: taken, delivered nowhere";
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 0, Guid(5834));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 0, Guid(5834));
     EXPECT_TRUE(FromTrigger(30002, TRIGGER));
     EXPECT_EQ(ausAtOperator, (std::vector<u16>{30002}));
     EXPECT_FALSE(FromTrigger(30003, RECORDER)) << "from anything else, normal delivery goes on";
@@ -473,7 +473,7 @@ TEST_F(TalmorInteractionTriggerTest, AMachineThatOnlyHearsTheTriggerNamesNoOpera
     Players();
     Talmor_ClientEntity_InteractionTrigger* pxClient = MakeClient<Talmor_ClientEntity_InteractionTrigger>(*pxServer);
     // Player B operated it from machine 2; the server's trigger reaches this machine's client.
-    Request(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(KELTO_MSG_TRIGGER, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
     EXPECT_TRUE(pxClient->IsTriggered());
     EXPECT_EQ(pxServer->GetTriggeringEntity(), ACTOR_B) << "not overwritten by this machine's actor";
@@ -562,7 +562,7 @@ TEST_F(TalmorSearchClientTest, ASecondSearcherGetsFalseAndNoPrompt)
     EXPECT_TRUE(Hold(*pxClient, false));
     EXPECT_EQ(m_xPlayer.TakeCalls(), (std::vector<std::string>{"prompt 54 0 7 1369899108 999"}));
     // Player B's search reaches the server first; its broadcast reaches this machine.
-    Request(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
+    RequestInteractiontrigger(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, TRIGGER, 2, Guid(ACTOR_B));
     EXPECT_EQ(pxClient->GetSearchingEntity(), ACTOR_B);
     EXPECT_FALSE(Hold(*pxClient, true));
     EXPECT_FALSE(Hold(*pxClient, false));

@@ -41,7 +41,7 @@ bool CatchRequests(Kelto_Message* pxMessage)
 
 // Activatable version 4 with the engine data (one sphere) and the game data of the version given
 // (none below 4).
-std::vector<u8> Chunk(s32 iActivatable, s32 iBits, u32 uVolumeFlags, s32 iGame, f32 fInterval, bool bOutside,
+std::vector<u8> ChunkMultidamagevolume(s32 iActivatable, s32 iBits, u32 uVolumeFlags, s32 iGame, f32 fInterval, bool bOutside,
                       u32 uType)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
@@ -76,7 +76,7 @@ protected:
     MDV* Make(u32 uVolumeFlags = 0, bool bOutside = false)
     {
         MDV* pxVolume = static_cast<MDV*>(MDV::Create(VOLUME));
-        Read(*pxVolume, Chunk(4, 2, uVolumeFlags, 6, 1.0f, bOutside, 0x51A70061));
+        Read(*pxVolume, ChunkMultidamagevolume(4, 2, uVolumeFlags, 6, 1.0f, bOutside, 0x51A70061));
         return pxVolume;
     }
     // A frame of game time, then the volume's update.
@@ -148,7 +148,7 @@ TEST_F(TalmorMultiDamageVolumeTest, RequestCarriesTheVolumeAsAttackerAndAFixedDi
 
     // The default damage type, when the data is older than the type.
     MDV* pxOlder = static_cast<MDV*>(MDV::Create(VOLUME + 40));
-    Read(*pxOlder, Chunk(4, 2, 0, 5, 1.0f, false, 0));
+    Read(*pxOlder, ChunkMultidamagevolume(4, 2, 0, 5, 1.0f, false, 0));
     EXPECT_EQ(pxOlder->GetDamageTypeHash(), 0x002E06D1u);
 }
 
@@ -201,7 +201,7 @@ TEST_F(TalmorMultiDamageVolumeTest, ChunkVersionsDecideWhatIsReadAndForceTheActo
         SCOPED_TRACE(x.szName);
         Kelto_TestAssertCapture xCapture;
         MDV* pxVolume = static_cast<MDV*>(MDV::Create(VOLUME + 10 + u));
-        const std::vector<u8> auChunk = Chunk(x.iActivatable, x.iBits, 0, x.iGame, 0.25f, true, 0x51A70062);
+        const std::vector<u8> auChunk = ChunkMultidamagevolume(x.iActivatable, x.iBits, 0, x.iGame, 0.25f, true, 0x51A70062);
         Kelto_Chunk_Memory_Stream xStream((u32)auChunk.size(), auChunk.data());
         pxVolume->ReadFromChunkStream(xStream);
         EXPECT_EQ(xStream.GetPosition(), auChunk.size());
@@ -212,7 +212,7 @@ TEST_F(TalmorMultiDamageVolumeTest, ChunkVersionsDecideWhatIsReadAndForceTheActo
 
     // What is written reads back the same.
     MDV* pxWritten = static_cast<MDV*>(MDV::Create(VOLUME + 30));
-    Read(*pxWritten, Chunk(4, 2, 0, 6, 0.5f, true, 0x51A70063));
+    Read(*pxWritten, ChunkMultidamagevolume(4, 2, 0, 6, 0.5f, true, 0x51A70063));
     Kelto_Chunk_Memory_Stream xOut(64, true);
     pxWritten->WriteToChunkStream(xOut);
     MDV* pxRead = static_cast<MDV*>(MDV::Create(VOLUME + 31));

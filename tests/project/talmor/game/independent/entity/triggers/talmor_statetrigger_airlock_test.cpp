@@ -17,8 +17,8 @@ namespace
 {
 const u32 STATE = 5810;
 const u32 AIRLOCK = 5811;
-const u32 ACTOR_A = 5812;
-const u32 ACTOR_B = 5813;
+const u32 STATETRIGGER_AIRLOCK_ACTOR_A = 5812;
+const u32 STATETRIGGER_AIRLOCK_ACTOR_B = 5813;
 const u32 WEAPON_DIFFICULTY_TYPE = 0x7699AF20u;
 const u32 AI_DIFFICULTY_TYPE = 0xE3B31B2Cu;
 const u32 TACTICAL_DIFFICULTY_TYPE = 0x2F4D2B67u;
@@ -210,8 +210,8 @@ TEST_F(TalmorAirlockTest, FiresOnceWhenEveryPlayersActorIsInside)
 {
     AL* pxAirlock = Make();
     ListeningClient* pxClients = new ListeningClient(AIRLOCK);
-    Talmor_ServerEntity_Actor* pxA = MakePlayer(PLAYER_A, ACTOR_A, INSIDE);
-    Talmor_ServerEntity_Actor* pxB = MakePlayer(PLAYER_B, ACTOR_B, OUTSIDE);
+    Talmor_ServerEntity_Actor* pxA = MakePlayer(PLAYER_A, STATETRIGGER_AIRLOCK_ACTOR_A, INSIDE);
+    Talmor_ServerEntity_Actor* pxB = MakePlayer(PLAYER_B, STATETRIGGER_AIRLOCK_ACTOR_B, OUTSIDE);
     pxAirlock->Update();
     EXPECT_TRUE(TakeFired().empty()) << "one of two players inside";
     pxB->SetPosition(INSIDE);
@@ -241,7 +241,7 @@ TEST_F(TalmorAirlockTest, NeverFiresWithoutActorsOrWhenItBlocks)
     Talmor_ServerEntity_PlayerInfo::Create(PLAYER_B, *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER_B), false);
     pxEmpty->Update();
     EXPECT_TRUE(TakeFired().empty());
-    MakePlayer(PLAYER_A, ACTOR_A, INSIDE);
+    MakePlayer(PLAYER_A, STATETRIGGER_AIRLOCK_ACTOR_A, INSIDE);
     pxEmpty->Update();
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
     delete pxEmpty;
@@ -255,7 +255,7 @@ TEST_F(TalmorAirlockTest, NeverFiresWithoutActorsOrWhenItBlocks)
 TEST_F(TalmorAirlockTest, LateJoinerStartsReversedAndAUsedAirlockStaysUsedAcrossSaves)
 {
     AL* pxAirlock = Make();
-    MakePlayer(PLAYER_A, ACTOR_A, INSIDE);
+    MakePlayer(PLAYER_A, STATETRIGGER_AIRLOCK_ACTOR_A, INSIDE);
     pxAirlock->Update();
     ASSERT_TRUE(pxAirlock->IsUsed());
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));

@@ -17,17 +17,17 @@ using namespace talmor_triggers_test;
 
 namespace
 {
-const u32 TRIGGER = 5800;
-const u32 ACTOR_A = 5801;
-const u32 ACTOR_B = 5802;
-const u32 AI = 5803;
+const u32 VOLUMETRIGGER_TRIGGER = 5800;
+const u32 VOLUMETRIGGER_ACTOR_A = 5801;
+const u32 VOLUMETRIGGER_ACTOR_B = 5802;
+const u32 VOLUMETRIGGER_AI = 5803;
 const u32 TARGET = 5804;
 
 typedef Talmor_ServerEntity_VolumeTrigger VT;
 
 u32 Bit(u32 uType) { return 1u << uType; }
 
-std::vector<u8> Chunk(s32 iVersion, u32 uTypes, u32 uVehicle, u32 uFlags = Kelto_ServerEntity_VolumeTrigger::FLAG_DEACTIVATE_ON_UNTRIGGER)
+std::vector<u8> ChunkVolumetrigger(s32 iVersion, u32 uTypes, u32 uVehicle, u32 uFlags = Kelto_ServerEntity_VolumeTrigger::FLAG_DEACTIVATE_ON_UNTRIGGER)
 {
     return Bytes([&](Kelto_Chunk_Stream& x) {
         x << iVersion;
@@ -42,10 +42,10 @@ std::vector<u8> Chunk(s32 iVersion, u32 uTypes, u32 uVehicle, u32 uFlags = Kelto
 class TalmorVolumeTriggerTest : public TalmorTriggerFixture
 {
 protected:
-    VT* Make(u32 uTypes, u32 uGuid = TRIGGER)
+    VT* Make(u32 uTypes, u32 uGuid = VOLUMETRIGGER_TRIGGER)
     {
         VT* pxTrigger = static_cast<VT*>(VT::Create(uGuid));
-        Read(*pxTrigger, Chunk(1, uTypes, KELTO_GUID_UNREGISTERED));
+        Read(*pxTrigger, ChunkVolumetrigger(1, uTypes, KELTO_GUID_UNREGISTERED));
         pxTrigger->PostLoadInitialise();
         return pxTrigger;
     }
@@ -66,27 +66,27 @@ TEST_F(TalmorVolumeTriggerTest, EachMaskFindsTheEntitiesItSelects)
         u32 uCount;
     };
     const Case axCases[] = {
-        {"any player, a dead player's actor counts", Bit(1), true, false, false, true, false, ACTOR_A, 1},
+        {"any player, a dead player's actor counts", Bit(1), true, false, false, true, false, VOLUMETRIGGER_ACTOR_A, 1},
         {"any player, no AI", Bit(1), false, false, true, false, false, 999, 0},
         {"any actor, a dead AI never counts", Bit(2), false, false, true, false, true, 999, 0},
-        {"any actor, a living AI", Bit(2), false, false, true, false, false, AI, 1},
+        {"any actor, a living AI", Bit(2), false, false, true, false, false, VOLUMETRIGGER_AI, 1},
         {"all players, one outside: 999 and the AI type is never tried", Bit(4) | Bit(9), true, false, true, false,
          false, 999, 1},
-        {"any player before all players", Bit(1) | Bit(4), true, false, false, false, false, ACTOR_A, 1},
+        {"any player before all players", Bit(1) | Bit(4), true, false, false, false, false, VOLUMETRIGGER_ACTOR_A, 1},
         {"all players inside", Bit(4), true, true, false, false, false, 1000, 2},
-        {"any AI skips players", Bit(9), true, true, true, false, false, AI, 1},
-        {"slot 1 only", Bit(7), true, true, false, false, false, ACTOR_B, 1},
+        {"any AI skips players", Bit(9), true, true, true, false, false, VOLUMETRIGGER_AI, 1},
+        {"slot 1 only", Bit(7), true, true, false, false, false, VOLUMETRIGGER_ACTOR_B, 1},
         {"slot 0 only", Bit(8), false, true, false, false, false, 999, 0},
-        {"an entity selected twice counts twice", Bit(1) | Bit(2), true, false, true, false, false, ACTOR_A, 3},
+        {"an entity selected twice counts twice", Bit(1) | Bit(2), true, false, true, false, false, VOLUMETRIGGER_ACTOR_A, 3},
     };
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         Kelto_TestAssertCapture xCapture;
         VT* pxTrigger = Make(x.uTypes);
-        Talmor_ServerEntity_Actor* pxA = MakePlayer(PLAYER_A, ACTOR_A, x.bPlayerAInside ? INSIDE : OUTSIDE, 0);
-        MakePlayer(PLAYER_B, ACTOR_B, x.bPlayerBInside ? INSIDE : OUTSIDE, 1);
-        Talmor_ServerEntity_Actor* pxAI = MakeActor(AI, x.bAIInside ? INSIDE : OUTSIDE);
+        Talmor_ServerEntity_Actor* pxA = MakePlayer(PLAYER_A, VOLUMETRIGGER_ACTOR_A, x.bPlayerAInside ? INSIDE : OUTSIDE, 0);
+        MakePlayer(PLAYER_B, VOLUMETRIGGER_ACTOR_B, x.bPlayerBInside ? INSIDE : OUTSIDE, 1);
+        Talmor_ServerEntity_Actor* pxAI = MakeActor(VOLUMETRIGGER_AI, x.bAIInside ? INSIDE : OUTSIDE);
         if (x.bPlayerADead)
             pxA->SetHealth(0.0f);
         if (x.bAIDead)
@@ -101,7 +101,7 @@ TEST_F(TalmorVolumeTriggerTest, EachMaskFindsTheEntitiesItSelects)
 TEST_F(TalmorVolumeTriggerTest, TargetActorAndNumberedPlayersAreLookedUpByGuid)
 {
     Kelto_TestAssertCapture xCapture;
-    VT* pxTrigger = static_cast<VT*>(VT::Create(TRIGGER));
+    VT* pxTrigger = static_cast<VT*>(VT::Create(VOLUMETRIGGER_TRIGGER));
     // The engine part's watched object is the target actor.
     Read(*pxTrigger, Bytes([](Kelto_Chunk_Stream& x) {
         x << (s32)1 << (s32)5;
@@ -112,10 +112,10 @@ TEST_F(TalmorVolumeTriggerTest, TargetActorAndNumberedPlayersAreLookedUpByGuid)
         x << (Bit(0) | Bit(5) | Bit(6)) << (u32)999;
     }));
     EXPECT_EQ(pxTrigger->FindTriggeringEntity(), 999u);
-    MakePlayer(1001, ACTOR_B, INSIDE);
-    EXPECT_EQ(pxTrigger->FindTriggeringEntity(), ACTOR_B) << "player 1001 is the second player";
-    MakePlayer(1000, ACTOR_A, INSIDE);
-    EXPECT_EQ(pxTrigger->FindTriggeringEntity(), ACTOR_A) << "the first player's type comes first";
+    MakePlayer(1001, VOLUMETRIGGER_ACTOR_B, INSIDE);
+    EXPECT_EQ(pxTrigger->FindTriggeringEntity(), VOLUMETRIGGER_ACTOR_B) << "player 1001 is the second player";
+    MakePlayer(1000, VOLUMETRIGGER_ACTOR_A, INSIDE);
+    EXPECT_EQ(pxTrigger->FindTriggeringEntity(), VOLUMETRIGGER_ACTOR_A) << "the first player's type comes first";
     MakeActor(TARGET, INSIDE);
     EXPECT_EQ(pxTrigger->FindTriggeringEntity(), TARGET);
     EXPECT_EQ(pxTrigger->CountOccupiers(), 3u);
@@ -135,13 +135,13 @@ TEST_F(TalmorVolumeTriggerTest, PlayerEnteringAndLeavingFiresTheLevelEvents)
 {
     Kelto_TestAssertCapture xCapture;
     VT* pxTrigger = Make(VT::uDEFAULT_TRIGGERING_TYPES);
-    Talmor_ServerEntity_Actor* pxActor = MakePlayer(PLAYER_A, ACTOR_A, OUTSIDE);
+    Talmor_ServerEntity_Actor* pxActor = MakePlayer(PLAYER_A, VOLUMETRIGGER_ACTOR_A, OUTSIDE);
     pxTrigger->Update();
     EXPECT_TRUE(TakeFired().empty());
     pxActor->SetPosition(INSIDE);
     pxTrigger->Update();
     EXPECT_EQ(TakeFired(), (std::vector<u16>{2}));
-    EXPECT_EQ(pxTrigger->GetTriggeringObjectGuid(), ACTOR_A);
+    EXPECT_EQ(pxTrigger->GetTriggeringObjectGuid(), VOLUMETRIGGER_ACTOR_A);
     pxActor->SetPosition(OUTSIDE);
     pxTrigger->Update();
     EXPECT_EQ(TakeFired(), (std::vector<u16>{4}));
@@ -153,7 +153,7 @@ TEST_F(TalmorVolumeTriggerTest, TripMineTriggersAreLeftToTheClients)
     Kelto_TestAssertCapture xCapture;
     VT* pxTrigger = Make(Bit(10) | Bit(1));
     EXPECT_NE(pxTrigger->GetFlags() & Kelto_ServerEntity_VolumeTrigger::FLAG_CLIENT_SIDE, 0u);
-    MakePlayer(PLAYER_A, ACTOR_A, INSIDE);
+    MakePlayer(PLAYER_A, VOLUMETRIGGER_ACTOR_A, INSIDE);
     pxTrigger->Update();
     EXPECT_TRUE(TakeFired().empty()) << "the server never evaluates a trip-mine trigger";
     EXPECT_FALSE(xCapture.Has("Unknown triggering type"));
@@ -181,8 +181,8 @@ TEST_F(TalmorVolumeTriggerTest, ChunkVersionsKeepTheDefaultsTheyDoNotCarry)
     {
         SCOPED_TRACE(x.iVersion);
         Kelto_TestAssertCapture xCapture;
-        VT* pxTrigger = static_cast<VT*>(VT::Create(TRIGGER + 1 + (u32)x.iVersion));
-        Read(*pxTrigger, Chunk(x.iVersion, Bit(3), 4321));
+        VT* pxTrigger = static_cast<VT*>(VT::Create(VOLUMETRIGGER_TRIGGER + 1 + (u32)x.iVersion));
+        Read(*pxTrigger, ChunkVolumetrigger(x.iVersion, Bit(3), 4321));
         EXPECT_EQ(pxTrigger->GetTriggeringTypes(), x.uTypes);
         EXPECT_EQ(pxTrigger->GetTargetVehicleGuid(), x.uVehicle);
         EXPECT_EQ(xCapture.Has("Unexpected version for Talmor volume trigger"), x.bReported);
@@ -190,11 +190,11 @@ TEST_F(TalmorVolumeTriggerTest, ChunkVersionsKeepTheDefaultsTheyDoNotCarry)
     }
 
     // What is written reads back the same.
-    VT* pxWritten = static_cast<VT*>(VT::Create(TRIGGER + 10));
-    Read(*pxWritten, Chunk(1, Bit(3) | Bit(9), 4321));
+    VT* pxWritten = static_cast<VT*>(VT::Create(VOLUMETRIGGER_TRIGGER + 10));
+    Read(*pxWritten, ChunkVolumetrigger(1, Bit(3) | Bit(9), 4321));
     Kelto_Chunk_Memory_Stream xOut(64, true);
     pxWritten->WriteToChunkStream(xOut);
-    VT* pxRead = static_cast<VT*>(VT::Create(TRIGGER + 11));
+    VT* pxRead = static_cast<VT*>(VT::Create(VOLUMETRIGGER_TRIGGER + 11));
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), xOut.GetBuffer());
     pxRead->ReadFromChunkStream(xIn);
     EXPECT_EQ(xIn.GetPosition(), xOut.GetPosition());
@@ -205,7 +205,7 @@ TEST_F(TalmorVolumeTriggerTest, ChunkVersionsKeepTheDefaultsTheyDoNotCarry)
 TEST_F(TalmorVolumeTriggerTest, EntityWithoutCollisionDataIsJudgedByItsPositionWithAReport)
 {
     VT* pxTrigger = Make(Bit(2));
-    Talmor_ServerEntity_Actor* pxActor = MakeActor(AI, INSIDE);
+    Talmor_ServerEntity_Actor* pxActor = MakeActor(VOLUMETRIGGER_AI, INSIDE);
     Kelto_TestAssertCapture xCapture;
     EXPECT_TRUE(pxTrigger->IsEntityInside(pxActor));
     EXPECT_TRUE(xCapture.Has("Position test will be used as a fallback\nObject GUID 5803, Classification 32769"));
@@ -221,7 +221,7 @@ TEST_F(TalmorVolumeTriggerTest, CollisionBoxTouchingTheVolumeCountsAsInside)
 {
     Kelto_Physics_System::Initialise();
     VT* pxTrigger = Make(Bit(2));
-    Talmor_ServerEntity_Actor* pxActor = MakeActor(AI, Kelto_Vector_3(2.8f, 0.0f, 0.0f));
+    Talmor_ServerEntity_Actor* pxActor = MakeActor(VOLUMETRIGGER_AI, Kelto_Vector_3(2.8f, 0.0f, 0.0f));
     Kelto_CollisionObject_Box xBox(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
     pxBody->SetCollisionProxyData(&xBox);
@@ -249,7 +249,7 @@ class TripMines : public Talmor_Trigger_LocalPlayer
 {
 public:
     u32 GetPlayerGuid() const override { return PLAYER_A; }
-    u32 GetActorGuid() const override { return ACTOR_A; }
+    u32 GetActorGuid() const override { return VOLUMETRIGGER_ACTOR_A; }
     bool GetHeldTripMinePosition(Kelto_Vector_3& rx) const override
     {
         rx = m_xHeld;
@@ -312,7 +312,7 @@ TEST_F(TalmorVolumeTriggerTest, ClientFiresOnAHeldOrPlacedTripMine)
         EXPECT_EQ(pxClient->IsConditionMet(), x.bMet);
     }
     // Without the trip-mine bit the client answers false whatever lies in it.
-    VT* pxPlain = Make(Bit(1), TRIGGER + 20);
+    VT* pxPlain = Make(Bit(1), VOLUMETRIGGER_TRIGGER + 20);
     pxPlain->SetFlags(pxPlain->GetFlags() | Kelto_ServerEntity_VolumeTrigger::FLAG_CLIENT_SIDE);
     Talmor_ClientEntity_VolumeTrigger* pxPlainClient = MakeClientFromServer(*pxPlain);
     xPlayer.m_bHolding = true;

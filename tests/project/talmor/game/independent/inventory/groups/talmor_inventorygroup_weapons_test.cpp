@@ -38,7 +38,7 @@ const u32 LOCKED = 0x5B000006;    // slot 2, locked, no override
 const u32 OVERRIDE = 0x5B000007;  // slot 2, locked, override
 const u32 SPECIAL = 0x5B000008;   // item type 11 (slot 3)
 
-Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+Param IntInventorygroupWeapons(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
 
 void AddWeaponBlueprints()
 {
@@ -60,7 +60,7 @@ void AddWeaponBlueprints()
     };
     for (const auto& x : axWeapons)
         AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, x.uHash,
-                     {Int(KEY_ITEM_TYPE, x.iType), Param::HashKey(KEY_AMMO_TYPE, x.uAmmo), Int(KEY_CLIP, x.iClip),
+                     {IntInventorygroupWeapons(KEY_ITEM_TYPE, x.iType), Param::HashKey(KEY_AMMO_TYPE, x.uAmmo), IntInventorygroupWeapons(KEY_CLIP, x.iClip),
                       Param::BoolKey(KEY_SELECTION_LOCK, x.bLock), Param::BoolKey(KEY_LOCK_OVERRIDE, x.bOverride)});
 }
 

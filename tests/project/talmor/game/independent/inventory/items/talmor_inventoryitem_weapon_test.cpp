@@ -15,7 +15,7 @@ namespace
 {
 typedef Talmor_Inventory_Item I;
 typedef Talmor_Weapon_AnimationView V;
-const u32 OWNER = 4300;
+const u32 INVENTORYITEM_WEAPON_OWNER = 4300;
 const u32 WEAPON = 0x3333AAAA;
 // The same weapon without attach points: a model shown in the hand or hidden.
 const u32 HIDDEN_WEAPON = 0x3333AAAB;
@@ -56,7 +56,7 @@ protected:
     // server copy; a weapon made in either with NewWeapon.
     struct Owner
     {
-        explicit Owner(bool bMaster = true, u32 uGuid = OWNER)
+        explicit Owner(bool bMaster = true, u32 uGuid = INVENTORYITEM_WEAPON_OWNER)
             : pxObject(new ClientOwner(uGuid)), xClient(pxObject), xServerOwner(uGuid, nullptr, ServerSide()),
               xServer(&xServerOwner)
         {
@@ -156,7 +156,7 @@ TEST_F(TalmorWeaponItemTest, WithoutABodyOrForATurretDrawAndPutAwayEndAFrameAfte
         const char* szName;
         bool bTurret;
     } axCases[] = {{"an owner without a body", false}, {"a turret, whatever its body reports", true}};
-    u32 uGuid = OWNER;
+    u32 uGuid = INVENTORYITEM_WEAPON_OWNER;
     for (const Case& x : axCases)
     {
         Owner xOwner(true, ++uGuid);

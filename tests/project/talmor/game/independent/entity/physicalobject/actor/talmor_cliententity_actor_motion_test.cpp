@@ -100,7 +100,7 @@ public:
     std::vector<u32> m_auMade;
 };
 
-class HandlersDouble : public Talmor_ClientActor_Handlers
+class HandlersDoubleCliententityActorMotion : public Talmor_ClientActor_Handlers
 {
 public:
     bool HasMoveTests() override { return m_bMoveTests; }
@@ -177,10 +177,10 @@ TurretDouble*& Turret()
 }
 Talmor_ClientActor_Turret* FindTurret(u32 uGuid) { return uGuid == 7001 ? Turret() : nullptr; }
 
-class PlainItem : public Talmor_Inventory_Item
+class PlainItemCliententityActorMotion : public Talmor_Inventory_Item
 {
 public:
-    PlainItem(Talmor_Inventory_Group* pxGroup, u32 uHash, s32 iClass = CLASS_WEAPON) : Talmor_Inventory_Item(iClass, pxGroup, uHash) {}
+    PlainItemCliententityActorMotion(Talmor_Inventory_Group* pxGroup, u32 uHash, s32 iClass = CLASS_WEAPON) : Talmor_Inventory_Item(iClass, pxGroup, uHash) {}
     void UpdateClientState() override {}
     void UpdateServerState() override {}
 };
@@ -754,7 +754,7 @@ TEST_F(ClientActorMotionTest, MovesAreKnownByTheirHashes)
 TEST_F(ClientActorMotionTest, TheDesiredVelocityComesFromTheMoveTestsOrTheMove)
 {
     Actor* pxActor = Make(5716);
-    HandlersDouble xHandlers;
+    HandlersDoubleCliententityActorMotion xHandlers;
     pxActor->SetHandlers(&xHandlers);
     Kelto_Vector_3 xVelocity(9.0f, 9.0f, 9.0f);
     s32 iMoving = 7;
@@ -782,7 +782,7 @@ TEST_F(ClientActorMotionTest, RunningStartsAndStopsTheBreathingVocals)
     // stopped (type 18, none) rather than the breathing-stop vocal.
     Actor* pxActor = Make(5717);
     pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
-    HandlersDouble xHandlers;
+    HandlersDoubleCliententityActorMotion xHandlers;
     pxActor->SetHandlers(&xHandlers);
     struct Step
     {
@@ -854,7 +854,7 @@ TEST_F(ClientActorMotionTest, IdleAnimationsWaitForMovesCarryingAndTurrets)
 TEST_F(ClientActorMotionTest, InCoverCrouchesAStandingActorWithoutATransitionAndFollowsTheBody)
 {
     Actor* pxActor = Make(5720);
-    HandlersDouble xHandlers;
+    HandlersDoubleCliententityActorMotion xHandlers;
     xHandlers.m_bMoveTests = true;
     xHandlers.m_bStartsTransition = true;
     pxActor->SetHandlers(&xHandlers);
@@ -995,7 +995,7 @@ TEST_F(ClientActorMotionTest, AStanceChangeToTheSameStanceOrAnInvalidOneChangesN
 TEST_F(ClientActorMotionTest, TheShownStanceIsThePreviousOneUntilTheTransitionIsDone)
 {
     Actor* pxActor = Make(5727);
-    HandlersDouble xHandlers;
+    HandlersDoubleCliententityActorMotion xHandlers;
     xHandlers.m_bMoveTests = true;
     xHandlers.m_bStartsTransition = true;
     pxActor->SetHandlers(&xHandlers);
@@ -1048,7 +1048,7 @@ TEST_F(ClientActorMotionTest, StanceTogglesAreRefusedWhileFallingOrOnATurret)
         SCOPED_TRACE(testing::Message() << "falling " << xCase.bFalling << " turret " << xCase.bTurret << " stance "
                                         << xCase.eStance);
         Actor* pxActor = Make(5728);
-        HandlersDouble xHandlers;
+        HandlersDoubleCliententityActorMotion xHandlers;
         xHandlers.m_bMoveTests = true;
         pxActor->SetHandlers(&xHandlers);
         pxActor->ChangeStance(xCase.eStance, true);
@@ -1072,7 +1072,7 @@ TEST_F(ClientActorMotionTest, StanceTogglesAreRefusedWhileFallingOrOnATurret)
 TEST_F(ClientActorMotionTest, TheToggleAsksTheMoveTestsForTheTransitionAndShowsTheirRefusal)
 {
     Actor* pxActor = Make(5729);
-    HandlersDouble xHandlers;
+    HandlersDoubleCliententityActorMotion xHandlers;
     xHandlers.m_bMoveTests = true;
     pxActor->SetHandlers(&xHandlers);
     struct Case
@@ -1220,13 +1220,13 @@ TEST_F(ClientActorMotionTest, OnATurretTheCurrentWeaponIsTheTurrets)
     }
     // Groups and items join their owner as they are made.
     Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_WEAPON, 0);
-    PlainItem* pxOwn = new PlainItem(pxGroup, 0x57000001);
+    PlainItemCliententityActorMotion* pxOwn = new PlainItemCliententityActorMotion(pxGroup, 0x57000001);
     ASSERT_TRUE(pxGroup->SetCurrentItem(0x57000001, true, false, false));
     EXPECT_EQ(pxActor->GetCurrentWeapon(), pxOwn);
     EXPECT_EQ(pxActor->GetWeaponItem(0x57000001), pxOwn);
     EXPECT_EQ(pxActor->GetCurrentItem(), nullptr) << "no items group";
 
-    PlainItem xTurretWeapon(nullptr, 0x57000002);
+    PlainItemCliententityActorMotion xTurretWeapon(nullptr, 0x57000002);
     m_xTurret.m_pxWeapon = &xTurretWeapon;
     pxActor->SetTurretGuids(7001, 7001);
     EXPECT_EQ(pxActor->GetCurrentWeapon(), &xTurretWeapon);
@@ -1242,8 +1242,8 @@ TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
     EXPECT_FALSE(pxActor->HasUsableWeapon()) << "no weapons group";
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
-    PlainItem* pxFirst = new PlainItem(pxGroup, 0x57000030);
-    PlainItem* pxSecond = new PlainItem(pxGroup, 0x57000031);
+    PlainItemCliententityActorMotion* pxFirst = new PlainItemCliententityActorMotion(pxGroup, 0x57000030);
+    PlainItemCliententityActorMotion* pxSecond = new PlainItemCliententityActorMotion(pxGroup, 0x57000031);
     pxFirst->RemoveQuantity(1);
     pxSecond->RemoveQuantity(1);
     EXPECT_TRUE(pxActor->HasUsableWeapon()) << "a group with nothing under way";
@@ -1316,7 +1316,7 @@ TEST_F(ClientActorMotionTest, TheActorNearARayIsTheNearestAlongItWithinItsRadius
         Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem();
         Talmor_Inventory_Group* pxGroup =
             new Talmor_Inventory_Group(pxInventory, Talmor_Inventory_System::uGROUP_WEAPON, 0);
-        new PlainItem(pxGroup, 0x57000010);
+        new PlainItemCliententityActorMotion(pxGroup, 0x57000010);
         pxGroup->SetCurrentItem(0x57000010, true, false, false);
     };
     // Positions at the feet; without an animation the head is 1 above them (the Y axis points down).
@@ -1364,7 +1364,7 @@ TEST_F(ClientActorMotionTest, TheAimIsBelowTheMiddleByTheRigsBlendOrTheLocalPlay
     pxActor->CreateInventorySystem();
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
-    new PlainItem(pxGroup, 0x57000020);
+    new PlainItemCliententityActorMotion(pxGroup, 0x57000020);
     RigDouble xRig;
     xRig.m_fAimBlend = 0.3f;
     pxActor->SetActorFlag(Actor::FLAG_INPUT, true);

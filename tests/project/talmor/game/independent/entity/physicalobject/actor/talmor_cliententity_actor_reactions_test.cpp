@@ -216,11 +216,11 @@ void RecordImpulses(Kelto_Ragdoll_Wrapper&, const Kelto_Vector_3& xAtPoint, cons
 }
 
 // Each actor gets a real body, so it has a placement and a velocity.
-class BodyHandler : public Talmor_ClientActor_PhysicsHandler
+class BodyHandlerCliententityActorReactions : public Talmor_ClientActor_PhysicsHandler
 {
 public:
-    BodyHandler() : m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC)) {}
-    ~BodyHandler() override { Kelto_Physics_Object::Destroy(m_pxBody); }
+    BodyHandlerCliententityActorReactions() : m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC)) {}
+    ~BodyHandlerCliententityActorReactions() override { Kelto_Physics_Object::Destroy(m_pxBody); }
     void Reinitialise(u32, Kelto_CollisionObject*, s32, u16) override {}
     Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
     void SetDesiredOrientation(const Kelto_Matrix_3x3&) override {}
@@ -228,12 +228,12 @@ public:
     Kelto_Physics_Object* m_pxBody;
 };
 
-class BodyServices : public Talmor_ClientActor_PhysicsServices
+class BodyServicesCliententityActorReactions : public Talmor_ClientActor_PhysicsServices
 {
 public:
     Talmor_ClientActor_PhysicsHandler* CreateHandler(u32, u32, Kelto_CollisionObject*, s32, u16) override
     {
-        return new BodyHandler;
+        return new BodyHandlerCliententityActorReactions;
     }
     Kelto_CollisionObject* GetDefaultCollisionProxy(u32) override { return nullptr; }
     s32 GetProxyKind(u16, bool) override { return 0; }
@@ -447,7 +447,7 @@ protected:
         Kelto_Network::Update();
     }
 
-    BodyServices m_xServices;
+    BodyServicesCliententityActorReactions m_xServices;
     SoundsDouble m_xSounds;
     VehicleDouble m_xVehicle;
     std::vector<Actor*> m_apxActors;

@@ -34,11 +34,11 @@ namespace
 typedef Talmor_ClientEntity_Actor Actor;
 
 // The actor handlers as the actor sees them: each handler owns a real body.
-class HandlerDouble : public Talmor_ClientActor_PhysicsHandler
+class HandlerDoubleCliententityActor : public Talmor_ClientActor_PhysicsHandler
 {
 public:
-    explicit HandlerDouble(u32 uMode) : m_uMode(uMode), m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)) {}
-    ~HandlerDouble() override { Kelto_Physics_Object::Destroy(m_pxBody); }
+    explicit HandlerDoubleCliententityActor(u32 uMode) : m_uMode(uMode), m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)) {}
+    ~HandlerDoubleCliententityActor() override { Kelto_Physics_Object::Destroy(m_pxBody); }
     void Reinitialise(u32 uMode, Kelto_CollisionObject*, s32, u16) override
     {
         m_uMode = uMode;
@@ -54,14 +54,14 @@ public:
     Kelto_Physics_Object* m_pxBody;
 };
 
-class ServicesDouble : public Talmor_ClientActor_PhysicsServices
+class ServicesDoubleCliententityActor : public Talmor_ClientActor_PhysicsServices
 {
 public:
     Talmor_ClientActor_PhysicsHandler* CreateHandler(u32 uGuid, u32 uMode, Kelto_CollisionObject* pxProxy, s32 iKind,
                                                      u16 usPolygonFlags) override
     {
         m_axMade.push_back({uGuid, uMode, pxProxy, iKind, usPolygonFlags});
-        return new HandlerDouble(uMode);
+        return new HandlerDoubleCliententityActor(uMode);
     }
     Kelto_CollisionObject* GetDefaultCollisionProxy(u32) override { return m_pxProxy; }
     s32 GetProxyKind(u16, bool bPlayer) override { return bPlayer ? 7 : 3; }
@@ -156,7 +156,7 @@ TEST_F(ClientActorTest, TheNetworkServerGivesNewActorsNoPhysicsHandler)
         {
             ASSERT_TRUE(StartServer(true));
         }
-        ServicesDouble xServices;
+        ServicesDoubleCliententityActor xServices;
         Actor::SetPhysicsServices(xCase.bServices ? &xServices : nullptr);
         Kelto_TestAssertCapture xAsserts;
         Actor* pxActor = Make(20001);
@@ -374,7 +374,7 @@ TEST_F(ClientActorTest, HitLocationTables)
 TEST_F(ClientActorTest, MakeIntoPlayerOnTheServerTakesTheRemotePath)
 {
     ASSERT_TRUE(StartServer(true));
-    ServicesDouble xServices;
+    ServicesDoubleCliententityActor xServices;
     Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
     xServices.m_pxProxy = &xProxy;
     Actor::SetPhysicsServices(&xServices);
@@ -410,12 +410,12 @@ TEST_F(ClientActorTest, MakeIntoPlayerOnTheServerTakesTheRemotePath)
     EXPECT_EQ(pxActor->GetInterpolator(), pxInterpolator);
     EXPECT_EQ(pxActor->GetPhysicsObject(), pxBody);
     EXPECT_EQ(pxActor->GetPolygonFlagsToIgnore(), 0x904);
-    EXPECT_EQ(static_cast<HandlerDouble*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 0u);
+    EXPECT_EQ(static_cast<HandlerDoubleCliententityActor*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 0u);
 
     // Another player re-initialises the existing body in place.
     pxActor->MakeIntoPlayer(1002);
     EXPECT_EQ(xServices.m_axMade.size(), 1u);
-    EXPECT_EQ(static_cast<HandlerDouble*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 1u);
+    EXPECT_EQ(static_cast<HandlerDoubleCliententityActor*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 1u);
     EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 1002u);
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }
@@ -432,7 +432,7 @@ TEST_F(ClientActorTest, MakeIntoPlayerWithoutCollisionDataReportsAndHasNoBody)
     u32 uGuid = 20010;
     for (const Case& xCase : axCases)
     {
-        ServicesDouble xServices; // no collision proxy
+        ServicesDoubleCliententityActor xServices; // no collision proxy
         Actor::SetPhysicsServices(xCase.bServices ? &xServices : nullptr);
         Actor* pxActor = Make(uGuid++);
         pxActor->SetActorFlag(Actor::FLAG_PHYSICS_HANDED_TO_SERVER, xCase.bHandedToServer);

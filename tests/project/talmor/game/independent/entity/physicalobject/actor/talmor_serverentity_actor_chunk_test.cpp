@@ -31,7 +31,7 @@ namespace
 {
 typedef Talmor_ServerEntity_Actor A;
 typedef Talmor_ClientEntity_Actor C;
-const u32 ACTOR = 30201;
+const u32 SERVERENTITY_ACTOR_CHUNK_ACTOR = 30201;
 const u32 MARK_GROUP = 0x6302E001;
 
 class TalmorActorChunkTest : public NetworkFixture
@@ -99,7 +99,7 @@ Kelto_TestBytes& Transform(Kelto_TestBytes& x)
 
 TEST_F(TalmorActorChunkTest, TheNewestBlockReadsBackToTheSameBytes)
 {
-    A* pxWriter = Make(ACTOR);
+    A* pxWriter = Make(SERVERENTITY_ACTOR_CHUNK_ACTOR);
     pxWriter->SetFlagsA(pxWriter->GetFlagsA() | A::FLAGA_SKIP_POSITION_CHECK | A::FLAGA_WEAPON_DROPPED);
     pxWriter->SetSavedTransform(Kelto_Vector_3(1.0f, 2.0f, 3.0f), Kelto_Maths::IdentityMatrix3x3);
     pxWriter->SetSquad(6001);
@@ -121,7 +121,7 @@ TEST_F(TalmorActorChunkTest, TheNewestBlockReadsBackToTheSameBytes)
     pxWriter->PreDestructionShutdown();
     delete pxWriter;
 
-    A* pxReader = Make(ACTOR);
+    A* pxReader = Make(SERVERENTITY_ACTOR_CHUNK_ACTOR);
     Kelto_TestAssertCapture xCapture;
     EXPECT_EQ(Read(pxReader, auBlock), (u32)auBlock.size());
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -134,7 +134,7 @@ TEST_F(TalmorActorChunkTest, TheNewestBlockReadsBackToTheSameBytes)
 
 TEST_F(TalmorActorChunkTest, OlderBlocksReadTheirFieldsOnly)
 {
-    A* pxSource = Make(ACTOR);
+    A* pxSource = Make(SERVERENTITY_ACTOR_CHUNK_ACTOR);
     pxSource->SetHealth(10.0f);
     const std::vector<u8> auBase = BaseBlock(pxSource);
     const u32 AI = A::FLAGA_INITIAL, PLAYER = A::FLAGA_INITIAL | A::FLAGA_PLAYER;
@@ -179,7 +179,7 @@ TEST_F(TalmorActorChunkTest, OlderBlocksReadTheirFieldsOnly)
         {"v27 leaves the actor as constructed", Head(27, PLAYER, true).Get(), "unsupported chunk version (27)", false, 999, 0.0f, 999, true},
         {"an inventory block it cannot read ends the read", xBadInventory.Get(), "unhandled chunk version (9)", false, 999, 4.0f, 999, true},
     };
-    u32 uGuid = ACTOR + 1;
+    u32 uGuid = SERVERENTITY_ACTOR_CHUNK_ACTOR + 1;
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);
@@ -219,7 +219,7 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
     for (bool bPlayer : {false, true})
     {
         SCOPED_TRACE(bPlayer ? "a player's actor" : "an AI actor");
-        const u32 uGuid = bPlayer ? ACTOR + 20 : ACTOR + 21;
+        const u32 uGuid = bPlayer ? SERVERENTITY_ACTOR_CHUNK_ACTOR + 20 : SERVERENTITY_ACTOR_CHUNK_ACTOR + 21;
         A* pxServer = Make(uGuid);
         pxServer->SetMovementDirection(Kelto_Vector_3(0.5f, 0.0f, -0.5f));
         pxServer->SetAimDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
@@ -277,9 +277,9 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
 // An orientation taken earlier in the frame gives way to the interpolator's once the create data is read.
 TEST_F(TalmorActorChunkTest, ReadingCreateDataTakesTheInterpolatorsOrientation)
 {
-    A* pxServer = Make(ACTOR + 30);
+    A* pxServer = Make(SERVERENTITY_ACTOR_CHUNK_ACTOR + 30);
     const std::vector<u8> auData = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxServer->WriteClientCreateData(s); });
-    C* pxClient = MakeClient(ACTOR + 30, auData);
+    C* pxClient = MakeClient(SERVERENTITY_ACTOR_CHUNK_ACTOR + 30, auData);
     ASSERT_NE(pxClient, nullptr);
     ASSERT_NE(pxClient->GetInterpolator(), nullptr);
     Frame(0.5);

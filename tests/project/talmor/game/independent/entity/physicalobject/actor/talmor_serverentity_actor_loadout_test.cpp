@@ -27,7 +27,7 @@ namespace
 {
 typedef Talmor_ServerEntity_Actor A;
 typedef Talmor_InventoryWeapon_RangedWeapon W;
-const u32 ACTOR = 30101;
+const u32 SERVERENTITY_ACTOR_LOADOUT_ACTOR = 30101;
 const u32 LOADOUT = 0x6300A001;
 const u32 DIFFICULTY = 0x6300A002;
 const u32 WEAPON_DIFFICULTY_TYPE = 0x7699AF20;
@@ -94,7 +94,7 @@ protected:
         W::ResetSharedSettings();
         Kelto_Blueprint_System::Shutdown();
     }
-    A* Make(u32 uGuid = ACTOR)
+    A* Make(u32 uGuid = SERVERENTITY_ACTOR_LOADOUT_ACTOR)
     {
         A::Create(uGuid);
         return A::FindByGUID(uGuid);
@@ -128,7 +128,7 @@ TEST_F(TalmorActorLoadoutTest, WeaponsAndAmmunitionFollowTheBlueprintAndTheCaps)
         {"bins alone: infinite and never the default", {Param::HashKey(BINS_SLOT, BINS)}, true, BINS, AMMO_BINS, -1, 0},
         {"pistol is the default without rifle or other", {Param::HashKey(PISTOL_SLOT, PISTOL), Param::HashKey(BINS_SLOT, BINS)}, true, PISTOL, AMMO_PISTOL, -1, PISTOL},
     };
-    u32 uGuid = ACTOR;
+    u32 uGuid = SERVERENTITY_ACTOR_LOADOUT_ACTOR;
     u32 uLoadout = LOADOUT;
     for (const Case& c : axCases)
     {
@@ -289,7 +289,7 @@ TEST_F(TalmorActorLoadoutTest, BlueprintItemListsMustMatchAndZeroCountsAreSkippe
         {"matching lists, a zero count skipped", LOADOUT, nullptr, {ROCK, MEDKIT}},
         {"three items and two counts: only the rock", LOADOUT + 1, "items and item counts don't match up in loadout", {ROCK}},
     };
-    u32 uGuid = ACTOR;
+    u32 uGuid = SERVERENTITY_ACTOR_LOADOUT_ACTOR;
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);

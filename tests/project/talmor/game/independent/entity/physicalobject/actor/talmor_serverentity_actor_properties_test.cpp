@@ -15,7 +15,7 @@ using A = Talmor_ServerEntity_Actor;
 
 namespace
 {
-const u32 SQUAD = 30030;
+const u32 SERVERENTITY_ACTOR_PROPERTIES_SQUAD = 30030;
 const u32 SQUAD_PROPERTY = 0x5A5A0001;
 
 class RecordingSink : public Kelto_PropertySink
@@ -41,7 +41,7 @@ public:
 class SquadDouble : public Kelto_Entity_Server
 {
 public:
-    SquadDouble() : Kelto_Entity_Server(0x8010, SQUAD) {}
+    SquadDouble() : Kelto_Entity_Server(0x8010, SERVERENTITY_ACTOR_PROPERTIES_SQUAD) {}
     bool GetProperty(u32 uHash, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xContext) override
     {
         if (uHash != SQUAD_PROPERTY)
@@ -196,7 +196,7 @@ TEST_F(ServerActorPropertiesTest, UnknownHashesAreAskedOfTheSquadAboutTheActor)
     SquadDouble* pxSquad = new SquadDouble();
     Kelto_Any_Type xValue;
     EXPECT_FALSE(pxActor->GetProperty(SQUAD_PROPERTY, xValue, Kelto_Any_Type()));
-    pxActor->SetSquad(SQUAD);
+    pxActor->SetSquad(SERVERENTITY_ACTOR_PROPERTIES_SQUAD);
     ASSERT_TRUE(pxActor->GetProperty(SQUAD_PROPERTY, xValue, Kelto_Any_Type()));
     s32 iValue = 0;
     EXPECT_TRUE(xValue.GetValue(iValue));

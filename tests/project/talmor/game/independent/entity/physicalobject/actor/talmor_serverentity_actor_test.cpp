@@ -38,7 +38,7 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 ACTOR = 30001;
+const u32 SERVERENTITY_ACTOR_ACTOR = 30001;
 const u32 PLAYER_INFO_1 = 1001;
 const u32 PLAYER_INFO_2 = 1002;
 const u32 BLUEPRINT = 0x51000001;
@@ -138,7 +138,7 @@ protected:
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
     }
-    Talmor_ServerEntity_Actor* Make(u32 uGuid = ACTOR)
+    Talmor_ServerEntity_Actor* Make(u32 uGuid = SERVERENTITY_ACTOR_ACTOR)
     {
         Talmor_ServerEntity_Actor::Create(uGuid);
         return Talmor_ServerEntity_Actor::FindByGUID(uGuid);
@@ -163,7 +163,7 @@ TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
     Talmor_ServerEntity_Actor* pxActor = Make();
     ASSERT_NE(pxActor, nullptr);
     EXPECT_TRUE(Talmor_ServerEntity_Actor::HasActorSetChanged());
-    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), pxActor);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(SERVERENTITY_ACTOR_ACTOR), pxActor);
     EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(999), nullptr);
     EXPECT_EQ(pxActor->GetClassification(), TALMOR_ENTITYCLASS_ACTOR);
     EXPECT_TRUE(pxActor->IsClassification(TALMOR_ENTITYCLASS_ACTOR));
@@ -195,15 +195,15 @@ TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
     pxActor->PreDestructionShutdown();
     delete pxActor;
     EXPECT_TRUE(Talmor_ServerEntity_Actor::HasActorSetChanged());
-    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), nullptr);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(SERVERENTITY_ACTOR_ACTOR), nullptr);
 }
 
 TEST_F(TalmorServerActorTest, ActorsOfMarkedForDestructionAreNotFound)
 {
     Talmor_ServerEntity_Actor* pxActor = Make();
     pxActor->Destroy();
-    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), nullptr);
-    EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().FindEntity(ACTOR, false), pxActor);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(SERVERENTITY_ACTOR_ACTOR), nullptr);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().FindEntity(SERVERENTITY_ACTOR_ACTOR, false), pxActor);
 }
 
 TEST_F(TalmorServerActorTest, BecomingAPlayerAndAnAIKeepsTheStoredPlayerInfo)
@@ -249,7 +249,7 @@ TEST_F(TalmorServerActorTest, PlayerInfoAttachesAndDetachesItsActor)
     ASSERT_NE(pxInfo, nullptr);
     EXPECT_FALSE(pxActor->IsControlledByPlayerInfo());
 
-    pxInfo->ChangePuppetGuid(ACTOR);
+    pxInfo->ChangePuppetGuid(SERVERENTITY_ACTOR_ACTOR);
     EXPECT_TRUE(pxActor->IsPlayer());
     EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
     EXPECT_TRUE(pxActor->IsControlledByPlayerInfo());
@@ -268,7 +268,7 @@ TEST_F(TalmorServerActorTest, PlayerInfoAttachesAndDetachesItsActor)
     EXPECT_FALSE(pxActor->IsControlledByPlayerInfo());
     {
         Kelto_TestAssertCapture xCapture;
-        pxInfo->ChangePuppetGuid(ACTOR + 1);
+        pxInfo->ChangePuppetGuid(SERVERENTITY_ACTOR_ACTOR + 1);
         EXPECT_TRUE(xCapture.Has("Setting attached actor to non-existent entity"));
     }
 }
@@ -356,7 +356,7 @@ TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
     AddBlueprint(A::uBLUEPRINT_TYPE_ACTOR, BLUEPRINT, axValues);
     AddBlueprint(A::uBP_HEALTH_TYPE, Kelto_GetHashID("Health"),
                  {{A::uBP_REGEN_DELAY, Float(3.0f)}, {A::uBP_REGEN_RATE, Float(2.5f)}});
-    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxActor = Make(SERVERENTITY_ACTOR_ACTOR + 1);
     pxActor->SetHealth(10.0f);
     pxActor->ApplyBlueprint(Kelto_Blueprint_System::GetBlueprint(A::uBLUEPRINT_TYPE_ACTOR, BLUEPRINT));
     for (const Case& x : axCases)
@@ -403,9 +403,9 @@ TEST_F(TalmorServerActorTest, DeadActorWithABlockedSavedPositionIsRemovedOnItsNe
         {"dead, free", xFree, 0.0f, false, false, 999, false, true},
         {"dead, blocked, check skipped", xBlocked, 0.0f, false, true, 999, false, true},
         {"alive, blocked", xBlocked, 30.0f, false, false, 999, false, false},
-        {"dead and carried, blocked", xBlocked, 0.0f, false, false, ACTOR + 100, false, false},
+        {"dead and carried, blocked", xBlocked, 0.0f, false, false, SERVERENTITY_ACTOR_ACTOR + 100, false, false},
     };
-    u32 uGuid = ACTOR;
+    u32 uGuid = SERVERENTITY_ACTOR_ACTOR;
     for (const Case& x : axCases)
     {
         Talmor_ServerEntity_Actor* pxActor = Make(++uGuid);
@@ -436,7 +436,7 @@ TEST_F(TalmorServerActorTest, DeadActorAtLoadIsPutBackWithoutAHandlerOrDestroyed
     Kelto_Matrix_3x3 xOrientation;
     xOrientation.SetIdentity();
 
-    Talmor_ServerEntity_Actor* pxFree = Make(ACTOR);
+    Talmor_ServerEntity_Actor* pxFree = Make(SERVERENTITY_ACTOR_ACTOR);
     pxFree->SetSavedTransform(Kelto_Vector_3(50.0f, 1.0f, 50.0f), xOrientation);
     pxFree->SetHealth(0.0f);
     pxFree->PostLoadInitialise();
@@ -446,7 +446,7 @@ TEST_F(TalmorServerActorTest, DeadActorAtLoadIsPutBackWithoutAHandlerOrDestroyed
     // The movement direction follows the body's facing.
     EXPECT_EQ(pxFree->GetMovementDirection().z, 1.0f);
 
-    Talmor_ServerEntity_Actor* pxBlocked = Make(ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxBlocked = Make(SERVERENTITY_ACTOR_ACTOR + 1);
     pxBlocked->SetSavedTransform(xBlocked, xOrientation);
     pxBlocked->SetFlagsA(pxBlocked->GetFlagsA() | Talmor_ServerEntity_Actor::FLAGA_CORPSE);
     pxBlocked->PostLoadInitialise();
@@ -454,20 +454,20 @@ TEST_F(TalmorServerActorTest, DeadActorAtLoadIsPutBackWithoutAHandlerOrDestroyed
     EXPECT_TRUE(pxBlocked->IsMarkedForDestruction());
 
     // A body carried by a player is held; one carried by an AI dies and lies where its carrier is.
-    Talmor_ServerEntity_Actor* pxPlayerCarrier = Make(ACTOR + 2);
+    Talmor_ServerEntity_Actor* pxPlayerCarrier = Make(SERVERENTITY_ACTOR_ACTOR + 2);
     pxPlayerCarrier->BecomePlayer(PLAYER_INFO_1);
-    Talmor_ServerEntity_Actor* pxHeld = Make(ACTOR + 3);
-    pxHeld->SetCarrierGuid(ACTOR + 2);
+    Talmor_ServerEntity_Actor* pxHeld = Make(SERVERENTITY_ACTOR_ACTOR + 3);
+    pxHeld->SetCarrierGuid(SERVERENTITY_ACTOR_ACTOR + 2);
     pxHeld->PostLoadInitialise();
     EXPECT_EQ(pxHeld->IsBodyHeld(), 1);
-    EXPECT_EQ(pxHeld->GetCarrierGuid(), ACTOR + 2);
+    EXPECT_EQ(pxHeld->GetCarrierGuid(), SERVERENTITY_ACTOR_ACTOR + 2);
     EXPECT_EQ(pxHeld->GetHealth(), 100.0f);
 
-    Talmor_ServerEntity_Actor* pxAICarrier = Make(ACTOR + 4);
+    Talmor_ServerEntity_Actor* pxAICarrier = Make(SERVERENTITY_ACTOR_ACTOR + 4);
     pxAICarrier->SetPosition(Kelto_Vector_3(60.0f, 0.0f, 60.0f));
-    Talmor_ServerEntity_Actor* pxDropped = Make(ACTOR + 5);
+    Talmor_ServerEntity_Actor* pxDropped = Make(SERVERENTITY_ACTOR_ACTOR + 5);
     pxDropped->SetDestructible(true);
-    pxDropped->SetCarrierGuid(ACTOR + 4);
+    pxDropped->SetCarrierGuid(SERVERENTITY_ACTOR_ACTOR + 4);
     pxDropped->SetSecondGuid(77);
     pxDropped->PostLoadInitialise();
     EXPECT_EQ(pxDropped->GetHealth(), 0.0f);
@@ -498,7 +498,7 @@ TEST_F(TalmorServerActorTest, InventoryMessagesReachTheInventoryAndThenTheClient
     std::vector<std::string> asCalls;
     new RecordingGroup(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, asCalls);
     EXPECT_EQ(pxActor->GetCurrentWeapon(), nullptr);
-    ListeningClient* pxClient = new ListeningClient(ACTOR);
+    ListeningClient* pxClient = new ListeningClient(SERVERENTITY_ACTOR_ACTOR);
 
     // Each of the six, in either delivery, keeps its delivery on the way on.
     const u32 uGroup = Talmor_Inventory_System::uGROUP_WEAPON;
@@ -506,7 +506,7 @@ TEST_F(TalmorServerActorTest, InventoryMessagesReachTheInventoryAndThenTheClient
     {
         const bool bGuaranteed = (usID & 1) != 0;
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 4, KeltoEntityClass_PhysicalObject, &uGroup);
-        pxMessage->SetToGuid(ACTOR);
+        pxMessage->SetToGuid(SERVERENTITY_ACTOR_ACTOR);
         pxMessage->SetFromGuid(KELTO_GUID_SERVER);
         pxMessage->SetGuaranteedDelivery(bGuaranteed);
         EXPECT_TRUE(pxActor->HandleMessage(pxMessage));
@@ -516,7 +516,7 @@ TEST_F(TalmorServerActorTest, InventoryMessagesReachTheInventoryAndThenTheClient
         asCalls.clear();
         ASSERT_EQ(pxClient->m_axSeen.size(), 1u) << usID;
         EXPECT_EQ(pxClient->m_axSeen[0].usID, usID);
-        EXPECT_EQ(pxClient->m_axSeen[0].uFrom, ACTOR);
+        EXPECT_EQ(pxClient->m_axSeen[0].uFrom, SERVERENTITY_ACTOR_ACTOR);
         EXPECT_EQ(pxClient->m_axSeen[0].bGuaranteed, bGuaranteed);
         ASSERT_EQ(pxClient->m_axSeen[0].auWords.size(), 1u);
         EXPECT_EQ(pxClient->m_axSeen[0].auWords[0], uGroup);
@@ -529,14 +529,14 @@ TEST_F(TalmorServerActorTest, InventoryMessagesReachTheInventoryAndThenTheClient
 TEST_F(TalmorServerActorTest, ObjectsWithoutAnInventoryStillPassInventoryMessagesOn)
 {
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(ACTOR + 1));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_ACTOR_ACTOR + 1));
     ASSERT_NE(pxObject, nullptr);
     EXPECT_EQ(pxObject->GetInventorySystem(), nullptr);
     EXPECT_EQ(pxObject->GetCurrentWeapon(), nullptr);
-    ListeningClient* pxClient = new ListeningClient(ACTOR + 1);
+    ListeningClient* pxClient = new ListeningClient(SERVERENTITY_ACTOR_ACTOR + 1);
     Kelto_Message* pxMessage =
         Kelto_Network::AllocateMessage(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, 0, KeltoEntityClass_PhysicalObject, nullptr);
-    pxMessage->SetToGuid(ACTOR + 1);
+    pxMessage->SetToGuid(SERVERENTITY_ACTOR_ACTOR + 1);
     pxMessage->SetFromGuid(KELTO_GUID_SERVER);
     EXPECT_TRUE(pxObject->HandleMessage(pxMessage));
     Kelto_Network::FreeMessage(pxMessage);
@@ -576,8 +576,8 @@ TEST_F(TalmorServerActorTest, RecordOfAnAIWithABrainCarriesItsVisionAndNoTransit
     Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO_2);
     Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1)->SetPlayerSlot(0);
     Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_2)->SetPlayerSlot(1);
-    Talmor_ServerEntity_Actor* pxPlayer1 = Make(ACTOR + 1);
-    Talmor_ServerEntity_Actor* pxPlayer2 = Make(ACTOR + 2);
+    Talmor_ServerEntity_Actor* pxPlayer1 = Make(SERVERENTITY_ACTOR_ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxPlayer2 = Make(SERVERENTITY_ACTOR_ACTOR + 2);
     Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1)->ChangePuppetGuid(pxPlayer1->GetGuid());
     Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_2)->ChangePuppetGuid(pxPlayer2->GetGuid());
     xRecord.SetFromObject(*pxActor);
@@ -589,7 +589,7 @@ TEST_F(TalmorServerActorTest, RecordOfAnAIWithABrainCarriesItsVisionAndNoTransit
     xBrain.m_iInterestingSlot = 1;
     xBrain.m_bHasVision = true;
     xBrain.m_iVisionState = 1;
-    xBrain.m_uKnownActor = ACTOR + 2;
+    xBrain.m_uKnownActor = SERVERENTITY_ACTOR_ACTOR + 2;
     xBrain.m_iKnowledge = 2;
     xBrain.m_ucBehaviour = 0x10;
     xRecord.SetFromObject(*pxActor);
@@ -730,39 +730,39 @@ TEST_F(TalmorServerActorTest, InstalledNodeAccessTiesRealActorsToAnAnchorPoint)
     ASSERT_NE(pxActor, nullptr);
     pxActor->SetPosition(Kelto_Vector_3(4.0f, 2.0f, -3.0f));
 
-    EXPECT_TRUE(Talmor_NodeActorAccess::Exists(ACTOR));
-    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(ACTOR + 1));
+    EXPECT_TRUE(Talmor_NodeActorAccess::Exists(SERVERENTITY_ACTOR_ACTOR));
+    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(SERVERENTITY_ACTOR_ACTOR + 1));
     Kelto_Vector_3 xTarget;
-    ASSERT_TRUE(pxAccess->GetTargetPoint(ACTOR, xTarget));
+    ASSERT_TRUE(pxAccess->GetTargetPoint(SERVERENTITY_ACTOR_ACTOR, xTarget));
     // Up is minus y: the chest is a metre above the feet.
     EXPECT_NEAR(xTarget.x, 4.0f, 1e-5f);
     EXPECT_NEAR(xTarget.y, 1.0f, 1e-5f);
     EXPECT_NEAR(xTarget.z, -3.0f, 1e-5f);
-    EXPECT_FALSE(pxAccess->GetTargetPoint(ACTOR + 1, xTarget));
+    EXPECT_FALSE(pxAccess->GetTargetPoint(SERVERENTITY_ACTOR_ACTOR + 1, xTarget));
 
     Talmor_ServerNode_AnchorPoint* pxAnchor =
         static_cast<Talmor_ServerNode_AnchorPoint*>(Talmor_ServerNode_AnchorPoint::Create(ANCHOR));
-    pxAnchor->AddActor(ACTOR);
+    pxAnchor->AddActor(SERVERENTITY_ACTOR_ACTOR);
     pxAnchor->Activate();
     EXPECT_EQ(pxActor->GetAnchorPointGuid(), ANCHOR);
     // Another anchor cannot untie the actor from this one.
-    pxAccess->ClearAnchorPointGuidIf(ACTOR, OTHER_ANCHOR);
+    pxAccess->ClearAnchorPointGuidIf(SERVERENTITY_ACTOR_ACTOR, OTHER_ANCHOR);
     EXPECT_EQ(pxActor->GetAnchorPointGuid(), ANCHOR);
     pxAnchor->Deactivate();
     EXPECT_EQ(pxActor->GetAnchorPointGuid(), 999u);
 
     pxAnchor->Activate();
-    EXPECT_TRUE(pxAnchor->RemoveActor(ACTOR));
+    EXPECT_TRUE(pxAnchor->RemoveActor(SERVERENTITY_ACTOR_ACTOR));
     EXPECT_EQ(pxActor->GetAnchorPointGuid(), 999u);
     EXPECT_EQ(pxAnchor->GetNumActors(), 0u);
-    EXPECT_FALSE(pxAnchor->RemoveActor(ACTOR + 1));
+    EXPECT_FALSE(pxAnchor->RemoveActor(SERVERENTITY_ACTOR_ACTOR + 1));
 
-    pxAnchor->AddActor(ACTOR);
+    pxAnchor->AddActor(SERVERENTITY_ACTOR_ACTOR);
     pxAnchor->Activate();
     pxActor->PreDestructionShutdown();
     delete pxActor;
     EXPECT_EQ(pxAnchor->GetNumActors(), 0u);
-    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(ACTOR));
+    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(SERVERENTITY_ACTOR_ACTOR));
     delete pxAnchor;
     Talmor_NodeActorAccess::Set(nullptr);
 }
@@ -774,9 +774,9 @@ TEST_F(TalmorServerActorTest, DamageWorldListsTheLiveActorsAndTheirTargetPoints)
     Talmor_EntityDamage_World& rxWorld = Talmor_EntityDamage_World::Get();
     EXPECT_EQ(rxWorld.GetNumActors(), 0u);
     EXPECT_EQ(rxWorld.GetActor(0), nullptr);
-    Talmor_ServerEntity_Actor* pxFirst = Make(ACTOR);
-    Talmor_ServerEntity_Actor* pxSecond = Make(ACTOR + 1);
-    Talmor_ServerEntity_Actor* pxGone = Make(ACTOR + 2);
+    Talmor_ServerEntity_Actor* pxFirst = Make(SERVERENTITY_ACTOR_ACTOR);
+    Talmor_ServerEntity_Actor* pxSecond = Make(SERVERENTITY_ACTOR_ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxGone = Make(SERVERENTITY_ACTOR_ACTOR + 2);
     ASSERT_TRUE(pxFirst && pxSecond && pxGone);
     pxGone->Destroy();
     pxSecond->SetPosition(Kelto_Vector_3(0.0f, 5.0f, 1.0f));
@@ -787,16 +787,16 @@ TEST_F(TalmorServerActorTest, DamageWorldListsTheLiveActorsAndTheirTargetPoints)
     EXPECT_NE(std::find(apxListed.begin(), apxListed.end(), pxFirst), apxListed.end());
     EXPECT_NE(std::find(apxListed.begin(), apxListed.end(), pxSecond), apxListed.end());
 
-    EXPECT_TRUE(rxWorld.IsActor(ACTOR + 1));
-    EXPECT_FALSE(rxWorld.IsActor(ACTOR + 2));
+    EXPECT_TRUE(rxWorld.IsActor(SERVERENTITY_ACTOR_ACTOR + 1));
+    EXPECT_FALSE(rxWorld.IsActor(SERVERENTITY_ACTOR_ACTOR + 2));
     EXPECT_FALSE(rxWorld.IsActor(PLAYER_INFO_1));
     Kelto_Vector_3 xChest, xEyes;
-    ASSERT_TRUE(rxWorld.GetTargetPoint(ACTOR + 1, xChest));
-    ASSERT_TRUE(rxWorld.GetSecondTargetPoint(ACTOR + 1, xEyes));
+    ASSERT_TRUE(rxWorld.GetTargetPoint(SERVERENTITY_ACTOR_ACTOR + 1, xChest));
+    ASSERT_TRUE(rxWorld.GetSecondTargetPoint(SERVERENTITY_ACTOR_ACTOR + 1, xEyes));
     EXPECT_NEAR(xChest.y, 4.0f, 1e-5f);
     EXPECT_NEAR(xEyes.y, 3.8f, 1e-5f);
     EXPECT_NEAR(xEyes.z, 1.0f, 1e-5f);
-    EXPECT_FALSE(rxWorld.GetTargetPoint(ACTOR + 2, xChest));
-    EXPECT_FALSE(rxWorld.GetSecondTargetPoint(ACTOR + 2, xEyes));
+    EXPECT_FALSE(rxWorld.GetTargetPoint(SERVERENTITY_ACTOR_ACTOR + 2, xChest));
+    EXPECT_FALSE(rxWorld.GetSecondTargetPoint(SERVERENTITY_ACTOR_ACTOR + 2, xEyes));
 }
 } // namespace

@@ -27,12 +27,12 @@ using namespace kelto_network_test;
 
 namespace
 {
-typedef Talmor_ClientProjectile_GenericProjectile Client;
+typedef Talmor_ClientProjectile_GenericProjectile ClientCliententityProjectile;
 typedef Talmor_GenericProjectileData Data;
-const u32 TYPE = Data::uBLUEPRINT_TYPE;
+const u32 CLIENTENTITY_PROJECTILE_TYPE = Data::uBLUEPRINT_TYPE;
 const u32 TRAILED = 0x6530;
 
-TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+TestParam CLIENTENTITY_PROJECTILE_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 
 // Records what the projectile asks to be shown.
 class Presentation : public Talmor_ClientProjectile_Presentation
@@ -105,14 +105,14 @@ protected:
         Data::ClearAll();
         Kelto_Blueprint_System::Reset();
         const TestType xProjectiles = {
-            TYPE, {{TRAILED, TRAILED, 0, {H(0x0035E57D, 0xABC), H(0x599CBA04, 0x71), H(0x0054AA30, 0x72), H(0x0688C90F, 0x73)}}}};
+            CLIENTENTITY_PROJECTILE_TYPE, {{TRAILED, TRAILED, 0, {CLIENTENTITY_PROJECTILE_H(0x0035E57D, 0xABC), CLIENTENTITY_PROJECTILE_H(0x599CBA04, 0x71), CLIENTENTITY_PROJECTILE_H(0x0054AA30, 0x72), CLIENTENTITY_PROJECTILE_H(0x0688C90F, 0x73)}}}};
         LoadTestBody(WriteTestBody(3, false, {xProjectiles}), false);
         ASSERT_TRUE(StartServer(false, 1));
-        Client::SetPresentation(&m_xShow);
+        ClientCliententityProjectile::SetPresentation(&m_xShow);
     }
     void TearDown() override
     {
-        Client::SetPresentation(nullptr);
+        ClientCliententityProjectile::SetPresentation(nullptr);
         NetworkFixture::TearDown();
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
@@ -139,19 +139,19 @@ protected:
         x.m_xBase.m_uBlueprintHashID = TRAILED;
         x.m_uOwnerGuid = uOwner;
         x.m_bLaunched = bLaunched;
-        x.m_uBPType = TYPE;
+        x.m_uBPType = CLIENTENTITY_PROJECTILE_TYPE;
         x.m_uMyBP = TRAILED;
         x.m_uTargetGuid = 6540;
         return x;
     }
 
-    Client* Make(u32 uGuid, u32 uSize = Talmor_GenericProjectileClientUpdate::uSIZE, u32 uOwner = 6541)
+    ClientCliententityProjectile* Make(u32 uGuid, u32 uSize = Talmor_GenericProjectileClientUpdate::uSIZE, u32 uOwner = 6541)
     {
         u8 auc[Talmor_GenericProjectileClientUpdate::uSIZE];
         Record(uOwner, false).Serialise(auc);
         Kelto_Message* pxMessage = Message(KELTO_MSG_CLIENTUPDATE, auc, uSize);
         Kelto_Entity_System::SetPendingCreationGuid(uGuid);
-        Client* px = dynamic_cast<Client*>(Client::Create(pxMessage));
+        ClientCliententityProjectile* px = dynamic_cast<ClientCliententityProjectile*>(ClientCliententityProjectile::Create(pxMessage));
         Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
         Kelto_Network::FreeMessage(pxMessage);
         return px;
@@ -163,9 +163,9 @@ protected:
 
 TEST_F(ClientProjectileTest, CreatedFromItsFirstUpdateAndFollowsTheNext)
 {
-    Client* px = Make(6531);
+    ClientCliententityProjectile* px = Make(6531);
     ASSERT_NE(px, nullptr);
-    EXPECT_EQ(Client::FindByGUID(6531), px);
+    EXPECT_EQ(ClientCliententityProjectile::FindByGUID(6531), px);
     EXPECT_EQ(px->GetOwnerGuid(), 6541u);
     EXPECT_EQ(px->GetTargetGuid(), 6540u);
     EXPECT_FALSE(px->IsLaunched());
@@ -204,7 +204,7 @@ TEST_F(ClientProjectileTest, CreatedFromItsFirstUpdateAndFollowsTheNext)
 
 TEST_F(ClientProjectileTest, LinksAndUnlinks)
 {
-    Client* px = Make(6533);
+    ClientCliententityProjectile* px = Make(6533);
     ASSERT_NE(px, nullptr);
     auto Send = [&](u16 usID, u32 uParent, u32 uMarker) {
         u8 auc[8];
@@ -232,8 +232,8 @@ TEST_F(ClientProjectileTest, TheLinkItHasAlreadyIsNotMadeAgain)
 {
     // The animations outlive the projectiles that hold them.
     LinkingAnimation xParentAnimation, xAnimation;
-    Client* pxParent = Make(6536);
-    Client* px = Make(6537);
+    ClientCliententityProjectile* pxParent = Make(6536);
+    ClientCliententityProjectile* px = Make(6537);
     ASSERT_NE(pxParent, nullptr);
     ASSERT_NE(px, nullptr);
     pxParent->SetSkin(&xParentAnimation);
@@ -277,7 +277,7 @@ TEST_F(ClientProjectileTest, TheLinkItHasAlreadyIsNotMadeAgain)
 
 TEST_F(ClientProjectileTest, ALaunchMovesFromTheMessageTimeLessATenth)
 {
-    Client* px = Make(6534);
+    ClientCliententityProjectile* px = Make(6534);
     ASSERT_NE(px, nullptr);
     Talmor_ProjectileLaunchData xLaunch;
     xLaunch.m_uProjectileGuid = 6534;
@@ -307,7 +307,7 @@ TEST_F(ClientProjectileTest, ALaunchMovesFromTheMessageTimeLessATenth)
 
 TEST_F(ClientProjectileTest, TrailAndLoopSound)
 {
-    Client* px = Make(6535);
+    ClientCliententityProjectile* px = Make(6535);
     ASSERT_NE(px, nullptr);
     px->Update();
     // No marker on the animation: the trail stands free, made once and moved every frame.
@@ -331,7 +331,7 @@ TEST_F(ClientProjectileTest, TrailAndLoopSound)
 
     // With the marker the trail follows it.
     m_xShow.m_bHasMarker = true;
-    Client* pxMarked = Make(6536);
+    ClientCliententityProjectile* pxMarked = Make(6536);
     ASSERT_NE(pxMarked, nullptr);
     pxMarked->Update();
     EXPECT_TRUE(pxMarked->IsTrailOnMarker());
@@ -361,8 +361,8 @@ TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
     pxA->Kelto_ClientEntity_ActorController::SetPuppetGuid(ACTOR_A);
     pxB->Kelto_ClientEntity_ActorController::SetPuppetGuid(ACTOR_B);
     ASSERT_NE(pxA->GetActor(), nullptr);
-    Client* pxThrown = Make(6552, Talmor_GenericProjectileClientUpdate::uSIZE, ACTOR_A);
-    Client* pxStray = Make(6553, Talmor_GenericProjectileClientUpdate::uSIZE, 6560);
+    ClientCliententityProjectile* pxThrown = Make(6552, Talmor_GenericProjectileClientUpdate::uSIZE, ACTOR_A);
+    ClientCliententityProjectile* pxStray = Make(6553, Talmor_GenericProjectileClientUpdate::uSIZE, 6560);
     ASSERT_NE(pxThrown, nullptr);
     ASSERT_NE(pxStray, nullptr);
     ASSERT_EQ(pxThrown->GetOwnerGuid(), ACTOR_A);

@@ -11,16 +11,16 @@
 namespace
 {
 typedef Talmor_GenericProjectileData Data;
-const u32 TYPE = Data::uBLUEPRINT_TYPE;
+const u32 GENERICPROJECTILEDATA_TYPE = Data::uBLUEPRINT_TYPE;
 
-TestParam FloatKeyed(u32 uKey, f32 f)
+TestParam FloatKeyedGenericprojectiledata(u32 uKey, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
     return {uKey, 0, 1, u, ""};
 }
 TestParam IntKeyed(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
-TestParam BoolKeyed(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+TestParam BoolKeyedGenericprojectiledata(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
 
 class ProjectileDataTest : public ::testing::Test
 {
@@ -30,14 +30,14 @@ protected:
         Data::ClearAll();
         Kelto_Blueprint_System::Reset();
         const TestType xType = {
-            TYPE,
-            {{0x100, 0x100, 0, {FloatKeyed(0x06940745u, 3.5f)}},
+            GENERICPROJECTILEDATA_TYPE,
+            {{0x100, 0x100, 0, {FloatKeyedGenericprojectiledata(0x06940745u, 3.5f)}},
              {0x101, 0x101, 0,
-              {FloatKeyed(0x6324AADAu, 90.0f), FloatKeyed(0xF84C91C1u, -90.0f), FloatKeyed(0x6B0B4369u, 180.0f),
-               IntKeyed(0x808BB980u, 1), BoolKeyed(0x45819193u, true), BoolKeyed(0x181F8800u, true),
-               FloatKeyed(0x35E1B465u, 0.5f)}},
-             {0x102, 0x102, 0, {FloatKeyed(0x35E1B465u, 0.0f)}},
-             {0x103, 0x103, 0, {IntKeyed(0xED23327Cu, 2), FloatKeyed(0x35E1B465u, 0.5f)}},
+              {FloatKeyedGenericprojectiledata(0x6324AADAu, 90.0f), FloatKeyedGenericprojectiledata(0xF84C91C1u, -90.0f), FloatKeyedGenericprojectiledata(0x6B0B4369u, 180.0f),
+               IntKeyed(0x808BB980u, 1), BoolKeyedGenericprojectiledata(0x45819193u, true), BoolKeyedGenericprojectiledata(0x181F8800u, true),
+               FloatKeyedGenericprojectiledata(0x35E1B465u, 0.5f)}},
+             {0x102, 0x102, 0, {FloatKeyedGenericprojectiledata(0x35E1B465u, 0.0f)}},
+             {0x103, 0x103, 0, {IntKeyed(0xED23327Cu, 2), FloatKeyedGenericprojectiledata(0x35E1B465u, 0.5f)}},
              {0x104, 0x104, 0, {IntKeyed(0xED23327Cu, 7)}}}};
         LoadTestBody(WriteTestBody(3, false, {xType}), false);
     }
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ProjectileDataTest, OnlyTheFuseIsSetByATimerAlone)
 {
-    const Data* px = Data::Find(0x100, TYPE, 0x100);
+    const Data* px = Data::Find(0x100, GENERICPROJECTILEDATA_TYPE, 0x100);
     ASSERT_NE(px, nullptr);
     EXPECT_FLOAT_EQ(px->GetFuseTime(), 3.5f);
     EXPECT_EQ(px->GetBlueprintHash(), 0x100u);
@@ -75,7 +75,7 @@ TEST_F(ProjectileDataTest, OnlyTheFuseIsSetByATimerAlone)
 
 TEST_F(ProjectileDataTest, DegreesFlagsAndTheBox)
 {
-    const Data* px = Data::Find(0x101, TYPE, 0x101);
+    const Data* px = Data::Find(0x101, GENERICPROJECTILEDATA_TYPE, 0x101);
     ASSERT_NE(px, nullptr);
     EXPECT_FLOAT_EQ(px->GetThrowAngle(), 1.5707963f);
     EXPECT_FLOAT_EQ(px->GetThrowAngleMin(), -1.5707963f);
@@ -95,13 +95,13 @@ TEST_F(ProjectileDataTest, DegreesFlagsAndTheBox)
     };
     for (const auto& x : axCases)
     {
-        const Data* pxCase = Data::Find(x.uHash, TYPE, x.uHash);
+        const Data* pxCase = Data::Find(x.uHash, GENERICPROJECTILEDATA_TYPE, x.uHash);
         ASSERT_NE(pxCase, nullptr);
         EXPECT_EQ(pxCase->GetCollisionBox() != nullptr, x.bBox) << x.uHash;
         EXPECT_EQ(pxCase->GetCollisionProxy(), x.iProxy);
     }
     Kelto_TestAssertCapture xCapture;
-    const Data* pxBad = Data::Find(0x104, TYPE, 0x104);
+    const Data* pxBad = Data::Find(0x104, GENERICPROJECTILEDATA_TYPE, 0x104);
     ASSERT_NE(pxBad, nullptr);
     EXPECT_EQ(pxBad->GetCollisionProxy(), 7);
     EXPECT_TRUE(xCapture.Has("Not a CollisionProxy"));
@@ -109,24 +109,24 @@ TEST_F(ProjectileDataTest, DegreesFlagsAndTheBox)
 
 TEST_F(ProjectileDataTest, RecordsAreDecodedOnceUntilCleared)
 {
-    const Data* px = Data::Find(0x100, TYPE, 0x100);
-    EXPECT_EQ(Data::Find(0x100, TYPE, 0x100), px);
+    const Data* px = Data::Find(0x100, GENERICPROJECTILEDATA_TYPE, 0x100);
+    EXPECT_EQ(Data::Find(0x100, GENERICPROJECTILEDATA_TYPE, 0x100), px);
     EXPECT_EQ(Data::GetNumCached(), 1u);
 
     // A missing blueprint still gives a cached record, with the proxy of a missing one.
-    const Data* pxMissing = Data::Find(0x999, TYPE, 0x999);
+    const Data* pxMissing = Data::Find(0x999, GENERICPROJECTILEDATA_TYPE, 0x999);
     ASSERT_NE(pxMissing, nullptr);
     EXPECT_EQ(pxMissing->GetCollisionProxy(), 4);
-    EXPECT_EQ(Data::Find(0x999, TYPE, 0x999), pxMissing);
+    EXPECT_EQ(Data::Find(0x999, GENERICPROJECTILEDATA_TYPE, 0x999), pxMissing);
     EXPECT_EQ(Data::GetNumCached(), 2u);
 
     // The key names the record; the first request's blueprint fills it.
-    EXPECT_EQ(Data::Find(0x100, TYPE, 0x101), px);
+    EXPECT_EQ(Data::Find(0x100, GENERICPROJECTILEDATA_TYPE, 0x101), px);
     EXPECT_FLOAT_EQ(px->GetFuseTime(), 3.5f);
 
     Data::ClearAll();
     EXPECT_EQ(Data::GetNumCached(), 0u);
-    const Data* pxAgain = Data::Find(0x100, TYPE, 0x101);
+    const Data* pxAgain = Data::Find(0x100, GENERICPROJECTILEDATA_TYPE, 0x101);
     ASSERT_NE(pxAgain, nullptr);
     EXPECT_FLOAT_EQ(pxAgain->GetThrowAngle(), 1.5707963f);
     EXPECT_FLOAT_EQ(pxAgain->GetFuseTime(), 5.0f);

@@ -38,7 +38,7 @@ namespace
 typedef Talmor_ServerProjectile_GenericProjectile Projectile;
 typedef Talmor_GenericProjectileData Data;
 
-const u32 TYPE = Data::uBLUEPRINT_TYPE;
+const u32 SERVERENTITY_PROJECTILE_TYPE = Data::uBLUEPRINT_TYPE;
 const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 // Projectile blueprints: a bouncing grenade, an impact grenade armed at once, one armed after 2 s that
 // becomes a pickup, a tumbling one, an impact-type-free one with a collision effect, and one of an
@@ -46,21 +46,21 @@ const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104, ODD = 0x5105;
 const u32 GRENADE_PICKUP = 0x5200;
 
-TestParam F(u32 uKey, f32 f)
+TestParam SERVERENTITY_PROJECTILE_F(u32 uKey, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
     return {uKey, 0, 1, u, ""};
 }
-TestParam I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
-TestParam B(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
-TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+TestParam SERVERENTITY_PROJECTILE_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+TestParam SERVERENTITY_PROJECTILE_B(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+TestParam SERVERENTITY_PROJECTILE_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 
 std::vector<TestParam> Common(std::vector<TestParam> axMore)
 {
-    std::vector<TestParam> ax = {H(0x0035E57D, 0xABC), H(0xFF85A8EF, 0x11), H(0xDE875A88, 0x22),
-                                 F(0x0ACE07ED, 40.0f), F(0x2B2E5EF3, 7.0f), F(0x3E470834, 100.0f),
-                                 F(0x66D5678C, 50.0f), F(0xEAE512D6, 2.0f), F(0x5C3EDFA5, 8.0f)};
+    std::vector<TestParam> ax = {SERVERENTITY_PROJECTILE_H(0x0035E57D, 0xABC), SERVERENTITY_PROJECTILE_H(0xFF85A8EF, 0x11), SERVERENTITY_PROJECTILE_H(0xDE875A88, 0x22),
+                                 SERVERENTITY_PROJECTILE_F(0x0ACE07ED, 40.0f), SERVERENTITY_PROJECTILE_F(0x2B2E5EF3, 7.0f), SERVERENTITY_PROJECTILE_F(0x3E470834, 100.0f),
+                                 SERVERENTITY_PROJECTILE_F(0x66D5678C, 50.0f), SERVERENTITY_PROJECTILE_F(0xEAE512D6, 2.0f), SERVERENTITY_PROJECTILE_F(0x5C3EDFA5, 8.0f)};
     ax.insert(ax.end(), axMore.begin(), axMore.end());
     return ax;
 }
@@ -102,14 +102,14 @@ protected:
         Data::ClearAll();
         Kelto_Blueprint_System::Reset();
         const TestType xProjectiles = {
-            TYPE,
-            {{BOUNCER, BOUNCER, 0, Common({F(0x06940745, 3.0f)})},
-             {IMPACT, IMPACT, 0, Common({I(0x808BB980, 1)})},
-             {ARMING, ARMING, 0, Common({I(0x808BB980, 1), F(0xFA448933, 2.0f), H(0xC5150A7C, GRENADE_PICKUP)})},
-             {TUMBLER, TUMBLER, 0, Common({B(0xCFBD765D, false), F(0x003306F4, 2.0f)})},
-             {EFFECT, EFFECT, 0, Common({H(0xABA3CEA7, 0x77), H(0xC76DDD6C, 0x88)})},
-             {ODD, ODD, 0, Common({I(0x808BB980, 2)})}}};
-        const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {I(0xC689FBB6, 3)}}}};
+            SERVERENTITY_PROJECTILE_TYPE,
+            {{BOUNCER, BOUNCER, 0, Common({SERVERENTITY_PROJECTILE_F(0x06940745, 3.0f)})},
+             {IMPACT, IMPACT, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 1)})},
+             {ARMING, ARMING, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 1), SERVERENTITY_PROJECTILE_F(0xFA448933, 2.0f), SERVERENTITY_PROJECTILE_H(0xC5150A7C, GRENADE_PICKUP)})},
+             {TUMBLER, TUMBLER, 0, Common({SERVERENTITY_PROJECTILE_B(0xCFBD765D, false), SERVERENTITY_PROJECTILE_F(0x003306F4, 2.0f)})},
+             {EFFECT, EFFECT, 0, Common({SERVERENTITY_PROJECTILE_H(0xABA3CEA7, 0x77), SERVERENTITY_PROJECTILE_H(0xC76DDD6C, 0x88)})},
+             {ODD, ODD, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 2)})}}};
+        const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {SERVERENTITY_PROJECTILE_I(0xC689FBB6, 3)}}}};
         LoadTestBody(WriteTestBody(3, false, {xProjectiles, xPickups}), false);
         ASSERT_TRUE(StartServer(false, 1));
         Projectile::SetDamageSink(&m_xSink);
@@ -612,7 +612,7 @@ TEST_F(ProjectileTest, RecordsAreLaidOutFieldByField)
     EXPECT_FLOAT_EQ(fScale, 0.5f);
     EXPECT_EQ(auc[88], 1);
     EXPECT_EQ(auc[89] | auc[90] | auc[91], 0);
-    EXPECT_EQ(auc[92] | (auc[93] << 8) | (auc[94] << 16) | (u32(auc[95]) << 24), TYPE);
+    EXPECT_EQ(auc[92] | (auc[93] << 8) | (auc[94] << 16) | (u32(auc[95]) << 24), SERVERENTITY_PROJECTILE_TYPE);
     EXPECT_EQ(auc[96] | (auc[97] << 8), BOUNCER & 0xFFFF);
     EXPECT_EQ(auc[100], 0x0D);
     Talmor_GenericProjectileClientUpdate xBack;

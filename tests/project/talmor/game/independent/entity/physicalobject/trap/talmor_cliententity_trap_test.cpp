@@ -38,8 +38,8 @@ const u32 TYPE = Trap::uBLUEPRINT_TYPE;
 const u32 LOUD = 0x6852A, MINE = 0x6852B;
 const u32 EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = 0x94, WIRE_SKIN = 0x95;
 
-TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
-TestParam I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+TestParam CLIENTENTITY_TRAP_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+TestParam CLIENTENTITY_TRAP_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
 
 class Presentation : public Talmor_ClientTrap_Presentation
 {
@@ -146,11 +146,11 @@ protected:
         const TestType xTraps = {
             TYPE,
             {{LOUD, LOUD, 0,
-              {H(ClientTrap::uEXPLOSION_EFFECT, EFFECT), H(ClientTrap::uEXPLOSION_SHAKE, SHAKE),
-               H(ClientTrap::uSURFACE_EFFECT, SURFACE)}},
+              {CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_EFFECT, EFFECT), CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_SHAKE, SHAKE),
+               CLIENTENTITY_TRAP_H(ClientTrap::uSURFACE_EFFECT, SURFACE)}},
              {MINE, MINE, 0,
-              {I(Trap::uTRAP_TYPE, Trap::TYPE_TRIPMINE), H(ClientMine::uANCHOR_SKIN, ANCHOR_SKIN),
-               H(ClientMine::uWIRE_SKIN, WIRE_SKIN)}}}};
+              {CLIENTENTITY_TRAP_I(Trap::uTRAP_TYPE, Trap::TYPE_TRIPMINE), CLIENTENTITY_TRAP_H(ClientMine::uANCHOR_SKIN, ANCHOR_SKIN),
+               CLIENTENTITY_TRAP_H(ClientMine::uWIRE_SKIN, WIRE_SKIN)}}}};
         LoadTestBody(WriteTestBody(3, false, {xTraps}), false);
         ASSERT_TRUE(StartServer(false, 1));
         ClientTrap::SetPresentation(&m_xShow);

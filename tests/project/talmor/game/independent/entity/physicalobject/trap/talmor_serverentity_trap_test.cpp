@@ -24,35 +24,35 @@ namespace
 typedef Talmor_ServerEntity_Trap Trap;
 typedef Talmor_ServerEntity_TripMine TripMine;
 
-const u32 TYPE = Trap::uBLUEPRINT_TYPE;
+const u32 SERVERENTITY_TRAP_TYPE = Trap::uBLUEPRINT_TYPE;
 const u32 DAMAGE_TYPE_BP = Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE;
 // A trap with a box of half a metre and an arming delay of 0.5 s; one that goes off only when shot; a trip mine.
-const u32 MINE = 0x6850A, SHOT_ONLY = 0x6850B, WIRE = 0x6850C;
+const u32 SERVERENTITY_TRAP_MINE = 0x6850A, SHOT_ONLY = 0x6850B, WIRE = 0x6850C;
 // Damage types that do and do not reward the destroyer.
 const u32 BULLET = 0x6851A, SILENT = 0x6851B;
 const u32 ENEMY = 0x11111111, FRIEND = 0x22222222;
 const u32 TRAP_GUID = 6860;
 
-TestParam F(u32 uKey, f32 f)
+TestParam SERVERENTITY_TRAP_F(u32 uKey, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
     return {uKey, 0, 1, u, ""};
 }
-TestParam I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
-TestParam B(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
-TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+TestParam SERVERENTITY_TRAP_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+TestParam SERVERENTITY_TRAP_B(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+TestParam SERVERENTITY_TRAP_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 
 std::vector<TestParam> Box(std::vector<TestParam> axMore)
 {
-    std::vector<TestParam> ax = {B(Trap::uUSE_TRIGGER_BOX, true),     F(Trap::uTRIGGER_BOX_MIN_X, -0.5f),
-                                 F(Trap::uTRIGGER_BOX_MAX_X, 0.5f),   F(Trap::uTRIGGER_BOX_MIN_Y, -0.5f),
-                                 F(Trap::uTRIGGER_BOX_MAX_Y, 0.5f),   F(Trap::uTRIGGER_BOX_MIN_Z, -0.5f),
-                                 F(Trap::uTRIGGER_BOX_MAX_Z, 0.5f),   F(Trap::uARMING_DELAY, 0.5f),
-                                 F(Trap::uHEALTH, 10.0f),             F(Trap::uDAMAGE, 80.0f),
-                                 F(Trap::uRADIUS_FULL_DAMAGE, 1.0f),  F(Trap::uRADIUS_NO_DAMAGE, 4.0f),
-                                 H(Trap::uDAMAGE_TYPE, 0x77),         H(Trap::uEXPLOSION_EFFECT, 0x88),
-                                 I(Trap::uREWARD_VALUE, 25)};
+    std::vector<TestParam> ax = {SERVERENTITY_TRAP_B(Trap::uUSE_TRIGGER_BOX, true),     SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MIN_X, -0.5f),
+                                 SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MAX_X, 0.5f),   SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MIN_Y, -0.5f),
+                                 SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MAX_Y, 0.5f),   SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MIN_Z, -0.5f),
+                                 SERVERENTITY_TRAP_F(Trap::uTRIGGER_BOX_MAX_Z, 0.5f),   SERVERENTITY_TRAP_F(Trap::uARMING_DELAY, 0.5f),
+                                 SERVERENTITY_TRAP_F(Trap::uHEALTH, 10.0f),             SERVERENTITY_TRAP_F(Trap::uDAMAGE, 80.0f),
+                                 SERVERENTITY_TRAP_F(Trap::uRADIUS_FULL_DAMAGE, 1.0f),  SERVERENTITY_TRAP_F(Trap::uRADIUS_NO_DAMAGE, 4.0f),
+                                 SERVERENTITY_TRAP_H(Trap::uDAMAGE_TYPE, 0x77),         SERVERENTITY_TRAP_H(Trap::uEXPLOSION_EFFECT, 0x88),
+                                 SERVERENTITY_TRAP_I(Trap::uREWARD_VALUE, 25)};
     ax.insert(ax.end(), axMore.begin(), axMore.end());
     return ax;
 }
@@ -72,13 +72,13 @@ protected:
     {
         TalmorTriggerFixture::SetUp();
         Kelto_Blueprint_System::Reset();
-        const TestType xTraps = {TYPE,
-                                 {{MINE, MINE, 0, Box({})},
-                                  {SHOT_ONLY, SHOT_ONLY, 0, Box({I(Trap::uTRAP_TYPE, Trap::TYPE_SHOT_ONLY)})},
-                                  {WIRE, WIRE, 0, Box({I(Trap::uTRAP_TYPE, Trap::TYPE_TRIPMINE)})}}};
+        const TestType xTraps = {SERVERENTITY_TRAP_TYPE,
+                                 {{SERVERENTITY_TRAP_MINE, SERVERENTITY_TRAP_MINE, 0, Box({})},
+                                  {SHOT_ONLY, SHOT_ONLY, 0, Box({SERVERENTITY_TRAP_I(Trap::uTRAP_TYPE, Trap::TYPE_SHOT_ONLY)})},
+                                  {WIRE, WIRE, 0, Box({SERVERENTITY_TRAP_I(Trap::uTRAP_TYPE, Trap::TYPE_TRIPMINE)})}}};
         const TestType xDamageTypes = {DAMAGE_TYPE_BP,
-                                       {{BULLET, BULLET, 0, {B(Trap::uNO_TRAP_REWARD, false)}},
-                                        {SILENT, SILENT, 0, {B(Trap::uNO_TRAP_REWARD, true)}}}};
+                                       {{BULLET, BULLET, 0, {SERVERENTITY_TRAP_B(Trap::uNO_TRAP_REWARD, false)}},
+                                        {SILENT, SILENT, 0, {SERVERENTITY_TRAP_B(Trap::uNO_TRAP_REWARD, true)}}}};
         LoadTestBody(WriteTestBody(3, false, {xTraps, xDamageTypes}), false);
         Radials().clear();
         Trap::SetRadialApplier(&RecordRadial);
@@ -93,7 +93,7 @@ protected:
     static Trap* MakeTrap(u32 uBlueprint, u32 uOwner, const Kelto_Vector_3& xAt, u32 uGuid = TRAP_GUID)
     {
         Trap* pxTrap = new Trap(TALMOR_ENTITYCLASS_TRAP, uGuid, uOwner, true);
-        pxTrap->SetBlueprintTypeHash(TYPE);
+        pxTrap->SetBlueprintTypeHash(SERVERENTITY_TRAP_TYPE);
         pxTrap->SetBlueprintHash(uBlueprint);
         Talmor_TrapPlacement xPlacement;
         xPlacement.m_xPosition = xAt;
@@ -147,7 +147,7 @@ std::vector<u8> Chunk(Trap& rxTrap)
 
 TEST_F(TrapTest, ArmsOnlyStrictlyAfterTheDelayAndOnlyForLivingEnemies)
 {
-    Trap* pxTrap = MakeTrap(MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Trap* pxTrap = MakeTrap(SERVERENTITY_TRAP_MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     // Standing at the trap: the standing box reaches from the feet 1.9 m down to 0.02 above.
     Talmor_ServerEntity_Actor* pxFriend = MakeActor(7001, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
     pxFriend->SetAllegiance(pxTrap->GetAllegiance());
@@ -215,7 +215,7 @@ TEST_F(TrapTest, PostureBoxesReachAsFarAsThePostureLies)
         {PRONE, 1.5f, 0.0f, false},
         {PRONE, 0.9f, 0.0f, true},
     };
-    Trap* pxTrap = MakeTrap(MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Trap* pxTrap = MakeTrap(SERVERENTITY_TRAP_MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     u32 uGuid = 7100;
     for (const Case& c : axCases)
     {
@@ -278,10 +278,10 @@ TEST_F(TrapTest, RewardDependsOnTheDamageTypeAndTheTrapBlueprint)
         u32 uValue;
     };
     const Case axCases[] = {
-        {MINE, BULLET, true, 25},
-        {MINE, SILENT, false, 0},
+        {SERVERENTITY_TRAP_MINE, BULLET, true, 25},
+        {SERVERENTITY_TRAP_MINE, SILENT, false, 0},
         // An unknown damage type has no say: nothing is sent.
-        {MINE, 0x999, false, 0},
+        {SERVERENTITY_TRAP_MINE, 0x999, false, 0},
         // A trap without a blueprint rewards 0.
         {0x4444, BULLET, true, 0},
     };
@@ -305,7 +305,7 @@ TEST_F(TrapTest, RewardDependsOnTheDamageTypeAndTheTrapBlueprint)
 TEST_F(TrapTest, FoundVictimAtNoHealthExplodesOnce)
 {
     ListeningClient* pxClient = new ListeningClient(TRAP_GUID);
-    Trap* pxTrap = MakeTrap(MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Trap* pxTrap = MakeTrap(SERVERENTITY_TRAP_MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     Enemy(7401, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
     pxTrap->SetHealth(0.0f);
     Frame(1.0);
@@ -333,7 +333,7 @@ TEST_F(TrapTest, FoundVictimAtNoHealthExplodesOnce)
         EXPECT_EQ(x.aucData[0], 1u);
     }
     // A trap removed without exploding says so.
-    Trap* pxQuiet = MakeTrap(MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(5.0f, 0.0f, 0.0f), TRAP_GUID + 1);
+    Trap* pxQuiet = MakeTrap(SERVERENTITY_TRAP_MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(5.0f, 0.0f, 0.0f), TRAP_GUID + 1);
     pxQuiet->DestroyAndNotify();
     const std::vector<SentMessage> axQuiet = OfID(TakeSent(), KELTO_MSG_DESTRUCT);
     ASSERT_FALSE(axQuiet.empty());
@@ -344,8 +344,8 @@ TEST_F(TrapTest, SequenceIdIsDrawnOnlyForAPlayerInstigatorWithoutOne)
 {
     Talmor_ServerEntity_Actor* pxPlayer = MakePlayer(PLAYER_A, 7501, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
     Talmor_ServerEntity_Actor* pxAI = MakeActor(7502, Kelto_Vector_3(30.0f, 0.0f, 0.0f));
-    Trap* pxByPlayer = MakeTrap(MINE, pxPlayer->GetGuid(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), TRAP_GUID);
-    Trap* pxByAI = MakeTrap(MINE, pxAI->GetGuid(), Kelto_Vector_3(5.0f, 0.0f, 0.0f), TRAP_GUID + 1);
+    Trap* pxByPlayer = MakeTrap(SERVERENTITY_TRAP_MINE, pxPlayer->GetGuid(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), TRAP_GUID);
+    Trap* pxByAI = MakeTrap(SERVERENTITY_TRAP_MINE, pxAI->GetGuid(), Kelto_Vector_3(5.0f, 0.0f, 0.0f), TRAP_GUID + 1);
     pxByPlayer->Explode();
     pxByAI->Explode();
     ASSERT_EQ(Radials().size(), 2u);
@@ -357,7 +357,7 @@ TEST_F(TrapTest, SequenceIdIsDrawnOnlyForAPlayerInstigatorWithoutOne)
 
 TEST_F(TrapTest, UnshootableTrapTakesNoLineTestAndNoRadialDamage)
 {
-    Trap* pxTrap = MakeTrap(MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Trap* pxTrap = MakeTrap(SERVERENTITY_TRAP_MINE, KELTO_GUID_UNREGISTERED, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     const Kelto_LOS_InputData xLine(Kelto_Vector_3(-5.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), 0, 10.0f);
     Kelto_LOS_Result xResult;
     xResult.Initialise(10.0f);
@@ -408,7 +408,7 @@ TEST_F(TrapTest, TripMineBoxRunsAlongTheWire)
 
 TEST_F(TrapTest, ChunksReadEveryVersion)
 {
-    Trap* pxTrap = MakeTrap(MINE, 1234, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    Trap* pxTrap = MakeTrap(SERVERENTITY_TRAP_MINE, 1234, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     pxTrap->SetShootable(false);
     const std::vector<u8> aucV1 = Chunk(*pxTrap);
 
@@ -451,7 +451,7 @@ TEST_F(TrapTest, PlacementRecordsCreateTrapsAndTellTheClients)
     pxOwner->SetAllegiance(FRIEND);
     Talmor_TrapPlacement xPlacement;
     xPlacement.m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 2.0f);
-    xPlacement.m_uBlueprintHash = MINE;
+    xPlacement.m_uBlueprintHash = SERVERENTITY_TRAP_MINE;
     xPlacement.m_xWireEnd = Kelto_Vector_3(3.0f, 0.0f, 2.0f);
     u8 aucRecord[Talmor_TrapPlacement::uTRIPMINE_SIZE] = {};
     xPlacement.Write(aucRecord);

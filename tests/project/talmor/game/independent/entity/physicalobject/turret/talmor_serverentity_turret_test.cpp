@@ -18,10 +18,10 @@ using namespace talmor_turret_test;
 
 namespace
 {
-const u32 TURRET = 7560;
-const u32 OCCUPIER = 7551;
+const u32 SERVERENTITY_TURRET_TURRET = 7560;
+const u32 SERVERENTITY_TURRET_OCCUPIER = 7551;
 const Kelto_Vector_3 ORIGIN(0.0f, 0.0f, 0.0f);
-const Kelto_Vector_3 AT(3.0f, 1.0f, -2.0f);
+const Kelto_Vector_3 SERVERENTITY_TURRET_AT(3.0f, 1.0f, -2.0f);
 const Kelto_Matrix_3x3 IDENTITY(1, 0, 0, 0, 1, 0, 0, 0, 1);
 // Facing world +x: right is -z, up is +y.
 const Kelto_Matrix_3x3 FACING_X(0, 0, 1, 0, 1, 0, -1, 0, 0);
@@ -96,7 +96,7 @@ TEST_F(ServerTurretTest, RangesComeFromTheBlueprintInDegreesWithTheirDefaults)
         {EMPTY, true, 60.0f * 0.017453292f, 30.0f * 0.017453292f},
         {WIDE, true, 180.0f * 0.017453292f, 180.0f * 0.017453292f},
     };
-    u32 uGuid = TURRET;
+    u32 uGuid = SERVERENTITY_TURRET_TURRET;
     for (const auto& x : axCases)
     {
         Turret* pxTurret = new Turret(TALMOR_ENTITYCLASS_TURRET, uGuid++, true);
@@ -109,7 +109,7 @@ TEST_F(ServerTurretTest, RangesComeFromTheBlueprintInDegreesWithTheirDefaults)
         EXPECT_FLOAT_EQ(pxTurret->GetPitchRange(), x.fPitch) << x.uBlueprint << " applied " << x.bApplied;
         EXPECT_EQ(Turret::FindByGUID(pxTurret->GetGuid()), pxTurret);
     }
-    EXPECT_NEAR(Turret::FindByGUID(TURRET + 1)->GetPitchRange(), 0.5236f, 1e-4f);
+    EXPECT_NEAR(Turret::FindByGUID(SERVERENTITY_TURRET_TURRET + 1)->GetPitchRange(), 0.5236f, 1e-4f);
     // A level turret takes its blueprint once, from the level start's blueprint step, and its
     // post-load builds on it.
     CountingTurret* pxLevelTurret = new CountingTurret(uGuid);
@@ -148,32 +148,32 @@ TEST_F(ServerTurretTest, AimLimitsAreTestedInTheTurretsFrameAndAPointWithoutDire
         {GUN, FACING_X, Kelto_Vector_3(5, 0, 0), true, "ahead of a turned turret"},
         {GUN, FACING_X, Kelto_Vector_3(0, 0, 5), false, "to the side of a turned turret"},
     };
-    u32 uGuid = TURRET;
+    u32 uGuid = SERVERENTITY_TURRET_TURRET;
     for (const auto& x : axCases)
     {
-        Turret* pxTurret = MakeTurret(uGuid++, x.uBlueprint, AT, x.xOrientation);
-        EXPECT_EQ(pxTurret->IsDirectionWithinAimLimits(AT + x.xOffset), x.bInside) << x.szWhat;
+        Turret* pxTurret = MakeTurret(uGuid++, x.uBlueprint, SERVERENTITY_TURRET_AT, x.xOrientation);
+        EXPECT_EQ(pxTurret->IsDirectionWithinAimLimits(SERVERENTITY_TURRET_AT + x.xOffset), x.bInside) << x.szWhat;
     }
 }
 
 TEST_F(ServerTurretTest, TheClientTurretsOccupierIsTakenOverWithOneEventPerChange)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
     ClientTurret* pxClient = Mirror(*pxTurret);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
     pxTurret->Update();
     EXPECT_TRUE(TakeFired().empty());
 
-    pxClient->SetOccupierGuid(OCCUPIER);
+    pxClient->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER);
     pxTurret->Update();
-    EXPECT_EQ(pxTurret->GetOccupierGuid(), OCCUPIER);
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), SERVERENTITY_TURRET_OCCUPIER);
     EXPECT_EQ(TakeFired(), (std::vector<u16>{Turret::EVENT_OCCUPIED}));
     pxTurret->Update();
     EXPECT_TRUE(TakeFired().empty());
 
     // An occupier that changes without leaving is a new occupier.
-    pxClient->SetOccupierGuid(OCCUPIER + 1);
+    pxClient->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER + 1);
     pxTurret->Update();
     EXPECT_EQ(TakeFired(), (std::vector<u16>{Turret::EVENT_OCCUPIED}));
 
@@ -187,13 +187,13 @@ TEST_F(ServerTurretTest, TheClientTurretsOccupierIsTakenOverWithOneEventPerChang
 TEST_F(ServerTurretTest, ForcingTheOccupierOffReleasesOnlyAnAIWithABrainAndFiresNothing)
 {
     Turret::SetBrainTurretRelease(&RecordRelease);
-    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(OCCUPIER, AT);
+    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
     pxPlayer->BecomePlayer(PLAYER_A);
-    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(OCCUPIER + 1);
+    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(SERVERENTITY_TURRET_OCCUPIER + 1);
     pxAI->CreateAndInitialiseBrain();
     ASSERT_NE(pxAI->GetBrain(), nullptr);
     // An AI actor the game AI gave no brain yet.
-    MakeActor(OCCUPIER + 2, AT);
+    MakeActor(SERVERENTITY_TURRET_OCCUPIER + 2, SERVERENTITY_TURRET_AT);
     const struct
     {
         u32 uOccupier;
@@ -202,16 +202,16 @@ TEST_F(ServerTurretTest, ForcingTheOccupierOffReleasesOnlyAnAIWithABrainAndFires
         const char* szWhat;
     } axCases[] = {
         {KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, false, "unoccupied"},
-        {OCCUPIER, OCCUPIER, false, "a player"},
-        {OCCUPIER + 1, KELTO_GUID_UNREGISTERED, true, "an AI with a brain"},
-        {OCCUPIER + 2, OCCUPIER + 2, false, "an AI without a brain"},
+        {SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_OCCUPIER, false, "a player"},
+        {SERVERENTITY_TURRET_OCCUPIER + 1, KELTO_GUID_UNREGISTERED, true, "an AI with a brain"},
+        {SERVERENTITY_TURRET_OCCUPIER + 2, SERVERENTITY_TURRET_OCCUPIER + 2, false, "an AI without a brain"},
         {7599, 7599, false, "an actor that is gone"},
     };
-    u32 uGuid = TURRET;
+    u32 uGuid = SERVERENTITY_TURRET_TURRET;
     for (const auto& x : axCases)
     {
         s_auReleased.clear();
-        Turret* pxTurret = MakeTurret(uGuid++, GUN, AT);
+        Turret* pxTurret = MakeTurret(uGuid++, GUN, SERVERENTITY_TURRET_AT);
         pxTurret->SetOccupierGuid(x.uOccupier);
         EXPECT_TRUE(Handle(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF)) << x.szWhat;
         EXPECT_EQ(pxTurret->GetOccupierGuid(), x.uAfter) << x.szWhat;
@@ -221,16 +221,16 @@ TEST_F(ServerTurretTest, ForcingTheOccupierOffReleasesOnlyAnAIWithABrainAndFires
 
     // Deactivation sends an AI occupier off too.
     s_auReleased.clear();
-    Turret* pxTurret = MakeTurret(uGuid++, GUN, AT);
-    pxTurret->SetOccupierGuid(OCCUPIER + 1);
+    Turret* pxTurret = MakeTurret(uGuid++, GUN, SERVERENTITY_TURRET_AT);
+    pxTurret->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER + 1);
     pxTurret->SetActive(false);
     EXPECT_EQ(pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
-    EXPECT_EQ(s_auReleased, (std::vector<u16>{(u16)(OCCUPIER + 1)}));
+    EXPECT_EQ(s_auReleased, (std::vector<u16>{(u16)(SERVERENTITY_TURRET_OCCUPIER + 1)}));
 }
 
 TEST_F(ServerTurretTest, TheWeaponsAmmunitionNeverRunsOut)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
     ASSERT_NE(pxTurret->GetInventorySystem(), nullptr);
     Talmor_Inventory_Item* pxWeapon = pxTurret->GetCurrentWeapon();
     ASSERT_NE(pxWeapon, nullptr);
@@ -250,19 +250,19 @@ TEST_F(ServerTurretTest, TheWeaponsAmmunitionNeverRunsOut)
     EXPECT_EQ(pxTurret->GetCurrentWeapon()->GetBlueprint(), RIFLE);
 
     // A turret without a weapon has a group and nothing current.
-    Turret* pxEmpty = MakeTurret(TURRET + 1, EMPTY, AT);
+    Turret* pxEmpty = MakeTurret(SERVERENTITY_TURRET_TURRET + 1, EMPTY, SERVERENTITY_TURRET_AT);
     ASSERT_NE(pxEmpty->GetInventorySystem(), nullptr);
     EXPECT_EQ(pxEmpty->GetCurrentWeapon(), nullptr);
 }
 
 TEST_F(ServerTurretTest, TheReleaseTimeIsRefreshedOnlyWhileTheOccupierIsGoneOrDead)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
     std::vector<u8> auc = Chunk(*pxTurret);
     SetFloat(auc, auc.size() - 8, 2.0f);
     Read(*pxTurret, auc);
     ASSERT_EQ(pxTurret->GetReleaseDelay(), 2.0f);
-    Talmor_ServerEntity_Actor* pxActor = MakeActor(OCCUPIER, AT);
+    Talmor_ServerEntity_Actor* pxActor = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
     pxActor->SetHealth(50.0f);
 
     const struct
@@ -273,9 +273,9 @@ TEST_F(ServerTurretTest, TheReleaseTimeIsRefreshedOnlyWhileTheOccupierIsGoneOrDe
         const char* szWhat;
     } axCases[] = {
         {KELTO_GUID_UNREGISTERED, 50.0f, false, "unoccupied"},
-        {OCCUPIER, 50.0f, false, "a living occupier"},
+        {SERVERENTITY_TURRET_OCCUPIER, 50.0f, false, "a living occupier"},
         {7599, 50.0f, true, "an occupier that is gone"},
-        {OCCUPIER, 0.0f, true, "a dead occupier"},
+        {SERVERENTITY_TURRET_OCCUPIER, 0.0f, true, "a dead occupier"},
         {7599, 50.0f, true, "still gone a frame later"},
     };
     for (const auto& x : axCases)
@@ -294,11 +294,11 @@ TEST_F(ServerTurretTest, TheReleaseTimeIsRefreshedOnlyWhileTheOccupierIsGoneOrDe
 
 TEST_F(ServerTurretTest, TheBodyIgnoresTheOccupiersBodyByHowTheOccupierIsDriven)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
-    Talmor_ServerEntity_Actor* pxServer = MakeActor(OCCUPIER, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
+    Talmor_ServerEntity_Actor* pxServer = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
     if (!pxServer->GetPhysicsObject())
         pxServer->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR));
-    Talmor_ClientEntity_Actor* pxClient = MakeClientActor(OCCUPIER, false);
+    Talmor_ClientEntity_Actor* pxClient = MakeClientActor(SERVERENTITY_TURRET_OCCUPIER, false);
     pxClient->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR));
     Kelto_Physics_Object* pxBody = pxTurret->GetPhysicsObject();
     ASSERT_NE(pxBody, nullptr);
@@ -309,7 +309,7 @@ TEST_F(ServerTurretTest, TheBodyIgnoresTheOccupiersBodyByHowTheOccupierIsDriven)
     pxTurret->Update();
     EXPECT_EQ(pxBody->GetNoCollisionHandle(), -1) << "unoccupied";
 
-    pxTurret->SetOccupierGuid(OCCUPIER);
+    pxTurret->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER);
     pxClient->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
     pxTurret->Update();
     EXPECT_EQ(pxBody->GetNoCollisionHandle(), iClientBody) << "simulated on this machine";
@@ -330,13 +330,13 @@ TEST_F(ServerTurretTest, TheBodyIgnoresTheOccupiersBodyByHowTheOccupierIsDriven)
 
 TEST_F(ServerTurretTest, TheLevelRecordCarriesTheReleaseTimesFromVersionOne)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
     std::vector<u8> aucV1 = Chunk(*pxTurret);
     ASSERT_EQ(Kelto_Endian_LoadLE32(aucV1.data()), 1u);
     SetFloat(aucV1, aucV1.size() - 8, 2.5f);
     SetFloat(aucV1, aucV1.size() - 4, 7.0f);
 
-    Turret* pxRead = MakeTurret(TURRET + 1, GUN, AT);
+    Turret* pxRead = MakeTurret(SERVERENTITY_TURRET_TURRET + 1, GUN, SERVERENTITY_TURRET_AT);
     EXPECT_EQ(Read(*pxRead, aucV1), 0u);
     EXPECT_EQ(pxRead->GetReleaseDelay(), 2.5f);
     EXPECT_EQ(pxRead->GetReleaseTime(), 7.0f);
@@ -345,7 +345,7 @@ TEST_F(ServerTurretTest, TheLevelRecordCarriesTheReleaseTimesFromVersionOne)
     // Version 0 ends with the physical object's record.
     std::vector<u8> aucV0(aucV1.begin(), aucV1.end() - 8);
     Kelto_Endian_StoreLE32(aucV0.data(), 0);
-    Turret* pxOld = MakeTurret(TURRET + 2, GUN, AT);
+    Turret* pxOld = MakeTurret(SERVERENTITY_TURRET_TURRET + 2, GUN, SERVERENTITY_TURRET_AT);
     EXPECT_EQ(Read(*pxOld, aucV0), 0u);
     EXPECT_EQ(pxOld->GetReleaseDelay(), 0.0f);
     EXPECT_EQ(pxOld->GetReleaseTime(), 0.0f);
@@ -353,7 +353,7 @@ TEST_F(ServerTurretTest, TheLevelRecordCarriesTheReleaseTimesFromVersionOne)
     // A later version is not read at all.
     std::vector<u8> aucV2 = aucV1;
     Kelto_Endian_StoreLE32(aucV2.data(), 2);
-    Turret* pxNew = MakeTurret(TURRET + 3, GUN, AT);
+    Turret* pxNew = MakeTurret(SERVERENTITY_TURRET_TURRET + 3, GUN, SERVERENTITY_TURRET_AT);
     Kelto_TestAssertCapture xAsserts;
     EXPECT_EQ(Read(*pxNew, aucV2), aucV2.size() - 4);
     EXPECT_EQ(pxNew->GetReleaseDelay(), 0.0f);
@@ -362,13 +362,13 @@ TEST_F(ServerTurretTest, TheLevelRecordCarriesTheReleaseTimesFromVersionOne)
 
 TEST_F(ServerTurretTest, CreateDataCarriesRangesMountInventoryAndBody)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
     const std::vector<u8> aucWith = CreateData(*pxTurret);
     const u32 uBody = Kelto_Endian_LoadLE32(&aucWith[aucWith.size() - 4]);
     EXPECT_EQ(static_cast<s32>(uBody), pxTurret->GetPhysicsObjectHandle());
 
     // Without an inventory the body handle follows the mount position.
-    Turret* pxBare = MakeTurret(TURRET + 1, GUN, AT, IDENTITY, false);
+    Turret* pxBare = MakeTurret(SERVERENTITY_TURRET_TURRET + 1, GUN, SERVERENTITY_TURRET_AT, IDENTITY, false);
     EXPECT_EQ(pxBare->GetInventorySystem(), nullptr);
     const std::vector<u8> aucWithout = CreateData(*pxBare);
     ASSERT_GE(aucWithout.size(), 24u);
@@ -389,10 +389,10 @@ TEST_F(ServerTurretTest, CreateDataCarriesRangesMountInventoryAndBody)
 
 TEST_F(ServerTurretTest, ItemMessagesFromAClientAreTakenOnlyFromTheOccupyingPlayersMachine)
 {
-    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
-    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(OCCUPIER, AT);
+    Turret* pxTurret = MakeTurret(SERVERENTITY_TURRET_TURRET, GUN, SERVERENTITY_TURRET_AT);
+    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(SERVERENTITY_TURRET_OCCUPIER, SERVERENTITY_TURRET_AT);
     pxPlayer->BecomePlayer(PLAYER_A);
-    MakeActor(OCCUPIER + 1, AT);
+    MakeActor(SERVERENTITY_TURRET_OCCUPIER + 1, SERVERENTITY_TURRET_AT);
     const struct
     {
         u32 uOccupier;
@@ -400,13 +400,13 @@ TEST_F(ServerTurretTest, ItemMessagesFromAClientAreTakenOnlyFromTheOccupyingPlay
         s32 iMachine;
         bool bTaken;
     } axCases[] = {
-        {OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 1, true},
-        {OCCUPIER, TALMOR_MSGID_ITEM_REQUEST_END_USAGE, 1, true},
-        {OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 2, false},
-        {OCCUPIER + 1, TALMOR_MSGID_ITEM_BEGIN_USING, 1, false},
+        {SERVERENTITY_TURRET_OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 1, true},
+        {SERVERENTITY_TURRET_OCCUPIER, TALMOR_MSGID_ITEM_REQUEST_END_USAGE, 1, true},
+        {SERVERENTITY_TURRET_OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 2, false},
+        {SERVERENTITY_TURRET_OCCUPIER + 1, TALMOR_MSGID_ITEM_BEGIN_USING, 1, false},
         {KELTO_GUID_UNREGISTERED, TALMOR_MSGID_ITEM_BEGIN_USING, 1, false},
-        {OCCUPIER, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 1, false},
-        {OCCUPIER, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 2, true},
+        {SERVERENTITY_TURRET_OCCUPIER, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 1, false},
+        {SERVERENTITY_TURRET_OCCUPIER, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 2, true},
     };
     for (const auto& x : axCases)
     {
@@ -417,11 +417,11 @@ TEST_F(ServerTurretTest, ItemMessagesFromAClientAreTakenOnlyFromTheOccupyingPlay
         Kelto_Network::FreeMessage(pxMessage);
     }
     // A refused one changes nothing and is reported: an AI gunner stays on.
-    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(OCCUPIER + 2);
+    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(SERVERENTITY_TURRET_OCCUPIER + 2);
     pxAI->CreateAndInitialiseBrain();
     Kelto_TestAssertCapture xAsserts;
-    pxTurret->SetOccupierGuid(OCCUPIER + 2);
+    pxTurret->SetOccupierGuid(SERVERENTITY_TURRET_OCCUPIER + 2);
     EXPECT_TRUE(Handle(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 2));
-    EXPECT_EQ(pxTurret->GetOccupierGuid(), OCCUPIER + 2);
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), SERVERENTITY_TURRET_OCCUPIER + 2);
     EXPECT_TRUE(xAsserts.Has("dropped message"));
 }

@@ -60,7 +60,7 @@ std::vector<u8> AsVersion(std::vector<u8> aucRecord, u32 uVersion)
     return aucRecord;
 }
 
-Talmor_PhysicalObject_DamageRequest Damage(u32 uAttacker, f32 fAmount, s32 iPart = -1)
+Talmor_PhysicalObject_DamageRequest DamageServerentityVehicle(u32 uAttacker, f32 fAmount, s32 iPart = -1)
 {
     Talmor_PhysicalObject_DamageRequest x;
     x.m_uAttackerGuid = uAttacker;
@@ -198,7 +198,7 @@ TEST_F(ServerVehicleTest, AnAttackerOfTheVehiclesOwnAllegianceChangesNothingEven
     pxVehicle->SetAllegiance(FRIEND);
     Talmor_ServerEntity_Actor* pxFriend = MakeActor(7460, Kelto_Vector_3(0.0f, 0.0f, 5.0f));
     pxFriend->SetAllegiance(FRIEND);
-    pxVehicle->ApplyDamage(Damage(7460, 10000.0f), true, false);
+    pxVehicle->ApplyDamage(DamageServerentityVehicle(7460, 10000.0f), true, false);
     EXPECT_FALSE(pxVehicle->IsDestroyed());
     EXPECT_FLOAT_EQ(pxVehicle->GetHealth(), 500.0f);
     EXPECT_TRUE(m_xBrain.m_auLearned.empty());
@@ -207,7 +207,7 @@ TEST_F(ServerVehicleTest, AnAttackerOfTheVehiclesOwnAllegianceChangesNothingEven
     // An enemy's smaller hit hurts and teaches the brain where the attacker is.
     Talmor_ServerEntity_Actor* pxEnemy = MakeActor(7461, Kelto_Vector_3(0.0f, 0.0f, 5.0f));
     pxEnemy->SetAllegiance(ENEMY);
-    pxVehicle->ApplyDamage(Damage(7461, 100.0f), false, false);
+    pxVehicle->ApplyDamage(DamageServerentityVehicle(7461, 100.0f), false, false);
     EXPECT_FALSE(pxVehicle->IsDestroyed());
     EXPECT_FLOAT_EQ(pxVehicle->GetHealth(), 400.0f);
     ASSERT_EQ(m_xBrain.m_auLearned.size(), 1u);
@@ -229,7 +229,7 @@ TEST_F(ServerVehicleTest, DestroyedThroughTheSecondFuelCapTellsTheClientsThenFir
     TakeSent();
     TakeFired();
 
-    pxVehicle->ApplyDamage(Damage(7461, 600.0f, (s32)FUEL_CAP_1), false, false);
+    pxVehicle->ApplyDamage(DamageServerentityVehicle(7461, 600.0f, (s32)FUEL_CAP_1), false, false);
     EXPECT_TRUE(pxVehicle->IsDestroyed());
     EXPECT_TRUE(pxPassenger->IsDead()) << "the passengers die with it";
     const std::vector<SentMessage> axSent = TakeSent();
@@ -252,7 +252,7 @@ TEST_F(ServerVehicleTest, DestroyedThroughTheSecondFuelCapTellsTheClientsThenFir
     EXPECT_EQ(pxVehicle->GetPhysicsObject(), nullptr) << "the wreck takes the body's place";
 
     // Destroyed once: later damage does nothing.
-    pxVehicle->ApplyDamage(Damage(7461, 600.0f), true, false);
+    pxVehicle->ApplyDamage(DamageServerentityVehicle(7461, 600.0f), true, false);
     EXPECT_TRUE(OfID(TakeSent(), TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE).empty());
     EXPECT_EQ(m_xBrain.m_uDeactivations, 1u);
 }
@@ -262,7 +262,7 @@ TEST_F(ServerVehicleTest, DestroyedOtherwiseSendsThePositionAndKeepsItsBodyWitho
     FuelCapVehicle* pxVehicle = MakeVehicle<FuelCapVehicle>(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7450, CAR);
     TakeSent();
     // A hit on a part that is no fuel cap, forced though small.
-    pxVehicle->ApplyDamage(Damage(7461, 1.0f, 0x1234), true, false);
+    pxVehicle->ApplyDamage(DamageServerentityVehicle(7461, 1.0f, 0x1234), true, false);
     EXPECT_TRUE(pxVehicle->IsDestroyed());
     const std::vector<SentMessage> axExplosive = OfID(TakeSent(), TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE);
     ASSERT_EQ(axExplosive.size(), 1u);
@@ -403,7 +403,7 @@ TEST_F(ServerVehicleTest, AVehicleSavedAfterADismountOrderOrdersEveryPassengerOu
 TEST_F(ServerVehicleTest, ADestroyedVehicleLoadsWithoutItsBodyAndTellsItsBrain)
 {
     Vehicle* pxSaved = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7450, CAR);
-    pxSaved->ApplyDamage(Damage(7461, 1000.0f), true, false);
+    pxSaved->ApplyDamage(DamageServerentityVehicle(7461, 1000.0f), true, false);
     ASSERT_TRUE(pxSaved->IsDestroyed());
     Vehicle* pxLoaded = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7451, CAR);
     const u32 uBefore = m_xBrain.m_uDeactivations;

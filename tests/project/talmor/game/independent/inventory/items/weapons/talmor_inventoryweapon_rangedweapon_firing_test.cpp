@@ -62,7 +62,7 @@ const u32 KEY_AMMO_DRIFT = 0xE089C9DF;
 const u32 KEY_AMMO_GRAVITY = 0x5390C70C;
 const u32 KEY_EXPLOSIVE = 0xE2AF55FB;
 
-Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+Param IntInventoryweaponRangedweaponFiring(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
 
 // A plane across the z axis, hit from either side.
 struct Wall
@@ -247,11 +247,11 @@ protected:
     // A weapon with the rifle's defaults and the given blueprint values on top.
     W* Make(std::vector<Param> axParams, u32 uHash = RIFLE, u32 uAmmo = AMMO)
     {
-        std::vector<Param> axDefaults = {Int(KEY_ITEM_TYPE, 1),
+        std::vector<Param> axDefaults = {IntInventoryweaponRangedweaponFiring(KEY_ITEM_TYPE, 1),
                                     Param::FloatKey(KEY_RATE, 10.0f),
                                     Param::BoolKey(KEY_AUTOMATIC, true),
-                                    Int(KEY_PELLETS, 1),
-                                    Int(KEY_CLIP, 30),
+                                    IntInventoryweaponRangedweaponFiring(KEY_PELLETS, 1),
+                                    IntInventoryweaponRangedweaponFiring(KEY_CLIP, 30),
                                     Param::HashKey(KEY_AMMO_TYPE, uAmmo),
                                     Param::FloatKey(KEY_MUZZLE_SPEED, 100.0f),
                                     Param::FloatKey(KEY_SPREAD_MIN, 0.0f),
@@ -412,7 +412,7 @@ TEST_F(RangedWeaponFiringTest, MaximumPathAndTheTwentyEntriesOfAShot)
 {
     MakePlayer();
     W* pxRifle = Make({});
-    W* pxPistol = Make({Int(KEY_ITEM_TYPE, 2)}, RIFLE + 1);
+    W* pxPistol = Make({IntInventoryweaponRangedweaponFiring(KEY_ITEM_TYPE, 2)}, RIFLE + 1);
     EXPECT_EQ(pxRifle->GetMaxPathLength(), 1000.0f);
     EXPECT_EQ(pxPistol->GetMaxPathLength(), 500.0f);
 
@@ -561,7 +561,7 @@ TEST_F(RangedWeaponFiringTest, TimerlessShotsEndTheFrameInsteadOfEmptyingTheMaga
 
 TEST_F(RangedWeaponFiringTest, PelletsFireOneBulletEachWithOneSpreadIncrease)
 {
-    W* pxShotgun = Make({Int(KEY_PELLETS, 8), Param::FloatKey(KEY_RATE, 1.0f)});
+    W* pxShotgun = Make({IntInventoryweaponRangedweaponFiring(KEY_PELLETS, 8), Param::FloatKey(KEY_RATE, 1.0f)});
     const f32 fBefore = pxShotgun->GetSpread();
     pxShotgun->FireShots(2, 0.02f);
     ASSERT_EQ(m_xWorld.axQueries.size(), 8u);
@@ -587,7 +587,7 @@ TEST_F(RangedWeaponFiringTest, EveryBulletHoldsItsMessagesInAGroupOfItsOwn)
 {
     // A bullet camera lets a shot's messages out by the entries of one bullet's path, so the
     // pellets of one round do not share a group either.
-    W* pxShotgun = Make({Int(KEY_PELLETS, 3), Param::FloatKey(KEY_RATE, 1.0f)});
+    W* pxShotgun = Make({IntInventoryweaponRangedweaponFiring(KEY_PELLETS, 3), Param::FloatKey(KEY_RATE, 1.0f)});
     const u32 uBefore = Talmor_MessageBuffer::NewGroup();
     pxShotgun->FireShots(2, 0.02f);
     ASSERT_EQ(m_xWorld.axQueries.size(), 3u);
@@ -816,7 +816,7 @@ TEST_F(RangedWeaponFiringTest, TheFrameUpdateFiresTheUsageUntilTheOwnerIsBlocked
     Kelto_TestClock xClock;
     W* pxAuto = Make({});
     // Bursts of exactly three (the burst length's least and most).
-    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), Int(0x38928185, 3), Int(0x0A876B17, 3)}, RIFLE + 4);
+    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), IntInventoryweaponRangedweaponFiring(0x38928185, 3), IntInventoryweaponRangedweaponFiring(0x0A876B17, 3)}, RIFLE + 4);
     const auto Frames = [&](W* pxWeapon, int iFrames) {
         for (int i = 0; i < iFrames; ++i)
         {
@@ -1085,7 +1085,7 @@ TEST_F(RangedWeaponFiringTest, ScopedPredictionFindsTheImpactAndFeedsTheRangefin
 TEST_F(RangedWeaponFiringTest, ALauncherSendsItsRoundAsAProjectileInsteadOfTracing)
 {
     const u32 KEY_PROJECTILE = 0x3E123CA3;
-    W* pxLauncher = Make({Int(KEY_ITEM_TYPE, 5), Param::HashKey(KEY_PROJECTILE, 0x51A70094)});
+    W* pxLauncher = Make({IntInventoryweaponRangedweaponFiring(KEY_ITEM_TYPE, 5), Param::HashKey(KEY_PROJECTILE, 0x51A70094)});
     m_xWorld.xOwner.xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
     pxLauncher->FireBullet(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(m_xWorld.axQueries.empty());

@@ -17,20 +17,20 @@ using kelto_attachment_test::Param;
 namespace
 {
 typedef Talmor_InventoryWeapon_RangedWeapon W;
-const u32 OWNER = 4400;
-const u32 RIFLE = 0x5151AAAA;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_OWNER = 4400;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_RIFLE = 0x5151AAAA;
 
-const u32 KEY_ITEM_TYPE = 0x51DDE356;
-const u32 KEY_SPREAD_MIN = 0x42091245;
-const u32 KEY_SPREAD_BASE = 0x05A4D784;
-const u32 KEY_RATE = 0xAAB7656D;
-const u32 KEY_PELLETS = 0xBDF7C4B3;
-const u32 KEY_CLIP = 0x1DFDA195;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_ITEM_TYPE = 0x51DDE356;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_SPREAD_MIN = 0x42091245;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_SPREAD_BASE = 0x05A4D784;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_RATE = 0xAAB7656D;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_PELLETS = 0xBDF7C4B3;
+const u32 INVENTORYWEAPON_RANGEDWEAPON_KEY_CLIP = 0x1DFDA195;
 const u32 KEY_RECOIL = 0xE9CB929E;
 const u32 KEY_MULTIKILL = 0x3B4A62E9;
 const u32 KEY_SCORE_UNIT = 0x5E67CC59;
 
-Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+Param IntInventoryweaponRangedweapon(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
 
 class TalmorRangedWeaponTest : public ::testing::Test
 {
@@ -57,7 +57,7 @@ protected:
 
     std::vector<std::unique_ptr<W>> m_apxLoose;
 
-    TestOwner m_xOwner{OWNER, ClientSide(), nullptr};
+    TestOwner m_xOwner{INVENTORYWEAPON_RANGEDWEAPON_OWNER, ClientSide(), nullptr};
     Talmor_Inventory_System m_xSystem{&m_xOwner};
     Talmor_Inventory_Group* m_pxGroup =
         new Talmor_Inventory_Group(&m_xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
@@ -66,10 +66,10 @@ protected:
 
 TEST_F(TalmorRangedWeaponTest, BlueprintValuesAndTheDefaultsOfMissingOnes)
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE,
-                 {Param::FloatKey(KEY_SPREAD_MIN, 1.0f), Param::FloatKey(KEY_SPREAD_BASE, 2.0f), Int(KEY_CLIP, 30),
-                  Int(KEY_ITEM_TYPE, 1)});
-    W* pxRifle = Make(RIFLE);
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE,
+                 {Param::FloatKey(INVENTORYWEAPON_RANGEDWEAPON_KEY_SPREAD_MIN, 1.0f), Param::FloatKey(INVENTORYWEAPON_RANGEDWEAPON_KEY_SPREAD_BASE, 2.0f), IntInventoryweaponRangedweapon(INVENTORYWEAPON_RANGEDWEAPON_KEY_CLIP, 30),
+                  IntInventoryweaponRangedweapon(INVENTORYWEAPON_RANGEDWEAPON_KEY_ITEM_TYPE, 1)});
+    W* pxRifle = Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     // Degrees in data, radians in the weapon.
     EXPECT_NEAR(pxRifle->GetSpreadMin(), 0.01745f, 1e-5f);
     EXPECT_NEAR(pxRifle->GetSpreadBaseValue(), 0.0349f, 1e-4f);
@@ -99,10 +99,10 @@ TEST_F(TalmorRangedWeaponTest, TheSlotComesFromTheItemType)
         s32 iType;
         u32 uSlot;
     } axCases[] = {{1, 0}, {2, 1}, {11, 3}, {7, 2}, {0, 2}};
-    u32 uHash = RIFLE;
+    u32 uHash = INVENTORYWEAPON_RANGEDWEAPON_RIFLE;
     for (const auto& x : axCases)
     {
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, ++uHash, {Int(KEY_ITEM_TYPE, x.iType)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, ++uHash, {IntInventoryweaponRangedweapon(INVENTORYWEAPON_RANGEDWEAPON_KEY_ITEM_TYPE, x.iType)});
         EXPECT_EQ(Make(uHash)->GetSlot(), x.uSlot) << "item type " << x.iType;
     }
 }
@@ -131,8 +131,8 @@ TEST_F(TalmorRangedWeaponTest, MarkersComeFromTheAttachmentBlueprintWhereItHasTh
     const u32 ATTACHMENT = 0xA1A1;
     AddBlueprint(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, ATTACHMENT,
                  {Param::HashKey(0x0E875596, 0x1111), Param::HashKey(0x4ACBC97F, 0x3333)});
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(0x8AF75923, ATTACHMENT), Param::FloatKey(0x480EB34E, 30.0f)});
-    W* pxWeapon = Make(RIFLE);
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE, {Param::HashKey(0x8AF75923, ATTACHMENT), Param::FloatKey(0x480EB34E, 30.0f)});
+    W* pxWeapon = Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_EQ(pxWeapon->GetHolsterMarker(), 0x1111u);
     EXPECT_EQ(pxWeapon->GetHandMarker(), Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER) << "absent: kept";
     EXPECT_EQ(pxWeapon->GetAlternativeHandMarker(), 0x3333u);
@@ -144,34 +144,34 @@ TEST_F(TalmorRangedWeaponTest, MarkersComeFromTheAttachmentBlueprintWhereItHasTh
     EXPECT_TRUE(pxWeapon->IsPrimary());
     EXPECT_TRUE(pxWeapon->HasSelectionLock());
 
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE + 1, {});
-    EXPECT_NEAR(Make(RIFLE + 1)->GetAimAssistCone(), 0.7f, 1e-6f) << "the default angle keeps 0.7";
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE + 1, {});
+    EXPECT_NEAR(Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE + 1)->GetAimAssistCone(), 0.7f, 1e-6f) << "the default angle keeps 0.7";
 }
 
 TEST_F(TalmorRangedWeaponTest, RecoilKickIsKeptWhenTheBlueprintLacksIt)
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {});
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE + 1, {Param::FloatKey(KEY_RECOIL, 0.25f)});
-    W* pxWeapon = Make(RIFLE);
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE, {});
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE + 1, {Param::FloatKey(KEY_RECOIL, 0.25f)});
+    W* pxWeapon = Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_EQ(pxWeapon->GetRecoilKick(), 1.0f);
     pxWeapon->SetRecoilKick(2.5f);
     pxWeapon->InitialiseFromBlueprint();
     EXPECT_EQ(pxWeapon->GetRecoilKick(), 2.5f);
-    EXPECT_EQ(Make(RIFLE + 1)->GetRecoilKick(), 0.25f);
+    EXPECT_EQ(Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE + 1)->GetRecoilKick(), 0.25f);
 }
 
 TEST_F(TalmorRangedWeaponTest, SharedSettingsAreReadOncePerGame)
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {});
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE, {});
     // Without the settings blueprint every weapon tries again.
-    Make(RIFLE);
+    Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_FALSE(W::AreSharedSettingsRead());
     EXPECT_EQ(Talmor_ShotScoreTracker::GetMultiKillFactor(), 0.5f);
     EXPECT_EQ(Talmor_ShotScoreTracker::GetScoreStep(), 5.0f);
 
     Kelto_Blueprint* pxSettings = AddBlueprint(W::uSETTINGS_BLUEPRINT_TYPE, W::uSETTINGS_BLUEPRINT,
                                                {Param::FloatKey(KEY_MULTIKILL, 0.75f), Param::FloatKey(KEY_SCORE_UNIT, 10.0f)});
-    Make(RIFLE);
+    Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_TRUE(W::AreSharedSettingsRead());
     EXPECT_EQ(Talmor_ShotScoreTracker::GetMultiKillFactor(), 0.75f);
     EXPECT_EQ(Talmor_ShotScoreTracker::GetScoreStep(), 10.0f);
@@ -182,24 +182,24 @@ TEST_F(TalmorRangedWeaponTest, SharedSettingsAreReadOncePerGame)
         const_cast<Kelto_Blueprint_Parameter*>(pxSettings->GetParameterTable().Find(KEY_MULTIKILL));
     ASSERT_NE(pxRecord, nullptr);
     pxRecord->m_xValue.SetFloat(0.25f);
-    Make(RIFLE);
+    Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_EQ(W::GetSharedSettings().fMultiKillStep, 0.75f);
     W::ClearEffects();
     EXPECT_FALSE(W::AreSharedSettingsRead());
-    Make(RIFLE);
+    Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_EQ(W::GetSharedSettings().fMultiKillStep, 0.25f);
     EXPECT_EQ(W::GetSharedSettings().fGameCoreSetting, 10.0f);
 }
 
 TEST_F(TalmorRangedWeaponTest, TheClientEffectsHandlerIsMadeForTheWeaponsBlueprint)
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(0x9D24F895, 0x7070)});
-    W* pxWeapon = Make(RIFLE);
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, INVENTORYWEAPON_RANGEDWEAPON_RIFLE, {Param::HashKey(0x9D24F895, 0x7070)});
+    W* pxWeapon = Make(INVENTORYWEAPON_RANGEDWEAPON_RIFLE);
     EXPECT_EQ(pxWeapon->GetClientEffectsHandler(), nullptr);
     pxWeapon->CreateClientEffectsHandler();
     Talmor_RangedWeapon_ClientEffectsHandler* pxHandler = pxWeapon->GetClientEffectsHandler();
     ASSERT_NE(pxHandler, nullptr);
-    EXPECT_EQ(pxHandler->GetOwnerGuid(), OWNER);
+    EXPECT_EQ(pxHandler->GetOwnerGuid(), INVENTORYWEAPON_RANGEDWEAPON_OWNER);
     ASSERT_NE(pxHandler->GetEffectSet(), nullptr);
     EXPECT_EQ(pxHandler->GetEffectSet()->m_uMuzzleMarker, 0x7070u);
     EXPECT_EQ(pxHandler->GetLastActorAnimationType(), 19u);

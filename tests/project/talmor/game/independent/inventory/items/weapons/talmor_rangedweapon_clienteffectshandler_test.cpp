@@ -19,8 +19,8 @@ namespace
 {
 typedef Talmor_InventoryWeapon_RangedWeapon W;
 typedef Talmor_RangedWeapon_ClientEffectsHandler H;
-const u32 OWNER = 4500;
-const u32 RIFLE = 0x6161AAAA;
+const u32 RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER = 4500;
+const u32 RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE = 0x6161AAAA;
 const f32 DEG = 3.14159265358979f / 180.0f;
 
 class TalmorClientEffectsTest : public ::testing::Test
@@ -38,7 +38,7 @@ protected:
 // Sound keys of the rifle's blueprint: ordinary sounds of 9 and 10, local-player sounds of 9, 10, 13, 14.
 void AddRifle()
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE,
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE,
                  {Param::HashKey(0x4826103F, 0x900), Param::HashKey(0xAA486B55, 0xA00), Param::HashKey(0x36523C78, 0x901),
                   Param::HashKey(0x823D5CA2, 0xA01), Param::HashKey(0xB50B0A07, 0xD01), Param::HashKey(0xEC564EAC, 0xE01),
                   Param::HashKey(0xD09D9165, 0x50), Param::HashKey(0x2A510B08, 0x51), Param::HashKey(0x367F40E4, 0x54)});
@@ -50,13 +50,13 @@ TEST_F(TalmorClientEffectsTest, SoundsByEventTypeAndWhoseWeaponItIs)
     AddRifle();
     for (bool bLocal : {false, true})
     {
-        TestOwner xOwner(OWNER, ClientSide(), nullptr);
+        TestOwner xOwner(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, ClientSide(), nullptr);
         xOwner.m_bLocal = bLocal;
         Talmor_Inventory_System xSystem(&xOwner);
         Talmor_Inventory_Group* pxGroup =
             new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
-        W* pxWeapon = W::Create(pxGroup, RIFLE);
-        H xHandler(pxWeapon, RIFLE, nullptr);
+        W* pxWeapon = W::Create(pxGroup, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE);
+        H xHandler(pxWeapon, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE, nullptr);
         ASSERT_NE(xHandler.GetEffectSet(), nullptr);
         // Type 10 sounds as type 9: its own keys are read but never played.
         EXPECT_EQ(xHandler.GetSoundForType(10), bLocal ? 0x901u : 0x900u);
@@ -81,12 +81,12 @@ TEST_F(TalmorClientEffectsTest, SoundsByEventTypeAndWhoseWeaponItIs)
 TEST_F(TalmorClientEffectsTest, WeaponModelAnimationsFallBackByType)
 {
     AddRifle();
-    TestOwner xOwner(OWNER, ClientSide(), nullptr);
+    TestOwner xOwner(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, ClientSide(), nullptr);
     Talmor_Inventory_System xSystem(&xOwner);
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
-    W* pxWeapon = W::Create(pxGroup, RIFLE);
-    H xHandler(pxWeapon, RIFLE, nullptr);
+    W* pxWeapon = W::Create(pxGroup, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE);
+    H xHandler(pxWeapon, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE, nullptr);
     EXPECT_EQ(xHandler.GetWeaponAnimationForType(1), 0x51u);
     EXPECT_EQ(xHandler.GetWeaponAnimationForType(2), 0x50u) << "not empty: type 0's";
     pxWeapon->RemoveSyncAmmo(100);
@@ -100,14 +100,14 @@ TEST_F(TalmorClientEffectsTest, ActorAnimationsTakeTheirBlendsFromTheNeighbourin
     AddRifle();
     const u32 SET = 0x5E7;
     AddBlueprint(Talmor_InventoryItem_Weapon::uANIMATION_SET_BLUEPRINT_TYPE, SET, {});
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE + 1, {Param::HashKey(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, SET)});
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE + 1, {Param::HashKey(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, SET)});
     talmor_weapon_test::AnimationViewDouble xView;
-    TestOwner xOwner(OWNER, ClientSide(), nullptr);
+    TestOwner xOwner(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, ClientSide(), nullptr);
     Talmor_Inventory_System xSystem(&xOwner);
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
-    W* pxWeapon = W::Create(pxGroup, RIFLE + 1);
-    H xHandler(pxWeapon, RIFLE + 1, nullptr);
+    W* pxWeapon = W::Create(pxGroup, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE + 1);
+    H xHandler(pxWeapon, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE + 1, nullptr);
 
     // Nothing resolved: nothing played and nothing reported, as on a machine without animations.
     Kelto_TestAssertCapture xCapture;
@@ -309,11 +309,11 @@ TEST_F(TalmorClientEffectsTest, ShellsEjectOnlyForANearLocalCamera)
     xOrientation.SetIdentity();
     const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
     {
-        Talmor_RangedWeapon_ShellEjector xEjector(OWNER, 0x5C, 2, 0xB0B0, false);
+        Talmor_RangedWeapon_ShellEjector xEjector(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, 0x5C, 2, 0xB0B0, false);
         EXPECT_FALSE(xEjector.Eject(xZero, xOrientation, xZero)) << "no camera services: this server";
     }
     ShellServicesDouble xServices;
-    Talmor_RangedWeapon_ShellEjector xEjector(OWNER, 0x5C, 2, 0xB0B0, false);
+    Talmor_RangedWeapon_ShellEjector xEjector(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, 0x5C, 2, 0xB0B0, false);
     xServices.m_bCamera = false;
     EXPECT_FALSE(xEjector.Eject(xZero, xOrientation, xZero));
     xServices.m_bCamera = true;
@@ -336,7 +336,7 @@ TEST_F(TalmorClientEffectsTest, ShellBounceSoundsFadeAndStopAtThree)
     xOrientation.SetIdentity();
     const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
     ShellServicesDouble xServices;
-    Talmor_RangedWeapon_ShellEjector xEjector(OWNER, 0x5C, 1, 0xB0B0, false);
+    Talmor_RangedWeapon_ShellEjector xEjector(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, 0x5C, 1, 0xB0B0, false);
     ASSERT_TRUE(xEjector.Eject(xZero, xOrientation, xZero));
     xServices.m_fSpeedSquared = 0.25f;
     xEjector.Update();
@@ -360,16 +360,16 @@ TEST_F(TalmorClientEffectsTest, ShellBounceSoundsFadeAndStopAtThree)
 
 TEST_F(TalmorClientEffectsTest, AmmunitionOverridesTheSetsFirstEntryAndMuzzleFlash)
 {
-    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(0x41633360, 0x1E), Param::HashKey(0xBBD6D0B3, 0xF1)});
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE, {Param::HashKey(0x41633360, 0x1E), Param::HashKey(0xBBD6D0B3, 0xF1)});
     const u32 PLAIN = 0xA0A0, SPECIAL = 0xA0A1;
     AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, PLAIN, {});
     AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, SPECIAL,
                  {Param::HashKey(0x06426847, 0x2E), Param::HashKey(0xBBD6D0B3, 0xF2)});
-    TestOwner xOwner(OWNER, ClientSide(), nullptr);
+    TestOwner xOwner(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, ClientSide(), nullptr);
     Talmor_Inventory_System xSystem(&xOwner);
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
-    H xHandler(W::Create(pxGroup, RIFLE), RIFLE, nullptr);
+    H xHandler(W::Create(pxGroup, RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE), RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE, nullptr);
 
     Talmor_AmmoType xPlain(PLAIN), xSpecial(SPECIAL);
     ASSERT_TRUE(xPlain.InitialiseFromBlueprint());

@@ -21,7 +21,7 @@ namespace
 {
 typedef Talmor_InventoryWeapon_RangedWeapon W;
 const u32 SHOOTER = 5651;
-const u32 RIFLE = 0x5D000001;
+const u32 RANGEDWEAPON_SHOTSCORE_RIFLE = 0x5D000001;
 const u32 KEY_SCORE_FACTOR = 0x97E32DD3;
 
 // What reached the shooter's server entity.
@@ -56,7 +56,7 @@ public:
     std::vector<f32> m_afX, m_afY;
 };
 
-Talmor_ShotScore_Hit Kill(f32 fScore, f32 fTravelled)
+Talmor_ShotScore_Hit KillRangedweaponShotscore(f32 fScore, f32 fTravelled)
 {
     Talmor_ShotScore_Hit x;
     x.bKilled = true;
@@ -77,8 +77,8 @@ protected:
         W::ClearEffects();
         Kelto_CommandConsole::Initialise();
         W::RegisterConsoleItems();
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {});
-        m_pxRifle = W::Create(m_pxGroup, RIFLE);
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_SHOTSCORE_RIFLE, {});
+        m_pxRifle = W::Create(m_pxGroup, RANGEDWEAPON_SHOTSCORE_RIFLE);
         m_pxShooter = new ShooterEntity(SHOOTER);
         W::SetScoreBreakdownSink(&m_xSink);
     }
@@ -175,7 +175,7 @@ TEST_F(TalmorShotScoreTest, AKillIsScoredByMovementRangeAndLocation)
     {
         SCOPED_TRACE(x.szName);
         W::BeginShotScore(7, true);
-        Talmor_ShotScore_Hit xHit = Kill(20.0f, x.fTravelled);
+        Talmor_ShotScore_Hit xHit = KillRangedweaponShotscore(20.0f, x.fTravelled);
         xHit.xDirection = Kelto_Vector_3(1, 0, 0);
         xHit.xVictimVelocity = x.xVelocity;
         xHit.bVictimActor = x.bActorWithRecord;
@@ -193,7 +193,7 @@ TEST_F(TalmorShotScoreTest, AKillIsScoredByMovementRangeAndLocation)
 
     // A hit that does not kill scores nothing and takes no entry; a carried explosive scores its own value.
     W::BeginShotScore(8, true);
-    Talmor_ShotScore_Hit xWound = Kill(20.0f, 10.0f);
+    Talmor_ShotScore_Hit xWound = KillRangedweaponShotscore(20.0f, 10.0f);
     xWound.bKilled = false;
     EXPECT_EQ(W::ScoreShotHit(xWound), 0.0f);
     EXPECT_EQ(W::GetShotScore().uScoredVictims, 0u);
@@ -202,7 +202,7 @@ TEST_F(TalmorShotScoreTest, AKillIsScoredByMovementRangeAndLocation)
 
     // Another shooter's bullet is not scored at all.
     W::BeginShotScore(9, false);
-    EXPECT_EQ(W::ScoreShotHit(Kill(20.0f, 10.0f)), 0.0f);
+    EXPECT_EQ(W::ScoreShotHit(KillRangedweaponShotscore(20.0f, 10.0f)), 0.0f);
     EXPECT_EQ(W::GetShotScore().uShotID, 0u);
     EXPECT_EQ(W::GetShotScore().uScoredVictims, 0u);
 }
@@ -211,7 +211,7 @@ TEST_F(TalmorShotScoreTest, AFifthKillOverwritesTheLastEntryButCountsInTheTotal)
 {
     W::BeginShotScore(11, true);
     for (f32 fScore : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f})
-        W::ScoreShotHit(Kill(fScore, 10.0f));
+        W::ScoreShotHit(KillRangedweaponShotscore(fScore, 10.0f));
     const Talmor_ShotScore& r = W::GetShotScore();
     EXPECT_EQ(r.uScoredVictims, 5u);
     EXPECT_EQ(r.axVictims[2].fScored, 3.0f);
@@ -227,8 +227,8 @@ TEST_F(TalmorShotScoreTest, TheFinishedShotIsSentToTheShooterAndMovesTheStreak)
     for (int i = 0; i < 10; ++i)
         m_xSystem.IncrementKillStreak();
     W::BeginShotScore(0x1234, true);
-    W::ScoreShotHit(Kill(10.0f, 10.0f));
-    W::ScoreShotHit(Kill(30.0f, 10.0f));
+    W::ScoreShotHit(KillRangedweaponShotscore(10.0f, 10.0f));
+    W::ScoreShotHit(KillRangedweaponShotscore(30.0f, 10.0f));
     Talmor_ShotScore_Outcome xOutcome = Outcome(2);
     xOutcome.bScoped = true;
     m_pxRifle->FinishShotScore(xOutcome);
@@ -294,8 +294,8 @@ TEST_F(TalmorShotScoreTest, TheKillStreakRisesOnKillsAndEndsOnMisses)
 TEST_F(TalmorShotScoreTest, TheBreakdownShowsTheCopiedShotWhileTheVariableIsSet)
 {
     W::BeginShotScore(21, true);
-    W::ScoreShotHit(Kill(20.0f, 75.0f));
-    W::ScoreShotHit(Kill(4.0f, 10.0f));
+    W::ScoreShotHit(KillRangedweaponShotscore(20.0f, 75.0f));
+    W::ScoreShotHit(KillRangedweaponShotscore(4.0f, 10.0f));
     m_pxRifle->FinishShotScore(Outcome(2));
 
     // Clear: neither the copy nor the report runs.
@@ -354,7 +354,7 @@ TEST_F(TalmorShotScoreTest, ThePlayerInfosKillScoreHandsItsShotToTheBreakdown)
 {
     ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.ShowScoreBreakdowns", true));
     W::BeginShotScore(41, true);
-    W::ScoreShotHit(Kill(20.0f, 75.0f));
+    W::ScoreShotHit(KillRangedweaponShotscore(20.0f, 75.0f));
     m_pxRifle->FinishShotScore(Outcome(1));
     ASSERT_FLOAT_EQ(W::GetShotScore().fFinalScore, 210.0f);
 
@@ -377,7 +377,7 @@ TEST_F(TalmorShotScoreTest, TheBreakdownOfMoreVictimsThanEntriesStaysInsideTheRe
     ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.ShowScoreBreakdowns", true));
     W::BeginShotScore(31, true);
     for (f32 fScore : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
-        W::ScoreShotHit(Kill(fScore, 10.0f));
+        W::ScoreShotHit(KillRangedweaponShotscore(fScore, 10.0f));
     m_pxRifle->FinishShotScore(Outcome(6));
     W::CopyScoreForDisplay(0, 31);
     W::RenderScoreBreakdown();

@@ -25,23 +25,23 @@ namespace
 {
 typedef Talmor_InventoryWeapon_RangedWeapon W;
 typedef Talmor_Inventory_Item I;
-const u32 OWNER = 5660;
+const u32 RANGEDWEAPON_UPDATE_OWNER = 5660;
 const u32 GROUP = Talmor_Inventory_System::uGROUP_WEAPON;
-const u32 AMMO = 0x5E000001;
-const u32 SHOTGUN = 0x5E000010; // single-round reload, magazine 5
-const u32 RIFLE = 0x5E000011;   // magazine 10, bursts of 2 to 4
+const u32 RANGEDWEAPON_UPDATE_AMMO = 0x5E000001;
+const u32 RANGEDWEAPON_UPDATE_SHOTGUN = 0x5E000010; // single-round reload, magazine 5
+const u32 RANGEDWEAPON_UPDATE_RIFLE = 0x5E000011;   // magazine 10, bursts of 2 to 4
 const u32 SCOPED = 0x5E000012;  // item type 1
 
-const u32 KEY_ITEM_TYPE = 0x51DDE356;
-const u32 KEY_CLIP = 0x1DFDA195;
-const u32 KEY_AMMO_TYPE = 0xA2AC3708;
+const u32 RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE = 0x51DDE356;
+const u32 RANGEDWEAPON_UPDATE_KEY_CLIP = 0x1DFDA195;
+const u32 RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE = 0xA2AC3708;
 const u32 KEY_SINGLE_ROUND = 0xC1447763;
 const u32 KEY_BURST_MIN = 0x38928185;
 const u32 KEY_BURST_MAX = 0x0A876B17;
-const u32 KEY_RATE = 0xAAB7656D;
-const u32 KEY_AMMO_MAX = 0x28B065EF;
+const u32 RANGEDWEAPON_UPDATE_KEY_RATE = 0xAAB7656D;
+const u32 RANGEDWEAPON_UPDATE_KEY_AMMO_MAX = 0x28B065EF;
 
-Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+Param IntRangedweaponUpdate(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
 
 class TalmorRangedWeaponUpdateTest : public NetworkFixture
 {
@@ -51,20 +51,20 @@ protected:
         NetworkFixture::SetUp();
         ASSERT_TRUE(StartServer(false, 1));
         Delivered().clear();
-        TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, OWNER);
+        TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, RANGEDWEAPON_UPDATE_OWNER);
         pxServer->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
             Delivered().push_back(See(pxMessage));
         };
         W::ResetSharedSettings();
         W::ClearEffects();
-        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO, {Param::FloatKey(KEY_AMMO_MAX, 100.0f)});
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SHOTGUN,
-                     {Int(KEY_CLIP, 5), Param::HashKey(KEY_AMMO_TYPE, AMMO), Param::BoolKey(KEY_SINGLE_ROUND, true),
-                      Int(KEY_ITEM_TYPE, 2)});
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE,
-                     {Int(KEY_CLIP, 10), Param::HashKey(KEY_AMMO_TYPE, AMMO), Int(KEY_BURST_MIN, 2), Int(KEY_BURST_MAX, 4),
-                      Param::FloatKey(KEY_RATE, 10.0f), Int(KEY_ITEM_TYPE, 2)});
-        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SCOPED, {Int(KEY_CLIP, 5), Int(KEY_ITEM_TYPE, 1)});
+        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, RANGEDWEAPON_UPDATE_AMMO, {Param::FloatKey(RANGEDWEAPON_UPDATE_KEY_AMMO_MAX, 100.0f)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_UPDATE_SHOTGUN,
+                     {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 5), Param::HashKey(RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE, RANGEDWEAPON_UPDATE_AMMO), Param::BoolKey(KEY_SINGLE_ROUND, true),
+                      IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE, 2)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RANGEDWEAPON_UPDATE_RIFLE,
+                     {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 10), Param::HashKey(RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE, RANGEDWEAPON_UPDATE_AMMO), IntRangedweaponUpdate(KEY_BURST_MIN, 2), IntRangedweaponUpdate(KEY_BURST_MAX, 4),
+                      Param::FloatKey(RANGEDWEAPON_UPDATE_KEY_RATE, 10.0f), IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE, 2)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SCOPED, {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 5), IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE, 1)});
     }
     void TearDown() override
     {
@@ -81,13 +81,13 @@ protected:
 struct Copy
 {
     explicit Copy(bool bClientSide = true, bool bMaster = true)
-        : xOwner(OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()), xSystem(&xOwner),
+        : xOwner(RANGEDWEAPON_UPDATE_OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()), xSystem(&xOwner),
           pxGroup(new Talmor_InventoryGroup_Weapons(&xSystem, GROUP))
     {
         if (bMaster)
             xSystem.SetMaster();
     }
-    Talmor_AmmoType& Store() { return *xSystem.GetAmmoStore()->GetOrCreateAmmoType(AMMO); }
+    Talmor_AmmoType& Store() { return *xSystem.GetAmmoStore()->GetOrCreateAmmoType(RANGEDWEAPON_UPDATE_AMMO); }
     TestOwner xOwner;
     Talmor_Inventory_System xSystem;
     Talmor_InventoryGroup_Weapons* pxGroup;
@@ -107,8 +107,8 @@ std::vector<ReloadWords> ReloadsSent()
     {
         EXPECT_EQ(x.auWords.size(), 3u);
         EXPECT_EQ(x.auWords[0], GROUP);
-        EXPECT_EQ(x.uTo, OWNER);
-        EXPECT_EQ(x.uFrom, OWNER);
+        EXPECT_EQ(x.uTo, RANGEDWEAPON_UPDATE_OWNER);
+        EXPECT_EQ(x.uFrom, RANGEDWEAPON_UPDATE_OWNER);
         EXPECT_TRUE(x.bGuaranteed);
         ax.push_back({x.auWords[2] & 0xFFFF, x.auWords[2] >> 16});
     }
@@ -124,12 +124,12 @@ Kelto_Message* ReloadMessage(u32 uItem, u32 uRounds, u32 uStore, f32 fTime)
 TEST_F(TalmorRangedWeaponUpdateTest, ASingleRoundReloadRunsOneReloadPerRoundThenIdles)
 {
     Copy xMaster;
-    W* pxShotgun = W::Create(xMaster.pxGroup, SHOTGUN);
+    W* pxShotgun = W::Create(xMaster.pxGroup, RANGEDWEAPON_UPDATE_SHOTGUN);
     pxShotgun->Setup();
     ASSERT_NE(pxShotgun->GetClientEffectsHandler(), nullptr);
     pxShotgun->SetSyncAmmo(2);
     xMaster.Store().SetQuantity(10);
-    xMaster.pxGroup->SetCurrentItem(SHOTGUN, true, false, false);
+    xMaster.pxGroup->SetCurrentItem(RANGEDWEAPON_UPDATE_SHOTGUN, true, false, false);
     for (int i = 0; i < 3; ++i)
         xMaster.pxGroup->Update();
     ASSERT_EQ(pxShotgun->GetCurrentState(), I::IDLING);
@@ -170,11 +170,11 @@ TEST_F(TalmorRangedWeaponUpdateTest, AReloadMovesWhatTheStoreHoldsOnlyForAPlayer
         Copy xMaster;
         xMaster.xOwner.m_bPlayer = x.bPlayer;
         xMaster.xOwner.m_bAI = !x.bPlayer;
-        W* pxRifle = W::Create(xMaster.pxGroup, RIFLE);
+        W* pxRifle = W::Create(xMaster.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
         pxRifle->SetSyncAmmo(2);
         xMaster.Store().SetQuantity(x.uStore);
         if (x.bInfiniteType)
-            xMaster.xSystem.GetAmmoStore()->SetInfiniteAmmo(AMMO);
+            xMaster.xSystem.GetAmmoStore()->SetInfiniteAmmo(RANGEDWEAPON_UPDATE_AMMO);
         pxRifle->Reload();
         EXPECT_EQ(pxRifle->GetRoundsInClip(), x.uMagazine);
         EXPECT_EQ(xMaster.Store().GetQuantity(), x.uStoreAfter);
@@ -182,7 +182,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, AReloadMovesWhatTheStoreHoldsOnlyForAPlayer
 
     // Only the master completes a reload and tells the other copies.
     Copy xSlave(false, false);
-    W* pxSlaveRifle = W::Create(xSlave.pxGroup, RIFLE);
+    W* pxSlaveRifle = W::Create(xSlave.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
     pxSlaveRifle->SetSyncAmmo(2);
     xSlave.Store().SetQuantity(20);
     pxSlaveRifle->CompleteReload();
@@ -194,7 +194,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, AReloadMovesWhatTheStoreHoldsOnlyForAPlayer
 TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessage)
 {
     Copy xSlave(false, false);
-    W* pxRifle = W::Create(xSlave.pxGroup, RIFLE);
+    W* pxRifle = W::Create(xSlave.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
     pxRifle->SetSyncAmmo(1);
     xSlave.Store().SetQuantity(30);
     const struct
@@ -210,7 +210,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessag
     };
     for (const auto& x : axSteps)
     {
-        Kelto_Message* pxMessage = ReloadMessage(RIFLE, x.uRounds, x.uStore, x.fTime);
+        Kelto_Message* pxMessage = ReloadMessage(RANGEDWEAPON_UPDATE_RIFLE, x.uRounds, x.uStore, x.fTime);
         EXPECT_TRUE(xSlave.xSystem.HandleMessage(pxMessage));
         Kelto_Network::FreeMessage(pxMessage);
         EXPECT_EQ(pxRifle->GetRoundsInClip(), x.uMagazineAfter) << x.fTime;
@@ -219,13 +219,13 @@ TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessag
 
     // The master keeps its own counts; a short payload is refused.
     Copy xMaster;
-    W* pxMasterRifle = W::Create(xMaster.pxGroup, RIFLE);
-    Kelto_Message* pxMessage = ReloadMessage(RIFLE, 3, 3, 9.0f);
+    W* pxMasterRifle = W::Create(xMaster.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
+    Kelto_Message* pxMessage = ReloadMessage(RANGEDWEAPON_UPDATE_RIFLE, 3, 3, 9.0f);
     xMaster.xSystem.HandleMessage(pxMessage);
     Kelto_Network::FreeMessage(pxMessage);
     EXPECT_EQ(pxMasterRifle->GetRoundsInClip(), 10u);
     Kelto_TestAssertCapture xCapture;
-    pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_ITEM_RELOAD, {GROUP, RIFLE, 3}, 9.0f, 10);
+    pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_ITEM_RELOAD, {GROUP, RANGEDWEAPON_UPDATE_RIFLE, 3}, 9.0f, 10);
     xSlave.xSystem.HandleMessage(pxMessage);
     Kelto_Network::FreeMessage(pxMessage);
     EXPECT_EQ(pxRifle->GetRoundsInClip(), 10u);
@@ -234,7 +234,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessag
 TEST_F(TalmorRangedWeaponUpdateTest, UsageHooksDrawBurstsAndMessagesEmptyTheMagazine)
 {
     Copy xMaster;
-    W* pxRifle = W::Create(xMaster.pxGroup, RIFLE);
+    W* pxRifle = W::Create(xMaster.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
     Kelto_Random::SetSeed(95);
     std::set<u32> xLengths;
     for (int i = 0; i < 200; ++i)
@@ -249,7 +249,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, UsageHooksDrawBurstsAndMessagesEmptyTheMaga
     EXPECT_EQ(pxRifle->GetBurstShotsLeft(), 0u) << "continuous fire has no burst";
 
     // The item was hit as a carried explosive: its magazine is gone.
-    Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, {GROUP, RIFLE});
+    Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, {GROUP, RANGEDWEAPON_UPDATE_RIFLE});
     EXPECT_TRUE(xMaster.xSystem.HandleMessage(pxMessage));
     Kelto_Network::FreeMessage(pxMessage);
     EXPECT_EQ(pxRifle->GetRoundsInClip(), 0u);
@@ -258,16 +258,16 @@ TEST_F(TalmorRangedWeaponUpdateTest, UsageHooksDrawBurstsAndMessagesEmptyTheMaga
 
 TEST_F(TalmorRangedWeaponUpdateTest, AServerCopyPassesItsScopeGlintToTheClientCopies)
 {
-    new TestClientEntity(KeltoEntityClass_TimeTrigger, OWNER);
+    new TestClientEntity(KeltoEntityClass_TimeTrigger, RANGEDWEAPON_UPDATE_OWNER);
     Copy xServer(false, false);
     W::Create(xServer.pxGroup, SCOPED);
-    W* pxRifle = W::Create(xServer.pxGroup, RIFLE);
+    W* pxRifle = W::Create(xServer.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
     Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_PLAY_GLINT_EFFECT, {});
     EXPECT_TRUE(xServer.xSystem.HandleMessage(pxMessage));
     Kelto_Network::FreeMessage(pxMessage);
     Frame();
     const std::vector<std::string> asEvents = TakeEvents();
-    const std::string sGlint = "client-entity-" + std::to_string(OWNER) + " " +
+    const std::string sGlint = "client-entity-" + std::to_string(RANGEDWEAPON_UPDATE_OWNER) + " " +
                                std::to_string(TALMOR_MSGID_PLAY_GLINT_EFFECT) + " to " +
                                std::to_string(KELTO_GUID_MY_CLIENT_ENTITIES);
     EXPECT_EQ(std::count(asEvents.begin(), asEvents.end(), sGlint), 1) << "only the scoped weapon glints";
@@ -294,12 +294,12 @@ TEST_F(TalmorRangedWeaponUpdateTest, AnAISoldiersGunKeepsARingOfTwoSpentCases)
         {"player, fast gun", true, 10.0f, 10},
         {"player, slow gun", true, 1.0f, 5},
     };
-    u32 uHash = RIFLE + 100;
+    u32 uHash = RANGEDWEAPON_UPDATE_RIFLE + 100;
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
         AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, ++uHash,
-                     {Int(KEY_CLIP, 30), Param::FloatKey(KEY_RATE, x.fRate), Param::HashKey(KEY_AMMO_TYPE, AMMO)});
+                     {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 30), Param::FloatKey(RANGEDWEAPON_UPDATE_KEY_RATE, x.fRate), Param::HashKey(RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE, RANGEDWEAPON_UPDATE_AMMO)});
         Copy xClient(true, false);
         xClient.xOwner.m_bPlayer = x.bPlayer;
         xClient.xOwner.m_bAI = !x.bPlayer;
@@ -314,7 +314,7 @@ TEST_F(TalmorRangedWeaponUpdateTest, AnAISoldiersGunKeepsARingOfTwoSpentCases)
 
     // A server copy makes no ejectors.
     Copy xServer(false, false);
-    W* pxGun = W::Create(xServer.pxGroup, RIFLE);
+    W* pxGun = W::Create(xServer.pxGroup, RANGEDWEAPON_UPDATE_RIFLE);
     pxGun->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, nullptr);
     EXPECT_EQ(pxGun->GetShellEjector(), nullptr);
 }
@@ -325,8 +325,8 @@ TEST_F(TalmorRangedWeaponUpdateTest, APlayersMasterReloadsByItselfOnceTheMagazin
     const u32 KEY_AUTO_RELOAD = 0x8CB0C66D;
     const u32 KEY_AUTO_RELOAD_ROUNDS = 0x50FA6128;
     AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, AUTO_RIFLE,
-                 {Int(KEY_CLIP, 10), Param::HashKey(KEY_AMMO_TYPE, AMMO), Param::BoolKey(KEY_AUTO_RELOAD, true),
-                  Param::FloatKey(KEY_AUTO_RELOAD_ROUNDS, 2.0f), Int(KEY_ITEM_TYPE, 2)});
+                 {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 10), Param::HashKey(RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE, RANGEDWEAPON_UPDATE_AMMO), Param::BoolKey(KEY_AUTO_RELOAD, true),
+                  Param::FloatKey(KEY_AUTO_RELOAD_ROUNDS, 2.0f), IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE, 2)});
     const struct
     {
         const char* szName;
@@ -423,9 +423,9 @@ TEST_F(TalmorRangedWeaponUpdateTest, ALaunchersLoadedRoundShowsOnItsModelUntilIt
                       Param::HashKey(0x0E875596, HOLSTER), Param::HashKey(0x48E4E122, HAND)});
         AddBlueprint(ATTACHMENT, ROUND, {Param::HashKey(0xE7814C81u, 0xC0C1), Param::Hash("MarkerPoint", HAND)});
         AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, LAUNCHER,
-                     {Int(KEY_ITEM_TYPE, 5), Int(KEY_CLIP, 1), Param::HashKey(KEY_AMMO_TYPE, AMMO),
+                     {IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_ITEM_TYPE, 5), IntRangedweaponUpdate(RANGEDWEAPON_UPDATE_KEY_CLIP, 1), Param::HashKey(RANGEDWEAPON_UPDATE_KEY_AMMO_TYPE, RANGEDWEAPON_UPDATE_AMMO),
                       Param::HashKey(KEY_MODEL, MODEL), Param::HashKey(KEY_LOADED_ROUND, ROUND)});
-        talmor_weapon_test::ClientOwner* pxOwner = new talmor_weapon_test::ClientOwner(OWNER + 1);
+        talmor_weapon_test::ClientOwner* pxOwner = new talmor_weapon_test::ClientOwner(RANGEDWEAPON_UPDATE_OWNER + 1);
         pxOwner->m_xAnimation.m_xMarkers = {HOLSTER, HAND};
         {
             Talmor_Inventory_System xSystem(pxOwner);

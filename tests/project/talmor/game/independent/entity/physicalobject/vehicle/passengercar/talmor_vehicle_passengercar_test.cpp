@@ -14,10 +14,10 @@ using namespace talmor_wheeledvehicle_test;
 
 namespace
 {
-typedef Talmor_ServerVehicle_PassengerCar Car;
-typedef Talmor_ClientVehicle_PassengerCar ClientCar;
+typedef Talmor_ServerVehicle_PassengerCar CarVehiclePassengercar;
+typedef Talmor_ClientVehicle_PassengerCar ClientCarVehiclePassengercar;
 
-const u32 CAR_GUID = 7502;
+const u32 VEHICLE_PASSENGERCAR_CAR_GUID = 7502;
 
 class PassengerCarTest : public WheeledVehicleFixture
 {
@@ -30,21 +30,21 @@ protected:
             rxHandler.m_fnOnMessage = [uGuid](Kelto_Message* pxMessage) {
                 const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
                 if (pxMessage->GetID() == TALMOR_MSGID_OPENDOOR && puc[4] == 1 && puc[5] == 0)
-                    ClientCar::FindByGUID(uGuid)->SetEngineOff();
+                    ClientCarVehiclePassengercar::FindByGUID(uGuid)->SetEngineOff();
             };
         };
     }
     // A car whose four seats hold the soldiers uGuid + 1 to uGuid + 4, every one of them seated.
-    Car* SeatedCar(u32 uGuid, ClientCar** ppxClient = nullptr)
+    CarVehiclePassengercar* SeatedCar(u32 uGuid, ClientCarVehiclePassengercar** ppxClient = nullptr)
     {
-        Car* pxCar = MakeServer<Car>(TALMOR_ENTITYCLASS_PASSENGERCAR, uGuid, CAR);
+        CarVehiclePassengercar* pxCar = MakeServer<CarVehiclePassengercar>(TALMOR_ENTITYCLASS_PASSENGERCAR, uGuid, CAR);
         for (u32 u = 0; u < 4; ++u)
         {
             ServerActor(uGuid + 1 + u);
             ClientActor(uGuid + 1 + u)->CreateMovementSystem();
             pxCar->SetInitialPassengerGuid(u, uGuid + 1 + u);
         }
-        ClientCar* pxClient = Mirror<ClientCar>(*pxCar);
+        ClientCarVehiclePassengercar* pxClient = Mirror<ClientCarVehiclePassengercar>(*pxCar);
         if (ppxClient)
             *ppxClient = pxClient;
         pxCar->Update();
@@ -66,12 +66,12 @@ TEST_F(PassengerCarTest, EachSeatsOccupantOpensItsOwnDoorAndOnlyTheFrontDriversS
                             {1, DOOR_PASSENGER, 0, 0, false},
                             {2, DOOR_REAR_DRIVER, 1, 1, false},
                             {3, DOOR_REAR_OTHER, 0, 1, false}};
-    u32 uGuid = CAR_GUID;
+    u32 uGuid = VEHICLE_PASSENGERCAR_CAR_GUID;
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.uSeat);
-        ClientCar* pxClient = nullptr;
-        Car* pxCar = SeatedCar(uGuid, &pxClient);
+        ClientCarVehiclePassengercar* pxClient = nullptr;
+        CarVehiclePassengercar* pxCar = SeatedCar(uGuid, &pxClient);
         ASSERT_NE(pxClient, nullptr);
         ASSERT_TRUE(pxCar->AreInitialPassengersSeated());
         // Seat i of the car is bit 9 + i of the occupant's seat word.
@@ -97,13 +97,13 @@ TEST_F(PassengerCarTest, EachSeatsOccupantOpensItsOwnDoorAndOnlyTheFrontDriversS
 
 TEST_F(PassengerCarTest, OnlyAnInitialPassengerWhoLeavesIsForgotten)
 {
-    Car* pxCar = SeatedCar(CAR_GUID);
+    CarVehiclePassengercar* pxCar = SeatedCar(VEHICLE_PASSENGERCAR_CAR_GUID);
     pxCar->OnPassengerRemoved(7599);
     for (u32 u = 0; u < 4; ++u)
-        EXPECT_EQ(pxCar->GetInitialPassengerGuid(u), CAR_GUID + 1 + u);
-    pxCar->RemovePassenger(CAR_GUID + 2);
+        EXPECT_EQ(pxCar->GetInitialPassengerGuid(u), VEHICLE_PASSENGERCAR_CAR_GUID + 1 + u);
+    pxCar->RemovePassenger(VEHICLE_PASSENGERCAR_CAR_GUID + 2);
     EXPECT_EQ(pxCar->GetInitialPassengerGuid(1), KELTO_GUID_UNREGISTERED);
-    EXPECT_EQ(pxCar->GetInitialPassengerGuid(0), CAR_GUID + 1);
+    EXPECT_EQ(pxCar->GetInitialPassengerGuid(0), VEHICLE_PASSENGERCAR_CAR_GUID + 1);
 }
 
 TEST_F(PassengerCarTest, ACarBurnsByExplosiveWhateverPartIsHit)
@@ -111,8 +111,8 @@ TEST_F(PassengerCarTest, ACarBurnsByExplosiveWhateverPartIsHit)
     for (u32 uPart : {Talmor_ClientVehicle_PassengerCar::GetDefaultAttachmentKey(4), 0u})
     {
         SCOPED_TRACE(uPart);
-        const u32 uGuid = CAR_GUID + (uPart ? 0 : 10);
-        Car* pxCar = SeatedCar(uGuid);
+        const u32 uGuid = VEHICLE_PASSENGERCAR_CAR_GUID + (uPart ? 0 : 10);
+        CarVehiclePassengercar* pxCar = SeatedCar(uGuid);
         EXPECT_EQ(pxCar->GetNumFuelCaps(), 0u);
         TakeSent(TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE);
         m_xWorld.m_auWreckStates.clear();
@@ -131,7 +131,7 @@ TEST_F(PassengerCarTest, ACarBurnsByExplosiveWhateverPartIsHit)
 
 TEST_F(PassengerCarTest, AFirstVersionRecordCarriesNoPassengersTheSecondFour)
 {
-    Car* pxSaved = MakeServer<Car>(TALMOR_ENTITYCLASS_PASSENGERCAR, CAR_GUID, CAR);
+    CarVehiclePassengercar* pxSaved = MakeServer<CarVehiclePassengercar>(TALMOR_ENTITYCLASS_PASSENGERCAR, VEHICLE_PASSENGERCAR_CAR_GUID, CAR);
     for (u32 u = 0; u < 4; ++u)
         pxSaved->SetInitialPassengerGuid(u, 7540 + u);
     Kelto_Chunk_Memory_Stream xStream(4096, true);
@@ -143,7 +143,7 @@ TEST_F(PassengerCarTest, AFirstVersionRecordCarriesNoPassengersTheSecondFour)
         SCOPED_TRACE(uVersion);
         std::vector<u8> auc(aucV2.begin(), aucV2.end() - (uVersion == 1 ? 16 : 0));
         Kelto_Endian_StoreLE32(auc.data(), uVersion);
-        Car* pxRead = new Car(TALMOR_ENTITYCLASS_PASSENGERCAR, CAR_GUID + uVersion, true);
+        CarVehiclePassengercar* pxRead = new CarVehiclePassengercar(TALMOR_ENTITYCLASS_PASSENGERCAR, VEHICLE_PASSENGERCAR_CAR_GUID + uVersion, true);
         talmor_triggers_test::Read(*pxRead, auc);
         for (u32 u = 0; u < 4; ++u)
             EXPECT_EQ(pxRead->GetInitialPassengerGuid(u), uVersion == 2 ? 7540 + u : KELTO_GUID_UNREGISTERED);
@@ -152,9 +152,9 @@ TEST_F(PassengerCarTest, AFirstVersionRecordCarriesNoPassengersTheSecondFour)
 
 TEST_F(PassengerCarTest, TheClientCarMovesByItsSpeedAndAttachesEveryPart)
 {
-    ClientCar* pxClient = Mirror<ClientCar>(*MakeServer<Car>(TALMOR_ENTITYCLASS_PASSENGERCAR, CAR_GUID, CAR));
+    ClientCarVehiclePassengercar* pxClient = Mirror<ClientCarVehiclePassengercar>(*MakeServer<CarVehiclePassengercar>(TALMOR_ENTITYCLASS_PASSENGERCAR, VEHICLE_PASSENGERCAR_CAR_GUID, CAR));
     ASSERT_NE(pxClient, nullptr);
-    for (u32 u = 0; u < ClientCar::uNUM_ATTACHMENTS; ++u)
+    for (u32 u = 0; u < ClientCarVehiclePassengercar::uNUM_ATTACHMENTS; ++u)
         EXPECT_EQ(pxClient->GetAttachmentBlueprintHash(u), PART) << u;
     Talmor_Msg_PassengerCar_ClientUpdate xRecord;
     xRecord.m_xVehicle.m_fVelocity = 3.0f;

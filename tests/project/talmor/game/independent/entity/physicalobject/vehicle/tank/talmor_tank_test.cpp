@@ -107,7 +107,7 @@ protected:
     }
 };
 
-Talmor_PhysicalObject_DamageRequest Hit(f32 fAmount, s32 iPart)
+Talmor_PhysicalObject_DamageRequest HitTank(f32 fAmount, s32 iPart)
 {
     Talmor_PhysicalObject_DamageRequest x;
     x.m_uAttackerGuid = 7499;
@@ -154,7 +154,7 @@ TEST_F(TankTest, TheCrewComesFromTheAllegianceAndOnlyTheCommanderIsAPassenger)
 TEST_F(TankTest, ADriverPartHitStopsTheTankWithoutDestroyingIt)
 {
     Tank* pxTank = MakeTank(7450, GERMAN);
-    pxTank->ApplyDamage(Hit(10.0f, (s32)Tank::uDRIVER_PART), false, false);
+    pxTank->ApplyDamage(HitTank(10.0f, (s32)Tank::uDRIVER_PART), false, false);
     EXPECT_TRUE(pxTank->IsDriverKilled());
     EXPECT_FALSE(pxTank->IsDestroyed());
     EXPECT_FLOAT_EQ(pxTank->GetHealth(), 990.0f);
@@ -164,7 +164,7 @@ TEST_F(TankTest, ADriverPartHitStopsTheTankWithoutDestroyingIt)
     EXPECT_EQ(xRecord.m_uDriverKilled, 1u);
     // Another part leaves the driver as he was.
     Tank* pxOther = MakeTank(7451, GERMAN);
-    pxOther->ApplyDamage(Hit(10.0f, 0x1234), false, false);
+    pxOther->ApplyDamage(HitTank(10.0f, 0x1234), false, false);
     EXPECT_FALSE(pxOther->IsDriverKilled());
 }
 
@@ -189,7 +189,7 @@ TEST_F(TankTest, BothGunsNeverRunOutAndGoWithTheTank)
             pxType->RemoveAmmo(7);
         EXPECT_EQ(pxType->GetQuantity(), uFull) << "ammunition " << uAmmo;
     }
-    pxTank->ApplyDamage(Hit(5000.0f, -1), false, false);
+    pxTank->ApplyDamage(HitTank(5000.0f, -1), false, false);
     EXPECT_TRUE(pxTank->IsDestroyed());
     EXPECT_EQ(pxTank->GetInventorySystem(), nullptr);
     EXPECT_EQ(pxTank->GetMainGun(), nullptr);
@@ -231,7 +231,7 @@ TEST_F(TankTest, TheFuelCapKeysComeFromTheClientTankAndPickTheWreckState)
     EXPECT_EQ(pxTank->GetDestroyedContainerState(true, 0), 0xD1u);
     EXPECT_EQ(pxTank->GetDestroyedContainerState(true, 1), 0xD2u);
     TakeSent();
-    pxTank->ApplyDamage(Hit(5000.0f, (s32)0x15183612), false, false);
+    pxTank->ApplyDamage(HitTank(5000.0f, (s32)0x15183612), false, false);
     const std::vector<SentMessage> axFuelCap = OfID(TakeSent(), TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP);
     ASSERT_EQ(axFuelCap.size(), 1u);
     EXPECT_EQ(Word(axFuelCap[0], 0), 0u);
@@ -241,7 +241,7 @@ TEST_F(TankTest, RecordsOfEveryVersionAndBothLayoutsOfVersionFive)
 {
     Tank* pxSaved = MakeTank(7450, GERMAN);
     pxSaved->SetCommanderGuid(7466);
-    pxSaved->ApplyDamage(Hit(1.0f, (s32)Tank::uDRIVER_PART), false, false);
+    pxSaved->ApplyDamage(HitTank(1.0f, (s32)Tank::uDRIVER_PART), false, false);
     const std::vector<u8> aucWritten = Chunk(*pxSaved);
     // The writer's tail: flag 1, the commander, the dropped bool (false), the driver flag, flag 2.
     const size_t uTail = aucWritten.size() - 8;
@@ -327,7 +327,7 @@ TEST_F(TankTest, TheClientTankReadsTheCreateDataAndBuildsItsParts)
 {
     Tank* pxTank = MakeTank(7450, GERMAN);
     pxTank->SetTimeToPlayTurretAnimUntil(0.75f);
-    pxTank->ApplyDamage(Hit(1.0f, (s32)Tank::uDRIVER_PART), false, false);
+    pxTank->ApplyDamage(HitTank(1.0f, (s32)Tank::uDRIVER_PART), false, false);
     ClientTank* pxClient = MirrorTank(*pxTank);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(ClientTank::FindByGUID(7450), pxClient);
@@ -357,7 +357,7 @@ TEST_F(TankTest, TheClientTankReadsTheCreateDataAndBuildsItsParts)
 
     // A destroyed tank's data carries no inventory and makes none.
     Tank* pxWreck = MakeTank(7452, GERMAN);
-    pxWreck->ApplyDamage(Hit(5000.0f, -1), false, false);
+    pxWreck->ApplyDamage(HitTank(5000.0f, -1), false, false);
     ClientTank* pxWreckClient = MirrorTank(*pxWreck);
     ASSERT_NE(pxWreckClient, nullptr);
     EXPECT_TRUE(pxWreckClient->IsDestroyed());

@@ -18,18 +18,18 @@ namespace
 typedef Talmor_ServerVehicle_Truck Truck;
 typedef Talmor_ClientVehicle_Truck ClientTruck;
 
-const u32 TRUCK_GUID = 7500;
+const u32 SERVERVEHICLE_TRUCK_TRUCK_GUID = 7500;
 const u32 DRIVER = 7510, TROOPER = 7511;
 
 class TruckTest : public WheeledVehicleFixture
 {
 protected:
-    Truck* MakeTruck(u32 uGuid = TRUCK_GUID, u32 uBlueprint = TRUCK)
+    Truck* MakeTruck(u32 uGuid = SERVERVEHICLE_TRUCK_TRUCK_GUID, u32 uBlueprint = TRUCK)
     {
         return MakeServer<Truck>(TALMOR_ENTITYCLASS_TRUCK, uGuid, uBlueprint);
     }
     // A truck whose seats hold the soldiers given, every one of them seated.
-    Truck* SeatedTruck(const std::vector<std::pair<u32, u32>>& axSeatAndGuid, u32 uGuid = TRUCK_GUID)
+    Truck* SeatedTruck(const std::vector<std::pair<u32, u32>>& axSeatAndGuid, u32 uGuid = SERVERVEHICLE_TRUCK_TRUCK_GUID)
     {
         Truck* pxTruck = MakeTruck(uGuid);
         for (const auto& x : axSeatAndGuid)
@@ -45,7 +45,7 @@ protected:
     static u32 Bits(u32 uGuid) { return Talmor_ServerEntity_Actor::FindByGUID(uGuid)->GetControlModeFlags(); }
 };
 
-std::vector<u8> Chunk(Truck& rxTruck)
+std::vector<u8> ChunkServervehicleTruck(Truck& rxTruck)
 {
     Kelto_Chunk_Memory_Stream xStream(4096, true);
     rxTruck.WriteToChunkStream(xStream);
@@ -77,7 +77,7 @@ TEST_F(TruckTest, InitialPassengersAreSeatedOnceTheClientTruckAndEveryClientActo
     EXPECT_EQ(pxTruck->GetPassengerCount(), 2u);
 
     // Without initial passengers the first frame with the client truck seats nobody and is done.
-    Truck* pxEmpty = MakeTruck(TRUCK_GUID + 1);
+    Truck* pxEmpty = MakeTruck(SERVERVEHICLE_TRUCK_TRUCK_GUID + 1);
     pxEmpty->Update();
     EXPECT_FALSE(pxEmpty->AreInitialPassengersSeated());
     Mirror<ClientTruck>(*pxEmpty);
@@ -103,13 +103,13 @@ TEST_F(TruckTest, ActivationActivatesEachWaitingPassengerAndThenPausesIt)
     for (const RecordingActor::Seen& x : pxWaiting->m_axSeen)
         if (x.usID == KELTO_MSG_VESK_SET_PAUSED)
         {
-            EXPECT_EQ(x.uFrom, TRUCK_GUID);
+            EXPECT_EQ(x.uFrom, SERVERVEHICLE_TRUCK_TRUCK_GUID);
             ASSERT_EQ(x.aucData.size(), 8u);
             EXPECT_EQ(x.aucData[4], 1u);
         }
     // An actor that is active already is left alone by the truck.
     for (const RecordingActor::Seen& x : pxActive->m_axSeen)
-        EXPECT_NE(x.uFrom == TRUCK_GUID && x.usID == KELTO_MSG_ACTIVATE, true);
+        EXPECT_NE(x.uFrom == SERVERVEHICLE_TRUCK_TRUCK_GUID && x.usID == KELTO_MSG_ACTIVATE, true);
 }
 
 TEST_F(TruckTest, ASoldierWhoLeavesIsNoInitialPassengerInAnySeat)
@@ -168,7 +168,7 @@ TEST_F(TruckTest, CabDoorsSendTheirHashAndFlagsToEveryClientWithTheLastBytesZero
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.uHash);
-        Truck* pxTruck = MakeTruck(TRUCK_GUID + 2 + (x.bDriver ? 0 : 1) + (x.bAlerted ? 0 : 2));
+        Truck* pxTruck = MakeTruck(SERVERVEHICLE_TRUCK_TRUCK_GUID + 2 + (x.bDriver ? 0 : 1) + (x.bAlerted ? 0 : 2));
         TakeSent(TALMOR_MSGID_OPENDOOR);
         if (x.bDriver)
             pxTruck->OpenDriverDoor(x.bAlerted);
@@ -194,7 +194,7 @@ TEST_F(TruckTest, CabOccupantsLeaveThroughTheirDoorsAlertedWhenTheTruckHasATarge
     for (bool bTarget : {true, false})
     {
         SCOPED_TRACE(bTarget);
-        const u32 uGuid = TRUCK_GUID + (bTarget ? 30 : 40);
+        const u32 uGuid = SERVERVEHICLE_TRUCK_TRUCK_GUID + (bTarget ? 30 : 40);
         Truck* pxTruck = SeatedTruck({{0, uGuid + 1}, {1, uGuid + 2}}, uGuid);
         VehicleBrainDouble xBrain;
         xBrain.m_uTarget = bTarget ? 7520 : KELTO_GUID_UNREGISTERED;
@@ -232,7 +232,7 @@ TEST_F(TruckTest, EachFuelCapAndAnyOtherHitChooseTheirWreckState)
     const Case axCases[] = {{ClientTruck::uFUEL_CAP_0_PART, WRECK_CAP_0, TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP},
                             {ClientTruck::uFUEL_CAP_1_PART, WRECK_CAP_1, TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP},
                             {0, WRECK_PLAIN, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE}};
-    u32 uGuid = TRUCK_GUID + 10;
+    u32 uGuid = SERVERVEHICLE_TRUCK_TRUCK_GUID + 10;
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.uState);
@@ -255,7 +255,7 @@ TEST_F(TruckTest, EachFuelCapAndAnyOtherHitChooseTheirWreckState)
 
 TEST_F(TruckTest, FuelCapPartKeysComeFromTheClientTruckAndADisabledCapMakesNoParts)
 {
-    Truck* pxTruck = MakeTruck(TRUCK_GUID, TRUCK_ONE_CAP);
+    Truck* pxTruck = MakeTruck(SERVERVEHICLE_TRUCK_TRUCK_GUID, TRUCK_ONE_CAP);
     EXPECT_EQ(pxTruck->GetFuelCapPartKey(0), 0u) << "no client truck yet";
     ClientTruck* pxClient = Mirror<ClientTruck>(*pxTruck);
     ASSERT_NE(pxClient, nullptr);
@@ -271,7 +271,7 @@ TEST_F(TruckTest, FuelCapPartKeysComeFromTheClientTruckAndADisabledCapMakesNoPar
     EXPECT_EQ(pxClient->GetBulletCamBlueprintForPart(HIT_CAP_0), BULLET_CAM);
     EXPECT_EQ(pxClient->GetBulletCamBlueprintForPart(HIT_CAP_1), 0u);
 
-    ClientTruck* pxBoth = Mirror<ClientTruck>(*MakeTruck(TRUCK_GUID + 1, TRUCK));
+    ClientTruck* pxBoth = Mirror<ClientTruck>(*MakeTruck(SERVERVEHICLE_TRUCK_TRUCK_GUID + 1, TRUCK));
     EXPECT_TRUE(pxBoth->IsFuelCapPart(HIT_CAP_1));
     EXPECT_EQ(pxBoth->GetAttachmentBlueprintHash(13), PART);
 }
@@ -282,7 +282,7 @@ TEST_F(TruckTest, ChunkVersionsRestoreWhatTheyCarry)
     pxSaved->SetInitialPassengerGuid(3, TROOPER);
     pxSaved->SetDismountOnTarget(true);
     pxSaved->OpenDriverDoor(false);
-    const std::vector<u8> aucV3 = Chunk(*pxSaved);
+    const std::vector<u8> aucV3 = ChunkServervehicleTruck(*pxSaved);
     ASSERT_EQ(Kelto_Endian_LoadLE32(aucV3.data()), 3u);
     // Each older version lacks the fields added after it: the bools, then the eight GUIDs.
     const size_t auTails[] = {2 + 32, 2, 1, 0};
@@ -291,7 +291,7 @@ TEST_F(TruckTest, ChunkVersionsRestoreWhatTheyCarry)
         SCOPED_TRACE(uVersion);
         std::vector<u8> auc(aucV3.begin(), aucV3.end() - auTails[uVersion]);
         Kelto_Endian_StoreLE32(auc.data(), uVersion);
-        Truck* pxRead = new Truck(TALMOR_ENTITYCLASS_TRUCK, TRUCK_GUID + 20 + uVersion, true);
+        Truck* pxRead = new Truck(TALMOR_ENTITYCLASS_TRUCK, SERVERVEHICLE_TRUCK_TRUCK_GUID + 20 + uVersion, true);
         talmor_triggers_test::Read(*pxRead, auc);
         EXPECT_EQ(pxRead->GetInitialPassengerGuid(3), uVersion >= 1 ? TROOPER : KELTO_GUID_UNREGISTERED);
         EXPECT_EQ(pxRead->GetInitialPassengerGuid(0), KELTO_GUID_UNREGISTERED);
@@ -346,7 +346,7 @@ TEST_F(TruckTest, WithATargetTheTroopersLeaveBySideTablesOfTheTargetsSide)
     for (f32 fSide : {-10.0f, 10.0f})
     {
         SCOPED_TRACE(fSide);
-        const u32 uGuid = fSide < 0.0f ? TRUCK_GUID : TRUCK_GUID + 1;
+        const u32 uGuid = fSide < 0.0f ? SERVERVEHICLE_TRUCK_TRUCK_GUID : SERVERVEHICLE_TRUCK_TRUCK_GUID + 1;
         Truck* pxTruck = SeatedTruck({{7, uGuid + 40}}, uGuid);
         VehicleBrainDouble xBrain;
         xBrain.m_uTarget = 7521;

@@ -18,13 +18,13 @@ const u32 VEHICLE = 0x75001;
 const u32 IDLE = 0xA1, ENGINE = 0xA2, WHEELS = 0xA3, ENGINE_STOP = 0xA4;
 const u32 SOURCE = 7501;
 
-TestParam F(u32 uKey, f32 f)
+TestParam VEHICLE_ENGINESOUNDS_F(u32 uKey, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
     return {uKey, 0, 1, u, ""};
 }
-TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+TestParam VEHICLE_ENGINESOUNDS_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 
 class VehicleEngineSoundsTest : public ::testing::Test
 {
@@ -34,9 +34,9 @@ protected:
         Kelto_Blueprint_System::Reset();
         const TestType xVehicles = {TYPE,
                                     {{VEHICLE, VEHICLE, 0,
-                                      {H(Sounds::uIDLE_SOUND, IDLE), H(Sounds::uENGINE_SOUND, ENGINE),
-                                       H(Sounds::uWHEEL_SOUND, WHEELS), H(Sounds::uENGINE_STOP_SOUND, ENGINE_STOP),
-                                       F(Sounds::uMIN_ENGINE_PITCH, 0.2f), F(Sounds::uMAX_ENGINE_PITCH, 10.0f)}}}};
+                                      {VEHICLE_ENGINESOUNDS_H(Sounds::uIDLE_SOUND, IDLE), VEHICLE_ENGINESOUNDS_H(Sounds::uENGINE_SOUND, ENGINE),
+                                       VEHICLE_ENGINESOUNDS_H(Sounds::uWHEEL_SOUND, WHEELS), VEHICLE_ENGINESOUNDS_H(Sounds::uENGINE_STOP_SOUND, ENGINE_STOP),
+                                       VEHICLE_ENGINESOUNDS_F(Sounds::uMIN_ENGINE_PITCH, 0.2f), VEHICLE_ENGINESOUNDS_F(Sounds::uMAX_ENGINE_PITCH, 10.0f)}}}};
         LoadTestBody(WriteTestBody(3, false, {xVehicles}), false);
         for (u32 u : {IDLE, ENGINE, WHEELS, ENGINE_STOP})
             m_xSound.AddEvent(u);
