@@ -166,22 +166,22 @@ TEST_F(LogicTriggerTest, TheCountersLowestAndHighestValuesCountWithoutWrapping)
     const s32 iLowest = INT32_MIN, iHighest = INT32_MAX;
     Counted* px = MakeCounted(CountedChunk({{1, iLowest, 0, (u16)(E | R)}, {2, iHighest, 1, (u16)(E | R)}, {3, 0, 2, (u16)(E | R)}}));
     // Set to the lowest value: the step below it has no 32-bit value, and the output there fires.
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID, Counter(iLowest, true, false));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID, Counter(iLowest, true, false));
     EXPECT_EQ(px->GetCounter(), iLowest);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{0}));
     // Untriggered from there it is raised to 0, firing nothing.
-    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_UNTRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_EQ(px->GetCounter(), 0);
     EXPECT_TRUE(TakeBlocks().empty());
     // The highest value: reached by a set, it stays there when triggered again.
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID, Counter(iHighest, true, false));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID, Counter(iHighest, true, false));
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{1}));
-    kelto_network_test::Send(KELTO_MSG_TRIGGER, GUID, KELTO_GUID_SERVER);
+    kelto_network_test::Send(KELTO_MSG_TRIGGER, LOGICTRIGGERS_GUID, KELTO_GUID_SERVER);
     EXPECT_EQ(px->GetCounter(), iHighest);
     EXPECT_TRUE(TakeBlocks().empty());
     // Added to, it stays there too, and a step from just below it fires the output once.
-    Message(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, GUID, Counter(iHighest - 1, false, false));
-    Message(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, GUID, Counter(5, true, true));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, LOGICTRIGGERS_GUID, Counter(iHighest - 1, false, false));
+    MessageLogictriggers(KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, LOGICTRIGGERS_GUID, Counter(5, true, true));
     EXPECT_EQ(px->GetCounter(), iHighest);
     EXPECT_EQ(TakeBlocks(), (std::vector<u16>{1}));
 }

@@ -11,7 +11,7 @@
 namespace
 {
 
-const u32 APP_ID = Kelto_SteamworksClientConsoleTest::kuAppID;
+const u32 STATS_APP_ID = Kelto_SteamworksClientConsoleTest::kuAppID;
 
 typedef Kelto_SteamworksClientConsoleTest SteamworksStatsTest;
 
@@ -57,11 +57,11 @@ TEST_F(SteamworksStatsTest, StoreAnswersAreReportedForThisGameOnly)
         s32 iResult;
         std::string sOutput;
     } axCases[] = {
-        {APP_ID, 1, "Steamworks callback : Stats stored ok\n"},
-        {APP_ID, 8, "Steamworks callback : Stats bad param\nSteamworks callback : Stats received ok\n"},
-        {APP_ID, 2, "Steamworks callback : Stats store failed\n"},
-        {APP_ID + 1, 1, ""},
-        {APP_ID + 1, 8, ""},
+        {STATS_APP_ID, 1, "Steamworks callback : Stats stored ok\n"},
+        {STATS_APP_ID, 8, "Steamworks callback : Stats bad param\nSteamworks callback : Stats received ok\n"},
+        {STATS_APP_ID, 2, "Steamworks callback : Stats store failed\n"},
+        {STATS_APP_ID + 1, 1, ""},
+        {STATS_APP_ID + 1, 8, ""},
     };
     Frame();
     Frame();

@@ -195,7 +195,7 @@ TEST_F(TalmorPhysicalObjectTest, HealthAboveAFieldsRangeIsFilledAsItsMostAndSent
     Kelto_NetMsg* pxFull = Describe<Talmor_Msg_PhysicalObject_ClientUpdate>(FULL_CLASS);
     Kelto_NetMsg* pxCompact = Describe<Talmor_Msg_PhysicalObject_ClientUpdateCompact>(COMPACT_CLASS);
     Talmor_ServerEntity_PhysicalObject* pxObject =
-        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(SERVERENTITY_PHYSICALOBJECT_GUID));
     ASSERT_NE(pxObject, nullptr);
     pxObject->SetMaxHealth(1000.0f);
     pxObject->SetHealth(1000.0f);
@@ -207,8 +207,8 @@ TEST_F(TalmorPhysicalObjectTest, HealthAboveAFieldsRangeIsFilledAsItsMostAndSent
     EXPECT_EQ(xCompact.m_fHealth, 511.0f);
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_EQ(SendFloat(*FieldAt(*pxFull, 32), xFull.m_fHealth), 255.0f);
-        EXPECT_EQ(SendFloat(*FieldAt(*pxCompact, 32), xCompact.m_fHealth), 511.0f);
+        EXPECT_EQ(SendFloat(*FieldAtServerentityPhysicalobject(*pxFull, 32), xFull.m_fHealth), 255.0f);
+        EXPECT_EQ(SendFloat(*FieldAtServerentityPhysicalobject(*pxCompact, 32), xCompact.m_fHealth), 511.0f);
         EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     }
     // Within range the health goes as it is.

@@ -185,7 +185,7 @@ TEST_F(TalmorActorLoadoutTest, ARecordGetsNoEndlessStoreTheLoadoutDoesNotGiveIts
         {"a rifle in the binoculars' slot", Talmor_Loadout::WORD_BINS, RIFLE_B, BINS, AMMO_BINS, -1, true},
         {"a sub-machine gun where the loadout has none", Talmor_Loadout::WORD_OTHER, SMG, 0, AMMO_SMG, 0, true},
     };
-    u32 uGuid = ACTOR;
+    u32 uGuid = SERVERENTITY_ACTOR_LOADOUT_ACTOR;
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);

@@ -307,7 +307,7 @@ TEST_F(TankTest, ATankSavedWithItsDriverKilledLoadsSoFromItsPaddedEntityChunk)
         Tank* pxSaved = MakeTank(uGuid++, GERMAN);
         pxSaved->SetCommanderGuid(c.uCommander);
         if (c.bDriverKilled)
-            pxSaved->ApplyDamage(Hit(1.0f, (s32)Tank::uDRIVER_PART), false, false);
+            pxSaved->ApplyDamage(HitTank(1.0f, (s32)Tank::uDRIVER_PART), false, false);
         ASSERT_EQ(pxSaved->IsDriverKilled(), c.bDriverKilled);
         Kelto_Chunk_Memory_Stream xChunk(512, true);
         ASSERT_TRUE(Kelto_Chunk_Entity::WriteToChunkStream(pxSaved, xChunk));
