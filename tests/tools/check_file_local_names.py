@@ -22,6 +22,11 @@ DEFINITION = re.compile(
     r"[A-Za-z_][\w:<>,\s\*&]*?[\s\*&>](\w+)\s*\((?!.*;\s*$)")
 
 
+# Stand-ins for product functions of the same name, each inside a namespace of its own test
+# variant (a test of a built-in unit test that must fail): they must keep the product's name.
+STAND_INS = {"FloatToInt_Near", "FloatToInt_Chop"}
+
+
 def areas(root):
     """The areas with a test program, longest first, from the top-level CMakeLists.txt."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
@@ -59,7 +64,7 @@ def main():
     clashes = 0
     for area in sorted(defined):
         for function, files in sorted(defined[area].items()):
-            if len(files) > 1:
+            if len(files) > 1 and function not in STAND_INS:
                 clashes += 1
                 print("%s: '%s' is defined in %s" % (area, function, ", ".join(sorted(files))))
     if clashes:

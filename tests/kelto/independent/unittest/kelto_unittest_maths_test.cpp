@@ -29,7 +29,7 @@ namespace EveryRowFails
 namespace Kelto_Maths
 {
 using namespace ::Kelto_Maths;
-inline int FloatToInt_NearMaths(float) { return 12345; }
+inline int FloatToInt_Near(float) { return 12345; }
 inline int FloatToInt_Chop(float) { return 12345; }
 } // namespace Kelto_Maths
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
