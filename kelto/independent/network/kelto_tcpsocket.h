@@ -146,8 +146,8 @@ public:
     bool ReadIncomingData(void* pDestination, u32 uNumBytes);
     // Whether the last Accept found nothing to take (as opposed to refusing a peer).
     bool DidAcceptFail() const { return m_bAcceptFailed; }
-    // Waiting for its connect request, or for its peer to close after a refusal (on a
-    // listener's connection).
+    // Whether a listener's connection still awaits its connect request, or its peer's close
+    // after a refusal.
     bool IsWaiting() const { return m_eState == STATE_AWAITING_REQUEST || m_eState == STATE_DISCONNECTING; }
     // Whether its bytes have been read at least once since its accept: only such a
     // connection may make room for a newer one.
