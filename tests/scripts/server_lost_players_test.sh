@@ -27,6 +27,11 @@ cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
     # A stopped client takes no other signal.
     for pid in "${CLIENT_PIDS[@]}"; do kill -KILL "$pid" 2> /dev/null; done
+    # What the server wrote last tells why a match ended or a player stayed.
+    if [ "${FAILURES:-0}" -ne 0 ] && [ -f "$WORK/logfiles/debugger_output.txt" ]; then
+        echo "--- the end of the server's debugger output"
+        tr -d '\000' < "$WORK/logfiles/debugger_output.txt" | grep -av '^$' | tail -40
+    fi
     [ -n "${SERVER_LOST_PLAYERS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT

@@ -640,8 +640,10 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     }
     if (!Talmor_Settings::IsCoopGame())
         return false;
+    // A player who is leaving is skipped: the actor lookup already misses their actor, which
+    // goes in the same deletions as their player info, and a player who leaves is not down.
     u32 uStanding = 0;
-    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, true); !it.IsFinished(); it.Next())
     {
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
         if (!pxActor || pxActor->IsDead())

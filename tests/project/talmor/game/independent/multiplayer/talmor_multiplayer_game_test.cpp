@@ -243,6 +243,40 @@ TEST_F(MatchTest, AForcedEndIsConsumedAndOnlyTheServerChooses)
     EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
 }
 
+// A player who leaves takes their player info and actor with them. Both wait for the frame's
+// deletions, and the lookup of the actor skips it at once: in between, the leaving player
+// must not count as a player down, or one player leaving ends the match for the others.
+TEST_F(MatchTest, APlayerLeavingIsNotAPlayerDown)
+{
+    Talmor_ServerEntity_Actor::Create(4001);
+    Talmor_ServerEntity_Actor::Create(4002);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(4001);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4002);
+    ASSERT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+
+    Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
+    ASSERT_NE(nullptr, pxDestruct);
+    pxDestruct->SetToGuid(1002);
+    pxDestruct->SetFromGuid(KELTO_GUID_SERVER);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->HandleMessage(pxDestruct);
+    Kelto_Network::FreeMessage(pxDestruct);
+    ASSERT_EQ(nullptr, Talmor_ServerEntity_Actor::FindByGUID(4002));
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+
+    // The last player leaving leaves nobody standing.
+    pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
+    ASSERT_NE(nullptr, pxDestruct);
+    pxDestruct->SetToGuid(1001);
+    pxDestruct->SetFromGuid(KELTO_GUID_SERVER);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->HandleMessage(pxDestruct);
+    Kelto_Network::FreeMessage(pxDestruct);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_ALL_INCAPACITATED, Talmor_Multiplayer_Game::GetMatchEndReason());
+}
+
 // ---------------------------------------------------------------------------
 // The end and the return to the lobby.
 
