@@ -7,4 +7,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$root/build/asan"
-ctest --output-on-failure -j "${KELTO_JOBS:-$(nproc)}"
+# Four slots a CPU: a test that keeps a CPU busy takes four (tests/CMakeLists.txt), a script
+# test that mostly waits on its server takes one.
+ctest --output-on-failure -j "$((${KELTO_JOBS:-$(nproc)} * 4))"

@@ -180,8 +180,19 @@ play_match() { # client-a client-b guids...
         since "$at" | grep -qxF "Guid: $guid" || fail "Entity.GetProperty did not find level entity $guid"
     done
     since "$at" | grep -qF "Could not find an entity" && fail "a level entity was missing: $(since "$at")"
-    wait "${CLIENT_PIDS[@]}"
-    CLIENT_PIDS=()
+    # What the places are checked on: both actors and both players' player infos, as each
+    # client saw them.
+    wait_both_actors 60 "$a" "$b" || fail "the players did not both get their actors"
+    local c end=$((SECONDS + 60))
+    for c in "$a" "$b"; do
+        wait_for 30 "$WORK/$c/out" " create id 153 class 32778 size 80 " 2 ||
+            fail "client $c did not get both players' player infos"
+        while [ "$SECONDS" -lt "$end" ] && [ "$(grep -a " class 32769 size 172 " "$WORK/$c/out" |
+            awk '{ print $10 }' | sort -u | wc -l)" -lt 2 ]; do
+            sleep 0.2
+        done
+    done
+    end_clients
 }
 
 # --- Quarry: nothing to report while it loads, and once its match has started only what the

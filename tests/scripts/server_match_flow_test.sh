@@ -178,8 +178,7 @@ if [ "$TERMINAL" -eq 1 ]; then
     [[ "$TITLES" == *"(Pre-game) (In-game) (Ending-game) (Pre-game) "* ]] ||
         fail "the titles ran $TITLES"
 fi
-wait "${CLIENT_PIDS[@]}"
-CLIENT_PIDS=()
+end_clients
 
 # --- Match 2: TestLevel2; one client leaves the lobby during the handshake: the server
 # drops it from the game with reason 1, and the other still starts.
@@ -198,8 +197,7 @@ wait_for 5 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not
 [ "$(grep -caF " id 32862 " "$WORK/c/out")" -eq 1 ] || fail "client c did not get START_MATCH once"
 grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left the lobby got START_MATCH"
 check_ended c
-wait "${CLIENT_PIDS[@]}"
-CLIENT_PIDS=()
+end_clients
 
 # --- Match 3: the default level; client e also sends what only the server's level and its
 # own actor may: the server drops it with a few lines, the match still starts and nothing
@@ -223,8 +221,7 @@ done
 grep -qaF "Server: dropped TALMOR_MSGID_END_LEVEL from machine" "$LOG" || fail "the forged END_LEVEL was not reported"
 [ "$(grep -caF "Server: dropped TALMOR_MSGID_FORCE_STATE from machine" "$LOG")" -le 12 ] ||
     fail "200 forged FORCE_STATEs wrote more than a few lines"
-wait "${CLIENT_PIDS[@]}"
-CLIENT_PIDS=()
+end_clients
 
 type_lines "Quit"
 exec 7>&-

@@ -6,7 +6,11 @@
 # registration with it.
 set -euo pipefail
 server="$1"
-symbols="$(nm -C "$server")"
+# The symbol list is searched once per name: a file, as a shell string of several megabytes
+# copied into each search takes minutes.
+symbols="$(mktemp)"
+trap 'rm -f "$symbols"' EXIT
+nm -C "$server" > "$symbols"
 expected=(
   "Kelto_Chunk_Blueprints::Process"
   "Kelto_Chunk_MetaTag_Library_Animation::Process"
@@ -131,7 +135,7 @@ expected=(
 )
 missing=0
 for name in "${expected[@]}"; do
-  if ! grep -qF "$name" <<<"$symbols"; then
+  if ! grep -qF -- "$name" "$symbols"; then
     echo "missing from the server: $name"
     missing=1
   fi
@@ -152,7 +156,7 @@ if [ "$(wc -w <<<"$tests")" -lt 12 ]; then
   missing=1
 fi
 for name in $tests; do
-  if ! grep -qE "[^A-Za-z0-9_]s_x${name}\$" <<<"$symbols"; then
+  if ! grep -qE "[^A-Za-z0-9_]s_x${name}\$" "$symbols"; then
     echo "built-in unit test missing from the server: $name"
     missing=1
   fi

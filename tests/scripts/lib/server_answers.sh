@@ -139,6 +139,15 @@ start_client() { # name [options]
     (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" "${GAME_PORT:-3658}" "$CLIENT_SECONDS" "${CLIENT_OPTIONS[@]}" "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
+# Ends the test clients started so far, once what they showed has been checked: their
+# sessions would otherwise run on to CLIENT_SECONDS. The server sees them leave as when a
+# player quits.
+end_clients() {
+    local pid
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    wait "${CLIENT_PIDS[@]}" 2> /dev/null
+    CLIENT_PIDS=()
+}
 # Waits for each named client to be in the lobby.
 wait_joined() { # clients...
     local c
