@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [bench]
 #   bench: also the reference libraries the benchmarks compare with (KELTO_BUILD_BENCH=ON).
 set -euo pipefail
-packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev pkg-config ccache python3 bsdutils)
+packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev pkg-config ccache python3 bsdutils lld)
 if [ "${1:-}" = bench ]; then
   packages+=(libbullet-dev libenet-dev libssl-dev libboost-dev libccd-dev libnanoflann-dev libabsl-dev libosmesa6-dev)
 fi

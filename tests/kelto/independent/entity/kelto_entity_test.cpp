@@ -262,7 +262,7 @@ TEST_F(EntityTest, ProxyWatchersAndTheirEvents)
 // ---------------------------------------------------------------------------
 // The server-entity chunk
 
-std::vector<u8> Bytes(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
+std::vector<u8> EntityChunkBytes(const std::function<void(Kelto_Chunk_Stream&)>& fnWrite)
 {
     Kelto_Chunk_Memory_Stream xStream(512, false);
     fnWrite(xStream);
@@ -284,26 +284,26 @@ TEST_F(EntityTest, ServerEntityChunksOfEveryVersion)
 {
     const u16 NONE = Kelto_StaticMessageBlockRef::NONE;
     const ChunkCase axCases[] = {
-        {"v2", Bytes([](Kelto_Chunk_Stream& x) { x << (s32)2 << 0xB1u << 0xB2u << (s32)0 << (s32)1 << (u16)0 << (u16)7; }),
+        {"v2", EntityChunkBytes([](Kelto_Chunk_Stream& x) { x << (s32)2 << 0xB1u << 0xB2u << (s32)0 << (s32)1 << (u16)0 << (u16)7; }),
          true, 0, 1, false, {{0, NONE}}},
-        {"v3", Bytes([](Kelto_Chunk_Stream& x) {
+        {"v3", EntityChunkBytes([](Kelto_Chunk_Stream& x) {
              x << (s32)3 << 0xB1u << 0xB2u << true << false << true << true << (s32)1 << (u16)1 << (u16)9;
          }),
          true, 1, 0, false, {{1, NONE}}},
-        {"v4", Bytes([](Kelto_Chunk_Stream& x) {
+        {"v4", EntityChunkBytes([](Kelto_Chunk_Stream& x) {
              x << (s32)4 << 0xB1u << 0xB2u << true << true << false << false << (s32)1 << (u16)1 << (u16)9;
          }),
          true, 1, 1, false, {{1, 9}}},
-        {"v5", Bytes([](Kelto_Chunk_Stream& x) {
+        {"v5", EntityChunkBytes([](Kelto_Chunk_Stream& x) {
              x << (s32)5 << 0xB1u << 0xB2u << (u8)1 << (u8)1 << (s32)2 << (u16)0 << (u16)3 << (u16)0 << (u16)4;
          }),
          true, 1, 1, true, {{0, 3}, {0, 4}}},
-        {"v6", Bytes([](Kelto_Chunk_Stream& x) {
+        {"v6", EntityChunkBytes([](Kelto_Chunk_Stream& x) {
              x << (s32)6 << 0xB1u << 0xB2u << (u8)3 << (u8)1 << false << (s32)1 << (u16)5 << (u16)NONE;
          }),
          true, 3, 1, false, {{5, NONE}}},
-        {"v7", Bytes([](Kelto_Chunk_Stream& x) { x << (s32)7 << 0xB1u << 0xB2u; }), false, 1, 1, false, {}},
-        {"v1", Bytes([](Kelto_Chunk_Stream& x) { x << (s32)1 << 0xB1u << 0xB2u; }), false, 1, 1, false, {}},
+        {"v7", EntityChunkBytes([](Kelto_Chunk_Stream& x) { x << (s32)7 << 0xB1u << 0xB2u; }), false, 1, 1, false, {}},
+        {"v1", EntityChunkBytes([](Kelto_Chunk_Stream& x) { x << (s32)1 << 0xB1u << 0xB2u; }), false, 1, 1, false, {}},
     };
     u32 uGuid = 21000;
     for (const ChunkCase& x : axCases)
@@ -355,7 +355,7 @@ TEST_F(EntityTest, EventCountsThatDoNotFitTheChunkReadNothing)
     for (s32 iCount : {-1, 3, 0x40000000})
     {
         SCOPED_TRACE(iCount);
-        const std::vector<u8> aucBytes = Bytes([iCount](Kelto_Chunk_Stream& x) {
+        const std::vector<u8> aucBytes = EntityChunkBytes([iCount](Kelto_Chunk_Stream& x) {
             x << (s32)6 << 0xB1u << 0xB2u << (u8)1 << (u8)1 << true << iCount << (u16)0 << (u16)1 << (u16)0 << (u16)2;
         });
         TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 22000 + (u32)(iCount & 0xFF));
@@ -369,7 +369,7 @@ TEST_F(EntityTest, EventCountsThatDoNotFitTheChunkReadNothing)
         Kelto_Entity_System::ProcessDeletions();
     }
     // The same check holds when the table is read without an entity.
-    const std::vector<u8> aucBytes = Bytes([](Kelto_Chunk_Stream& x) {
+    const std::vector<u8> aucBytes = EntityChunkBytes([](Kelto_Chunk_Stream& x) {
         x << (s32)6 << 0xB1u << 0xB2u << (u8)1 << (u8)1 << true << (s32)-5;
     });
     Kelto_EntityEventTable xTable;
@@ -384,7 +384,7 @@ TEST_F(EntityTest, EventCountsThatDoNotFitTheChunkReadNothing)
 
 TEST_F(EntityTest, SkipChunkDataKeepsTheEntriesOnlyWhenAsked)
 {
-    const std::vector<u8> aucBytes = Bytes([](Kelto_Chunk_Stream& x) {
+    const std::vector<u8> aucBytes = EntityChunkBytes([](Kelto_Chunk_Stream& x) {
         x << (s32)6 << 0xB1u << 0xB2u << (u8)0 << (u8)1 << false << (s32)2 << (u16)0 << (u16)1 << (u16)1 << (u16)2;
     });
     for (bool bKeep : {false, true})

@@ -15,7 +15,7 @@ namespace
 {
 const u16 usPLAYER_CLASSNetmsgUpdates = 0x8002;
 
-struct Delivered
+struct NetmsgDelivered
 {
     u16 usID;
     u16 usClassification;
@@ -24,9 +24,9 @@ struct Delivered
     std::vector<u8> aucData;
 };
 
-std::vector<Delivered>& Deliveries()
+std::vector<NetmsgDelivered>& Deliveries()
 {
-    static std::vector<Delivered> s_ax;
+    static std::vector<NetmsgDelivered> s_ax;
     return s_ax;
 }
 
@@ -222,7 +222,7 @@ TEST_F(NetMsgClientPackages, TimeOffsetsUnknownEntitiesAndThePreviousValues)
     EXPECT_EQ(Deliveries()[2].aucData[3], 5);
     EXPECT_EQ(Deliveries()[3].fTime, 10.4f);
     EXPECT_EQ(Deliveries()[3].aucData[3], 7);
-    for (const Delivered& x : Deliveries())
+    for (const NetmsgDelivered& x : Deliveries())
     {
         EXPECT_EQ(x.uGuid, 1003u);
         EXPECT_EQ(x.usClassification, usPLAYER_CLASSNetmsgUpdates);

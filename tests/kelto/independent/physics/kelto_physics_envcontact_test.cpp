@@ -68,7 +68,7 @@ protected:
     Kelto_CollisionObject_Box m_xSmallBox{-0.1f, 0.1f, -0.1f, 0.1f, -0.1f, 0.1f};
 };
 
-const Kelto_AVector3 s_xUp(0.0f, 1.0f, 0.0f);
+const Kelto_AVector3 s_xEnvContactUp(0.0f, 1.0f, 0.0f);
 } // namespace
 
 TEST_F(KeltoPhysicsEnvironmentContact, BoxOnTheFloorTouchesWithItsFourBottomVertices)
@@ -80,7 +80,7 @@ TEST_F(KeltoPhysicsEnvironmentContact, BoxOnTheFloorTouchesWithItsFourBottomVert
     pxBox->DetectEnvironmentContacts();
     ASSERT_EQ(Counts(*pxBox), (std::vector<u32>{4}));
     const Kelto_Physics_ContactCluster& xCluster = *pxBox->m_xContactClusters.m_pxFirst;
-    EXPECT_VEC_NEAR(xCluster.m_xNormal, s_xUp, 1e-6f);
+    EXPECT_VEC_NEAR(xCluster.m_xNormal, s_xEnvContactUp, 1e-6f);
     EXPECT_NEAR(Kelto_Physics_ContactCluster::GetDepth(xCluster, pxBox->m_xPosition), 0.01f, 1e-5f);
     for (u32 i = 0; i < 4; ++i)
         EXPECT_NEAR(xCluster.m_axContacts[i].y, -0.01f, 1e-5f);
@@ -133,7 +133,7 @@ TEST_F(KeltoPhysicsEnvironmentContact, SpheresMeetFacesWithReportsAndEdgesWithou
     const float fDiagonal = 0.70710677f;
     const float fEdgeDepth = 0.5f - std::sqrt(0.18f);
     const Case axCases[] = {
-        {"face below the centre", false, Kelto_AVector3(1.0f, 0.4f, 1.0f), s_xUp, 0.1f,
+        {"face below the centre", false, Kelto_AVector3(1.0f, 0.4f, 1.0f), s_xEnvContactUp, 0.1f,
          Kelto_AVector3(1.0f, 0.0f, 1.0f), true},
         {"edge only", true, Kelto_AVector3(0.3f, -0.3f, 1.0f), Kelto_AVector3(fDiagonal, -fDiagonal, 0.0f),
          fEdgeDepth, Kelto_AVector3(0.0f, 0.0f, 1.0f), false},
@@ -177,7 +177,7 @@ TEST_F(KeltoPhysicsEnvironmentContact, ContactsNeedTheEnvironmentFlag)
     Kelto_Physics_RigidBodyInstance* pxBox = Body(m_xUnitBox, Kelto_AVector3(0.0f, 0.0f, 0.0f));
     pxBox->SetFlag2(KELTO_RB2_COLLIDE_WITH_ENVIRONMENT, false);
     const u32 uFlags = pxBox->GetFlags();
-    pxBox->AddEnvironmentContact(Kelto_AVector3(0.0f, -0.5f, 0.0f), s_xUp, 0.1f);
+    pxBox->AddEnvironmentContact(Kelto_AVector3(0.0f, -0.5f, 0.0f), s_xEnvContactUp, 0.1f);
     EXPECT_EQ(pxBox->m_xContactClusters.m_pxFirst, nullptr);
     EXPECT_EQ(pxBox->GetFlags(), uFlags);
     // A wall's normal marks a touch but no ground.
@@ -209,7 +209,7 @@ TEST_F(KeltoPhysicsEnvironmentContact, PenetrationPushesActorsFullyAndCratesByHa
         Kelto_Physics_RigidBodyInstance* pxBody = Body(m_xUnitBox, Kelto_AVector3(0.0f, 0.5f, 0.0f));
         pxBody->SetFlag(KELTO_RB_ACTOR, c.bActor);
         // One contact off the centre, at the bottom corner, c.fDepth deep.
-        pxBody->AddEnvironmentContact(Kelto_AVector3(0.5f, 0.0f, 0.5f), s_xUp, c.fDepth);
+        pxBody->AddEnvironmentContact(Kelto_AVector3(0.5f, 0.0f, 0.5f), s_xEnvContactUp, c.fDepth);
         const Kelto_AMatrix3x3 xBefore = pxBody->m_xOrientation;
         pxBody->ResolvePenetration();
 

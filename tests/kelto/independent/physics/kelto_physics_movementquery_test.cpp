@@ -25,13 +25,13 @@ std::vector<Kelto_Vector_3> SceneVerticesPhysicsMovementquery()
             {-10.0f, -5.0f, 2.0f},  {10.0f, -5.0f, 2.0f},   {10.0f, 5.0f, 2.0f},     {-10.0f, 5.0f, 2.0f}};
 }
 
-const Kelto_TestEnvironmentPolygon s_xFloor = Kelto_TestQuad(0, 3, 2, 1);
+const Kelto_TestEnvironmentPolygon s_xQueryFloor = Kelto_TestQuad(0, 3, 2, 1);
 const Kelto_TestEnvironmentPolygon s_xWall = Kelto_TestQuad(4, 7, 6, 5, 0x0020);
 const Kelto_TestEnvironmentPolygon s_xSlope = Kelto_TestQuad(8, 9, 10, 11);
 const Kelto_TestEnvironmentPolygon s_xSlideDownSlope = Kelto_TestQuad(8, 9, 10, 11, 0x0010);
 const Kelto_TestEnvironmentPolygon s_xFarWall = Kelto_TestQuad(12, 15, 14, 13);
 
-const Kelto_AVector3 s_xZero(0.0f, 0.0f, 0.0f);
+const Kelto_AVector3 s_xQueryZero(0.0f, 0.0f, 0.0f);
 
 class KeltoPhysicsMovementQuery : public KeltoPhysicsSceneTest
 {
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(KeltoPhysicsMovementQuery, ShortOrStartingInsideMovesNothing)
 {
-    Load({s_xFloor});
+    Load({s_xQueryFloor});
     struct Case
     {
         const char* szName;
@@ -71,7 +71,7 @@ TEST_F(KeltoPhysicsMovementQuery, ShortOrStartingInsideMovesNothing)
         Kelto_AVector3 xNormal;
     };
     const Case axCases[] = {
-        {"under 0.001", Kelto_AVector3(0.0f, -2.0f, 0.0f), Kelto_AVector3(0.0005f, 0.0f, 0.0005f), s_xZero},
+        {"under 0.001", Kelto_AVector3(0.0f, -2.0f, 0.0f), Kelto_AVector3(0.0005f, 0.0f, 0.0005f), s_xQueryZero},
         {"box through the floor at the start", Kelto_AVector3(0.0f, -0.1f, 0.0f), Kelto_AVector3(3.0f, 0.0f, 0.0f),
          Kelto_AVector3(0.0f, -1.0f, 0.0f)},
     };
@@ -79,7 +79,7 @@ TEST_F(KeltoPhysicsMovementQuery, ShortOrStartingInsideMovesNothing)
     {
         const Kelto_Physics_MovementQueryResult xResult(Query(c.xStart, c.xDisplacement));
         EXPECT_EQ(xResult.m_xEndPosition, c.xStart) << c.szName;
-        EXPECT_EQ(xResult.m_xMovement, s_xZero) << c.szName;
+        EXPECT_EQ(xResult.m_xMovement, s_xQueryZero) << c.szName;
         EXPECT_VEC_NEAR(xResult.m_xHitNormal, c.xNormal, 1e-5f);
         EXPECT_EQ(xResult.m_iHitHandle, -1) << c.szName;
     }
@@ -97,7 +97,7 @@ TEST_F(KeltoPhysicsMovementQuery, BlankIgnoreFlagsAreReportedAndRenderOnlyPolygo
     const Case axCases[] = {{"render-only wall ignored", false, 3.0f}, {"render mesh allowed", true, 0.745f}};
     for (const Case& c : axCases)
     {
-        Kelto_Physics_MovementQuery xQuery = Query(s_xZero, Kelto_AVector3(3.0f, 0.0f, 0.0f), true);
+        Kelto_Physics_MovementQuery xQuery = Query(s_xQueryZero, Kelto_AVector3(3.0f, 0.0f, 0.0f), true);
         xQuery.SetFlagsToIgnore(0);
         xQuery.SetAllowCollisionsWithRenderMesh(c.bAllowRenderMesh ? 3u : 2u); // the lowest bit counts
         Kelto_TestAssertCapture xCapture;
@@ -116,12 +116,12 @@ TEST_F(KeltoPhysicsMovementQuery, WallHitHalfwayStopsShortThenSlidesAlongIt)
     // The box's face meets the wall at x = 0.75: half the move, less 0.005 along it.
     const float fFirst = (0.5f * fLength - 0.005f) * 0.70710677f;
     {
-        const Kelto_Physics_MovementQueryResult xResult(Query(s_xZero, xDisplacement, true));
+        const Kelto_Physics_MovementQueryResult xResult(Query(s_xQueryZero, xDisplacement, true));
         EXPECT_VEC_NEAR(xResult.m_xEndPosition, Kelto_AVector3(fFirst, 0.0f, fFirst), 1e-4f);
         EXPECT_VEC_NEAR(xResult.m_xHitNormal, Kelto_AVector3(-1.0f, 0.0f, 0.0f), 1e-5f);
         EXPECT_EQ(xResult.m_uSurfaceFlags, 0x0020u);
     }
-    const Kelto_Physics_MovementQueryResult xResult(Query(s_xZero, xDisplacement));
+    const Kelto_Physics_MovementQueryResult xResult(Query(s_xQueryZero, xDisplacement));
     // The rest of the distance is spent along the wall: the slid direction is
     // d + n (-d · n) 1.01, normalised, which leaves the wall by a hair.
     const float fRest = fLength - (0.5f * fLength - 0.005f);
@@ -142,7 +142,7 @@ TEST_F(KeltoPhysicsMovementQuery, VerticalMovesLandWithoutSlidingOnGroundAndSlid
         float fEndY; // 0: not checked
     };
     const Case axCases[] = {
-        {"floor", s_xFloor, Kelto_AVector3(0.0f, -2.0f, 0.0f), false, -0.255f},
+        {"floor", s_xQueryFloor, Kelto_AVector3(0.0f, -2.0f, 0.0f), false, -0.255f},
         {"steep slope", s_xSlope, Kelto_AVector3(-1.5f, -5.0f, 0.0f), true, 0.0f},
         {"steep slope flagged 0x10", s_xSlideDownSlope, Kelto_AVector3(-1.5f, -5.0f, 0.0f), false, 0.0f},
     };
@@ -150,7 +150,7 @@ TEST_F(KeltoPhysicsMovementQuery, VerticalMovesLandWithoutSlidingOnGroundAndSlid
     {
         Load({c.xSurface});
         const Kelto_Physics_MovementQueryResult xResult(Query(c.xStart, Kelto_AVector3(0.0f, 4.0f, 0.0f)));
-        EXPECT_NE(xResult.m_xHitNormal, s_xZero) << c.szName;
+        EXPECT_NE(xResult.m_xHitNormal, s_xQueryZero) << c.szName;
         EXPECT_EQ(xResult.m_xEndPosition.x != c.xStart.x, c.bSlides) << c.szName;
         if (!c.bSlides)
         {
@@ -188,7 +188,7 @@ TEST_F(KeltoPhysicsMovementQuery, BodiesAreSkippedByIgnoreHandlesAndMasks)
     };
     for (const Case& c : axCases)
     {
-        Kelto_Physics_MovementQuery xQuery = Query(s_xZero, Kelto_AVector3(3.0f, 0.0f, 0.0f), true);
+        Kelto_Physics_MovementQuery xQuery = Query(s_xQueryZero, Kelto_AVector3(3.0f, 0.0f, 0.0f), true);
         xQuery.SetIgnoreHandle(c.iIgnore);
         xQuery.SetSecondIgnoreHandle(c.iSecondIgnore);
         xQuery.SetCollisionCategory(c.uCategory);
@@ -247,7 +247,7 @@ TEST_F(KeltoPhysicsMovementQuery, TrianglesOfOneBodyHitTogetherReportTheOneFacin
         pxBody->m_pxDefinition->m_pxCollisionMesh = &xMesh;
         pxBody->SetCollisionProxyKind(COLLISION_PROXY_POLYGONAL);
         pxBody->SetDefinition();
-        pxBody->TeleportPosition(s_xZero);
+        pxBody->TeleportPosition(s_xQueryZero);
 
         const Kelto_Physics_MovementQueryResult xResult(Query(xStart, xDisplacement, true));
         EXPECT_EQ(xResult.m_iHitHandle, pxBody->GetHandle());
@@ -272,7 +272,7 @@ TEST_F(KeltoPhysicsMovementQuery, HitHandleOfAnEarlierPassOutlivesALaterEnvironm
     for (s32 iKind : {0, 1})
     {
         const Kelto_Physics_MovementQueryResult xResult(
-            Query(s_xZero, Kelto_AVector3(2.0f, 0.0f, 2.0f), false, iKind));
+            Query(s_xQueryZero, Kelto_AVector3(2.0f, 0.0f, 2.0f), false, iKind));
         EXPECT_EQ(xResult.m_iHitHandle, pxPillar->GetHandle()) << iKind;
         EXPECT_VEC_NEAR(xResult.m_xHitNormal, Kelto_AVector3(0.0f, 0.0f, -1.0f), 1e-4f);
         EXPECT_LT(xResult.m_xEndPosition.z, 1.75f) << iKind;
@@ -282,7 +282,7 @@ TEST_F(KeltoPhysicsMovementQuery, HitHandleOfAnEarlierPassOutlivesALaterEnvironm
 
 TEST_F(KeltoPhysicsMovementQuery, VehicleFormSweepsOnceThroughTheBodysCache)
 {
-    Load({s_xFloor});
+    Load({s_xQueryFloor});
     Kelto_Physics_EnvironmentCache xCache;
     xCache.Update(Kelto_Bounding_Box(-3.0f, 3.0f, -3.0f, 3.0f, -3.0f, 3.0f), 0.0f);
     // Down onto the floor from 1 m up: the box stops 0.005 short of it.
@@ -306,7 +306,7 @@ TEST_F(KeltoPhysicsMovementQuery, VehicleFormSweepsOnceThroughTheBodysCache)
 
 TEST_F(KeltoPhysicsMovementQuery, DebugSwitchesSayThatNothingCanBeDrawn)
 {
-    Load({s_xFloor});
+    Load({s_xQueryFloor});
     Kelto_Physics_EnvironmentCache xCache;
     const Kelto_AVector3 xStart(0.0f, -2.0f, 0.0f);
     const Kelto_AVector3 xDown(0.0f, 4.0f, 0.0f);
@@ -328,7 +328,7 @@ TEST_F(KeltoPhysicsMovementQuery, PassBoxLongerThanTheGridsAllowFindsNoBodies)
 {
     Kelto_Physics_RigidBodyInstance* pxPillar = StaticBox(Kelto_AVector3(100.0f, 0.0f, 0.0f));
     Kelto_TestAssertCapture xCapture;
-    const Kelto_Physics_MovementQueryResult xResult(Query(s_xZero, Kelto_AVector3(300.0f, 0.0f, 0.0f), true));
+    const Kelto_Physics_MovementQueryResult xResult(Query(s_xQueryZero, Kelto_AVector3(300.0f, 0.0f, 0.0f), true));
     EXPECT_TRUE(xCapture.Has("Very large AABB being used"));
     EXPECT_EQ(xResult.m_iHitHandle, -1);
     EXPECT_NE(pxPillar, nullptr);

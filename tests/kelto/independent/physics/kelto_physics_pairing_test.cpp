@@ -27,7 +27,7 @@
 // Up is -y throughout: gravity pulls along +y.
 namespace
 {
-struct FreeBlock
+struct PairingFreeBlock
 {
     void operator()(void* p) const { std::free(p); }
 };
@@ -68,7 +68,7 @@ protected:
         return p;
     }
     std::vector<std::unique_ptr<Kelto_CollisionObject_Box>> m_axShapes;
-    std::unique_ptr<void, FreeBlock> m_pBlock;
+    std::unique_ptr<void, PairingFreeBlock> m_pBlock;
     Kelto_Physics_Solver* m_pxSolver = nullptr;
     Kelto_TestClock m_xClock;
 };

@@ -18,10 +18,10 @@ using namespace kelto_objective_test;
 
 namespace
 {
-typedef Kelto_ServerEntity_DynamicLight Light;
+typedef Kelto_ServerEntity_DynamicLight ServerLight;
 typedef Kelto_DynamicLight_FadeState State;
 typedef Kelto_Message_DynamicLightFade Request;
-const u32 LIGHT = 6170;
+const u32 SERVER_LIGHT = 6170;
 
 // The client half stands in as a recorder made from the create message.
 Kelto_Entity_Client* CreateRecordedLight(Kelto_Message* pxMessage)
@@ -57,7 +57,7 @@ protected:
             x << uVersion;
             if (uVersion >= 11)
                 ServerEntityPart(x, bActive, false);
-            if (uVersion >= Light::DYNLIGHT_CHUNK_VERSION)
+            if (uVersion >= ServerLight::DYNLIGHT_CHUNK_VERSION)
                 d.WriteToChunkStream(x);
             else if (uVersion >= 2)
             {
@@ -72,9 +72,9 @@ protected:
             }
         });
     }
-    Light* Load(u32 uGuid, const std::vector<u8>& auc)
+    ServerLight* Load(u32 uGuid, const std::vector<u8>& auc)
     {
-        Light* px = static_cast<Light*>(Light::Create(uGuid));
+        ServerLight* px = static_cast<ServerLight*>(ServerLight::Create(uGuid));
         Read(*px, auc);
         px->PostLoadInitialise();
         return px;
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ServerLightTest, ChunksOfOldVersionsTakeTheFadeStateFromTheDescription)
 {
-    Light* pxOld = Load(LIGHT, Bytes([](Kelto_Chunk_Stream& x) { x << 1u; }));
+    ServerLight* pxOld = Load(SERVER_LIGHT, Bytes([](Kelto_Chunk_Stream& x) { x << 1u; }));
     EXPECT_EQ(pxOld->GetDescription().m_fRange, 10.0f);
     EXPECT_EQ(pxOld->GetFadeState().m_afCurrent[State::VALUE_RANGE], 10.0f);
     EXPECT_FALSE(pxOld->IsInUpdatableList());
@@ -98,7 +98,7 @@ TEST_F(ServerLightTest, ChunksOfOldVersionsTakeTheFadeStateFromTheDescription)
     Kelto_DynamicLight_Description d;
     d.m_fRange = 25.0f;
     d.m_fIntensity = 3.0f;
-    Light* pxEleven = Load(LIGHT + 1, Chunk(11, false, d, nullptr));
+    ServerLight* pxEleven = Load(SERVER_LIGHT + 1, Chunk(11, false, d, nullptr));
     EXPECT_FALSE(pxEleven->IsActive()) << "version 11 has the server entity part";
     EXPECT_EQ(pxEleven->GetFadeState().m_afCurrent[State::VALUE_RANGE], 25.0f);
     EXPECT_EQ(pxEleven->GetFadeState().m_afDestination[State::VALUE_INTENSITY], 3.0f);
@@ -109,21 +109,21 @@ TEST_F(ServerLightTest, ChunksOfOldVersionsTakeTheFadeStateFromTheDescription)
     xState.m_uFlags = State::FLAG_GRAPH_FADE;
     xState.m_fGraphPosition = 0.25f;
     const std::vector<u8> auc = Chunk(17, true, d, &xState);
-    Light* pxNew = Load(LIGHT + 2, auc);
+    ServerLight* pxNew = Load(SERVER_LIGHT + 2, auc);
     EXPECT_EQ(pxNew->GetFadeState().m_fGraphPosition, 0.25f);
     EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& x) { pxNew->WriteToChunkStream(x); }), auc);
 
     Kelto_TestAssertCapture xCapture;
     std::vector<u8> aucNewer = auc;
     aucNewer[0] = 18;
-    Load(LIGHT + 3, aucNewer);
+    Load(SERVER_LIGHT + 3, aucNewer);
     EXPECT_TRUE(xCapture.Has("Unhandled Kelto_ServerEntity_DynamicLight chunk version"));
 }
 
 TEST_F(ServerLightTest, FadesActivateForwardAndDeactivateTheLight)
 {
     Kelto_DynamicLight_Description d;
-    Light* px = Load(LIGHT, Chunk(17, false, d, nullptr));
+    ServerLight* px = Load(SERVER_LIGHT, Chunk(17, false, d, nullptr));
     ReceivedMessages().clear();
 
     // A trigger to an inactive light runs on the server only; the later create message carries it.
@@ -151,7 +151,7 @@ TEST_F(ServerLightTest, FadesActivateForwardAndDeactivateTheLight)
     EXPECT_TRUE(px->IsInClientUpdateLists());
 
     // A fade that activates first reaches the client half made by the activation.
-    Light* pxDark = Load(LIGHT + 1, Chunk(17, false, d, nullptr));
+    ServerLight* pxDark = Load(SERVER_LIGHT + 1, Chunk(17, false, d, nullptr));
     ReceivedMessages().clear();
     Request xFade;
     xFade.m_fRed = 0.5f;
@@ -187,8 +187,8 @@ TEST_F(ServerLightTest, TheClientUpdateIsSixteenBytesWithItsNetMsgFields)
 {
     Kelto_DynamicLight_Description d;
     d.m_fRange = 12.0f;
-    Light* px = Load(LIGHT, Chunk(17, true, d, nullptr));
-    new RecordingClient(KeltoEntityClass_DynamicLight, LIGHT);
+    ServerLight* px = Load(SERVER_LIGHT, Chunk(17, true, d, nullptr));
+    new RecordingClient(KeltoEntityClass_DynamicLight, SERVER_LIGHT);
     ReceivedMessages().clear();
     px->SendClientUpdate();
     std::vector<Received> ax = TakeReceived(KELTO_MSG_CLIENTUPDATE);
@@ -200,8 +200,8 @@ TEST_F(ServerLightTest, TheClientUpdateIsSixteenBytesWithItsNetMsgFields)
     EXPECT_EQ(ax[0].aucData[1], 255);
 
     Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight);
-    EXPECT_FALSE(Light::RegisterNetMsg(KELTO_MSG_CLIENTCREATE, KeltoEntityClass_DynamicLight));
-    ASSERT_TRUE(Light::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight));
+    EXPECT_FALSE(ServerLight::RegisterNetMsg(KELTO_MSG_CLIENTCREATE, KeltoEntityClass_DynamicLight));
+    ASSERT_TRUE(ServerLight::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight));
     const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight);
     ASSERT_NE(pxNetMsg, nullptr);
     EXPECT_EQ(pxNetMsg->GetDataSize(), 16);
@@ -218,7 +218,7 @@ TEST_F(ServerLightTest, TheClientUpdateIsSixteenBytesWithItsNetMsgFields)
         EXPECT_EQ(pxNetMsg->GetField(u)->m_ucThresholdType, 1) << aszNames[u];
     }
     Kelto_TestAssertCapture xCapture;
-    EXPECT_TRUE(Light::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight));
+    EXPECT_TRUE(ServerLight::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight));
     EXPECT_TRUE(xCapture.Has("already exists"));
     EXPECT_NE(Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_DynamicLight), nullptr);
 
@@ -262,13 +262,13 @@ TEST_F(ServerLightTest, TheDistanceDeactivationSwitchesOffFarLightsShaftsAndPart
     // 8 m and 12 m away, 10 m allowed.
     Kelto_DynamicLight_Description d;
     d.m_xPosition = Kelto_Vector_3(8, 0, 0);
-    Light* pxNearLight = Load(LIGHT, Chunk(17, true, d, nullptr));
+    ServerLight* pxNearLight = Load(SERVER_LIGHT, Chunk(17, true, d, nullptr));
     d.m_xPosition = Kelto_Vector_3(0, 12, 0);
-    Light* pxFarLight = Load(LIGHT + 1, Chunk(17, true, d, nullptr));
+    ServerLight* pxFarLight = Load(SERVER_LIGHT + 1, Chunk(17, true, d, nullptr));
     Kelto_LightShaft_Description xShaft;
     xShaft.m_xPosition = Kelto_Vector_3(0, 0, -12);
     Kelto_ServerEntity_LightShaft* pxFarShaft =
-        static_cast<Kelto_ServerEntity_LightShaft*>(Kelto_ServerEntity_LightShaft::Create(LIGHT + 2));
+        static_cast<Kelto_ServerEntity_LightShaft*>(Kelto_ServerEntity_LightShaft::Create(SERVER_LIGHT + 2));
     Read(*pxFarShaft, Bytes([&](Kelto_Chunk_Stream& x) {
         x << 4u;
         ServerEntityPart(x, true, false);
@@ -287,9 +287,9 @@ TEST_F(ServerLightTest, TheDistanceDeactivationSwitchesOffFarLightsShaftsAndPart
         }));
         return px;
     };
-    Kelto_ServerEntity_PFX_Effect* pxNearEffect = Effect(LIGHT + 3, Kelto_Vector_3(0, 6, 6), true);
-    Kelto_ServerEntity_PFX_Effect* pxFarEffect = Effect(LIGHT + 4, Kelto_Vector_3(9, 9, 0), true);
-    Kelto_ServerEntity_PFX_Effect* pxDarkEffect = Effect(LIGHT + 5, Kelto_Vector_3(90, 0, 0), false);
+    Kelto_ServerEntity_PFX_Effect* pxNearEffect = Effect(SERVER_LIGHT + 3, Kelto_Vector_3(0, 6, 6), true);
+    Kelto_ServerEntity_PFX_Effect* pxFarEffect = Effect(SERVER_LIGHT + 4, Kelto_Vector_3(9, 9, 0), true);
+    Kelto_ServerEntity_PFX_Effect* pxDarkEffect = Effect(SERVER_LIGHT + 5, Kelto_Vector_3(90, 0, 0), false);
     for (Kelto_Entity_Server* px : std::vector<Kelto_Entity_Server*>{pxNearLight, pxFarLight, pxFarShaft, pxNearEffect,
                                                                      pxFarEffect})
         ASSERT_TRUE(px->IsActive()) << px->GetGuid();

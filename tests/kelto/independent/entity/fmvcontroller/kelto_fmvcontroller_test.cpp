@@ -15,7 +15,7 @@ using namespace kelto_network_test;
 
 namespace
 {
-const u32 CONTROLLER = 30001;
+const u32 FMV_CONTROLLER = 30001;
 const u32 LISTENER = 40000;
 
 // Records what the controller asks of its movie.
@@ -110,13 +110,13 @@ protected:
         NetworkFixture::TearDown();
         Kelto_EntityClass_Registry::Shutdown();
     }
-    Kelto_ClientEntity_FMVController* LoadClient(const std::vector<u8>& au, u32 uGuid = CONTROLLER)
+    Kelto_ClientEntity_FMVController* LoadClient(const std::vector<u8>& au, u32 uGuid = FMV_CONTROLLER)
     {
         Kelto_Chunk_Memory_Stream xStream((u32)au.size(), (const void*)au.data());
         Kelto_Entity_Client* px = Kelto_EntityClass_Registry::CreateClientEntityFromChunk(KeltoEntityClass_FMVController, uGuid, xStream);
         return static_cast<Kelto_ClientEntity_FMVController*>(px);
     }
-    Kelto_ServerEntity_FMVController* LoadServer(const std::vector<u8>& au, u32 uGuid = CONTROLLER)
+    Kelto_ServerEntity_FMVController* LoadServer(const std::vector<u8>& au, u32 uGuid = FMV_CONTROLLER)
     {
         Kelto_Chunk_Memory_Stream xStream((u32)au.size(), (const void*)au.data());
         return static_cast<Kelto_ServerEntity_FMVController*>(
@@ -165,7 +165,7 @@ TEST_F(FMVTest, AResumeTimeFromTheChunkStartsThereOnTheFirstUpdate)
         {3, 0.0f, {}},
         {0, 0.5f, {}},
     };
-    u32 uGuid = CONTROLLER;
+    u32 uGuid = FMV_CONTROLLER;
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.iVersion);
@@ -221,7 +221,7 @@ TEST_F(FMVTest, SpeakerLinksSkipTheUnregisteredGuidAndReportARepeatOnce)
 
     // A count the bytes cannot hold is refused.
     xAsserts.Clear();
-    Kelto_ServerEntity_FMVController* pxBad = LoadServer(ControllerChunk(3, {50}, -1.0f, {}, 0x40000000u), CONTROLLER + 5);
+    Kelto_ServerEntity_FMVController* pxBad = LoadServer(ControllerChunk(3, {50}, -1.0f, {}, 0x40000000u), FMV_CONTROLLER + 5);
     EXPECT_TRUE(xAsserts.Has("linked GUIDs claimed"));
     EXPECT_EQ(pxBad->GetLinkedSpeakers().GetSize(), 0);
 }
@@ -235,7 +235,7 @@ TEST_F(FMVTest, DestroyingASpeakerUnlinksItFromItsControllers)
     b.S32(0).F32(1).F32(2).F32(3);
     for (int i = 0; i < 9; ++i)
         b.F32(i % 4 == 0 ? 1.0f : 0.0f);
-    b.F32(0.5f).F32(1.5f).U32(1).U32(CONTROLLER);
+    b.F32(0.5f).F32(1.5f).U32(1).U32(FMV_CONTROLLER);
     Kelto_Chunk_Memory_Stream xStream(b.Size(), (const void*)b.Get().data());
     Kelto_Entity_Server* pxSpeaker = Kelto_EntityClass_Registry::CreateServerEntityFromChunk(KeltoEntityClass_FMVSpeaker, 50, xStream);
     ASSERT_NE(pxSpeaker, nullptr);
@@ -262,7 +262,7 @@ TEST_F(FMVTest, TheCreateRecordIsCheckedBeforeItIsTaken)
         {"too short", 52, true, false},
         {"name not terminated", 56, false, false},
     };
-    u32 uGuid = CONTROLLER;
+    u32 uGuid = FMV_CONTROLLER;
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.szName);

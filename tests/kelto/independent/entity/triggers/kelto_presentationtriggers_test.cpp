@@ -324,18 +324,18 @@ TEST_F(LookAtTest, ActivationSendsTheFiftySixByteBodyAndTheClientCountsItsPlayer
     const std::vector<f32> afExpected = {12.5f, 1.5f, 0.125f, 0.0625f, 0.5f};
     for (u32 u = 0; u < afExpected.size(); ++u)
         EXPECT_EQ(F32At(x.aucData, u * 4), afExpected[u]) << "word " << u << ": screen area uses the deadzones";
-    EXPECT_EQ(U32At(x.aucData, 20), 4u);
-    EXPECT_EQ(U32At(x.aucData, 24), 1u);
+    EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 20), 4u);
+    EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 24), 1u);
     EXPECT_EQ(F32At(x.aucData, 32), 2.0f);
     EXPECT_EQ(F32At(x.aucData, 44), 1.0f);
     // Server bits 0, 1, 5 and 3 become client bits 0 to 3; the rest are not sent.
-    EXPECT_EQ(U32At(x.aucData, 52), 0xFu);
+    EXPECT_EQ(kelto_worldtriggers_test::U32At(x.aucData, 52), 0xFu);
     u8 aucAngles[56];
     s.m_uFlags = 0;
     px->GetSettings() = s;
     px->WriteCreateBody(aucAngles);
     EXPECT_EQ(F32At(std::vector<u8>(aucAngles, aucAngles + 56), 8), 0.25f) << "angle mode uses the cosines";
-    EXPECT_EQ(U32At(std::vector<u8>(aucAngles, aucAngles + 56), 52), 0u);
+    EXPECT_EQ(kelto_worldtriggers_test::U32At(std::vector<u8>(aucAngles, aucAngles + 56), 52), 0u);
 
     // The client half was made here from it.
     Kelto_ClientEntity_LookAtTrigger* pxClient = Client(PRESENTATIONTRIGGERS_GUID);

@@ -31,7 +31,7 @@ typedef Kelto_ServerEntity_ProxyTrigger Proxy;
 typedef Kelto_ServerEntity_ProxyVolume ProxyVolume;
 
 // What reached the recording targets, in order: (receiver, message).
-std::vector<std::pair<u32, SeenMessage>>& Received()
+std::vector<std::pair<u32, SeenMessage>>& ProxyReceived()
 {
     static std::vector<std::pair<u32, SeenMessage>> s_ax;
     return s_ax;
@@ -40,7 +40,7 @@ std::vector<std::pair<u32, SeenMessage>>& Received()
 std::vector<std::pair<u32, SeenMessage>> TakeReceived()
 {
     std::vector<std::pair<u32, SeenMessage>> ax;
-    ax.swap(Received());
+    ax.swap(ProxyReceived());
     return ax;
 }
 
@@ -52,7 +52,7 @@ public:
     Target(u16 usClass, u32 uGuid, bool bPassToBase = false) : TestServerEntity(usClass, uGuid)
     {
         m_pfnOnMessage = [](TestServerEntity* px, Kelto_Message* pxMessage) {
-            Received().emplace_back(px->GetGuid(), See(pxMessage));
+            ProxyReceived().emplace_back(px->GetGuid(), See(pxMessage));
         };
         m_bPassToBase = bPassToBase;
     }
@@ -133,7 +133,7 @@ protected:
     void SetUp() override
     {
         TriggerFixture::SetUp();
-        Received().clear();
+        ProxyReceived().clear();
     }
     void TearDown() override
     {
@@ -481,7 +481,7 @@ TEST_F(ProxyTriggerTest, AProxyVolumeLeavesOutPhysicsObjectsWithBitSeven)
         }
         bool HandleMessage(Kelto_Message* pxMessage) override
         {
-            Received().emplace_back(GetGuid(), See(pxMessage));
+            ProxyReceived().emplace_back(GetGuid(), See(pxMessage));
             return true;
         }
     };

@@ -22,7 +22,7 @@
 namespace
 {
 const u32 TEST_LOBBYAPI_HASH = 0x7E570122u;
-const u32 LOOPBACK = 0x0100007Fu;
+const u32 MATCHMAKING_LOOPBACK = 0x0100007Fu;
 
 // What the steered platform lobby finds and how it names servers.
 struct Platform
@@ -35,7 +35,7 @@ Platform g_xPlatform;
 Kelto_Lobby_SearchResult Result(u32 uPlayers, u32 uMaxPlayers, u16 usPing, u16 usPort)
 {
     Kelto_Lobby_SearchResult xResult;
-    xResult.xAddress = Kelto_NetAddress(LOOPBACK);
+    xResult.xAddress = Kelto_NetAddress(MATCHMAKING_LOOPBACK);
     xResult.usPort = usPort;
     xResult.uNumPlayers = uPlayers;
     xResult.uMaxPlayers = uMaxPlayers;
@@ -74,7 +74,7 @@ bool RecordEventMatchmaking(u32 uEvent, const void* pData)
     return true;
 }
 
-const Kelto_Matchmaking_ProjectHooks kxHooks = {
+const Kelto_Matchmaking_ProjectHooks kxMatchmakingHooks = {
     [](u32, Kelto_Lobby_SearchCriterion* pxCriteria, u32& ruCount) {
         pxCriteria[0] = Kelto_Lobby_SearchCriterion{0, 0, 7};
         ruCount = 1;
@@ -100,7 +100,7 @@ protected:
         g_xPlatform = Platform();
         g_auStateEvents.clear();
         Kelto_Matchmaking_System::ResetForTest();
-        Kelto_Matchmaking_System::SetProjectHooks(kxHooks);
+        Kelto_Matchmaking_System::SetProjectHooks(kxMatchmakingHooks);
         Kelto_Matchmaking_System::Initialise(nullptr);
         Kelto_Lobby_System::AllocateSearchResults();
     }
@@ -312,7 +312,7 @@ TEST_F(MatchmakingTest, OfTwoHostsWithEqualCountsOnlyTheHigherServerIDMoves)
     m_pxAPI = std::make_unique<SteeredLobbyAPI>();
     HostLobby(4, 2);
     const Kelto_Lobby_SearchResult xEqual = Result(2, 4, 10, 7);
-    const u64 uTheirs = Kelto_Lobby_MakeServerID(LOOPBACK, 7);
+    const u64 uTheirs = Kelto_Lobby_MakeServerID(MATCHMAKING_LOOPBACK, 7);
     struct Case
     {
         const char* szName;
@@ -382,7 +382,7 @@ protected:
             Step();
         ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
         Kelto_Matchmaking_System::ResetForTest();
-        Kelto_Matchmaking_System::SetProjectHooks(kxHooks);
+        Kelto_Matchmaking_System::SetProjectHooks(kxMatchmakingHooks);
         Kelto_Matchmaking_System::Initialise(nullptr);
         Kelto_Matchmaking_System::SetEventCallback(&RecordEventMatchmaking);
     }

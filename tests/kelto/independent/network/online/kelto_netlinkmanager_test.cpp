@@ -37,14 +37,14 @@ enum Outcome
 };
 
 // What the fake link does at each level, and what it saw.
-struct FakeScript
+struct NetLinkFakeScript
 {
     Outcome aeConnect[2] = {SUCCEED, SUCCEED};
     u32 uStartResult = 0;
     u32 uStarts = 0;
     u32 uStops = 0;
 };
-FakeScript g_xScript;
+NetLinkFakeScript g_xNetLinkScript;
 
 class FakeLink : public Kelto_NetLinkManager
 {
@@ -52,7 +52,7 @@ public:
     u32 GetClassHash() const override { return TEST_HASH; }
     void UpdateConnecting() override
     {
-        const Outcome e = g_xScript.aeConnect[GetLevel()];
+        const Outcome e = g_xNetLinkScript.aeConnect[GetLevel()];
         if (e != PENDING)
             ConnectionFinished(e == SUCCEED, KELTO_NETLINK_ERROR_FAILED_GENERIC);
     }
@@ -60,10 +60,10 @@ public:
     void UpdateConnected() override {}
     u32 StartConnecting() override
     {
-        ++g_xScript.uStarts;
-        return g_xScript.uStartResult;
+        ++g_xNetLinkScript.uStarts;
+        return g_xNetLinkScript.uStartResult;
     }
-    void StartDisconnecting() override { ++g_xScript.uStops; }
+    void StartDisconnecting() override { ++g_xNetLinkScript.uStops; }
     bool IsExpectingReplyImpl() override { return false; }
 };
 
@@ -156,7 +156,7 @@ void RedirectLobbyBases(u32 uFrom, u32 uTo)
 class NetLinkTest : public ::testing::Test
 {
 protected:
-    NetLinkTest() { g_xScript = FakeScript(); }
+    NetLinkTest() { g_xNetLinkScript = NetLinkFakeScript(); }
     ~NetLinkTest() override
     {
         Kelto_NetLinkManager::ResetForTest();
@@ -233,7 +233,7 @@ TEST_F(NetLinkTransitions, Table)
          KELTO_NETLINK_CONNECTED, KELTO_NETLINK_FULL, KELTO_NETLINK_INTERNET, 0, true, nullptr},
         {"full failure returns to basic",
          [](NetLinkTest&) {
-             g_xScript.aeConnect[KELTO_NETLINK_FULL] = FAIL;
+             g_xNetLinkScript.aeConnect[KELTO_NETLINK_FULL] = FAIL;
              EXPECT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET_BASIC));
              Frames(1);
              EXPECT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET));
@@ -244,7 +244,7 @@ TEST_F(NetLinkTransitions, Table)
          true, nullptr},
         {"full failure without return ends the link",
          [](NetLinkTest&) {
-             g_xScript.aeConnect[KELTO_NETLINK_FULL] = FAIL;
+             g_xNetLinkScript.aeConnect[KELTO_NETLINK_FULL] = FAIL;
              EXPECT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET));
              Frames(2);
              EXPECT_EQ(Kelto_NetLinkManager::GetStatus(), (u32)KELTO_NETLINK_DISCONNECTING);
@@ -254,7 +254,7 @@ TEST_F(NetLinkTransitions, Table)
          false, nullptr},
         {"basic drop during a full attempt",
          [](NetLinkTest&) {
-             g_xScript.aeConnect[KELTO_NETLINK_FULL] = PENDING;
+             g_xNetLinkScript.aeConnect[KELTO_NETLINK_FULL] = PENDING;
              EXPECT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET));
              Frames(2);
              EXPECT_TRUE(
@@ -273,7 +273,7 @@ TEST_F(NetLinkTransitions, Table)
              Frames(1);
              EXPECT_EQ(Kelto_NetLinkManager::GetStatus(), (u32)KELTO_NETLINK_DISCONNECTING);
              Frames(1);
-             EXPECT_EQ(g_xScript.uStops, 2u);
+             EXPECT_EQ(g_xNetLinkScript.uStops, 2u);
          },
          KELTO_NETLINK_DISCONNECTED, KELTO_NETLINK_BASIC, KELTO_NETLINK_INTERNET, 0, false, nullptr},
         {"disconnect at basic level is refused",
@@ -289,7 +289,7 @@ TEST_F(NetLinkTransitions, Table)
          KELTO_NETLINK_DISCONNECTED, KELTO_NETLINK_BASIC, KELTO_NETLINK_INTERNET, 0, false, "invalid state"},
         {"a start that fails at once",
          [](NetLinkTest&) {
-             g_xScript.uStartResult = KELTO_NETLINK_ERROR_FAILED_NOT_SIGNED_IN;
+             g_xNetLinkScript.uStartResult = KELTO_NETLINK_ERROR_FAILED_NOT_SIGNED_IN;
              EXPECT_FALSE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET));
              EXPECT_TRUE(Kelto_NetLinkManager::HasFailedError());
          },
@@ -305,7 +305,7 @@ TEST_F(NetLinkTransitions, Table)
     for (const TransitionCase& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        g_xScript = FakeScript();
+        g_xNetLinkScript = NetLinkFakeScript();
         UseGamePlatformFakes();
         Kelto_TestAssertCapture xCapture;
         rxCase.pfnRun(*this);

@@ -41,13 +41,13 @@ bool IsLoading()
     return g_bLoading;
 }
 
-struct Step
+struct GameStep
 {
     bool bEnter;
     Talmor_GameState eState;
-    bool operator==(const Step& r) const { return bEnter == r.bEnter && eState == r.eState; }
+    bool operator==(const GameStep& r) const { return bEnter == r.bEnter && eState == r.eState; }
 };
-std::vector<Step> g_axSteps;
+std::vector<GameStep> g_axGameSteps;
 // Set by a test: the state whose enter step asks for termination.
 const Talmor_GameState NO_STATE = static_cast<Talmor_GameState>(100);
 Talmor_GameState g_eTerminateOnEnter = NO_STATE;
@@ -57,7 +57,7 @@ std::vector<std::pair<Talmor_GameState, bool>> g_axGameRunning;
 
 void RecordGame(bool bEnter, Talmor_GameState eState)
 {
-    g_axSteps.push_back({bEnter, eState});
+    g_axGameSteps.push_back({bEnter, eState});
     if (bEnter)
         g_axGameRunning.push_back({eState, Kelto_Network::IsGameStarted()});
     if (bEnter && eState == g_eTerminateOnEnter)
@@ -67,7 +67,7 @@ void RecordGame(bool bEnter, Talmor_GameState eState)
 u32 CountEnters(Talmor_GameState eState)
 {
     u32 uCount = 0;
-    for (const Step& x : g_axSteps)
+    for (const GameStep& x : g_axGameSteps)
         uCount += (x.bEnter && x.eState == eState) ? 1u : 0u;
     return uCount;
 }
@@ -86,7 +86,7 @@ protected:
         ResetGame();
         Talmor_Game::SetStepObserver(&RecordGame);
         g_bLoading = false;
-        g_axSteps.clear();
+        g_axGameSteps.clear();
         g_eTerminateOnEnter = NO_STATE;
     }
     void TearDown() override
@@ -250,7 +250,7 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
         TALMOR_GAMESTATE_FINISHINGINITIALISATION, TALMOR_GAMESTATE_STARTINGPLAYING,
         TALMOR_GAMESTATE_PLAYING};
     std::vector<Talmor_GameState> aeEntered;
-    for (const Step& x : g_axSteps)
+    for (const GameStep& x : g_axGameSteps)
         if (x.bEnter)
             aeEntered.push_back(x.eState);
     EXPECT_EQ(aeEntered, aeRoad);
@@ -495,7 +495,7 @@ TEST_F(GameStateTest, AnEnterStepThatTerminatesEntersTerminatedOnceInTheSameChan
     {
         SCOPED_TRACE(Talmor_Game::GetStateName(eState));
         ResetGame();
-        g_axSteps.clear();
+        g_axGameSteps.clear();
         g_eTerminateOnEnter = eState;
         Talmor_Game::Start();
         if (eState == TALMOR_GAMESTATE_TERMINATED)

@@ -139,11 +139,11 @@ TEST_F(ServerHandshakeTest, UnknownGuidConnectedAndPeerDisconnectLeaveRecordsAlo
     EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_DESTRUCT), 0u);
 }
 
-class LobbyDouble : public Kelto_Lobby
+class ServerLobbyDouble : public Kelto_Lobby
 {
 public:
     using Kelto_Lobby::Kelto_Lobby;
-    ~LobbyDouble() override { PreDestruction(); }
+    ~ServerLobbyDouble() override { PreDestruction(); }
     Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
     bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
     void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
@@ -159,7 +159,7 @@ TEST_F(ServerHandshakeTest, TheLobbyMembersConnectedToTheGameAreAwaited)
     EXPECT_TRUE(xCapture.Has("Could not find any players to add to the initialisation list!"));
     EXPECT_EQ(Talmor_Server::GetNumInitialising(), 0u);
 
-    LobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);
+    ServerLobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);
     xLobby.InitialisePlayers();
     Kelto_Lobby_System::SetLobby(&xLobby);
     for (u32 u = 0; u < 3; ++u)
