@@ -12,11 +12,9 @@ using MC = Talmor_MessageCompression;
 const u32 uPOSITION_BITS = (MC::POSITION_INTEGER_BITS_X + MC::POSITION_FRACTION_BITS + 1) +
                            (MC::POSITION_INTEGER_BITS_Y + MC::POSITION_FRACTION_BITS + 1) +
                            (MC::POSITION_INTEGER_BITS_Z + MC::POSITION_FRACTION_BITS + 1);
-// Two words of sign, one integer bit and six fraction bits, and the sign of z.
-const u32 uUNIT_VECTOR_BITS = 2 * (1 + 1 + 6) + 1;
-const u32 auGUID_BITS[4] = {2, 12, 18, 24};
-const u32 auFLOAT_WORD_BITS[4] = {11, 13, 16, 21};
-const u32 uGUID_NONE = 999;
+// The words of x and y, and the sign of z.
+const u32 uUNIT_VECTOR_BITS = 2 * MC::UNIT_WORD_BITS + 1;
+const u32 uGUID_NONE = MC::GUID_NONE;
 const u32 uNODE_COUNT_BITS = 5;
 const u32 uPHASE_ID_BITS = 6;
 const u32 uBODY_PART_COUNT_BITS = 4;
@@ -60,7 +58,7 @@ public:
             ruGuid = uGUID_NONE;
             return true;
         }
-        return Bits(2, uClass) && Bits(auGUID_BITS[uClass], ruGuid);
+        return Bits(2, uClass) && Bits(MC::GUID_CLASS_BITS[uClass], ruGuid);
     }
     bool OptionalU32()
     {
@@ -70,7 +68,7 @@ public:
     bool Float()
     {
         u32 uClass = 0;
-        return Bits(2, uClass) && Skip(auFLOAT_WORD_BITS[uClass]);
+        return Bits(2, uClass) && Skip(MC::FLOAT_WORD_BITS[uClass]);
     }
     u32 BitsLeft() const { return m_xUnpacker.GetNumBitsRemaining(); }
 

@@ -29,9 +29,8 @@ const u32 s_auFlagValues[Talmor_MessageCompression::NUM_FLAG_VALUES] = {
     0x6000, 0x7000, 0x8000, 0xC000, 0xD000, 0x10000, 0x14000, 0x20000, 0x28000, 0x2C000, 0x30000, 0x30001,
 };
 
-const u32 uGUID_NONE = 999;
+const u32 uGUID_NONE = Talmor_MessageCompression::GUID_NONE;
 const u32 auGUID_CLASS_LIMIT[4] = {3, 0x7FF, 0x3FFFF, 0xFFFFFF};
-const u32 auGUID_CLASS_BITS[4] = {2, 12, 18, 24};
 
 // Magnitude classes of a packed float: values below the limit take the widths.
 struct FloatClass
@@ -42,9 +41,9 @@ struct FloatClass
 };
 const FloatClass s_axFloatClasses[4] = {{1.0f, 0, 10}, {16.0f, 4, 8}, {512.0f, 9, 6}, {0.0f, 16, 4}};
 // Per class: the fixed-point word's width (integer, fraction, sign).
-const u32 s_auFloatWordBits[4] = {11, 13, 16, 21};
-const u32 uUNIT_INTEGER_BITS = 1;
-const u32 uUNIT_FRACTION_BITS = 6;
+constexpr const u32 (&s_auFloatWordBits)[4] = Talmor_MessageCompression::FLOAT_WORD_BITS;
+const u32 uUNIT_INTEGER_BITS = Talmor_MessageCompression::UNIT_INTEGER_BITS;
+const u32 uUNIT_FRACTION_BITS = Talmor_MessageCompression::UNIT_FRACTION_BITS;
 const u32 uMEDIUM_INTEGER_BITS = 2;
 const u32 uMEDIUM_FRACTION_BITS = 5;
 const u32 uDAMAGE_INTEGER_BITS = 10;
@@ -287,7 +286,7 @@ void Talmor_MessageCompression::PackGuidByField(Kelto_BitPacker& xPacker, u32 uG
     while (uClass < 3 && uGuid > auGUID_CLASS_LIMIT[uClass])
         ++uClass;
     xPacker.Pack(uClass, 2);
-    xPacker.Pack(uGuid & auGUID_CLASS_LIMIT[uClass], auGUID_CLASS_BITS[uClass]);
+    xPacker.Pack(uGuid & auGUID_CLASS_LIMIT[uClass], Talmor_MessageCompression::GUID_CLASS_BITS[uClass]);
 }
 
 u32 Talmor_MessageCompression::UnpackGuidByField(Kelto_BitUnpacker& xReader)
@@ -296,7 +295,7 @@ u32 Talmor_MessageCompression::UnpackGuidByField(Kelto_BitUnpacker& xReader)
         return uGUID_NONE;
     // Two bits name one of the four classes, so every class read is known.
     const u32 uClass = xReader.Unpack(2);
-    return xReader.Unpack(auGUID_CLASS_BITS[uClass & 3]);
+    return xReader.Unpack(Talmor_MessageCompression::GUID_CLASS_BITS[uClass & 3]);
 }
 
 void Talmor_MessageCompression::PackWeapon(Kelto_BitPacker& xPacker, u32 uValue)

@@ -56,6 +56,16 @@ public:
     static const u32 FLAG_VALUE_BITS = 5;
     static const u32 DAMAGETYPE_BLUEPRINT_TYPE = 0x9643CB29u;
     static const u32 DAMAGETYPE_BASE_BLUEPRINT = 0x002E06D1u;
+    // The widths a reader that walks packed records without unpacking them skips: a GUID's
+    // value per class, a packed float's word per class, and a unit vector component.
+    static constexpr u32 GUID_CLASS_BITS[4] = {2, 12, 18, 24};
+    static constexpr u32 FLOAT_WORD_BITS[4] = {11, 13, 16, 21};
+    static const u32 UNIT_INTEGER_BITS = 1;
+    static const u32 UNIT_FRACTION_BITS = 6;
+    // A unit vector component's word: sign, integer and fraction.
+    static const u32 UNIT_WORD_BITS = 1 + UNIT_INTEGER_BITS + UNIT_FRACTION_BITS;
+    // What an absent GUID unpacks as.
+    static const u32 GUID_NONE = 999;
 
     // Set-up.
     static void SetPositionCompression();
@@ -129,7 +139,6 @@ public:
     static void ClampLookAtToRange(const Kelto_Vector_3& xFrom, Kelto_Vector_3& xTo);
 
 private:
-    static const u32 GUID_NONE = 999;
     // Per float class: the fixed-point word's width and 2^-fraction.
     static constexpr Talmor_MessageCompression_FloatExponents s_xFloatExponents{};
     static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
@@ -141,8 +150,6 @@ private:
     static constexpr float s_afSign[2] = {1.0f, -1.0f};
     static const u32 FLOAT_MAX_BITS = 2 + 21;
     static const u32 GUID_MAX_BITS = 1 + 2 + 24;
-    static const u32 UNIT_FRACTION_BITS = 6;
-    static const u32 UNIT_WORD_BITS = 1 + UNIT_FRACTION_BITS + 1;
     static const u32 POSITION_BITS_X = POSITION_INTEGER_BITS_X + POSITION_FRACTION_BITS + 1;
     static const u32 POSITION_BITS_Y = POSITION_INTEGER_BITS_Y + POSITION_FRACTION_BITS + 1;
     static const u32 POSITION_BITS_Z = POSITION_INTEGER_BITS_Z + POSITION_FRACTION_BITS + 1;
