@@ -29,6 +29,12 @@ struct TestResource
     }
     const Kelto_MetaTag_List& GetMetaTagList() const { return m_xTags; }
     Kelto_MetaTag_List m_xTags;
+    u32 m_uID = NextID()++;
+    static u32& NextID()
+    {
+        static u32 s_uNext = 1;
+        return s_uNext;
+    }
 };
 
 class TestLibrary : public Kelto_MetaTaggedResource_Library<TestResource>
@@ -36,8 +42,11 @@ class TestLibrary : public Kelto_MetaTaggedResource_Library<TestResource>
 public:
     using Kelto_MetaTaggedResource_LibraryBase::FileTagList;
 
+    bool Add(TestResource* px) { return Register(px->m_uID, px); }
+    bool Drop(TestResource* px) { return Unregister(px->m_uID); }
+
     // The one resource a query finds, or null.
-    const TestResource* Find(const std::vector<std::pair<const char*, u32>>& axElements) const
+    const TestResource* Find(const std::vector<std::pair<const char*, u32>>& axElements)
     {
         Kelto_MetaTag_Query xQuery;
         for (const auto& x : axElements)
@@ -147,7 +156,7 @@ TEST_F(MetaTagQueryTest, FallbackModesWalkTheAncestors)
 {
     TestLibrary xLibrary;
     TestResource xStand({"Stand"});
-    ASSERT_TRUE(xLibrary.Register(&xStand));
+    ASSERT_TRUE(xLibrary.Add(&xStand));
 
     // Crouch itself carries nothing, so falling back reaches Stand.
     EXPECT_EQ(xLibrary.Find({{"Crouch", MODE_FALLBACK}}), &xStand);
@@ -176,8 +185,8 @@ TEST_F(MetaTagQueryTest, TheLastElementFallsBackFirst)
     TestResource xProneWeapon({"Prone", "Weapon"});
     TestResource xCrouchRifle({"Rifle", "Crouch"});
     TestResource xProneRifle({"Rifle", "Prone"});
-    ASSERT_TRUE(xLibrary.Register(&xProneWeapon));
-    ASSERT_TRUE(xLibrary.Register(&xCrouchRifle));
+    ASSERT_TRUE(xLibrary.Add(&xProneWeapon));
+    ASSERT_TRUE(xLibrary.Add(&xCrouchRifle));
 
     // [Prone, Rifle] carries nothing; the last element of the query falls back
     // first, so [Prone, Weapon] is tried before [Crouch, Rifle].
@@ -188,14 +197,14 @@ TEST_F(MetaTagQueryTest, TheLastElementFallsBackFirst)
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_REQUIRED}, {"Pistol", MODE_FALLBACK}}), &xProneWeapon);
 
     // Tags are filed in sort-key order, whatever order a resource lists them in.
-    ASSERT_TRUE(xLibrary.Register(&xProneRifle));
+    ASSERT_TRUE(xLibrary.Add(&xProneRifle));
     EXPECT_EQ(xLibrary.Find({{"Rifle", MODE_REQUIRED}, {"Prone", MODE_REQUIRED}}), &xProneRifle);
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_FALLBACK}, {"Rifle", MODE_FALLBACK}}), &xProneRifle);
 
     // Once it is gone, [Prone, Rifle] is empty again and the stance falls back.
-    ASSERT_TRUE(xLibrary.Unregister(&xProneRifle));
+    ASSERT_TRUE(xLibrary.Drop(&xProneRifle));
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_FALLBACK}, {"Rifle", MODE_REQUIRED}}), &xCrouchRifle);
-    EXPECT_FALSE(xLibrary.Unregister(&xProneRifle));
+    EXPECT_FALSE(xLibrary.Drop(&xProneRifle));
 }
 
 TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
@@ -205,17 +214,17 @@ TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
     TestResource xB({"Stand"});
     TestResource xNoTags({});
     TestResource xUnknownTag({"Stand", "Elsewhere"});
-    ASSERT_TRUE(xLibrary.Register(&xA));
-    ASSERT_TRUE(xLibrary.Register(&xB));
-    EXPECT_FALSE(xLibrary.Register(&xNoTags));
-    EXPECT_FALSE(xLibrary.Register(&xUnknownTag));
+    ASSERT_TRUE(xLibrary.Add(&xA));
+    ASSERT_TRUE(xLibrary.Add(&xB));
+    EXPECT_FALSE(xLibrary.Add(&xNoTags));
+    EXPECT_FALSE(xLibrary.Add(&xUnknownTag));
 
     // Stand is counted in its own entry and in its descendants' entries.
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 2u);
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Prone"))->m_xNodes[2].m_uNumberOfRegistersAnimations, 2u);
 
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_FALSE(xLibrary.Register(&xA));
+    EXPECT_FALSE(xLibrary.Add(&xA));
     EXPECT_TRUE(xAsserts.Has("Kelto_MetaTaggedResource_Library::Register - registering Resource that twice"));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 2u);
 
@@ -226,16 +235,16 @@ TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
     ASSERT_TRUE(xLibrary.FindResource(xQuery, xFound));
     EXPECT_EQ(xFound.GetSize(), 2u);
 
-    EXPECT_TRUE(xLibrary.Unregister(&xA));
-    EXPECT_TRUE(xLibrary.Unregister(&xB));
+    EXPECT_TRUE(xLibrary.Drop(&xA));
+    EXPECT_TRUE(xLibrary.Drop(&xB));
     EXPECT_FALSE(xLibrary.FindResource(xQuery, xFound));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 0u);
 
     // A rebuilt table starts its counts at 0: unregistering then reports the mismatch.
-    ASSERT_TRUE(xLibrary.Register(&xA));
+    ASSERT_TRUE(xLibrary.Add(&xA));
     Kelto_MetaTag_Library::GetGlobal().RebuildAncestorsTable();
     xAsserts.Clear();
-    EXPECT_TRUE(xLibrary.Unregister(&xA));
+    EXPECT_TRUE(xLibrary.Drop(&xA));
     EXPECT_TRUE(xAsserts.Has("UpdateAnimationRegisterForTag mismatch for 0x"));
     EXPECT_TRUE(xAsserts.Has("xTagNode.m_uNumberOfRegistersAnimations > 0"));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 0u);
@@ -273,7 +282,7 @@ TEST_F(MetaTagQueryTest, TagsWithoutAnAncestorsEntryKeepTheirOrder)
     TestLibrary xLibrary;
     TestResource xResource({"Rifle", "Lost"});
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_TRUE(xLibrary.Register(&xResource));
+    EXPECT_TRUE(xLibrary.Add(&xResource));
     EXPECT_TRUE(xAsserts.Has("Register with unkown tag 0x"));
-    EXPECT_TRUE(xLibrary.Unregister(&xResource));
+    EXPECT_TRUE(xLibrary.Drop(&xResource));
 }
