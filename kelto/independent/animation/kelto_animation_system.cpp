@@ -160,11 +160,16 @@ void Kelto_Animation_System::Shutdown()
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderAllMarkerPoints", false);
     if (Kelto_CommandConsole::VarExists(u"Animation.RenderMarkerPoint"))
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderMarkerPoint", false);
+    // All seven go together, as they came: a start after a shutdown registers them again.
     if (Kelto_CommandConsole::VarExists(u"Animation.RenderDebugInfoGuid"))
     {
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderDebugInfoGuid", false);
+        Kelto_CommandConsole::RemoveVar(u"Animation.RenderDebugInfoMarkerIndex", false);
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderBoundingSpheres", false);
+        Kelto_CommandConsole::RemoveVar(u"Animation.RenderAllBoundingSpheres", false);
+        Kelto_CommandConsole::RemoveVar(u"Animation.RenderFullDebugInfo", false);
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderAnimControllerDebugInfo", false);
+        Kelto_CommandConsole::RemoveVar(u"Animation.RenderDebugInfoScreenOffset", false);
     }
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().SetFinder(nullptr, nullptr);
     if (Kelto_Chunk_Hierarchy::GetReceiver() == &s_xReceiver)
