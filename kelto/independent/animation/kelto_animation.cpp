@@ -223,13 +223,14 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
 
 void Kelto_Animation::PlaySoundMarker(u32, const Kelto_HierarchyAnim*, const Kelto_Vector_3&, u32)
 {
-    // Waiting for the sound markers: Kelto_Animation::PlaySoundMarker() starts the marker's sound.
+    // Waiting for the audio systems: Kelto_SoundEvent_System::StartEvent() starts the marker's
+    // sound event at the position.
 }
 
 void Kelto_Animation::UpdateLighting(const Kelto_Vector_3&)
 {
-    // Waiting for the render pass: Kelto_Animation::UpdateLighting() moves and evaluates the
-    // lighting sample.
+    // Waiting for the light system: Kelto_LightingSample::Evaluate() at the position, the
+    // sample made on first use.
 }
 
 u32 Kelto_Animation::GetSkinHashID(u32 uSkinIndex) const
