@@ -6,6 +6,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -276,6 +277,54 @@ void Kelto_Animation::SetSkin(u32 uSkinHashID, u32 uSkinIndex)
     }
     // Waiting for the marker-point data: Kelto_Animation_MarkerPointData::Clear().
     RebuildMergedSectionBoxes();
+}
+
+bool Kelto_Animation::HasMarker(u32 uMarkerHashID) const
+{
+    for (const Kelto_Hierarchy* pxSkin : m_apxSkins)
+    {
+        if (!pxSkin)
+            continue;
+        for (const Kelto_Hierarchy_MarkerPoint& xMarker : pxSkin->GetSkeleton().m_axMarkerPoints)
+            if (xMarker.m_uNameHash == uMarkerHashID)
+                return true;
+    }
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::GetAnimation() of each attachment,
+    // whose carried animation is searched the same way.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool, s32)
+{
+    KELTO_ASSERT(uMarkerHash != KELTO_HASH_ID_UNSET, "uMarkerHash != KELTO_HASH_ID_UNSET");
+    KELTO_ASSERT(pxChildAnimation, "pxChildAnimation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment_Animation::LinkToAnimation() of a new
+    // attachment carrying the child (its ID set), deleted with this animation.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&, const Kelto_Quat&,
+                                            s32, bool, s32)
+{
+    KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone() of a
+    // new attachment carrying the child at the offset (its ID set), deleted with this animation.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&,
+                                                       const Kelto_Quat&, s32, bool, s32)
+{
+    KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the transform queries: Kelto_Animation::GetTransformRelativeToBone() gives the offset that
+    // keeps the child's model-space transform, for Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone().
+    return false;
 }
 
 void Kelto_Animation::RebuildMergedSectionBoxes()

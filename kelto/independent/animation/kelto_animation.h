@@ -53,6 +53,8 @@ public:
     }
     u32 GetSkinHashID(u32 uSkinIndex) const;
     u32 GetSkinCount() const { return m_uSkinCount; }
+    // Whether a skin of this animation has a marker point of that hash.
+    bool HasMarker(u32 uMarkerHashID) const;
     // One box per bone of skin 0 while two or more skins are set, else null.
     const Kelto_Bounding_Box* GetMergedSectionBoxes() const { return m_pxMergedSectionBoxes; }
 
@@ -113,6 +115,14 @@ public:
         return uBone < 128 && (m_auLOSExclusions[uBone / 32] & (1u << (uBone % 32))) != 0;
     }
     void SetBoneExcludedFromLOS(u32 uBone, bool bExcluded);
+
+    // Carrying a child animation on a marker or a bone; false when it is not carried (the
+    // caller keeps the child then).
+    bool AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool bOwnsChild, s32 iID);
+    bool AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xOffsetPosition,
+                               const Kelto_Quat& xOffsetRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID);
+    bool AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition,
+                                          const Kelto_Quat& xRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID);
 
     Kelto_Animation* GetParent() const { return m_pxParent; }
     void SetParent(Kelto_Animation* pxParent) { m_pxParent = pxParent; }

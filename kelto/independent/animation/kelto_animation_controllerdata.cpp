@@ -168,6 +168,20 @@ Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnima
                                      uPriority, uAnimHashID, pxBlend, pxParentGroup, rxAnimation);
 }
 
+Kelto_AnimationController* Kelto_Animation_ControllerData::CreateStoredPoseController(
+    u32 uHashID, u32 uFlags, u32, Kelto_AnimationBlend* pxBlend, Kelto_Animation&, Kelto_Vector_3*, Kelto_Quat*,
+    Kelto_Animation_RootTransformSource*, Kelto_AnimationController_Group*)
+{
+    const u32 uChosen = ChooseControllerAnimationHashID(uHashID, uFlags);
+    (void)uChosen;
+    // Waiting for the runtime-generated animation controller:
+    // Kelto_AnimationController_GeneratedAnimation::BuildFromPose() captures the root group's pose as the
+    // one-frame animation "Stored Pose" with the root transform the source chooses; the controller is then
+    // stored, the root transform copied out and the controller hung in its group.
+    delete pxBlend;
+    return nullptr;
+}
+
 void Kelto_Animation_ControllerData::RemoveControllerAnimation(u32 uHashID, const Kelto_AnimationController* pxController)
 {
     Kelto_AnimationController** ppxFound = m_xControllerAnimationContainer.Find(uHashID);

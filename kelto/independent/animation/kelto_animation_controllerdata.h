@@ -13,6 +13,9 @@ class Kelto_Animation;
 class Kelto_AnimationBlend;
 class Kelto_AnimationController;
 class Kelto_AnimationController_Group;
+class Kelto_Animation_RootTransformSource;
+class Kelto_Quat;
+class Kelto_Vector_3;
 
 class Kelto_Animation_ControllerData
 {
@@ -41,6 +44,12 @@ public:
                                                                Kelto_AnimationBlend* pxBlend,
                                                                Kelto_AnimationController_Group* pxParentGroup,
                                                                Kelto_Animation& rxAnimation);
+    // A controller holding a snapshot of the animation's current pose (null when none is made).
+    Kelto_AnimationController* CreateStoredPoseController(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                          Kelto_AnimationBlend* pxBlend, Kelto_Animation& rxAnimation,
+                                                          Kelto_Vector_3* pxRootPosition, Kelto_Quat* pxRootOrientation,
+                                                          Kelto_Animation_RootTransformSource* pxSource,
+                                                          Kelto_AnimationController_Group* pxParentGroup);
     static u32 GetAutoIDForAnimation(u32 uAnimHashID)
     {
         return uAnimHashID ? uAnimHashID : AUTO_ID_FOR_NO_ANIMATION;

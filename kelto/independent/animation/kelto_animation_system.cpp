@@ -16,6 +16,7 @@ namespace
 {
 const u32 NUM_RESOURCE_BINS = 1024;
 const u32 NUM_BONE_MAP_BUCKETS = 1024;
+const u32 NUM_LIBRARY_BUCKETS = 1024;
 const u32 DEBUG_INFO_NO_ENTITY = 999;
 
 Kelto_HashedResourceSet<Kelto_HierarchyAnim, NUM_RESOURCE_BINS> s_xHierarchyAnimSet("AnimationSet");
@@ -44,7 +45,7 @@ Kelto_MemPool& SoundMarkerPool()
 
 Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& HierarchyAnimLibrary()
 {
-    static Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim> s_xHierarchyAnimLibrary;
+    static Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim> s_xHierarchyAnimLibrary(NUM_LIBRARY_BUCKETS);
     return s_xHierarchyAnimLibrary;
 }
 

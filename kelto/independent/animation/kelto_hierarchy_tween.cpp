@@ -216,6 +216,9 @@ void Kelto_Hierarchy_Tween::MarkBoneWritten(u32 uBone, bool bDelta)
     const u32 uBit = 1u << (uBone % 32);
     u32& ruWritten = m_auWritten[uBone / 32];
     u32& ruDelta = m_auDeltaOnly[uBone / 32];
+    // Most marks land on a bone already written the same way: nothing changes.
+    if ((ruWritten & uBit) != 0 && (bDelta || (ruDelta & uBit) == 0))
+        return;
     u32 uWritten = GetNumberOfWrittenBones();
     u32 uDeltaOnly = GetNumberOfDeltaOnlyBones();
     if ((ruWritten & uBit) == 0)

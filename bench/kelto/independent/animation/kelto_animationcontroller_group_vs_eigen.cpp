@@ -120,8 +120,8 @@ struct GroupBenchFixture
     GroupBenchFixture()
     {
         Kelto_Hierarchy* pxSkin = nullptr;
-        Kelto_Animation_System::GetOrCreateSkin("bench_group_skin", pxSkin);
-        pxSkin->AllocateSkeleton(0, uBONES);
+        if (Kelto_Animation_System::GetOrCreateSkin("bench_group_skin", pxSkin))
+            pxSkin->AllocateSkeleton(0, uBONES);
         std::mt19937 xRandom(99);
         std::uniform_real_distribution<f32> xValue(-2.0f, 2.0f);
         for (u32 c = 0; c < uCHILDREN; ++c)

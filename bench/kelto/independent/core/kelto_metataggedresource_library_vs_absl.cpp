@@ -1,4 +1,5 @@
-// Tag queries with fall-back on a meta-tagged resource library of 2,000 resources filed under
+// Tag queries with fall-back on a meta-tagged resource library (1,024 buckets, as the animation
+// system's) of 2,000 resources filed under
 // 1 to 4 tags of 8 tag families (each a root and three generations below it): queries of 1 to
 // 16 elements, 1 to 4 of them falling back along their families and the rest context tags no
 // resource carries (falling back to no tag), as fidget slots re-resolve their linked templates
@@ -50,7 +51,8 @@ typedef absl::flat_hash_map<u32, ReferenceList> Reference;
 
 struct LibraryFixture
 {
-    LibraryFixture()
+    // The animation system's library has 1,024 buckets.
+    LibraryFixture() : xLibrary(1024)
     {
         Kelto_MetaTag_Library& xTags = Kelto_MetaTag_Library::GetGlobal();
         xTags.Clear();

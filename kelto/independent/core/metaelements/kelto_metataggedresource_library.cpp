@@ -126,7 +126,7 @@ bool Kelto_MetaTaggedResource_LibraryBase::CheckListHashCollision(const char* sz
     return false;
 }
 
-bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Query& xQuery, u32& ruListHash)
+const void* Kelto_MetaTaggedResource_LibraryBase::FindList(const Kelto_MetaTag_Query& xQuery)
 {
     const u32 uNumElements =
         xQuery.uNumElements < KELTO_METATAG_QUERY_MAX_SIZE ? xQuery.uNumElements : KELTO_METATAG_QUERY_MAX_SIZE;
@@ -137,14 +137,14 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
         const Kelto_MetaTag_QueryElement& xElement = xQuery.axElements[u];
         const Kelto_MetaTag_AncestorsEntry* pxEntry = Kelto_MetaTag_Library::FindAncestors(xElement.uTagHash);
         if (!pxEntry || !axCursors[u].Initialise(*pxEntry, xElement.uFallbackMode))
-            return false;
+            return nullptr;
         axOrder[u] = SortItem{pxEntry->m_uSortKey, xElement.uTagHash, u};
     }
     SortItems(axOrder, uNumElements);
 
     Kelto_MetaTag_List& xCandidate = m_xCandidate;
     if (!xCandidate.Reserve(KELTO_METATAG_QUERY_MAX_SIZE))
-        return false;
+        return nullptr;
     for (;;)
     {
         xCandidate.Clear();
@@ -156,11 +156,8 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
         }
         const u32 uHash = GetListHash(xCandidate);
         CheckListHashCollision("FindResource", uHash, xCandidate);
-        if (HasResourceList(uHash))
-        {
-            ruListHash = uHash;
-            return true;
-        }
+        if (const void* pxList = FindResourceList(uHash))
+            return pxList;
         // The last element falls back first; the ones after an advancing
         // element start again from their own tags.
         u32 uAdvanced = uNumElements;
@@ -174,10 +171,10 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
                 break;
             }
             if (uAdvanced == 0)
-                return false;
+                return nullptr;
         }
         if (uNumElements == 0)
-            return false;
+            return nullptr;
     }
 }
 

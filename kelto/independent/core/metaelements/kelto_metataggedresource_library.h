@@ -38,9 +38,9 @@ public:
     static void UpdateAnimationRegisterForTag(u32 uTag, bool bAdd);
 
 protected:
-    // The list hash a query finds, or false.
-    bool FindListHash(const Kelto_MetaTag_Query& xQuery, u32& ruListHash);
-    virtual bool HasResourceList(u32 uListHash) const = 0;
+    // The resource list a query finds (the derived library's), or null.
+    const void* FindList(const Kelto_MetaTag_Query& xQuery);
+    virtual const void* FindResourceList(u32 uListHash) const = 0;
 
     // Tag-list side of registering: true when the list may be filed (every tag
     // known); rxSorted gets the ordered list and ruHash its hash.
@@ -151,10 +151,10 @@ public:
     bool FindResource(const Kelto_MetaTag_Query& xQuery, ResourceList& rxOut)
     {
         rxOut.Clear();
-        u32 uHash = 0;
-        if (!FindListHash(xQuery, uHash))
+        const EntryList* pxFound = static_cast<const EntryList*>(FindList(xQuery));
+        if (!pxFound)
             return false;
-        const EntryList& xFound = **m_xResources.Find(uHash);
+        const EntryList& xFound = *pxFound;
         if (!rxOut.Reserve(xFound.GetSize()))
             return false;
         for (u32 u = 0; u < xFound.GetSize(); ++u)
@@ -173,7 +173,11 @@ private:
     };
     typedef Kelto_Collection_Vector<Entry> EntryList;
 
-    bool HasResourceList(u32 uListHash) const override { return m_xResources.Contains(uListHash); }
+    const void* FindResourceList(u32 uListHash) const override
+    {
+        EntryList* const* ppxList = m_xResources.Find(uListHash);
+        return ppxList ? *ppxList : nullptr;
+    }
 
     Kelto_Collection_HashTable<u32, EntryList*> m_xResources;
 };

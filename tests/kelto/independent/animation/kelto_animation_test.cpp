@@ -110,6 +110,23 @@ TEST_F(AnimationInstanceTest, SkinSlotsAreCheckedAndMergeTheirBoxes)
     EXPECT_EQ(m_pxAnimation->GetSkinCount(), 1u);
 }
 
+TEST_F(AnimationInstanceTest, MarkersAreFoundOnAnySkin)
+{
+    Kelto_Hierarchy* pxSecond = Kelto_Animation_System::FindSkin(Kelto_GetHashID("instance_test_skin_b"));
+    ASSERT_TRUE(pxSecond);
+    if (pxSecond->GetSkeleton().m_axMarkerPoints.empty())
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.SetName("instance_test_muzzle");
+        pxSecond->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+    }
+    const u32 uMuzzle = Kelto_GetHashID("instance_test_muzzle");
+    EXPECT_FALSE(m_pxAnimation->HasMarker(uMuzzle));
+    m_pxAnimation->SetSkin(pxSecond->GetHashID(), 1);
+    EXPECT_TRUE(m_pxAnimation->HasMarker(uMuzzle));
+    EXPECT_FALSE(m_pxAnimation->HasMarker(Kelto_GetHashID("instance_test_elsewhere")));
+}
+
 TEST_F(AnimationInstanceTest, UpdatesAdvanceOncePerFrameUnlessForced)
 {
     const u32 uStart = Data().GetChangeCount();
