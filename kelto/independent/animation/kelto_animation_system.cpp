@@ -109,12 +109,14 @@ public:
     void AddHierarchyAnim(Kelto_HierarchyAnim* pxAnim) override
     {
         const u32 uHash = pxAnim->GetHashID();
+        // One already in the set takes this bank too and the new copy goes: it is filed once.
+        const bool bNew = s_xHierarchyAnimSet.GetResource(uHash) == nullptr;
         if (!s_xHierarchyAnimSet.AddResource(uHash, pxAnim, true))
         {
             delete pxAnim;
             return;
         }
-        if (s_xHierarchyAnimSet.GetResource(uHash) == pxAnim)
+        if (bNew)
             HierarchyAnimLibrary().Register(uHash, pxAnim);
     }
 };

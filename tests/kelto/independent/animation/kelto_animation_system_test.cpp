@@ -5,6 +5,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_hierarchy.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/core/metaelements/kelto_metatag_query.h"
+#include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
 
@@ -154,4 +157,38 @@ TEST(AnimationSystem, StartAndShutdownInstallTheReaderSideAndTheVariables)
         EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
     }
     Kelto_CommandConsole::Shutdown();
+}
+
+TEST(AnimationSystem, ReadAnimationsAreFiledByTagsAndFoundByQuery)
+{
+    Kelto_MetaTag_Library& xTags = Kelto_MetaTag_Library::GetGlobal();
+    const Kelto_MetaTag xWalking("system_test_walking", 0, 1);
+    xTags.AddTag(xWalking.GetHashID(), xWalking);
+    xTags.RebuildAncestorsTable();
+    Kelto_CommandConsole::Initialise();
+    Kelto_Animation_System::Initialise();
+    Kelto_Chunk_Hierarchy_Receiver* pxReceiver = Kelto_Chunk_Hierarchy::GetReceiver();
+    ASSERT_TRUE(pxReceiver);
+
+    Kelto_HierarchyAnim* pxAnim = new Kelto_HierarchyAnim();
+    pxAnim->SetName("system_test_tagged_walk");
+    pxAnim->m_xMetaTags.Reserve(1);
+    pxAnim->m_xMetaTags.PushBack(xWalking.GetHashID());
+    pxReceiver->AddHierarchyAnim(pxAnim);
+    EXPECT_EQ(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID("system_test_tagged_walk")), pxAnim);
+
+    Kelto_MetaTag_Query xQuery;
+    xQuery.uNumElements = 1;
+    xQuery.axElements[0] = Kelto_MetaTag_QueryElement(xWalking.GetHashID(), Kelto_MetaTag_FallbackModes::MODE_REQUIRED);
+    const Kelto_Collection_Vector<void*>* pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    ASSERT_EQ(pxFound->GetSize(), 1u);
+    EXPECT_EQ((*pxFound)[0], pxAnim);
+    EXPECT_EQ(Kelto_Animation_System::FindAnimationByQuery(xQuery), pxFound);
+
+    Kelto_Animation_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
+    xTags.Clear();
+    Kelto_MetaTag_Library::ClearMetaTagsTable();
 }
