@@ -116,33 +116,41 @@ TEST_F(AnimationGroupTest, RemovingAndDestroyingTakeOnlyWhatTheyName)
     Kelto_TestAnimController* pxC = Add(3, 10, new GroupTestCountingBlend(0.5f));
     ASSERT_TRUE(pxA && pxB && pxC);
 
-    // Destroying the middle child by hash leaves its neighbours linked.
+    // Removing the first of three makes the second first; the second's tween goes with it.
     int iDestroyed = Kelto_TestAnimController::Destroyed();
-    EXPECT_TRUE(m_pxAnimation->DestroyController(2));
+    int iDeleted = GroupTestCountingBlend::Deleted();
+    EXPECT_TRUE(m_pxAnimation->DestroyController(1));
     EXPECT_EQ(Kelto_TestAnimController::Destroyed(), iDestroyed + 1);
-    EXPECT_EQ(Next(pxA), pxC);
-    EXPECT_EQ(pxC->GetTween()->GetPreviousController(), pxA);
+    EXPECT_EQ(GroupTestCountingBlend::Deleted(), iDeleted + 1);
+    EXPECT_EQ(Root().GetFirstChild(), pxB);
+    EXPECT_EQ(pxB->GetTween(), nullptr);
+    EXPECT_EQ(Next(pxB), pxC);
     EXPECT_EQ(Root().GetChildCount(), 2u);
 
-    // Removing the first child makes the next one first; the blend between them goes.
-    const int iDeleted = GroupTestCountingBlend::Deleted();
-    EXPECT_TRUE(m_pxAnimation->DestroyController(1));
-    EXPECT_EQ(GroupTestCountingBlend::Deleted(), iDeleted + 1);
-    EXPECT_EQ(Root().GetFirstChild(), pxC);
-    EXPECT_EQ(pxC->GetTween(), nullptr);
+    // Destroying a middle child by hash leaves its neighbours linked.
+    Kelto_TestAnimController* pxD = Add(4, 5, new GroupTestCountingBlend(0.5f));
+    ASSERT_TRUE(pxD);
+    iDestroyed = Kelto_TestAnimController::Destroyed();
+    EXPECT_TRUE(m_pxAnimation->DestroyController(3));
+    EXPECT_EQ(Kelto_TestAnimController::Destroyed(), iDestroyed + 1);
+    EXPECT_EQ(Next(pxB), pxD);
+    EXPECT_EQ(pxD->GetTween()->GetPreviousController(), pxB);
+    EXPECT_EQ(Root().GetLastChild(), pxD);
+    EXPECT_EQ(Root().GetChildCount(), 2u);
 
     Kelto_TestAssertCapture xAsserts;
     EXPECT_FALSE(m_pxAnimation->DestroyController(99));
     EXPECT_TRUE(xAsserts.Has("Cannot find specified controller (0x00000063) to be destroyed."));
 
     // A replacement tween for the first child has nowhere to go: it is deleted.
-    pxC->ReplaceTween(new GroupTestCountingBlend(0.2f));
-    EXPECT_EQ(GroupTestCountingBlend::Deleted(), iDeleted + 2);
-    EXPECT_EQ(pxC->GetTween(), nullptr);
+    iDeleted = GroupTestCountingBlend::Deleted();
+    pxB->ReplaceTween(new GroupTestCountingBlend(0.2f));
+    EXPECT_EQ(GroupTestCountingBlend::Deleted(), iDeleted + 1);
+    EXPECT_EQ(pxB->GetTween(), nullptr);
+    EXPECT_EQ(Next(pxB), pxD);
 
     // Deleting the chain's first controller takes every later sibling.
-    Add(5, 5, new GroupTestCountingBlend(0.5f));
-    Add(6, 4, new GroupTestCountingBlend(0.5f));
+    Add(5, 4, new GroupTestCountingBlend(0.5f));
     iDestroyed = Kelto_TestAnimController::Destroyed();
     Root().DestroyAllChildren();
     EXPECT_EQ(Kelto_TestAnimController::Destroyed(), iDestroyed + 3);
