@@ -169,11 +169,10 @@ void Kelto_Hierarchy_Tween::SetCounts(u32 uWritten, u32 uDeltaOnly)
     m_uHeader = (m_uHeader & ~0xFFFF00u) | ((uWritten & 0xFFu) << 8) | ((uDeltaOnly & 0xFFu) << 16);
 }
 
-bool Kelto_Hierarchy_Tween::CheckBone(u32 uBone) const
+void Kelto_Hierarchy_Tween::ReportBoneOutOfRange(u32 uBone) const
 {
     const u32 m_uNumberOfBones = GetNumberOfBones();
     KELTO_ASSERT(uBone < m_uNumberOfBones, "Bone index out of range.");
-    return uBone < m_uNumberOfBones;
 }
 
 const Kelto_Hierarchy_Tween_Bone& Kelto_Hierarchy_Tween::GetBone(u32 uIndex) const
@@ -197,16 +196,6 @@ void Kelto_Hierarchy_Tween::SetBone(u32 uBone, const Kelto_Vector_3& xPosition, 
     m_pxBones[uBone].m_xPosition = xPosition;
     m_pxBones[uBone].m_xRotation = xRotation;
     MarkBoneWritten(uBone, false);
-}
-
-bool Kelto_Hierarchy_Tween::IsBoneWritten(u32 uBone) const
-{
-    return uBone < MAX_BONES && (m_auWritten[uBone / 32] & (1u << (uBone % 32))) != 0;
-}
-
-bool Kelto_Hierarchy_Tween::IsBoneDeltaOnly(u32 uBone) const
-{
-    return uBone < MAX_BONES && (m_auDeltaOnly[uBone / 32] & (1u << (uBone % 32))) != 0;
 }
 
 void Kelto_Hierarchy_Tween::MarkBoneWritten(u32 uBone, bool bDelta)

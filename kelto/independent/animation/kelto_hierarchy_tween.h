@@ -49,9 +49,15 @@ public:
     Kelto_Hierarchy_Tween_Bone& GetBone(u32 uIndex);
     void SetBone(u32 uBone, const Kelto_Vector_3& xPosition, const Kelto_Quat& xRotation);
 
-    bool IsBoneWritten(u32 uBone) const;
+    bool IsBoneWritten(u32 uBone) const
+    {
+        return uBone < MAX_BONES && (m_auWritten[uBone / 32] & (1u << (uBone % 32))) != 0;
+    }
     bool IsBoneValid(u32 uBone) const { return IsBoneWritten(uBone); }
-    bool IsBoneDeltaOnly(u32 uBone) const;
+    bool IsBoneDeltaOnly(u32 uBone) const
+    {
+        return uBone < MAX_BONES && (m_auDeltaOnly[uBone / 32] & (1u << (uBone % 32))) != 0;
+    }
 
     bool IsValid() const { return (m_uHeader & FLAG_VALID) != 0; }
     bool IsPositionDataInWorldspace() const { return (m_uHeader & FLAG_MODEL_SPACE) != 0; }
@@ -90,7 +96,15 @@ public:
 
 private:
     void SetFlag(u32 uFlag, bool b) { m_uHeader = b ? (m_uHeader | uFlag) : (m_uHeader & ~uFlag); }
-    bool CheckBone(u32 uBone) const;
+    // Every per-bone operation is guarded; the report is out of line.
+    bool CheckBone(u32 uBone) const
+    {
+        if (uBone < GetNumberOfBones()) [[likely]]
+            return true;
+        ReportBoneOutOfRange(uBone);
+        return false;
+    }
+    void ReportBoneOutOfRange(u32 uBone) const;
     void SetCounts(u32 uWritten, u32 uDeltaOnly);
     void ResetDeltas();
     // Bone 0 holds additive values only (or nothing).
