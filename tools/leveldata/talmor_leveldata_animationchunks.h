@@ -177,8 +177,10 @@ inline void Talmor_LevelData_WriteAnimationChunks(Kelto_Chunk_Stream& rxStream)
 }
 
 // What an exporter of another build leaves: each is reported and skipped, and loading goes on.
+// A second skin of a loaded name (of another bone count) is skipped without a report.
 inline void Talmor_LevelData_WriteDamagedAnimationChunks(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_SKIN, 14, 3);
     Talmor_LevelData_WriteCompressedAnimChunk(rxStream, "Soldier_Run", 12);
     Talmor_LevelData_WriteRagdollChunk(rxStream, "Giant_Ragdoll", 20);
     Talmor_LevelData_WriteSkinChunk(rxStream, "Giant", 14, 129, 0);

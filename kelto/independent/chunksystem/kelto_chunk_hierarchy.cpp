@@ -282,8 +282,8 @@ bool ReadSkin(const u32* puHeader, Kelto_Chunk_Stream& xStream, Kelto_Hierarchy*
         *ppxKept = pxSkin.get();
         pxReceiver->AddSkin(pxSkin.release());
     }
-    // Waiting for the animation system: Kelto_Animation_System::GetOrCreateSkin() takes the skin
-    // into the skin set; until it exists the skin is read, checked and dropped.
+    // Without a receiver (the animation system installs one at start-up) the skin is read,
+    // checked and dropped.
     return true;
 }
 
@@ -623,8 +623,7 @@ bool Kelto_Chunk_Hierarchy_SkinLOD::Process(const u32* puHeader, Kelto_Chunk_Str
         }
         else
         {
-            // Waiting for the animation system: Kelto_Animation_System::FindSkin() gives the root
-            // and Kelto_Project_CreateHierarchy() the new skin; until then it is read and dropped.
+            // No animation system to find the root in: the skin is read and dropped.
             pxNew.reset(new Kelto_Hierarchy());
         }
         if (!pxNew)
@@ -684,8 +683,8 @@ bool Kelto_Chunk_Hierarchy_MarkerPoints::Process(const u32* puHeader, s32 iFileH
         if (pxSkin->GetSkeleton().m_bHasMarkerPoints)
             return false;
     }
-    // Waiting for the animation system: Kelto_Animation_System::FindSkin() names the skin that
-    // takes the marker points; until then they are read, checked and dropped.
+    // Without a receiver there is no skin to take the marker points: they are read, checked
+    // and dropped.
 
     const s32 iCount = HeaderS32(puHeader, 4);
     const u32 uMarkerBytes = 12 + 36 + 4 + MIN_STRING_BYTES;
@@ -738,8 +737,8 @@ bool Kelto_Chunk_Hierarchy_SectionBBs::Process(const u32* puHeader, s32 iFileHan
         if (pxSkin->m_bHasSectionBoundingBoxes)
             return false;
     }
-    // Waiting for the animation system: Kelto_Animation_System::FindSkin() names the skin that
-    // takes the section boxes; until then they are read, checked and dropped.
+    // Without a receiver there is no skin to take the section boxes: they are read, checked
+    // and dropped.
 
     u32 uCount = 0;
     xBody >> uCount;
@@ -861,9 +860,8 @@ bool Kelto_Chunk_Hierarchy_CompressedAnim::ReadBody(const u32* puHeader, Kelto_C
 
     if (pxReceiver)
         pxReceiver->AddHierarchyAnim(pxAnim.release());
-    // Waiting for the animation system: Kelto_Animation_System::GetOrCreateHierarchyAnim() takes
-    // the animation into the animation set, whose hierarchy-animation library files it under its
-    // tags; until then it is read, checked and dropped.
+    // The receiver files it in the animation set and in the hierarchy-animation library under
+    // its tags; without one it is read, checked and dropped.
     return true;
 }
 
@@ -876,8 +874,8 @@ bool Kelto_Chunk_MetaTaggedResource_QueryCache_HierarchyAnim::Process(const u32*
                       (int)Version(puHeader));
         return false;
     }
-    // Waiting for the animation system: Kelto_Animation_System::FindHierarchyAnim() resolves the
-    // cached hashes; until then the cache's entries are read, checked and dropped.
+    // The receiver's animation set resolves the cached hashes; without one the cache's entries
+    // are read, checked and dropped.
     Kelto_Chunk_Hierarchy_Receiver* pxReceiver = s_pxReceiver;
     return Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().ReadFromChunkStream(
         xStream, pxReceiver ? &LookUpHierarchyAnim : nullptr, pxReceiver);
@@ -949,9 +947,8 @@ bool Kelto_Chunk_Hierarchy_Sounds::ReadBody(const u32* puHeader, Kelto_Chunk_Str
             pbTargetSet = &pxSkin->m_bHasSoundDefinitions;
         }
     }
-    // Waiting for the animation system: Kelto_Animation_System::FindHierarchyAnim() and
-    // Kelto_Animation_System::FindSkin() name the owner of the definitions; until then they are
-    // read, checked and dropped.
+    // Without a receiver there is no owner to take the definitions: they are read, checked and
+    // dropped.
 
     const s32 iCount = HeaderS32(puHeader, 4);
     const u32 uCount = iCount > 0 ? (u32)iCount : 0;

@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_EnumerationTypeRegistry;
+class Kelto_Hierarchy;
 class Kelto_EnumerationValueReceiver;
 class Kelto_String;
 struct Kelto_EnumerationValue;
@@ -27,5 +28,12 @@ bool Kelto_Project_IsConsoleVarChangeAllowed(u32 uAccessFlags, u32 uContext);
 void Project_RegisterEnumerationTypes(Kelto_EnumerationTypeRegistry& rxRegistry);
 bool Project_GetEnumerationValueName(const Kelto_EnumerationValue& xValue, Kelto_String& rxName);
 bool Project_ListEnumerationValues(u32 uTypeID, Kelto_EnumerationValueReceiver& rxLister);
+
+// The game's skin factory: a new, empty skin of the game's kind, or null.
+class Kelto_Project_Hierarchy
+{
+public:
+    static Kelto_Hierarchy* Create();
+};
 
 #endif

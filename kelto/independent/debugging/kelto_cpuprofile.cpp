@@ -222,6 +222,11 @@ void Kelto_CPUProfile::SetTimerName(int iProfileType, const char* szName)
     g_aszProfileNames[iProfileType] = szName;
 }
 
+bool Kelto_CPUProfile::IsDetailedEntityRender()
+{
+    return s.bDetailedEntityRender;
+}
+
 bool Kelto_CPUProfile::IsDetailedSpecialFX()
 {
     return s.bDetailedSpecialFX;

@@ -15,6 +15,13 @@ enum Kelto_CPUProfileType
     KELTO_CPU_PROFILE__TOTALFRAME = 0,
     KELTO_CPU_PROFILE__ENTITY_UPDATES = 1,
     KELTO_CPU_PROFILE__SPECIALFX = 2,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_LIGHTING = 29,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_IK = 30,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_DATA = 31,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_TIMERS = 32,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_WORKSPACE = 33,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BOUNDING_SPHERES = 34,
+    KELTO_CPU_PROFILE__ENTITY_RENDER_PLAY_SOUNDS = 35,
     KELTO_CPU_PROFILE__NETWORK_MESSAGES = 40,
     KELTO_CPU_PROFILE__COMMAND_CONSOLE = 76,
     KELTO_CPU_PROFILE__CLAMP_FRAME_RATE = 79,
@@ -34,6 +41,7 @@ public:
     // The name pointer is kept, not copied.
     static void SetTimerName(int iProfileType, const char* szName);
     static bool IsDetailedSpecialFX();
+    static bool IsDetailedEntityRender();
 
     static void SetPaused(bool bPaused);
     static bool IsPaused();

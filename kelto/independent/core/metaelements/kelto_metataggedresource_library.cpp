@@ -7,8 +7,8 @@
 
 namespace
 {
-// A tag's ordering key: the sort key of its ancestors entry, then the hash, so
-// that one set of tags always gives one order.
+// A tag's ordering key: the sort key of its ancestors entry; equal keys keep
+// their list order.
 struct SortItem
 {
     u32 uSortKey;
@@ -18,9 +18,7 @@ struct SortItem
 
 bool ComesBefore(const SortItem& a, const SortItem& b)
 {
-    if (a.uSortKey != b.uSortKey)
-        return a.uSortKey < b.uSortKey;
-    return a.uTag < b.uTag;
+    return a.uSortKey < b.uSortKey;
 }
 
 // Lists hold at most a few tags: insertion sort, stable.
@@ -37,7 +35,10 @@ void SortItems(SortItem* pxItems, u32 uCount)
 }
 } // namespace
 
-Kelto_MetaTaggedResource_LibraryBase::Kelto_MetaTaggedResource_LibraryBase() : m_xTagLists(NUM_BUCKETS) {}
+Kelto_MetaTaggedResource_LibraryBase::Kelto_MetaTaggedResource_LibraryBase() : m_xTagLists(1024)
+{
+    m_xCandidate.Reserve(32);
+}
 
 Kelto_MetaTaggedResource_LibraryBase::~Kelto_MetaTaggedResource_LibraryBase()
 {
@@ -125,7 +126,7 @@ bool Kelto_MetaTaggedResource_LibraryBase::CheckListHashCollision(const char* sz
     return false;
 }
 
-bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Query& xQuery, u32& ruListHash) const
+const void* Kelto_MetaTaggedResource_LibraryBase::FindList(const Kelto_MetaTag_Query& xQuery)
 {
     const u32 uNumElements =
         xQuery.uNumElements < KELTO_METATAG_QUERY_MAX_SIZE ? xQuery.uNumElements : KELTO_METATAG_QUERY_MAX_SIZE;
@@ -136,14 +137,14 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
         const Kelto_MetaTag_QueryElement& xElement = xQuery.axElements[u];
         const Kelto_MetaTag_AncestorsEntry* pxEntry = Kelto_MetaTag_Library::FindAncestors(xElement.uTagHash);
         if (!pxEntry || !axCursors[u].Initialise(*pxEntry, xElement.uFallbackMode))
-            return false;
+            return nullptr;
         axOrder[u] = SortItem{pxEntry->m_uSortKey, xElement.uTagHash, u};
     }
     SortItems(axOrder, uNumElements);
 
-    Kelto_MetaTag_List xCandidate;
+    Kelto_MetaTag_List& xCandidate = m_xCandidate;
     if (!xCandidate.Reserve(KELTO_METATAG_QUERY_MAX_SIZE))
-        return false;
+        return nullptr;
     for (;;)
     {
         xCandidate.Clear();
@@ -155,11 +156,8 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
         }
         const u32 uHash = GetListHash(xCandidate);
         CheckListHashCollision("FindResource", uHash, xCandidate);
-        if (HasResourceList(uHash))
-        {
-            ruListHash = uHash;
-            return true;
-        }
+        if (const void* pxList = FindResourceList(uHash))
+            return pxList;
         // The last element falls back first; the ones after an advancing
         // element start again from their own tags.
         u32 uAdvanced = uNumElements;
@@ -173,10 +171,10 @@ bool Kelto_MetaTaggedResource_LibraryBase::FindListHash(const Kelto_MetaTag_Quer
                 break;
             }
             if (uAdvanced == 0)
-                return false;
+                return nullptr;
         }
         if (uNumElements == 0)
-            return false;
+            return nullptr;
     }
 }
 
@@ -221,30 +219,35 @@ void Kelto_MetaTaggedResource_LibraryBase::UnfileTagList(const Kelto_MetaTag_Lis
 
 void Kelto_MetaTaggedResource_LibraryBase::UpdateRegisterCounts(const Kelto_MetaTag_List& xTags, bool bAdd)
 {
-    const Kelto_MetaTag_AncestorsTable& xTable = Kelto_MetaTag_Library::GetMetaTagsTable();
     for (u32 u = 0; u < xTags.GetSize(); ++u)
+        UpdateAnimationRegisterForTag(xTags[u], bAdd);
+}
+
+void Kelto_MetaTaggedResource_LibraryBase::UpdateAnimationRegisterForTag(u32 uTag, bool bAdd)
+{
+    const Kelto_MetaTag_AncestorsTable& xTable = Kelto_MetaTag_Library::GetMetaTagsTable();
+    for (u32 uBucket = 0; uBucket < xTable.GetBucketCount(); ++uBucket)
     {
-        const u32 uTag = xTags[u];
-        for (u32 uBucket = 0; uBucket < xTable.GetBucketCount(); ++uBucket)
+        for (auto* pxNode = xTable.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
         {
-            for (auto* pxNode = xTable.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
+            Kelto_Collection_Vector<Kelto_MetaTag_Node>& xNodes = pxNode->m_xPair.m_tValue->m_xNodes;
+            for (u32 v = 0; v < xNodes.GetSize(); ++v)
             {
-                Kelto_Collection_Vector<Kelto_MetaTag_Node>& xNodes = pxNode->m_xPair.m_tValue->m_xNodes;
-                for (u32 v = 0; v < xNodes.GetSize(); ++v)
+                Kelto_MetaTag_Node& xTagNode = xNodes[v];
+                if (xTagNode.m_uTagHashID != uTag)
+                    continue;
+                if (bAdd)
                 {
-                    Kelto_MetaTag_Node& xTagNode = xNodes[v];
-                    if (xTagNode.m_uTagHashID != uTag)
-                        continue;
-                    if (bAdd)
-                    {
-                        ++xTagNode.m_uNumberOfRegistersAnimations;
-                        continue;
-                    }
+                    ++xTagNode.m_uNumberOfRegistersAnimations;
+                }
+                else
+                {
                     KELTO_ASSERTF(xTagNode.m_uNumberOfRegistersAnimations > 0,
                                   "UpdateAnimationRegisterForTag mismatch for 0x%x", uTag);
                     if (xTagNode.m_uNumberOfRegistersAnimations > 0)
                         --xTagNode.m_uNumberOfRegistersAnimations;
                 }
+                break;
             }
         }
     }

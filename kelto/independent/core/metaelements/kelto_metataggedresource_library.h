@@ -30,14 +30,17 @@ public:
     // Hash of the list's words as stored, 0 for an empty list.
     static u32 GetListHash(const u32* puTags, u32 uCount);
     static u32 GetListHash(const Kelto_MetaTag_List& xList) { return GetListHash(xList.GetArray(), xList.GetSize()); }
-    // Orders by the tags' sort keys (equal keys by tag hash); false and the
+    // Orders by the tags' sort keys (equal keys keep their order); false and the
     // given order when a tag has no ancestors entry.
     static bool SortTagList(Kelto_MetaTag_List& rxList, bool bReportUnknown);
+    // Raises (or lowers) the registration count of the tag in its own ancestors record and in
+    // the record of every descendant. The counts are shared by every library.
+    static void UpdateAnimationRegisterForTag(u32 uTag, bool bAdd);
 
 protected:
-    // The list hash a query finds, or false.
-    bool FindListHash(const Kelto_MetaTag_Query& xQuery, u32& ruListHash) const;
-    virtual bool HasResourceList(u32 uListHash) const = 0;
+    // The resource list a query finds (the derived library's), or null.
+    const void* FindList(const Kelto_MetaTag_Query& xQuery);
+    virtual const void* FindResourceList(u32 uListHash) const = 0;
 
     // Tag-list side of registering: true when the list may be filed (every tag
     // known); rxSorted gets the ordered list and ruHash its hash.
@@ -48,6 +51,8 @@ protected:
 
 private:
     Kelto_Collection_HashTable<u32, Kelto_MetaTag_List*> m_xTagLists;
+    // Scratch of the search, reserved once so that a search does not allocate.
+    Kelto_MetaTag_List m_xCandidate;
 };
 
 template <class TResource>
@@ -56,44 +61,44 @@ class Kelto_MetaTaggedResource_Library : public Kelto_MetaTaggedResource_Library
 public:
     typedef Kelto_Collection_Vector<TResource*> ResourceList;
 
-    Kelto_MetaTaggedResource_Library() : m_xResources(NUM_BUCKETS) {}
-    ~Kelto_MetaTaggedResource_Library() override
-    {
-        for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
-            for (auto* pxNode = m_xResources.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
-                delete pxNode->m_xPair.m_tValue;
-    }
+    explicit Kelto_MetaTaggedResource_Library(u32 uNumBuckets = NUM_BUCKETS) : m_xResources(uNumBuckets) {}
+    ~Kelto_MetaTaggedResource_Library() override { Clear(); }
 
-    bool Register(TResource* pxResource)
+    // Files the resource under its tag list; a resource without tags, or with a tag the tag
+    // library does not hold, is not filed. False when nothing was filed.
+    bool Register(u32 uResourceID, TResource* pxResource)
     {
         Kelto_MetaTag_List xSorted;
         u32 uHash = 0;
-        if (!PrepareRegister(pxResource->GetMetaTagList(), xSorted, uHash))
+        if (!pxResource || !PrepareRegister(pxResource->GetMetaTagList(), xSorted, uHash))
             return false;
-        ResourceList** ppxList = m_xResources.Find(uHash);
+        EntryList** ppxList = m_xResources.Find(uHash);
         if (ppxList)
         {
-            ResourceList& xList = **ppxList;
-            u32 uIndex = 0;
-            if (xList.FindIndex(pxResource, uIndex))
+            EntryList& xList = **ppxList;
+            for (u32 u = 0; u < xList.GetSize(); ++u)
             {
-                KELTO_ASSERTF(false, "Kelto_MetaTaggedResource_Library::Register - registering Resource that twice 0x%x",
-                              uHash);
-                return false;
+                if (xList[u].m_uID == uResourceID)
+                {
+                    KELTO_ASSERTF(false,
+                                  "Kelto_MetaTaggedResource_Library::Register - registering Resource that twice 0x%x",
+                                  uResourceID);
+                    return false;
+                }
             }
             if (xList.IsFull() && !xList.Reserve(xList.GetCapacity() * 2))
                 return false;
-            xList.PushBack(pxResource);
+            xList.PushBack(Entry{uResourceID, pxResource});
         }
         else
         {
-            ResourceList* pxList = KELTO_NEW ResourceList;
-            if (!pxList || !pxList->Reserve(4) || !m_xResources.Insert(uHash, pxList))
+            EntryList* pxList = KELTO_NEW EntryList;
+            if (!pxList || !pxList->Reserve(1) || !m_xResources.Insert(uHash, pxList))
             {
                 delete pxList;
                 return false;
             }
-            pxList->PushBack(pxResource);
+            pxList->PushBack(Entry{uResourceID, pxResource});
             if (CheckListHashCollision("Register", uHash, xSorted))
                 FileTagList(uHash, xSorted);
         }
@@ -101,52 +106,80 @@ public:
         return true;
     }
 
-    bool Unregister(TResource* pxResource)
+    // False when no filed resource has the ID.
+    bool Unregister(u32 uResourceID)
     {
         for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
         {
             for (auto* pxNode = m_xResources.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
             {
-                ResourceList& xList = *pxNode->m_xPair.m_tValue;
-                u32 uIndex = 0;
-                if (!xList.FindIndex(pxResource, uIndex))
-                    continue;
-                UpdateRegisterCounts(pxResource->GetMetaTagList(), false);
-                if (xList.GetSize() == 1)
+                EntryList& xList = *pxNode->m_xPair.m_tValue;
+                for (u32 uIndex = 0; uIndex < xList.GetSize(); ++uIndex)
                 {
-                    UnfileTagList(pxResource->GetMetaTagList());
-                    const u32 uKey = pxNode->m_xPair.m_tKey;
-                    delete &xList;
-                    m_xResources.Remove(uKey);
+                    if (xList[uIndex].m_uID != uResourceID)
+                        continue;
+                    const Kelto_MetaTag_List& xTags = xList[uIndex].m_pxResource->GetMetaTagList();
+                    UpdateRegisterCounts(xTags, false);
+                    if (xList.GetSize() == 1)
+                    {
+                        UnfileTagList(xTags);
+                        const u32 uKey = pxNode->m_xPair.m_tKey;
+                        delete &xList;
+                        m_xResources.Remove(uKey);
+                    }
+                    else
+                    {
+                        xList.Erase(uIndex);
+                    }
+                    return true;
                 }
-                else
-                {
-                    xList.Erase(uIndex);
-                }
-                return true;
             }
         }
         return false;
     }
 
-    bool FindResource(const Kelto_MetaTag_Query& xQuery, ResourceList& rxOut) const
+    // Empties the resource table; the recorded tag lists and the registration counts stay.
+    void Clear()
+    {
+        for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
+            for (auto* pxNode = m_xResources.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
+                delete pxNode->m_xPair.m_tValue;
+        m_xResources.Clear();
+    }
+
+    // Apart from growing the result list, a search allocates nothing.
+    bool FindResource(const Kelto_MetaTag_Query& xQuery, ResourceList& rxOut)
     {
         rxOut.Clear();
-        u32 uHash = 0;
-        if (!FindListHash(xQuery, uHash))
+        const EntryList* pxFound = static_cast<const EntryList*>(FindList(xQuery));
+        if (!pxFound)
             return false;
-        const ResourceList& xFound = **m_xResources.Find(uHash);
+        const EntryList& xFound = *pxFound;
         if (!rxOut.Reserve(xFound.GetSize()))
             return false;
         for (u32 u = 0; u < xFound.GetSize(); ++u)
-            rxOut.PushBack(xFound[u]);
+            rxOut.PushBack(xFound[u].m_pxResource);
         return true;
     }
 
-private:
-    bool HasResourceList(u32 uListHash) const override { return m_xResources.Contains(uListHash); }
+    u32 GetNumTagLists() const { return m_xResources.GetSize(); }
 
-    Kelto_Collection_HashTable<u32, ResourceList*> m_xResources;
+private:
+    struct Entry
+    {
+        u32 m_uID;
+        TResource* m_pxResource;
+        bool operator==(const Entry& x) const { return m_uID == x.m_uID && m_pxResource == x.m_pxResource; }
+    };
+    typedef Kelto_Collection_Vector<Entry> EntryList;
+
+    const void* FindResourceList(u32 uListHash) const override
+    {
+        EntryList* const* ppxList = m_xResources.Find(uListHash);
+        return ppxList ? *ppxList : nullptr;
+    }
+
+    Kelto_Collection_HashTable<u32, EntryList*> m_xResources;
 };
 
 #endif

@@ -135,6 +135,30 @@ bool Kelto_MetaTaggedResource_QueryCache::ReadFromChunkStream(Kelto_Chunk_Stream
     return true;
 }
 
+void Kelto_MetaTaggedResource_QueryCache::SetFinder(ResourceFinder pfnFinder, void* pContext)
+{
+    m_pfnFinder = pfnFinder;
+    m_pFinderContext = pContext;
+}
+
+const Kelto_MetaTaggedResource_QueryCache::ResourceList*
+Kelto_MetaTaggedResource_QueryCache::GetResults(const Kelto_MetaTag_Query& xQuery, u32 uContext)
+{
+    const Kelto_MetaTaggedResource_QueryCacheKey xKey(xQuery, uContext);
+    if (ResourceList* const* ppxFound = m_xTable.Find(xKey))
+        return *ppxFound;
+    ResourceList* pxList = KELTO_NEW ResourceList;
+    if (pxList && m_pfnFinder)
+        m_pfnFinder(xQuery, *pxList, m_pFinderContext);
+    if (!pxList || !m_xTable.Insert(xKey, pxList))
+    {
+        delete pxList;
+        KELTO_ASSERT(false, "Failed to add results to meta-tagged resource query-cache.");
+        return nullptr;
+    }
+    return pxList;
+}
+
 Kelto_MetaTaggedResource_QueryCache& Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache()
 {
     static Kelto_MetaTaggedResource_QueryCache s_xCache;

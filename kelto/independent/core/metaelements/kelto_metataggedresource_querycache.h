@@ -57,6 +57,14 @@ public:
     // The cache takes the list; false (the list is the caller's again) when the key is taken.
     bool Insert(const Kelto_MetaTaggedResource_QueryCacheKey& xKey, ResourceList* pxList);
     const ResourceList* Find(const Kelto_MetaTaggedResource_QueryCacheKey& xKey) const;
+
+    // Searches the cache's library for a query the cache has not seen (false: nothing found).
+    typedef bool (*ResourceFinder)(const Kelto_MetaTag_Query& xQuery, ResourceList& rxOut, void* pContext);
+    // Null removes it; without a finder a miss finds nothing and is stored empty.
+    void SetFinder(ResourceFinder pfnFinder, void* pContext);
+    // The stored answer; a miss searches the library and stores what it found, an empty
+    // answer too. Null only when the answer cannot be stored.
+    const ResourceList* GetResults(const Kelto_MetaTag_Query& xQuery, u32 uContext = 0);
     u32 GetSize() const { return m_xTable.GetSize(); }
     void Clear();
 
@@ -67,6 +75,8 @@ private:
     Kelto_Collection_HashTable<Kelto_MetaTaggedResource_QueryCacheKey, ResourceList*,
                                Kelto_MetaTaggedResource_QueryCacheKeyHash>
         m_xTable;
+    ResourceFinder m_pfnFinder = nullptr;
+    void* m_pFinderContext = nullptr;
 };
 
 #endif

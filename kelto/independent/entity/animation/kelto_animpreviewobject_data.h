@@ -31,7 +31,8 @@ struct Kelto_AnimPreviewObject_Data
     void Write(Kelto_Chunk_Stream& xStream) const;
 };
 
-// Waiting for the animation core: Kelto_Animation, whose instance this stands for.
+// Waiting for the animation-instance controller: Kelto_AnimationController_Animation::Play(); an
+// implementation over the animation instance then stands behind this.
 class Kelto_AnimPreviewObject_Animation
 {
 public:
@@ -53,10 +54,9 @@ public:
     virtual void GetBoundingBox(Kelto_Bounding_Box& rxBox) = 0;
 };
 
-// Waiting for the animation core, the engine camera and the font system:
-// Kelto_Animation::Kelto_Animation(), Kelto_Animation_System::FindHierarchyAnim(),
-// Kelto_Animation_System::FindSkin(), Kelto_Camera::GetCurrentCamera(),
-// Kelto_Camera::ProjectToScreen() and Kelto_Font_System::Printf(), which these stand for.
+// Waiting for the engine camera and the font system: Kelto_Camera::GetCurrentCamera(),
+// Kelto_Camera::ProjectToScreen() and Kelto_Font_System::Printf(), which these stand for with the
+// animation instances and the animation system's skins and animations.
 class Kelto_AnimPreviewObject_Services
 {
 public:

@@ -291,8 +291,8 @@ Kelto_PhysicalObject_Attachment_Skin::Kelto_PhysicalObject_Attachment_Skin(
                   pxBlueprint->GetHashID());
     if (uSkinID == KELTO_HASH_ID_UNSET)
         return;
-    // Waiting for the animation: Kelto_Animation and Kelto_AnimationAttachment_Animation come through the
-    // installed systems.
+    // Waiting for the animation attachments: Kelto_AnimationAttachment_Animation::LinkToAnimation() behind
+    // the installed systems.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     if (!pxSystems)
         return;
@@ -339,7 +339,7 @@ bool Kelto_PhysicalObject_Attachment_SkinElement::Attach(u32)
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     if (m_iElementID == -1 || !pxAnimation || !pxSystems)
         return false;
-    // Waiting for the animation: Kelto_Animation::SetSkinElementEnabled comes through the installed systems.
+    // The installed systems pass it to the owner's animation instance.
     pxSystems->SetSkinElementEnabled(*pxAnimation, m_iElementID, true);
     return true;
 }

@@ -229,8 +229,8 @@ bool Kelto_PhysicalObject_BrainOwner::GetRootMotion(Kelto_Vector_3&)
 
 bool Kelto_PhysicalObject_BrainOwner::GetRootMotionValue(Kelto_Vector_3&, f32&)
 {
-    // Waiting for the animation: Kelto_Animation::GetControllerData of the client copy's animation, then the
-    // current pose's vector and value when pose flag bit 28 is set.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
+    // copy, then its current pose's vector and value when pose flag bit 28 is set.
     return false;
 }
 

@@ -247,9 +247,9 @@ void Kelto_ServerEntity_PhysicalObject::Update()
     if (m_uParentGuid != KELTO_GUID_UNREGISTERED && !IsLinkedWithPhysics())
     {
         bool bUpdatedPosition = false;
-        // Waiting for the animation: Kelto_Animation::GetWorldPosition; while the client object
-        // is linked to the same parent and its skin has an
-        // animation, the animation's world orientation and position are taken first.
+        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(); while the
+        // client object is linked to the same parent and its skin has an animation, the animation's world
+        // orientation and position are taken first.
         if (Kelto_ServerEntity_PhysicalObject* pxParent = FindByGUID(m_uParentGuid))
         {
             SetPosition(pxParent->GetPosition());
@@ -811,8 +811,7 @@ Kelto_CollisionObject* Kelto_ServerEntity_PhysicalObject::GetSkinCollisionObject
     Kelto_ServerEntity_PhysicalObject* pxObject = FindByGUID(uGuid);
     if (!pxObject || pxObject->GetSkinID(0) == 0)
         return nullptr;
-    // Waiting for the animation system: Kelto_Animation_System::FindSkin of the first skin ID and that skin's
-    // Kelto_Hierarchy::GetBoundingBoxData; no skin is loaded on this server yet.
+    // Waiting for the skin hierarchy: Kelto_Hierarchy::GetCollisionObject() of the first skin ID's skin.
     return nullptr;
 }
 
@@ -1111,9 +1110,9 @@ bool Kelto_ServerEntity_PhysicalObject::UnlinkFromParent()
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_UNLINK_FROM_PARENT, 0, GetClassification());
     if (!pxMessage)
         return false;
-    // Waiting for the animation: Kelto_Animation::GetWorldPosition; when the skin of the client object
-    // has an animation, SetPosition and SetOrientation take the
-    // animation's world placement so the object stays where the client showed it.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(); when the skin
+    // of the client object has an animation, SetPosition and SetOrientation take the animation's world
+    // placement so the object stays where the client showed it.
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
     m_uParentMarkerHashID = 0;
     if (m_pxDynamicObject)
@@ -1438,9 +1437,9 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
 {
     if (uMarkerHash == 0)
         return false;
-    // Waiting for the animation: on the client object,
-    // Kelto_Animation::GetMarkerPointTransform or Kelto_Animation::GetBoneTransformByHash of its animation, or
-    // the marker of its skin (Kelto_Animation_System::FindSkin); without a client object there is no marker.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose marker
+    // point or bone transform answers, or the marker of its skin; without a client object there is no
+    // marker.
     return false;
 }
 

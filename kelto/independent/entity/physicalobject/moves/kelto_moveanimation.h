@@ -36,9 +36,8 @@ struct Kelto_MoveAnimation_Blend
 
 // The owner's animation (its controllers by hash ID, its hierarchy animations by
 // animation hash). Every call stands for the animation core's own.
-// Waiting for the animation core: Kelto_Animation::AddAnimation(), Kelto_Animation::DestroyController(),
-// Kelto_AnimationController_Animation::Play(), Kelto_AnimationBlend::GetEffectiveWeight() and
-// Kelto_Animation_System::FindHierarchyAnim(), which these operations stand for.
+// Waiting for the animation-instance controller: Kelto_AnimationController_Animation::Play(), with which
+// the animation instance's controllers and blends stand for these operations.
 class Kelto_MoveAnimation
 {
 public:

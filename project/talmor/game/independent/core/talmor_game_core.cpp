@@ -559,7 +559,8 @@ void Talmor_Game_Core::UpdateActorAnimations()
     for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
     {
         Talmor_ClientEntity_Vehicle* pxVehicle = it.GetCurrent();
-        // Waiting for the animation core: Kelto_Animation's frame of its last update for uLastAnimationFrame.
+        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s frame
+        // of its last update for uLastAnimationFrame.
         axCandidates.push_back({pxVehicle->GetGuid(), pxVehicle->IsActive(), pxVehicle->IsDestroyed(),
                                 pxVehicle->HasAnimation(), 0, pxVehicle});
     }

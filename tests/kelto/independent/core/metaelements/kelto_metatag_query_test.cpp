@@ -1,12 +1,15 @@
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_library.h"
+#include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
@@ -29,6 +32,12 @@ struct TestResource
     }
     const Kelto_MetaTag_List& GetMetaTagList() const { return m_xTags; }
     Kelto_MetaTag_List m_xTags;
+    u32 m_uID = NextID()++;
+    static u32& NextID()
+    {
+        static u32 s_uNext = 1;
+        return s_uNext;
+    }
 };
 
 class TestLibrary : public Kelto_MetaTaggedResource_Library<TestResource>
@@ -36,8 +45,11 @@ class TestLibrary : public Kelto_MetaTaggedResource_Library<TestResource>
 public:
     using Kelto_MetaTaggedResource_LibraryBase::FileTagList;
 
+    bool Add(TestResource* px) { return Register(px->m_uID, px); }
+    bool Drop(TestResource* px) { return Unregister(px->m_uID); }
+
     // The one resource a query finds, or null.
-    const TestResource* Find(const std::vector<std::pair<const char*, u32>>& axElements) const
+    const TestResource* Find(const std::vector<std::pair<const char*, u32>>& axElements)
     {
         Kelto_MetaTag_Query xQuery;
         for (const auto& x : axElements)
@@ -147,7 +159,7 @@ TEST_F(MetaTagQueryTest, FallbackModesWalkTheAncestors)
 {
     TestLibrary xLibrary;
     TestResource xStand({"Stand"});
-    ASSERT_TRUE(xLibrary.Register(&xStand));
+    ASSERT_TRUE(xLibrary.Add(&xStand));
 
     // Crouch itself carries nothing, so falling back reaches Stand.
     EXPECT_EQ(xLibrary.Find({{"Crouch", MODE_FALLBACK}}), &xStand);
@@ -176,8 +188,8 @@ TEST_F(MetaTagQueryTest, TheLastElementFallsBackFirst)
     TestResource xProneWeapon({"Prone", "Weapon"});
     TestResource xCrouchRifle({"Rifle", "Crouch"});
     TestResource xProneRifle({"Rifle", "Prone"});
-    ASSERT_TRUE(xLibrary.Register(&xProneWeapon));
-    ASSERT_TRUE(xLibrary.Register(&xCrouchRifle));
+    ASSERT_TRUE(xLibrary.Add(&xProneWeapon));
+    ASSERT_TRUE(xLibrary.Add(&xCrouchRifle));
 
     // [Prone, Rifle] carries nothing; the last element of the query falls back
     // first, so [Prone, Weapon] is tried before [Crouch, Rifle].
@@ -188,14 +200,14 @@ TEST_F(MetaTagQueryTest, TheLastElementFallsBackFirst)
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_REQUIRED}, {"Pistol", MODE_FALLBACK}}), &xProneWeapon);
 
     // Tags are filed in sort-key order, whatever order a resource lists them in.
-    ASSERT_TRUE(xLibrary.Register(&xProneRifle));
+    ASSERT_TRUE(xLibrary.Add(&xProneRifle));
     EXPECT_EQ(xLibrary.Find({{"Rifle", MODE_REQUIRED}, {"Prone", MODE_REQUIRED}}), &xProneRifle);
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_FALLBACK}, {"Rifle", MODE_FALLBACK}}), &xProneRifle);
 
     // Once it is gone, [Prone, Rifle] is empty again and the stance falls back.
-    ASSERT_TRUE(xLibrary.Unregister(&xProneRifle));
+    ASSERT_TRUE(xLibrary.Drop(&xProneRifle));
     EXPECT_EQ(xLibrary.Find({{"Prone", MODE_FALLBACK}, {"Rifle", MODE_REQUIRED}}), &xCrouchRifle);
-    EXPECT_FALSE(xLibrary.Unregister(&xProneRifle));
+    EXPECT_FALSE(xLibrary.Drop(&xProneRifle));
 }
 
 TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
@@ -205,17 +217,17 @@ TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
     TestResource xB({"Stand"});
     TestResource xNoTags({});
     TestResource xUnknownTag({"Stand", "Elsewhere"});
-    ASSERT_TRUE(xLibrary.Register(&xA));
-    ASSERT_TRUE(xLibrary.Register(&xB));
-    EXPECT_FALSE(xLibrary.Register(&xNoTags));
-    EXPECT_FALSE(xLibrary.Register(&xUnknownTag));
+    ASSERT_TRUE(xLibrary.Add(&xA));
+    ASSERT_TRUE(xLibrary.Add(&xB));
+    EXPECT_FALSE(xLibrary.Add(&xNoTags));
+    EXPECT_FALSE(xLibrary.Add(&xUnknownTag));
 
     // Stand is counted in its own entry and in its descendants' entries.
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 2u);
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Prone"))->m_xNodes[2].m_uNumberOfRegistersAnimations, 2u);
 
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_FALSE(xLibrary.Register(&xA));
+    EXPECT_FALSE(xLibrary.Add(&xA));
     EXPECT_TRUE(xAsserts.Has("Kelto_MetaTaggedResource_Library::Register - registering Resource that twice"));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 2u);
 
@@ -226,16 +238,16 @@ TEST_F(MetaTagQueryTest, RegistrationKeepsTagCounts)
     ASSERT_TRUE(xLibrary.FindResource(xQuery, xFound));
     EXPECT_EQ(xFound.GetSize(), 2u);
 
-    EXPECT_TRUE(xLibrary.Unregister(&xA));
-    EXPECT_TRUE(xLibrary.Unregister(&xB));
+    EXPECT_TRUE(xLibrary.Drop(&xA));
+    EXPECT_TRUE(xLibrary.Drop(&xB));
     EXPECT_FALSE(xLibrary.FindResource(xQuery, xFound));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 0u);
 
     // A rebuilt table starts its counts at 0: unregistering then reports the mismatch.
-    ASSERT_TRUE(xLibrary.Register(&xA));
+    ASSERT_TRUE(xLibrary.Add(&xA));
     Kelto_MetaTag_Library::GetGlobal().RebuildAncestorsTable();
     xAsserts.Clear();
-    EXPECT_TRUE(xLibrary.Unregister(&xA));
+    EXPECT_TRUE(xLibrary.Drop(&xA));
     EXPECT_TRUE(xAsserts.Has("UpdateAnimationRegisterForTag mismatch for 0x"));
     EXPECT_TRUE(xAsserts.Has("xTagNode.m_uNumberOfRegistersAnimations > 0"));
     EXPECT_EQ(Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0].m_uNumberOfRegistersAnimations, 0u);
@@ -273,7 +285,145 @@ TEST_F(MetaTagQueryTest, TagsWithoutAnAncestorsEntryKeepTheirOrder)
     TestLibrary xLibrary;
     TestResource xResource({"Rifle", "Lost"});
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_TRUE(xLibrary.Register(&xResource));
+    EXPECT_TRUE(xLibrary.Add(&xResource));
     EXPECT_TRUE(xAsserts.Has("Register with unkown tag 0x"));
-    EXPECT_TRUE(xLibrary.Unregister(&xResource));
+    EXPECT_TRUE(xLibrary.Drop(&xResource));
+}
+
+TEST_F(MetaTagQueryTest, QueriesFallBackInElementOrderOverCanonicalLists)
+{
+    TestLibrary xLibrary;
+    TestResource xBothOrders({"Rifle", "Stand"});
+    ASSERT_TRUE(xLibrary.Add(&xBothOrders));
+    EXPECT_EQ(xLibrary.Find({{"Stand", MODE_REQUIRED}, {"Rifle", MODE_REQUIRED}}), &xBothOrders);
+    EXPECT_EQ(xLibrary.Find({{"Rifle", MODE_REQUIRED}, {"Stand", MODE_REQUIRED}}), &xBothOrders);
+
+    // [Crouch FallBack, Rifle Required]: (Crouch, Rifle) is tried while Crouch counts through
+    // another resource, then (Stand, Rifle).
+    TestResource xStandRifle({"Stand", "Rifle"});
+    TestResource xCrouchPistol({"Crouch", "Pistol"});
+    ASSERT_TRUE(xLibrary.Add(&xCrouchPistol));
+    EXPECT_EQ(xLibrary.Find({{"Crouch", MODE_FALLBACK}, {"Rifle", MODE_REQUIRED}}), &xBothOrders);
+    ASSERT_TRUE(xLibrary.Drop(&xBothOrders));
+    ASSERT_TRUE(xLibrary.Add(&xStandRifle));
+    EXPECT_EQ(xLibrary.Find({{"Crouch", MODE_FALLBACK}, {"Rifle", MODE_REQUIRED}}), &xStandRifle);
+
+    // [Stand Required, Rifle FallBack] ends at (Stand) alone.
+    TestResource xStand({"Stand"});
+    ASSERT_TRUE(xLibrary.Add(&xStand));
+    EXPECT_EQ(xLibrary.Find({{"Stand", MODE_REQUIRED}, {"Pistol", MODE_FALLBACK}}), &xStand);
+    // Required with a tag nobody carries fails at once; mode 7 adds no tag.
+    EXPECT_EQ(xLibrary.Find({{"Prone", MODE_REQUIRED}, {"Stand", MODE_FALLBACK}}), nullptr);
+    EXPECT_EQ(xLibrary.Find({{"Stand", MODE_REQUIRED}, {"Pistol", 7}}), &xStand);
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(xLibrary.Find({{"Stand", 4}}), &xStand);
+    EXPECT_TRUE(xAsserts.Has("MetaTagQueryData::MetaTagQueryData Unexpected mode"));
+    EXPECT_EQ(xLibrary.Find({{"Crouch", 4}}), nullptr);
+}
+
+TEST_F(MetaTagQueryTest, ResourcesAreFiledByIDAndClearKeepsTheCounts)
+{
+    TestLibrary xLibrary;
+    TestResource xA({"Stand"});
+    TestResource xB({"Stand"});
+    TestResource xNoTags({});
+    ASSERT_TRUE(xLibrary.Add(&xA));
+    ASSERT_TRUE(xLibrary.Add(&xB));
+    EXPECT_FALSE(xLibrary.Add(&xNoTags));
+    EXPECT_EQ(xLibrary.GetNumTagLists(), 1u);
+
+    // The same ID under one tag list is reported; another object of that ID too.
+    TestResource xSameID({"Stand"});
+    xSameID.m_uID = xA.m_uID;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(xLibrary.Register(xA.m_uID, &xSameID));
+        EXPECT_TRUE(xAsserts.Has("registering Resource that twice"));
+    }
+
+    const Kelto_MetaTag_Node& xStandCount = Kelto_MetaTag_Library::FindAncestors(H("Stand"))->m_xNodes[0];
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 2u);
+    xLibrary.Clear();
+    EXPECT_EQ(xLibrary.Find({{"Stand", MODE_REQUIRED}}), nullptr);
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 2u);
+    // Unregistering after a clear finds nothing to remove: the counts stay.
+    EXPECT_FALSE(xLibrary.Drop(&xA));
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 2u);
+
+    // Registering again and unregistering restores them.
+    ASSERT_TRUE(xLibrary.Add(&xA));
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 3u);
+    ASSERT_TRUE(xLibrary.Drop(&xA));
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 2u);
+    Kelto_MetaTaggedResource_LibraryBase::UpdateAnimationRegisterForTag(H("Stand"), false);
+    Kelto_MetaTaggedResource_LibraryBase::UpdateAnimationRegisterForTag(H("Stand"), false);
+    EXPECT_EQ(xStandCount.m_uNumberOfRegistersAnimations, 0u);
+}
+
+TEST_F(MetaTagQueryTest, ListsGrowByDoublingAndSearchesDoNotAllocate)
+{
+    TestLibrary xLibrary;
+    std::vector<std::unique_ptr<TestResource>> axResources;
+    for (u32 u = 0; u < 5; ++u)
+    {
+        axResources.emplace_back(new TestResource({"Rifle"}));
+        ASSERT_TRUE(xLibrary.Add(axResources.back().get()));
+    }
+    TestLibrary::ResourceList xFound;
+    ASSERT_TRUE(xFound.Reserve(8));
+    Kelto_MetaTag_Query xQuery;
+    xQuery.uNumElements = 16;
+    xQuery.axElements[0] = Kelto_MetaTag_QueryElement(H("Rifle"), MODE_FALLBACK);
+    for (u32 u = 1; u < 16; ++u)
+        xQuery.axElements[u] = Kelto_MetaTag_QueryElement(H(u % 2 ? "Prone" : "Pistol"), MODE_FALLBACK_TO_NO_TAG);
+    ASSERT_TRUE(xLibrary.FindResource(xQuery, xFound));
+    EXPECT_EQ(xFound.GetSize(), 5u);
+    const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+    EXPECT_TRUE(xLibrary.FindResource(xQuery, xFound));
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
+    EXPECT_EQ(xFound.GetSize(), 5u);
+}
+
+TEST_F(MetaTagQueryTest, TheQueryCacheStoresEveryAnswerItSearched)
+{
+    TestLibrary xLibrary;
+    TestResource xStand({"Stand"});
+    ASSERT_TRUE(xLibrary.Add(&xStand));
+    struct Searches
+    {
+        TestLibrary* pxLibrary;
+        int iCount;
+    } xSearches{&xLibrary, 0};
+    Kelto_MetaTaggedResource_QueryCache xCache(16);
+    xCache.SetFinder(
+        [](const Kelto_MetaTag_Query& xQuery, Kelto_MetaTaggedResource_QueryCache::ResourceList& rxOut, void* p) {
+            Searches& x = *static_cast<Searches*>(p);
+            ++x.iCount;
+            TestLibrary::ResourceList xFound;
+            if (!x.pxLibrary->FindResource(xQuery, xFound) || !rxOut.Reserve(xFound.GetSize()))
+                return false;
+            for (u32 u = 0; u < xFound.GetSize(); ++u)
+                rxOut.PushBack(xFound[u]);
+            return true;
+        },
+        &xSearches);
+    Kelto_MetaTag_Query xHit;
+    xHit.uNumElements = 1;
+    xHit.axElements[0] = Kelto_MetaTag_QueryElement(H("Crouch"), MODE_FALLBACK);
+    Kelto_MetaTag_Query xMiss = xHit;
+    xMiss.axElements[0].uFallbackMode = MODE_REQUIRED;
+
+    const Kelto_MetaTaggedResource_QueryCache::ResourceList* pxHit = xCache.GetResults(xHit);
+    ASSERT_TRUE(pxHit);
+    ASSERT_EQ(pxHit->GetSize(), 1u);
+    EXPECT_EQ((*pxHit)[0], &xStand);
+    const Kelto_MetaTaggedResource_QueryCache::ResourceList* pxMiss = xCache.GetResults(xMiss);
+    ASSERT_TRUE(pxMiss);
+    EXPECT_EQ(pxMiss->GetSize(), 0u);
+    EXPECT_EQ(xCache.GetResults(xHit), pxHit);
+    EXPECT_EQ(xCache.GetResults(xMiss), pxMiss);
+    EXPECT_EQ(xSearches.iCount, 2);
+    EXPECT_EQ(xCache.GetSize(), 2u);
+    // The context value is part of the key.
+    EXPECT_NE(xCache.GetResults(xHit, 1), pxHit);
 }

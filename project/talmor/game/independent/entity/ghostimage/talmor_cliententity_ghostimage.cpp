@@ -28,9 +28,9 @@ bool Talmor_GhostImage_Presentation::HasOwnerActor(u32 uOwnerGuid)
 
 void Talmor_GhostImage_Presentation::ShowOwnerPose(Talmor_ClientEntity_GhostImage&, u32)
 {
-    // Waiting for the animation core: Kelto_Animation::Kelto_Animation() from the hash of the actor's first
-    // skin (owner the ghost's GUID) into the render item, then Kelto_Animation::CopyPose() from the actor's
-    // instance, Kelto_Animation::Update() and Kelto_Animation::RefreshSkin().
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the actor;
+    // an animation instance of its first skin (owner the ghost's GUID) goes into the render item, takes the
+    // actor's pose (Kelto_Animation::CopyPose()), is updated and refreshes its skin.
     // Waiting for the skin effects: Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect"
     // (0x8DA90F41, type 0xBE07CD4E) when the item has none.
 }
@@ -39,7 +39,8 @@ bool Talmor_GhostImage_Presentation::HasInstance(const Talmor_ClientEntity_Ghost
 
 void Talmor_GhostImage_Presentation::UpdateInstance(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the animation core: Kelto_Animation::UpdateSkin() and Kelto_Animation::Update().
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), whose instance updates
+    // its skin and advances.
 }
 
 bool Talmor_GhostImage_Presentation::HasSkinEffect(const Talmor_ClientEntity_GhostImage&) { return false; }

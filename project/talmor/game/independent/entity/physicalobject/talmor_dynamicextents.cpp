@@ -23,13 +23,12 @@ public:
     }
     Kelto_CollisionObject* FindSkinExtents(u32) override
     {
-        // Waiting for the animation system: Kelto_Animation_System::FindSkin() and the skin hierarchy's
-        // Kelto_Hierarchy::GetBoundingBoxData().
+        // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin.
         return nullptr;
     }
     u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject&) override
     {
-        // Waiting for the animation system: Kelto_Animation::GetSkin(0)'s hash of the client object's animation.
+        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s skin 0.
         return 0;
     }
 };

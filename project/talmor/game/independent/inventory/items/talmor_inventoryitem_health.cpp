@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -21,7 +23,7 @@ Talmor_Inventory_Item* Talmor_InventoryItem_Health::Create(Talmor_Inventory_Grou
 }
 
 Talmor_InventoryItem_Health::Talmor_InventoryItem_Health(Talmor_Inventory_Group* pxGroup, u32 uItemHash)
-    : Talmor_Inventory_Item(CLASS_HEALTH, pxGroup, uItemHash), m_uAnimationHash(0), m_uWord(0), m_iRestoreMode(0),
+    : Talmor_Inventory_Item(CLASS_HEALTH, pxGroup, uItemHash), m_uAnimationHash(0), m_pxAnimation(nullptr), m_uWord(0), m_iRestoreMode(0),
       m_fRestoreAmount(0.0f), m_fRestoreDuration(0.0f)
 {
     AddValidState(BEGIN_USING);
@@ -29,7 +31,10 @@ Talmor_InventoryItem_Health::Talmor_InventoryItem_Health(Talmor_Inventory_Group*
     AddValidState(END_USING);
 }
 
-Talmor_InventoryItem_Health::~Talmor_InventoryItem_Health() {}
+Talmor_InventoryItem_Health::~Talmor_InventoryItem_Health()
+{
+    delete m_pxAnimation;
+}
 
 bool Talmor_InventoryItem_Health::InitialiseFromBlueprint()
 {
@@ -160,15 +165,17 @@ void Talmor_InventoryItem_Health::CreateAnimation()
         KELTO_ASSERT(false, "Should be client side");
         return;
     }
-    if (m_uAnimationHash == 0)
+    if (m_uAnimationHash == 0 || m_pxAnimation || !Kelto_Animation_System::FindSkin(m_uAnimationHash))
         return;
-    // Waiting for the animation core: Kelto_Animation_System::CreateAnimation() of m_uAnimationHash.
+    m_pxAnimation = KELTO_NEW Kelto_Animation(m_uAnimationHash);
 }
 
 void Talmor_InventoryItem_Health::DestroyAnimation()
 {
     if (!IsClientSideCopy())
         KELTO_ASSERT(false, "Should be client side");
+    delete m_pxAnimation;
+    m_pxAnimation = nullptr;
 }
 
-bool Talmor_InventoryItem_Health::HasAnimation() const { return false; }
+bool Talmor_InventoryItem_Health::HasAnimation() const { return m_pxAnimation != nullptr; }

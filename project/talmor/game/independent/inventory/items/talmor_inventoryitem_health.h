@@ -7,6 +7,8 @@
 
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
+class Kelto_Animation;
+
 class Talmor_InventoryItem_Health : public Talmor_Inventory_Item
 {
 public:
@@ -26,11 +28,12 @@ public:
     void UpdateClientState() override;
     void UpdateServerState() override;
 
-    // The pack's own animation, client side only; made from the animation hash, which nothing
-    // sets yet, so none exists.
+    // The pack's own animation, client side only; made from the skin of the animation hash
+    // (nothing sets the hash yet, and no instance is made while that skin is not loaded).
     virtual void CreateAnimation();
     virtual void DestroyAnimation();
     virtual bool HasAnimation() const;
+    Kelto_Animation* GetAnimation() const { return m_pxAnimation; }
 
     s32 GetRestoreMode() const { return m_iRestoreMode; }
     f32 GetRestoreAmount() const { return m_fRestoreAmount; }
@@ -40,6 +43,7 @@ private:
     void SendRestore() const;
 
     u32 m_uAnimationHash;
+    Kelto_Animation* m_pxAnimation;
     u32 m_uWord;
     s32 m_iRestoreMode;
     f32 m_fRestoreAmount;

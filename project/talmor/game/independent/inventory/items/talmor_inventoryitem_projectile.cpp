@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/chunksystem/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_endian.h"
@@ -56,11 +58,14 @@ f32 GravityOf(const Talmor_GenericProjectileData* pxData)
     return pxData ? fGRAVITY * pxData->GetGravityScale() : fGRAVITY;
 }
 
-// The skin's box needs the animation system; until then every thrown body sweeps as a small cube.
-Kelto_Vector_3 SweepHalfExtents(const Talmor_GenericProjectileData*)
+// Half the box of the thrown body's skin; a body whose skin is not loaded sweeps as a small cube.
+Kelto_Vector_3 SweepHalfExtents(const Talmor_GenericProjectileData* pxData)
 {
-    // Waiting for the animation system: Kelto_Animation_System::FindSkin() of the data's skin, half its bounding box.
-    return Kelto_Vector_3(fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT);
+    const Kelto_Hierarchy* pxSkin = pxData ? Kelto_Animation_System::FindSkin(pxData->GetSkin()) : nullptr;
+    if (!pxSkin)
+        return Kelto_Vector_3(fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT);
+    const Kelto_Bounding_Box& xBox = pxSkin->m_xBoundingBox;
+    return Kelto_Vector_3((xBox.MaxX - xBox.MinX) * 0.5f, (xBox.MaxY - xBox.MinY) * 0.5f, (xBox.MaxZ - xBox.MinZ) * 0.5f);
 }
 
 s32 SweepKind(const Talmor_GenericProjectileData* pxData)

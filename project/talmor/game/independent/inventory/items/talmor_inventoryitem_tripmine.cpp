@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -16,6 +18,15 @@
 
 namespace
 {
+const u32 uMINE_MODEL_SKIN = 0x0035E57D;
+const u32 uWIRE_MODEL_SKIN = 0xC467CB82;
+const u32 uANCHOR_MODEL_SKIN = 0x78D5C653;
+
+// A model of the mine from its skin; none while the skin is not loaded (no data ships it here).
+Kelto_Animation* CreateTripMineModel(u32 uSkinHash)
+{
+    return Kelto_Animation_System::FindSkin(uSkinHash) ? KELTO_NEW Kelto_Animation(uSkinHash) : nullptr;
+}
 const u32 uKEY_WIRE_ATTACHMENT = 0x6ED62732;
 const u32 uKEY_MINIMUM_LENGTH = 0xCC9B78CB;
 const u32 uKEY_MAXIMUM_LENGTH = 0xBF819EDD;
@@ -46,7 +57,8 @@ Talmor_Inventory_Item* Talmor_InventoryItem_TripMine::Create(Talmor_Inventory_Gr
 Talmor_InventoryItem_TripMine* Talmor_InventoryItem_TripMine::GetCurrentTripMine() { return s_pxCurrent; }
 
 Talmor_InventoryItem_TripMine::Talmor_InventoryItem_TripMine(Talmor_Inventory_Group* pxGroup, u32 uItemHash)
-    : Talmor_InventoryItem_Trap(pxGroup, uItemHash), m_xMinePosition(0.0f, 0.0f, 0.0f), m_uWireAttachmentHash(0),
+    : Talmor_InventoryItem_Trap(pxGroup, uItemHash), m_pxMineModel(nullptr), m_pxWireModel(nullptr),
+      m_pxAnchorModel(nullptr), m_xMinePosition(0.0f, 0.0f, 0.0f), m_uWireAttachmentHash(0),
       m_uWireAttachment(0), m_bModelsOut(false), m_fMinimumLength(0.0f), m_fMaximumLength(10.0f),
       m_fStretchFactor(1.05f), m_fStretchGraceTime(2.0f), m_fStretchTimer(0.0f)
 {
@@ -60,6 +72,7 @@ Talmor_InventoryItem_TripMine::~Talmor_InventoryItem_TripMine()
     if (s_pxCurrent == this)
         s_pxCurrent = nullptr;
     RemoveWire();
+    DestroyModels();
 }
 
 bool Talmor_InventoryItem_TripMine::InitialiseFromBlueprint()
@@ -156,15 +169,25 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
             m_xMineOrientation.FromMatrix(xOrientation);
         }
     }
-    // Waiting for the animation core: Kelto_Animation_System::CreateAnimation() of the mine model from the skin
-    // (0x0035E57D) at the mine pose.
+    if (!m_pxMineModel)
+        m_pxMineModel = CreateTripMineModel(uMINE_MODEL_SKIN);
+    if (m_pxMineModel)
+    {
+        Kelto_Matrix_3x3 xMineMatrix;
+        m_xMineOrientation.ToMatrix(xMineMatrix);
+        m_pxMineModel->SetPositionAndOrientation(m_xMinePosition, xMineMatrix);
+    }
     // Waiting for the special effects: Kelto_PFX_Effect::Create() of the ground effect (0x48FA4770) at the ground below
     // the mine, by its material response's effect link.
     if (Talmor_Game_Core::IsLocalPlayerGuid(uOwner))
     {
         s_pxCurrent = this;
-        // Waiting for the animation core: Kelto_Animation_System::CreateAnimation() of the wire (0xC467CB82) and anchor
-        // (0x78D5C653) models, and Talmor_TripMineWireModifier on the wire.
+        if (!m_pxWireModel)
+            m_pxWireModel = CreateTripMineModel(uWIRE_MODEL_SKIN);
+        if (!m_pxAnchorModel)
+            m_pxAnchorModel = CreateTripMineModel(uANCHOR_MODEL_SKIN);
+        // Waiting for the trip-mine wire: Talmor_TripMineWireModifier::Talmor_TripMineWireModifier() on the
+        // wire model stretches it to the anchor.
     }
     // Waiting for the presentation: Kelto_Shake_System::StartShake() of 0xAB3ABBE4 for the owner.
 }
@@ -173,8 +196,14 @@ void Talmor_InventoryItem_TripMine::DestroyModels()
 {
     if (s_pxCurrent == this)
         s_pxCurrent = nullptr;
-    // Waiting for the animation core: Kelto_Animation_System::DestroyAnimation() of the anchor, wire and mine models,
-    // with the wire modifier.
+    // Waiting for the trip-mine wire: Talmor_TripMineWireModifier::~Talmor_TripMineWireModifier() before the
+    // wire model goes.
+    delete m_pxAnchorModel;
+    m_pxAnchorModel = nullptr;
+    delete m_pxWireModel;
+    m_pxWireModel = nullptr;
+    delete m_pxMineModel;
+    m_pxMineModel = nullptr;
 }
 
 void Talmor_InventoryItem_TripMine::ShowCoil()
@@ -188,8 +217,8 @@ void Talmor_InventoryItem_TripMine::ShowCoil()
         if (m_uWireAttachment != 0)
             pxManager->SetAttachmentState(m_uWireAttachment, uATTACHMENT_STATE_ON, 0);
     }
-    // Waiting for the animation core: Kelto_Animation::ClearRenderFlag() bit 0 on the actor's body animation and its
-    // attachments.
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), the actor's
+    // body animation, loses render flag bit 0 with its attachments.
     m_uFlags |= FLAG_MODEL_SHOWN;
     m_bModelsOut = true;
 }

@@ -10,6 +10,8 @@
 
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 
+class Kelto_Animation;
+
 class Talmor_InventoryItem_TripMine : public Talmor_InventoryItem_Trap
 {
 public:
@@ -55,6 +57,11 @@ private:
     void ReleaseAim();
     void HoldLayingAnimation();
 
+    // The models laid with the mine: the mine's own, and the wire and anchor on the local
+    // player's machine. Each is made only while its skin is loaded.
+    Kelto_Animation* m_pxMineModel;
+    Kelto_Animation* m_pxWireModel;
+    Kelto_Animation* m_pxAnchorModel;
     Kelto_Vector_3 m_xMinePosition;
     Kelto_Quat m_xMineOrientation;
     u32 m_uWireAttachmentHash;

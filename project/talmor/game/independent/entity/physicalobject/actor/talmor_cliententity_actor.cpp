@@ -307,7 +307,7 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
         PlayDeadPoseAnimation();
     if (IsActive() && !IsInVehicle())
     {
-        // Waiting for the actor's animations: the animation placed and updated (Kelto_Animation::Update()),
+        // Waiting for the actor's animations: the animation placed and updated (Talmor_Vertebrate_AnimationHandler::GetAnimation()),
         // the carried move (Talmor_Move_Carried) and carrying a body, and the handler dropping its current
         // state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()).
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;

@@ -111,7 +111,7 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
     }
     // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::Initialise() of a
     // handler made for this actor, installed with SetAnimHandler(); for a player's actor the render flag of
-    // its animation and attachments (Kelto_Animation::SetRenderFlag()).
+    // its animation and attachments.
     if (!GetMovementSystem())
         CreateMovementSystem();
 }

@@ -66,8 +66,8 @@ void Talmor_ClientEntity_Actor::UpdateLateAnimation()
         return;
     if (IsRegisteredWithBulletCam() && !(m_uActorFlags & FLAG_BULLETCAM_KILL))
     {
-        // Waiting for the animation core: Kelto_Animation::SetPositionAndOrientation() at the actor's placement and
-        // Kelto_Animation::UpdateAndPlaySounds() by a zero step without sound markers, which hold the bullet
+        // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), placed at
+        // the actor's placement and advanced by a zero step without sound markers, which hold the bullet
         // camera's victim in its pose.
         return;
     }

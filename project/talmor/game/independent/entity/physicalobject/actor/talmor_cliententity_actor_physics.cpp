@@ -327,7 +327,8 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
     GetAimDirection(xAim);
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
     SetAimDirection(xAim, 0.0f);
-    // Waiting for the animation core: Kelto_Animation::Update() by a zero step when not yet updated this frame.
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), advanced by
+    // a zero step when not yet updated this frame.
 }
 
 void Talmor_ClientEntity_Actor::UnregisterVehicleBulletCam(u32 uVehicleGuid)

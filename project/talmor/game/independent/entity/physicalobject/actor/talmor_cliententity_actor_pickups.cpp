@@ -445,7 +445,8 @@ void Talmor_ClientEntity_Actor::UpdateCrateUse()
         m_bUsingCrate = false;
         return;
     }
-    // Waiting for the animation core: Kelto_Animation::GetCombinedControllerFlags() with 0x200, the crate move's
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation()'s combined
+    // controller flags with 0x200, the crate move's
     // collect moment, which clears m_bUsingCrate and asks the weapons group for 99999 of the crate's weapon
     // (prompt 55, the crate's local sound, SendPickupAcquired()).
     static const u32 s_uUseCrate = Kelto_GetHashID("Talmor_Move_UseCrate");

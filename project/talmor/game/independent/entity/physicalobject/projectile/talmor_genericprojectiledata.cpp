@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/chunksystem/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
@@ -159,8 +161,12 @@ void Talmor_GenericProjectileData::Decode(u32 uBlueprintHash, u32 uBlueprintType
         return;
     if (m_iCollisionProxy == COLLISION_PROXY_SKINNED_BOX)
     {
-        // Waiting for the animation system: Kelto_Animation_System::FindSkin() of m_uSkin; when the skin is loaded
-        // the box spans -size..size in x and y and the skin's bounding-box range in z. Without it no box is made.
+        // The box spans -size..size in x and y and the skin's box in z; without the skin no box is made.
+        const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(m_uSkin);
+        if (!pxSkin)
+            return;
+        m_pxCollisionBox = KELTO_NEW Kelto_CollisionObject_Box(-fSize, fSize, -fSize, fSize, pxSkin->m_xBoundingBox.MinZ,
+                                                               pxSkin->m_xBoundingBox.MaxZ);
         return;
     }
     m_pxCollisionBox = KELTO_NEW Kelto_CollisionObject_Box(-fSize, fSize, -fSize, fSize, -fSize, fSize);

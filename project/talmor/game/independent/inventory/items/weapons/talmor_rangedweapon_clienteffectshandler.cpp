@@ -337,7 +337,8 @@ Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGui
     : m_uOwnerGuid(uOwnerGuid), m_uSkin(uSkin), m_axShells(uCount), m_uNextShell(0), m_uBounceSound(uBounceSound),
       m_bSecondProxy(bSecondProxy), m_bAnyAlive(false), m_fVerticalLift(0.0f)
 {
-    // Waiting for the animation core: one Kelto_Animation of the shell skin per shell, drawn at the shells.
+    // Waiting for the animation render pass: Kelto_Hierarchy_System::Render() of one animation instance of the
+    // shell skin per shell, drawn at the shells.
 }
 
 Talmor_RangedWeapon_ShellEjector::~Talmor_RangedWeapon_ShellEjector()
@@ -409,8 +410,8 @@ void Talmor_RangedWeapon_ShellEjector::Update()
             continue;
         if (s_pxShellServices && rxShell.uBody != 0)
         {
-            // Waiting for the animation core: the shell's Kelto_Animation placed at the body raised by the
-            // lift, updated with its sound markers and rendered.
+            // Waiting for the animation render pass: Kelto_Hierarchy_System::Render() of the shell's animation
+            // instance placed at the body raised by the lift, updated with its sound markers.
             if (s_pxShellServices->IsTouching(rxShell.uBody) && s_pxShellServices->GetSpeedSquared(rxShell.uBody) > 0.25f &&
                 rxShell.uBounceSounds < uMAX_BOUNCE_SOUNDS)
             {
@@ -765,16 +766,16 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlayWeaponAnimation(u32 uType)
 
 void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool /*bInstant*/)
 {
-    // Waiting for the animation core: Kelto_Animation::DestroyController() when instant, else the looping
-    // flag taken off the controller.
+    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // controller is destroyed when instant, else loses its looping flag.
     (void)uLOOPING_FLAG;
     m_uWeaponAnimationID = 0;
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::ClearWeaponAnimations()
 {
-    // Waiting for the animation core: Kelto_AnimationController_Group::ClearTweenStore() of the weapon
-    // model's root controller group.
+    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // root group's children are destroyed.
 }
 
 bool Talmor_RangedWeapon_ClientEffectsHandler::IsWeaponAnimationPlaying(s32 /*iType*/) const
@@ -785,7 +786,8 @@ bool Talmor_RangedWeapon_ClientEffectsHandler::IsWeaponAnimationPlaying(s32 /*iT
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationFlags() const
 {
-    // Waiting for the animation core: Kelto_Animation::GetCombinedControllerFlags() of the weapon model.
+    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s combined controller
+    // flags.
     return 0;
 }
 

@@ -1,0 +1,546 @@
+#include "kelto/independent/animation/kelto_animation.h"
+
+#include "kelto/independent/animation/kelto_animation_profile.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+namespace
+{
+const u32 NO_FRAME = 0xFFFFFFFFu;
+} // namespace
+
+void Kelto_Animation::ConstructMembers()
+{
+    m_pxIKSolver = nullptr;
+    m_uLastIKCount = 0;
+    m_bIKEnabled = true;
+    m_uSkinCount = 0;
+    for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+        m_apxSkins[u] = nullptr;
+    m_pxMergedSectionBoxes = nullptr;
+    for (u32 u = 0; u < 4; ++u)
+        m_auLOSExclusions[u] = 0;
+    m_uLastUpdateFrame = NO_FRAME;
+    m_uLastSoundFrame = NO_FRAME;
+    m_uLastRenderFrame = NO_FRAME;
+    m_uTransformChangeCount = 0;
+    m_uEntityGuid = KELTO_ANIMATION_NO_ENTITY;
+    // The owner sets the colour; until then the tint is white.
+    m_xTint = Kelto_RGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    m_fTextureAnimationTime = 0.0f;
+    m_fTextureAnimationRate = 1.0f;
+    m_xPosition = Kelto_Maths::ZeroVector3;
+    m_xOrientation.SetIdentity();
+    m_xOrientationQuat = Kelto_Maths::IdentityQuat;
+    m_uRenderFlags = 0;
+    m_pxParent = nullptr;
+    m_iNumSkinElements = 0;
+    m_puSkinElements = nullptr;
+    m_iNumBoneWeights = 0;
+    m_pfBoneWeights = nullptr;
+    m_bBoneWeightsSet = false;
+    m_pxSoundMarkers = nullptr;
+}
+
+void Kelto_Animation::CreateRootGroup()
+{
+    // A failed allocation leaves the root null, which every step reads as inactive.
+    Kelto_AnimationController_Group* pxRoot = KELTO_NEW Kelto_AnimationController_Group(
+        KELTO_ANIMATION_ROOT_GROUP_HASH, ROOT_GROUP_FLAGS, ROOT_GROUP_PRIORITY, nullptr);
+    if (pxRoot)
+        pxRoot->SetOwner(this);
+    m_xControllerData.SetRootControllerGroup(pxRoot);
+}
+
+Kelto_Animation::Kelto_Animation(u32 uSkinHashID)
+{
+    ConstructMembers();
+    InvalidateCachedData();
+    CreateRootGroup();
+    SetSkin(uSkinHashID, 0);
+    Initialise();
+}
+
+Kelto_Animation::Kelto_Animation(const Kelto_Animation& xSource)
+{
+    ConstructMembers();
+    InvalidateCachedData();
+    CreateRootGroup();
+    for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+        SetSkin(xSource.GetSkinHashID(u), u);
+    Initialise();
+    CopyFrom(xSource, false, false, true);
+}
+
+Kelto_Animation::~Kelto_Animation()
+{
+    // Waiting for the animation attachments: Kelto_Animation::DetachChildAnimation() on the
+    // parent, then Kelto_AnimationAttachment::ReleaseObject() and Unlink() on each attachment.
+    delete[] m_puSkinElements;
+    m_puSkinElements = nullptr;
+    delete[] m_pfBoneWeights;
+    m_pfBoneWeights = nullptr;
+    // Waiting for the sound markers: Kelto_Animation::StopAllSoundMarkers() stops and frees the
+    // records of m_pxSoundMarkers.
+    // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::OnAnimationDestroyed()
+    // on each modifier of both lists.
+    m_xControllerData.DestroyRootControllerGroup();
+    delete[] m_pxMergedSectionBoxes;
+    m_pxMergedSectionBoxes = nullptr;
+}
+
+void Kelto_Animation::Initialise()
+{
+    KELTO_ASSERT(m_apxSkins[0], "Kelto_Animation::Initialise() called with no skin.");
+    m_uLastUpdateFrame = NO_FRAME;
+    m_xControllerData.SetChangeCount(1);
+    InvalidateCachedData();
+    m_uEntityGuid = KELTO_ANIMATION_NO_ENTITY;
+    m_xTint.a = 1.0f;
+    m_pxIKSolver = nullptr;
+    m_uLastIKCount = 0;
+    m_bIKEnabled = true;
+    m_pxParent = nullptr;
+    m_xPosition = Kelto_Maths::ZeroVector3;
+    m_xOrientation.SetIdentity();
+    m_xOrientationQuat = Kelto_Maths::IdentityQuat;
+    m_uRenderFlags = 0;
+    // Waiting for the game's skin elements: Kelto_Project_SkinElements::Create() allocates the
+    // element states and gives their count; without them every element reads as on.
+    delete[] m_pfBoneWeights;
+    m_pfBoneWeights = nullptr;
+    m_iNumBoneWeights = 0;
+    m_bBoneWeightsSet = false;
+    m_pxSoundMarkers = nullptr;
+    m_xControllerData.SetCombinedFlags(0);
+    Update(0.0f, true);
+    m_xControllerData.RefreshBoneData(*this, 0);
+    // Waiting for the model-space transforms: Kelto_Animation_ModelSpaceTransforms::Update().
+    m_xControllerData.UpdateRootMotion(*this);
+    // Waiting for the bounds data: Kelto_Animation_BoundsData::UpdateBoundingSpheres().
+    m_uLastUpdateFrame = NO_FRAME;
+    InvalidateCachedData();
+}
+
+void Kelto_Animation::InvalidateCachedData()
+{
+    m_xControllerData.InvalidateVersions();
+    // Waiting for the bounds data: Kelto_Animation_BoundsData's four versions go back to 0.
+    m_uTransformChangeCount = 0;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::InvalidateTransform() on
+    // each attachment.
+}
+
+void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, bool, bool)
+{
+    if (&xSource == this)
+        return;
+    // Waiting for the animation attachments: Kelto_Animation::DetachAllAttachments() (delete
+    // false) before, and the clones of the source's attachments (Kelto_AnimationAttachment::Clone())
+    // after the root group.
+    for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+    {
+        if (m_apxSkins[u] == xSource.m_apxSkins[u])
+            continue;
+        if (bTakeSkins)
+            SetSkin(xSource.GetSkinHashID(u), u);
+        else
+            KELTO_ASSERT(m_apxSkins[u] == nullptr || xSource.m_apxSkins[u] == nullptr ||
+                             m_apxSkins[u]->GetNumberOfBones() == xSource.m_apxSkins[u]->GetNumberOfBones(),
+                         "m_apxSkins[i] == NULL || pxSrcAnim->m_apxSkins[i] == NULL || m_apxSkins[i]->NumberOfBones "
+                         "== pxSrcAnim->m_apxSkins[i]->NumberOfBones");
+    }
+    m_uLastUpdateFrame = xSource.m_uLastUpdateFrame;
+    m_xTint = xSource.m_xTint;
+    m_fTextureAnimationTime = xSource.m_fTextureAnimationTime;
+    m_fTextureAnimationRate = xSource.m_fTextureAnimationRate;
+    m_xPosition = xSource.m_xPosition;
+    m_xOrientation = xSource.m_xOrientation;
+    m_xOrientationQuat = xSource.m_xOrientationQuat;
+    m_uRenderFlags = xSource.m_uRenderFlags;
+    m_xControllerData.CopyStateFrom(xSource.m_xControllerData);
+    m_uTransformChangeCount = xSource.m_uTransformChangeCount;
+
+    m_xControllerData.DestroyRootControllerGroup();
+    const Kelto_AnimationController_Group* pxSourceRoot = xSource.GetRootControllerGroup();
+    if (pxSourceRoot)
+    {
+        // The root is not in a store: it is made here and its children clone into it.
+        Kelto_AnimationController_Group* pxRoot = KELTO_NEW Kelto_AnimationController_Group(
+            pxSourceRoot->GetHashID(), pxSourceRoot->GetFlags(), pxSourceRoot->GetPriority(), nullptr);
+        if (pxRoot)
+        {
+            pxRoot->SetOwner(this);
+            pxRoot->SetName(pxSourceRoot->GetName());
+            if (pxSourceRoot->GetPose() && pxRoot->GetPose())
+                *pxRoot->GetPose() = *pxSourceRoot->GetPose();
+            m_xControllerData.SetRootControllerGroup(pxRoot);
+            for (const Kelto_AnimationController* pxChild = pxSourceRoot->GetFirstChild(); pxChild;
+                 pxChild = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr)
+                pxChild->CloneInto(*this);
+        }
+    }
+
+    // The count goes with the array: a copy never reads past the states it holds.
+    delete[] m_puSkinElements;
+    m_puSkinElements = nullptr;
+    m_iNumSkinElements = 0;
+    if (xSource.m_puSkinElements && xSource.m_iNumSkinElements > 0)
+    {
+        m_puSkinElements = KELTO_NEW u8[static_cast<u32>(xSource.m_iNumSkinElements)];
+        if (m_puSkinElements)
+        {
+            m_iNumSkinElements = xSource.m_iNumSkinElements;
+            for (s32 i = 0; i < m_iNumSkinElements; ++i)
+                m_puSkinElements[i] = xSource.IsSkinElementEnabled(i) ? 1 : 0;
+        }
+    }
+
+    delete[] m_pfBoneWeights;
+    m_pfBoneWeights = nullptr;
+    m_bBoneWeightsSet = xSource.m_bBoneWeightsSet;
+    m_iNumBoneWeights = 0;
+    if (xSource.m_pfBoneWeights && xSource.m_iNumBoneWeights > 0)
+    {
+        m_pfBoneWeights = KELTO_NEW f32[static_cast<u32>(xSource.m_iNumBoneWeights)];
+        if (m_pfBoneWeights)
+        {
+            m_iNumBoneWeights = xSource.m_iNumBoneWeights;
+            for (s32 i = 0; i < m_iNumBoneWeights; ++i)
+                m_pfBoneWeights[i] = xSource.m_pfBoneWeights[i];
+        }
+    }
+    for (u32 u = 0; u < 4; ++u)
+        m_auLOSExclusions[u] = xSource.m_auLOSExclusions[u];
+}
+
+void Kelto_Animation::PlaySoundMarker(u32, const Kelto_HierarchyAnim*, const Kelto_Vector_3&, u32)
+{
+    // Waiting for the audio systems: Kelto_SoundEvent_System::StartEvent() starts the marker's
+    // sound event at the position.
+}
+
+void Kelto_Animation::UpdateLighting(const Kelto_Vector_3&)
+{
+    // Waiting for the light system: Kelto_LightingSample::Evaluate() at the position, the
+    // sample made on first use.
+}
+
+u32 Kelto_Animation::GetSkinHashID(u32 uSkinIndex) const
+{
+    const Kelto_Hierarchy* pxSkin = GetSkin(uSkinIndex);
+    return pxSkin ? pxSkin->GetHashID() : 0;
+}
+
+void Kelto_Animation::SetSkin(u32 uSkinHashID, u32 uSkinIndex)
+{
+    if (uSkinIndex >= KELTO_ANIMATION_SKIN_COUNT)
+    {
+        KELTO_ASSERT(uSkinIndex < KELTO_ANIMATION_SKIN_COUNT, "Invalid skin slot");
+        return;
+    }
+    if (uSkinIndex != 0 && !m_apxSkins[0])
+    {
+        KELTO_ASSERT(false, "You must set skin 0 on an animation before setting any others");
+        return;
+    }
+    Kelto_Hierarchy* pxNewSkin = uSkinHashID ? Kelto_Animation_System::FindSkin(uSkinHashID) : nullptr;
+    KELTO_ASSERT(uSkinIndex == 0 || !pxNewSkin || m_apxSkins[0]->GetNumberOfBones() == pxNewSkin->GetNumberOfBones(),
+                 "All Skins on animation must contain the same number of bones");
+    if (uSkinIndex != 0 && pxNewSkin && m_apxSkins[0]->GetNumberOfBones() != pxNewSkin->GetNumberOfBones())
+        return;
+    if (pxNewSkin)
+    {
+        Kelto_Hierarchy* pxOldSkin = m_apxSkins[uSkinIndex];
+        m_apxSkins[uSkinIndex] = pxNewSkin;
+        if (!pxOldSkin)
+            ++m_uSkinCount;
+        // Waiting for the animation attachments: Kelto_AnimationAttachment::SetMarkerIndex() and
+        // SetSkinIndex() re-resolve the markers of attachments on this slot or a later one.
+        if (pxOldSkin && uSkinIndex == 0)
+            Update(0.0f, true);
+    }
+    else
+    {
+        if (m_apxSkins[uSkinIndex])
+            --m_uSkinCount;
+        m_apxSkins[uSkinIndex] = nullptr;
+        KELTO_ASSERTF(uSkinHashID == 0, "Skin '%s' (0x%08x) not found", "unknown", uSkinHashID);
+    }
+    // Waiting for the marker-point data: Kelto_Animation_MarkerPointData::Clear().
+    RebuildMergedSectionBoxes();
+}
+
+bool Kelto_Animation::HasMarker(u32 uMarkerHashID) const
+{
+    for (const Kelto_Hierarchy* pxSkin : m_apxSkins)
+    {
+        if (!pxSkin)
+            continue;
+        for (const Kelto_Hierarchy_MarkerPoint& xMarker : pxSkin->GetSkeleton().m_axMarkerPoints)
+            if (xMarker.m_uNameHash == uMarkerHashID)
+                return true;
+    }
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::GetAnimation() of each attachment,
+    // whose carried animation is searched the same way.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool, s32)
+{
+    KELTO_ASSERT(uMarkerHash != KELTO_HASH_ID_UNSET, "uMarkerHash != KELTO_HASH_ID_UNSET");
+    KELTO_ASSERT(pxChildAnimation, "pxChildAnimation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment_Animation::LinkToAnimation() of a new
+    // attachment carrying the child (its ID set), deleted with this animation.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&, const Kelto_Quat&,
+                                            s32, bool, s32)
+{
+    KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone() of a
+    // new attachment carrying the child at the offset (its ID set), deleted with this animation.
+    return false;
+}
+
+bool Kelto_Animation::AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&,
+                                                       const Kelto_Quat&, s32, bool, s32)
+{
+    KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
+    if (!pxChildAnimation)
+        return false;
+    // Waiting for the transform queries: Kelto_Animation::GetTransformRelativeToBone() gives the offset that
+    // keeps the child's model-space transform, for Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone().
+    return false;
+}
+
+void Kelto_Animation::RebuildMergedSectionBoxes()
+{
+    delete[] m_pxMergedSectionBoxes;
+    m_pxMergedSectionBoxes = nullptr;
+    if (m_uSkinCount < 2 || !m_apxSkins[0])
+        return;
+    const s32 iBones = m_apxSkins[0]->GetNumberOfBones();
+    if (iBones <= 0)
+        return;
+    m_pxMergedSectionBoxes = KELTO_NEW Kelto_Bounding_Box[static_cast<u32>(iBones)];
+    if (!m_pxMergedSectionBoxes)
+        return;
+    for (s32 j = 0; j < iBones; ++j)
+    {
+        Kelto_Bounding_Box& rxBox = m_pxMergedSectionBoxes[j];
+        rxBox.SetEmpty();
+        for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+        {
+            const Kelto_Hierarchy* pxSkin = m_apxSkins[u];
+            if (!pxSkin || !pxSkin->m_bHasSectionBoundingBoxes ||
+                static_cast<std::size_t>(j) >= pxSkin->m_axSectionBoundingBoxes.size())
+                continue;
+            const Kelto_Hierarchy_SectionBoundingBox& xSection = pxSkin->m_axSectionBoundingBoxes[j];
+            if (xSection.m_uFlags & Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID)
+                rxBox.Enclose(xSection.m_xBB);
+        }
+    }
+}
+
+void Kelto_Animation::Update(f32 fTimeStep, bool bForce)
+{
+    Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_TIMERS,
+                                          "Entity Render - Update Timers");
+    if (fTimeStep == -1.0f)
+        fTimeStep = Kelto_Timers::GetGameFrameTime();
+    KELTO_ASSERT(fTimeStep >= 0.0f, "fTime>=0");
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    if (bForce || uFrame != m_uLastUpdateFrame)
+    {
+        const Kelto_AnimationController_Group* pxRoot = GetRootControllerGroup();
+        KELTO_ASSERTF(!pxRoot || !pxRoot->GetPose() || !pxRoot->GetPose()->IsBlendError(),
+                      "Entity %d has blend errors. Please try reproducing this in Tools for a full error log.",
+                      (int)m_uEntityGuid);
+        m_uLastUpdateFrame = uFrame;
+        m_fTextureAnimationTime += m_fTextureAnimationRate * fTimeStep;
+        m_xControllerData.Update(*this, fTimeStep, bForce);
+        // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::Update() on each
+        // modifier of the update list.
+    }
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::Update() on each
+    // attachment, and Kelto_AnimationAttachment::Detach() (delete) of those that finished.
+}
+
+void Kelto_Animation::UpdateAndPlaySounds(f32 fTimeStep, bool bPlaySounds)
+{
+    Update(fTimeStep, true);
+    Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_PLAY_SOUNDS,
+                                          "Entity Render - Play Sounds For Last Frame");
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    if (uFrame == m_uLastSoundFrame)
+        return;
+    if (bPlaySounds)
+    {
+        // Waiting for the sound markers: Kelto_Animation::PlaySoundsForLastFrame().
+    }
+    m_uLastSoundFrame = uFrame;
+}
+
+Kelto_AnimationController_Group* Kelto_Animation::GetControllerGroup(u32 uHashID) const
+{
+    return m_xControllerData.FindControllerGroup(uHashID);
+}
+
+Kelto_AnimationController* Kelto_Animation::GetControllerAnimation(u32 uHashID) const
+{
+    return m_xControllerData.FindControllerAnimation(uHashID);
+}
+
+Kelto_AnimationController_Group* Kelto_Animation::CreateControllerGroup(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                                        Kelto_AnimationBlend* pxTween,
+                                                                        Kelto_AnimationController_Group* pxParentGroup)
+{
+    return m_xControllerData.CreateControllerGroup(uHashID, uFlags, uPriority, pxTween, pxParentGroup, *this);
+}
+
+Kelto_AnimationController* Kelto_Animation::CreateControllerAnimation(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                                      u32 uAnimHashID, Kelto_AnimationBlend* pxTween,
+                                                                      Kelto_AnimationController_Group* pxParentGroup)
+{
+    return m_xControllerData.CreateControllerAnimation(uHashID, uFlags, uPriority, uAnimHashID, pxTween,
+                                                       pxParentGroup, *this);
+}
+
+bool Kelto_Animation::DestroyController(u32 uHashID)
+{
+    return m_xControllerData.DestroyController(uHashID);
+}
+
+Kelto_Hierarchy_Tween* Kelto_Animation::GetPose() const
+{
+    const Kelto_AnimationController_Group* pxRoot = GetRootControllerGroup();
+    return pxRoot ? pxRoot->GetPose() : nullptr;
+}
+
+u32 Kelto_Animation::GetCombinedControllerFlags()
+{
+    if (m_xControllerData.GetCombinedFlagsVersion() != m_xControllerData.GetChangeCount())
+        m_xControllerData.UpdateCombinedFlags(*this);
+    return m_xControllerData.GetCombinedFlags();
+}
+
+void Kelto_Animation::SetPositionAndOrientation(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
+{
+    if (xPosition.IsWithinDistanceSquared(m_xPosition, 1.0e-6f) && xOrientation.ApproxEquals(m_xOrientation, 1.0e-6f))
+        return;
+    ++m_uTransformChangeCount;
+    m_xPosition = xPosition;
+    m_xOrientation = xOrientation;
+    m_xOrientationQuat.FromMatrix(xOrientation);
+}
+
+void Kelto_Animation::UpdateAttachmentTransforms()
+{
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::UpdateTransform() on each
+    // attachment whose cache is stale.
+}
+
+void Kelto_Animation::SetAlpha(f32 fAlpha, bool)
+{
+    m_xTint.a = fAlpha;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::SetAlpha() on each
+    // attachment when recursing.
+}
+
+void Kelto_Animation::SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool)
+{
+    m_xTint.r = fRed;
+    m_xTint.g = fGreen;
+    m_xTint.b = fBlue;
+    // Waiting for the animation attachments: Kelto_AnimationAttachment::SetTintColour() on each
+    // attachment when recursing.
+}
+
+bool Kelto_Animation::IsSkinElementEnabled(s32 iIndex) const
+{
+    if (!m_puSkinElements)
+        return true;
+    if (iIndex >= 0 && iIndex < m_iNumSkinElements)
+        return m_puSkinElements[iIndex] != 0;
+    KELTO_ASSERT(false, "Skin element out of range!");
+    return true;
+}
+
+void Kelto_Animation::SetSkinElementEnabled(s32 iIndex, bool bOn)
+{
+    if (!m_puSkinElements)
+        return;
+    if (iIndex >= 0 && iIndex < m_iNumSkinElements)
+    {
+        m_puSkinElements[iIndex] = bOn ? 1 : 0;
+        return;
+    }
+    KELTO_ASSERT(false, "Skin element out of range!");
+}
+
+void Kelto_Animation::SetSkinElements(u8* puElements, s32 iCount)
+{
+    delete[] m_puSkinElements;
+    m_puSkinElements = puElements;
+    m_iNumSkinElements = puElements ? iCount : 0;
+}
+
+void Kelto_Animation::SetBoneWeight(s32 iBone, f32 fWeight)
+{
+    if (m_apxSkins[0] && m_apxSkins[0]->GetNumberOfBones() != m_iNumBoneWeights)
+    {
+        delete[] m_pfBoneWeights;
+        m_pfBoneWeights = nullptr;
+        m_iNumBoneWeights = 0;
+        const s32 iCount = m_apxSkins[0]->GetNumberOfBones();
+        if (iCount > 0)
+        {
+            m_pfBoneWeights = KELTO_NEW f32[static_cast<u32>(iCount)];
+            if (m_pfBoneWeights)
+            {
+                m_iNumBoneWeights = iCount;
+                for (s32 i = 0; i < iCount; ++i)
+                    m_pfBoneWeights[i] = 0.0f;
+            }
+        }
+    }
+    if (iBone < 0 || iBone >= m_iNumBoneWeights || !m_pfBoneWeights)
+        return;
+    m_pfBoneWeights[iBone] = fWeight < 0.0f ? 0.0f : (fWeight > 1.0f ? 1.0f : fWeight);
+    m_bBoneWeightsSet = true;
+}
+
+f32 Kelto_Animation::GetBoneWeight(s32 iBone) const
+{
+    return (m_pfBoneWeights && iBone >= 0 && iBone < m_iNumBoneWeights) ? m_pfBoneWeights[iBone] : 0.0f;
+}
+
+void Kelto_Animation::ClearBoneWeights()
+{
+    for (s32 i = 0; i < m_iNumBoneWeights; ++i)
+        m_pfBoneWeights[i] = 0.0f;
+    m_bBoneWeightsSet = false;
+}
+
+void Kelto_Animation::SetBoneExcludedFromLOS(u32 uBone, bool bExcluded)
+{
+    if (uBone >= 128)
+        return;
+    const u32 uBit = 1u << (uBone % 32);
+    m_auLOSExclusions[uBone / 32] = bExcluded ? (m_auLOSExclusions[uBone / 32] | uBit)
+                                              : (m_auLOSExclusions[uBone / 32] & ~uBit);
+}

@@ -1,0 +1,177 @@
+#ifndef KELTO_ANIMATION_H
+#define KELTO_ANIMATION_H
+
+// The animation instance of one animated object: up to three skins of one bone count, the
+// controller tree that poses them, the object's world transform and what its owner keeps on
+// it (entity GUID, tint, skin elements, bone weights, line-of-sight exclusions). Derived data
+// is brought up to date by its readers, so an animation nobody reads costs only the
+// controller update.
+
+#include "kelto/independent/animation/kelto_animation_controllerdata.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_Animation_IK_Solver;
+class Kelto_AnimationBlend;
+class Kelto_AnimationController;
+class Kelto_AnimationController_Group;
+class Kelto_Hierarchy;
+class Kelto_Hierarchy_Tween;
+class Kelto_HierarchyAnim;
+struct Kelto_Animation_SoundMarkerInstance;
+
+static const u32 KELTO_ANIMATION_SKIN_COUNT = 3;
+static const u32 KELTO_ANIMATION_NO_ENTITY = 999;
+
+class Kelto_Animation
+{
+public:
+    static const u32 ROOT_GROUP_FLAGS = 0x20001;
+    static const u32 ROOT_GROUP_PRIORITY = 0x4000;
+
+    explicit Kelto_Animation(u32 uSkinHashID);
+    Kelto_Animation(const Kelto_Animation& xSource);
+    Kelto_Animation& operator=(const Kelto_Animation&) = delete;
+    virtual ~Kelto_Animation();
+    // The third argument is not used (kept for the callers that pass it).
+    virtual void CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, bool bUnused, bool bCopyAttachments);
+    virtual void PlaySoundMarker(u32 uMarkerHashID, const Kelto_HierarchyAnim* pxAnim, const Kelto_Vector_3& xPosition,
+                                 u32 uMarkerFlags);
+    virtual void UpdateLighting(const Kelto_Vector_3& xPosition);
+
+    void Initialise();
+
+    // Hash 0 clears the slot.
+    void SetSkin(u32 uSkinHashID, u32 uSkinIndex);
+    Kelto_Hierarchy* GetSkin(u32 uSkinIndex) const
+    {
+        return uSkinIndex < KELTO_ANIMATION_SKIN_COUNT ? m_apxSkins[uSkinIndex] : nullptr;
+    }
+    u32 GetSkinHashID(u32 uSkinIndex) const;
+    u32 GetSkinCount() const { return m_uSkinCount; }
+    // Whether a skin of this animation has a marker point of that hash.
+    bool HasMarker(u32 uMarkerHashID) const;
+    // One box per bone of skin 0 while two or more skins are set, else null.
+    const Kelto_Bounding_Box* GetMergedSectionBoxes() const { return m_pxMergedSectionBoxes; }
+
+    // A time step of -1.0 is the game frame time.
+    void Update(f32 fTimeStep, bool bForce);
+    void UpdateAndPlaySounds(f32 fTimeStep, bool bPlaySounds);
+
+    Kelto_Animation_ControllerData& GetControllerData() { return m_xControllerData; }
+    const Kelto_Animation_ControllerData& GetControllerData() const { return m_xControllerData; }
+    Kelto_AnimationController_Group* GetRootControllerGroup() const
+    {
+        return m_xControllerData.GetRootControllerGroup();
+    }
+    Kelto_AnimationController_Group* GetControllerGroup(u32 uHashID) const;
+    Kelto_AnimationController* GetControllerAnimation(u32 uHashID) const;
+    Kelto_AnimationController_Group* CreateControllerGroup(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                           Kelto_AnimationBlend* pxTween,
+                                                           Kelto_AnimationController_Group* pxParentGroup);
+    Kelto_AnimationController* CreateControllerAnimation(u32 uHashID, u32 uFlags, u32 uPriority, u32 uAnimHashID,
+                                                         Kelto_AnimationBlend* pxTween,
+                                                         Kelto_AnimationController_Group* pxParentGroup);
+    bool DestroyController(u32 uHashID);
+    // The root group's pose, or null.
+    Kelto_Hierarchy_Tween* GetPose() const;
+    u32 GetBoneDataVersion() const { return m_xControllerData.GetBoneDataVersion(); }
+    u32 GetCombinedControllerFlags();
+
+    void SetPositionAndOrientation(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
+    const Kelto_Vector_3& GetWorldPosition() const { return m_xPosition; }
+    const Kelto_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
+    const Kelto_Quat& GetOrientationQuat() const { return m_xOrientationQuat; }
+    u32 GetTransformChangeCount() const { return m_uTransformChangeCount; }
+    void InvalidateCachedData();
+    void UpdateAttachmentTransforms();
+
+    u32 GetEntityGuid() const { return m_uEntityGuid; }
+    void SetEntityGuid(u32 uGuid) { m_uEntityGuid = uGuid; }
+    void SetAlpha(f32 fAlpha, bool bRecurse);
+    void SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool bRecurse);
+    const Kelto_RGBA& GetTintColour() const { return m_xTint; }
+
+    s32 GetNumSkinElements() const { return m_iNumSkinElements; }
+    bool IsSkinElementEnabled(s32 iIndex) const;
+    void SetSkinElementEnabled(s32 iIndex, bool bOn);
+    // The game's skin elements, taken over (allocated with array new).
+    void SetSkinElements(u8* puElements, s32 iCount);
+
+    void SetBoneWeight(s32 iBone, f32 fWeight);
+    f32 GetBoneWeight(s32 iBone) const;
+    void ClearBoneWeights();
+    s32 GetNumBoneWeights() const { return m_iNumBoneWeights; }
+    bool AreBoneWeightsSet() const { return m_bBoneWeightsSet; }
+
+    // Bones the line-of-sight test passes over.
+    bool IsBoneExcludedFromLOS(u32 uBone) const
+    {
+        return uBone < 128 && (m_auLOSExclusions[uBone / 32] & (1u << (uBone % 32))) != 0;
+    }
+    void SetBoneExcludedFromLOS(u32 uBone, bool bExcluded);
+
+    // Carrying a child animation on a marker or a bone; false when it is not carried (the
+    // caller keeps the child then).
+    bool AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool bOwnsChild, s32 iID);
+    bool AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xOffsetPosition,
+                               const Kelto_Quat& xOffsetRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID);
+    bool AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition,
+                                          const Kelto_Quat& xRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID);
+
+    Kelto_Animation* GetParent() const { return m_pxParent; }
+    void SetParent(Kelto_Animation* pxParent) { m_pxParent = pxParent; }
+    u32 GetLastUpdateFrame() const { return m_uLastUpdateFrame; }
+    u32 GetLastSoundFrame() const { return m_uLastSoundFrame; }
+    u32 GetLastRenderFrame() const { return m_uLastRenderFrame; }
+    u16 GetRenderFlags() const { return m_uRenderFlags; }
+    void SetRenderFlag(u16 uFlag) { m_uRenderFlags = static_cast<u16>(m_uRenderFlags | uFlag); }
+    void ClearRenderFlag(u16 uFlag) { m_uRenderFlags = static_cast<u16>(m_uRenderFlags & ~uFlag); }
+
+    Kelto_Animation_IK_Solver* GetIKSolver() const { return m_pxIKSolver; }
+    void SetIKSolver(Kelto_Animation_IK_Solver* pxSolver) { m_pxIKSolver = pxSolver; }
+    bool IsIKEnabled() const { return m_bIKEnabled; }
+    void SetIKEnabled(bool bEnabled) { m_bIKEnabled = bEnabled; }
+    u32 GetLastIKCount() const { return m_uLastIKCount; }
+    void SetLastIKCount(u32 uCount) { m_uLastIKCount = uCount; }
+
+private:
+    void ConstructMembers();
+    void CreateRootGroup();
+    void RebuildMergedSectionBoxes();
+
+    Kelto_Animation_IK_Solver* m_pxIKSolver;
+    u32 m_uLastIKCount;
+    bool m_bIKEnabled;
+    u32 m_uSkinCount;
+    Kelto_Hierarchy* m_apxSkins[KELTO_ANIMATION_SKIN_COUNT];
+    Kelto_Bounding_Box* m_pxMergedSectionBoxes;
+    u32 m_auLOSExclusions[4];
+    u32 m_uLastUpdateFrame;
+    u32 m_uLastSoundFrame;
+    u32 m_uLastRenderFrame;
+    u32 m_uTransformChangeCount;
+    u32 m_uEntityGuid;
+    Kelto_RGBA m_xTint;
+    f32 m_fTextureAnimationTime;
+    f32 m_fTextureAnimationRate;
+    Kelto_Vector_3 m_xPosition;
+    Kelto_Matrix_3x3 m_xOrientation;
+    Kelto_Quat m_xOrientationQuat;
+    u16 m_uRenderFlags;
+    Kelto_Animation* m_pxParent;
+    s32 m_iNumSkinElements;
+    u8* m_puSkinElements;
+    s32 m_iNumBoneWeights;
+    f32* m_pfBoneWeights;
+    bool m_bBoneWeightsSet;
+    Kelto_Animation_SoundMarkerInstance* m_pxSoundMarkers;
+    Kelto_Animation_ControllerData m_xControllerData;
+};
+
+#endif

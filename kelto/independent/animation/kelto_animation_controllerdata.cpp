@@ -1,0 +1,392 @@
+#include "kelto/independent/animation/kelto_animation_controllerdata.h"
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/kelto_animation_profile.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
+    : m_pxRootControllerGroup(nullptr),
+      m_xControllerGroupContainer(4),
+      m_xControllerAnimationContainer(4),
+      m_uCombinedFlags(0),
+      m_uChangeCount(1),
+      m_uRootBoneVersion(0),
+      m_uBoneDataVersion(0),
+      m_uRootMotionVersion(0),
+      m_uCombinedFlagsVersion(0)
+{
+}
+
+Kelto_Animation_ControllerData::~Kelto_Animation_ControllerData()
+{
+    DestroyRootControllerGroup();
+    KELTO_ASSERT(m_xControllerGroupContainer.IsEmpty(), "Failed to destroy all animation groups!");
+    KELTO_ASSERT(m_xControllerAnimationContainer.IsEmpty(), "Failed to destory all animation controllers!");
+}
+
+void Kelto_Animation_ControllerData::DestroyRootControllerGroup()
+{
+    Kelto_AnimationController_Group* pxRoot = m_pxRootControllerGroup;
+    m_pxRootControllerGroup = nullptr;
+    delete pxRoot;
+}
+
+bool Kelto_Animation_ControllerData::IsRootActive() const
+{
+    return m_pxRootControllerGroup && m_pxRootControllerGroup->IsEnabled();
+}
+
+void Kelto_Animation_ControllerData::InvalidateVersions()
+{
+    m_uRootBoneVersion = 0;
+    m_uBoneDataVersion = 0;
+    m_uRootMotionVersion = 0;
+    m_uCombinedFlagsVersion = 0;
+}
+
+void Kelto_Animation_ControllerData::CopyStateFrom(const Kelto_Animation_ControllerData& xOther)
+{
+    m_uChangeCount = xOther.m_uChangeCount;
+    m_uRootBoneVersion = xOther.m_uRootBoneVersion;
+    m_uBoneDataVersion = xOther.m_uBoneDataVersion;
+    m_uRootMotionVersion = xOther.m_uRootMotionVersion;
+    m_uCombinedFlagsVersion = xOther.m_uCombinedFlagsVersion;
+    m_uCombinedFlags = xOther.m_uCombinedFlags;
+}
+
+Kelto_AnimationController_Group* Kelto_Animation_ControllerData::CreateControllerGroup(
+    u32 uHashID, u32 uFlags, u32 uPriority, Kelto_AnimationBlend* pxBlend,
+    Kelto_AnimationController_Group* pxParentGroup, Kelto_Animation& rxAnimation)
+{
+    if (uFlags & KAC_FLAG_MAKE_UNIQUE_HASH_ID)
+    {
+        while (uHashID == 0 || m_xControllerGroupContainer.Contains(uHashID))
+            ++uHashID;
+    }
+    else if (uHashID == 0)
+    {
+        KELTO_ASSERT(false, "Must specify a valid hash-ID when creating animation-controller groups.");
+        delete pxBlend;
+        return nullptr;
+    }
+    if (!pxParentGroup)
+        pxParentGroup = m_pxRootControllerGroup;
+    if (!(uFlags & KAC_FLAG_MAKE_UNIQUE_HASH_ID) && m_xControllerGroupContainer.Contains(uHashID))
+    {
+        KELTO_ASSERT(false, "Cannot create a new group - we already have one with the specified hash-ID.");
+        delete pxBlend;
+        return nullptr;
+    }
+    Kelto_AnimationController_Group* pxGroup =
+        KELTO_NEW Kelto_AnimationController_Group(uHashID, uFlags, uPriority, pxParentGroup);
+    if (!pxGroup || !m_xControllerGroupContainer.Insert(uHashID, pxGroup))
+    {
+        KELTO_ASSERT(false, "Failed to add new group to store.");
+        delete pxGroup;
+        delete pxBlend;
+        return nullptr;
+    }
+    pxGroup->SetOwner(&rxAnimation);
+    if (pxParentGroup)
+        pxParentGroup->AddChild(pxGroup, pxBlend);
+    else
+        delete pxBlend;
+    return pxGroup;
+}
+
+u32 Kelto_Animation_ControllerData::ChooseControllerAnimationHashID(u32 uHashID, u32 uFlags) const
+{
+    if (uFlags & KAC_FLAG_MAKE_UNIQUE_HASH_ID)
+    {
+        while (uHashID == 0 || m_xControllerAnimationContainer.Contains(uHashID))
+            ++uHashID;
+        return uHashID;
+    }
+    if (uHashID == 0)
+    {
+        KELTO_ASSERT(false, "Must specify a valid hash-ID when creating animation-controller animations.");
+        return 0;
+    }
+    if (m_xControllerAnimationContainer.Contains(uHashID))
+    {
+        KELTO_ASSERTF(false, "Cannot create a new animation - we already have one with the specified hash-ID (0x%x).",
+                      uHashID);
+        return 0;
+    }
+    return uHashID;
+}
+
+bool Kelto_Animation_ControllerData::AddControllerAnimation(Kelto_AnimationController* pxController,
+                                                            Kelto_AnimationBlend* pxBlend,
+                                                            Kelto_AnimationController_Group* pxParentGroup,
+                                                            Kelto_Animation& rxAnimation)
+{
+    if (!pxController || !m_xControllerAnimationContainer.Insert(pxController->GetHashID(), pxController))
+    {
+        KELTO_ASSERT(false, "Failed to add new animation to store.");
+        delete pxController;
+        delete pxBlend;
+        return false;
+    }
+    pxController->SetOwner(&rxAnimation);
+    if (!pxParentGroup)
+        pxParentGroup = m_pxRootControllerGroup;
+    if (pxParentGroup)
+        pxParentGroup->AddChild(pxController, pxBlend);
+    else
+        delete pxBlend;
+    return true;
+}
+
+Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnimation(
+    u32 uHashID, u32 uFlags, u32, u32, Kelto_AnimationBlend* pxBlend, Kelto_AnimationController_Group*,
+    Kelto_Animation&)
+{
+    const u32 uChosen = ChooseControllerAnimationHashID(uHashID, uFlags);
+    (void)uChosen;
+    // Waiting for the animation-instance controller:
+    // Kelto_AnimationController_Animation::Kelto_AnimationController_Animation() builds the
+    // controller with (hash ID, flags, priority, hierarchy-animation hash ID), then
+    // AddControllerAnimation hangs it in its group and
+    // Kelto_AnimationController_Animation::SetSkinRemap() binds it to skin 0.
+    delete pxBlend;
+    return nullptr;
+}
+
+Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnimationAutoID(
+    u32 uFlags, u32 uPriority, u32 uAnimHashID, Kelto_AnimationBlend* pxBlend,
+    Kelto_AnimationController_Group* pxParentGroup, Kelto_Animation& rxAnimation)
+{
+    return CreateControllerAnimation(GetAutoIDForAnimation(uAnimHashID), uFlags | KAC_FLAG_MAKE_UNIQUE_HASH_ID,
+                                     uPriority, uAnimHashID, pxBlend, pxParentGroup, rxAnimation);
+}
+
+Kelto_AnimationController* Kelto_Animation_ControllerData::CreateStoredPoseController(
+    u32 uHashID, u32 uFlags, u32, Kelto_AnimationBlend* pxBlend, Kelto_Animation&, Kelto_Vector_3*, Kelto_Quat*,
+    Kelto_Animation_RootTransformSource*, Kelto_AnimationController_Group*)
+{
+    const u32 uChosen = ChooseControllerAnimationHashID(uHashID, uFlags);
+    (void)uChosen;
+    // Waiting for the runtime-generated animation controller:
+    // Kelto_AnimationController_GeneratedAnimation::BuildFromPose() captures the root group's pose as the
+    // one-frame animation "Stored Pose" with the root transform the source chooses; the controller is then
+    // stored, the root transform copied out and the controller hung in its group.
+    delete pxBlend;
+    return nullptr;
+}
+
+void Kelto_Animation_ControllerData::RemoveControllerAnimation(u32 uHashID, const Kelto_AnimationController* pxController)
+{
+    Kelto_AnimationController** ppxFound = m_xControllerAnimationContainer.Find(uHashID);
+    if (ppxFound && *ppxFound == pxController)
+        m_xControllerAnimationContainer.Remove(uHashID);
+}
+
+void Kelto_Animation_ControllerData::RemoveControllerGroup(u32 uHashID, const Kelto_AnimationController_Group* pxGroup)
+{
+    Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
+    if (ppxFound && *ppxFound == pxGroup)
+        m_xControllerGroupContainer.Remove(uHashID);
+}
+
+Kelto_AnimationController* Kelto_Animation_ControllerData::FindControllerAnimation(u32 uHashID) const
+{
+    Kelto_AnimationController** ppxFound = m_xControllerAnimationContainer.Find(uHashID);
+    return ppxFound ? *ppxFound : nullptr;
+}
+
+Kelto_AnimationController_Group* Kelto_Animation_ControllerData::FindControllerGroup(u32 uHashID) const
+{
+    Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
+    return ppxFound ? *ppxFound : nullptr;
+}
+
+bool Kelto_Animation_ControllerData::DestroyController(u32 uHashID)
+{
+    Kelto_AnimationController* pxController = FindControllerGroup(uHashID);
+    if (!pxController)
+        pxController = FindControllerAnimation(uHashID);
+    if (!pxController)
+    {
+        KELTO_ASSERTF(false, "Cannot find specified controller (0x%08x) to be destroyed.", uHashID);
+        return false;
+    }
+    Kelto_AnimationController_Group* pxParent = FindControllerGroup(pxController->GetParentHashID());
+    if (!pxParent)
+        pxParent = m_pxRootControllerGroup;
+    if (!pxParent)
+    {
+        KELTO_ASSERT(false, "Cannot find parent group-controller to remove controller from.");
+        return false;
+    }
+    if (!pxParent->RemoveChild(pxController))
+    {
+        KELTO_ASSERT(false, "Failed to destroy child controller.");
+        return false;
+    }
+    return true;
+}
+
+bool Kelto_Animation_ControllerData::RenameControllerAnimation(u32 uOldHashID, u32 uNewHashID)
+{
+    Kelto_AnimationController* pxController = FindControllerAnimation(uOldHashID);
+    if (!pxController || uNewHashID == 0 || m_xControllerAnimationContainer.Contains(uNewHashID))
+        return false;
+    if (!m_xControllerAnimationContainer.Insert(uNewHashID, pxController))
+        return false;
+    if (!m_xControllerAnimationContainer.Remove(uOldHashID))
+    {
+        m_xControllerAnimationContainer.Remove(uNewHashID);
+        return false;
+    }
+    pxController->SetHashID(uNewHashID);
+    return true;
+}
+
+void Kelto_Animation_ControllerData::ForEachControllerAnimation(ControllerVisitor pfnVisit, void* pUser) const
+{
+    for (u32 uBucket = 0; uBucket < m_xControllerAnimationContainer.GetBucketCount(); ++uBucket)
+        for (auto* pxNode = m_xControllerAnimationContainer.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
+            if (!pfnVisit(pxNode->m_xPair.m_tKey, pxNode->m_xPair.m_tValue, pUser))
+                return;
+}
+
+void Kelto_Animation_ControllerData::ForEachControllerGroup(GroupVisitor pfnVisit, void* pUser) const
+{
+    for (u32 uBucket = 0; uBucket < m_xControllerGroupContainer.GetBucketCount(); ++uBucket)
+        for (auto* pxNode = m_xControllerGroupContainer.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
+            if (!pfnVisit(pxNode->m_xPair.m_tKey, pxNode->m_xPair.m_tValue, pUser))
+                return;
+}
+
+void Kelto_Animation_ControllerData::Update(Kelto_Animation&, f32 fTimeStep, bool bForce)
+{
+    if (!IsRootActive())
+        return;
+    m_pxRootControllerGroup->Update(fTimeStep, bForce);
+    ++m_uChangeCount;
+}
+
+void Kelto_Animation_ControllerData::UpdateRootBoneData(Kelto_Animation& rxAnimation)
+{
+    if (m_uRootBoneVersion == m_uChangeCount)
+        return;
+    if (IsRootActive() && rxAnimation.GetSkin(0))
+        m_pxRootControllerGroup->ApplyBones(*rxAnimation.GetSkin(0), 0, 0, 0, 1.0f, false, nullptr);
+    m_uRootBoneVersion = m_uChangeCount;
+}
+
+void Kelto_Animation_ControllerData::RefreshBoneData(Kelto_Animation& rxAnimation, u32 uLODMode)
+{
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    if (!pxSkin)
+        return;
+    UpdateRootBoneData(rxAnimation);
+    if (m_uBoneDataVersion == m_uChangeCount)
+        return;
+    const s32 iBones = pxSkin->GetNumberOfBones();
+    UpdateBoneData(rxAnimation, 1, iBones > 0 ? static_cast<u32>(iBones - 1) : 0, uLODMode);
+    rxAnimation.UpdateAttachmentTransforms();
+    m_uBoneDataVersion = m_uChangeCount;
+}
+
+bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone,
+                                                    u32 uLODMode)
+{
+    if (uLastBone < uFirstBone)
+        return false;
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    KELTO_ASSERT(pxSkin, "UpdateBoneData() failed - NULL Skin pointer");
+    if (!pxSkin)
+        return false;
+    if (m_uBoneDataVersion == m_uChangeCount)
+        return false;
+    // The pose and its workspaces hold 128 bones: a last bone past the skin (or past that)
+    // is brought back rather than posed out of bounds.
+    const s32 iSkinBones = pxSkin->GetNumberOfBones();
+    u32 uLimit = iSkinBones > 0 ? static_cast<u32>(iSkinBones - 1) : 0;
+    if (uLimit > Kelto_Hierarchy_Tween::MAX_BONES - 1)
+        uLimit = Kelto_Hierarchy_Tween::MAX_BONES - 1;
+    KELTO_ASSERTF(uLastBone <= uLimit, "static_cast<int>(uLastBone) < pxAnim->m_apxSkins[0]->NumberOfBones (%u, %d)",
+                  uLastBone, iSkinBones);
+    if (uLastBone > uLimit)
+        uLastBone = uLimit;
+    if (uFirstBone > uLastBone)
+        return false;
+
+    u32 uChosenLast = uLastBone;
+    if (uLODMode == 0)
+    {
+        // Waiting for the engine camera: Kelto_Camera::GetCurrentCamera() and
+        // Kelto_Camera::GetCurrentVerticalFOV() give the screen size; no camera looks at the
+        // world on this server, so every animation is near and keeps its requested last bone.
+        uChosenLast = uLastBone;
+    }
+    else if (uLODMode == 2)
+    {
+        const s32 iLODLast = pxSkin->m_axBoneLODs[2].m_iHighestBone;
+        uChosenLast = iLODLast < 0 ? 0u : static_cast<u32>(iLODLast);
+        if (uChosenLast > uLimit)
+            uChosenLast = uLimit;
+    }
+
+    {
+        Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_DATA,
+                                              "Entity Render - Update Bone Data");
+        if (IsRootActive() && uFirstBone <= uChosenLast)
+            m_pxRootControllerGroup->ApplyBones(*pxSkin, uFirstBone, uChosenLast, uLastBone, 1.0f, false, nullptr);
+        m_uBoneDataVersion = m_uChangeCount;
+        // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::UpdateBoneData()
+        // of each modifier of the animation's bone-data list, with the first and chosen last bone.
+    }
+
+    {
+        Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_IK, "Entity Render - IK");
+        Kelto_Animation_IK_Solver* pxSolver = rxAnimation.GetIKSolver();
+        Kelto_Hierarchy_Tween* pxPose = rxAnimation.GetPose();
+        if (pxSolver && pxPose && rxAnimation.IsIKEnabled() && uLODMode != 2 &&
+            uLastBone == static_cast<u32>(iSkinBones - 1) && rxAnimation.GetLastIKCount() != m_uChangeCount)
+        {
+            rxAnimation.SetLastIKCount(m_uChangeCount);
+            pxSolver->Solve(rxAnimation, *pxPose);
+        }
+    }
+    return true;
+}
+
+void Kelto_Animation_ControllerData::UpdateRootMotion(Kelto_Animation& rxAnimation)
+{
+    if (m_uRootMotionVersion == m_uChangeCount)
+        return;
+    m_uRootMotionVersion = m_uChangeCount;
+    if (!IsRootActive())
+        return;
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    KELTO_ASSERT(pxSkin, "UpdateBoundingBox() failed - NULL Skin pointer");
+    if (!pxSkin)
+        return;
+    UpdateRootBoneData(rxAnimation);
+    m_pxRootControllerGroup->ApplyDeltas(*pxSkin, 1.0f, false, false, nullptr);
+}
+
+void Kelto_Animation_ControllerData::UpdateCombinedFlags(Kelto_Animation&)
+{
+    u32 uFlags = 0;
+    if (IsRootActive())
+    {
+        for (u32 uBucket = 0; uBucket < m_xControllerAnimationContainer.GetBucketCount(); ++uBucket)
+            for (auto* pxNode = m_xControllerAnimationContainer.GetBucketHead(uBucket); pxNode;
+                 pxNode = pxNode->m_pxNext)
+                if (pxNode->m_xPair.m_tValue->IsEnabled())
+                    uFlags |= pxNode->m_xPair.m_tValue->GetEventFlags();
+    }
+    m_uCombinedFlags = uFlags;
+    m_uCombinedFlagsVersion = m_uChangeCount;
+}

@@ -1,0 +1,114 @@
+#ifndef KELTO_ANIMATION_CONTROLLERDATA_H
+#define KELTO_ANIMATION_CONTROLLERDATA_H
+
+// The controller tree of one animation: its root group, the controllers found by hash ID
+// (groups and animation controllers in stores of their own), and the per-change steps that
+// pose the skeleton. A change count and one version per step make every step run at most
+// once per change of the tree, however many readers ask.
+
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_Animation;
+class Kelto_AnimationBlend;
+class Kelto_AnimationController;
+class Kelto_AnimationController_Group;
+class Kelto_Animation_RootTransformSource;
+class Kelto_Quat;
+class Kelto_Vector_3;
+
+class Kelto_Animation_ControllerData
+{
+public:
+    // The hash ID given to an animation controller added by an animation of hash 0.
+    static const u32 AUTO_ID_FOR_NO_ANIMATION = 0xC1FF0752;
+
+    Kelto_Animation_ControllerData();
+    ~Kelto_Animation_ControllerData();
+    Kelto_Animation_ControllerData(const Kelto_Animation_ControllerData&) = delete;
+    Kelto_Animation_ControllerData& operator=(const Kelto_Animation_ControllerData&) = delete;
+
+    // The controller data owns the root from now on.
+    void SetRootControllerGroup(Kelto_AnimationController_Group* pxRoot) { m_pxRootControllerGroup = pxRoot; }
+    void DestroyRootControllerGroup();
+
+    Kelto_AnimationController_Group* CreateControllerGroup(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                           Kelto_AnimationBlend* pxBlend,
+                                                           Kelto_AnimationController_Group* pxParentGroup,
+                                                           Kelto_Animation& rxAnimation);
+    Kelto_AnimationController* CreateControllerAnimation(u32 uHashID, u32 uFlags, u32 uPriority, u32 uAnimHashID,
+                                                         Kelto_AnimationBlend* pxBlend,
+                                                         Kelto_AnimationController_Group* pxParentGroup,
+                                                         Kelto_Animation& rxAnimation);
+    Kelto_AnimationController* CreateControllerAnimationAutoID(u32 uFlags, u32 uPriority, u32 uAnimHashID,
+                                                               Kelto_AnimationBlend* pxBlend,
+                                                               Kelto_AnimationController_Group* pxParentGroup,
+                                                               Kelto_Animation& rxAnimation);
+    // A controller holding a snapshot of the animation's current pose (null when none is made).
+    Kelto_AnimationController* CreateStoredPoseController(u32 uHashID, u32 uFlags, u32 uPriority,
+                                                          Kelto_AnimationBlend* pxBlend, Kelto_Animation& rxAnimation,
+                                                          Kelto_Vector_3* pxRootPosition, Kelto_Quat* pxRootOrientation,
+                                                          Kelto_Animation_RootTransformSource* pxSource,
+                                                          Kelto_AnimationController_Group* pxParentGroup);
+    static u32 GetAutoIDForAnimation(u32 uAnimHashID)
+    {
+        return uAnimHashID ? uAnimHashID : AUTO_ID_FOR_NO_ANIMATION;
+    }
+
+    // The shared steps of every animation-store creation: the hash ID the new controller
+    // gets (0 when refused, reported), then storing a controller built with it and hanging it
+    // under its group. A controller that cannot be stored is deleted (false).
+    u32 ChooseControllerAnimationHashID(u32 uHashID, u32 uFlags) const;
+    bool AddControllerAnimation(Kelto_AnimationController* pxController, Kelto_AnimationBlend* pxBlend,
+                                Kelto_AnimationController_Group* pxParentGroup, Kelto_Animation& rxAnimation);
+    // Called by the controllers' destructors: they leave their stores themselves.
+    void RemoveControllerAnimation(u32 uHashID, const Kelto_AnimationController* pxController);
+    void RemoveControllerGroup(u32 uHashID, const Kelto_AnimationController_Group* pxGroup);
+
+    Kelto_AnimationController* FindControllerAnimation(u32 uHashID) const;
+    Kelto_AnimationController_Group* FindControllerGroup(u32 uHashID) const;
+    bool DestroyController(u32 uHashID);
+    bool RenameControllerAnimation(u32 uOldHashID, u32 uNewHashID);
+
+    typedef bool (*ControllerVisitor)(u32 uHashID, Kelto_AnimationController* pxController, void* pUser);
+    typedef bool (*GroupVisitor)(u32 uHashID, Kelto_AnimationController_Group* pxGroup, void* pUser);
+    void ForEachControllerAnimation(ControllerVisitor pfnVisit, void* pUser) const;
+    void ForEachControllerGroup(GroupVisitor pfnVisit, void* pUser) const;
+    u32 GetNumControllerAnimations() const { return m_xControllerAnimationContainer.GetSize(); }
+    u32 GetNumControllerGroups() const { return m_xControllerGroupContainer.GetSize(); }
+
+    void Update(Kelto_Animation& rxAnimation, f32 fTimeStep, bool bForce);
+    void UpdateRootBoneData(Kelto_Animation& rxAnimation);
+    void RefreshBoneData(Kelto_Animation& rxAnimation, u32 uLODMode);
+    bool UpdateBoneData(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone, u32 uLODMode);
+    void UpdateRootMotion(Kelto_Animation& rxAnimation);
+    void UpdateCombinedFlags(Kelto_Animation& rxAnimation);
+
+    Kelto_AnimationController_Group* GetRootControllerGroup() const { return m_pxRootControllerGroup; }
+    u32 GetChangeCount() const { return m_uChangeCount; }
+    void SetChangeCount(u32 uCount) { m_uChangeCount = uCount; }
+    u32 GetRootBoneVersion() const { return m_uRootBoneVersion; }
+    u32 GetBoneDataVersion() const { return m_uBoneDataVersion; }
+    u32 GetRootMotionVersion() const { return m_uRootMotionVersion; }
+    u32 GetCombinedFlagsVersion() const { return m_uCombinedFlagsVersion; }
+    u32 GetCombinedFlags() const { return m_uCombinedFlags; }
+    void SetCombinedFlags(u32 uFlags) { m_uCombinedFlags = uFlags; }
+    void InvalidateVersions();
+    // Change count, versions and combined flags of another animation's tree.
+    void CopyStateFrom(const Kelto_Animation_ControllerData& xOther);
+
+private:
+    bool IsRootActive() const;
+
+    Kelto_AnimationController_Group* m_pxRootControllerGroup;
+    Kelto_Collection_HashTable<u32, Kelto_AnimationController_Group*> m_xControllerGroupContainer;
+    Kelto_Collection_HashTable<u32, Kelto_AnimationController*> m_xControllerAnimationContainer;
+    u32 m_uCombinedFlags;
+    u32 m_uChangeCount;
+    u32 m_uRootBoneVersion;
+    u32 m_uBoneDataVersion;
+    u32 m_uRootMotionVersion;
+    u32 m_uCombinedFlagsVersion;
+};
+
+#endif
