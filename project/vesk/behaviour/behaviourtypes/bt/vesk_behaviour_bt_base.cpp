@@ -96,9 +96,9 @@ void Vesk_Behaviour_BT_Base::DebugRender(Kelto_Vector_2& rxPosition)
     Kelto_String sText;
     if (!GetDebugText(sText))
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf of sText (scale 0.5, GetDebugColour(), flags 0x1002,
-    // or 2 where IsDebugTextFormatted() is false) at the position, then half of Kelto_Font_System::GetFontHeight()
-    // down.
-    (void)IsDebugTextFormatted();
+    const u32 uFlags = IsDebugTextFormatted() ? 0x1002u : 2u;
+    // Waiting for the font system: Kelto_Font_System::Printf of sText at the position (scale 0.5, GetDebugColour(),
+    // uFlags; outside text only ever through "%s"), then half of Kelto_Font_System::GetFontHeight() down.
+    (void)uFlags;
     rxPosition.y += 1.0f;
 }

@@ -17,7 +17,6 @@ bool Vesk_Behaviour_BTC_AND::Activate()
 
 bool Vesk_Behaviour_BTC_AND::DoTest(s32 iReason)
 {
-    (void)iReason;
     if (!GetFirstChild())
         return false;
     for (Vesk_Behaviour* pxChild = GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())

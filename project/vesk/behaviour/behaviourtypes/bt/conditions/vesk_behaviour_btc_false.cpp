@@ -10,9 +10,8 @@ bool Vesk_Behaviour_BTC_False::IsBaseOrDerivativeOf(u32 uType) const
     return uType == VESK_BT_TYPE_BTC_FALSE || Vesk_Behaviour_BTC_Base::IsBaseOrDerivativeOf(uType);
 }
 
-bool Vesk_Behaviour_BTC_False::DoTest(s32 iReason)
+bool Vesk_Behaviour_BTC_False::DoTest(s32)
 {
-    (void)iReason;
     return false;
 }
 

@@ -17,7 +17,6 @@ bool Vesk_Behaviour_BTC_NOT::Activate()
 
 bool Vesk_Behaviour_BTC_NOT::DoTest(s32 iReason)
 {
-    (void)iReason;
     Vesk_Behaviour* pxChild = GetFirstChild();
     if (!pxChild || !pxChild->IsBaseOrDerivativeOf(VESK_BT_CATEGORY_CONDITION))
         return false;

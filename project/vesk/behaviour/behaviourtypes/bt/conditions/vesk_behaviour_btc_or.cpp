@@ -17,7 +17,6 @@ bool Vesk_Behaviour_BTC_OR::Activate()
 
 bool Vesk_Behaviour_BTC_OR::DoTest(s32 iReason)
 {
-    (void)iReason;
     for (Vesk_Behaviour* pxChild = GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())
         if (pxChild->IsBaseOrDerivativeOf(VESK_BT_CATEGORY_CONDITION) &&
             static_cast<Vesk_Behaviour_BTC_Base*>(pxChild)->Test(iReason))

@@ -10,9 +10,8 @@ bool Vesk_Behaviour_BTC_True::IsBaseOrDerivativeOf(u32 uType) const
     return uType == VESK_BT_TYPE_BTC_TRUE || Vesk_Behaviour_BTC_Base::IsBaseOrDerivativeOf(uType);
 }
 
-bool Vesk_Behaviour_BTC_True::DoTest(s32 iReason)
+bool Vesk_Behaviour_BTC_True::DoTest(s32)
 {
-    (void)iReason;
     return true;
 }
 

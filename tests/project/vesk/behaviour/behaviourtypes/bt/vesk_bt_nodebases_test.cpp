@@ -364,5 +364,23 @@ TEST_F(NodeBasesTest, ARefusedVersionAnywhereDiscardsTheWholeTree)
     const u32 uLive = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
                       Vesk_Brain::GetNumLargeBehaviours();
     EXPECT_EQ(uLive, 4u) << "only the built tree is left";
+
+    // Inside a brain's save the same damage leaves the brain saying its state was not read whole.
+    ASSERT_NE(m_pxBrain->PushBehaviourTree(pxTree->GetTreeKey(), true), nullptr);
+    Kelto_Chunk_Memory_Stream xBrainOut(128, true);
+    m_pxBrain->WriteToChunkStream(xBrainOut);
+    m_pxBrain->RemoveAllBehaviours();
+    std::vector<u8> aucBrain(xBrainOut.GetBuffer(), xBrainOut.GetBuffer() + xBrainOut.GetPosition());
+    // The brain's version, flags, game-scene node, tree key, physics-type count and tree count come first.
+    const u32 uBrainTrueVersionAt = 24 + uTrueVersionAt;
+    std::memcpy(&uWord, &aucBrain[uBrainTrueVersionAt], 4);
+    ASSERT_EQ(uWord, 0u);
+    uWord = 5;
+    std::memcpy(&aucBrain[uBrainTrueVersionAt], &uWord, 4);
+    vesk_bt_test::BTTestBrain xLoaded(&m_xOwner);
+    Kelto_Chunk_Memory_Stream xBrainIn(static_cast<u32>(aucBrain.size()), static_cast<const void*>(aucBrain.data()));
+    xLoaded.ReadFromChunkStream(xBrainIn);
+    EXPECT_FALSE(xLoaded.WasSavedStateReadWhole());
+    EXPECT_EQ(xLoaded.GetTopBehaviour(), nullptr);
 }
 } // namespace
