@@ -1,10 +1,12 @@
 // Behaviour trees read from arbitrary bytes; the first byte chooses the reader:
-// 0: a parameter tree (node records with their base blocks), through a factory
-//    that also makes two framework parameter classes; a tree that reads whole is
-//    written back and must read back the same;
+// 0: a parameter tree (node records with their blocks), through the parameter
+//    factory with the node library's table of framework classes; a tree that
+//    reads whole is written back and must read back the same;
 // 1: a saved behaviour subtree, built by a brain whose factory knows three
-//    classes of the three pool size classes; whatever was read is released and
-//    no pool element may be left behind, whether the read failed or not.
+//    classes of the three pool size classes besides the node library's; whatever
+//    was read is released and no pool element may be left behind, whether the
+//    read failed or not (a parameter object left behind is a leak the sanitizer
+//    reports).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,18 +24,6 @@
 
 namespace
 {
-class FrameworkParams : public Vesk_BehaviourParams
-{
-public:
-    using Vesk_BehaviourParams::Vesk_BehaviourParams;
-    const char* GetName() const override { return "Fuzz"; }
-};
-
-Vesk_BehaviourParams* MakeParams(u32 uParamsType, u32 uBehaviourType)
-{
-    return (uParamsType == 103 || uParamsType == 701) ? new FrameworkParams(uParamsType, uBehaviourType) : nullptr;
-}
-
 template <u32 SIZE> class SizedBehaviour : public Vesk_Behaviour
 {
 public:
@@ -53,7 +43,7 @@ public:
         case 1: return sizeof(SizedBehaviour<96>);
         case 2: return sizeof(SizedBehaviour<200>);
         case 3: return sizeof(SizedBehaviour<1000>);
-        default: return 0;
+        default: return Vesk_Brain::GetBehaviourSize(uType);
         }
     }
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override
@@ -63,7 +53,7 @@ public:
         case 1: return ::new (pMemory) SizedBehaviour<96>(uType, this);
         case 2: return ::new (pMemory) SizedBehaviour<200>(uType, this);
         case 3: return ::new (pMemory) SizedBehaviour<1000>(uType, this);
-        default: return nullptr;
+        default: return Vesk_Brain::CreateBehaviourHere(uType, pMemory);
         }
     }
 };
@@ -132,17 +122,45 @@ std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
     return auc;
 }
 
+Vesk_BehaviourParams* SeedNode(u32 uType, std::vector<Vesk_BehaviourParams*> apxChildren = {})
+{
+    Vesk_BehaviourParams* pxNode = Vesk_BehaviourParams::Create(uType, uType);
+    for (Vesk_BehaviourParams* pxChild : apxChildren)
+        pxNode->AddChild(pxChild);
+    return pxNode;
+}
+
+// A tree of every node class the table makes, and plain nodes of the brain's own types.
+Vesk_BehaviourParams* SeedTree()
+{
+    Vesk_BehaviourParams* pxRoot = SeedNode(
+        701, {SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
+              SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
+              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)})});
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 void WriteSeeds()
 {
-    Vesk_BehaviourParams xRoot(701, 1);
-    xRoot.AddChild(new Vesk_BehaviourParams(2));
-    xRoot.GetFirstChild()->AddChild(new FrameworkParams(103, 3));
-    xRoot.AddChild(new Vesk_BehaviourParams(1));
-    u32 uNext = 1;
-    xRoot.RenumberNodes(uNext);
+    Vesk_BehaviourParams* pxParams = SeedTree();
     kelto_fuzz::WriteSeed("params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
-                                                 Vesk_BehaviourParams::WriteTreeToChunkStream(&xRoot, s);
+                                                 Vesk_BehaviourParams::WriteTreeToChunkStream(pxParams, s);
                                              })));
+    bool bOk = true;
+    Vesk_Behaviour* pxBuilt = g_pxBrain->BuildBehaviourTree(pxParams, 0, bOk);
+    if (pxBuilt)
+    {
+        pxBuilt->Activate();
+        pxBuilt->DoUpdate(0.1f);
+        kelto_fuzz::WriteSeed("framework_behaviours", WithKind(1, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                               pxBuilt->WriteTreeToChunkStream(s);
+                                                           })));
+        pxBuilt->Stop();
+        g_pxBrain->DestroyBehaviour(pxBuilt);
+    }
+    delete pxParams;
     Vesk_Behaviour* pxRoot = g_pxBrain->CreateBehaviour(1);
     pxRoot->CreateChildWithType(2, nullptr, true)->CreateChildWithType(3, nullptr, false);
     pxRoot->CreateChildWithType(1, nullptr, false);
@@ -160,7 +178,6 @@ void Release()
     g_pxBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
-    Vesk_BehaviourParams::SetFrameworkFactory(nullptr);
     Vesk_Brain::ShutdownStatic();
 }
 } // namespace
@@ -168,7 +185,6 @@ void Release()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Vesk_Brain::InitialiseStatic();
-    Vesk_BehaviourParams::SetFrameworkFactory(&MakeParams);
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     // After the brain list exists, so that it is still there when this runs.

@@ -45,6 +45,11 @@
 #include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2spline.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_setvariable.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+#include "project/vesk/core/vesk_brain.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
@@ -100,6 +105,9 @@ struct Talmor_LevelData_Level
     // named by its file information chunk) and a file named by a resource-file chunk, each with one entity;
     // and a file that names itself and two that name each other, whose cycles the load refuses.
     bool bNestedFiles = false;
+    // A physical object whose brain runs a behaviour tree of the framework's nodes, and a tree of
+    // a node type that does not exist.
+    bool bBehaviourTrees = false;
 };
 
 // The GUIDs of the level's entities.
@@ -1846,6 +1854,114 @@ inline void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION);
 }
 
+// The behaviour-tree level: an active physical object whose brain runs the tree its blueprint
+// names. The tree: a Serial stored with "one" over a Loop of three runs of Always Succeed, a
+// Serial stored with "continuously" and no children, an AND of True and NOT False, a Set
+// Variable writing the second blueprint into the owner's "Blueprint" and a True that keeps
+// running, so that the tree runs on while the match does. A second tree holds the type 902,
+// which does not exist; it comes in a chunk of its own, after the first.
+static const u32 TALMOR_LEVELDATA_AI_OBJECT_GUID = 8100;
+static const u32 TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE = 0x51A78100u;
+static const u32 TALMOR_LEVELDATA_AI_BLUEPRINT = 0x51A78101u;
+static const u32 TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT = 0x51A78102u;
+static const u32 TALMOR_LEVELDATA_AI_TREE_KEY = 0x51A78110u;
+static const u32 TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY = 0x51A78111u;
+
+inline void Talmor_LevelData_WriteAIBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_AI_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_AI_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_AI_TREE_KEY;
+    rxStream << TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT << (u32)0
+             << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_TreeNode(u32 uType, std::initializer_list<Vesk_BehaviourParams*> apxChildren)
+{
+    Vesk_BehaviourParams* pxNode = Vesk_BehaviourParams::Create(uType, uType);
+    for (Vesk_BehaviourParams* pxChild : apxChildren)
+        pxNode->AddChild(pxChild);
+    return pxNode;
+}
+
+inline void Talmor_LevelData_WriteBehaviourTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams_BTD_Loop* pxLoop = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {})}));
+    pxLoop->m_iLoopCount = 3;
+    Vesk_BehaviourParams_BTM_Serial* pxContinuous =
+        static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {}));
+    pxContinuous->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    Vesk_BehaviourParams* pxAnd = Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_AND, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}),
+                               Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_FALSE, {})})});
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
+                                     Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE,
+                                                                        TALMOR_LEVELDATA_AI_WRITTEN_BLUEPRINT)));
+    Vesk_BehaviourParams_BTC_Base* pxRunning =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}));
+    pxRunning->SetKeepRunning(true);
+    Vesk_BehaviourParams_BTM_Serial* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {pxLoop, pxContinuous, pxAnd, pxSet, pxRunning}));
+    pxRoot->SetExecutionMode(EXECUTE_ONE);
+    {
+        Vesk_BehaviourTree xTree;
+        xTree.SetKey(TALMOR_LEVELDATA_AI_TREE_KEY);
+        xTree.AdoptNodes(pxRoot);
+        rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), 0, 0);
+        rxStream << (s32)1;
+        xTree.WriteToChunkStream(rxStream);
+        rxStream.EndChunk();
+    }
+    // The tree of the missing type: its record up to the root's types; nothing reads further.
+    rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), 0, 0);
+    rxStream << (s32)1 << Vesk_BehaviourTree::uCHUNK_VERSION << TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY << (u32)1 << (s32)0
+             << (u32)0 << (u32)0;
+    rxStream << Vesk_BehaviourParams::uTREE_CHUNK_VERSION << (u32)902 << (u32)902 << (u32)0;
+    Vesk_BehaviourParams xPlain(VESK_BP_TYPE_BT_NODE, 902);
+    xPlain.WriteToChunkStream(rxStream);
+    rxStream.EndChunk();
+}
+
+// The active physics object with a brain, resting on the floor, whose blueprint names the tree.
+// A physics object: its brain runs once the client copy it reads from exists, which the class's
+// creation message makes on the server too.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_AI_OBJECT_POSITION(30.0f, -0.5f, 30.0f);
+class Talmor_LevelData_AIObject : public Talmor_LevelData_Crate
+{
+public:
+    explicit Talmor_LevelData_AIObject(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
+          Talmor_LevelData_Crate(uGuid, TALMOR_LEVELDATA_AI_OBJECT_POSITION, 0)
+    {
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_AI_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_AI_BLUEPRINT);
+        Talmor_LevelData_PlaceActive(*this);
+        CreateAndInitialiseBrain();
+    }
+};
+
+inline void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_AIObject(TALMOR_LEVELDATA_AI_OBJECT_GUID));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -1871,6 +1987,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bBehaviourTrees)
+    {
+        Talmor_LevelData_WriteAIBlueprints(xFile);
+        Talmor_LevelData_WriteBehaviourTrees(xFile);
+        Talmor_LevelData_WriteAIObject(xFile);
+    }
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
         Talmor_LevelData_WritePhysicalObjects(xFile);
@@ -1935,10 +2057,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     return Talmor_LevelData_Bytes(xFile);
 }
 
-// The levels the build writes: the default level the server offers and two test levels.
+// The levels the build writes: the default level the server offers and three test levels.
 inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
 {
-    std::vector<Talmor_LevelData_Level> ax(3);
+    std::vector<Talmor_LevelData_Level> ax(4);
     ax[0].sMission = "Quarry";
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
@@ -1954,6 +2076,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[2].sDisplayName = "Test Level Two";
     ax[2].bDamagedChunks = true;
     ax[2].bNestedFiles = true;
+    ax[3].sMission = "TestLevel3";
+    ax[3].sEnvironment = "TestGrounds";
+    ax[3].sDisplayName = "Test Level Three";
+    ax[3].bBehaviourTrees = true;
     return ax;
 }
 

@@ -460,30 +460,32 @@ void Kelto_Any_Type::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
     }
 }
 
-void Kelto_Any_Type::OldReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+bool Kelto_Any_Type::OldReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     Release();
     s32 iKind = 0;
     xStream >> iKind;
     if (iKind == TYPE_NONE)
-        return;
+        return true;
     if (iKind == TYPE_HASH_ID || iKind == TYPE_OLD_HASH)
     {
         // The first layout kept the hash alone.
         u32 uHash = 0;
         xStream >> uHash;
         Adopt(MakeHolder(Kelto_Any_HashID(uHash, 0)));
-        return;
+        return true;
     }
     if (iKind < s32(TYPE_INT) || iKind > s32(TYPE_HASH_ID))
     {
         KELTO_ASSERT(false, "Kelto_Any_Type::OldReadFromChunkStream - type not recognised");
-        return;
+        return false;
     }
     // Kinds 2 to 11 carry the payload of the versioned record.
     AnyBase* pxHolder = nullptr;
-    if (ReadPlainPayload(xStream, iKind, pxHolder))
-        Adopt(pxHolder);
+    if (!ReadPlainPayload(xStream, iKind, pxHolder))
+        return false;
+    Adopt(pxHolder);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -393,8 +393,9 @@ public:
     // does not handle): the stream then no longer stands at the end of the record.
     bool ReadCheckedFromChunkStream(Kelto_Chunk_Stream& xStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
-    // The oldest unversioned layout: s32 kind, then the payload.
-    void OldReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // The oldest unversioned layout: s32 kind, then the payload; false when the kind was
+    // refused (the stream then no longer stands at the end of the record).
+    bool OldReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     // Appends the readable text of the value; never clears rxOut.
     void AppendToString(Kelto_String& rxOut) const;
 

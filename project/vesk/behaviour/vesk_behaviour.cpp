@@ -40,14 +40,14 @@ const Vesk_BehaviourParams* Vesk_Behaviour::GetParams() const { return &s_xDefau
 bool Vesk_Behaviour::Activate()
 {
     m_uState |= STATE_ACTIVE;
-    m_uState &= ~(STATE_PAUSED | STATE_FINISHED | STATE_SUCCEEDED);
+    m_uState &= ~(STATE_PAUSED | STATE_FINISHED | STATE_FAILED);
     return true;
 }
 
 bool Vesk_Behaviour::OnStop()
 {
     m_uState &= ~STATE_ACTIVE;
-    return IsFinished() && HasSucceeded();
+    return IsFinished() && HasFailed();
 }
 
 void Vesk_Behaviour::SetFinished(bool bFinished)
@@ -424,31 +424,31 @@ Kelto_Any_Type* Vesk_Behaviour::FindVariableInSubtree(const Kelto_Any_Blackboard
 // ---------------------------------------------------------------------------
 // Saved state
 
-void Vesk_Behaviour::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+bool Vesk_Behaviour::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
     xStream >> uVersion;
     switch (uVersion)
     {
     case 0:
-        break;
+        return true;
     case 1:
     {
         // The old word had a flag at bit 2 that no longer exists; finished and
-        // succeeded sat one place higher.
+        // the result bit sat one place higher.
         u32 uOld = 0;
         xStream >> uOld;
         m_uState = (uOld & (STATE_ACTIVE | STATE_PAUSED)) | (((uOld >> 3) & 1u) << 2) | (((uOld >> 4) & 1u) << 3) |
                    (m_uState & STATE_NOTIFY_BRAIN_ON_FINISH);
-        break;
+        return true;
     }
     case 2:
     case 3:
         xStream >> m_uState;
-        break;
+        return true;
     default:
         KELTO_ASSERTF(false, "Vesk_Behaviour::ReadFromChunkStream - unhandled chunk version (%u)", uVersion);
-        break;
+        return false;
     }
 }
 
@@ -516,8 +516,8 @@ Vesk_Behaviour* Vesk_Behaviour::ReadTree(Vesk_Brain* pxBrain, Kelto_Chunk_Stream
         }
         pxNode->AddChild(pxChild);
     }
-    if (rbOk)
-        pxNode->ReadFromChunkStream(xStream);
+    if (rbOk && !pxNode->ReadFromChunkStream(xStream))
+        rbOk = false;
     return pxNode;
 }
 

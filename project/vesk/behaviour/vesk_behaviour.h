@@ -37,7 +37,7 @@ public:
         STATE_ACTIVE = 1u << 0,
         STATE_PAUSED = 1u << 1,
         STATE_FINISHED = 1u << 2,
-        STATE_SUCCEEDED = 1u << 3,
+        STATE_FAILED = 1u << 3,
         STATE_NOTIFY_BRAIN_ON_FINISH = 1u << 4,
     };
     static const u32 uCHUNK_VERSION = 3;
@@ -50,7 +50,9 @@ public:
     Vesk_Behaviour(const Vesk_Behaviour&) = delete;
     Vesk_Behaviour& operator=(const Vesk_Behaviour&) = delete;
 
-    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // False when the block cannot be read in step with the stream (a version it
+    // refuses, a count the data cannot hold): the saved subtree is then discarded.
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream);
     virtual void Pause();
     virtual void DoUpdate(f32 fSeconds);
@@ -93,8 +95,9 @@ public:
     bool IsActive() const { return (m_uState & STATE_ACTIVE) != 0; }
     bool IsPaused() const { return (m_uState & STATE_PAUSED) != 0; }
     bool IsFinished() const { return (m_uState & STATE_FINISHED) != 0; }
-    bool HasSucceeded() const { return (m_uState & STATE_SUCCEEDED) != 0; }
-    void SetSucceeded(bool bSucceeded) { SetBit(STATE_SUCCEEDED, bSucceeded); }
+    // A finished behaviour without the failed bit has succeeded.
+    bool HasFailed() const { return (m_uState & STATE_FAILED) != 0; }
+    void SetFailed(bool bFailed) { SetBit(STATE_FAILED, bFailed); }
     void SetNotifyBrainOnFinish(bool bNotify) { SetBit(STATE_NOTIFY_BRAIN_ON_FINISH, bNotify); }
     void SetFinished(bool bFinished);
 

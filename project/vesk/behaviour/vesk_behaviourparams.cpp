@@ -59,8 +59,10 @@ Vesk_BehaviourParams* Vesk_BehaviourParams::Create(u32 uParamsType, u32 uBehavio
             return pxParams;
     if (uParamsType == VESK_BP_TYPE_BT_NODE)
         return KELTO_NEW Vesk_BehaviourParams(uBehaviourType);
-    // Waiting for the behaviour-tree node library: Vesk_BehaviourParams_BTA_UseGuardZone and the other framework
-    // parameter classes (2-4, 101-923) are made through the framework factory.
+    // The node library's parameter classes (101-923) answer through its node-type table, installed as the
+    // framework factory (Vesk_BT_NodeTypes::Install).
+    // Waiting for the game-scene AI: Vesk_BehaviourParams_GS2Node, Vesk_BehaviourParams_GS2Spline and
+    // Vesk_BehaviourParams_GS2AttractorEnroute (2-4) join the framework factory.
     if (IsFrameworkParamsType(uParamsType) && s_pfnFrameworkFactory)
         if (Vesk_BehaviourParams* pxParams = s_pfnFrameworkFactory(uParamsType, uBehaviourType))
             return pxParams;

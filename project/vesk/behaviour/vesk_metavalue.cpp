@@ -203,19 +203,24 @@ bool Vesk_MetaValue::AssignDownEntityPath(Kelto_Any_Object xObject, const Kelto_
 // ---------------------------------------------------------------------------
 // Saved form
 
-void Vesk_MetaValue::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+bool Vesk_MetaValue::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
     xStream >> uVersion;
     if (uVersion > uCHUNK_VERSION)
     {
         KELTO_ASSERTF(false, "Vesk_MetaValue::ReadFromChunkStream - unhandled chunk version (%u)", uVersion);
-        return;
+        return false;
     }
     s32 iSource = 0;
     xStream >> iSource;
-    xStream >> m_xValue;
+    const bool bValueRead = m_xValue.ReadCheckedFromChunkStream(xStream);
     ClearPaths();
+    if (!bValueRead)
+    {
+        m_iSource = iSource;
+        return false;
+    }
     if (uVersion == 1 || uVersion == 2)
         xStream >> m_auPropertyPath[0];
     else if (uVersion >= 3)
@@ -228,7 +233,7 @@ void Vesk_MetaValue::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
             KELTO_ASSERTF(false, "Vesk_MetaValue::ReadFromChunkStream - path length %u does not fit the data", uCount);
             // The rest of the record cannot be found: nothing more is read.
             m_iSource = iSource;
-            return;
+            return false;
         }
         for (u32 u = 0; u < uCount; ++u)
         {
@@ -264,6 +269,7 @@ void Vesk_MetaValue::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
             pxObject->m_uClassification = uEntityClass;
         }
     }
+    return true;
 }
 
 void Vesk_MetaValue::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const

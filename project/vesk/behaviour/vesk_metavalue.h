@@ -35,12 +35,21 @@ public:
     bool GetValue(Vesk_Behaviour* pxBehaviour, Kelto_Any_Type& rxResult, const Kelto_Any_Type& xPropertyArgument) const;
     bool SetValue(Vesk_Behaviour* pxBehaviour, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xPropertyArgument) const;
 
-    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // False when the record was refused (a version, value or path it cannot read): the
+    // stream then no longer stands at the end of the record.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
 
     s32 GetSource() const { return m_iSource; }
     const Kelto_Any_Type& GetValueAny() const { return m_xValue; }
     void SetValueAny(const Kelto_Any_Type& xValue) { m_xValue = xValue; }
+    // A constant holding the float.
+    void SetConstant(f32 fValue)
+    {
+        m_iSource = VESK_METAVALUE_SOURCE_CONSTANT;
+        m_xValue = fValue;
+        ClearPaths();
+    }
     u32 GetPropertyHash(u32 uIndex) const { return uIndex < uPATH_LENGTH ? m_auPropertyPath[uIndex] : 0; }
     u32 GetBlueprintTypeHash(u32 uIndex) const { return uIndex < uPATH_LENGTH ? m_auBlueprintTypePath[uIndex] : 0; }
     void SetPropertyHash(u32 uIndex, u32 uHash)

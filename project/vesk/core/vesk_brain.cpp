@@ -847,12 +847,14 @@ void Vesk_Brain::InitialiseStatic()
         s_pxSizeRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, u32>(uREGISTRY_BUCKETS);
     if (!s_pxNameRegistry)
         s_pxNameRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, Kelto_String>(uREGISTRY_BUCKETS);
-    // Waiting for the behaviour-tree node library: Vesk_Behaviour_BTA_UseGuardZone and the other framework
-    // behaviour classes (5-9, 101-923) come in through the framework class table.
+    // The node library's classes come in through its node-type table (Vesk_BT_NodeTypes::Install); a row
+    // whose class is not linked in has no maker and stays unknown.
+    // Waiting for the game-scene AI and movement: Vesk_Behaviour_Movement_Traversal<> and the game-scene
+    // behaviours Vesk_Behaviour_GS2Actor, Vesk_Behaviour_GS2Node (5-9) join the framework class table.
     for (u32 u = 0; u < s_uNumFrameworkClasses; ++u)
     {
         const Vesk_BehaviourClass& xClass = s_pxFrameworkClasses[u];
-        if (!IsFrameworkBehaviourType(xClass.m_uType))
+        if (!IsFrameworkBehaviourType(xClass.m_uType) || !xClass.m_pfnCreateHere || xClass.m_uSize == 0)
             continue;
         if (s_pxSizeRegistry)
             s_pxSizeRegistry->Insert(xClass.m_uType, xClass.m_uSize);

@@ -134,7 +134,7 @@ public:
     }
     void Finish()
     {
-        SetSucceeded(true);
+        SetFailed(false);
         SetFinished(true);
     }
 

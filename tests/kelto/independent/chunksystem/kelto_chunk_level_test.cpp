@@ -8,6 +8,7 @@
 
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
@@ -50,6 +51,9 @@ protected:
     void TearDown() override
     {
         Kelto_Blackboard_System::Shutdown();
+        // The behaviour-tree level's trees and its brain's blueprints.
+        Vesk_BehaviourTree_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
         NetworkFixture::TearDown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_Env_System::Reset();
@@ -255,6 +259,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(pxNode->GetOwnBehaviourTreeRoot(), nullptr);
             EXPECT_NE(Kelto_ServerNode_GS2Attractor::FindByGUID(TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID), nullptr);
             EXPECT_NE(Kelto_ServerNode_GS2Spline::FindByGUID(TALMOR_LEVELDATA_GS2_SPLINE_GUID), nullptr);
+        }
+        else if (rxLevel.bBehaviourTrees)
+        {
+            // Both Serials' policies are changed, and the second tree's missing type refuses that tree
+            // alone: the first is there, and so is the object whose brain runs it.
+            EXPECT_EQ(xCapture.Count(), 3u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Changed Serial manager 'Serial' to use EXECUTE_UNTIL_FAILURE execution scheme."));
+            EXPECT_TRUE(xCapture.Has("Changed Serial manager 'Serial' to use EXECUTE_ALL execution scheme."));
+            EXPECT_TRUE(xCapture.Has("Vesk_BehaviourParams::Create - could not create behaviour parameters"));
+            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_AI_TREE_KEY), nullptr);
+            EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_AI_OBJECT_GUID, false), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

@@ -130,7 +130,7 @@ TEST_F(BehaviourTest, SavedStateVersionsAndSubtreeRoundTrip)
         u32 uExpected;
         bool bReported;
     } axCases[] = {
-        // Old bits 0, 3 and 4: active, finished and succeeded; bit 4 is kept.
+        // Old bits 0, 3 and 4: active, finished and failed; bit 4 is kept.
         {{1, 0x19}, Vesk_Behaviour::STATE_NOTIFY_BRAIN_ON_FINISH, 0x1D | Vesk_Behaviour::STATE_NOTIFY_BRAIN_ON_FINISH,
          false},
         {{1, 0x04}, 0, 0, false},
@@ -160,7 +160,7 @@ TEST_F(BehaviourTest, SavedStateVersionsAndSubtreeRoundTrip)
     pxB->CreateChildWithType(T_C, nullptr, false);
     m_pxRoot->CreateChildWithType(T_D, nullptr, false);
     ASSERT_TRUE(m_pxRoot->Start());
-    pxB->SetSucceeded(true);
+    pxB->SetFailed(true);
     Kelto_Chunk_Memory_Stream xOut(64, true);
     m_pxRoot->WriteTreeToChunkStream(xOut);
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
@@ -172,7 +172,7 @@ TEST_F(BehaviourTest, SavedStateVersionsAndSubtreeRoundTrip)
     EXPECT_EQ(pxCopy->GetType(), T_A);
     EXPECT_EQ(pxCopy->CountChildren(false), 3u);
     EXPECT_EQ(pxCopy->GetFirstChild()->GetType(), T_B);
-    EXPECT_EQ(pxCopy->GetFirstChild()->GetState(), Vesk_Behaviour::STATE_ACTIVE | Vesk_Behaviour::STATE_SUCCEEDED);
+    EXPECT_EQ(pxCopy->GetFirstChild()->GetState(), Vesk_Behaviour::STATE_ACTIVE | Vesk_Behaviour::STATE_FAILED);
     EXPECT_EQ(pxCopy->GetFirstChild()->GetFirstChild()->GetType(), T_C);
     EXPECT_EQ(pxCopy->GetFirstChild()->GetSibling()->GetType(), T_D);
     EXPECT_TRUE(pxCopy->IsActive());

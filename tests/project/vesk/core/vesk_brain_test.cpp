@@ -1,3 +1,4 @@
+#include "project/vesk/behaviour/behaviourtypes/bt/vesk_bt_nodetypes.h"
 #include "tests/project/vesk/vesk_test_support.h"
 
 using namespace vesk_test;
@@ -552,7 +553,8 @@ TEST_F(BrainTest, TheFrameworkRegistryAnswersForRegisteredClassesOnly)
     EXPECT_EQ(pxIdle->GetType(), 103u);
     xBrain.DestroyBehaviour(pxIdle);
     Vesk_Brain::ShutdownStatic();
-    Vesk_Brain::SetFrameworkBehaviourClasses(nullptr, 0);
+    // The node library's own table again, for the tests that follow.
+    Vesk_BT_NodeTypes::Install();
     Vesk_Brain::InitialiseStatic();
 }
 } // namespace

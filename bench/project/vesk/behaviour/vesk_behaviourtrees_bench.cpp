@@ -1,0 +1,143 @@
+// What the framework's behaviour-tree nodes cost a 60 Hz frame: 32 brains, each running the
+// same tree of 15 nodes (a Loop repeating a Serial over an AND of three conditions, an Always
+// Succeed over a counted Loop of Always Fail and a Serial until success), through 600 frames
+// of each brain's per-frame update and, every sixth frame, its 0.1 s scheduled update. No
+// library of the platform runs these trees, so the row gives the time per frame as a share of
+// a 60 Hz frame (the target is at most 0.002) beside the work done; the brains must all have
+// done the same work, or the row fails.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "bench/kelto_bench_check.h"
+#include "kelto/independent/core/kelto_scheduler.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_loop.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
+#include "project/vesk/core/vesk_brain.h"
+#include "tests/support/vesk_test_nullbrainowner.h"
+
+namespace
+{
+const u32 uNUM_BRAINS = 32;
+const u32 uNUM_FRAMES = 600;
+const u32 uFRAMES_PER_SCHEDULED_UPDATE = 6;
+const u32 uTREE_KEY = 0xBE4C0001u;
+const f64 dFRAME_SECONDS = 1.0 / 60.0;
+
+class BenchBrain : public Vesk_Brain
+{
+public:
+    using Vesk_Brain::Vesk_Brain;
+    ~BenchBrain() override { Shutdown(); }
+    u32 GetBehaviourTreeKey() override { return uTREE_KEY; }
+    void Start()
+    {
+        SetFlag(FLAG_ACTIVE, true);
+        OnActivate();
+    }
+};
+
+Vesk_BehaviourParams* TreeNode(u32 uType, std::vector<Vesk_BehaviourParams*> apxChildren = {})
+{
+    Vesk_BehaviourParams* pxNode = Vesk_BehaviourParams::Create(uType, uType);
+    for (Vesk_BehaviourParams* pxChild : apxChildren)
+        pxNode->AddChild(pxChild);
+    return pxNode;
+}
+
+Vesk_BehaviourParams* Serial(s32 iPolicy, std::vector<Vesk_BehaviourParams*> apxChildren)
+{
+    Vesk_BehaviourParams* pxNode = TreeNode(VESK_BT_TYPE_BTM_SERIAL, std::move(apxChildren));
+    static_cast<Vesk_BehaviourParams_BTM_Serial*>(pxNode)->SetExecutionMode(iPolicy);
+    return pxNode;
+}
+
+void RegisterTree()
+{
+    Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
+        TreeNode(VESK_BT_TYPE_BTD_LOOP, {TreeNode(VESK_BT_TYPE_BTD_ALWAYS_FAIL)}));
+    pxCounted->m_iLoopCount = 2;
+    Vesk_BehaviourParams* pxAnd =
+        TreeNode(VESK_BT_TYPE_BTC_AND,
+                 {TreeNode(VESK_BT_TYPE_BTC_TRUE), TreeNode(VESK_BT_TYPE_BTC_NOT, {TreeNode(VESK_BT_TYPE_BTC_FALSE)}),
+                  TreeNode(VESK_BT_TYPE_BTC_OR, {TreeNode(VESK_BT_TYPE_BTC_FALSE), TreeNode(VESK_BT_TYPE_BTC_TRUE)})});
+    Vesk_BehaviourParams* pxRoot = TreeNode(
+        VESK_BT_TYPE_BTD_LOOP,
+        {Serial(EXECUTE_ALL, {pxAnd, TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxCounted}),
+                              Serial(EXECUTE_UNTIL_SUCCESS,
+                                     {TreeNode(VESK_BT_TYPE_BTC_FALSE), TreeNode(VESK_BT_TYPE_BTC_TRUE)})})});
+    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree;
+    pxTree->SetKey(uTREE_KEY);
+    pxTree->AdoptNodes(pxRoot);
+    Vesk_BehaviourTree_System::AddTree(pxTree);
+}
+
+void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
+{
+    static bool s_bStarted = false;
+    if (!s_bStarted)
+    {
+        Vesk_Brain::InitialiseStatic();
+        Kelto_Scheduler::Initialise();
+        Vesk_BehaviourTree_System::Initialise();
+        RegisterTree();
+        s_bStarted = true;
+        Kelto_BenchTearDownAtEnd([] {
+            Vesk_BehaviourTree_System::Shutdown();
+            Kelto_Scheduler::Shutdown();
+            Vesk_Brain::ShutdownStatic();
+        });
+    }
+    Vesk_TestNullBrainOwner xOwner;
+    std::vector<BenchBrain*> apxBrains;
+    for (u32 u = 0; u < uNUM_BRAINS; ++u)
+    {
+        apxBrains.push_back(new BenchBrain(&xOwner));
+        apxBrains.back()->Start();
+    }
+    const u32 uNodes = apxBrains[0]->GetTopBehaviour() ? 1 + apxBrains[0]->GetTopBehaviour()->CountChildren(false) : 0;
+    f64 dSeconds = 0.0;
+    u32 uFrame = 0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        for (BenchBrain* pxBrain : apxBrains)
+        {
+            pxBrain->DoPerFrameUpdate(static_cast<f32>(dFRAME_SECONDS));
+            if (uFrame % uFRAMES_PER_SCHEDULED_UPDATE == 0)
+                pxBrain->UpdateBehaviours(0.1f);
+            pxBrain->DoOnEndUpdate();
+        }
+        dSeconds += std::chrono::duration<f64>(std::chrono::steady_clock::now() - xStart).count();
+        ++uFrame;
+    }
+    // Every brain ran the same tree the same number of times: its outer Loop counts none (it
+    // has no limit), so the runs of the Serial below it are read from the Serial's restarts.
+    bool bSame = uNodes == 15;
+    std::vector<u32> auActive;
+    for (BenchBrain* pxBrain : apxBrains)
+        auActive.push_back(pxBrain->GetTopBehaviour() ? pxBrain->GetTopBehaviour()->CountActive() : 0);
+    for (u32 uActive : auActive)
+        bSame = bSame && uActive == auActive[0] && uActive > 0;
+    const u64 uLive = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
+                      Vesk_Brain::GetNumLargeBehaviours();
+    bSame = bSame && uLive == static_cast<u64>(uNUM_BRAINS) * 15u;
+    if (Kelto_BenchSidesDiffer(!bSame))
+        Kelto_BenchCheckFailed(xState, "the brains did not all run their 15-node tree alike (%u nodes, %llu behaviours)",
+                               uNodes, static_cast<unsigned long long>(uLive));
+    const f64 dPerFrame = uFrame ? dSeconds / uFrame : 0.0;
+    xState.counters["brains"] = uNUM_BRAINS;
+    xState.counters["nodes_per_tree"] = uNodes;
+    xState.counters["us_per_frame"] = dPerFrame * 1e6;
+    xState.counters["share_of_60hz_frame"] = dPerFrame / dFRAME_SECONDS;
+    for (BenchBrain* pxBrain : apxBrains)
+        delete pxBrain;
+}
+} // namespace
+
+BENCHMARK(BM_BehaviourTrees_32Brains_60HzFrame)->Unit(benchmark::kMicrosecond)->Iterations(uNUM_FRAMES);
+
+KELTO_BENCH_MAIN();

@@ -1,0 +1,22 @@
+#ifndef VESK_BEHAVIOURPARAMS_BTC_TRUE_H
+#define VESK_BEHAVIOURPARAMS_BTC_TRUE_H
+
+// The parameters of the "True" condition.
+
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
+
+class Vesk_BehaviourParams_BTC_True : public Vesk_BehaviourParams_BTC_Base
+{
+public:
+    static const u32 uCHUNK_VERSION = 0;
+
+    Vesk_BehaviourParams_BTC_True(u32 uParamsType, u32 uBehaviourType) : Vesk_BehaviourParams_BTC_Base(uParamsType, uBehaviourType) {}
+    ~Vesk_BehaviourParams_BTC_True() override {}
+
+    bool IsBaseOrDerivativeOf(u32 uType) const override;
+    const char* GetName() const override { return "True"; }
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+};
+
+#endif

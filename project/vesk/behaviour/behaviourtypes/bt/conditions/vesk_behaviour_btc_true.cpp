@@ -1,0 +1,29 @@
+#include "project/vesk/behaviour/behaviourtypes/bt/conditions/vesk_behaviour_btc_true.h"
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_true.h"
+
+VESK_BT_REGISTER_NODE(VESK_BT_TYPE_BTC_TRUE, Vesk_Behaviour_BTC_True, Vesk_BehaviourParams_BTC_True)
+
+bool Vesk_Behaviour_BTC_True::IsBaseOrDerivativeOf(u32 uType) const
+{
+    return uType == VESK_BT_TYPE_BTC_TRUE || Vesk_Behaviour_BTC_Base::IsBaseOrDerivativeOf(uType);
+}
+
+bool Vesk_Behaviour_BTC_True::DoTest(s32)
+{
+    return true;
+}
+
+bool Vesk_Behaviour_BTC_True::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    return Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Vesk_Behaviour_BTC_True", uVersion) &&
+           Vesk_Behaviour_BTC_Base::ReadFromChunkStream(xStream);
+}
+
+void Vesk_Behaviour_BTC_True::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    xStream << uCHUNK_VERSION;
+    Vesk_Behaviour_BTC_Base::WriteToChunkStream(xStream);
+}

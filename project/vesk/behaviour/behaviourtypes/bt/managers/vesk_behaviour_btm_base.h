@@ -1,0 +1,34 @@
+#ifndef VESK_BEHAVIOUR_BTM_BASE_H
+#define VESK_BEHAVIOUR_BTM_BASE_H
+
+// The base of the tree's managers: composite nodes that choose which of their
+// children run under an execution policy. Asked what they would do, they
+// answer from their children's answers under that policy.
+
+#include "project/vesk/behaviour/behaviourtypes/bt/vesk_behaviour_bt_base.h"
+
+class Vesk_Behaviour_BTM_Base : public Vesk_Behaviour_BT_Base
+{
+public:
+    static const u32 uCHUNK_VERSION = 0;
+
+    Vesk_Behaviour_BTM_Base(u32 uType, Vesk_Brain* pxBrain)
+        : Vesk_Behaviour_BT_Base(uType, pxBrain), m_iExecutionMode(EXECUTE_UNTIL_FAILURE)
+    {
+    }
+    ~Vesk_Behaviour_BTM_Base() override {}
+
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    bool IsBaseOrDerivativeOf(u32 uType) const override;
+    void HandleParams(const Vesk_BehaviourParams* pxParams) override;
+    int GetStartOutcome() override;
+    bool GetDebugText(Kelto_String& rsText) override;
+
+    s32 GetExecutionMode() const { return m_iExecutionMode; }
+
+protected:
+    s32 m_iExecutionMode;
+};
+
+#endif

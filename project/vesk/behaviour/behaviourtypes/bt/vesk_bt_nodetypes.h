@@ -1,0 +1,120 @@
+#ifndef VESK_BT_NODETYPES_H
+#define VESK_BT_NODETYPES_H
+
+// The framework's behaviour-tree node types: every type ID with its category,
+// display name and behaviour class, and, once a node's files are linked in,
+// the functions that make its behaviour and its parameters. One table feeds
+// both factories, the brain's behaviour classes and the parameter factory;
+// each node class fills its row during static initialisation.
+
+#include <new>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_types.h"
+
+class Vesk_Behaviour;
+class Vesk_BehaviourParams;
+class Vesk_Brain;
+struct Vesk_BehaviourClass;
+
+// What every tree node, and each category's base, answers to IsBaseOrDerivativeOf.
+enum VESK_BT_CATEGORY : u32
+{
+    VESK_BT_CATEGORY_TREE_NODE = 99,
+    VESK_BT_CATEGORY_ACTION = 100,
+    VESK_BT_CATEGORY_MANAGER = 700,
+    VESK_BT_CATEGORY_DECORATOR = 800,
+    VESK_BT_CATEGORY_CONDITION = 900,
+};
+
+enum VESK_BT_NODE_TYPE : u32
+{
+    VESK_BT_TYPE_BTA_SET_VARIABLE = 110,
+    VESK_BT_TYPE_BTA_EXPR_SET_VARIABLE = 121,
+    VESK_BT_TYPE_BTM_SERIAL = 701,
+    VESK_BT_TYPE_BTD_LOOP = 802,
+    VESK_BT_TYPE_BTD_ALWAYS_FAIL = 803,
+    VESK_BT_TYPE_BTD_ALWAYS_SUCCEED = 804,
+    VESK_BT_TYPE_BTC_AND = 908,
+    VESK_BT_TYPE_BTC_OR = 909,
+    VESK_BT_TYPE_BTC_NOT = 915,
+    VESK_BT_TYPE_BTC_TRUE = 916,
+    VESK_BT_TYPE_BTC_FALSE = 917,
+};
+
+// The prediction managers choose children by.
+enum VESK_EVAL : s32
+{
+    VESK_EVAL_FAIL = 0,
+    VESK_EVAL_PASS = 1,
+    VESK_EVAL_RUN = 2,
+};
+
+// Why a condition is tested.
+enum VESK_TEST_REASON : s32
+{
+    VESK_TEST_REASON_EVALUATE = 0,
+    VESK_TEST_REASON_START = 1,
+    VESK_TEST_REASON_UPDATE = 2,
+};
+
+enum VESK_BTM_EXECUTION_POLICY : s32
+{
+    EXECUTE_ONE = 0,
+    EXECUTE_UNTIL_FAILURE = 1,
+    EXECUTE_UNTIL_SUCCESS = 2,
+    EXECUTE_ALL = 3,
+    EXECUTE_CONTINUOUSLY = 4,
+};
+
+struct Vesk_BT_NodeType
+{
+    u32 m_uType;
+    u32 m_uCategory;
+    const char* m_szDisplayName;
+    const char* m_szParamsClass;
+    // Null while the node's class is not linked in: both factories refuse the type.
+    Vesk_BehaviourParams* (*m_pfnCreateParams)(u32 uParamsType, u32 uBehaviourType);
+};
+
+class Vesk_BT_NodeTypes
+{
+public:
+    typedef Vesk_Behaviour* (*BehaviourMaker)(void* pMemory, Vesk_Brain* pxBrain);
+    typedef Vesk_BehaviourParams* (*ParamsMaker)(u32 uParamsType, u32 uBehaviourType);
+
+    static u32 GetNumTypes();
+    static const Vesk_BT_NodeType& GetType(u32 uIndex);
+    // The row of a framework type, null for any other number.
+    static const Vesk_BT_NodeType* Find(u32 uType);
+    static const char* GetExecutionPolicyName(s32 iPolicy);
+
+    // The parameter factory's framework answer: null for a type without a linked class.
+    static Vesk_BehaviourParams* CreateParams(u32 uParamsType, u32 uBehaviourType);
+    // Hands the table to the brain's behaviour factory and to the parameter factory; done
+    // during static initialisation, again by whoever replaced either.
+    static void Install();
+
+    // A node class's row: its behaviour's size and maker, its parameters' maker.
+    static bool Register(u32 uType, u32 uBehaviourSize, BehaviourMaker pfnBehaviour, ParamsMaker pfnParams);
+};
+
+class Kelto_Chunk_Stream;
+// Reads the block version of a node class whose newest is uNewest; any later one is
+// reported as the class's unhandled version and refused (false): nothing more of the
+// block may be read.
+bool Vesk_BT_ReadVersion(Kelto_Chunk_Stream& xStream, u32 uNewest, const char* szClass, u32& ruVersion);
+
+// Fills the row of a node type with its two classes, during static initialisation.
+#define VESK_BT_REGISTER_NODE(uTYPE, BEHAVIOUR, PARAMS)                                                              \
+    namespace                                                                                                      \
+    {                                                                                                              \
+    const bool s_bRegistered_##BEHAVIOUR = Vesk_BT_NodeTypes::Register(                                            \
+        uTYPE, static_cast<u32>(sizeof(BEHAVIOUR)),                                                                \
+        [](void* pMemory, Vesk_Brain* pxBrain) -> Vesk_Behaviour* { return ::new (pMemory) BEHAVIOUR(uTYPE, pxBrain); }, \
+        [](u32 uParamsType, u32 uBehaviourType) -> Vesk_BehaviourParams* {                                         \
+            return KELTO_NEW PARAMS(uParamsType, uBehaviourType);                                                  \
+        });                                                                                                        \
+    }
+
+#endif
