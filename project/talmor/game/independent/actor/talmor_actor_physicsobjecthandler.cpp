@@ -71,12 +71,6 @@ ActorPhysicsServices& Services()
 
 Kelto_Quat QuatOf(const Kelto_Matrix_3x3& xMatrix) { return Kelto_Quat(xMatrix); }
 
-Kelto_Matrix_3x3 MatrixOf(const Kelto_Quat& xQuat)
-{
-    Kelto_Matrix_3x3 xMatrix;
-    xQuat.ToMatrix(xMatrix);
-    return xMatrix;
-}
 
 // The vertical capsule of a box: its half segment's length and its radius.
 void CapsuleOf(const Kelto_OBB& xBox, f32& rfHalfSegment, f32& rfRadius)
