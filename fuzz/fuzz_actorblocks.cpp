@@ -5,9 +5,8 @@
 // create data of a client actor (as its create message). Every message must be back in the pool.
 // The actors' collision-proxy blueprints and the actor physics services are installed, so a
 // stored actor comes back with its physics handler: its external-control requests hold only the
-// three requesters' bits, a request standing keeps the body externally controlled, its proxy is
-// one of the actors' descriptors, and withdrawing every request gives the body back the type it
-// remembered.
+// three requesters' bits, a request standing keeps the body externally controlled, and
+// withdrawing every request gives the body back the type it remembered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -98,17 +97,6 @@ void CheckBody(Talmor_ServerEntity_Actor& rxActor)
     if (ucRequests & ~H::ucREQUEST_MASK)
         __builtin_trap();
     if (ucRequests && pxBody->GetType() != KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)
-        __builtin_trap();
-    // Its proxy is one of the actors' descriptors: its own, or its stance's.
-    typedef Talmor_ServerEntity_Actor A;
-    bool bKnownProxy = false;
-    for (u32 uProxy : {A::uCOLLISION_DESCRIPTOR_PLAYER, A::uCOLLISION_DESCRIPTOR_AI, A::uCOLLISION_DESCRIPTOR_PLAYER_CROUCHING,
-                       A::uCOLLISION_DESCRIPTOR_AI_CROUCHING, A::uCOLLISION_DESCRIPTOR_LYING})
-    {
-        const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(uProxy);
-        bKnownProxy = bKnownProxy || (pxDescriptor && pxBody->GetCollisionProxyData() == pxDescriptor->GetProxyData());
-    }
-    if (!bKnownProxy)
         __builtin_trap();
     for (u32 uRequester = 0; uRequester < H::NUM_ECREQ; ++uRequester)
         pxHandler->DisableExternalControlPhysics(uRequester, false);

@@ -18,6 +18,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -734,5 +736,61 @@ TEST_F(ActorPhysicsHandlerTest, AnOverlappingRemoteActorKeepsItsPlaceAndOnlyTake
         const Kelto_Vector_3 xExpected = c.bPlaced ? c.xTarget : xStart;
         EXPECT_NEAR(xAt.x, xExpected.x, 1e-4f);
         EXPECT_NEAR(xAt.z, xExpected.z, 1e-4f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The brain's physics type
+
+namespace
+{
+class ActorBrainPhysicsTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(true));
+        Kelto_Physics_System::Initialise();
+    }
+    void TearDown() override
+    {
+        NetworkFixture::TearDown();
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+    }
+};
+} // namespace
+
+TEST_F(ActorBrainPhysicsTest, TheBrainTakesTheBodyAsTheActorsRequesterAndALivingBodyBack)
+{
+    Talmor_ServerEntity_Actor::Create(15501);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(15501);
+    ASSERT_NE(pxActor, nullptr);
+    Handler* pxHandler = pxActor->GetPhysicsObjectHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    Talmor_PhysicalObject_BrainOwner xOwner(pxActor);
+    struct Step
+    {
+        const char* szName;
+        s32 iType;
+        bool bDead;
+        u8 ucRequests;
+        u32 uBodyType;
+    };
+    const u32 EXTERNAL = KELTO_PHYSICS_OBJECT_EXTERNALCONTROL, DYNAMIC = KELTO_PHYSICS_OBJECT_ACTOR;
+    const Step axSteps[] = {
+        {"into external control", 3, false, 0x1, EXTERNAL},
+        {"out of it", 1, false, 0x0, DYNAMIC},
+        {"into it again", 3, false, 0x1, EXTERNAL},
+        {"a dead body is left as it is", 2, true, 0x1, EXTERNAL},
+    };
+    for (const Step& s : axSteps)
+    {
+        SCOPED_TRACE(s.szName);
+        pxActor->SetHealth(s.bDead ? 0.0f : 100.0f);
+        xOwner.SetPhysicsType(s.iType);
+        EXPECT_EQ(pxHandler->GetExternalControlRequests(), s.ucRequests);
+        EXPECT_EQ(pxActor->GetPhysicsObject()->GetType(), s.uBodyType);
     }
 }
