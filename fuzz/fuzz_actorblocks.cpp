@@ -3,6 +3,10 @@
 // loadout set-up from it), 2 an inventory save block and 3 an inventory client-create block into
 // inventories that already hold a general group and a weapons group of ranged weapons, 4 the
 // create data of a client actor (as its create message). Every message must be back in the pool.
+// The actors' collision-proxy blueprints and the actor physics services are installed, so a
+// stored actor comes back with its physics handler: its external-control requests hold only the
+// three requesters' bits, a request standing keeps the body externally controlled, and
+// withdrawing every request gives the body back the type it remembered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +19,8 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
@@ -24,6 +30,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 
 namespace
@@ -69,6 +76,32 @@ void AddBlueprints()
                  {Param{uItemType, 'i', 0, 7, 0.0f}, Param{uClip, 'i', 0, 30, 0.0f}, Param::HashKey(uAmmo, AMMO)});
     AddBlueprint(Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_LOADOUT, LOADOUT,
                  {Param::HashKey(0x73A104C6, WEAPON_A), Param{0x7398D996, 'i', 0, 40, 0.0f}, Param::HashKey(0x8C12610E, WEAPON_B)});
+    typedef Talmor_ServerEntity_Actor A;
+    for (u32 uProxy : {A::uCOLLISION_DESCRIPTOR_PLAYER, A::uCOLLISION_DESCRIPTOR_AI, A::uCOLLISION_DESCRIPTOR_PLAYER_CROUCHING,
+                       A::uCOLLISION_DESCRIPTOR_AI_CROUCHING, A::uCOLLISION_DESCRIPTOR_LYING})
+        AddBlueprint(Talmor_CollisionDescriptor::uBLUEPRINT_TYPE, uProxy,
+                     {Param::Float("CollisionBoxXMin", -0.3f), Param::Float("CollisionBoxXMax", 0.3f),
+                      Param::Float("CollisionBoxYMin", -1.8f), Param::Float("CollisionBoxYMax", 0.0f),
+                      Param::Float("CollisionBoxZMin", -0.3f), Param::Float("CollisionBoxZMax", 0.3f)});
+}
+
+// What a stored actor's body must be after it is read back.
+void CheckBody(Talmor_ServerEntity_Actor& rxActor)
+{
+    typedef Talmor_Actor_PhysicsObjectHandler H;
+    H* pxHandler = rxActor.GetPhysicsObjectHandler();
+    Kelto_Physics_Object* pxBody = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
+    if (!pxBody)
+        return;
+    const u8 ucRequests = pxHandler->GetExternalControlRequests();
+    if (ucRequests & ~H::ucREQUEST_MASK)
+        __builtin_trap();
+    if (ucRequests && pxBody->GetType() != KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)
+        __builtin_trap();
+    for (u32 uRequester = 0; uRequester < H::NUM_ECREQ; ++uRequester)
+        pxHandler->DisableExternalControlPhysics(uRequester, false);
+    if (pxHandler->GetExternalControlRequests() != 0 || pxBody->GetType() != pxHandler->GetDefaultPhysicsObjectType())
+        __builtin_trap();
 }
 
 void Fill(Talmor_Inventory_System& rxSystem)
@@ -124,6 +157,13 @@ void WriteSeeds()
     kelto_fuzz::WriteSeed("inventory_clientcreate",
                           WithMode(3, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxActor->GetInventory()->WriteToClientCreateStream(s); })));
     kelto_fuzz::WriteSeed("actor_createdata", WithMode(4, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxActor->WriteClientCreateData(s); })));
+    if (Talmor_Actor_PhysicsObjectHandler* pxHandler = pxActor->GetPhysicsObjectHandler())
+    {
+        pxHandler->EnableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_ACTOR);
+        pxHandler->EnableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_UNUSED);
+        kelto_fuzz::WriteSeed("actor_block_external",
+                              WithMode(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxActor->WriteToChunkStream(s); })));
+    }
     Kelto_Entity_System::DestroyAllEntities();
 }
 } // namespace
@@ -133,6 +173,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
     Kelto_Physics_System::Initialise();
     AddBlueprints();
+    Talmor_Actor_PhysicsObjectHandler::InstallActorPhysicsServices();
     StartServer();
     std::atexit([] {
         Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
@@ -155,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     {
         Talmor_ServerEntity_Actor* pxActor = MakeActor();
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { pxActor->ReadFromChunkStream(s); });
+        CheckBody(*pxActor);
         break;
     }
     case 1:

@@ -93,7 +93,8 @@ for name in sys.argv[3:]:
             record = players.setdefault(source, [999, slot])
             if actor != 999:
                 record[0] = actor
-        elif kind == "32769" and len(data) == 172 and source not in first:
+        # The players' actors have game-made GUIDs; a level's own actors do not.
+        elif kind == "32769" and len(data) == 172 and source >= 10000000 and source not in first:
             first[source] = struct.unpack_from("<3f", data, 20)
 named = {actor: slot for actor, slot in players.values() if actor != 999}
 if len(players) != 2 or not named:

@@ -61,7 +61,8 @@ for line in open(sys.argv[1], errors="replace"):
     kind, source, data = words[5], int(words[9]), bytes.fromhex(words[13])
     if kind == "32778" and words[1] == "create" and len(data) == 80:
         slots[source] = struct.unpack_from("<I", data, 76)[0]
-    elif kind == "32769" and len(data) == 172 and source not in firsts:
+    # The players' actors have game-made GUIDs; a level's own actors do not.
+    elif kind == "32769" and len(data) == 172 and source >= 10000000 and source not in firsts:
         firsts[source] = struct.unpack_from("<3f", data, 20)
 # Each player's actor: the one whose first record is nearest its start position is not
 # known here, so the places are listed apart from the slots.

@@ -29,6 +29,9 @@ static const u32 TALMOR_LEVELDATA_TRUCK_SEAT_MARKERS[2] = {0x51A77510u, 0x51A775
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRUCK_POSITION(-40.0f, 0.0f, 40.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[2] = {Kelto_Vector_3(-36.0f, 0.0f, 40.0f),
                                                                              Kelto_Vector_3(-36.0f, 0.0f, 42.0f)};
+// The truck's and the tank's collision proxy (a blueprint of the level's collision proxies): the vehicles'
+// built-in box.
+static const u32 TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY = 0x51A77520u;
 // The truck's blueprint, its seat set and its two seats, all of the vehicle blueprint type.
 static const s32 TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS = 4;
 
@@ -36,7 +39,9 @@ static const s32 TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS = 4;
 inline void Talmor_LevelData_WriteTruckBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     const f32 fHealth = 1000.0f;
-    rxStream << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)0 << (s32)3;
+    rxStream << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRUCK_BLUEPRINT << (u32)0 << (s32)4;
+    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
     rxStream << Talmor_ServerEntity_Vehicle::uSEAT_SET << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3

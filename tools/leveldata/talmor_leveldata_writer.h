@@ -108,6 +108,11 @@ struct Talmor_LevelData_Level
     // A physical object whose brain runs a behaviour tree of the framework's nodes, and a tree of
     // a node type that does not exist.
     bool bBehaviourTrees = false;
+    // The actors' collision-proxy blueprints in the level's own blueprint chunk; without them every
+    // actor body takes the small built-in box, and each missing proxy is reported once.
+    bool bActorCollisionProxies = true;
+    // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
+    bool bFallingActor = false;
 };
 
 // The GUIDs of the level's entities.
@@ -432,7 +437,9 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
     u32 uHealth;
     std::memcpy(&uHealth, &fHealth, 4);
     rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)(1 + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
-    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)5;
+    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)6;
+    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << uHealth;
     rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
@@ -1967,10 +1974,56 @@ inline void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
 // container, sound, music, dialogue and streamed-sound chunks (valid and damaged) before its
 // last entity, then its location nodes.
+// The collision proxies: a "BLUE" chunk of one type (0x5BCDCA76) holding "Base" and, derived from it,
+// the standing, crouching and lying boxes of the players' actors, the standing and crouching boxes of
+// the AI's, in the actor's frame (up is -y, the feet at 0), the vehicles' box and the turrets'.
+static const u32 TALMOR_LEVELDATA_FALLING_ACTOR_GUID = 7410;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_FALLING_ACTOR_POSITION(-6.0f, -1.0f, 6.0f);
+inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxStream)
+{
+    struct Proxy
+    {
+        u32 uHash;
+        f32 afBox[6];
+    };
+    static const u32 s_uType = 0x5BCDCA76u, s_uBase = 0x002E06D1u;
+    static const Proxy s_axProxies[] = {
+        {0xD1FC336Fu, {-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f}}, // standing
+        {0x49FB7D25u, {-0.3f, 0.45f, -1.0f, 0.0f, -0.375f, 0.5f}}, // crouching
+        {0xF159DCE1u, {-0.3f, 0.3f, -0.4f, 0.0f, -1.0f, 1.0f}}, // lying
+        {0x33E5E679u, {-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f}}, // an AI soldier standing
+        {0x6908B903u, {-0.3f, 0.45f, -1.0f, 0.0f, -0.375f, 0.5f}}, // an AI soldier crouching
+        {TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY, {-4.3f, 4.3f, -4.8f, 0.0f, -4.3f, 4.3f}}, // the truck and the tank
+        {0xCC9870F0u, {-0.5f, 0.5f, -1.5f, 0.0f, -0.5f, 0.5f}}, // the turrets
+    };
+    static const char* const s_aszBox[6] = {"CollisionBoxXMin", "CollisionBoxXMax", "CollisionBoxYMin",
+                                            "CollisionBoxYMax", "CollisionBoxZMin", "CollisionBoxZMax"};
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const s32 iCount = (s32)(sizeof(s_axProxies) / sizeof(s_axProxies[0]));
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << s_uType << (s32)(iCount + 1);
+    rxStream << s_uBase << (u32)10 << s_uBase << (u32)0 << (s32)0;
+    for (const Proxy& rxProxy : s_axProxies)
+    {
+        rxStream << rxProxy.uHash << (u32)10 << rxProxy.uHash << s_uBase << (s32)7;
+        for (u32 u = 0; u < 6; ++u)
+            rxStream << Kelto_GetHashID(s_aszBox[u]) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxProxy.afBox[u]);
+        rxStream << Kelto_GetHashID("CollisionProxy") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)0;
+    }
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
+    if (rxLevel.bActorCollisionProxies)
+        Talmor_LevelData_WriteActorCollisionProxies(xFile);
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
@@ -2014,6 +2067,16 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
         Talmor_LevelData_WriteTruck(xFile);
+    }
+    if (rxLevel.bFallingActor)
+    {
+        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+        Talmor_LevelData_WriteActor(xFile, TALMOR_LEVELDATA_FALLING_ACTOR_GUID, TALMOR_LEVELDATA_FALLING_ACTOR_POSITION,
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
     }
     if (rxLevel.bLevelLogic)
     {
@@ -2071,6 +2134,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].bLevelLogic = true;
     ax[1].bLocationNodes = true;
     ax[1].bPhysicalObjects = true;
+    ax[1].bFallingActor = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
@@ -2080,6 +2144,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[3].sEnvironment = "TestGrounds";
     ax[3].sDisplayName = "Test Level Three";
     ax[3].bBehaviourTrees = true;
+    ax[2].bActorCollisionProxies = false;
+    ax[2].bFallingActor = true;
     return ax;
 }
 

@@ -18,12 +18,15 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 using namespace kelto_network_test;
@@ -55,6 +58,9 @@ protected:
         Vesk_BehaviourTree_System::Shutdown();
         Kelto_Blueprint_System::Reset();
         NetworkFixture::TearDown();
+        // The levels' own collision proxies: no body points at their boxes any more.
+        Talmor_CollisionDescriptor::Clear();
+        Kelto_Blueprint_System::Shutdown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_Env_System::Reset();
         Kelto_Physics_Environment::Reset();
@@ -151,11 +157,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
             // A static message the game has no class for says so when it carries a payload.
-            // With the physical objects come the squads, of which a second default german one says so, the
-            // turrets, whose collision box (which the actor handlers will bring) is missing, and the tank,
-            // which finds neither its blueprint (whose chunk the level file does not hold) nor a collision
-            // descriptor.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 5u : 0u))
+            // With the physical objects come the squads, of which a second default german one says so, and
+            // the tank, which finds neither its blueprint (whose chunk the level file does not hold) nor so
+            // the collision descriptor the blueprint names. The turrets find theirs in the level's own
+            // collision proxies.
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
                 << xCapture.Text();
             if (rxLevel.bPhysicalObjects)
             {
@@ -184,7 +190,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID,
                               TALMOR_LEVELDATA_SQUAD_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
-            EXPECT_TRUE(xCapture.Has("unable to get turret collision box details"));
+            EXPECT_FALSE(xCapture.Has("unable to get turret collision box details"));
+            EXPECT_NE(Talmor_CollisionDescriptor::GetTable().Find(Talmor_ServerEntity_Turret::uCOLLISION_DESCRIPTOR, false),
+                      nullptr);
             for (u32 uGuid : {TALMOR_LEVELDATA_TURRET_GUID, TALMOR_LEVELDATA_INACTIVE_TURRET_GUID})
                 EXPECT_NE(Talmor_ServerEntity_Turret::FindByGUID(uGuid), nullptr) << uGuid;
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TURRET_SQUAD_GUID, false), nullptr);

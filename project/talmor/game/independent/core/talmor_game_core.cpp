@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include <cmath>
 #include <vector>
@@ -598,7 +600,9 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     }
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
-    // Waiting for the game modules: Talmor_CollisionDescriptors::Read().
+    // Actors, vehicles and turrets take their bodies' proxies from the collision descriptors.
+    Talmor_Actor_PhysicsObjectHandler::InstallActorPhysicsServices();
+    Talmor_CollisionDescriptor::CreateAll();
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
     // Waiting for the game modules: Talmor_GenericProjectile::ClearData() and Talmor_MeshRenderEffects::Create().
@@ -686,6 +690,9 @@ void Talmor_Game_Core::Shutdown()
     Talmor_Core::ResetForLevel();
     // The level's actors and their moves are gone: what the moves shared goes with them.
     Talmor_Moves_FreeSharedData();
+    // No body points at a descriptor's box any more.
+    Talmor_CollisionDescriptor::Clear();
+    Talmor_Actor_PhysicsObjectHandler::RemoveActorPhysicsServices();
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();

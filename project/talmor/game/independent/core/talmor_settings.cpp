@@ -40,6 +40,8 @@ struct State
     bool bShowHeartRate = false;
     bool bIsGameEnding = false;
     bool bIsChallengeMode = false;
+    // Set by the frontend for the network session kinds other than 0, 1 and 4.
+    bool bSessionFlag = false;
     bool bScopeGlint = true;
     bool bUseBulletDrop = true;
     bool bUseWind = true;
@@ -211,6 +213,8 @@ bool Talmor_Settings::IsSinglePlayer() { return s.bIsSinglePlayer; }
 void Talmor_Settings::SetIsSinglePlayer(bool bSinglePlayer) { s.bIsSinglePlayer = bSinglePlayer; }
 bool Talmor_Settings::IsMultiplayer() { return !s.bIsSinglePlayer; }
 bool Talmor_Settings::IsGameEnding() { return s.bIsGameEnding; }
+bool Talmor_Settings::GetSessionFlag() { return s.bSessionFlag; }
+void Talmor_Settings::SetSessionFlag(bool bSet) { s.bSessionFlag = bSet; }
 void Talmor_Settings::SetIsGameEnding(bool bEnding) { s.bIsGameEnding = bEnding; }
 u32 Talmor_Settings::GetGameType() { return s.uGameType; }
 void Talmor_Settings::SetGameType(u32 uGameType) { s.uGameType = uGameType; }

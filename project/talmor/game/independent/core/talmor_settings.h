@@ -40,6 +40,10 @@ public:
     static bool IsSinglePlayer();
     static void SetIsSinglePlayer(bool bSinglePlayer);
     static bool IsMultiplayer();
+    // The frontend's mark of a networked session kind; network placement keeps remote actors out of the
+    // local player's body only then.
+    static bool GetSessionFlag();
+    static void SetSessionFlag(bool bSet);
     static bool IsGameEnding();
     static void SetIsGameEnding(bool bEnding);
     static u32 GetGameType();

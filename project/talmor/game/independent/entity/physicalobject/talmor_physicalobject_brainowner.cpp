@@ -1,6 +1,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 
 Talmor_PhysicalObject_BrainOwner::Talmor_PhysicalObject_BrainOwner(Talmor_ServerEntity_PhysicalObject* pxObject)
@@ -48,7 +50,13 @@ void Talmor_PhysicalObject_BrainOwner::SetPhysicsType(s32 iType)
         return;
     }
     // The actor's physics handler takes the body into and out of external control; without one nothing
-    // happens. Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::EnableExternalControlPhysics
-    // (requester 0) on entering, and Talmor_Actor_PhysicsObjectHandler::DisableExternalControlPhysics
-    // (requester 0, position not kept) on leaving unless the owner is dead.
+    // happens. A dead body stays as it is.
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_pxGameObject->GetGuid());
+    Talmor_Actor_PhysicsObjectHandler* pxHandler = pxActor ? pxActor->GetPhysicsObjectHandler() : nullptr;
+    if (!pxHandler)
+        return;
+    if (bEntering)
+        pxHandler->EnableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_ACTOR);
+    else if (!m_pxGameObject->IsDead())
+        pxHandler->DisableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_ACTOR, false);
 }

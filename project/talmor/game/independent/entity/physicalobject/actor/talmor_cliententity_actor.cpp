@@ -720,7 +720,7 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
                              : Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL;
     const bool bExisting = GetPhysicsObject() != nullptr;
     if (bExisting)
-        m_pxPhysicsObjectHandler->Reinitialise(uMode, pxProxyData, iProxyKind, m_uPolygonFlagsToIgnore);
+        m_pxPhysicsObjectHandler->SetupPhysics(uMode, pxProxyData, iProxyKind, m_uPolygonFlagsToIgnore);
     else
     {
         DeletePhysicsObjectHandler();
@@ -741,7 +741,7 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
         pxBody->SetActorMoveTestsBodies(true);
         pxBody->TeleportPosition(xPosition);
         pxBody->SetOrientation(xOrientation, false);
-        m_pxPhysicsObjectHandler->SetDesiredOrientation(xOrientation);
+        m_pxPhysicsObjectHandler->SetOrientation(xOrientation);
         pxBody->SetReportEnvironmentCollisions(true);
         pxBody->SetCollisionCategory(2);
         pxBody->SetCollideWithMask(static_cast<u32>(-25));

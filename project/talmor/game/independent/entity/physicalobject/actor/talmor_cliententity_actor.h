@@ -120,23 +120,26 @@ public:
         MODE_EXTERNAL_CONTROL = 2, // a body placed from outside (the network)
     };
     virtual ~Talmor_ClientActor_PhysicsHandler() {}
-    virtual void Reinitialise(u32 uMode, Kelto_CollisionObject* pxProxyData, s32 iProxyKind,
+    virtual void SetupPhysics(u32 uMode, Kelto_CollisionObject* pxProxyData, s32 iProxyKind,
                               u16 usPolygonFlagsToIgnore) = 0;
     virtual Kelto_Physics_Object* GetPhysicsObject() = 0;
-    virtual void SetDesiredOrientation(const Kelto_Matrix_3x3& xOrientation) = 0;
+    // The orientation the body was last given from outside.
+    virtual void SetOrientation(const Kelto_Matrix_3x3& /*xOrientation*/) {}
     virtual void EnableExternalControlPhysics(u32 uRequester) = 0;
     // Physics update and hand-over: what the actor passes to the handler each frame.
     virtual void DisableExternalControlPhysics(u32 /*uRequester*/, bool /*bKeepPosition*/) {}
-    virtual void MoveToInterpolatedPlacement(const Kelto_Vector_3& /*xPosition*/, const Kelto_Matrix_3x3& /*xOrientation*/,
-                                             const Kelto_Vector_3& /*xVelocity*/) {}
-    virtual void ResetInterpolatorFromBody(Kelto_PosAndOriInterpolator& /*rxInterpolator*/, bool /*bFullReset*/) {}
-    virtual void CalculateMovementUsingOrientationAndVelocity(const Kelto_Matrix_3x3& /*xOrientation*/,
-                                                              const Kelto_Vector_3& /*xVelocity*/, bool /*bKeepUpright*/,
-                                                              f32 /*fFrameTime*/) {}
-    virtual void CalculateMovementUsingOrientationAndPosition(const Kelto_Matrix_3x3& /*xOrientation*/,
-                                                              const Kelto_Vector_3& /*xPosition*/, bool /*bKeepUpright*/) {}
-    virtual void SetStoredOrientation(const Kelto_Matrix_3x3& /*xOrientation*/) {}
-    virtual u32 GetGroundType() { return 1; }
+    virtual void ApplyInterpolatedState(Kelto_PosAndOriInterpolator& /*rxInterpolator*/) {}
+    virtual void RecordInterpolatorSample(Kelto_PosAndOriInterpolator& /*rxInterpolator*/, bool /*bReset*/) {}
+    // bHold keeps the body's gathered velocity change.
+    virtual void CalculateMovementUsingOrientationAndVelocity(f32 /*fTimeStep*/, const Kelto_Quat& /*xOrientation*/,
+                                                              const Kelto_Vector_3& /*xVelocity*/, bool /*bHold*/) {}
+    virtual void CalculateMovementUsingAngularVelocity(f32 /*fTimeStep*/, const Kelto_Vector_3& /*xAxis*/,
+                                                       f32 /*fAngularSpeed*/, const Kelto_Vector_3& /*xVelocity*/,
+                                                       bool /*bHold*/, bool /*bLocalVelocity*/) {}
+    virtual void CalculateMovementUsingOrientationAndPosition(f32 /*fTimeStep*/, const Kelto_Quat& /*xOrientation*/,
+                                                              const Kelto_Vector_3& /*xPosition*/, bool /*bHold*/) {}
+    // 0 not supported, 1 supported, 2 supported on ground where lying prone is not allowed.
+    virtual u32 GetGroundContact() { return 1; }
 };
 
 // What the actor needs of the actor handlers and collision descriptors, which
@@ -412,6 +415,8 @@ public:
     void SetMovementState(u32 uState);
     bool IsInMovementState4() { return GetMovementState(false) == TALMOR_MOVEMENTSTATE_EMERGE_1; }
     bool IsPlayingVaultMove() const { return IsPlayingMoveOfKind(1); }
+    // The current game move is a vault (move kind 1).
+    bool IsVaulting() const { return IsPlayingMoveOfKind(1); }
     bool IsPlayingMantleOnMove() const { return IsPlayingMoveOfKind(2); }
     bool IsPlayingClimbUpMove() const { return IsPlayingMoveOfKind(3); }
     bool IsPlayingEnterCoverMove() const { return IsPlayingMoveOfKind(4); }

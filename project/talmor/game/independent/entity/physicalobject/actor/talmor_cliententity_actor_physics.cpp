@@ -14,10 +14,12 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
@@ -42,8 +44,10 @@ Kelto_Matrix_3x3 MatrixOf(const Kelto_Quat& xQuat)
 
 Talmor_ClientActor_PhysicsHandler* Talmor_ClientEntity_Actor::GetPhysicsObjectHandler() const
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler as the one handler class of both actor
-    // halves; while the physics is handed over, the server actor's handler of the same GUID answers here.
+    // While the physics is handed over, the server actor's handler of the same GUID moves the body.
+    if (!m_pxPhysicsObjectHandler && (m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER))
+        if (const Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
+            return pxServer->GetPhysicsObjectHandler();
     return m_pxPhysicsObjectHandler;
 }
 
@@ -87,7 +91,7 @@ void Talmor_ClientEntity_Actor::MakeIntoAI(u32 uPlayerInfoGuid)
             m_uPolygonFlagsToIgnore = static_cast<u16>(m_uPolygonFlagsToIgnore & ~0x800u);
             const s32 iKind = pxServices->GetProxyKind(GetClassification(), false);
             if (GetPhysicsObject() && m_pxPhysicsObjectHandler)
-                m_pxPhysicsObjectHandler->Reinitialise(Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL, pxProxy,
+                m_pxPhysicsObjectHandler->SetupPhysics(Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL, pxProxy,
                                                        iKind, m_uPolygonFlagsToIgnore);
             else
             {
@@ -170,7 +174,7 @@ void Talmor_ClientEntity_Actor::UpdateRemoteBlend()
     {
         if (!bMoveDrives)
             pxInterpolator->SetTimeOffset(6.0f * PhysicsStep() * m_fRemoteBlend);
-        m_pxPhysicsObjectHandler->ResetInterpolatorFromBody(*pxInterpolator, m_fRemoteBlend == 0.0f);
+        m_pxPhysicsObjectHandler->RecordInterpolatorSample(*pxInterpolator, m_fRemoteBlend == 0.0f);
     }
     if (bMoveDrives)
         m_fRemoteBlend = 0.0f;
@@ -202,13 +206,7 @@ void Talmor_ClientEntity_Actor::UpdatePhysics()
             pxInterpolator->ResetTo(Kelto_Vector_3(pxMovement->GetPosition()), xOrientation);
         }
         if (Talmor_ClientActor_PhysicsHandler* pxHandler = GetPhysicsObjectHandler())
-        {
-            Kelto_Vector_3 xPosition, xVelocity;
-            Kelto_Matrix_3x3 xOrientation;
-            pxInterpolator->GetPosition(xPosition, xVelocity);
-            pxInterpolator->GetOrientation(xOrientation);
-            pxHandler->MoveToInterpolatedPlacement(xPosition, xOrientation, xVelocity);
-        }
+            pxHandler->ApplyInterpolatedState(*pxInterpolator);
         return;
     }
     UpdateLocalPlayerPhysics();
@@ -238,10 +236,12 @@ void Talmor_ClientEntity_Actor::UpdateLocalPlayerPhysics()
         const bool bUpright = !pxMove->IsNotUpright();
         if (pxMove->GetPositionControl() == 1)
             m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndVelocity(
-                xOrientation, Kelto_Vector_3(pxMovement->GetVelocity()), bUpright, Kelto_Timers::GetGameFrameTime());
+                Kelto_Timers::GetGameFrameTime(), Kelto_Quat(xOrientation), Kelto_Vector_3(pxMovement->GetVelocity()),
+                bUpright);
         else
             m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndPosition(
-                xOrientation, Kelto_Vector_3(pxMovement->GetPosition()), bUpright);
+                Kelto_Timers::GetGameFrameTime(), Kelto_Quat(xOrientation), Kelto_Vector_3(pxMovement->GetPosition()),
+                bUpright);
     }
     else
     {
@@ -274,8 +274,8 @@ void Talmor_ClientEntity_Actor::UpdateLocalPlayerPhysics()
             xVelocity = xVelocity * xOrientation;
         if (uState != 0 && uState != TALMOR_MOVEMENTSTATE_EMERGE_1 && xVelocity.Magnitude() > 0.0f && m_iMoveSpeed > 0)
             xVelocity = xVelocity + xOrientation.GetColumn2() * COVER_PUSH;
-        m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndVelocity(xOrientation, xVelocity, true,
-                                                                               Kelto_Timers::GetGameFrameTime());
+        m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndVelocity(Kelto_Timers::GetGameFrameTime(),
+                                                                               Kelto_Quat(xOrientation), xVelocity, true);
     }
 
     if (m_pxFrameServices)
@@ -294,7 +294,7 @@ void Talmor_ClientEntity_Actor::SetTransform(const Kelto_Vector_3& xPosition, co
 {
     Talmor_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
     if (m_pxPhysicsObjectHandler)
-        m_pxPhysicsObjectHandler->SetStoredOrientation(xOrientation);
+        m_pxPhysicsObjectHandler->SetOrientation(xOrientation);
     if (m_pxFrameServices)
     {
         if (IsLocalPlayersActor() && IsAlive() && m_pxFrameServices->HasInputHandler())

@@ -111,7 +111,7 @@ void Talmor_ClientEntity_Actor::Update()
     {
         if (m_pxPhysicsObjectHandler)
             m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) |
-                            (m_pxPhysicsObjectHandler->GetGroundType() & FLAG_GROUND_TYPE_MASK);
+                            (m_pxPhysicsObjectHandler->GetGroundContact() & FLAG_GROUND_TYPE_MASK);
         if (m_pxFrameServices && m_pxFrameServices->HasHUD())
             m_pxFrameServices->UpdateHUD();
     }

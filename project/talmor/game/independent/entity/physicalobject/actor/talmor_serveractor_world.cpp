@@ -1,5 +1,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
+
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_los.h"
@@ -122,37 +127,48 @@ bool Talmor_ServerActor_World::HasPhysicsHandler(const Talmor_ServerEntity_Actor
 
 u32 Talmor_ServerActor_World::GetGroundContact(const Talmor_ServerEntity_Actor& xActor)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::GetGroundContactState().
-    return xActor.GetGroundType();
+    Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler();
+    return pxHandler ? pxHandler->GetGroundContact() : xActor.GetGroundType();
 }
 
-void Talmor_ServerActor_World::NotifyStance(Talmor_ServerEntity_Actor&, s32)
+void Talmor_ServerActor_World::NotifyStance(Talmor_ServerEntity_Actor& xActor, s32 iStance)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetStance().
+    if (Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler())
+        pxHandler->SetStance(static_cast<u32>(iStance));
 }
 
-void Talmor_ServerActor_World::SetCollisionProxies(Talmor_ServerEntity_Actor&, u32, u32)
+void Talmor_ServerActor_World::SetCollisionProxies(Talmor_ServerEntity_Actor& xActor, u32 uDescriptorHash, u32 uProxyMode)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetCollisionProxies() with the proxy shape
-    // of Talmor_CollisionDescriptor::Get() and the mode.
+    Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler();
+    if (!pxHandler)
+        return;
+    const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(uDescriptorHash);
+    if (Kelto_CollisionObject* pxProxy = pxDescriptor ? pxDescriptor->GetProxyData() : nullptr)
+        pxHandler->SetCollisionProxy(pxProxy, static_cast<s32>(uProxyMode));
 }
 
-void Talmor_ServerActor_World::MoveWithOrientation(Talmor_ServerEntity_Actor&, const Kelto_Matrix_3x3&,
-                                                   const Kelto_Vector_3&)
+void Talmor_ServerActor_World::MoveWithOrientation(Talmor_ServerEntity_Actor& xActor, const Kelto_Matrix_3x3& xOrientation,
+                                                   const Kelto_Vector_3& xTranslation)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::MoveWithOrientation().
+    if (Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler())
+        pxHandler->CalculateMovementUsingOrientationAndVelocity(Kelto_Timers::GetGameFrameTime(), Kelto_Quat(xOrientation),
+                                                                xTranslation, true);
 }
 
-void Talmor_ServerActor_World::MoveWithTurn(Talmor_ServerEntity_Actor&, f32, const Kelto_Vector_3&, f32,
-                                            const Kelto_Vector_3&, bool, bool)
+void Talmor_ServerActor_World::MoveWithTurn(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime, const Kelto_Vector_3& xAxis,
+                                            f32 fRate, const Kelto_Vector_3& xTranslation, bool bKeepUpright, bool bFlag)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::MoveWithTurn().
+    if (Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler())
+        pxHandler->CalculateMovementUsingAngularVelocity(fFrameTime, xAxis, fRate, xTranslation, bKeepUpright, bFlag);
 }
 
-void Talmor_ServerActor_World::CalculateMovement(Talmor_ServerEntity_Actor&, f32, const Kelto_Matrix_3x3&,
-                                                 const Kelto_Vector_3&, bool)
+void Talmor_ServerActor_World::CalculateMovement(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime,
+                                                 const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xTranslation,
+                                                 bool bKeepUpright)
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::CalculateMovementUsingOrientationAndPosition().
+    if (Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler())
+        pxHandler->CalculateMovementUsingOrientationAndPosition(fFrameTime, Kelto_Quat(xOrientation), xTranslation,
+                                                                bKeepUpright);
 }
 
 f32 Talmor_ServerActor_World::QueryWorldAndEntities(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection,

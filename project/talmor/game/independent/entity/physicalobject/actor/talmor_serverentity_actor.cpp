@@ -2,6 +2,8 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -72,6 +74,23 @@ Talmor_PhysicalObject_DamageActor* FindDamageView(u32 uGuid)
 }
 
 f32 Clamp1(f32 f) { return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f); }
+
+// The box object of a collision descriptor; null when the descriptor could not be made.
+Kelto_CollisionObject* DescriptorProxy(u32 uDescriptorHash)
+{
+    const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(uDescriptorHash);
+    return pxDescriptor ? pxDescriptor->GetProxyData() : nullptr;
+}
+
+// What every actor body shares: it falls twice as fast, is an obstacle to the actors' moves and is tested
+// by them, and belongs to category 2.
+void SetUpActorBody(Kelto_Physics_Object& rxBody)
+{
+    rxBody.SetGravityScale(2.0f);
+    rxBody.SetActorMoveObstacle(true);
+    rxBody.SetActorMoveTestsBodies(true);
+    rxBody.SetCollisionCategory(2);
+}
 
 // The saved-position test's box: the lower body, lifted off the floor by the caller.
 const Kelto_CollisionObject_Box& PlacementBox()
@@ -256,12 +275,26 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
     SetMaxHealth(100.0f);
     m_fHealth = 100.0f;
 
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::Talmor_Actor_PhysicsObjectHandler() with
-    // the GUID, 0, GetDefaultCollisionBox(), the physics type (2 for a player, 0 otherwise), 0 and the collision
-    // flags; its body becomes m_pxDynamicObject (gravity scale 2, rigid-body flags 0x1000 | 0x200, category 2,
-    // collide-with 0xFFFFFFF7, inverse mass 0.0125, SetFlag16), then, with the descriptor of
-    // Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_AI), the handler builds its physics in mode 0.
-    // Until then an actor has no handler and every user tests for null.
+    const s32 iProxyKind = Talmor_Actor_PhysicsObjectHandler::GetCollisionProxyForClassification(GetClassification(), IsPlayer());
+    m_pxPhysicsObjectHandler = KELTO_NEW Talmor_Actor_PhysicsObjectHandler(
+        GetGuid(), Talmor_Actor_PhysicsObjectHandler::MODE_AI,
+        const_cast<Kelto_CollisionObject_Box*>(&GetDefaultCollisionBox()), iProxyKind, m_usCollisionFlags);
+    SetPhysicsObject(m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr);
+    if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+    {
+        SetUpActorBody(*pxBody);
+        pxBody->SetCollideWithMask(0xFFFFFFF7u);
+        pxBody->SetInverseMass(0.0125f);
+        pxBody->SetReportEnvironmentCollisions(true);
+    }
+    if (m_pxPhysicsObjectHandler)
+    {
+        if (Kelto_CollisionObject* pxProxy = DescriptorProxy(GetCollisionDescriptorHash()))
+            m_pxPhysicsObjectHandler->SetupPhysics(Talmor_Actor_PhysicsObjectHandler::MODE_AI, pxProxy, iProxyKind,
+                                                   m_usCollisionFlags);
+        else
+            KELTO_ASSERT(false, "Actor has no default collision object, physics won't be set up");
+    }
 
     m_pxInventory = KELTO_NEW Talmor_Inventory_System(this);
 
@@ -281,6 +314,7 @@ Talmor_ServerEntity_Actor::~Talmor_ServerEntity_Actor()
     if (GetList().FindEntity(GetGuid(), false) == this)
         GetList().RemoveFromList(this);
     // Shutdown normally released these; an actor destroyed without it must not leak them.
+    DeletePhysicsHandler();
     delete m_pxInventory;
     m_pxInventory = nullptr;
     delete m_pxDamageView;
@@ -298,9 +332,12 @@ Kelto_Entity_Server* Talmor_ServerEntity_Actor::Create(u32 uGuid)
 
 void Talmor_ServerEntity_Actor::DeletePhysicsHandler()
 {
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::~Talmor_Actor_PhysicsObjectHandler(), which
-    // owns the body; until then no handler and no body of the actor's exist.
+    if (!m_pxPhysicsObjectHandler)
+        return;
+    // The handler owns the body.
+    delete m_pxPhysicsObjectHandler;
     m_pxPhysicsObjectHandler = nullptr;
+    SetPhysicsObject(nullptr);
 }
 
 void Talmor_ServerEntity_Actor::PreDestructionShutdown()
@@ -349,14 +386,16 @@ void Talmor_ServerEntity_Actor::SendClientUpdate()
 void Talmor_ServerEntity_Actor::SetOrientation(const Kelto_Matrix_3x3& xOrientation)
 {
     Talmor_ServerEntity_PhysicalObject::SetOrientation(xOrientation);
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetOrientation() when a handler exists.
+    if (m_pxPhysicsObjectHandler)
+        m_pxPhysicsObjectHandler->SetOrientation(xOrientation);
 }
 
 void Talmor_ServerEntity_Actor::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                                          bool bTellClients)
 {
     Talmor_ServerEntity_PhysicalObject::Teleport(xPosition, xOrientation, bTellClients);
-    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetOrientation() when a handler exists.
+    if (m_pxPhysicsObjectHandler)
+        m_pxPhysicsObjectHandler->SetOrientation(xOrientation);
     // Waiting for the game AI: Vesk_Project_Brain::ResetMovementDirection() from the facing when a brain exists.
 }
 
@@ -550,10 +589,27 @@ void Talmor_ServerEntity_Actor::BecomePlayer(u32 uPlayerInfoGuid)
         m_pxInventory->SetSlave();
     if ((m_uFlagsA & FLAGA_PLAYER_CONVERTED_TO_AI) && !GetPhysicsObject())
     {
-        // Waiting for the actor handlers: with Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_PLAYER) ("No
-        // default collision object for actor, physics won't be set up" when it has none), collision flag 0x0800
-        // set, Talmor_Actor_PhysicsObjectHandler::Talmor_Actor_PhysicsObjectHandler() in mode 1 for a player, its
-        // body at the actor's position and orientation, category 2, collide-with 0xFFFFFFE7.
+        Kelto_CollisionObject* pxProxy = DescriptorProxy(uCOLLISION_DESCRIPTOR_PLAYER);
+        if (!pxProxy)
+            KELTO_ASSERT(false, "No default collision object for actor, physics won't be set up");
+        else
+        {
+            m_usCollisionFlags = static_cast<u16>(m_usCollisionFlags | usCOLLISION_FLAG_PLAYER_PHYSICS);
+            DeletePhysicsHandler();
+            m_pxPhysicsObjectHandler = KELTO_NEW Talmor_Actor_PhysicsObjectHandler(
+                GetGuid(), Talmor_Actor_PhysicsObjectHandler::MODE_PLAYER, pxProxy,
+                Talmor_Actor_PhysicsObjectHandler::GetCollisionProxyForClassification(GetClassification(), true),
+                m_usCollisionFlags);
+            SetPhysicsObject(m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr);
+            if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+            {
+                SetUpActorBody(*pxBody);
+                pxBody->TeleportPosition(GetPosition());
+                pxBody->SetOrientation(GetOrientation(), false);
+                m_pxPhysicsObjectHandler->SetOrientation(GetOrientation());
+                pxBody->SetCollideWithMask(0xFFFFFFE7u);
+            }
+        }
     }
     else
     {
@@ -573,12 +629,34 @@ void Talmor_ServerEntity_Actor::BecomeAI(u32 uPlayerInfoGuid)
     if (uPlayerInfoGuid != KELTO_GUID_UNREGISTERED && uPlayerInfoGuid == m_uPlayerInfoGuid)
         return;
     m_uPlayerInfoGuid = uPlayerInfoGuid;
-    m_usCollisionFlags = static_cast<u16>(m_usCollisionFlags & ~usCOLLISION_FLAG_PLAYER_PHYSICS);
-    // Waiting for the actor handlers: with Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_AI), an existing
-    // Talmor_Actor_PhysicsObjectHandler rebuilds its physics in mode 0 ("Actor has no default collision object,
-    // physics won't be set up" without one); without a handler one is made in mode 0 ("No default collision
-    // object for actor, physics won't be set up"), its body with gravity scale 2, rigid-body flags 0x1000 | 0x200,
-    // secondary flags 0x0080, inverse mass 0.0125 and SetFlag16.
+    const s32 iProxyKind = Talmor_Actor_PhysicsObjectHandler::GetCollisionProxyForClassification(GetClassification(), false);
+    Kelto_CollisionObject* pxProxy = DescriptorProxy(uCOLLISION_DESCRIPTOR_AI);
+    if (m_pxPhysicsObjectHandler)
+    {
+        if (!pxProxy)
+            KELTO_ASSERT(false, "Actor has no default collision object, physics won't be set up");
+        else
+        {
+            m_usCollisionFlags = static_cast<u16>(m_usCollisionFlags & ~usCOLLISION_FLAG_PLAYER_PHYSICS);
+            m_pxPhysicsObjectHandler->SetupPhysics(Talmor_Actor_PhysicsObjectHandler::MODE_AI, pxProxy, iProxyKind,
+                                                   m_usCollisionFlags);
+        }
+    }
+    else if (!pxProxy)
+        KELTO_ASSERT(false, "No default collision object for actor, physics won't be set up");
+    else
+    {
+        m_usCollisionFlags = static_cast<u16>(m_usCollisionFlags & ~usCOLLISION_FLAG_PLAYER_PHYSICS);
+        m_pxPhysicsObjectHandler = KELTO_NEW Talmor_Actor_PhysicsObjectHandler(
+            GetGuid(), Talmor_Actor_PhysicsObjectHandler::MODE_AI, pxProxy, iProxyKind, m_usCollisionFlags);
+        SetPhysicsObject(m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr);
+        if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+        {
+            SetUpActorBody(*pxBody);
+            pxBody->SetInverseMass(0.0125f);
+            pxBody->SetReportEnvironmentCollisions(true);
+        }
+    }
     if (m_pxInventory)
         m_pxInventory->SetSlave();
 }

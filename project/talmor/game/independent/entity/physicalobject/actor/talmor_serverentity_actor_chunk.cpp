@@ -3,6 +3,8 @@
 // machine's client actor starts in the same state.
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -127,11 +129,20 @@ void Talmor_ServerEntity_Actor::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     {
         BecomeAI(KELTO_GUID_UNREGISTERED);
     }
-    // Waiting for the actor handlers: when a Talmor_Actor_PhysicsObjectHandler exists, the descriptor of
-    // Talmor_CollisionDescriptor::Get(GetCollisionDescriptorHash()) ("Actor has no default collision object, physics
-    // won't be set up" without its collision object) rebuilds its physics in mode 1 for a player, 0 for AI, then
-    // Talmor_Actor_PhysicsObjectHandler::EnableExternalControlPhysics() with uExternalControlMask.
-    (void)uExternalControlMask;
+    if (m_pxPhysicsObjectHandler)
+    {
+        const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(GetCollisionDescriptorHash());
+        if (Kelto_CollisionObject* pxProxy = pxDescriptor ? pxDescriptor->GetProxyData() : nullptr)
+            m_pxPhysicsObjectHandler->SetupPhysics(
+                IsPlayer() ? Talmor_Actor_PhysicsObjectHandler::MODE_PLAYER : Talmor_Actor_PhysicsObjectHandler::MODE_AI,
+                pxProxy, Talmor_Actor_PhysicsObjectHandler::GetCollisionProxyForClassification(GetClassification(), IsPlayer()),
+                m_usCollisionFlags);
+        else
+            KELTO_ASSERT(false, "Actor has no default collision object, physics won't be set up");
+        // A stored word wider than the mask's byte still reaches the handler's check of stray bits.
+        const u8 ucRequests = static_cast<u8>((uExternalControlMask & 0xFFu) | (uExternalControlMask > 0xFFu ? 0x80u : 0u));
+        m_pxPhysicsObjectHandler->EnableExternalControlPhysics(ucRequests);
+    }
     ChangeStance(iStance, nullptr, false);
 }
 
@@ -139,9 +150,11 @@ void Talmor_ServerEntity_Actor::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 {
     xStream << uCHUNK_VERSION;
     Talmor_ServerEntity_PhysicalObject::WriteToChunkStream(xStream);
-    // Waiting for the actor handlers: the handler's external-control request mask with bit 1 cleared
-    // (Talmor_Actor_PhysicsObjectHandler::GetExternalControlRequests()); 0 without a handler.
-    const u32 uExternalControlMask = 0;
+    // A move's request ends with the move, which a stored actor does not resume.
+    const u32 uExternalControlMask =
+        m_pxPhysicsObjectHandler ? (m_pxPhysicsObjectHandler->GetExternalControlRequests() &
+                                    ~(1u << Talmor_Actor_PhysicsObjectHandler::ECREQ_MOVE))
+                                 : 0u;
     xStream << (m_uFlagsA & uFLAGA_SAVED_MASK) << m_uPlayerInfoGuid << uExternalControlMask;
     WriteVector(xStream, m_xSavedPosition);
     for (int iRow = 0; iRow < 3; ++iRow)

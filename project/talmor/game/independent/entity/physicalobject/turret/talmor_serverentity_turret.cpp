@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include <cmath>
 
@@ -28,7 +29,6 @@ namespace
 struct TurretStatics
 {
     Kelto_HashedList<Talmor_ServerEntity_Turret> xTurrets{3};
-    Talmor_ServerEntity_Turret::CollisionDescriptorLookup pfnDescriptor = nullptr;
     Talmor_ServerEntity_Turret::BrainTurretRelease pfnRelease = nullptr;
     Kelto_ReportLimiter xRefusedRemote;
 };
@@ -44,11 +44,6 @@ bool IsItemMessage(u16 usID)
     return usID >= TALMOR_MSGID_ITEM_BEGIN_USING && usID <= TALMOR_MSGID_ITEM_REQUEST_END_USAGE;
 }
 } // namespace
-
-void Talmor_ServerEntity_Turret::SetCollisionDescriptorLookup(CollisionDescriptorLookup pfnLookup)
-{
-    S().pfnDescriptor = pfnLookup;
-}
 
 void Talmor_ServerEntity_Turret::SetBrainTurretRelease(BrainTurretRelease pfnRelease) { S().pfnRelease = pfnRelease; }
 
@@ -76,9 +71,8 @@ Talmor_ServerEntity_Turret::Talmor_ServerEntity_Turret(u16 usClassification, u32
     pxBody->SetCollideWithMask(0xFFFFFFFFu);
     pxBody->SetActorMoveObstacle(true);
     pxBody->SetOwnerGuid(GetGuid());
-    Kelto_CollisionObject* pxProxy = S().pfnDescriptor ? S().pfnDescriptor(uCOLLISION_DESCRIPTOR) : nullptr;
-    // Waiting for the actor handlers: Talmor_CollisionDescriptor::Get() of uCOLLISION_DESCRIPTOR, which the
-    // installed lookup stands for until then.
+    const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR);
+    Kelto_CollisionObject* pxProxy = pxDescriptor ? pxDescriptor->GetProxyData() : nullptr;
     if (!pxProxy)
     {
         KELTO_ASSERT(false, "unable to get turret collision box details");

@@ -39,10 +39,6 @@ public:
     // A handle meaning "no body".
     static constexpr s32 iNO_BODY = -1;
 
-    // The collision descriptors, which the actor handlers bring; without a lookup (or without the
-    // descriptor) the turret body has no proxy and the lack is reported.
-    typedef Kelto_CollisionObject* (*CollisionDescriptorLookup)(u32 uDescriptorId);
-    static void SetCollisionDescriptorLookup(CollisionDescriptorLookup pfnLookup);
     // The game AI's request that an occupier's brain leave its turret.
     typedef void (*BrainTurretRelease)(Talmor_ServerEntity_Actor& rxOccupier);
     static void SetBrainTurretRelease(BrainTurretRelease pfnRelease);

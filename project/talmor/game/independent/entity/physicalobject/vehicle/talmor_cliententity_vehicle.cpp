@@ -1,7 +1,12 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -18,6 +23,9 @@
 
 namespace
 {
+// The polygon flags the client body of a vehicle ignores.
+constexpr u16 usCLIENT_POLYGON_FLAGS_TO_IGNORE = 0x104;
+
 struct ClientVehicleStatics
 {
     Kelto_HashedList<Talmor_ClientEntity_Vehicle> xVehicles{2};
@@ -63,6 +71,7 @@ u32 MessageWord(const Kelto_Message& xMessage, u32 uIndex)
 Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_PhysicalObject(usClassification, false), m_pxAnimationHandler(nullptr),
+      m_pxPhysicsObjectHandler(nullptr),
       m_bIsDestroyed(false), m_axVisionTimerInterpolators{{0.0f, -1.0f}, {0.0f, -1.0f}}, m_afVisionTimers{0.0f, 0.0f},
       m_fVelocity(0.0f), m_fAngVelocity(0.0f), m_eMovementMode(0), m_uWheelsDestroyedFlags(0), m_uPassengerCount(0),
       m_iMovementShakeHandle(-1), m_uMovementShakeBlueprint(0), m_uBulletCamRegistrationCount(0),
@@ -77,6 +86,7 @@ Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, b
 
 Talmor_ClientEntity_Vehicle::~Talmor_ClientEntity_Vehicle()
 {
+    DeletePhysicsObjectHandler();
     delete m_pxAnimationHandler;
     m_pxAnimationHandler = nullptr;
     delete m_pxActorView;
@@ -119,7 +129,14 @@ void Talmor_ClientEntity_Vehicle::PreDestructionShutdown()
         m_pxAnimationHandler->Shutdown();
     StopMovementShake();
     Talmor_ClientEntity_PhysicalObject::PreDestructionShutdown();
-    // Waiting for the actor physics-object handlers: Talmor_Actor_PhysicsObjectHandler's deletion with the body.
+    DeletePhysicsObjectHandler();
+}
+
+void Talmor_ClientEntity_Vehicle::DeletePhysicsObjectHandler()
+{
+    // The handler owns the body.
+    delete m_pxPhysicsObjectHandler;
+    m_pxPhysicsObjectHandler = nullptr;
     SetPhysicsObject(nullptr);
 }
 
@@ -143,15 +160,38 @@ void Talmor_ClientEntity_Vehicle::PostCreateInitialise()
         Kelto_CollisionObject* pxProxy = Talmor_Vehicle_World::Get().GetCollisionProxyData(
             pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uCOLLISION_DESCRIPTOR, 0) : 0);
         KELTO_ASSERT(pxProxy, "Actor has no default collision object, physics won't be set up");
-        (void)pxBody;
-        (void)pxProxy;
+        if (pxProxy)
+            pxBody->SetCollisionProxyData(pxProxy);
     }
 }
 
 void Talmor_ClientEntity_Vehicle::SetupClientPhysics()
 {
-    // Waiting for the actor physics-object handlers: Talmor_Actor_PhysicsObjectHandler::Create() for the vehicle's
-    // GUID with physics type 2, the default vehicle box and polygon flags 0x104, and its body's settings.
+    // The server vehicle's box, until the vehicle's collision descriptor replaces it.
+    static Kelto_CollisionObject_Box s_xDefaultBox(Talmor_ServerEntity_Vehicle::GetDefaultCollisionBox());
+    const s32 iKind = Talmor_Actor_PhysicsObjectHandler::GetCollisionProxyForClassification(GetClassification(), false);
+    DeletePhysicsObjectHandler();
+    m_pxPhysicsObjectHandler = KELTO_NEW Talmor_Actor_PhysicsObjectHandler(
+        GetGuid(), Talmor_Actor_PhysicsObjectHandler::MODE_EXTERNAL, &s_xDefaultBox, iKind, usCLIENT_POLYGON_FLAGS_TO_IGNORE);
+    Kelto_Physics_Object* pxBody = m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr;
+    SetPhysicsObject(pxBody);
+    if (!pxBody)
+        return;
+    // Unlike the server body it starts enabled.
+    pxBody->SetDisabled(false);
+    pxBody->SetRotationMode(KELTO_PHYSICS_ROTATION_FREE);
+    pxBody->SetCollisionProxy(iKind);
+    pxBody->SetOwnerGuid(GetGuid());
+    pxBody->SetActorsSlideOff(true);
+    pxBody->SetPolygonFlagsToIgnore(usCLIENT_POLYGON_FLAGS_TO_IGNORE);
+    pxBody->SetGravityScale(5.0f);
+    pxBody->SetActorMoveObstacle(true);
+    pxBody->SetActorMoveTestsBodies(false);
+    pxBody->SetCollisionCategory(2);
+    pxBody->SetCollideWithMask(~((1u << 3) | (1u << 4)));
+    pxBody->SetInverseMass(0.00001f);
+    pxBody->SetUseVehicleMovement(true);
+    pxBody->SetReportObjectCollisions(true);
 }
 
 bool Talmor_ClientEntity_Vehicle::ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime)
@@ -225,8 +265,9 @@ void Talmor_ClientEntity_Vehicle::Update()
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->Update();
     UpdateMovementShake();
-    // Waiting for the actor physics-object handlers:
-    // Talmor_Actor_PhysicsObjectHandler::CalculateMovementUsingOrientationAndPosition() over the frame time.
+    if (m_pxPhysicsObjectHandler)
+        m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndPosition(
+            Kelto_Timers::GetGameFrameTime(), Kelto_Quat(GetOrientation()), GetPosition(), true);
 }
 
 void Talmor_ClientEntity_Vehicle::StopMovementShake()
@@ -312,8 +353,7 @@ void Talmor_ClientEntity_Vehicle::OnDestroyedMessage(Kelto_Message* pxMessage)
     StopVehicleSounds();
     RemoveFromUpdatableList();
     SetHidden(true);
-    // Waiting for the actor physics-object handlers: Talmor_Actor_PhysicsObjectHandler's deletion with the body.
-    SetPhysicsObject(nullptr);
+    DeletePhysicsObjectHandler();
 }
 
 void Talmor_ClientEntity_Vehicle::OnKilled(const Talmor_ClientPhysicalObject_Hit& xHit)

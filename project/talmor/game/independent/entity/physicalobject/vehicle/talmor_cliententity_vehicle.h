@@ -83,6 +83,8 @@ private:
     Talmor_Inventory_System* m_pxSystem = nullptr;
 };
 
+class Talmor_Actor_PhysicsObjectHandler;
+
 class Talmor_ClientEntity_Vehicle : public Talmor_ClientEntity_PhysicalObject
 {
 public:
@@ -170,6 +172,7 @@ public:
     void AttachBlueprintPart(const Kelto_Blueprint* pxPartBlueprint, u32 uAttachmentKey);
     // The client body: none on the machine that is the server.
     void SetupClientPhysics();
+    void DeletePhysicsObjectHandler();
     // Applies the vehicle record (message time fTime; bInterpolate: smooth the placement).
     void ApplyClientUpdate(const Talmor_Msg_Vehicle_ClientUpdate& xRecord, f32 fTime, bool bInterpolate);
 
@@ -203,6 +206,8 @@ protected:
     void StopMovementShake();
 
     Talmor_Vehicle_AnimationHandler* m_pxAnimationHandler;
+    // Owns the vehicle's body on a machine that is not the server.
+    Talmor_Actor_PhysicsObjectHandler* m_pxPhysicsObjectHandler;
     bool m_bIsDestroyed;
     Talmor_Interpolator<f32, 2> m_axVisionTimerInterpolators[uNUM_VISION_PLAYERS];
     f32 m_afVisionTimers[uNUM_VISION_PLAYERS];

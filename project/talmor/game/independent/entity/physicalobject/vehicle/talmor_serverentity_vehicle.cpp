@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include <cstring>
 
@@ -110,10 +111,10 @@ void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObjec
     rauGuids.clear();
 }
 
-Kelto_CollisionObject* Talmor_Vehicle_World::GetCollisionProxyData(u32)
+Kelto_CollisionObject* Talmor_Vehicle_World::GetCollisionProxyData(u32 uDescriptorHash)
 {
-    // Waiting for the collision descriptors: Talmor_CollisionDescriptor::Get() and its GetProxyData().
-    return nullptr;
+    const Talmor_CollisionDescriptor* pxDescriptor = Talmor_CollisionDescriptor::Get(uDescriptorHash);
+    return pxDescriptor ? pxDescriptor->GetProxyData() : nullptr;
 }
 
 u32 Talmor_Vehicle_World::CreateWreck(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32,

@@ -206,6 +206,8 @@ TEST_F(TalmorVolumeTriggerTest, EntityWithoutCollisionDataIsJudgedByItsPositionW
 {
     VT* pxTrigger = Make(Bit(2));
     Talmor_ServerEntity_Actor* pxActor = MakeActor(VOLUMETRIGGER_AI, INSIDE);
+    // A player's actor: its client twin holds the body.
+    pxActor->SetPhysicsObject(nullptr);
     Kelto_TestAssertCapture xCapture;
     EXPECT_TRUE(pxTrigger->IsEntityInside(pxActor));
     EXPECT_TRUE(xCapture.Has("Position test will be used as a fallback\nObject GUID 5803, Classification 32769"));

@@ -46,17 +46,18 @@ class HandlerDouble : public Talmor_ClientActor_PhysicsHandler
 public:
     HandlerDouble() : m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)) {}
     ~HandlerDouble() override { Kelto_Physics_Object::Destroy(m_pxBody); }
-    void Reinitialise(u32, Kelto_CollisionObject*, s32, u16) override {}
+    void SetupPhysics(u32, Kelto_CollisionObject*, s32, u16) override {}
     Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
-    void SetDesiredOrientation(const Kelto_Matrix_3x3&) override {}
+    void SetOrientation(const Kelto_Matrix_3x3&) override {}
     void EnableExternalControlPhysics(u32) override { ++m_uEnabled; }
     void DisableExternalControlPhysics(u32, bool) override { ++m_uDisabled; }
-    void MoveToInterpolatedPlacement(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&,
-                                     const Kelto_Vector_3&) override
+    void ApplyInterpolatedState(Kelto_PosAndOriInterpolator& rxInterpolator) override
     {
+        Kelto_Vector_3 xPosition, xVelocity;
+        rxInterpolator.GetPosition(xPosition, xVelocity);
         m_axPlacements.push_back(xPosition);
     }
-    void ResetInterpolatorFromBody(Kelto_PosAndOriInterpolator&, bool bFull) override { m_abResets.push_back(bFull); }
+    void RecordInterpolatorSample(Kelto_PosAndOriInterpolator&, bool bFull) override { m_abResets.push_back(bFull); }
 
     Kelto_Physics_Object* m_pxBody;
     u32 m_uEnabled = 0;

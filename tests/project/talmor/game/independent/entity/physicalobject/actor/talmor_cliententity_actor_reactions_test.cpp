@@ -221,9 +221,9 @@ class BodyHandlerCliententityActorReactions : public Talmor_ClientActor_PhysicsH
 public:
     BodyHandlerCliententityActorReactions() : m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC)) {}
     ~BodyHandlerCliententityActorReactions() override { Kelto_Physics_Object::Destroy(m_pxBody); }
-    void Reinitialise(u32, Kelto_CollisionObject*, s32, u16) override {}
+    void SetupPhysics(u32, Kelto_CollisionObject*, s32, u16) override {}
     Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
-    void SetDesiredOrientation(const Kelto_Matrix_3x3&) override {}
+    void SetOrientation(const Kelto_Matrix_3x3&) override {}
     void EnableExternalControlPhysics(u32) override {}
     Kelto_Physics_Object* m_pxBody;
 };

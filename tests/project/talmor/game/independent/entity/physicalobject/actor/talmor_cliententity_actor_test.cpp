@@ -39,13 +39,13 @@ class HandlerDoubleCliententityActor : public Talmor_ClientActor_PhysicsHandler
 public:
     explicit HandlerDoubleCliententityActor(u32 uMode) : m_uMode(uMode), m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)) {}
     ~HandlerDoubleCliententityActor() override { Kelto_Physics_Object::Destroy(m_pxBody); }
-    void Reinitialise(u32 uMode, Kelto_CollisionObject*, s32, u16) override
+    void SetupPhysics(u32 uMode, Kelto_CollisionObject*, s32, u16) override
     {
         m_uMode = uMode;
         ++m_uReinitialised;
     }
     Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
-    void SetDesiredOrientation(const Kelto_Matrix_3x3&) override {}
+    void SetOrientation(const Kelto_Matrix_3x3&) override {}
     void EnableExternalControlPhysics(u32) override { m_bExternal = true; }
 
     u32 m_uMode;

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -22,6 +23,7 @@
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/project/talmor/game/independent/physics/talmor_test_collisionblueprints.h"
 
 using namespace kelto_network_test;
 using kelto_attachment_test::AddBlueprint;
@@ -43,6 +45,7 @@ protected:
         ASSERT_TRUE(StartServer(true));
         Kelto_Physics_System::Initialise();
         Kelto_Blueprint_System::Reset();
+        Talmor_TestAddActorCollisionBlueprints();
     }
     void TearDown() override
     {
@@ -56,6 +59,7 @@ protected:
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
         Kelto_Blueprint_System::Reset();
+        Talmor_CollisionDescriptor::Clear();
     }
     A* Make(u32 uGuid)
     {
@@ -326,5 +330,55 @@ TEST_F(TalmorActorChunkTest, TheVariationListAttachesByGuid)
         C* pxClient = MakeClient(c.uGuid, auData);
         EXPECT_EQ(pxClient->GetAttachmentVariationHash(), LIST);
         EXPECT_EQ(pxClient->GetAttachmentManager()->GetNumAttachments(), c.uAttachments);
+    }
+}
+
+TEST_F(TalmorActorChunkTest, StoredExternalControlComesBackWithoutTheMovesRequestOrStrayBits)
+{
+    typedef Talmor_Actor_PhysicsObjectHandler H;
+    A* pxWriter = Make(SERVERENTITY_ACTOR_CHUNK_ACTOR + 40);
+    ASSERT_NE(pxWriter->GetPhysicsObjectHandler(), nullptr);
+    pxWriter->GetPhysicsObjectHandler()->EnableExternalControlPhysics(H::ECREQ_ACTOR);
+    pxWriter->GetPhysicsObjectHandler()->EnableExternalControlPhysics(H::ECREQ_MOVE);
+    std::vector<u8> auBlock = Block(pxWriter);
+    // The word after the version, the physical object's block, flag word A and the player-info GUID.
+    const std::size_t uMaskAt = 4 + BaseBlock(pxWriter).size() + 8;
+    ASSERT_LE(uMaskAt + 4, auBlock.size());
+    u32 uStored = 0;
+    std::memcpy(&uStored, &auBlock[uMaskAt], 4);
+    EXPECT_EQ(uStored, 1u << H::ECREQ_ACTOR) << "a move's request ends with the move";
+
+    struct Case
+    {
+        const char* szName;
+        u32 uStored;
+        u8 ucRead;
+        bool bReported;
+    };
+    const Case axCases[] = {
+        {"the actor's request", 0x1, 0x1, false},
+        {"stray bits", 0x0D, 0x5, true},
+        {"a word wider than the mask", 0x10002, 0x2, true},
+        {"nothing", 0x0, 0x0, false},
+    };
+    u32 uGuid = SERVERENTITY_ACTOR_CHUNK_ACTOR + 41;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        std::memcpy(&auBlock[uMaskAt], &c.uStored, 4);
+        A* pxReader = Make(uGuid++);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Read(pxReader, auBlock), static_cast<u32>(auBlock.size()));
+        EXPECT_EQ(xCapture.Has("Invalid flags set in physics external control requests!"), c.bReported) << xCapture.Text();
+        H* pxHandler = pxReader->GetPhysicsObjectHandler();
+        ASSERT_NE(pxHandler, nullptr);
+        EXPECT_EQ(pxHandler->GetExternalControlRequests(), c.ucRead);
+        // Set up again from its own descriptor first, so the restored requests keep the body external.
+        const Talmor_CollisionDescriptor* pxOwn = Talmor_CollisionDescriptor::Get(A::uCOLLISION_DESCRIPTOR_AI);
+        ASSERT_NE(pxOwn, nullptr);
+        EXPECT_EQ(pxReader->GetPhysicsObject()->GetCollisionProxyData(), pxOwn->GetProxyData());
+        EXPECT_EQ(pxReader->GetPhysicsObject()->GetType(),
+                  static_cast<u32>(c.ucRead ? KELTO_PHYSICS_OBJECT_EXTERNALCONTROL : KELTO_PHYSICS_OBJECT_ACTOR));
+        EXPECT_EQ(pxHandler->GetDefaultPhysicsObjectType(), static_cast<u32>(KELTO_PHYSICS_OBJECT_ACTOR));
     }
 }

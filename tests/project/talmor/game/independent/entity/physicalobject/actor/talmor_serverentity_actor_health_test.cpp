@@ -213,6 +213,8 @@ TEST_F(ServerActorHealthTest, PlayerInitialiseGoesOnceAndNeverWithoutAPlayer)
 TEST_F(ServerActorHealthTest, TheSweptBoxOfAStillActorIsItsBodyDeepAndAMovingOneLeadsAhead)
 {
     Talmor_ServerEntity_Actor* pxActor = Make();
+    // A player's actor, whose body its client twin holds.
+    pxActor->SetPhysicsObject(nullptr);
     m_xWorld.m_bBody = true;
     pxActor->Teleport(Kelto_Vector_3(0.0f, 0.0f, 10.0f), Kelto_Maths::IdentityMatrix3x3, false);
     pxActor->UpdateSweptBox();

@@ -16,6 +16,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -184,8 +185,13 @@ TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
     EXPECT_EQ(pxActor->GetBlueprintTypeHash(), 0x0585A9F5u);
     EXPECT_EQ(pxActor->GetCollisionFlags(), 0x0104);
     EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
-    // No physics handler and no brain until their systems exist; an inventory always.
-    EXPECT_EQ(pxActor->GetPhysicsObjectHandler(), nullptr);
+    // A dynamic box body from its handler; no brain until the game AI exists; an inventory always.
+    ASSERT_NE(pxActor->GetPhysicsObjectHandler(), nullptr);
+    ASSERT_NE(pxActor->GetPhysicsObject(), nullptr);
+    EXPECT_EQ(pxActor->GetPhysicsObjectHandler()->GetPhysicsObject(), pxActor->GetPhysicsObject());
+    EXPECT_EQ(pxActor->GetPhysicsObject()->GetType(), static_cast<u32>(KELTO_PHYSICS_OBJECT_ACTOR));
+    EXPECT_EQ(pxActor->GetPhysicsObject()->GetCollisionProxy(), 0);
+    EXPECT_EQ(pxActor->GetPhysicsObject()->GetCollideWithMask(), 0xFFFFFFF7u);
     EXPECT_EQ(pxActor->GetBrain(), nullptr);
     ASSERT_NE(pxActor->GetInventory(), nullptr);
     EXPECT_TRUE(pxActor->GetInventory()->IsSlave());

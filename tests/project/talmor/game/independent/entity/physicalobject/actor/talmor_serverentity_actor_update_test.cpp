@@ -83,6 +83,8 @@ TEST_F(ServerActorUpdateTest, AMovingActorMakesANoiseEveryTenthOfASecondByItsSpe
     for (const auto& x : axCases)
     {
         A* pxActor = Make(++uGuid);
+        // The footsteps follow the physical object's own velocity: no body of the actor's moves it here.
+        pxActor->SetPhysicsObject(nullptr);
         pxActor->SetMoveSpeed(x.iMoveSpeed);
         pxActor->ChangeStance(x.iStance, nullptr, true);
         pxActor->SetLinearVelocity(Kelto_Vector_3(2.0f, 0.0f, 0.0f));
@@ -100,6 +102,7 @@ TEST_F(ServerActorUpdateTest, AMovingActorMakesANoiseEveryTenthOfASecondByItsSpe
 TEST_F(ServerActorUpdateTest, AfterALongStopTheFirstNoiseWaitsTheFootstepTimer)
 {
     A* pxActor = Make();
+    pxActor->SetPhysicsObject(nullptr);
     pxActor->SetMoveSpeed(2);
     pxActor->SetLinearVelocity(Kelto_Vector_3(0.0f, 0.0f, 2.0f));
     EXPECT_EQ(Walk(*pxActor, 0.2f), 2u);
@@ -226,7 +229,9 @@ TEST_F(ServerActorUpdateTest, AKillRequestKillsAnAIAndADeadBodyAtRestSleeps)
     UpdateFrame(*pxActor, 0.1f);
     EXPECT_TRUE(pxActor->IsInUpdatableList());
 
-    // Dead, its weapon dropped, its twin's animation over: asleep.
+    // Dead, its weapon dropped, its twin's animation over and its body gone to the ragdoll: asleep.
+    EXPECT_NE(pxActor->GetPhysicsObject(), nullptr);
+    m_xFrameWorld.m_xTwinFrame.m_bHasRagdoll = true;
     pxActor->SetFollowingBody(false);
     pxActor->SetBodyHeld(false);
     m_xFrameWorld.m_xTwinFrame.m_bWeaponDropped = true;

@@ -7,6 +7,7 @@
 // each to a recording entity. Turrets are made as a level makes them (blueprint, placement,
 // post-load) and mirrored into client turrets from their create data.
 
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,7 +121,7 @@ protected:
     {
         Kelto_StaticMessage_System::Shutdown();
         NetworkFixture::TearDown();
-        Turret::SetCollisionDescriptorLookup(nullptr);
+        Talmor_CollisionDescriptor::Clear();
         Turret::SetBrainTurretRelease(nullptr);
         ClientTurret::SetAnimationHandlerFactory(nullptr);
         Talmor_InventoryWeapon_RangedWeapon::FreeEffects();

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
@@ -204,4 +206,50 @@ TEST_F(ClientVehicleTest, TheTankShakesTheCameraOnlyWhileMovingInModeFour)
     EXPECT_TRUE(Hand(*pxClient, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, {}));
     EXPECT_EQ(xShow.m_aiStopped, (std::vector<s32>{41, 42})) << "destruction ends the shake";
     EXPECT_EQ(pxClient->GetInventorySystem(), nullptr);
+}
+
+TEST_F(ClientVehicleTest, AClientMachinesVehicleHasAnExternallyPlacedBodyUntilItIsDestroyed)
+{
+    // The server's client vehicles have none: the server vehicle's body is the one.
+    ClientVehicle* pxServerCopy = MakeClient(7460);
+    pxServerCopy->PostCreateInitialise();
+    EXPECT_EQ(pxServerCopy->GetPhysicsObject(), nullptr);
+
+    ClientVehicle::SetServerMachineOverride(0);
+    ClientVehicle* pxVehicle = MakeClient(7461);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        pxVehicle->PostCreateInitialise();
+        // Without its collision descriptor it keeps the built-in box, and says so.
+        EXPECT_TRUE(xAsserts.Has("Actor has no default collision object, physics won't be set up")) << xAsserts.Text();
+    }
+    Kelto_Physics_Object* pxBody = pxVehicle->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    EXPECT_EQ(pxBody->GetType(), static_cast<u32>(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL));
+    EXPECT_FALSE(pxBody->IsDisabled());
+    EXPECT_EQ(pxBody->GetPolygonFlagsToIgnore(), 0x104u);
+    EXPECT_EQ(pxBody->GetCollisionProxy(), 0);
+    EXPECT_EQ(pxBody->GetOwnerGuid(), 7461u);
+    EXPECT_EQ(pxBody->GetRotationMode(), static_cast<u32>(KELTO_PHYSICS_ROTATION_FREE));
+    EXPECT_FLOAT_EQ(pxBody->GetGravityScale(), 5.0f);
+    EXPECT_EQ(pxBody->GetCollisionCategory(), 2u);
+    EXPECT_EQ(pxBody->GetCollideWithMask(), ~0x18u);
+    EXPECT_TRUE(pxBody->GetUseVehicleMovement());
+    EXPECT_TRUE(pxBody->GetReportObjectCollisions());
+    EXPECT_TRUE(pxBody->IsActorMoveObstacle());
+    EXPECT_FALSE(pxBody->GetActorMoveTestsBodies());
+    ASSERT_NE(pxBody->GetCollisionProxyData(), nullptr);
+    EXPECT_FLOAT_EQ(pxBody->GetCollisionProxyData()->GetBoundingBox().MinY, Vehicle::GetDefaultCollisionBox().MinY);
+
+    // Each frame the body goes where the vehicle is.
+    pxVehicle->SetTransform(Kelto_Vector_3(12.0f, -1.0f, 30.0f), Kelto_Maths::IdentityMatrix3x3);
+    pxVehicle->Update();
+    const Kelto_Vector_3 xAt = pxBody->GetPosition();
+    EXPECT_NEAR(xAt.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(xAt.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(xAt.z, 30.0f, 1e-4f);
+
+    // Destroyed, it leaves no body behind.
+    EXPECT_TRUE(Hand(*pxVehicle, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, {}));
+    EXPECT_EQ(pxVehicle->GetPhysicsObject(), nullptr);
 }
