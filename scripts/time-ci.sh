@@ -76,5 +76,10 @@ if [ "$status" != 0 ]; then
   echo
   echo "The test command failed (status $status); its last lines:"
   tail -n 40 "$log" | cut -d' ' -f2-
+  # The clone goes with the run: what each failed test wrote is kept here.
+  echo
+  echo "What the failed tests wrote:"
+  cut -d' ' -f2- "$log" | awk '/Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)/ { on = 1; print; next }
+    / Test +#[0-9]+: | Start +[0-9]+: |tests passed|tests failed/ { on = 0 } on'
 fi
 exit "$status"

@@ -54,6 +54,37 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The little-endian hex of a GUID, as the test client prints message data.
 guid_hex() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 
+# Whether client <c>'s records of the crate show it fall (y points down) and come to rest on
+# the floor within 3 s of the first record.
+crate_fell_and_rested() { # client
+    grep -E "entity id $CLIENTUPDATE_ID class $CRATE_CLASS size [0-9]+ from $CRATE " "$WORK/$1/out" > "$WORK/$1/records"
+    python3 - "$WORK/$1/records" << 'EOF'
+import struct, sys
+samples = []
+for line in open(sys.argv[1]):
+    words = line.split()
+    data = bytes.fromhex(words[words.index("data") + 1])
+    if len(data) != 64:
+        sys.exit("a record of %d bytes" % len(data))
+    # The position follows the game's flag word and the orientation; the health follows it.
+    x, y, z, health = struct.unpack_from("<4f", data, 20)
+    parent = struct.unpack_from("<I", data, 48)[0]
+    if abs(x) > 0.5 or abs(z - 10.0) > 0.5 or health != 100.0 or parent != 999:
+        sys.exit("record %s" % ((x, y, z, health, parent),))
+    samples.append((int(words[0]) / 1000.0, y))
+if len(samples) < 3:
+    sys.exit("too few records: %s" % samples)
+start, first = samples[0]
+if not (-2.1 < first < -1.0):
+    sys.exit("first record at y %f" % first)
+if max(y for _, y in samples) < first + 1.0:
+    sys.exit("it did not fall: %s" % samples)
+rest = [y for t, y in samples if t - start >= 3.0]
+if not rest or max(rest) - min(rest) > 0.01 or abs(rest[-1]) > 0.1:
+    sys.exit("it did not rest on the floor within 3 s: %s" % samples)
+EOF
+}
+
 start_server_on_pipe
 
 host_level 2 TestLevel1
@@ -95,32 +126,12 @@ for c in a b; do
     create="$(grep -E "create id $CLIENTCREATE_ID class $CRATE_CLASS size [0-9]+ from $CRATE " "$WORK/$c/out")"
     [ "$(grep -c . <<< "$create")" -eq 1 ] || fail "client $c was not told of the crate once: $create"
     grep -qE " size $CRATE_CREATE_SIZE " <<< "$create" || fail "the crate's creation data is not $CRATE_CREATE_SIZE bytes: $create"
-    grep -E "entity id $CLIENTUPDATE_ID class $CRATE_CLASS size [0-9]+ from $CRATE " "$WORK/$c/out" > "$WORK/$c/records"
-    python3 - "$WORK/$c/records" << 'EOF' || fail "client $c did not see the crate fall and rest: $(head -c 1500 "$WORK/$c/records")"
-import struct, sys
-samples = []
-for line in open(sys.argv[1]):
-    words = line.split()
-    data = bytes.fromhex(words[words.index("data") + 1])
-    if len(data) != 64:
-        sys.exit("a record of %d bytes" % len(data))
-    # The position follows the game's flag word and the orientation; the health follows it.
-    x, y, z, health = struct.unpack_from("<4f", data, 20)
-    parent = struct.unpack_from("<I", data, 48)[0]
-    if abs(x) > 0.5 or abs(z - 10.0) > 0.5 or health != 100.0 or parent != 999:
-        sys.exit("record %s" % ((x, y, z, health, parent),))
-    samples.append((int(words[0]) / 1000.0, y))
-if len(samples) < 3:
-    sys.exit("too few records: %s" % samples)
-start, first = samples[0]
-if not (-2.1 < first < -1.0):
-    sys.exit("first record at y %f" % first)
-if max(y for _, y in samples) < first + 1.0:
-    sys.exit("it did not fall: %s" % samples)
-rest = [y for t, y in samples if t - start >= 3.0]
-if not rest or max(rest) - min(rest) > 0.01 or abs(rest[-1]) > 0.1:
-    sys.exit("it did not rest on the floor within 3 s: %s" % samples)
-EOF
+    # On a busy machine the records of the rest may come later than the wait above: they are
+    # looked at again until they show it or 30 s have passed.
+    end=$((SECONDS + 30))
+    until crate_fell_and_rested "$c" 2> "$WORK/$c/why" || [ "$SECONDS" -ge "$end" ]; do sleep 1; done
+    crate_fell_and_rested "$c" 2> "$WORK/$c/why" ||
+        fail "client $c did not see the crate fall and rest ($(cat "$WORK/$c/why")): $(head -c 1500 "$WORK/$c/records")"
 done
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client copy did not read its creation data whole"
