@@ -13,7 +13,7 @@
 #include "tests/kelto/independent/ai/kelto_ai_test_graph.h"
 
 using kelto_ai_test::NavigationGraphTest;
-using kelto_ai_test::WaypointSpec;
+using kelto_ai_test::WaypointDesc;
 
 namespace
 {
@@ -24,13 +24,13 @@ struct NavBVHItems
 };
 
 // Twenty waypoints in a shuffled order along x, each joined to its neighbours in x.
-std::vector<WaypointSpec> NavBVHTwenty()
+std::vector<WaypointDesc> NavBVHTwenty()
 {
     const u16 ausSlot[20] = {13, 2, 17, 8, 0, 19, 5, 11, 3, 15, 7, 1, 18, 9, 14, 4, 12, 6, 16, 10};
     u16 ausAtSlot[20];
     for (u16 u = 0; u < 20; ++u)
         ausAtSlot[ausSlot[u]] = u;
-    std::vector<WaypointSpec> ax(20);
+    std::vector<WaypointDesc> ax(20);
     for (u16 u = 0; u < 20; ++u)
     {
         ax[u].xPosition = Kelto_Vector_3(3.0f * ausSlot[u], 0.0f, (f32)(u % 3));
@@ -49,7 +49,7 @@ class NavigationBVHTest : public NavigationGraphTest
 
 TEST_F(NavigationBVHTest, ThreeWaypointsBuildOneNodeAndKeepTheirIds)
 {
-    std::vector<WaypointSpec> ax(3);
+    std::vector<WaypointDesc> ax(3);
     for (u16 u = 0; u < 3; ++u)
         ax[u].xPosition = Kelto_Vector_3(10.0f - 5.0f * u, 0.0f, 0.0f);
     Install(ax);
@@ -72,7 +72,7 @@ TEST_F(NavigationBVHTest, ThreeWaypointsBuildOneNodeAndKeepTheirIds)
 
 TEST_F(NavigationBVHTest, TwentyWaypointsRenumberToLeafOrderWithTheirConnections)
 {
-    const std::vector<WaypointSpec> ax = NavBVHTwenty();
+    const std::vector<WaypointDesc> ax = NavBVHTwenty();
     Install(ax);
     ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 20);
     const auto fnOldID = [&](const Kelto_Vector_3& p) {
@@ -131,7 +131,7 @@ TEST_F(NavigationBVHTest, TwentyWaypointsRenumberToLeafOrderWithTheirConnections
 
 TEST_F(NavigationBVHTest, BoxesTouchingAFaceAndRaysAlongAnAxisFindTheirWaypoint)
 {
-    std::vector<WaypointSpec> ax(2);
+    std::vector<WaypointDesc> ax(2);
     ax[0].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     ax[1].xPosition = Kelto_Vector_3(0.0f, 0.0f, 20.0f);
     Install(ax);
@@ -185,7 +185,7 @@ TEST_F(NavigationBVHTest, RenumberingThatCannotAllocateKeepsTheOldNumbering)
 {
     // Large enough that each array outweighs what the report itself allocates.
     const u32 N = 4000;
-    std::vector<WaypointSpec> ax(N);
+    std::vector<WaypointDesc> ax(N);
     for (u32 u = 0; u < N; ++u)
     {
         ax[u].xPosition = Kelto_Vector_3(0.1f * (f32)u, 0.0f, 0.0f);
@@ -239,7 +239,7 @@ TEST_F(NavigationBVHTest, RenumberingThatCannotAllocateKeepsTheOldNumbering)
 
 TEST_F(NavigationBVHTest, AStoredTreeDeeperThanTheStackIsWalkedWithoutOverflow)
 {
-    std::vector<WaypointSpec> ax(1);
+    std::vector<WaypointDesc> ax(1);
     Install(ax, false);
     // A spine of 60 nodes; each also has three side nodes holding waypoint 0, pushed before
     // the spine goes on, so the walk's stack grows by three a level.
@@ -346,7 +346,7 @@ TEST_F(NavigationBVHTest, StraightLineCoverage)
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);
-        std::vector<WaypointSpec> ax(c.axWaypoints.size());
+        std::vector<WaypointDesc> ax(c.axWaypoints.size());
         for (size_t i = 0; i < ax.size(); ++i)
         {
             ax[i].xPosition = Kelto_Vector_3(c.axWaypoints[i].x, 0.0f, 0.0f);
@@ -361,7 +361,7 @@ TEST_F(NavigationBVHTest, StraightLineCoverage)
     }
     {
         SCOPED_TRACE("the 129th accepted waypoint");
-        std::vector<WaypointSpec> ax(130);
+        std::vector<WaypointDesc> ax(130);
         for (size_t i = 0; i < ax.size(); ++i)
             ax[i].xPosition = Kelto_Vector_3(0.01f * (f32)i, 0.0f, 0.0f);
         Install(ax);

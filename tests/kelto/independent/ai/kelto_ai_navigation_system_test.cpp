@@ -12,14 +12,14 @@
 #include "tests/kelto/independent/ai/kelto_ai_test_graph.h"
 
 using kelto_ai_test::NavigationGraphTest;
-using kelto_ai_test::WaypointSpec;
+using kelto_ai_test::WaypointDesc;
 
 namespace
 {
 // Waypoint 0 leads to 1 and 2, each of those back to 0.
-std::vector<WaypointSpec> NavSystemTriangle()
+std::vector<WaypointDesc> NavSystemTriangle()
 {
-    std::vector<WaypointSpec> ax(3);
+    std::vector<WaypointDesc> ax(3);
     ax[0].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     ax[0].ausTargets = {1, 2};
     ax[1].xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
@@ -219,7 +219,7 @@ TEST_F(NavigationSystemTest, WeightsSaturateWithTheirReports)
 
 TEST_F(NavigationSystemTest, ContainsPointAtTheConeEdgeAndOnTheRadius)
 {
-    std::vector<WaypointSpec> ax(1);
+    std::vector<WaypointDesc> ax(1);
     ax[0].fRadius = 2.0f;
     Install(ax);
     const Kelto_AI_NavVertex& w = *Kelto_AI_Navigation_System::GetWaypoint(0);
@@ -261,7 +261,7 @@ TEST_F(NavigationSystemTest, NearestWaypointScoresByDistanceOverRadius)
     Kelto_Navigation::TestParams xParams;
     {
         SCOPED_TRACE("equal distances: the larger radius");
-        std::vector<WaypointSpec> ax(2);
+        std::vector<WaypointDesc> ax(2);
         ax[0].xPosition = Kelto_Vector_3(-3.0f, 0.0f, 0.0f);
         ax[1].xPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
         ax[1].fRadius = 2.0f;
@@ -272,7 +272,7 @@ TEST_F(NavigationSystemTest, NearestWaypointScoresByDistanceOverRadius)
     }
     {
         SCOPED_TRACE("equal scores: the first delivered");
-        std::vector<WaypointSpec> ax(2);
+        std::vector<WaypointDesc> ax(2);
         ax[0].xPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
         ax[1].xPosition = Kelto_Vector_3(-3.0f, 0.0f, 0.0f);
         Install(ax);
@@ -283,7 +283,7 @@ TEST_F(NavigationSystemTest, NearestWaypointScoresByDistanceOverRadius)
     }
     {
         SCOPED_TRACE("nothing in the query box");
-        std::vector<WaypointSpec> ax(2);
+        std::vector<WaypointDesc> ax(2);
         ax[0].xPosition = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
         ax[1].xPosition = Kelto_Vector_3(60.0f, 0.0f, 0.0f);
         ax[1].usFlags = Kelto_AI_NavVertex::FLAG_GAMESCENE;
@@ -306,7 +306,7 @@ TEST_F(NavigationSystemTest, UpdateNearestKeepsAValidIdAndMovesOnlyAlongAccepted
 {
     // A chain 0 - 1 - 2 - 3 along x; the link from 1 to 2 is a fall, which the defaults refuse;
     // waypoint 3 stands on a game-scene node.
-    std::vector<WaypointSpec> ax(4);
+    std::vector<WaypointDesc> ax(4);
     for (u16 u = 0; u < 4; ++u)
     {
         ax[u].xPosition = Kelto_Vector_3(4.0f * u, 0.0f, 0.0f);
@@ -349,7 +349,7 @@ TEST_F(NavigationSystemTest, UpdateNearestKeepsAValidIdAndMovesOnlyAlongAccepted
 
 TEST_F(NavigationSystemTest, ClampMovesOntoThePlaneAndWithinRadiusLessClearance)
 {
-    std::vector<WaypointSpec> ax(1);
+    std::vector<WaypointDesc> ax(1);
     ax[0].fRadius = 2.0f;
     Install(ax);
     const f32 r = Kelto_AI_Navigation_System::GetWaypoint(0)->GetRadius();

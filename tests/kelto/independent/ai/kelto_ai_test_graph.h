@@ -15,7 +15,7 @@ namespace kelto_ai_test
 // Normal table entry 252: the world's up, (0, -1, 0).
 static const u8 UP_NORMAL = 252;
 
-struct WaypointSpec
+struct WaypointDesc
 {
     Kelto_Vector_3 xPosition;
     f32 fRadius = 1.0f;
@@ -27,11 +27,11 @@ struct WaypointSpec
     std::vector<u16> ausLinkFlags;
 };
 
-inline Kelto_Chunk_NavigationStorage MakeGraph(const std::vector<WaypointSpec>& axSpecs)
+inline Kelto_Chunk_NavigationStorage MakeGraph(const std::vector<WaypointDesc>& axSpecs)
 {
     Kelto_Chunk_NavigationStorage x;
     u32 uConnections = 0;
-    for (const WaypointSpec& w : axSpecs)
+    for (const WaypointDesc& w : axSpecs)
         uConnections += (u32)w.ausTargets.size();
     x.m_axWaypoints.resize(axSpecs.size());
     x.m_axConnections.resize(uConnections);
@@ -39,7 +39,7 @@ inline Kelto_Chunk_NavigationStorage MakeGraph(const std::vector<WaypointSpec>& 
     u32 uNext = 0;
     for (size_t i = 0; i < axSpecs.size(); ++i)
     {
-        const WaypointSpec& w = axSpecs[i];
+        const WaypointDesc& w = axSpecs[i];
         Kelto_AI_NavVertex& v = x.m_axWaypoints[i];
         v.m_xPosition = w.xPosition;
         v.SetRadius(w.fRadius);
@@ -72,7 +72,7 @@ protected:
         Kelto_AI_Navigation_System::Shutdown();
     }
     // Installs the graph; with bTree, builds its BVH (renumbering it to the leaf order).
-    static void Install(const std::vector<WaypointSpec>& axSpecs, bool bTree = true)
+    static void Install(const std::vector<WaypointDesc>& axSpecs, bool bTree = true)
     {
         Kelto_AI_Navigation_System::Clear();
         ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(MakeGraph(axSpecs)));
