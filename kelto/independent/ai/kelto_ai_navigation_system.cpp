@@ -30,7 +30,10 @@ Kelto_Collection_LinkedList<u32>& ChangedWaypoints()
     return s_xList;
 }
 
-const char* const s_aszLinkTypeNames[] = {"Blocked", "Fall", "Lane", "GS2", "Blank"};
+// One entry per link type counted by GetNumLinkTypes: the bits beyond the named five have no
+// label, so a walk over all of them stays inside the table.
+const char* const s_aszLinkTypeNames[] = {"Blocked", "Fall", "Lane", "GS2", "Blank", "", "", ""};
+static_assert(KELTO_ARRAY_SIZE(s_aszLinkTypeNames) == 8, "eight link types");
 
 const f32 fNO_SCORE = 1.0e30f;
 
@@ -122,7 +125,7 @@ Kelto_AI_Navigation_System::~Kelto_AI_Navigation_System() {}
 
 u32 Kelto_AI_Navigation_System::GetNumLinkTypes() const
 {
-    return 8;
+    return static_cast<u32>(KELTO_ARRAY_SIZE(s_aszLinkTypeNames));
 }
 
 const char* const* Kelto_AI_Navigation_System::GetLinkTypeNames() const

@@ -429,6 +429,8 @@ TEST_F(NavigationSystemTest, MemoryReportCountsTheRecordsAsTheyAreHeld)
     EXPECT_EQ(xSystem.GetNumLinkTypes(), 8u);
     EXPECT_STREQ(xSystem.GetLinkTypeNames()[0], "Blocked");
     EXPECT_STREQ(xSystem.GetLinkTypeNames()[4], "Blank");
+    // Every one of the counted types has an entry, labelled or not.
+    EXPECT_STREQ(xSystem.GetLinkTypeNames()[xSystem.GetNumLinkTypes() - 1], "");
 }
 
 TEST(NavigationNormalTable, TheGivenEntriesAndTheSphere)
