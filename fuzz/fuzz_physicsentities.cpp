@@ -6,6 +6,7 @@
 // fresh one that writes the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
@@ -118,6 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     Kelto_AI_Navigation_System::InstallNavigationData(std::move(xGraph));
     Kelto_AI_Navigation_System::SetBlockChangeCallback(&CountBlocks);
+    std::atexit([] { Kelto_AI_Navigation_System::Shutdown(); });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
