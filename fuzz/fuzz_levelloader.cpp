@@ -5,8 +5,11 @@
 // the way; the rest follows the data file's magic or the save block's. The level is reset
 // after every input, so nothing one input built is met by the next. A first byte of 2 or 3 modulo 4
 // also installs a fresh audio system double, so the sound chunks' readers hand on and look up
-// as they will with the audio systems. Seeds: the generated levels and one chunk of each
-// reader per version, written by the level-data writer. Beside the input lies its localised
+// as they will with the audio systems. The AI navigation system is installed: on every graph
+// a load leaves, nearest-waypoint, update, clamp, containment, box, ray and coverage queries run
+// at points taken from the input's last bytes. Seeds: the generated levels, the levels of the
+// older navigation versions and one chunk of each reader per version, written by the
+// level-data writer. Beside the input lies its localised
 // companion, which names the input back (a cycle the loader refuses).
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -77,6 +81,13 @@ void WriteSeeds()
         const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile(rxLevel);
         auc.insert(auc.end(), aucLevel.begin() + 8, aucLevel.end());
         kelto_fuzz::WriteSeed(("level_" + rxLevel.sMission).c_str(), auc);
+    }
+    for (const auto& rxLevelFile : Talmor_LevelData_BuildNavigationLevelFiles())
+    {
+        std::vector<u8> auc = {0};
+        auc.insert(auc.end(), rxLevelFile.second.begin() + 8, rxLevelFile.second.end());
+        const std::string sName = rxLevelFile.first.substr(rxLevelFile.first.rfind('/') + 1);
+        kelto_fuzz::WriteSeed(("level_" + sName.substr(0, sName.size() - 3)).c_str(), auc);
     }
     struct Versions
     {
@@ -448,8 +459,61 @@ void WriteSeeds()
     }
 }
 
+// Counts what a walk delivers and traps on an item beyond the graph.
+struct FuzzNavItems
+{
+    u32 uCount = 0;
+    void VisitNode(u32 uItem)
+    {
+        if (uItem >= Kelto_AI_Navigation_System::GetNumberOfWaypoints())
+            __builtin_trap();
+        ++uCount;
+    }
+};
+
+// The waypoint queries at points read from the input's tail (three floats each), on the graph
+// the input left.
+void QueryNavigation(const uint8_t* pucData, size_t uSize)
+{
+    const u16 usWaypoints = Kelto_AI_Navigation_System::GetNumberOfWaypoints();
+    if (usWaypoints == 0)
+        return;
+    Kelto_Vector_3 axPoints[2] = {Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 1.0f)};
+    for (int i = 0; i < 2; ++i)
+        if (uSize >= (size_t)(12 * (i + 1)))
+            std::memcpy(&axPoints[i], pucData + uSize - 12 * (i + 1), 12);
+    Kelto_Navigation::TestParams xParams;
+    xParams.m_bRejectFullyBlocked = (pucData[0] & 0x10) != 0;
+    xParams.m_bCheckDirection = (pucData[0] & 0x20) != 0;
+    xParams.m_bAllowExhaustiveSearch = (pucData[0] & 0x40) == 0;
+    for (const Kelto_Vector_3& xPoint : axPoints)
+    {
+        const u16 usNearest = Kelto_AI_Navigation_System::GetNearestWaypointID(xPoint, xParams);
+        if (usNearest != KELTO_INVALID_WAYPOINT_ID && usNearest >= usWaypoints)
+            __builtin_trap();
+        u16 usKept = (u16)(pucData[uSize / 2] % (usWaypoints + 1));
+        Kelto_AI_Navigation_System::UpdateNearestWaypointID(xPoint, usKept, xParams);
+        if (usKept != KELTO_INVALID_WAYPOINT_ID && usKept >= usWaypoints)
+            __builtin_trap();
+        Kelto_Vector_3 xClamped = xPoint;
+        Kelto_AI_Navigation_System::ClampToNearestWaypoint(xClamped, xParams);
+        Kelto_AI_Navigation_System::IsPositionInAnyWaypoint(xPoint, xParams);
+        Kelto_AI_Navigation_System::IsPositionInWaypoint(xPoint, usNearest);
+        Kelto_Bounding_Box xBox(xPoint);
+        xBox.Grow(8.0f);
+        FuzzNavItems xBoxItems;
+        Kelto_AI_Navigation_System::QueryBox(xBox, xBoxItems);
+    }
+    Kelto_Vector_3 xDirection = axPoints[1] - axPoints[0];
+    const f32 fLength = xDirection.Normalise();
+    FuzzNavItems xRayItems;
+    Kelto_AI_Navigation_System::QueryRay(axPoints[0], xDirection, fLength, xRayItems);
+    Kelto_AI_Navigation_System::IsStraightLineCovered(axPoints[0], axPoints[1], xParams);
+}
+
 void ResetLevel()
 {
+    Kelto_AI_Navigation_System::Clear();
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Entity_System::ResetRecentlyDestroyed();
     Kelto_StaticMessage_System::Reset();
@@ -499,8 +563,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Attractor_System::Create();
     // Blackboard templates of either chunk form go at every level's end.
     Kelto_Blackboard_System::Initialise();
+    Kelto_AI_Navigation_System::Initialise();
     // Every input leaves the level empty; the classes and catalogue go at exit.
     std::atexit([] {
+        Kelto_AI_Navigation_System::Shutdown();
         Kelto_Attractor_System::Destroy();
         Kelto_Blackboard_System::Shutdown();
         Kelto_StaticMessage_System::Shutdown();
@@ -545,6 +611,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fwrite(pucData + 1, 1, uSize - 1, pxFile);
         std::fclose(pxFile);
         Kelto_Chunk_LoadFile(s_acPath);
+        QueryNavigation(pucData, uSize);
     }
     else
     {

@@ -6,10 +6,13 @@
 // fresh one that writes the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/entity/affector/kelto_serverentity_affector.h"
 #include "kelto/independent/entity/affector/kelto_serverentity_affector_wind.h"
@@ -102,7 +105,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Affector_System::Initialise();
-    Kelto_ServerEntity_WaypointBlockerVolume::SetChangeConnectionBlockCount(&CountBlocks);
+    // Blockers reach a graph of four waypoints of two connections each.
+    Kelto_AI_Navigation_System::Initialise();
+    Kelto_Chunk_NavigationStorage xGraph;
+    xGraph.m_axWaypoints.resize(4);
+    xGraph.m_axConnections.resize(8);
+    for (u32 u = 0; u < 4; ++u)
+    {
+        xGraph.m_axWaypoints[u].m_ucNumConnections = 2;
+        xGraph.m_axWaypoints[u].m_pxFirstConnection = &xGraph.m_axConnections[2 * u];
+        xGraph.m_axConnections[2 * u].m_usTarget = (u16)((u + 1) % 4);
+        xGraph.m_axConnections[2 * u + 1].m_usTarget = (u16)((u + 3) % 4);
+    }
+    Kelto_AI_Navigation_System::InstallNavigationData(std::move(xGraph));
+    Kelto_AI_Navigation_System::SetBlockChangeCallback(&CountBlocks);
+    std::atexit([] { Kelto_AI_Navigation_System::Shutdown(); });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;

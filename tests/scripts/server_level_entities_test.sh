@@ -6,8 +6,9 @@
 # reader knows, a lift node, a node, a cover point and two game-scene nodes of versions no
 # reader knows, an animation and a ragdoll description of newer versions, a skin of 129 bones;
 # its skin, animation, sound, query-cache, compound-animation, ragdoll and IK chunks report
-# nothing, and one damaged navigation, material-response, material and container chunk among
-# valid ones of every version those readers load; its sound chunks of every version report
+# nothing, a navigation chunk too old and a second navigation graph, and one damaged
+# material-response, material and container chunk among valid ones of every version those
+# readers load; its sound chunks of every version report
 # nothing but the damaged ones: an unknown effect type, an event too old, a mixer too new and
 # a phonon count beyond its chunk; its dynamic music chunks of every version report nothing but
 # a track count beyond its chunk; its dialogue and streamed-sound chunks of every version report
@@ -297,7 +298,11 @@ for report in "Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"
     "Process - unhandled chunk version (1)"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged AI chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 40 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its second navigation graph is refused: a level holds one. (Its waypoint blocker out of step
+# with the graph says so once the entities are initialised after the load.)
+grep -qxF "Kelto_Chunk_Navigation::Process - already loaded navigation data" <<< "$LOAD_REPORTS" ||
+    fail "the second navigation graph was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 41 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -21,9 +21,9 @@ struct Talmor_LevelData_Waypoint
     Kelto_Vector_3 xPosition;
     f32 fRadius = 1.0f;
     u8 ucConnections = 0;
+    u16 usGroup = 0;
     u16 usFlags = 0;
-    u16 usFlags2 = 0;
-    u8 ucValue = 0;
+    u8 ucNormalIndex = 0;
 };
 
 struct Talmor_LevelData_Connection
@@ -70,9 +70,9 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_DefaultNavigation(u32 uVersi
         w.xPosition = Kelto_Vector_3(4.0f * (f32)u, 0.0f, 0.0f);
         w.fRadius = 1.239f;
         w.ucConnections = aucConnections[u];
-        w.usFlags = (u16)(0x100 + u);
-        w.usFlags2 = (u16)(0x20 + u);
-        w.ucValue = (u8)(7 + u);
+        w.usGroup = (u16)(0x100 + u);
+        w.usFlags = (u16)(0x20 + u);
+        w.ucNormalIndex = (u8)(7 + u);
         x.axWaypoints.push_back(w);
     }
     for (u16 usTarget : {1, 0, 2, 1})
@@ -88,6 +88,40 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_DefaultNavigation(u32 uVersi
     x.uUserWaypoints = 1;
     x.uEightByteRecords = 2;
     x.uTwentyFourByteRecords = 1;
+    return x;
+}
+
+// The floor's graph: a grid of 5 by 5 waypoints 4 m apart from -8 to 8 on x and z (where the
+// start points and the AI actors stand), radius 3 m, facing up (normal table entry 252), each
+// joined to its neighbours along x and z. Version 20, so the server builds its tree.
+static const u32 TALMOR_LEVELDATA_GRID_WAYPOINTS = 25;
+static const u32 TALMOR_LEVELDATA_GRID_CONNECTIONS = 80;
+inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation()
+{
+    Talmor_LevelData_Navigation x;
+    x.uVersion = 20;
+    for (int iz = 0; iz < 5; ++iz)
+        for (int ix = 0; ix < 5; ++ix)
+        {
+            Talmor_LevelData_Waypoint w;
+            w.xPosition = Kelto_Vector_3(-8.0f + 4.0f * (f32)ix, 0.0f, -8.0f + 4.0f * (f32)iz);
+            w.fRadius = 3.0f;
+            w.ucNormalIndex = 252;
+            const int aiNeighbours[4][2] = {{ix - 1, iz}, {ix + 1, iz}, {ix, iz - 1}, {ix, iz + 1}};
+            for (const int* pi : aiNeighbours)
+            {
+                if (pi[0] < 0 || pi[0] > 4 || pi[1] < 0 || pi[1] > 4)
+                    continue;
+                Talmor_LevelData_Connection c;
+                c.usTarget = (u16)(pi[1] * 5 + pi[0]);
+                c.fLength = 4.0f;
+                x.axConnections.push_back(c);
+                ++w.ucConnections;
+            }
+            x.axWaypoints.push_back(w);
+        }
+    x.bLineOfFire = false;
+    x.uLookupEntries = 0;
     return x;
 }
 
@@ -127,12 +161,12 @@ inline void Talmor_LevelData_WriteNavigationChunk(Kelto_Chunk_Stream& s, const T
                 s << 0u;
             s << p.ucConnections;
             if (v < 16)
-                s << (u8)p.usFlags;
+                s << (u8)p.usGroup;
             else
-                s << p.usFlags;
-            s << p.usFlags2;
+                s << p.usGroup;
+            s << p.usFlags;
             if (v >= 14)
-                s << p.ucValue;
+                s << p.ucNormalIndex;
         }
         s << (x.uStoredConnections != 0xFFFFFFFFu ? x.uStoredConnections : (u32)x.axConnections.size());
         for (const Talmor_LevelData_Connection& c : x.axConnections)
@@ -468,13 +502,16 @@ inline std::vector<Talmor_LevelData_ResponseRecord> Talmor_LevelData_DefaultMate
 }
 
 // The level's navigation, waypointing settings, container, material and material-response
-// chunks: one of each type per version its reader loads, then one damaged chunk per reader
-// (navigation of version 16, material responses of version 30, a material count beyond its
-// chunk, a container of chunk format version 1), each reported once while the load goes on.
+// chunks: a navigation chunk of version 16 (refused), one of version 21 (kept) and a second
+// graph of version 20 (refused: a level has one), every other type once per version its
+// reader loads, then one damaged chunk per other reader (material responses of version 30, a
+// material count beyond its chunk, a container of chunk format version 1), each reported once
+// while the load goes on. The older navigation versions have levels of their own.
 inline void Talmor_LevelData_WriteNavigationAndMaterials(Kelto_Chunk_Stream& s)
 {
-    for (u32 v = Kelto_Chunk_Navigation::OLDEST_VERSION; v <= Kelto_Chunk_Navigation::NEWEST_VERSION; ++v)
-        Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(v));
+    Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(16));
+    Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(21));
+    Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(20));
     for (u32 v = 0; v <= 3; ++v)
         Talmor_LevelData_WriteWaypointingSettingsChunk(s, v, 12.5f);
     Talmor_LevelData_WriteContainerChunk(s, 0x00020000u, 1, {1, 2, 3, 4});
@@ -487,7 +524,6 @@ inline void Talmor_LevelData_WriteNavigationAndMaterials(Kelto_Chunk_Stream& s)
     for (u32 v = KELTO_CHUNK_MATERIALRESPONSE_OLDEST_VERSION; v <= KELTO_CHUNK_MATERIALRESPONSE_VERSION; ++v)
         Talmor_LevelData_WriteMaterialResponseChunk(s, v, Talmor_LevelData_DefaultMaterialResponses());
 
-    Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(16));
     Talmor_LevelData_WriteMaterialResponseChunk(s, 30, Talmor_LevelData_DefaultMaterialResponses());
     Talmor_LevelData_WriteMaterialChunk(s, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials(), 3);
     Talmor_LevelData_WriteContainerChunk(s, 0x00020001u, 1, {1, 2, 3, 4});

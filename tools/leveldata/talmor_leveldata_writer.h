@@ -113,10 +113,17 @@ struct Talmor_LevelData_Level
     bool bActorCollisionProxies = true;
     // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
     bool bFallingActor = false;
+    // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
+    bool bNavigation = false;
 };
 
 // The GUIDs of the level's entities.
 static const u32 TALMOR_LEVELDATA_CONTROLLER_GUID = 2001;
+// A waypoint blocker of the damaged level naming waypoint 60000, which no graph has.
+static const u32 TALMOR_LEVELDATA_STALE_BLOCKER_GUID = 2050;
+static const u16 TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT = 60000;
+// The floor graph's clearance.
+static const f32 TALMOR_LEVELDATA_WAYPOINTING_DISTANCE = 0.5f;
 static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
 static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
 // The level-logic entities and the action hashes their triggers answer to.
@@ -1969,6 +1976,41 @@ inline void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Shutdown();
 }
 
+// An active waypoint blocker (class 77) whose one connection names a waypoint beyond the
+// level's graph, as an entity file out of step with its navigation data has it.
+inline void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(256, true);
+    // Activatable part (version 4) with the server-entity part (version 6, active, no events),
+    // the position part, then the blocker (version 2): no boxes and the one connection.
+    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    xBody << (s32)0 << 0.0f << 0.0f << 0.0f;
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    xBody << 2u << 5.0f << (s32)0 << 1u << TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT << (u16)0;
+    xBody.WriteAlignmentPadding();
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_STALE_BLOCKER_GUID, KeltoEntityClass_WaypointBlockerVolume,
+                                     Talmor_LevelData_Bytes(xBody));
+}
+
+// Levels of their own for the navigation chunk versions the damaged level does not carry
+// (a level holds one graph): "envs/TestGrounds/NavigationV<version>.pc", each with its graph
+// and waypointing settings.
+inline std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_BuildNavigationLevelFiles()
+{
+    std::vector<std::pair<std::string, std::vector<u8>>> ax;
+    for (u32 v = Kelto_Chunk_Navigation::OLDEST_VERSION; v < Kelto_Chunk_Navigation::NEWEST_VERSION; ++v)
+    {
+        Kelto_Chunk_Memory_Stream xFile(256, true);
+        Talmor_LevelData_WriteMagic(xFile);
+        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_DefaultNavigation(v));
+        Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+        Talmor_LevelData_WriteEnd(xFile);
+        ax.push_back({"envs/TestGrounds/NavigationV" + std::to_string(v) + ".pc", Talmor_LevelData_Bytes(xFile)});
+    }
+    return ax;
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -2032,6 +2074,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                               rxLevel.bPhysicalObjects);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
+    if (rxLevel.bNavigation)
+    {
+        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_GridNavigation());
+        Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+    }
     if (rxLevel.bNestedFiles)
         Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
     if (rxLevel.bLevelLogic)
@@ -2096,6 +2143,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteAnimationChunks(xFile);
         Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
         Talmor_LevelData_WriteNavigationAndMaterials(xFile);
+        Talmor_LevelData_WriteStaleWaypointBlocker(xFile);
         Talmor_LevelData_WriteSoundChunks(xFile);
         Talmor_LevelData_WriteDamagedSoundChunks(xFile);
         Talmor_LevelData_WriteMusicChunks(xFile);
@@ -2135,6 +2183,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].bLocationNodes = true;
     ax[1].bPhysicalObjects = true;
     ax[1].bFallingActor = true;
+    ax[1].bNavigation = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";

@@ -70,25 +70,31 @@ u32 WaypointRecordBytes(u32 uVersion)
     return 12 + 4 + (uVersion < 11 ? 4 : 0) + 1 + (uVersion < 16 ? 1 : 2) + 2 + (uVersion >= 14 ? 1 : 0);
 }
 
-void ReadWaypoint(Kelto_Chunk_Stream& xStream, u32 uVersion, Kelto_AI_NavVertex& rxWaypoint)
+// False for a position or radius that is not a finite number: every distance to the
+// waypoint would be NaN and every search through it would go astray.
+bool ReadWaypoint(Kelto_Chunk_Stream& xStream, u32 uVersion, Kelto_AI_NavVertex& rxWaypoint)
 {
     f32 fRadius = 0.0f;
     xStream >> rxWaypoint.m_xPosition.x >> rxWaypoint.m_xPosition.y >> rxWaypoint.m_xPosition.z >> fRadius;
-    rxWaypoint.SetRadius(fRadius);
+    const bool bFinite = std::isfinite(rxWaypoint.m_xPosition.x) && std::isfinite(rxWaypoint.m_xPosition.y) &&
+                         std::isfinite(rxWaypoint.m_xPosition.z) && std::isfinite(fRadius);
+    if (bFinite)
+        rxWaypoint.SetRadius(fRadius);
     if (uVersion < 11)
         xStream.SkipBytes(4);
     xStream >> rxWaypoint.m_ucNumConnections;
     if (uVersion < 16)
     {
-        u8 ucFlags = 0;
-        xStream >> ucFlags;
-        rxWaypoint.m_usFlags = ucFlags;
+        u8 ucGroup = 0;
+        xStream >> ucGroup;
+        rxWaypoint.m_usGroupID = ucGroup;
     }
     else
-        xStream >> rxWaypoint.m_usFlags;
-    xStream >> rxWaypoint.m_usFlags2;
+        xStream >> rxWaypoint.m_usGroupID;
+    xStream >> rxWaypoint.m_usFlags;
     if (uVersion >= 14)
-        xStream >> rxWaypoint.m_ucValue;
+        xStream >> rxWaypoint.m_ucNormalIndex;
+    return bFinite;
 }
 
 // The tools' per-waypoint data and records, dropped.
@@ -129,14 +135,9 @@ bool ReadWaypointTreeFrom(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWay
 {
     if (uVersion >= 21)
     {
-        if (s_pxNavigationSystem)
-        {
-            Kelto_StaticBVH& rxBVH = s_pxNavigationSystem->GetWaypointBVH();
-            rxBVH.Clear();
-            return rxBVH.ReadFromChunkStream(xStream, uNumWaypoints);
-        }
-        Kelto_StaticBVH xBVH;
-        return xBVH.ReadFromChunkStream(xStream, uNumWaypoints);
+        Kelto_StaticBVH& rxBVH = s_pxNavigationSystem->GetWaypointBVH();
+        rxBVH.Clear();
+        return rxBVH.ReadFromChunkStream(xStream, uNumWaypoints);
     }
     if (uVersion == 20)
     {
@@ -216,28 +217,34 @@ bool SkipSceneNodeLookup(Kelto_Chunk_Stream& xStream)
     return true;
 }
 
+// The blocks after the tree, each measured before anything is published, so a damaged tail
+// leaves no half-loaded graph.
+bool ReadOptionalBlocks(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uFlags)
+{
+    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadFromChunkStream (xStream)
+    // reads the user-defined waypoints, which this program drops.
+    if ((uFlags & Kelto_Chunk_Navigation::FLAG_USER_WAYPOINTS) && !SkipUserDefinedWaypoints(xStream))
+        return false;
+    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadListsFromChunkStream
+    // (xStream): the lists' records belong to the navigation system's own classes.
+    if (uFlags & Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS)
+        return false;
+    if ((uFlags & Kelto_Chunk_Navigation::FLAG_8_BYTE_LIST) && !SkipCountedList(xStream, 8, "8-byte list"))
+        return false;
+    if ((uFlags & Kelto_Chunk_Navigation::FLAG_24_BYTE_LIST) && !SkipCountedList(xStream, 24, "24-byte list"))
+        return false;
+
+    // Waiting for the AI navigation: Kelto_AI_LOFData::ReadFromChunkStream (xStream) and
+    // Kelto_AI_GS2LookupData::ReadFromChunkStream (xStream).
+    if (uVersion >= 18 && !SkipLineOfFireData(xStream))
+        return false;
+    if (uVersion >= 19 && !SkipSceneNodeLookup(xStream))
+        return false;
+
+    return true;
+}
+
 } // namespace
-
-u16 Kelto_AI_ToCentimetres(f32 fValue)
-{
-    const f32 fHundredths = fValue * 100.0f;
-    // NaN and values beyond a 64-bit integer have no integer part to keep.
-    if (!(std::fabs(fHundredths) < 9.2e18f))
-        return 0;
-    return static_cast<u16>(static_cast<u64>(static_cast<s64>(fHundredths)));
-}
-
-void Kelto_AI_NavVertex::SetRadius(f32 fRadius)
-{
-    KELTO_ASSERT(fRadius <= KELTO_AI_MAX_WAYPOINT_RADIUS, "Kelto_AI_NavVertex::SetRadius - radius is too large");
-    m_usRadius = Kelto_AI_ToCentimetres(fRadius);
-}
-
-void Kelto_AI_NavConnection::SetLength(f32 fLength)
-{
-    KELTO_ASSERT(fLength <= KELTO_AI_MAX_LINK_LENGTH, "Kelto_AI_NavConnection::SetLength - link length is too long");
-    m_usLength = Kelto_AI_ToCentimetres(fLength);
-}
 
 void Kelto_Chunk_NavigationSystem::Install(Kelto_Chunk_NavigationSystem* pxSystem)
 {
@@ -258,10 +265,13 @@ Kelto_Chunk_Navigation Kelto_Chunk_Navigation::FromHeader(const u32* puHeader)
 
 bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::GetInstance(); until it is
-    // installed the chunk is checked and nothing is kept.
     Kelto_Chunk_NavigationSystem* pxSystem = s_pxNavigationSystem;
-    if (pxSystem && pxSystem->HasNavigationData())
+    if (!pxSystem)
+    {
+        KELTO_ASSERT(false, "Navigation System Instance missing, this is bad.\n");
+        return false;
+    }
+    if (pxSystem->HasNavigationData())
     {
         KELTO_ASSERT(false, "Kelto_Chunk_Navigation::Process - already loaded navigation data");
         return false;
@@ -278,10 +288,10 @@ bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
         return false;
     }
     const u32 uNumWaypoints = m_uNumWaypoints;
-    // The navigation system counts its waypoints in 16 bits.
-    if (uNumWaypoints > 0xFFFFu)
+    // Waypoint ids are 16 bits and 0xFFFF names no waypoint.
+    if (uNumWaypoints >= 0xFFFFu)
     {
-        KELTO_ASSERTF(false, "Kelto_Chunk_Navigation::Process - %u waypoints, at most 65535 can be kept", uNumWaypoints);
+        KELTO_ASSERTF(false, "Kelto_Chunk_Navigation::Process - %u waypoints, at most 65534 can be kept", uNumWaypoints);
         return false;
     }
 
@@ -295,8 +305,14 @@ bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
             return false;
         }
         xStorage.m_axWaypoints.resize(uNumWaypoints);
-        for (Kelto_AI_NavVertex& rxWaypoint : xStorage.m_axWaypoints)
-            ReadWaypoint(xStream, uVersion, rxWaypoint);
+        for (u32 u = 0; u < uNumWaypoints; ++u)
+        {
+            if (!ReadWaypoint(xStream, uVersion, xStorage.m_axWaypoints[u]))
+            {
+                KELTO_ASSERTF(false, "Kelto_Chunk_Navigation::Process - waypoint %u has a position or radius that is not a finite number", u);
+                return false;
+            }
+        }
 
         u32 uNumConnections = 0;
         xStream >> uNumConnections;
@@ -319,7 +335,7 @@ bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
             f32 fLength = 0.0f;
             xStream >> rxConnection.m_usTarget >> rxConnection.m_usFlags >> fLength;
             // Nothing blocks a link until the level runs.
-            rxConnection.m_usFlags &= (u16)~1u;
+            rxConnection.m_usFlags &= (u16)~Kelto_AI_NavConnection::FLAG_BLOCKED;
             rxConnection.SetLength(fLength);
             if (rxConnection.m_usTarget >= uNumWaypoints)
             {
@@ -353,32 +369,17 @@ bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
     }
 
     if (uNumWaypoints > 0 && !ReadWaypointTree(xStream, uVersion, uNumWaypoints))
+    {
+        pxSystem->GetWaypointBVH().Clear();
         return false;
+    }
+    if (!ReadOptionalBlocks(xStream, uVersion, m_xHeader.m_uFlags))
+    {
+        // The tree read above belongs to the graph that is now refused.
+        pxSystem->GetWaypointBVH().Clear();
+        return false;
+    }
 
-    const u32 uFlags = m_xHeader.m_uFlags;
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadFromChunkStream (xStream)
-    // reads the user-defined waypoints, which this program drops.
-    if ((uFlags & FLAG_USER_WAYPOINTS) && !SkipUserDefinedWaypoints(xStream))
-        return false;
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadListsFromChunkStream
-    // (xStream): the lists' records belong to the navigation system's own classes.
-    if (uFlags & FLAG_NAVIGATION_LISTS)
-        return false;
-    if ((uFlags & FLAG_8_BYTE_LIST) && !SkipCountedList(xStream, 8, "8-byte list"))
-        return false;
-    if ((uFlags & FLAG_24_BYTE_LIST) && !SkipCountedList(xStream, 24, "24-byte list"))
-        return false;
-
-    // Waiting for the AI navigation: Kelto_AI_LOFData::ReadFromChunkStream (xStream) and
-    // Kelto_AI_GS2LookupData::ReadFromChunkStream (xStream). Both blocks are measured before
-    // anything is published, so a damaged tail leaves no half-loaded graph.
-    if (uVersion >= 18 && !SkipLineOfFireData(xStream))
-        return false;
-    if (uVersion >= 19 && !SkipSceneNodeLookup(xStream))
-        return false;
-
-    if (!pxSystem)
-        return true;
     xStorage.m_bLoaded = uNumWaypoints > 0;
     pxSystem->PublishStorage(std::move(xStorage));
     if (uVersion < 21)
@@ -411,8 +412,7 @@ bool Kelto_Chunk_WaypointingSettings::Process(Kelto_Chunk_Stream& xStream) const
     f32 afValues[7] = {};
     for (f32& f : afValues)
         xStream >> f;
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System's waypointing distance
-    // (read through GetWaypointingDistance), the only setting the server keeps.
+    // The navigation system's clearance, the only setting the server keeps.
     if (s_pxNavigationSystem)
         s_pxNavigationSystem->SetWaypointingDistance(afValues[1]);
     return true;

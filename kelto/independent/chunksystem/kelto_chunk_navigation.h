@@ -5,48 +5,15 @@
 // them, the waypoints' bounding-volume hierarchy, line-of-fire data and the lookup from
 // waypoints to game-scene nodes). "WPSG": waypointing settings, of which one value is kept.
 // Both read the loader's stream and hand what they keep to the AI navigation system through
-// Kelto_Chunk_NavigationSystem; until that system is installed they parse and check the
-// whole chunk and keep nothing.
+// Kelto_Chunk_NavigationSystem, which the navigation system installs; without it the graph
+// chunk is refused.
 
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navvertex.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
-#include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_StaticBVH;
-
-static const f32 KELTO_AI_MAX_WAYPOINT_RADIUS = 650.0f;
-static const f32 KELTO_AI_MAX_LINK_LENGTH = 650.0f;
-
-// Stores a value in hundredths as the low 16 bits of its integer part: values beyond the
-// 16 bits wrap, NaN and values beyond a 64-bit integer count as 0.
-u16 Kelto_AI_ToCentimetres(f32 fValue);
-
-// A directed connection as the navigation system keeps it.
-struct Kelto_AI_NavConnection
-{
-    u16 m_usTarget = 0;
-    u16 m_usFlags = 0;
-    s16 m_sBlockCount = 0;
-    u16 m_usLength = 0;
-
-    void SetLength(f32 fLength);
-};
-static_assert(sizeof(Kelto_AI_NavConnection) == 8, "a kept connection is 8 bytes");
-
-// A waypoint as the navigation system keeps it.
-struct Kelto_AI_NavVertex
-{
-    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    u16 m_usRadius = 0;
-    u16 m_usFlags = 0;
-    u16 m_usFlags2 = 0;
-    u8 m_ucNumConnections = 0;
-    u8 m_ucValue = 0;
-    Kelto_AI_NavConnection* m_pxFirstConnection = nullptr;
-
-    void SetRadius(f32 fRadius);
-};
 
 // The static storage one "NAV1" chunk fills: waypoints, connections (each waypoint's
 // first-connection pointer points into m_axConnections), a weight byte per waypoint.
@@ -58,8 +25,8 @@ struct Kelto_Chunk_NavigationStorage
     bool m_bLoaded = false;
 };
 
-// What the readers need of the AI navigation system (Kelto_AI_Navigation_System). The
-// server installs none until that system exists.
+// What the readers need of the AI navigation system (Kelto_AI_Navigation_System), which
+// installs itself here while it runs.
 class Kelto_Chunk_NavigationSystem
 {
 public:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -194,7 +195,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
     {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
-    {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
+    {"Kelto_AI_Navigation_System::Initialise", &Kelto_AI_Navigation_System::Initialise},
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
@@ -240,7 +241,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
     {"Kelto_NetMsg_System::Reset", &Kelto_NetMsg_System::ResetForLevel},
     {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
-    {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
+    {"Kelto_AI_Navigation_System::Reset", &Kelto_AI_Navigation_System::Clear},
     {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},
     {"Kelto_Env_System::Reset", &Kelto_Env_System::Reset},
     {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
@@ -315,7 +316,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Vesk_System::Shutdown", &AIFrameworkShutdown},
     {"Kelto_Blackboard_System::Shutdown", &Kelto_Blackboard_System::Shutdown},
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
-    {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
+    {"Kelto_AI_Navigation_System::Shutdown", &Kelto_AI_Navigation_System::Shutdown},
     {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},
     {"Kelto_CommandConsole_IO::Shutdown", &ConsoleIOBufferShutdown},
     {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system

@@ -2,6 +2,7 @@
 // start-up stage and emptied early in the shutdown.
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -57,7 +58,8 @@ const FrameStep g_axUpdateSteps[] = {
      &Kelto_Movement_System::DeferredUpdate},
     {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
-    {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
+    {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0,
+     &Kelto_AI_Navigation_System::Update},
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &Vesk_System::Update},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
     {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &SpecialFXUpdate},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_scheduler.h"
@@ -259,18 +260,20 @@ void Vesk_System::ResetSchedulerStats()
 
 void Vesk_System::RenderNavWaypoints()
 {
-    // Waiting for the AI navigation:
-    // Kelto_AI_Navigation_System::GetInstance()->DebugRenderWaypoints (0xFFFFFFFF, 4, 2).
+    if (Kelto_AI_Navigation_System* pxNavigation = Kelto_AI_Navigation_System::GetInstance())
+        pxNavigation->DebugDrawWaypoints(0xFFFFFFFF, 4, 2);
 }
 
 void Vesk_System::RenderNavLinks()
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::GetInstance()->DebugRenderLinks (0xFFFFFFFF).
+    if (Kelto_AI_Navigation_System* pxNavigation = Kelto_AI_Navigation_System::GetInstance())
+        pxNavigation->DebugDrawLinks(0xFFFFFFFF);
 }
 
 void Vesk_System::RenderBlockedNavLinks()
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::GetInstance()->DebugRenderBlockedLinks (0xFFFF0000).
+    if (Kelto_AI_Navigation_System* pxNavigation = Kelto_AI_Navigation_System::GetInstance())
+        pxNavigation->DebugDrawBlockedLinks(0xFFFF0000);
 }
 
 void Vesk_System::RenderSchedulerStats()
@@ -484,7 +487,8 @@ bool Vesk_System::Cmd_PrintAllocations(bool bHelp)
     if (bHelp)
         return PrintHelp("AI.System.PrintAllocations", "Prints the memory allocations associated with the AI.");
     Vesk_Brain::PrintAllocations();
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::PrintMemoryReport().
+    if (Kelto_AI_Navigation_System* pxNavigation = Kelto_AI_Navigation_System::GetInstance())
+        pxNavigation->ReportMemory();
     return true;
 }
 

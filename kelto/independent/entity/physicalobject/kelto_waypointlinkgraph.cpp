@@ -21,9 +21,7 @@ bool s_bLoop = false;
 bool s_bBadItem = false;
 } // namespace
 
-// Waiting for the AI navigation: Kelto_AI_Navigation_System installs itself here (Install), answering
-// Kelto_AI_Navigation_System::GetWaypoint(), Kelto_AI_Navigation_System::ChangeConnectionBlockCount(), the
-// waypointing settings' clearance and the waypoint BVH's nodes.
+// The AI navigation system installs itself here while it runs.
 void Kelto_WaypointLinkGraph::Install(Kelto_WaypointLinkGraph* pxGraph)
 {
     s_pxGraph = pxGraph;

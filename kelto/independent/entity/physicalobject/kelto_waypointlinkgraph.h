@@ -26,6 +26,8 @@ public:
                              u32& ruNumLinks) const = 0;
     // The waypoint that link uLink of the waypoint leads to.
     virtual u16 GetLinkTarget(u16 usWaypointID, u32 uLink) const = 0;
+    // Whether some blocker holds link uLink of the waypoint.
+    virtual bool IsLinkBlocked(u16 usWaypointID, u32 uLink) const = 0;
     // Adds (bAdd) or removes one blocker on the link; it is blocked while its count is above 0.
     virtual void ChangeConnectionBlockCount(u16 usWaypointID, u16 usLinkIndex, bool bAdd) = 0;
     // The level's navigation clearance.

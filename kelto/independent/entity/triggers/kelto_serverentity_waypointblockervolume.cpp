@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_waypointblockervolume.h"
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -8,8 +9,6 @@
 
 namespace
 {
-Kelto_ServerEntity_WaypointBlockerVolume::ChangeConnectionBlockCountFn s_pfnChangeConnectionBlockCount = nullptr;
-
 const u32 BOX_BYTES = 10 * sizeof(f32);
 const u32 CONNECTION_BYTES = 2 * sizeof(u16);
 } // namespace
@@ -18,11 +17,6 @@ Kelto_HashedList<Kelto_ServerEntity_WaypointBlockerVolume>& Kelto_ServerEntity_W
 {
     static Kelto_HashedList<Kelto_ServerEntity_WaypointBlockerVolume> s_xList(4);
     return s_xList;
-}
-
-void Kelto_ServerEntity_WaypointBlockerVolume::SetChangeConnectionBlockCount(ChangeConnectionBlockCountFn pfnChange)
-{
-    s_pfnChangeConnectionBlockCount = pfnChange;
 }
 
 Kelto_ServerEntity_WaypointBlockerVolume::Kelto_ServerEntity_WaypointBlockerVolume(u32 uGuid)
@@ -60,12 +54,8 @@ void Kelto_ServerEntity_WaypointBlockerVolume::SetBlocking(bool bBlocking)
     if (bBlocking == IsBlocking())
         return;
     for (u32 u = 0; u < m_uNumConnections; ++u)
-    {
-        // Waiting for the AI navigation: Kelto_AI_Navigation_System::ChangeConnectionBlockCount()
-        if (s_pfnChangeConnectionBlockCount)
-            s_pfnChangeConnectionBlockCount(m_pxConnections[u].m_usWaypoint, m_pxConnections[u].m_usConnection,
-                                            bBlocking);
-    }
+        Kelto_AI_Navigation_System::ChangeConnectionBlockCount(
+            {m_pxConnections[u].m_usWaypoint, m_pxConnections[u].m_usConnection}, bBlocking);
     if (bBlocking)
         m_uFlags |= FLAG_BLOCKING;
     else

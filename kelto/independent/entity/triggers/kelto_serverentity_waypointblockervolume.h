@@ -31,16 +31,12 @@ public:
         u16 m_usWaypoint;
         u16 m_usConnection;
     };
-    // The navigation system's block counter: (waypoint, connection index of that waypoint, add).
-    typedef void (*ChangeConnectionBlockCountFn)(u16 usWaypoint, u16 usConnection, bool bAdd);
 
     explicit Kelto_ServerEntity_WaypointBlockerVolume(u32 uGuid);
     ~Kelto_ServerEntity_WaypointBlockerVolume() override;
 
     static Kelto_Entity_Server* Create(u32 uGuid);
     static Kelto_HashedList<Kelto_ServerEntity_WaypointBlockerVolume>& GetList();
-    // Until the AI navigation system exists the blocks go to this counter (none: nowhere).
-    static void SetChangeConnectionBlockCount(ChangeConnectionBlockCountFn pfnChange);
 
     void PreDestructionShutdown() override;
     void PostLoadInitialise() override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -50,9 +51,11 @@ protected:
         Kelto_Env_System::Reset();
         Kelto_Physics_Environment::Reset();
         Kelto_Blackboard_System::Initialise();
+        Kelto_AI_Navigation_System::Initialise();
     }
     void TearDown() override
     {
+        Kelto_AI_Navigation_System::Shutdown();
         Kelto_Blackboard_System::Shutdown();
         // The behaviour-tree level's trees and its brain's blueprints.
         Vesk_BehaviourTree_System::Shutdown();
@@ -91,12 +94,24 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Env_System::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
         Kelto_Chunk_GI_Solution::FreeSamples();
+        Kelto_AI_Navigation_System::Clear();
         Kelto_TestAssertCapture xCapture;
         EXPECT_TRUE(Load(rxLevel));
+        if (rxLevel.bNavigation)
+        {
+            // The floor's graph, renumbered to its tree's leaf order, with the level's clearance.
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), TALMOR_LEVELDATA_GRID_WAYPOINTS);
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfConnections(), TALMOR_LEVELDATA_GRID_CONNECTIONS);
+            EXPECT_GT(Kelto_AI_Navigation_System::GetWaypointBVH().GetNumberOfNodes(), 1u);
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointingDistance(), TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+            for (const Kelto_Vector_3& xPlace :
+                 {TALMOR_LEVELDATA_FIRST_SLOT_START, TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1]})
+                EXPECT_TRUE(Kelto_AI_Navigation_System::IsPositionInAnyWaypoint(xPlace, Kelto_Navigation::s_xDefaultTestParams));
+        }
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 38u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 39u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -120,6 +135,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // One damaged chunk per navigation, material and container reader; the valid chunks of
             // every version they load say nothing.
             EXPECT_TRUE(xCapture.Has("Unsupported version 16. Must be greater than or equal to 17."));
+            // The first graph is kept; a level holds one.
+            EXPECT_TRUE(xCapture.Has("Kelto_Chunk_Navigation::Process - already loaded navigation data"));
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3);
+            // A blocker out of step with the graph says so when it blocks, and changes nothing.
+            Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_STALE_BLOCKER_GUID, false);
+            ASSERT_NE(pxBlocker, nullptr);
+            {
+                Kelto_TestAssertCapture xBlocking;
+                pxBlocker->PostLoadInitialise();
+                EXPECT_TRUE(xBlocking.Has("Waypoint index out of range - this is probably because the entity file is out "
+                                          "of sync with the nav file"))
+                    << xBlocking.Text();
+                EXPECT_EQ(xBlocking.Count(), 1u) << xBlocking.Text();
+                EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfChangedWaypoints(), 0u);
+            }
             EXPECT_TRUE(xCapture.Has("Material response chunk is too new (version 30, should be 29.) You need a new build."));
             EXPECT_TRUE(xCapture.Has("Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk"));
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 1 for Kelto_Container"));
@@ -341,6 +371,26 @@ std::vector<std::string> StateChunkCodes()
         uAt += uSize;
     }
     return asCodes;
+}
+
+TEST_F(GeneratedLevelTest, EachOlderNavigationVersionHasALevelOfItsOwn)
+{
+    const auto axFiles = Talmor_LevelData_BuildNavigationLevelFiles();
+    ASSERT_EQ(axFiles.size(), 4u);
+    for (const auto& rxFile : axFiles)
+    {
+        SCOPED_TRACE(rxFile.first);
+        Kelto_AI_Navigation_System::Clear();
+        Kelto_TestAssertCapture xCapture;
+        const std::string sName = rxFile.first.substr(rxFile.first.rfind('/') + 1);
+        EXPECT_TRUE(Kelto_Chunk_LoadFile(m_xFolder.Write(sName, rxFile.second).c_str()));
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        // Older versions carry no usable tree: the system builds it.
+        EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3);
+        EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfConnections(), 4u);
+        EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointBVH().GetNumberOfNodes(), 1u);
+        EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointingDistance(), TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+    }
 }
 
 TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsThatExist)

@@ -86,9 +86,9 @@ TEST_F(NavigationChunkTest, EveryLoadingVersionKeepsTheGraphAndReadsItsTreeByVer
             EXPECT_EQ(w.m_xPosition.x, 4.0f * (f32)u);
             // 1.239 m is kept as 123 cm.
             EXPECT_EQ(w.m_usRadius, 123);
-            EXPECT_EQ(w.m_usFlags, 0x100 + u);
-            EXPECT_EQ(w.m_usFlags2, 0x20 + u);
-            EXPECT_EQ(w.m_ucValue, 7 + u);
+            EXPECT_EQ(w.m_usGroupID, 0x100 + u);
+            EXPECT_EQ(w.m_usFlags, 0x20 + u);
+            EXPECT_EQ(w.m_ucNormalIndex, 7 + u);
         }
         // Each waypoint's connections follow the counts 1, 2, 1.
         EXPECT_EQ(x.m_axWaypoints[0].m_pxFirstConnection, &x.m_axConnections[0]);
@@ -99,7 +99,7 @@ TEST_F(NavigationChunkTest, EveryLoadingVersionKeepsTheGraphAndReadsItsTreeByVer
             // Stored flags 0x3: the blocked bit is cleared.
             EXPECT_EQ(c.m_usFlags, 0x2);
             EXPECT_EQ(c.m_usLength, 400);
-            EXPECT_EQ(c.m_sBlockCount, 0);
+            EXPECT_EQ(c.m_usBlockCount, 0);
         }
         EXPECT_EQ(x.m_axConnections[2].m_usTarget, 2);
         // Version 21 carries its tree; the older ones (a box and two nodes at 17 to 19, an
@@ -134,6 +134,14 @@ TEST_F(NavigationChunkTest, RefusedChunksPublishNothing)
     xOwnLists.uFlags |= Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS;
     Talmor_LevelData_Navigation xBadLookup = Talmor_LevelData_DefaultNavigation(19);
     xBadLookup.iStoredLookupEntries = 50;
+    // 0xFFFF names no waypoint, so a graph holds at most 65534.
+    Talmor_LevelData_Navigation xInvalidIDWaypoints = Talmor_LevelData_DefaultNavigation(21);
+    xInvalidIDWaypoints.uStoredWaypoints = 65535;
+    // Every distance to such a waypoint, and every search cost through it, would be NaN.
+    Talmor_LevelData_Navigation xNaNPosition = Talmor_LevelData_DefaultNavigation(20);
+    xNaNPosition.axWaypoints[1].xPosition.y = std::numeric_limits<f32>::quiet_NaN();
+    Talmor_LevelData_Navigation xInfiniteRadius = Talmor_LevelData_DefaultNavigation(21);
+    xInfiniteRadius.axWaypoints[2].fRadius = std::numeric_limits<f32>::infinity();
     const Case axCases[] = {
         {"version 22", Talmor_LevelData_DefaultNavigation(22), false,
          "Kelto_Chunk_Navigation::Process - navigation chunk version is too new. You need a new executable."},
@@ -145,11 +153,15 @@ TEST_F(NavigationChunkTest, RefusedChunksPublishNothing)
         {"waypoints owning more connections than stored", xSumBeyond, false,
          "the waypoints own 5 connections, the chunk holds 4"},
         {"a connection to a waypoint that does not exist", xTargetBeyond, false, "connection 3 leads to waypoint 3 of 3"},
-        {"more waypoints than a 16-bit count keeps", xTooManyWaypoints, false, "65536 waypoints, at most 65535 can be kept"},
+        {"more waypoints than a 16-bit count keeps", xTooManyWaypoints, false, "65536 waypoints, at most 65534 can be kept"},
         {"waypoints beyond the chunk", xWaypointsBeyond, false, "5000 waypoint records do not fit"},
         {"connections beyond the chunk", xConnectionsBeyond, false, "1000 connection records do not fit"},
         {"the navigation system's own lists", xOwnLists, false, nullptr},
         {"a scene-node lookup beyond the chunk", xBadLookup, false, "the chunk ends inside its scene-node lookup"},
+        {"65535 waypoints", xInvalidIDWaypoints, false, "65535 waypoints, at most 65534 can be kept"},
+        {"a position that is not a number", xNaNPosition, false,
+         "waypoint 1 has a position or radius that is not a finite number"},
+        {"an infinite radius", xInfiniteRadius, false, "waypoint 2 has a position or radius that is not a finite number"},
     };
     for (const Case& c : axCases)
     {
@@ -245,7 +257,7 @@ TEST_F(NavigationChunkTest, TheLargestConnectionCountIsAccepted)
     EXPECT_EQ(m_xSystem.m_xStorage.m_axConnections.back().m_usTarget, 2);
 }
 
-TEST_F(NavigationChunkTest, RadiusAndLengthKeepTheLowSixteenBitsOfTheirHundredths)
+TEST_F(NavigationChunkTest, RadiusAndLengthKeepTheirHundredthsUpTo650Metres)
 {
     struct Case
     {
@@ -253,14 +265,15 @@ TEST_F(NavigationChunkTest, RadiusAndLengthKeepTheLowSixteenBitsOfTheirHundredth
         u16 usKept;
         bool bReported;
     };
+    // Beyond 650 m the 16-bit field would wrap (700 m to 44.64 m): the most it holds is kept.
     const Case axCases[] = {
         {1.239f, 123, false},
         {650.0f, 65000, false},
-        {700.0f, 4464, true},
-        {-1.5f, (u16)-150, false},
+        {700.0f, 65000, true},
+        {1.0e30f, 65000, true},
+        {std::numeric_limits<f32>::infinity(), 65000, true},
+        {-1.5f, 0, false},
         {std::numeric_limits<f32>::quiet_NaN(), 0, true},
-        {std::numeric_limits<f32>::infinity(), 0, true},
-        {1.0e30f, 0, true},
     };
     for (const Case& c : axCases)
     {
@@ -278,14 +291,18 @@ TEST_F(NavigationChunkTest, RadiusAndLengthKeepTheLowSixteenBitsOfTheirHundredth
     }
 }
 
-TEST_F(NavigationChunkTest, WithoutTheNavigationSystemTheChunkIsCheckedAndNothingKept)
+TEST_F(NavigationChunkTest, WithoutTheNavigationSystemTheGraphIsRefused)
 {
     Kelto_Chunk_NavigationSystem::Install(nullptr);
     Kelto_TestAssertCapture xReports;
-    for (u32 uVersion = 17; uVersion <= 21; ++uVersion)
-        EXPECT_TRUE(Load(Talmor_LevelData_DefaultNavigation(uVersion)));
-    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(21));
+        Talmor_LevelData_WriteWaypointingSettingsChunk(s, 3, 8.0f);
+    }));
+    EXPECT_TRUE(xReports.Has("Navigation System Instance missing, this is bad.")) << xReports.Text();
+    EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
     EXPECT_EQ(m_xSystem.m_iPublished, 0);
+    EXPECT_EQ(m_xSystem.m_fDistance, -1.0f);
 }
 
 TEST_F(NavigationChunkTest, WaypointingSettingsKeepTheSecondFloat)

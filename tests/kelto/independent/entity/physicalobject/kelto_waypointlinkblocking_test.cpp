@@ -68,6 +68,11 @@ public:
         return true;
     }
     u16 GetLinkTarget(u16 usID, u32 uLink) const override { return m_axWaypoints[usID].ausLinks[uLink]; }
+    bool IsLinkBlocked(u16 usID, u32 uLink) const override
+    {
+        const auto it = m_axCounts.find(Link(usID, (u16)uLink));
+        return it != m_axCounts.end() && it->second > 0;
+    }
     void ChangeConnectionBlockCount(u16 usID, u16 usLink, bool bAdd) override
     {
         m_axCounts[Link(usID, usLink)] += bAdd ? 1 : -1;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_waypointblockervolume.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
@@ -15,7 +17,8 @@ using namespace kelto_triggers_test;
 namespace
 {
 typedef std::pair<u16, u16> Link;
-// The navigation system's block counts as the blockers changed them.
+// The navigation system's block counts as the blockers changed them, seen through its
+// block-change callback.
 std::map<Link, int>& Blocks()
 {
     static std::map<Link, int> s_x;
@@ -69,12 +72,30 @@ protected:
         TriggerFixture::SetUp();
         Blocks().clear();
         Calls() = 0;
-        Kelto_ServerEntity_WaypointBlockerVolume::SetChangeConnectionBlockCount(&ChangeBlockCount);
+        Kelto_AI_Navigation_System::Initialise();
+        // Ten waypoints of three connections each, waypoint i leading to i + 1, i + 2, i + 3.
+        Kelto_Chunk_NavigationStorage xGraph;
+        xGraph.m_axWaypoints.resize(10);
+        xGraph.m_axConnections.resize(30);
+        for (u32 u = 0; u < 10; ++u)
+        {
+            xGraph.m_axWaypoints[u].m_ucNumConnections = 3;
+            xGraph.m_axWaypoints[u].m_pxFirstConnection = &xGraph.m_axConnections[3 * u];
+            for (u32 k = 0; k < 3; ++k)
+                xGraph.m_axConnections[3 * u + k].m_usTarget = (u16)((u + k + 1) % 10);
+        }
+        ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(std::move(xGraph)));
+        Kelto_AI_Navigation_System::SetBlockChangeCallback(&ChangeBlockCount);
     }
     void TearDown() override
     {
         TriggerFixture::TearDown();
-        Kelto_ServerEntity_WaypointBlockerVolume::SetChangeConnectionBlockCount(nullptr);
+        Kelto_AI_Navigation_System::SetBlockChangeCallback(nullptr);
+        Kelto_AI_Navigation_System::Shutdown();
+    }
+    static bool IsBlocked(u16 usWaypoint, u16 usConnection)
+    {
+        return Kelto_AI_Navigation_System::GetWaypoint(usWaypoint)->GetConnection(usConnection)->IsBlocked();
     }
     static Kelto_ServerEntity_WaypointBlockerVolume* Make(u32 uGuid, bool bActive, const std::vector<Link>& axLinks)
     {
@@ -122,12 +143,16 @@ TEST_F(WaypointBlockerTest, SharedConnectionsStayClosedUntilTheLastBlockerLetsGo
     Kelto_ServerEntity_WaypointBlockerVolume* pxA = Make(6602, true, {{5, 1}});
     Kelto_ServerEntity_WaypointBlockerVolume* pxB = Make(6603, true, {{5, 1}, {6, 0}});
     EXPECT_EQ(Blocks()[Link(5, 1)], 2);
+    EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypoint(5)->GetConnection(1)->m_usBlockCount, 2);
     Send(pxA, KELTO_MSG_DEACTIVATE);
     EXPECT_EQ(Blocks()[Link(5, 1)], 1);
+    EXPECT_TRUE(IsBlocked(5, 1));
     // Destroying an active blocker opens what it held.
     Send(pxB, KELTO_MSG_DESTRUCT);
     EXPECT_TRUE(pxB->IsMarkedForDestruction());
     EXPECT_EQ(Blocks(), (std::map<Link, int>{{{5, 1}, 0}, {{6, 0}, 0}}));
+    EXPECT_FALSE(IsBlocked(5, 1));
+    EXPECT_FALSE(IsBlocked(6, 0));
     // Its shutdown releases nothing twice.
     pxB->PreDestructionShutdown();
     EXPECT_EQ(Blocks()[Link(6, 0)], 0);

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -121,9 +122,7 @@ u32 Talmor_ServerNode_AnchorPoint::GetActorGuid(u32 uIndex) const
 
 u16 Talmor_ServerNode_AnchorPoint::GetNearestWaypoint()
 {
-    // Waiting for the ai navigation: Kelto_AI_Navigation_System::FindNearestWaypoint() of the node's
-    // position, starting at NO_WAYPOINT, with no filter.
-    return NO_WAYPOINT;
+    return Kelto_AI_Navigation_System::GetNearestWaypointID(GetPosition(), Kelto_Navigation::s_xDefaultTestParams);
 }
 
 void Talmor_ServerNode_AnchorPoint::Activate()

@@ -231,4 +231,4 @@ void Talmor_ServerEntity_Container::WriteGameCreateData(u8* pucOut) const
 // Waiting for the container registry: Kelto_ContainerRegistry::RegisterServerEntityCreator() with the game's
 // server container creator, override flag set, made by a static registrar object at static initialisation.
 // Waiting for the container system: Kelto_ServerEntity_Container's waypoint hook, which the game container answers by
-// passing its connection and block flag to Kelto_AI_Navigation_System::ChangeConnectionBlockCount().
+// passing its connection and block flag to the navigation system's block counter.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/volume/kelto_volume.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
@@ -230,8 +232,19 @@ TEST_F(AnchorPointTest, RestrictsPathingIsShownAfterTheNodesProperties)
     b = true;
     ASSERT_TRUE(xListing.m_axValues.back().GetValue(b));
     EXPECT_FALSE(b);
-    // The waypoint query has no navigation to ask yet.
+    // Without a graph the node has no waypoint; with one, the nearest to the node.
+    Kelto_AI_Navigation_System::Initialise();
     EXPECT_EQ(pxAnchor->GetNearestWaypoint(), 0xFFFF);
+    Kelto_Chunk_NavigationStorage xGraph;
+    xGraph.m_axWaypoints.resize(2);
+    xGraph.m_axWaypoints[0].m_xPosition = pxAnchor->GetPosition() + Kelto_Vector_3(30.0f, 0.0f, 0.0f);
+    xGraph.m_axWaypoints[1].m_xPosition = pxAnchor->GetPosition() + Kelto_Vector_3(2.0f, 0.0f, 0.0f);
+    for (Kelto_AI_NavVertex& rxWaypoint : xGraph.m_axWaypoints)
+        rxWaypoint.SetRadius(1.0f);
+    ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(std::move(xGraph)));
+    Kelto_AI_Navigation_System::GetInstance()->BuildWaypointTree();
+    EXPECT_EQ(pxAnchor->GetNearestWaypoint(), 1);
+    Kelto_AI_Navigation_System::Shutdown();
 }
 
 TEST_F(ShootAtTest, RecordRoundTripsAndItsOwnQueryAnswersFalse)
