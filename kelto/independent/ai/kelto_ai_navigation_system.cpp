@@ -218,7 +218,7 @@ void Kelto_AI_Navigation_System::DoUpdate()
 
 void Kelto_AI_Navigation_System::DoShutdown()
 {
-    // Waiting for the asynchronous search scheduling: the search pool is destroyed here.
+    // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::ShutdownSearchPool().
     // Waiting for the game-scene lookup data: Kelto_AI_GS2LookupData::Clear().
 }
 

@@ -130,8 +130,7 @@ void Kelto_AnimationController::PrintLine(u32& ruLine, u32 uIndent, u32 uColour,
         Kelto_LogFile_Printf(szLogFile, "%s", xLine.GetString());
         return;
     }
-    // Waiting for the primitive renderer: the debug text draws nothing on this server, so the
-    // line's place is its column and row only.
+    // The debug text hook draws nothing on this server; the line's place is its column and row.
     Kelto_DebugText_Printf(static_cast<int>(uIndent) - 2, static_cast<int>(ruLine), uColour, 0, "%s",
                            Kelto_Animation_System::GetFullDebugInfo() ? szFullLine : szShortLine);
     ++ruLine;
