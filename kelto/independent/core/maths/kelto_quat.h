@@ -260,12 +260,25 @@ public:
         }
         float k0;
         float k1;
-        if (c < 0.99945068359375f)
+        // The ends are the inputs themselves, as the three-sine form gives them.
+        if (t == 0.0f || t == 1.0f)
         {
-            const float fTheta = Kelto_Maths::ACos(c);
-            const float s = Kelto_Maths::Sin(fTheta);
-            k0 = Kelto_Maths::Sin((1.0f - t) * fTheta) / s;
-            k1 = Kelto_Maths::Sin(t * fTheta) / s;
+            k0 = 1.0f - t;
+            k1 = t;
+        }
+        else if (c < 0.99945068359375f)
+        {
+            // sin((1 - t)θ) = sin θ cos tθ − cos θ sin tθ: one arc cosine and one sine and
+            // cosine pair; sin θ from cos θ in double, which keeps its bits as θ nears 0.
+            const double dC = c;
+            const float fTheta = std::acos(c);
+            const double dS = std::sqrt(1.0 - dC * dC);
+            const double dT = static_cast<double>(t * fTheta);
+            const double dSinT = std::sin(dT);
+            const double dCosT = std::cos(dT);
+            const double dSinTOverS = dSinT / dS;
+            k0 = static_cast<float>(dCosT - dC * dSinTOverS);
+            k1 = static_cast<float>(dSinTOverS);
         }
         else
         {
