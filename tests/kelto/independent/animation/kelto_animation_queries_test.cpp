@@ -10,9 +10,11 @@
 #include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto_animation_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_physicsenvironment.h"
 
 namespace
 {
@@ -213,9 +215,9 @@ TEST_F(AnimationQueriesTest, ModelSpaceRebuildsOncePerPoseChangeAndFollowsSkinsA
     // A copied animation takes the source's versions, but not its transforms' version.
     Kelto_Animation xCopy(rxAnim);
     EXPECT_EQ(xCopy.GetControllerData().GetBoneDataVersion(), rxAnim.GetControllerData().GetBoneDataVersion());
-    const u32 uCopyBefore = xCopy.GetModelSpaceTransforms().GetRebuildCount();
-    xCopy.GetModelSpaceTransforms();
-    EXPECT_GE(uCopyBefore, 1u);
+    const Kelto_Animation_ModelSpaceTransforms& xCopied = xCopy.GetModelSpaceTransforms();
+    EXPECT_EQ(xCopied.GetBoneDataVersion(), xCopy.GetControllerData().GetBoneDataVersion());
+    EXPECT_EQ(xCopied.GetNumValidTransforms(), 2u);
     Kelto_Animation_ModelSpaceTransforms xAssigned;
     xAssigned = rxAnim.GetModelSpaceTransforms();
     EXPECT_EQ(xAssigned.GetBoneDataVersion(), 0u) << "a copy rebuilds at its first update";
@@ -700,5 +702,19 @@ TEST_F(AnimationQueriesTest, GroundRootSourceNeedsAWorldSpacePoseAndFlattensTheF
     // No static world: nothing to lift onto.
     EXPECT_VEC_NEAR(xPosition, 1.0f, 2.0f, 3.0f, 1e-6f);
     const Kelto_Vector_3 xFacing = xRotation.RotateVector(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
-    EXPECT_NEAR(xFacing.y, 0.0f, 1e-5f);
+    EXPECT_VEC_NEAR(xFacing, 0.0f, 0.0f, 1.0f, 1e-5f);
+
+    // Gravity runs along +y, so up is -y: a surface of the static world 0.4 above bone 0, facing
+    // it, lifts the answer onto it.
+    Kelto_Physics_System::Initialise();
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 1, 2, 3)};
+    const std::vector<Kelto_Vector_3> axVertices = {
+        Kelto_Vector_3(-10.0f, 1.6f, -10.0f), Kelto_Vector_3(-10.0f, 1.6f, 10.0f), Kelto_Vector_3(10.0f, 1.6f, 10.0f),
+        Kelto_Vector_3(10.0f, 1.6f, -10.0f)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    const bool bLifted = xSource.GetRootTransform(xPosition, xRotation, *rxAnim.GetPose(), rxAnim);
+    Kelto_Physics_Environment::Shutdown();
+    Kelto_Physics_System::Shutdown();
+    ASSERT_TRUE(bLifted);
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 1.6f, 3.0f, 1e-5f);
 }
