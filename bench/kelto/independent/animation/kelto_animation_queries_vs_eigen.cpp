@@ -54,20 +54,25 @@ QueriesBenchScene& QueriesBenchGetScene()
     for (u32 i = 0; i < uQB_BONES; ++i)
     {
         // A spine of 8 with chains of 7 hanging from it: parents always precede their bones.
-        const s32 iParent = i == 0 ? -1 : (i < 8 ? static_cast<s32>(i) - 1 : (i % 7 == 1 ? static_cast<s32>(i / 8) : static_cast<s32>(i) - 1));
+        s32 iParent = static_cast<s32>(i) - 1;
+        if (i >= 8 && i % 7 == 1)
+            iParent = static_cast<s32>(i / 8);
         xSkeleton.m_aiParentBones[i] = iParent;
         s_xScene.aiParents.push_back(iParent);
         Kelto_Quat q;
-        q.FromAxisAngle(0.1f + 0.05f * static_cast<f32>(i % 5), Kelto_Vector_3(i % 3 == 0 ? 1.0f : 0.0f, i % 3 == 1 ? 1.0f : 0.0f, i % 3 == 2 ? 1.0f : 0.0f));
+        const Kelto_Vector_3 xAxis(i % 3 == 0 ? 1.0f : 0.0f, i % 3 == 1 ? 1.0f : 0.0f, i % 3 == 2 ? 1.0f : 0.0f);
+        q.FromAxisAngle(0.1f + 0.05f * static_cast<f32>(i % 5), xAxis);
         Kelto_Hierarchy_Tween_Bone xBone;
         xBone.m_xPosition = Kelto_Vector_3(0.02f * static_cast<f32>(i % 4), 0.1f, 0.01f * static_cast<f32>(i % 3));
         xBone.m_xRotation = q;
         s_xScene.axPose.push_back(xBone);
-        xSkeleton.m_axRestPose[i] = Kelto_Hierarchy_RestPose{{xBone.m_xPosition.x, xBone.m_xPosition.y, xBone.m_xPosition.z},
-                                                             {q.x, q.y, q.z, q.w}};
+        xSkeleton.m_axRestPose[i] = Kelto_Hierarchy_RestPose{
+            {xBone.m_xPosition.x, xBone.m_xPosition.y, xBone.m_xPosition.z}, {q.x, q.y, q.z, q.w}};
         Kelto_Hierarchy_SectionBoundingBox& xBox = pxSkin->m_axSectionBoundingBoxes[i];
         xBox.m_xBB = Kelto_Bounding_Box(-0.04f, 0.04f, -0.06f, 0.06f, -0.04f, 0.04f);
-        xBox.m_uFlags = i * uQB_BOXES / uQB_BONES != (i + 1) * uQB_BOXES / uQB_BONES ? Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID : 0;
+        // 30 of the 64 bones carry a box, spread along the skeleton.
+        const bool bBoxed = i * uQB_BOXES / uQB_BONES != (i + 1) * uQB_BOXES / uQB_BONES;
+        xBox.m_uFlags = bBoxed ? Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID : 0;
     }
     pxSkin->m_bHasSectionBoundingBoxes = true;
     pxSkin->m_xBoundingBox = Kelto_Bounding_Box(-2.0f, 2.0f, -2.0f, 2.0f, -2.0f, 2.0f);
