@@ -1,5 +1,6 @@
 #include "kelto/independent/animation/kelto_animation.h"
 
+#include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
@@ -90,8 +91,15 @@ Kelto_Animation::~Kelto_Animation()
     m_pfBoneWeights = nullptr;
     // Waiting for the sound markers: Kelto_Animation::StopAllSoundMarkers() stops and frees the
     // records of m_pxSoundMarkers.
-    // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::OnAnimationDestroyed()
-    // on each modifier of both lists.
+    // Modifiers outlive their animation: they must forget it, bone-data list first.
+    ForEachModifier(m_xBoneDataModifiers, [](Kelto_Animation_BoneDataModifier* pxModifier) {
+        pxModifier->OnAnimationDestroyed();
+    });
+    ForEachModifier(m_xUpdateModifiers, [](Kelto_Animation_BoneDataModifier* pxModifier) {
+        pxModifier->OnAnimationDestroyed();
+    });
+    m_xBoneDataModifiers.Clear();
+    m_xUpdateModifiers.Clear();
     m_xControllerData.DestroyRootControllerGroup();
     delete[] m_pxMergedSectionBoxes;
     m_pxMergedSectionBoxes = nullptr;
@@ -123,9 +131,9 @@ void Kelto_Animation::Initialise()
     m_xControllerData.SetCombinedFlags(0);
     Update(0.0f, true);
     m_xControllerData.RefreshBoneData(*this, 0);
-    // Waiting for the model-space transforms: Kelto_Animation_ModelSpaceTransforms::Update().
+    m_xModelSpaceTransforms.Update(*this);
     m_xControllerData.UpdateRootMotion(*this);
-    // Waiting for the bounds data: Kelto_Animation_BoundsData::UpdateBoundingSpheres().
+    m_xBoundsData.UpdateBoundingSpheres(*this);
     m_uLastUpdateFrame = NO_FRAME;
     InvalidateCachedData();
 }
@@ -133,7 +141,8 @@ void Kelto_Animation::Initialise()
 void Kelto_Animation::InvalidateCachedData()
 {
     m_xControllerData.InvalidateVersions();
-    // Waiting for the bounds data: Kelto_Animation_BoundsData's four versions go back to 0.
+    m_xBoundsData.InvalidateVersions();
+    m_xModelSpaceTransforms.Invalidate();
     m_uTransformChangeCount = 0;
     // Waiting for the animation attachments: Kelto_AnimationAttachment::InvalidateTransform() on
     // each attachment.
@@ -168,6 +177,8 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
     m_uRenderFlags = xSource.m_uRenderFlags;
     m_xControllerData.CopyStateFrom(xSource.m_xControllerData);
     m_uTransformChangeCount = xSource.m_uTransformChangeCount;
+    m_xBoundsData = xSource.m_xBoundsData;
+    m_xModelSpaceTransforms = xSource.m_xModelSpaceTransforms;
 
     m_xControllerData.DestroyRootControllerGroup();
     const Kelto_AnimationController_Group* pxSourceRoot = xSource.GetRootControllerGroup();
@@ -275,7 +286,7 @@ void Kelto_Animation::SetSkin(u32 uSkinHashID, u32 uSkinIndex)
         m_apxSkins[uSkinIndex] = nullptr;
         KELTO_ASSERTF(uSkinHashID == 0, "Skin '%s' (0x%08x) not found", "unknown", uSkinHashID);
     }
-    // Waiting for the marker-point data: Kelto_Animation_MarkerPointData::Clear().
+    m_xMarkerPointData.Clear();
     RebuildMergedSectionBoxes();
 }
 
@@ -316,15 +327,18 @@ bool Kelto_Animation::AttachAnimationToBone(Kelto_Animation* pxChildAnimation, c
     return false;
 }
 
-bool Kelto_Animation::AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&,
-                                                       const Kelto_Quat&, s32, bool, s32)
+bool Kelto_Animation::AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition,
+                                                       const Kelto_Quat& xRotation, s32 iBoneIndex, bool bOwnsChild,
+                                                       s32 iID)
 {
     KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
     if (!pxChildAnimation)
         return false;
-    // Waiting for the transform queries: Kelto_Animation::GetTransformRelativeToBone() gives the offset that
-    // keeps the child's model-space transform, for Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone().
-    return false;
+    Kelto_Vector_3 xOffsetPosition;
+    Kelto_Quat xOffsetRotation;
+    if (!GetTransformRelativeToBone(xPosition, xRotation, iBoneIndex, xOffsetPosition, xOffsetRotation))
+        return false;
+    return AttachAnimationToBone(pxChildAnimation, xOffsetPosition, xOffsetRotation, iBoneIndex, bOwnsChild, iID);
 }
 
 void Kelto_Animation::RebuildMergedSectionBoxes()
@@ -373,8 +387,8 @@ void Kelto_Animation::Update(f32 fTimeStep, bool bForce)
         m_uLastUpdateFrame = uFrame;
         m_fTextureAnimationTime += m_fTextureAnimationRate * fTimeStep;
         m_xControllerData.Update(*this, fTimeStep, bForce);
-        // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::Update() on each
-        // modifier of the update list.
+        ForEachModifier(m_xUpdateModifiers,
+                        [fTimeStep](Kelto_Animation_BoneDataModifier* pxModifier) { pxModifier->Update(fTimeStep); });
     }
     // Waiting for the animation attachments: Kelto_AnimationAttachment::Update() on each
     // attachment, and Kelto_AnimationAttachment::Detach() (delete) of those that finished.

@@ -7,7 +7,11 @@
 // is brought up to date by its readers, so an animation nobody reads costs only the
 // controller update.
 
+#include "kelto/independent/animation/kelto_animation_boundsdata.h"
 #include "kelto/independent/animation/kelto_animation_controllerdata.h"
+#include "kelto/independent/animation/kelto_animation_markerpointdata.h"
+#include "kelto/independent/animation/kelto_animation_modelspacetransforms.h"
+#include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -15,6 +19,7 @@
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_Animation_BoneDataModifier;
 class Kelto_Animation_IK_Solver;
 class Kelto_AnimationBlend;
 class Kelto_AnimationController;
@@ -23,9 +28,20 @@ class Kelto_Hierarchy;
 class Kelto_Hierarchy_Tween;
 class Kelto_HierarchyAnim;
 struct Kelto_Animation_SoundMarkerInstance;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
 
 static const u32 KELTO_ANIMATION_SKIN_COUNT = 3;
 static const u32 KELTO_ANIMATION_NO_ENTITY = 999;
+
+// World transforms of the bones of the animation last prepared by UpdateBoneWorkspace, shared by
+// every animation: valid until the next preparation, main thread only.
+struct Kelto_Animation_BoneWorkspace
+{
+    static const u32 SIZE = 128;
+    static Kelto_Vector_3 s_axPositions[SIZE];
+    static Kelto_Matrix_3x3 s_axOrientations[SIZE];
+};
 
 class Kelto_Animation
 {
@@ -140,10 +156,69 @@ public:
     u32 GetLastIKCount() const { return m_uLastIKCount; }
     void SetLastIKCount(u32 uCount) { m_uLastIKCount = uCount; }
 
+    // Bone-data modifiers register themselves; each list is kept in ascending address order.
+    void AddUpdateModifier(Kelto_Animation_BoneDataModifier* pxModifier);
+    void RemoveUpdateModifier(Kelto_Animation_BoneDataModifier* pxModifier);
+    void AddBoneDataModifier(Kelto_Animation_BoneDataModifier* pxModifier);
+    void RemoveBoneDataModifier(Kelto_Animation_BoneDataModifier* pxModifier);
+    // Called by the controller data once bones first to last are posed.
+    void CallBoneDataModifiers(u32 uFirstBone, u32 uLastBone);
+
+    // The bones every per-bone loop may visit: skin 0's count, bounded by the pose's count and
+    // by the 128 entries of the workspaces (skin data sets the first, posing the second).
+    u32 GetPosedBoneCount() const;
+    // The first marker point of the skin with that hash ID.
+    static bool FindMarkerPointIndex(const Kelto_Hierarchy& xSkin, u32 uMarkerHashID, s32& riIndex);
+
+    // Transform queries. World chooses world space over model space; outputs may be null.
+    bool GetBoneTransform(s32 iBoneIndex, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation, bool bWorld);
+    // The bone of skin 0 with that bone hash.
+    bool GetBoneTransformByHash(u32 uBoneHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation = nullptr,
+                                bool bWorld = true);
+    bool GetRootBonePosition(Kelto_Vector_3* pxPosition) const;
+    bool GetMarkerPointTransformByIndex(s32 iMarkerIndex, s32 iSkinIndex, Kelto_Vector_3* pxPosition,
+                                        Kelto_Matrix_3x3* pxOrientation, bool bWorld);
+    // Attachment ID -1: this animation's skins first, then any attachment.
+    bool GetMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
+                                 bool bWorld, s32 iAttachmentID = -1);
+    // The same from the last posed bone data, posing nothing.
+    bool GetCachedMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition,
+                                       Kelto_Matrix_3x3* pxOrientation, bool bWorld, s32 iAttachmentID = -1);
+    bool GetRootMotion(Kelto_Vector_3& rxRootMotion);
+    bool GetRootDeltaTransform(Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation);
+    bool GetMarkerPointVelocity(u32 uMarkerHashID, Kelto_Vector_3& rxVelocity, bool bWorld, s32 iAttachmentID = -1);
+    // The offset relative to the bone that keeps a model-space transform where it is.
+    bool GetTransformRelativeToBone(const Kelto_Vector_3& xPosition, const Kelto_Quat& xRotation, s32 iBoneIndex,
+                                    Kelto_Vector_3& rxOutPosition, Kelto_Quat& rxOutRotation);
+    void UpdateBoneWorkspace(const Kelto_Hierarchy_Tween& xTweenStore, const Kelto_Vector_3& xPosition,
+                             const Kelto_Matrix_3x3& xOrientation);
+    bool TestLineOfSight(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                         const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult);
+    const Kelto_Bounding_Box* GetSectionBox(s32 iBoneIndex) const;
+    void GetBoundingBox(Kelto_Bounding_Box& rxBox);
+    void ComputeBoundingBox(Kelto_Bounding_Box& rxBox) const;
+    f32 GetCoarseBoundingSphereRadius() const { return m_xBoundsData.GetRadius(); }
+    const Kelto_Vector_3& GetBoundingSphereCentre() const { return m_xBoundsData.GetCentre(); }
+    const Kelto_Animation_ModelSpaceTransforms& GetModelSpaceTransforms();
+
+    Kelto_Animation_BoundsData& GetBoundsData() { return m_xBoundsData; }
+    Kelto_Animation_MarkerPointData& GetMarkerPointData() { return m_xMarkerPointData; }
+
 private:
     void ConstructMembers();
     void CreateRootGroup();
     void RebuildMergedSectionBoxes();
+    // The next node is taken before each call: a modifier may leave its list while it is called.
+    template <class F>
+    static void ForEachModifier(const Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*>& xList, F&& f)
+    {
+        for (auto* pxNode = xList.GetFrontSentinel()->GetNext(); pxNode && !pxNode->IsSentinel();)
+        {
+            auto* pxNext = pxNode->GetNext();
+            f(*pxNode->GetData());
+            pxNode = pxNext;
+        }
+    }
 
     Kelto_Animation_IK_Solver* m_pxIKSolver;
     u32 m_uLastIKCount;
@@ -171,7 +246,12 @@ private:
     f32* m_pfBoneWeights;
     bool m_bBoneWeightsSet;
     Kelto_Animation_SoundMarkerInstance* m_pxSoundMarkers;
+    Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*> m_xUpdateModifiers;
+    Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*> m_xBoneDataModifiers;
+    Kelto_Animation_BoundsData m_xBoundsData;
     Kelto_Animation_ControllerData m_xControllerData;
+    Kelto_Animation_MarkerPointData m_xMarkerPointData;
+    Kelto_Animation_ModelSpaceTransforms m_xModelSpaceTransforms;
 };
 
 #endif

@@ -343,8 +343,7 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
         if (IsRootActive() && uFirstBone <= uChosenLast)
             m_pxRootControllerGroup->ApplyBones(*pxSkin, uFirstBone, uChosenLast, uLastBone, 1.0f, false, nullptr);
         m_uBoneDataVersion = m_uChangeCount;
-        // Waiting for the bone-data modifiers: Kelto_Animation_BoneDataModifier::UpdateBoneData()
-        // of each modifier of the animation's bone-data list, with the first and chosen last bone.
+        rxAnimation.CallBoneDataModifiers(uFirstBone, uChosenLast);
     }
 
     {

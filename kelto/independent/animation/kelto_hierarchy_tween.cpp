@@ -131,7 +131,8 @@ void Kelto_Hierarchy_Tween::ResetDeltas()
 
 void Kelto_Hierarchy_Tween::Initialise(u32 uNumberOfBones)
 {
-    if (uNumberOfBones == GetNumberOfBones())
+    // A skin of more bones than a pose holds keeps its (clamped) pose from call to call.
+    if (uNumberOfBones == GetNumberOfBones() || (uNumberOfBones > MAX_BONES && GetNumberOfBones() == MAX_BONES))
         return;
     Shutdown();
     ResetDeltas();

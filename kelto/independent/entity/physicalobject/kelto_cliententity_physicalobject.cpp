@@ -814,8 +814,9 @@ void Kelto_ClientEntity_PhysicalObject::PlayPFX(u32 uTemplateHash, u32 uMarkerHa
         S().pxEffects->PlayOneShotPFX(uTemplateHash, xPosition, GetOrientation(), GetGuid());
         return;
     }
-    // Waiting for the animation: Kelto_Animation::GetMarkerPointTransform places a one-shot effect at a marker;
-    // Kelto_AnimationAttachment_PFX and Kelto_AnimationAttachment_PFXBone carry attached effects.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose marker
+    // point transform places a one-shot effect at a marker; Kelto_AnimationAttachment_PFX and
+    // Kelto_AnimationAttachment_PFXBone carry attached effects.
 }
 
 void Kelto_ClientEntity_PhysicalObject::AttachBoneRelativePFX(u32 uTemplateHash, u32, const Kelto_Vector_3&,

@@ -56,8 +56,8 @@ void Kelto_PhysicalObject_BrainOwner::GetBlueprintHashes(u32& ruTypeHash, u32& r
 void Kelto_PhysicalObject_BrainOwner::GetPosition(Kelto_Vector_3& rxPosition, u32 uMarkerHash)
 {
     rxPosition = m_pxPhysicalObject->GetPosition();
-    // Waiting for the animation: with a marker hash, Kelto_Animation::GetBoneTransformByHash on the client copy's
-    // animation gives the marker's world position instead.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
+    // copy: with a marker hash, its bone transform by that hash gives the world position instead.
     (void)uMarkerHash;
 }
 
@@ -223,7 +223,8 @@ void Kelto_PhysicalObject_BrainOwner::GetAnimSequenceContext(Kelto_AnimSequenceC
 // there is no root motion.
 bool Kelto_PhysicalObject_BrainOwner::GetRootMotion(Kelto_Vector_3&)
 {
-    // Waiting for the animation: Kelto_Animation::GetRootMotion of the client copy's animation.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
+    // copy, whose root motion answers.
     return false;
 }
 
@@ -236,7 +237,8 @@ bool Kelto_PhysicalObject_BrainOwner::GetRootMotionValue(Kelto_Vector_3&, f32&)
 
 bool Kelto_PhysicalObject_BrainOwner::GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&)
 {
-    // Waiting for the animation: Kelto_Animation::GetRootDeltaTransform of the client copy's animation.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
+    // copy, whose root delta transform answers.
     return false;
 }
 

@@ -36,8 +36,8 @@ public:
     virtual bool GetActorInteractionWait() const { return false; }
     virtual void SetActorInteractionWait(bool) {}
 
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the mine model of the
-    // trip-mine item (item type 9) that the local actor holds.
+    // Waiting for the inventory items: Talmor_InventoryItem_TripMine::GetMineModel() of the trip-mine item
+    // (item type 9) that the local actor holds, whose marker point transform answers.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;

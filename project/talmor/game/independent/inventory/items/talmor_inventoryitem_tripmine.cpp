@@ -21,6 +21,8 @@ namespace
 const u32 uMINE_MODEL_SKIN = 0x0035E57D;
 const u32 uWIRE_MODEL_SKIN = 0xC467CB82;
 const u32 uANCHOR_MODEL_SKIN = 0x78D5C653;
+// The wire's end on the mine and anchor models.
+const u32 uWIRE_MARKER_HASH = 0x0037B085;
 
 // A model of the mine from its skin; none while the skin is not loaded (no data ships it here).
 Kelto_Animation* CreateTripMineModel(u32 uSkinHash)
@@ -103,11 +105,13 @@ bool Talmor_InventoryItem_TripMine::CanUse() const
     const f32 fLengthSquared = xWire.MagnitudeSquared();
     if (fLengthSquared < m_fMinimumLength * m_fMinimumLength || fLengthSquared > m_fMaximumLength * m_fMaximumLength)
         return false;
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the mine model's marker 0x0037B085
-    // as the wire's start.
+    // The wire starts at the mine model's marker, else at the mine position.
+    Kelto_Vector_3 xStart = m_xMinePosition;
+    if (m_pxMineModel)
+        m_pxMineModel->GetMarkerPointTransform(uWIRE_MARKER_HASH, &xStart, nullptr, true);
     Kelto_Vector_3 xDirection = xWire;
     const f32 fLength = xDirection.Normalise();
-    return fLength <= 0.0f || View().IsLineClear(GetOwner(), m_xMinePosition, xDirection, fLength);
+    return fLength <= 0.0f || View().IsLineClear(GetOwner(), xStart, xDirection, fLength);
 }
 
 f32 Talmor_InventoryItem_TripMine::GetPlacementFeedback() const

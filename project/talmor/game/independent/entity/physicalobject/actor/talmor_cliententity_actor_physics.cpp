@@ -321,8 +321,8 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
                 // Waiting for the game-scene animation sequences: Vesk_GS2_AnimSequenceHandler::Pause().
                 pxMovement->StopCurrentMove(true, false);
             }
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the seat marker in the parent
-    // vehicle's animation, which gives the placement at which the parent vehicle registers with the bullet camera.
+    // Waiting for the vehicle handlers: Talmor_ClientEntity_Vehicle::GetAnimation() of the parent vehicle, whose
+    // seat marker's transform gives the placement at which the parent vehicle registers with the bullet camera.
     Kelto_AVector3 xAim;
     GetAimDirection(xAim);
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);

@@ -85,15 +85,17 @@ bool Talmor_ServerActor_World::GetTwinMove(u32, Talmor_ServerActor_Move&)
 
 bool Talmor_ServerActor_World::GetTwinRootMotion(u32, Kelto_Vector_3&)
 {
-    // Waiting for the animation core: Kelto_Animation::GetRootMotion() and Kelto_Animation::GetRootDeltaTransform()
-    // of the twin's body rig (zero while the twin's state byte is set and bit 15 of its flags is clear).
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the twin's
+    // body rig, whose root motion and root delta transform answer (zero while the twin's state byte is set and
+    // bit 15 of its flags is clear).
     return false;
 }
 
 bool Talmor_ServerActor_World::GetTwinRootRotation(u32, f32&, Kelto_Vector_3&)
 {
-    // Waiting for the animation core: the root rotation rate and axis of the twin's body animation
-    // (Kelto_Animation::GetRootDeltaTransform()), the rate times the twin's rate factor.
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the twin's
+    // body, whose root delta transform gives the root rotation rate and axis, the rate times the twin's rate
+    // factor.
     return false;
 }
 

@@ -327,8 +327,8 @@ bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 /*uOwnerGuid*/, u
                                                            bool /*bOnWeaponModel*/, Kelto_Vector_3& /*rxPosition*/,
                                                            Kelto_Matrix_3x3& /*rxOrientation*/)
 {
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() on the owner's skin or its
-    // weapon model.
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the owner,
+    // or its weapon model's, whose marker point transform answers.
     return false;
 }
 
@@ -803,8 +803,8 @@ f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uTy
 bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& /*rxPosition*/,
                                                                   Kelto_Matrix_3x3& /*rxOrientation*/) const
 {
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the muzzle marker on the
-    // weapon model, else the node transform of the owner's renderable.
+    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // muzzle marker's transform answers, else the node transform of the owner's renderable.
     return false;
 }
 

@@ -232,7 +232,8 @@ bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 uVictimGuid)
 
 bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 /*uVictimGuid*/, u32 /*uMarkerHash*/, Kelto_Vector_3& /*rxPosition*/)
 {
-    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the marker on the victim's skin.
+    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the victim,
+    // whose marker point transform answers.
     return false;
 }
 

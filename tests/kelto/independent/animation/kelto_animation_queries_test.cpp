@@ -1,0 +1,720 @@
+#include "kelto/independent/animation/kelto_animation.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
+#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/kelto_animation_roottransformsource.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto_animation_test_support.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+#include "support/kelto_test_physicsenvironment.h"
+
+namespace
+{
+const f32 QT_S45 = 0.70710678f;
+// 90° about z: (x, y, z) -> (-y, x, z); 90° about x: (x, y, z) -> (x, -z, y).
+const Kelto_Quat QT_RZ90(0.0f, 0.0f, QT_S45, QT_S45);
+const Kelto_Quat QT_RX90(QT_S45, 0.0f, 0.0f, QT_S45);
+const Kelto_Quat QT_ID(0.0f, 0.0f, 0.0f, 1.0f);
+
+struct QueryTestBone
+{
+    s32 iParent;
+    Kelto_Vector_3 xPosition;
+    Kelto_Quat xRotation;
+};
+
+struct QueryTestMarker
+{
+    u32 uHash;
+    s32 iBone;
+    Kelto_Vector_3 xPosition;
+};
+
+// A skin of the skin set (names are unique per test) with its bones' rest pose, markers, one
+// section box per bone and a model box.
+Kelto_Hierarchy* QueryTestSkin(const char* szName, const std::vector<QueryTestBone>& axBones,
+                               const std::vector<QueryTestMarker>& axMarkers = {}, f32 fSectionSize = 0.25f)
+{
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
+        return pxSkin;
+    pxSkin->AllocateSkeleton(0, static_cast<s32>(axBones.size()));
+    Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+    pxSkin->m_axSectionBoundingBoxes.resize(axBones.size());
+    pxSkin->m_auBoneHashes.resize(axBones.size());
+    for (std::size_t i = 0; i < axBones.size(); ++i)
+    {
+        const QueryTestBone& b = axBones[i];
+        xSkeleton.m_aiParentBones[i] = b.iParent;
+        xSkeleton.m_axRestPose[i] = Kelto_Hierarchy_RestPose{
+            {b.xPosition.x, b.xPosition.y, b.xPosition.z}, {b.xRotation.x, b.xRotation.y, b.xRotation.z, b.xRotation.w}};
+        Kelto_Hierarchy_SectionBoundingBox& xBox = pxSkin->m_axSectionBoundingBoxes[i];
+        xBox.m_xBB = Kelto_Bounding_Box(-fSectionSize, fSectionSize, -fSectionSize, fSectionSize, -fSectionSize,
+                                        fSectionSize);
+        xBox.m_uFlags = Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID;
+        pxSkin->m_auBoneHashes[i] = 0x1000u + static_cast<u32>(i);
+    }
+    pxSkin->m_bHasSectionBoundingBoxes = true;
+    pxSkin->m_xBoundingBox = Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+    pxSkin->m_bHasBoundingBox = true;
+    for (const QueryTestMarker& m : axMarkers)
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[0] = m.xPosition.x;
+        xMarker.m_afPosition[1] = m.xPosition.y;
+        xMarker.m_afPosition[2] = m.xPosition.z;
+        const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int k = 0; k < 9; ++k)
+            xMarker.m_afOrientation[k] = afIdentity[k];
+        xMarker.m_iBoneIndex = m.iBone;
+        xMarker.m_uNameHash = m.uHash;
+        xSkeleton.m_axMarkerPoints.push_back(xMarker);
+    }
+    return pxSkin;
+}
+
+// The pose as a controller leaves it, then written over with the given entries.
+void QueryTestWritePose(Kelto_Animation& rxAnimation, const std::vector<Kelto_Hierarchy_Tween_Bone>& axEntries,
+                        bool bWorldSpace)
+{
+    rxAnimation.GetControllerData().RefreshBoneData(rxAnimation, 0);
+    Kelto_Hierarchy_Tween* pxPose = rxAnimation.GetPose();
+    ASSERT_NE(pxPose, nullptr);
+    for (std::size_t i = 0; i < axEntries.size(); ++i)
+        pxPose->SetBone(static_cast<u32>(i), axEntries[i].m_xPosition, axEntries[i].m_xRotation);
+    pxPose->SetPositionDataInWorldspace(bWorldSpace);
+}
+
+// A change of the controller tree: every derived value is due again.
+void QueryTestNewChange(Kelto_Animation& rxAnimation)
+{
+    rxAnimation.Update(0.0f, true);
+}
+
+Kelto_Vector_3 QueryTestApply(const Kelto_AMatrix4x4& m, const Kelto_Vector_3& p)
+{
+    Kelto_AVector4 xOut;
+    m.Multiply(Kelto_AVector4(p.x, p.y, p.z, 1.0f), xOut);
+    return Kelto_Vector_3(xOut.x, xOut.y, xOut.z);
+}
+
+Kelto_Matrix_3x3 QueryTestMatrix(const Kelto_Quat& q)
+{
+    Kelto_Matrix_3x3 m;
+    q.ToMatrix(m);
+    return m;
+}
+
+#define EXPECT_VEC_NEAR(a, bx, by, bz, tol)                                                                            \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const Kelto_Vector_3 xA_ = (a);                                                                                \
+        EXPECT_NEAR(xA_.x, (bx), (tol));                                                                               \
+        EXPECT_NEAR(xA_.y, (by), (tol));                                                                               \
+        EXPECT_NEAR(xA_.z, (bz), (tol));                                                                               \
+    } while (0)
+
+class AnimationQueriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_xClock.StepFrames(1); }
+    Kelto_Animation& Make(const Kelto_Hierarchy* pxSkin)
+    {
+        m_apxAnimations.emplace_back(new Kelto_Animation(pxSkin->GetHashID()));
+        return *m_apxAnimations.back();
+    }
+    // A chain: bone 0 off the origin (never part of the model-space products), bone 1 turned
+    // about z, bone 2 turned about x: the two turns do not commute.
+    const Kelto_Hierarchy* Chain(const char* szName, const std::vector<QueryTestMarker>& axMarkers = {})
+    {
+        return QueryTestSkin(szName,
+                             {{-1, Kelto_Vector_3(5.0f, 0.0f, 0.0f), QT_RZ90},
+                              {0, Kelto_Vector_3(1.0f, 0.0f, 0.0f), QT_RZ90},
+                              {1, Kelto_Vector_3(0.0f, 2.0f, 0.0f), QT_RX90}},
+                             axMarkers);
+    }
+
+    Kelto_TestClock m_xClock;
+    std::vector<std::unique_ptr<Kelto_Animation>> m_apxAnimations;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Model-space transforms
+
+TEST_F(AnimationQueriesTest, ModelSpaceOfOneBoneIsOneIdentity)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin("qt_ms_one", {{-1, Kelto_Vector_3(3.0f, 0.0f, 0.0f), QT_RZ90}}));
+    const Kelto_Animation_ModelSpaceTransforms& xMST = rxAnim.GetModelSpaceTransforms();
+    ASSERT_EQ(xMST.GetNumValidTransforms(), 1u);
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(0), Kelto_Vector_3(1.0f, 2.0f, 3.0f)), 1.0f, 2.0f, 3.0f, 1e-6f);
+}
+
+TEST_F(AnimationQueriesTest, ModelSpaceMultipliesAlongTheParentChainWithoutBoneZero)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_ms_chain"));
+    const Kelto_Animation_ModelSpaceTransforms& xMST = rxAnim.GetModelSpaceTransforms();
+    ASSERT_EQ(xMST.GetNumValidTransforms(), 3u);
+    // Bone 1: Rz90 then +(1, 0, 0).
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(1), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), 1.0f, 1.0f, 0.0f, 1e-5f);
+    // Bone 2: Rx90, +(0, 2, 0), then bone 1's transform (the other order gives other points).
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(2), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), -1.0f, 1.0f, 0.0f, 1e-5f);
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(2), Kelto_Vector_3(0.0f, 1.0f, 0.0f)), -1.0f, 0.0f, 1.0f, 1e-5f);
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(0), Kelto_Vector_3(0.0f, 1.0f, 0.0f)), 0.0f, 1.0f, 0.0f, 1e-6f);
+    // The root is bone 0 placed by the animation: turned about z and raised.
+    Kelto_Matrix_3x3 xTurn = QueryTestMatrix(QT_RZ90);
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 5.0f), xTurn);
+    const Kelto_Animation_ModelSpaceTransforms& xMoved = rxAnim.GetModelSpaceTransforms();
+    EXPECT_VEC_NEAR(QueryTestApply(xMoved.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 0.0f, 5.0f, 5.0f, 1e-5f);
+    EXPECT_VEC_NEAR(QueryTestApply(xMoved.GetInverseRootTransform(), Kelto_Vector_3(0.0f, 5.0f, 5.0f)), 0.0f, 0.0f, 0.0f,
+                    1e-5f);
+}
+
+TEST_F(AnimationQueriesTest, ModelSpaceOfAWorldSpacePoseIsEachBoneAfterTheInverseOfBoneZero)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_ms_world"));
+    QueryTestWritePose(rxAnim,
+                       {{Kelto_Vector_3(10.0f, 0.0f, 0.0f), QT_RZ90}, {Kelto_Vector_3(10.0f, 3.0f, 0.0f), QT_ID},
+                        {Kelto_Vector_3(0.0f, 0.0f, 0.0f), QT_ID}},
+                       true);
+    const Kelto_Animation_ModelSpaceTransforms& xMST = rxAnim.GetModelSpaceTransforms();
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 10.0f, 0.0f, 0.0f, 1e-5f);
+    // (1, 0, 0) -> bone 1: (11, 3, 0) -> back by bone 0: (1, 3, 0) turned by -90°: (3, -1, 0).
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(1), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), 3.0f, -1.0f, 0.0f, 1e-5f);
+}
+
+TEST_F(AnimationQueriesTest, ModelSpaceRebuildsOncePerPoseChangeAndFollowsSkinsAndCopies)
+{
+    const Kelto_Hierarchy* pxSmall = QueryTestSkin("qt_ms_small", {{-1, {}, QT_ID}, {0, {}, QT_ID}});
+    const Kelto_Hierarchy* pxLarge = QueryTestSkin(
+        "qt_ms_large", {{-1, {}, QT_ID}, {0, {}, QT_ID}, {1, {}, QT_ID}, {2, {}, QT_ID}, {3, {}, QT_ID}});
+    Kelto_Animation& rxAnim = Make(pxSmall);
+    const u32 uFirst = rxAnim.GetModelSpaceTransforms().GetRebuildCount();
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(4.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    const Kelto_Animation_ModelSpaceTransforms& xAgain = rxAnim.GetModelSpaceTransforms();
+    EXPECT_EQ(xAgain.GetRebuildCount(), uFirst) << "no pose change: only the root is recomputed";
+    EXPECT_VEC_NEAR(QueryTestApply(xAgain.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 4.0f, 0.0f, 0.0f, 1e-6f);
+    QueryTestNewChange(rxAnim);
+    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetRebuildCount(), uFirst + 1);
+
+    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumTransforms(), 2u);
+    rxAnim.SetSkin(pxLarge->GetHashID(), 0);
+    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumTransforms(), 5u);
+    rxAnim.SetSkin(pxSmall->GetHashID(), 0);
+    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumTransforms(), 5u) << "the array never shrinks";
+    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumValidTransforms(), 2u);
+
+    // A copied animation takes the source's versions, but not its transforms' version.
+    Kelto_Animation xCopy(rxAnim);
+    EXPECT_EQ(xCopy.GetControllerData().GetBoneDataVersion(), rxAnim.GetControllerData().GetBoneDataVersion());
+    const Kelto_Animation_ModelSpaceTransforms& xCopied = xCopy.GetModelSpaceTransforms();
+    EXPECT_EQ(xCopied.GetBoneDataVersion(), xCopy.GetControllerData().GetBoneDataVersion());
+    EXPECT_EQ(xCopied.GetNumValidTransforms(), 2u);
+    Kelto_Animation_ModelSpaceTransforms xAssigned;
+    xAssigned = rxAnim.GetModelSpaceTransforms();
+    EXPECT_EQ(xAssigned.GetBoneDataVersion(), 0u) << "a copy rebuilds at its first update";
+    EXPECT_EQ(xAssigned.GetNumTransforms(), 5u);
+}
+
+TEST_F(AnimationQueriesTest, ModelSpaceWithoutAValidBoneZeroReportsAndKeepsItsContents)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_ms_invalid"));
+    const u32 uVersion = rxAnim.GetModelSpaceTransforms().GetBoneDataVersion();
+    const Kelto_Vector_3 xBefore =
+        QueryTestApply(rxAnim.GetModelSpaceTransforms().GetTransform(2), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    QueryTestNewChange(rxAnim);
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    rxAnim.GetPose()->ResetMarks();
+    Kelto_TestAssertCapture xAsserts;
+    const Kelto_Animation_ModelSpaceTransforms& xMST = rxAnim.GetModelSpaceTransforms();
+    EXPECT_TRUE(xAsserts.Has("Code Error - bone zero data not valid"));
+    EXPECT_EQ(xMST.GetBoneDataVersion(), uVersion);
+    EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(2), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), xBefore.x, xBefore.y,
+                    xBefore.z, 1e-6f);
+}
+
+// A parent that does not precede its bone, and a skin of more bones than a pose holds, must not
+// walk forward or out of the 128-entry arrays.
+TEST_F(AnimationQueriesTest, BadParentsAndOversizedSkinsAreBounded)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin(
+        "qt_bad_parent", {{-1, {}, QT_ID}, {0, Kelto_Vector_3(1.0f, 0.0f, 0.0f), QT_ID},
+                          {2, Kelto_Vector_3(0.0f, 3.0f, 0.0f), QT_ID}},
+        {{0x77, 2, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}}));
+    {
+        Kelto_TestAssertCapture xAsserts;
+        const Kelto_Animation_ModelSpaceTransforms& xMST = rxAnim.GetModelSpaceTransforms();
+        EXPECT_TRUE(xAsserts.Has("iParentIndex >= 0 && iParentIndex < i"));
+        EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(2), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 0.0f, 3.0f, 0.0f, 1e-6f);
+        Kelto_Vector_3 xPosition;
+        EXPECT_TRUE(rxAnim.GetBoneTransform(2, &xPosition, nullptr, false));
+        EXPECT_VEC_NEAR(xPosition, 0.0f, 3.0f, 0.0f, 1e-6f);
+        EXPECT_TRUE(rxAnim.GetMarkerPointTransform(0x77, &xPosition, nullptr, false));
+        EXPECT_VEC_NEAR(xPosition, 0.0f, 3.0f, 1.0f, 1e-6f);
+    }
+
+    std::vector<QueryTestBone> axMany;
+    for (int i = 0; i < 130; ++i)
+        axMany.push_back({i - 1, Kelto_Vector_3(0.0f, 0.0f, 0.1f), QT_ID});
+    Kelto_Animation& rxBig = Make(QueryTestSkin("qt_130_bones", axMany, {}, 0.05f));
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(rxBig.GetPosedBoneCount(), 128u);
+    EXPECT_EQ(rxBig.GetModelSpaceTransforms().GetNumValidTransforms(), 128u);
+    Kelto_LOS_InputData xQuery(Kelto_Vector_3(0.0f, -5.0f, 12.8f), Kelto_Vector_3(0.0f, 10.0f, 0.0f), 0);
+    Kelto_LOS_Result xResult;
+    xResult.Initialise(KELTO_LOS_MAX_DISTANCE);
+    EXPECT_TRUE(rxBig.TestLineOfSight(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3, xQuery, xResult));
+    EXPECT_EQ(xResult.m_iSectionIndex, 127);
+    rxBig.GetBoundsData().UpdateSectionSpheres(rxBig);
+    Kelto_Vector_3 xPosition;
+    EXPECT_FALSE(rxBig.GetBoneTransform(129, &xPosition, nullptr, false)) << "a bone the pose does not hold";
+}
+
+// ---------------------------------------------------------------------------
+// Bone-data modifiers
+
+namespace
+{
+struct QueryTestModifierLog
+{
+    std::vector<const void*> apUpdates;
+    std::vector<const void*> apBoneData;
+    u32 uLastBone = 0;
+};
+
+class QueryTestModifier : public Kelto_Animation_BoneDataModifier
+{
+public:
+    QueryTestModifier(Kelto_Animation* pxAnimation, s32 iUpdate, s32 iBoneData, QueryTestModifierLog& rxLog)
+        : Kelto_Animation_BoneDataModifier(pxAnimation, iUpdate, iBoneData), m_rxLog(rxLog)
+    {
+    }
+    void Update(f32) override { m_rxLog.apUpdates.push_back(this); }
+    void UpdateBoneData(u32, u32 uLastBone) override
+    {
+        m_rxLog.apBoneData.push_back(this);
+        m_rxLog.uLastBone = uLastBone;
+    }
+    QueryTestModifierLog& m_rxLog;
+};
+} // namespace
+
+TEST_F(AnimationQueriesTest, ModifiersAreCalledByAddressAndForgetTheirAnimation)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_modifiers"));
+    QueryTestModifierLog xLog;
+    // Storage in one array fixes the address order: construct the later one first.
+    alignas(QueryTestModifier) unsigned char aucStorage[2][sizeof(QueryTestModifier)];
+    QueryTestModifier* pxHigh = new (aucStorage[1]) QueryTestModifier(&rxAnim, 0x1000, 0x1000, xLog);
+    QueryTestModifier* pxLow = new (aucStorage[0]) QueryTestModifier(&rxAnim, 0x1000, 0x1000, xLog);
+    QueryTestModifier xNowhere(&rxAnim, -1, -1, xLog);
+
+    QueryTestNewChange(rxAnim);
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    const std::vector<const void*> apExpected = {pxLow, pxHigh};
+    EXPECT_EQ(xLog.apUpdates, apExpected);
+    EXPECT_EQ(xLog.apBoneData, apExpected);
+    EXPECT_EQ(xLog.uLastBone, 2u);
+
+    pxLow->~QueryTestModifier();
+    xLog = QueryTestModifierLog();
+    QueryTestNewChange(rxAnim);
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    EXPECT_EQ(xLog.apUpdates, std::vector<const void*>{pxHigh});
+
+    // The animation goes first: the modifier's destructor must not touch it.
+    m_apxAnimations.clear();
+    EXPECT_EQ(pxHigh->GetAnimation(), nullptr);
+    pxHigh->~QueryTestModifier();
+
+    Kelto_TestAssertCapture xAsserts;
+    QueryTestModifier xInert(nullptr, 0, 0, xLog);
+    EXPECT_TRUE(xAsserts.Has("No animation specified"));
+    EXPECT_EQ(xInert.GetAnimation(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Marker points
+
+TEST_F(AnimationQueriesTest, MarkersResolveFromTheFirstSkinThatHasThem)
+{
+    const Kelto_Hierarchy* pxSkin0 = Chain("qt_mk_0", {{0x10, -1, Kelto_Vector_3(1.0f, 2.0f, 3.0f)},
+                                                       {0x11, 2, Kelto_Vector_3(1.0f, 0.0f, 0.0f)}});
+    const Kelto_Hierarchy* pxSkin1 = Chain("qt_mk_1", {{0x20, 1, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}});
+    const Kelto_Hierarchy* pxSkin2 = Chain("qt_mk_2", {{0x20, 0, Kelto_Vector_3(0.0f, 0.0f, 9.0f)}});
+    Kelto_Animation& rxAnim = Make(pxSkin0);
+    rxAnim.SetSkin(pxSkin1->GetHashID(), 1);
+    rxAnim.SetSkin(pxSkin2->GetHashID(), 2);
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 5.0f), QueryTestMatrix(QT_RZ90));
+
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x10, &xPosition, &xOrientation, false));
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 2.0f, 3.0f, 1e-6f);
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x10, &xPosition, &xOrientation, true));
+    EXPECT_VEC_NEAR(xPosition, -2.0f, 1.0f, 8.0f, 1e-5f);
+    EXPECT_NEAR(xOrientation.e21, 1.0f, 1e-5f);
+
+    // Bone 2 of the chain: (1, 0, 0) -> (-1, 1, 0) in bone 0's space, then bone 0: Rz90, +(5, 0, 0).
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x11, &xPosition, nullptr, false));
+    EXPECT_VEC_NEAR(xPosition, 4.0f, -1.0f, 0.0f, 1e-5f);
+    // Skin 1's marker on bone 1: (0, 0, 1) -> (1, 0, 1) -> (5, 1, 1).
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x20, &xPosition, nullptr, false));
+    EXPECT_VEC_NEAR(xPosition, 5.0f, 1.0f, 1.0f, 1e-5f);
+
+    const u32 uCached = rxAnim.GetMarkerPointData().GetNumCached();
+    EXPECT_FALSE(rxAnim.GetMarkerPointTransform(0x99, &xPosition, nullptr, false));
+    EXPECT_FALSE(rxAnim.GetMarkerPointData().IsCached(0x99));
+    EXPECT_EQ(rxAnim.GetMarkerPointData().GetNumCached(), uCached);
+
+    rxAnim.SetSkin(0, 2);
+    EXPECT_EQ(rxAnim.GetMarkerPointData().GetNumCached(), 0u) << "a skin change clears the cache";
+
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(rxAnim.GetMarkerPointTransformByIndex(0, 3, &xPosition, nullptr, true));
+    EXPECT_TRUE(xAsserts.Has("iSkinIndex >= 0 && iSkinIndex < KELTO_ANIMATION_SKIN_COUNT"));
+}
+
+TEST_F(AnimationQueriesTest, MarkersOfAWorldSpacePoseAnswerAlikeInBothSpaces)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_mk_world", {{0x31, 1, Kelto_Vector_3(0.0f, 1.0f, 0.0f)}}));
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(7.0f, 0.0f, 0.0f), QueryTestMatrix(QT_RX90));
+    QueryTestWritePose(rxAnim,
+                       {{Kelto_Vector_3(0.0f, 0.0f, 0.0f), QT_ID}, {Kelto_Vector_3(2.0f, 2.0f, 2.0f), QT_RZ90},
+                        {Kelto_Vector_3(0.0f, 0.0f, 0.0f), QT_ID}},
+                       true);
+    Kelto_Vector_3 xModel, xWorld;
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x31, &xModel, nullptr, false));
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x31, &xWorld, nullptr, true));
+    EXPECT_VEC_NEAR(xModel, 1.0f, 2.0f, 2.0f, 1e-5f);
+    EXPECT_VEC_NEAR(xWorld, xModel.x, xModel.y, xModel.z, 1e-6f);
+}
+
+TEST_F(AnimationQueriesTest, MarkerCacheResolvesOncePerBoneDataVersionAndDropsVanishedMarkers)
+{
+    Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_mk_cache", {{-1, {}, QT_ID}, {0, Kelto_Vector_3(1.0f, 0.0f, 0.0f), QT_ID}},
+                                            {{0x41, 1, Kelto_Vector_3(0.0f, 1.0f, 0.0f)}});
+    Kelto_Animation& rxAnim = Make(pxSkin);
+    Kelto_Animation_MarkerPointData& xData = rxAnim.GetMarkerPointData();
+    Kelto_Vector_3 xPosition;
+    const u32 uStart = xData.GetResolveCount();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x41, &xPosition, nullptr, false));
+    EXPECT_EQ(xData.GetResolveCount(), uStart + 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(rxAnim.GetCachedMarkerPointTransform(0x41, &xPosition, nullptr, false));
+    EXPECT_EQ(xData.GetResolveCount(), uStart + 1);
+
+    QueryTestNewChange(rxAnim);
+    ASSERT_TRUE(rxAnim.GetMarkerPointTransform(0x41, &xPosition, nullptr, false));
+    EXPECT_EQ(xData.GetResolveCount(), uStart + 2) << "a new change of the tree resolves again";
+
+    // The skin loses the marker without the cache being told.
+    pxSkin->GetSkeleton().m_axMarkerPoints[0].m_uNameHash = 0x42;
+    QueryTestNewChange(rxAnim);
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(rxAnim.GetCachedMarkerPointTransform(0x41, &xPosition, nullptr, false));
+        EXPECT_FALSE(rxAnim.GetCachedMarkerPointTransform(0x41, &xPosition, nullptr, false));
+        EXPECT_FALSE(rxAnim.GetMarkerPointTransform(0x41, &xPosition, nullptr, false));
+        EXPECT_EQ(xAsserts.Count("Cached marker point 00000041 no longer exists!"), 1u);
+        EXPECT_FALSE(xData.IsCached(0x41));
+    }
+    pxSkin->GetSkeleton().m_axMarkerPoints[0].m_uNameHash = 0x41;
+
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(xData.GetTransform(0x41, &xPosition, nullptr, nullptr, false));
+    EXPECT_FALSE(xAsserts.Has("without parent anim"));
+    EXPECT_FALSE(xData.GetTransform(0x41, &xPosition, nullptr, nullptr, true));
+    EXPECT_TRUE(xAsserts.Has("Unable to get worldspace marker point without parent anim!"));
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+TEST_F(AnimationQueriesTest, BoundsFollowTheRootBoneTheSkinsAndTheMovement)
+{
+    EXPECT_EQ(Kelto_Animation_BoundsData().GetRadius(), -1.0f);
+    EXPECT_EQ(Kelto_Animation_BoundsData().GetSectionRadius(), -1.0f);
+
+    Kelto_Hierarchy* pxSkin0 = QueryTestSkin("qt_bd_0", {{-1, Kelto_Vector_3(0.5f, 0.0f, 0.0f), QT_ID}});
+    Kelto_Hierarchy* pxSkin2 = QueryTestSkin("qt_bd_2", {{-1, {}, QT_ID}});
+    pxSkin2->m_xBoundingBox = Kelto_Bounding_Box(-9.0f, 9.0f, -9.0f, 9.0f, -9.0f, 9.0f);
+    Kelto_Animation& rxAnim = Make(pxSkin0);
+    rxAnim.SetSkin(pxSkin2->GetHashID(), 2);
+    Kelto_Animation_BoundsData& xBounds = rxAnim.GetBoundsData();
+    xBounds.UpdateBoundingSpheres(rxAnim);
+    EXPECT_EQ(xBounds.GetBoundingBox(), Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f))
+        << "an empty slot 1 stops the box at skin 0";
+    EXPECT_NEAR(xBounds.GetRadius(), std::sqrt(3.0f), 1e-5f);
+
+    const u32 uBoxes = xBounds.GetBoxRebuildCount();
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 4.0f), Kelto_Maths::IdentityMatrix3x3);
+    xBounds.UpdateBoundingSpheres(rxAnim);
+    EXPECT_EQ(xBounds.GetBoxRebuildCount(), uBoxes);
+    EXPECT_VEC_NEAR(xBounds.GetCentre(), 0.0f, 0.0f, 4.0f, 1e-6f);
+
+    // Bone 0 moved 2.5 along x from its bind position carries the skins' boxes.
+    QueryTestNewChange(rxAnim);
+    rxAnim.GetControllerData().UpdateRootBoneData(rxAnim);
+    rxAnim.GetPose()->SetBone(0, Kelto_Vector_3(3.0f, 0.0f, 0.0f), QT_ID);
+    xBounds.UpdateBoundingSpheres(rxAnim);
+    EXPECT_EQ(xBounds.GetBoundingBox(), Kelto_Bounding_Box(1.5f, 3.5f, -1.0f, 1.0f, -1.0f, 1.0f));
+    EXPECT_VEC_NEAR(xBounds.GetCentre(), 2.5f, 0.0f, 4.0f, 1e-6f);
+
+    Kelto_Bounding_Box xWorldBox;
+    rxAnim.GetBoundingBox(xWorldBox);
+    EXPECT_NEAR(xWorldBox.MaxZ - xWorldBox.MinZ, 2.0f * std::sqrt(3.0f), 1e-5f);
+
+    // An IK root offset of some weight shifts the box; none leaves it.
+    class QueryTestIK : public Kelto_Animation_IK_Solver
+    {
+    public:
+        void Solve(Kelto_Animation&, Kelto_Hierarchy_Tween&) override {}
+    } xSolver;
+    xSolver.SetRootBoneOffset(Kelto_Vector_3(0.0f, 0.0f, 10.0f), 0.0f);
+    rxAnim.SetIKSolver(&xSolver);
+    QueryTestNewChange(rxAnim);
+    xBounds.UpdateBoundingBox(rxAnim);
+    EXPECT_NEAR(xBounds.GetBoundingBox().MinZ, -1.0f, 1e-6f);
+    xSolver.SetRootBoneOffset(Kelto_Vector_3(0.0f, 0.0f, 10.0f), 0.5f);
+    QueryTestNewChange(rxAnim);
+    xBounds.UpdateBoundingBox(rxAnim);
+    EXPECT_NEAR(xBounds.GetBoundingBox().MinZ, 9.0f, 1e-6f);
+    rxAnim.SetIKSolver(nullptr);
+}
+
+TEST_F(AnimationQueriesTest, SectionSphereReachesTheFarthestCornerOfEverySectionBox)
+{
+    Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_bd_section", {{-1, {}, QT_ID}});
+    pxSkin->m_xBoundingBox = Kelto_Bounding_Box(0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f);
+    pxSkin->m_axSectionBoundingBoxes[0].m_xBB = Kelto_Bounding_Box(0.0f, 4.0f, 0.0f, 2.0f, 0.0f, 2.0f);
+    Kelto_Animation& rxAnim = Make(pxSkin);
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(10.0f, 0.0f, 0.0f), QueryTestMatrix(QT_RZ90));
+    Kelto_Animation_BoundsData& xBounds = rxAnim.GetBoundsData();
+    xBounds.UpdateSectionSpheres(rxAnim);
+    // The centre (1, 1, 1) lies inside the section box; its farthest corner is (4, 2, 2).
+    EXPECT_NEAR(xBounds.GetSectionRadius(), std::sqrt(11.0f), 1e-5f);
+    EXPECT_EQ(xBounds.GetRadius(), xBounds.GetSectionRadius());
+    EXPECT_VEC_NEAR(xBounds.GetCentre(), 9.0f, 1.0f, 1.0f, 1e-5f);
+    const Kelto_Bounding_Box& b = pxSkin->m_axSectionBoundingBoxes[0].m_xBB;
+    for (int k = 0; k < 8; ++k)
+    {
+        const Kelto_Vector_3 xCorner((k & 1) ? b.MaxX : b.MinX, (k & 2) ? b.MaxY : b.MinY, (k & 4) ? b.MaxZ : b.MinZ);
+        EXPECT_LE((xCorner - Kelto_Vector_3(1.0f, 1.0f, 1.0f)).Magnitude(), xBounds.GetSectionRadius() + 1e-5f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Transform queries
+
+TEST_F(AnimationQueriesTest, BoneTransformsConvertBetweenModelAndWorldSpace)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_q_bones"));
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 5.0f), QueryTestMatrix(QT_RZ90));
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    ASSERT_TRUE(rxAnim.GetBoneTransform(0, &xPosition, &xOrientation, false));
+    // Bone 0 of a model-space pose is its entry.
+    EXPECT_VEC_NEAR(xPosition, 5.0f, 0.0f, 0.0f, 1e-6f);
+    EXPECT_NEAR(xOrientation.e21, 1.0f, 1e-6f);
+    // Bone 2's origin: (0, 2, 0) in bone 1 -> turned (-2, 0, 0) + (1, 0, 0) -> turned by bone 0
+    // (0, -1, 0) + (5, 0, 0).
+    ASSERT_TRUE(rxAnim.GetBoneTransform(2, &xPosition, nullptr, false));
+    EXPECT_VEC_NEAR(xPosition, 5.0f, -1.0f, 0.0f, 1e-5f);
+    // World: turned about z by the animation and raised by 5.
+    ASSERT_TRUE(rxAnim.GetBoneTransform(2, &xPosition, nullptr, true));
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 5.0f, 5.0f, 1e-5f);
+    EXPECT_TRUE(rxAnim.GetBoneTransformByHash(0x1002, &xPosition, nullptr, true));
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 5.0f, 5.0f, 1e-5f);
+    EXPECT_FALSE(rxAnim.GetBoneTransformByHash(0x2002, &xPosition, nullptr, true));
+
+    // A world-space pose answers model space through the animation's inverse.
+    QueryTestWritePose(rxAnim,
+                       {{Kelto_Vector_3(2.0f, 4.0f, 5.0f), QT_ID}, {Kelto_Vector_3(0.0f, 0.0f, 0.0f), QT_ID},
+                        {Kelto_Vector_3(0.0f, 0.0f, 0.0f), QT_ID}},
+                       true);
+    ASSERT_TRUE(rxAnim.GetBoneTransform(0, &xPosition, &xOrientation, false));
+    EXPECT_VEC_NEAR(xPosition, 4.0f, -2.0f, 0.0f, 1e-5f);
+    EXPECT_NEAR(xOrientation.e12, 1.0f, 1e-5f) << "the animation's turn undone";
+
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(rxAnim.GetBoneTransform(3, &xPosition, nullptr, true));
+    EXPECT_FALSE(rxAnim.GetBoneTransform(-1, &xPosition, nullptr, true));
+    EXPECT_EQ(xAsserts.Count("Invalid bone requested"), 2u);
+}
+
+TEST_F(AnimationQueriesTest, TransformRelativeToABoneKeepsThePointInPlace)
+{
+    Kelto_Animation& rxAnim = Make(Chain("qt_q_relative"));
+    const Kelto_Vector_3 p(1.0f, 2.0f, 3.0f);
+    const Kelto_Quat q = QT_RX90;
+    Kelto_Vector_3 xOffset;
+    Kelto_Quat xOffsetRotation;
+    ASSERT_TRUE(rxAnim.GetTransformRelativeToBone(p, q, 2, xOffset, xOffsetRotation));
+    Kelto_Vector_3 B;
+    Kelto_Matrix_3x3 M;
+    ASSERT_TRUE(rxAnim.GetBoneTransform(2, &B, &M, false));
+    const Kelto_Quat Rb(M);
+    EXPECT_VEC_NEAR(Rb.RotateVector(xOffset) + B, p.x, p.y, p.z, 1e-5f);
+    const Kelto_Quat xBack = Rb * xOffsetRotation;
+    EXPECT_NEAR(std::fabs(xBack.Dot(q)), 1.0f, 1e-5f);
+
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(rxAnim.GetTransformRelativeToBone(p, q, 3, xOffset, xOffsetRotation));
+    EXPECT_TRUE(xAsserts.Has("Invalid bone ID"));
+}
+
+TEST_F(AnimationQueriesTest, LineOfSightTestsTheSphereThenTheBoneBoxes)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin(
+        "qt_q_los", {{-1, {}, QT_ID}, {0, Kelto_Vector_3(0.0f, 0.0f, 0.5f), QT_ID}}, {}, 0.25f));
+    const Kelto_Vector_3 xAt(0.0f, 0.0f, 0.0f);
+    const Kelto_Matrix_3x3 xTurn = QueryTestMatrix(QT_RZ90);
+
+    struct LOSCase
+    {
+        const char* szName;
+        Kelto_Vector_3 xStart;
+        bool bSphereOnly;
+        bool bScale;
+        bool bExcludeBone1;
+        bool bHit;
+        s32 iBone;
+        f32 fDistance;
+    };
+    const LOSCase axCases[] = {
+        {"bone 1's box", Kelto_Vector_3(-5.0f, 0.0f, 0.5f), false, false, false, true, 1, 0.475f},
+        {"bone 1 excluded", Kelto_Vector_3(-5.0f, 0.0f, 0.5f), false, false, true, false, -2, 0.0f},
+        {"beside the boxes", Kelto_Vector_3(-5.0f, 0.4f, 0.8f), false, false, false, false, -2, 0.0f},
+        // Three times the size: the same ray meets bone 1's box, at its larger face.
+        {"scaled boxes", Kelto_Vector_3(-5.0f, 0.4f, 0.8f), false, true, false, true, 1, 0.425f},
+        {"sphere only", Kelto_Vector_3(-5.0f, 0.0f, 0.5f), true, false, false, true, -1, 0.0f},
+        {"past the sphere", Kelto_Vector_3(-5.0f, 0.0f, 9.0f), false, false, false, false, -2, 0.0f},
+    };
+    for (const LOSCase& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        rxAnim.SetBoneExcludedFromLOS(1, c.bExcludeBone1);
+        Kelto_LOS_InputData xQuery(c.xStart, Kelto_Vector_3(10.0f, 0.0f, 0.0f), 0);
+        xQuery.m_bBoundingSphereOnly = c.bSphereOnly ? 1u : 0u;
+        xQuery.m_bScaleBoneBoxes = c.bScale ? 1u : 0u;
+        xQuery.m_xBoxScale = Kelto_Vector_3(3.0f, 3.0f, 3.0f);
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(KELTO_LOS_MAX_DISTANCE);
+        xResult.m_iSectionIndex = -2;
+        EXPECT_EQ(rxAnim.TestLineOfSight(xAt, xTurn, xQuery, xResult), c.bHit);
+        EXPECT_EQ(xResult.m_iSectionIndex, c.iBone);
+        if (c.bSphereOnly)
+        {
+            const Kelto_Vector_3 xHit = c.xStart + xQuery.m_xDirection * xResult.m_fDistanceToIntersection;
+            Kelto_Vector_3 xExpected = xHit - rxAnim.GetBoundingSphereCentre();
+            xExpected.Normalise();
+            EXPECT_VEC_NEAR(xResult.m_xNormal, xExpected.x, xExpected.y, xExpected.z, 1e-5f);
+            EXPECT_EQ(xResult.m_iPartID, -1);
+        }
+        else if (c.bHit)
+        {
+            // Bone 1's box face towards the ray, turned with the animation.
+            EXPECT_NEAR(xResult.m_fDistanceToIntersection, c.fDistance, 1e-4f);
+            EXPECT_VEC_NEAR(xResult.m_xNormal, -1.0f, 0.0f, 0.0f, 1e-5f);
+        }
+    }
+    rxAnim.SetBoneExcludedFromLOS(1, false);
+}
+
+namespace
+{
+// Moves its bones along x at one unit a second while it plays, and asks for root motion.
+class QueryTestMovingController : public Kelto_TestAnimController
+{
+public:
+    using Kelto_TestAnimController::Kelto_TestAnimController;
+    void Update(f32 fTimeStep, bool) override { m_xBone.m_xPosition.x += fTimeStep; }
+    Kelto_AnimationController* CloneInto(Kelto_Animation& rxAnimation) const override
+    {
+        QueryTestMovingController* pxClone = new QueryTestMovingController(GetHashID(), GetFlags(), GetPriority());
+        pxClone->m_xBone = m_xBone;
+        rxAnimation.GetControllerData().AddControllerAnimation(pxClone, nullptr, nullptr, rxAnimation);
+        return pxClone;
+    }
+};
+} // namespace
+
+TEST_F(AnimationQueriesTest, MarkerVelocityAndRootMotion)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin("qt_q_velocity", {{-1, {}, QT_ID}, {0, {}, QT_ID}},
+                                                 {{0x51, 1, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}}));
+    Kelto_Vector_3 xUntouched(7.0f, 7.0f, 7.0f);
+    EXPECT_FALSE(rxAnim.GetRootMotion(xUntouched)) << "no controller gives root motion";
+    EXPECT_VEC_NEAR(xUntouched, 7.0f, 7.0f, 7.0f, 0.0f);
+
+    // Bone 1 (the marker's) moves at 1 m/s; bone 0 with it, turned with the animation.
+    QueryTestMovingController* pxMoving = new QueryTestMovingController(0x61, KAC_FLAG_ENABLED, 10);
+    ASSERT_TRUE(rxAnim.GetControllerData().AddControllerAnimation(pxMoving, nullptr, nullptr, rxAnim));
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 0.0f), QueryTestMatrix(QT_RZ90));
+    QueryTestNewChange(rxAnim);
+    const u32 uSoundFrame = rxAnim.GetLastSoundFrame();
+    Kelto_Vector_3 xVelocity;
+    ASSERT_TRUE(rxAnim.GetMarkerPointVelocity(0x51, xVelocity, false));
+    // Bone 1 hangs from bone 0 and both move: 2 m/s along x in model space.
+    EXPECT_VEC_NEAR(xVelocity, 2.0f, 0.0f, 0.0f, 1e-3f);
+    ASSERT_TRUE(rxAnim.GetMarkerPointVelocity(0x51, xVelocity, true));
+    EXPECT_VEC_NEAR(xVelocity, 0.0f, 2.0f, 0.0f, 1e-3f);
+    EXPECT_EQ(rxAnim.GetLastSoundFrame(), uSoundFrame);
+
+    // Root motion of 1 m/s carries the prediction: world space turns it with the animation.
+    pxMoving->m_xDelta = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    QueryTestNewChange(rxAnim);
+    Kelto_Vector_3 xMotion;
+    ASSERT_TRUE(rxAnim.GetRootMotion(xMotion));
+    EXPECT_VEC_NEAR(xMotion, 1.0f, 0.0f, 0.0f, 1e-6f);
+    ASSERT_TRUE(rxAnim.GetMarkerPointVelocity(0x51, xVelocity, true));
+    EXPECT_VEC_NEAR(xVelocity, 0.0f, 3.0f, 0.0f, 1e-3f);
+    EXPECT_FALSE(rxAnim.GetMarkerPointVelocity(0x52, xVelocity, true));
+}
+
+TEST_F(AnimationQueriesTest, GroundRootSourceNeedsAWorldSpacePoseAndFlattensTheFacing)
+{
+    Kelto_Animation& rxAnim = Make(QueryTestSkin("qt_q_ground", {{-1, {}, QT_ID}}));
+    Kelto_Animation_RootTransformSource_Ground xSource;
+    Kelto_Vector_3 xPosition(9.0f, 9.0f, 9.0f);
+    Kelto_Quat xRotation = QT_ID;
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    EXPECT_FALSE(xSource.GetRootTransform(xPosition, xRotation, *rxAnim.GetPose(), rxAnim));
+    EXPECT_VEC_NEAR(xPosition, 9.0f, 9.0f, 9.0f, 0.0f);
+
+    // Facing tipped up by 45° about x: the answer faces along the ground.
+    Kelto_Quat xTipped;
+    xTipped.FromAxisAngle(0.78539816f, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    QueryTestWritePose(rxAnim, {{Kelto_Vector_3(1.0f, 2.0f, 3.0f), xTipped}}, true);
+    ASSERT_TRUE(xSource.GetRootTransform(xPosition, xRotation, *rxAnim.GetPose(), rxAnim));
+    // No static world: nothing to lift onto.
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 2.0f, 3.0f, 1e-6f);
+    const Kelto_Vector_3 xFacing = xRotation.RotateVector(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_VEC_NEAR(xFacing, 0.0f, 0.0f, 1.0f, 1e-5f);
+
+    // Gravity runs along +y, so up is -y: a surface of the static world 0.4 above bone 0, facing
+    // it, lifts the answer onto it.
+    Kelto_Physics_System::Initialise();
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 1, 2, 3)};
+    const std::vector<Kelto_Vector_3> axVertices = {
+        Kelto_Vector_3(-10.0f, 1.6f, -10.0f), Kelto_Vector_3(-10.0f, 1.6f, 10.0f), Kelto_Vector_3(10.0f, 1.6f, 10.0f),
+        Kelto_Vector_3(10.0f, 1.6f, -10.0f)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    const bool bLifted = xSource.GetRootTransform(xPosition, xRotation, *rxAnim.GetPose(), rxAnim);
+    Kelto_Physics_Environment::Shutdown();
+    Kelto_Physics_System::Shutdown();
+    ASSERT_TRUE(bLifted);
+    EXPECT_VEC_NEAR(xPosition, 1.0f, 1.6f, 3.0f, 1e-5f);
+}
