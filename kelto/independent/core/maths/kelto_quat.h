@@ -273,11 +273,9 @@ public:
             const double dC = c;
             const float fTheta = std::acos(c);
             const double dS = std::sqrt(1.0 - dC * dC);
-            const double dT = static_cast<double>(t * fTheta);
-            const double dSinT = std::sin(dT);
-            const double dCosT = std::cos(dT);
-            const double dSinTOverS = dSinT / dS;
-            k0 = static_cast<float>(dCosT - dC * dSinTOverS);
+            const float fT = t * fTheta;
+            const double dSinTOverS = static_cast<double>(std::sin(fT)) / dS;
+            k0 = static_cast<float>(static_cast<double>(std::cos(fT)) - dC * dSinTOverS);
             k1 = static_cast<float>(dSinTOverS);
         }
         else
