@@ -54,6 +54,7 @@ public:
 
     // The game's system object; null leaves the framework's own.
     static void SetProjectCreateHook(CreateHook pfnCreate) { s_pfnCreate = pfnCreate; }
+    static CreateHook GetProjectCreateHook() { return s_pfnCreate; }
 
 protected:
     virtual void InitialiseThis();

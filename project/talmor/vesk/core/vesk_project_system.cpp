@@ -276,7 +276,9 @@ void Vesk_Project_System::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vect
     {
         // Waiting for the actor handlers: Talmor_Actor_HUDHandler::PulseNoise().
     }
-    if (!(s_fTimeSinceEnvironmentalSound > s_fEnvironmentalMaskTime) || uSoundType == VESK_PROJECT_SOUND_NONE)
+    // The clock stops at its first value of the mask time or more, which may be the mask time
+    // itself: a mask that ended there must not hold for good.
+    if (s_fTimeSinceEnvironmentalSound < s_fEnvironmentalMaskTime || uSoundType == VESK_PROJECT_SOUND_NONE)
         return;
     if (Talmor_ServerEntity_SoundMasker::IsSoundMasked(xPosition, uSoundType))
         return;
