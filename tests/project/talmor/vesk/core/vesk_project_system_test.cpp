@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <typeinfo>
+
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -105,6 +108,19 @@ TEST_F(ProjectSystemTest, TheFrameworkMakesTheGameSystemAndItsSoundRegistry)
     ASSERT_NE(PS::GetProjectSoundRegistry(), nullptr);
     EXPECT_EQ(PS::GetProjectSoundRegistry()->GetProjectPool()->GetElementsPerBlock(), 18u);
     EXPECT_FLOAT_EQ(PS::GetSoundEntryLifetime(), 0.5f);
+    // The squads' pools and the knowledge records live with the game's AI system.
+    EXPECT_TRUE(Talmor_ServerEntity_Squad_Infantry::AreMempoolsInitialised());
+    EXPECT_NE(Vesk_Knowledge_System::GetStorage(), nullptr);
+    Vesk_System::Shutdown();
+    EXPECT_FALSE(Talmor_ServerEntity_Squad_Infantry::AreMempoolsInitialised());
+    EXPECT_EQ(Vesk_Knowledge_System::GetStorage(), nullptr);
+    Vesk_System::Initialise();
+
+    // The engine's blackboard system comes from the game's hook.
+    Kelto_Blackboard_System::Initialise();
+    ASSERT_NE(Kelto_Blackboard_System::GetInstance(), nullptr);
+    EXPECT_NE(typeid(*Kelto_Blackboard_System::GetInstance()), typeid(Kelto_Blackboard_System));
+    Kelto_Blackboard_System::Shutdown();
 }
 
 TEST_F(ProjectSystemTest, AnEnvironmentalSoundMasksItselfAndWhatFollowsUntilTheMaskTime)
