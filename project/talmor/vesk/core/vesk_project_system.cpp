@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_scheduler.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -250,10 +251,12 @@ void Vesk_Project_System::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vect
         Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uSourceGuid);
         if (!pxTurret)
         {
-            KELTO_ASSERTF(false,
-                          "Unable to find turret with Guid %d, even though we've successfully found it as a physical "
-                          "object and its classification matches!\n",
-                          uSourceGuid);
+            // Every noise of such an object reports again: counted, and the first few written.
+            static Kelto_ReportLimiter s_xMissingTurret;
+            KELTO_LIMITED_ASSERTF(s_xMissingTurret,
+                                  "Unable to find turret with Guid %d, even though we've successfully found it as a "
+                                  "physical object and its classification matches!\n",
+                                  uSourceGuid);
             return;
         }
         Talmor_ServerEntity_PhysicalObject* pxUser = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(
