@@ -30,6 +30,7 @@ AI.Actor.Breakpoints.Unpause 4242
 AI.Scheduler.ResetStats
 AI.Scheduler.Render 1
 AI.Actor.Render.All 1
+AI.Actor.Render.All
 AI.Spawners.Render 0
 AI.System.PrintAllocations
 CFG
@@ -46,7 +47,8 @@ expect_line "Nav data render range: 10.000000" "AI.Nav.Render.Range"
     fail "the breakpoint commands do not name the missing brain"
 expect_line "Reset scheduler statistics." "AI.Scheduler.ResetStats"
 expect_line "Render Scheduler: On" "AI.Scheduler.Render"
-expect_line "Render All Actors: On" "AI.Actor.Render.All"
+# A bool variable of the game's AI system; its switching prints in a hosted level (server_ai_system_test.sh).
+expect_line "AI.Actor.Render.All: true" "AI.Actor.Render.All"
 expect_line "Render Spawners: Off" "AI.Spawners.Render"
 expect_line "Vesk Allocations:" "AI.System.PrintAllocations"
 for size in Small Medium Large; do

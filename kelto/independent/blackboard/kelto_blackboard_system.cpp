@@ -64,7 +64,6 @@ void Kelto_Blackboard_System::Initialise()
     // Flow graphs and expressions reach blackboards, entities and message blocks through these.
     Kelto_Any_ExpressionServices::Install(&Kelto_Engine_ExpressionServices::Get());
     // Level chunks in the import form are read through the instance, so there always is one.
-    // Waiting for the game AI: Vesk_Project_CreateBlackboardSystem answers through the installed hook.
     if (!s_pxInstance)
         s_pxInstance = s_pfnCreate ? s_pfnCreate() : nullptr;
     if (!s_pxInstance)

@@ -47,7 +47,6 @@
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
-#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
@@ -123,18 +122,9 @@ void SpecialFXShutdown()
     Kelto_Affector_System::Shutdown();
 }
 
-// The squads' record pools live while the AI runs. Waiting for the game AI: its system's Initialise and
-// Shutdown (Talmor_AI_System) create and destroy them; until then the AI framework's steps do.
-void AIFrameworkInitialise()
-{
-    Vesk_System::Initialise();
-    Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
-}
-void AIFrameworkShutdown()
-{
-    Talmor_ServerEntity_Squad_Infantry::ShutdownMempools();
-    Vesk_System::Shutdown();
-}
+// The game's AI system object creates and destroys the squads' record pools with the AI.
+void AIFrameworkInitialise() { Vesk_System::Initialise(); }
+void AIFrameworkShutdown() { Vesk_System::Shutdown(); }
 
 // A null operation marks a step whose system is not part of the program yet;
 // the step keeps its place so that the order stays that of the design.

@@ -1,5 +1,7 @@
 #include "kelto/independent/core/kelto_sortandsearch.h"
 
+#include "kelto/independent/core/kelto_mempool.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -166,3 +168,18 @@ int Kelto_PrimeSearch::GetNext()
     }
     return -1;
 }
+
+// ---------------------------------------------------------------------------
+// Graph search records
+
+Kelto_MemPool& Kelto_GraphSearchPool::Get()
+{
+    static Kelto_MemPool s_xPool(uRECORDS_PER_BLOCK, static_cast<u32>(sizeof(Kelto_GraphSearchRecord)), __FILE__, __LINE__);
+    return s_xPool;
+}
+
+void* Kelto_GraphSearchPool::Allocate() { return Get().Allocate(); }
+
+void Kelto_GraphSearchPool::Deallocate(void* pRecord) { Get().Deallocate(pRecord); }
+
+u32 Kelto_GraphSearchPool::GetNumAllocated() { return Get().GetNumAllocated(); }

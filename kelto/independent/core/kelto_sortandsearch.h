@@ -5,6 +5,8 @@
 // functions, and the prime-stride search that visits every index of a range
 // exactly once in a pseudo-random order without storing a permutation.
 
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_types.h"
 
 namespace Kelto_SortAndSearch
@@ -76,5 +78,238 @@ private:
     const int* m_piPrime;
     int m_iNumSteps;
 };
+
+// ---------------------------------------------------------------------------
+// Best-first graph search
+
+class Kelto_MemPool;
+
+// One node reached by a graph search; records of every search come from one pool.
+struct Kelto_GraphSearchRecord
+{
+    void* m_pNode;
+    f32 m_fCost;
+    f32 m_fEstimate;
+    f32 m_fTotal;
+    bool m_bOpen;
+    Kelto_GraphSearchRecord* m_pxParent;
+    // The open list, ascending by total.
+    Kelto_GraphSearchRecord* m_pxPrevOpen;
+    Kelto_GraphSearchRecord* m_pxNextOpen;
+    // Every record of the search, for handing them back.
+    Kelto_GraphSearchRecord* m_pxNextMade;
+};
+
+namespace Kelto_GraphSearchPool
+{
+static const u32 uRECORDS_PER_BLOCK = 341;
+Kelto_MemPool& Get();
+} // namespace Kelto_GraphSearchPool
+
+// A best-first search over a graph of NODEs: with an estimate of 0 it is Dijkstra's search,
+// costs of 0 allowed. There is no closed set: a record reached more cheaply enters the open
+// list again. The derived search says what the graph is.
+template <class NODE>
+class Kelto_GraphSearch
+{
+public:
+    static const u32 uTABLE_BUCKETS = 256;
+
+    Kelto_GraphSearch() : m_pxOpenHead(nullptr), m_pxMade(nullptr) { m_xTable.Initialise(uTABLE_BUCKETS); }
+    virtual ~Kelto_GraphSearch() { ReleaseRecords(); }
+    Kelto_GraphSearch(const Kelto_GraphSearch&) = delete;
+    Kelto_GraphSearch& operator=(const Kelto_GraphSearch&) = delete;
+
+    virtual bool CanStart() { return true; }
+    // Empties the open list and hands every record back to the pool.
+    virtual void Finish() { ReleaseRecords(); }
+    virtual u32 GetNumLinks(NODE* pxNode) = 0;
+    virtual bool IsLinkUsable(NODE*, u32) { return true; }
+    // Null when the link leads nowhere.
+    virtual NODE* GetLinkedNode(NODE* pxNode, u32 uIndex) = 0;
+    virtual f32 GetEstimate(NODE*) { return 0.0f; }
+    virtual f32 GetLinkCost(NODE* pxNode, u32 uIndex, NODE* pxLinked) = 0;
+    virtual bool IsGoal(NODE* pxNode) = 0;
+    // The key of the record table; its low byte picks the bucket.
+    virtual u32 GetNodeKey(NODE* pxNode) = 0;
+
+    // Fills the path from the first node to the goal; false when no path was found.
+    bool Run(NODE* pxFirst, Kelto_Collection_Vector<NODE*>& rxPath)
+    {
+        rxPath.Clear();
+        if (!pxFirst || !CanStart())
+            return false;
+        Kelto_GraphSearchRecord* pxFirstRecord = TakeRecord(pxFirst);
+        if (!pxFirstRecord)
+            return false;
+        pxFirstRecord->m_fCost = 0.0f;
+        pxFirstRecord->m_fEstimate = GetEstimate(pxFirst);
+        pxFirstRecord->m_fTotal = pxFirstRecord->m_fCost + pxFirstRecord->m_fEstimate;
+        InsertOpen(pxFirstRecord);
+        while (m_pxOpenHead)
+        {
+            Kelto_GraphSearchRecord* pxCurrent = m_pxOpenHead;
+            UnlinkOpen(pxCurrent);
+            NODE* pxNode = static_cast<NODE*>(pxCurrent->m_pNode);
+            if (IsGoal(pxNode))
+                return MakePath(pxCurrent, rxPath);
+            const u32 uNumLinks = GetNumLinks(pxNode);
+            for (u32 u = 0; u < uNumLinks; ++u)
+            {
+                if (!IsLinkUsable(pxNode, u))
+                    continue;
+                NODE* pxLinked = GetLinkedNode(pxNode, u);
+                if (!pxLinked)
+                    continue;
+                Kelto_GraphSearchRecord* pxLinkedRecord = TakeRecord(pxLinked);
+                if (!pxLinkedRecord)
+                    continue;
+                const f32 fCost = GetLinkCost(pxNode, u, pxLinked) + pxCurrent->m_fCost;
+                if (fCost < pxLinkedRecord->m_fCost)
+                {
+                    pxLinkedRecord->m_fCost = fCost;
+                    pxLinkedRecord->m_fEstimate = GetEstimate(pxLinked);
+                    pxLinkedRecord->m_fTotal = fCost + pxLinkedRecord->m_fEstimate;
+                    pxLinkedRecord->m_pxParent = pxCurrent;
+                    if (pxLinkedRecord->m_bOpen)
+                        UnlinkOpen(pxLinkedRecord);
+                    InsertOpen(pxLinkedRecord);
+                }
+            }
+        }
+        return false;
+    }
+
+    // The record of a node this search has reached, or null.
+    Kelto_GraphSearchRecord* FindRecord(NODE* pxNode) const
+    {
+        Kelto_GraphSearchRecord** ppxRecord = m_xTable.Find(GetNodeKeyConst(pxNode));
+        return ppxRecord ? *ppxRecord : nullptr;
+    }
+    u32 GetNumRecords() const { return m_xTable.GetSize(); }
+
+private:
+    struct Kelto_GraphSearch_LowByte
+    {
+        u32 operator()(const u32& uKey, u32 uBuckets) const { return uKey & (uBuckets - 1); }
+    };
+
+    u32 GetNodeKeyConst(NODE* pxNode) const { return const_cast<Kelto_GraphSearch*>(this)->GetNodeKey(pxNode); }
+
+    Kelto_GraphSearchRecord* TakeRecord(NODE* pxNode)
+    {
+        const u32 uKey = GetNodeKey(pxNode);
+        if (Kelto_GraphSearchRecord** ppxRecord = m_xTable.Find(uKey))
+            return *ppxRecord;
+        void* pMemory = Kelto_GraphSearchPool_Allocate();
+        if (!pMemory)
+            return nullptr;
+        Kelto_GraphSearchRecord* pxRecord = static_cast<Kelto_GraphSearchRecord*>(pMemory);
+        pxRecord->m_pNode = pxNode;
+        pxRecord->m_fCost = 1e30f;
+        pxRecord->m_fEstimate = 0.0f;
+        pxRecord->m_fTotal = 0.0f;
+        pxRecord->m_bOpen = false;
+        pxRecord->m_pxParent = nullptr;
+        pxRecord->m_pxPrevOpen = nullptr;
+        pxRecord->m_pxNextOpen = nullptr;
+        if (!m_xTable.Insert(uKey, pxRecord))
+        {
+            Kelto_GraphSearchPool_Deallocate(pxRecord);
+            return nullptr;
+        }
+        pxRecord->m_pxNextMade = m_pxMade;
+        m_pxMade = pxRecord;
+        return pxRecord;
+    }
+
+    // Before the first record of an equal or greater total: of equal totals the newest comes first.
+    void InsertOpen(Kelto_GraphSearchRecord* pxRecord)
+    {
+        Kelto_GraphSearchRecord* pxPrevious = nullptr;
+        Kelto_GraphSearchRecord* pxCursor = m_pxOpenHead;
+        while (pxCursor && pxCursor->m_fTotal < pxRecord->m_fTotal)
+        {
+            pxPrevious = pxCursor;
+            pxCursor = pxCursor->m_pxNextOpen;
+        }
+        pxRecord->m_pxPrevOpen = pxPrevious;
+        pxRecord->m_pxNextOpen = pxCursor;
+        if (pxPrevious)
+            pxPrevious->m_pxNextOpen = pxRecord;
+        else
+            m_pxOpenHead = pxRecord;
+        if (pxCursor)
+            pxCursor->m_pxPrevOpen = pxRecord;
+        pxRecord->m_bOpen = true;
+    }
+
+    void UnlinkOpen(Kelto_GraphSearchRecord* pxRecord)
+    {
+        if (pxRecord->m_pxPrevOpen)
+            pxRecord->m_pxPrevOpen->m_pxNextOpen = pxRecord->m_pxNextOpen;
+        else
+            m_pxOpenHead = pxRecord->m_pxNextOpen;
+        if (pxRecord->m_pxNextOpen)
+            pxRecord->m_pxNextOpen->m_pxPrevOpen = pxRecord->m_pxPrevOpen;
+        pxRecord->m_pxPrevOpen = nullptr;
+        pxRecord->m_pxNextOpen = nullptr;
+        pxRecord->m_bOpen = false;
+    }
+
+    bool MakePath(Kelto_GraphSearchRecord* pxGoal, Kelto_Collection_Vector<NODE*>& rxPath)
+    {
+        // Parents always cost less than their children, so the walk ends; the table bounds it anyway.
+        u32 uCount = 0;
+        for (Kelto_GraphSearchRecord* px = pxGoal; px && uCount <= m_xTable.GetSize(); px = px->m_pxParent)
+            ++uCount;
+        if (!rxPath.Reserve(uCount))
+            return false;
+        for (u32 u = 0; u < uCount; ++u)
+            rxPath.PushBack(nullptr);
+        u32 uIndex = uCount;
+        for (Kelto_GraphSearchRecord* px = pxGoal; px && uIndex > 0; px = px->m_pxParent)
+            rxPath[--uIndex] = static_cast<NODE*>(px->m_pNode);
+        return true;
+    }
+
+    void ReleaseRecords()
+    {
+        m_pxOpenHead = nullptr;
+        while (m_pxMade)
+        {
+            Kelto_GraphSearchRecord* pxRecord = m_pxMade;
+            m_pxMade = pxRecord->m_pxNextMade;
+            Kelto_GraphSearchPool_Deallocate(pxRecord);
+        }
+        m_xTable.Clear();
+    }
+
+    static void* Kelto_GraphSearchPool_Allocate();
+    static void Kelto_GraphSearchPool_Deallocate(void* pRecord);
+
+    Kelto_Collection_HashTable<u32, Kelto_GraphSearchRecord*, Kelto_GraphSearch_LowByte> m_xTable;
+    Kelto_GraphSearchRecord* m_pxOpenHead;
+    Kelto_GraphSearchRecord* m_pxMade;
+};
+
+namespace Kelto_GraphSearchPool
+{
+void* Allocate();
+void Deallocate(void* pRecord);
+u32 GetNumAllocated();
+} // namespace Kelto_GraphSearchPool
+
+template <class NODE>
+void* Kelto_GraphSearch<NODE>::Kelto_GraphSearchPool_Allocate()
+{
+    return Kelto_GraphSearchPool::Allocate();
+}
+
+template <class NODE>
+void Kelto_GraphSearch<NODE>::Kelto_GraphSearchPool_Deallocate(void* pRecord)
+{
+    Kelto_GraphSearchPool::Deallocate(pRecord);
+}
 
 #endif

@@ -53,7 +53,7 @@ Vesk_BehaviourParams::~Vesk_BehaviourParams()
 
 Vesk_BehaviourParams* Vesk_BehaviourParams::Create(u32 uParamsType, u32 uBehaviourType)
 {
-    // Waiting for the game AI: Vesk_Project_System::CreateBehaviourParams answers through the project factory.
+    // The game's hook answers first, so its classes for 111 and 905 replace the framework's.
     if (s_pfnProjectFactory)
         if (Vesk_BehaviourParams* pxParams = s_pfnProjectFactory(uParamsType, uBehaviourType))
             return pxParams;

@@ -105,7 +105,6 @@ void Vesk_System::Initialise()
     // A second set-up would replace the registries and pools the running system holds.
     if (s_pxVeskSystem)
         return;
-    // Waiting for the game AI: Vesk_Project_System::Create answers through the installed hook.
     s_pxVeskSystem = s_pfnCreate ? s_pfnCreate() : nullptr;
     if (!s_pxVeskSystem)
         s_pxVeskSystem = KELTO_NEW Vesk_System();

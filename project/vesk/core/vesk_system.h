@@ -54,6 +54,7 @@ public:
 
     // The game's system object; null leaves the framework's own.
     static void SetProjectCreateHook(CreateHook pfnCreate) { s_pfnCreate = pfnCreate; }
+    static CreateHook GetProjectCreateHook() { return s_pfnCreate; }
 
 protected:
     virtual void InitialiseThis();
@@ -73,12 +74,13 @@ protected:
 
     // The frame's work with a given frame time: brains, schedulers, end updates, sounds.
     void UpdateWith(f32 fSeconds);
+    // The handler of "AI.Actor.Render.All": switches the "AI Controlled" category and prints its state.
+    static bool Cmd_RenderAll(bool bValue, bool bNoParameter, bool bHelp);
 
 private:
     static void RegisterConsoleItems();
     static bool Cmd_BreakpointsToggle(unsigned uGuid, bool bNoParameter, bool bHelp);
     static bool Cmd_BreakpointsUnpause(unsigned uGuid, bool bNoParameter, bool bHelp);
-    static bool Cmd_RenderAll(bool bValue, bool bNoParameter, bool bHelp);
     static bool Cmd_RenderGS2(bool bValue, bool bNoParameter, bool bHelp);
     static bool Cmd_RenderSpawners(bool bValue, bool bNoParameter, bool bHelp);
     static bool Cmd_NavLinksAll(bool bValue, bool bNoParameter, bool bHelp);

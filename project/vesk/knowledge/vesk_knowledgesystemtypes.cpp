@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/vesk/core/vesk_sound_registry.h"
 #include "project/vesk/core/vesk_system.h"
@@ -323,6 +325,24 @@ void Vesk_Sense_Vision::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 
 // ---------------------------------------------------------------------------
 // Standard knowledge system
+
+Kelto_MemPool* Vesk_Knowledge_System::s_pxStorage = nullptr;
+
+void Vesk_Knowledge_System::CreateStorage()
+{
+    if (!s_pxStorage)
+        s_pxStorage = KELTO_NEW Kelto_MemPool(uRECORDS_PER_BLOCK, sizeof(Vesk_Knowledge), __FILE__, __LINE__);
+}
+
+void Vesk_Knowledge_System::DestroyStorage()
+{
+    if (!s_pxStorage)
+        return;
+    const u32 uLeft = s_pxStorage->GetNumAllocated();
+    KELTO_ASSERTF(uLeft == 0, "Vesk_Knowledge_System::DestroyStorage - there are still %u knowledges allocated", uLeft);
+    delete s_pxStorage;
+    s_pxStorage = nullptr;
+}
 
 Vesk_Knowledge_System_Standard::Vesk_Knowledge_System_Standard()
     : m_pxVision(nullptr), m_pxHearing(nullptr), m_pxTouch(nullptr)

@@ -15,6 +15,7 @@
 #include "project/vesk/knowledge/vesk_knowledge.h"
 
 class Kelto_Chunk_Stream;
+class Kelto_MemPool;
 class Kelto_Message;
 struct Vesk_Sound_Registry_Entry;
 
@@ -161,6 +162,13 @@ public:
     Vesk_Knowledge_System(const Vesk_Knowledge_System&) = delete;
     Vesk_Knowledge_System& operator=(const Vesk_Knowledge_System&) = delete;
 
+    static const u32 uRECORDS_PER_BLOCK = 128;
+    // The game's knowledge records come from this pool while the AI runs; the game's AI system
+    // creates it at start-up and destroys it at shutdown, reporting records still out.
+    static void CreateStorage();
+    static void DestroyStorage();
+    static Kelto_MemPool* GetStorage() { return s_pxStorage; }
+
     virtual void SetOwner(void*) {}
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
     virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) = 0;
@@ -169,6 +177,9 @@ public:
     virtual void Shutdown() {}
     virtual bool HandleMessage(const Kelto_Message*) { return false; }
     virtual void Reset() {}
+
+private:
+    static Kelto_MemPool* s_pxStorage;
 };
 
 class Vesk_Knowledge_System_Standard : public Vesk_Knowledge_System

@@ -244,6 +244,9 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
+        // The framework's own system object: the game's is tested with the game.
+        m_pfnProjectSystem = Vesk_System::GetProjectCreateHook();
+        Vesk_System::SetProjectCreateHook(nullptr);
         ASSERT_TRUE(StartServer(false));
         Kelto_Scheduler::Initialise();
         Kelto_Scheduler::SetClock(&s_xSchedulerClock);
@@ -259,6 +262,7 @@ protected:
         Vesk_Brain::ShutdownStatic();
         Kelto_Scheduler::Shutdown();
         Kelto_Scheduler::SetClock(nullptr);
+        Vesk_System::SetProjectCreateHook(m_pfnProjectSystem);
         NetworkFixture::TearDown();
     }
     bool Logged(const std::string& sEntry) const
@@ -277,6 +281,7 @@ protected:
         return -1;
     }
     DoubleOwner m_xOwner;
+    Vesk_System::CreateHook m_pfnProjectSystem = nullptr;
 };
 } // namespace vesk_test
 

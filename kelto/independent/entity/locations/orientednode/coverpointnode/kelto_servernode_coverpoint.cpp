@@ -148,6 +148,10 @@ Kelto_ServerNode_Coverpoint::~Kelto_ServerNode_Coverpoint()
     ReleaseGrids();
 }
 
+f32 Kelto_ServerNode_Coverpoint::s_fLowCoverTuning = 0.0f;
+f32 Kelto_ServerNode_Coverpoint::s_fHighCoverTuningA = 0.0f;
+f32 Kelto_ServerNode_Coverpoint::s_fHighCoverTuningB = 0.0f;
+
 Kelto_Entity_Server* Kelto_ServerNode_Coverpoint::Create(u32 uGuid)
 {
     return KELTO_NEW Kelto_ServerNode_Coverpoint(uGuid, KeltoEntityClass_CoverpointNode);

@@ -98,9 +98,21 @@ public:
     Kelto_Coverpoint_Cell* GetEmergeGrid(u32 uIndex) { return uIndex < MAX_EMERGE_POINTS ? m_apxEmergeGrids[uIndex] : nullptr; }
 
     static Kelto_Entity_Server* Create(u32 uGuid);
+    // Tuning the game overwrites after each level load: one value for low cover, two for high.
+    static f32 GetLowCoverTuning() { return s_fLowCoverTuning; }
+    static void SetLowCoverTuning(f32 fValue) { s_fLowCoverTuning = fValue; }
+    static f32 GetHighCoverTuningA() { return s_fHighCoverTuningA; }
+    static void SetHighCoverTuningA(f32 fValue) { s_fHighCoverTuningA = fValue; }
+    static f32 GetHighCoverTuningB() { return s_fHighCoverTuningB; }
+    static void SetHighCoverTuningB(f32 fValue) { s_fHighCoverTuningB = fValue; }
     // The enabled cover points by GUID.
     static Kelto_HashedList<Kelto_ServerNode_Coverpoint>& GetCoverpointList();
     static Kelto_ServerNode_Coverpoint* FindCoverpoint(u32 uGuid);
+
+private:
+    static f32 s_fLowCoverTuning;
+    static f32 s_fHighCoverTuningA;
+    static f32 s_fHighCoverTuningB;
 
 protected:
     float m_fCosHalfHorizontalAngle;

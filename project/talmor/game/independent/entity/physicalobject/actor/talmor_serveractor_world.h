@@ -16,7 +16,7 @@ class Kelto_Message;
 class Talmor_Inventory_Item;
 struct Talmor_ProjectileLaunchData;
 class Talmor_ServerEntity_Actor;
-class Vesk_Sound_Registry;
+class Vesk_Project_Sound_Registry;
 class Talmor_Inventory_System;
 
 // What the server actor's frame update reads of its client twin.
@@ -171,7 +171,9 @@ public:
     // Whether an AI cover move plays on the twin.
     virtual bool IsTwinInAICover(u32 uGuid);
     // The noises AI hears; null without the AI system.
-    virtual Vesk_Sound_Registry* GetSoundRegistry();
+    virtual const Vesk_Project_Sound_Registry* GetSoundRegistry();
+    // Reports a noise to the AI, under the game AI's rules of what is heard.
+    virtual void RegisterProjectSound(u32 uSourceGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, f32 fRadius);
     virtual bool IsSilentFootstepsCheatOn();
     // The turrets, projectiles, traps, pickups and vehicles the messages name.
     virtual bool IsTurretActive(u32 uTurretGuid);

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 bool Talmor_ServerActor_World::GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bNode, Kelto_Vector_3& rxPoint)
@@ -115,7 +116,16 @@ bool Talmor_ServerActor_World::IsTwinInAICover(u32)
     return false;
 }
 
-Vesk_Sound_Registry* Talmor_ServerActor_World::GetSoundRegistry() { return Vesk_System::GetSoundRegistry(); }
+const Vesk_Project_Sound_Registry* Talmor_ServerActor_World::GetSoundRegistry()
+{
+    return Vesk_Project_System::GetProjectSoundRegistry();
+}
+
+void Talmor_ServerActor_World::RegisterProjectSound(u32 uSourceGuid, const Kelto_Vector_3& xPosition, u32 uSoundType,
+                                                    f32 fRadius)
+{
+    Vesk_Project_System::RegisterProjectSound(uSourceGuid, xPosition, uSoundType, fRadius);
+}
 
 bool Talmor_ServerActor_World::IsSilentFootstepsCheatOn()
 {

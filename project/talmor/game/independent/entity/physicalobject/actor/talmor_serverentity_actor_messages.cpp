@@ -408,10 +408,8 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
             // A player's shots are heard only while the player's noises count.
             if (!pxShooter->GetFootstepNoiseEnabled())
                 return true;
-            if (Vesk_Sound_Registry* pxSounds = rxWorld.GetSoundRegistry())
-                pxSounds->RegisterSound(uShooter, pxShooter->GetClassification(),
-                                        Kelto_Vector_3(afPosition[0], afPosition[1], afPosition[2]),
-                                        fNOISE_NEAR_MISS_RADIUS, uNOISE_NEAR_MISS, 0);
+            rxWorld.RegisterProjectSound(uShooter, Kelto_Vector_3(afPosition[0], afPosition[1], afPosition[2]),
+                                         uNOISE_NEAR_MISS, fNOISE_NEAR_MISS_RADIUS);
         }
         OnNearMiss();
         return true;

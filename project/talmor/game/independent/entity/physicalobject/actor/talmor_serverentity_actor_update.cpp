@@ -14,7 +14,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
-#include "project/vesk/core/vesk_sound_registry.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 
 namespace
 {
@@ -224,8 +224,7 @@ void Talmor_ServerEntity_Actor::MakeFootstepNoise()
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     if (IsPlayer() && rxWorld.IsSilentFootstepsCheatOn())
         return;
-    if (Vesk_Sound_Registry* pxSounds = rxWorld.GetSoundRegistry())
-        pxSounds->RegisterSound(GetGuid(), GetClassification(), GetPosition(), fRadius, uType, 0);
+    rxWorld.RegisterProjectSound(GetGuid(), GetPosition(), uType, fRadius);
 }
 
 void Talmor_ServerEntity_Actor::UpdateLoudestNoise()
@@ -233,11 +232,11 @@ void Talmor_ServerEntity_Actor::UpdateLoudestNoise()
     if (!IsPlayer())
         return;
     m_uLoudestNoiseType = 0;
-    const Vesk_Sound_Registry* pxSounds = Talmor_ServerActor_World::Get().GetSoundRegistry();
+    const Vesk_Project_Sound_Registry* pxSounds = Talmor_ServerActor_World::Get().GetSoundRegistry();
     if (!pxSounds)
         return;
     f32 fLoudest = -1.0f;
-    for (const Vesk_Sound_Registry_Entry* pxEntry = pxSounds->GetFirst(); pxEntry; pxEntry = pxEntry->m_pxNext)
+    for (const VESK_PROJECT_SOUND_ENTRY* pxEntry = pxSounds->GetFirstEntry(); pxEntry; pxEntry = pxEntry->m_pxNext)
     {
         if (pxEntry->m_uSourceGuid != GetGuid() || !IsLoudNoiseType(pxEntry->m_uSoundType))
             continue;

@@ -15,6 +15,7 @@
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
@@ -41,6 +42,7 @@ const u32 uWEAPON_ANIMATION_FIRE = 9;
 const u32 uWEAPON_ANIMATION_LAST_ROUND = 11;
 
 const u32 uKEY_AI_DIFFICULTY_FACTOR = 0x95651C1B;
+const f32 fHIT_NOISE_RADIUS = 10.0f;
 const u32 uKEY_AI_ON_PLAYER_DAMAGE = 0x71E27A9F;
 const u32 uKEY_PLAYER_ON_AI_DAMAGE = 0x65B3B5D0;
 const u32 uKEY_EXPLOSIVE_DAMAGE_TYPE = 0xE2AF55FB;
@@ -802,8 +804,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
         }
         if (!xHit.bNoAlert)
         {
-            // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus() with kind 3
-            // (0x10003 for a weapon of slot 0) and radius 10.
+            // The AI hears the hit: a sniper's ricochet for the slot-0 weapon, a plain ricochet otherwise.
+            Vesk_Project_System::RegisterProjectSound(s.uShooterGuid, s.xPosition,
+                                                      GetSlot() == 0 ? VESK_PROJECT_SOUND_SNIPER_RICOCHET
+                                                                     : VESK_PROJECT_SOUND_RICOCHET,
+                                                      fHIT_NOISE_RADIUS);
         }
     }
     else

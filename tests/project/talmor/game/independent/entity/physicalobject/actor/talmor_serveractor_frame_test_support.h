@@ -15,7 +15,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
-#include "project/vesk/core/vesk_sound_registry.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
 
 namespace serveractor_test
@@ -86,7 +86,12 @@ public:
         return m_bTwinFrame;
     }
     bool TwinExists(u32) override { return m_bTwinFrame; }
-    Vesk_Sound_Registry* GetSoundRegistry() override { return &m_xSounds; }
+    const Vesk_Project_Sound_Registry* GetSoundRegistry() override { return &m_xSounds; }
+    // The game AI's rules are its own tests': every noise reported is kept here as it came.
+    void RegisterProjectSound(u32 uSource, const Kelto_Vector_3& xPosition, u32 uType, f32 fRadius) override
+    {
+        m_xSounds.RegisterSound(uSource, 0x8001, xPosition, fRadius, uType, 0, uSource);
+    }
     bool IsTurretActive(u32 uGuid) override { return uGuid == m_uActiveTurret; }
     void BrainUseTurret(Talmor_ServerEntity_Actor&, u32 uGuid) override { m_auTurretsUsed.push_back(uGuid); }
     bool LaunchProjectile(u32 uActor, const Talmor_ProjectileLaunchData& xLaunch, u32 uLauncher) override
@@ -118,12 +123,12 @@ public:
     }
     bool IsRespawnRequested(u32) override { return m_bRespawnRequested; }
     // The noises one source made, in the order made.
-    std::vector<const Vesk_Sound_Registry_Entry*> Noises(u32 uSource) const
+    std::vector<const VESK_PROJECT_SOUND_ENTRY*> Noises(u32 uSource) const
     {
-        std::vector<const Vesk_Sound_Registry_Entry*> ax;
-        for (const Vesk_Sound_Registry_Entry* px = m_xSounds.GetFirst(); px; px = px->m_pxNext)
+        std::vector<const VESK_PROJECT_SOUND_ENTRY*> ax;
+        for (const VESK_PROJECT_SOUND_ENTRY* px = m_xSounds.GetFirstEntry(); px; px = px->m_pxNext)
             if (px->m_uSourceGuid == uSource)
-                ax.insert(ax.begin(), px);
+                ax.push_back(px);
         return ax;
     }
 
@@ -131,7 +136,7 @@ public:
     Talmor_ServerActor_TwinFrame m_xTwinFrame;
     Kelto_Vector_3 m_xTwinChest = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 m_xTwinEyes = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Vesk_Sound_Registry m_xSounds;
+    Vesk_Project_Sound_Registry m_xSounds;
     u32 m_uActiveTurret = 999;
     std::vector<u32> m_auTurretsUsed;
     u32 m_uProjectile = 999;

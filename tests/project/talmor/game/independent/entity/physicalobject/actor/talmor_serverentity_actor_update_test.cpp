@@ -90,7 +90,7 @@ TEST_F(ServerActorUpdateTest, AMovingActorMakesANoiseEveryTenthOfASecondByItsSpe
         pxActor->SetLinearVelocity(Kelto_Vector_3(2.0f, 0.0f, 0.0f));
         pxActor->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 3.0f));
         EXPECT_EQ(Walk(*pxActor, 1.0f), x.uNoises) << x.iMoveSpeed << " " << x.iStance;
-        for (const Vesk_Sound_Registry_Entry* px : m_xFrameWorld.Noises(uGuid))
+        for (const VESK_PROJECT_SOUND_ENTRY* px : m_xFrameWorld.Noises(uGuid))
         {
             EXPECT_EQ(px->m_uSoundType, x.uType);
             EXPECT_FLOAT_EQ(px->m_fRadius, x.fRadius);
@@ -123,12 +123,12 @@ TEST_F(ServerActorUpdateTest, AfterALongStopTheFirstNoiseWaitsTheFootstepTimer)
 TEST_F(ServerActorUpdateTest, APlayersLoudestNoiseIsTheWidestOfItsOwnAudibleOnes)
 {
     A* pxPlayer = Make(ACTOR, PLAYER_INFO);
-    Vesk_Sound_Registry& rxSounds = m_xFrameWorld.m_xSounds;
+    Vesk_Project_Sound_Registry& rxSounds = m_xFrameWorld.m_xSounds;
     const Kelto_Vector_3 xAt(0.0f, 0.0f, 0.0f);
-    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 10.0f, 1, 0);
-    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 20.0f, 0x10002, 0);
-    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 50.0f, 3, 0);
-    rxSounds.RegisterSound(OTHER, 0x8001, xAt, 40.0f, 2, 0);
+    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 10.0f, 1, 0, ACTOR);
+    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 20.0f, 0x10002, 0, ACTOR);
+    rxSounds.RegisterSound(ACTOR, 0x8001, xAt, 50.0f, 3, 0, ACTOR);
+    rxSounds.RegisterSound(OTHER, 0x8001, xAt, 40.0f, 2, 0, OTHER);
     pxPlayer->UpdateLoudestNoise();
     EXPECT_EQ(pxPlayer->GetLoudestNoiseType(), 0x10002u);
     rxSounds.Clear();
