@@ -12,6 +12,12 @@ void Kelto_HierarchyAnim::SetName(const char* szName)
     m_uHashID = Kelto_GetHashID(szName);
 }
 
+void Kelto_HierarchyAnim::SetNameWithoutHash(const char* szName)
+{
+    m_xName = szName;
+    m_uHashID = KELTO_HASH_ID_UNSET;
+}
+
 void Kelto_HierarchyAnim::UpdateReferenceBone()
 {
     m_uReferenceTrack = 0;

@@ -83,6 +83,8 @@ public:
     static const u32 FLAG_HAS_FACIAL_DATA = 8;
 
     void SetName(const char* szName);
+    // For animations that are no resource: the name only, hash ID 0.
+    void SetNameWithoutHash(const char* szName);
     const Kelto_String& GetName() const { return m_xName; }
     u32 GetHashID() const { return m_uHashID; }
     const Kelto_MetaTag_List& GetMetaTagList() const { return m_xMetaTags; }
