@@ -268,6 +268,8 @@ void Kelto_HierarchyAnim::GetKeyFrame(s32 iTrack, s32 iKey, Kelto_Quat& rxRotati
 
 f32 Kelto_HierarchyAnim::GetKeyFrameTime(s32 iTrack, s32 iKey) const
 {
+    if (iTrack < 0 || (size_t)iTrack >= m_axTracks.size() || iKey < 0)
+        return 1.0f;
     const size_t uIndex = (size_t)m_axTracks[(size_t)iTrack].m_uFirstKeyFrameIndex + (size_t)iKey;
     return uIndex < m_auKeyTimes.size() ? (f32)m_auKeyTimes[uIndex] / 65535.0f : 1.0f;
 }
@@ -303,9 +305,13 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
         return true;
     }
     const u32 uFirst = m_axTracks[(size_t)iTrack].m_uFirstKeyFrameIndex;
+    // Loaded tracks are checked against the arrays by the reader; a bad one still reads nothing
+    // outside them.
     auto Unpack = [&](s32 iKey) {
-        Kelto_Quat q;
-        q.Unpak(m_auRotationKeys[uFirst + (u32)iKey]);
+        Kelto_Quat q(0.0f, 0.0f, 0.0f, 1.0f);
+        const size_t uIndex = (size_t)uFirst + (size_t)iKey;
+        if (uIndex < m_auRotationKeys.size())
+            q.Unpak(m_auRotationKeys[uIndex]);
         return q;
     };
     // The track spans the whole of normalised time: its first and last keys stand for 0 and 1,
@@ -502,6 +508,8 @@ bool Kelto_HierarchyAnim::GetRootAngularVelocity(f32 fTime, f32 fDuration, Kelto
     f32 t0, t1;
     FindRootInterval(iRoot, fTime, i, j, t0, t1);
     const u32 uFirst = m_axTracks[(size_t)iRoot].m_uFirstKeyFrameIndex;
+    if ((size_t)uFirst + (size_t)j >= m_auRotationKeys.size())
+        return false;
     Kelto_Quat qi, qj;
     qi.Unpak(m_auRotationKeys[uFirst + (u32)i]);
     qj.Unpak(m_auRotationKeys[uFirst + (u32)j]);

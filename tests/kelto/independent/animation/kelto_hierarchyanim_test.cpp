@@ -318,3 +318,26 @@ TEST(HierarchyAnimEvents, RangesAndSoundDefinitions)
     EXPECT_NE(xAnim.FindSoundDefn(-3), nullptr);
     EXPECT_EQ(xAnim.FindSoundDefn(3), nullptr);
 }
+
+TEST(HierarchyAnimSampling, LoadedTracksPointingPastTheirArraysReadNothingOutside)
+{
+    // The loaded form: no uncompressed keys, a track whose first key lies beyond the arrays.
+    Kelto_HierarchyAnim xAnim;
+    xAnim.m_iNumberOfBones = 1;
+    xAnim.m_bExtraTrack = true;
+    xAnim.m_axTracks = {Kelto_HierarchyAnim_TrackKeys{3, 60000, 3, 60000}, Kelto_HierarchyAnim_TrackKeys{2, 900, 2, 900}};
+    xAnim.m_auRotationKeys = {0, 0};
+    xAnim.m_auKeyTimes = {0, 65535};
+    xAnim.m_afPositionKeys = {1, 2, 3, 4, 5, 6};
+    xAnim.m_uTotalNumberOfCompressedKeyFrames = 2;
+    xAnim.m_uTotalNumberOfCompressedBoneOffsets = 2;
+    Kelto_Vector_3 p;
+    Kelto_Quat q;
+    Kelto_HierarchyAnim_BoneCache xCache;
+    EXPECT_TRUE(xAnim.SampleBone(0, 0.5f, &p, &q, nullptr));
+    EXPECT_TRUE(xAnim.SampleBone(0, 0.5f, &p, &q, &xCache));
+    Kelto_Vector_3 xAxis;
+    f32 fSpeed = 0.0f;
+    EXPECT_FALSE(xAnim.GetRootAngularVelocity(0.5f, 1.0f, &xAxis, &fSpeed, false, false));
+    EXPECT_TRUE(xAnim.GetRootVelocity(nullptr, 0.5f, 1.0f, &p, false, false));
+}
