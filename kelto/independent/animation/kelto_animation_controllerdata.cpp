@@ -5,9 +5,11 @@
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_generatedanimation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -146,18 +148,21 @@ bool Kelto_Animation_ControllerData::AddControllerAnimation(Kelto_AnimationContr
 }
 
 Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnimation(
-    u32 uHashID, u32 uFlags, u32, u32, Kelto_AnimationBlend* pxBlend, Kelto_AnimationController_Group*,
-    Kelto_Animation&)
+    u32 uHashID, u32 uFlags, u32 uPriority, u32 uAnimHashID, Kelto_AnimationBlend* pxBlend,
+    Kelto_AnimationController_Group* pxParentGroup, Kelto_Animation& rxAnimation)
 {
     const u32 uChosen = ChooseControllerAnimationHashID(uHashID, uFlags);
-    (void)uChosen;
-    // Waiting for the animation-instance controller:
-    // Kelto_AnimationController_Animation::Kelto_AnimationController_Animation() builds the
-    // controller with (hash ID, flags, priority, hierarchy-animation hash ID), then
-    // AddControllerAnimation hangs it in its group and
-    // Kelto_AnimationController_Animation::SetSkinRemap() binds it to skin 0.
-    delete pxBlend;
-    return nullptr;
+    if (!uChosen)
+    {
+        delete pxBlend;
+        return nullptr;
+    }
+    Kelto_AnimationController_Animation* pxController =
+        new Kelto_AnimationController_Animation(uChosen, uFlags, uPriority, uAnimHashID);
+    if (!AddControllerAnimation(pxController, pxBlend, pxParentGroup, rxAnimation))
+        return nullptr;
+    pxController->SetSkinRemap(rxAnimation.GetSkin(0));
+    return pxController;
 }
 
 Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnimationAutoID(
@@ -169,17 +174,29 @@ Kelto_AnimationController* Kelto_Animation_ControllerData::CreateControllerAnima
 }
 
 Kelto_AnimationController* Kelto_Animation_ControllerData::CreateStoredPoseController(
-    u32 uHashID, u32 uFlags, u32, Kelto_AnimationBlend* pxBlend, Kelto_Animation&, Kelto_Vector_3*, Kelto_Quat*,
-    Kelto_Animation_RootTransformSource*, Kelto_AnimationController_Group*)
+    u32 uHashID, u32 uFlags, u32 uPriority, Kelto_AnimationBlend* pxBlend, Kelto_Animation& rxAnimation,
+    Kelto_Vector_3* pxRootPosition, Kelto_Quat* pxRootOrientation, Kelto_Animation_RootTransformSource* pxSource,
+    Kelto_AnimationController_Group* pxParentGroup)
 {
     const u32 uChosen = ChooseControllerAnimationHashID(uHashID, uFlags);
-    (void)uChosen;
-    // Waiting for the runtime-generated animation controller:
-    // Kelto_AnimationController_GeneratedAnimation::BuildFromPose() captures the root group's pose as the
-    // one-frame animation "Stored Pose" with the root transform the source chooses; the controller is then
-    // stored, the root transform copied out and the controller hung in its group.
-    delete pxBlend;
-    return nullptr;
+    Kelto_Hierarchy_Tween* pxPose = rxAnimation.GetPose();
+    if (!uChosen || !pxPose)
+    {
+        delete pxBlend;
+        return nullptr;
+    }
+    Kelto_AnimationController_GeneratedAnimation* pxController =
+        new Kelto_AnimationController_GeneratedAnimation(uChosen, uFlags, uPriority);
+    Kelto_Vector_3 xPosition;
+    Kelto_Quat xOrientation;
+    pxController->BuildFromPose(*pxPose, rxAnimation, xPosition, xOrientation, pxSource, "Stored Pose");
+    if (!AddControllerAnimation(pxController, pxBlend, pxParentGroup, rxAnimation))
+        return nullptr;
+    if (pxRootPosition)
+        *pxRootPosition = xPosition;
+    if (pxRootOrientation)
+        *pxRootOrientation = xOrientation;
+    return pxController;
 }
 
 void Kelto_Animation_ControllerData::RemoveControllerAnimation(u32 uHashID, const Kelto_AnimationController* pxController)

@@ -1,7 +1,7 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"

@@ -7,7 +7,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
@@ -100,7 +100,7 @@ bool ReadSkinSkeleton(const u32* puHeader, Kelto_Chunk_Stream& xStream, Kelto_Hi
     const u32 uVertices = puHeader[4];
     const s32 iBones = HeaderS32(puHeader, 5);
     const char* szName = rxSkin.GetName().GetString();
-    if (!rxSkin.AllocateSkeleton(uVertices, iBones))
+    if (!rxSkin.Initialise(uVertices, iBones))
         return false;
     Kelto_Hierarchy_Skeleton& xSkeleton = rxSkin.GetSkeleton();
     const u32 uBones = (u32)iBones;
@@ -166,18 +166,19 @@ bool ReadSkinSkeleton(const u32* puHeader, Kelto_Chunk_Stream& xStream, Kelto_Hi
         }
     }
 
-    rxSkin.ComputeRestPoseTransforms();
+    rxSkin.SetupBoneRestPoseTransforms();
 
     if (uVersion >= 5 && (uFlags & Kelto_Chunk_Hierarchy_Skin::FLAG_BOUNDING_BOX))
     {
-        xStream >> rxSkin.m_xBoundingBox;
-        rxSkin.m_bHasBoundingBox = true;
+        Kelto_Bounding_Box xBox;
+        xStream >> xBox;
+        rxSkin.SetCollisionBox(xBox);
     }
     if (uVersion >= 6 && (uFlags & Kelto_Chunk_Hierarchy_Skin::FLAG_COLLISION_MESH))
     {
         s32 iUnused = 0;
         xStream >> iUnused;
-        rxSkin.m_pxCollisionMesh.reset(ReadCollisionMesh(xStream, bRemapMaterials));
+        rxSkin.SetCollisionMesh(ReadCollisionMesh(xStream, bRemapMaterials));
     }
     if (uVersion >= 7)
     {
@@ -336,7 +337,7 @@ void* LookUpHierarchyAnim(u32 uHash, void* pContext)
 
 bool ReadTracks(const u32* puHeader, Kelto_Chunk_Stream& xStream, Kelto_HierarchyAnim& rxAnim)
 {
-    const u32 uTracks = rxAnim.GetTrackCount();
+    const u32 uTracks = (u32)rxAnim.GetBoneArraySize();
     const bool bShort = (Flags(puHeader) & Kelto_Chunk_Hierarchy_CompressedAnim::FLAG_SHORT_TRACKS) != 0;
     if (!Fits(xStream, uTracks, bShort ? 8 : 16))
     {
@@ -369,7 +370,7 @@ bool ReadTracks(const u32* puHeader, Kelto_Chunk_Stream& xStream, Kelto_Hierarch
         // Kept truncated, as the tools always loaded them.
         xTrack.m_uNumberOfKeyFrames = (u16)au[0];
         xTrack.m_uFirstKeyFrameIndex = (u16)au[1];
-        xTrack.m_uNumberOfBoneOffsets = (s16)(u16)au[2];
+        xTrack.m_uNumberOfBoneOffsets = (u16)au[2];
         xTrack.m_uFirstBoneOffsetIndex = (u16)au[3];
     }
     return true;
@@ -384,9 +385,7 @@ bool TracksFitKeys(const Kelto_HierarchyAnim& xAnim)
         const Kelto_HierarchyAnim_TrackKeys& xTrack = xAnim.m_axTracks[u];
         const u32 uKeys = xTrack.m_uNumberOfKeyFrames;
         bool bFits = (u32)xTrack.m_uFirstKeyFrameIndex + uKeys <= xAnim.m_uTotalNumberOfCompressedKeyFrames;
-        if (xTrack.m_uNumberOfBoneOffsets < 0)
-            bFits = false;
-        else if (xTrack.m_uNumberOfBoneOffsets > 0)
+        if (xTrack.m_uNumberOfBoneOffsets > 0)
         {
             // One constant position, or one per rotation key.
             const u32 uPositions = xTrack.m_uNumberOfBoneOffsets == 1
@@ -447,7 +446,7 @@ bool ReadCompressedAnimBody(const u32* puHeader, Kelto_Chunk_Stream& xStream, Ke
             return false;
         }
         ReadArray(xStream, rxAnim.m_afBoneLengths, uBones);
-        rxAnim.UpdateReferenceTrack();
+        rxAnim.UpdateReferenceBone();
     }
 
     const u32 uRangeBytes = uVersion >= 8 ? 16 : 12;
@@ -629,7 +628,7 @@ bool Kelto_Chunk_Hierarchy_SkinLOD::Process(const u32* puHeader, Kelto_Chunk_Str
         if (!pxNew)
             return false;
         if (pxRoot)
-            pxNew->ShareSkeletonOf(*pxRoot);
+            pxNew->CopySkeleton(*pxRoot);
         pxSkin = pxNew.get();
     }
     pxSkin->SetName(acName);
@@ -765,7 +764,7 @@ bool Kelto_Chunk_Hierarchy_SectionBBs::Process(const u32* puHeader, s32 iFileHan
     {
         pxSkin->m_axSectionBoundingBoxes = std::move(axBoxes);
         pxSkin->m_bHasSectionBoundingBoxes = true;
-        pxSkin->UpdateBoundsFromSections();
+        pxSkin->SetupBB();
     }
     return true;
 }

@@ -24,7 +24,7 @@
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_hashid.h"
 
 namespace
@@ -121,7 +121,7 @@ struct GroupBenchFixture
     {
         Kelto_Hierarchy* pxSkin = nullptr;
         if (Kelto_Animation_System::GetOrCreateSkin("bench_group_skin", pxSkin))
-            pxSkin->AllocateSkeleton(0, uBONES);
+            pxSkin->Initialise(0, uBONES);
         std::mt19937 xRandom(99);
         std::uniform_real_distribution<f32> xValue(-2.0f, 2.0f);
         for (u32 c = 0; c < uCHILDREN; ++c)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -811,8 +813,8 @@ Kelto_CollisionObject* Kelto_ServerEntity_PhysicalObject::GetSkinCollisionObject
     Kelto_ServerEntity_PhysicalObject* pxObject = FindByGUID(uGuid);
     if (!pxObject || pxObject->GetSkinID(0) == 0)
         return nullptr;
-    // Waiting for the skin hierarchy: Kelto_Hierarchy::GetCollisionObject() of the first skin ID's skin.
-    return nullptr;
+    const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(pxObject->GetSkinID(0));
+    return pxSkin ? pxSkin->GetCollisionObject() : nullptr;
 }
 
 // ---------------------------------------------------------------------------

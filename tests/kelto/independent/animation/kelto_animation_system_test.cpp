@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
@@ -18,7 +18,7 @@ Kelto_Hierarchy* SystemTestSkin(const char* szName, u32 uSkeleton, std::vector<u
     Kelto_Hierarchy* pxSkin = nullptr;
     Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin);
     if (pxSkin && pxSkin->GetNumberOfBones() == 0)
-        pxSkin->AllocateSkeleton(0, static_cast<s32>(auBones.size()));
+        pxSkin->Initialise(0, static_cast<s32>(auBones.size()));
     pxSkin->m_uSkeletonHash = uSkeleton;
     pxSkin->m_auBoneHashes = auBones;
     return pxSkin;

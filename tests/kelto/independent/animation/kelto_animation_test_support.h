@@ -13,7 +13,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 
@@ -132,7 +132,7 @@ inline Kelto_Hierarchy* Kelto_TestAnimationSkin(const char* szName, s32 iBones)
     Kelto_Hierarchy* pxSkin = nullptr;
     if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
         return pxSkin;
-    pxSkin->AllocateSkeleton(0, iBones);
+    pxSkin->Initialise(0, iBones);
     Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
     for (s32 i = 0; i < iBones; ++i)
     {

@@ -10,7 +10,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/chunksystem/kelto_hierarchy_bodypart.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
@@ -380,9 +380,9 @@ TEST_F(HierarchyChunkTest, SkinCompanionsNeedTheirSkin)
     EXPECT_EQ(pxLOD->GetPreviousLOD(), pxSkin);
     // The LOD shares the root's skeleton and markers and is chosen from its switch distance on.
     EXPECT_EQ(&pxLOD->GetSkeleton(), &pxSkin->GetSkeleton());
-    EXPECT_EQ(pxSkin->ChooseLOD(19.0f), pxSkin);
-    EXPECT_EQ(pxSkin->ChooseLOD(20.0f), pxLOD);
-    EXPECT_EQ(pxSkin->ChooseLOD(51.0f), nullptr);
+    EXPECT_EQ(pxSkin->GetLODSkin(19.0f), pxSkin);
+    EXPECT_EQ(pxSkin->GetLODSkin(20.0f), pxLOD);
+    EXPECT_EQ(pxSkin->GetLODSkin(51.0f), nullptr);
     EXPECT_EQ(m_xReceiver.m_xSkins.size(), 1u);
 }
 
@@ -401,7 +401,7 @@ TEST_F(HierarchyChunkTest, SectionBoxesMakeTheSkinsBox)
     const Kelto_Hierarchy* pxSkin = m_xReceiver.Skin("hero");
     ASSERT_TRUE(pxSkin && pxSkin->m_bHasSectionBoundingBoxes);
     EXPECT_EQ(pxSkin->m_axSectionBoundingBoxes.size(), 2u);
-    EXPECT_EQ(pxSkin->m_xBoundingBox.MaxY, 2.0f);
+    EXPECT_EQ(pxSkin->GetSkinBox().MaxY, 2.0f);
 }
 
 TEST_F(HierarchyChunkTest, WithoutTheAnimationSystemBodiesAreReadQuietly)

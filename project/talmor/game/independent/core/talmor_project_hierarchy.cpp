@@ -1,4 +1,4 @@
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_project.h"
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -615,6 +618,16 @@ TEST_F(PhysicalObjectTest, CollisionObjectLookupTakesTheHookThenTheDefaultBox)
     EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxDefault);
     PhysObj::SetCollisionObjectCallback(&NullHook);
     EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxDefault);
+    // Without a hook answer the first skin's collision object comes before the default box.
+    Kelto_Hierarchy* pxSkin = nullptr;
+    Kelto_Animation_System::GetOrCreateSkin("physicalobject_test_skin", pxSkin);
+    ASSERT_NE(pxSkin, nullptr);
+    pxSkin->SetCollisionBox(Kelto_Bounding_Box(-2, 2, 0, 4, -2, 2));
+    pxObject->SetSkinID(0, Kelto_GetHashID("physicalobject_test_skin"));
+    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxSkin->GetCollisionObject());
+    pxObject->SetSkinID(0, Kelto_GetHashID("physicalobject_test_no_such_skin"));
+    EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), pxDefault);
+    pxObject->SetSkinID(0, 0);
     PhysObj::SetCollisionObjectCallback(&BoxHook);
     EXPECT_EQ(PhysObj::GetCollisionObject(0xFFFFFFFFu, SERVERENTITY_PHYSICALOBJECT_GUID), &s_xHookBox);
     // The body takes the answer when the proxy is refreshed.

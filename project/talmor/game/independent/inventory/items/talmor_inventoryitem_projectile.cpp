@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_endian.h"
@@ -64,7 +64,7 @@ Kelto_Vector_3 SweepHalfExtents(const Talmor_GenericProjectileData* pxData)
     const Kelto_Hierarchy* pxSkin = pxData ? Kelto_Animation_System::FindSkin(pxData->GetSkin()) : nullptr;
     if (!pxSkin)
         return Kelto_Vector_3(fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT, fPROXY_HALF_EXTENT);
-    const Kelto_Bounding_Box& xBox = pxSkin->m_xBoundingBox;
+    const Kelto_Bounding_Box& xBox = pxSkin->GetBoundingBox();
     return Kelto_Vector_3((xBox.MaxX - xBox.MinX) * 0.5f, (xBox.MaxY - xBox.MinY) * 0.5f, (xBox.MaxZ - xBox.MinZ) * 0.5f);
 }
 

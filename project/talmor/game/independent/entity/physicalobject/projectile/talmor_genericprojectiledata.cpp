@@ -1,7 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 
 #include "kelto/independent/animation/kelto_animation_system.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
@@ -165,8 +165,8 @@ void Talmor_GenericProjectileData::Decode(u32 uBlueprintHash, u32 uBlueprintType
         const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(m_uSkin);
         if (!pxSkin)
             return;
-        m_pxCollisionBox = KELTO_NEW Kelto_CollisionObject_Box(-fSize, fSize, -fSize, fSize, pxSkin->m_xBoundingBox.MinZ,
-                                                               pxSkin->m_xBoundingBox.MaxZ);
+        m_pxCollisionBox = KELTO_NEW Kelto_CollisionObject_Box(-fSize, fSize, -fSize, fSize, pxSkin->GetBoundingBox().MinZ,
+                                                               pxSkin->GetBoundingBox().MaxZ);
         return;
     }
     m_pxCollisionBox = KELTO_NEW Kelto_CollisionObject_Box(-fSize, fSize, -fSize, fSize, -fSize, fSize);

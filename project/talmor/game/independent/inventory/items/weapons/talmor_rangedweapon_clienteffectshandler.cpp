@@ -793,7 +793,8 @@ u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationFlags() const
 
 f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uType*/) const
 {
-    // Waiting for the animation core: Kelto_HierarchyAnim::GetLength() of the type's weapon model animation.
+    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model,
+    // whose animation of the type gives the length.
     return 0.0f;
 }
 

@@ -14,6 +14,10 @@
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 
 class Kelto_CollisionMesh;
+class Kelto_CollisionObject;
+class Kelto_Matrix_3x3;
+class Kelto_Quat;
+class Kelto_Vector_3;
 
 static const s32 KELTO_MAX_NO_OF_BONES_PER_MODEL = 128;
 static const u32 KELTO_NUM_BONE_LOD_LEVELS = 3;
@@ -107,17 +111,49 @@ public:
 
     // Sets the counts, clamps the bone LOD levels to the last bone and sizes the per-bone
     // tables; false (reported) when the skin already has a skeleton.
-    bool AllocateSkeleton(u32 uNumberOfVertices, s32 iNumberOfBones);
-    // World transforms of every bone's rest pose and their inverses, from bone 0 on.
-    void ComputeRestPoseTransforms();
-    // The overall box from the valid section boxes; a zero-size box (reported) when none is.
-    void UpdateBoundsFromSections();
+    bool Initialise(u32 uNumberOfVertices, s32 iNumberOfBones);
+    // Model-space transforms of every bone reachable from bone 0, and their inverses.
+    void SetupBoneRestPoseTransforms();
+    // Skin box, radius and (unless one was given) the box collision object from the valid
+    // section boxes.
+    void SetupBB();
+    void SetCollisionBox(const Kelto_Bounding_Box& xBox);
+    // The skin owns the mesh from now on.
+    void SetCollisionMesh(Kelto_CollisionMesh* pxMesh);
+    Kelto_CollisionMesh* GetCollisionMesh() const;
+    Kelto_CollisionObject* GetCollisionObject() const { return m_pxCollisionObject; }
+    // The collision object's box when there is one, else the skin box.
+    const Kelto_Bounding_Box& GetBoundingBox() const;
+    const Kelto_Bounding_Box& GetSkinBox() const { return m_xSkinBox; }
+    f32 GetRadius() const { return m_fRadius; }
+    u32 GetCollisionFlags() const { return m_uCollisionFlags; }
+
+    // -1 for the root and for every index outside the skeleton.
+    s32 GetParentBone(s32 iBone) const;
+    virtual s32 GetMirrorBone(s32 iBone) const;
+    virtual void MirrorBoneTransform(s32 iBone, bool bUnused, Kelto_Quat& rxRotation, Kelto_Vector_3& rxPosition) const;
+    bool FindMarkerIndex(u32 uMarkerHash, s32& riIndex) const;
+    bool GetMarkerPointRestTransform(u32 uMarkerHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation) const;
+
+    const Kelto_Hierarchy_BoneLOD& GetBoneLOD(u32 uLODIndex) const;
+    void SetBoneLOD(u32 uLODIndex, const Kelto_Hierarchy_BoneLOD& xLOD);
+    s32 GetLastBoneForDistance(f32 fDistance) const;
+    // One of equal keys is drawn with the global generator; a unique key draws nothing.
+    const Kelto_Hierarchy_SoundDefinition* FindSoundDefn(s32 iKey) const;
+
     // Shares the root's skeleton, its word's bit 0 and its cull distance.
-    void ShareSkeletonOf(const Kelto_Hierarchy& xRoot);
+    void CopySkeleton(const Kelto_Hierarchy& xRoot);
     // Appends the LOD skin, which this chain then owns, after the last skin of the chain.
     void AppendLOD(Kelto_Hierarchy* pxLOD);
     // The skin of the chain used at the distance; null when the root culls it.
-    const Kelto_Hierarchy* ChooseLOD(f32 fDistance) const;
+    const Kelto_Hierarchy* GetLODSkin(f32 fDistance) const;
+    // The n-th skin of the chain, or its last one.
+    const Kelto_Hierarchy* GetLODSkinByIndex(u32 uIndex) const;
+
+    // Render support of the platform hierarchy layer, which draws nothing on this server.
+    bool HasSectionsPassingMaterialTest() const { return false; }
+    bool HasSectionsPassingShadowMaterialTest() const { return false; }
+    u32 GetRenderPrimitives(u32 uMaximum, void** ppOut, bool bFollowChain) const;
 
     s32 GetNumberOfBones() const { return m_pxSkeleton->m_iNumberOfBones; }
     Kelto_Hierarchy_Skeleton& GetSkeleton() { return *m_pxSkeleton; }
@@ -125,10 +161,11 @@ public:
     const Kelto_Hierarchy* GetNextLOD() const { return m_pxNextLOD.get(); }
     const Kelto_Hierarchy* GetPreviousLOD() const { return m_pxPreviousLOD; }
 
+    static constexpr u32 COLLISION_FLAG_OWN_BOX = 1;
+    static constexpr u32 COLLISION_FLAG_MESH = 2;
+    static constexpr u32 COLLISION_FLAG_EXPLICIT_BOX = 4;
+
     u32 m_uNumberOfVertices = 0;
-    bool m_bHasBoundingBox = false;
-    Kelto_Bounding_Box m_xBoundingBox;
-    std::unique_ptr<Kelto_CollisionMesh> m_pxCollisionMesh;
     u32 m_uFlagWord = 1;
     u32 m_uSkeletonHash = 0;
     std::vector<u32> m_auBoneHashes;
@@ -146,82 +183,14 @@ private:
     std::shared_ptr<Kelto_Hierarchy_Skeleton> m_pxSkeleton;
     std::unique_ptr<Kelto_Hierarchy> m_pxNextLOD;
     Kelto_Hierarchy* m_pxPreviousLOD = nullptr;
+    Kelto_Bounding_Box m_xSkinBox;
+    f32 m_fRadius = 0.0f;
+    Kelto_CollisionObject* m_pxCollisionObject = nullptr;
+    u32 m_uCollisionFlags = 0;
 };
 
-// 8 bytes per track: counts and first indexes into the key arrays all tracks share.
-struct Kelto_HierarchyAnim_TrackKeys
-{
-    u16 m_uNumberOfKeyFrames;
-    u16 m_uFirstKeyFrameIndex;
-    s16 m_uNumberOfBoneOffsets;
-    u16 m_uFirstBoneOffsetIndex;
-};
-static_assert(sizeof(Kelto_HierarchyAnim_TrackKeys) == 8, "a track is an 8-byte stored record");
-
-struct Kelto_HierarchyAnim_FlagRange
-{
-    s32 m_iFlags = 0;
-    f32 m_fStart = 0.0f;
-    f32 m_fEnd = 0.0f;
-    u32 m_uDirectionFlags = 6;
-};
-
-struct Kelto_HierarchyAnim_SoundMarker
-{
-    f32 m_fStart = 0.0f;
-    f32 m_fEnd = 0.0f;
-    s32 m_iSoundID = 0;
-    u32 m_uDirectionFlags = 0;
-    u32 m_uNodeHash = 0;
-};
-
-class Kelto_HierarchyAnim
-{
-public:
-    static const u32 FLAG_BIT_0 = 1;
-    static const u32 FLAG_ADD_REST_POSITIONS = 2;
-    static const u32 FLAG_COMPOSE_REST_ROTATIONS = 4;
-    static const u32 FLAG_HAS_FACIAL_DATA = 8;
-
-    void SetName(const char* szName);
-    const Kelto_String& GetName() const { return m_xName; }
-    u32 GetHashID() const { return m_uHashID; }
-    const Kelto_MetaTag_List& GetMetaTagList() const { return m_xMetaTags; }
-
-    u32 GetTrackCount() const { return (u32)m_iNumberOfBones + (m_bExtraTrack ? 1u : 0u); }
-    void UpdateReferenceTrack();
-    // A copy of the box and half its diagonal; none removes it.
-    void SetBoundingBox(const Kelto_Bounding_Box* pxBox);
-
-    s32 m_iNumberOfBones = 0;
-    f32 m_fLength = 0.0f;
-    f32 m_fSpeed = 0.0f;
-    f32 m_fThirdValue = 0.0f;
-    u32 m_uTotalNumberOfCompressedKeyFrames = 0;
-    u32 m_uTotalNumberOfCompressedBoneOffsets = 0;
-    bool m_bExtraTrack = false;
-    u32 m_uFlags = 0;
-    std::vector<Kelto_HierarchyAnim_TrackKeys> m_axTracks;
-    std::vector<u32> m_auRotationKeys;
-    std::vector<u16> m_auKeyTimes;
-    std::vector<f32> m_afPositionKeys;
-    std::vector<f32> m_afBoneLengths;
-    u32 m_uReferenceTrack = 0;
-    std::vector<Kelto_HierarchyAnim_FlagRange> m_axFlagRanges;
-    bool m_bHasBoundingBox = false;
-    Kelto_Bounding_Box m_xBoundingBox;
-    f32 m_fHalfDiagonal = 0.0f;
-    f32 m_fNormalisedValue = 0.0f;
-    std::vector<Kelto_HierarchyAnim_SoundMarker> m_axSoundMarkers;
-    u32 m_uSkeletonHash = 0;
-    std::vector<u32> m_auBoneHashes;
-    Kelto_MetaTag_List m_xMetaTags;
-    std::vector<Kelto_Hierarchy_SoundDefinition> m_axSoundDefinitions;
-    bool m_bHasSoundDefinitions = false;
-
-private:
-    Kelto_String m_xName;
-    u32 m_uHashID = 0;
-};
+// Ordered by ascending key; one of a run of equal keys is drawn with the global generator.
+const Kelto_Hierarchy_SoundDefinition* Kelto_Hierarchy_FindSoundDefn(
+    const std::vector<Kelto_Hierarchy_SoundDefinition>& axDefinitions, s32 iKey);
 
 #endif
