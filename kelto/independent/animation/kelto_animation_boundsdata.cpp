@@ -6,7 +6,7 @@
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -71,7 +71,7 @@ void Kelto_Animation_BoundsData::UpdateBoundingBox(Kelto_Animation& rxAnimation)
                 const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(u);
                 if (!pxSkin)
                     break;
-                Kelto_Bounding_Box xBox = pxSkin->m_xBoundingBox;
+                Kelto_Bounding_Box xBox = pxSkin->GetBoundingBox();
                 xBox += xOffset;
                 m_xBoundingBox.Enclose(xBox);
             }

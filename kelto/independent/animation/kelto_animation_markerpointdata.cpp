@@ -2,7 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 

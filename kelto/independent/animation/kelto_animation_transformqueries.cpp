@@ -7,7 +7,7 @@
 #include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"

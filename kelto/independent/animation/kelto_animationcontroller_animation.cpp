@@ -489,9 +489,10 @@ void Kelto_AnimationController_Animation::PlaySoundMarkers()
     if (!m_pxAnimation || !(m_uState & STATE_SOUND_MARKERS) || !GetOwner())
         return;
     Kelto_Animation& rxOwner = *GetOwner();
-    // Waiting for the transform queries: Kelto_Animation::GetBoneTransform() gives bone 0's world
-    // position of skin 0; the animation's position stands in until it lands.
-    const Kelto_Vector_3 xPosition = rxOwner.GetPosition();
+    // Sounds start at bone 0 of skin 0; an animation without a posed bone 0 uses its position.
+    Kelto_Vector_3 xPosition = rxOwner.GetPosition();
+    if (!rxOwner.GetBoneTransform(0, &xPosition, nullptr, true))
+        xPosition = rxOwner.GetPosition();
     const bool bBackwards = IsReversed();
     const u32 uDirection = bBackwards ? 4u : 2u;
     const f32 c = m_fSampleTime;
@@ -514,9 +515,11 @@ void Kelto_AnimationController_Animation::PlaySoundMarkers()
                              : (a > c && a <= p) || (a == c && c == 1.0f - m_fEndTime && !IsLooped());
             if (!bHit)
                 continue;
-            // Waiting for the transform queries: Kelto_Animation::GetBoneTransformByHash() moves a
-            // marker that names a node to that node's world position.
-            rxOwner.PlaySoundMarker((u32)m.m_iSoundID, m_pxAnimation, xPosition, m.m_uDirectionFlags);
+            // A marker that names a node sounds at that node.
+            Kelto_Vector_3 xAt = xPosition;
+            if (m.m_uNodeHash != 0 && !rxOwner.GetBoneTransformByHash(m.m_uNodeHash, &xAt))
+                xAt = xPosition;
+            rxOwner.PlaySoundMarker((u32)m.m_iSoundID, m_pxAnimation, xAt, m.m_uDirectionFlags);
         }
         else if (IsPlaying() && m.m_fStart <= c && c <= m.m_fEnd)
         {

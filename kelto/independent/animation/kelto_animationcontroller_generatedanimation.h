@@ -4,19 +4,10 @@
 // Plays a pose captured at run time: the pose becomes a one-key animation of the controller's
 // own, which it then plays like any loaded one (so a last pose can be held and tweened).
 
+#include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 
 class Kelto_Hierarchy_Tween;
-
-// Chooses the root transform a captured pose is stored relative to; false leaves the choice
-// to the animation's own world transform.
-class Kelto_Animation_RootTransformSource
-{
-public:
-    virtual ~Kelto_Animation_RootTransformSource() {}
-    virtual bool GetRootTransform(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, const Kelto_Hierarchy_Tween& xPose,
-                                  const Kelto_Animation& xAnimation) = 0;
-};
 
 class Kelto_AnimationController_GeneratedAnimation : public Kelto_AnimationController_Animation
 {

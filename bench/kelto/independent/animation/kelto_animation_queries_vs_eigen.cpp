@@ -21,7 +21,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 
@@ -48,7 +48,7 @@ QueriesBenchScene& QueriesBenchGetScene()
         return s_xScene;
     Kelto_Animation_System::GetOrCreateSkin("bench_queries_skin", s_xScene.pxSkin);
     Kelto_Hierarchy* pxSkin = s_xScene.pxSkin;
-    pxSkin->AllocateSkeleton(0, static_cast<s32>(uQB_BONES));
+    pxSkin->Initialise(0, static_cast<s32>(uQB_BONES));
     Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
     pxSkin->m_axSectionBoundingBoxes.resize(uQB_BONES);
     for (u32 i = 0; i < uQB_BONES; ++i)
@@ -75,7 +75,7 @@ QueriesBenchScene& QueriesBenchGetScene()
         xBox.m_uFlags = bBoxed ? Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID : 0;
     }
     pxSkin->m_bHasSectionBoundingBoxes = true;
-    pxSkin->m_xBoundingBox = Kelto_Bounding_Box(-2.0f, 2.0f, -2.0f, 2.0f, -2.0f, 2.0f);
+    pxSkin->SetCollisionBox(Kelto_Bounding_Box(-2.0f, 2.0f, -2.0f, 2.0f, -2.0f, 2.0f));
     for (u32 m = 0; m < uQB_MARKERS; ++m)
     {
         Kelto_Hierarchy_MarkerPoint xMarker;

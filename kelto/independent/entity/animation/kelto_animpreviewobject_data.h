@@ -31,8 +31,8 @@ struct Kelto_AnimPreviewObject_Data
     void Write(Kelto_Chunk_Stream& xStream) const;
 };
 
-// Waiting for the animation-instance controller: Kelto_AnimationController_Animation::Play(); an
-// implementation over the animation instance then stands behind this.
+// Waiting for the move animation adapter: Kelto_MoveAnimation_AnimationInstance::AddController(),
+// over the animation instance's controllers, then stands behind this.
 class Kelto_AnimPreviewObject_Animation
 {
 public:

@@ -46,7 +46,7 @@ Kelto_Hierarchy* QueryTestSkin(const char* szName, const std::vector<QueryTestBo
     Kelto_Hierarchy* pxSkin = nullptr;
     if (!Kelto_Animation_System::GetOrCreateSkin(szName, pxSkin))
         return pxSkin;
-    pxSkin->AllocateSkeleton(0, static_cast<s32>(axBones.size()));
+    pxSkin->Initialise(0, static_cast<s32>(axBones.size()));
     Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
     pxSkin->m_axSectionBoundingBoxes.resize(axBones.size());
     pxSkin->m_auBoneHashes.resize(axBones.size());
@@ -63,8 +63,7 @@ Kelto_Hierarchy* QueryTestSkin(const char* szName, const std::vector<QueryTestBo
         pxSkin->m_auBoneHashes[i] = 0x1000u + static_cast<u32>(i);
     }
     pxSkin->m_bHasSectionBoundingBoxes = true;
-    pxSkin->m_xBoundingBox = Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
-    pxSkin->m_bHasBoundingBox = true;
+    pxSkin->SetCollisionBox(Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f));
     for (const QueryTestMarker& m : axMarkers)
     {
         Kelto_Hierarchy_MarkerPoint xMarker;
@@ -448,7 +447,7 @@ TEST_F(AnimationQueriesTest, BoundsFollowTheRootBoneTheSkinsAndTheMovement)
 
     Kelto_Hierarchy* pxSkin0 = QueryTestSkin("qt_bd_0", {{-1, Kelto_Vector_3(0.5f, 0.0f, 0.0f), QT_ID}});
     Kelto_Hierarchy* pxSkin2 = QueryTestSkin("qt_bd_2", {{-1, {}, QT_ID}});
-    pxSkin2->m_xBoundingBox = Kelto_Bounding_Box(-9.0f, 9.0f, -9.0f, 9.0f, -9.0f, 9.0f);
+    pxSkin2->SetCollisionBox(Kelto_Bounding_Box(-9.0f, 9.0f, -9.0f, 9.0f, -9.0f, 9.0f));
     Kelto_Animation& rxAnim = Make(pxSkin0);
     rxAnim.SetSkin(pxSkin2->GetHashID(), 2);
     Kelto_Animation_BoundsData& xBounds = rxAnim.GetBoundsData();
@@ -496,7 +495,7 @@ TEST_F(AnimationQueriesTest, BoundsFollowTheRootBoneTheSkinsAndTheMovement)
 TEST_F(AnimationQueriesTest, SectionSphereReachesTheFarthestCornerOfEverySectionBox)
 {
     Kelto_Hierarchy* pxSkin = QueryTestSkin("qt_bd_section", {{-1, {}, QT_ID}});
-    pxSkin->m_xBoundingBox = Kelto_Bounding_Box(0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f);
+    pxSkin->SetCollisionBox(Kelto_Bounding_Box(0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f));
     pxSkin->m_axSectionBoundingBoxes[0].m_xBB = Kelto_Bounding_Box(0.0f, 4.0f, 0.0f, 2.0f, 0.0f, 2.0f);
     Kelto_Animation& rxAnim = Make(pxSkin);
     rxAnim.SetPositionAndOrientation(Kelto_Vector_3(10.0f, 0.0f, 0.0f), QueryTestMatrix(QT_RZ90));

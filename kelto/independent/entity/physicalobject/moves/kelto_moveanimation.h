@@ -36,8 +36,8 @@ struct Kelto_MoveAnimation_Blend
 
 // The owner's animation (its controllers by hash ID, its hierarchy animations by
 // animation hash). Every call stands for the animation core's own.
-// Waiting for the animation-instance controller: Kelto_AnimationController_Animation::Play(), with which
-// the animation instance's controllers and blends stand for these operations.
+// Waiting for the move animation adapter: Kelto_MoveAnimation_AnimationInstance::AddController(),
+// whose animation instance's controllers and blends then stand for these operations.
 class Kelto_MoveAnimation
 {
 public:
