@@ -31,8 +31,8 @@ struct Kelto_AnimPreviewObject_Data
     void Write(Kelto_Chunk_Stream& xStream) const;
 };
 
-// Waiting for the move animation adapter: Kelto_MoveAnimation_AnimationInstance::AddController(),
-// over the animation instance's controllers, then stands behind this.
+// An animation instance of the services below; its controllers are added the way
+// Kelto_MoveAnimation_AnimationInstance::AddController() adds a move's.
 class Kelto_AnimPreviewObject_Animation
 {
 public:

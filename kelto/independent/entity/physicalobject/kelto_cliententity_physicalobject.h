@@ -67,7 +67,10 @@ public:
     {
         return false;
     }
-    // The animation as the object's moves play it; null: the moves play no animation.
+    // The animation as the object's moves play it (a Kelto_MoveAnimation_AnimationInstance over the
+    // skin's animation instance); null: the moves play no animation.
+    // Waiting for an owner's animation instance (the actors' vertebrate handler, the containers'
+    // mesh instances): Kelto_PhysicalObject_Skin::GetAnimationInstance().
     virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
     // The world bounds of the animation, or those the skin keeps when it has none; false when it knows none.
     virtual bool GetWorldBoundingBox(Kelto_Bounding_Box&) { return false; }

@@ -35,9 +35,8 @@ struct Kelto_MoveAnimation_Blend
 };
 
 // The owner's animation (its controllers by hash ID, its hierarchy animations by
-// animation hash). Every call stands for the animation core's own.
-// Waiting for the move animation adapter: Kelto_MoveAnimation_AnimationInstance::AddController(),
-// whose animation instance's controllers and blends then stand for these operations.
+// animation hash). Kelto_MoveAnimation_AnimationInstance plays these on an animation instance's
+// controllers and blends; tests double it.
 class Kelto_MoveAnimation
 {
 public:
