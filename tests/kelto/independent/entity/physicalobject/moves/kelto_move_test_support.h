@@ -173,9 +173,16 @@ public:
         rxPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         rxOrientation = Kelto_Maths::IdentityMatrix3x3;
     }
-    Kelto_MoveAnimation* GetMoveAnimation() override { return m_bWithAnimation ? &m_xAnimation : nullptr; }
+    Kelto_MoveAnimation* GetMoveAnimation() override
+    {
+        if (!m_bWithAnimation)
+            return nullptr;
+        return m_pxRealAnimation ? m_pxRealAnimation : &m_xAnimation;
+    }
 
     AnimationDouble m_xAnimation;
+    // Handed out in place of the double when set.
+    Kelto_MoveAnimation* m_pxRealAnimation = nullptr;
     bool m_bWithAnimation = true;
 };
 
