@@ -67,6 +67,8 @@ DebugState s_xDebug;
 void ReleaseSharedCaches()
 {
     HierarchyAnimLibrary().Clear();
+    // Cached query answers point at the animations of the level that is going.
+    Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_Collection_HashTable<u32, BoneMapEntry*>& xMaps = BoneMaps();
     for (u32 uBucket = 0; uBucket < xMaps.GetBucketCount(); ++uBucket)
     {

@@ -186,6 +186,13 @@ TEST(AnimationSystem, ReadAnimationsAreFiledByTagsAndFoundByQuery)
     EXPECT_EQ((*pxFound)[0], pxAnim);
     EXPECT_EQ(Kelto_Animation_System::FindAnimationByQuery(xQuery), pxFound);
 
+    // A level reset forgets the level's animations, and the answers that named them.
+    Kelto_Animation_System::Reset();
+    EXPECT_EQ(Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().GetSize(), 0u);
+    pxFound = Kelto_Animation_System::FindAnimationByQuery(xQuery);
+    ASSERT_TRUE(pxFound);
+    EXPECT_EQ(pxFound->GetSize(), 0u);
+
     Kelto_Animation_System::Shutdown();
     Kelto_CommandConsole::Shutdown();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
