@@ -8,11 +8,14 @@
 // and two action triggers that ask the german squad to take the first german actor and the
 // russian one.
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
 #include "kelto/independent/chunksystem/kelto_chunk_entity.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 
 static const u32 TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID = 7400;
@@ -51,13 +54,36 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
+// The level writer's action trigger and collision proxies.
+inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction);
+inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxStream);
+
+// An actor sets up its body while it is made, from the collision boxes a level carries:
+// the generator's blueprints hold the same proxies while it makes the actors it writes.
+inline void Talmor_LevelData_LoadActorCollisionProxies()
+{
+    Kelto_Chunk_Memory_Stream xProxies(1024, true);
+    Talmor_LevelData_WriteActorCollisionProxies(xProxies);
+    Kelto_Chunk_Memory_Stream xRead(xProxies.GetPosition(), xProxies.GetBuffer());
+    alignas(4) u32 auHeader[4] = {};
+    if (xRead.GetNewChunkID(auHeader) && xRead.GetNewChunkHeader(auHeader, Kelto_Chunk_Blueprints::HEADER_SIZE))
+    {
+        Kelto_Chunk_Blueprints::Process(auHeader, xRead);
+        xRead.EndChunkRead(false);
+    }
+}
+
 inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
                                         u32 uAllegiance)
 {
+    Kelto_Blueprint_System::Initialise();
+    Talmor_LevelData_LoadActorCollisionProxies();
     Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance);
     Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
     pxActor->PreDestructionShutdown();
     delete pxActor;
+    Talmor_CollisionDescriptor::Clear();
+    Kelto_Blueprint_System::Shutdown();
 }
 
 inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid, bool bDefault)
@@ -75,9 +101,6 @@ inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     xBody << 1.0f << 1.0f << true << false << false << false;
     Talmor_LevelData_WriteWorldEntityChunk(rxStream, uGuid, TALMOR_ENTITYCLASS_SQUAD_INFANTRY, xBody);
 }
-
-// The level writer's action trigger.
-inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction);
 
 inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream)
 {
