@@ -451,16 +451,24 @@ void Kelto_HierarchyAnim::FindRootInterval(s32 iRoot, f32 fTime, s32& ri, s32& r
     rfT1 = t1;
 }
 
+s32 Kelto_HierarchyAnim::PrepareRootQuery(f32 fDuration, f32& rfTime, s32& riRoot) const
+{
+    riRoot = GetRootBoneIndex();
+    if (riRoot < 0 || (size_t)riRoot >= m_axTracks.size() || fDuration == 0.0f)
+        return 0;
+    if (!(rfTime >= 0.0f && rfTime <= 1.0f))
+        KELTO_ASSERT(false, "fTimer>= 0.0f && fTimer<= 1.0f");
+    rfTime = ClampUnit(rfTime);
+    return (s32)m_axTracks[(size_t)riRoot].m_uNumberOfKeyFrames;
+}
+
 bool Kelto_HierarchyAnim::GetRootVelocity(const Kelto_Hierarchy* pxSkin, f32 fTime, f32 fDuration,
                                           Kelto_Vector_3* pxVelocity, bool bMirror, bool bReverse) const
 {
-    const s32 iRoot = GetRootBoneIndex();
-    if (iRoot < 0 || (size_t)iRoot >= m_axTracks.size() || !pxVelocity || fDuration == 0.0f)
+    if (!pxVelocity)
         return false;
-    if (!(fTime >= 0.0f && fTime <= 1.0f))
-        KELTO_ASSERT(false, "fTimer>= 0.0f && fTimer<= 1.0f");
-    fTime = ClampUnit(fTime);
-    const s32 n = m_axTracks[(size_t)iRoot].m_uNumberOfKeyFrames;
+    s32 iRoot;
+    const s32 n = PrepareRootQuery(fDuration, fTime, iRoot);
     if (n == 0)
         return false;
     if (n == 1)
@@ -489,13 +497,10 @@ bool Kelto_HierarchyAnim::GetRootVelocity(const Kelto_Hierarchy* pxSkin, f32 fTi
 bool Kelto_HierarchyAnim::GetRootAngularVelocity(f32 fTime, f32 fDuration, Kelto_Vector_3* pxAxis, f32* pfSpeed,
                                                  bool bMirror, bool bReverse) const
 {
-    const s32 iRoot = GetRootBoneIndex();
-    if (iRoot < 0 || (size_t)iRoot >= m_axTracks.size() || !pxAxis || !pfSpeed || fDuration == 0.0f)
+    if (!pxAxis || !pfSpeed)
         return false;
-    if (!(fTime >= 0.0f && fTime <= 1.0f))
-        KELTO_ASSERT(false, "fTimer>= 0.0f && fTimer<= 1.0f");
-    fTime = ClampUnit(fTime);
-    const s32 n = m_axTracks[(size_t)iRoot].m_uNumberOfKeyFrames;
+    s32 iRoot;
+    const s32 n = PrepareRootQuery(fDuration, fTime, iRoot);
     if (n == 0)
         return false;
     if (n == 1)
