@@ -220,6 +220,48 @@ TEST_F(AStarTest, NegativeCostsAreNeverUsedAndMaskedLinksNeverCosted)
     EXPECT_EQ(PathWaypoints(xPath), (std::vector<u16>{0, 0, 2, 1}));
     const std::vector<std::pair<u16, u16>> axExpected = {{0, 1}, {0, 2}, {2, 1}};
     EXPECT_EQ(xSearch.m_axCosted, axExpected);
+
+    // The functor's own test parameters decide: with no bit masked the fall is costed.
+    Path xOpen;
+    RecordingPathFind xMaskless;
+    Kelto_Navigation::TestParams xParams;
+    xParams.m_uLinkFlagMask = 0;
+    xMaskless.SetTestParams(xParams);
+    xMaskless.SetTestParams(xMaskless.GetTestParams()); // its own object, as callers may pass
+    EXPECT_EQ(xMaskless.GetTestParams().m_uLinkFlagMask, 0u);
+    xMaskless.SetStartAndGoalWaypoints(0, 1);
+    xMaskless.m_fnCost = xSearch.m_fnCost;
+    xMaskless.SetPath(&xOpen);
+    EXPECT_EQ(xMaskless.Run(), Kelto_Navigation::STATUS_COMPLETE);
+    // 3 lies nearer the goal than 2: the way over the fall is found first.
+    EXPECT_EQ(PathWaypoints(xOpen), (std::vector<u16>{0, 0, 3, 1}));
+    const std::vector<std::pair<u16, u16>> axAll = {{0, 1}, {0, 2}, {0, 3}, {3, 1}};
+    EXPECT_EQ(xMaskless.m_axCosted, axAll);
+}
+
+TEST_F(AStarTest, ClearingTheLevelEndsASearchUnderWay)
+{
+    InstallChain(5);
+    Path xPath;
+    RecordingPathFind xSearch;
+    xSearch.SetStartAndGoalWaypoints(0, 4);
+    xSearch.SetPath(&xPath);
+    ASSERT_EQ(xSearch.Start(), Kelto_Navigation::STATUS_WORKING);
+    ASSERT_EQ(xSearch.Step(1), Kelto_Navigation::STATUS_WORKING);
+    Kelto_AI_Navigation_System::Clear();
+    EXPECT_EQ(Kelto_Navigation::GetNumSearchWorkspaces(), 0u);
+    // Neither the freed workspace nor the freed waypoints are touched again.
+    EXPECT_EQ(xSearch.Step(10), Kelto_Navigation::STATUS_FAILED);
+    EXPECT_EQ(xPath.GetCount(), 0u);
+    // The next level's graph is searched afresh, also when it is installed over the old one.
+    InstallChain(3);
+    xSearch.SetStartAndGoalWaypoints(0, 2);
+    ASSERT_EQ(xSearch.Start(), Kelto_Navigation::STATUS_WORKING);
+    ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(kelto_ai_test::MakeGraph(
+        {AStarWaypoint(0, 0, {1}), AStarWaypoint(2, 0, {2}), AStarWaypoint(4, 0, {}), AStarWaypoint(6, 0, {})})));
+    EXPECT_EQ(xSearch.Step(10), Kelto_Navigation::STATUS_FAILED);
+    EXPECT_EQ(xSearch.Run(), Kelto_Navigation::STATUS_COMPLETE);
+    EXPECT_EQ(PathWaypoints(xPath), (std::vector<u16>{0, 0, 1, 2}));
 }
 
 TEST_F(AStarTest, ACheaperPathFoundLaterReopensAClosedWaypoint)
