@@ -1,5 +1,6 @@
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 
+#include "kelto/independent/ai/kelto_navigation_astar.h"
 #include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -148,7 +149,7 @@ void Kelto_AI_Navigation_System::Initialise()
     // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::InitialiseSearchPool().
     Clear();
     // Waiting for the line-of-fire data: Kelto_AI_LOFData::Kelto_AI_LOFData() is made here.
-    // Waiting for the path points: Kelto_Navigation::PathPoint::InitialisePool().
+    Kelto_Navigation::Initialise();
     Kelto_Chunk_NavigationSystem::Install(&s_xInterfaces);
     Kelto_WaypointLinkGraph::Install(&s_xInterfaces);
 }
@@ -167,7 +168,7 @@ void Kelto_AI_Navigation_System::FreeGraph()
 
 void Kelto_AI_Navigation_System::Clear()
 {
-    // Waiting for the A* search functor: Kelto_Navigation::AStarFunctor::FreeWorkspaces().
+    Kelto_Navigation::FreeSearchWorkspaces();
     // Waiting for the line-of-fire data: Kelto_AI_LOFData::Clear().
     FreeGraph();
     s_xWaypointBVH.Clear();
@@ -178,7 +179,7 @@ void Kelto_AI_Navigation_System::Clear()
 
 void Kelto_AI_Navigation_System::Shutdown()
 {
-    // Waiting for the path points: Kelto_Navigation::PathPoint::ShutdownPool().
+    Kelto_Navigation::Shutdown();
     // Waiting for the line-of-fire data: Kelto_AI_LOFData is emptied and destroyed here.
     Clear();
     if (s_pxInstance)

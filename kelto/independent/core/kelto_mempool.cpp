@@ -278,6 +278,14 @@ u32 Kelto_MemPool::GetNumBlocks() const
     return m_uNumBlocks;
 }
 
+bool Kelto_MemPool::Owns(const void* pMem) const
+{
+    Guard xLock(*this);
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
+    const u32 uAbove = UpperBound(uMem);
+    return uAbove > 0 && uMem - m_axByAddress[uAbove - 1].m_uStart < m_uBlockBytes;
+}
+
 void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext)
 {
     Guard xLock(*this);

@@ -85,6 +85,9 @@ public:
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetElementsPerBlock() const { return m_uElementsPerBlock; }
     u32 GetNumBlocks() const;
+    // Whether the address lies inside one of the pool's blocks, handed out or not; whether
+    // it starts an element is not asked.
+    bool Owns(const void* pMem) const;
     // Calls pfnVisit for every element handed out and not yet returned, block
     // by block. The visitor must not allocate from or release to this pool.
     void ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext);

@@ -11,6 +11,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 
 template <class T> class Kelto_LinkList;
+// Reaches the links of nodes and lists; defined only by tests that must build broken lists.
+template <class T> struct Kelto_LinkList_Access;
 
 template <class T> class Kelto_LinkList_Node
 {
@@ -22,6 +24,7 @@ public:
 
 private:
     friend class Kelto_LinkList<T>;
+    friend struct Kelto_LinkList_Access<T>;
     explicit Kelto_LinkList_Node(const T& xValue) : m_pxNext(nullptr), m_pxPrev(nullptr), m_xValue(xValue) {}
 
     Kelto_LinkList_Node* m_pxNext;
@@ -72,11 +75,13 @@ public:
     static void SetNodeReleaser(NodeReleaser pfn) { s_pfnReleaser = pfn; }
 
 private:
+    friend struct Kelto_LinkList_Access<T>;
     void AppendAll(const Kelto_LinkList& xOther)
     {
         for (Node* pxNode = xOther.m_pxHead; pxNode; pxNode = pxNode->m_pxNext)
             AddTail(pxNode->m_xValue);
     }
+    // Null when no memory could be had: the list is then left as it was.
     static Node* NewNode(const T& xValue);
     static void ReleaseNode(Node* pxNode);
 
@@ -127,7 +132,10 @@ private:
 template <class T> typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::NewNode(const T& xValue)
 {
     if (s_pfnAllocator)
-        return new (s_pfnAllocator()) Node(xValue);
+    {
+        void* pMemory = s_pfnAllocator();
+        return pMemory ? new (pMemory) Node(xValue) : nullptr;
+    }
     return KELTO_NEW Node(xValue);
 }
 
@@ -144,8 +152,10 @@ template <class T> void Kelto_LinkList<T>::ReleaseNode(Node* pxNode)
 
 template <class T> typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::AddHead(const T& xValue)
 {
-    ++m_uCount;
     Node* pxNode = NewNode(xValue);
+    if (!pxNode)
+        return nullptr;
+    ++m_uCount;
     pxNode->m_pxNext = m_pxHead;
     if (m_pxHead)
         m_pxHead->m_pxPrev = pxNode;
@@ -157,8 +167,10 @@ template <class T> typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::AddHead(
 
 template <class T> typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::AddTail(const T& xValue)
 {
-    ++m_uCount;
     Node* pxNode = NewNode(xValue);
+    if (!pxNode)
+        return nullptr;
+    ++m_uCount;
     pxNode->m_pxPrev = m_pxTail;
     if (m_pxTail)
         m_pxTail->m_pxNext = pxNode;
@@ -173,8 +185,10 @@ typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::InsertAfter(Node* pxNode, c
 {
     if (!pxNode)
         return AddTail(xValue);
-    ++m_uCount;
     Node* pxNew = NewNode(xValue);
+    if (!pxNew)
+        return nullptr;
+    ++m_uCount;
     pxNew->m_pxPrev = pxNode;
     pxNew->m_pxNext = pxNode->m_pxNext;
     if (pxNode->m_pxNext)
@@ -190,8 +204,10 @@ typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::InsertBefore(Node* pxNode, 
 {
     if (!pxNode)
         return AddHead(xValue);
-    ++m_uCount;
     Node* pxNew = NewNode(xValue);
+    if (!pxNew)
+        return nullptr;
+    ++m_uCount;
     pxNew->m_pxNext = pxNode;
     pxNew->m_pxPrev = pxNode->m_pxPrev;
     if (pxNode->m_pxPrev)

@@ -140,6 +140,36 @@ TEST(Kelto_MemPool, GrowsByWholeBlocksAndReleasesEmptiedBlocks)
 // Elements of many blocks released in random order each find their own block;
 // every block goes as it empties, and an emptied pool holds no memory at all
 // (pools that are never destroyed must leave nothing behind at exit).
+TEST(Kelto_MemPool, OwnsEveryAddressInsideItsBlocksAndNoOther)
+{
+    for (u32 uLocking : auLOCKING)
+    {
+        Kelto_MemPool xPool(4, 32, __FILE__, __LINE__, uLocking);
+        int iOutside = 0;
+        EXPECT_FALSE(xPool.Owns(&iOutside));
+        std::vector<u_char*> apucElements;
+        for (int i = 0; i < 9; ++i)
+            apucElements.push_back(static_cast<u_char*>(xPool.Allocate()));
+        ASSERT_EQ(3u, xPool.GetNumBlocks());
+        for (u_char* puc : apucElements)
+        {
+            EXPECT_TRUE(xPool.Owns(puc));
+            // Inside an element is inside the block: the boundary is not asked.
+            EXPECT_TRUE(xPool.Owns(puc + 5));
+        }
+        u_char* pucFirst = apucElements[0];
+        EXPECT_FALSE(xPool.Owns(&iOutside));
+        EXPECT_FALSE(xPool.Owns(nullptr));
+        u_char* pucLast = apucElements.back();
+        xPool.Deallocate(pucLast); // the newest block empties and goes
+        apucElements.pop_back();
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        for (u_char* puc : apucElements)
+            xPool.Deallocate(puc);
+        EXPECT_FALSE(xPool.Owns(pucFirst));
+    }
+}
+
 TEST(Kelto_MemPool, RandomReleasesAcrossManyBlocksLeaveNothingBehind)
 {
     std::vector<void*> apElements;

@@ -185,6 +185,41 @@ int CompareKeys(const Keyed* pxA, const Keyed* pxB)
 
 // Sorted insertion puts a value before the first one it does not follow, so
 // equal keys come out newest first; the ends can be removed one by one.
+namespace
+{
+// Hands out memory for the first g_iRefusingHookRoom nodes, then none.
+int g_iRefusingHookRoom = 0;
+void* RefusingHookAlloc()
+{
+    return g_iRefusingHookRoom-- > 0 ? std::malloc(sizeof(Kelto_LinkList_Node<std::string>)) : nullptr;
+}
+} // namespace
+
+TEST(DeprecatedLinkList, ANodeThatCannotBeHadLeavesTheListAsItWas)
+{
+    Kelto_LinkList<std::string>::SetNodeAllocator(RefusingHookAlloc);
+    Kelto_LinkList<std::string>::SetNodeReleaser(std::free);
+    {
+        g_iRefusingHookRoom = 2;
+        Kelto_LinkList<std::string> xList;
+        auto* pxA = xList.AddTail("a");
+        auto* pxB = xList.AddTail("b");
+        ASSERT_NE(pxA, nullptr);
+        ASSERT_NE(pxB, nullptr);
+        EXPECT_EQ(xList.AddHead("c"), nullptr);
+        EXPECT_EQ(xList.AddTail("c"), nullptr);
+        EXPECT_EQ(xList.InsertAfter(pxA, "c"), nullptr);
+        EXPECT_EQ(xList.InsertBefore(pxB, "c"), nullptr);
+        EXPECT_EQ(xList.GetCount(), 2u);
+        EXPECT_EQ(xList.GetHead(), pxA);
+        EXPECT_EQ(xList.GetTail(), pxB);
+        EXPECT_EQ(pxA->GetNext(), pxB);
+        EXPECT_EQ(pxB->GetPrev(), pxA);
+    }
+    Kelto_LinkList<std::string>::SetNodeAllocator(nullptr);
+    Kelto_LinkList<std::string>::SetNodeReleaser(nullptr);
+}
+
 TEST(DeprecatedLinkList, SortedInsertionAndRemovalAtTheEnds)
 {
     Kelto_LinkList<Keyed> xList;
