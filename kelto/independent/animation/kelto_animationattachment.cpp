@@ -1019,3 +1019,90 @@ u32 Kelto_AnimationAttachment_AnimationPivot::GetTypeID()
     static const u32 s_uID = Kelto_GetHashID("Kelto_AnimationAttachment_AnimationPivot");
     return s_uID;
 }
+
+// ---------------------------------------------------------------------------
+// Container instance on a container mesh's marker
+
+Kelto_AnimationAttachment_ContainerInstance_Internal::Kelto_AnimationAttachment_ContainerInstance_Internal(
+    Kelto_AnimationAttachment_ContainerPart* pxPart)
+    : m_pxAttachmentInstance(pxPart), m_xLastPosition(0.0f, 0.0f, 0.0f)
+{
+    // All nine elements zero: the first placement always moves the child.
+    m_xLastOrientation = Kelto_Matrix_3x3(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetLineOfSightTested(false);
+}
+
+Kelto_AnimationAttachment_ContainerInstance_Internal::~Kelto_AnimationAttachment_ContainerInstance_Internal() {}
+
+void Kelto_AnimationAttachment_ContainerInstance_Internal::PlaceChild(Kelto_Vector_3 p, Kelto_Matrix_3x3 m)
+{
+    if (!m_pxAttachmentInstance)
+        return;
+    if (m_pxAttachmentInstance->HasDefinitionTransform())
+        m_pxAttachmentInstance->ApplyDefinitionTransform(p, m);
+    if (p.IsWithinDistanceSquared(m_xLastPosition, 1.0e-6f) && m.ApproxEquals(m_xLastOrientation, 1.0e-6f))
+        return;
+    if (!m_pxAttachmentInstance->HasChildInstance())
+        return;
+    m_pxAttachmentInstance->SetChildWorldTransform(p, m);
+    m_xLastPosition = p;
+    m_xLastOrientation = m;
+}
+
+void Kelto_AnimationAttachment_ContainerInstance_Internal::Render(const Kelto_Vector_3& xPosition,
+                                                                  const Kelto_Matrix_3x3& xOrientation,
+                                                                  u32 uRenderFlags)
+{
+    if (!m_pxAttachmentInstance || !m_pxAttachmentInstance->HasChildInstance())
+        return;
+    PlaceChild(xPosition, xOrientation);
+    m_pxAttachmentInstance->RenderChild(uRenderFlags);
+}
+
+void Kelto_AnimationAttachment_ContainerInstance_Internal::VisitAnimations(Kelto_AnimationVisitor& rxVisitor,
+                                                                           bool bFlag, u32 uRenderFlags)
+{
+    if (m_pxAttachmentInstance && m_pxAttachmentInstance->HasChildInstance())
+        m_pxAttachmentInstance->VisitChild(rxVisitor, bFlag, uRenderFlags);
+}
+
+bool Kelto_AnimationAttachment_ContainerInstance_Internal::UpdateTransform(
+    const Kelto_AnimationAttachment_BoneTransform* pxBones, const Kelto_Hierarchy* pxSkin, bool bWorldSpace)
+{
+    if (!UpdateMarkerTransform(pxBones, pxSkin, bWorldSpace))
+        return false;
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    if (!m_pxAttachmentInstance || !GetWorldTransform(&xPosition, &xOrientation))
+        return true;
+    PlaceChild(xPosition, xOrientation);
+    return true;
+}
+
+bool Kelto_AnimationAttachment_ContainerInstance_Internal::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
+{
+    return m_pxAttachmentInstance && m_pxAttachmentInstance->GetBoundingSphere(rxCentre, rfRadius);
+}
+
+bool Kelto_AnimationAttachment_ContainerInstance_Internal::GetCoarseBoundingSphere(Kelto_Vector_3& rxCentre,
+                                                                                   f32& rfRadius)
+{
+    return m_pxAttachmentInstance && m_pxAttachmentInstance->GetCoarseBoundingSphere(rxCentre, rfRadius);
+}
+
+Kelto_AnimationAttachment* Kelto_AnimationAttachment_ContainerInstance_Internal::Clone(Kelto_Animation* pxNewParent)
+{
+    KELTO_ASSERT(0, "Cloning of Kelto_AnimationAttachment_ContainerInstance_Internal not fully implemented");
+    Kelto_AnimationAttachment_ContainerInstance_Internal* pxClone =
+        KELTO_NEW Kelto_AnimationAttachment_ContainerInstance_Internal(nullptr);
+    if (!pxClone)
+        return nullptr;
+    FinishClone(*pxClone, pxNewParent);
+    return pxClone;
+}
+
+u32 Kelto_AnimationAttachment_ContainerInstance_Internal::GetTypeID()
+{
+    static const u32 s_uID = Kelto_GetHashID("Kelto_AnimationAttachment_ContainerInstance_Internal");
+    return s_uID;
+}

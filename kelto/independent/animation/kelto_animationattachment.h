@@ -300,4 +300,53 @@ private:
     Kelto_Quat m_xRelativeOrientation;
 };
 
+// What the container-instance attachment asks of the client container "Attachment" part instance it
+// serves and of the child container instance that part holds; the container owns both.
+// Waiting for the client-side containers: Kelto_ClientContainerInstance_Attachment answers these.
+class Kelto_AnimationAttachment_ContainerPart
+{
+public:
+    virtual ~Kelto_AnimationAttachment_ContainerPart() {}
+    // Flag bit 0 of the part's definition: it has an offset or a turn of its own.
+    virtual bool HasDefinitionTransform() const = 0;
+    // The definition's transform applied to (position, orientation).
+    virtual void ApplyDefinitionTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) const = 0;
+    virtual bool HasChildInstance() const = 0;
+    // The child instance's world-transform setter, passed on to its children.
+    virtual void SetChildWorldTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) = 0;
+    // Renders the child instance through a filter whose first mask is 2 and that has no second mask.
+    virtual void RenderChild(u32 uRenderFlags) = 0;
+    virtual void VisitChild(Kelto_AnimationVisitor& rxVisitor, bool bFlag, u32 uRenderFlags) = 0;
+    virtual bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) = 0;
+    virtual bool GetCoarseBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) = 0;
+};
+
+// A container part's child container instance hung on a marker of the part's mesh animation.
+// It owns nothing; a clone is hollow.
+class Kelto_AnimationAttachment_ContainerInstance_Internal : public Kelto_AnimationAttachment
+{
+public:
+    explicit Kelto_AnimationAttachment_ContainerInstance_Internal(Kelto_AnimationAttachment_ContainerPart* pxPart);
+    ~Kelto_AnimationAttachment_ContainerInstance_Internal() override;
+
+    void Render(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uRenderFlags) override;
+    void VisitAnimations(Kelto_AnimationVisitor& rxVisitor, bool bFlag, u32 uRenderFlags) override;
+    bool UpdateTransform(const Kelto_AnimationAttachment_BoneTransform* pxBones, const Kelto_Hierarchy* pxSkin,
+                         bool bWorldSpace) override;
+    bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override;
+    bool GetCoarseBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override;
+    Kelto_AnimationAttachment* Clone(Kelto_Animation* pxNewParent) override;
+    u32 GetTypeID() override;
+
+    Kelto_AnimationAttachment_ContainerPart* GetAttachmentInstance() const { return m_pxAttachmentInstance; }
+
+private:
+    // Moves the child instance unless it already stands at (p, m), after the definition's own transform.
+    void PlaceChild(Kelto_Vector_3 p, Kelto_Matrix_3x3 m);
+
+    Kelto_AnimationAttachment_ContainerPart* m_pxAttachmentInstance;
+    Kelto_Vector_3 m_xLastPosition;
+    Kelto_Matrix_3x3 m_xLastOrientation;
+};
+
 #endif

@@ -701,3 +701,107 @@ TEST_F(AnimationAttachmentTest, AttachingAtTheRelativeTransformKeepsTheChildInPl
     const Kelto_Vector_3 W = p * rxParent.GetOrientation() + rxParent.GetPosition();
     EXPECT_ATT_VEC_NEAR(pxChild->GetPosition(), W.x, W.y, W.z, 1e-5f);
 }
+
+// ---------------------------------------------------------------------------
+// Container instance on a container mesh's marker
+
+namespace
+{
+// The "Attachment" part instance and its child instance, recording what reaches the child.
+class AttTestContainerPart : public Kelto_AnimationAttachment_ContainerPart
+{
+public:
+    bool HasDefinitionTransform() const override { return m_bDefinitionTransform; }
+    void ApplyDefinitionTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) const override
+    {
+        rxPosition = rxPosition + Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        rxOrientation = rxOrientation * AttTestMatrix(AT_RX90);
+    }
+    bool HasChildInstance() const override { return m_bChild; }
+    void SetChildWorldTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override
+    {
+        m_axMoves.push_back(xPosition);
+        m_xLastOrientation = xOrientation;
+    }
+    void RenderChild(u32 uRenderFlags) override { m_auRenders.push_back(uRenderFlags); }
+    void VisitChild(Kelto_AnimationVisitor&, bool, u32) override {}
+    bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override
+    {
+        rxCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rfRadius = 2.0f;
+        return true;
+    }
+    bool GetCoarseBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override
+    {
+        return GetBoundingSphere(rxCentre, rfRadius);
+    }
+
+    bool m_bDefinitionTransform = false;
+    bool m_bChild = true;
+    std::vector<Kelto_Vector_3> m_axMoves;
+    Kelto_Matrix_3x3 m_xLastOrientation = Kelto_Maths::IdentityMatrix3x3;
+    std::vector<u32> m_auRenders;
+};
+} // namespace
+
+TEST_F(AnimationAttachmentTest, ContainerInstanceMovesItsChildOnlyWhenTheMarkerMoves)
+{
+    Kelto_Animation& rxMesh = Make(AttTestSkin("at_container", {{0x10, -1, Kelto_Vector_3(0.0f, 0.0f, 0.0f)},
+                                                                {0x20, -1, Kelto_Vector_3(2.0f, 0.0f, 0.0f)}}));
+    AttTestContainerPart xPart;
+    auto* pxAttachment = new Kelto_AnimationAttachment_ContainerInstance_Internal(&xPart);
+    EXPECT_FALSE(pxAttachment->IsLineOfSightTested());
+    ASSERT_TRUE(pxAttachment->LinkToAnimation(&rxMesh, 0x10u, true));
+    // At the origin with the identity: the first update moves the child all the same.
+    rxMesh.UpdateAttachmentTransforms();
+    ASSERT_EQ(xPart.m_axMoves.size(), 1u);
+    EXPECT_ATT_VEC_NEAR(xPart.m_axMoves[0], 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(xPart.m_xLastOrientation.ApproxEquals(Kelto_Maths::IdentityMatrix3x3, 1.0e-7f));
+    rxMesh.UpdateAttachmentTransforms();
+    rxMesh.SetPositionAndOrientation(Kelto_Vector_3(5.0e-4f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    rxMesh.UpdateAttachmentTransforms();
+    EXPECT_EQ(xPart.m_axMoves.size(), 1u) << "the same transform within 1e-6 is not given again";
+    rxMesh.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 3.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    rxMesh.UpdateAttachmentTransforms();
+    ASSERT_EQ(xPart.m_axMoves.size(), 2u);
+    EXPECT_ATT_VEC_NEAR(xPart.m_axMoves[1], 0.0f, 3.0f, 0.0f, 1e-6f);
+
+    // A definition with a transform of its own moves the child off the marker.
+    xPart.m_bDefinitionTransform = true;
+    pxAttachment->Render(Kelto_Vector_3(0.0f, 3.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3, 0x40u);
+    ASSERT_EQ(xPart.m_axMoves.size(), 3u);
+    EXPECT_ATT_VEC_NEAR(xPart.m_axMoves[2], 0.0f, 3.0f, 1.0f, 1e-6f);
+    EXPECT_TRUE(xPart.m_xLastOrientation.ApproxEquals(AttTestMatrix(AT_RX90), 1e-6f));
+    EXPECT_EQ(xPart.m_auRenders, (std::vector<u32>{0x40u}));
+
+    // Without a child instance nothing is moved or rendered.
+    xPart.m_bChild = false;
+    pxAttachment->Render(Kelto_Vector_3(9.0f, 9.0f, 9.0f), Kelto_Maths::IdentityMatrix3x3, 0x40u);
+    pxAttachment->Relink(&rxMesh, 0x20u, true);
+    rxMesh.UpdateAttachmentTransforms();
+    EXPECT_EQ(xPart.m_axMoves.size(), 3u);
+    EXPECT_EQ(xPart.m_auRenders.size(), 1u);
+
+    // The mesh's sphere asks the part.
+    Kelto_Vector_3 c;
+    f32 r = 0.0f;
+    EXPECT_TRUE(pxAttachment->GetBoundingSphere(c, r));
+    EXPECT_EQ(r, 2.0f);
+
+    // A clone reports and is hollow.
+    Kelto_Animation& rxOther = Make(AttTestSkin("at_container_other", {{0x20, -1, {}}}));
+    Kelto_TestAssertCapture xAsserts;
+    auto* pxClone = static_cast<Kelto_AnimationAttachment_ContainerInstance_Internal*>(pxAttachment->Clone(&rxOther));
+    EXPECT_TRUE(xAsserts.Has("Cloning of Kelto_AnimationAttachment_ContainerInstance_Internal not fully implemented"));
+    ASSERT_NE(pxClone, nullptr);
+    EXPECT_EQ(pxClone->GetAttachmentInstance(), nullptr);
+    EXPECT_EQ(pxClone->GetParentAnimation(), &rxOther);
+    EXPECT_FALSE(pxClone->GetBoundingSphere(c, r));
+    rxOther.SetFirstAttachment(pxClone);
+    pxClone->SetDeleteWithParent(true);
+    rxOther.UpdateAttachmentTransforms();
+    pxClone->RenderAt(0);
+    rxOther.DetachAllAttachments(true);
+    rxMesh.DestroyAttachments();
+    EXPECT_EQ(rxMesh.GetFirstAttachment(), nullptr);
+}
