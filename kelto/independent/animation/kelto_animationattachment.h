@@ -36,7 +36,7 @@ public:
 class Kelto_AnimationAttachment
 {
 public:
-    static const s32 INVALID_ID = -1;
+    static constexpr s32 INVALID_ID = -1;
     enum : u32
     {
         FLAG_DELETE_WITH_PARENT = 0x01,
@@ -136,7 +136,7 @@ public:
     const Kelto_Quat& GetCachedOrientation() const { return m_xCachedOrientation; }
 
 protected:
-    static const s32 STALE_VERSION = -2;
+    static constexpr s32 STALE_VERSION = -2;
 
     void SetFlag(u32 uFlag, bool bOn) { m_uFlags = bOn ? (m_uFlags | uFlag) : (m_uFlags & ~uFlag); }
     // Takes the attachment off its parent's list without destroying it.
@@ -279,9 +279,9 @@ protected:
 class Kelto_AnimationAttachment_AnimationPivot : public Kelto_AnimationAttachment_Animation
 {
 public:
-    static const u32 PIVOT_BONE_MASK = 0xFFFF;
-    static const u32 PIVOT_ROTATION_CAPTURED = 0x10000;
-    static const u32 PIVOT_OFFSET_CAPTURED = 0x20000;
+    static constexpr u32 PIVOT_BONE_MASK = 0xFFFF;
+    static constexpr u32 PIVOT_ROTATION_CAPTURED = 0x10000;
+    static constexpr u32 PIVOT_OFFSET_CAPTURED = 0x20000;
 
     Kelto_AnimationAttachment_AnimationPivot(Kelto_Animation* pxAnimation, bool bOwnsObject, u32 uPivotBone,
                                              const Kelto_Vector_3& xPivotWorldPosition);
