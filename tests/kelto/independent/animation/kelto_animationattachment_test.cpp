@@ -413,7 +413,37 @@ TEST_F(AnimationAttachmentTest, SpheresGrowByHalfTheExcessTowardsTheAttachment)
     rxParent.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 1.0f), Kelto_Maths::IdentityMatrix3x3);
     rxParent.GetBoundsData().UpdateBoundingSpheres(rxParent);
     EXPECT_GT(rxParent.GetCoarseBoundingSphereRadius(), fAlone + 5.0f);
+    // So does the tight sphere of the section boxes: the excess is 20 + 1 - r, half of it added.
+    rxParent.Update(0.0f, true);
+    xFar.m_fSphereRadius = -1.0f;
+    rxParent.GetBoundsData().UpdateSectionSpheres(rxParent);
+    const f32 fTight = rxParent.GetBoundsData().GetSectionRadius();
+    const Kelto_Vector_3 xTightCentre = rxParent.GetBoundingSphereCentre();
+    rxParent.Update(0.0f, true);
+    xFar.m_xSphereCentre = xTightCentre + Kelto_Vector_3(20.0f, 0.0f, 0.0f);
+    xFar.m_fSphereRadius = 1.0f;
+    rxParent.GetBoundsData().UpdateSectionSpheres(rxParent);
+    EXPECT_NEAR(rxParent.GetBoundsData().GetSectionRadius(), fTight + (21.0f - fTight) * 0.5f, 1e-4f);
+    EXPECT_NEAR(rxParent.GetBoundingSphereCentre().x, xTightCentre.x + (21.0f - fTight) * 0.5f, 1e-4f);
     xFar.Unlink();
+}
+
+// A parent that does not precede its bone is reported and the bone takes its own pose entry.
+TEST_F(AnimationAttachmentTest, BoneTransformsForAttachmentsAreBoundedByTheSkinAndItsParents)
+{
+    Kelto_Hierarchy* pxSkin = AttTestSkin("at_bad_parent", {{0x10, 2, Kelto_Vector_3(1.0f, 0.0f, 0.0f)}}, 3);
+    pxSkin->GetSkeleton().m_aiParentBones[2] = 2;
+    Kelto_TestAssertCapture xAsserts;
+    Kelto_Animation& rxParent = Make(pxSkin);
+    AttTestKind xKind;
+    ASSERT_TRUE(xKind.LinkToAnimation(&rxParent, 0x10u, false));
+    rxParent.UpdateAttachmentTransforms();
+    EXPECT_TRUE(xAsserts.Has("iParentIndex >= 0 && iParentIndex < i"));
+    // Bone 2's own entry: (1, 0, 0) turned 90° about z, so the marker lands at (1, 1, 0).
+    Kelto_Vector_3 P;
+    ASSERT_TRUE(xKind.GetModelSpaceTransform(&P, nullptr));
+    EXPECT_ATT_VEC_NEAR(P, 1.0f, 1.0f, 0.0f, 1e-5f);
+    xKind.Unlink();
 }
 
 // Bone -1 hangs the attachment at its offset in model space; other bones outside the skin are refused.
