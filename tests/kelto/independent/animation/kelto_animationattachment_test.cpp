@@ -484,6 +484,16 @@ TEST_F(AnimationAttachmentTest, BoneKindsTakeBoneMinusOneAsTheModelAndRefuseBone
         }
         xKind.Unlink();
     }
+
+    // A bone kind linked at a marker instead follows the marker, as the marker kinds do.
+    Kelto_Animation& rxMarked = Make(AttTestSkin("at_bone_marked", {{0x10, 1, Kelto_Vector_3(0.0f, 0.0f, 2.0f)}}));
+    Kelto_AnimationAttachment_BoneRelativeAnimation xAtMarker(&rxChild, false, false);
+    ASSERT_TRUE(xAtMarker.LinkToAnimation(&rxMarked, 0x10u, false));
+    Kelto_Vector_3 P;
+    ASSERT_TRUE(xAtMarker.GetModelSpaceTransform(&P, nullptr));
+    EXPECT_ATT_VEC_NEAR(P, 1.0f, 0.0f, 2.0f, 1e-5f);
+    EXPECT_EQ(xAtMarker.GetBoneIndex(), 1);
+    xAtMarker.Unlink();
 }
 
 // ---------------------------------------------------------------------------
