@@ -607,7 +607,8 @@ void Kelto_AnimationAttachment_Animation::UpdateAttachedEntities()
                                                             true) &&
         m_pxChildAnimation->GetEntityGuid() != KELTO_ANIMATION_NO_ENTITY)
     {
-        Kelto_Entity_Client* pxEntity = Kelto_Entity_System::FindClientEntity(m_pxChildAnimation->GetEntityGuid(), true);
+        Kelto_Entity_Client* pxEntity =
+            Kelto_Entity_System::FindClientEntity(m_pxChildAnimation->GetEntityGuid(), true);
         if (Kelto_Entity_Renderable* pxRenderable = dynamic_cast<Kelto_Entity_Renderable*>(pxEntity))
             pxRenderable->SetTransform(xPosition, xOrientation);
     }

@@ -202,7 +202,8 @@ public:
     ~Kelto_AnimationAttachment_Animation() override;
 
     bool LinkToAnimation(Kelto_Animation* pxParentAnimation, u32 uMarkerHash, bool bDeleteWithParent) override;
-    bool LinkToAnimation(Kelto_Animation* pxParentAnimation, const char* pszMarkerName, bool bDeleteWithParent) override;
+    bool LinkToAnimation(Kelto_Animation* pxParentAnimation, const char* pszMarkerName,
+                         bool bDeleteWithParent) override;
     void Unlink() override;
     void SetHidden(bool bHidden) override;
     void UpdateAttachedEntities() override;

@@ -270,8 +270,8 @@ void Kelto_ContainerWrapper::SetAnimation(u32 uOldSkinHash, u32 uNewSkinHash, u3
     });
 }
 
-void Kelto_ContainerWrapper::ReplaceSkinWithContainer(u32 uDefinitionHash, const Kelto_PhysicalObject_InputState& xState,
-                                                      bool bCreate)
+void Kelto_ContainerWrapper::ReplaceSkinWithContainer(u32 uDefinitionHash,
+                                                      const Kelto_PhysicalObject_InputState& xState, bool bCreate)
 {
     if (!m_pxParent || m_pxServerTree || !bCreate || !WrapperSystems())
         return;

@@ -665,8 +665,10 @@ TEST_F(AnimationAttachmentTest, MarkerQueriesWithAnIDAskOnlyThatAttachment)
                                                            {0x11, -1, Kelto_Vector_3(0.0f, 2.0f, 0.0f)},
                                                            {0x99, -1, Kelto_Vector_3(9.0f, 0.0f, 0.0f)}}));
     rxParent.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 10.0f), AttTestMatrix(AT_RZ90));
-    Kelto_Animation* pxFive = new Kelto_Animation(AttTestSkin("at_id_five", {{0x99, -1, Kelto_Vector_3(1.0f, 0.0f, 0.0f)}})->GetHashID());
-    Kelto_Animation* pxSix = new Kelto_Animation(AttTestSkin("at_id_six", {{0x99, -1, Kelto_Vector_3(3.0f, 0.0f, 0.0f)}})->GetHashID());
+    Kelto_Animation* pxFive =
+        new Kelto_Animation(AttTestSkin("at_id_five", {{0x99, -1, Kelto_Vector_3(1.0f, 0.0f, 0.0f)}})->GetHashID());
+    Kelto_Animation* pxSix =
+        new Kelto_Animation(AttTestSkin("at_id_six", {{0x99, -1, Kelto_Vector_3(3.0f, 0.0f, 0.0f)}})->GetHashID());
     ASSERT_TRUE(rxParent.AttachAnimation(pxFive, 0x10u, true, 5));
     ASSERT_TRUE(rxParent.AttachAnimation(pxSix, 0x11u, true, 6));
     struct Case

@@ -27,7 +27,8 @@ Kelto_Hierarchy* WrapperTestSkin(const char* szName, s32 iBones, const std::vect
     for (s32 i = 0; i < iBones; ++i)
     {
         xSkeleton.m_aiParentBones[static_cast<std::size_t>(i)] = i - 1;
-        xSkeleton.m_axRestPose[static_cast<std::size_t>(i)] = Kelto_Hierarchy_RestPose{{0.5f, 0.0f, 0.0f}, {0, 0, 0, 1}};
+        xSkeleton.m_axRestPose[static_cast<std::size_t>(i)] =
+            Kelto_Hierarchy_RestPose{{0.5f, 0.0f, 0.0f}, {0, 0, 0, 1}};
     }
     for (u32 uHash : auMarkers)
     {
@@ -164,7 +165,10 @@ public:
     Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
     bool IsHidden() const override { return m_bHidden; }
     u32 GetParentGuid() const override { return m_uParentGuid; }
-    void SetSkinFlag(u32 uFlag, bool bSet) override { m_uSkinFlags = bSet ? (m_uSkinFlags | uFlag) : (m_uSkinFlags & ~uFlag); }
+    void SetSkinFlag(u32 uFlag, bool bSet) override
+    {
+        m_uSkinFlags = bSet ? (m_uSkinFlags | uFlag) : (m_uSkinFlags & ~uFlag);
+    }
     void SetSkinAndAnimation(u32 uSkin, u32 uAnim) override
     {
         m_uSkin = uSkin;
