@@ -1,6 +1,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 
 #include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
@@ -43,6 +44,7 @@ void Kelto_Animation::ConstructMembers()
     m_xOrientationQuat = Kelto_Maths::IdentityQuat;
     m_uRenderFlags = 0;
     m_pxParent = nullptr;
+    m_pxFirstAttachment = nullptr;
     m_iNumSkinElements = 0;
     m_puSkinElements = nullptr;
     m_iNumBoneWeights = 0;
@@ -83,8 +85,14 @@ Kelto_Animation::Kelto_Animation(const Kelto_Animation& xSource)
 
 Kelto_Animation::~Kelto_Animation()
 {
-    // Waiting for the animation attachments: Kelto_Animation::DetachChildAnimation() on the
-    // parent, then Kelto_AnimationAttachment::ReleaseObject() and Unlink() on each attachment.
+    if (m_pxParent)
+    {
+        // The carrying attachment must not destroy this animation a second time.
+        Kelto_Animation* pxParent = m_pxParent;
+        m_pxParent = nullptr;
+        pxParent->ForgetCarriedChild(this);
+    }
+    DestroyAttachments();
     delete[] m_puSkinElements;
     m_puSkinElements = nullptr;
     delete[] m_pfBoneWeights;
@@ -144,17 +152,16 @@ void Kelto_Animation::InvalidateCachedData()
     m_xBoundsData.InvalidateVersions();
     m_xModelSpaceTransforms.Invalidate();
     m_uTransformChangeCount = 0;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::InvalidateTransform() on
-    // each attachment.
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->InvalidateTransform();
 }
 
-void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, bool, bool)
+void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, bool, bool bCopyAttachments)
 {
     if (&xSource == this)
         return;
-    // Waiting for the animation attachments: Kelto_Animation::DetachAllAttachments() (delete
-    // false) before, and the clones of the source's attachments (Kelto_AnimationAttachment::Clone())
-    // after the root group.
+    DetachAllAttachments(false);
     for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
     {
         if (m_apxSkins[u] == xSource.m_apxSkins[u])
@@ -197,6 +204,16 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
             for (const Kelto_AnimationController* pxChild = pxSourceRoot->GetFirstChild(); pxChild;
                  pxChild = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr)
                 pxChild->CloneInto(*this);
+        }
+    }
+    if (bCopyAttachments && xSource.m_pxFirstAttachment)
+    {
+        m_pxFirstAttachment = xSource.m_pxFirstAttachment->Clone(this);
+        for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+             pxAttachment = pxAttachment->GetNext())
+        {
+            pxAttachment->SetDeleteWithParent(true);
+            pxAttachment->SetOwnsObject(true);
         }
     }
 
@@ -274,8 +291,8 @@ void Kelto_Animation::SetSkin(u32 uSkinHashID, u32 uSkinIndex)
         m_apxSkins[uSkinIndex] = pxNewSkin;
         if (!pxOldSkin)
             ++m_uSkinCount;
-        // Waiting for the animation attachments: Kelto_AnimationAttachment::SetMarkerIndex() and
-        // SetSkinIndex() re-resolve the markers of attachments on this slot or a later one.
+        if (pxOldSkin)
+            ResolveAttachmentMarkers(uSkinIndex, *pxOldSkin);
         if (pxOldSkin && uSkinIndex == 0)
             Update(0.0f, true);
     }
@@ -300,31 +317,181 @@ bool Kelto_Animation::HasMarker(u32 uMarkerHashID) const
             if (xMarker.m_uNameHash == uMarkerHashID)
                 return true;
     }
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::GetAnimation() of each attachment,
-    // whose carried animation is searched the same way.
+    for (const Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        const Kelto_Animation* pxCarried = const_cast<Kelto_AnimationAttachment*>(pxAttachment)->GetAnimation();
+        if (pxCarried && pxCarried != this && pxCarried->HasMarker(uMarkerHashID))
+            return true;
+    }
     return false;
 }
 
-bool Kelto_Animation::AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool, s32)
+void Kelto_Animation::ResolveAttachmentMarkers(u32 uSkinIndex, const Kelto_Hierarchy& xOldSkin)
+{
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        const s32 iSlot = pxAttachment->GetSkinIndex();
+        if (pxAttachment->GetMarkerIndex() < 0 || iSlot < static_cast<s32>(uSkinIndex) ||
+            iSlot >= static_cast<s32>(KELTO_ANIMATION_SKIN_COUNT))
+            continue;
+        const Kelto_Hierarchy* pxMarkerSkin = iSlot == static_cast<s32>(uSkinIndex) ? &xOldSkin : m_apxSkins[iSlot];
+        const std::vector<Kelto_Hierarchy_MarkerPoint>* paxMarkers =
+            pxMarkerSkin ? &pxMarkerSkin->GetSkeleton().m_axMarkerPoints : nullptr;
+        const std::size_t uIndex = static_cast<std::size_t>(pxAttachment->GetMarkerIndex());
+        const u32 uHash = paxMarkers && uIndex < paxMarkers->size() ? (*paxMarkers)[uIndex].m_uNameHash : 0;
+        s32 iNewMarkerIndex = -1;
+        for (u32 u = uSkinIndex; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+        {
+            if (m_apxSkins[u] && FindMarkerPointIndex(*m_apxSkins[u], uHash, iNewMarkerIndex))
+            {
+                pxAttachment->SetMarkerIndex(iNewMarkerIndex);
+                pxAttachment->SetSkinIndex(static_cast<s32>(u));
+                break;
+            }
+            iNewMarkerIndex = -1;
+        }
+        KELTO_ASSERTF(iNewMarkerIndex != -1,
+                      "ERROR in SetSkin: New skin ('%s') doesn't have a marker point with hash ID '%x'.\n\n"
+                      "Attachment ID '%d''s marker point is no longer valid.",
+                      m_apxSkins[uSkinIndex] ? m_apxSkins[uSkinIndex]->GetName().GetString() : "", uHash,
+                      (int)pxAttachment->GetID());
+    }
+}
+
+bool Kelto_Animation::AttachAnimation(Kelto_Animation* pxChildAnimation, u32 uMarkerHash, bool bOwnsChild, s32 iID)
 {
     KELTO_ASSERT(uMarkerHash != KELTO_HASH_ID_UNSET, "uMarkerHash != KELTO_HASH_ID_UNSET");
     KELTO_ASSERT(pxChildAnimation, "pxChildAnimation");
     if (!pxChildAnimation)
         return false;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment_Animation::LinkToAnimation() of a new
-    // attachment carrying the child (its ID set), deleted with this animation.
-    return false;
+    Kelto_AnimationAttachment_Animation* pxAttachment =
+        KELTO_NEW Kelto_AnimationAttachment_Animation(pxChildAnimation, bOwnsChild);
+    if (!pxAttachment)
+        return false;
+    pxAttachment->SetID(iID);
+    // A failed link destroys the attachment (never the child, which the caller keeps then).
+    return pxAttachment->LinkToAnimation(this, uMarkerHash, true);
 }
 
-bool Kelto_Animation::AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3&, const Kelto_Quat&,
-                                            s32, bool, s32)
+bool Kelto_Animation::AttachAnimationToBone(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xOffsetPosition,
+                                            const Kelto_Quat& xOffsetRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID)
 {
     KELTO_ASSERT(pxChildAnimation, "Null Child Animation");
     if (!pxChildAnimation)
         return false;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment_BoneRelativeAnimation::LinkToBone() of a
-    // new attachment carrying the child at the offset (its ID set), deleted with this animation.
+    Kelto_AnimationAttachment_BoneRelativeAnimation* pxAttachment =
+        KELTO_NEW Kelto_AnimationAttachment_BoneRelativeAnimation(pxChildAnimation, bOwnsChild, false);
+    if (!pxAttachment)
+        return false;
+    pxAttachment->SetID(iID);
+    if (pxAttachment->LinkToBone(this, xOffsetPosition, xOffsetRotation, iBoneIndex, true))
+        return true;
+    delete pxAttachment;
     return false;
+}
+
+bool Kelto_Animation::DetachChildAnimation(Kelto_Animation* pxChildAnimation)
+{
+    if (!pxChildAnimation)
+    {
+        KELTO_ASSERT(pxChildAnimation, "pxChildAnimation");
+        return false;
+    }
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        Kelto_Animation* pxCarried = pxAttachment->GetAnimation();
+        if (!pxCarried)
+            continue;
+        if (pxCarried == pxChildAnimation)
+        {
+            pxAttachment->Unlink();
+            return true;
+        }
+        if (pxCarried != this && pxCarried->DetachChildAnimation(pxChildAnimation))
+            return true;
+    }
+    return false;
+}
+
+void Kelto_Animation::ForgetCarriedChild(Kelto_Animation* pxChildAnimation)
+{
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        if (pxAttachment->GetAnimation() != pxChildAnimation)
+            continue;
+        if (auto* pxMarkerKind = dynamic_cast<Kelto_AnimationAttachment_Animation*>(pxAttachment))
+            pxMarkerKind->ForgetChild();
+        else if (auto* pxBoneKind = dynamic_cast<Kelto_AnimationAttachment_BoneRelativeAnimation*>(pxAttachment))
+            pxBoneKind->ForgetChild();
+        pxAttachment->Unlink();
+        return;
+    }
+    DetachChildAnimation(pxChildAnimation);
+}
+
+void Kelto_Animation::DetachAllAttachments(bool bDelete)
+{
+    while (m_pxFirstAttachment)
+    {
+        Kelto_AnimationAttachment* pxHead = m_pxFirstAttachment;
+        pxHead->Detach(bDelete);
+        // An unlink that failed must not keep the loop going.
+        if (m_pxFirstAttachment == pxHead)
+            break;
+    }
+}
+
+void Kelto_Animation::DestroyAttachments()
+{
+    while (m_pxFirstAttachment)
+    {
+        Kelto_AnimationAttachment* pxHead = m_pxFirstAttachment;
+        pxHead->ReleaseObject();
+        pxHead->Unlink();
+        if (m_pxFirstAttachment == pxHead)
+            break;
+    }
+}
+
+Kelto_AnimationAttachment* Kelto_Animation::FindAttachmentByID(s32 iID) const
+{
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        if (pxAttachment->GetID() == iID)
+            return pxAttachment;
+        const Kelto_Animation* pxCarried = pxAttachment->GetAnimation();
+        if (pxCarried && pxCarried != this)
+            if (Kelto_AnimationAttachment* pxFound = pxCarried->FindAttachmentByID(iID))
+                return pxFound;
+    }
+    return nullptr;
+}
+
+Kelto_AnimationAttachment* Kelto_Animation::FindAttachmentByMarkerIndex(s32 iMarkerIndex) const
+{
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        if (pxAttachment->GetMarkerIndex() == iMarkerIndex)
+            return pxAttachment;
+        const Kelto_Animation* pxCarried = pxAttachment->GetAnimation();
+        if (pxCarried && pxCarried != this)
+            if (Kelto_AnimationAttachment* pxFound = pxCarried->FindAttachmentByMarkerIndex(iMarkerIndex))
+                return pxFound;
+    }
+    return nullptr;
+}
+
+void Kelto_Animation::SetAttachmentsHidden(bool bHidden)
+{
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->SetHidden(bHidden);
 }
 
 bool Kelto_Animation::AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition,
@@ -390,8 +557,14 @@ void Kelto_Animation::Update(f32 fTimeStep, bool bForce)
         ForEachModifier(m_xUpdateModifiers,
                         [fTimeStep](Kelto_Animation_BoneDataModifier* pxModifier) { pxModifier->Update(fTimeStep); });
     }
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::Update() on each
-    // attachment, and Kelto_AnimationAttachment::Detach() (delete) of those that finished.
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;)
+    {
+        Kelto_AnimationAttachment* pxNext = pxAttachment->GetNext();
+        pxAttachment->Update(fTimeStep, bForce);
+        if (pxAttachment->IsFinished())
+            pxAttachment->Detach(true);
+        pxAttachment = pxNext;
+    }
 }
 
 void Kelto_Animation::UpdateAndPlaySounds(f32 fTimeStep, bool bPlaySounds)
@@ -462,26 +635,26 @@ void Kelto_Animation::SetPositionAndOrientation(const Kelto_Vector_3& xPosition,
     m_xOrientationQuat.FromMatrix(xOrientation);
 }
 
-void Kelto_Animation::UpdateAttachmentTransforms()
-{
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::UpdateTransform() on each
-    // attachment whose cache is stale.
-}
-
-void Kelto_Animation::SetAlpha(f32 fAlpha, bool)
+void Kelto_Animation::SetAlpha(f32 fAlpha, bool bRecurse)
 {
     m_xTint.a = fAlpha;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::SetAlpha() on each
-    // attachment when recursing.
+    if (!bRecurse)
+        return;
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->SetAlpha(fAlpha, bRecurse);
 }
 
-void Kelto_Animation::SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool)
+void Kelto_Animation::SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool bRecurse)
 {
     m_xTint.r = fRed;
     m_xTint.g = fGreen;
     m_xTint.b = fBlue;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::SetTintColour() on each
-    // attachment when recursing.
+    if (!bRecurse)
+        return;
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->SetTintColour(fRed, fGreen, fBlue, bRecurse);
 }
 
 bool Kelto_Animation::IsSkinElementEnabled(s32 iIndex) const

@@ -20,6 +20,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_Animation_BoneDataModifier;
+class Kelto_AnimationAttachment;
 class Kelto_Animation_IK_Solver;
 class Kelto_AnimationBlend;
 class Kelto_AnimationController;
@@ -140,6 +141,19 @@ public:
     bool AttachAnimationToBoneAtTransform(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition,
                                           const Kelto_Quat& xRotation, s32 iBoneIndex, bool bOwnsChild, s32 iID);
 
+    // The attachment list, newest first; attachments link and unlink themselves.
+    Kelto_AnimationAttachment* GetFirstAttachment() const { return m_pxFirstAttachment; }
+    void SetFirstAttachment(Kelto_AnimationAttachment* pxAttachment) { m_pxFirstAttachment = pxAttachment; }
+    // Unlinks the attachment that carries the child, searched through carried animations too.
+    bool DetachChildAnimation(Kelto_Animation* pxChildAnimation);
+    void DetachAllAttachments(bool bDelete);
+    // Releases what the attachments hold and unlinks them.
+    void DestroyAttachments();
+    // Depth-first through the animations the attachments carry.
+    Kelto_AnimationAttachment* FindAttachmentByID(s32 iID) const;
+    Kelto_AnimationAttachment* FindAttachmentByMarkerIndex(s32 iMarkerIndex) const;
+    void SetAttachmentsHidden(bool bHidden);
+
     Kelto_Animation* GetParent() const { return m_pxParent; }
     void SetParent(Kelto_Animation* pxParent) { m_pxParent = pxParent; }
     u32 GetLastUpdateFrame() const { return m_uLastUpdateFrame; }
@@ -208,6 +222,10 @@ private:
     void ConstructMembers();
     void CreateRootGroup();
     void RebuildMergedSectionBoxes();
+    // After slot uSkinIndex changed from xOldSkin: the attachments on it or a later slot find their marker again.
+    void ResolveAttachmentMarkers(u32 uSkinIndex, const Kelto_Hierarchy& xOldSkin);
+    // The child is being destroyed: its carrier forgets it before unlinking, so nothing destroys it twice.
+    void ForgetCarriedChild(Kelto_Animation* pxChildAnimation);
     // The next node is taken before each call: a modifier may leave its list while it is called.
     template <class F>
     static void ForEachModifier(const Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*>& xList, F&& f)
@@ -240,6 +258,7 @@ private:
     Kelto_Quat m_xOrientationQuat;
     u16 m_uRenderFlags;
     Kelto_Animation* m_pxParent;
+    Kelto_AnimationAttachment* m_pxFirstAttachment;
     s32 m_iNumSkinElements;
     u8* m_puSkinElements;
     s32 m_iNumBoneWeights;

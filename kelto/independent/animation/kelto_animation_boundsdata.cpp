@@ -4,6 +4,7 @@
 #include "kelto/independent/animation/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/kelto_animation_modelspacetransforms.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
@@ -95,8 +96,9 @@ void Kelto_Animation_BoundsData::UpdateBoundingSpheres(Kelto_Animation& rxAnimat
     m_fRadius = m_xBoundingBox.GetRadius();
     m_xCentre = GetWorldBoxCentre(rxAnimation);
     rxAnimation.UpdateAttachmentTransforms();
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::GrowCoarseBoundingSphere() of each
-    // attachment grows (m_xCentre, m_fRadius) to enclose the attachment's coarse sphere.
+    for (Kelto_AnimationAttachment* pxAttachment = rxAnimation.GetFirstAttachment(); pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->GrowCoarseBoundingSphere(m_xCentre, m_fRadius);
 }
 
 void Kelto_Animation_BoundsData::UpdateSectionSpheres(Kelto_Animation& rxAnimation)
@@ -146,8 +148,9 @@ void Kelto_Animation_BoundsData::UpdateSectionSpheres(Kelto_Animation& rxAnimati
     }
     if (!bAny)
         m_fSectionRadius = m_xBoundingBox.GetRadius();
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::GrowBoundingSphere() of each
-    // attachment grows (c, m_fSectionRadius) to enclose the attachment's sphere.
+    for (Kelto_AnimationAttachment* pxAttachment = rxAnimation.GetFirstAttachment(); pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+        pxAttachment->GrowBoundingSphere(c, m_fSectionRadius);
     m_xCentre = c;
     m_fRadius = m_fSectionRadius;
 }

@@ -19,8 +19,7 @@ Kelto_Animation_ModelSpaceTransforms::Kelto_Animation_ModelSpaceTransforms()
       m_uNumTransforms(0),
       m_pxTransforms(nullptr),
       m_uBoneDataVersion(0),
-      m_uNumValid(0),
-      m_uRebuildCount(0)
+      m_uNumValid(0)
 {
 }
 
@@ -31,8 +30,7 @@ Kelto_Animation_ModelSpaceTransforms::Kelto_Animation_ModelSpaceTransforms(
       m_uNumTransforms(0),
       m_pxTransforms(nullptr),
       m_uBoneDataVersion(0),
-      m_uNumValid(0),
-      m_uRebuildCount(0)
+      m_uNumValid(0)
 {
     Allocate(xOther.m_uNumTransforms);
     for (u32 u = 0; u < m_uNumTransforms; ++u)
@@ -127,7 +125,6 @@ void Kelto_Animation_ModelSpaceTransforms::Update(Kelto_Animation& rxAnimation)
         if (!m_pxTransforms)
             return;
     }
-    ++m_uRebuildCount;
     m_uBoneDataVersion = uBoneDataVersion;
     m_uNumValid = n;
     if (n == 0)

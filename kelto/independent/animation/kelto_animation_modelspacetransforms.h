@@ -32,8 +32,6 @@ public:
     u32 GetNumValidTransforms() const { return m_uNumValid; }
     u32 GetBoneDataVersion() const { return m_uBoneDataVersion; }
     void Invalidate() { m_uBoneDataVersion = 0; }
-    // Counts rebuilds of the per-bone array, so that callers can see the cache hold.
-    u32 GetRebuildCount() const { return m_uRebuildCount; }
 
 private:
     void Allocate(u32 uCount);
@@ -45,7 +43,6 @@ private:
     Kelto_AMatrix4x4* m_pxTransforms;
     u32 m_uBoneDataVersion;
     u32 m_uNumValid;
-    u32 m_uRebuildCount;
 };
 
 #endif

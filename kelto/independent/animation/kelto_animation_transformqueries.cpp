@@ -4,6 +4,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 
 #include "kelto/independent/animation/kelto_animation_profile.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
@@ -29,6 +30,42 @@ s32 GetCheckedParent(const Kelto_Hierarchy& xSkin, u32 i)
         return iParentIndex;
     KELTO_ASSERT(iParentIndex >= 0 && iParentIndex < static_cast<s32>(i), "iParentIndex >= 0 && iParentIndex < i");
     return -1;
+}
+
+// A marker of an animation carried by one of the animation's attachments: the carried animation's
+// model-space answer placed with the attachment's model-space transform, then into world space.
+template <class Ask>
+bool MarkerThroughAttachments(Kelto_Animation& rxAnimation, s32 iAttachmentID, Kelto_Vector_3* pxPosition,
+                              Kelto_Matrix_3x3* pxOrientation, bool bWorld, Ask&& fnAsk)
+{
+    for (Kelto_AnimationAttachment* pxAttachment = rxAnimation.GetFirstAttachment(); pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        if (iAttachmentID != -1 && pxAttachment->GetID() != iAttachmentID)
+            continue;
+        Kelto_Animation* pxCarried = pxAttachment->GetAnimation();
+        if (!pxCarried || pxCarried == &rxAnimation)
+            continue;
+        Kelto_Vector_3 xLocalPosition(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xLocalOrientation = Kelto_Maths::IdentityMatrix3x3;
+        Kelto_Vector_3 Pa;
+        Kelto_Matrix_3x3 Ma;
+        if (!fnAsk(*pxCarried, xLocalPosition, xLocalOrientation) || !pxAttachment->GetModelSpaceTransform(&Pa, &Ma))
+            continue;
+        Kelto_Vector_3 P = xLocalPosition * Ma + Pa;
+        Kelto_Matrix_3x3 M = Ma * xLocalOrientation;
+        if (bWorld)
+        {
+            P = P * rxAnimation.GetOrientation() + rxAnimation.GetPosition();
+            M = rxAnimation.GetOrientation() * M;
+        }
+        if (pxPosition)
+            *pxPosition = P;
+        if (pxOrientation)
+            *pxOrientation = M;
+        return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -179,10 +216,11 @@ bool Kelto_Animation::GetMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3*
                 return GetMarkerPointTransformByIndex(iIndex, static_cast<s32>(u), pxPosition, pxOrientation, bWorld);
         }
     }
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::GetAnimation() of each attachment of
-    // that ID (any when -1) answers through its GetMarkerPointTransform() in model space, placed with
-    // Kelto_AnimationAttachment::GetModelSpaceTransform().
-    return false;
+    return MarkerThroughAttachments(
+        *this, iAttachmentID, pxPosition, pxOrientation, bWorld,
+        [uMarkerHashID](Kelto_Animation& rxCarried, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) {
+            return rxCarried.GetMarkerPointTransform(uMarkerHashID, &rxPosition, &rxOrientation, false, -1);
+        });
 }
 
 bool Kelto_Animation::GetCachedMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition,
@@ -192,10 +230,11 @@ bool Kelto_Animation::GetCachedMarkerPointTransform(u32 uMarkerHashID, Kelto_Vec
         return false;
     if (iAttachmentID == -1 && m_xMarkerPointData.GetTransform(uMarkerHashID, pxPosition, pxOrientation, this, bWorld))
         return true;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::GetAnimation() of each attachment of
-    // that ID (any when -1) answers through its GetCachedMarkerPointTransform() in model space, placed with
-    // Kelto_AnimationAttachment::GetModelSpaceTransform().
-    return false;
+    return MarkerThroughAttachments(
+        *this, iAttachmentID, pxPosition, pxOrientation, bWorld,
+        [uMarkerHashID](Kelto_Animation& rxCarried, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) {
+            return rxCarried.GetCachedMarkerPointTransform(uMarkerHashID, &rxPosition, &rxOrientation, false, -1);
+        });
 }
 
 bool Kelto_Animation::GetRootMotion(Kelto_Vector_3& rxRootMotion)
@@ -424,9 +463,60 @@ bool Kelto_Animation::TestLineOfSight(const Kelto_Vector_3& xPosition, const Kel
             }
         }
     }
-    // Waiting for the animation attachments: Kelto_AnimationAttachment::TestLineOfSight() of each attachment
-    // tested for line of sight, at its Kelto_AnimationAttachment::GetWorldTransform().
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;
+         pxAttachment = pxAttachment->GetNext())
+    {
+        Kelto_Vector_3 xAttachmentPosition;
+        Kelto_Matrix_3x3 xAttachmentOrientation;
+        if (!pxAttachment->IsLineOfSightTested() ||
+            !pxAttachment->GetWorldTransform(&xAttachmentPosition, &xAttachmentOrientation))
+            continue;
+        if (!pxAttachment->TestLineOfSight(xAttachmentPosition, xAttachmentOrientation, xQuery, rxResult))
+            continue;
+        rxResult.m_iSectionIndex = pxAttachment->GetBoneIndex();
+        if (rxResult.m_iPartID == -1)
+            rxResult.m_iPartID = pxAttachment->GetID();
+        bHit = true;
+    }
     return bHit;
+}
+
+void Kelto_Animation::UpdateAttachmentTransforms()
+{
+    const Kelto_Hierarchy* pxSkin = m_apxSkins[0];
+    const Kelto_Hierarchy_Tween* pxPose = GetPose();
+    if (!pxSkin || !m_pxFirstAttachment || !pxPose || !pxPose->IsValid())
+        return;
+    Kelto_AnimationAttachment_BoneTransform axBones[Kelto_Animation_BoneWorkspace::SIZE];
+    const u32 n = GetPosedBoneCount();
+    const bool bWorldSpace = pxPose->IsPositionDataInWorldspace();
+    for (u32 i = 0; i < n; ++i)
+    {
+        const Kelto_Hierarchy_Tween_Bone& xEntry = pxPose->GetBone(i);
+        const s32 iParent = (bWorldSpace || i == 0) ? -1 : GetCheckedParent(*pxSkin, i);
+        if (iParent < 0)
+        {
+            axBones[i].m_xPosition = xEntry.m_xPosition;
+            axBones[i].m_xRotation = xEntry.m_xRotation;
+            continue;
+        }
+        const Kelto_AnimationAttachment_BoneTransform& xParent = axBones[iParent];
+        axBones[i].m_xPosition = xParent.m_xRotation.RotateVector(xEntry.m_xPosition) + xParent.m_xPosition;
+        axBones[i].m_xRotation = xParent.m_xRotation * xEntry.m_xRotation;
+    }
+    // Bones the pose does not hold read as the model itself.
+    for (u32 i = n; i < Kelto_Animation_BoneWorkspace::SIZE; ++i)
+    {
+        axBones[i].m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        axBones[i].m_xRotation = Kelto_Maths::IdentityQuat;
+    }
+    for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;)
+    {
+        Kelto_AnimationAttachment* pxNext = pxAttachment->GetNext();
+        const s32 iSlot = pxAttachment->GetSkinIndex();
+        pxAttachment->UpdateTransform(axBones, GetSkin(iSlot >= 0 ? static_cast<u32>(iSlot) : 0), bWorldSpace);
+        pxAttachment = pxNext;
+    }
 }
 
 const Kelto_Bounding_Box* Kelto_Animation::GetSectionBox(s32 iBoneIndex) const

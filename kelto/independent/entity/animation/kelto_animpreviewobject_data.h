@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -17,7 +18,6 @@
 class Kelto_Chunk_Stream;
 
 static const u32 KELTO_ANIMPREVIEWOBJECT_VERSION = 3;
-static const u32 KELTO_ANIMATION_SKIN_COUNT = 3;
 
 // The chunk fields after the server-entity block.
 struct Kelto_AnimPreviewObject_Data

@@ -182,7 +182,8 @@ void Kelto_ClientEntity_PhysicalObject::OnHiddenChanged()
 {
     if (m_pxLinkAttachment)
         m_pxLinkAttachment->SetHiddenFlag(IsHidden());
-    // Waiting for the animation: Kelto_Animation::SetAttachmentsHidden passes the state to its attachments.
+    if (m_pxSkin)
+        m_pxSkin->SetAttachmentsHidden(IsHidden());
 }
 
 void Kelto_ClientEntity_PhysicalObject::Activate()

@@ -32,6 +32,8 @@ public:
     virtual bool AttachAtMarker(Kelto_PhysicalObject_Skin& rxParent, u32 uMarkerHash) = 0;
     virtual void SetHiddenFlag(bool bHidden) = 0;
     virtual void ClearLineOfSightFlag() = 0;
+    // Where the object hangs on its parent's marker (the attachment's world transform); false while unplaced.
+    virtual bool GetWorldTransform(Kelto_Vector_3&, Kelto_Matrix_3x3&) { return false; }
 };
 
 // What the client object asks of its skinned model and its animation.
@@ -62,6 +64,8 @@ public:
                                     const Kelto_Quat& xRotation, u32 uBoneIndex) = 0;
     virtual bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin& rxChild) = 0;
     virtual void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
+    // The animation's attachments hidden or shown with the object (the animation's SetAttachmentsHidden).
+    virtual void SetAttachmentsHidden(bool) {}
     // A ray against the skin placed at a transform; a hit lowers the result's distance.
     virtual bool RayTest(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_LOS_InputData&, Kelto_LOS_Result&)
     {

@@ -291,8 +291,10 @@ Kelto_PhysicalObject_Attachment_Skin::Kelto_PhysicalObject_Attachment_Skin(
                   pxBlueprint->GetHashID());
     if (uSkinID == KELTO_HASH_ID_UNSET)
         return;
-    // Waiting for the animation attachments: Kelto_AnimationAttachment_Animation::LinkToAnimation() behind
-    // the installed systems.
+    // The skin's animation and its carrier come from the installed systems, which carry it on the
+    // target's marker.
+    // Waiting for an owner's animation instance: Kelto_PhysicalObject_Skin::GetAnimationInstance(), the
+    // animation instance those systems link on the target.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     if (!pxSystems)
         return;

@@ -54,11 +54,10 @@ void WriteMatrix(Kelto_Chunk_Stream& xStream, const Kelto_Matrix_3x3& xMatrix)
 
 Kelto_ServerEntity_PickupObject::Kelto_ServerEntity_PickupObject(u16 usClassification, u32 uGuid, bool)
     : Kelto_Entity_Server(usClassification, uGuid), Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, false),
-      m_uContainerHash(0), m_xSpawnPosition(0.0f, 0.0f, 0.0f), m_xSpawnOrientation(Kelto_Maths::IdentityMatrix3x3),
+      m_xWrapperParent(*this), m_xContainerWrapper(&m_xWrapperParent), m_uContainerHash(0), m_xSpawnPosition(0.0f, 0.0f, 0.0f), m_xSpawnOrientation(Kelto_Maths::IdentityMatrix3x3),
       m_fDroppedLifetime(0.0f), m_fRespawnTime(0.0f), m_uPickupFlags(0), m_fRespawnTimer(0.0f), m_fDroppedTimer(0.0f),
       m_iQuantity(0), m_iMaxToSpawn(-1), m_iSpawnCount(1), m_fDestroyTimer(0.0f)
 {
-    // Waiting for the container system: Kelto_ContainerWrapper built with this object as its parent.
     SetBlueprintTypeHash(uPICKUPS_TYPE_HASH);
     Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
     SetPhysicsObject(pxBody);
@@ -77,7 +76,19 @@ Kelto_ServerEntity_PickupObject::~Kelto_ServerEntity_PickupObject()
 {
     S().xRegistry.RemoveFromList(this);
     S().bTreeDirty = true;
-    // Waiting for the container system: Kelto_ContainerWrapper::ReleaseInstance of the pickup's container instance.
+    m_xContainerWrapper.Detach();
+    m_xContainerWrapper.DestroyServerTree();
+}
+
+u32 Kelto_ServerEntity_PickupObject::WrapperParent::GetGuid() const { return m_rxPickup.GetGuid(); }
+
+u32 Kelto_ServerEntity_PickupObject::WrapperParent::GetParentGuid() const { return m_rxPickup.GetParentGuid(); }
+
+void Kelto_ServerEntity_PickupObject::WrapperParent::SetSkinAndAnimation(u32 uSkinHash, u32 uAnimHash)
+{
+    m_rxPickup.m_auSkinID[0] = uSkinHash;
+    m_rxPickup.m_uAnimID = uAnimHash;
+    m_rxPickup.RefreshCollisionProxy();
 }
 
 Kelto_ServerEntity_PickupObject* Kelto_ServerEntity_PickupObject::Create(const Kelto_Vector_3& xPosition,
@@ -119,9 +130,12 @@ void Kelto_ServerEntity_PickupObject::ApplyBlueprint(Kelto_Blueprint* pxBlueprin
     m_iMaxToSpawn = pxBlueprint->GetBlueprintValueInt(Kelto_GetHashID("MaxToSpawn"), -1);
     if (m_uContainerHash)
     {
-        // Waiting for the container system: Kelto_ContainerWrapper::ReleaseInstance, then
-        // Kelto_ContainerWrapper::CreateInstance from the container hash with the default input state (one
-        // input, "On") and, when made, Kelto_ContainerWrapper::ReplaceParentSkin with its mesh's skin.
+        m_xContainerWrapper.Detach();
+        m_xContainerWrapper.DestroyServerTree();
+        Kelto_PhysicalObject_InputState xOn;
+        xOn.SetNumInputs(1);
+        xOn.SetInput(0, uCONTAINER_STATE_ON);
+        m_xContainerWrapper.ReplaceSkinWithContainer(m_uContainerHash, xOn, true);
     }
     else if (uSkin)
     {

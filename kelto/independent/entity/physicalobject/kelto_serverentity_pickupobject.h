@@ -12,6 +12,7 @@
 
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/entity/container/kelto_containerwrapper.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 
 class Kelto_ServerEntity_PickupObject : public virtual Kelto_ServerEntity_PhysicalObject
@@ -23,6 +24,8 @@ public:
     static constexpr u32 uPICKUPS_TYPE_HASH = 0xDD8C4577u;
     static constexpr u32 uDROPPED_LIFETIME_KEY = 0xFCC5F4EDu;
     static constexpr u32 uCONTAINER_KEY = 0xE7814C81u;
+    // The container input "On".
+    static constexpr u32 uCONTAINER_STATE_ON = 3551u;
     static constexpr f32 fDESTROY_DELAY = 5.0f;
     enum : u32
     {
@@ -91,7 +94,30 @@ public:
     static Tree& GetTree();
     static void ClearTree();
 
+    const Kelto_ContainerWrapper& GetContainerWrapper() const { return m_xContainerWrapper; }
+
 private:
+    // The pickup as the wrapper's owner: it lends the container's skin and animation to the pickup.
+    class WrapperParent : public Kelto_ContainerWrapper_Parent
+    {
+    public:
+        explicit WrapperParent(Kelto_ServerEntity_PickupObject& rxPickup) : m_rxPickup(rxPickup) {}
+        u32 GetGuid() const override;
+        // The server object carries no animation instance: nothing hangs on it here.
+        Kelto_Animation* GetAnimation() override { return nullptr; }
+        bool IsHidden() const override { return false; }
+        u32 GetParentGuid() const override;
+        // The server object has no skin instance to give way.
+        void SetSkinFlag(u32, bool) override {}
+        void SetSkinAndAnimation(u32 uSkinHash, u32 uAnimHash) override;
+
+    private:
+        Kelto_ServerEntity_PickupObject& m_rxPickup;
+    };
+    friend class WrapperParent;
+
+    WrapperParent m_xWrapperParent;
+    Kelto_ContainerWrapper m_xContainerWrapper;
     u32 m_uContainerHash;
     Kelto_Vector_3 m_xSpawnPosition;
     Kelto_Matrix_3x3 m_xSpawnOrientation;

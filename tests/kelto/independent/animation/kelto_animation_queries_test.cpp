@@ -190,19 +190,28 @@ TEST_F(AnimationQueriesTest, ModelSpaceOfAWorldSpacePoseIsEachBoneAfterTheInvers
     EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(1), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), 3.0f, -1.0f, 0.0f, 1e-5f);
 }
 
+// The pose is written over behind the controller data's back: an element that follows it was rebuilt.
 TEST_F(AnimationQueriesTest, ModelSpaceRebuildsOncePerPoseChangeAndFollowsSkinsAndCopies)
 {
     const Kelto_Hierarchy* pxSmall = QueryTestSkin("qt_ms_small", {{-1, {}, QT_ID}, {0, {}, QT_ID}});
     const Kelto_Hierarchy* pxLarge = QueryTestSkin(
         "qt_ms_large", {{-1, {}, QT_ID}, {0, {}, QT_ID}, {1, {}, QT_ID}, {2, {}, QT_ID}, {3, {}, QT_ID}});
     Kelto_Animation& rxAnim = Make(pxSmall);
-    const u32 uFirst = rxAnim.GetModelSpaceTransforms().GetRebuildCount();
+    rxAnim.GetModelSpaceTransforms();
+    rxAnim.GetPose()->SetBone(1, Kelto_Vector_3(0.0f, 3.0f, 0.0f), QT_ID);
     rxAnim.SetPositionAndOrientation(Kelto_Vector_3(4.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
     const Kelto_Animation_ModelSpaceTransforms& xAgain = rxAnim.GetModelSpaceTransforms();
-    EXPECT_EQ(xAgain.GetRebuildCount(), uFirst) << "no pose change: only the root is recomputed";
+    // No pose change: the bones are not recomputed, the root follows the animation at every update.
+    EXPECT_VEC_NEAR(QueryTestApply(xAgain.GetTransform(1), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 0.0f, 0.0f, 0.0f, 1e-6f);
     EXPECT_VEC_NEAR(QueryTestApply(xAgain.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 4.0f, 0.0f, 0.0f, 1e-6f);
+    EXPECT_VEC_NEAR(QueryTestApply(xAgain.GetInverseRootTransform(), Kelto_Vector_3(4.0f, 0.0f, 0.0f)), 0.0f, 0.0f, 0.0f,
+                    1e-6f);
     QueryTestNewChange(rxAnim);
-    EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetRebuildCount(), uFirst + 1);
+    rxAnim.GetControllerData().RefreshBoneData(rxAnim, 0);
+    rxAnim.GetPose()->SetBone(1, Kelto_Vector_3(0.0f, 3.0f, 0.0f), QT_ID);
+    // A pose change rebuilds.
+    EXPECT_VEC_NEAR(QueryTestApply(rxAnim.GetModelSpaceTransforms().GetTransform(1), Kelto_Vector_3(0.0f, 0.0f, 0.0f)),
+                    0.0f, 3.0f, 0.0f, 1e-6f);
 
     EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumTransforms(), 2u);
     rxAnim.SetSkin(pxLarge->GetHashID(), 0);
@@ -211,16 +220,26 @@ TEST_F(AnimationQueriesTest, ModelSpaceRebuildsOncePerPoseChangeAndFollowsSkinsA
     EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumTransforms(), 5u) << "the array never shrinks";
     EXPECT_EQ(rxAnim.GetModelSpaceTransforms().GetNumValidTransforms(), 2u);
 
-    // A copied animation takes the source's versions, but not its transforms' version.
-    Kelto_Animation xCopy(rxAnim);
-    EXPECT_EQ(xCopy.GetControllerData().GetBoneDataVersion(), rxAnim.GetControllerData().GetBoneDataVersion());
-    const Kelto_Animation_ModelSpaceTransforms& xCopied = xCopy.GetModelSpaceTransforms();
-    EXPECT_EQ(xCopied.GetBoneDataVersion(), xCopy.GetControllerData().GetBoneDataVersion());
-    EXPECT_EQ(xCopied.GetNumValidTransforms(), 2u);
-    Kelto_Animation_ModelSpaceTransforms xAssigned;
-    xAssigned = rxAnim.GetModelSpaceTransforms();
-    EXPECT_EQ(xAssigned.GetBoneDataVersion(), 0u) << "a copy rebuilds at its first update";
-    EXPECT_EQ(xAssigned.GetNumTransforms(), 5u);
+    // A copy made from one animation and updated for another whose bone-data version has the same
+    // number must rebuild: it belongs to the other tree now.
+    Kelto_Animation& rxSource = Make(pxSmall);
+    Kelto_Animation& rxTarget = Make(pxSmall);
+    rxSource.GetModelSpaceTransforms();
+    rxTarget.GetControllerData().RefreshBoneData(rxTarget, 0);
+    ASSERT_EQ(rxSource.GetControllerData().GetBoneDataVersion(), rxTarget.GetControllerData().GetBoneDataVersion());
+    rxTarget.GetPose()->SetBone(1, Kelto_Vector_3(0.0f, 0.0f, 6.0f), QT_ID);
+    for (int iForm = 0; iForm < 2; ++iForm)
+    {
+        SCOPED_TRACE(iForm == 0 ? "assigned" : "copy-constructed");
+        Kelto_Animation_ModelSpaceTransforms xAssigned;
+        xAssigned = rxSource.GetModelSpaceTransforms();
+        Kelto_Animation_ModelSpaceTransforms xConstructed(rxSource.GetModelSpaceTransforms());
+        Kelto_Animation_ModelSpaceTransforms& rxCopy = iForm == 0 ? xAssigned : xConstructed;
+        EXPECT_EQ(rxCopy.GetNumTransforms(), 2u);
+        rxCopy.Update(rxTarget);
+        EXPECT_VEC_NEAR(QueryTestApply(rxCopy.GetTransform(1), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 0.0f, 0.0f, 6.0f,
+                        1e-6f);
+    }
 }
 
 TEST_F(AnimationQueriesTest, ModelSpaceWithoutAValidBoneZeroReportsAndKeepsItsContents)
@@ -237,6 +256,19 @@ TEST_F(AnimationQueriesTest, ModelSpaceWithoutAValidBoneZeroReportsAndKeepsItsCo
     EXPECT_TRUE(xAsserts.Has("Code Error - bone zero data not valid"));
     EXPECT_EQ(xMST.GetBoneDataVersion(), uVersion);
     EXPECT_VEC_NEAR(QueryTestApply(xMST.GetTransform(2), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), xBefore.x, xBefore.y,
+                    xBefore.z, 1e-6f);
+
+    // Without a root group there is no pose at all.
+    rxAnim.GetControllerData().DestroyRootControllerGroup();
+    ASSERT_EQ(rxAnim.GetPose(), nullptr);
+    rxAnim.SetPositionAndOrientation(Kelto_Vector_3(0.0f, 8.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    const Kelto_Vector_3 xRootBefore = QueryTestApply(xMST.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    const Kelto_Animation_ModelSpaceTransforms& xNoPose = rxAnim.GetModelSpaceTransforms();
+    EXPECT_TRUE(xAsserts.Has("Code Error - no tween store"));
+    EXPECT_EQ(xNoPose.GetBoneDataVersion(), uVersion);
+    EXPECT_VEC_NEAR(QueryTestApply(xNoPose.GetRootTransform(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)), xRootBefore.x,
+                    xRootBefore.y, xRootBefore.z, 0.0f);
+    EXPECT_VEC_NEAR(QueryTestApply(xNoPose.GetTransform(2), Kelto_Vector_3(1.0f, 0.0f, 0.0f)), xBefore.x, xBefore.y,
                     xBefore.z, 1e-6f);
 }
 

@@ -69,8 +69,10 @@ public:
         rxPosition = m_xWorld;
         rxOrientation = Kelto_Maths::IdentityMatrix3x3;
     }
+    void SetAttachmentsHidden(bool bHidden) override { m_abAttachmentsHidden.push_back(bHidden); }
     LinkLog m_xLinks;
     Kelto_Vector_3 m_xWorld = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
+    std::vector<bool> m_abAttachmentsHidden;
 
     bool HasAnimation() const override { return m_bHasAnimation; }
     u32 GetAnimID() const override { return m_uAnimID; }
@@ -683,6 +685,8 @@ TEST_F(ClientPhysicalObjectTest, HidingForACutsceneReachesTheOtherMachinesOnce)
     ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {0}));
     EXPECT_FALSE(pxObject->IsHidden());
     EXPECT_TRUE(TakeEvents().empty());
+    // What rides on the object's animation is hidden and shown with it.
+    EXPECT_EQ(pxObject->m_xSkin.m_abAttachmentsHidden, (std::vector<bool>{true, false}));
     pxServer->MarkForDestruction();
 }
 

@@ -323,3 +323,71 @@ TEST_F(PickupTest, ASpawnCountReadAtItsTopStaysThereOnTheNextRespawn)
     ASSERT_LE(FramesUntil(pxLoaded, [&] { return !pxLoaded->IsPickedUp(); }, 200), 200u);
     EXPECT_EQ(pxLoaded->GetSpawnCount(), iTop);
 }
+
+namespace
+{
+// A server tree whose first skinned mesh is known, counting its destructions.
+class PickupWrapperTree : public Kelto_ContainerWrapper_ServerTree
+{
+public:
+    explicit PickupWrapperTree(int* piDestroyed) : m_piDestroyed(piDestroyed) {}
+    ~PickupWrapperTree() override { ++*m_piDestroyed; }
+    bool FindFirstMeshWithSkin(u32& ruSkinHash, u32& ruAnimHash) override
+    {
+        ruSkinHash = 0x5C2;
+        ruAnimHash = 0xA2;
+        return true;
+    }
+    int* m_piDestroyed;
+};
+
+class PickupWrapperSystems : public Kelto_ContainerWrapper_Systems
+{
+public:
+    Kelto_AnimationAttachment* CreateMarkerAttachment(u32, const Kelto_PhysicalObject_InputState&, u32) override
+    {
+        return nullptr;
+    }
+    Kelto_AnimationAttachment_BoneRelative* CreateBoneAttachment(u32, const Kelto_PhysicalObject_InputState&,
+                                                                 u32) override
+    {
+        return nullptr;
+    }
+    Kelto_ContainerWrapper_Instance* GetInstance(Kelto_AnimationAttachment&) override { return nullptr; }
+    Kelto_ContainerWrapper_ServerTree* CreateServerInstance(u32 uDefinition,
+                                                            const Kelto_PhysicalObject_InputState& xState) override
+    {
+        m_auDefinitions.push_back(uDefinition);
+        m_xLastState = xState;
+        return new PickupWrapperTree(&m_iDestroyed);
+    }
+    std::vector<u32> m_auDefinitions;
+    Kelto_PhysicalObject_InputState m_xLastState;
+    int m_iDestroyed = 0;
+};
+} // namespace
+
+// A container pickup takes the skin of the container's mesh from the tree its wrapper keeps.
+TEST_F(PickupTest, AContainerPickupWearsTheSkinOfItsContainersMesh)
+{
+    PickupWrapperSystems xSystems;
+    Kelto_ContainerWrapper::SetSystems(&xSystems);
+    AddBlueprint(PICKUPS, 0xB0000011u, {Param::HashKey(Pickup::uCONTAINER_KEY, 0xC0C0)});
+    Pickup* pxPickup = Pickup::Create(Kelto_Vector_3(0, 0, 0), Kelto_Maths::IdentityMatrix3x3, 0xB0000011u);
+    ASSERT_NE(pxPickup, nullptr);
+    EXPECT_EQ(pxPickup->GetContainerHash(), 0xC0C0u);
+    EXPECT_EQ(xSystems.m_auDefinitions, (std::vector<u32>{0xC0C0u}));
+    EXPECT_EQ(xSystems.m_xLastState.GetNumInputs(), 1u);
+    EXPECT_EQ(xSystems.m_xLastState.GetInput(0), Pickup::uCONTAINER_STATE_ON);
+    EXPECT_EQ(pxPickup->GetSkinID(0), 0x5C2u);
+    EXPECT_EQ(pxPickup->GetAnimID(), 0xA2u);
+    EXPECT_TRUE(pxPickup->GetContainerWrapper().HasServerTree());
+
+    // A blueprint applied again releases the old tree before making the new one.
+    pxPickup->ApplyBlueprint(pxPickup->GetBlueprint());
+    EXPECT_EQ(xSystems.m_auDefinitions.size(), 2u);
+    EXPECT_EQ(xSystems.m_iDestroyed, 1);
+    delete pxPickup;
+    EXPECT_EQ(xSystems.m_iDestroyed, 2);
+    Kelto_ContainerWrapper::SetSystems(nullptr);
+}

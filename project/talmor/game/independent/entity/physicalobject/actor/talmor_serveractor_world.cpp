@@ -99,10 +99,12 @@ bool Talmor_ServerActor_World::GetTwinRootRotation(u32, f32&, Kelto_Vector_3&)
     return false;
 }
 
-bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32, Kelto_Vector_3&, Kelto_Matrix_3x3&)
+bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32 uGuid, Kelto_Vector_3& rxPosition,
+                                                          Kelto_Matrix_3x3& rxOrientation)
 {
-    // Waiting for the animation core: Kelto_AnimationAttachment::GetWorldTransform() of the twin's attachment.
-    return false;
+    const Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Kelto_PhysicalObject_LinkAttachment* pxLink = pxTwin ? pxTwin->GetLinkAttachment() : nullptr;
+    return pxLink && pxLink->GetWorldTransform(rxPosition, rxOrientation);
 }
 
 void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vector_3&)

@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -748,6 +749,50 @@ TEST_F(ClientActorFrameTest, LinkedActorsAndRagdollsAreLeftToTheirParentAndRagdo
     ASSERT_TRUE(pxActor->LinkToParent(pxVehicle->GetGuid(), 0, 1.0f, false));
     pxActor->UpdatePhysics();
     EXPECT_EQ(pxHandler->m_axPlacements.size(), 1u);
+    pxActor->SetSkin(nullptr);
+    pxVehicle->SetSkin(nullptr);
+}
+
+namespace
+{
+// A link that has been placed on its parent's marker.
+class WorldTwinLink : public LinkDouble
+{
+public:
+    bool GetWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        rxPosition = Kelto_Vector_3(4.0f, 5.0f, 6.0f);
+        rxOrientation = Kelto_Maths::IdentityMatrix3x3;
+        return true;
+    }
+};
+
+class WorldTwinSkin : public kelto_attachment_test::AnimationDouble
+{
+public:
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
+    {
+        return new WorldTwinLink;
+    }
+};
+} // namespace
+
+// The server twin of a linked actor stands where the client actor's link attachment hangs.
+TEST_F(ClientActorFrameTest, TheServerWorldAnswersWhereALinkedTwinHangs)
+{
+    Actor* pxActor = Make(31405);
+    Actor* pxVehicle = Make(31406);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Kelto_Vector_3 xPosition(7.0f, 7.0f, 7.0f);
+    Kelto_Matrix_3x3 xOrientation;
+    EXPECT_FALSE(rxWorld.GetTwinAttachmentTransform(pxActor->GetGuid(), xPosition, xOrientation)) << "not linked";
+    EXPECT_FALSE(rxWorld.GetTwinAttachmentTransform(99999, xPosition, xOrientation)) << "no twin";
+    WorldTwinSkin xChild, xParent;
+    pxActor->SetSkin(&xChild);
+    pxVehicle->SetSkin(&xParent);
+    ASSERT_TRUE(pxActor->LinkToParent(pxVehicle->GetGuid(), 0, 1.0f, false));
+    ASSERT_TRUE(rxWorld.GetTwinAttachmentTransform(pxActor->GetGuid(), xPosition, xOrientation));
+    EXPECT_EQ(xPosition, Kelto_Vector_3(4.0f, 5.0f, 6.0f));
     pxActor->SetSkin(nullptr);
     pxVehicle->SetSkin(nullptr);
 }
