@@ -60,6 +60,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -662,6 +663,8 @@ void ResetLevel()
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
     ReleaseAnimations();
+    // The behaviour trees a load read go with its level too (none is left for the exit).
+    Vesk_BehaviourTree_System::Shutdown();
 }
 
 } // namespace
