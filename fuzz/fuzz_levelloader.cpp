@@ -10,7 +10,12 @@
 // at points taken from the input's last bytes. Seeds: the generated levels, the levels of the
 // older navigation versions and one chunk of each reader per version, written by the
 // level-data writer. Beside the input lies its localised
-// companion, which names the input back (a cycle the loader refuses).
+// companion, which names the input back (a cycle the loader refuses). The animation system
+// keeps the skins and animations a load accepts: every skin is posed from its rest pose (bone
+// and marker transforms), and every animation is played by an animation controller on a
+// skin of its bone count, sampled at 0, 0.5 and 1 on every track (the bones through
+// ApplyBones, the root track through the root-motion queries); both sets are emptied with
+// the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,18 +30,27 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
+#include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
@@ -46,6 +60,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -511,6 +526,122 @@ void QueryNavigation(const uint8_t* pucData, size_t uSize)
     Kelto_AI_Navigation_System::IsStraightLineCovered(axPoints[0], axPoints[1], xParams);
 }
 
+// Hands what the readers accept on to the animation system's sets and notes their names, so
+// that the input's skins and animations can be played once it is loaded.
+class FuzzAnimationReceiver : public Kelto_Chunk_Hierarchy_Receiver
+{
+public:
+    Kelto_Chunk_Hierarchy_Receiver* m_pxSystem = nullptr;
+    std::vector<u32> m_auSkins;
+    std::vector<u32> m_auAnims;
+
+    Kelto_Hierarchy* FindSkin(u32 uHash) override { return m_pxSystem->FindSkin(uHash); }
+    void AddSkin(Kelto_Hierarchy* pxSkin) override
+    {
+        m_auSkins.push_back(pxSkin->GetHashID());
+        m_pxSystem->AddSkin(pxSkin);
+    }
+    Kelto_Hierarchy* CreateHierarchy() override { return m_pxSystem->CreateHierarchy(); }
+    Kelto_HierarchyAnim* FindHierarchyAnim(u32 uHash) override { return m_pxSystem->FindHierarchyAnim(uHash); }
+    void AddHierarchyAnim(Kelto_HierarchyAnim* pxAnim) override
+    {
+        m_auAnims.push_back(pxAnim->GetHashID());
+        m_pxSystem->AddHierarchyAnim(pxAnim);
+    }
+};
+FuzzAnimationReceiver g_xAnimationReceiver;
+
+// Every bone of the skin placed from the rest pose, in model and world space, and every marker.
+void PoseFromRestPose(Kelto_Hierarchy& rxSkin)
+{
+    const s32 iBones = rxSkin.GetNumberOfBones();
+    if (iBones <= 0 || iBones > (s32)Kelto_Hierarchy_Tween::MAX_BONES)
+        return;
+    Kelto_Animation xAnimation(rxSkin.GetHashID());
+    xAnimation.Update(0.0f, true);
+    xAnimation.GetControllerData().RefreshBoneData(xAnimation, 1);
+    Kelto_Hierarchy_Tween* pxPose = xAnimation.GetPose();
+    if (!pxPose)
+        return;
+    pxPose->Initialise((u32)iBones);
+    pxPose->ResetMarks();
+    pxPose->FillFromRestPose(rxSkin, 0, (u32)iBones - 1);
+    xAnimation.GetModelSpaceTransforms();
+    xAnimation.UpdateBoneWorkspace(*pxPose, xAnimation.GetPosition(), xAnimation.GetOrientation());
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    for (s32 i = 0; i < iBones; ++i)
+    {
+        xAnimation.GetBoneTransform(i, &xPosition, &xOrientation, true);
+        xAnimation.GetBoneTransform(i, &xPosition, &xOrientation, false);
+    }
+    const s32 iMarkers = (s32)rxSkin.GetSkeleton().m_axMarkerPoints.size();
+    for (s32 i = 0; i < iMarkers && i < 256; ++i)
+        xAnimation.GetMarkerPointTransformByIndex(i, 0, &xPosition, &xOrientation, true);
+}
+
+// The animation played by a controller on a skin of its own bone count: every bone track
+// sampled into the pose, the root track through root motion.
+void SampleThroughController(Kelto_HierarchyAnim& rxAnim)
+{
+    const s32 iBones = rxAnim.m_iNumberOfBones;
+    if (iBones <= 0 || iBones > (s32)Kelto_Hierarchy_Tween::MAX_BONES)
+        return;
+    const std::string sSkin = "fuzz_sampling_skin_" + std::to_string(iBones);
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin(sSkin.c_str(), pxSkin))
+        pxSkin->Initialise(0, iBones);
+    if (!pxSkin || pxSkin->GetNumberOfBones() != iBones)
+        return;
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    const u32 uFlags = KAC_FLAG_ENABLED | KACA_FLAG_ROOT_VELOCITY | KACA_FLAG_ROOT_ANGULAR_VELOCITY |
+                       KACA_FLAG_ROOT_TRANSFORM;
+    Kelto_AnimationController_Animation* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+        xAnimation.CreateControllerAnimation(0xF0221157u, uFlags, 1, rxAnim.GetHashID(), new Kelto_AnimationBlend(1.0f),
+                                             nullptr));
+    if (!pxController)
+        return;
+    for (f32 fTime : {0.0f, 0.5f, 1.0f})
+    {
+        pxController->SetParametricTime(fTime, false);
+        xAnimation.Update(0.0f, true);
+        xAnimation.GetControllerData().RefreshBoneData(xAnimation, 1);
+        xAnimation.GetControllerData().UpdateRootMotion(xAnimation);
+        Kelto_Vector_3 xPosition, xAxis;
+        Kelto_Quat xRotation;
+        f32 fAngle = 0.0f;
+        pxController->GetRootPosition(xPosition);
+        pxController->GetRootTransform(xPosition, xRotation);
+        pxController->GetRootVelocity(xPosition);
+        pxController->GetRootAngularVelocity(xAxis, fAngle);
+        pxController->GetEventFlags();
+    }
+}
+
+void PlayAnimations()
+{
+    for (u32 uHash : g_xAnimationReceiver.m_auSkins)
+        if (Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(uHash))
+            PoseFromRestPose(*pxSkin);
+    for (u32 uHash : g_xAnimationReceiver.m_auAnims)
+        if (Kelto_HierarchyAnim* pxAnim = Kelto_Animation_System::FindHierarchyAnim(uHash))
+            SampleThroughController(*pxAnim);
+}
+
+// The skins and animations go with the level, so that the next input's names are its own.
+void ReleaseAnimations()
+{
+    Kelto_Animation_System::Reset();
+    for (u32 u = 0; u < Kelto_Resource_System::GetNumResourceSets(); ++u)
+    {
+        Kelto_ResourceSet* pxSet = Kelto_Resource_System::GetResourceSet(u);
+        if (pxSet && (std::strcmp(pxSet->GetName(), "AnimationSet") == 0 || std::strcmp(pxSet->GetName(), "SkinSet") == 0))
+            pxSet->Clear();
+    }
+    g_xAnimationReceiver.m_auSkins.clear();
+    g_xAnimationReceiver.m_auAnims.clear();
+}
+
 void ResetLevel()
 {
     Kelto_AI_Navigation_System::Clear();
@@ -531,6 +662,9 @@ void ResetLevel()
     Kelto_Blackboard_System::Reset();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
+    ReleaseAnimations();
+    // The behaviour trees a load read go with its level too (none is left for the exit).
+    Vesk_BehaviourTree_System::Shutdown();
 }
 
 } // namespace
@@ -564,8 +698,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Blackboard templates of either chunk form go at every level's end.
     Kelto_Blackboard_System::Initialise();
     Kelto_AI_Navigation_System::Initialise();
+    Kelto_Animation_System::Initialise();
+    // Its shared caches come into being now, before the exit handler below, so that they are
+    // still there when the handler releases the animations.
+    Kelto_Animation_System::Reset();
+    g_xAnimationReceiver.m_pxSystem = Kelto_Chunk_Hierarchy::GetReceiver();
+    if (!g_xAnimationReceiver.m_pxSystem)
+        __builtin_trap();
+    Kelto_Chunk_Hierarchy::SetReceiver(&g_xAnimationReceiver);
     // Every input leaves the level empty; the classes and catalogue go at exit.
     std::atexit([] {
+        Kelto_Chunk_Hierarchy::SetReceiver(g_xAnimationReceiver.m_pxSystem);
+        ReleaseAnimations();
+        Kelto_Animation_System::Shutdown();
         Kelto_AI_Navigation_System::Shutdown();
         Kelto_Attractor_System::Destroy();
         Kelto_Blackboard_System::Shutdown();
@@ -612,6 +757,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fclose(pxFile);
         Kelto_Chunk_LoadFile(s_acPath);
         QueryNavigation(pucData, uSize);
+        PlayAnimations();
     }
     else
     {

@@ -333,6 +333,7 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
             c.m_fTimeA = c.m_fTimeB;
             c.m_fTimeB = c.m_fTimeC;
             c.m_fTimeC = SpanTime(c.m_iKeyIndexA + 2);
+            c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
             bHit = true;
         }
         if (!bHit)
@@ -356,10 +357,11 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
             c.m_fTimeA = SpanTime(lo);
             c.m_fTimeB = SpanTime(hi);
             c.m_fTimeC = SpanTime(hi + 1);
+            c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
         }
         const f32 f = IntervalFraction(fTime, c.m_fTimeA, c.m_fTimeB);
         if (pxRotation)
-            pxRotation->Slerp(c.m_xRotationA, c.m_xRotationB, f);
+            c.m_xArc.Slerp(c.m_xRotationA, c.m_xRotationB, f, *pxRotation);
         if (pxPosition)
             *pxPosition = c.m_xPositionA * (1.0f - f) + c.m_xPositionB * f;
         return true;

@@ -6,6 +6,7 @@
 
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_quatarc.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 // The most keys of one track, and key frames and positions of one animation: tracks address
@@ -41,6 +42,9 @@ struct Kelto_HierarchyAnim_BoneCache
     f32 m_fTimeB = -1.0f;
     f32 m_fTimeC = -1.0f;
     s32 m_iKeyIndexA = -1;
+    // The arc from rotation A to B, set up when the interval changes: samples within an
+    // interval then take no arc cosine.
+    Kelto_QuatArc m_xArc;
 };
 
 // Kelto_Quat::Unpak's 32-bit form; a rotation that is not of unit length is reported and

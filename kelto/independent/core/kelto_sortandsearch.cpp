@@ -174,7 +174,10 @@ int Kelto_PrimeSearch::GetNext()
 
 Kelto_MemPool& Kelto_GraphSearchPool::Get()
 {
-    static Kelto_MemPool s_xPool(uRECORDS_PER_BLOCK, static_cast<u32>(sizeof(Kelto_GraphSearchRecord)), __FILE__, __LINE__);
+    // Searches run on the AI's thread, as the brains whose pools take no lock either; a search
+    // takes and returns a record for every node it reaches.
+    static Kelto_MemPool s_xPool(uRECORDS_PER_BLOCK, static_cast<u32>(sizeof(Kelto_GraphSearchRecord)), __FILE__, __LINE__,
+                                 Kelto_MemPool::OPTION_SINGLE_THREAD);
     return s_xPool;
 }
 

@@ -98,6 +98,9 @@ struct Kelto_GraphSearchRecord
     Kelto_GraphSearchRecord* m_pxNextOpen;
     // Every record of the search, for handing them back.
     Kelto_GraphSearchRecord* m_pxNextMade;
+    // The record table: the node's key and the next record of its bucket.
+    u32 m_uKey;
+    Kelto_GraphSearchRecord* m_pxNextInBucket;
 };
 
 namespace Kelto_GraphSearchPool
@@ -115,7 +118,7 @@ class Kelto_GraphSearch
 public:
     static const u32 uTABLE_BUCKETS = 256;
 
-    Kelto_GraphSearch() : m_pxOpenHead(nullptr), m_pxMade(nullptr) { m_xTable.Initialise(uTABLE_BUCKETS); }
+    Kelto_GraphSearch() : m_apxBuckets(), m_uNumRecords(0), m_pxOpenHead(nullptr), m_pxMade(nullptr) {}
     virtual ~Kelto_GraphSearch() { ReleaseRecords(); }
     Kelto_GraphSearch(const Kelto_GraphSearch&) = delete;
     Kelto_GraphSearch& operator=(const Kelto_GraphSearch&) = delete;
@@ -181,26 +184,26 @@ public:
     }
 
     // The record of a node this search has reached, or null.
-    Kelto_GraphSearchRecord* FindRecord(NODE* pxNode) const
-    {
-        Kelto_GraphSearchRecord** ppxRecord = m_xTable.Find(GetNodeKeyConst(pxNode));
-        return ppxRecord ? *ppxRecord : nullptr;
-    }
-    u32 GetNumRecords() const { return m_xTable.GetSize(); }
+    Kelto_GraphSearchRecord* FindRecord(NODE* pxNode) const { return FindKey(GetNodeKeyConst(pxNode)); }
+    u32 GetNumRecords() const { return m_uNumRecords; }
 
 private:
-    struct Kelto_GraphSearch_LowByte
-    {
-        u32 operator()(const u32& uKey, u32 uBuckets) const { return uKey & (uBuckets - 1); }
-    };
-
     u32 GetNodeKeyConst(NODE* pxNode) const { return const_cast<Kelto_GraphSearch*>(this)->GetNodeKey(pxNode); }
+
+    // The key's low byte picks the bucket.
+    Kelto_GraphSearchRecord* FindKey(u32 uKey) const
+    {
+        for (Kelto_GraphSearchRecord* px = m_apxBuckets[uKey & (uTABLE_BUCKETS - 1)]; px; px = px->m_pxNextInBucket)
+            if (px->m_uKey == uKey)
+                return px;
+        return nullptr;
+    }
 
     Kelto_GraphSearchRecord* TakeRecord(NODE* pxNode)
     {
         const u32 uKey = GetNodeKey(pxNode);
-        if (Kelto_GraphSearchRecord** ppxRecord = m_xTable.Find(uKey))
-            return *ppxRecord;
+        if (Kelto_GraphSearchRecord* pxFound = FindKey(uKey))
+            return pxFound;
         void* pMemory = Kelto_GraphSearchPool_Allocate();
         if (!pMemory)
             return nullptr;
@@ -213,11 +216,12 @@ private:
         pxRecord->m_pxParent = nullptr;
         pxRecord->m_pxPrevOpen = nullptr;
         pxRecord->m_pxNextOpen = nullptr;
-        if (!m_xTable.Insert(uKey, pxRecord))
-        {
-            Kelto_GraphSearchPool_Deallocate(pxRecord);
-            return nullptr;
-        }
+        // The records link their own buckets: the table takes every record the pool gives.
+        pxRecord->m_uKey = uKey;
+        Kelto_GraphSearchRecord*& rpxBucket = m_apxBuckets[uKey & (uTABLE_BUCKETS - 1)];
+        pxRecord->m_pxNextInBucket = rpxBucket;
+        rpxBucket = pxRecord;
+        ++m_uNumRecords;
         pxRecord->m_pxNextMade = m_pxMade;
         m_pxMade = pxRecord;
         return pxRecord;
@@ -261,7 +265,7 @@ private:
     {
         // Parents always cost less than their children, so the walk ends; the table bounds it anyway.
         u32 uCount = 0;
-        for (Kelto_GraphSearchRecord* px = pxGoal; px && uCount <= m_xTable.GetSize(); px = px->m_pxParent)
+        for (Kelto_GraphSearchRecord* px = pxGoal; px && uCount <= m_uNumRecords; px = px->m_pxParent)
             ++uCount;
         if (!rxPath.Reserve(uCount))
             return false;
@@ -282,13 +286,16 @@ private:
             m_pxMade = pxRecord->m_pxNextMade;
             Kelto_GraphSearchPool_Deallocate(pxRecord);
         }
-        m_xTable.Clear();
+        for (u32 u = 0; u < uTABLE_BUCKETS; ++u)
+            m_apxBuckets[u] = nullptr;
+        m_uNumRecords = 0;
     }
 
     static void* Kelto_GraphSearchPool_Allocate();
     static void Kelto_GraphSearchPool_Deallocate(void* pRecord);
 
-    Kelto_Collection_HashTable<u32, Kelto_GraphSearchRecord*, Kelto_GraphSearch_LowByte> m_xTable;
+    Kelto_GraphSearchRecord* m_apxBuckets[uTABLE_BUCKETS];
+    u32 m_uNumRecords;
     Kelto_GraphSearchRecord* m_pxOpenHead;
     Kelto_GraphSearchRecord* m_pxMade;
 };

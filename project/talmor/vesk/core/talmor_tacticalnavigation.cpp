@@ -40,7 +40,8 @@ void Talmor_TacticalRoute::Reset()
 // Search
 
 Talmor_TacticalSearch::Talmor_TacticalSearch(u32 uFirstGuid, u32 uGoalGuid, u32 uRouteType)
-    : m_uFirstGuid(uFirstGuid), m_uGoalGuid(uGoalGuid), m_uRouteType(uRouteType)
+    : m_pxLinkOwner(nullptr), m_uLinkIndex(0), m_pxLinkEntry(nullptr), m_uFirstGuid(uFirstGuid), m_uGoalGuid(uGoalGuid),
+      m_uRouteType(uRouteType)
 {
 }
 
@@ -52,7 +53,19 @@ Talmor_TacticalSearch::Node* Talmor_TacticalSearch::GetLinkedNode(Node* pxNode, 
 {
     if (uIndex >= pxNode->GetNumLinkedNodes())
         return nullptr;
-    return Talmor_TacticalNavigation::FindNode(pxNode->GetLinkedNodeGuid(uIndex));
+    const Kelto_List<u32>::Node* pxEntry = nullptr;
+    if (pxNode == m_pxLinkOwner && m_pxLinkEntry && uIndex == m_uLinkIndex + 1)
+        pxEntry = m_pxLinkEntry->m_pxNext;
+    else
+    {
+        pxEntry = pxNode->GetLinkedNodeGuids().GetHead();
+        for (u32 u = 0; pxEntry && u < uIndex; ++u)
+            pxEntry = pxEntry->m_pxNext;
+    }
+    m_pxLinkOwner = pxNode;
+    m_uLinkIndex = uIndex;
+    m_pxLinkEntry = pxEntry;
+    return pxEntry ? Talmor_TacticalNavigation::FindNode(pxEntry->m_xItem) : nullptr;
 }
 
 u32 Talmor_TacticalSearch::GetNodeKey(Node* pxNode) { return pxNode->GetGuid(); }
@@ -107,10 +120,8 @@ f32 Talmor_TacticalSearch::GetFlankingCost(const Kelto_Vector_3& xB, const Kelto
 
 Talmor_ServerEntity_TacticalNode* Talmor_TacticalNavigation::FindNode(u32 uGuid)
 {
-    if (uGuid == 999)
-        return nullptr;
-    TacticalNode* pxNode = TacticalNode::FindByGUID(uGuid);
-    return pxNode && !pxNode->IsMarkedForDestruction() ? pxNode : nullptr;
+    // The registry passes over nodes marked for destruction.
+    return uGuid == 999 ? nullptr : TacticalNode::FindByGUID(uGuid);
 }
 
 const Kelto_Vector_3& Talmor_TacticalNavigation::GetStartPosition() { return s_xStartPosition; }

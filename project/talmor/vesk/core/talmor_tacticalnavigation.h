@@ -6,6 +6,7 @@
 // the place. The planner picks the two end nodes and searches the link graph
 // between them, by fewest links or by how the route turns and heads.
 
+#include "kelto/independent/collections/deprecated/kelto_list.h"
 #include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -56,6 +57,10 @@ public:
                                const Kelto_Vector_3& xS, const Kelto_Vector_3& xG);
 
 private:
+    // The link the last GetLinkedNode read, so that a node's links in order cost one step each.
+    const Node* m_pxLinkOwner;
+    u32 m_uLinkIndex;
+    const Kelto_List<u32>::Node* m_pxLinkEntry;
     u32 m_uFirstGuid;
     u32 m_uGoalGuid;
     u32 m_uRouteType;

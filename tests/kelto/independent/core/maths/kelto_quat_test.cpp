@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_quatarc.h"
 #include "kelto_maths_test_support.h"
 
 namespace
@@ -166,6 +167,48 @@ TEST(KeltoQuat, SlerpEndsMidpointsAndOppositeSign)
     s = a;
     s.SlerpTowards(b, 1.0f);
     ExpectQuatNear(s, b);
+}
+
+TEST(KeltoQuat, AnArcSetUpOnceBlendsAsSlerpDoes)
+{
+    // A wide arc, the same arc given the other way round (the shorter one is taken), ends
+    // close enough to be blended linearly, q and -q, and a half turn.
+    const Kelto_Quat a = AxisAngle(0.3f, 1, 2, 0.5f);
+    const struct
+    {
+        Kelto_Quat xFrom;
+        Kelto_Quat xTo;
+    } axArcs[] = {
+        {a, AxisAngle(1.9f, -0.4f, 1, 0.2f)},
+        {a, AxisAngle(1.9f, -0.4f, 1, 0.2f) * -1.0f},
+        {a, AxisAngle(0.31f, 1, 2, 0.5f)},
+        {a, a * -1.0f},
+        {Kelto_Maths::IdentityQuat, AxisAngle(3.1f, 0, 0, 1)},
+    };
+    for (size_t u = 0; u < sizeof(axArcs) / sizeof(axArcs[0]); ++u)
+    {
+        const Kelto_QuatArc xArc(axArcs[u].xFrom, axArcs[u].xTo);
+        for (float t : {0.0f, 1e-4f, 0.25f, 0.5f, 0.8f, 0.9999f, 1.0f})
+        {
+            Kelto_Quat xSlerp, xOnArc;
+            xSlerp.Slerp(axArcs[u].xFrom, axArcs[u].xTo, t);
+            xArc.Slerp(axArcs[u].xFrom, axArcs[u].xTo, t, xOnArc);
+            SCOPED_TRACE(testing::Message() << "arc " << u << " at " << t);
+            ExpectQuatNear(xOnArc, xSlerp, 2e-6f);
+            EXPECT_NEAR(xOnArc.Dot(xOnArc), 1.0f, 2e-6f);
+            if (t == 0.0f || t == 1.0f)
+            {
+                EXPECT_EQ(xOnArc, xSlerp) << "the ends are the inputs themselves";
+            }
+        }
+    }
+    // The output may be an input.
+    Kelto_Quat s = a;
+    const Kelto_Quat b = AxisAngle(1.2f, 0, 1, 0);
+    Kelto_Quat xExpected;
+    xExpected.Slerp(a, b, 0.5f);
+    Kelto_QuatArc(a, b).Slerp(s, b, 0.5f, s);
+    ExpectQuatNear(s, xExpected, 2e-6f);
 }
 
 TEST(KeltoQuat, NLerpAndScale)

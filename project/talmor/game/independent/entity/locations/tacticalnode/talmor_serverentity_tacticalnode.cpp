@@ -1,17 +1,36 @@
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
 {
 const u32 uGUID_BYTES = 4;
+const u32 uGUID_INDEX_BUCKETS = 1024;
+
+typedef Kelto_Collection_HashTable<u32, Talmor_ServerEntity_TacticalNode*> TacticalNodeGuidIndex;
+
+// The listed nodes by GUID. Route planning looks a node up for every link it follows, and the
+// registry's eight bins (whose walk order the nearest-node choices keep) hold a level's
+// hundreds of nodes in long chains.
+TacticalNodeGuidIndex& GuidIndex()
+{
+    static TacticalNodeGuidIndex s_xIndex(uGUID_INDEX_BUCKETS);
+    return s_xIndex;
+}
 } // namespace
 
 Talmor_ServerEntity_TacticalNode::Talmor_ServerEntity_TacticalNode(u32 uGuid, u16 usClassification)
     : Kelto_ServerEntity_Node(uGuid, usClassification)
 {
-    GetList().AddToList(this, true);
+    // The list takes a GUID again once its node is marked for destruction: the newer node is
+    // the one found.
+    if (GetList().AddToList(this, true))
+    {
+        GuidIndex().Remove(GetGuid());
+        GuidIndex().Insert(GetGuid(), this);
+    }
 }
 
 Talmor_ServerEntity_TacticalNode::~Talmor_ServerEntity_TacticalNode()
@@ -19,6 +38,9 @@ Talmor_ServerEntity_TacticalNode::~Talmor_ServerEntity_TacticalNode()
     // A node refused as a duplicate GUID was never listed.
     if (GetList().FindEntity(GetGuid(), false) == this)
         GetList().RemoveFromList(this);
+    Talmor_ServerEntity_TacticalNode** ppxIndexed = GuidIndex().Find(GetGuid());
+    if (ppxIndexed && *ppxIndexed == this)
+        GuidIndex().Remove(GetGuid());
 }
 
 Kelto_Entity_Server* Talmor_ServerEntity_TacticalNode::Create(u32 uGuid)
@@ -34,7 +56,10 @@ Kelto_HashedList<Talmor_ServerEntity_TacticalNode>& Talmor_ServerEntity_Tactical
 
 Talmor_ServerEntity_TacticalNode* Talmor_ServerEntity_TacticalNode::FindByGUID(u32 uGuid)
 {
-    return GetList().FindEntity(uGuid, true);
+    if (uGuid == KELTO_GUID_UNREGISTERED)
+        return GetList().FindEntity(uGuid, true);
+    Talmor_ServerEntity_TacticalNode** ppxNode = GuidIndex().Find(uGuid);
+    return ppxNode && !(*ppxNode)->IsMarkedForDestruction() ? *ppxNode : nullptr;
 }
 
 u32 Talmor_ServerEntity_TacticalNode::GuidAt(const Kelto_List<u32>& rxList, u32 uIndex)

@@ -26,6 +26,8 @@ public:
     u32 GetNumLinkedNodes() const { return m_xLinkedTacticalNodeGuids.GetCount(); }
     // In list order; 999 beyond the count.
     u32 GetLinkedNodeGuid(u32 uIndex) const { return GuidAt(m_xLinkedTacticalNodeGuids, uIndex); }
+    // For walking the links in order without counting from the first each time.
+    const Kelto_List<u32>& GetLinkedNodeGuids() const { return m_xLinkedTacticalNodeGuids; }
     u32 GetNumSecondaryNodes() const { return m_xSecondaryNodeGuids.GetCount(); }
     u32 GetSecondaryNodeGuid(u32 uIndex) const { return GuidAt(m_xSecondaryNodeGuids, uIndex); }
 

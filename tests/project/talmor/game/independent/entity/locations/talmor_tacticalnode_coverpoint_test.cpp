@@ -106,6 +106,25 @@ TEST_F(TacticalNodeTest, ACountBeyondTheRecordIsRefused)
     EXPECT_EQ(pxNode->GetNumSecondaryNodes(), 0u);
 }
 
+TEST_F(TacticalNodeTest, FindByGUIDFollowsTheRegistry)
+{
+    typedef Talmor_ServerEntity_TacticalNode Tactical;
+    Tactical* pxFirst = new Tactical(8301);
+    Tactical* pxSecond = new Tactical(8301 + 1024);
+    EXPECT_EQ(Tactical::FindByGUID(8301), pxFirst);
+    EXPECT_EQ(Tactical::FindByGUID(8301 + 1024), pxSecond) << "two GUIDs of one bucket";
+    EXPECT_EQ(Tactical::FindByGUID(8302), nullptr);
+    EXPECT_EQ(Tactical::FindByGUID(999), nullptr);
+    // Marked for destruction, a node is passed over; once it is gone its GUID may be taken again.
+    pxFirst->MarkForDestruction();
+    EXPECT_EQ(Tactical::FindByGUID(8301), nullptr);
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(Tactical::FindByGUID(8301), nullptr);
+    Tactical* pxSuccessor = new Tactical(8301);
+    EXPECT_EQ(Tactical::FindByGUID(8301), pxSuccessor);
+    EXPECT_EQ(Tactical::FindByGUID(8301 + 1024), pxSecond);
+}
+
 // Collects what a listing says, in order.
 class Listing : public Kelto_PropertySink
 {
