@@ -562,7 +562,9 @@ TEST_F(ActorPhysicsHandlerTest, ATurnIsTheSpeedTimesTheClampedStep)
         EXPECT_NEAR(xMoved.x, xExpected.x * fStep, 1e-4f);
         EXPECT_NEAR(xMoved.z, xExpected.z * fStep, 1e-4f);
         if (c.bLocal)
+        {
             EXPECT_NEAR(std::fabs(xExpected.x), 2.0f, 1e-3f); // a quarter turn puts forward along x
+        }
     }
 }
 
