@@ -421,8 +421,8 @@ bool Kelto_Animation::TestLineOfSight(const Kelto_Vector_3& xPosition, const Kel
                 const Kelto_Hierarchy* pxSkin = m_apxSkins[uSlot];
                 if (!pxSkin || !pxSkin->m_bHasSectionBoundingBoxes)
                     continue;
-                // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoneRecord() of bone j answers its own
-                // ray test with the bone's workspace transform when the skin has detailed records.
+                // A skin's per-bone detailed records would answer their own ray test here before the
+                // section box; no skin format read by this server carries them.
                 for (u32 j = 0; j < n && j < pxSkin->m_axSectionBoundingBoxes.size(); ++j)
                 {
                     if (IsBoneExcludedFromLOS(j))
@@ -532,8 +532,8 @@ const Kelto_Bounding_Box* Kelto_Animation::GetSectionBox(s32 iBoneIndex) const
         const Kelto_Bounding_Box& xBox = m_pxMergedSectionBoxes[j];
         return xBox.MaxX > xBox.MinX ? &xBox : nullptr;
     }
-    // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoneRecord() of the bone gives its box first when
-    // the skin has detailed records.
+    // A skin's per-bone detailed records would give their box first; no skin format read by this
+    // server carries them.
     if (pxSkin->m_bHasSectionBoundingBoxes && j < pxSkin->m_axSectionBoundingBoxes.size() &&
         (pxSkin->m_axSectionBoundingBoxes[j].m_uFlags & Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID))
         return &pxSkin->m_axSectionBoundingBoxes[j].m_xBB;
