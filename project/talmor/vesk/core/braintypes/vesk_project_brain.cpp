@@ -762,6 +762,42 @@ f32 Vesk_Project_Brain::GetSpeedScale()
     return fScale < 0.75f ? 0.75f : (fScale > 3.0f ? 3.0f : fScale);
 }
 
+Kelto_Vector_3 Vesk_Project_Brain::TurnFacing(const Kelto_Vector_3& xDesired, const Kelto_Vector_3* pxLastForward,
+                                              const Kelto_Vector_3& xForward, f32 fMaxStep)
+{
+    Kelto_Vector_3 xRequested = xDesired;
+    if (pxLastForward)
+    {
+        // The request turns with the body.
+        Kelto_Quat xWithBody;
+        xWithBody.RotationFromAToB(*pxLastForward, xForward);
+        xRequested = xWithBody.RotateVector(xRequested);
+    }
+    Kelto_Quat xToBody;
+    xToBody.RotationFromAToB(xRequested, xForward);
+    Kelto_Vector_3 xAxis(xToBody.x, xToBody.y, xToBody.z);
+    const f32 fSine = xAxis.Magnitude();
+    if (!(fSine > 0.0f) || !(fMaxStep > 0.0f))
+    {
+        xRequested.Normalise();
+        return xRequested;
+    }
+    // The turn is compared and clamped by its half angle's cosine: the angle itself, from the
+    // cosine alone, would lose the small turns of a frame.
+    f32 fStepSine = 0.0f;
+    f32 fStepCosine = 1.0f;
+    Kelto_Maths::SinCos(0.5f * fMaxStep, fStepSine, fStepCosine);
+    Kelto_Quat xStep = xToBody;
+    if (xToBody.w < fStepCosine)
+    {
+        xAxis *= fStepSine / fSine;
+        xStep = Kelto_Quat(xAxis.x, xAxis.y, xAxis.z, fStepCosine);
+    }
+    xRequested = xStep.RotateVector(xRequested);
+    xRequested.Normalise();
+    return xRequested;
+}
+
 void Vesk_Project_Brain::UpdateFacing(f32 fSeconds)
 {
     if (!m_pxClientActor)
@@ -771,26 +807,11 @@ void Vesk_Project_Brain::UpdateFacing(f32 fSeconds)
     else if (m_pxClientActor->GetTurnMode() == 1)
     {
         const Kelto_Vector_3 xForward = m_pxClientActor->GetOrientation().GetColumn2();
-        Kelto_Vector_3 xRequested = m_xDesiredFacing;
-        if (m_bLastForwardValid)
-        {
-            // The request turns with the body.
-            Kelto_Quat xWithBody;
-            xWithBody.RotationFromAToB(m_xLastOwnerForward, xForward);
-            xRequested = xWithBody.RotateVector(xRequested);
-        }
+        const Kelto_Vector_3 xRequested =
+            TurnFacing(m_xDesiredFacing, m_bLastForwardValid ? &m_xLastOwnerForward : nullptr, xForward,
+                       fSeconds * m_pxClientActor->GetBodyTurnRate());
         m_xLastOwnerForward = xForward;
         m_bLastForwardValid = true;
-        Kelto_Quat xToBody;
-        xToBody.RotationFromAToB(xRequested, xForward);
-        Kelto_Vector_3 xAxis;
-        f32 fAngle = xToBody.ToRotation(xAxis);
-        const f32 fMaxStep = fSeconds * m_pxClientActor->GetBodyTurnRate();
-        fAngle = fAngle > fMaxStep ? fMaxStep : (fAngle < -fMaxStep ? -fMaxStep : fAngle);
-        Kelto_Quat xStep;
-        xStep.FromAxisAngle(fAngle, xAxis);
-        xRequested = xStep.RotateVector(xRequested);
-        xRequested.Normalise();
         m_xCurrentFacing = xRequested;
         SetLookDirection(xRequested, Vesk_Brain_FacingRequest(0, 0));
         SetMovementDirectionFromFacing();

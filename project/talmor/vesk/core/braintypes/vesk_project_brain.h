@@ -217,6 +217,11 @@ public:
     void GetLookDirection(Kelto_Vector_3& rxDirection) const { rxDirection = m_xCurrentFacing; }
     f32 GetSpeedScale();
     void UpdateFacing(f32 fSeconds);
+    // The facing an animation-driven body allows: the desired facing carried along with the body
+    // since its last forward axis (none: not carried), then turned towards the body's forward axis
+    // by at most fMaxStep radians, as a unit vector.
+    static Kelto_Vector_3 TurnFacing(const Kelto_Vector_3& xDesired, const Kelto_Vector_3* pxLastForward,
+                                     const Kelto_Vector_3& xForward, f32 fMaxStep);
     void SetMovementDirection(const Kelto_Vector_3& xDirection);
     void ForceMovementDirection(const Kelto_Vector_3& xDirection);
     void SetMovementDirectionFromFacing();
