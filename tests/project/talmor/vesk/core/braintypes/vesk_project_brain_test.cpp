@@ -616,6 +616,23 @@ TEST_F(ActorBrainTest, AClientsAlertStateToAnAIActorIsDroppedByTheActor)
     EXPECT_EQ(pxBrain->GetAlertState(), PB::ALERT_AGGRESSIVE);
 }
 
+TEST_F(ActorBrainTest, GameSceneCallsLeaveABrainThatCannotBuildAGameSceneActorAsItIs)
+{
+    MakeActor(uBRAIN_ACTOR);
+    PB xBrain(&m_xOwner);
+    Activate(xBrain);
+    ASSERT_EQ(xBrain.GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR), 0u) << "no game-scene actor class yet";
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 3; ++u)
+    {
+        PostMessage(xBrain, KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE, {1, 0, 0, 0});
+        PostMessage(xBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0, 1});
+    }
+    EXPECT_EQ(xBrain.GetTopBehaviour(), nullptr);
+    EXPECT_FALSE(xBrain.HasGS2ActorBehaviour());
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+}
+
 // ---------------------------------------------------------------------------
 // Requests
 

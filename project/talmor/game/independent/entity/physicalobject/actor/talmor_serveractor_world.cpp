@@ -211,7 +211,7 @@ bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor)
 
 bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor&, u32)
 {
-    // Waiting for the game AI: the sense records of Vesk_Project_Brain::GetKnowledgeSystem().
+    // Waiting for the game's knowledge system: the sense records of Talmor_Knowledge_System_Actor::FindKnowledge().
     return false;
 }
 

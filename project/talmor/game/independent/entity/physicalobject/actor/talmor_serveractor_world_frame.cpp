@@ -222,7 +222,7 @@ bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32 uVehicleGuid, u32 uAct
 
 void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor&, f32)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetKnowledgeSystem() and its immediate update.
+    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::Update() of the brain's, at once.
 }
 
 bool Talmor_ServerActor_World::IsRespawnRequested(u32 uPlayerInfoGuid)
