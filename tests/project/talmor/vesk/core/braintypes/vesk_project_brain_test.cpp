@@ -360,6 +360,39 @@ TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
     }
 }
 
+TEST_F(ActorBrainTest, ARestoreAppliesTheSavedPhysicsTypeAndFacesTheOwnersWay)
+{
+    BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);
+    PB xBrain(&m_xOwner);
+    m_xOwner.m_iPhysicsType = 1;
+    xBrain.PushPhysicsType(3);
+    EXPECT_EQ(xBrain.GetAppliedPhysicsType(), 3);
+    EXPECT_EQ(m_xOwner.m_iPhysicsType, 3);
+    // A restored brain applies the type again, once.
+    m_xOwner.m_iPhysicsType = 0;
+    Kelto_Quat xTurn;
+    xTurn.FromAxisAngle(0.5f, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_Matrix_3x3::FromDirection(m_xOwner.m_xOrientation, xTurn.RotateVector(Kelto_Vector_3(0.0f, 0.0f, 1.0f)));
+    const Kelto_Vector_3 xForward = m_xOwner.m_xOrientation.GetColumn2();
+    xBrain.Refresh();
+    EXPECT_EQ(m_xOwner.m_iPhysicsType, 3);
+    EXPECT_EQ(xBrain.GetAppliedPhysicsType(), -1);
+    EXPECT_EQ(m_xOwner.m_uOrientationSets, 1u) << "an immediate look at the owner's own orientation";
+    EXPECT_EQ(xBrain.GetCurrentFacing(), xForward);
+    EXPECT_EQ(xBrain.GetDesiredFacing(), xForward);
+    EXPECT_NEAR((xBrain.GetCurrentMovementDirection() - xForward).Magnitude(), 0.0f, 1e-6f);
+    EXPECT_NEAR((pxActor->GetAimDirection() - xForward).Magnitude(), 0.0f, 1e-6f) << "the server actor moves that way";
+    // Popping takes the type below back and remembers it.
+    xBrain.PopPhysicsType();
+    EXPECT_EQ(m_xOwner.m_iPhysicsType, 1);
+    EXPECT_EQ(xBrain.GetAppliedPhysicsType(), 1);
+    // A teleported actor's brain moves the way its actor faces.
+    pxActor->Teleport(Kelto_Vector_3(1.0f, 0.0f, 1.0f), m_xOwner.m_xOrientation, false);
+    Vesk_Project_Brain* pxOwn = pxActor->GetProjectBrain();
+    ASSERT_NE(pxOwn, nullptr);
+    EXPECT_NEAR((pxOwn->GetCurrentMovementDirection() - xForward).Magnitude(), 0.0f, 1e-5f);
+}
+
 // ---------------------------------------------------------------------------
 // Tuning
 
