@@ -6,7 +6,9 @@
 // and has no members. Each record is the infantry squad's version 4 around the squad's
 // version 5, written field by field. Beside them stand two german AI actors and a russian one,
 // and two action triggers that ask the german squad to take the first german actor and the
-// russian one.
+// russian one. The AI actors carry their brains; the second german actor is of an actor kind whose
+// tuning its brain repairs (a burst-fire range of 0, a sniper's 1.5 s between shots) and names a
+// squad the level does not have.
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
@@ -33,19 +35,24 @@ static const u16 TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK = 44;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[2] = {Kelto_Vector_3(4.0f, 0.0f, -8.0f),
                                                                           Kelto_Vector_3(5.0f, 0.0f, -8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION(-4.0f, 0.0f, -8.0f);
+static const u32 TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE = 0x0585A9F5u; // "actor"
+static const u32 TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT = 0x51A77410u;
+static const u32 TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE = 0x00000C28u; // "AI"
+static const u32 TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT = 0x51A77411u;
+static const u32 TALMOR_LEVELDATA_MISSING_SQUAD_GUID = 4242;
 
 // An AI actor standing active at a place, of an allegiance, in no squad, as the level's
 // exporter writes it: the actor's own current record.
 class Talmor_LevelData_Actor : public Talmor_ServerEntity_Actor
 {
 public:
-    Talmor_LevelData_Actor(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uAllegiance)
+    Talmor_LevelData_Actor(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uAllegiance, u32 uBlueprint = 0)
         : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, uGuid),
           Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ACTOR, uGuid, true),
           Talmor_ServerEntity_Actor(TALMOR_ENTITYCLASS_ACTOR, uGuid)
     {
         Kelto_Chunk_Memory_Stream xPart(64, true);
-        Talmor_LevelData_WriteActiveServerPart(xPart, 0, GetBlueprintTypeHash());
+        Talmor_LevelData_WriteActiveServerPart(xPart, uBlueprint, GetBlueprintTypeHash());
         Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
         Kelto_Entity_Server::ReadFromChunkStream(xRead);
         SetPosition(xPosition);
@@ -73,12 +80,18 @@ inline void Talmor_LevelData_LoadActorCollisionProxies()
     }
 }
 
+// With a brain, the actor's record carries the brain's block, which the level's actor reads into its own.
 inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
-                                        u32 uAllegiance)
+                                        u32 uAllegiance, bool bBrain = false, u32 uBlueprint = 0,
+                                        u32 uSquad = KELTO_GUID_UNREGISTERED)
 {
     Kelto_Blueprint_System::Initialise();
     Talmor_LevelData_LoadActorCollisionProxies();
-    Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance);
+    Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance, uBlueprint);
+    if (uSquad != KELTO_GUID_UNREGISTERED)
+        pxActor->SetSquad(uSquad);
+    if (bBrain)
+        pxActor->CreateAndInitialiseBrain();
     Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
     pxActor->PreDestructionShutdown();
     delete pxActor;
@@ -102,8 +115,32 @@ inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     Talmor_LevelData_WriteWorldEntityChunk(rxStream, uGuid, TALMOR_ENTITYCLASS_SQUAD_INFANTRY, xBody);
 }
 
+// A "BLUE" chunk of the mistuned actor kind and the sniper skill it names.
+inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)0
+             << (s32)2;
+    rxStream << Kelto_GetHashID("AI.BurstFire.MaxDistance") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f);
+    rxStream << 0xEED4BDECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT;
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT
+             << (u32)0 << (s32)1;
+    rxStream << 0xBAF220F1u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.5f); // time between shots
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteActorTuningBlueprints(rxStream);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SQUAD_GUID, false);
@@ -111,11 +148,13 @@ inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream)
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
-    for (u32 u = 0; u < 2; ++u)
-        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[u], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[u],
-                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
+                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true);
+    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
+                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, true,
+                                TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT, TALMOR_LEVELDATA_MISSING_SQUAD_GUID);
     Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
-                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN);
+                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, true);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_GERMAN_BLOCK,

@@ -473,7 +473,10 @@ bool Vesk_Brain::HandleMessage(const Kelto_Message* pxMessage)
         return true;
     }
     case KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE:
-        if (!IsActive() || HasGS2ActorBehaviour())
+        // A brain that cannot build the game-scene actor stays as it is: a level's attractor pulses its
+        // actors again and again, and each would be a report.
+        // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor joins the brains' behaviour classes.
+        if (!IsActive() || HasGS2ActorBehaviour() || GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR) == 0)
             return true;
         PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
         return PassOn(pxMessage);
@@ -483,7 +486,7 @@ bool Vesk_Brain::HandleMessage(const Kelto_Message* pxMessage)
             return true;
         const u8* pucData = Payload(pxMessage, uUSE_NODE_PAYLOAD);
         const bool bNewActor = pucData && pucData[5] != 0;
-        if (bNewActor || !HasGS2ActorBehaviour())
+        if ((bNewActor || !HasGS2ActorBehaviour()) && GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR) != 0)
             PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
         return PassOn(pxMessage);
     }

@@ -226,7 +226,8 @@ public:
     inline void DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour);
     Vesk_Behaviour* BuildBehaviourTree(const Vesk_BehaviourParams* pxNode, u32 uTreeKey, bool& rbSuccess);
     Vesk_Behaviour* PushBehaviourOfType(u32 uType, bool bStart);
-    Vesk_Behaviour* PushBehaviourTree(u32 uTreeKey, bool bStart);
+    // Game brains adjust the key and their state around the start.
+    virtual Vesk_Behaviour* PushBehaviourTree(u32 uTreeKey, bool bStart);
     void PopTopBehaviour();
     void RemoveAllBehaviours();
     void AppendBehaviourAtBottom(Vesk_Behaviour* pxBehaviour);
@@ -251,6 +252,8 @@ public:
     void SetStartGS2Node(u32 uNodeGuid) { m_uStartGS2NodeGuid = uNodeGuid; }
     void SetGS2StartOption(bool bOption) { SetFlag(FLAG_GS2_START_OPTION, bOption); }
     void SetBehaviourTreeKey(u32 uKey) { m_uBehaviourTreeKeyOverride = uKey; }
+    // The key set on the brain itself; 0 when the owner's blueprint decides.
+    u32 GetBehaviourTreeKeyOverride() const { return m_uBehaviourTreeKeyOverride; }
 
     u32 GetFlags() const { return m_uFlags; }
     bool IsActive() const { return (m_uFlags & FLAG_ACTIVE) != 0; }
@@ -285,6 +288,16 @@ public:
 protected:
     void SetFlag(u32 uFlag, bool bSet) { m_uFlags = bSet ? (m_uFlags | uFlag) : (m_uFlags & ~uFlag); }
     bool GrantRequest(u32& ruChannel, const Vesk_Brain_FacingRequest& xRequest);
+    u32& LookPriority() { return m_uLookPriority; }
+    u32& MovementPriority() { return m_uMovementPriority; }
+    u32& FacingPriority() { return m_uFacingPriority; }
+    u32 GetPhysicsTypeStackSize() const { return m_xPhysicsTypeStack.GetSize(); }
+    // -1 when the stack is empty.
+    s32 GetTopPhysicsType() const
+    {
+        const u32 uSize = m_xPhysicsTypeStack.GetSize();
+        return uSize ? m_xPhysicsTypeStack[uSize - 1] : -1;
+    }
 
 private:
     Vesk_Behaviour* PushBehaviour(Vesk_Behaviour* pxBehaviour, bool bStart, bool bStartTree);

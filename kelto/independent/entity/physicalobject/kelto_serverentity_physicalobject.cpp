@@ -1582,7 +1582,8 @@ void Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream(Kelto_Chunk_Stream& 
     }
     if (uVersion >= 19 && (m_uStateBits & STATE_HAS_BRAIN))
     {
-        if (uVersion >= 22)
+        // An object made with its brain reads into that brain.
+        if (uVersion >= 22 && !GetBrain())
             CreateAndInitialiseBrain();
         if (!GetBrain())
         {

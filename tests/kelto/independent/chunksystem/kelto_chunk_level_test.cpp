@@ -240,23 +240,25 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_NE(Talmor_ServerEntity_Turret::FindByGUID(uGuid), nullptr) << uGuid;
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TURRET_SQUAD_GUID, false), nullptr);
             // The squads' actors stand active where they were placed, AI of their allegiances and
-            // in no squad until the triggers ask for them.
+            // in no squad until the triggers ask for them (the second german names one the level lacks).
             const struct
             {
                 u32 uGuid;
                 Kelto_Vector_3 xPosition;
                 u32 uAllegiance;
+                u32 uSquad;
+                bool bBrain;
             } axActors[] = {
                 {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
-                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, KELTO_GUID_UNREGISTERED, true},
                 {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
-                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, TALMOR_LEVELDATA_MISSING_SQUAD_GUID, true},
                 {TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
-                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN},
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN, KELTO_GUID_UNREGISTERED, true},
                 {TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[0], TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[0],
-                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, KELTO_GUID_UNREGISTERED, false},
                 {TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[1], TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[1],
-                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, KELTO_GUID_UNREGISTERED, false},
             };
             for (const auto& x : axActors)
             {
@@ -266,7 +268,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_FALSE(pxActor->IsPlayer()) << x.uGuid;
                 EXPECT_FALSE(pxActor->IsDead()) << x.uGuid;
                 EXPECT_EQ(pxActor->GetAllegiance(), x.uAllegiance) << x.uGuid;
-                EXPECT_EQ(pxActor->GetSquadGuid(), (u32)KELTO_GUID_UNREGISTERED) << x.uGuid;
+                EXPECT_EQ(pxActor->GetSquadGuid(), x.uSquad) << x.uGuid;
+                // The squads' soldiers carry their brains in their records.
+                EXPECT_EQ(pxActor->GetBrain() != nullptr, x.bBrain) << x.uGuid;
                 const Kelto_Vector_3 xAt = pxActor->GetPosition();
                 EXPECT_TRUE(xAt.x == x.xPosition.x && xAt.y == x.xPosition.y && xAt.z == x.xPosition.z) << x.uGuid;
             }

@@ -357,8 +357,8 @@ void Talmor_ServerEntity_Squad::ClearInitiallyAlerted()
         if (!m_xMembers[u])
             continue;
         Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_xMembers[u]->m_uActorGuid);
-        // Waiting for the game AI: the from-squad argument of the brain's blackboard write, so that the brain
-        // does not report the change back (Vesk_Project_Brain's "Is Initially Alerted" variable).
+        // Waiting for the brain's variables: the from-squad argument of Vesk_Project_Brain::SetVariable(), so that
+        // the brain does not report the change back (its "Is Initially Alerted" variable).
         if (pxActor)
             pxActor->SetProperty(uPROPERTY_IS_INITIALLY_ALERTED, Kelto_Any_Type(false));
     }

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
 {
@@ -212,8 +213,9 @@ void Talmor_ServerNode_SpawnPoint::SetupSpawnedEntity(Kelto_ServerEntity_Physica
     const Talmor_EntityCreationData* pxGame = dynamic_cast<const Talmor_EntityCreationData*>(pxData);
     if (pxGame && !pxGame->m_xAlertState.IsEmpty())
         pxActor->SetProperty(uALERT_STATE_PROPERTY, pxGame->m_xAlertState);
-    // Waiting for the game AI: Vesk_Project_Brain::AlertToNearestEnemy(pxGame->m_bAlertToPlayers) when the actor has
-    // a brain; until then a spawned actor starts with its alert state only.
+    if (pxGame)
+        if (Vesk_Project_Brain* pxBrain = pxActor->GetProjectBrain())
+            pxBrain->SeedThreatKnowledge(pxGame->m_bAlertToPlayers);
 }
 
 // ---------------------------------------------------------------------------

@@ -462,6 +462,24 @@ public:
     u32 GetMountedTurretGuid() const { return m_uMountedTurretGuid; }
     f32 GetResuscitationTimeLeft() const { return m_fResuscitationTimeLeft; }
 
+    // How the body turns (1: through its animation, at the turn rate in radians per second);
+    // the AI brain limits its facing to it.
+    s32 GetTurnMode() const { return m_iTurnMode; }
+    void SetTurnMode(s32 iMode) { m_iTurnMode = iMode; }
+    f32 GetBodyTurnRate() const { return m_fBodyTurnRate; }
+    void SetBodyTurnRate(f32 fRate) { m_fBodyTurnRate = fRate; }
+    // The rescue the AI brain runs: the rescuer's target and whether it is rescuing; the
+    // rescued actor's rescuer and its rescue state (4 once released).
+    static constexpr s32 iRESCUE_STATE_RELEASED = 4;
+    u32 GetRescueTargetGuid() const { return m_uRescueTargetGuid; }
+    void SetRescueTargetGuid(u32 uGuid) { m_uRescueTargetGuid = uGuid; }
+    bool IsRescuing() const { return m_bRescuing; }
+    void SetRescuing(bool bRescuing) { m_bRescuing = bRescuing; }
+    u32 GetRescuerGuid() const { return m_uRescuerGuid; }
+    void SetRescuerGuid(u32 uGuid) { m_uRescuerGuid = uGuid; }
+    s32 GetRescueState() const { return m_iRescueState; }
+    void SetRescueState(s32 iState) { m_iRescueState = iState; }
+
     // The services later systems provide; null while absent.
     typedef Talmor_ClientActor_Turret* (*TurretLookup)(u32 uGuid);
     static void SetTurretLookup(TurretLookup pfnLookup);
@@ -691,6 +709,13 @@ private:
     s32 m_iMoveSpeed;
     s32 m_iPrevMoveSpeed;
     bool m_bStanceTransitionDone;
+
+    s32 m_iTurnMode = 0;
+    f32 m_fBodyTurnRate = 0.0f;
+    u32 m_uRescueTargetGuid = KELTO_GUID_UNREGISTERED;
+    bool m_bRescuing = false;
+    u32 m_uRescuerGuid = KELTO_GUID_UNREGISTERED;
+    s32 m_iRescueState = iRESCUE_STATE_RELEASED;
 
     // Aim.
     AimRequester m_axAimRequesters[NUM_AIMDIRREQ];

@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
 {
@@ -212,14 +213,14 @@ bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor)
 
 bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor&, u32)
 {
-    // Waiting for the game AI: the sense records of Vesk_Project_Brain::GetKnowledgeSystem().
+    // Waiting for the game's knowledge system: the sense records of Talmor_Knowledge_System_Actor::FindKnowledge().
     return false;
 }
 
-u32 Talmor_ServerActor_World::GetRescueActorGuid(const Talmor_ServerEntity_Actor&)
+u32 Talmor_ServerActor_World::GetRescueActorGuid(const Talmor_ServerEntity_Actor& xActor)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetRescueActorGUID().
-    return KELTO_GUID_UNREGISTERED;
+    const Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain();
+    return pxBrain ? pxBrain->GetRescueActorGUID() : KELTO_GUID_UNREGISTERED;
 }
 
 u32 Talmor_ServerActor_World::GetRewardState(const Talmor_ServerEntity_Actor&)

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -139,14 +140,16 @@ bool Talmor_ServerActor_World::IsTurretActive(u32 uTurretGuid)
     return pxTurret && pxTurret->IsActive();
 }
 
-void Talmor_ServerActor_World::BrainUseTurret(Talmor_ServerEntity_Actor&, u32)
+void Talmor_ServerActor_World::BrainUseTurret(Talmor_ServerEntity_Actor& rxActor, u32 uTurretGuid)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::RequestUseTurret() with the turret and 1.
+    if (Vesk_Project_Brain* pxBrain = rxActor.GetProjectBrain())
+        pxBrain->RequestTurret(uTurretGuid, true);
 }
 
-void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor&)
+void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor& rxActor)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret().
+    if (Vesk_Project_Brain* pxBrain = rxActor.GetProjectBrain())
+        pxBrain->RequestTurretDismount();
 }
 
 void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage)
@@ -219,7 +222,7 @@ bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32 uVehicleGuid, u32 uAct
 
 void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor&, f32)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetKnowledgeSystem() and its immediate update.
+    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::Update() of the brain's, at once.
 }
 
 bool Talmor_ServerActor_World::IsRespawnRequested(u32 uPlayerInfoGuid)

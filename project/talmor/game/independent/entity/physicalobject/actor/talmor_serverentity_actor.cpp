@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
 {
@@ -355,9 +356,19 @@ Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Actor::CreateBrain()
     m_pxBrainOwner = KELTO_NEW Talmor_PhysicalObject_BrainOwner(this);
     if (!m_pxBrainOwner)
         return nullptr;
-    // Waiting for the game AI: Vesk_Project_Brain::Vesk_Project_Brain() over the brain owner. Until then an AI
-    // actor has no brain.
-    return nullptr;
+    Vesk_Project_Brain* pxBrain = KELTO_NEW Vesk_Project_Brain(m_pxBrainOwner);
+    if (!pxBrain)
+        return nullptr;
+    Kelto_PhysicalObject_Brain* pxView = KELTO_NEW Kelto_PhysicalObject_VeskBrain(pxBrain);
+    if (!pxView)
+        delete pxBrain;
+    return pxView;
+}
+
+Vesk_Project_Brain* Talmor_ServerEntity_Actor::GetProjectBrain() const
+{
+    const Kelto_PhysicalObject_VeskBrain* pxView = dynamic_cast<const Kelto_PhysicalObject_VeskBrain*>(GetBrain());
+    return pxView ? dynamic_cast<Vesk_Project_Brain*>(pxView->GetVeskBrain()) : nullptr;
 }
 
 bool Talmor_ServerEntity_Actor::IsClassification(u16 usClassification)
@@ -396,7 +407,8 @@ void Talmor_ServerEntity_Actor::Teleport(const Kelto_Vector_3& xPosition, const 
     Talmor_ServerEntity_PhysicalObject::Teleport(xPosition, xOrientation, bTellClients);
     if (m_pxPhysicsObjectHandler)
         m_pxPhysicsObjectHandler->SetOrientation(xOrientation);
-    // Waiting for the game AI: Vesk_Project_Brain::ResetMovementDirection() from the facing when a brain exists.
+    if (Vesk_Project_Brain* pxBrain = GetProjectBrain())
+        pxBrain->SetMovementDirectionFromFacing();
 }
 
 void Talmor_ServerEntity_Actor::OnSpawned(u32 uSpawner, u32 uFlags)
@@ -510,7 +522,9 @@ void Talmor_ServerEntity_Actor::Deactivate()
 
 void Talmor_ServerEntity_Actor::OnDeactivated()
 {
-    // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret() when the actor is on a turret and has a brain.
+    if (IsMounted())
+        if (Vesk_Project_Brain* pxBrain = GetProjectBrain())
+            pxBrain->RequestTurretDismount();
     Kelto_Entity_Server::OnDeactivated();
 }
 

@@ -18,6 +18,7 @@
 
 class Kelto_CollisionObject_Box;
 class Talmor_Actor_PhysicsObjectHandler;
+class Vesk_Project_Brain;
 class Talmor_Inventory_System;
 struct Talmor_Message_PlayerCommands;
 
@@ -220,6 +221,8 @@ public:
     // The 172-byte actor record to the client entities.
     void SendClientUpdate() override;
     Kelto_PhysicalObject_Brain* CreateBrain() override;
+    // The AI soldier's brain; null for a player's actor or one without a brain.
+    Vesk_Project_Brain* GetProjectBrain() const;
     void SetOrientation(const Kelto_Matrix_3x3& xOrientation) override;
     void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bTellClients) override;
     void OnSpawned(u32 uSpawner, u32 uFlags) override;

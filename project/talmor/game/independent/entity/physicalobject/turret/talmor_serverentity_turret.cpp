@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -268,10 +269,10 @@ void Talmor_ServerEntity_Turret::ForceOccupierOff()
     // A player leaves a turret by its own controls only.
     if (!pxOccupier || !pxOccupier->GetBrain())
         return;
+    if (Vesk_Project_Brain* pxBrain = pxOccupier->GetProjectBrain())
+        pxBrain->RequestTurretDismount();
     if (S().pfnRelease)
         S().pfnRelease(*pxOccupier);
-    // Waiting for the game AI: the brain's turret-release request (Vesk_Project_Brain::LeaveTurret()), which
-    // the installed release stands for until then.
     m_uOccupierGuid = KELTO_GUID_UNREGISTERED;
 }
 

@@ -127,7 +127,7 @@ u32 Talmor_Vehicle_World::CreateWreck(u32, const Kelto_Vector_3&, const Kelto_Ma
 
 bool Talmor_Vehicle_World::AddTargetToPassenger(u32, u32)
 {
-    // Waiting for the game AI: Vesk_Project_Brain::GetKnowledgeSystem() of the passenger's brain.
+    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::AddTarget() of the passenger's brain.
     return false;
 }
 

@@ -55,7 +55,8 @@ public:
     }
     Kelto_PhysicalObject_Brain* CreateBrain() override
     {
-        Talmor_ServerEntity_Actor::CreateBrain();
+        // The actor's own owner adapter, with a recording brain in place of the game AI's.
+        delete Talmor_ServerEntity_Actor::CreateBrain();
         return new RecordingBrain(m_auPosted);
     }
     u32 Posted(u16 usID) const

@@ -185,14 +185,15 @@ TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
     EXPECT_EQ(pxActor->GetBlueprintTypeHash(), 0x0585A9F5u);
     EXPECT_EQ(pxActor->GetCollisionFlags(), 0x0104);
     EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
-    // A dynamic box body from its handler; no brain until the game AI exists; an inventory always.
+    // A dynamic box body from its handler; the game AI's actor brain; an inventory always.
     ASSERT_NE(pxActor->GetPhysicsObjectHandler(), nullptr);
     ASSERT_NE(pxActor->GetPhysicsObject(), nullptr);
     EXPECT_EQ(pxActor->GetPhysicsObjectHandler()->GetPhysicsObject(), pxActor->GetPhysicsObject());
     EXPECT_EQ(pxActor->GetPhysicsObject()->GetType(), static_cast<u32>(KELTO_PHYSICS_OBJECT_ACTOR));
     EXPECT_EQ(pxActor->GetPhysicsObject()->GetCollisionProxy(), 0);
     EXPECT_EQ(pxActor->GetPhysicsObject()->GetCollideWithMask(), 0xFFFFFFF7u);
-    EXPECT_EQ(pxActor->GetBrain(), nullptr);
+    ASSERT_NE(pxActor->GetBrain(), nullptr);
+    EXPECT_NE(pxActor->GetProjectBrain(), nullptr);
     ASSERT_NE(pxActor->GetInventory(), nullptr);
     EXPECT_TRUE(pxActor->GetInventory()->IsSlave());
     EXPECT_TRUE(pxActor->GetInventory()->IsAIControlled());

@@ -192,8 +192,8 @@ TEST_F(ServerTurretTest, ForcingTheOccupierOffReleasesOnlyAnAIWithABrainAndFires
     serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(SERVERENTITY_TURRET_OCCUPIER + 1);
     pxAI->CreateAndInitialiseBrain();
     ASSERT_NE(pxAI->GetBrain(), nullptr);
-    // An AI actor the game AI gave no brain yet.
-    MakeActor(SERVERENTITY_TURRET_OCCUPIER + 2, SERVERENTITY_TURRET_AT);
+    // An AI actor whose brain is gone.
+    MakeActor(SERVERENTITY_TURRET_OCCUPIER + 2, SERVERENTITY_TURRET_AT)->DestroyBrain();
     const struct
     {
         u32 uOccupier;

@@ -1,0 +1,374 @@
+#ifndef VESK_PROJECT_BRAIN_H
+#define VESK_PROJECT_BRAIN_H
+
+// The brain of every AI soldier. Over the framework brain it keeps what a
+// soldier needs: its tuning read from blueprints, its squad membership, its
+// alert state, the facing and movement direction that the tree's requests
+// arbitrate by priority (turning an animation-driven body no faster than it
+// can turn), and the state of rescues and turrets. Its knowledge system and
+// obstacle set are refreshed on their own schedules.
+
+#include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/vesk/core/vesk_brain.h"
+
+class Kelto_Blackboard;
+class Kelto_Blueprint;
+class Kelto_Message;
+class Kelto_ReportLimiter;
+class Talmor_ClientEntity_Actor;
+class Talmor_ServerEntity_Actor;
+class Talmor_ServerNode_AnchorPoint;
+
+// What the brain asks of its knowledge system. The game's knowledge system
+// implements it; a brain without one skips every knowledge step.
+class Vesk_Project_BrainKnowledge
+{
+public:
+    virtual ~Vesk_Project_BrainKnowledge() {}
+    virtual void Initialise() = 0;
+    virtual void Shutdown() = 0;
+    virtual void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) = 0;
+    virtual void PerFrameUpdate(f32 fSeconds) = 0;
+    virtual void ScheduledUpdate(f32 fSeconds) = 0;
+    virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
+    // Run when the brain is deactivated or suspended.
+    virtual void Deactivate() = 0;
+};
+
+class Vesk_Project_Brain : public Vesk_Brain
+{
+public:
+    enum AlertState : s32
+    {
+        ALERT_PASSIVE = 0,
+        ALERT_SUSPICIOUS = 1,
+        ALERT_ALERT = 2,
+        ALERT_AGGRESSIVE = 3,
+    };
+    // Bit 6 of the state flags: a game-scene actor behaviour runs.
+    static constexpr u32 uFLAG_GS2_ACTOR_RUNNING = 0x40;
+    static constexpr u32 uBLACKBOARD_TEMPLATE = 0x1AE5194C;
+    static constexpr u32 uTREE_REPLACED = 0x835B3095;
+    static constexpr u32 uTREE_REPLACEMENT = 0x4F4A5C84;
+    static constexpr u32 uTALMOR_SQUAD_ROLE = 0x443025F7;
+    static constexpr u32 uROLE_NONE = 3;
+    static constexpr s32 iDIALOGUE_BACK_TO_PASSIVE = 34;
+    static constexpr f32 fKNOWLEDGE_PERIOD = 0.3f;
+    static constexpr f32 fOBSTACLE_PERIOD = 0.5f;
+    static constexpr f32 fDEFAULT_TURN_RATE = 40.0f * 3.14159265f;
+    static constexpr f32 fNO_DISTANCE = 1e30f;
+    // Traversal decorators and what derives from them.
+    static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
+    static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+
+    // Tuning blueprint members, by hash.
+    static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
+    static constexpr u32 uBP_BURST_MAX_PAUSE = 0x9EDC4630;
+    static constexpr u32 uBP_TURRET_BURST_MIN_PAUSE = 0xF5B5D312;
+    static constexpr u32 uBP_TURRET_BURST_MAX_PAUSE = 0x5F946F40;
+    static constexpr u32 uBP_BURST_PAUSE_CURVE = 0xF476934A;
+    static constexpr u32 uBP_TURRET_BURST_PAUSE_CURVE = 0x0301183A;
+    static constexpr u32 uBP_SNIPER_SKILL_LEVEL = 0xEED4BDEC;
+    static constexpr u32 uBP_INITIAL_MISS_DISTANCE = 0xBAF73013;
+    static constexpr u32 uBP_BLIND_OBJECT_NEAR_MISS = 0xD73226E6;
+    static constexpr u32 uBP_BLIND_NEAR_MISS_COOLDOWN = 0xB664F427;
+    static constexpr u32 uBP_NEAR_MISS_RADIUS = 0x5B73F3E3;
+    static constexpr u32 uBP_OBJECT_NEAR_MISS = 0x90280EED;
+    static constexpr u32 uBP_NEAR_MISS_COOLDOWN = 0x1C2C0D00;
+    static constexpr u32 uBP_SURFACE_NEAR_MISS = 0x75139A00;
+    static constexpr u32 uBP_HIT_PROBABILITY = 0xE1C21328;
+    static constexpr u32 uBP_HIT_CURVE_RANGE = 0xB7943AF7;
+    static constexpr u32 uBP_HIT_CHANCE_CURVE = 0x6E490E33;
+    static constexpr u32 uBP_SNIPER_SHOTS_MIN = 0xBF014A11;
+    static constexpr u32 uBP_SNIPER_SHOTS_MAX = 0xC4E4CFA3;
+    static constexpr u32 uBP_TIME_BETWEEN_SHOTS = 0xBAF220F1;
+    static constexpr u32 uBP_ENGAGEMENT_HOLD = 0x897804E0;
+    static constexpr u32 uBP_ELEVATION_THRESHOLD = 0xFAE157CE;
+    static constexpr u32 uBP_GLINT_INTERVAL = 0xBFA5EBBB;
+    static constexpr u32 uBP_GLINT_CONE = 0x7A712C05;
+    static constexpr u32 uBP_SNIPER_HIT_CHANCE_SCALE = 0x36845FD2;
+    static constexpr u32 uBP_HORIZONTAL_CONE = 0x3B06A3EC;
+    static constexpr u32 uBP_VERTICAL_CONE = 0x9E0C64DA;
+    static constexpr u32 uBP_PATHFIND_FLAG = 0x41C7978E;
+    static constexpr u32 uBLUEPRINT_TYPE_AI = 0x00000C28;
+
+    // The path-finding settings' fields the blueprint sets.
+    struct PathFindSettings
+    {
+        u32 m_uFlags = 0;
+        u8 m_ucFirst = 0;
+        u8 m_ucSecond = 0;
+    };
+
+    struct BurstFireTuning
+    {
+        f32 m_fMinPause = 1.0f;
+        f32 m_fMaxPause = 2.0f;
+        f32 m_fTurretMinPause = 1.0f;
+        f32 m_fTurretMaxPause = 2.0f;
+        f32 m_fMaxDistance = 100.0f;
+        u32 m_uPauseCurve = 0;
+        f32 m_fTurretMaxDistance = 100.0f;
+        u32 m_uTurretPauseCurve = 0;
+    };
+
+    struct SniperTuning
+    {
+        u32 m_uInitialMisses = 3;
+        f32 m_fInitialMissDistance = 30.0f;
+        f32 m_fBlindObjectNearMissChance = 50.0f;
+        f32 m_fBlindNearMissCooldown = 10.0f;
+        f32 m_fNearMissRadius = 2.0f;
+        f32 m_fObjectNearMissChance = 25.0f;
+        f32 m_fNearMissCooldown = 20.0f;
+        f32 m_fSurfaceNearMissChance = 50.0f;
+        f32 m_fHitChanceFactor = 50.0f;
+        f32 m_fHitCurveRange = 250.0f;
+        u32 m_uHitChanceCurve = 0;
+        u32 m_uShotCountMin = 3;
+        u32 m_uShotCountMax = 5;
+        f32 m_fTimeBetweenShots = 3.0f;
+        f32 m_fEngagementHold = 6.0f;
+        f32 m_fElevationCosine = 0.9396f;
+        f32 m_fGlintInterval = 15.0f;
+        f32 m_fGlintTimer = 0.0f;
+        f32 m_fGlintConeCosine = 0.906f;
+        // Drawn at each activation between the two counts.
+        u32 m_uShotCount = 0;
+        // Counted down every frame the brain runs.
+        f32 m_fNearMissCooldownLeft = 0.0f;
+    };
+
+    // The friendly-fire test every fire behaviour reads.
+    struct FriendlyFireTuning
+    {
+        f32 m_fRange = 16.0f;
+        f32 m_fHorizontalCone = 10.0f * 3.14159265f / 180.0f;
+        f32 m_fHorizontalHalfSine = 0.0871557f;
+        f32 m_fVerticalCone = 10.0f * 3.14159265f / 180.0f;
+        f32 m_fVerticalHalfSine = 0.0871557f;
+    };
+
+    // A waypoint a tactical search examined, with its score, for the debug text.
+    struct SearchedWaypoint
+    {
+        u32 m_uWaypointID;
+        u32 m_uScore;
+    };
+
+    struct Assignment
+    {
+        s32 m_iRole = uROLE_NONE;
+        u32 m_uTargetGuid = KELTO_GUID_UNREGISTERED;
+        Kelto_Vector_3 m_xTargetPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    };
+
+    explicit Vesk_Project_Brain(Vesk_BrainOwner* pxOwner);
+    ~Vesk_Project_Brain() override;
+
+    // The actor brain of an owner GUID; null when it has none.
+    static Vesk_Project_Brain* FindByOwnerGUID(u32 uGuid);
+
+    // Life.
+    void Initialise() override;
+    void Refresh() override;
+    void Shutdown() override;
+    void DoPerFrameUpdate(f32 fSeconds) override;
+    void ApplyBlueprintStage1(Kelto_Blueprint* pxBlueprint) override;
+    void ApplyBlueprintStage2(Kelto_Blueprint* pxBlueprint) override;
+    void SetupNavigationFromBlueprint(Kelto_Blueprint* pxBlueprint);
+    Vesk_Behaviour* PushBehaviourTree(u32 uTreeKey, bool bStart) override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnPause() override;
+    void RegisterUpdateCallback() override;
+    void UnregisterUpdateCallback() override;
+    bool HandleMessage(const Kelto_Message* pxMessage) override;
+    Kelto_Blackboard* FindBlackboard(u32 uHashID) const override;
+    void RenderDebug() override;
+    void UpdateKnowledge(f32 fSeconds);
+    void RefreshObstacles(f32 fSeconds);
+    // Null until the game's knowledge system exists; tests double it.
+    virtual Vesk_Project_BrainKnowledge* CreateKnowledgeSystem();
+    virtual bool UpdatePositionOnPath(f32 fDistance);
+    const PathFindSettings& GetNavigationTestParams();
+
+    // Physics types applied through the brain's stack.
+    void PushPhysicsType(s32 iType) override;
+    bool PopPhysicsType() override;
+
+    // Squads.
+    void AddToSquad();
+    void RemoveFromSquad();
+
+    // Facing, look and movement requests.
+    bool CanOverridePriority(u32 uCurrent, u32 uNew) override;
+    void SetLookDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest) override;
+    void LookAt(const Kelto_Vector_3& xPosition, const Vesk_Brain_FacingRequest& xRequest) override;
+    void GetVelocity(Kelto_Vector_3& rxVelocity) override;
+    void SetMovementVelocity(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest) override;
+    void GetOrientation(Kelto_Matrix_3x3& rxOrientation) override;
+    void FaceDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest) override;
+    void SetOrientation(const Kelto_Matrix_3x3& xOrientation, const Vesk_Brain_FacingRequest& xRequest) override;
+    // The owner's facing.
+    void GetLookDirection(Kelto_Vector_3& rxDirection) const { rxDirection = m_xCurrentFacing; }
+    f32 GetSpeedScale();
+    void UpdateFacing(f32 fSeconds);
+    // The facing an animation-driven body allows: the desired facing carried along with the body
+    // since its last forward axis (none: not carried), then turned towards the body's forward axis
+    // by at most fMaxStep radians, as a unit vector.
+    static Kelto_Vector_3 TurnFacing(const Kelto_Vector_3& xDesired, const Kelto_Vector_3* pxLastForward,
+                                     const Kelto_Vector_3& xForward, f32 fMaxStep);
+    void SetMovementDirection(const Kelto_Vector_3& xDirection);
+    void ForceMovementDirection(const Kelto_Vector_3& xDirection);
+    void SetMovementDirectionFromFacing();
+    void CommitMovementDirection();
+    bool IsInsideTurningCircle(const Kelto_Vector_3& xPosition);
+    const Vesk_BehaviourParams* FindModifyTraversalParams(Vesk_Behaviour* pxBehaviour);
+    // A move-target request of a movement behaviour, handed to the owner with a zero velocity.
+    void RequestMoveTarget(const Kelto_Vector_3& xPosition);
+
+    // Alert state and threats.
+    void SetAlertState(s32 iState);
+    s32 GetAlertState() const { return m_iAlertState; }
+    bool IsInitiallyAlerted() const { return m_bInitiallyAlerted; }
+    void SetInitiallyAlerted(bool b) { m_bInitiallyAlerted = b; }
+    void SeedThreatKnowledge(bool bPlayersOnly);
+    const Kelto_Any_Object& GetForcedTarget() const { return m_xForcedTarget; }
+    void SetForcedTarget(const Kelto_Any_Object& xTarget) { m_xForcedTarget = xTarget; }
+
+    // Rescue.
+    u32 GetRescueActorGUID() const { return m_uRescueActorGuid; }
+    void SetRescueActorGUID(u32 uGuid) { m_uRescueActorGuid = uGuid; }
+    bool IsRescueFromLeft() const { return m_bRescueFromLeft; }
+    bool ShouldResuscitateOnTheSpot() const { return m_bResuscitateOnTheSpot; }
+    void TestAndSetRescuePositionAsLeftOrRight();
+    Kelto_Vector_3 GetRescuePosition();
+    Kelto_Vector_3 GetRescueApproachPosition();
+    void DecideResuscitateOnTheSpot();
+    void ReleaseRescue();
+
+    // Turrets.
+    void RequestTurret(u32 uTurretGuid, bool bForced);
+    void RequestTurretDismount();
+    void UpdateTurretRequest();
+    u32 GetRequestedTurretGuid() const { return m_uRequestedTurretGuid; }
+    bool IsTurretUseForced() const { return m_bForcedTurretUse; }
+    bool ShouldUseTurret() const { return m_bUseTurretBehaviour; }
+    // "Should Dismount Turret".
+    bool ShouldDismountTurret() const { return m_bTurretRequestAccepted; }
+    void SetShouldDismountTurret(bool b) { m_bTurretRequestAccepted = b; }
+    bool IsTurretRequestPending() const { return m_bTurretRequestPending; }
+    void SetTurretRequestPending(bool b) { m_bTurretRequestPending = b; }
+
+    // State the game's nodes keep on the brain.
+    bool IsContentWithRole() const { return m_bContentWithRole; }
+    void SetContentWithRole(bool b) { m_bContentWithRole = b; }
+    const Assignment& GetCurrentAssignment() const { return m_xCurrentAssignment; }
+    const Assignment& GetDesiredAssignment() const { return m_xDesiredAssignment; }
+    void SetCurrentAssignment(const Assignment& x) { m_xCurrentAssignment = x; }
+    void SetDesiredAssignment(const Assignment& x) { m_xDesiredAssignment = x; }
+    u32 GetSniperPointInUse() const { return m_uSniperPointInUse; }
+    void SetSniperPointInUse(u32 uGuid) { m_uSniperPointInUse = uGuid; }
+    bool GetShotsMustMiss() const { return m_bShootingBlind; }
+    void SetShotsMustMiss(bool b) { m_bShootingBlind = b; }
+    bool IsReactingToGrenade() const { return m_bReactingToGrenade; }
+    void SetReactingToGrenade(bool b) { m_bReactingToGrenade = b; }
+    bool IsActivelyAvoiding() const { return m_bActivelyAvoiding; }
+    void SetActivelyAvoiding(bool b) { m_bActivelyAvoiding = b; }
+    s32 GetFidgetOverride() const { return m_iFidgetOverride; }
+    void SetFidgetOverride(s32 i) { m_iFidgetOverride = i; }
+    const Kelto_Any_Object& GetDesiredCoverpoint() const { return m_xDesiredCoverpoint; }
+    const Kelto_Any_Object& GetCurrentCoverpoint() const { return m_xCurrentCoverpoint; }
+    const Kelto_Any_Object& GetDesiredSniperPoint() const { return m_xDesiredSniperPoint; }
+    const Kelto_Any_Object& GetCurrentSniperPoint() const { return m_xCurrentSniperPoint; }
+
+    // Read by the tests and the fire decisions.
+    Vesk_Project_BrainKnowledge* GetKnowledgeSystem() const { return m_pxKnowledge; }
+    Kelto_Blackboard* GetBlackboard() const { return m_pxBlackboard; }
+    const Kelto_Vector_3& GetCurrentFacing() const { return m_xCurrentFacing; }
+    const Kelto_Vector_3& GetDesiredFacing() const { return m_xDesiredFacing; }
+    const Kelto_Vector_3& GetCurrentMovementDirection() const { return m_xCurrentMovementDirection; }
+    const Kelto_Vector_3& GetDesiredMovementDirection() const { return m_xDesiredMovementDirection; }
+    f32 GetTurnRate() const { return m_fTurnRate; }
+    u32 GetTuningStage() const { return m_uTuningStage; }
+    const BurstFireTuning& GetBurstFireTuning() const { return m_xBurstFire; }
+    const SniperTuning& GetSniperTuning() const { return m_xSniper; }
+    const PathFindSettings& GetPathFindSettings() const { return m_xPathFind; }
+    s32 GetAppliedPhysicsType() const { return m_iAppliedPhysicsType; }
+    s32 GetKnowledgeCallbackID() const { return m_iKnowledgeCallbackID; }
+    s32 GetAvoidanceCallbackID() const { return m_iAvoidanceCallbackID; }
+    Talmor_ClientEntity_Actor* GetClientActor() const { return m_pxClientActor; }
+    Talmor_ServerEntity_Actor* GetServerActor() const;
+    static FriendlyFireTuning& GetFriendlyFireTuning() { return s_xFriendlyFire; }
+
+private:
+    void RefreshClientActor();
+    void ClearRoute();
+    void UpdateGS2Flag();
+    void ApplyTuning(Kelto_Blueprint* pxBlueprint);
+    void ReadSniperTuning(const Kelto_Blueprint& xSniper);
+    static void ReadFriendlyFireTuning();
+    void HandleTargetingPriority(const Kelto_Message& xMessage);
+    void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    // A direction with a not-a-number component, reported; the caller keeps what it had.
+    static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
+
+    Kelto_Collection_Vector<SearchedWaypoint> m_xSearchedWaypoints;
+    s32 m_iKnowledgeCallbackID;
+    Vesk_Project_BrainKnowledge* m_pxKnowledge;
+    Kelto_Blackboard* m_pxBlackboard;
+    Talmor_ClientEntity_Actor* m_pxClientActor;
+    PathFindSettings m_xPathFind;
+    Talmor_ServerEntity_Actor* m_pxNavServerActor;
+    Talmor_ServerNode_AnchorPoint* m_pxNavAnchorPoint;
+    Kelto_Vector_3 m_xCurrentFacing;
+    Kelto_Vector_3 m_xDesiredFacing;
+    Kelto_Vector_3 m_xCurrentMovementDirection;
+    Kelto_Vector_3 m_xDesiredMovementDirection;
+    f32 m_fTurnRate;
+    u32 m_uTuningStage;
+    bool m_bTuningFlag;
+    s32 m_iAlertState;
+    bool m_bInitiallyAlerted;
+    s32 m_iAvoidanceCallbackID;
+    u32 m_uRouteStartGuid;
+    u32 m_uRouteEndGuid;
+    u32 m_uRouteIndex;
+    u32 m_uRouteCount;
+    u32* m_puRouteNodes;
+    Kelto_Vector_3 m_xLastOwnerForward;
+    bool m_bLastForwardValid;
+    bool m_bContentWithRole;
+    Assignment m_xCurrentAssignment;
+    Assignment m_xDesiredAssignment;
+    u32 m_uRescueActorGuid;
+    bool m_bRescueFromLeft;
+    bool m_bResuscitateOnTheSpot;
+    u32 m_uRequestedTurretGuid;
+    bool m_bForcedTurretUse;
+    bool m_bUseTurretBehaviour;
+    bool m_bTurretRequestAccepted;
+    bool m_bTurretRequestPending;
+    Kelto_Any_Object m_xForcedTarget;
+    Kelto_Any_Object m_xDesiredCoverpoint;
+    Kelto_Any_Object m_xCurrentCoverpoint;
+    u32 m_uReturnToCoverAnimation;
+    Kelto_Any_Object m_xDesiredSniperPoint;
+    Kelto_Any_Object m_xCurrentSniperPoint;
+    u32 m_uSniperPointInUse;
+    bool m_bShootingBlind;
+    SniperTuning m_xSniper;
+    s32 m_iAppliedPhysicsType;
+    BurstFireTuning m_xBurstFire;
+    s32 m_iFidgetOverride;
+    bool m_bReactingToGrenade;
+    bool m_bActivelyAvoiding;
+
+    static FriendlyFireTuning s_xFriendlyFire;
+};
+
+#endif
