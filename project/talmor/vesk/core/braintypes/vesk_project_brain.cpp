@@ -283,8 +283,9 @@ void Vesk_Project_Brain::RefreshObstacles(f32)
 
 bool Vesk_Project_Brain::UpdatePositionOnPath(f32 fDistance)
 {
-    // Waiting for the movement behaviour: Kelto_Navigation::UpdateNearestPositionOnPath() with the owner's position
-    // and the distance, on the path of the top or first type-5 behaviour.
+    // Waiting for the movement-traversal behaviour: Vesk_Behaviour_Movement_Traversal::GetPath() of the top or
+    // first type-5 behaviour, whose first path point then follows the owner's position and the distance along
+    // the path through the navigation's nearest-position update.
     (void)fDistance;
     return false;
 }
