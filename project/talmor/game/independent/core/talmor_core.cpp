@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+
+#include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -87,7 +89,6 @@ struct CoreState
     Kelto_HDR_Settings xHDR;
     bool bFlyCamera = false;
     bool bFixedCamera = false;
-    u32 uDebugAnimationGuid = KELTO_GUID_UNREGISTERED;
 };
 CoreState s;
 
@@ -382,15 +383,6 @@ bool Command_OnRestartPressed(bool bHelp)
     return true;
 }
 
-bool Command_SetDebugGuidToLocalPlayerGuid(bool bHelp)
-{
-    if (ShowHelp(bHelp, "Talmor.Animation.SetDebugGuidToLocalPlayerGuid: Set guid to local player guid"))
-        return true;
-    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
-    Talmor_Core::SetDebugAnimationGuid(pxPlayer ? pxPlayer->GetActorGuid() : KELTO_GUID_UNREGISTERED);
-    return true;
-}
-
 bool Command_OnQuitApplicationPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
@@ -469,8 +461,6 @@ void Talmor_Core::ChooseNextLevel()
     Talmor_Settings::SetLevel(xPath.GetString());
 }
 
-void Talmor_Core::SetDebugAnimationGuid(u32 uGuid) { s.uDebugAnimationGuid = uGuid; }
-u32 Talmor_Core::GetDebugAnimationGuid() { return s.uDebugAnimationGuid; }
 
 void Talmor_Core::Restart()
 {
@@ -736,7 +726,7 @@ void Talmor_Core::RegisterDebugItems()
     Kelto_CommandConsole::AddVar_Int(u"Animation.BodyPartToRenderBBFor", &s_xDebug.iBodyPartToRenderBBFor, 0, 13);
     Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderDetailedLOSMesh", &s_xDebug.bRenderDetailedLOSMesh);
     Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid",
-                                      &Command_SetDebugGuidToLocalPlayerGuid);
+                                      &Talmor_Actor_AnimationHandler::Command_SetDebugGuidToLocalPlayerGuid);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.PhysicalObject.VelocitySmoothSampleTime",
                                        Talmor_ClientEntity_PhysicalObject::GetVelocitySmoothSampleTimeVariable(), 0.05f,
                                        1.0f);
