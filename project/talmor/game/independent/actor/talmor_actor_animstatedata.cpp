@@ -438,7 +438,6 @@ bool Talmor_Actor_AnimStateData_BlendRegion::ReadFromChunkStream(Kelto_Chunk_Str
     }
     KELTO_ASSERT(uNumAnims <= TALMOR_ACTOR_ANIMSTATEDATA_MAX_ANIMS_PER_REGION,
                  "Too many anims in blend region in chunk data, who's been messing with my code!");
-    bool bOK = true;
     for (u32 u = 0; u < uNumAnims; ++u)
     {
         f32 fAngle = 0.0f;
@@ -450,16 +449,18 @@ bool Talmor_Actor_AnimStateData_BlendRegion::ReadFromChunkStream(Kelto_Chunk_Str
             m_auAnimValues[u] = uValue;
             delete m_apxAnims[u];
             m_apxAnims[u] = KELTO_NEW Talmor_Actor_AnimStateData_RegionAnim(this);
-            bOK = m_apxAnims[u] && m_apxAnims[u]->ReadFromChunkStream(rxStream) && bOK;
             m_uNumAnims = u + 1;
+            if (!m_apxAnims[u] || !m_apxAnims[u]->ReadFromChunkStream(rxStream))
+                return false;
         }
         else
         {
             Talmor_Actor_AnimStateData_RegionAnim xDropped(this);
-            bOK = xDropped.ReadFromChunkStream(rxStream) && bOK;
+            if (!xDropped.ReadFromChunkStream(rxStream))
+                return false;
         }
     }
-    return bOK;
+    return true;
 }
 
 bool Talmor_Actor_AnimStateData_BlendRegion::WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const
@@ -548,7 +549,7 @@ bool Talmor_Actor_AnimStateData_BlendRegions::ReadFromChunkStream(Kelto_Chunk_St
 {
     Kelto_Chunk_VersionedReader<> xReader(rxStream);
     const bool bOwnVersion = xReader.ReadVersion(VERSION, uANY_VERSION_BITS);
-    bool bOK = Talmor_Actor_AnimStateData::ReadFromChunkStream(rxStream);
+    const bool bBase = Talmor_Actor_AnimStateData::ReadFromChunkStream(rxStream);
     if (!bOwnVersion)
         return false;
     u32 uNumRegions = 0;
@@ -568,16 +569,19 @@ bool Talmor_Actor_AnimStateData_BlendRegions::ReadFromChunkStream(Kelto_Chunk_St
         {
             m_apxRegions[u] = KELTO_NEW Talmor_Actor_AnimStateData_BlendRegion(this);
             m_uNumBlendRegions = u + 1;
-            bOK = m_apxRegions[u] && m_apxRegions[u]->ReadFromChunkStream(rxStream) && bOK;
+            if (!m_apxRegions[u] || !m_apxRegions[u]->ReadFromChunkStream(rxStream))
+                return false;
         }
         else
         {
             Talmor_Actor_AnimStateData_BlendRegion xDropped(this);
-            bOK = xDropped.ReadFromChunkStream(rxStream) && bOK;
+            // After a region read wrong, nothing later in the body is where it should be.
+            if (!xDropped.ReadFromChunkStream(rxStream))
+                return false;
         }
     }
     xReader.ReadU32IfVersion(1, m_uFidgetTemplate);
-    return bOK;
+    return bBase;
 }
 
 bool Talmor_Actor_AnimStateData_BlendRegions::WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const
