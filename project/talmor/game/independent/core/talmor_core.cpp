@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -682,10 +683,11 @@ void Talmor_Core::Initialise()
     Talmor_Game_Core::RegisterConsoleItems();
     // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
     // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
-    // (below), then Talmor_BodyRig::RegisterConsoleItems(), the ranged weapon's (below),
+    // (below), then the body rig's and the ranged weapon's (below), then
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
     Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
+    Talmor_Animation_BodyRig::RegisterConsoleVariables();
     Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
     Talmor_RangedWeapon_ClientEffectsHandler::RegisterConsoleItems();
     Talmor_Multiplayer_Game::RegisterConsoleItems();
