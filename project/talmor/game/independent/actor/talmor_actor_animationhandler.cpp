@@ -12,6 +12,8 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/animation/talmor_animationblend_grouptween.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -99,9 +101,7 @@ void Talmor_Actor_AnimationHandler::Initialise()
     // the animation from then on.
 
     Kelto_AnimationBlend* pxStatesBlend = KELTO_NEW Kelto_AnimationBlend(1.0f);
-    // Waiting for the game animation pieces: Talmor_AnimationBlend_GroupTween::Talmor_AnimationBlend_GroupTween()
-    // with tween 0.0, no synchronise and option bytes 1, 0, 1 is the firing group's blend.
-    Kelto_AnimationBlend* pxFiringBlend = KELTO_NEW Kelto_AnimationBlend(1.0f);
+    Kelto_AnimationBlend* pxFiringBlend = KELTO_NEW Talmor_AnimationBlend_GroupTween(0.0f, false, true, false, true);
     Kelto_AnimationBlend* pxWeaponBlend = KELTO_NEW Kelto_AnimationBlend(1.0f);
     KELTO_ASSERT(m_uRootStatesGroupHash == KELTO_HASH_ID_UNSET, "Already got a state root group?  Shouldn't have one.");
     KELTO_ASSERT(m_uRootFiringGroupHash == KELTO_HASH_ID_UNSET, "Already got a firing root group?  Shouldn't have one.");
@@ -350,7 +350,8 @@ void Talmor_Actor_AnimationHandler::ReleaseAnimation(Kelto_Animation*)
 
 void Talmor_Actor_AnimationHandler::Update()
 {
-    // Waiting for the game animation pieces: Talmor_Animation_BodyRig::UpdateEyes() of the body rig, when there is one.
+    if (m_pxBodyRig)
+        m_pxBodyRig->UpdateEyes();
     UpdateFidget();
     m_uHandlerFlags |= HANDLER_FLAG_UPDATED;
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
@@ -160,7 +161,11 @@ bool Talmor_Actor_FidgetAnimHandler::IsActorBusy() const
     }
     if (m_pxOwner && m_pxOwner->IsFlinching())
         return true;
-    // Waiting for the body rig: Talmor_Animation_BodyRig::IsPlayingAnimation() of the owner's rig.
+    if (Talmor_Animation_BodyRig* pxRig = m_pxOwner ? m_pxOwner->GetBodyRig() : nullptr)
+    {
+        if (pxRig->IsPlayingAnimation())
+            return true;
+    }
     const bool bStatusBit0 = (rxActor.GetVehiclePassengerFlags() & 1u) != 0;
     if (const Talmor_Inventory_Item* pxWeapon = rxActor.GetCurrentWeapon())
     {

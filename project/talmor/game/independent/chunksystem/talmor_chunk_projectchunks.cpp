@@ -61,11 +61,14 @@ bool Talmor_Chunk_AnimStateData::ReadFromChunkStream(const Kelto_Chunk_Header& r
     if (uVersion > VERSION)
     {
         KELTO_ASSERTF(false, "Invalid chunk version (%d)!", (int)uVersion);
+        SkipRest(rxStream);
         return false;
     }
     if (uVersion < VERSION)
     {
+        // Said once: the rest of the chunk is stepped over, not reported again as unread.
         KELTO_ASSERT(false, "Old anim state data chunk detected, no longer supported.");
+        SkipRest(rxStream);
         return false;
     }
     bool bHasWeaponData = false;

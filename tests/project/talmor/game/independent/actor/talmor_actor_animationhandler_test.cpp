@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animationblend_grouptween.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -182,9 +183,18 @@ TEST_F(AnimationHandlerTest, InitialiseBuildsTheFourGroups)
         EXPECT_EQ(pxGroup->GetPriority(), c.uPriority) << c.szName;
         EXPECT_EQ(pxGroup->GetParentHashID(), c.uParent) << c.szName;
         // A group's first child enters without a blend of its own.
-        if (pxGroup->GetTween())
+        if (pxGroup->GetTween() && c.uHash != 0x97A508EC)
             EXPECT_FLOAT_EQ(pxGroup->GetTween()->GetWeight(), 1.0f) << c.szName;
     }
+    // The firing group fades in and out with its children.
+    const Talmor_AnimationBlend_GroupTween* pxFiringTween = dynamic_cast<const Talmor_AnimationBlend_GroupTween*>(
+        pxAnimation->GetControllerGroup(0x97A508EC)->GetTween());
+    ASSERT_NE(pxFiringTween, nullptr);
+    EXPECT_FLOAT_EQ(pxFiringTween->GetTweenInDuration(), 0.0f);
+    EXPECT_FALSE(pxFiringTween->IsSynchronised());
+    EXPECT_TRUE(pxFiringTween->GetPlayOnTweenIn());
+    EXPECT_FALSE(pxFiringTween->GetLiveNeedsTweenOutTime());
+    EXPECT_TRUE(pxFiringTween->GetKeepSiblings());
     EXPECT_EQ(rxHandler.GetRootStatesGroupHash(), 0x571C179Bu);
     EXPECT_EQ(rxHandler.GetStatesGroupHash(), 0x7CED99BDu);
     EXPECT_EQ(rxHandler.GetRootFiringGroupHash(), 0x97A508ECu);
