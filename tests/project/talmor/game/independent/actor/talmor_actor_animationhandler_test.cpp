@@ -199,9 +199,35 @@ TEST_F(AnimationHandlerTest, InitialiseBuildsTheFourGroups)
     EXPECT_EQ(rxHandler.GetStatesGroupHash(), 0x7CED99BDu);
     EXPECT_EQ(rxHandler.GetRootFiringGroupHash(), 0x97A508ECu);
     EXPECT_EQ(rxHandler.GetRootWeaponGroupHash(), 0xE92425E3u);
-    // The placeholder of the weapon group is not loaded here: its controller is made and destroyed again.
-    EXPECT_EQ(pxAnimation->GetControllerData().GetNumControllerAnimations(), 0u);
+    // Unless a test loaded the weapon group's placeholder, its controller is made and destroyed again.
+    const bool bPlaceholderLoaded = Kelto_Animation_System::FindHierarchyAnim(0x2370C850) != nullptr;
+    EXPECT_EQ(pxAnimation->GetControllerData().GetNumControllerAnimations(), bPlaceholderLoaded ? 1u : 0u);
     EXPECT_FALSE(xAsserts.Has("Already got"));
+}
+
+TEST_F(AnimationHandlerTest, TheWeaponGroupsPlaceholderIsFinishedAtOnce)
+{
+    // A name whose hash is the placeholder's 0x2370C850.
+    const char* const szPlaceholder = "placeholder_impusrd";
+    ASSERT_EQ(Kelto_GetHashID(szPlaceholder), 0x2370C850u);
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim(szPlaceholder, pxAnim))
+    {
+        pxAnim->Initialise(3, 1.0f, true);
+        for (s32 t = 0; t < 4; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(1, false);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    HandlerUnderTest& rxHandler = MakeInitialised();
+    Kelto_AnimationController_Animation* pxPlaceholder = Controller(0x2370C850);
+    ASSERT_NE(pxPlaceholder, nullptr);
+    EXPECT_EQ(pxPlaceholder->GetParentHashID(), rxHandler.GetRootWeaponGroupHash());
+    EXPECT_EQ(pxPlaceholder->GetFlags(), 0x5u);
+    EXPECT_EQ(pxPlaceholder->GetPriority(), 0x10000u);
+    EXPECT_TRUE(pxPlaceholder->IsFinished() || pxPlaceholder->IsFinishing());
 }
 
 TEST_F(AnimationHandlerTest, InitialiseEndsEarlyWithoutBlueprintOrAnimation)
