@@ -302,7 +302,13 @@ done
 # with the graph says so once the entities are initialised after the load.)
 grep -qxF "Kelto_Chunk_Navigation::Process - already loaded navigation data" <<< "$LOAD_REPORTS" ||
     fail "the second navigation graph was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 42 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its anim state data: a second chunk for one weapon, a cell of an unregistered class, an old chunk.
+for report in "Unable to add new weapon data for hash ID 0x5a5d0001" \
+    "Failed to create class with hash-ID of C1A550FF - has it been registered?" \
+    "Old anim state data chunk detected, no longer supported."; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged anim state data chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 45 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

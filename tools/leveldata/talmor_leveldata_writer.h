@@ -65,6 +65,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_animstatechunks.h"
 #include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -2160,6 +2161,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
         Talmor_LevelData_WriteCutsceneChunks(xFile);
         Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
+        Talmor_LevelData_WriteAnimStateChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -147,9 +147,24 @@ public:
             return false;
         }
         rpxObject = pxObject;
+        const u32 uPayloadStart = rxStream.GetByteCount();
         ++s_uDepth;
-        const bool bResult = pxObject->ReadFromChunkStream(rxStream);
+        bool bResult = pxObject->ReadFromChunkStream(rxStream);
         --s_uDepth;
+        if (uVersion == 2)
+        {
+            // The next record starts where the size says, whatever this object's reader took: a body
+            // of a newer version than the reader knows keeps fields it left unread.
+            const u32 uRead = rxStream.GetByteCount() - uPayloadStart;
+            if (uRead < uPayloadSize)
+                rxStream.SkipBytes(uPayloadSize - uRead);
+            else if (uRead > uPayloadSize)
+            {
+                KELTO_ASSERTF(false, "Class-factory record of %08X read %u bytes past its %u", uClassHash,
+                              uRead - uPayloadSize, uPayloadSize);
+                bResult = false;
+            }
+        }
         return bResult;
     }
 

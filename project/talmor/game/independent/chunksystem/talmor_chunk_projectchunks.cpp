@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "kelto/independent/core/kelto_classfactory.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 
 namespace
@@ -59,11 +61,14 @@ bool Talmor_Chunk_AnimStateData::ReadFromChunkStream(const Kelto_Chunk_Header& r
     if (uVersion > VERSION)
     {
         KELTO_ASSERTF(false, "Invalid chunk version (%d)!", (int)uVersion);
+        SkipRest(rxStream);
         return false;
     }
     if (uVersion < VERSION)
     {
+        // Said once: the rest of the chunk is stepped over, not reported again as unread.
         KELTO_ASSERT(false, "Old anim state data chunk detected, no longer supported.");
+        SkipRest(rxStream);
         return false;
     }
     bool bHasWeaponData = false;
@@ -75,19 +80,44 @@ bool Talmor_Chunk_AnimStateData::ReadFromChunkStream(const Kelto_Chunk_Header& r
     u32 uNumMoveStates = 0;
     u32 uNumMoveSpeeds = 0;
     rxStream >> uWeaponHash;
-    // Waiting for the actor handlers: a new, empty weapon record for uWeaponHash in the
-    // Talmor_Actor_AnimStateData weapon table ("Unable to add new weapon data for hash ID 0x%08x"
-    // when the table refuses it).
+    Talmor_Actor_AnimStateData** ppxWeaponData = Talmor_Actor_AnimStateData::AddWeaponData(uWeaponHash);
+    KELTO_ASSERTF(ppxWeaponData != NULL, "Unable to add new weapon data for hash ID 0x%08x", uWeaponHash);
     rxStream >> uNumAimingStates >> uNumMoveStates >> uNumMoveSpeeds;
     const char* const szInconsistent =
         "Chunk data inconsistent with code, does the common or character data need re-exporting?";
-    KELTO_ASSERT(uNumAimingStates == NUM_AIMING_STATES, szInconsistent);
-    KELTO_ASSERT(uNumMoveStates == NUM_MOVE_STATES, szInconsistent);
-    KELTO_ASSERT(uNumMoveSpeeds == NUM_MOVE_SPEEDS, szInconsistent);
-    // Waiting for the actor handlers: for each aiming, move state and move speed (clamped to
-    // 4, 11, 4) a present flag and, when set, one entry read through the anim-state-data factory,
-    // Talmor_Actor_AnimStateData::CreateFromChunkStream, and stored in the weapon record. Until
-    // then the entries are stepped over whole.
+    KELTO_ASSERT(uNumAimingStates == TALMOR_AIMINGSTATE_END, szInconsistent);
+    KELTO_ASSERT(uNumMoveStates == TALMOR_MOVESTATE_END, szInconsistent);
+    KELTO_ASSERT(uNumMoveSpeeds == TALMOR_MOVESPEED_END, szInconsistent);
+    uNumAimingStates = uNumAimingStates < NUM_AIMING_STATES ? uNumAimingStates : NUM_AIMING_STATES;
+    uNumMoveStates = uNumMoveStates < NUM_MOVE_STATES ? uNumMoveStates : NUM_MOVE_STATES;
+    uNumMoveSpeeds = uNumMoveSpeeds < NUM_MOVE_SPEEDS ? uNumMoveSpeeds : NUM_MOVE_SPEEDS;
+    for (u32 uAiming = 0; uAiming < uNumAimingStates; ++uAiming)
+        for (u32 uMoveState = 0; uMoveState < uNumMoveStates; ++uMoveState)
+            for (u32 uSpeed = 0; uSpeed < uNumMoveSpeeds; ++uSpeed)
+            {
+                // Every cell takes at least its present byte.
+                if (rxStream.GetBytesLeft() == 0)
+                {
+                    KELTO_ASSERTF(false, "Anim state data of weapon 0x%08x ends before its last cell", uWeaponHash);
+                    SkipRest(rxStream);
+                    return true;
+                }
+                bool bPresent = false;
+                rxStream >> bPresent;
+                if (!bPresent)
+                    continue;
+                Talmor_Actor_AnimStateData* pxEntry = Talmor_Actor_AnimStateData::CreateFromChunkStream(rxStream);
+                if (!ppxWeaponData)
+                {
+                    // The weapon's first data stays; this chunk's entries are read past.
+                    Kelto_ClassFactory<Talmor_Actor_AnimStateData>::DestroyClass(pxEntry);
+                    continue;
+                }
+                Talmor_Actor_AnimStateData*& rpxCell =
+                    ppxWeaponData[uAiming * (NUM_MOVE_STATES * NUM_MOVE_SPEEDS) + uMoveState * NUM_MOVE_SPEEDS + uSpeed];
+                Kelto_ClassFactory<Talmor_Actor_AnimStateData>::DestroyClass(rpxCell);
+                rpxCell = pxEntry;
+            }
     SkipRest(rxStream);
     return true;
 }

@@ -1,4 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+
+#include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -87,7 +90,6 @@ struct CoreState
     Kelto_HDR_Settings xHDR;
     bool bFlyCamera = false;
     bool bFixedCamera = false;
-    u32 uDebugAnimationGuid = KELTO_GUID_UNREGISTERED;
 };
 CoreState s;
 
@@ -382,15 +384,6 @@ bool Command_OnRestartPressed(bool bHelp)
     return true;
 }
 
-bool Command_SetDebugGuidToLocalPlayerGuid(bool bHelp)
-{
-    if (ShowHelp(bHelp, "Talmor.Animation.SetDebugGuidToLocalPlayerGuid: Set guid to local player guid"))
-        return true;
-    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
-    Talmor_Core::SetDebugAnimationGuid(pxPlayer ? pxPlayer->GetActorGuid() : KELTO_GUID_UNREGISTERED);
-    return true;
-}
-
 bool Command_OnQuitApplicationPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
@@ -469,8 +462,6 @@ void Talmor_Core::ChooseNextLevel()
     Talmor_Settings::SetLevel(xPath.GetString());
 }
 
-void Talmor_Core::SetDebugAnimationGuid(u32 uGuid) { s.uDebugAnimationGuid = uGuid; }
-u32 Talmor_Core::GetDebugAnimationGuid() { return s.uDebugAnimationGuid; }
 
 void Talmor_Core::Restart()
 {
@@ -692,10 +683,11 @@ void Talmor_Core::Initialise()
     Talmor_Game_Core::RegisterConsoleItems();
     // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
     // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
-    // (below), then Talmor_BodyRig::RegisterConsoleItems(), the ranged weapon's (below),
+    // (below), then the body rig's and the ranged weapon's (below), then
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
     Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
+    Talmor_Animation_BodyRig::RegisterConsoleVariables();
     Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
     Talmor_RangedWeapon_ClientEffectsHandler::RegisterConsoleItems();
     Talmor_Multiplayer_Game::RegisterConsoleItems();
@@ -736,7 +728,7 @@ void Talmor_Core::RegisterDebugItems()
     Kelto_CommandConsole::AddVar_Int(u"Animation.BodyPartToRenderBBFor", &s_xDebug.iBodyPartToRenderBBFor, 0, 13);
     Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderDetailedLOSMesh", &s_xDebug.bRenderDetailedLOSMesh);
     Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid",
-                                      &Command_SetDebugGuidToLocalPlayerGuid);
+                                      &Talmor_Actor_AnimationHandler::Command_SetDebugGuidToLocalPlayerGuid);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.PhysicalObject.VelocitySmoothSampleTime",
                                        Talmor_ClientEntity_PhysicalObject::GetVelocitySmoothSampleTimeVariable(), 0.05f,
                                        1.0f);

@@ -40,9 +40,6 @@ public:
     static void RegisterDebugItems();
     // The next-level state's choice: the level the profile recorded last, when it is known.
     static void ChooseNextLevel();
-    // The actor whose animation the debug drawing follows; 999 for none.
-    static void SetDebugAnimationGuid(u32 uGuid);
-    static u32 GetDebugAnimationGuid();
 
     // One game frame; false once the quit state has run.
     static bool Update();

@@ -333,6 +333,50 @@ TEST(EventCondition, LogicalReadFailures)
     }
 }
 
+TEST(EventCondition, ARecordEndsWhereItsSizeSays)
+{
+    // A body longer than its reader takes (a newer writer's fields) and one shorter than it takes.
+    struct Case
+    {
+        u32 uExtraBytes;
+        s32 iSizeCorrection;
+        bool bRead;
+        const char* szReport;
+    };
+    const Case axCases[] = {
+        {8, 0, true, nullptr},
+        {0, -4, false, "read 4 bytes past its"},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        Kelto_TestBytes xPayload = LogicalPayload(NoObjectRecord(), NoObjectRecord());
+        for (u32 u = 0; u < rxCase.uExtraBytes; ++u)
+            xPayload.U8(0xEE);
+        Kelto_TestBytes xBytes;
+        xBytes.U32(2).U32(Kelto_EventCondition_LogicalOr::uCLASS_HASH)
+            .U32(static_cast<u32>(static_cast<s32>(xPayload.Size()) + rxCase.iSizeCorrection))
+            .Bytes(xPayload.Get())
+            .U32(0x5E47u);
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_EventCondition* pxCondition = nullptr;
+        bool bRead = !rxCase.bRead;
+        u32 uNext = 0;
+        ReadChunk(xBytes, [&](Kelto_Chunk_Stream& s) {
+            bRead = Kelto_EventCondition::GetClassFactory().ReadObject(s, pxCondition, true);
+            s >> uNext;
+        });
+        EXPECT_EQ(bRead, rxCase.bRead) << rxCase.uExtraBytes;
+        if (rxCase.szReport)
+            EXPECT_TRUE(xAsserts.Has(rxCase.szReport)) << xAsserts.Text();
+        else
+        {
+            EXPECT_EQ(uNext, 0x5E47u) << "the bytes after the record are read where they are";
+            EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+        }
+        Kelto_ClassFactory<Kelto_EventCondition>::DestroyClass(pxCondition);
+    }
+}
+
 TEST(EventCondition, DeeplyNestedRecordsAreRefused)
 {
     // 200 and-conditions inside each other: refused at the nesting limit, nothing leaks.

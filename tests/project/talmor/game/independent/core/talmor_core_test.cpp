@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -339,9 +341,9 @@ TEST_F(TalmorCoreCommandTest, CoreDebugItemsAndTheDebugAnimationCommand)
           u"Talmor.Actor.RagdollImpulseToAllFraction"})
         EXPECT_NE(Kelto_CommandConsole::FindVar(wszName), nullptr);
     // Without a local player there is no actor to follow.
-    Talmor_Core::SetDebugAnimationGuid(5000);
+    Kelto_Animation_System::SetDebugInfoGuid(5000);
     Kelto_CommandConsole::ExecuteLineAllAccess(u"Animation.SetDebugGuidToLocalPlayerGuid", nullptr, nullptr);
-    EXPECT_EQ(Talmor_Core::GetDebugAnimationGuid(), 999u);
+    EXPECT_EQ(Kelto_Animation_System::GetDebugInfoGuid(), 999u);
 }
 
 TEST(TalmorCoreHDR, DefaultsWithoutBlueprintAndOverridesFromIt)

@@ -13,7 +13,7 @@
 
 namespace
 {
-std::vector<u8> Written(const Talmor_PlayerStats_Table& rxTable)
+std::vector<u8> StatsWritten(const Talmor_PlayerStats_Table& rxTable)
 {
     Kelto_Chunk_Memory_Stream x(64, true);
     Talmor_PlayerStats::WriteToChunkStream(rxTable, x);
@@ -65,7 +65,7 @@ TEST(TalmorPlayerStats, RecordBytesAndRoundTrip)
     for (u32 u = 0; u < 45; ++u)
         auPlain.push_back((u32)((s32)(u * 3) - 7));
     auPlain.insert(auPlain.end(), {0, 0, 0x3FC00000u});
-    const std::vector<u8> au = Written(xTable);
+    const std::vector<u8> au = StatsWritten(xTable);
     EXPECT_EQ(RecordPlayerstats(auPlain), au);
 
     const Talmor_PlayerStats_Table xRead = ReadBack(au);
@@ -79,7 +79,7 @@ TEST(TalmorPlayerStats, DamagedRecordsLeaveZeros)
     Talmor_PlayerStats_Table xTable;
     xTable.SetStat(0, 5);
     Kelto_TestAssertCapture xAsserts;
-    std::vector<u8> au = Written(xTable);
+    std::vector<u8> au = StatsWritten(xTable);
     au[50] ^= 0x01;
     EXPECT_EQ(0, ReadBack(au).GetStat(0));
     EXPECT_TRUE(xAsserts.Has("Stats hash is invalid"));
@@ -88,7 +88,7 @@ TEST(TalmorPlayerStats, DamagedRecordsLeaveZeros)
     EXPECT_EQ(0, ReadBack(RecordPlayerstats({1000, 3, 7})).GetStat(0));
     EXPECT_TRUE(xAsserts.Has("Stats counts run past the block"));
     // A block size beyond the record.
-    au = Written(xTable);
+    au = StatsWritten(xTable);
     PutLE(au, 4, 0x7FFFFFF0u);
     EXPECT_EQ(0, ReadBack(au).GetStat(0));
     EXPECT_EQ(0, ReadBack(std::vector<u8>{2, 0, 0, 0}).GetStat(3));
@@ -129,7 +129,7 @@ TEST(TalmorPlayerStats, CipherKeyIsPutBack)
     const char acOther[17] = "another-key-0123";
     Kelto_TEA_SetKey(acOther, 16);
     Talmor_PlayerStats_Table xTable;
-    Written(xTable);
+    StatsWritten(xTable);
     u8 aucKey[16];
     Kelto_TEA_GetKey(aucKey);
     EXPECT_EQ(0, std::memcmp(aucKey, acOther, 16));

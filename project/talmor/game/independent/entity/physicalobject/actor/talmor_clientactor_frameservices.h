@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_OBB;
+class Talmor_Animation_BodyRig;
 
 // A client pickup as the local player's search sees it.
 class Talmor_ClientActor_Pickup
@@ -57,23 +58,26 @@ class Talmor_ClientActor_FrameServices
 public:
     virtual ~Talmor_ClientActor_FrameServices() {}
 
-    // Body rig and animation handler.
-    // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection(), SetAimDirection(), GetMaxTwist() and
-    // LeaveTurretPose() answer the rig calls below once the animation handlers make rigs.
-    virtual bool HasBodyRig() { return false; }
+    // Body rig and animation handler. The rig calls go to the body rig set here (the vertebrate handler
+    // that makes the rig sets it); without one they answer as "no rig".
+    void SetBodyRig(Talmor_Animation_BodyRig* pxRig) { m_pxBodyRig = pxRig; }
+    Talmor_Animation_BodyRig* GetBodyRig() const { return m_pxBodyRig; }
+    virtual bool HasBodyRig() { return m_pxBodyRig != nullptr; }
     virtual void SetRigFacing(const Kelto_Vector_3& /*xForward*/) {}
-    virtual void TurnRig(f32 /*fAngle*/) {}
+    virtual void TurnRig(f32 fAngle);
     // The rig's aim, which it keeps while it exists: read, set with a blend time (-1: the rig's default) or at
     // once. The direction given is never NaN.
-    virtual void GetRigAimDirection(Kelto_Vector_3& /*rxDirection*/) {}
-    virtual void SetRigAimDirection(const Kelto_Vector_3& /*xDirection*/, f32 /*fBlendTime*/) {}
-    virtual void SetRigAimDirectionAtOnce(const Kelto_Vector_3& /*xDirection*/) {}
+    virtual void GetRigAimDirection(Kelto_Vector_3& rxDirection);
+    virtual void SetRigAimDirection(const Kelto_Vector_3& xDirection, f32 fBlendTime);
+    virtual void SetRigAimDirectionAtOnce(const Kelto_Vector_3& xDirection);
     // The widest twist between aim and body, in radians.
+    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::GetMaxTwist() of the rig.
     virtual f32 GetRigMaxTwist() { return 3.1415927f; }
-    virtual bool IsRigPlayingTurnAnimation() { return false; }
+    virtual bool IsRigPlayingTurnAnimation();
     // The half-range of the rig's aim pitch (radians) and its current aim blend, 0 (up) to 1 (down).
-    virtual f32 GetRigAimPitchRange() { return 0.0f; }
+    virtual f32 GetRigAimPitchRange();
     virtual f32 GetRigAimBlend() { return 0.5f; }
+    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::LeaveTurretPose().
     virtual void LeaveRigTurretPose() {}
     // Any of the three flinch blends is present.
     virtual bool IsPlayingFlinch() { return false; }
@@ -140,6 +144,9 @@ public:
     virtual u32 GetPlayerInfoState() { return 0; }
     // The current ranged weapon started its usage 1 by itself.
     virtual bool IsWeaponSelfUsing() { return false; }
+
+private:
+    Talmor_Animation_BodyRig* m_pxBodyRig = nullptr;
 };
 
 #endif

@@ -45,6 +45,9 @@ public:
 
     // The animation.
     virtual bool HasAnimation() = 0;
+    // The controller group the handler plays the actor's own animations in (the body rig's turns join it);
+    // 0 while it has none.
+    virtual u32 GetAnimationGroupHash() { return 0; }
     // The OR of the flags of the animation's active controllers.
     virtual u32 GetControllerFlags() = 0;
     // The handler's own animation-event flags.

@@ -1650,6 +1650,13 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
 
 void Talmor_ClientEntity_Actor::SetTurretLookup(TurretLookup pfnLookup) { S().pfnTurretLookup = pfnLookup; }
 
+Talmor_ClientActor_Turret* Talmor_ClientEntity_Actor::FindTurret(u32 uGuid)
+{
+    if (uGuid == KELTO_GUID_UNREGISTERED || !S().pfnTurretLookup)
+        return nullptr;
+    return S().pfnTurretLookup(uGuid);
+}
+
 // ---------------------------------------------------------------------------
 // Inventory and weapons
 

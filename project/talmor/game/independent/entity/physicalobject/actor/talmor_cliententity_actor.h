@@ -140,6 +140,8 @@ public:
                                                               const Kelto_Vector_3& /*xPosition*/, bool /*bHold*/) {}
     // 0 not supported, 1 supported, 2 supported on ground where lying prone is not allowed.
     virtual u32 GetGroundContact() { return 1; }
+    // Seconds the body is still held after a hand-over; above 0 the body rig starts no turn.
+    virtual f32 GetHoldCountdown() { return 0.0f; }
 };
 
 // What the actor needs of the actor handlers and collision descriptors, which
@@ -167,6 +169,8 @@ public:
     // The yaw of the turret's facing, radians.
     virtual f32 GetHeading() = 0;
     virtual void ClearUser() = 0;
+    // The animation the user plays to turn with the turret towards positive or negative angles; 0 for none.
+    virtual u32 GetTurnAnimation(bool /*bPositiveSide*/) { return 0; }
 };
 
 // What the actor asks of the handlers and the parts of itself that later systems build: the
@@ -483,6 +487,11 @@ public:
     // The services later systems provide; null while absent.
     typedef Talmor_ClientActor_Turret* (*TurretLookup)(u32 uGuid);
     static void SetTurretLookup(TurretLookup pfnLookup);
+    // The client turret with that GUID; null without one or without a lookup.
+    static Talmor_ClientActor_Turret* FindTurret(u32 uGuid);
+    // The factor the body rig sets on the actor's turning speed while it plays a turn.
+    void SetTurnRateFactor(f32 fFactor) { m_fTurnRateFactor = fFactor; }
+    f32 GetTurnRateFactor() const { return m_fTurnRateFactor; }
     void SetHandlers(Talmor_ClientActor_Handlers* pxHandlers) { m_pxHandlers = pxHandlers; }
     Talmor_ClientActor_Handlers* GetHandlers() const { return m_pxHandlers; }
 
@@ -979,6 +988,7 @@ private:
     bool m_bSuppressAnimVelocity = false;
     u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;
     bool m_bLowHealthMixOn = false;
+    f32 m_fTurnRateFactor = 1.0f;
     bool m_bDeadMixOn = false;
     // Physics, hand-over, focus, messages, frame update, pickups and line of sight.
     bool HandleActorMessage(Kelto_Message* pxMessage, bool& rbHandled);

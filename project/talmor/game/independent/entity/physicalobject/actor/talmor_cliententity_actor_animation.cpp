@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -43,10 +44,6 @@ const f32 COS_45 = 0.70710678f;
 const f32 COS_60 = 0.5f;
 const f32 HALF_PI = 1.57079633f;
 
-const char* const apszSTATE_NAMES[] = {"Stand",     "Crouch",        "Prone",  "Cover",        "Cover.FaceLeft",
-                                       "Cover.FaceRight", "Incapacitated", "Patrol", "CarryingBody", "BeingCarried",
-                                       "CrouchHigh"};
-
 u32 Continue(u32 uHash, const char* szPart) { return Kelto_GetHashID_FromSeed(uHash, szPart); }
 
 // The hash of the name continued by "." and the text.
@@ -74,11 +71,7 @@ bool Talmor_ClientEntity_Actor::AnimMetaTagQuery::Add(u32 uTag, f32 fWeight)
 
 const char* Talmor_ClientEntity_Actor::GetAnimStateName(u32 uIndex, bool bMergeCoverStates)
 {
-    if (uIndex > 10)
-        return "Invalid State";
-    if (bMergeCoverStates && (uIndex == 4 || uIndex == 5))
-        uIndex = 3;
-    return apszSTATE_NAMES[uIndex];
+    return Talmor_Actor_AnimStateData::GetMoveStateName(uIndex, bMergeCoverStates);
 }
 
 const char* Talmor_ClientEntity_Actor::GetBodyPartGroupName(s32 iHitPart)

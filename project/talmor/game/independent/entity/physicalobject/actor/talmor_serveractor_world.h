@@ -31,6 +31,8 @@ struct Talmor_ServerActor_TwinFrame
     u32 m_uKillRequestGuid = 999;
     bool m_bActive = true;
     bool m_bHasAnimationHandler = false;
+    // The twin's handler has made its animation.
+    bool m_bHasAnimation = false;
     // The handler still plays its body animations.
     bool m_bPlayingBodyAnimations = false;
     bool m_bHasRagdoll = false;

@@ -11,6 +11,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
@@ -50,6 +51,7 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
     rxFrame.m_bActive = pxTwin->IsActive();
     rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
+    rxFrame.m_bHasAnimation = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
     if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())
     {

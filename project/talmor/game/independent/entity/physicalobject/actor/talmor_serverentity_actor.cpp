@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
+#include "project/talmor/game/independent/actor/talmor_actor_ghostimagecontroller.h"
+
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
@@ -346,7 +348,8 @@ void Talmor_ServerEntity_Actor::PreDestructionShutdown()
     DeletePhysicsHandler();
     delete m_pxInventory;
     m_pxInventory = nullptr;
-    // Waiting for the actor's ghost image: Talmor_GhostImage::~Talmor_GhostImage().
+    delete m_pxGhostImageController;
+    m_pxGhostImageController = nullptr;
     Talmor_ServerEntity_PhysicalObject::PreDestructionShutdown();
 }
 

@@ -17,6 +17,7 @@
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 
 class Kelto_CollisionObject_Box;
+class Talmor_Actor_GhostImageController;
 class Talmor_Actor_PhysicsObjectHandler;
 class Vesk_Project_Brain;
 class Talmor_Inventory_System;
@@ -261,6 +262,8 @@ public:
 
     // State.
     Talmor_Actor_PhysicsObjectHandler* GetPhysicsObjectHandler() const { return m_pxPhysicsObjectHandler; }
+    // The ghost where the soldiers last perceived this player's actor; null for AI and until the twin animates.
+    Talmor_Actor_GhostImageController* GetGhostImageController() const { return m_pxGhostImageController; }
     Talmor_Inventory_System* GetInventory() const { return m_pxInventory; }
     u32 GetFlagsA() const { return m_uFlagsA; }
     u32 GetFlagsB() const { return m_uFlagsB; }
@@ -664,6 +667,7 @@ private:
     f32 m_afLightSamples[3];
     f32 m_fLightAverage;
     Talmor_PhysicalObject_DamageActor* m_pxDamageView;
+    Talmor_Actor_GhostImageController* m_pxGhostImageController = nullptr;
 
     // Loadout, appearance, the saved block and the client create data.
 public:

@@ -3,9 +3,11 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/actor/talmor_actor_ghostimagecontroller.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -89,8 +91,10 @@ void Talmor_ServerEntity_Actor::Update()
     UpdateLoudestNoise();
     UpdatePosition(fFrameTime);
     UpdateFootsteps(fFrameTime);
-    // Waiting for the actor handlers: Talmor_GhostImage::Update(), or for a player's actor whose twin's model is
-    // ready, Talmor_GhostImage::Talmor_GhostImage() for the actor's GUID. An AI actor never has one.
+    if (m_pxGhostImageController)
+        m_pxGhostImageController->Update();
+    else if (IsPlayerControlled() && bTwin && xTwin.m_bHasAnimation)
+        m_pxGhostImageController = KELTO_NEW Talmor_Actor_GhostImageController(uGuid);
     if (m_pxInventory)
         m_pxInventory->Update();
     Talmor_ServerEntity_PhysicalObject::Update();

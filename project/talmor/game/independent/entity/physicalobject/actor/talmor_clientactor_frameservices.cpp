@@ -1,0 +1,38 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+
+void Talmor_ClientActor_FrameServices::TurnRig(f32 fAngle)
+{
+    if (m_pxBodyRig)
+        m_pxBodyRig->TurnByAngle(fAngle);
+}
+
+void Talmor_ClientActor_FrameServices::GetRigAimDirection(Kelto_Vector_3& rxDirection)
+{
+    if (m_pxBodyRig)
+        m_pxBodyRig->GetAimDirection(rxDirection);
+}
+
+void Talmor_ClientActor_FrameServices::SetRigAimDirection(const Kelto_Vector_3& xDirection, f32)
+{
+    // The rig stamps the direction with the current network time; it glides to it by itself.
+    if (m_pxBodyRig)
+        m_pxBodyRig->SetAimDirection(xDirection, -1.0f);
+}
+
+void Talmor_ClientActor_FrameServices::SetRigAimDirectionAtOnce(const Kelto_Vector_3& xDirection)
+{
+    if (m_pxBodyRig)
+        m_pxBodyRig->SetAimDirectionNow(xDirection);
+}
+
+bool Talmor_ClientActor_FrameServices::IsRigPlayingTurnAnimation()
+{
+    return m_pxBodyRig && m_pxBodyRig->IsTurning();
+}
+
+f32 Talmor_ClientActor_FrameServices::GetRigAimPitchRange()
+{
+    return m_pxBodyRig ? m_pxBodyRig->GetPitchRange() : 0.0f;
+}
