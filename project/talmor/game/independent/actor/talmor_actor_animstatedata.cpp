@@ -132,8 +132,8 @@ Talmor_Actor_AnimStateData* Talmor_Actor_AnimStateData::GetAnimStateData(u32 uWe
         return nullptr;
     }
     Talmor_Actor_AnimStateData* pxData =
-        ppxWeaponData[uAimingState * (TALMOR_MOVESTATE_END * TALMOR_MOVESPEED_END) + uMoveState * TALMOR_MOVESPEED_END +
-                      uMoveSpeed];
+        ppxWeaponData[uAimingState * (static_cast<u32>(TALMOR_MOVESTATE_END) * static_cast<u32>(TALMOR_MOVESPEED_END)) +
+                      uMoveState * static_cast<u32>(TALMOR_MOVESPEED_END) + uMoveSpeed];
     KELTO_ASSERTF(pxData, "no anim state data for weapon 0x%08x and states: %u, %u, %u", uWeaponHash, uAimingState,
                   uMoveState, uMoveSpeed);
     return pxData;

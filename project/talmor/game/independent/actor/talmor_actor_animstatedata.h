@@ -53,7 +53,7 @@ static const u32 TALMOR_ACTOR_ANIMSTATEDATA_MAX_BLEND_REGIONS = 4;
 static const u32 TALMOR_ACTOR_ANIMSTATEDATA_MAX_ANIMS_PER_REGION = 5;
 // Cells of one weapon, indexed aiming x 44 + move state x 4 + move speed.
 static const u32 TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS =
-    TALMOR_AIMINGSTATE_END * TALMOR_MOVESTATE_END * TALMOR_MOVESPEED_END;
+    static_cast<u32>(TALMOR_AIMINGSTATE_END) * static_cast<u32>(TALMOR_MOVESTATE_END) * static_cast<u32>(TALMOR_MOVESPEED_END);
 
 class Talmor_Actor_AnimStateData
 {

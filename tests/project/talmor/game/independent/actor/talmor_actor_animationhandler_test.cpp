@@ -184,7 +184,9 @@ TEST_F(AnimationHandlerTest, InitialiseBuildsTheFourGroups)
         EXPECT_EQ(pxGroup->GetParentHashID(), c.uParent) << c.szName;
         // A group's first child enters without a blend of its own.
         if (pxGroup->GetTween() && c.uHash != 0x97A508EC)
+        {
             EXPECT_FLOAT_EQ(pxGroup->GetTween()->GetWeight(), 1.0f) << c.szName;
+        }
     }
     // The firing group fades in and out with its children.
     const Talmor_AnimationBlend_GroupTween* pxFiringTween = dynamic_cast<const Talmor_AnimationBlend_GroupTween*>(
