@@ -9,7 +9,6 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
-#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -23,6 +22,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/animation/talmor_skinanimation.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
@@ -70,14 +70,6 @@ f32 RigFraction(f32 fAngle, f32 fRange)
     return RigClamp01(-fAngle / (2.0f * fRange) + 0.5f);
 }
 
-Kelto_Animation* FindSkinAnimation(Talmor_ClientEntity_Actor* pxActor)
-{
-    Kelto_PhysicalObject_Skin* pxSkin = pxActor ? pxActor->GetSkin() : nullptr;
-    Kelto_MoveAnimation_AnimationInstance* pxInstance =
-        pxSkin ? dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxSkin->GetMoveAnimation()) : nullptr;
-    return pxInstance ? &pxInstance->GetAnimation() : nullptr;
-}
-
 void PutF32(u8* puc, u32 uOffset, f32 f) { std::memcpy(puc + uOffset, &f, 4); }
 void PutU32(u8* puc, u32 uOffset, u32 u)
 {
@@ -114,7 +106,7 @@ Kelto_ReportLimiter& Talmor_Animation_BodyRig::GetReportLimiter()
 }
 
 Talmor_Animation_BodyRig::Talmor_Animation_BodyRig(Talmor_ClientEntity_Actor* pxActor)
-    : Talmor_Animation_BodyRig(pxActor, FindSkinAnimation(pxActor))
+    : Talmor_Animation_BodyRig(pxActor, Talmor_GetSkinAnimation(pxActor))
 {
 }
 
