@@ -242,6 +242,7 @@ TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdlin
 {
     MakeRig();
     m_pxRig->SetAimDirectionNow(RigYawDirection(0.95f * RIG_YAW_RANGE));
+    EXPECT_TRUE(m_pxRig->WouldStartTurn90()) << "the moves' question";
     Frame(0.1);
     m_pxRig->Update(0.1f);
     EXPECT_EQ(TurnAnimation(), m_xAnims.u90Pos);
@@ -261,6 +262,7 @@ TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdlin
     m_pxAnimation->CreateControllerGroup(RIG_HANDLER_GROUP, KAC_FLAG_ENABLED, 0x4000, nullptr, nullptr);
     MakeRig();
     m_pxRig->SetAimDirectionNow(RigYawDirection(-0.75f * RIG_YAW_RANGE));
+    EXPECT_FALSE(m_pxRig->WouldStartTurn90());
     for (int i = 0; i < 4; ++i)
     {
         Frame(0.25);
