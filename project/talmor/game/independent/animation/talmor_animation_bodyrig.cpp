@@ -363,7 +363,6 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
     {
         f32 fElapsed = 0.0f;
         f32 fDuration = 0.0f;
-        bool bSmooth = false;
         // Waiting for the vertebrate animation handler: Talmor_Actor_FidgetAnimHandler::IsFidgeting() and the
         // handler's fidget timer: while a fidget plays, both fractions 0.5, elapsed the fidget timer, duration
         // FIDGET_SMOOTHING_DURATION.
@@ -386,23 +385,19 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
                 fDuration = JUMP_SMOOTHING_DURATION;
             }
             fOldPitch = fNewPitch;
-            bSmooth = true;
         }
-        if (bSmooth)
+        if (fDuration > fElapsed)
         {
-            if (fDuration > fElapsed)
-            {
-                const f32 fFrame = Kelto_Timers::GetGameFrameTime();
-                m_fAimSmoothingTimer += fFrame;
-                const f32 k = fFrame > fDuration - fElapsed ? fFrame : fDuration - fElapsed;
-                const f32 fShare = k > 0.0f ? fFrame / k : 1.0f;
-                m_fPitchFraction = fOldPitch + (m_fPitchFraction - fOldPitch) * fShare;
-                m_fYawFraction = fOldYaw + (m_fYawFraction - fOldYaw) * fShare;
-            }
-            else
-            {
-                m_fAimSmoothingTimer = 0.0f;
-            }
+            const f32 fFrame = Kelto_Timers::GetGameFrameTime();
+            m_fAimSmoothingTimer += fFrame;
+            const f32 k = fFrame > fDuration - fElapsed ? fFrame : fDuration - fElapsed;
+            const f32 fShare = k > 0.0f ? fFrame / k : 1.0f;
+            m_fPitchFraction = fOldPitch + (m_fPitchFraction - fOldPitch) * fShare;
+            m_fYawFraction = fOldYaw + (m_fYawFraction - fOldYaw) * fShare;
+        }
+        else
+        {
+            m_fAimSmoothingTimer = 0.0f;
         }
     }
 

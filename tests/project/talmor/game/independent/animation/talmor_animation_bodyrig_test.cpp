@@ -347,6 +347,26 @@ TEST_F(BodyRigTest, ARemoteAimJumpMovesAtTheRateLimit)
     }
 }
 
+TEST_F(BodyRigTest, AnIncapacitatedPlayersAimJumpIsSmoothedOverAQuarterSecond)
+{
+    MakeRig();
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, true);
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_INCAPACITATED, true);
+    ASSERT_TRUE(m_pxActor->IsIncapacitated());
+    m_pxRig->SetAimDirectionNow(RigYawDirection(-RIG_YAW_RANGE));
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    ASSERT_NEAR(m_pxRig->GetYawFraction(), 1.0f, 1e-5f);
+    // A jump of the whole range: half of it in the first eighth of a second, the rest in the second.
+    m_pxRig->SetAimDirectionNow(RigYawDirection(RIG_YAW_RANGE));
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    EXPECT_NEAR(m_pxRig->GetYawFraction(), 0.5f, 1e-5f);
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    EXPECT_NEAR(m_pxRig->GetYawFraction(), 0.0f, 1e-5f);
+}
+
 TEST_F(BodyRigTest, AnExplicitTurnChoosesItsAnimationByAngleAndSide)
 {
     struct Case
