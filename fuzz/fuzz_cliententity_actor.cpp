@@ -4,6 +4,9 @@
 //    position, each followed by a frame update;
 // 1: the rest is a run of messages {ID choice, data length, data} handed to the actor's message switch, with a
 //    frame update after each; bit 1 of the choice byte makes the actor the local player's.
+// The actor has a body rig on an animation with turn animations, so the turns a message asks for
+// (TALMOR_MSGID_REQUEST_TURN) are played; bit 2 of the choice byte seats it on a turret, whose turns are
+// moves it starts for itself. The rig updates with every frame.
 // Every object is destroyed after each input and every message must be back in the pool.
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +16,20 @@
 #include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -65,6 +77,118 @@ const u16 g_ausIDs[] = {
     TALMOR_MSGID_STOP_DIALOGUE,
 };
 
+const char* const szRIG_SKIN = "fuzz_rig_skin";
+const u32 uRIG_GROUP = 0x51A7E501;
+const char* const aszTURNS[6] = {"fuzz_rig_turn45n", "fuzz_rig_turn45p", "fuzz_rig_turn90n",
+                                 "fuzz_rig_turn90p", "fuzz_rig_turn180n", "fuzz_rig_turn180p"};
+
+// The animation handler as far as the rig asks: an animation, and the group the turns play in.
+class RigHandler : public Talmor_ClientActor_AnimationHandler
+{
+public:
+    bool IsRagdoll() override { return false; }
+    bool MakeRagdoll(const Kelto_Vector_3&, const Kelto_Matrix_3x3&) override { return false; }
+    s32 GetRagdollID() override { return -1; }
+    void SetNotRagdoll() override {}
+    bool IsRagdollActive() override { return false; }
+    void SetRagdollActive(bool) override {}
+    bool StartRecoveryAnimation(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override
+    {
+        return false;
+    }
+    bool HasAnimation() override { return true; }
+    u32 GetAnimationGroupHash() override { return uRIG_GROUP; }
+    u32 GetControllerFlags() override { return 0; }
+    u32 GetEventFlags() override { return 0; }
+    void ClearRootGroupTween() override {}
+    bool GetRootMotion(Kelto_Vector_3&) override { return false; }
+    bool GetRootDeltaRotation(Kelto_Quat&) override { return false; }
+    bool IsSkinSlotUsed(u32) override { return false; }
+    void SetSkin(u32, u32) override {}
+    void ClearSkin(u32) override {}
+    void ResetTextureAnimation() override {}
+    void CreateDeadPoseAnimation(u32) override {}
+    u32 GetStateIndex() override { return 0; }
+    bool GetAnimStateData(Talmor_ClientActor_AnimStateData&) override { return false; }
+    void PlayDeathPair(u32, u32) override {}
+    bool PlayFlinch(s32, f32, const Kelto_Vector_3&, bool, bool, bool) override { return false; }
+    void StartDeathAnimation(u32) override {}
+    void PlayVehicleHitReaction(u32, u32) override {}
+    void StartHitBlend(s32, f32) override {}
+    void SetFirstSkinHitWeight(f32) override {}
+};
+RigHandler g_xRigHandler;
+Talmor_ClientActor_FrameServices g_xRigServices;
+
+void MakeRigData()
+{
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin(szRIG_SKIN, pxSkin) && pxSkin)
+    {
+        pxSkin->Initialise(0, 2);
+        Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+        for (s32 i = 0; i < 2; ++i)
+        {
+            xSkeleton.m_aiParentBones[static_cast<std::size_t>(i)] = i - 1;
+            xSkeleton.m_axRestPose[static_cast<std::size_t>(i)] = Kelto_Hierarchy_RestPose{{0.5f, 0.0f, 0.0f}, {0, 0, 0, 1}};
+        }
+    }
+    for (u32 u = 0; u < 6; ++u)
+    {
+        Kelto_HierarchyAnim* pxAnim = nullptr;
+        if (!Kelto_Animation_System::GetOrCreateHierarchyAnim(aszTURNS[u], pxAnim) || !pxAnim)
+            continue;
+        // One of them has no length.
+        const f32 fLength = u == 4 ? 0.0f : 1.0f;
+        pxAnim->Initialise(2, fLength, false);
+        for (s32 t = 0; t < 2; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(2, false);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(0.5f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(0.5f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), fLength, 1, t);
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+}
+
+// The rig of the fuzzed actor, on an animation of its own.
+struct ActorRig
+{
+    Kelto_Animation* pxAnimation = nullptr;
+    Talmor_Animation_BodyRig* pxRig = nullptr;
+
+    void Make(Talmor_ClientEntity_Actor* pxActor)
+    {
+        pxAnimation = new Kelto_Animation(Kelto_GetHashID(szRIG_SKIN));
+        pxAnimation->CreateControllerGroup(uRIG_GROUP, KAC_FLAG_ENABLED, 0x4000, nullptr, nullptr);
+        pxActor->SetAnimHandler(&g_xRigHandler);
+        pxActor->SetFrameServices(&g_xRigServices);
+        pxActor->SetActorFlag(0x1, true);
+        pxActor->CreateMovementSystem();
+        pxRig = new Talmor_Animation_BodyRig(pxActor, pxAnimation);
+        u32 auTurns[6];
+        for (u32 u = 0; u < 6; ++u)
+            auTurns[u] = Kelto_GetHashID(aszTURNS[u]);
+        pxRig->SetTurnAnimations(auTurns[0], auTurns[1], auTurns[2], auTurns[3], auTurns[4], auTurns[5]);
+        g_xRigServices.SetBodyRig(pxRig);
+    }
+    void Frame()
+    {
+        if (!pxRig)
+            return;
+        pxAnimation->Update(0.1f, true);
+        pxRig->UpdateEyes();
+    }
+    void Destroy()
+    {
+        g_xRigServices.SetBodyRig(nullptr);
+        delete pxRig;
+        pxRig = nullptr;
+        delete pxAnimation;
+        pxAnimation = nullptr;
+    }
+};
+
 Talmor_ClientEntity_Actor* MakeActor()
 {
     Kelto_Entity_System::SetPendingCreationGuid(uGUID);
@@ -106,6 +230,19 @@ void WriteSeeds()
     const u8* pucTeleport = reinterpret_cast<const u8*>(afTeleport);
     aucMessages.insert(aucMessages.end(), pucTeleport, pucTeleport + sizeof(afTeleport));
     kelto_fuzz::WriteSeed("messages", aucMessages);
+
+    // Turns asked for by message (choice 17): small, wide, backwards, none at all, on the ground and on a turret.
+    for (u8 ucChoice : {1, 5})
+    {
+        std::vector<u8> aucTurns = {ucChoice};
+        for (f32 fAngle : {0.5f, 1.6f, 2.97f, -2.97f, -0.3f, __builtin_nanf(""), __builtin_inff()})
+        {
+            aucTurns.insert(aucTurns.end(), {17, 4});
+            const u8* pucAngle = reinterpret_cast<const u8*>(&fAngle);
+            aucTurns.insert(aucTurns.end(), pucAngle, pucAngle + 4);
+        }
+        kelto_fuzz::WriteSeed(ucChoice == 1 ? "turns" : "turret_turns", aucTurns);
+    }
 }
 } // namespace
 
@@ -113,6 +250,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
+    MakeRigData();
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
@@ -129,6 +267,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
     if (pucData[0] & 2)
         pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    ActorRig xRig;
+    xRig.Make(pxActor);
+    if (pucData[0] & 4)
+        pxActor->SetTurretGuids(uGUID + 2, uGUID + 2);
     f32 fTime = 1.0f;
     size_t u = 1;
     if (pucData[0] % 2 == 0)
@@ -144,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             pxActor->ApplyReplicatedState(xRecord, fTime, (ucOptions & 1) != 0);
             fTime += 0.25f;
             pxActor->Update();
+            xRig.Frame();
         }
     }
     else
@@ -157,8 +300,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             pxActor->HandleMessage(pxMessage);
             Kelto_Network::FreeMessage(pxMessage);
             pxActor->Update();
+            xRig.Frame();
         }
     }
+    xRig.Destroy();
     Kelto_Entity_System::DestroyAllEntities();
     if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
         __builtin_trap();

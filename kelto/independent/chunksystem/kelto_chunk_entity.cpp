@@ -117,9 +117,8 @@ bool Kelto_Chunk_Entity::Process(Kelto_Chunk_Stream& xStream) const
             // A repeat the entity accepts makes no second entity under the same GUID.
             bResult = !IsRepeatRefused(pxExisting, usClassification, true);
         }
-        else
+        else if (!Project_SkipServerEntity(*this, pPayload))
         {
-            // The game's server entity hook takes no chunk: every class comes from the registry.
             Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, static_cast<const void*>(pPayload));
             if (!Kelto_EntityClass_Registry::CreateServerEntityFromChunk(usClassification, uGuid, xBody))
             {
@@ -142,9 +141,8 @@ bool Kelto_Chunk_Entity::Process(Kelto_Chunk_Stream& xStream) const
             // Its client entity is made from the server's create message, not from level data.
             Kelto_Entity_System::RequestCreateMessage(uGuid, usClassification);
         }
-        else
+        else if (!Project_SkipClientEntity(*this, pPayload))
         {
-            // The game's client entity hook takes no chunk either.
             Kelto_Chunk_Memory_Stream xBody(uPayloadBytes, static_cast<const void*>(pPayload));
             Kelto_EntityClass_Registry::CreateClientEntityFromChunk(usClassification, uGuid, xBody);
         }

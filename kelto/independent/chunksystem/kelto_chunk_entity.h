@@ -28,6 +28,11 @@ struct Kelto_Chunk_Entity
     // body that does not fit the data).
     bool Process(Kelto_Chunk_Stream& xStream) const;
 
+    // The project's say before each side's entity of a chunk is made (pData: the chunk's
+    // body); true keeps that entity from being made.
+    static bool Project_SkipServerEntity(const Kelto_Chunk_Entity& xChunk, const void* pData);
+    static bool Project_SkipClientEntity(const Kelto_Chunk_Entity& xChunk, const void* pData);
+
     // The entity's chunk into any writable stream; false (nothing written) when the entity
     // is not saved.
     static bool WriteToChunkStream(Kelto_Entity_Server* pxEntity, Kelto_Chunk_Stream& xStream);

@@ -9,7 +9,6 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
-#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -23,6 +22,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/animation/talmor_skinanimation.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
@@ -70,14 +70,6 @@ f32 RigFraction(f32 fAngle, f32 fRange)
     return RigClamp01(-fAngle / (2.0f * fRange) + 0.5f);
 }
 
-Kelto_Animation* FindSkinAnimation(Talmor_ClientEntity_Actor* pxActor)
-{
-    Kelto_PhysicalObject_Skin* pxSkin = pxActor ? pxActor->GetSkin() : nullptr;
-    Kelto_MoveAnimation_AnimationInstance* pxInstance =
-        pxSkin ? dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxSkin->GetMoveAnimation()) : nullptr;
-    return pxInstance ? &pxInstance->GetAnimation() : nullptr;
-}
-
 void PutF32(u8* puc, u32 uOffset, f32 f) { std::memcpy(puc + uOffset, &f, 4); }
 void PutU32(u8* puc, u32 uOffset, u32 u)
 {
@@ -114,7 +106,7 @@ Kelto_ReportLimiter& Talmor_Animation_BodyRig::GetReportLimiter()
 }
 
 Talmor_Animation_BodyRig::Talmor_Animation_BodyRig(Talmor_ClientEntity_Actor* pxActor)
-    : Talmor_Animation_BodyRig(pxActor, FindSkinAnimation(pxActor))
+    : Talmor_Animation_BodyRig(pxActor, Talmor_GetSkinAnimation(pxActor))
 {
 }
 
@@ -371,7 +363,6 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
     {
         f32 fElapsed = 0.0f;
         f32 fDuration = 0.0f;
-        bool bSmooth = false;
         // Waiting for the vertebrate animation handler: Talmor_Actor_FidgetAnimHandler::IsFidgeting() and the
         // handler's fidget timer: while a fidget plays, both fractions 0.5, elapsed the fidget timer, duration
         // FIDGET_SMOOTHING_DURATION.
@@ -394,23 +385,19 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
                 fDuration = JUMP_SMOOTHING_DURATION;
             }
             fOldPitch = fNewPitch;
-            bSmooth = true;
         }
-        if (bSmooth)
+        if (fDuration > fElapsed)
         {
-            if (fDuration > fElapsed)
-            {
-                const f32 fFrame = Kelto_Timers::GetGameFrameTime();
-                m_fAimSmoothingTimer += fFrame;
-                const f32 k = fFrame > fDuration - fElapsed ? fFrame : fDuration - fElapsed;
-                const f32 fShare = k > 0.0f ? fFrame / k : 1.0f;
-                m_fPitchFraction = fOldPitch + (m_fPitchFraction - fOldPitch) * fShare;
-                m_fYawFraction = fOldYaw + (m_fYawFraction - fOldYaw) * fShare;
-            }
-            else
-            {
-                m_fAimSmoothingTimer = 0.0f;
-            }
+            const f32 fFrame = Kelto_Timers::GetGameFrameTime();
+            m_fAimSmoothingTimer += fFrame;
+            const f32 k = fFrame > fDuration - fElapsed ? fFrame : fDuration - fElapsed;
+            const f32 fShare = k > 0.0f ? fFrame / k : 1.0f;
+            m_fPitchFraction = fOldPitch + (m_fPitchFraction - fOldPitch) * fShare;
+            m_fYawFraction = fOldYaw + (m_fYawFraction - fOldYaw) * fShare;
+        }
+        else
+        {
+            m_fAimSmoothingTimer = 0.0f;
         }
     }
 

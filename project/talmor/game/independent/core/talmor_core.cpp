@@ -2,6 +2,7 @@
 
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -736,6 +737,9 @@ void Talmor_Core::RegisterDebugItems()
                                        &s_xDebug.fExistingRagdollImpulseModifier, 0.0f, 1.0f);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.RagdollImpulseToAllFraction",
                                        &s_xDebug.fRagdollImpulseToAllFraction, 0.0f, 1.0f);
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag() of the debug category
+    // "AnimationEvent", off; it becomes the switch of the animation events' debug render.
+    Talmor_AnimationEvent_System::SetDebugRenderEnabled(false);
 }
 
 void Talmor_Core::Shutdown()

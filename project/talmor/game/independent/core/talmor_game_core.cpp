@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
@@ -175,7 +176,7 @@ const GameStep g_axRenderSteps[] = {
     {"Render Player Deferred", "Talmor_Game_Core::RenderPlayers_Deferred", BEFORE, "SortedRender End", 28,
      &RenderPlayersDeferred},
     {"Debug render for animation events", "Talmor_AnimationEvent_System::DebugRender", AFTER,
-     "Physics Debug Render", 69, &WaitingStep},
+     "Physics Debug Render", 69, &Talmor_AnimationEvent_System::DebugRender},
     {"Debug render for wind affector", "Talmor_ClientEntity_Affector_Wind::DoRenderDebugInfo", AFTER,
      "Debug render for animation events", 69, &Talmor_ClientEntity_Affector_Wind::RenderDebug},
     {"Debug render for tagging system", "Talmor_Actor_Tagging_System::DoRenderDebug", AFTER, "GUI Menu Render", 69,

@@ -242,6 +242,7 @@ TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdlin
 {
     MakeRig();
     m_pxRig->SetAimDirectionNow(RigYawDirection(0.95f * RIG_YAW_RANGE));
+    EXPECT_TRUE(m_pxRig->WouldStartTurn90()) << "the moves' question";
     Frame(0.1);
     m_pxRig->Update(0.1f);
     EXPECT_EQ(TurnAnimation(), m_xAnims.u90Pos);
@@ -261,6 +262,7 @@ TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdlin
     m_pxAnimation->CreateControllerGroup(RIG_HANDLER_GROUP, KAC_FLAG_ENABLED, 0x4000, nullptr, nullptr);
     MakeRig();
     m_pxRig->SetAimDirectionNow(RigYawDirection(-0.75f * RIG_YAW_RANGE));
+    EXPECT_FALSE(m_pxRig->WouldStartTurn90());
     for (int i = 0; i < 4; ++i)
     {
         Frame(0.25);
@@ -343,6 +345,26 @@ TEST_F(BodyRigTest, ARemoteAimJumpMovesAtTheRateLimit)
         m_pxRig->Update(0.1f);
         EXPECT_NEAR(m_pxRig->GetYawFraction(), fExpected, 1e-5f);
     }
+}
+
+TEST_F(BodyRigTest, AnIncapacitatedPlayersAimJumpIsSmoothedOverAQuarterSecond)
+{
+    MakeRig();
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, true);
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_INCAPACITATED, true);
+    ASSERT_TRUE(m_pxActor->IsIncapacitated());
+    m_pxRig->SetAimDirectionNow(RigYawDirection(-RIG_YAW_RANGE));
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    ASSERT_NEAR(m_pxRig->GetYawFraction(), 1.0f, 1e-5f);
+    // A jump of the whole range: half of it in the first eighth of a second, the rest in the second.
+    m_pxRig->SetAimDirectionNow(RigYawDirection(RIG_YAW_RANGE));
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    EXPECT_NEAR(m_pxRig->GetYawFraction(), 0.5f, 1e-5f);
+    Frame(0.125);
+    m_pxRig->Update(0.125f);
+    EXPECT_NEAR(m_pxRig->GetYawFraction(), 0.0f, 1e-5f);
 }
 
 TEST_F(BodyRigTest, AnExplicitTurnChoosesItsAnimationByAngleAndSide)

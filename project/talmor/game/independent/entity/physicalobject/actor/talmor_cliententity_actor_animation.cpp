@@ -7,6 +7,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
+#include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -154,13 +155,7 @@ void Talmor_ClientEntity_Actor::UpdateAnimationFlags()
     }
 
     const u32 uEvents = (uFlags & ~0xFu) | (m_pxAnimHandler->GetEventFlags() & 0xFu);
-    for (u32 u = 0; u < 32; ++u)
-    {
-        if (uEvents & (1u << u))
-        {
-            // Waiting for the game's animation events: Talmor_AnimationEvents::Raise() of event u for the actor.
-        }
-    }
+    Talmor_AnimationEvent_System::TriggerFlags(this, uEvents);
     // Waiting for the item animations: Talmor_Inventory_Item::OnAnimationEvent() of event 17, 16 or 15 when
     // the weapon's own animation flags hold bit 26, 21 or 20 (the first that applies).
 }
