@@ -363,9 +363,9 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
     {
         f32 fElapsed = 0.0f;
         f32 fDuration = 0.0f;
-        // Waiting for the vertebrate animation handler: Talmor_Actor_FidgetAnimHandler::IsFidgeting() and the
-        // handler's fidget timer: while a fidget plays, both fractions 0.5, elapsed the fidget timer, duration
-        // FIDGET_SMOOTHING_DURATION.
+        // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::GetFidgetTimer(), read
+        // with its fidget handler's answer to whether a fidget plays: while one does, both fractions 0.5, elapsed
+        // the fidget timer, duration FIDGET_SMOOTHING_DURATION.
         (void)FIDGET_SMOOTHING_DURATION;
         if (m_pxActor->IsIncapacitated())
         {

@@ -4,10 +4,10 @@
 // Where an animation asks a ragdoll part to be. The ragdolls of this game follow no part
 // targets, so the request changes nothing; the vertebrate handler's ragdoll animation update
 // and the ragdoll animation attachment make it all the same.
-// Waiting for the animation attachments: Kelto_AnimationAttachment::GetWorldTransform() for the
-// ragdoll animation attachment's update, which finds its owner's ragdoll wrapper (detaching when
-// there is none), remembers its first world position and asks the part-target operation below
-// with its part and position ("No Ragdoll" when the wrapper has none).
+// Waiting for the ragdoll animation attachment: Kelto_AnimationAttachment_Ragdoll::UpdateTransform(),
+// which finds its owner's ragdoll wrapper (detaching when there is none), remembers its first world
+// position and asks the part-target operation below with its part and position ("No Ragdoll" when
+// the wrapper has none).
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
