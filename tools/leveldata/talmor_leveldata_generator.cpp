@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 namespace
@@ -46,6 +48,8 @@ int main(int iArgc, char** ppcArgv)
         return 2;
     }
     const std::filesystem::path xRoot(ppcArgv[1]);
+    Kelto_Blueprint_System::Initialise();
+    Talmor_LevelData_LoadActorCollisionProxies();
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
     bool bWritten = WriteFile(xRoot / "DLCData" / "levels.mdat", Talmor_LevelData_BuildMetadataFile(axLevels));
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
@@ -58,5 +62,7 @@ int main(int iArgc, char** ppcArgv)
     }
     for (const auto& rxLevelFile : Talmor_LevelData_BuildNavigationLevelFiles())
         bWritten = WriteFile(xRoot / rxLevelFile.first, rxLevelFile.second) && bWritten;
+    Talmor_CollisionDescriptor::Clear();
+    Kelto_Blueprint_System::Shutdown();
     return bWritten ? 0 : 1;
 }

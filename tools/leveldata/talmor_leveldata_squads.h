@@ -10,14 +10,12 @@
 // tuning its brain repairs (a burst-fire range of 0, a sniper's 1.5 s between shots) and names a
 // squad the level does not have.
 
-#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
 #include "kelto/independent/chunksystem/kelto_chunk_entity.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
-#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 
 static const u32 TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID = 7400;
@@ -65,8 +63,9 @@ public:
 inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction);
 inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxStream);
 
-// An actor sets up its body while it is made, from the collision boxes a level carries:
-// the generator's blueprints hold the same proxies while it makes the actors it writes.
+// An actor sets up its body while it is made, from the collision boxes a level carries: the
+// generator's blueprints hold the same proxies while it makes the actors it writes. (A test
+// that builds levels in its own process has its own blueprints, which this leaves alone.)
 inline void Talmor_LevelData_LoadActorCollisionProxies()
 {
     Kelto_Chunk_Memory_Stream xProxies(1024, true);
@@ -85,8 +84,6 @@ inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid,
                                         u32 uAllegiance, bool bBrain = false, u32 uBlueprint = 0,
                                         u32 uSquad = KELTO_GUID_UNREGISTERED)
 {
-    Kelto_Blueprint_System::Initialise();
-    Talmor_LevelData_LoadActorCollisionProxies();
     Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance, uBlueprint);
     if (uSquad != KELTO_GUID_UNREGISTERED)
         pxActor->SetSquad(uSquad);
@@ -95,8 +92,6 @@ inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
     pxActor->PreDestructionShutdown();
     delete pxActor;
-    Talmor_CollisionDescriptor::Clear();
-    Kelto_Blueprint_System::Shutdown();
 }
 
 inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid, bool bDefault)

@@ -119,7 +119,7 @@ TEST_F(GhostImageControllerTest, OnlyLivingActiveSoldiersWithBrainsCount)
     Talmor_ServerEntity_Actor* pxInactive = Soldier(40003, xPerceiving);
     pxInactive->SetActive(false);
     GhostKnowledgeBySoldier()[40004] = xPerceiving;
-    Make(40004); // no brain
+    Make(40004)->DestroyBrain();
     GhostKnowledgeBySoldier()[40005] = xPerceiving;
     MakeWithBrain(40005, PLAYER_B); // another player's actor
     EXPECT_TRUE(Shown());
