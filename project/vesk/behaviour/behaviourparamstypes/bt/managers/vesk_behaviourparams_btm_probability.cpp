@@ -1,6 +1,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
@@ -78,10 +79,20 @@ void Vesk_BehaviourParams_BTM_Probability::WriteToChunkStream(Kelto_Chunk_Stream
     xStream << uCHUNK_VERSION;
     Vesk_BehaviourParams_BTM_Base::WriteToChunkStream(xStream);
     xStream << m_xWeights.GetSize();
-    // Table order: bucket by bucket, the newest first within a bucket.
-    for (auto xIt = m_xWeights.Begin(); xIt.IsValid(); ++xIt)
+    // Bucket by bucket, and within a bucket in the order the weights were added: read back,
+    // the table is built in the same order, so a rewritten tree writes the same bytes.
+    Kelto_Collection_Vector<u32> xBucket;
+    xBucket.Reserve(m_xWeights.GetSize());
+    for (u32 uBucket = 0; uBucket < m_xWeights.GetBucketCount(); ++uBucket)
     {
-        xStream << *xIt.GetKey();
-        xIt.GetData()->WriteToChunkStream(xStream);
+        xBucket.Clear();
+        for (auto xIt = m_xWeights.Begin(); xIt.IsValid(); ++xIt)
+            if (xIt.GetBucket() == uBucket)
+                xBucket.PushBack(*xIt.GetKey());
+        for (u32 u = xBucket.GetSize(); u-- > 0;)
+        {
+            xStream << xBucket[u];
+            m_xWeights.Find(xBucket[u])->WriteToChunkStream(xStream);
+        }
     }
 }

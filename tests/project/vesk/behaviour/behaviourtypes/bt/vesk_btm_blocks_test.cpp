@@ -272,6 +272,12 @@ TEST_F(ManagerBlocksTest, ProbabilityParamsBlocks)
     ASSERT_NE(xCopy.FindWeight(3), nullptr);
     EXPECT_TRUE(xCopy.FindWeight(3)->GetValueAny().GetValue(fWeight));
     EXPECT_FLOAT_EQ(fWeight, 2.5f);
+    // Nodes 3 and 11 share a bucket: the copy writes them in the same order.
+    Kelto_Chunk_Memory_Stream xAgain(64, true);
+    xCopy.WriteToChunkStream(xAgain);
+    ASSERT_EQ(xAgain.GetPosition(), xOut.GetPosition());
+    EXPECT_EQ(std::vector<u8>(xAgain.GetBuffer(), xAgain.GetBuffer() + xAgain.GetPosition()),
+              std::vector<u8>(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition()));
 
     // Version 0: floats for the children in order, up to the count; the surplus is read and dropped.
     struct Case
