@@ -19,6 +19,7 @@
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_reference.h"
@@ -140,8 +141,9 @@ Vesk_BehaviourParams* SeedNode(u32 uType, std::vector<Vesk_BehaviourParams*> apx
     return pxNode;
 }
 
-// A tree of every node class the table makes, and plain nodes of the brain's own types. The
-// managers run side by side under a Parallel, with their own data: Probability weights (a constant per child, one child sharing a bucket with
+// A tree of every node class the table makes, and plain nodes of the brain's own types; the
+// timing decorators nest under one another. The managers run side by side under a Parallel,
+// with their own data: Probability weights (a constant per child, one child sharing a bucket with
 // another), a Continuous period, Reference entries (a condition and an empty one) and Sentinel
 // node IDs.
 Vesk_BehaviourParams* SeedTree()
@@ -155,7 +157,8 @@ Vesk_BehaviourParams* SeedTree()
     Vesk_BehaviourParams* pxManagers = SeedNode(703, {pxProbability, pxContinuous, pxReference, pxSentinel});
     static_cast<Vesk_BehaviourParams_BTM_Base*>(pxManagers)->SetExecutionMode(EXECUTE_ALL);
     Vesk_BehaviourParams* pxRoot = SeedNode(
-        701, {pxManagers, SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
+        701, {pxManagers, SeedNode(801, {SeedNode(808, {SeedNode(813, {SeedNode(916)})})}),
+              SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
               SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)})});
     u32 uNext = 1;
@@ -178,6 +181,9 @@ Vesk_BehaviourParams* SeedTree()
     pxParts->m_uMainNodeID = pxSentinel->GetFirstChild()->GetNodeID();
     pxParts->m_uSuccessNodeID = pxSentinel->GetFirstChild()->GetSibling()->GetNodeID();
     pxParts->m_uFinalNodeID = pxSentinel->GetFirstChild()->GetSibling()->GetSibling()->GetNodeID();
+    // The Stopwatch counts in a variable no brain of the fuzzer has: its start is refused.
+    Vesk_BehaviourParams* pxWatch = pxRoot->GetFirstChild()->GetSibling()->GetFirstChild()->GetFirstChild();
+    static_cast<Vesk_BehaviourParams_BTD_Stopwatch*>(pxWatch)->m_xVariable = Kelto_Any_BlackboardVar(0x11u, 0x22u);
     return pxRoot;
 }
 
