@@ -6,7 +6,8 @@
 //    classes of the three pool size classes besides the node library's; whatever
 //    was read is released and no pool element may be left behind, whether the
 //    read failed or not (a parameter object left behind is a leak the sanitizer
-//    reports).
+//    reports). A subtree that reads whole is updated once, on both walks, before it
+//    is stopped: the managers run on the children and records they restored.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +15,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/kelto_any_expression_elements.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_reference.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_sentinel.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
@@ -106,6 +113,10 @@ void ReadBehaviours(const uint8_t* pucData, size_t uSize)
             // Whatever state was read, the walks must hold.
             pxTree->CountActive();
             pxTree->IsInterruptible();
+            pxTree->DoUpdate(0.1f);
+            pxTree->DoPerFrameUpdate(0.033f);
+            pxTree->RequestInterrupt();
+            pxTree->DoUpdate(0.3f);
             pxTree->Stop();
         }
         g_pxBrain->DestroyBehaviour(pxTree);
@@ -130,15 +141,49 @@ Vesk_BehaviourParams* SeedNode(u32 uType, std::vector<Vesk_BehaviourParams*> apx
     return pxNode;
 }
 
-// A tree of every node class the table makes, and plain nodes of the brain's own types.
+// A tree of every node class the table makes, and plain nodes of the brain's own types; the
+// timing decorators nest under one another. The managers run side by side under a Parallel,
+// with their own data: Probability weights (a constant per child, one child sharing a bucket with
+// another), a Continuous period, Reference entries (a condition and an empty one) and Sentinel
+// node IDs.
 Vesk_BehaviourParams* SeedTree()
 {
+    Vesk_BehaviourParams* pxProbability = SeedNode(702, {SeedNode(916), SeedNode(917), SeedNode(110)});
+    Vesk_BehaviourParams* pxContinuous = SeedNode(704, {SeedNode(917), SeedNode(703, {SeedNode(916), SeedNode(110)})});
+    static_cast<Vesk_BehaviourParams_BTM_Continuous*>(pxContinuous)->SetPeriod(0.5f);
+    Vesk_BehaviourParams* pxReference = SeedNode(705);
+    Vesk_BehaviourParams* pxSentinel = SeedNode(706, {SeedNode(917), SeedNode(916), SeedNode(110)});
+    // First, so that the saved seed holds the managers running: the Continuous keeps the Parallel going.
+    Vesk_BehaviourParams* pxManagers = SeedNode(703, {pxProbability, pxContinuous, pxReference, pxSentinel});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxManagers)->SetExecutionMode(EXECUTE_ALL);
     Vesk_BehaviourParams* pxRoot = SeedNode(
-        701, {SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
+        701, {pxManagers, SeedNode(801, {SeedNode(808, {SeedNode(813, {SeedNode(916)})})}),
+              SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
               SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)})});
     u32 uNext = 1;
     pxRoot->RenumberNodes(uNext);
+    Vesk_BehaviourParams_BTM_Probability* pxWeights = static_cast<Vesk_BehaviourParams_BTM_Probability*>(pxProbability);
+    f32 fWeight = 1.0f;
+    for (Vesk_BehaviourParams* pxChild = pxProbability->GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())
+        pxWeights->AddWeight(pxChild->GetNodeID(), Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(fWeight++)));
+    pxWeights->AddWeight(pxProbability->GetFirstChild()->GetNodeID() + 8,
+                         Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(0.5f)));
+    Vesk_BehaviourParams_BTM_Reference* pxEntries = static_cast<Vesk_BehaviourParams_BTM_Reference*>(pxReference);
+    Kelto_Any_Expression xCondition;
+    auto* pxConstant = static_cast<Kelto_Any_ExpressionElement_Constant*>(CreateTreeNode(KELTO_EXPRESSION_CONSTANT));
+    pxConstant->SetValue(Kelto_Any_Type(false));
+    xCondition.SetRoot(pxConstant);
+    pxEntries->ClearReferences();
+    pxEntries->AddReference(xCondition, 0x1234u);
+    pxEntries->AddReference(Kelto_Any_Expression(), 0);
+    Vesk_BehaviourParams_BTM_Sentinel* pxParts = static_cast<Vesk_BehaviourParams_BTM_Sentinel*>(pxSentinel);
+    pxParts->m_uMainNodeID = pxSentinel->GetFirstChild()->GetNodeID();
+    pxParts->m_uSuccessNodeID = pxSentinel->GetFirstChild()->GetSibling()->GetNodeID();
+    pxParts->m_uFinalNodeID = pxSentinel->GetFirstChild()->GetSibling()->GetSibling()->GetNodeID();
+    // The Stopwatch counts in a variable no brain of the fuzzer has: its start is refused.
+    Vesk_BehaviourParams* pxWatch = pxRoot->GetFirstChild()->GetSibling()->GetFirstChild()->GetFirstChild();
+    static_cast<Vesk_BehaviourParams_BTD_Stopwatch*>(pxWatch)->m_xVariable = Kelto_Any_BlackboardVar(0x11u, 0x22u);
     return pxRoot;
 }
 

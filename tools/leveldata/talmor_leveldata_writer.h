@@ -48,7 +48,10 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_setvariable.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_reference.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
@@ -109,6 +112,9 @@ struct Talmor_LevelData_Level
     // A physical object whose brain runs a behaviour tree of the framework's nodes, and a tree of
     // a node type that does not exist.
     bool bBehaviourTrees = false;
+    // Two physical objects whose brains run trees of the Probability and Reference managers, and
+    // a tree of a Continuous manager stored with another policy.
+    bool bManagerTrees = false;
     // The actors' collision-proxy blueprints in the level's own blueprint chunk; without them every
     // actor body takes the small built-in box, and each missing proxy is reported once.
     bool bActorCollisionProxies = true;
@@ -1977,6 +1983,153 @@ inline void Talmor_LevelData_WriteAIObject(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Shutdown();
 }
 
+// The manager-tree level: object A's tree is a Serial over a Probability stored with the
+// policy "all" (it runs as "one") whose two Set Variable children write the owner's
+// "Blueprint", weighted 1 and 0, and a True that keeps running; object B's tree is a Reference
+// whose one entry, of no condition, names a second tree: a Serial of a Set Variable, a
+// Reference to that same second tree and a True that keeps running. A third tree holds a
+// Continuous stored with "until failure". Each object's blueprint names its tree.
+static const u32 TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID = 8110;
+static const u32 TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID = 8111;
+static const u32 TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE = 0x51A78200u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A = 0x51A78201u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B = 0x51A78202u;
+// The blueprints the Set Variable nodes write: the chosen child's, the one never chosen, and
+// the referenced tree's.
+static const u32 TALMOR_LEVELDATA_MANAGERS_WRITTEN_11 = 0x51A78211u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_WRITTEN_22 = 0x51A78222u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_WRITTEN_33 = 0x51A78233u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_TREE_A = 0x51A78210u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_TREE_B = 0x51A78220u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED = 0x51A78230u;
+static const u32 TALMOR_LEVELDATA_MANAGERS_TREE_CONTINUOUS = 0x51A78240u;
+
+inline void Talmor_LevelData_WriteManagerBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE << (s32)5;
+    for (const auto& xEntry : {std::make_pair(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A, TALMOR_LEVELDATA_MANAGERS_TREE_A),
+                               std::make_pair(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B, TALMOR_LEVELDATA_MANAGERS_TREE_B)})
+    {
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << xEntry.second;
+    }
+    // The written ones, without parameters.
+    for (u32 uWritten : {TALMOR_LEVELDATA_MANAGERS_WRITTEN_11, TALMOR_LEVELDATA_MANAGERS_WRITTEN_22,
+                         TALMOR_LEVELDATA_MANAGERS_WRITTEN_33})
+        rxStream << uWritten << (u32)10 << uWritten << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// A Set Variable writing the blueprint of that hash into the owner's "Blueprint".
+inline Vesk_BehaviourParams* Talmor_LevelData_ManagerBlueprintWrite(u32 uBlueprint)
+{
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(
+        VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE, uBlueprint)));
+    return pxSet;
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_ManagerKeepRunning()
+{
+    Vesk_BehaviourParams_BTC_Base* pxRunning =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_TRUE, {}));
+    pxRunning->SetKeepRunning(true);
+    return pxRunning;
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_ManagerReference(u32 uTreeKey)
+{
+    Vesk_BehaviourParams_BTM_Reference* pxReference =
+        static_cast<Vesk_BehaviourParams_BTM_Reference*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_REFERENCE, {}));
+    pxReference->SetSingleReference(uTreeKey);
+    return pxReference;
+}
+
+// One tree in a chunk of its own; the tree takes the nodes and numbers them. Called before the
+// chunk is written, the hook sees the numbered nodes.
+template <class F>
+inline void Talmor_LevelData_WriteManagerTree(Kelto_Chunk_Stream& rxStream, u32 uKey, Vesk_BehaviourParams* pxRoot,
+                                              F fnNumbered)
+{
+    Vesk_BehaviourTree xTree;
+    xTree.SetKey(uKey);
+    xTree.AdoptNodes(pxRoot);
+    fnNumbered();
+    rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), 0, 0);
+    rxStream << (s32)1;
+    xTree.WriteToChunkStream(rxStream);
+    rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteManagerTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams* pxChosen = Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_11);
+    Vesk_BehaviourParams* pxNever = Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_22);
+    Vesk_BehaviourParams_BTM_Probability* pxProbability = static_cast<Vesk_BehaviourParams_BTM_Probability*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_PROBABILITY, {pxChosen, pxNever}));
+    pxProbability->SetExecutionMode(EXECUTE_ALL);
+    Vesk_BehaviourParams_BTM_Serial* pxRootA = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {pxProbability, Talmor_LevelData_ManagerKeepRunning()}));
+    pxRootA->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_A, pxRootA, [&] {
+        pxProbability->AddWeight(pxChosen->GetNodeID(), Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(1.0f)));
+        pxProbability->AddWeight(pxNever->GetNodeID(), Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(0.0f)));
+    });
+
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_B,
+                                      Talmor_LevelData_ManagerReference(TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED), [] {});
+    Vesk_BehaviourParams_BTM_Serial* pxReferenced = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_ManagerBlueprintWrite(TALMOR_LEVELDATA_MANAGERS_WRITTEN_33),
+                                  Talmor_LevelData_ManagerReference(TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED),
+                                  Talmor_LevelData_ManagerKeepRunning()}));
+    pxReferenced->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED, pxReferenced, [] {});
+
+    Vesk_BehaviourParams_BTM_Continuous* pxContinuous = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ManagerKeepRunning()}));
+    pxContinuous->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_MANAGERS_TREE_CONTINUOUS, pxContinuous, [] {});
+}
+
+// An active physics object with a brain whose blueprint names its tree.
+class Talmor_LevelData_ManagerObject : public Talmor_LevelData_Crate
+{
+public:
+    Talmor_LevelData_ManagerObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
+          Talmor_LevelData_Crate(uGuid, xPosition, 0)
+    {
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_TYPE);
+        SetBlueprintHash(uBlueprint);
+        Talmor_LevelData_PlaceActive(*this);
+        CreateAndInitialiseBrain();
+    }
+};
+
+inline void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID,
+                                                                              Kelto_Vector_3(30.0f, -0.5f, 30.0f),
+                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_A));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ManagerObject(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID,
+                                                                              Kelto_Vector_3(34.0f, -0.5f, 30.0f),
+                                                                              TALMOR_LEVELDATA_MANAGERS_BLUEPRINT_B));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
 // An active waypoint blocker (class 77) whose one connection names a waypoint beyond the
 // level's graph, as an entity file out of step with its navigation data has it.
 inline void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
@@ -2094,6 +2247,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteBehaviourTrees(xFile);
         Talmor_LevelData_WriteAIObject(xFile);
     }
+    if (rxLevel.bManagerTrees)
+    {
+        Talmor_LevelData_WriteManagerBlueprints(xFile);
+        Talmor_LevelData_WriteManagerTrees(xFile);
+        Talmor_LevelData_WriteManagerObjects(xFile);
+    }
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
         Talmor_LevelData_WritePhysicalObjects(xFile);
@@ -2170,10 +2329,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     return Talmor_LevelData_Bytes(xFile);
 }
 
-// The levels the build writes: the default level the server offers and three test levels.
+// The levels the build writes: the default level the server offers and four test levels.
 inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
 {
-    std::vector<Talmor_LevelData_Level> ax(4);
+    std::vector<Talmor_LevelData_Level> ax(5);
     ax[0].sMission = "Quarry";
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
@@ -2195,6 +2354,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[3].sEnvironment = "TestGrounds";
     ax[3].sDisplayName = "Test Level Three";
     ax[3].bBehaviourTrees = true;
+    ax[4].sMission = "TestLevel4";
+    ax[4].sEnvironment = "TestGrounds";
+    ax[4].sDisplayName = "Test Level Four";
+    ax[4].bManagerTrees = true;
     ax[2].bActorCollisionProxies = false;
     ax[2].bFallingActor = true;
     return ax;

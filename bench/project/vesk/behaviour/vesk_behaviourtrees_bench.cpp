@@ -4,7 +4,9 @@
 // of each brain's per-frame update and, every sixth frame, its 0.1 s scheduled update. No
 // library of the platform runs these trees, so the row gives the time per frame as a share of
 // a 60 Hz frame (the target is at most 0.002) beside the work done; the brains must all have
-// done the same work, or the row fails.
+// done the same work, or the row fails. A second row runs a tree of 22 nodes whose root is a
+// Continuous over four children, re-choosing every 0.25 s, one of them a Parallel that keeps
+// four children going side by side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +14,9 @@
 
 #include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_scheduler.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_parallel.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_loop.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
@@ -25,19 +29,23 @@ const u32 uNUM_BRAINS = 32;
 const u32 uNUM_FRAMES = 600;
 const u32 uFRAMES_PER_SCHEDULED_UPDATE = 6;
 const u32 uTREE_KEY = 0xBE4C0001u;
+const u32 uMANAGERS_TREE_KEY = 0xBE4C0002u;
 const f64 dFRAME_SECONDS = 1.0 / 60.0;
 
 class BenchBrain : public Vesk_Brain
 {
 public:
-    using Vesk_Brain::Vesk_Brain;
+    BenchBrain(Vesk_BrainOwner* pxOwner, u32 uTreeKey) : Vesk_Brain(pxOwner), m_uTreeKey(uTreeKey) {}
     ~BenchBrain() override { Shutdown(); }
-    u32 GetBehaviourTreeKey() override { return uTREE_KEY; }
+    u32 GetBehaviourTreeKey() override { return m_uTreeKey; }
     void Start()
     {
         SetFlag(FLAG_ACTIVE, true);
         OnActivate();
     }
+
+private:
+    u32 m_uTreeKey;
 };
 
 Vesk_BehaviourParams* TreeNode(u32 uType, std::vector<Vesk_BehaviourParams*> apxChildren = {})
@@ -55,6 +63,41 @@ Vesk_BehaviourParams* Serial(s32 iPolicy, std::vector<Vesk_BehaviourParams*> apx
     return pxNode;
 }
 
+void AddTree(u32 uKey, Vesk_BehaviourParams* pxRoot)
+{
+    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree;
+    pxTree->SetKey(uKey);
+    pxTree->AdoptNodes(pxRoot);
+    Vesk_BehaviourTree_System::AddTree(pxTree);
+}
+
+// Continuous [Serial until failure [False], Serial until success [False, True],
+// Parallel continuously [Loop of 3 [Always Succeed [True]], AND [True, NOT [False]], OR [False, True],
+// True that keeps running], Serial all [True, NOT [False]]]: the first two are never runnable and
+// are asked again every period; the Parallel runs for good, restarting its children as they finish.
+void RegisterManagersTree()
+{
+    Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
+        TreeNode(VESK_BT_TYPE_BTD_LOOP, {TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {TreeNode(VESK_BT_TYPE_BTC_TRUE)})}));
+    pxCounted->m_iLoopCount = 3;
+    Vesk_BehaviourParams_BTC_Base* pxRunning =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(TreeNode(VESK_BT_TYPE_BTC_TRUE));
+    pxRunning->SetKeepRunning(true);
+    Vesk_BehaviourParams* pxParallel = TreeNode(
+        VESK_BT_TYPE_BTM_PARALLEL,
+        {pxCounted,
+         TreeNode(VESK_BT_TYPE_BTC_AND, {TreeNode(VESK_BT_TYPE_BTC_TRUE), TreeNode(VESK_BT_TYPE_BTC_NOT, {TreeNode(VESK_BT_TYPE_BTC_FALSE)})}),
+         TreeNode(VESK_BT_TYPE_BTC_OR, {TreeNode(VESK_BT_TYPE_BTC_FALSE), TreeNode(VESK_BT_TYPE_BTC_TRUE)}), pxRunning});
+    static_cast<Vesk_BehaviourParams_BTM_Parallel*>(pxParallel)->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    AddTree(uMANAGERS_TREE_KEY,
+            TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS,
+                     {Serial(EXECUTE_UNTIL_FAILURE, {TreeNode(VESK_BT_TYPE_BTC_FALSE)}),
+                      Serial(EXECUTE_UNTIL_SUCCESS, {TreeNode(VESK_BT_TYPE_BTC_FALSE), TreeNode(VESK_BT_TYPE_BTC_TRUE)}),
+                      pxParallel,
+                      Serial(EXECUTE_ALL, {TreeNode(VESK_BT_TYPE_BTC_TRUE),
+                                           TreeNode(VESK_BT_TYPE_BTC_NOT, {TreeNode(VESK_BT_TYPE_BTC_FALSE)})})}));
+}
+
 void RegisterTree()
 {
     Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
@@ -69,13 +112,12 @@ void RegisterTree()
         {Serial(EXECUTE_ALL, {pxAnd, TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxCounted}),
                               Serial(EXECUTE_UNTIL_SUCCESS,
                                      {TreeNode(VESK_BT_TYPE_BTC_FALSE), TreeNode(VESK_BT_TYPE_BTC_TRUE)})})});
-    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree;
-    pxTree->SetKey(uTREE_KEY);
-    pxTree->AdoptNodes(pxRoot);
-    Vesk_BehaviourTree_System::AddTree(pxTree);
+    AddTree(uTREE_KEY, pxRoot);
 }
 
-void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
+// 32 brains on the tree of that key through the frames of the state; the row fails unless every
+// brain built the tree of uExpectedNodes nodes and ran it alike.
+void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
 {
     static bool s_bStarted = false;
     if (!s_bStarted)
@@ -84,6 +126,7 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
         Kelto_Scheduler::Initialise();
         Vesk_BehaviourTree_System::Initialise();
         RegisterTree();
+        RegisterManagersTree();
         s_bStarted = true;
         Kelto_BenchTearDownAtEnd([] {
             Vesk_BehaviourTree_System::Shutdown();
@@ -95,7 +138,7 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
     std::vector<BenchBrain*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
     {
-        apxBrains.push_back(new BenchBrain(&xOwner));
+        apxBrains.push_back(new BenchBrain(&xOwner, uTreeKey));
         apxBrains.back()->Start();
     }
     const u32 uNodes = apxBrains[0]->GetTopBehaviour() ? 1 + apxBrains[0]->GetTopBehaviour()->CountChildren(false) : 0;
@@ -114,9 +157,8 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
         dSeconds += std::chrono::duration<f64>(std::chrono::steady_clock::now() - xStart).count();
         ++uFrame;
     }
-    // Every brain ran the same tree the same number of times: its outer Loop counts none (it
-    // has no limit), so the runs of the Serial below it are read from the Serial's restarts.
-    bool bSame = uNodes == 15;
+    // Every brain ran the same tree alike: the same nodes are active in each at the end.
+    bool bSame = uNodes == uExpectedNodes;
     std::vector<u32> auActive;
     for (BenchBrain* pxBrain : apxBrains)
         auActive.push_back(pxBrain->GetTopBehaviour() ? pxBrain->GetTopBehaviour()->CountActive() : 0);
@@ -124,10 +166,10 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
         bSame = bSame && uActive == auActive[0] && uActive > 0;
     const u64 uLive = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
                       Vesk_Brain::GetNumLargeBehaviours();
-    bSame = bSame && uLive == static_cast<u64>(uNUM_BRAINS) * 15u;
+    bSame = bSame && uLive == static_cast<u64>(uNUM_BRAINS) * uExpectedNodes;
     if (Kelto_BenchSidesDiffer(!bSame))
-        Kelto_BenchCheckFailed(xState, "the brains did not all run their 15-node tree alike (%u nodes, %llu behaviours)",
-                               uNodes, static_cast<unsigned long long>(uLive));
+        Kelto_BenchCheckFailed(xState, "the brains did not all run their %u-node tree alike (%u nodes, %llu behaviours)",
+                               uExpectedNodes, uNodes, static_cast<unsigned long long>(uLive));
     const f64 dPerFrame = uFrame ? dSeconds / uFrame : 0.0;
     xState.counters["brains"] = uNUM_BRAINS;
     xState.counters["nodes_per_tree"] = uNodes;
@@ -136,8 +178,18 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState)
     for (BenchBrain* pxBrain : apxBrains)
         delete pxBrain;
 }
+
+void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState) { RunBrains(xState, uTREE_KEY, 15); }
+
+void BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame(benchmark::State& xState)
+{
+    RunBrains(xState, uMANAGERS_TREE_KEY, 22);
+}
 } // namespace
 
 BENCHMARK(BM_BehaviourTrees_32Brains_60HzFrame)->Unit(benchmark::kMicrosecond)->Iterations(uNUM_FRAMES);
+BENCHMARK(BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
 
 KELTO_BENCH_MAIN();

@@ -327,6 +327,19 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_AI_BROKEN_TREE_KEY), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_AI_OBJECT_GUID, false), nullptr);
         }
+        else if (rxLevel.bManagerTrees)
+        {
+            // The Probability's stored "all" is changed with a report, the Continuous manager's
+            // policy with a note; every tree is there, and both objects.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Changed Probability manager 'Probability' to use EXECUTE_ONE execution scheme."));
+            EXPECT_TRUE(xCapture.Has("Changed Continuous manager 'Continuous' to use EXECUTE_CONTINUOUSLY execution scheme."));
+            for (u32 uKey : {TALMOR_LEVELDATA_MANAGERS_TREE_A, TALMOR_LEVELDATA_MANAGERS_TREE_B,
+                             TALMOR_LEVELDATA_MANAGERS_TREE_REFERENCED, TALMOR_LEVELDATA_MANAGERS_TREE_CONTINUOUS})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID, false), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID, false), nullptr);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();

@@ -40,3 +40,34 @@ bool Vesk_Behaviour_BTD_Base::GetDebugText(Kelto_String& rsText)
     rsText += GetName();
     return true;
 }
+
+bool Vesk_Behaviour_BTD_Base::MirroredStart()
+{
+    Vesk_Behaviour* pxChild = GetFirstChild();
+    if (!pxChild)
+    {
+        SetFinished(true);
+        return true;
+    }
+    if (!pxChild->Activate())
+    {
+        SetFinished(true);
+        SetFailed(true);
+        return false;
+    }
+    SetFinished(pxChild->IsFinished());
+    SetFailed(pxChild->HasFailed());
+    return true;
+}
+
+void Vesk_Behaviour_BTD_Base::MirroredUpdate()
+{
+    Vesk_Behaviour* pxChild = GetFirstChild();
+    if (!pxChild)
+    {
+        SetFinished(true);
+        return;
+    }
+    SetFinished(pxChild->IsFinished());
+    SetFailed(pxChild->HasFailed());
+}

@@ -21,6 +21,12 @@ public:
     int GetStartOutcome() override;
     u32 GetDebugColour() const override { return 0xFFA937CFu; }
     bool GetDebugText(Kelto_String& rsText) override;
+
+protected:
+    // The start and update of decorators that show their child's run as their own: without a
+    // child they succeed at once; a child that refuses its start fails the decorator.
+    bool MirroredStart();
+    void MirroredUpdate();
 };
 
 #endif

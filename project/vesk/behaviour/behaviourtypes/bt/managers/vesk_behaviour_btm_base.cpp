@@ -1,6 +1,7 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/managers/vesk_behaviour_btm_base.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_base.h"
 
 bool Vesk_Behaviour_BTM_Base::IsBaseOrDerivativeOf(u32 uType) const
@@ -70,4 +71,32 @@ bool Vesk_Behaviour_BTM_Base::GetDebugText(Kelto_String& rsText)
     rsText += ": ";
     rsText += Vesk_BT_NodeTypes::GetExecutionPolicyName(m_iExecutionMode);
     return true;
+}
+
+Vesk_Behaviour* Vesk_Behaviour_BTM_Base::ChildAt(u32 uIndex) const
+{
+    Vesk_Behaviour* pxChild = GetFirstChild();
+    for (u32 u = 0; pxChild && u < uIndex; ++u)
+        pxChild = pxChild->GetSibling();
+    return pxChild;
+}
+
+u32 Vesk_Behaviour_BTM_Base::IndexOf(const Vesk_Behaviour* pxChild) const
+{
+    u32 uIndex = 0;
+    for (Vesk_Behaviour* pxEach = GetFirstChild(); pxEach && pxEach != pxChild; pxEach = pxEach->GetSibling())
+        ++uIndex;
+    return uIndex;
+}
+
+bool Vesk_Behaviour_BTM_Base::ReadChildIndexCount(Kelto_Chunk_Stream& xStream, const char* szClass, u32& ruCount) const
+{
+    ruCount = 0;
+    xStream >> ruCount;
+    const u32 uNumChildren = CountChildren(true);
+    if (ruCount <= xStream.GetBytesLeft() / sizeof(u32) && ruCount <= uNumChildren)
+        return true;
+    KELTO_ASSERTF(false, "%s::ReadFromChunkStream - %u finished children do not fit the data or the %u children",
+                  szClass, ruCount, uNumChildren);
+    return false;
 }

@@ -28,6 +28,14 @@ public:
     s32 GetExecutionMode() const { return m_iExecutionMode; }
 
 protected:
+    // Saved blocks name children by their index among the direct children: an index past
+    // them finds none, and a child no longer among them is written as their count.
+    Vesk_Behaviour* ChildAt(u32 uIndex) const;
+    u32 IndexOf(const Vesk_Behaviour* pxChild) const;
+    // Reads the count of a saved list of child indices; a count the bytes left or the
+    // children cannot hold is reported in the class's name and refused (false).
+    bool ReadChildIndexCount(Kelto_Chunk_Stream& xStream, const char* szClass, u32& ruCount) const;
+
     s32 m_iExecutionMode;
 };
 

@@ -140,22 +140,6 @@ void Vesk_Behaviour_BTM_Serial::OnActiveChildFinished()
 // ---------------------------------------------------------------------------
 // Saved state: children by their index among the direct children.
 
-Vesk_Behaviour* Vesk_Behaviour_BTM_Serial::ChildAt(u32 uIndex) const
-{
-    Vesk_Behaviour* pxChild = GetFirstChild();
-    for (u32 u = 0; pxChild && u < uIndex; ++u)
-        pxChild = pxChild->GetSibling();
-    return pxChild;
-}
-
-u32 Vesk_Behaviour_BTM_Serial::IndexOf(const Vesk_Behaviour* pxChild) const
-{
-    u32 uIndex = 0;
-    for (Vesk_Behaviour* pxEach = GetFirstChild(); pxEach && pxEach != pxChild; pxEach = pxEach->GetSibling())
-        ++uIndex;
-    return uIndex;
-}
-
 bool Vesk_Behaviour_BTM_Serial::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
@@ -163,14 +147,8 @@ bool Vesk_Behaviour_BTM_Serial::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         !Vesk_Behaviour_BTM_Base::ReadFromChunkStream(xStream))
         return false;
     u32 uNumRecorded = 0;
-    xStream >> uNumRecorded;
-    if (uNumRecorded > xStream.GetBytesLeft() / sizeof(u32) || uNumRecorded > CountChildren(true))
-    {
-        KELTO_ASSERTF(false, "Vesk_Behaviour_BTM_Serial::ReadFromChunkStream - %u finished children do not fit the "
-                             "data or the %u children",
-                      uNumRecorded, CountChildren(true));
+    if (!ReadChildIndexCount(xStream, "Vesk_Behaviour_BTM_Serial", uNumRecorded))
         return false;
-    }
     m_xFinishedChildren.RemoveAll();
     for (u32 u = 0; u < uNumRecorded; ++u)
     {

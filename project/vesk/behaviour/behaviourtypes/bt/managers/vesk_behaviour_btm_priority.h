@@ -37,8 +37,6 @@ public:
 private:
     // True when the child runs on after its start.
     bool StartChild(Vesk_Behaviour* pxChild);
-    Vesk_Behaviour* ChildAt(u32 uIndex) const;
-    u32 IndexOf(const Vesk_Behaviour* pxChild) const;
 
     Kelto_LinkList<Vesk_Behaviour*> m_xFinishedChildren;
     bool m_bAnyChildFailed;

@@ -36,6 +36,8 @@ struct ActionScript
     int iUpdates = 0;
     bool bRefuseStart = false;
     bool bInterruptible = true;
+    // What GetStartOutcome answers; -1 leaves the action's own answer (run).
+    int iOutcome = -1;
     int iStarts = 0;
     int iStops = 0;
     int iUpdatesSeen = 0;
@@ -88,6 +90,11 @@ public:
             EndRun();
     }
     bool CanBeInterrupted() override { return Actions()[GetType()].bInterruptible; }
+    int GetStartOutcome() override
+    {
+        const int iOutcome = Actions()[GetType()].iOutcome;
+        return iOutcome < 0 ? Vesk_Behaviour_BTA_Base::GetStartOutcome() : iOutcome;
+    }
     void OnInterruptRequest() override { ++Actions()[GetType()].iInterrupts; }
 
 private:
