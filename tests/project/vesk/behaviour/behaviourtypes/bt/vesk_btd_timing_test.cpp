@@ -310,7 +310,9 @@ TEST_F(TimingTest, TimingBlocksOfEveryVersion)
             xBlock.U8(1);
         EXPECT_TRUE(xReadTo(*pxTimer, xBlock)) << xCase.uVersion;
         if (xCase.uVersion >= 2)
+        {
             EXPECT_FLOAT_EQ(pxTimer->GetTimeRemaining(), xCase.fRemaining);
+        }
         EXPECT_EQ(pxTimer->IsInterruptRequested(), xCase.bInterrupt) << xCase.uVersion;
     }
 
