@@ -302,7 +302,7 @@ done
 # with the graph says so once the entities are initialised after the load.)
 grep -qxF "Kelto_Chunk_Navigation::Process - already loaded navigation data" <<< "$LOAD_REPORTS" ||
     fail "the second navigation graph was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 41 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 42 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -5,8 +5,10 @@
 // chunks in the forms their readers take, for the generated levels, the tests and the fuzz
 // seeds; and the block of such chunks a damaged level carries.
 
+#include <utility>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_container.h"
 #include "kelto/independent/chunksystem/kelto_chunk_material.h"
 #include "kelto/independent/chunksystem/kelto_chunk_materialresponse.h"
@@ -53,7 +55,17 @@ struct Talmor_LevelData_Navigation
     s32 iStoredLookupEntries = -1;
     // Version 21: written in place of the tree's node count when not 0xFFFFFFFF.
     u32 uStoredTreeNodes = 0xFFFFFFFFu;
+    // Flag bit 3: the lane block's version, then lane point 7, lane link 3 between it and
+    // itself shaped by three points, and lane structure 5.
+    u32 uLaneBlockVersion = 1;
+    // When not empty, the lookup's entries in place of uLookupEntries' (each a waypoint id and
+    // the GUIDs of the game-scene nodes standing on it).
+    std::vector<std::pair<u16, std::vector<u32>>> axLookupEntries;
 };
+
+// The spline of the lanes' link.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_LANE_SHAPE[3] = {
+    Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(2.0f, 0.0f, 1.0f), Kelto_Vector_3(4.0f, 0.0f, 0.0f)};
 
 // Three waypoints in a row, each joined to its neighbours, with every optional block the
 // version and flags allow (except the navigation system's own lists).
@@ -93,10 +105,13 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_DefaultNavigation(u32 uVersi
 
 // The floor's graph: a grid of 5 by 5 waypoints 4 m apart from -8 to 8 on x and z (where the
 // start points and the AI actors stand), radius 3 m, facing up (normal table entry 252), each
-// joined to its neighbours along x and z. Version 20, so the server builds its tree.
+// joined to its neighbours along x and z. Version 20, so the server builds its tree. It carries
+// every optional block: one user-defined waypoint, the lanes, line-of-fire data for every
+// waypoint and a game-scene lookup in which waypoint 0 has no node and waypoint 22 (at
+// (0, 0, 8)) holds the game-scene node uGameSceneNode.
 static const u32 TALMOR_LEVELDATA_GRID_WAYPOINTS = 25;
 static const u32 TALMOR_LEVELDATA_GRID_CONNECTIONS = 80;
-inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation()
+inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation(u32 uGameSceneNode)
 {
     Talmor_LevelData_Navigation x;
     x.uVersion = 20;
@@ -120,8 +135,10 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_GridNavigation()
             }
             x.axWaypoints.push_back(w);
         }
-    x.bLineOfFire = false;
-    x.uLookupEntries = 0;
+    x.uFlags = Kelto_Chunk_Navigation::FLAG_USER_WAYPOINTS | Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS;
+    x.uUserWaypoints = 1;
+    x.uLineOfFireEntries = TALMOR_LEVELDATA_GRID_WAYPOINTS;
+    x.axLookupEntries = {{(u16)0, {}}, {(u16)22, {uGameSceneNode}}};
     return x;
 }
 
@@ -234,6 +251,24 @@ inline void Talmor_LevelData_WriteNavigationChunk(Kelto_Chunk_Stream& s, const T
         for (u32 u = 0; u < x.uUserWaypoints; ++u)
             s << 0u << (100u + u) << 1.0f << 2.0f << 3.0f << 0.0f << 0.0f << 0.0f << 1.0f << 0u;
     }
+    if (x.uFlags & Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS)
+    {
+        s << x.uLaneBlockVersion << 1u;
+        Kelto_AI_Navigation_System::WaypointLanePoint xPoint;
+        xPoint.m_uID = 7;
+        xPoint.m_xPosition = TALMOR_LEVELDATA_LANE_SHAPE[0];
+        xPoint.WriteToChunkStream(s);
+        s << 1u;
+        Kelto_AI_Navigation_System::WaypointLaneLink xLink;
+        xLink.m_uID = 3;
+        xLink.SetPointIDs(7, 7);
+        xLink.m_xShape.SetControlPoints(3, TALMOR_LEVELDATA_LANE_SHAPE);
+        xLink.WriteToChunkStream(s);
+        s << 1u;
+        Kelto_AI_Navigation_System::WaypointLaneStructure xStructure;
+        xStructure.m_uID = 5;
+        xStructure.WriteToChunkStream(s);
+    }
     if (x.uFlags & Kelto_Chunk_Navigation::FLAG_8_BYTE_LIST)
     {
         s << x.uEightByteRecords;
@@ -258,9 +293,17 @@ inline void Talmor_LevelData_WriteNavigationChunk(Kelto_Chunk_Stream& s, const T
     }
     if (v >= 19)
     {
-        s << 1u << (x.iStoredLookupEntries != -1 ? x.iStoredLookupEntries : (s32)x.uLookupEntries);
-        for (u32 u = 0; u < x.uLookupEntries; ++u)
-            s << (u16)u << (u16)2 << 11u << 12u;
+        const s32 iEntries = x.axLookupEntries.empty() ? (s32)x.uLookupEntries : (s32)x.axLookupEntries.size();
+        s << 1u << (x.iStoredLookupEntries != -1 ? x.iStoredLookupEntries : iEntries);
+        if (x.axLookupEntries.empty())
+            for (u32 u = 0; u < x.uLookupEntries; ++u)
+                s << (u16)u << (u16)2 << 11u << 12u;
+        for (const auto& rxEntry : x.axLookupEntries)
+        {
+            s << rxEntry.first << (u16)rxEntry.second.size();
+            for (u32 uGuid : rxEntry.second)
+                s << uGuid;
+        }
     }
     s.EndChunk();
 }
@@ -501,8 +544,22 @@ inline std::vector<Talmor_LevelData_ResponseRecord> Talmor_LevelData_DefaultMate
             {KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, Talmor_LevelData_SampleMaterialResponse(2)}};
 }
 
+// A graph of two waypoints whose lane block is of version 0, which the reader refuses.
+inline Talmor_LevelData_Navigation Talmor_LevelData_LaneBlockV0Navigation()
+{
+    Talmor_LevelData_Navigation x = Talmor_LevelData_DefaultNavigation(21);
+    x.uFlags |= Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS;
+    x.uLaneBlockVersion = 0;
+    x.axWaypoints.pop_back();
+    x.axWaypoints[1].ucConnections = 1;
+    x.axConnections.resize(2);
+    x.axConnections[1].usTarget = 0;
+    return x;
+}
+
 // The level's navigation, waypointing settings, container, material and material-response
-// chunks: a navigation chunk of version 16 (refused), one of version 21 (kept) and a second
+// chunks: a navigation chunk of version 16 (refused), one whose lane block is of version 0
+// (refused), one of version 21 (kept) and a second
 // graph of version 20 (refused: a level has one), every other type once per version its
 // reader loads, then one damaged chunk per other reader (material responses of version 30, a
 // material count beyond its chunk, a container of chunk format version 1), each reported once
@@ -510,6 +567,7 @@ inline std::vector<Talmor_LevelData_ResponseRecord> Talmor_LevelData_DefaultMate
 inline void Talmor_LevelData_WriteNavigationAndMaterials(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(16));
+    Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_LaneBlockV0Navigation());
     Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(21));
     Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(20));
     for (u32 v = 0; v <= 3; ++v)

@@ -2076,7 +2076,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
     {
-        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_GridNavigation());
+        Talmor_LevelData_WriteNavigationChunk(xFile, Talmor_LevelData_GridNavigation(TALMOR_LEVELDATA_GS2_NODE_GUID));
         Talmor_LevelData_WriteWaypointingSettingsChunk(xFile, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     }
     if (rxLevel.bNestedFiles)

@@ -1,6 +1,9 @@
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 
+#include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
+#include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_navigation_astar.h"
+
 #include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -58,7 +61,54 @@ public:
     Kelto_StaticBVH& GetWaypointBVH() override { return Kelto_AI_Navigation_System::GetWaypointBVH(); }
     void PublishStorage(Kelto_Chunk_NavigationStorage&& rxStorage) override
     {
+        Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+        if (pxSystem)
+            pxSystem->AddPendingRecords();
         Kelto_AI_Navigation_System::InstallNavigationData(std::move(rxStorage));
+        if (m_pxPendingLOF)
+        {
+            if (Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance())
+                m_pxPendingLOF->MoveTo(*pxLOF);
+            delete m_pxPendingLOF;
+            m_pxPendingLOF = nullptr;
+        }
+        if (m_pxPendingLookup)
+        {
+            m_pxPendingLookup->MoveTo(Kelto_AI_Navigation_System::GetGS2LookupData());
+            delete m_pxPendingLookup;
+            m_pxPendingLookup = nullptr;
+        }
+    }
+    bool ReadUserDefinedWaypoints(Kelto_Chunk_Stream& xStream) override
+    {
+        Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+        return pxSystem && pxSystem->ReadUserDefinedWaypointsFromChunkStream(xStream);
+    }
+    bool ReadLanes(Kelto_Chunk_Stream& xStream) override
+    {
+        Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+        return pxSystem && pxSystem->ReadLanesFromChunkStream(xStream);
+    }
+    bool ReadLineOfFireData(Kelto_Chunk_Stream& xStream, u32 uNumWaypoints) override
+    {
+        delete m_pxPendingLOF;
+        m_pxPendingLOF = KELTO_NEW Kelto_AI_LOFData();
+        return m_pxPendingLOF->ReadFromChunkStream(xStream, uNumWaypoints);
+    }
+    bool ReadGameSceneLookup(Kelto_Chunk_Stream& xStream) override
+    {
+        if (!m_pxPendingLookup)
+            m_pxPendingLookup = KELTO_NEW Kelto_AI_GS2LookupData();
+        return m_pxPendingLookup->ReadFromChunkStream(xStream);
+    }
+    void DiscardOptionalBlocks() override
+    {
+        if (Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance())
+            pxSystem->DiscardPendingRecords();
+        delete m_pxPendingLOF;
+        m_pxPendingLOF = nullptr;
+        delete m_pxPendingLookup;
+        m_pxPendingLookup = nullptr;
     }
     void BuildWaypointBVH() override
     {
@@ -105,6 +155,11 @@ public:
         ruNumNodes = xBVH.GetNumberOfNodes();
         return ruNumNodes ? xBVH.GetNodes() : nullptr;
     }
+
+private:
+    // What the chunk being read holds until the chunk is published or refused.
+    Kelto_AI_LOFData* m_pxPendingLOF = nullptr;
+    Kelto_AI_GS2LookupData* m_pxPendingLookup = nullptr;
 };
 NavigationInterfaces s_xInterfaces;
 
@@ -122,7 +177,16 @@ void Kelto_Navigation::ReportNavBVHStackFull()
 
 Kelto_AI_Navigation_System::Kelto_AI_Navigation_System() {}
 
-Kelto_AI_Navigation_System::~Kelto_AI_Navigation_System() {}
+Kelto_AI_Navigation_System::~Kelto_AI_Navigation_System()
+{
+    DiscardPendingRecords();
+}
+
+Kelto_AI_GS2LookupData& Kelto_AI_Navigation_System::GetGS2LookupData()
+{
+    static Kelto_AI_GS2LookupData s_xData;
+    return s_xData;
+}
 
 u32 Kelto_AI_Navigation_System::GetNumLinkTypes() const
 {
@@ -148,7 +212,7 @@ void Kelto_AI_Navigation_System::Initialise()
     s_pxInstance = KELTO_NEW Kelto_AI_Navigation_System();
     // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::InitialiseSearchPool().
     Clear();
-    // Waiting for the line-of-fire data: Kelto_AI_LOFData::Kelto_AI_LOFData() is made here.
+    Kelto_AI_LOFData::CreateInstance();
     Kelto_Navigation::Initialise();
     Kelto_Chunk_NavigationSystem::Install(&s_xInterfaces);
     Kelto_WaypointLinkGraph::Install(&s_xInterfaces);
@@ -169,7 +233,10 @@ void Kelto_AI_Navigation_System::FreeGraph()
 void Kelto_AI_Navigation_System::Clear()
 {
     Kelto_Navigation::FreeSearchWorkspaces();
-    // Waiting for the line-of-fire data: Kelto_AI_LOFData::Clear().
+    if (Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance())
+        pxLOF->Clear();
+    // The next level's entries would otherwise meet this one's under the same waypoint ids.
+    GetGS2LookupData().Clear();
     FreeGraph();
     s_xWaypointBVH.Clear();
     ChangedWaypoints().Clear();
@@ -180,7 +247,7 @@ void Kelto_AI_Navigation_System::Clear()
 void Kelto_AI_Navigation_System::Shutdown()
 {
     Kelto_Navigation::Shutdown();
-    // Waiting for the line-of-fire data: Kelto_AI_LOFData is emptied and destroyed here.
+    Kelto_AI_LOFData::DestroyInstance();
     Clear();
     if (s_pxInstance)
     {
@@ -220,7 +287,7 @@ void Kelto_AI_Navigation_System::DoUpdate()
 void Kelto_AI_Navigation_System::DoShutdown()
 {
     // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::ShutdownSearchPool().
-    // Waiting for the game-scene lookup data: Kelto_AI_GS2LookupData::Clear().
+    GetGS2LookupData().Clear();
 }
 
 void Kelto_AI_Navigation_System::DebugDrawWaypoints(u32, s32, s32) {}
@@ -241,7 +308,8 @@ void Kelto_AI_Navigation_System::ReportMemory()
                                  uWaypointBytes, s_uNumConnections, uLinkBytes);
     Kelto_DebugPrintf("Waypoint tree: %u bytes, waypoint weights: %u bytes\n", uTreeBytes, uWaypoints);
     Kelto_CommandConsole::Printf("Waypoint tree: %u bytes, waypoint weights: %u bytes", uTreeBytes, uWaypoints);
-    // Waiting for the line-of-fire data: Kelto_AI_LOFData::ReportMemory().
+    if (const Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance())
+        pxLOF->ReportMemory();
 }
 
 bool Kelto_AI_Navigation_System::InstallNavigationData(Kelto_Chunk_NavigationStorage&& rxStorage)

@@ -7,11 +7,17 @@
 // waypoints. The data are class-wide; the installed object (the game may supply a subclass)
 // answers the few operations that differ. Game thread only.
 
+#include <vector>
+
 #include "kelto/independent/ai/kelto_ai_navbvh.h"
 #include "kelto/independent/ai/kelto_ai_navvertex.h"
 #include "kelto/independent/ai/kelto_navigation_params.h"
+#include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 
+class Kelto_AI_GS2LookupData;
+class Kelto_Chunk_Stream;
 struct Kelto_Chunk_NavigationStorage;
 
 class Kelto_AI_Navigation_System
@@ -26,6 +32,93 @@ public:
     typedef void (*BlockChangeCallback)(u16 usWaypointID, u16 usConnectionIndex, bool bAdded);
 
     static const s32 INITIAL_CHANGE_COUNTER = 100;
+
+    // The records of the navigation chunk's optional blocks: user-defined waypoints and the
+    // lanes (points, links shaped by a spline, structures). Each reads its own versioned
+    // record; false (after the class's report) refuses it, and the chunk with it.
+    class NavigationRecord
+    {
+    public:
+        virtual ~NavigationRecord() {}
+        virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
+        virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const = 0;
+    };
+    class UserDefinedWaypoint : public NavigationRecord
+    {
+    public:
+        static const u32 RECORD_BYTES = 40;
+        bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+        void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+        // The highest id read so far (not one beyond it, as for the lane records).
+        static u32 GetNextID() { return s_uNextID; }
+
+        Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Quat m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        u32 m_uValue = 0;
+        u32 m_uID = 0;
+
+    private:
+        static u32 s_uNextID;
+    };
+    class WaypointLanePoint : public NavigationRecord
+    {
+    public:
+        static const u32 RECORD_BYTES = 36;
+        bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+        void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+        static u32 GetNextID() { return s_uNextID; }
+
+        u32 m_uID = 0;
+        u32 m_uSecondWord = 0;
+        Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+        // Run time only.
+        u32 m_uRunTimeWord = 0;
+
+    private:
+        static u32 s_uNextID;
+    };
+    class WaypointLaneLink : public NavigationRecord
+    {
+    public:
+        // The fixed fields and the smallest spline record (its version and point count).
+        static const u32 MIN_RECORD_BYTES = 28;
+        bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+        void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+        static u32 GetNextID() { return s_uNextID; }
+        // Both ids must still be 0.
+        void SetPointIDs(u32 uFirst, u32 uSecond);
+
+        u32 m_uID = 0;
+        u32 m_uSecondWord = 0;
+        u32 m_uPointID1 = 0;
+        u32 m_uPointID2 = 0;
+        Kelto_Spline m_xShape;
+
+    private:
+        static u32 s_uNextID;
+    };
+    class WaypointLaneStructure : public NavigationRecord
+    {
+    public:
+        static const u32 WRITTEN_VERSION = 1;
+        static const u32 RECORD_BYTES_V0 = 14;
+        bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+        void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+        static u32 GetNextID() { return s_uNextID; }
+
+        u32 m_uID = 0;
+        bool m_bFlag1 = false;
+        bool m_bFlag2 = false;
+        f32 m_fValue1 = 2.0f;
+        f32 m_fValue2 = 0.5f;
+        bool m_bFlag3 = true;
+        // Run time only.
+        bool m_bRunTimeFlag = false;
+
+    private:
+        static u32 s_uNextID;
+    };
 
     Kelto_AI_Navigation_System();
     virtual ~Kelto_AI_Navigation_System();
@@ -47,6 +140,26 @@ public:
     virtual void DebugDrawLinks(u32 uColour);
     virtual void DebugDrawBlockedLinks(u32 uColour);
     virtual void ReportMemory();
+
+    // Factories and sinks of the optional blocks' records; the base keeps none of them, so
+    // each Add destroys the record it is given.
+    virtual UserDefinedWaypoint* CreateUserDefinedWaypoint();
+    virtual void AddUserDefinedWaypoint(UserDefinedWaypoint* pxWaypoint);
+    virtual WaypointLanePoint* CreateWaypointLanePoint();
+    virtual void AddWaypointLanePoint(WaypointLanePoint* pxPoint);
+    virtual WaypointLaneLink* CreateWaypointLaneLink();
+    virtual void AddWaypointLaneLink(WaypointLaneLink* pxLink);
+    virtual WaypointLaneStructure* CreateWaypointLaneStructure();
+    virtual void AddWaypointLaneStructure(WaypointLaneStructure* pxStructure);
+    // The chunk's user-defined waypoint block (flag bit 0) and lane block (flag bit 3). The
+    // records are created and read, then held until AddPendingRecords hands them to the Add
+    // operations, so that a chunk refused after them publishes none. False (after a report)
+    // for a block that is refused: its records are dropped.
+    virtual bool ReadUserDefinedWaypointsFromChunkStream(Kelto_Chunk_Stream& xStream);
+    virtual bool ReadLanesFromChunkStream(Kelto_Chunk_Stream& xStream);
+    void AddPendingRecords();
+    void DiscardPendingRecords();
+    u32 GetNumPendingRecords() const;
 
     // Null before Initialise and after Shutdown.
     static Kelto_AI_Navigation_System* GetInstance();
@@ -105,6 +218,8 @@ public:
                                        const Kelto_Navigation::ArrivalParams& rxParams);
 
     static Kelto_StaticBVH& GetWaypointBVH() { return s_xWaypointBVH; }
+    // The table of game-scene nodes standing on waypoints, emptied with the level.
+    static Kelto_AI_GS2LookupData& GetGS2LookupData();
     template <class Visitor> static void QueryBox(const Kelto_Bounding_Box& xBox, Visitor& rxVisitor)
     {
         Kelto_Navigation::QueryBox(s_xWaypointBVH, xBox, rxVisitor);
@@ -118,6 +233,25 @@ public:
 
 private:
     static void FreeGraph();
+
+    enum PendingKind : u8
+    {
+        PENDING_USER_DEFINED_WAYPOINT,
+        PENDING_LANE_POINT,
+        PENDING_LANE_LINK,
+        PENDING_LANE_STRUCTURE,
+    };
+    struct PendingRecord
+    {
+        PendingKind m_eKind;
+        NavigationRecord* m_pxRecord;
+    };
+    // Reads uCount records of one kind into pxRecords; false when one is refused.
+    template <class Record>
+    bool ReadPendingRecords(Kelto_Chunk_Stream& xStream, u32 uCount, u32 uMinBytes, PendingKind eKind,
+                            Record* (Kelto_AI_Navigation_System::*pfnCreate)(), std::vector<PendingRecord>& rxInto);
+
+    std::vector<PendingRecord> m_axPendingRecords;
 
     static Kelto_AI_Navigation_System* s_pxInstance;
     static Kelto_AI_NavVertex* s_pxWaypoints;

@@ -153,7 +153,7 @@ bool ReadWaypointTreeFrom(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWay
     return true;
 }
 
-// The user-defined waypoints in the navigation system's stored form; this program drops them.
+// The user-defined waypoints in the navigation system's stored form, stepped over.
 bool SkipUserDefinedWaypoints(Kelto_Chunk_Stream& xStream)
 {
     if (!Fits(xStream, 8))
@@ -219,32 +219,45 @@ bool SkipSceneNodeLookup(Kelto_Chunk_Stream& xStream)
 
 // The blocks after the tree, each measured before anything is published, so a damaged tail
 // leaves no half-loaded graph.
-bool ReadOptionalBlocks(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uFlags)
+bool ReadOptionalBlocks(Kelto_Chunk_NavigationSystem& rxSystem, Kelto_Chunk_Stream& xStream, u32 uVersion,
+                        u32 uFlags, u32 uNumWaypoints)
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadFromChunkStream (xStream)
-    // reads the user-defined waypoints, which this program drops.
-    if ((uFlags & Kelto_Chunk_Navigation::FLAG_USER_WAYPOINTS) && !SkipUserDefinedWaypoints(xStream))
+    if ((uFlags & Kelto_Chunk_Navigation::FLAG_USER_WAYPOINTS) && !rxSystem.ReadUserDefinedWaypoints(xStream))
         return false;
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ReadListsFromChunkStream
-    // (xStream): the lists' records belong to the navigation system's own classes.
-    if (uFlags & Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS)
+    if ((uFlags & Kelto_Chunk_Navigation::FLAG_NAVIGATION_LISTS) && !rxSystem.ReadLanes(xStream))
         return false;
     if ((uFlags & Kelto_Chunk_Navigation::FLAG_8_BYTE_LIST) && !SkipCountedList(xStream, 8, "8-byte list"))
         return false;
     if ((uFlags & Kelto_Chunk_Navigation::FLAG_24_BYTE_LIST) && !SkipCountedList(xStream, 24, "24-byte list"))
         return false;
-
-    // Waiting for the AI navigation: Kelto_AI_LOFData::ReadFromChunkStream (xStream) and
-    // Kelto_AI_GS2LookupData::ReadFromChunkStream (xStream).
-    if (uVersion >= 18 && !SkipLineOfFireData(xStream))
+    if (uVersion >= 18 && !rxSystem.ReadLineOfFireData(xStream, uNumWaypoints))
         return false;
-    if (uVersion >= 19 && !SkipSceneNodeLookup(xStream))
+    if (uVersion >= 19 && !rxSystem.ReadGameSceneLookup(xStream))
         return false;
-
     return true;
 }
 
 } // namespace
+
+bool Kelto_Chunk_NavigationSystem::ReadUserDefinedWaypoints(Kelto_Chunk_Stream& xStream)
+{
+    return SkipUserDefinedWaypoints(xStream);
+}
+
+bool Kelto_Chunk_NavigationSystem::ReadLanes(Kelto_Chunk_Stream&)
+{
+    return false;
+}
+
+bool Kelto_Chunk_NavigationSystem::ReadLineOfFireData(Kelto_Chunk_Stream& xStream, u32)
+{
+    return SkipLineOfFireData(xStream);
+}
+
+bool Kelto_Chunk_NavigationSystem::ReadGameSceneLookup(Kelto_Chunk_Stream& xStream)
+{
+    return SkipSceneNodeLookup(xStream);
+}
 
 void Kelto_Chunk_NavigationSystem::Install(Kelto_Chunk_NavigationSystem* pxSystem)
 {
@@ -373,8 +386,9 @@ bool Kelto_Chunk_Navigation::Process(Kelto_Chunk_Stream& xStream) const
         pxSystem->GetWaypointBVH().Clear();
         return false;
     }
-    if (!ReadOptionalBlocks(xStream, uVersion, m_xHeader.m_uFlags))
+    if (!ReadOptionalBlocks(*pxSystem, xStream, uVersion, m_xHeader.m_uFlags, uNumWaypoints))
     {
+        pxSystem->DiscardOptionalBlocks();
         // The tree read above belongs to the graph that is now refused.
         pxSystem->GetWaypointBVH().Clear();
         return false;

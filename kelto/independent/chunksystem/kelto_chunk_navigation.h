@@ -40,6 +40,18 @@ public:
     virtual void BuildWaypointBVH() = 0;
     virtual void SetWaypointingDistance(f32 fDistance) = 0;
 
+    // The chunk's optional blocks, each read and measured before anything of the chunk is
+    // published; false refuses the chunk. What they read is published with the storage, or
+    // dropped by DiscardOptionalBlocks when the chunk is refused after them. A system that
+    // keeps none of them steps over the blocks of fixed-size records and refuses lane blocks,
+    // whose records it cannot measure without reading them.
+    virtual bool ReadUserDefinedWaypoints(Kelto_Chunk_Stream& xStream);
+    virtual bool ReadLanes(Kelto_Chunk_Stream& xStream);
+    // uNumWaypoints: the chunk's own waypoint count, which the records must not exceed.
+    virtual bool ReadLineOfFireData(Kelto_Chunk_Stream& xStream, u32 uNumWaypoints);
+    virtual bool ReadGameSceneLookup(Kelto_Chunk_Stream& xStream);
+    virtual void DiscardOptionalBlocks() {}
+
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_NavigationSystem* pxSystem);
     static Kelto_Chunk_NavigationSystem* GetInstance();
@@ -62,8 +74,8 @@ struct Kelto_Chunk_Navigation
     u32 m_uNumToolsRecords;
 
     static Kelto_Chunk_Navigation FromHeader(const u32* puHeader);
-    // False when refused (version, a second graph, counts or links the chunk cannot hold) or
-    // stopped before the navigation system's own lists; nothing is published then.
+    // False when refused (version, a second graph, counts, links or optional blocks the chunk
+    // cannot hold); nothing is published then.
     bool Process(Kelto_Chunk_Stream& xStream) const;
 };
 static_assert(sizeof(Kelto_Chunk_Navigation) == 24, "the navigation record is 24 bytes of the file");

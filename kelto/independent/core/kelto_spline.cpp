@@ -54,7 +54,7 @@ bool ReadCollectionHeader(Kelto_Chunk_Stream& xStream, u32 uExpected)
 
 Kelto_Spline::Kelto_Spline()
     : m_uNumberOfPoints(0), m_pxPositions(nullptr), m_pfCumulativeLengths(nullptr), m_pucSegmentFlags(nullptr),
-      m_fTrailingValue(0.0f)
+      m_fInverseLength(0.0f)
 {
 }
 
@@ -106,7 +106,7 @@ bool Kelto_Spline::ReadTrack(Kelto_Chunk_Stream& xStream)
         if (bBlocks && !(ReadCollectionHeader(xStream, 0) && ReadCollectionHeader(xStream, 0) &&
                          ReadCollectionHeader(xStream, 0)))
             return false;
-        xStream >> m_fTrailingValue;
+        xStream >> m_fInverseLength;
         return true;
     }
     if (uNumberOfPoints < MIN_TRACK_POINTS)
@@ -149,7 +149,7 @@ bool Kelto_Spline::ReadTrack(Kelto_Chunk_Stream& xStream)
     }
     for (u32 u = 0; u < RealPoints(m_uNumberOfPoints); ++u)
         xStream >> m_pucSegmentFlags[u];
-    xStream >> m_fTrailingValue;
+    xStream >> m_fInverseLength;
     return true;
 }
 
@@ -166,7 +166,7 @@ void Kelto_Spline::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
     xStream << static_cast<unsigned int>(s_uCollectionVersion) << static_cast<unsigned int>(uReal);
     for (u32 u = 0; u < uReal; ++u)
         xStream << m_pucSegmentFlags[u];
-    xStream << m_fTrailingValue;
+    xStream << m_fInverseLength;
 }
 
 const Kelto_Vector_3& Kelto_Spline::GetPoint(u32 uIndex) const
@@ -185,7 +185,48 @@ u8 Kelto_Spline::GetSegmentFlags(u32 uSegment) const
     return m_pucSegmentFlags[uSegment];
 }
 
-void Kelto_Spline::GetPositionOnSegment(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const
+void Kelto_Spline::CalcCatmullRomPosition(const Kelto_Vector_3& p0, const Kelto_Vector_3& p1, const Kelto_Vector_3& p2,
+                                          const Kelto_Vector_3& p3, f32 t, bool bPreviousStraight, bool bThisStraight,
+                                          bool bNextStraight, Kelto_Vector_3& xPosition)
+{
+    KELTO_ASSERT(t >= 0.0f && t <= 1.0f, "CalcCatmullRomPosition - interpolation parameter out of range");
+    if (bThisStraight)
+    {
+        xPosition = p1 * (1.0f - t) + p2 * t;
+        return;
+    }
+    const f32 t2 = t * t;
+    const f32 t3 = t2 * t;
+    // Uniform Catmull-Rom; beside a straight segment the tangent at the shared point runs
+    // along that segment, which changes the weights of p1 and p2 only. Every row sums to 1.
+    const f32 w0 = -0.5f * t3 + t2 - 0.5f * t;
+    const f32 w3 = 0.5f * t3 - 0.5f * t2;
+    f32 w1 = 0.0f;
+    f32 w2 = 0.0f;
+    if (!bPreviousStraight && !bNextStraight)
+    {
+        w1 = 1.5f * t3 - 2.5f * t2 + 1.0f;
+        w2 = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
+    }
+    else if (!bPreviousStraight)
+    {
+        w1 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+        w2 = -2.0f * t3 + 2.5f * t2 + 0.5f * t;
+    }
+    else if (!bNextStraight)
+    {
+        w1 = 2.0f * t3 - 3.5f * t2 + 0.5f * t + 1.0f;
+        w2 = -2.0f * t3 + 3.0f * t2;
+    }
+    else
+    {
+        w1 = 2.5f * t3 - 4.0f * t2 + 0.5f * t + 1.0f;
+        w2 = -2.5f * t3 + 3.5f * t2;
+    }
+    xPosition = p0 * w0 + p1 * w1 + p2 * w2 + p3 * w3;
+}
+
+void Kelto_Spline::GetSegmentPosition(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const
 {
     if (m_uNumberOfPoints < 4 || uSegment > m_uNumberOfPoints - 4)
     {
@@ -194,26 +235,150 @@ void Kelto_Spline::GetPositionOnSegment(u32 uSegment, float fFraction, Kelto_Vec
         xPosition = m_uNumberOfPoints >= 3 ? m_pxPositions[1] : Kelto_Maths::ZeroVector3;
         return;
     }
-    const float t = Kelto_Maths::ClampToRange(fFraction, 0.0f, 1.0f);
-    const Kelto_Vector_3& p0 = m_pxPositions[uSegment];
-    const Kelto_Vector_3& p1 = m_pxPositions[uSegment + 1];
-    const Kelto_Vector_3& p2 = m_pxPositions[uSegment + 2];
-    const Kelto_Vector_3& p3 = m_pxPositions[uSegment + 3];
-    if (m_pucSegmentFlags[uSegment] & 1)
+    const bool bPreviousStraight = uSegment > 0 && (m_pucSegmentFlags[uSegment - 1] & 1);
+    const bool bThisStraight = (m_pucSegmentFlags[uSegment] & 1) != 0;
+    const bool bNextStraight = (m_pucSegmentFlags[uSegment + 1] & 1) != 0;
+    CalcCatmullRomPosition(m_pxPositions[uSegment], m_pxPositions[uSegment + 1], m_pxPositions[uSegment + 2],
+                           m_pxPositions[uSegment + 3], fFraction, bPreviousStraight, bThisStraight, bNextStraight,
+                           xPosition);
+}
+
+// ---------------------------------------------------------------------------
+// Point edits
+
+void Kelto_Spline::SetControlPoints(u32 uCount, const Kelto_Vector_3* pxPoints)
+{
+    if (uCount == 0 || !pxPoints)
     {
-        xPosition = p1 * (1.0f - t) + p2 * t;
+        KELTO_ASSERT(false, "No points");
         return;
     }
-    // Tangents per unit fraction: Catmull-Rom's, or along a straight neighbour
-    // so that the track has no kink where it joins the line.
-    const bool bPreviousStraight = uSegment > 0 && (m_pucSegmentFlags[uSegment - 1] & 1);
-    const bool bNextStraight = (m_pucSegmentFlags[uSegment + 1] & 1) != 0;
-    const Kelto_Vector_3 xTangent1 = bPreviousStraight ? p1 - p0 : (p2 - p0) * 0.5f;
-    const Kelto_Vector_3 xTangent2 = bNextStraight ? p3 - p2 : (p3 - p1) * 0.5f;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    xPosition = p1 * (2.0f * t3 - 3.0f * t2 + 1.0f) + xTangent1 * (t3 - 2.0f * t2 + t) +
-                p2 * (3.0f * t2 - 2.0f * t3) + xTangent2 * (t3 - t2);
+    // Beyond this the point count would wrap.
+    if (uCount > 0xFFFFFFFFu - 2)
+    {
+        KELTO_ASSERT(false, "Index out of range");
+        return;
+    }
+    SetNumberOfPoints(uCount + 2);
+    m_pxPositions[0] = Kelto_Maths::ZeroVector3;
+    for (u32 u = 0; u < uCount; ++u)
+        m_pxPositions[u + 1] = pxPoints[u];
+    m_pxPositions[uCount + 1] = Kelto_Maths::ZeroVector3;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        m_pucSegmentFlags[u] = 0;
+        m_pfCumulativeLengths[u] = 0.0f;
+    }
+    Recalculate();
+}
+
+void Kelto_Spline::GenerateEndPoints()
+{
+    if (m_uNumberOfPoints == 0 || !m_pxPositions)
+    {
+        KELTO_ASSERT(false, "No positions");
+        return;
+    }
+    if (m_uNumberOfPoints < 4)
+        return;
+    const u32 n = m_uNumberOfPoints;
+    m_pxPositions[0] = m_pxPositions[1] * 2.0f - m_pxPositions[2];
+    m_pxPositions[n - 1] = m_pxPositions[n - 2] * 2.0f - m_pxPositions[n - 3];
+}
+
+bool Kelto_Spline::InsertControlPoint(u32 uIndexAfter, const Kelto_Vector_3& xPoint)
+{
+    const u32 n = m_uNumberOfPoints;
+    // 0 < index < n - 1, tested so that an empty track (n = 0) cannot wrap it open.
+    if (uIndexAfter == 0 || n < 2 || uIndexAfter >= n - 1 || n == 0xFFFFFFFFu)
+    {
+        KELTO_ASSERT(false, "Index out of range");
+        return false;
+    }
+    // n >= 3 here: the flags keep one entry per segment, n - 2 before and n - 1 after.
+    Kelto_Vector_3* pxPositions = KELTO_NEW Kelto_Vector_3[n + 1];
+    u8* pucFlags = KELTO_NEW u8[n - 1];
+    float* pfLengths = KELTO_NEW float[n - 1];
+    if (!pxPositions || !pucFlags || !pfLengths)
+    {
+        delete[] pxPositions;
+        delete[] pucFlags;
+        delete[] pfLengths;
+        return false;
+    }
+    for (u32 u = 0, v = 0; u < n + 1; ++u)
+        pxPositions[u] = u == uIndexAfter + 1 ? xPoint : m_pxPositions[v++];
+    for (u32 u = 0, v = 0; u < n - 1; ++u)
+        pucFlags[u] = u == uIndexAfter ? 0 : m_pucSegmentFlags[v++];
+    for (u32 u = 0; u < n - 1; ++u)
+        pfLengths[u] = 0.0f;
+    delete[] m_pxPositions;
+    delete[] m_pucSegmentFlags;
+    delete[] m_pfCumulativeLengths;
+    m_pxPositions = pxPositions;
+    m_pucSegmentFlags = pucFlags;
+    m_pfCumulativeLengths = pfLengths;
+    m_uNumberOfPoints = n + 1;
+    Recalculate();
+    return true;
+}
+
+void Kelto_Spline::RemoveControlPoint(u32 uIndex)
+{
+    const u32 n = m_uNumberOfPoints;
+    if (n < 4)
+    {
+        KELTO_ASSERT(false, "Must leave at least 3 control points in a spline");
+        return;
+    }
+    if (uIndex >= n)
+    {
+        KELTO_ASSERT(false, "Index out of range");
+        return;
+    }
+    // The flag of the removed point's segment goes; for an end point, where no segment
+    // starts, the last flag goes, so that one stays per segment.
+    const u32 uFlag = uIndex < n - 2 ? uIndex : n - 3;
+    for (u32 u = uIndex; u + 1 < n; ++u)
+        m_pxPositions[u] = m_pxPositions[u + 1];
+    for (u32 u = uFlag; u + 1 < n - 2; ++u)
+        m_pucSegmentFlags[u] = m_pucSegmentFlags[u + 1];
+    for (u32 u = 0; u < n - 3; ++u)
+        m_pfCumulativeLengths[u] = 0.0f;
+    m_uNumberOfPoints = n - 1;
+    Recalculate();
+}
+
+void Kelto_Spline::Recalculate()
+{
+    GenerateEndPoints();
+    const u32 n = m_uNumberOfPoints;
+    if (n <= 3)
+        return;
+    const u32 uSamples = 20;
+    f32 fTotal = 0.0f;
+    m_pfCumulativeLengths[0] = 0.0f;
+    for (u32 uSegment = 0; uSegment + 3 < n; ++uSegment)
+    {
+        f32 fLength = 0.0f;
+        if (m_pucSegmentFlags[uSegment] & 1)
+            fLength = (m_pxPositions[uSegment + 2] - m_pxPositions[uSegment + 1]).Magnitude();
+        else
+        {
+            Kelto_Vector_3 xPrevious;
+            GetSegmentPosition(uSegment, 0.0f, xPrevious);
+            for (u32 k = 1; k <= uSamples; ++k)
+            {
+                Kelto_Vector_3 xNext;
+                GetSegmentPosition(uSegment, static_cast<f32>(k) / static_cast<f32>(uSamples), xNext);
+                fLength += (xNext - xPrevious).Magnitude();
+                xPrevious = xNext;
+            }
+        }
+        fTotal += fLength;
+        m_pfCumulativeLengths[uSegment + 1] = fTotal;
+    }
+    m_fInverseLength = fTotal > 0.0f ? 1.0f / fTotal : 0.0f;
 }
 
 float Kelto_Spline::GetTotalLength() const
@@ -265,6 +430,7 @@ void Kelto_Spline::CopyFrom(const Kelto_Spline& xOther)
         m_pfCumulativeLengths[u] = xOther.m_pfCumulativeLengths[u];
         m_pucSegmentFlags[u] = xOther.m_pucSegmentFlags[u];
     }
+    m_fInverseLength = xOther.m_fInverseLength;
 }
 
 // ---------------------------------------------------------------------------
@@ -359,7 +525,7 @@ float Kelto_OrientedSpline::GetPositionAndOrientation(float fDistance, Kelto_Vec
     u32 uSegment = 0;
     const float fClamped = GetSegmentAtDistance(fDistance, fFraction, uSegment);
 
-    GetPositionOnSegment(uSegment, fFraction, xPosition);
+    GetSegmentPosition(uSegment, fFraction, xPosition);
 
     if (uSegment + 1 < m_uNumberOfOrientations)
         xOrientation.Slerp(m_pxOrientations[uSegment], m_pxOrientations[uSegment + 1], fFraction);

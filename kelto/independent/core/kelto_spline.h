@@ -7,8 +7,8 @@
 // neighbours; the real points are 1 .. n - 2, and segment s runs from point
 // s + 1 to point s + 2 over cumulative lengths s .. s + 1.
 //
-// Point editing belongs to the navigation spline; this file holds the track
-// record (stream form), the curve evaluation, the distance queries and the
+// This file holds the track record (stream form), the point edits with the
+// length table they keep, the curve evaluation, the distance queries and the
 // oriented form.
 
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -27,15 +27,36 @@ public:
     // reported and leaves the track empty.
     virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+    // The track through the given points (count + 2 points with the end points), straight
+    // nowhere; a zero count or no points is reported and changes nothing.
+    virtual void SetControlPoints(u32 uCount, const Kelto_Vector_3* pxPoints);
+    // Points 0 and n - 1 continue the curve's first and last segments (n >= 4).
+    virtual void GenerateEndPoints();
+    // Inserts a point after point uIndexAfter, which must lie strictly between the end
+    // points; false (after the report) otherwise.
+    virtual bool InsertControlPoint(u32 uIndexAfter, const Kelto_Vector_3& xPoint);
+    // At least three points stay; an index beyond the points is reported.
+    virtual void RemoveControlPoint(u32 uIndex);
+    // The end points, then the length table (21 samples per curved segment) and the inverse
+    // length; with three points or fewer the table stays as it is.
+    virtual void Recalculate();
+
+    // The track record itself; false when it was refused (reported, the track left empty).
+    bool ReadTrack(Kelto_Chunk_Stream& xStream);
+
+    // The position between p1 (t = 0) and p2 (t = 1) shaped by p0 and p3; a straight segment
+    // is the line p1 p2, and a straight neighbour makes the curve meet it along its line.
+    static void CalcCatmullRomPosition(const Kelto_Vector_3& p0, const Kelto_Vector_3& p1, const Kelto_Vector_3& p2,
+                                       const Kelto_Vector_3& p3, f32 t, bool bPreviousStraight, bool bThisStraight,
+                                       bool bNextStraight, Kelto_Vector_3& xPosition);
 
     u32 GetNumberOfPoints() const { return m_uNumberOfPoints; }
     const Kelto_Vector_3& GetPoint(u32 uIndex) const;
     u8 GetSegmentFlags(u32 uSegment) const;
-    float GetTrailingValue() const { return m_fTrailingValue; }
-    // The Catmull-Rom position between points uSegment + 1 and uSegment + 2
-    // (fraction 0 to 1); a straight segment is a line, and a straight
-    // neighbour makes the curve leave or meet it along its line.
-    void GetPositionOnSegment(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const;
+    // 1 / total length, 0 for a track of no length.
+    float GetInverseLength() const { return m_fInverseLength; }
+    // The Catmull-Rom position between points uSegment + 1 and uSegment + 2 (fraction 0 to 1).
+    void GetSegmentPosition(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const;
     float GetTotalLength() const;
     float GetCumulativeLength(u32 uIndex) const;
     // Finds the segment holding a distance (clamped to the track) and the
@@ -44,8 +65,6 @@ public:
     void CopyFrom(const Kelto_Spline& xOther);
 
 protected:
-    // The track record itself; false when it was refused (reported, the track left empty).
-    bool ReadTrack(Kelto_Chunk_Stream& xStream);
     // Room for n points, n - 2 lengths and n - 2 flags; the contents are unset.
     void SetNumberOfPoints(u32 uNumberOfPoints);
 
@@ -55,7 +74,7 @@ protected:
     float* m_pfCumulativeLengths;
     // Bit 0: the segment starting at point k + 1 is a straight line.
     u8* m_pucSegmentFlags;
-    float m_fTrailingValue;
+    float m_fInverseLength;
 };
 
 // A track with one orientation per real point, so that an object moving

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
+#include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -107,11 +109,20 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (const Kelto_Vector_3& xPlace :
                  {TALMOR_LEVELDATA_FIRST_SLOT_START, TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1]})
                 EXPECT_TRUE(Kelto_AI_Navigation_System::IsPositionInAnyWaypoint(xPlace, Kelto_Navigation::s_xDefaultTestParams));
+            // Its optional blocks: line-of-fire data for every waypoint, and the lookup naming the
+            // level's game-scene node.
+            ASSERT_NE(Kelto_AI_LOFData::GetInstance(), nullptr);
+            EXPECT_EQ(Kelto_AI_LOFData::GetInstance()->GetNumRecords(), TALMOR_LEVELDATA_GRID_WAYPOINTS);
+            const u32* puNodes = nullptr;
+            u32 uNodes = 0;
+            ASSERT_TRUE(Kelto_AI_Navigation_System::GetGS2LookupData().GetNodesForWaypoint(22, puNodes, uNodes));
+            ASSERT_EQ(uNodes, 1u);
+            EXPECT_EQ(puNodes[0], TALMOR_LEVELDATA_GS2_NODE_GUID);
         }
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 39u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 40u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -135,6 +146,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // One damaged chunk per navigation, material and container reader; the valid chunks of
             // every version they load say nothing.
             EXPECT_TRUE(xCapture.Has("Unsupported version 16. Must be greater than or equal to 17."));
+            // A graph whose lane block is of version 0 is refused whole.
+            EXPECT_TRUE(xCapture.Has("Kelto_AI_Navigation_System::ReadFromChunkStream - bad chunk version (0)"));
             // The first graph is kept; a level holds one.
             EXPECT_TRUE(xCapture.Has("Kelto_Chunk_Navigation::Process - already loaded navigation data"));
             EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3);

@@ -37,6 +37,8 @@ public:
         }
     }
     u32 GetNumberOfOrientations() const { return m_uNumberOfOrientations; }
+    void SetStraight(u32 uSegment, bool bStraight) { m_pucSegmentFlags[uSegment] = bStraight ? 1 : 0; }
+    void SetInverseLength(float f) { m_fInverseLength = f; }
 };
 
 Kelto_Quat Turn(float fAngle)
@@ -212,7 +214,7 @@ TEST(KeltoOrientedSpline, TrackRecordReadsAndWritesBackTheSameBytes)
     EXPECT_EQ(x.GetCumulativeLength(1), 2.0f);
     EXPECT_EQ(x.GetPoint(3), Kelto_Vector_3(2, 2, 0));
     EXPECT_EQ(x.GetSegmentFlags(1), 1u);
-    EXPECT_EQ(x.GetTrailingValue(), 0.75f);
+    EXPECT_EQ(x.GetInverseLength(), 0.75f);
     EXPECT_EQ(x.GetOrientation(2), Turn(0.3f));
 
     // Straight segments: the position moves along the lines between the real points.
@@ -237,7 +239,7 @@ TEST(KeltoOrientedSpline, TrackRecordReadsAndWritesBackTheSameBytes)
     EXPECT_EQ(ReadTrack(xReadOld, xOld.AsChunk()), 0u);
     ASSERT_EQ(xReadOld.GetNumberOfPoints(), 5u);
     EXPECT_EQ(xReadOld.GetPoint(4), Kelto_Vector_3(2, 3, 0));
-    EXPECT_EQ(xReadOld.GetTrailingValue(), 0.75f);
+    EXPECT_EQ(xReadOld.GetInverseLength(), 0.75f);
     for (u32 u = 0; u < 3; ++u)
         EXPECT_EQ(xReadOld.GetOrientation(u), x.GetOrientation(u));
 }
@@ -309,8 +311,8 @@ TEST(KeltoOrientedSpline, OrientationBlockForms)
 
 TEST(KeltoSpline, PositionOnSegmentFollowsTheCurveAndItsStraightNeighbours)
 {
-    // P0..P3 = (0,0,0), (1,0,0), (2,1,0), (3,1,0); values at fraction 0.25
-    // from the Hermite form with the tangents named in each case.
+    // P0..P3 = (0,0,0), (1,0,0), (2,1,0), (3,1,0); values at fraction 0.25 from the weight
+    // rows of each case (P1..P4 for segment 1).
     struct Case
     {
         const char* szName;
@@ -320,8 +322,9 @@ TEST(KeltoSpline, PositionOnSegmentFollowsTheCurveAndItsStraightNeighbours)
     } axCases[] = {
         {"Catmull-Rom", {0, 0, 0}, 0, Kelto_Vector_3(1.25f, 0.203125f, 0)},
         {"straight", {1, 0, 0}, 0, Kelto_Vector_3(1.25f, 0.25f, 0)},
-        {"next straight leaves along its line", {0, 1, 0}, 0, Kelto_Vector_3(1.25f, 0.2265625f, 0)},
-        {"previous straight joins along its line", {1, 0, 0}, 1, Kelto_Vector_3(2.25f, 1.140625f, 0)},
+        {"next straight leaves along its line", {0, 1, 0}, 0, Kelto_Vector_3(1.2734375f, 0.2265625f, 0)},
+        {"previous straight joins along its line", {1, 0, 0}, 1, Kelto_Vector_3(2.1796875f, 1.0703125f, 0)},
+        {"both neighbours straight", {1, 0, 1}, 1, Kelto_Vector_3(2.203125f, 1.0703125f, 0)},
     };
     for (const Case& rxCase : axCases)
     {
@@ -333,14 +336,156 @@ TEST(KeltoSpline, PositionOnSegmentFollowsTheCurveAndItsStraightNeighbours)
         TestSpline x;
         ReadTrack(x, xRecord.AsChunk());
         Kelto_Vector_3 xPosition;
-        x.GetPositionOnSegment(rxCase.uSegment, 0.25f, xPosition);
+        x.GetSegmentPosition(rxCase.uSegment, 0.25f, xPosition);
         EXPECT_TRUE(Near(xPosition, rxCase.xExpected))
             << rxCase.szName << ": " << xPosition.x << ", " << xPosition.y << ", " << xPosition.z;
         // The ends of every segment are its real points.
-        x.GetPositionOnSegment(rxCase.uSegment, 0.0f, xPosition);
+        x.GetSegmentPosition(rxCase.uSegment, 0.0f, xPosition);
         EXPECT_TRUE(Near(xPosition, x.GetPoint(rxCase.uSegment + 1))) << rxCase.szName;
-        x.GetPositionOnSegment(rxCase.uSegment, 1.0f, xPosition);
+        x.GetSegmentPosition(rxCase.uSegment, 1.0f, xPosition);
         EXPECT_TRUE(Near(xPosition, x.GetPoint(rxCase.uSegment + 2))) << rxCase.szName;
+    }
+}
+TEST(KeltoSpline, EveryWeightRowRunsFromP1ToP2AndSumsToOne)
+{
+    const Kelto_Vector_3 p0(-3, 1, 2), p1(0, 0, 0), p2(4, -2, 1), p3(5, 5, 5);
+    const Kelto_Vector_3 xSame(1.5f, -2.0f, 7.0f);
+    for (int iCase = 0; iCase < 8; ++iCase)
+    {
+        const bool bPrevious = (iCase & 1) != 0;
+        const bool bThis = (iCase & 2) != 0;
+        const bool bNext = (iCase & 4) != 0;
+        SCOPED_TRACE(iCase);
+        Kelto_MathsAssertWatch xWatch;
+        Kelto_Vector_3 x;
+        Kelto_Spline::CalcCatmullRomPosition(p0, p1, p2, p3, 0.0f, bPrevious, bThis, bNext, x);
+        EXPECT_TRUE(Near(x, p1));
+        Kelto_Spline::CalcCatmullRomPosition(p0, p1, p2, p3, 1.0f, bPrevious, bThis, bNext, x);
+        EXPECT_TRUE(Near(x, p2));
+        // Four equal points give that point only when the weights sum to 1.
+        Kelto_Spline::CalcCatmullRomPosition(xSame, xSame, xSame, xSame, 0.37f, bPrevious, bThis, bNext, x);
+        EXPECT_NEAR(x.x, xSame.x, 1e-5f);
+        EXPECT_NEAR(x.y, xSame.y, 1e-5f);
+        EXPECT_NEAR(x.z, xSame.z, 1e-5f);
+        EXPECT_FALSE(xWatch.ReportedAny()) << xWatch.Text();
+    }
+    Kelto_MathsAssertWatch xWatch;
+    Kelto_Vector_3 x;
+    Kelto_Spline::CalcCatmullRomPosition(p0, p1, p2, p3, 1.5f, false, false, false, x);
+    EXPECT_TRUE(xWatch.Reported("CalcCatmullRomPosition - interpolation parameter out of range"));
+}
+
+TEST(KeltoSpline, SetControlPointsBuildsEndPointsAndTheLengthTable)
+{
+    // Evenly spaced points on a line: the curve is that line, so the lengths are exact.
+    const Kelto_Vector_3 axLine[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    Kelto_Spline x;
+    x.SetControlPoints(3, axLine);
+    ASSERT_EQ(x.GetNumberOfPoints(), 5u);
+    EXPECT_EQ(x.GetPoint(0), Kelto_Vector_3(-1, 0, 0));
+    EXPECT_EQ(x.GetPoint(4), Kelto_Vector_3(3, 0, 0));
+    EXPECT_EQ(x.GetSegmentFlags(2), 0);
+    EXPECT_EQ(x.GetCumulativeLength(0), 0.0f);
+    EXPECT_NEAR(x.GetCumulativeLength(1), 1.0f, 1e-5f);
+    EXPECT_NEAR(x.GetTotalLength(), 2.0f, 1e-5f);
+    EXPECT_NEAR(x.GetInverseLength(), 0.5f, 1e-5f);
+
+    // A symmetric bend: both segments of one length, longer than their chords.
+    const Kelto_Vector_3 axBend[3] = {{0, 0, 0}, {2, 0, 1}, {4, 0, 0}};
+    Kelto_Spline xBend;
+    xBend.SetControlPoints(3, axBend);
+    const float fFirst = xBend.GetCumulativeLength(1);
+    EXPECT_GT(fFirst, std::sqrt(5.0f));
+    EXPECT_NEAR(xBend.GetTotalLength(), 2.0f * fFirst, 1e-4f);
+    EXPECT_NEAR(xBend.GetInverseLength(), 1.0f / xBend.GetTotalLength(), 1e-6f);
+
+    // A straight segment adds exactly its chord.
+    const Kelto_Vector_3 axKink[3] = {{0, 0, 0}, {3, 0, 4}, {3, 0, 10}};
+    TestSpline xKink;
+    xKink.SetControlPoints(3, axKink);
+    xKink.SetStraight(0, true);
+    xKink.Recalculate();
+    EXPECT_EQ(xKink.GetCumulativeLength(1), 5.0f);
+    EXPECT_GT(xKink.GetTotalLength(), 5.0f + 6.0f);
+
+    Kelto_MathsAssertWatch xWatch;
+    x.SetControlPoints(0, axLine);
+    EXPECT_TRUE(xWatch.Reported("No points"));
+    EXPECT_EQ(x.GetNumberOfPoints(), 5u);
+    x.SetControlPoints(2, nullptr);
+    EXPECT_EQ(x.GetNumberOfPoints(), 5u);
+}
+
+TEST(KeltoSpline, ThreePointsKeepTheirTableAndEndPoints)
+{
+    TestSpline x;
+    x.SetTrack({5.0f}, {});
+    x.SetInverseLength(0.125f);
+    x.Recalculate();
+    EXPECT_EQ(x.GetTotalLength(), 5.0f);
+    EXPECT_EQ(x.GetInverseLength(), 0.125f);
+    EXPECT_EQ(x.GetPoint(0), Kelto_Vector_3(0, 0, 0));
+    EXPECT_EQ(x.GetPoint(2), Kelto_Vector_3(2, 0, 0));
+    Kelto_Spline xEmpty;
+    Kelto_MathsAssertWatch xWatch;
+    xEmpty.GenerateEndPoints();
+    EXPECT_TRUE(xWatch.Reported("No positions"));
+}
+
+TEST(KeltoSpline, InsertAndRemoveKeepOneFlagPerSegmentAndRefuseWhatIsOutOfRange)
+{
+    const Kelto_Vector_3 axPoints[3] = {{0, 0, 0}, {4, 0, 0}, {8, 0, 4}};
+    TestSpline x;
+    x.SetControlPoints(3, axPoints);
+    x.SetStraight(1, true);
+    // n = 5: only indices 1 to 3 lie between the end points.
+    for (u32 uIndex : {0u, 4u, 5u, 0xFFFFFFFFu})
+    {
+        Kelto_MathsAssertWatch xWatch;
+        EXPECT_FALSE(x.InsertControlPoint(uIndex, Kelto_Vector_3(1, 1, 1))) << uIndex;
+        EXPECT_TRUE(xWatch.Reported("Index out of range")) << uIndex;
+        EXPECT_EQ(x.GetNumberOfPoints(), 5u);
+    }
+    ASSERT_TRUE(x.InsertControlPoint(1, Kelto_Vector_3(2, 0, -1)));
+    ASSERT_EQ(x.GetNumberOfPoints(), 6u);
+    EXPECT_EQ(x.GetPoint(2), Kelto_Vector_3(2, 0, -1));
+    EXPECT_EQ(x.GetPoint(3), Kelto_Vector_3(4, 0, 0));
+    // The new segment after point 1 is curved; the straight one moved on with its points.
+    EXPECT_EQ(x.GetSegmentFlags(1), 0);
+    EXPECT_EQ(x.GetSegmentFlags(2), 1);
+    EXPECT_NEAR(x.GetCumulativeLength(3) - x.GetCumulativeLength(2), std::sqrt(32.0f), 1e-5f);
+    EXPECT_EQ(x.GetPoint(0), x.GetPoint(1) * 2.0f - x.GetPoint(2));
+
+    {
+        Kelto_MathsAssertWatch xWatch;
+        x.RemoveControlPoint(6);
+        EXPECT_TRUE(xWatch.Reported("Index out of range"));
+        EXPECT_EQ(x.GetNumberOfPoints(), 6u);
+    }
+    x.RemoveControlPoint(1);
+    ASSERT_EQ(x.GetNumberOfPoints(), 5u);
+    EXPECT_EQ(x.GetPoint(1), Kelto_Vector_3(2, 0, -1));
+    EXPECT_EQ(x.GetSegmentFlags(0), 0);
+    EXPECT_EQ(x.GetSegmentFlags(1), 1);
+    x.RemoveControlPoint(4);
+    ASSERT_EQ(x.GetNumberOfPoints(), 4u);
+    x.RemoveControlPoint(1);
+    ASSERT_EQ(x.GetNumberOfPoints(), 3u);
+    {
+        Kelto_MathsAssertWatch xWatch;
+        x.RemoveControlPoint(1);
+        EXPECT_TRUE(xWatch.Reported("Must leave at least 3 control points in a spline"));
+        EXPECT_EQ(x.GetNumberOfPoints(), 3u);
+    }
+
+    // An empty track, as a refused record leaves it, takes no point anywhere.
+    Kelto_Spline xEmpty;
+    for (u32 uIndex : {0u, 1u, 2u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+    {
+        Kelto_MathsAssertWatch xWatch;
+        EXPECT_FALSE(xEmpty.InsertControlPoint(uIndex, Kelto_Vector_3(1, 1, 1))) << uIndex;
+        EXPECT_TRUE(xWatch.Reported("Index out of range")) << uIndex;
+        EXPECT_EQ(xEmpty.GetNumberOfPoints(), 0u);
     }
 }
 } // namespace

@@ -116,7 +116,7 @@ float Kelto_ServerNode_Spline::SampleAtDistance(float fDistance, Kelto_Vector_3&
     float fFraction = 0.0f;
     u32 uSegment = 0;
     const float fClamped = GetSegmentAtDistance(fDistance, fFraction, uSegment);
-    GetPositionOnSegment(uSegment, fFraction, rxPosition);
+    GetSegmentPosition(uSegment, fFraction, rxPosition);
     if (!pxOrientation)
         return fDistance;
     *pxOrientation = GetOrientationOnSegment(uSegment, fFraction);
@@ -139,7 +139,7 @@ void Kelto_ServerNode_Spline::SampleAtParameter(float fParameter, Kelto_Vector_3
         else if (x > 0.0f)
             uSegment = static_cast<u32>(x);
         const float fFraction = Kelto_Maths::ClampToRange(x - static_cast<float>(uSegment), 0.0f, 1.0f);
-        GetPositionOnSegment(uSegment, fFraction, rxPosition);
+        GetSegmentPosition(uSegment, fFraction, rxPosition);
         *pxOrientation = GetOrientationOnSegment(uSegment, fFraction);
         return;
     }
@@ -165,11 +165,11 @@ void Kelto_ServerNode_Spline::SampleTangentAtDistance(float fDistance, Kelto_Vec
         rxTangent = p2 - p1;
         return;
     }
-    // The derivative of the curve GetPositionOnSegment draws, with the same end tangents.
+    // The derivative of the curve GetSegmentPosition draws, with the same end tangents.
     const bool bPreviousStraight = uSegment > 0 && (m_pucSegmentFlags[uSegment - 1] & 1);
     const bool bNextStraight = (m_pucSegmentFlags[uSegment + 1] & 1) != 0;
-    const Kelto_Vector_3 xTangent1 = bPreviousStraight ? p1 - p0 : (p2 - p0) * 0.5f;
-    const Kelto_Vector_3 xTangent2 = bNextStraight ? p3 - p2 : (p3 - p1) * 0.5f;
+    const Kelto_Vector_3 xTangent1 = (bPreviousStraight ? p1 - p0 : p2 - p0) * 0.5f;
+    const Kelto_Vector_3 xTangent2 = (bNextStraight ? p3 - p2 : p3 - p1) * 0.5f;
     const float t2 = t * t;
     rxTangent = p1 * (6.0f * t2 - 6.0f * t) + xTangent1 * (3.0f * t2 - 4.0f * t + 1.0f) + p2 * (6.0f * t - 6.0f * t2) +
                 xTangent2 * (3.0f * t2 - 2.0f * t);
