@@ -7,6 +7,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_rotatedboundingbox.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
