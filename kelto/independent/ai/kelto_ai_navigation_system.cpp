@@ -7,6 +7,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_rotatedboundingbox.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -180,6 +181,7 @@ Kelto_AI_Navigation_System::Kelto_AI_Navigation_System() {}
 Kelto_AI_Navigation_System::~Kelto_AI_Navigation_System()
 {
     DiscardPendingRecords();
+    delete m_pxSearchPool;
 }
 
 Kelto_AI_GS2LookupData& Kelto_AI_Navigation_System::GetGS2LookupData()
@@ -210,7 +212,7 @@ void Kelto_AI_Navigation_System::Initialise()
     // Waiting for the game navigation glue: Kelto_AI_Navigation_System::Project_CreateNavigationSystem()
     // supplies the game's subclass; until it exists the base class is the instance.
     s_pxInstance = KELTO_NEW Kelto_AI_Navigation_System();
-    // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::InitialiseSearchPool().
+    s_pxInstance->InitialiseSearchPool();
     Clear();
     Kelto_AI_LOFData::CreateInstance();
     Kelto_Navigation::Initialise();
@@ -241,7 +243,8 @@ void Kelto_AI_Navigation_System::Clear()
     s_xWaypointBVH.Clear();
     ChangedWaypoints().Clear();
     s_iNavigationChangeCounter = INITIAL_CHANGE_COUNTER;
-    // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::ResetSearchPool().
+    if (s_pxInstance)
+        s_pxInstance->ResetSearchPool();
 }
 
 void Kelto_AI_Navigation_System::Shutdown()
@@ -270,11 +273,10 @@ void Kelto_AI_Navigation_System::Update()
 void Kelto_AI_Navigation_System::DoUpdate()
 {
     Kelto_Collection_LinkedList<u32>& rxChanged = ChangedWaypoints();
-    if (rxChanged.IsEmpty())
-        return;
-    ++s_iNavigationChangeCounter;
-    // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::RestartSearches()
-    // offers every running search a restart.
+    if (!rxChanged.IsEmpty())
+        ++s_iNavigationChangeCounter;
+    DriveSearches();
+    DriveRefines();
     for (Kelto_Collection_LinkedList<u32>::Iterator xIt = rxChanged.Begin(); xIt.IsValid(); xIt.Next())
     {
         const u32 uWaypoint = *xIt.GetData();
@@ -286,7 +288,8 @@ void Kelto_AI_Navigation_System::DoUpdate()
 
 void Kelto_AI_Navigation_System::DoShutdown()
 {
-    // Waiting for the asynchronous search scheduling: Kelto_AI_Navigation_System::ShutdownSearchPool().
+    delete m_pxSearchPool;
+    m_pxSearchPool = nullptr;
     GetGS2LookupData().Clear();
 }
 
@@ -447,6 +450,11 @@ void Kelto_AI_Navigation_System::ChangeConnectionBlockCount(const ConnectionID& 
         if (ChangedWaypoints().PushBack(usWaypointID))
             rxWaypoint.m_usFlags |= Kelto_AI_NavVertex::FLAG_CONNECTIONS_CHANGED;
     }
+}
+
+const Kelto_Collection_LinkedList<u32>& Kelto_AI_Navigation_System::GetChangedWaypoints()
+{
+    return ChangedWaypoints();
 }
 
 u32 Kelto_AI_Navigation_System::GetNumberOfChangedWaypoints()

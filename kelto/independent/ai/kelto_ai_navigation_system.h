@@ -12,13 +12,24 @@
 #include "kelto/independent/ai/kelto_ai_navbvh.h"
 #include "kelto/independent/ai/kelto_ai_navvertex.h"
 #include "kelto/independent/ai/kelto_navigation_params.h"
+#include "kelto/independent/collections/deprecated/kelto_linklist.h"
+#include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 
 class Kelto_AI_GS2LookupData;
 class Kelto_Chunk_Stream;
+class Kelto_MemPool;
 struct Kelto_Chunk_NavigationStorage;
+
+namespace Kelto_Navigation
+{
+class FunctorParams;
+class NavigationFunctor;
+class PathRefineFunctor;
+class WaypointSearchFunctor;
+} // namespace Kelto_Navigation
 
 class Kelto_AI_Navigation_System
 {
@@ -125,6 +136,11 @@ public:
     Kelto_AI_Navigation_System(const Kelto_AI_Navigation_System&) = delete;
     Kelto_AI_Navigation_System& operator=(const Kelto_AI_Navigation_System&) = delete;
 
+    // The parameter object of a functor kind's settings; null (without a report) for a kind
+    // that has none.
+    virtual Kelto_Navigation::FunctorParams* CreateFunctorParams(u32 uTypeID);
+    void DestroyFunctorParams(Kelto_Navigation::FunctorParams* pxParams);
+
     virtual u32 GetNumLinkTypes() const;
     // Labels of the connection flag bits 0-4.
     virtual const char* const* GetLinkTypeNames() const;
@@ -140,6 +156,48 @@ public:
     virtual void DebugDrawLinks(u32 uColour);
     virtual void DebugDrawBlockedLinks(u32 uColour);
     virtual void ReportMemory();
+
+    // Functors live in the slots of one pool, so that making and dropping them never reaches
+    // the general heap. The slot size is the largest functor the factory builds (a subclass
+    // answers the largest of its own and the base's).
+    virtual void InitialiseSearchPool();
+    // Frees the pool's blocks when no functor is out (after a report otherwise).
+    virtual void ResetSearchPool();
+    virtual u32 GetSearchFunctorSize() const;
+    // Builds the functor of a kind in the memory of a slot; null for a kind it does not know.
+    virtual Kelto_Navigation::NavigationFunctor* CreateSearchFunctor(u32 uTypeID, void* pMemory);
+    // A functor of the kind in a slot of the pool; null (the slot back in the pool) when the
+    // kind is unknown or the pool is exhausted.
+    Kelto_Navigation::NavigationFunctor* CreateSearchFunctor(u32 uTypeID);
+    // Takes back a functor of CreateSearchFunctor, first ending (after a report) a
+    // registration its owner forgot: the driver would step freed memory.
+    void DestroySearchFunctor(Kelto_Navigation::NavigationFunctor* pxFunctor);
+    u32 GetNumSearchFunctors() const;
+
+    // Registration for asynchronous work: the search starts and runs its first 20
+    // iterations at once, and is registered only while still working; the driver then
+    // advances it every frame within the shared budget. Answers the status. The owner keeps
+    // the functor alive until it is unregistered or has finished (the driver drops finished
+    // entries; the owner reads the functor's status).
+    u32 AsynchSearchWaypoints(Kelto_Navigation::WaypointSearchFunctor* pxFunctor);
+    void AsynchStopSearchingWaypoints(Kelto_Navigation::WaypointSearchFunctor* pxFunctor);
+    u32 AsynchRefineRoute(Kelto_Navigation::PathRefineFunctor* pxFunctor);
+    void AsynchStopRefiningRoute(Kelto_Navigation::PathRefineFunctor* pxFunctor);
+    bool IsSearchRegistered(const Kelto_Navigation::NavigationFunctor* pxFunctor) const;
+    bool IsRefineRegistered(const Kelto_Navigation::NavigationFunctor* pxFunctor) const;
+    u32 GetNumRegisteredSearches() const { return m_xSearches.GetCount(); }
+    u32 GetNumRegisteredRefines() const { return m_xRefines.GetCount(); }
+    // Seconds since the frame's timer sample; tests install a scripted clock, null restores
+    // the engine's.
+    static void SetFrameClock(f32 (*pfnClock)());
+
+    static const u32 FIRST_STEP_ITERATIONS = 20;
+    // Seconds per frame for all searches, and again for all refinements.
+    static constexpr f32 SEARCH_TIME_BUDGET = 1.0f / 1200.0f;
+    static constexpr f32 REFINE_TIME_BUDGET = 1.0f / 1200.0f;
+    static constexpr f32 ASSUMED_ITERATION_TIME = 1.0e-7f;
+    // Restarts of one search beyond this warn each time.
+    static const u32 RESTART_WARNING_COUNT = 5;
 
     // Factories and sinks of the optional blocks' records; the base keeps none of them, so
     // each Add destroys the record it is given.
@@ -189,6 +247,7 @@ public:
     static s32 GetNavigationChangeCounter() { return s_iNavigationChangeCounter; }
     // Waypoints listed as changed since the last frame update.
     static u32 GetNumberOfChangedWaypoints();
+    static const Kelto_Collection_LinkedList<u32>& GetChangedWaypoints();
 
     static void AddWaypointWeight(u16 usWaypointID, u8 ucAmount);
     static void RemoveWaypointWeight(u16 usWaypointID, u8 ucAmount);
@@ -232,6 +291,26 @@ public:
     }
 
 private:
+    struct SearchEntry
+    {
+        // Restarts so far (0 at registration).
+        u32 m_uRestartCount;
+        u32 m_uIterations;
+        // Seconds spent in the functor's steps.
+        f32 m_fTime;
+        Kelto_Navigation::WaypointSearchFunctor* m_pxFunctor;
+    };
+    struct RefineEntry
+    {
+        u32 m_uIterations;
+        f32 m_fTime;
+        Kelto_Navigation::PathRefineFunctor* m_pxFunctor;
+    };
+    u32 RestartFunctorIfNecessary(SearchEntry& rxEntry);
+    void DriveSearches();
+    void DriveRefines();
+    static f32 FrameClock();
+
     static void FreeGraph();
 
     enum PendingKind : u8
@@ -252,6 +331,10 @@ private:
                             Record* (Kelto_AI_Navigation_System::*pfnCreate)(), std::vector<PendingRecord>& rxInto);
 
     std::vector<PendingRecord> m_axPendingRecords;
+    Kelto_MemPool* m_pxSearchPool = nullptr;
+    Kelto_LinkList<SearchEntry> m_xSearches;
+    Kelto_LinkList<RefineEntry> m_xRefines;
+    static f32 (*s_pfnFrameClock)();
 
     static Kelto_AI_Navigation_System* s_pxInstance;
     static Kelto_AI_NavVertex* s_pxWaypoints;

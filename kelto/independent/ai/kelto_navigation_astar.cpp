@@ -182,8 +182,6 @@ u32 Kelto_Navigation::GetSearchWorkspaceGeneration()
 Kelto_Navigation::AStarFunctor::AStarFunctor()
     : m_usStartWaypointID(KELTO_INVALID_WAYPOINT_ID),
       m_pxPath(nullptr),
-      m_pxWorkspace(nullptr),
-      m_uWorkspaceGeneration(0),
       m_uChangeStamp(0)
 {
 }
@@ -202,19 +200,6 @@ bool Kelto_Navigation::AStarFunctor::CanStart()
 {
     return WaypointSearchFunctor::CanStart() && m_usStartWaypointID != KELTO_INVALID_WAYPOINT_ID && m_pxPath &&
            m_pxPath->GetCount() == 0;
-}
-
-Kelto_Navigation::SearchWorkspace* Kelto_Navigation::AStarFunctor::HeldWorkspace()
-{
-    if (m_pxWorkspace && m_uWorkspaceGeneration != s_uWorkspaceGeneration)
-        m_pxWorkspace = nullptr;
-    return m_pxWorkspace;
-}
-
-void Kelto_Navigation::AStarFunctor::ReleaseWorkspace()
-{
-    ReleaseSearchWorkspace(HeldWorkspace());
-    m_pxWorkspace = nullptr;
 }
 
 u32 Kelto_Navigation::AStarFunctor::End(u32 uStatus)
@@ -255,11 +240,9 @@ u32 Kelto_Navigation::AStarFunctor::Start()
             return End(STATUS_FAILED);
         return End(Finish() ? STATUS_COMPLETE : STATUS_FAILED);
     }
-    SearchWorkspace* pxWorkspace = AcquireSearchWorkspace(m_usNumWaypoints);
+    SearchWorkspace* pxWorkspace = m_xWorkspace.Acquire(m_usNumWaypoints);
     if (!pxWorkspace)
         return End(STATUS_FAILED);
-    m_pxWorkspace = pxWorkspace;
-    m_uWorkspaceGeneration = s_uWorkspaceGeneration;
     SearchNode& rxStart = pxWorkspace->m_pxNodes[m_usStartWaypointID];
     pxWorkspace->m_xVisited.Set(m_usStartWaypointID, true);
     rxStart.m_fG = 0.0f;

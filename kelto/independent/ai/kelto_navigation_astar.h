@@ -90,6 +90,42 @@ u32 GetNumSearchWorkspaces();
 // Raised by FreeSearchWorkspaces: a workspace taken under another generation is gone.
 u32 GetSearchWorkspaceGeneration();
 
+// A workspace a search holds between its steps. It is forgotten, not touched, when the pool
+// was freed since it was taken (the level's navigation data went).
+class HeldSearchWorkspace
+{
+public:
+    HeldSearchWorkspace() : m_pxWorkspace(nullptr), m_uGeneration(0) {}
+    ~HeldSearchWorkspace() { Release(); }
+    HeldSearchWorkspace(const HeldSearchWorkspace&) = delete;
+    HeldSearchWorkspace& operator=(const HeldSearchWorkspace&) = delete;
+
+    // Null when none is held.
+    SearchWorkspace* Get()
+    {
+        if (m_pxWorkspace && m_uGeneration != GetSearchWorkspaceGeneration())
+            m_pxWorkspace = nullptr;
+        return m_pxWorkspace;
+    }
+    // Releases any held one first; null when none could be had.
+    SearchWorkspace* Acquire(u32 uCapacity)
+    {
+        Release();
+        m_pxWorkspace = AcquireSearchWorkspace(uCapacity);
+        m_uGeneration = GetSearchWorkspaceGeneration();
+        return m_pxWorkspace;
+    }
+    void Release()
+    {
+        ReleaseSearchWorkspace(Get());
+        m_pxWorkspace = nullptr;
+    }
+
+private:
+    SearchWorkspace* m_pxWorkspace;
+    u32 m_uGeneration;
+};
+
 // What the search hands every hook.
 struct SearchData
 {
@@ -143,16 +179,14 @@ protected:
     Path* m_pxPath;
 
 private:
-    // The workspace held, or null (forgotten) when the pool was freed since it was taken.
-    SearchWorkspace* HeldWorkspace();
-    void ReleaseWorkspace();
+    SearchWorkspace* HeldWorkspace() { return m_xWorkspace.Get(); }
+    void ReleaseWorkspace() { m_xWorkspace.Release(); }
     // Adds the waypoint chain from the start to the goal node at the path's head.
     bool BuildPath(const SearchNode& rxGoal);
     // The search ends; the workspace goes back.
     u32 End(u32 uStatus);
 
-    SearchWorkspace* m_pxWorkspace;
-    u32 m_uWorkspaceGeneration;
+    HeldSearchWorkspace m_xWorkspace;
     u32 m_uChangeStamp;
 };
 } // namespace Kelto_Navigation

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_functor.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
@@ -682,6 +684,28 @@ bool Vesk_Brain::IsUsingGS2Node(u32 uNodeGuid)
     // stacked game-scene actor behaviour (type 6), the stacked one or one among its descendants.
     (void)uNodeGuid;
     return false;
+}
+
+const Kelto_Navigation::ArrivalParams& Vesk_Brain::GetPathRefineParameters()
+{
+    return Kelto_Navigation::s_xDefaultArrivalParams;
+}
+
+const Kelto_Navigation::TestParams& Vesk_Brain::GetPathSearchParameters()
+{
+    return Kelto_Navigation::s_xDefaultTestParams;
+}
+
+Kelto_Navigation::NavigationFunctor* Vesk_Brain::AcquirePathSearch(u32 uType)
+{
+    Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+    return pxSystem ? pxSystem->CreateSearchFunctor(uType) : nullptr;
+}
+
+void Vesk_Brain::ReleasePathSearch(Kelto_Navigation::NavigationFunctor* pxFunctor)
+{
+    if (Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance())
+        pxSystem->DestroySearchFunctor(pxFunctor);
 }
 
 const Vesk_BehaviourParams* Vesk_Brain::FindPathFindModifier(Vesk_Behaviour* pxBehaviour)

@@ -34,6 +34,12 @@ class Vesk_BehaviourParams;
 class Vesk_BrainOwner;
 struct Kelto_Any_BlueprintParam;
 struct Kelto_Blueprint_Parameter;
+namespace Kelto_Navigation
+{
+class ArrivalParams;
+class NavigationFunctor;
+class TestParams;
+} // namespace Kelto_Navigation
 
 // What a brain needs of the game-scene animation sequence registry: whether a
 // sequence exists, its length and its root transform, each for the owner's
@@ -155,9 +161,13 @@ public:
     virtual u32 GetBehaviourTreeKey();
     virtual bool HasGS2ActorBehaviour() const { return GetGS2ActorCount() > 0; }
     virtual bool IsUsingGS2Node(u32 uNodeGuid);
-    // Waiting for the AI navigation: Vesk_Brain::GetPathRefineParameters, Vesk_Brain::GetPathSearchParameters,
-    // Vesk_Brain::AcquirePathSearch and Vesk_Brain::ReleasePathSearch (the navigation library's parameters and
-    // searches) take their slots here.
+    // The navigation library's default arrival and test parameters.
+    virtual const Kelto_Navigation::ArrivalParams& GetPathRefineParameters();
+    virtual const Kelto_Navigation::TestParams& GetPathSearchParameters();
+    // A search or refiner of a kind from the navigation system's pool; null when the kind is unknown, the pool
+    // is exhausted or no navigation system exists. Given back with ReleasePathSearch (null is ignored).
+    virtual Kelto_Navigation::NavigationFunctor* AcquirePathSearch(u32 uType);
+    virtual void ReleasePathSearch(Kelto_Navigation::NavigationFunctor* pxFunctor);
     virtual const Vesk_BehaviourParams* FindPathFindModifier(Vesk_Behaviour* pxBehaviour);
     // Waiting for the behaviour-tree node library: Vesk_Brain::FindSpeedModifier answers the speed value of the
     // nearest Vesk_Behaviour_BTD_Speed ancestor.

@@ -1,5 +1,7 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/vesk_bt_nodetypes.h"
 #include "tests/project/vesk/vesk_test_support.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_functor.h"
 
 using namespace vesk_test;
 
@@ -558,3 +560,32 @@ TEST_F(BrainTest, TheFrameworkRegistryAnswersForRegisteredClassesOnly)
     Vesk_Brain::InitialiseStatic();
 }
 } // namespace
+
+TEST_F(BrainTest, PathSearchesAreLentFromTheNavigationPoolAndTakenBack)
+{
+    EXPECT_EQ(&m_pxBrain->GetPathSearchParameters(), &Kelto_Navigation::s_xDefaultTestParams);
+    EXPECT_EQ(&m_pxBrain->GetPathRefineParameters(), &Kelto_Navigation::s_xDefaultArrivalParams);
+    const bool bHadNavigation = Kelto_AI_Navigation_System::GetInstance() != nullptr;
+    if (!bHadNavigation)
+    {
+        // No navigation system: nothing to lend.
+        EXPECT_EQ(m_pxBrain->AcquirePathSearch(10), nullptr);
+        Kelto_AI_Navigation_System::Initialise();
+    }
+    Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+    const u32 uBefore = pxSystem->GetNumSearchFunctors();
+    Kelto_Navigation::NavigationFunctor* pxFlee = m_pxBrain->AcquirePathSearch(51);
+    ASSERT_NE(pxFlee, nullptr);
+    EXPECT_TRUE(pxFlee->IsOfType(51));
+    EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uBefore + 1);
+    m_pxBrain->ReleasePathSearch(pxFlee);
+    m_pxBrain->ReleasePathSearch(nullptr);
+    EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uBefore);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(m_pxBrain->AcquirePathSearch(2003), nullptr);
+    }
+    EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uBefore);
+    if (!bHadNavigation)
+        Kelto_AI_Navigation_System::Shutdown();
+}
