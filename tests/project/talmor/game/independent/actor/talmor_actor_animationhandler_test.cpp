@@ -11,7 +11,10 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
@@ -21,6 +24,7 @@
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 
 namespace
 {
@@ -29,6 +33,7 @@ const char* const ANIMHANDLER_ANIM = "animhandler_test_1s";
 const u32 ANIMHANDLER_BP_TYPE = 0x0585A9F5;
 const u32 ANIMHANDLER_BP = 0xAB000001;
 const u32 ANIMHANDLER_ACTOR = 4100;
+const u32 ANIMHANDLER_PARENT = 4101;
 
 void AnimHandlerMakeAnim()
 {
@@ -63,6 +68,41 @@ public:
     int m_iUpdates = 0;
 };
 
+// A move that runs until it is stopped.
+class AnimHandlerHeldMove : public Kelto_Move
+{
+public:
+    using Kelto_Move::Kelto_Move;
+    bool IsFinished() override { return false; }
+};
+
+class AnimHandlerLink : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32) override { return true; }
+    void SetHiddenFlag(bool) override {}
+    void ClearLineOfSightFlag() override {}
+};
+
+// The skin instance that holds an actor's animation: links hang on it, and an unlink needs the
+// animation to still be there, as on the real skin.
+class AnimHandlerLinkSkin : public kelto_attachment_test::AnimationDouble
+{
+public:
+    bool HasAnimation() const override { return m_bHasAnimation; }
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
+    {
+        return new AnimHandlerLink;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override
+    {
+        ++m_iRemoved;
+        return true;
+    }
+    bool m_bHasAnimation = true;
+    int m_iRemoved = 0;
+};
+
 // The derived handler's part: the animation is made from the test skin, and the skin instance
 // that would own it is this double.
 class HandlerUnderTest : public Talmor_Actor_AnimationHandler
@@ -88,7 +128,10 @@ public:
     void ReleaseAnimation(Kelto_Animation* pxAnimation) override
     {
         m_pxReleased = pxAnimation;
+        m_uParentGuidAtRelease = m_pxActor ? m_pxActor->GetParentGuid() : KELTO_GUID_UNREGISTERED;
         delete pxAnimation;
+        if (m_pxSkin)
+            m_pxSkin->m_bHasAnimation = false;
     }
 
     void SetFidget(Talmor_Actor_FidgetAnimHandler* pxFidget) { m_pxFidgetAnimHandler = pxFidget; }
@@ -99,6 +142,9 @@ public:
 
     bool m_bMakesAnimation = true;
     Kelto_Animation* m_pxReleased = nullptr;
+    u32 m_uParentGuidAtRelease = KELTO_GUID_UNREGISTERED;
+    // The skin instance that owns the animation, when the test gives the actor one.
+    AnimHandlerLinkSkin* m_pxSkin = nullptr;
 };
 
 class AnimationHandlerTest : public ::testing::Test
@@ -124,6 +170,11 @@ protected:
         m_pxHandler.reset();
         m_pxActor->PreDestructionShutdown();
         delete m_pxActor;
+        if (m_pxParent)
+        {
+            m_pxParent->PreDestructionShutdown();
+            delete m_pxParent;
+        }
         if (m_bOwnLists)
             Kelto_ClassifiedList_System::Shutdown();
         Kelto_Blueprint_System::Reset();
@@ -148,7 +199,10 @@ protected:
 
     Kelto_TestClock m_xClock;
     bool m_bOwnLists = false;
+    // Members, so that they outlive the actors TearDown deletes.
+    AnimHandlerLinkSkin m_xActorSkin, m_xParentSkin;
     Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+    Talmor_ClientEntity_Actor* m_pxParent = nullptr;
     std::unique_ptr<HandlerUnderTest> m_pxHandler;
 };
 } // namespace
@@ -396,8 +450,31 @@ TEST_F(AnimationHandlerTest, UpdateAndShutdown)
 
     rxHandler.SetFlinchGroup(0, 0x99);
     rxHandler.SetTweenGroup(0x98);
+
+    // A move under way and a parent to hang on. The move announces itself on the network, which
+    // only the main thread may do.
+    Kelto_Platform_RecordMainThread();
+    ASSERT_TRUE(m_pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxMovement = m_pxActor->GetMovementSystem();
+    ASSERT_TRUE(pxMovement->StartMove(new AnimHandlerHeldMove(pxMovement, 0x5700C001), nullptr));
+    ASSERT_NE(pxMovement->GetCurrentMove(), nullptr);
+    Kelto_Entity_System::SetPendingCreationGuid(ANIMHANDLER_PARENT);
+    m_pxParent = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    m_pxActor->SetSkin(&m_xActorSkin);
+    m_pxParent->SetSkin(&m_xParentSkin);
+    rxHandler.m_pxSkin = &m_xActorSkin;
+    ASSERT_TRUE(m_pxActor->LinkToParent(ANIMHANDLER_PARENT, 0, 0.0f, false));
+    ASSERT_EQ(m_pxActor->GetParentGuid(), ANIMHANDLER_PARENT);
+
+    Kelto_TestAssertCapture xAsserts;
     Kelto_Animation* pxAnimation = rxHandler.GetAnimation();
     rxHandler.Shutdown();
+    EXPECT_EQ(pxMovement->GetCurrentMove(), nullptr);
+    EXPECT_FALSE(m_pxActor->IsPlayingMove());
+    EXPECT_EQ(rxHandler.m_uParentGuidAtRelease, KELTO_GUID_UNREGISTERED) << "unlinked while the animation was there";
+    EXPECT_EQ(m_pxActor->GetParentGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(m_xParentSkin.m_iRemoved, 1);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
     EXPECT_EQ(AnimHandlerFidgetsDeleted(), 1);
     EXPECT_EQ(rxHandler.GetFidgetAnimHandler(), nullptr);
     EXPECT_EQ(rxHandler.GetAnimation(), nullptr);
