@@ -289,7 +289,7 @@ TEST_F(NavigationAsynchTest, DestroyingARegisteredFunctorEndsItsRegistrationFirs
     for (u16 u = 0; u < ax.size(); ++u)
     {
         ax[u].xPosition = Kelto_Vector_3(2.0f * u, 0.0f, 0.0f);
-        if (u + 1 < ax.size())
+        if (size_t(u) + 1 < ax.size())
             ax[u].ausTargets = {u16(u + 1)};
     }
     Install(ax, false);

@@ -356,7 +356,9 @@ TEST_F(SearchKindsTest, ABoundedFleeNeverLeavesItsBound)
         for (const Kelto_Vector_3& x : xFlee.m_axTested)
             EXPECT_LE(x.x, 7.0f) << "left the bound fleeing " << fFlee;
         if (fFlee < 7.0f)
+        {
             EXPECT_EQ(xPath.GetTail()->GetValue().m_usWaypointID, 3);
+        }
     }
 }
 
