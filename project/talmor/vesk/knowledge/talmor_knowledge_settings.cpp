@@ -309,10 +309,12 @@ u32 Talmor_Knowledge_Settings::GetConeColour(u32 uLevel, u32 uConeIndex)
 
 u32 Talmor_Knowledge_Settings::DrawFieldsOfView(const Talmor_ServerEntity_Actor* pxActor, bool bAllLevels, u32 uLevel)
 {
-    if (!pxActor)
+    // These are the cones of the actor's own brain: another actor's brain has settings of its own.
+    if (!pxActor || !m_pxBrain || pxActor->GetProjectBrain() != m_pxBrain)
         return 0;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with (0, 0, 1), then twelve
-    // lines per cone from the actor's eye marker (0x002FBC62), or 2.0 below its position, in GetConeColour's colour.
+    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with (0, 0, 1), then
+    // twelve lines per cone from the actor's eye marker (uEYE_MARKER), or 2.0 below its position, along the eye's
+    // forward axis, in GetConeColour's colour.
     u32 uDrawn = 0;
     if (!bAllLevels)
     {

@@ -412,6 +412,11 @@ TEST_F(KnowledgeSettingsTest, DrawingLoadsTheLevelsItDrawsAndRestoresTheCurrentO
     KS xSettings(m_pxBrain);
     EXPECT_EQ(xSettings.DrawFieldsOfView(nullptr, true, 0), 0u);
     EXPECT_EQ(xSettings.GetVisionLevel(), KS::uNO_LEVEL) << "no actor draws nothing and loads nothing";
+    Talmor_ServerEntity_Actor::Create(uKS_ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxOther = Talmor_ServerEntity_Actor::FindByGUID(uKS_ACTOR + 1);
+    ASSERT_NE(pxOther, nullptr);
+    EXPECT_EQ(xSettings.DrawFieldsOfView(pxOther, false, 3), 0u);
+    EXPECT_EQ(xSettings.GetVisionLevel(), KS::uNO_LEVEL) << "another actor's brain has settings of its own";
 
     EXPECT_EQ(xSettings.DrawFieldsOfView(m_pxActor, false, 3), 3u);
     EXPECT_EQ(xSettings.GetVisionLevel(), 3u);
