@@ -9,6 +9,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_rangecheck.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/conditions/vesk_behaviour_btc_healthcheck.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
 #include "tests/support/kelto_test_bytes.h"
 
 using namespace vesk_bt_test;
@@ -413,5 +414,96 @@ TEST_F(ValueConditionTest, ParamsReadTheirOldLayoutsAndRoundTripTheNewest)
     EXPECT_TRUE(pxCondition->m_xRightValue.GetValueAny().GetValue(iRight));
     EXPECT_EQ(iRight, 9);
     delete pxCondition;
+}
+
+// Bytes as the writer's WriteToChunkStream leaves them.
+template <class T>
+Kelto_TestBytes& ValueWritten(Kelto_TestBytes& rxBytes, const T& xWritable)
+{
+    Kelto_Chunk_Memory_Stream xOut(64, true);
+    xWritable.WriteToChunkStream(xOut);
+    return rxBytes.Raw(xOut.GetBuffer(), xOut.GetPosition());
+}
+
+TEST_F(ValueConditionTest, BehaviourBlocksReadPastTheCopiesOlderVersionsKept)
+{
+    const u32 uMarker = 0xABCD1234u;
+    Vesk_Behaviour_BTC_Base* pxCondition =
+        Condition(VESK_CONDITION_OP_IS_TRUE, ValueConstant(Kelto_Any_Type(true)), xUNRESOLVABLE);
+    Vesk_Behaviour_BTC_Base* pxExpression = Expression(ExpressionConstant(Kelto_Any_Type(true)));
+    Vesk_Behaviour_BTC_Base* pxRange =
+        Range(VESK_RANGE_SPHERE, VESK_RANGE_LOWER_THAN, {1, 0, 0}, {0, 0, 0}, 2.0f, 0.0f, 0.0f, 0.0f);
+    // Each behaviour's own condition base block, as it writes it after its own version: the
+    // block names the node, so a reader keeps its binding.
+    auto BaseOf = [](Vesk_Behaviour_BTC_Base* pxWriter) {
+        Kelto_Chunk_Memory_Stream xNewest(64, true);
+        pxWriter->WriteToChunkStream(xNewest);
+        return Kelto_TestBytes().Raw(static_cast<const u8*>(xNewest.GetBuffer()) + 4, xNewest.GetPosition() - 4);
+    };
+    Kelto_TestBytes xMeta, xAny, xExpression;
+    ValueWritten(xMeta, ValueConstant(Kelto_Any_Type(3.0f)));
+    ValueWritten(xAny, Kelto_Any_Type(s32(7)));
+    Kelto_Any_Expression xKept;
+    xKept.SetRoot(ExpressionConstant(Kelto_Any_Type(s32(7))));
+    ValueWritten(xExpression, xKept);
+    auto Old = [&](u32 uVersion, Vesk_Behaviour_BTC_Base* pxReader) {
+        return Kelto_TestBytes().U32(uVersion).Bytes(BaseOf(pxReader).Get());
+    };
+    auto OldCopies = [&](u32 uVersion) {
+        return Old(uVersion, pxCondition).U32(1).U32(2).U32(3).S32(5).U8(1).U32(4).U32(5).U32(6);
+    };
+    struct Case
+    {
+        const char* szName;
+        Vesk_Behaviour_BTC_Base* pxReader;
+        Kelto_TestBytes xBlock;
+    } axCases[] = {
+        {"Condition 4", pxCondition, Old(4, pxCondition)},
+        {"Condition 3", pxCondition, Old(3, pxCondition).Bytes(xMeta.Get()).S32(5).Bytes(xMeta.Get())},
+        {"Condition 2", pxCondition, OldCopies(2).Bytes(xAny.Get())},
+        {"Condition 1", pxCondition, OldCopies(1).S32(Kelto_Any_Types::TYPE_INT).S32(7)},
+        {"Condition 0", pxCondition, Old(0, pxCondition)},
+        {"Expr. Condition 2", pxExpression, Old(2, pxExpression)},
+        {"Expr. Condition 1", pxExpression, Old(1, pxExpression).Bytes(xExpression.Get())},
+        {"Expr. Condition 0", pxExpression, Old(0, pxExpression).Bytes(xExpression.Get())},
+        {"Range Check 3", pxRange, Old(3, pxRange)},
+        {"Range Check 2", pxRange,
+         Old(2, pxRange).Bytes(xMeta.Get()).S32(1).Bytes(xMeta.Get()).Bytes(xMeta.Get()).Bytes(xMeta.Get())},
+        {"Range Check 1", pxRange, Old(1, pxRange).Bytes(xMeta.Get()).S32(1).F32(2.0f).F32(3.0f).Bytes(xMeta.Get())},
+        {"Range Check 0", pxRange, Old(0, pxRange).U32(9).S32(1).F32(2.0f).F32(3.0f)},
+    };
+    for (Case& xCase : axCases)
+    {
+        xCase.xBlock.U32(uMarker);
+        Kelto_Chunk_Memory_Stream xIn(xCase.xBlock.Size(), static_cast<const void*>(xCase.xBlock.Get().data()));
+        ASSERT_TRUE(xCase.pxReader->ReadFromChunkStream(xIn)) << xCase.szName;
+        u32 uRead = 0;
+        xIn >> uRead;
+        EXPECT_EQ(uRead, uMarker) << xCase.szName << ": the reader did not stop at the block's end";
+    }
+
+    struct Refused
+    {
+        Vesk_Behaviour_BTC_Base* pxReader;
+        u32 uVersion;
+        const char* szReport;
+    } axRefused[] = {
+        {pxCondition, 5, "Vesk_Behaviour_BTC_Condition::ReadFromChunkStream - unhandled chunk version (5)"},
+        {pxExpression, 3, "Vesk_Behaviour_BTC_ExprCondition::ReadFromChunkStream - unhandled chunk version (3)"},
+        {pxRange, 4, "Vesk_Behaviour_BTC_RangeCheck::ReadFromChunkStream - unhandled chunk version (4)"},
+    };
+    for (const Refused& xRefused : axRefused)
+    {
+        Kelto_TestAssertCapture xReports;
+        Kelto_TestBytes xBlock;
+        xBlock.U32(xRefused.uVersion).Bytes(BaseOf(xRefused.pxReader).Get());
+        Kelto_Chunk_Memory_Stream xIn(xBlock.Size(), static_cast<const void*>(xBlock.Get().data()));
+        EXPECT_FALSE(xRefused.pxReader->ReadFromChunkStream(xIn)) << xRefused.szReport;
+        EXPECT_TRUE(xReports.Has(xRefused.szReport)) << xRefused.szReport;
+        EXPECT_EQ(xIn.GetPosition(), 4u) << "nothing more of the block is read";
+    }
+    // Still testing from their params after the reads.
+    EXPECT_TRUE(pxCondition->Test(VESK_TEST_REASON_EVALUATE));
+    EXPECT_TRUE(pxRange->Test(VESK_TEST_REASON_EVALUATE));
 }
 } // namespace
