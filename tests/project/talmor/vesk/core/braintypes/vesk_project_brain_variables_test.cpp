@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/game/independent/entity/squad/talmor_squadtarget.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -473,5 +474,30 @@ TEST_F(BrainVariablesTest, KnownAsThreatCountsCurrentSightAndRememberedSightFrom
     EXPECT_FALSE(xWithout.HasKnowledgeOf(uVAR_MATE, 0.0f));
     EXPECT_EQ(xWithout.FindKnowledge(uVAR_MATE), nullptr);
     EXPECT_EQ(xWithout.GetCurrentThreatGUID(), 999u);
+}
+TEST_F(BrainVariablesTest, AKnowledgeEntryMadeDontCareIsDroppedFromTheSquadsTargets)
+{
+    Talmor_ServerEntity_Squad_Infantry* pxSquad = MakeVarSquad();
+    ASSERT_NE(MakeVarActor(uVAR_ACTOR), nullptr);
+    ASSERT_TRUE(pxSquad->AddMember(uVAR_ACTOR));
+    const u32 auTargets[] = {600, 601};
+    for (u32 uTarget : auTargets)
+    {
+        Talmor_SquadTarget* pxTarget = pxSquad->AllocateTargetData();
+        ASSERT_NE(pxTarget, nullptr);
+        pxTarget->m_uEntityGuid = uTarget;
+        pxSquad->GetTargets().PushBack(pxTarget);
+    }
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    xBrain.Knowledge()->m_axEntries = {VarEntry(41, 600, 0, 1, 1), VarEntry(42, 601, 0, 1, 1)};
+    // Only state 3 is the squad's business.
+    EXPECT_TRUE(xBrain.SetProperty(uVAR_KNOWLEDGE_STATE, Kelto_Any_Enumeration(2, uVAR_KNOWLEDGE_STATE_TYPE),
+                                   Kelto_Any_Type(42)));
+    EXPECT_NE(pxSquad->FindTarget(601), nullptr);
+    EXPECT_TRUE(xBrain.SetProperty(uVAR_KNOWLEDGE_STATE, Kelto_Any_Enumeration(3, uVAR_KNOWLEDGE_STATE_TYPE),
+                                   Kelto_Any_Type(41)));
+    EXPECT_EQ(pxSquad->FindTarget(600), nullptr);
+    EXPECT_NE(pxSquad->FindTarget(601), nullptr);
 }
 } // namespace
