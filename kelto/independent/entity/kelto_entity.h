@@ -43,6 +43,13 @@ public:
     virtual ~Kelto_PropertySink() {}
     virtual void AddProperty(u32 uPropertyID, const Kelto_Any_Type& xValue, u32 uKind, u32 uAccess,
                              const char* szName, const char* szDescription) = 0;
+    // A property read and written under a key. A sink that keeps no keys lists the value alone.
+    virtual void AddKeyedProperty(u32 uPropertyID, const Kelto_Any_Type&, const Kelto_Any_Type& xValue, u32 uKind,
+                                  u32 uAccess, const char* szName, const char* szDescription, const char*,
+                                  const char*)
+    {
+        AddProperty(uPropertyID, xValue, uKind, uAccess, szName, szDescription);
+    }
 };
 
 // One property an entity lists, as "Entity.EnumerateProperties" collects it.

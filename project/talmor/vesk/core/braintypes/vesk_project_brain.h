@@ -22,8 +22,40 @@ class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
 
+class Kelto_PropertySink;
+
+// One thing the brain's senses know of an entity.
+struct Vesk_Project_Knowledge
+{
+    enum Sense : s32
+    {
+        SENSE_NONE = -1,
+        SENSE_VISION = 0,
+        SENSE_HEARING = 1,
+        SENSE_TOUCH = 2,
+    };
+    s32 m_iKnowledgeID = 0;
+    u32 m_uEntityGuid = KELTO_GUID_UNREGISTERED;
+    u32 m_uClassification = 0;
+    s32 m_iSense = SENSE_NONE;
+    u32 m_uSenseType = 0;
+    f32 m_afTimers[3] = {0.0f, 0.0f, 0.0f};
+    u32 m_uReserved = 0;
+    Kelto_Vector_3 m_xPerceivedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xActualPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    f32 m_fDistance = 0.0f;
+    f32 m_fLastUpdate = 1e30f;
+    s32 m_iState = 0;
+    s32 m_iAllegianceTest = 0;
+    u32 m_uSquadID = KELTO_GUID_UNREGISTERED;
+    u32 m_uExtra = 0;
+    u32 m_uFurtherGuid = KELTO_GUID_UNREGISTERED;
+};
+
 // What the brain asks of its knowledge system. The game's knowledge system
-// implements it; a brain without one skips every knowledge step.
+// implements it; a brain without one skips every knowledge step. The queries
+// answer as a knowledge system that knows nothing until it overrides them.
 class Vesk_Project_BrainKnowledge
 {
 public:
@@ -36,6 +68,24 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+
+    // The entry rated as the current threat.
+    virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
+    // Merged over the senses.
+    virtual Vesk_Project_Knowledge* FindKnowledge(u32) { return nullptr; }
+    virtual Vesk_Project_Knowledge* FindKnowledgeByID(s32) { return nullptr; }
+    virtual Vesk_Project_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
+    virtual bool HasHearingSystem() { return false; }
+    virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
+    virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
+    virtual u32 CountSoundsHeard(u32, f32) { return 0; }
+    // Merges an entry a squad mate shared.
+    virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
+    // The knowledge settings.
+    virtual f32 GetRecentShotWindow() { return 0.0f; }
+    virtual s32 GetMaxInitialAlertShots() { return 0; }
+    virtual f32 GetInitialAlertExitDistance() { return 20.0f; }
+    virtual f32 GetInitialAlertExitProbability(u32) { return 1.0f; }
 };
 
 class Vesk_Project_Brain : public Vesk_Brain
@@ -188,6 +238,28 @@ public:
     void UnregisterUpdateCallback() override;
     bool HandleMessage(const Kelto_Message* pxMessage) override;
     Kelto_Blackboard* FindBlackboard(u32 uHashID) const override;
+    Kelto_Any_Type* FindVariable(const Kelto_Any_BlackboardVar& xKey) override;
+    bool GetVariable(const Kelto_Any_BlackboardVar& xKey, Kelto_Any_Type& rxValue) override;
+    bool SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue) override;
+    bool GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText) override;
+
+    // The brain's variables, by ID; the key value qualifies two of them.
+    bool GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey) override;
+    bool SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey) override;
+    void EnumerateProperties(Kelto_PropertySink& rxSink) override;
+    // A GUID of a player stands for the player's actor.
+    bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
+
+    // Knowledge services: null, 999 or false without a knowledge system.
+    Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
+    Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
+    u32 GetCurrentThreatGUID() const;
+    void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
+    // Program-wide, from 1.
+    static s32 NewKnowledgeID();
+    // The "Weapon Type" answer for an inventory item type (-1: no item).
+    static s32 WeaponTypeOfItem(s32 iItemType);
+    Kelto_Vector_3 GetTurretIdleAimPosition();
     void RenderDebug() override;
     void UpdateKnowledge(f32 fSeconds);
     void RefreshObstacles(f32 fSeconds);
@@ -307,6 +379,7 @@ public:
 
 private:
     void RefreshClientActor();
+    s32 CurrentItemType() const;
     void ClearRoute();
     void UpdateGS2Flag();
     void ApplyTuning(Kelto_Blueprint* pxBlueprint);

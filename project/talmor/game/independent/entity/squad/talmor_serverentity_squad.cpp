@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
 {
@@ -356,10 +357,10 @@ void Talmor_ServerEntity_Squad::ClearInitiallyAlerted()
     {
         if (!m_xMembers[u])
             continue;
-        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_xMembers[u]->m_uActorGuid);
-        // Waiting for the brain's variables: the from-squad argument of Vesk_Project_Brain::SetVariable(), so that
-        // the brain does not report the change back (its "Is Initially Alerted" variable).
-        if (pxActor)
+        // Keyed as coming from the squad, so that the brain does not report the change back.
+        if (Vesk_Project_Brain* pxBrain = Vesk_Project_Brain::FindByOwnerGUID(m_xMembers[u]->m_uActorGuid))
+            pxBrain->SetProperty(uPROPERTY_IS_INITIALLY_ALERTED, Kelto_Any_Type(false), Kelto_Any_Type(true));
+        else if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_xMembers[u]->m_uActorGuid))
             pxActor->SetProperty(uPROPERTY_IS_INITIALLY_ALERTED, Kelto_Any_Type(false));
     }
 }

@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
 namespace
 {
@@ -336,9 +337,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     m_bFiredThisFrame = true;
     if (IsMasterCopy())
     {
-        // Waiting for the game AI: the shooter's brain target, Vesk_Brain::GetTarget(); without one (999) every
-        // factor is 1.
-        const u32 uBrainTarget = 999;
+        // The shooter's brain's current threat; without one (999) every factor is 1.
+        const Vesk_Project_Brain* pxBrain = Vesk_Project_Brain::FindByOwnerGUID(GetOwnerGuid());
+        const u32 uBrainTarget = pxBrain ? pxBrain->GetCurrentThreatGUID() : 999;
         const bool bTargeted = uBrainTarget != 999;
         const f32 fDistanceFactor = bTargeted ? GetTargetDistanceFactor(uBrainTarget, xOwner.xPosition) : 1.0f;
         const f32 fTargetFactor = bTargeted ? GetTargetCoverFactor(uBrainTarget) : 1.0f;

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/turret/talmor_turret_test_support.h"
 
@@ -102,6 +103,9 @@ protected:
             m_xServices.m_xBrains.insert(uGuid);
         m_pxSquad->UpdateMembers();
         m_pxSquad->FindMember(uGuid)->SetRole(iRole);
+        // The member's brain holds its current role; the squad reads it back each update.
+        pxActor->SetProperty(Talmor_ServerEntity_Squad::uPROPERTY_CURRENT_ROLE,
+                             Kelto_Any_Type(Kelto_Any_Enumeration(iRole, Vesk_Project_Brain::uTALMOR_SQUAD_ROLE)));
         return pxActor;
     }
     static void Incapacitate(Actor& rxActor)

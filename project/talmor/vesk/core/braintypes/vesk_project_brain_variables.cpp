@@ -1,0 +1,721 @@
+// The actor brain's variables, read and written by the behaviour tree and
+// listed to the tools, and the knowledge services it offers the senses, the
+// squad and the actor.
+
+#include <cmath>
+
+#include "kelto/independent/blackboard/kelto_blackboard.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/entity/kelto_entity.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
+#include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
+#include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/core/vesk_brainowner.h"
+
+namespace
+{
+const u32 uNONE = KELTO_GUID_UNREGISTERED;
+
+enum : u32
+{
+    uENUM_ALERT_STATE = 0xD36B84F3,
+    uENUM_SQUAD_ROLE = 0x443025F7,
+    uENUM_WEAPON_TYPE = 0xE03CC082,
+    uENUM_SENSE_TYPE = 0x3A133CB4,
+    uENUM_SOUND_TYPE = 0xE30ED2C5,
+    uENUM_VISION_TYPE = 0xB2256636,
+    uENUM_TOUCH_TYPE = 0x828A3CF7,
+    uENUM_KNOWLEDGE_STATE = 0x022DF815,
+};
+
+enum : u32
+{
+    TALMOR_ENT_PROP_AI_CURRENT_THREAT = 0xAD3C592B,
+    TALMOR_ENT_PROP_AI_CTK_POSITION = 0x4E9D5816,
+    TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE = 0x1E4CF8D8,
+    TALMOR_ENT_PROP_AI_CTK_ID = 0xBA73B1EB,
+    TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE = 0xD1C0A53A,
+    TALMOR_ENT_PROP_AI_CTK_VISION_TYPE = 0x99ADE261,
+    TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE = 0x86F8ED0A,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE = 0x44B2F565,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET = 0x6AD66ECC,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE = 0xE13C00A3,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION = 0x75AF3805,
+    TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR = 0x79C4D9D5,
+    TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS = 0xB5EC943F,
+    TALMOR_ENT_PROP_AI_HAS_GRENADE = 0x8D377AFE,
+    TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS = 0x56A54F77,
+    TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE = 0x63578C9B,
+    TALMOR_ENT_PROP_AI_RESCUE_POSITION = 0x181C9CC1,
+    TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION = 0xD5F35748,
+    TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR = 0xD31CDA14,
+    TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT = 0xE3841848,
+    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS = 0x2E021CAE,
+    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS = 0x96568023,
+    TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET = 0xA5729363,
+    TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR = 0x8A12F531,
+    TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET = 0x5071203F,
+    TALMOR_ENT_PROP_AI_TURRET_TO_USE = 0xE6AD1907,
+    TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS = 0x90294B33,
+    TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE = 0xD8E16D2D,
+    TALMOR_ENT_PROP_AI_CURRENT_ROLE = 0x175A5BC7,
+    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET = 0x29E3E387,
+    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS = 0x06D5A99C,
+    TALMOR_ENT_PROP_AI_DESIRED_ROLE = 0xDDAC0746,
+    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET = 0x534DA006,
+    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS = 0xB3FF0E9B,
+    TALMOR_ENT_PROP_AI_FORCED_TARGET = 0xDE3B92CC,
+    TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT = 0x36A3E709,
+    TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT = 0x294716CA,
+    TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM = 0xBA36FA59,
+    TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT = 0x3AD76D31,
+    TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT = 0x9C9A3590,
+    TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT = 0xA0B7B63F,
+    TALMOR_ENT_PROP_AI_ALERT_STATE = 0x2423AA43,
+    TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED = 0x3F5C3A03,
+    TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD = 0x62914930,
+    TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE = 0x482D5A9E,
+    TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT = 0x89E571D5,
+    TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS = 0x707E09F1,
+    TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE = 0x300AE79A,
+    TALMOR_ENT_PROP_AI_IS_INDOORS = 0x74C39176,
+    TALMOR_ENT_PROP_AI_WEAPON_TYPE = 0x30F4E5D2,
+    TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING = 0x85359C8E,
+    TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING = 0x655D70CC,
+    TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH = 0x1C3F9D8B,
+    TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
+};
+
+// Sounds a sniper's shot makes.
+const u32 uSNIPER_SOUND_MASK = 0x10002;
+const u32 uGRENADE_ITEM_KEY = 2;
+const u32 uMARKER_AIM = 0xE5A85D03;
+const f32 fFAR = 1e30f;
+const u32 uHIGHEST_PLAYER_GUID = 99999;
+
+bool ReadEnumeration(const Kelto_Any_Type& xValue, u32 uType, s32& riValue)
+{
+    Kelto_Any_Enumeration xEnum;
+    if (!xValue.GetValue(xEnum) || xEnum.m_uEnumerationType != uType)
+        return false;
+    riValue = xEnum.m_iValue;
+    return true;
+}
+
+bool ReadGuid(const Kelto_Any_Type& xValue, u32& ruGuid)
+{
+    Kelto_Any_Guid xGuid;
+    if (!xValue.GetValue(xGuid))
+        return false;
+    ruGuid = xGuid.m_uGuid;
+    return true;
+}
+
+// Entity references are stored whole, keeping the class the writer gave.
+bool ReadObject(const Kelto_Any_Type& xValue, Kelto_Any_Object& rxObject)
+{
+    return xValue.GetValue(rxObject);
+}
+
+template <typename T>
+bool ReadValue(const Kelto_Any_Type& xValue, T& rtValue)
+{
+    return xValue.GetValue(rtValue);
+}
+
+Talmor_SquadKnowledge ToSquadKnowledge(const Vesk_Project_Knowledge& xEntry)
+{
+    Talmor_SquadKnowledge xOut;
+    xOut.m_uEntityGuid = xEntry.m_uEntityGuid;
+    xOut.m_iSense = xEntry.m_iSense;
+    xOut.m_uSubType = xEntry.m_uSenseType;
+    xOut.m_fAge = xEntry.m_afTimers[0];
+    xOut.m_xSensedPoint = xEntry.m_xPerceivedPosition;
+    xOut.m_xEntityPosition = xEntry.m_xActualPosition;
+    xOut.m_iState = xEntry.m_iState;
+    xOut.m_uExtraWord = xEntry.m_uExtra;
+    return xOut;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Blackboard
+
+Kelto_Any_Type* Vesk_Project_Brain::FindVariable(const Kelto_Any_BlackboardVar& xKey)
+{
+    Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
+    return pxBoard ? pxBoard->FindValue(xKey.m_uVariableHashID) : nullptr;
+}
+
+bool Vesk_Project_Brain::GetVariable(const Kelto_Any_BlackboardVar& xKey, Kelto_Any_Type& rxValue)
+{
+    Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
+    return pxBoard && pxBoard->GetValue(xKey.m_uVariableHashID, rxValue);
+}
+
+bool Vesk_Project_Brain::SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue)
+{
+    Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
+    return pxBoard && pxBoard->SetValue(xKey.m_uVariableHashID, xValue);
+}
+
+bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText)
+{
+    const Kelto_Any_Type* pxValue = FindVariable(xKey);
+    if (!pxValue)
+        return false;
+    pxValue->AppendToString(rsText);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Knowledge services
+
+Vesk_Project_Knowledge* Vesk_Project_Brain::FindKnowledge(u32 uEntityGuid) const
+{
+    return m_pxKnowledge ? m_pxKnowledge->FindKnowledge(uEntityGuid) : nullptr;
+}
+
+Vesk_Project_Knowledge* Vesk_Project_Brain::GetCurrentThreatKnowledge() const
+{
+    return m_pxKnowledge ? m_pxKnowledge->GetCurrentThreat() : nullptr;
+}
+
+u32 Vesk_Project_Brain::GetCurrentThreatGUID() const
+{
+    const Vesk_Project_Knowledge* pxThreat = GetCurrentThreatKnowledge();
+    return pxThreat ? pxThreat->m_uEntityGuid : uNONE;
+}
+
+void Vesk_Project_Brain::ShareKnowledge(const Vesk_Project_Knowledge& xEntry)
+{
+    if (m_pxKnowledge)
+        m_pxKnowledge->ShareKnowledge(xEntry);
+}
+
+s32 Vesk_Project_Brain::NewKnowledgeID()
+{
+    static s32 s_iLastID = 0;
+    return ++s_iLastID;
+}
+
+bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
+{
+    if (uGuid <= uHIGHEST_PLAYER_GUID)
+    {
+        if (Talmor_ServerEntity_PlayerInfo* pxPlayer = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+            uGuid = pxPlayer->GetPuppetGUID();
+    }
+    const Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindVisionKnowledge(uGuid) : nullptr;
+    if (pxEntry && pxEntry->m_iSense == Vesk_Project_Knowledge::SENSE_VISION)
+    {
+        if (pxEntry->m_iState == 1)
+            return true;
+        if (pxEntry->m_iState == 2)
+        {
+            const f32 fSince = pxEntry->m_uSquadID != uNONE ? pxEntry->m_afTimers[2] : pxEntry->m_afTimers[0];
+            if (fTime >= fSince)
+                return true;
+        }
+    }
+    return Vesk_Brain::HasKnowledgeOf(uGuid, fTime);
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+{
+    const Vesk_Project_Knowledge* pxThreat = GetCurrentThreatKnowledge();
+    const s32 iThreatSense = pxThreat ? pxThreat->m_iSense : Vesk_Project_Knowledge::SENSE_NONE;
+    switch (uID)
+    {
+    case TALMOR_ENT_PROP_AI_CURRENT_THREAT:
+        rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uEntityGuid : uNONE, TALMOR_ENTITYCLASS_ACTOR);
+        return true;
+    case TALMOR_ENT_PROP_AI_CTK_POSITION:
+        rxValue = pxThreat ? pxThreat->m_xPerceivedPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    case TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE: rxValue = Kelto_Any_Enumeration(iThreatSense, uENUM_SENSE_TYPE); return true;
+    case TALMOR_ENT_PROP_AI_CTK_ID: rxValue = pxThreat ? pxThreat->m_iKnowledgeID : 0; return true;
+    case TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE:
+        rxValue = Kelto_Any_Enumeration(
+            iThreatSense == Vesk_Project_Knowledge::SENSE_HEARING ? static_cast<s32>(pxThreat->m_uSenseType) : 0,
+            uENUM_SOUND_TYPE);
+        return true;
+    case TALMOR_ENT_PROP_AI_CTK_VISION_TYPE:
+        rxValue = Kelto_Any_Enumeration(
+            iThreatSense == Vesk_Project_Knowledge::SENSE_VISION ? static_cast<s32>(pxThreat->m_uSenseType) : 0,
+            uENUM_VISION_TYPE);
+        return true;
+    case TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE:
+        rxValue = Kelto_Any_Enumeration(
+            iThreatSense == Vesk_Project_Knowledge::SENSE_TOUCH && pxThreat->m_uSenseType != 0 ? 1 : 0,
+            uENUM_TOUCH_TYPE);
+        return true;
+    case TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE:
+    {
+        s32 iID = 0;
+        xKey.GetValue(iID);
+        const Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(iID) : nullptr;
+        rxValue = Kelto_Any_Enumeration(pxEntry ? pxEntry->m_iState : 0, uENUM_KNOWLEDGE_STATE);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET:
+    case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE:
+    case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION:
+    {
+        const Vesk_Project_Knowledge* pxRicochet =
+            m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->FindRicochet() : nullptr;
+        if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET)
+            rxValue = pxRicochet != nullptr;
+        else if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE)
+            rxValue = pxRicochet ? pxRicochet->m_afTimers[0] : 0.0f;
+        else
+            rxValue = pxRicochet ? pxRicochet->m_xPerceivedPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR:
+    {
+        bool bIn = true;
+        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+        Talmor_ServerNode_AnchorPoint* pxAnchor =
+            pxThreat && pxActor && pxActor->GetAnchorPointGuid() != uNONE
+                ? Talmor_ServerNode_AnchorPoint::FindByGUID(pxActor->GetAnchorPointGuid())
+                : nullptr;
+        if (pxAnchor)
+            bIn = pxAnchor->ContainsPosition(pxThreat->m_xPerceivedPosition);
+        rxValue = bIn;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS:
+    {
+        const Vesk_Project_Knowledge* pxSound =
+            m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->GetLastInterestingSound() : nullptr;
+        rxValue = pxSound ? pxSound->m_xPerceivedPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_HAS_GRENADE:
+    case TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS:
+    {
+        static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
+        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+        const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
+        const Talmor_Inventory_Group* pxGroup = pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
+        const Talmor_Inventory_Item* pxGrenade = pxGroup ? pxGroup->GetItem(uGRENADE_ITEM_KEY) : nullptr;
+        const bool bUsable = pxGrenade && pxGrenade->CanUse();
+        if (uID == TALMOR_ENT_PROP_AI_HAS_GRENADE)
+            rxValue = bUsable;
+        else
+            // Waiting for the grenade item: Talmor_InventoryItem_Grenade::GetPredictedImpactPosition() of a usable grenade.
+            rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE: rxValue = m_bReactingToGrenade; return true;
+    case TALMOR_ENT_PROP_AI_RESCUE_POSITION: rxValue = GetRescuePosition(); return true;
+    case TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION: rxValue = GetRescueApproachPosition(); return true;
+    case TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR: rxValue = m_uRescueActorGuid != uNONE; return true;
+    case TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT: rxValue = m_bResuscitateOnTheSpot; return true;
+    case TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS:
+    case TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS:
+    {
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        if (const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(m_uRequestedTurretGuid))
+        {
+            if (uID == TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS)
+                pxTurret->GetMountPosition(xPosition);
+            else
+                xPosition = pxTurret->GetPosition() + pxTurret->GetOrientation().GetColumn2() * -1.5f;
+        }
+        rxValue = xPosition;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET:
+        rxValue = m_bTurretRequestAccepted || m_bTurretRequestPending;
+        return true;
+    case TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR: rxValue = m_bUseTurretBehaviour; return true;
+    case TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET: rxValue = m_bForcedTurretUse; return true;
+    case TALMOR_ENT_PROP_AI_TURRET_TO_USE:
+        rxValue = Kelto_Any_Object(m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
+        return true;
+    case TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS: rxValue = GetTurretIdleAimPosition(); return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE:
+        // The route's increment step may leave the index one past the last node.
+        rxValue = Kelto_Any_Object(m_puRouteNodes && m_uRouteIndex < m_uRouteCount ? m_puRouteNodes[m_uRouteIndex] : uNONE,
+                                   TALMOR_ENTITYCLASS_TACTICALNODE);
+        return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_ROLE:
+        rxValue = Kelto_Any_Enumeration(m_xCurrentAssignment.m_iRole, uENUM_SQUAD_ROLE);
+        return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET: rxValue = Kelto_Any_Guid(m_xCurrentAssignment.m_uTargetGuid); return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS: rxValue = m_xCurrentAssignment.m_xTargetPosition; return true;
+    case TALMOR_ENT_PROP_AI_DESIRED_ROLE:
+        rxValue = Kelto_Any_Enumeration(m_xForcedTarget.m_uGuid != uNONE ? 1 : m_xDesiredAssignment.m_iRole,
+                                        uENUM_SQUAD_ROLE);
+        return true;
+    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET:
+        rxValue = Kelto_Any_Guid(m_xForcedTarget.m_uGuid != uNONE ? m_xForcedTarget.m_uGuid
+                                                                  : m_xDesiredAssignment.m_uTargetGuid);
+        return true;
+    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS: rxValue = m_xDesiredAssignment.m_xTargetPosition; return true;
+    case TALMOR_ENT_PROP_AI_FORCED_TARGET: rxValue = m_xForcedTarget; return true;
+    case TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT: rxValue = m_xDesiredCoverpoint; return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT: rxValue = m_xCurrentCoverpoint; return true;
+    case TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM: rxValue = Kelto_Any_HashID(m_uReturnToCoverAnimation); return true;
+    case TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT: rxValue = m_xDesiredSniperPoint; return true;
+    case TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT: rxValue = m_xCurrentSniperPoint; return true;
+    case TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT:
+        rxValue = m_uSniperPointInUse != uNONE && m_xCurrentSniperPoint.m_uGuid != uNONE;
+        return true;
+    case TALMOR_ENT_PROP_AI_ALERT_STATE: rxValue = Kelto_Any_Enumeration(m_iAlertState, uENUM_ALERT_STATE); return true;
+    case TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED: rxValue = m_bInitiallyAlerted; return true;
+    case TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD:
+    {
+        s32 iCount = 0;
+        if (m_pxKnowledge && m_pxKnowledge->HasHearingSystem())
+        {
+            f32 fWindow = 0.0f;
+            if (!xKey.GetValue(fWindow))
+                fWindow = m_pxKnowledge->GetRecentShotWindow();
+            iCount = static_cast<s32>(m_pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, fWindow));
+        }
+        rxValue = iCount;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE: rxValue = m_bContentWithRole; return true;
+    case TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT:
+    {
+        f32 fChance = 1.0f;
+        if (m_pxKnowledge)
+        {
+            const u32 uCount = m_pxKnowledge->HasHearingSystem()
+                                   ? m_pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, m_pxKnowledge->GetRecentShotWindow())
+                                   : 0;
+            fChance = m_pxKnowledge->GetInitialAlertExitProbability(uCount);
+        }
+        rxValue = fChance;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS:
+        rxValue = m_pxKnowledge ? m_pxKnowledge->GetMaxInitialAlertShots() : 0;
+        return true;
+    case TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE:
+        rxValue = m_pxKnowledge ? m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
+        return true;
+    case TALMOR_ENT_PROP_AI_IS_INDOORS:
+        // Waiting for the actor's indoors flag: Talmor_ServerEntity_Actor::IsIndoors().
+        rxValue = false;
+        return true;
+    case TALMOR_ENT_PROP_AI_WEAPON_TYPE:
+        rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(CurrentItemType()), uENUM_WEAPON_TYPE);
+        return true;
+    case TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING: rxValue = m_bActivelyAvoiding; return true;
+    case TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING:
+        // Waiting for the game's movement behaviour: Vesk_Project_Behaviour_Movement::GetPathLengthRemaining() of
+        // the tree's movement behaviour (type 5) searched from the top behaviour.
+        rxValue = 0.0f;
+        return true;
+    case TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH:
+        // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
+        rxValue = false;
+        return true;
+    case TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE: rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node); return true;
+    default: return Vesk_Brain::GetProperty(uID, rxValue, xKey);
+    }
+}
+
+s32 Vesk_Project_Brain::CurrentItemType() const
+{
+    static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
+    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
+    const Talmor_Inventory_Item* pxItem = pxInventory ? pxInventory->GetCurrentItem(s_uMAIN_GROUP) : nullptr;
+    return pxItem ? pxItem->GetItemType() : -1;
+}
+
+s32 Vesk_Project_Brain::WeaponTypeOfItem(s32 iItemType)
+{
+    switch (iItemType)
+    {
+    case 1: return 2;
+    case 2: return 0;
+    case 3:
+    case 4: return 1;
+    default: return 3;
+    }
+}
+
+Kelto_Vector_3 Vesk_Project_Brain::GetTurretIdleAimPosition()
+{
+    if (const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(m_uRequestedTurretGuid))
+    {
+        const Kelto_Vector_3 xBase = pxTurret->GetPosition() - Kelto_Vector_3(0.0f, 1.2f, 0.0f);
+        f32 fHalfArc = pxTurret->GetYawRange() * 0.5f;
+        fHalfArc = fHalfArc < 0.0f ? 0.0f : (fHalfArc > 0.785398163f ? 0.785398163f : fHalfArc);
+        const f32 fAngle = Kelto_Random::GetFloatInRange(-fHalfArc, fHalfArc);
+        const Kelto_Vector_3 xLocal = Kelto_Vector_3(std::sin(fAngle), 0.0f, 1.0f) * 25.0f;
+        return xBase + pxTurret->GetOrientation() * xLocal;
+    }
+    Kelto_Vector_3 xAim(0.0f, 0.0f, 0.0f);
+    if (Vesk_BrainOwner* pxOwner = GetOwner())
+        pxOwner->GetPosition(xAim, uMARKER_AIM);
+    return xAim + m_xCurrentFacing * 25.0f;
+}
+
+bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey)
+{
+    switch (uID)
+    {
+    case TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE:
+    {
+        s32 iID = 0;
+        s32 iState = 0;
+        xKey.GetValue(iID);
+        Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(iID) : nullptr;
+        if (!pxEntry || !ReadEnumeration(xValue, uENUM_KNOWLEDGE_STATE, iState))
+            return false;
+        pxEntry->m_iState = iState;
+        if (iState == Talmor_SquadKnowledge::STATE_DONT_CARE)
+        {
+            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+            if (Talmor_ServerEntity_Squad* pxSquad =
+                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+            {
+                const Talmor_SquadKnowledge xReport = ToSquadKnowledge(*pxEntry);
+                pxSquad->OnKnowledgeDontCare(&xReport);
+            }
+        }
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_TURRET_TO_USE:
+    {
+        Kelto_Any_Object xTurret;
+        if (!ReadObject(xValue, xTurret))
+            return false;
+        RequestTurret(xTurret.m_uGuid, false);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_CURRENT_ROLE:
+    {
+        Kelto_Any_Enumeration xRole;
+        if (!xValue.GetValue(xRole) || xRole.m_uEnumerationType != uENUM_SQUAD_ROLE)
+            return false;
+        if (xRole.m_iValue != m_xCurrentAssignment.m_iRole)
+            m_bContentWithRole = true;
+        m_xCurrentAssignment.m_iRole = xRole.m_iValue;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET: return ReadGuid(xValue, m_xCurrentAssignment.m_uTargetGuid);
+    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS: return ReadValue(xValue, m_xCurrentAssignment.m_xTargetPosition);
+    case TALMOR_ENT_PROP_AI_DESIRED_ROLE: return ReadEnumeration(xValue, uENUM_SQUAD_ROLE, m_xDesiredAssignment.m_iRole);
+    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET: return ReadGuid(xValue, m_xDesiredAssignment.m_uTargetGuid);
+    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS: return ReadValue(xValue, m_xDesiredAssignment.m_xTargetPosition);
+    case TALMOR_ENT_PROP_AI_FORCED_TARGET: return ReadObject(xValue, m_xForcedTarget);
+    case TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT: return ReadObject(xValue, m_xDesiredCoverpoint);
+    case TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT: return ReadObject(xValue, m_xCurrentCoverpoint);
+    case TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM:
+    {
+        Kelto_Any_HashID xAnimation;
+        if (!xValue.GetValue(xAnimation))
+            return false;
+        m_uReturnToCoverAnimation = xAnimation.m_uHashID;
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT: return ReadObject(xValue, m_xDesiredSniperPoint);
+    case TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT: return ReadObject(xValue, m_xCurrentSniperPoint);
+    case TALMOR_ENT_PROP_AI_ALERT_STATE:
+    {
+        Kelto_Any_Enumeration xState;
+        if (!xValue.GetValue(xState))
+            return false;
+        SetAlertState(xState.m_iValue);
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED:
+    {
+        bool bNew = false;
+        if (!xValue.GetValue(bNew))
+            return false;
+        // The key says the squad itself made the change, so it is not told back.
+        bool bFromSquad = false;
+        xKey.GetValue(bFromSquad);
+        const bool bWas = m_bInitiallyAlerted;
+        m_bInitiallyAlerted = bNew;
+        if (bWas && !bNew && !bFromSquad)
+        {
+            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+            if (Talmor_ServerEntity_Squad* pxSquad =
+                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+                pxSquad->ClearInitiallyAlerted();
+        }
+        return true;
+    }
+    case TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE: return ReadValue(xValue, m_bContentWithRole);
+    case TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE:
+    {
+        Kelto_Any_Object xNode;
+        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+        Talmor_ServerEntity_Squad* pxSquad =
+            pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+        if (!pxSquad || !ReadObject(xValue, xNode))
+            return false;
+        pxSquad->AddSearchedNode(xNode.m_uGuid);
+        return true;
+    }
+    default: return Vesk_Brain::SetProperty(uID, xValue, xKey);
+    }
+}
+
+void Vesk_Project_Brain::EnumerateProperties(Kelto_PropertySink& rxSink)
+{
+    Vesk_Brain::EnumerateProperties(rxSink);
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    const Kelto_Any_Object xNoNode(uNONE, KeltoEntityClass_Node);
+    const Kelto_Any_Enumeration xNoRole(uROLE_NONE, uENUM_SQUAD_ROLE);
+    struct Entry
+    {
+        u32 m_uID;
+        Kelto_Any_Type m_xDefault;
+        u32 m_uAudience;
+        u32 m_uAccess;
+        const char* m_szName;
+        const char* m_szDescription;
+    };
+    const Kelto_Any_Object xNoCoverpoint(uNONE, TALMOR_ENTITYCLASS_COVERPOINTNODE);
+    const Kelto_Any_Object xNoSniperPoint(uNONE, TALMOR_ENTITYCLASS_SNIPERPOINT);
+    const Kelto_Any_Object xNoTurret(uNONE, TALMOR_ENTITYCLASS_TURRET);
+    const Entry axBefore[] = {
+        {TALMOR_ENT_PROP_AI_CURRENT_THREAT, Kelto_Any_Object(uNONE, TALMOR_ENTITYCLASS_ACTOR), 3, 1, "Current Threat",
+         "The AI's current threat."},
+        {TALMOR_ENT_PROP_AI_CTK_POSITION, xZero, 3, 1, "CTK Position", "Current Threat Knowledge Position."},
+        {TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE, Kelto_Any_Enumeration(-1, uENUM_SENSE_TYPE), 1, 1, "CTK Sense Type",
+         "Current Threat Sense Type."},
+        {TALMOR_ENT_PROP_AI_CTK_ID, 0, 3, 1, "CTK ID", "The unique ID of the current threat knowledge."},
+        {TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE, Kelto_Any_Enumeration(0, uENUM_SOUND_TYPE), 3, 1, "CTK Sound Type",
+         "Current Threat Sound Type (hearing knowledge only)."},
+        {TALMOR_ENT_PROP_AI_CTK_VISION_TYPE, Kelto_Any_Enumeration(0, uENUM_VISION_TYPE), 3, 1, "CTK Vision Type",
+         "Current Threat Vision Type (sight knowledge only)."},
+        {TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE, Kelto_Any_Enumeration(0, uENUM_TOUCH_TYPE), 3, 1, "CTK Touch Type",
+         "Current Threat Touch Type (touch knowledge only)."},
+    };
+    for (const Entry& x : axBefore)
+        rxSink.AddProperty(x.m_uID, x.m_xDefault, x.m_uAudience, x.m_uAccess, x.m_szName, x.m_szDescription);
+    rxSink.AddKeyedProperty(TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE, Kelto_Any_Type(0),
+                            Kelto_Any_Enumeration(0, uENUM_KNOWLEDGE_STATE), 1, 3, "Knowledge State",
+                            "The state of the knowledge about the specified object", "Knowledge ID",
+                            "The unique ID of the knowledge.");
+    const Entry axAfter[] = {
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET, false, 3, 1, "Has Heard Ricochet",
+         "Whether the AI has any ricochet knowledge."},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE, 0.0f, 3, 1, "Last Ricochet Age",
+         "How long ago the ricochet was heard by the AI."},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION, Kelto_Vector_3(fFAR, fFAR, fFAR), 3, 1,
+         "Last Ricochet Position", "The position at which they last heard a ricochet."},
+        {TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR, true, 3, 1, "CTK In Anchor",
+         "Whether the current threat knowledge position is in the current anchor volume."},
+        {TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS, xZero, 3, 1, "Last Interesting Sound Position",
+         "The position of the last sound heard that might be of interest."},
+        {TALMOR_ENT_PROP_AI_HAS_GRENADE, false, 3, 1, "Has Grenade", "Has this AI a grenade to throw?"},
+        {TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS, xZero, 3, 1, "Predicted Grenade Impact Pos",
+         "Predicted Impact Pos for a Grenade thrown by this AI"},
+        {TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, false, 3, 1, "Reacting To Grenade",
+         "Is this AI currently responding to a nearby grenade impact?"},
+        {TALMOR_ENT_PROP_AI_RESCUE_POSITION, xZero, 3, 1, "Rescue Position",
+         "Position from which an Incapacitated AI can be rescued"},
+        {TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION, xZero, 3, 1, "Rescue Approach Position",
+         "Position slightly back from Rescue Position"},
+        {TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR, false, 3, 1, "Use Rescue Behaviour", "Use Rescue Behaviour"},
+        {TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, false, 3, 1, "Should Resuscitate on the spot",
+         "Should Resuscitate on the spot"},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS, xZero, 3, 1, "Turret To Mount Pos",
+         "Mount Position of Turret we have been asked to mount"},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS, xZero, 3, 1, "Turret To Mount Approach Pos",
+         "Mount Approach Position of Turret we have been asked to mount"},
+        {TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET, false, 3, 1, "Should Dismount Turret", "Should Dismount Turret"},
+        {TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, false, 3, 1, "Use Turret Behaviour", "Use Turret Behaviour"},
+        {TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, false, 3, 1, "Is Forced Turret Use",
+         "Turret use requested by message."},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_USE, xNoTurret, 1, 3, "Requested Turret To Use",
+         "The turret the AI has been requested to use (by squad or message)."},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_USE, xNoTurret, 2, 1, "Requested Turret To Use",
+         "The turret the AI has been requested to use (by squad or message)."},
+        {TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS, xZero, 1, 1, "Turret Idle Aim Pos",
+         "A random generated aim position vector in the turrets field of fire"},
+        {TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE, Kelto_Any_Object(uNONE, TALMOR_ENTITYCLASS_TACTICALNODE), 3, 1,
+         "Current Tactical Node", "The AI's current Tactical Node."},
+        {TALMOR_ENT_PROP_AI_CURRENT_ROLE, xNoRole, 1, 3, "Current Role",
+         "The role in the squad the AI is currently performing."},
+        {TALMOR_ENT_PROP_AI_CURRENT_ROLE, xNoRole, 2, 1, "Current Role",
+         "The role in the squad the AI is currently performing."},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, Kelto_Any_Guid(uNONE), 1, 3, "Current Target",
+         "The current target assigned by the squad."},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, Kelto_Any_Guid(uNONE), 2, 1, "Current Target",
+         "The current target assigned by the squad."},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, xZero, 1, 3, "Current Target Position",
+         "The position of the current target assigned by the squad."},
+        {TALMOR_ENT_PROP_AI_DESIRED_ROLE, xNoRole, 1, 3, "Desired Role",
+         "The role the squad would like the AI to perform."},
+        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET, Kelto_Any_Guid(uNONE), 1, 3, "Desired Target",
+         "The target the squad would like the AI to use."},
+        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, xZero, 1, 3, "Desired Target Position",
+         "The position of the newly desired target."},
+        {TALMOR_ENT_PROP_AI_FORCED_TARGET, Kelto_Any_Object(uNONE, 0), 3, 3, "Forced Target",
+         "A forced or specific target set by message usually"},
+        {TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, xNoCoverpoint, 1, 3, "Desired Coverpoint",
+         "The coverpoint we would like to be using."},
+        {TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, xNoCoverpoint, 1, 3, "Current Coverpoint",
+         "The coverpoint we are currently using."},
+        {TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, xNoCoverpoint, 2, 1, "Current Coverpoint",
+         "The coverpoint we are currently using."},
+        {TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM, Kelto_Any_HashID(), 1, 3, "Return To Cover Anim",
+         "The animation used to return to cover."},
+        {TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, xNoSniperPoint, 1, 3, "Desired Sniper Point",
+         "The Sniper Point we would like to be using."},
+        {TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, xNoSniperPoint, 1, 3, "Current Sniper Point",
+         "The Sniper Point we are currently using."},
+        {TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, xNoSniperPoint, 2, 1, "Current Sniper Point",
+         "The Sniper Point we are currently using."},
+        {TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT, false, 3, 1, "Is at Sniper Point", "Is at Sniper Point"},
+        {TALMOR_ENT_PROP_AI_ALERT_STATE, Kelto_Any_Enumeration(0, uENUM_ALERT_STATE), 3, 3, "Alert State",
+         "The AI's current state of alertness."},
+        {TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, false, 3, 3, "Is Initially Alerted",
+         "Whether the AI has just been increased to alert or aggressive state."},
+        {TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD, 0, 3, 1, "Num Recent Shots Heard",
+         "The number of sniper rifle shots this AI has heard in the recent past ('recent' being a blueprinted value)"},
+        {TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, true, 1, 3, "Is Content With Role",
+         "Whether the AI is happy to continue performing the currently assigned role or would like the squad to "
+         "change it."},
+        {TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT, 1.0f, 3, 1, "InitialAlert Exit Probability",
+         "Probability of exiting initially alert based on current number of recent shots heard."},
+        {TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS, 0, 3, 1, "Max InitialAlert Shots",
+         "The maximum number of shots that can be heard while still in the Initially Alerted state."},
+        {TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE, 20.0f, 3, 1, "Close Shot Distance",
+         "Distance within which sniper rifle shots automatically end the Initially Alerted state."},
+        {TALMOR_ENT_PROP_AI_IS_INDOORS, false, 3, 1, "Is Indoors", "Is Indoors"},
+        {TALMOR_ENT_PROP_AI_WEAPON_TYPE, Kelto_Any_Enumeration(3, uENUM_WEAPON_TYPE), 3, 1, "Weapon Type",
+         "The AI's current weapon."},
+        {TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, false, 3, 1, "Actively Avoiding",
+         "Whether the AI is actively avoiding an object."},
+        {TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING, 0.0f, 3, 1, "Path Length Remaining",
+         "Length of path to destination if moving (0 otherwise)."},
+        {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, false, 3, 1, "Is Playing Flinch",
+         "Whether a flinch animation is currently being played."},
+        {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, xNoNode, 1, 3, "Add Node To Searched List",
+         "Add Node To Searched List used by Squad"},
+    };
+    for (const Entry& x : axAfter)
+        rxSink.AddProperty(x.m_uID, x.m_xDefault, x.m_uAudience, x.m_uAccess, x.m_szName, x.m_szDescription);
+}
