@@ -3,8 +3,10 @@
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_blackboard.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_setvariable.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_blackboard.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_setvariable.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_stopwatch.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -57,7 +59,36 @@ protected:
         return static_cast<Vesk_Behaviour_BTD_Blackboard*>(Build(m_pxBoardParams));
     }
     Vesk_BehaviourParams_BTD_Blackboard* m_pxBoardParams = nullptr;
+
+    // A Set Variable over the child (none for 0); slots are given by the test.
+    Vesk_BehaviourParams_BTD_SetVariable* SetParams(u32 uChild)
+    {
+        std::vector<Vesk_BehaviourParams*> apxChildren;
+        if (uChild)
+            apxChildren.push_back(Node(uChild));
+        return static_cast<Vesk_BehaviourParams_BTD_SetVariable*>(Node(810, apxChildren));
+    }
+    static Vesk_MetaValue VarsTarget(const Kelto_Any_BlackboardVar& xKey)
+    {
+        Vesk_MetaValue xTarget;
+        xTarget.SetValueAny(Kelto_Any_Type(xKey));
+        return xTarget;
+    }
+    void Assign(Vesk_BehaviourParams_BTD_SetVariable* pxParams, u32 uEvent, const Kelto_Any_BlackboardVar& xKey, f32 fValue)
+    {
+        pxParams->m_axAssignments[uEvent].m_xTarget = VarsTarget(xKey);
+        pxParams->m_axAssignments[uEvent].m_xValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(fValue));
+    }
+    f32 BrainFloat(const Kelto_Any_BlackboardVar& xKey)
+    {
+        f32 f = -1.0f;
+        m_pxBrain->m_xVariables[BTTestBrain::Key(xKey)].GetValue(f);
+        return f;
+    }
 };
+
+const Kelto_Any_BlackboardVar xVARS_ENTRY(0x0D0D0001u, 1), xVARS_EXIT(0x0D0D0001u, 2), xVARS_SUCCESS(0x0D0D0001u, 3),
+    xVARS_FAILURE(0x0D0D0001u, 4);
 
 TEST_F(VariableDecoratorsTest, StopwatchBelowABlackboardCountsInTheDecoratorsCopyOnly)
 {
@@ -175,5 +206,160 @@ TEST_F(VariableDecoratorsTest, BlackboardBlocksKeepTheCopyAndItsAbsenceAndRefuse
         EXPECT_FALSE(xParams.ReadFromChunkStream(xIn));
     }
     EXPECT_EQ(xParams.m_pxBlackboard, nullptr);
+}
+
+TEST_F(VariableDecoratorsTest, SetVariableAppliesItsSlotsAroundTheChildsRun)
+{
+    for (const Kelto_Any_BlackboardVar& xKey : {xVARS_ENTRY, xVARS_EXIT, xVARS_SUCCESS, xVARS_FAILURE})
+        m_pxBrain->m_xVariables[BTTestBrain::Key(xKey)] = Kelto_Any_Type(0.0f);
+    auto xAllSlots = [&](Vesk_BehaviourParams_BTD_SetVariable* pxParams) {
+        Assign(pxParams, 0, xVARS_ENTRY, 10.0f);
+        Assign(pxParams, 1, xVARS_EXIT, 11.0f);
+        Assign(pxParams, 2, xVARS_SUCCESS, 12.0f);
+        Assign(pxParams, 3, xVARS_FAILURE, 13.0f);
+        return pxParams;
+    };
+
+    // No slot and no child: a success in the start.
+    Vesk_Behaviour* pxEmpty = Build(SetParams(0));
+    EXPECT_TRUE(pxEmpty->Start());
+    EXPECT_TRUE(pxEmpty->IsFinished());
+    EXPECT_FALSE(pxEmpty->HasFailed());
+
+    // A child failing at once: the failure slot in the start, the exit slot at the stop.
+    Actions()[A1].aiRuns = {RUN_FAILS};
+    Vesk_Behaviour* pxFailing = Build(xAllSlots(SetParams(A1)));
+    EXPECT_TRUE(pxFailing->Start());
+    EXPECT_TRUE(pxFailing->IsFinished());
+    EXPECT_TRUE(pxFailing->HasFailed());
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_ENTRY), 10.0f);
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_FAILURE), 13.0f);
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_SUCCESS), 0.0f);
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_EXIT), 0.0f);
+    pxFailing->Stop();
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_EXIT), 11.0f);
+
+    // A later success: the success slot at the update that sees it.
+    Actions()[A2].iUpdates = 2;
+    Vesk_Behaviour* pxLater = Build(xAllSlots(SetParams(A2)));
+    ASSERT_TRUE(pxLater->Start());
+    Tick(pxLater);
+    EXPECT_FALSE(pxLater->IsFinished());
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_SUCCESS), 0.0f);
+    Tick(pxLater);
+    EXPECT_TRUE(pxLater->IsFinished());
+    EXPECT_FALSE(pxLater->HasFailed());
+    EXPECT_FLOAT_EQ(BrainFloat(xVARS_SUCCESS), 12.0f);
+
+    // An entry target that resolves with a value that does not: refused, nothing started.
+    Vesk_BehaviourParams_BTD_SetVariable* pxUnresolved = SetParams(A3);
+    pxUnresolved->m_axAssignments[0].m_xTarget = VarsTarget(xVARS_ENTRY);
+    pxUnresolved->m_axAssignments[0].m_xValue = VarsTarget(Kelto_Any_BlackboardVar(0x0D0D0009u, 9));
+    Vesk_Behaviour* pxRefused = Build(pxUnresolved);
+    EXPECT_FALSE(pxRefused->Start());
+    EXPECT_TRUE(pxRefused->HasFailed());
+    EXPECT_EQ(Actions()[A3].iStarts, 0);
+}
+
+TEST_F(VariableDecoratorsTest, VariableDecoratorDebugLinesListTheSlotsInUse)
+{
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xVARS_ENTRY)] = Kelto_Any_Type(0.0f);
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xVARS_SUCCESS)] = Kelto_Any_Type(0.0f);
+    Vesk_BehaviourParams_BTD_SetVariable* pxParams = SetParams(A1);
+    Assign(pxParams, 0, xVARS_ENTRY, 1.0f);
+    Assign(pxParams, 2, xVARS_SUCCESS, 1.0f);
+    // A target no scope has is not in use.
+    Assign(pxParams, 3, Kelto_Any_BlackboardVar(0x0D0D0009u, 9), 1.0f);
+    Kelto_String sText;
+    ASSERT_TRUE(static_cast<Vesk_Behaviour_BTD_SetVariable*>(Build(pxParams))->GetDebugText(sText));
+    EXPECT_STREQ(sText.GetString(), "D: Set Variable: ( On Entry, On Success, )");
+
+    auto* pxExpr = static_cast<Vesk_Behaviour_BTD_ExprSetVariable*>(Build(Node(816, {Node(A1)})));
+    ASSERT_TRUE(pxExpr->GetDebugText(sText));
+    EXPECT_STREQ(sText.GetString(), "D: Expr. Set Variable: ( )");
+}
+
+TEST_F(VariableDecoratorsTest, ExprSetVariableRefusesAnEnabledEntryThatCannotBeEvaluated)
+{
+    Vesk_BehaviourParams_BTD_ExprSetVariable* pxParams =
+        static_cast<Vesk_BehaviourParams_BTD_ExprSetVariable*>(Node(816, {Node(A1)}));
+    pxParams->m_axExpressions[0].m_bEnabled = true;
+    Vesk_Behaviour* pxExpr = Build(pxParams);
+    EXPECT_FALSE(pxExpr->Start());
+    EXPECT_TRUE(pxExpr->HasFailed());
+    EXPECT_EQ(Actions()[A1].iStarts, 0);
+
+    // Disabled slots have nothing to do.
+    Vesk_Behaviour* pxIdle = Build(Node(816, {Node(A2)}));
+    EXPECT_TRUE(pxIdle->Start());
+    EXPECT_TRUE(pxIdle->IsFinished());
+    EXPECT_FALSE(pxIdle->HasFailed());
+}
+
+TEST_F(VariableDecoratorsTest, SlotCountsBeyondFourAreReadAndDroppedAndCountsTooLargeForTheBytesRefused)
+{
+    auto xParamsBase = [](Kelto_TestBytes& rx) -> Kelto_TestBytes& { return rx.U32(0).U32(0).U32(3).U32(8).String("").U8(0); };
+    const u32 uMarker = 0xC0FFEE11u;
+    auto xMeta = [](const Vesk_MetaValue& xValue) { return Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { xValue.WriteToChunkStream(x); }); };
+    Vesk_BTD_ExpressionSlot xEmptySlot;
+    const std::vector<u8> aucExpression = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { xEmptySlot.m_xExpression.WriteToChunkStream(x); });
+    struct Case
+    {
+        const char* szName;
+        u32 uVersion;
+        u32 uCount;
+        u32 uStored;
+        bool bOk;
+    } axCases[] = {
+        {"v1, six slots", 1, 6, 6, true},
+        {"v0, six slots", 0, 6, 6, true},
+        {"v1, a count the bytes cannot hold", 1, 0x10000000u, 1, false},
+    };
+    for (const Case& xCase : axCases)
+    {
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(xCase.uVersion)).U32(xCase.uCount);
+        for (u32 u = 0; u < xCase.uStored; ++u)
+        {
+            if (xCase.uVersion == 0)
+                xBlock.U32(xVARS_ENTRY.m_uBlackboardHashID).U32(100 + u);
+            else
+                xBlock.Bytes(xMeta(VarsTarget(Kelto_Any_BlackboardVar(xVARS_ENTRY.m_uBlackboardHashID, 100 + u))));
+            xBlock.Bytes(xMeta(Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(static_cast<f32>(u)))));
+        }
+        xBlock.U32(uMarker);
+        Vesk_BehaviourParams_BTD_SetVariable xParams(810, 810);
+        Kelto_TestAssertCapture xReports;
+        Kelto_Chunk_Memory_Stream xIn(xBlock.Size(), static_cast<const void*>(xBlock.Get().data()));
+        ASSERT_EQ(xParams.ReadFromChunkStream(xIn), xCase.bOk) << xCase.szName;
+        if (!xCase.bOk)
+        {
+            EXPECT_TRUE(xReports.Has("Vesk_BehaviourParams_BTD_SetVariable::ReadFromChunkStream - 268435456 slots do not fit in the"))
+                << xCase.szName;
+            continue;
+        }
+        u32 uAfter = 0;
+        xIn >> uAfter;
+        EXPECT_EQ(uAfter, uMarker) << xCase.szName << ": the stream stays in step";
+        Kelto_Any_Type xTarget;
+        Kelto_Any_BlackboardVar xKey;
+        ASSERT_TRUE(xParams.m_axAssignments[3].m_xTarget.GetValueAny().GetValue(xKey)) << xCase.szName;
+        EXPECT_EQ(xKey.m_uVariableHashID, 103u) << xCase.szName;
+    }
+
+    // Expr. Set Variable the same way.
+    Kelto_TestBytes xExpr;
+    xParamsBase(xExpr.U32(0)).U32(5);
+    for (u32 u = 0; u < 5; ++u)
+        xExpr.U8(u == 4 ? 1 : 0).Bytes(aucExpression);
+    xExpr.U32(uMarker);
+    Vesk_BehaviourParams_BTD_ExprSetVariable xExprParams(816, 816);
+    Kelto_Chunk_Memory_Stream xIn(xExpr.Size(), static_cast<const void*>(xExpr.Get().data()));
+    ASSERT_TRUE(xExprParams.ReadFromChunkStream(xIn));
+    u32 uAfter = 0;
+    xIn >> uAfter;
+    EXPECT_EQ(uAfter, uMarker);
+    for (const Vesk_BTD_ExpressionSlot& rxSlot : xExprParams.m_axExpressions)
+        EXPECT_FALSE(rxSlot.m_bEnabled) << "the fifth slot's flag is dropped";
 }
 } // namespace
