@@ -19,6 +19,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_movement.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brainowner.h"
@@ -715,6 +716,15 @@ const Vesk_BehaviourParams* Vesk_Brain::FindPathFindModifier(Vesk_Behaviour* pxB
         if (pxAncestor->IsBaseOrDerivativeOf(VESK_BP_TYPE_BTD_MODIFY_PATH_FIND))
             return pxAncestor->GetParams();
     return nullptr;
+}
+
+f32 Vesk_Brain::GetMovementSpeed(Vesk_Behaviour* pxBehaviour)
+{
+    for (Vesk_Behaviour* pxAncestor = pxBehaviour ? pxBehaviour->GetParent() : nullptr; pxAncestor;
+         pxAncestor = pxAncestor->GetParent())
+        if (pxAncestor->IsBaseOrDerivativeOf(VESK_BP_TYPE_BTD_SPEED))
+            return static_cast<Vesk_Behaviour_BTD_Speed*>(pxAncestor)->GetSpeed();
+    return 0.0f;
 }
 
 // ---------------------------------------------------------------------------

@@ -169,8 +169,8 @@ public:
     virtual Kelto_Navigation::NavigationFunctor* AcquirePathSearch(u32 uType);
     virtual void ReleasePathSearch(Kelto_Navigation::NavigationFunctor* pxFunctor);
     virtual const Vesk_BehaviourParams* FindPathFindModifier(Vesk_Behaviour* pxBehaviour);
-    // Waiting for the behaviour-tree node library: Vesk_Brain::FindSpeedModifier answers the speed value of the
-    // nearest Vesk_Behaviour_BTD_Speed ancestor.
+    // The speed of the nearest Movement Speed decorator above the behaviour, read afresh; 0.0 without one.
+    virtual f32 GetMovementSpeed(Vesk_Behaviour* pxBehaviour);
     virtual void RenderDebug();
     virtual void OnActivate();
     virtual void OnDeactivate();

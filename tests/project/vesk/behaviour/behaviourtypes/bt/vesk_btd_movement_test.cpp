@@ -1,0 +1,172 @@
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/entity/locations/kelto_serverentity_node.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_movement.h"
+#include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_bytes.h"
+
+using namespace vesk_bt_test;
+
+namespace
+{
+const Kelto_Any_BlackboardVar xMOVE_SPEED(0x0E0E0001u, 1);
+const Kelto_Any_BlackboardVar xMOVE_NODE(0x0E0E0001u, 2);
+
+class MovementDecoratorsTest : public BTFixture
+{
+protected:
+    static Vesk_BehaviourParams* SpeedNode(const Vesk_MetaValue& xSpeed, std::vector<Vesk_BehaviourParams*> apxChildren)
+    {
+        Vesk_BehaviourParams* pxNode = Node(812, std::move(apxChildren));
+        static_cast<Vesk_BehaviourParams_BTD_Speed*>(pxNode)->m_xSpeed = xSpeed;
+        return pxNode;
+    }
+    static Vesk_MetaValue MoveConstant(f32 f) { return Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(f)); }
+    static Vesk_MetaValue MoveVariable(const Kelto_Any_BlackboardVar& xKey)
+    {
+        Vesk_MetaValue x;
+        x.SetValueAny(Kelto_Any_Type(xKey));
+        return x;
+    }
+    template <class T> static bool MoveRead(T& rxReader, Kelto_TestBytes xBytes, u32 uMarker)
+    {
+        xBytes.U32(uMarker);
+        Kelto_Chunk_Memory_Stream xIn(xBytes.Size(), static_cast<const void*>(xBytes.Get().data()));
+        if (!rxReader.ReadFromChunkStream(xIn))
+            return false;
+        u32 u = 0;
+        xIn >> u;
+        return u == uMarker;
+    }
+};
+
+TEST_F(MovementDecoratorsTest, TheNearestMovementSpeedAboveAnswersAndIsReadAfreshEachTime)
+{
+    Actions()[A1].iUpdates = 1000;
+    Vesk_Behaviour* pxOuter = Build(SpeedNode(MoveConstant(0.2f), {SpeedNode(MoveConstant(0.9f), {Node(A1)})}));
+    Vesk_Behaviour* pxMover = Child(Child(pxOuter, 0), 0);
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(pxMover), 0.9f);
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(Child(pxOuter, 0)), 0.2f) << "the behaviour itself is not asked";
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(pxOuter), 0.0f) << "nothing above";
+    Kelto_String sText;
+    ASSERT_TRUE(static_cast<Vesk_Behaviour_BTD_Speed*>(pxOuter)->GetDebugText(sText));
+    EXPECT_STREQ(sText.GetString(), "D: Movement Speed: 0.20");
+
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xMOVE_SPEED)] = Kelto_Any_Type(0.3f);
+    Vesk_Behaviour* pxFed = Build(SpeedNode(MoveVariable(xMOVE_SPEED), {Node(A1)}));
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(Child(pxFed, 0)), 0.3f);
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xMOVE_SPEED)] = Kelto_Any_Type(0.8f);
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(Child(pxFed, 0)), 0.8f);
+    // Not a float: the decorator's own default.
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xMOVE_SPEED)] = Kelto_Any_Type(static_cast<s32>(1));
+    EXPECT_FLOAT_EQ(m_pxBrain->GetMovementSpeed(Child(pxFed, 0)), 0.5f);
+}
+
+TEST_F(MovementDecoratorsTest, ModifyPathFindParamsAreFoundAboveAndReadFromEveryLayoutTheyCanBe)
+{
+    Actions()[A1].iUpdates = 1000;
+    Vesk_BehaviourParams* pxInner = Node(811, {Node(A1)});
+    Vesk_Behaviour* pxOuter = Build(Node(811, {pxInner}));
+    EXPECT_EQ(m_pxBrain->FindPathFindModifier(Child(Child(pxOuter, 0), 0)), pxInner);
+    EXPECT_EQ(m_pxBrain->FindPathFindModifier(pxOuter), nullptr);
+
+    auto xParamsBase = [](Kelto_TestBytes& rx) -> Kelto_TestBytes& { return rx.U32(0).U32(0).U32(3).U32(8).String("").U8(0); };
+    const u32 uMarker = 0x7A7A0001u;
+    {
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(3)).S32(12).S32(0).S32(520);
+        EXPECT_TRUE(MoveRead(xParams, xBlock, uMarker)) << "type 0 has no block of its own";
+        EXPECT_EQ(xParams.m_iSearchFunctorType, 12);
+        EXPECT_EQ(xParams.m_iRefineFunctorType, 520);
+    }
+    {
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(0)).S32(77);
+        EXPECT_TRUE(MoveRead(xParams, xBlock, uMarker));
+        EXPECT_EQ(xParams.m_iSearchFunctorType, 10);
+        EXPECT_EQ(xParams.m_iRefineFunctorType, 511);
+    }
+    // Blocks holding test parameters nothing can read yet: refused, not read out of step.
+    struct Refused
+    {
+        u32 uVersion;
+        s32 iTestType;
+        const char* szReport;
+    } axRefused[] = {
+        {3, 10, "the block of test parameters of type 10 cannot be read"},
+        {3, 101, "the block of test parameters of type 101 cannot be read"},
+        {1, 0, "version 1 needs the test parameters of search type 11"},
+        {2, 0, "version 2 needs the test parameters of search type 11"},
+    };
+    for (const Refused& xCase : axRefused)
+    {
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(xCase.uVersion));
+        if (xCase.uVersion == 3)
+            xBlock.S32(10).S32(xCase.iTestType);
+        xBlock.S32(511);
+        Kelto_TestAssertCapture xReports;
+        EXPECT_FALSE(MoveRead(xParams, xBlock, uMarker)) << xCase.szReport;
+        EXPECT_TRUE(xReports.Has(xCase.szReport)) << xCase.szReport;
+    }
+
+    // Speed params of the first layout: the float becomes the constant.
+    Vesk_BehaviourParams_BTD_Speed xSpeed(812, 812);
+    Kelto_TestBytes xBlock;
+    xParamsBase(xBlock.U32(0)).F32(0.75f);
+    ASSERT_TRUE(MoveRead(xSpeed, xBlock, uMarker));
+    Kelto_Any_Type xValue;
+    f32 fSpeed = 0.0f;
+    EXPECT_EQ(xSpeed.m_xSpeed.GetSource(), VESK_METAVALUE_SOURCE_CONSTANT);
+    EXPECT_TRUE(xSpeed.m_xSpeed.GetValueAny().GetValue(fSpeed));
+    EXPECT_FLOAT_EQ(fSpeed, 0.75f);
+}
+
+TEST_F(MovementDecoratorsTest, LockNodeHoldsItsNodeFromStartToStop)
+{
+    Kelto_ServerEntity_Node xNode(5300);
+    xNode.SetActive(true);
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xMOVE_NODE)] = Kelto_Any_Type(Kelto_Any_Object(5300));
+    Vesk_BehaviourParams* pxParams = Node(806, {Node(A1)});
+    static_cast<Vesk_BehaviourParams_BTD_LockNode*>(pxParams)->m_xNode = MoveVariable(xMOVE_NODE);
+    Actions()[A1].iUpdates = 1;
+    auto* pxLock = static_cast<Vesk_Behaviour_BTD_LockNode*>(Build(pxParams));
+    ASSERT_TRUE(pxLock->Start());
+    EXPECT_TRUE(xNode.IsOccupied());
+    Tick(pxLock);
+    EXPECT_TRUE(pxLock->IsFinished());
+    for (int i = 0; i < 5; ++i)
+        Tick(pxLock);
+    EXPECT_TRUE(xNode.IsOccupied()) << "held until the stop, not the child's end";
+    Kelto_String sText;
+    ASSERT_TRUE(pxLock->GetDebugText(sText));
+    EXPECT_STREQ(sText.GetString(), "D: Lock Node: 5300");
+    pxLock->Stop();
+    EXPECT_FALSE(xNode.IsOccupied());
+
+    // The default params name no node: finished, failed, nothing locked.
+    auto* pxDefault = static_cast<Vesk_Behaviour_BTD_LockNode*>(Build(Node(806, {Node(A2)})));
+    EXPECT_FALSE(pxDefault->Start());
+    EXPECT_TRUE(pxDefault->IsFinished());
+    EXPECT_TRUE(pxDefault->HasFailed());
+    EXPECT_EQ(Actions()[A2].iStarts, 0);
+
+    // A GUID of no node: runs as its child does.
+    m_pxBrain->m_xVariables[BTTestBrain::Key(xMOVE_NODE)] = Kelto_Any_Type(Kelto_Any_Object(5399));
+    Actions()[A3].iUpdates = 0;
+    Vesk_BehaviourParams* pxNowhere = Node(806, {Node(A3)});
+    static_cast<Vesk_BehaviourParams_BTD_LockNode*>(pxNowhere)->m_xNode = MoveVariable(xMOVE_NODE);
+    auto* pxNoNode = static_cast<Vesk_Behaviour_BTD_LockNode*>(Build(pxNowhere));
+    EXPECT_TRUE(pxNoNode->Start());
+    EXPECT_TRUE(pxNoNode->IsFinished());
+    EXPECT_FALSE(pxNoNode->HasFailed());
+    EXPECT_EQ(pxNoNode->GetNodeGUID(), 5399u);
+    pxNoNode->Stop();
+    EXPECT_FALSE(xNode.IsOccupied());
+    xNode.PreDestructionShutdown();
+}
+} // namespace
