@@ -14,8 +14,9 @@ namespace
 {
 bool GhostKnowledgeFromBrain(Talmor_ServerEntity_Actor&, Kelto_PhysicalObject_Brain&, u32, Talmor_Actor_GhostKnowledge&)
 {
-    // Waiting for the game AI's knowledge: Vesk_Project_Brain::FindKnowledge() of the soldier's brain for the
-    // player's GUID (validity word, ranking value, last known position, awareness state).
+    // Waiting for the soldier knowledge records: Talmor_Knowledge_System::FindKnowledge() of the soldier's brain
+    // for the player's GUID (validity word, ranking value, last known position, awareness state); the brain's
+    // own lookup answers nothing until a knowledge system fills it.
     return false;
 }
 

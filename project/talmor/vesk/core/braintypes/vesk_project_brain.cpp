@@ -630,8 +630,7 @@ void Vesk_Project_Brain::HandleAlertStateMessage(const Kelto_Message& xMessage)
     const s32 iState = static_cast<s32>(uState);
     if (iState != m_iAlertState)
     {
-        // Waiting for the brain's variables: Vesk_Project_Brain::SetVariable() of TALMOR_ENT_PROP_AI_ALERT_STATE, which
-        // sets the state through SetAlertState.
+        // As a write of the "Alert State" variable would: that write sets the state through SetAlertState too.
         SetAlertState(iState);
         SeedThreatKnowledge(bPlayersOnly);
     }
