@@ -537,30 +537,28 @@ bool Kelto_HierarchyAnim::GetRootAngularVelocity(f32 fTime, f32 fDuration, Kelto
     return true;
 }
 
-bool Kelto_HierarchyAnim::FindEventRangeStart(u32 uEventBits, f32& rfTime) const
+const Kelto_HierarchyAnim_FlagRange* Kelto_HierarchyAnim::FindEventRange(u32 uEventBits) const
 {
     for (const Kelto_HierarchyAnim_FlagRange& xRange : m_axFlagRanges)
-    {
         if ((u32)xRange.m_iFlags & uEventBits)
-        {
-            rfTime = xRange.m_fStart;
-            return true;
-        }
-    }
-    return false;
+            return &xRange;
+    return nullptr;
+}
+
+bool Kelto_HierarchyAnim::FindEventRangeStart(u32 uEventBits, f32& rfTime) const
+{
+    const Kelto_HierarchyAnim_FlagRange* pxRange = FindEventRange(uEventBits);
+    if (pxRange)
+        rfTime = pxRange->m_fStart;
+    return pxRange != nullptr;
 }
 
 bool Kelto_HierarchyAnim::FindEventRangeEnd(u32 uEventBits, f32& rfTime) const
 {
-    for (const Kelto_HierarchyAnim_FlagRange& xRange : m_axFlagRanges)
-    {
-        if ((u32)xRange.m_iFlags & uEventBits)
-        {
-            rfTime = xRange.m_fEnd;
-            return true;
-        }
-    }
-    return false;
+    const Kelto_HierarchyAnim_FlagRange* pxRange = FindEventRange(uEventBits);
+    if (pxRange)
+        rfTime = pxRange->m_fEnd;
+    return pxRange != nullptr;
 }
 
 const Kelto_Hierarchy_SoundDefinition* Kelto_HierarchyAnim::FindSoundDefn(s32 iKey) const

@@ -172,6 +172,8 @@ private:
     bool PackTracks();
     // The key interval of a root query: keys i and i + 1 around the time.
     void FindRootInterval(s32 iRoot, f32 fTime, s32& ri, s32& rj, f32& rfT0, f32& rfT1) const;
+    // The first flag range carrying any of the bits, or null.
+    const Kelto_HierarchyAnim_FlagRange* FindEventRange(u32 uEventBits) const;
     // The root track and its key count for a root-motion query at rfTime, which is kept
     // within [0, 1]; 0 keys when there is no root track or no duration.
     s32 PrepareRootQuery(f32 fDuration, f32& rfTime, s32& riRoot) const;
