@@ -62,8 +62,27 @@ sleep 1
 since "$AT" | grep -qxF "Num In Play: 3" || fail "the controller does not have three in play: $(since "$AT")"
 since "$AT" | grep -qxF "Total Num Spawned: 3" || fail "the controller did not count three spawned: $(since "$AT")"
 wait_for 30 "$WORK/a/out" "action $LONE_SPAWN_ACTION sent" || fail "client a did not name the lone point's action"
-# The controller's second three take two seconds; nothing may follow for a while.
-sleep 8
+# The lone point's drone, on each client; its create can come late on a loaded machine.
+for c in a b; do
+    python3 - "$WORK/$c/out" << 'EOF' || fail "client $c got no drone from the lone point"
+import struct, sys, time
+end = time.time() + 40
+while time.time() < end:
+    for line in open(sys.argv[1], errors="replace"):
+        words = line.split()
+        if len(words) > 13 and words[1:6] == ["create", "id", "152", "class", "2"]:
+            try:
+                at = struct.unpack_from("<3f", bytes.fromhex(words[13]), 16)
+            except (ValueError, struct.error):
+                continue
+            if max(abs(x - y) for x, y in zip(at, (0.0, 0.0, 14.0))) < 0.01:
+                sys.exit(0)
+    time.sleep(0.2)
+sys.exit(1)
+EOF
+done
+# Nothing may follow for a while: a second lone drone or a seventh from the controller.
+sleep 3
 
 # What each client saw: the drones' creates (their game-made GUIDs and places), their
 # destructs and the wave description.
