@@ -81,9 +81,20 @@ for _ in 1 2 3 4 5 6; do
     sleep 0.5
 done
 wait_for 40 "$WORK/a/out" "action $STOP_ACTION sent" 2 || fail "the client did not name the stop action"
-sleep 1
-for _ in 1 2 3 4; do
-    sample "$WORK/stopped"
+# The stop reaches the server a moment after the client names it, later on a loaded machine:
+# the samples are kept from the first that the next one no longer passes, and four are taken.
+: > "$WORK/stopped"
+prev=""
+for _ in $(seq 30); do
+    sample "$WORK/sampled"
+    last="$(tail -n 1 "$WORK/sampled" | cut -d' ' -f2 | cut -d, -f1)"
+    if [ -s "$WORK/stopped" ] ||
+       { [ -n "$prev" ] && awk -v a="$prev" -v b="$last" 'BEGIN { d = a - b; exit !(d <= 0.011 && d >= -0.011) }'; }; then
+        [ -s "$WORK/stopped" ] || tail -n 2 "$WORK/sampled" | head -n 1 >> "$WORK/stopped"
+        tail -n 1 "$WORK/sampled" >> "$WORK/stopped"
+        [ "$(wc -l < "$WORK/stopped")" -ge 4 ] && break
+    fi
+    prev="$last"
     sleep 0.5
 done
 

@@ -60,11 +60,12 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 40 "$WORK/a/out" "action $ACTION sent" || fail "the client did not name its action"
-sleep 2
 
 # Each client machine prints the state as it arrives: once before the action was named (the
-# load's), twice in all.
+# load's), twice in all. The second can come late on a loaded machine; a third must not come.
 RECEIVED="received id 176 class $CONTROLLER_CLASS size 8 from $CONTROLLER to "
+for c in a b; do wait_for 30 "$WORK/$c/out" "$RECEIVED" 2; done
+sleep 1
 for c in a b; do
     all="$(grep -caF "$RECEIVED" "$WORK/$c/out")"
     right="$(grep -aF "$RECEIVED" "$WORK/$c/out" | grep -caE " data ${STATE}\$")"
