@@ -78,7 +78,7 @@ wait_for 20 "$WORK/b/out" " 806b sent size 32" 300 || fail "client b did not sen
 # The level's trap shot last: both machines are still in the match.
 for c in a b; do
     wait_for 30 "$WORK/$c/out" "id 2 class 32781 size 1 from 6850 to 2 data 01" ||
-        fail "client $c did not get the level trap's destruct after the bursts"
+        fail "client $c did not get the level trap's destruct after the bursts: $(tail -n 5 "$WORK/$c/err")"
 done
 [ "$(grep -caF " 806b sent size 32" "$WORK/a/out")" -eq 600 ] || fail "client a did not send 600 placements"
 for c in a b; do
