@@ -542,3 +542,42 @@ TEST_F(MovementSearchTest, SavedBlocksOfEveryVersionLoadSoundlyOrAreRefused)
         << xReports.Text();
     EXPECT_EQ(uLeft, 8u);
 }
+
+TEST_F(MovementSearchTest, ASavedBrainResumesItsWalkAfterItsRefresh)
+{
+    InstallLine();
+    Vesk_Behaviour* pxTop = m_pxMoverBrain->PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_MOVEMENT, true);
+    ASSERT_NE(pxTop, nullptr);
+    Vesk_Behaviour_Movement& rxMovement = *static_cast<Vesk_Behaviour_Movement*>(pxTop);
+    UseRoute(rxMovement, {0, 1, 2, 3});
+    m_xMover.m_xPosition = Kelto_Vector_3(5.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(rxMovement.StartTraversingRoute());
+    Kelto_Chunk_Memory_Stream xOut(0, true);
+    m_pxMoverBrain->WriteToChunkStream(xOut);
+
+    MoverOwner xLoadOwner;
+    MoverBrain xLoaded(&xLoadOwner);
+    Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+    xLoaded.ReadFromChunkStream(xIn);
+    EXPECT_TRUE(xLoaded.WasSavedStateReadWhole());
+    EXPECT_EQ(xIn.GetBytesLeft(), 0u);
+    ASSERT_NE(xLoaded.GetTopBehaviour(), nullptr);
+    ASSERT_EQ(xLoaded.GetTopBehaviour()->GetType(), VESK_BEHAVIOUR_TYPE_MOVEMENT);
+    Vesk_Behaviour_Movement_Traversal<>& rxLoaded =
+        *static_cast<Vesk_Behaviour_Movement_Traversal<>*>(xLoaded.GetTopBehaviour());
+    EXPECT_EQ(rxLoaded.GetMovementState(), Vesk_Behaviour_Movement::TRAVERSING_ROUTE);
+    EXPECT_EQ(xLoaded.ModeStackSize(), 1u);
+    xLoaded.Refresh();
+    EXPECT_EQ(rxLoaded.GetCurrentLinkTraverser(), &rxLoaded.GetStandardLinkTraverser());
+    EXPECT_EQ(rxLoaded.GetCurrentPathPoint(), rxLoaded.GetRefinedRoute().GetHead()->GetNext());
+    EXPECT_EQ(xLoaded.ModeStackSize(), 1u);
+    // The resumed walk steers the owner it was loaded with.
+    xLoadOwner.m_xPosition = Kelto_Vector_3(6.0f, 0.0f, 0.0f);
+    rxLoaded.PerFrameUpdate(0.1f);
+    EXPECT_EQ(rxLoaded.GetMovementState(), Vesk_Behaviour_Movement::TRAVERSING_ROUTE);
+    EXPECT_GT(xLoadOwner.m_uVelocitySets, 0u);
+    rxLoaded.StopTraversingRoute();
+    EXPECT_EQ(xLoaded.ModeStackSize(), 0u);
+    xLoaded.Shutdown();
+    m_pxMoverBrain->PopTopBehaviour();
+}
