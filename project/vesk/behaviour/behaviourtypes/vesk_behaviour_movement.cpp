@@ -229,10 +229,20 @@ bool Vesk_Behaviour_Movement::FindPathAwayFrom(const Kelto_Vector_3& xPosition, 
     return RunSearch(pxSearch, pxRefine, true, false);
 }
 
+void Vesk_Behaviour_Movement::AttachRoutes(AStarFunctor* pxSearch, PathRefineFunctor* pxRefine)
+{
+    // The caller's functors write into this behaviour's routes: the walk follows nothing else.
+    if (pxSearch)
+        pxSearch->SetPath(&m_xRawRoute);
+    if (pxRefine)
+        pxRefine->SetPath(&m_xRefinedRoute);
+}
+
 bool Vesk_Behaviour_Movement::FindPath(AStarFunctor* pxSearch, PathRefineFunctor* pxRefine)
 {
     if (!PrepareSearch("FindPath") || !pxSearch)
         return false;
+    AttachRoutes(pxSearch, pxRefine);
     return RunSearch(pxSearch, pxRefine, false, false);
 }
 
@@ -285,6 +295,7 @@ u32 Vesk_Behaviour_Movement::AsynchFindPath(AStarFunctor* pxSearch, PathRefineFu
 {
     if (!PrepareSearch("AsynchFindPath"))
         return Kelto_Navigation::STATUS_FAILED;
+    AttachRoutes(pxSearch, pxRefine);
     return StartAsynchSearch(pxSearch, pxRefine, false);
 }
 

@@ -125,6 +125,7 @@ private:
                       Kelto_Navigation::PathRefineFunctor*& rpxRefine);
     Kelto_Navigation::AStarFunctor* TakeSearchFunctor(u32 uType);
     Kelto_Navigation::PathRefineFunctor* TakeRefineFunctor(u32 uType);
+    void AttachRoutes(Kelto_Navigation::AStarFunctor* pxSearch, Kelto_Navigation::PathRefineFunctor* pxRefine);
     void ReleaseFunctor(Kelto_Navigation::NavigationFunctor* pxFunctor);
     // Both routes synchronously; bOwned releases the functors afterwards.
     bool RunSearch(Kelto_Navigation::AStarFunctor* pxSearch, Kelto_Navigation::PathRefineFunctor* pxRefine, bool bOwned,

@@ -296,6 +296,36 @@ TEST_F(MovementSearchTest, AFindDuringTheCallersWorkingSearchIsRefusedButTheBrai
     EXPECT_EQ(Waypoints(pxMovement->GetRawRoute()).back(), 3u);
 }
 
+TEST_F(MovementSearchTest, TheCallersFunctorsWriteTheRoutesAndStayTheCallers)
+{
+    InstallLine();
+    Vesk_Behaviour_Movement_Traversal<>* pxMovement = MakeMovement();
+    ASSERT_NE(pxMovement, nullptr);
+    MoveScriptedSearch xSearch;
+    xSearch.m_axRoute = {MovePoint(0, 0, 0, 0), MovePoint(4, 0, 0, 1), MovePoint(8, 0, 0, 2)};
+    MoveScriptedRefine xRefine;
+    xRefine.m_uFinalStatus = STATUS_COMPLETE;
+    EXPECT_TRUE(pxMovement->FindPath(&xSearch, &xRefine));
+    EXPECT_EQ(Waypoints(pxMovement->GetRawRoute()), (std::vector<u16>{0, 1, 2}));
+    EXPECT_EQ(Waypoints(pxMovement->GetRefinedRoute()), (std::vector<u16>{0, 1}));
+    EXPECT_EQ(pxMovement->GetCurrentPathPoint(), pxMovement->GetRefinedRoute().GetHead());
+
+    MoveScriptedSearch xLater;
+    xLater.m_uStepsToFinish = 3;
+    xLater.m_axRoute = {MovePoint(4, 0, 0, 1), MovePoint(8, 0, 0, 2), MovePoint(12, 0, 0, 3)};
+    EXPECT_EQ(pxMovement->AsynchFindPath(&xLater, nullptr), STATUS_WORKING);
+    for (int i = 0; i < 4 && pxMovement->GetMovementState() != Vesk_Behaviour_Movement::IDLE; ++i)
+    {
+        Kelto_AI_Navigation_System::Update();
+        pxMovement->PerFrameUpdate(0.1f);
+    }
+    EXPECT_EQ(pxMovement->GetMovementState(), Vesk_Behaviour_Movement::IDLE);
+    EXPECT_EQ(pxMovement->GetSearchStatus(), STATUS_COMPLETE);
+    EXPECT_EQ(Waypoints(pxMovement->GetRefinedRoute()), (std::vector<u16>{1, 2, 3}));
+    EXPECT_TRUE(m_pxMoverBrain->m_axReleased.empty());
+    EXPECT_TRUE(m_pxMoverBrain->m_auAskedTypes.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Walking
 
