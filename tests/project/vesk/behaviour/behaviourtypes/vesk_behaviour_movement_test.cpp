@@ -438,6 +438,16 @@ TEST_F(MovementSearchTest, LosingTheRouteFinishesTheWalkWithoutFailure)
     ASSERT_NE(pxMovement, nullptr);
     UseRoute(*pxMovement, {0, 1, 2, 3});
     ASSERT_TRUE(pxMovement->StartTraversingRoute());
+    // A point behind the current one is reported, and taken all the same.
+    Kelto_Navigation::PathPointNode* pxHead = pxMovement->GetRefinedRoute().GetHead();
+    pxMovement->SetCurrentPathPoint(pxHead->GetNext()->GetNext());
+    {
+        Kelto_TestAssertCapture xReports;
+        pxMovement->SetCurrentPathPoint(pxHead);
+        EXPECT_TRUE(xReports.Has("Vesk_Behaviour_Movement::SetCurrentPathPoint - path point on different path"))
+            << xReports.Text();
+    }
+    EXPECT_EQ(pxMovement->GetCurrentPathPoint(), pxHead);
     pxMovement->SetCurrentPathPoint(nullptr);
     pxMovement->PerFrameUpdate(0.1f);
     EXPECT_EQ(pxMovement->GetMovementState(), Vesk_Behaviour_Movement::IDLE);
