@@ -727,6 +727,13 @@ f32 Vesk_Brain::GetMovementSpeed(Vesk_Behaviour* pxBehaviour)
     return 0.0f;
 }
 
+f32 Vesk_Brain::GetLookAheadDistance()
+{
+    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+    GetPhysicsVelocity(xVelocity);
+    return 1.0f + 0.5f * xVelocity.Magnitude();
+}
+
 // ---------------------------------------------------------------------------
 // Game-scene actors and debug texts
 
@@ -886,8 +893,8 @@ void Vesk_Brain::InitialiseStatic()
         s_pxNameRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, Kelto_String>(uREGISTRY_BUCKETS);
     // The node library's classes come in through its node-type table (Vesk_BT_NodeTypes::Install); a row
     // whose class is not linked in has no maker and stays unknown.
-    // Waiting for the game-scene AI and movement: Vesk_Behaviour_Movement_Traversal<> and the game-scene
-    // behaviours Vesk_Behaviour_GS2Actor, Vesk_Behaviour_GS2Node (5-9) join the framework class table.
+    // Waiting for the game-scene AI: the game-scene behaviours Vesk_Behaviour_GS2Actor, Vesk_Behaviour_GS2Node
+    // (6-9) join the framework class table, as the movement (5) has.
     for (u32 u = 0; u < s_uNumFrameworkClasses; ++u)
     {
         const Vesk_BehaviourClass& xClass = s_pxFrameworkClasses[u];

@@ -171,6 +171,9 @@ public:
     virtual const Vesk_BehaviourParams* FindPathFindModifier(Vesk_Behaviour* pxBehaviour);
     // The speed of the nearest Movement Speed decorator above the behaviour, read afresh; 0.0 without one.
     virtual f32 GetMovementSpeed(Vesk_Behaviour* pxBehaviour);
+    // How far ahead on its route a walking owner steers: 1 m plus half a second at its
+    // physics speed. Derived brains may answer otherwise.
+    virtual f32 GetLookAheadDistance();
     virtual void RenderDebug();
     virtual void OnActivate();
     virtual void OnDeactivate();

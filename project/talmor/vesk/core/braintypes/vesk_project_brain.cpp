@@ -26,7 +26,9 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -283,11 +285,24 @@ void Vesk_Project_Brain::RefreshObstacles(f32)
 
 bool Vesk_Project_Brain::UpdatePositionOnPath(f32 fDistance)
 {
-    // Waiting for the movement-traversal behaviour: Vesk_Behaviour_Movement_Traversal::GetPath() of the top or
-    // first type-5 behaviour, whose first path point then follows the owner's position and the distance along
-    // the path through the navigation's nearest-position update.
-    (void)fDistance;
-    return false;
+    Vesk_Behaviour* pxTop = GetTopBehaviour();
+    if (!pxTop)
+        return false;
+    Vesk_Behaviour* pxMovement = pxTop->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
+                                     ? pxTop
+                                     : pxTop->FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, true);
+    if (!pxMovement || !pxMovement->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT))
+        return false;
+    // A copy of the point: the movement's own point moves only with its walk.
+    Kelto_Navigation::PathPointNode* pxPoint = static_cast<Vesk_Behaviour_Movement*>(pxMovement)->GetCurrentPathPoint();
+    if (!pxPoint)
+        return false;
+    Kelto_Vector_3 xOwner(0.0f, 0.0f, 0.0f);
+    GetPosition(xOwner, 0);
+    Kelto_Vector_3 xOnPath(0.0f, 0.0f, 0.0f);
+    bool bAtEnd = false;
+    Kelto_Navigation::UpdateNearestPositionOnPath(pxPoint, xOwner, fDistance, xOnPath, bAtEnd);
+    return bAtEnd;
 }
 
 const Vesk_Project_Brain::PathFindSettings& Vesk_Project_Brain::GetNavigationTestParams()

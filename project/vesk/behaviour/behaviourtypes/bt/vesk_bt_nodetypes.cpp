@@ -10,6 +10,8 @@ namespace
 // Rows without a class stay empty until the node's own files are built; the behaviour
 // class names are what the brain's size and allocation listings print.
 constinit Vesk_BT_NodeType s_axNodeTypes[] = {
+    // The movement is no tree node: trees reach it through their movement actions, and it takes no parameters.
+    {5, 0, "Movement", "", nullptr},
     {101, VESK_BT_CATEGORY_ACTION, "Use Guard Zone", "Vesk_BehaviourParams_BTA_UseGuardZone", nullptr},
     {102, VESK_BT_CATEGORY_ACTION, "Follow Object", "Vesk_BehaviourParams_BTA_FollowActor", nullptr},
     {103, VESK_BT_CATEGORY_ACTION, "Idle", "Vesk_BehaviourParams_BTA_Idle", nullptr},
@@ -81,6 +83,7 @@ constinit Vesk_BT_NodeType s_axNodeTypes[] = {
 
 // The same rows in the brain's form, in the same order.
 constinit Vesk_BehaviourClass s_axBehaviourClasses[] = {
+    {5, "Vesk_Behaviour_Movement_Traversal<>", 0, nullptr},
     {101, "Vesk_Behaviour_BTA_UseGuardZone", 0, nullptr},
     {102, "Vesk_Behaviour_BTA_FollowActor", 0, nullptr},
     {103, "Vesk_Behaviour_BTA_Idle", 0, nullptr},

@@ -29,6 +29,8 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -951,3 +953,24 @@ TEST_F(ActorBrainTest, TurretRequestsFollowTheTurretsOccupier)
 }
 
 } // namespace
+
+TEST_F(ActorBrainTest, ThePositionOnPathIsAskedOfTheMovementsCurrentPointWithoutMovingIt)
+{
+    ProjectBrainDouble xBrain(&m_xOwner);
+    EXPECT_FALSE(xBrain.UpdatePositionOnPath(1.0f));
+    // The movement below another behaviour is found as well as one on top.
+    Vesk_Behaviour* pxTop = xBrain.PushBehaviourOfType(vesk_test::T_A, false);
+    ASSERT_NE(pxTop, nullptr);
+    Vesk_Behaviour* pxChild = xBrain.CreateBehaviour(VESK_BEHAVIOUR_TYPE_MOVEMENT);
+    ASSERT_NE(pxChild, nullptr);
+    pxTop->AddChild(pxChild);
+    Vesk_Behaviour_Movement& rxMovement = *static_cast<Vesk_Behaviour_Movement*>(pxChild);
+    EXPECT_FALSE(xBrain.UpdatePositionOnPath(1.0f));
+    for (f32 x : {0.0f, 4.0f, 8.0f})
+        rxMovement.GetRefinedRoute().AddTail(Kelto_Navigation::PathPoint(KELTO_INVALID_WAYPOINT_ID, 255, 0, Kelto_Vector_3(x, 0.0f, 0.0f)));
+    rxMovement.SetCurrentPathPoint(rxMovement.GetRefinedRoute().GetHead());
+    m_xOwner.m_xPosition = Kelto_Vector_3(5.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(xBrain.UpdatePositionOnPath(1.0f));
+    EXPECT_TRUE(xBrain.UpdatePositionOnPath(3.0f));
+    EXPECT_EQ(rxMovement.GetCurrentPathPoint(), rxMovement.GetRefinedRoute().GetHead());
+}
