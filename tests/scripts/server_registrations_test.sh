@@ -106,6 +106,7 @@ expected=(
   "s_xLANLeaderboardStatsRegistrar"
   "s_xLANGameCompletionHistoryRegistrar"
   "s_xLANSinglePlayerStatsRegistrar"
+  "Talmor_AI_Navigation_System::Create"
   "Kelto_EntityClass_Registry::RegisterAll"
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
   "Talmor_ServerEntity_PlayerInfo::CreateFromGuid"

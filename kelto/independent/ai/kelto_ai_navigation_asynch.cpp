@@ -161,8 +161,7 @@ Kelto_Navigation::NavigationFunctor* Kelto_AI_Navigation_System::CreateSearchFun
     case FUNCTOR_TYPE_ANNOTATE_REFINE: return BuildFunctor<AnnotateRefineFunctor>(pMemory);
     case FUNCTOR_TYPE_SHORTCUT_REFINE: return BuildFunctor<ShortcutRefineFunctor>(pMemory);
     default:
-        // Waiting for the game navigation glue: Talmor_AI_Navigation_System::CreateSearchFunctor() builds the
-        // game's kinds 2000 to 2005 before it asks here.
+        // The game's subclass builds its own kinds before it asks here.
         KELTO_ASSERTF(false, "Unknown search functor type %d\n", static_cast<int>(uTypeID));
         return nullptr;
     }

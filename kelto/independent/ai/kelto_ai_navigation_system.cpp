@@ -15,6 +15,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 
 Kelto_AI_Navigation_System* Kelto_AI_Navigation_System::s_pxInstance = nullptr;
+Kelto_AI_Navigation_System::CreateHook Kelto_AI_Navigation_System::s_pfnCreate = nullptr;
 Kelto_AI_NavVertex* Kelto_AI_Navigation_System::s_pxWaypoints = nullptr;
 u16 Kelto_AI_Navigation_System::s_usNumWaypoints = 0;
 Kelto_AI_NavConnection* Kelto_AI_Navigation_System::s_pxNavConnectionStorage = nullptr;
@@ -209,9 +210,9 @@ void Kelto_AI_Navigation_System::Initialise()
 {
     if (s_pxInstance)
         return;
-    // Waiting for the game navigation glue: Kelto_AI_Navigation_System::Project_CreateNavigationSystem()
-    // supplies the game's subclass; until it exists the base class is the instance.
-    s_pxInstance = KELTO_NEW Kelto_AI_Navigation_System();
+    s_pxInstance = s_pfnCreate ? s_pfnCreate() : nullptr;
+    if (!s_pxInstance)
+        s_pxInstance = KELTO_NEW Kelto_AI_Navigation_System();
     s_pxInstance->InitialiseSearchPool();
     Clear();
     Kelto_AI_LOFData::CreateInstance();

@@ -219,6 +219,10 @@ public:
     void DiscardPendingRecords();
     u32 GetNumPendingRecords() const;
 
+    // The game's subclass comes from this hook when one is installed (static initialisation).
+    typedef Kelto_AI_Navigation_System* (*CreateHook)();
+    static void SetProjectCreateHook(CreateHook pfnCreate) { s_pfnCreate = pfnCreate; }
+    static CreateHook GetProjectCreateHook() { return s_pfnCreate; }
     // Null before Initialise and after Shutdown.
     static Kelto_AI_Navigation_System* GetInstance();
     static void Initialise();
@@ -337,6 +341,7 @@ private:
     static f32 (*s_pfnFrameClock)();
 
     static Kelto_AI_Navigation_System* s_pxInstance;
+    static CreateHook s_pfnCreate;
     static Kelto_AI_NavVertex* s_pxWaypoints;
     static u16 s_usNumWaypoints;
     static Kelto_AI_NavConnection* s_pxNavConnectionStorage;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
@@ -352,7 +353,15 @@ TEST_F(NavigationAsynchTest, TheFactoriesBuildTheKindsOfTheirTablesAndPairThemWi
     Kelto_Navigation::NavigationFunctor* pxPathFind = System().CreateSearchFunctor(10);
     EXPECT_FALSE(pxPathFind->IsOfType(11));
     System().DestroySearchFunctor(pxPathFind);
+    // The engine's own tables; the game's navigation system, installed over them, answers 1000 to 2005.
     for (u32 uUnknown : {0u, 1u, 500u, 1000u, 2003u})
+    {
+        Kelto_TestAssertCapture xCapture;
+        alignas(std::max_align_t) unsigned char aucSlot[1024];
+        EXPECT_EQ(System().Kelto_AI_Navigation_System::CreateSearchFunctor(uUnknown, aucSlot), nullptr);
+        EXPECT_TRUE(xCapture.Has("Unknown search functor type " + std::to_string(uUnknown)));
+    }
+    for (u32 uUnknown : {0u, 1u, 500u, 1000u})
     {
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(System().CreateSearchFunctor(uUnknown), nullptr);
@@ -361,7 +370,7 @@ TEST_F(NavigationAsynchTest, TheFactoriesBuildTheKindsOfTheirTablesAndPairThemWi
     for (u32 uNone : {12u, 510u, 511u, 1000u, 1002u})
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_EQ(System().CreateFunctorParams(uNone), nullptr);
+        EXPECT_EQ(System().Kelto_AI_Navigation_System::CreateFunctorParams(uNone), nullptr);
         EXPECT_EQ(xCapture.Count(), 0u);
     }
     // Unknown kinds give their slot back.

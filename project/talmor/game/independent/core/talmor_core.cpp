@@ -3,6 +3,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
+#include "project/talmor/game/independent/attractors/talmor_attractors_system.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -664,7 +665,7 @@ void Talmor_Core::Initialise()
     Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents);
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
     // game's dynamic extents.
-    // Waiting for the attractors: Talmor_Attractors_System::Initialise().
+    Talmor_Attractors_System::Initialise();
     // Waiting for the camera shakes: Kelto_CameraShake_System::SetHooks() with the shake
     // receiver, its suppression while a debug camera runs and the local-player test.
     Talmor_CheckMessageIDNames();
@@ -748,8 +749,8 @@ void Talmor_Core::Shutdown()
         Talmor_FrontEnd_Lobby::Shutdown(false);
     if (Kelto_Lobby_System::IsInitialised())
         Kelto_Lobby_System::Shutdown();
-    // Waiting for the skin effects and attractors: Talmor_SkinEffects::Shutdown() and
-    // Talmor_Attractors_System::Shutdown().
+    // Waiting for the skin effects: Talmor_SkinEffects::Shutdown().
+    Talmor_Attractors_System::Shutdown();
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
     Talmor_MessageCompression::ShutdownDamageTypes();

@@ -72,8 +72,6 @@ Vesk_Project_Brain::Vesk_Project_Brain(Vesk_BrainOwner* pxOwner)
       m_pxKnowledge(nullptr),
       m_pxBlackboard(Kelto_Blackboard_System::CreateBlackboard(uBLACKBOARD_TEMPLATE)),
       m_pxClientActor(nullptr),
-      m_pxNavServerActor(nullptr),
-      m_pxNavAnchorPoint(nullptr),
       m_xCurrentFacing(0.0f, 0.0f, 1.0f),
       m_xDesiredFacing(0.0f, 0.0f, 1.0f),
       m_xCurrentMovementDirection(0.0f, 0.0f, 1.0f),
@@ -305,12 +303,13 @@ bool Vesk_Project_Brain::UpdatePositionOnPath(f32 fDistance)
     return bAtEnd;
 }
 
-const Vesk_Project_Brain::PathFindSettings& Vesk_Project_Brain::GetNavigationTestParams()
+const Kelto_Navigation::TestParams& Vesk_Project_Brain::GetPathSearchParameters()
 {
-    m_pxNavServerActor = GetServerActor();
-    m_pxNavAnchorPoint = nullptr;
-    if (m_pxNavServerActor && m_pxNavServerActor->GetAnchorPointGuid() != uNO_GUID)
-        m_pxNavAnchorPoint = Talmor_ServerNode_AnchorPoint::FindByGUID(m_pxNavServerActor->GetAnchorPointGuid());
+    m_xPathFind.m_pxOwnerActor = GetServerActor();
+    m_xPathFind.m_pxAnchorPoint = nullptr;
+    if (m_xPathFind.m_pxOwnerActor && m_xPathFind.m_pxOwnerActor->GetAnchorPointGuid() != uNO_GUID)
+        m_xPathFind.m_pxAnchorPoint =
+            Talmor_ServerNode_AnchorPoint::FindByGUID(m_xPathFind.m_pxOwnerActor->GetAnchorPointGuid());
     return m_xPathFind;
 }
 
@@ -370,9 +369,9 @@ void Vesk_Project_Brain::ApplyBlueprintStage1(Kelto_Blueprint* pxBlueprint)
 
 void Vesk_Project_Brain::SetupNavigationFromBlueprint(Kelto_Blueprint*)
 {
-    m_xPathFind.m_uFlags = 3;
-    m_xPathFind.m_ucFirst = 1;
-    m_xPathFind.m_ucSecond = 0;
+    m_xPathFind.m_uLinkFlagMask = 3;
+    m_xPathFind.m_bRejectFullyBlocked = true;
+    m_xPathFind.m_bCheckDirection = false;
 }
 
 void Vesk_Project_Brain::ApplyBlueprintStage2(Kelto_Blueprint* pxBlueprint)
@@ -415,8 +414,9 @@ void Vesk_Project_Brain::ApplyTuning(Kelto_Blueprint* pxBlueprint)
         if (const Kelto_Blueprint* pxSniper =
                 uSniperHash ? Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_AI, uSniperHash) : nullptr)
             ReadSniperTuning(*pxSniper);
-        m_xPathFind.m_uFlags = xBp.GetBlueprintValueBool(uBP_PATHFIND_FLAG, false) ? (m_xPathFind.m_uFlags | 0x10u)
-                                                                                   : (m_xPathFind.m_uFlags & ~0x10u);
+        m_xPathFind.m_uLinkFlagMask = xBp.GetBlueprintValueBool(uBP_PATHFIND_FLAG, false)
+                                          ? (m_xPathFind.m_uLinkFlagMask | 0x10u)
+                                          : (m_xPathFind.m_uLinkFlagMask & ~0x10u);
     }
     ReadFriendlyFireTuning();
     m_uTuningStage = 2;

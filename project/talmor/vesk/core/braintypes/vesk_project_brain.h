@@ -8,10 +8,12 @@
 // can turn), and the state of rescues and turrets. Its knowledge system and
 // obstacle set are refreshed on their own schedules.
 
+#include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/game/independent/ai/talmor_navigation_types.h"
 #include "project/vesk/core/vesk_brain.h"
 
 class Kelto_Blackboard;
@@ -145,14 +147,6 @@ public:
     static constexpr u32 uBP_PATHFIND_FLAG = 0x41C7978E;
     static constexpr u32 uBLUEPRINT_TYPE_AI = 0x00000C28;
 
-    // The path-finding settings' fields the blueprint sets.
-    struct PathFindSettings
-    {
-        u32 m_uFlags = 0;
-        u8 m_ucFirst = 0;
-        u8 m_ucSecond = 0;
-    };
-
     struct BurstFireTuning
     {
         f32 m_fMinPause = 1.0f;
@@ -266,7 +260,8 @@ public:
     // Null until the game's knowledge system exists; tests double it.
     virtual Vesk_Project_BrainKnowledge* CreateKnowledgeSystem();
     virtual bool UpdatePositionOnPath(f32 fDistance);
-    const PathFindSettings& GetNavigationTestParams();
+    // The brain's waypoint test, told the owner actor and its anchor point on every call.
+    const Kelto_Navigation::TestParams& GetPathSearchParameters() override;
 
     // Physics types applied through the brain's stack.
     void PushPhysicsType(s32 iType) override;
@@ -369,7 +364,9 @@ public:
     u32 GetTuningStage() const { return m_uTuningStage; }
     const BurstFireTuning& GetBurstFireTuning() const { return m_xBurstFire; }
     const SniperTuning& GetSniperTuning() const { return m_xSniper; }
-    const PathFindSettings& GetPathFindSettings() const { return m_xPathFind; }
+    const Talmor_Navigation::WaypointTestParams& GetPathFindSettings() const { return m_xPathFind; }
+    // Filled by the game's scored waypoint searches.
+    Kelto_Collection_LinkedList<SearchedWaypoint>& GetSearchedWaypoints() { return m_xSearchedWaypoints; }
     s32 GetAppliedPhysicsType() const { return m_iAppliedPhysicsType; }
     s32 GetKnowledgeCallbackID() const { return m_iKnowledgeCallbackID; }
     s32 GetAvoidanceCallbackID() const { return m_iAvoidanceCallbackID; }
@@ -390,14 +387,12 @@ private:
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 
-    Kelto_Collection_Vector<SearchedWaypoint> m_xSearchedWaypoints;
+    Kelto_Collection_LinkedList<SearchedWaypoint> m_xSearchedWaypoints;
     s32 m_iKnowledgeCallbackID;
     Vesk_Project_BrainKnowledge* m_pxKnowledge;
     Kelto_Blackboard* m_pxBlackboard;
     Talmor_ClientEntity_Actor* m_pxClientActor;
-    PathFindSettings m_xPathFind;
-    Talmor_ServerEntity_Actor* m_pxNavServerActor;
-    Talmor_ServerNode_AnchorPoint* m_pxNavAnchorPoint;
+    Talmor_Navigation::WaypointTestParams m_xPathFind;
     Kelto_Vector_3 m_xCurrentFacing;
     Kelto_Vector_3 m_xDesiredFacing;
     Kelto_Vector_3 m_xCurrentMovementDirection;

@@ -445,8 +445,8 @@ TEST_F(ActorBrainTest, TuningFromTheBlueprintsWithItsRepairsAndReports)
         EXPECT_FLOAT_EQ(xBrain.GetBurstFireTuning().m_fMaxPause, 2.0f) << "a missing member takes its default";
         EXPECT_FLOAT_EQ(xBrain.GetSniperTuning().m_fHitChanceFactor, 0.4f);
         EXPECT_NEAR(xBrain.GetSniperTuning().m_fElevationCosine, std::cos(20.0f * 3.14159265f / 180.0f), 1e-5f);
-        EXPECT_EQ(xBrain.GetPathFindSettings().m_uFlags, 3u | 0x10u) << "0x41C7978E sets bit 4";
-        EXPECT_EQ(xBrain.GetPathFindSettings().m_ucFirst, 1u);
+        EXPECT_EQ(xBrain.GetPathFindSettings().m_uLinkFlagMask, 3u | 0x10u) << "0x41C7978E sets bit 4";
+        EXPECT_TRUE(xBrain.GetPathFindSettings().m_bRejectFullyBlocked);
         EXPECT_EQ(xBrain.GetTuningStage(), 2u);
     }
 
@@ -464,7 +464,7 @@ TEST_F(ActorBrainTest, TuningFromTheBlueprintsWithItsRepairsAndReports)
     EXPECT_FLOAT_EQ(xBrain.GetSniperTuning().m_fTimeBetweenShots, 3.0f);
     EXPECT_FLOAT_EQ(xBrain.GetSniperTuning().m_fElevationCosine, 0.9396f);
     EXPECT_FLOAT_EQ(xBrain.GetSniperTuning().m_fGlintConeCosine, 0.906f);
-    EXPECT_EQ(xBrain.GetPathFindSettings().m_uFlags, 3u);
+    EXPECT_EQ(xBrain.GetPathFindSettings().m_uLinkFlagMask, 3u);
     EXPECT_TRUE(xCapture.Has("Missing FriendlyFireTest Blueprint under AI BP"));
     EXPECT_FLOAT_EQ(PB::GetFriendlyFireTuning().m_fRange, 16.0f);
     EXPECT_NEAR(PB::GetFriendlyFireTuning().m_fHorizontalCone, 10.0f * 3.14159265f / 180.0f, 1e-6f);

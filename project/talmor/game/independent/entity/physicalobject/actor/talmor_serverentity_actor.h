@@ -243,6 +243,8 @@ public:
     // Control.
     bool IsPlayer() const { return (m_uFlagsA & FLAGA_PLAYER) != 0; }
     bool IsCorpse() const { return (m_uFlagsA & FLAGA_CORPSE) != 0; }
+    // The blueprint's flag of flag word A: the soldier's routes keep inside a restricting anchor.
+    bool IsPathRestricted() const { return (m_uFlagsA & FLAGA_BLUEPRINT_FLAG) != 0; }
     virtual void BecomePlayer(u32 uPlayerInfoGuid);
     virtual void BecomeAI(u32 uPlayerInfoGuid);
     virtual void ClearPlayerInfo() { m_uPlayerInfoGuid = KELTO_GUID_UNREGISTERED; }
