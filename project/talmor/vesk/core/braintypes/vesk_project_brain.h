@@ -21,6 +21,7 @@ class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
+class Talmor_ServerEntity_Squad;
 
 class Kelto_PropertySink;
 
@@ -79,6 +80,9 @@ public:
     virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
     virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
+    // The newest heard sound of a type whose entry is not Don't Care: where its entity was and the
+    // GUID of what made it (a grenade's projectile); false when none is heard.
+    virtual bool GetMostRecentSoundOfType(u32, Kelto_Vector_3&, u32&) { return false; }
     // Merges an entry a squad mate shared.
     virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
     // The knowledge settings.
@@ -275,6 +279,8 @@ public:
     // Squads.
     void AddToSquad();
     void RemoveFromSquad();
+    // The owner's squad, else the default squad of its allegiance; null without either.
+    Talmor_ServerEntity_Squad* GetSquad() const;
 
     // Facing, look and movement requests.
     bool CanOverridePriority(u32 uCurrent, u32 uNew) override;
