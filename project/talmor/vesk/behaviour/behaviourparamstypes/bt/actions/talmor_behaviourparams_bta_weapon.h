@@ -35,8 +35,8 @@ private:
 class Talmor_BehaviourParams_BTA_FireWeapon : public Vesk_BehaviourParams_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1002;
-    static const u32 uCHUNK_VERSION = 4;
+    static constexpr u32 uTYPE = 1002;
+    static constexpr u32 uCHUNK_VERSION = 4;
 
     Talmor_BehaviourParams_BTA_FireWeapon(u32 uParamsType, u32 uBehaviourType)
         : Vesk_BehaviourParams_BTA_Base(uParamsType, uBehaviourType)
@@ -60,7 +60,7 @@ public:
 class Talmor_BehaviourParams_BTA_ReloadWeapon : public Talmor_BehaviourParams_BTA_Plain
 {
 public:
-    static const u32 uTYPE = 1003;
+    static constexpr u32 uTYPE = 1003;
     Talmor_BehaviourParams_BTA_ReloadWeapon(u32 uParamsType, u32 uBehaviourType)
         : Talmor_BehaviourParams_BTA_Plain(uParamsType, uBehaviourType, uTYPE, 1, "Reload Weapon",
                                            "Talmor_BehaviourParams_BTA_ReloadWeapon")
@@ -71,8 +71,8 @@ public:
 class Talmor_BehaviourParams_BTA_ChangeWeapon : public Vesk_BehaviourParams_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1006;
-    static const u32 uCHUNK_VERSION = 0;
+    static constexpr u32 uTYPE = 1006;
+    static constexpr u32 uCHUNK_VERSION = 0;
 
     Talmor_BehaviourParams_BTA_ChangeWeapon(u32 uParamsType, u32 uBehaviourType)
         : Vesk_BehaviourParams_BTA_Base(uParamsType, uBehaviourType)
@@ -92,7 +92,7 @@ public:
 class Talmor_BehaviourParams_BTA_ThrowGrenade : public Talmor_BehaviourParams_BTA_Plain
 {
 public:
-    static const u32 uTYPE = 1012;
+    static constexpr u32 uTYPE = 1012;
     Talmor_BehaviourParams_BTA_ThrowGrenade(u32 uParamsType, u32 uBehaviourType)
         : Talmor_BehaviourParams_BTA_Plain(uParamsType, uBehaviourType, uTYPE, 1, "Throw Grenade",
                                            "Talmor_BehaviourParams_BTA_ThrowGrenade")
@@ -103,7 +103,7 @@ public:
 class Talmor_BehaviourParams_BTA_ReactToGrenade : public Talmor_BehaviourParams_BTA_Plain
 {
 public:
-    static const u32 uTYPE = 1031;
+    static constexpr u32 uTYPE = 1031;
     Talmor_BehaviourParams_BTA_ReactToGrenade(u32 uParamsType, u32 uBehaviourType)
         : Talmor_BehaviourParams_BTA_Plain(uParamsType, uBehaviourType, uTYPE, 1, "React To Grenade",
                                            "Talmor_BehaviourParams_BTA_ReactToGrenade")
@@ -114,7 +114,7 @@ public:
 class Talmor_BehaviourParams_BTA_MountTurret : public Talmor_BehaviourParams_BTA_Plain
 {
 public:
-    static const u32 uTYPE = 1016;
+    static constexpr u32 uTYPE = 1016;
     Talmor_BehaviourParams_BTA_MountTurret(u32 uParamsType, u32 uBehaviourType)
         : Talmor_BehaviourParams_BTA_Plain(uParamsType, uBehaviourType, uTYPE, 1, "Mount Turret",
                                            "Talmor_BehaviourParams_BTA_MountTurret")
@@ -125,7 +125,7 @@ public:
 class Talmor_BehaviourParams_BTA_DismountTurret : public Talmor_BehaviourParams_BTA_Plain
 {
 public:
-    static const u32 uTYPE = 1017;
+    static constexpr u32 uTYPE = 1017;
     Talmor_BehaviourParams_BTA_DismountTurret(u32 uParamsType, u32 uBehaviourType)
         : Talmor_BehaviourParams_BTA_Plain(uParamsType, uBehaviourType, uTYPE, 1, "Dismount Turret",
                                            "Talmor_BehaviourParams_BTA_DismountTurret")

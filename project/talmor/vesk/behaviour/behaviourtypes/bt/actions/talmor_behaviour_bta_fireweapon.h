@@ -16,11 +16,11 @@ class Vesk_Project_Brain;
 class Talmor_Behaviour_BTA_FireWeapon : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1002;
-    static const u32 uRELOAD_TYPE = 1003;
-    static const u32 uCHUNK_VERSION = 2;
-    static const u32 uMUZZLE_MARKER = 0x1A7D2;
-    static const u32 uPRE_FIRE_DELAY_KEY = 0x1C4938AB;
+    static constexpr u32 uTYPE = 1002;
+    static constexpr u32 uRELOAD_TYPE = 1003;
+    static constexpr u32 uCHUNK_VERSION = 2;
+    static constexpr u32 uMUZZLE_MARKER = 0x1A7D2;
+    static constexpr u32 uPRE_FIRE_DELAY_KEY = 0x1C4938AB;
     static constexpr f32 fFIRST_BURST_DELAY = 1.0f;
     static constexpr f32 fRIFLE_RELOAD_PAUSE = 2.0f;
     static constexpr f32 fUNKNOWN_TARGET_DISTANCE = 50.0f;

@@ -20,8 +20,8 @@ class NavigationFunctor;
 class Talmor_Behaviour_BTA_ThrowGrenade : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1012;
-    static const u32 uCHUNK_VERSION = 1;
+    static constexpr u32 uTYPE = 1012;
+    static constexpr u32 uCHUNK_VERSION = 1;
     static constexpr f32 fPOST_THROW_DELAY = 2.5f;
 
     explicit Talmor_Behaviour_BTA_ThrowGrenade(Vesk_Project_Brain* pxBrain);
@@ -51,20 +51,20 @@ private:
 class Talmor_Behaviour_BTA_ReactToGrenade : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1031;
-    static const u32 uCHUNK_VERSION = 2;
-    static const u32 uMOVEMENT_TYPE = 5;
-    static const u32 uSOUND_GRENADE = 0x10005;
-    static const u32 uFLEE_SEARCH_KIND = 51;
-    static const u32 uFLEE_REFINER_KIND = 511;
-    static const u32 uEYES_MARKER = 0x2FBC62;
-    static const u32 uMOVE_REACTION = 0x0676FEA5;
-    static const u32 uMOVE_LOOK_AROUND = 0x5E3C8F3E;
-    static const u32 uMOVE_WITH_TARGET_POS_AND_ORI = 0x12FDFE6D;
-    static const u32 uREACTION_PAYLOAD_SIZE = 72;
-    static const u32 uLOOK_AROUND_PAYLOAD_SIZE = 60;
-    static const u32 uDIRECTION_OFFSET = 60;
-    static const s32 iDIALOGUE_GRENADE = 26;
+    static constexpr u32 uTYPE = 1031;
+    static constexpr u32 uCHUNK_VERSION = 2;
+    static constexpr u32 uMOVEMENT_TYPE = 5;
+    static constexpr u32 uSOUND_GRENADE = 0x10005;
+    static constexpr u32 uFLEE_SEARCH_KIND = 51;
+    static constexpr u32 uFLEE_REFINER_KIND = 511;
+    static constexpr u32 uEYES_MARKER = 0x2FBC62;
+    static constexpr u32 uMOVE_REACTION = 0x0676FEA5;
+    static constexpr u32 uMOVE_LOOK_AROUND = 0x5E3C8F3E;
+    static constexpr u32 uMOVE_WITH_TARGET_POS_AND_ORI = 0x12FDFE6D;
+    static constexpr u32 uREACTION_PAYLOAD_SIZE = 72;
+    static constexpr u32 uLOOK_AROUND_PAYLOAD_SIZE = 60;
+    static constexpr u32 uDIRECTION_OFFSET = 60;
+    static constexpr s32 iDIALOGUE_GRENADE = 26;
     static constexpr f32 fREACTION_RADIUS = 15.0f;
     static constexpr f32 fBEHIND_COSINE = -0.866f;
     static constexpr f32 fFACING_COSINE = 0.99863f;

@@ -14,8 +14,8 @@ class Vesk_Project_Brain;
 class Talmor_Behaviour_BTA_TurretBase : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uMOVE_MOUNT_TURRET = 20;
-    static const u32 uMOVE_DISMOUNT_TURRET = 21;
+    static constexpr u32 uMOVE_MOUNT_TURRET = 20;
+    static constexpr u32 uMOVE_DISMOUNT_TURRET = 21;
 
     Talmor_Behaviour_BTA_TurretBase(u32 uType, Vesk_Project_Brain* pxBrain);
 
@@ -29,9 +29,9 @@ protected:
 class Talmor_Behaviour_BTA_MountTurret : public Talmor_Behaviour_BTA_TurretBase
 {
 public:
-    static const u32 uTYPE = 1016;
-    static const u32 uCHUNK_VERSION = 1;
-    static const s32 iSTANCE_STANDING = 2;
+    static constexpr u32 uTYPE = 1016;
+    static constexpr u32 uCHUNK_VERSION = 1;
+    static constexpr s32 iSTANCE_STANDING = 2;
 
     explicit Talmor_Behaviour_BTA_MountTurret(Vesk_Project_Brain* pxBrain);
 
@@ -45,8 +45,8 @@ public:
 class Talmor_Behaviour_BTA_DismountTurret : public Talmor_Behaviour_BTA_TurretBase
 {
 public:
-    static const u32 uTYPE = 1017;
-    static const u32 uCHUNK_VERSION = 1;
+    static constexpr u32 uTYPE = 1017;
+    static constexpr u32 uCHUNK_VERSION = 1;
 
     explicit Talmor_Behaviour_BTA_DismountTurret(Vesk_Project_Brain* pxBrain);
 

@@ -24,9 +24,9 @@ Vesk_Project_Brain* GetProjectBrain(const Vesk_Behaviour& xBehaviour);
 class Talmor_Behaviour_BTA_ReloadWeapon : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1003;
-    static const u32 uCHUNK_VERSION = 2;
-    static const s32 iDIALOGUE_RELOADING = 36;
+    static constexpr u32 uTYPE = 1003;
+    static constexpr u32 uCHUNK_VERSION = 2;
+    static constexpr s32 iDIALOGUE_RELOADING = 36;
     enum ReloadState : u32
     {
         UNSET = 0,
@@ -59,9 +59,9 @@ private:
 class Talmor_Behaviour_BTA_ChangeWeapon : public Vesk_Behaviour_BTA_Base
 {
 public:
-    static const u32 uTYPE = 1006;
-    static const u32 uCHUNK_VERSION = 0;
-    static const u32 uWEAPONS_GROUP = 0xD0CDC21C;
+    static constexpr u32 uTYPE = 1006;
+    static constexpr u32 uCHUNK_VERSION = 0;
+    static constexpr u32 uWEAPONS_GROUP = 0xD0CDC21C;
 
     explicit Talmor_Behaviour_BTA_ChangeWeapon(Vesk_Project_Brain* pxBrain);
 

@@ -281,7 +281,13 @@ protected:
     // A weapon of the weapons group, current and ready.
     ScriptedWeapon* GiveWeapon(u32 uHash, s32 iItemType, u32 uSlot, s32 iClass = Talmor_Inventory_Item::CLASS_WEAPON)
     {
-        serveractor_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uHash, {{uKEY_ITEM_TYPE, serveractor_test::Int(iItemType)}});
+        // A weapon given again in a test keeps its blueprint, with the item type of this time.
+        if (const Kelto_Blueprint* pxKnown = Kelto_Blueprint_System::GetBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uHash))
+            const_cast<Kelto_Blueprint_Parameter*>(const_cast<Kelto_Blueprint*>(pxKnown)->GetParameterTable().Find(uKEY_ITEM_TYPE))
+                ->m_xValue.SetInt(iItemType);
+        else
+            serveractor_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, uHash,
+                                           {{uKEY_ITEM_TYPE, serveractor_test::Int(iItemType)}});
         ScriptedWeapon* pxWeapon = new ScriptedWeapon(m_pxWeapons, uHash, iClass);
         pxWeapon->InitialiseFromBlueprint();
         pxWeapon->SetSlot(uSlot);
