@@ -68,11 +68,11 @@ public:
     // The states a master's messages would bring this server copy to.
     void BeReady()
     {
-        BeginIdling(GetCurrentState() == USING ? END_USING : GetCurrentState(), true, 0);
-        Update();
-        if (!IsReadyToUse())
+        for (int i = 0; i < 6 && !IsReadyToUse(); ++i)
         {
-            BeginIdling(GetCurrentState(), true, 0);
+            const u32 uFrom = GetCurrentState();
+            if (!BeginIdling(uFrom, true, 0) && !(uFrom == USING && BeginIdling(END_USING, true, 0)))
+                ProgressIdling();
             Update();
         }
     }
