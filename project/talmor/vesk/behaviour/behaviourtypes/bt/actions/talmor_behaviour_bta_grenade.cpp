@@ -494,8 +494,7 @@ void Talmor_Behaviour_BTA_ReactToGrenade::StartFleeSearch(Kelto_Navigation::Navi
 s32 Talmor_Behaviour_BTA_ReactToGrenade::PollFleeSearch(Kelto_Vector_3&)
 {
     // Waiting for the game movement behaviour: Talmor_Behaviour_Movement::GetWorkStatus() of the movement child and,
-    // once complete, Kelto_Navigation::UpdateNearestPositionOnPath() 1.0 along its path from the first point. Without
-    // a child the soldier cowers.
+    // once complete, the point 1.0 along the child's path from its first point. Without a child the soldier cowers.
     return FLEE_FAILED;
 }
 
