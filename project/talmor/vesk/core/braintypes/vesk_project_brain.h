@@ -250,6 +250,11 @@ public:
     // A GUID of a player stands for the player's actor.
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
 
+    // The behaviour factory: the game node catalogue's actor classes, every other type the base's.
+    u32 GetBehaviourSize(u32 uType) override;
+    Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+
     // Knowledge services: null, 999 or false without a knowledge system.
     Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
     Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
