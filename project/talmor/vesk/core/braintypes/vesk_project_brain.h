@@ -16,6 +16,7 @@
 
 class Kelto_Blackboard;
 class Kelto_Blueprint;
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
@@ -68,6 +69,9 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+    // The knowledge block of the brain's save; false when it cannot be read in step.
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
     virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
@@ -254,6 +258,10 @@ public:
     u32 GetBehaviourSize(u32 uType) override;
     Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+    // The brain's save block (version 11) after the base's.
+    static constexpr u32 uSAVE_VERSION = 11;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 
     // Knowledge services: null, 999 or false without a knowledge system.
     Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
@@ -392,6 +400,7 @@ private:
     static void ReadFriendlyFireTuning();
     void HandleTargetingPriority(const Kelto_Message& xMessage);
     void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    void ReleaseInactiveReferences();
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 
