@@ -117,6 +117,8 @@ public:
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+    // "Knowledge State", keyed by the entry's unique ID.
+    static constexpr u32 uPROPERTY_KNOWLEDGE_STATE = 0x44B2F565;
 
     // Tuning blueprint members, by hash.
     static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
