@@ -6,6 +6,7 @@
 
 #include "kelto/independent/core/kelto_string.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_base.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_base.h"
@@ -102,21 +103,36 @@ TEST_F(GameNodeCatalogueTest, EveryFilledRowBuildsItsClassInItsBrainAndTheParams
         EXPECT_TRUE(pxParams->IsBaseOrDerivativeOf(xRow.m_uKind)) << xRow.m_uType;
         delete pxParams;
     }
-    ActorBrain xBrain(&m_xOwner);
+    ActorBrain xActor(&m_xOwner);
+    Talmor_Brain_Vehicle xVehicle(&m_xOwner);
     for (u32 u = 0; u < Talmor_BT_NodeTypes::GetNumBehaviourRows(); ++u)
     {
         const Talmor_BT_BehaviourRow& xRow = Talmor_BT_NodeTypes::GetBehaviourRow(u);
-        if (!xRow.m_pfnCreateHere || xRow.m_uBrain != TALMOR_BT_BRAIN_ACTOR)
+        // The vehicle's movement needs a vehicle: its own test builds it.
+        if (!xRow.m_pfnCreateHere || xRow.m_uType == VESK_BEHAVIOUR_TYPE_MOVEMENT)
             continue;
+        const bool bActorRow = xRow.m_uBrain == TALMOR_BT_BRAIN_ACTOR;
+        Vesk_Brain& rxBuilder = bActorRow ? static_cast<Vesk_Brain&>(xActor) : xVehicle;
+        Vesk_Brain& rxOther = bActorRow ? static_cast<Vesk_Brain&>(xVehicle) : xActor;
         Kelto_String sName;
-        EXPECT_STREQ(xBrain.GetBehaviourName(sName, xRow.m_uType).GetString(), xRow.m_szClass);
-        EXPECT_EQ(xBrain.GetBehaviourSize(xRow.m_uType), xRow.m_uSize);
-        Vesk_Behaviour* pxBehaviour = xBrain.CreateBehaviour(xRow.m_uType);
+        EXPECT_STREQ(rxBuilder.GetBehaviourName(sName, xRow.m_uType).GetString(), xRow.m_szClass);
+        EXPECT_EQ(rxBuilder.GetBehaviourSize(xRow.m_uType), xRow.m_uSize);
+        Vesk_Behaviour* pxBehaviour = rxBuilder.CreateBehaviour(xRow.m_uType);
         ASSERT_NE(pxBehaviour, nullptr) << xRow.m_uType;
         EXPECT_EQ(pxBehaviour->GetType(), xRow.m_uType);
-        EXPECT_EQ(pxBehaviour->GetBrain(), &xBrain);
-        xBrain.DestroyBehaviour(pxBehaviour);
+        EXPECT_EQ(pxBehaviour->GetBrain(), &rxBuilder);
+        rxBuilder.DestroyBehaviour(pxBehaviour);
+        // The game's own types are no other brain's; the framework's go to the framework there.
+        if (xRow.m_uType > 1000)
+        {
+            Kelto_TestAssertCapture xReports;
+            EXPECT_EQ(rxOther.CreateBehaviour(xRow.m_uType), nullptr) << xRow.m_uType;
+            EXPECT_TRUE(xReports.Has("Vesk_Brain::CreateBehaviour - unable to find size of behaviour " +
+                                     std::to_string(xRow.m_uType)))
+                << xRow.m_uType;
+        }
     }
+    xVehicle.Shutdown();
 }
 
 TEST_F(GameNodeCatalogueTest, AFilledRowReplacesTheFrameworkAnswerInTheParamsHookAndTheActorBrain)
