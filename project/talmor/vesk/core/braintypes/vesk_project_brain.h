@@ -16,6 +16,7 @@
 
 class Kelto_Blackboard;
 class Kelto_Blueprint;
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
@@ -69,6 +70,9 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+    // The knowledge block of the brain's save; false when it cannot be read in step.
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
     virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
@@ -117,6 +121,8 @@ public:
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+    // "Knowledge State", keyed by the entry's unique ID.
+    static constexpr u32 uPROPERTY_KNOWLEDGE_STATE = 0x44B2F565;
 
     // Tuning blueprint members, by hash.
     static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
@@ -253,6 +259,15 @@ public:
     void EnumerateProperties(Kelto_PropertySink& rxSink) override;
     // A GUID of a player stands for the player's actor.
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
+
+    // The behaviour factory: the game node catalogue's actor classes, every other type the base's.
+    u32 GetBehaviourSize(u32 uType) override;
+    Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+    // The brain's save block (version 11) after the base's.
+    static constexpr u32 uSAVE_VERSION = 11;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 
     // Knowledge services: null, 999 or false without a knowledge system.
     Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
@@ -393,6 +408,7 @@ private:
     static void ReadFriendlyFireTuning();
     void HandleTargetingPriority(const Kelto_Message& xMessage);
     void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    void ReleaseInactiveReferences();
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 
