@@ -5,6 +5,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -18,6 +19,8 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
+
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_FIRE_WEAPON, Talmor_Behaviour_BTA_FireWeapon)
 
 namespace
 {
@@ -61,11 +64,11 @@ bool Talmor_Behaviour_BTA_FireWeapon::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Talmor_Behaviour_BTA_FireWeapon::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    if (!Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Talmor_Behaviour_BTA_FireWeapon", uVersion) ||
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    if (!Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, "Talmor_Behaviour_BTA_FireWeapon") ||
         !Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream))
         return false;
-    if (uVersion < 2)
+    if (xReader.GetVersion() < 2)
     {
         // The older blocks kept the params' target beside the GUID it resolved to.
         Vesk_MetaValue xDropped;

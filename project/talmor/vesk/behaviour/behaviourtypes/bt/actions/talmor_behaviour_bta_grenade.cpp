@@ -4,6 +4,7 @@
 
 #include "kelto/independent/ai/kelto_navigation_searchkinds.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
@@ -18,6 +19,9 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
+
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_THROW_GRENADE, Talmor_Behaviour_BTA_ThrowGrenade)
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_REACT_TO_GRENADE, Talmor_Behaviour_BTA_ReactToGrenade)
 
 // ---------------------------------------------------------------------------
 // Throw grenade
@@ -39,8 +43,8 @@ bool Talmor_Behaviour_BTA_ThrowGrenade::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Talmor_Behaviour_BTA_ThrowGrenade::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    return Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ThrowGrenade", uVersion) &&
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    return Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ThrowGrenade") &&
            Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream);
 }
 
@@ -145,6 +149,15 @@ Talmor_Behaviour_BTA_ReactToGrenade::Talmor_Behaviour_BTA_ReactToGrenade(Vesk_Pr
 {
 }
 
+Talmor_Behaviour_BTA_ReactToGrenade::~Talmor_Behaviour_BTA_ReactToGrenade()
+{
+    if (Vesk_Brain* pxBrain = GetBrain())
+    {
+        pxBrain->ReleasePathSearch(m_pxFleeSearch);
+        pxBrain->ReleasePathSearch(m_pxFleeRefiner);
+    }
+}
+
 bool Talmor_Behaviour_BTA_ReactToGrenade::IsBaseOrDerivativeOf(u32 uType) const
 {
     return uType == uTYPE || Vesk_Behaviour_BTA_Base::IsBaseOrDerivativeOf(uType);
@@ -152,16 +165,16 @@ bool Talmor_Behaviour_BTA_ReactToGrenade::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Talmor_Behaviour_BTA_ReactToGrenade::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    if (!Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ReactToGrenade", uVersion) ||
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    if (!Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ReactToGrenade") ||
         !Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream))
         return false;
-    if (uVersion >= 1)
+    if (xReader.GetVersion() >= 1)
     {
         xStream >> m_iState;
         xStream >> m_uGrenadeGuid;
     }
-    if (uVersion >= 2)
+    if (xReader.GetVersion() >= 2)
         xStream >> m_xFleeDirection.x >> m_xFleeDirection.y >> m_xFleeDirection.z;
     return true;
 }

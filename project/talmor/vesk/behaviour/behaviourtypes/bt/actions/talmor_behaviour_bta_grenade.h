@@ -90,6 +90,8 @@ public:
     };
 
     explicit Talmor_Behaviour_BTA_ReactToGrenade(Vesk_Project_Brain* pxBrain);
+    // Hands back lent functors of a node destroyed without being stopped.
+    ~Talmor_Behaviour_BTA_ReactToGrenade() override;
 
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;

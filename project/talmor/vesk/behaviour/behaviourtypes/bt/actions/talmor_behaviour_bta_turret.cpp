@@ -1,10 +1,14 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_turret.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_MOUNT_TURRET, Talmor_Behaviour_BTA_MountTurret)
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_DISMOUNT_TURRET, Talmor_Behaviour_BTA_DismountTurret)
 
 Talmor_Behaviour_BTA_TurretBase::Talmor_Behaviour_BTA_TurretBase(u32 uType, Vesk_Project_Brain* pxBrain)
     : Vesk_Behaviour_BTA_Base(uType, pxBrain)
@@ -20,8 +24,8 @@ void Talmor_Behaviour_BTA_TurretBase::RequestTurretMove(u32, u32)
 
 bool Talmor_Behaviour_BTA_TurretBase::ReadBlock(Kelto_Chunk_Stream& xStream, const char* szClass)
 {
-    u32 uVersion = 0;
-    return Vesk_BT_ReadVersion(xStream, 1, szClass, uVersion) && Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream);
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    return Talmor_BT_ReadVersion(xReader, 1, szClass) && Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream);
 }
 
 void Talmor_Behaviour_BTA_TurretBase::WriteBlock(Kelto_Chunk_Stream& xStream)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -11,6 +12,9 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
+
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_RELOAD_WEAPON, Talmor_Behaviour_BTA_ReloadWeapon)
+TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_CHANGE_WEAPON, Talmor_Behaviour_BTA_ChangeWeapon)
 
 Vesk_Project_Brain* Talmor_WeaponActions::GetProjectBrain(const Vesk_Behaviour& xBehaviour)
 {
@@ -45,8 +49,8 @@ bool Talmor_Behaviour_BTA_ReloadWeapon::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Talmor_Behaviour_BTA_ReloadWeapon::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    return Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ReloadWeapon", uVersion) &&
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    return Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ReloadWeapon") &&
            Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream);
 }
 
@@ -162,8 +166,8 @@ bool Talmor_Behaviour_BTA_ChangeWeapon::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Talmor_Behaviour_BTA_ChangeWeapon::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    if (!Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ChangeWeapon", uVersion) ||
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    if (!Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, "Talmor_Behaviour_BTA_ChangeWeapon") ||
         !Vesk_Behaviour_BTA_Base::ReadFromChunkStream(xStream))
         return false;
     xStream >> m_iWeaponKind;

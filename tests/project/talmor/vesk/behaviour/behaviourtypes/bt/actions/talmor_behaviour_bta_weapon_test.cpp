@@ -207,3 +207,43 @@ TEST_F(ReloadAndChangeTest, BlocksKeepTheirVersions)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ReloadAndChangeTest, TheCatalogueBuildsEveryWeaponActionInTheActorBrain)
+{
+    struct Case
+    {
+        u32 uType;
+        const char* szClass;
+        const char* szEditorName;
+    };
+    const Case axCases[] = {
+        {1002, "Talmor_Behaviour_BTA_FireWeapon", "Fire Weapon"},
+        {1003, "Talmor_Behaviour_BTA_ReloadWeapon", "Reload Weapon"},
+        {1006, "Talmor_Behaviour_BTA_ChangeWeapon", "Change Weapon"},
+        {1012, "Talmor_Behaviour_BTA_ThrowGrenade", "Throw Grenade"},
+        {1016, "Talmor_Behaviour_BTA_MountTurret", "Mount Turret"},
+        {1017, "Talmor_Behaviour_BTA_DismountTurret", "Dismount Turret"},
+        {1031, "Talmor_Behaviour_BTA_ReactToGrenade", "React To Grenade"},
+    };
+    // The soldier's own brain, not the test's: the catalogue's rows alone make these.
+    Vesk_Project_Brain xBrain(&m_xOwner);
+    for (const Case& x : axCases)
+    {
+        Kelto_String sName;
+        EXPECT_STREQ(xBrain.GetBehaviourName(sName, x.uType).GetString(), x.szClass);
+        Vesk_Behaviour* pxNode = xBrain.CreateBehaviour(x.uType);
+        ASSERT_NE(pxNode, nullptr) << x.szClass;
+        EXPECT_TRUE(pxNode->IsBaseOrDerivativeOf(x.uType)) << x.szClass;
+        EXPECT_EQ(pxNode->GetBrain(), &xBrain);
+        xBrain.DestroyBehaviour(pxNode);
+        Vesk_BehaviourParams* pxParams = Vesk_BehaviourParams::Create(x.uType, x.uType);
+        ASSERT_NE(pxParams, nullptr) << x.szEditorName;
+        EXPECT_STREQ(pxParams->GetName(), x.szEditorName);
+        EXPECT_TRUE(pxParams->IsBaseOrDerivativeOf(x.uType));
+        delete pxParams;
+    }
+    xBrain.Shutdown();
+}
+} // namespace
