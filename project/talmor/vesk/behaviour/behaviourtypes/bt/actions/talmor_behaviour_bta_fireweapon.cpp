@@ -339,12 +339,18 @@ bool Talmor_Behaviour_BTA_FireWeapon::BlocksLineOfFire(const Kelto_Vector_3& xMu
                                                        f32 fRange, f32 fHorizontalSine, f32 fVerticalSine)
 {
     const Kelto_Vector_3 xLocal = xMuzzleOrientation * (xAimPoint - xMuzzle);
-    const f32 fDistance = xLocal.Magnitude();
+    // Every soldier walks every actor each frame of a burst: most are out of range or behind, and
+    // are told apart on the squared length before any root or division.
+    const f32 fDistanceSquared = xLocal.MagnitudeSquared();
+    if (!(fDistanceSquared <= fRange * fRange) || xLocal.z < 0.0f ||
+        (fTargetDistance < 1e18f && !(fDistanceSquared <= fTargetDistance * fTargetDistance)))
+        return false;
+    const f32 fDistance = Kelto_Maths::Sqrt(fDistanceSquared);
     // An aim point on the muzzle itself has no direction to lie in.
     if (!(fDistance > 0.0f))
         return false;
-    return fDistance <= fTargetDistance && fDistance <= fRange && xLocal.z >= 0.0f &&
-           std::fabs(xLocal.x) / fDistance < fHorizontalSine && std::fabs(xLocal.y) / fDistance < fVerticalSine;
+    return fDistance <= fTargetDistance && fDistance <= fRange && std::fabs(xLocal.x) / fDistance < fHorizontalSine &&
+           std::fabs(xLocal.y) / fDistance < fVerticalSine;
 }
 
 bool Talmor_Behaviour_BTA_FireWeapon::FindMuzzle(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
