@@ -78,7 +78,15 @@ void Talmor_Behaviour_BTA_MountTurret::PerFrameUpdate(f32 fSeconds)
 {
     const Vesk_Project_Brain* pxBrain = Talmor_WeaponActions::GetProjectBrain(*this);
     const Talmor_ServerEntity_Actor* pxActor = pxBrain->GetServerActor();
-    if (pxActor && pxActor->GetMountedTurretGuid() == pxBrain->GetRequestedTurretGuid())
+    const u32 uRequested = pxBrain->GetRequestedTurretGuid();
+    if (uRequested == KELTO_GUID_UNREGISTERED)
+    {
+        // The request was withdrawn (the turret gone or taken): a soldier on no turret must not
+        // read as mounted.
+        SetFinished(true);
+        SetFailed(true);
+    }
+    else if (pxActor && pxActor->GetMountedTurretGuid() == uRequested)
     {
         SetFinished(true);
         SetFailed(false);

@@ -59,6 +59,19 @@ TEST_F(TurretActionsTest, AMountAsksForTheMoveStandingAndFinishesOnTheRequestedT
     EXPECT_FALSE(pxMount->HasFailed());
 }
 
+TEST_F(TurretActionsTest, AMountWhoseRequestIsWithdrawnFailsRatherThanReadAsMounted)
+{
+    m_pxBrain->RequestTurret(TURRET, false);
+    Mount* pxMount = Start<Mount>(Talmor_Behaviour_BTA_MountTurret::uTYPE, nullptr);
+    TurretFrame(pxMount);
+    ASSERT_FALSE(pxMount->IsFinished());
+    m_pxBrain->RequestTurret(KELTO_GUID_UNREGISTERED, false);
+    TurretFrame(pxMount);
+    EXPECT_TRUE(pxMount->IsFinished());
+    EXPECT_TRUE(pxMount->HasFailed()) << "the soldier is on no turret";
+    EXPECT_EQ(m_pxSoldier->GetMountedTurretGuid(), KELTO_GUID_UNREGISTERED);
+}
+
 TEST_F(TurretActionsTest, ADismountStoppedEarlyLeavesTheDismountingFlagSet)
 {
     m_pxBrain->RequestTurret(TURRET, true);
