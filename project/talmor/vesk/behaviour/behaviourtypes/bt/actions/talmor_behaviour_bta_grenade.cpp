@@ -276,7 +276,7 @@ void Talmor_Behaviour_BTA_ReactToGrenade::PerFrameUpdate(f32 fSeconds)
 
 void Talmor_Behaviour_BTA_ReactToGrenade::RunHandlers()
 {
-    // Each state is entered at most once a frame: no chain of handlers loops.
+    // A chain of handlers in one frame is no longer than the states there are: none loops.
     for (u32 uStep = 0; uStep < RTG_NUM_STATES && m_iState != RTG_NUM_STATES; ++uStep)
     {
         const s32 iBefore = m_iState;
