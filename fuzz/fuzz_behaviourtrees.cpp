@@ -7,7 +7,10 @@
 //    was read is released and no pool element may be left behind, whether the
 //    read failed or not (a parameter object left behind is a leak the sanitizer
 //    reports). A subtree that reads whole is updated once, on both walks, before it
-//    is stopped: the managers run on the children and records they restored.
+//    is stopped: the managers run on the children and records they restored;
+// 2: the same for a saved subtree built by the game's actor brain, whose factory is
+//    the game node catalogue (the soldier's weapon actions among its classes); the
+//    brain owns no actor, so every node runs without one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +29,8 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_sentinel.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
@@ -67,6 +72,7 @@ public:
 
 Vesk_TestNullBrainOwner* g_pxOwner = nullptr;
 FuzzBrain* g_pxBrain = nullptr;
+Vesk_Project_Brain* g_pxActorBrain = nullptr;
 
 u32 LiveBehaviours()
 {
@@ -99,12 +105,12 @@ void ReadParams(const uint8_t* pucData, size_t uSize)
     delete pxTree;
 }
 
-void ReadBehaviours(const uint8_t* pucData, size_t uSize)
+void ReadBehaviours(Vesk_Brain* pxBrain, const uint8_t* pucData, size_t uSize)
 {
     Vesk_Behaviour* pxTree = nullptr;
     bool bOk = true;
     kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) {
-        pxTree = Vesk_Behaviour::ReadTreeFromChunkStream(g_pxBrain, s, bOk);
+        pxTree = Vesk_Behaviour::ReadTreeFromChunkStream(pxBrain, s, bOk);
     });
     if (pxTree)
     {
@@ -119,7 +125,7 @@ void ReadBehaviours(const uint8_t* pucData, size_t uSize)
             pxTree->DoUpdate(0.3f);
             pxTree->Stop();
         }
-        g_pxBrain->DestroyBehaviour(pxTree);
+        pxBrain->DestroyBehaviour(pxTree);
     }
     if (LiveBehaviours() != 0 || !Vesk_Brain::GetSmallPool()->IsEmpty() || !Vesk_Brain::GetMediumPool()->IsEmpty() ||
         !Vesk_Brain::GetLargePool()->IsEmpty())
@@ -187,8 +193,45 @@ Vesk_BehaviourParams* SeedTree()
     return pxRoot;
 }
 
+// The weapon actions with the fields their blocks carry: under a Parallel so that they all
+// start, the fire node on a constant target.
+Vesk_BehaviourParams* SeedWeaponTree()
+{
+    Talmor_BehaviourParams_BTA_FireWeapon* pxFire =
+        static_cast<Talmor_BehaviourParams_BTA_FireWeapon*>(SeedNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE));
+    pxFire->m_xTarget = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Any_Object(1234u, 0x8001u)));
+    pxFire->m_bFinishInsteadOfReloading = true;
+    Talmor_BehaviourParams_BTA_ChangeWeapon* pxChange =
+        static_cast<Talmor_BehaviourParams_BTA_ChangeWeapon*>(SeedNode(Talmor_BehaviourParams_BTA_ChangeWeapon::uTYPE));
+    pxChange->m_iWeaponKind = 1;
+    Vesk_BehaviourParams* pxRoot =
+        SeedNode(703, {pxFire, SeedNode(1003), pxChange, SeedNode(1012), SeedNode(1031), SeedNode(1016), SeedNode(1017)});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 void WriteSeeds()
 {
+    Vesk_BehaviourParams* pxWeapons = SeedWeaponTree();
+    kelto_fuzz::WriteSeed("weapon_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                        Vesk_BehaviourParams::WriteTreeToChunkStream(pxWeapons, s);
+                                                    })));
+    bool bWeaponsOk = true;
+    Vesk_Behaviour* pxWeaponTree = g_pxActorBrain->BuildBehaviourTree(pxWeapons, 0, bWeaponsOk);
+    if (pxWeaponTree)
+    {
+        pxWeaponTree->Start();
+        pxWeaponTree->DoPerFrameUpdate(0.033f);
+        kelto_fuzz::WriteSeed("weapon_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                               pxWeaponTree->WriteTreeToChunkStream(s);
+                                                           })));
+        pxWeaponTree->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxWeaponTree);
+    }
+    delete pxWeapons;
+
     Vesk_BehaviourParams* pxParams = SeedTree();
     kelto_fuzz::WriteSeed("params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
                                                  Vesk_BehaviourParams::WriteTreeToChunkStream(pxParams, s);
@@ -221,6 +264,10 @@ void Release()
 {
     delete g_pxBrain;
     g_pxBrain = nullptr;
+    if (g_pxActorBrain)
+        g_pxActorBrain->Shutdown();
+    delete g_pxActorBrain;
+    g_pxActorBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
     Vesk_Brain::ShutdownStatic();
@@ -232,6 +279,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Vesk_Brain::InitialiseStatic();
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
+    g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);
     // After the brain list exists, so that it is still there when this runs.
     std::atexit(&Release);
     kelto_fuzz::StartTarget(&WriteSeeds);
@@ -242,9 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    if (pucData[0] % 2 == 0)
-        ReadParams(pucData + 1, uSize - 1);
-    else
-        ReadBehaviours(pucData + 1, uSize - 1);
+    switch (pucData[0] % 3)
+    {
+    case 0: ReadParams(pucData + 1, uSize - 1); break;
+    case 1: ReadBehaviours(g_pxBrain, pucData + 1, uSize - 1); break;
+    default: ReadBehaviours(g_pxActorBrain, pucData + 1, uSize - 1); break;
+    }
     return 0;
 }

@@ -6,18 +6,36 @@
 // a 60 Hz frame (the target is at most 0.002) beside the work done; the brains must all have
 // done the same work, or the row fails. A second row runs a tree of 22 nodes whose root is a
 // Continuous over four children, re-choosing every 0.25 s, one of them a Parallel that keeps
-// four children going side by side.
+// four children going side by side. A third row runs 32 AI soldiers among 36 actors, each
+// brain on a Has Threat over a Fire Weapon, every soldier in the middle of a burst: each frame
+// every fire node walks the 36 actors for a friend in its line of fire (the target is at most
+// 0.005 of a 60 Hz frame); every node must have walked once a frame, or the row fails.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
 #include "bench/kelto_bench_check.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_scheduler.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_fireweapon.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_parallel.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/conditions/vesk_behaviour_btc_hasthreat.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_loop.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -117,7 +135,8 @@ void RegisterTree()
 
 // 32 brains on the tree of that key through the frames of the state; the row fails unless every
 // brain built the tree of uExpectedNodes nodes and ran it alike.
-void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
+// The pools, the scheduler and the trees, once for every row.
+void StartTrees()
 {
     static bool s_bStarted = false;
     if (!s_bStarted)
@@ -134,6 +153,11 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
             Vesk_Brain::ShutdownStatic();
         });
     }
+}
+
+void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
+{
+    StartTrees();
     Vesk_TestNullBrainOwner xOwner;
     std::vector<BenchBrain*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
@@ -181,6 +205,200 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
 
 void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState) { RunBrains(xState, uTREE_KEY, 15); }
 
+// ---------------------------------------------------------------------------
+// Soldiers firing
+
+const u32 uNUM_ACTORS = 36;
+const u32 uFIRST_ACTOR = 7300001u;
+const u32 uFIRE_TREE_KEY = 0xBE4C0003u;
+const u32 uBENCH_RIFLE = 0xBE4C0100u;
+const u32 uBENCH_ALLEGIANCE = 0xBE4C0200u;
+
+// A rifle whose states the row sets: the master copy that would move it lives on a client.
+class BenchRifle : public Talmor_Inventory_Item
+{
+public:
+    explicit BenchRifle(Talmor_Inventory_Group* pxGroup) : Talmor_Inventory_Item(CLASS_WEAPON, pxGroup, uBENCH_RIFLE)
+    {
+        for (u32 uState = ACTIVATING; uState <= DEACTIVATING; ++uState)
+            AddValidState(uState);
+    }
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+    u32 GetRoundsInMagazine() const override { return 30; }
+};
+
+// Every actor's muzzle a metre above its feet, pointing along +z; the calls are counted.
+class BenchActorWorld : public Talmor_ServerActor_World
+{
+public:
+    bool GetMarkerTransform(Talmor_ServerEntity_Actor& xActor, u32, Kelto_Vector_3& rxPosition,
+                            Kelto_Matrix_3x3& rxOrientation) override
+    {
+        ++m_uMuzzles;
+        rxPosition = xActor.GetPosition() + Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+        rxOrientation.SetIdentity();
+        return true;
+    }
+    u64 m_uMuzzles = 0;
+};
+
+class SoldierOwner : public Vesk_TestNullBrainOwner
+{
+public:
+    explicit SoldierOwner(u32 uGuid) : m_uGuid(uGuid) {}
+    void GetGUID(u32& ruGuid) override { ruGuid = m_uGuid; }
+    u32 m_uGuid;
+};
+
+class SoldierBrain : public Vesk_Project_Brain
+{
+public:
+    explicit SoldierBrain(Vesk_BrainOwner* pxOwner) : Vesk_Project_Brain(pxOwner) {}
+    ~SoldierBrain() override
+    {
+        RemoveAllBehaviours();
+        Shutdown();
+    }
+    u32 GetBehaviourTreeKey() override { return uFIRE_TREE_KEY; }
+    void Start()
+    {
+        SetFlag(FLAG_ACTIVE, true);
+        OnActivate();
+    }
+};
+
+void NoBenchMessages(Kelto_Message*) {}
+
+void BM_BehaviourTrees_32SoldiersFiringAmong36Actors_60HzFrame(benchmark::State& xState)
+{
+    StartTrees();
+    static BenchActorWorld s_xWorld;
+    static bool s_bWorld = false;
+    if (!s_bWorld)
+    {
+        // The soldiers have no squads, collision data or client twins here: those reports are expected.
+        Kelto_Assert_IgnoreAll(true);
+        Kelto_Platform_RecordMainThread();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_CommandConsole::Initialise();
+        Kelto_Timers::SetMaxFrameRate(0.0f);
+        Kelto_Timers::Initialise();
+        Kelto_Entity_System::Initialise();
+        Kelto_Network_InitParams xParams;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &NoBenchMessages;
+        xParams.pfnProjectClientMessageHandler = &NoBenchMessages;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 4;
+        Kelto_Network::Initialise(xParams);
+        Talmor_ServerActor_World::Set(&s_xWorld);
+        Vesk_Behaviour_BTC_HasThreat::Cmd_SetHasThreat(true, false, false);
+        Vesk_BehaviourParams* pxSerial = Serial(EXECUTE_ALL, {TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT),
+                                                               TreeNode(Talmor_Behaviour_BTA_FireWeapon::uTYPE)});
+        u32 uNext = 1;
+        pxSerial->RenumberNodes(uNext);
+        AddTree(uFIRE_TREE_KEY, pxSerial);
+        s_bWorld = true;
+    }
+    // Side by side along x, all facing +z: nobody stands in another's line, so every walk is whole.
+    std::vector<Talmor_ServerEntity_Actor*> apxActors;
+    std::vector<BenchRifle*> apxRifles;
+    for (u32 u = 0; u < uNUM_ACTORS; ++u)
+    {
+        Talmor_ServerEntity_Actor::Create(uFIRST_ACTOR + u);
+        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uFIRST_ACTOR + u);
+        if (!pxActor)
+        {
+            Kelto_BenchCheckFailed(xState, "actor %u could not be made", uFIRST_ACTOR + u);
+            return;
+        }
+        pxActor->SetActive(true);
+        pxActor->SetAllegiance(uBENCH_ALLEGIANCE);
+        pxActor->SetPosition(Kelto_Vector_3(2.0f * static_cast<f32>(u), 0.0f, 0.0f));
+        Talmor_Inventory_Group* pxWeapons = new Talmor_Inventory_Group(
+            pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+        BenchRifle* pxRifle = new BenchRifle(pxWeapons);
+        pxWeapons->RequestItem(uBENCH_RIFLE, true);
+        pxWeapons->Update();
+        pxRifle->BeginIdling(pxRifle->GetCurrentState(), true, 0);
+        pxRifle->Update();
+        apxActors.push_back(pxActor);
+        apxRifles.push_back(pxRifle);
+    }
+    std::vector<SoldierOwner*> apxOwners;
+    std::vector<SoldierBrain*> apxBrains;
+    for (u32 u = 0; u < uNUM_BRAINS; ++u)
+    {
+        apxOwners.push_back(new SoldierOwner(uFIRST_ACTOR + u));
+        apxBrains.push_back(new SoldierBrain(apxOwners.back()));
+        apxBrains.back()->Start();
+    }
+    // Into the bursts: the first waits the second a soldier takes to raise his rifle; each rifle
+    // then stays busy firing from the frame its soldier asked for the burst.
+    auto FireNodeOf = [](const SoldierBrain* pxBrain) -> const Talmor_Behaviour_BTA_FireWeapon* {
+        const Vesk_Behaviour* pxTop = pxBrain->GetTopBehaviour();
+        return pxTop ? static_cast<const Talmor_Behaviour_BTA_FireWeapon*>(
+                           pxTop->FindChildWithType(Talmor_Behaviour_BTA_FireWeapon::uTYPE, true))
+                     : nullptr;
+    };
+    u32 uBusy = 0;
+    for (u32 uWarm = 0; uWarm < 300 && uBusy < uNUM_BRAINS; ++uWarm)
+    {
+        for (u32 u = 0; u < uNUM_BRAINS; ++u)
+        {
+            apxBrains[u]->DoPerFrameUpdate(static_cast<f32>(dFRAME_SECONDS));
+            apxBrains[u]->DoOnEndUpdate();
+            const Talmor_Behaviour_BTA_FireWeapon* pxFire = FireNodeOf(apxBrains[u]);
+            if (pxFire && pxFire->IsFiring() && apxRifles[u]->IsReadyToUse())
+            {
+                apxRifles[u]->BeginUsing(Talmor_Inventory_Item::IDLING, 3, 0);
+                apxRifles[u]->Update();
+                ++uBusy;
+            }
+        }
+    }
+    const u64 uMuzzlesBefore = s_xWorld.m_uMuzzles;
+    f64 dSeconds = 0.0;
+    u32 uFrame = 0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        for (SoldierBrain* pxBrain : apxBrains)
+        {
+            pxBrain->DoPerFrameUpdate(static_cast<f32>(dFRAME_SECONDS));
+            if (uFrame % uFRAMES_PER_SCHEDULED_UPDATE == 0)
+                pxBrain->UpdateBehaviours(0.1f);
+            pxBrain->DoOnEndUpdate();
+        }
+        dSeconds += std::chrono::duration<f64>(std::chrono::steady_clock::now() - xStart).count();
+        ++uFrame;
+    }
+    // Every soldier fired all along and walked the actors once a frame.
+    u32 uFiring = 0;
+    for (SoldierBrain* pxBrain : apxBrains)
+    {
+        const Talmor_Behaviour_BTA_FireWeapon* pxFire = FireNodeOf(pxBrain);
+        uFiring += pxFire && pxFire->IsActive() && !pxFire->IsFinished() && pxFire->IsFiring() ? 1 : 0;
+    }
+    const u64 uWalks = s_xWorld.m_uMuzzles - uMuzzlesBefore;
+    const bool bSame = uFiring == uNUM_BRAINS && uWalks == static_cast<u64>(uNUM_BRAINS) * uFrame;
+    if (Kelto_BenchSidesDiffer(!bSame))
+        Kelto_BenchCheckFailed(xState, "%u of %u soldiers kept firing, %llu walks in %u frames", uFiring, uNUM_BRAINS,
+                               static_cast<unsigned long long>(uWalks), uFrame);
+    const f64 dPerFrame = uFrame ? dSeconds / uFrame : 0.0;
+    xState.counters["soldiers"] = uNUM_BRAINS;
+    xState.counters["actors"] = uNUM_ACTORS;
+    xState.counters["us_per_frame"] = dPerFrame * 1e6;
+    xState.counters["share_of_60hz_frame"] = dPerFrame / dFRAME_SECONDS;
+    for (SoldierBrain* pxBrain : apxBrains)
+        delete pxBrain;
+    for (SoldierOwner* pxOwner : apxOwners)
+        delete pxOwner;
+    Kelto_Entity_System::DestroyAllEntities();
+}
+
 void BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame(benchmark::State& xState)
 {
     RunBrains(xState, uMANAGERS_TREE_KEY, 22);
@@ -189,6 +407,9 @@ void BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame(benchmark::State
 
 BENCHMARK(BM_BehaviourTrees_32Brains_60HzFrame)->Unit(benchmark::kMicrosecond)->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
+BENCHMARK(BM_BehaviourTrees_32SoldiersFiringAmong36Actors_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 

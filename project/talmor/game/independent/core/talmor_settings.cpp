@@ -230,6 +230,8 @@ bool Talmor_Settings::UseWind() { return s.bUseWind; }
 void Talmor_Settings::SetUseWind(bool bUseWind) { s.bUseWind = bUseWind; }
 bool Talmor_Settings::UseBulletDrop() { return s.bUseBulletDrop; }
 void Talmor_Settings::SetUseBulletDrop(bool bUseBulletDrop) { s.bUseBulletDrop = bUseBulletDrop; }
+bool Talmor_Settings::IsScopeGlintEnabled() { return s.bScopeGlint; }
+void Talmor_Settings::SetScopeGlintEnabled(bool bEnabled) { s.bScopeGlint = bEnabled; }
 bool Talmor_Settings::IsFriendlyFireOn() { return s.bFriendlyFire; }
 void Talmor_Settings::SetFriendlyFire(bool bOn) { s.bFriendlyFire = bOn; }
 

@@ -62,6 +62,9 @@ public:
     static bool UseWind();
     static void SetUseWind(bool bUseWind);
     static bool UseBulletDrop();
+    // "Talmor.ScopeGlint.Enabled".
+    static bool IsScopeGlintEnabled();
+    static void SetScopeGlintEnabled(bool bEnabled);
     static void SetUseBulletDrop(bool bUseBulletDrop);
     static bool IsFriendlyFireOn();
     static void SetFriendlyFire(bool bOn);

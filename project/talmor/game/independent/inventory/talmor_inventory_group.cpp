@@ -202,6 +202,17 @@ Talmor_Inventory_Item* Talmor_Inventory_Group::FindItemByClass(s32 iItemClass) c
     return pxFound;
 }
 
+u32 Talmor_Inventory_Group::FindFirstItemOfWeaponKind(s32 iWeaponKind) const
+{
+    u32 uFound = 0;
+    ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+        if (pxItem->GetWeaponKind() == iWeaponKind)
+            uFound = pxItem->GetBlueprint();
+        return uFound == 0;
+    });
+    return uFound;
+}
+
 Talmor_Inventory_Item* Talmor_Inventory_Group::FindItemByAttachment(u32 uAttachmentHash) const
 {
     Talmor_Inventory_Item* pxFound = nullptr;

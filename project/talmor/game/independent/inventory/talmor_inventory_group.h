@@ -94,6 +94,8 @@ public:
     u32 CountAvailableItems() const;
     u32 CountInactiveItems() const;
     Talmor_Inventory_Item* FindItemByClass(s32 iItemClass) const;
+    // The key of the first item of that weapon kind; 0 when the group holds none.
+    u32 FindFirstItemOfWeaponKind(s32 iWeaponKind) const;
     Talmor_Inventory_Item* FindItemByAttachment(u32 uAttachmentHash) const;
     Talmor_Inventory_Item* FindMatchingItem(u32 uKey) const;
     // Visits the items in ascending hash order while fnVisit returns true. No item may be added

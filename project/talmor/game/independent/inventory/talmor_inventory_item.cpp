@@ -671,6 +671,18 @@ bool Talmor_Inventory_Item::CanBeginUsing(u32 /*uUsageType*/, u32 /*uTransition*
     return !pxClientActor || pxClientActor->PermitsItemUse();
 }
 
+s32 Talmor_Inventory_Item::GetWeaponKind() const
+{
+    if (m_iItemClass != CLASS_WEAPON)
+        return WEAPON_KIND_OTHER;
+    switch (m_uSlot)
+    {
+    case 0: return WEAPON_KIND_RIFLE;
+    case 1: return WEAPON_KIND_PISTOL;
+    default: return WEAPON_KIND_OTHER;
+    }
+}
+
 bool Talmor_Inventory_Item::IsIdling(bool bStrict) const
 {
     if (bStrict)

@@ -70,6 +70,13 @@ public:
         CLASS_HEALTH = 3,
         CLASS_TRAP = 4,
     };
+    // The weapon kinds the AI switches between: the weapon's slot (rifle, pistol), anything else.
+    enum WeaponKind : s32
+    {
+        WEAPON_KIND_RIFLE = 0,
+        WEAPON_KIND_PISTOL = 1,
+        WEAPON_KIND_OTHER = 2,
+    };
     static const u32 uITEM_BLUEPRINT_TYPE = 0x2D6282F8;
     static const u32 uCHUNK_VERSION = 6;
 
@@ -164,6 +171,18 @@ public:
     void AddValidState(u32 uState) { m_uValidStates |= 1u << uState; }
     bool IsIdling(bool bStrict) const;
     bool IsUsing(bool bStrict) const;
+    // Current and destination state both idling: a usage may begin now.
+    bool IsReadyToUse() const { return IsIdling(true); }
+    // Current and destination state both using.
+    bool IsInUse() const { return IsUsing(true); }
+    u32 GetCount() const { return GetQuantity(); }
+    // The magazine of a ranged weapon; an item without one has no rounds and nothing to refill.
+    virtual u32 GetRoundsInMagazine() const { return 0; }
+    virtual bool IsMagazineFull() const { return IsFull(); }
+    // Whether bursts may use the weapon's second fire usage.
+    virtual bool HasAlternativeUsage() const { return false; }
+    // By the weapon's slot; every item that is not a weapon is WEAPON_KIND_OTHER.
+    s32 GetWeaponKind() const;
     bool IsInfinite() const { return m_bInfinite; }
     void SetInfinite(bool bInfinite) { m_bInfinite = bInfinite; }
     u32 GetPersistedWord() const { return m_uPersistedWord; }

@@ -528,6 +528,16 @@ void Vesk_Project_Brain::AddToSquad()
                   pxSquad->GetGuid());
 }
 
+Talmor_ServerEntity_Squad* Vesk_Project_Brain::GetSquad() const
+{
+    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    if (!pxActor)
+        return nullptr;
+    if (pxActor->GetSquadGuid() == uNO_GUID)
+        return Talmor_ServerEntity_Squad_Infantry::GetDefaultSquad(pxActor->GetAllegiance());
+    return Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid());
+}
+
 void Vesk_Project_Brain::RemoveFromSquad()
 {
     Talmor_ServerEntity_Actor* pxActor = GetServerActor();

@@ -18,11 +18,13 @@
 
 class Kelto_Blackboard;
 class Kelto_Blueprint;
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
+class Talmor_ServerEntity_Squad;
 
 class Kelto_PropertySink;
 
@@ -70,6 +72,9 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+    // The knowledge block of the brain's save; false when it cannot be read in step.
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
     virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
@@ -81,6 +86,9 @@ public:
     virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
     virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
+    // The newest heard sound of a type whose entry is not Don't Care: where its entity was and the
+    // GUID of what made it (a grenade's projectile); false when none is heard.
+    virtual bool GetMostRecentSoundOfType(u32, Kelto_Vector_3&, u32&) { return false; }
     // Merges an entry a squad mate shared.
     virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
     // The knowledge settings.
@@ -115,6 +123,8 @@ public:
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+    // "Knowledge State", keyed by the entry's unique ID.
+    static constexpr u32 uPROPERTY_KNOWLEDGE_STATE = 0x44B2F565;
 
     // Tuning blueprint members, by hash.
     static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
@@ -244,6 +254,15 @@ public:
     // A GUID of a player stands for the player's actor.
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
 
+    // The behaviour factory: the game node catalogue's actor classes, every other type the base's.
+    u32 GetBehaviourSize(u32 uType) override;
+    Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+    // The brain's save block (version 11) after the base's.
+    static constexpr u32 uSAVE_VERSION = 11;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+
     // Knowledge services: null, 999 or false without a knowledge system.
     Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
     Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
@@ -270,6 +289,8 @@ public:
     // Squads.
     void AddToSquad();
     void RemoveFromSquad();
+    // The owner's squad, else the default squad of its allegiance; null without either.
+    Talmor_ServerEntity_Squad* GetSquad() const;
 
     // Facing, look and movement requests.
     bool CanOverridePriority(u32 uCurrent, u32 uNew) override;
@@ -384,6 +405,7 @@ private:
     static void ReadFriendlyFireTuning();
     void HandleTargetingPriority(const Kelto_Message& xMessage);
     void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    void ReleaseInactiveReferences();
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 

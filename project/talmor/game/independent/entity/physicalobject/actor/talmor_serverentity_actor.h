@@ -273,6 +273,9 @@ public:
     void SetFlagsB(u32 uFlags) { m_uFlagsB = uFlags; }
     u32 GetGroundType() const { return m_uFlagsA & FLAGA_GROUND_MASK; }
     s32 GetStance() const { return m_iStance; }
+    // The AI's aiming flag: an AI soldier raises its weapon while a fire behaviour runs.
+    bool IsAiming() const { return (m_uFlagsB & FLAGB_AIMING) != 0; }
+    void SetAiming(bool bAiming) { m_uFlagsB = bAiming ? (m_uFlagsB | FLAGB_AIMING) : (m_uFlagsB & ~static_cast<u32>(FLAGB_AIMING)); }
     // The stance an actor is made with, before anything is set up around it.
     void SetInitialStance(s32 iStance) { m_iStance = iStance; }
     bool IsIncapacitated() const { return m_iStance == STANCE_INCAPACITATED; }

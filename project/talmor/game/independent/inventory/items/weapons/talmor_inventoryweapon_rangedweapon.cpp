@@ -225,6 +225,12 @@ const Kelto_Blueprint* Talmor_InventoryWeapon_RangedWeapon::FindBlueprint() cons
     return Kelto_Blueprint_System::GetBlueprint(uWEAPON_BLUEPRINT_TYPE, GetBlueprint());
 }
 
+bool Talmor_InventoryWeapon_RangedWeapon::HasAlternativeUsage() const
+{
+    const Kelto_Blueprint* pxBlueprint = FindBlueprint();
+    return pxBlueprint && pxBlueprint->GetBlueprintValueBool(uKEY_ALTERNATIVE_USAGE, false);
+}
+
 bool Talmor_InventoryWeapon_RangedWeapon::InitialiseFromBlueprint()
 {
     if (!s_bSharedRead)

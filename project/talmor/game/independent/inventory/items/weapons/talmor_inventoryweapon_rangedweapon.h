@@ -60,6 +60,7 @@ public:
     static constexpr u32 uWEAPON_BLUEPRINT_TYPE = 0x9372777F;
     static constexpr u32 uSETTINGS_BLUEPRINT_TYPE = 0xC53E9AE1;
     static constexpr u32 uSETTINGS_BLUEPRINT = 0x72ADFECF;
+    static constexpr u32 uKEY_ALTERNATIVE_USAGE = 0x1C3963E8;
     // The pellet pattern: first separation, tries, and the shrink step between tries.
     static constexpr f32 fPELLET_FIRST_SEPARATION = 0.5f;
     static constexpr u32 uPELLET_TRIES = 4;
@@ -88,6 +89,9 @@ public:
     u32 Unnamed20() const override;
     bool IsEmpty() const override { return m_uRoundsInClip == 0; }
     bool IsFull() const override { return m_uRoundsInClip >= m_uClipSize; }
+    u32 GetRoundsInMagazine() const override { return m_uRoundsInClip; }
+    bool IsMagazineFull() const override { return m_uRoundsInClip >= GetClipSize(); }
+    bool HasAlternativeUsage() const override;
 
     // Talmor_InventoryItem_Weapon
     u32 GetAmmoType() const override { return m_uAmmoType; }
