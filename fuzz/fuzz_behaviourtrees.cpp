@@ -24,9 +24,13 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_condition.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_loscheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_physicscheck.h"
+#include "kelto/independent/blackboard/kelto_blackboard.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_blackboard.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_debug.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_setvariable.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
@@ -35,6 +39,7 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
+#include "tests/support/kelto_test_bytes.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
 namespace
@@ -154,10 +159,24 @@ Vesk_MetaValue SeedConstant(const Kelto_Any_Type& xValue)
     return Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, xValue);
 }
 
+// A board of a float and an Int, for the Blackboard decorator to copy.
+Kelto_Blackboard* SeedBoard()
+{
+    Kelto_TestBytes x;
+    x.U32(Kelto_Blackboard::uCHUNK_VERSION).U32(0x0C0C0001u).String("").String("Board").String("");
+    x.S32(2);
+    x.U32(0x0C0C0002u).U32(1).U32(Kelto_Any_Types::TYPE_FLOAT).F32(5.0f).String("Watched");
+    x.U32(0x0C0C0003u).U32(1).U32(Kelto_Any_Types::TYPE_INT).S32(2).String("Count");
+    Kelto_Chunk_Memory_Stream xIn(x.Size(), static_cast<const void*>(x.Get().data()));
+    Kelto_Blackboard* pxBoard = new Kelto_Blackboard();
+    pxBoard->ReadFromChunkStream(xIn);
+    return pxBoard;
+}
+
 // The conditions, the decorators over a True each and the debug actions, with values that put
 // their fields in play: a Condition comparing two constants, a sight line between two points
-// with markers, a physics check sweeping a cube, message slots, texts and a path-find block of
-// a kind that makes test parameters.
+// with markers, a physics check sweeping a cube, a board, assignments and expression slots,
+// message slots, texts and a path-find block of a kind that makes test parameters.
 Vesk_BehaviourParams* SeedLibraryNodes()
 {
     std::vector<Vesk_BehaviourParams*> apxChildren;
@@ -181,6 +200,18 @@ Vesk_BehaviourParams* SeedLibraryNodes()
     apxChildren.push_back(pxPhysics);
     for (u32 uType : {805u, 806u, 807u, 809u, 810u, 811u, 812u, 814u, 815u, 816u})
         apxChildren.push_back(SeedNode(uType, {SeedNode(916)}));
+    static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(apxChildren[11])->m_pxBlackboard = SeedBoard();
+    auto* pxAssign = static_cast<Vesk_BehaviourParams_BTD_SetVariable*>(apxChildren[15]);
+    for (u32 u : {0u, 2u})
+    {
+        pxAssign->m_axAssignments[u].m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0x0C0C0001u, 0x0C0C0002u)));
+        pxAssign->m_axAssignments[u].m_xValue.SetConstant(1.5f);
+    }
+    auto* pxExprSet = static_cast<Vesk_BehaviourParams_BTD_ExprSetVariable*>(apxChildren[20]);
+    auto* pxExprValue = static_cast<Kelto_Any_ExpressionElement_Constant*>(CreateTreeNode(KELTO_EXPRESSION_CONSTANT));
+    pxExprValue->SetValue(Kelto_Any_Type(2.0f));
+    pxExprSet->m_axExpressions[0].m_bEnabled = true;
+    pxExprSet->m_axExpressions[0].m_xExpression.SetRoot(pxExprValue);
     auto* pxLog = static_cast<Vesk_BehaviourParams_BTD_Dbg_OutputToLog*>(apxChildren[13]);
     pxLog->m_axText[0] = "entered";
     pxLog->m_axText[3] = "failed";
