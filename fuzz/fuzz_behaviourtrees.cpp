@@ -1,7 +1,8 @@
 // Behaviour trees read from arbitrary bytes; the first byte chooses the reader:
-// 0: a parameter tree (node records with their blocks), through the parameter
-//    factory with the node library's table of framework classes; a tree that
-//    reads whole is written back and must read back the same;
+// 0: a parameter tree (node records with their blocks; the seed holds every class of
+//    the node library), through the parameter factory with the node library's table
+//    of framework classes; a tree that reads whole is written back and must read back
+//    the same;
 // 1: a saved behaviour subtree, built by a brain whose factory knows three
 //    classes of the three pool size classes besides the node library's; whatever
 //    was read is released and no pool element may be left behind, whether the
@@ -22,6 +23,17 @@
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_debug.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_condition.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_loscheck.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_physicscheck.h"
+#include "kelto/independent/blackboard/kelto_blackboard.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_blackboard.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_debug.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_setvariable.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
@@ -32,6 +44,7 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
+#include "tests/support/kelto_test_bytes.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
 namespace
@@ -147,6 +160,80 @@ Vesk_BehaviourParams* SeedNode(u32 uType, std::vector<Vesk_BehaviourParams*> apx
     return pxNode;
 }
 
+Vesk_MetaValue SeedConstant(const Kelto_Any_Type& xValue)
+{
+    return Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, xValue);
+}
+
+// A board of a float and an Int, for the Blackboard decorator to copy.
+Kelto_Blackboard* SeedBoard()
+{
+    Kelto_TestBytes x;
+    x.U32(Kelto_Blackboard::uCHUNK_VERSION).U32(0x0C0C0001u).String("").String("Board").String("");
+    x.S32(2);
+    x.U32(0x0C0C0002u).U32(1).U32(Kelto_Any_Types::TYPE_FLOAT).F32(5.0f).String("Watched");
+    x.U32(0x0C0C0003u).U32(1).U32(Kelto_Any_Types::TYPE_INT).S32(2).String("Count");
+    Kelto_Chunk_Memory_Stream xIn(x.Size(), static_cast<const void*>(x.Get().data()));
+    Kelto_Blackboard* pxBoard = new Kelto_Blackboard();
+    pxBoard->ReadFromChunkStream(xIn);
+    return pxBoard;
+}
+
+// The conditions, the decorators over a True each and the debug actions, with values that put
+// their fields in play: a Condition comparing two constants, a sight line between two points
+// with markers, a physics check sweeping a cube, a board, assignments and expression slots,
+// message slots, texts and a path-find block of a kind that makes test parameters.
+Vesk_BehaviourParams* SeedLibraryNodes()
+{
+    std::vector<Vesk_BehaviourParams*> apxChildren;
+    for (u32 uType : {901u, 903u, 904u, 907u, 911u, 912u, 920u, 921u, 923u})
+        apxChildren.push_back(SeedNode(uType));
+    auto* pxCondition = static_cast<Vesk_BehaviourParams_BTC_Condition*>(apxChildren[3]);
+    pxCondition->m_iOperator = VESK_CONDITION_OP_GREATER;
+    pxCondition->m_xLeftValue = SeedConstant(Kelto_Any_Type(s32(3)));
+    pxCondition->m_xRightValue = SeedConstant(Kelto_Any_Type(2.5f));
+    auto* pxLOS = static_cast<Vesk_BehaviourParams_BTC_LOSCheck*>(SeedNode(905));
+    pxLOS->m_xFrom = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 1.0f, 0.0f)));
+    pxLOS->m_xTo = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(5.0f, 1.0f, 0.0f)));
+    pxLOS->m_uFromMarker = 0x55u;
+    pxLOS->m_xIgnoreObject = SeedConstant(Kelto_Any_Type(Kelto_Any_Object(999)));
+    pxLOS->m_iTestAgainst = VESK_LOS_TEST_AGAINST_EVERYTHING;
+    apxChildren.push_back(pxLOS);
+    auto* pxPhysics = static_cast<Vesk_BehaviourParams_BTC_PhysicsCheck*>(SeedNode(922));
+    pxPhysics->m_iShapeSource = VESK_PHYSICSCHECK_SHAPE_CUBE;
+    pxPhysics->m_xHalfExtent.SetConstant(0.5f);
+    pxPhysics->m_bTestObjectGrid1 = true;
+    apxChildren.push_back(pxPhysics);
+    for (u32 uType : {805u, 806u, 807u, 809u, 810u, 811u, 812u, 814u, 815u, 816u})
+        apxChildren.push_back(SeedNode(uType, {SeedNode(916)}));
+    static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(apxChildren[11])->m_pxBlackboard = SeedBoard();
+    auto* pxAssign = static_cast<Vesk_BehaviourParams_BTD_SetVariable*>(apxChildren[15]);
+    for (u32 u : {0u, 2u})
+    {
+        pxAssign->m_axAssignments[u].m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0x0C0C0001u, 0x0C0C0002u)));
+        pxAssign->m_axAssignments[u].m_xValue.SetConstant(1.5f);
+    }
+    auto* pxExprSet = static_cast<Vesk_BehaviourParams_BTD_ExprSetVariable*>(apxChildren[20]);
+    auto* pxExprValue = static_cast<Kelto_Any_ExpressionElement_Constant*>(CreateTreeNode(KELTO_EXPRESSION_CONSTANT));
+    pxExprValue->SetValue(Kelto_Any_Type(2.0f));
+    pxExprSet->m_axExpressions[0].m_bEnabled = true;
+    pxExprSet->m_axExpressions[0].m_xExpression.SetRoot(pxExprValue);
+    auto* pxLog = static_cast<Vesk_BehaviourParams_BTD_Dbg_OutputToLog*>(apxChildren[13]);
+    pxLog->m_axText[0] = "entered";
+    pxLog->m_axText[3] = "failed";
+    auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(apxChildren[14]);
+    pxSend->m_axEvents[0].m_uEventID = 0x1001u;
+    pxSend->m_axEvents[2].m_uEventID = 0x1002u;
+    auto* pxPathFind = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(apxChildren[16]);
+    pxPathFind->m_iTestParamsType = 10;
+    auto* pxActor = static_cast<Vesk_BehaviourParams_BTD_Dbg_OutputToActor*>(apxChildren[18]);
+    pxActor->m_axText[1] = "stopped";
+    for (u32 uType : {116u, 119u, 120u})
+        apxChildren.push_back(SeedNode(uType));
+    static_cast<Vesk_BehaviourParams_BTA_Dbg_OutputToLog*>(apxChildren[apxChildren.size() - 3])->m_xText = "said";
+    return SeedNode(701, apxChildren);
+}
+
 // A tree of every node class the table makes, and plain nodes of the brain's own types; the
 // timing decorators nest under one another. The managers run side by side under a Parallel,
 // with their own data: Probability weights (a constant per child, one child sharing a bucket with
@@ -166,7 +253,7 @@ Vesk_BehaviourParams* SeedTree()
         701, {pxManagers, SeedNode(801, {SeedNode(808, {SeedNode(813, {SeedNode(916)})})}),
               SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
-              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)})});
+              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes()});
     u32 uNext = 1;
     pxRoot->RenumberNodes(uNext);
     Vesk_BehaviourParams_BTM_Probability* pxWeights = static_cast<Vesk_BehaviourParams_BTM_Probability*>(pxProbability);

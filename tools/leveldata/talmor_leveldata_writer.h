@@ -47,6 +47,7 @@
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_setvariable.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_rangecheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
@@ -115,6 +116,9 @@ struct Talmor_LevelData_Level
     // Two physical objects whose brains run trees of the Probability and Reference managers, and
     // a tree of a Continuous manager stored with another policy.
     bool bManagerTrees = false;
+    // Physics objects whose trees branch on a range check (one near the checked point, one far
+    // from it), build a Has Threat node, and stop at a breakpoint.
+    bool bConditionTrees = false;
     // The actors' collision-proxy blueprints in the level's own blueprint chunk; without them every
     // actor body takes the small built-in box, and each missing proxy is reported once.
     bool bActorCollisionProxies = true;
@@ -2130,6 +2134,132 @@ inline void Talmor_LevelData_WriteManagerObjects(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Shutdown();
 }
 
+// The condition-tree level: objects A (3 m from the checked point) and B (8 m from it) run a
+// Serial of a Range Check (the owner's "Position" against the point, lower than 5), a Set
+// Variable writing the owner's "Blueprint" and a True that keeps running; object C's tree is a
+// Has Threat that keeps running, so the brain builds one; object D's tree is a Serial of a
+// breakpoint, a Set Variable writing the owner's "Blueprint" and a True that keeps running.
+// (A physical object's health is read-only, so the trees write the blueprint.)
+static const u32 TALMOR_LEVELDATA_CONDITIONS_OBJECT_A_GUID = 8120;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_OBJECT_B_GUID = 8121;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_OBJECT_C_GUID = 8122;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_OBJECT_D_GUID = 8123;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE = 0x51A78300u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE = 0x51A78301u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_THREAT = 0x51A78302u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK = 0x51A78303u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_WRITTEN_77 = 0x51A78377u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_WRITTEN_55 = 0x51A78355u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_TREE_RANGE = 0x51A78310u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_TREE_THREAT = 0x51A78320u;
+static const u32 TALMOR_LEVELDATA_CONDITIONS_TREE_BREAK = 0x51A78330u;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CONDITIONS_POINT(40.0f, -0.5f, 40.0f);
+
+inline void Talmor_LevelData_WriteConditionBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE << (s32)5;
+    for (const auto& xEntry :
+         {std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE, TALMOR_LEVELDATA_CONDITIONS_TREE_RANGE),
+          std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_THREAT, TALMOR_LEVELDATA_CONDITIONS_TREE_THREAT),
+          std::make_pair(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK, TALMOR_LEVELDATA_CONDITIONS_TREE_BREAK)})
+    {
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+        rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << xEntry.second;
+    }
+    for (u32 uWritten : {TALMOR_LEVELDATA_CONDITIONS_WRITTEN_77, TALMOR_LEVELDATA_CONDITIONS_WRITTEN_55})
+        rxStream << uWritten << (u32)10 << uWritten << (u32)0 << (s32)0;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_ConditionBlueprintWrite(u32 uBlueprint)
+{
+    Vesk_BehaviourParams_BTA_SetVariable* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type());
+    pxSet->m_xVariable.SetPropertyHash(0, Kelto_Entity::PROPERTY_BLUEPRINT);
+    pxSet->m_xValue = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
+                                     Kelto_Any_Type(Kelto_Any_Blueprint(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE, uBlueprint)));
+    return pxSet;
+}
+
+inline void Talmor_LevelData_WriteConditionTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Vesk_BehaviourParams_BTC_RangeCheck* pxRange =
+        static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK, {}));
+    pxRange->m_xPositionA = Vesk_MetaValue(VESK_METAVALUE_SOURCE_OWNER, Kelto_Any_Type(Kelto_Any_Object()));
+    pxRange->m_xPositionA.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    pxRange->m_xPositionB = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(TALMOR_LEVELDATA_CONDITIONS_POINT));
+    pxRange->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxRange->m_xRange.SetConstant(5.0f);
+    Vesk_BehaviourParams_BTM_Serial* pxRangeRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {pxRange, Talmor_LevelData_ConditionBlueprintWrite(TALMOR_LEVELDATA_CONDITIONS_WRITTEN_77),
+         Talmor_LevelData_ManagerKeepRunning()}));
+    pxRangeRoot->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_RANGE, pxRangeRoot, [] {});
+
+    Vesk_BehaviourParams_BTC_Base* pxThreat =
+        static_cast<Vesk_BehaviourParams_BTC_Base*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}));
+    pxThreat->SetKeepRunning(true);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_THREAT, pxThreat, [] {});
+
+    Vesk_BehaviourParams_BTM_Serial* pxBreakRoot = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_DBG_BREAKPOINT, {}),
+         Talmor_LevelData_ConditionBlueprintWrite(TALMOR_LEVELDATA_CONDITIONS_WRITTEN_55),
+         Talmor_LevelData_ManagerKeepRunning()}));
+    pxBreakRoot->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_CONDITIONS_TREE_BREAK, pxBreakRoot, [] {});
+}
+
+class Talmor_LevelData_ConditionObject : public Talmor_LevelData_Crate
+{
+public:
+    Talmor_LevelData_ConditionObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
+          Talmor_LevelData_Crate(uGuid, xPosition, 0)
+    {
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_TYPE);
+        SetBlueprintHash(uBlueprint);
+        Talmor_LevelData_PlaceActive(*this);
+        CreateAndInitialiseBrain();
+    }
+};
+
+inline void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONDITIONS_POINT;
+    struct
+    {
+        u32 uGuid;
+        Kelto_Vector_3 xPosition;
+        u32 uBlueprint;
+    } axObjects[] = {
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_A_GUID, Kelto_Vector_3(p.x + 3.0f, p.y, p.z),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_B_GUID, Kelto_Vector_3(p.x - 8.0f, p.y, p.z),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_RANGE},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_C_GUID, Kelto_Vector_3(p.x, p.y, p.z + 10.0f),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_THREAT},
+        {TALMOR_LEVELDATA_CONDITIONS_OBJECT_D_GUID, Kelto_Vector_3(p.x, p.y, p.z - 10.0f),
+         TALMOR_LEVELDATA_CONDITIONS_BLUEPRINT_BREAK},
+    };
+    for (const auto& xObject : axObjects)
+        Talmor_LevelData_WriteEntity(rxStream,
+                                     new Talmor_LevelData_ConditionObject(xObject.uGuid, xObject.xPosition, xObject.uBlueprint));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
 // An active waypoint blocker (class 77) whose one connection names a waypoint beyond the
 // level's graph, as an entity file out of step with its navigation data has it.
 inline void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
@@ -2253,6 +2383,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteManagerTrees(xFile);
         Talmor_LevelData_WriteManagerObjects(xFile);
     }
+    if (rxLevel.bConditionTrees)
+    {
+        Talmor_LevelData_WriteConditionBlueprints(xFile);
+        Talmor_LevelData_WriteConditionTrees(xFile);
+        Talmor_LevelData_WriteConditionObjects(xFile);
+    }
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
         Talmor_LevelData_WritePhysicalObjects(xFile);
@@ -2329,10 +2465,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     return Talmor_LevelData_Bytes(xFile);
 }
 
-// The levels the build writes: the default level the server offers and four test levels.
+// The levels the build writes: the default level the server offers and five test levels.
 inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
 {
-    std::vector<Talmor_LevelData_Level> ax(5);
+    std::vector<Talmor_LevelData_Level> ax(6);
     ax[0].sMission = "Quarry";
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
@@ -2358,6 +2494,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[4].sEnvironment = "TestGrounds";
     ax[4].sDisplayName = "Test Level Four";
     ax[4].bManagerTrees = true;
+    ax[5].sMission = "TestLevel5";
+    ax[5].sEnvironment = "TestGrounds";
+    ax[5].sDisplayName = "Test Level Five";
+    ax[5].bConditionTrees = true;
     ax[2].bActorCollisionProxies = false;
     ax[2].bFallingActor = true;
     return ax;

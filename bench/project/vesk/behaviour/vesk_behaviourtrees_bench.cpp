@@ -9,20 +9,28 @@
 // four children going side by side. A third row runs 32 AI soldiers among 36 actors, each
 // brain on a Has Threat over a Fire Weapon, every soldier in the middle of a burst: each frame
 // every fire node walks the 36 actors for a friend in its line of fire (the target is at most
-// 0.005 of a 60 Hz frame); every node must have walked once a frame, or the row fails.
+// 0.005 of a 60 Hz frame); every node must have walked once a frame, or the row fails. A fourth
+// row keeps Range Check and LOS Check conditions running, each re-tested on every scheduled
+// update, the line of sight cast through a walled static world (target at most 0.003); a fifth
+// keeps a Timer, a Stopwatch under a Blackboard decorator and a Send Messages decorator, whose
+// timed child sends its owner trigger events, restarting side by side (target at most 0.002).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
 #include "bench/kelto_bench_check.h"
+#include "kelto/independent/blackboard/kelto_blackboard.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_scheduler.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
-#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -31,6 +39,12 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_fireweapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_loscheck.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_rangecheck.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_blackboard.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_timer.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_parallel.h"
@@ -39,6 +53,8 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_loop.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "tests/support/kelto_test_bytes.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
 namespace
@@ -48,6 +64,10 @@ const u32 uNUM_FRAMES = 600;
 const u32 uFRAMES_PER_SCHEDULED_UPDATE = 6;
 const u32 uTREE_KEY = 0xBE4C0001u;
 const u32 uMANAGERS_TREE_KEY = 0xBE4C0002u;
+const u32 uCONDITIONS_TREE_KEY = 0xBE4C0003u;
+const u32 uDECORATORS_TREE_KEY = 0xBE4C0004u;
+const u32 uWATCH_BOARD = 0xBE4C0101u;
+const u32 uWATCH_VARIABLE = 0xBE4C0102u;
 const f64 dFRAME_SECONDS = 1.0 / 60.0;
 
 class BenchBrain : public Vesk_Brain
@@ -116,6 +136,113 @@ void RegisterManagersTree()
                                            TreeNode(VESK_BT_TYPE_BTC_NOT, {TreeNode(VESK_BT_TYPE_BTC_FALSE)})})}));
 }
 
+Vesk_MetaValue BenchConstant(const Kelto_Any_Type& xValue)
+{
+    return Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, xValue);
+}
+
+Vesk_BehaviourParams* KeptRunning(Vesk_BehaviourParams* pxCondition)
+{
+    static_cast<Vesk_BehaviourParams_BTC_Base*>(pxCondition)->SetKeepRunning(true);
+    // Re-tested on every scheduled update, whether or not game time moved on.
+    static_cast<Vesk_BehaviourParams_BTC_Base*>(pxCondition)->SetTestInterval(BenchConstant(Kelto_Any_Type(-1.0f)));
+    return pxCondition;
+}
+
+// Walls across the x axis at x = 10, 20 and 30, each a metre square beside the sight lines, and
+// one at x = 60 across them: the lines of 50 m stay clear.
+void LoadConditionWorld()
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    for (f32 x : {10.0f, 20.0f, 30.0f, 60.0f})
+    {
+        const f32 fLow = x == 60.0f ? -5.0f : 2.0f;
+        const u32 u = static_cast<u32>(axVertices.size());
+        axVertices.push_back(Kelto_Vector_3(x, fLow, -5.0f));
+        axVertices.push_back(Kelto_Vector_3(x, fLow, 5.0f));
+        axVertices.push_back(Kelto_Vector_3(x, 5.0f, 5.0f));
+        axVertices.push_back(Kelto_Vector_3(x, 5.0f, -5.0f));
+        axPolys.push_back(Kelto_TestQuad(u, u + 1, u + 2, u + 3, Kelto_Physics_Environment::POLYGON_FLAG_TWO_SIDED));
+    }
+    Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices));
+}
+
+// Parallel continuously [four Range Checks (spheres and cylinders) and four LOS Checks against
+// the environment, each true and kept running]: 9 nodes, every condition a real test each update.
+void RegisterConditionsTree()
+{
+    std::vector<Vesk_BehaviourParams*> apxChildren;
+    for (s32 iShape : {VESK_RANGE_SPHERE, VESK_RANGE_CYLINDER, VESK_RANGE_SPHERE, VESK_RANGE_CYLINDER})
+    {
+        auto* pxRange = static_cast<Vesk_BehaviourParams_BTC_RangeCheck*>(TreeNode(VESK_BT_TYPE_BTC_RANGE_CHECK));
+        pxRange->m_iShape = iShape;
+        pxRange->m_iComparison = VESK_RANGE_LOWER_THAN;
+        pxRange->m_xPositionA = BenchConstant(Kelto_Any_Type(Kelto_Vector_3(1.0f, 0.5f, 2.0f)));
+        pxRange->m_xPositionB = BenchConstant(Kelto_Any_Type(Kelto_Vector_3(3.0f, 0.0f, -1.0f)));
+        pxRange->m_xRange.SetConstant(10.0f);
+        pxRange->m_xHeight.SetConstant(2.0f);
+        apxChildren.push_back(KeptRunning(pxRange));
+    }
+    for (f32 z : {-3.0f, -1.0f, 1.0f, 3.0f})
+    {
+        auto* pxLOS = static_cast<Vesk_BehaviourParams_BTC_LOSCheck*>(TreeNode(VESK_BT_TYPE_BTC_LOS_CHECK));
+        pxLOS->m_xFrom = BenchConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, z)));
+        pxLOS->m_xTo = BenchConstant(Kelto_Any_Type(Kelto_Vector_3(50.0f, 0.0f, z)));
+        pxLOS->m_iTestAgainst = VESK_LOS_TEST_AGAINST_ENVIRONMENT;
+        apxChildren.push_back(KeptRunning(pxLOS));
+    }
+    Vesk_BehaviourParams* pxParallel = TreeNode(VESK_BT_TYPE_BTM_PARALLEL, apxChildren);
+    static_cast<Vesk_BehaviourParams_BTM_Parallel*>(pxParallel)->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    AddTree(uCONDITIONS_TREE_KEY, pxParallel);
+}
+
+Vesk_BehaviourParams* Timed(f32 fSeconds, Vesk_BehaviourParams* pxChild)
+{
+    auto* pxTimer = static_cast<Vesk_BehaviourParams_BTD_Timer*>(TreeNode(VESK_BT_TYPE_BTD_TIMER, {pxChild}));
+    pxTimer->m_xDuration.SetConstant(fSeconds);
+    return pxTimer;
+}
+
+Vesk_BehaviourParams* Running()
+{
+    Vesk_BehaviourParams* pxTrue = TreeNode(VESK_BT_TYPE_BTC_TRUE);
+    static_cast<Vesk_BehaviourParams_BTC_Base*>(pxTrue)->SetKeepRunning(true);
+    return pxTrue;
+}
+
+// The watched float of the Stopwatch, in the board the Blackboard decorator copies for each brain.
+Kelto_Blackboard* WatchBoard()
+{
+    Kelto_TestBytes x;
+    x.U32(Kelto_Blackboard::uCHUNK_VERSION).U32(uWATCH_BOARD).String("").String("Watch").String("");
+    x.S32(1).U32(uWATCH_VARIABLE).U32(1).U32(Kelto_Any_Types::TYPE_FLOAT).F32(0.0f).String("Watched");
+    Kelto_Chunk_Memory_Stream xIn(x.Size(), static_cast<const void*>(x.Get().data()));
+    Kelto_Blackboard* pxBoard = new Kelto_Blackboard();
+    pxBoard->ReadFromChunkStream(xIn);
+    return pxBoard;
+}
+
+// Parallel continuously [Timer 0.5 s [True running], Blackboard [Stopwatch [Timer 0.7 s [True
+// running]]], Send Messages (on entry and on success) [Timer 0.3 s [True running]]]: 10 nodes.
+void RegisterDecoratorsTree()
+{
+    auto* pxWatch = static_cast<Vesk_BehaviourParams_BTD_Stopwatch*>(
+        TreeNode(VESK_BT_TYPE_BTD_STOPWATCH, {Timed(0.7f, Running())}));
+    pxWatch->m_xVariable = Kelto_Any_BlackboardVar(uWATCH_BOARD, uWATCH_VARIABLE);
+    auto* pxBoard = static_cast<Vesk_BehaviourParams_BTD_Blackboard*>(TreeNode(VESK_BT_TYPE_BTD_BLACKBOARD, {pxWatch}));
+    pxBoard->m_pxBlackboard = WatchBoard();
+    auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(
+        TreeNode(VESK_BT_TYPE_BTD_SEND_MESSAGES, {Timed(0.3f, Running())}));
+    pxSend->m_axEvents[0].m_uEventID = 0xBE4C0201u;
+    pxSend->m_axEvents[2].m_uEventID = 0xBE4C0202u;
+    Vesk_BehaviourParams* pxParallel = TreeNode(VESK_BT_TYPE_BTM_PARALLEL, {Timed(0.5f, Running()), pxBoard, pxSend});
+    static_cast<Vesk_BehaviourParams_BTM_Parallel*>(pxParallel)->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    AddTree(uDECORATORS_TREE_KEY, pxParallel);
+}
+
+void NoBenchMessages(Kelto_Message*) {}
+
 void RegisterTree()
 {
     Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
@@ -133,21 +260,33 @@ void RegisterTree()
     AddTree(uTREE_KEY, pxRoot);
 }
 
-// 32 brains on the tree of that key through the frames of the state; the row fails unless every
-// brain built the tree of uExpectedNodes nodes and ran it alike.
-// The pools, the scheduler and the trees, once for every row.
-void StartTrees()
+// The systems and trees every row runs on, once for the program.
+void BenchStartOnce()
 {
     static bool s_bStarted = false;
     if (!s_bStarted)
     {
+        Kelto_Platform_RecordMainThread();
         Vesk_Brain::InitialiseStatic();
         Kelto_Scheduler::Initialise();
         Vesk_BehaviourTree_System::Initialise();
+        // The Send Messages decorator sends through the network, as on the dedicated server.
+        Kelto_Network_InitParams xParams;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &NoBenchMessages;
+        xParams.pfnProjectClientMessageHandler = &NoBenchMessages;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 4;
+        Kelto_Network::Initialise(xParams);
+        LoadConditionWorld();
         RegisterTree();
         RegisterManagersTree();
+        RegisterConditionsTree();
+        RegisterDecoratorsTree();
         s_bStarted = true;
         Kelto_BenchTearDownAtEnd([] {
+            Kelto_Physics_Environment::Reset();
+            Kelto_Network::Shutdown();
             Vesk_BehaviourTree_System::Shutdown();
             Kelto_Scheduler::Shutdown();
             Vesk_Brain::ShutdownStatic();
@@ -155,9 +294,12 @@ void StartTrees()
     }
 }
 
-void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
+// 32 brains on the tree of that key through the frames of the state; the row fails unless every
+// brain built the tree of uExpectedNodes nodes and ran it alike.
+// With uExpectedActive, that many nodes of each tree must be running at the end.
+void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes, u32 uExpectedActive = 0)
 {
-    StartTrees();
+    BenchStartOnce();
     Vesk_TestNullBrainOwner xOwner;
     std::vector<BenchBrain*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
@@ -187,7 +329,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
     for (BenchBrain* pxBrain : apxBrains)
         auActive.push_back(pxBrain->GetTopBehaviour() ? pxBrain->GetTopBehaviour()->CountActive() : 0);
     for (u32 uActive : auActive)
-        bSame = bSame && uActive == auActive[0] && uActive > 0;
+        bSame = bSame && uActive == auActive[0] && uActive > 0 && (uExpectedActive == 0 || uActive == uExpectedActive);
     const u64 uLive = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
                       Vesk_Brain::GetNumLargeBehaviours();
     bSame = bSame && uLive == static_cast<u64>(uNUM_BRAINS) * uExpectedNodes;
@@ -268,11 +410,9 @@ public:
     }
 };
 
-void NoBenchMessages(Kelto_Message*) {}
-
 void BM_BehaviourTrees_32SoldiersFiringAmong36Actors_60HzFrame(benchmark::State& xState)
 {
-    StartTrees();
+    BenchStartOnce();
     static BenchActorWorld s_xWorld;
     static bool s_bWorld = false;
     if (!s_bWorld)
@@ -286,13 +426,7 @@ void BM_BehaviourTrees_32SoldiersFiringAmong36Actors_60HzFrame(benchmark::State&
         Kelto_Timers::SetMaxFrameRate(0.0f);
         Kelto_Timers::Initialise();
         Kelto_Entity_System::Initialise();
-        Kelto_Network_InitParams xParams;
-        xParams.bServer = true;
-        xParams.pfnProjectServerMessageHandler = &NoBenchMessages;
-        xParams.pfnProjectClientMessageHandler = &NoBenchMessages;
-        xParams.uMaxNumberOfPlayers = 16;
-        xParams.uMaxNumberOfMachines = 4;
-        Kelto_Network::Initialise(xParams);
+        // The network is the server's already (BenchStartOnce).
         Talmor_ServerActor_World::Set(&s_xWorld);
         Vesk_Behaviour_BTC_HasThreat::Cmd_SetHasThreat(true, false, false);
         Vesk_BehaviourParams* pxSerial = Serial(EXECUTE_ALL, {TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT),
@@ -403,6 +537,21 @@ void BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame(benchmark::State
 {
     RunBrains(xState, uMANAGERS_TREE_KEY, 22);
 }
+void BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame(benchmark::State& xState)
+{
+    BenchStartOnce();
+    // Every condition held on every test, so all nine nodes are still running; and the world
+    // the sight lines pass is there to stop one that crosses its far wall.
+    Kelto_LOS_InputData xAcross(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_LOS::uNO_ENTITY,
+                                100.0f);
+    const bool bWorld = Kelto_LOS::QueryWorld(xAcross)->m_fDistanceToIntersection < 100.0f;
+    RunBrains(xState, uCONDITIONS_TREE_KEY, 9, bWorld ? 9 : 0xFFFFFFFFu);
+}
+
+void BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame(benchmark::State& xState)
+{
+    RunBrains(xState, uDECORATORS_TREE_KEY, 10);
+}
 } // namespace
 
 BENCHMARK(BM_BehaviourTrees_32Brains_60HzFrame)->Unit(benchmark::kMicrosecond)->Iterations(uNUM_FRAMES);
@@ -410,6 +559,13 @@ BENCHMARK(BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_32SoldiersFiringAmong36Actors_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
+
+BENCHMARK(BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
+BENCHMARK(BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 

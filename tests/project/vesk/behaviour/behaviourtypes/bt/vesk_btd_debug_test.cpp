@@ -1,8 +1,13 @@
 #include "kelto/independent/network/kelto_message.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_debug.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_debug.h"
+#include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_debug.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_debug.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
 
 using namespace vesk_bt_test;
 
@@ -117,5 +122,78 @@ TEST_F(DebugDecoratorsTest, OutputToActorHandsItsTextsToTheBrainAtTheirMoments)
     EXPECT_TRUE(pxLog->HasFailed());
     pxLog->Stop();
     EXPECT_EQ(m_pxBrain->GetNumDebugTexts(), 1u);
+}
+TEST_F(DebugDecoratorsTest, ALoopsRestartLeavesNothingOfTheLastRunPending)
+{
+    vesk_test::Post(*m_pxBrain, KELTO_MSG_ACTIVATE);
+    // The first run fails at once under a break on start; the second takes two updates.
+    Actions()[A1].aiRuns = {RUN_FAILS, RUN_SUCCEEDS};
+    auto* pxBreakParams = static_cast<Vesk_BehaviourParams_BTD_Dbg_Breakpoint*>(Node(815, {Node(A1)}));
+    pxBreakParams->m_abBreakOn[0] = true;
+    auto* pxLoopParams = static_cast<Vesk_BehaviourParams_BTD_Loop*>(Node(VESK_BT_TYPE_BTD_LOOP, {pxBreakParams}));
+    pxLoopParams->m_iLoopType = Vesk_Behaviour_BTD_Loop::LOOP_COUNT;
+    pxLoopParams->m_iExitCondition = 2;
+    pxLoopParams->m_iLoopCount = 2;
+    Vesk_Behaviour* pxLoop = Build(pxLoopParams);
+    ASSERT_TRUE(pxLoop->Start());
+    auto* pxBreak = static_cast<Vesk_Behaviour_BTD_Dbg_Breakpoint*>(Child(pxLoop, 0));
+    EXPECT_TRUE(m_pxBrain->IsPaused());
+    EXPECT_TRUE(pxBreak->IsFinishPending());
+    EXPECT_TRUE(pxBreak->IsFailPending());
+    Resume();
+    m_pxBrain->SetBreakpointsDisabled(true);
+    Actions()[A1].iUpdates = 2;
+
+    // The update after the resume ends the first run failed; the loop starts the second.
+    for (int i = 0; i < 3 && Actions()[A1].iStarts < 2; ++i)
+        Tick(pxLoop);
+    ASSERT_EQ(Actions()[A1].iStarts, 2);
+    EXPECT_FALSE(pxBreak->IsFinishPending()) << "the restart clears what the last run left";
+    EXPECT_FALSE(pxBreak->IsFailPending());
+    EXPECT_FALSE(pxBreak->IsFinished());
+    Tick(pxLoop);
+    EXPECT_FALSE(pxBreak->IsFinished()) << "the second run's child is still running, so nothing stale ends it";
+    EXPECT_FALSE(pxBreak->HasFailed());
+    for (int i = 0; i < 3 && !pxLoop->IsFinished(); ++i)
+        Tick(pxLoop);
+    EXPECT_TRUE(pxLoop->IsFinished());
+    EXPECT_TRUE(pxBreak->IsFinished());
+    EXPECT_FALSE(pxBreak->HasFailed()) << "the second run succeeded";
+}
+
+TEST_F(DebugDecoratorsTest, OutputToLogNodesReportParametersOfAnotherKindAndKeepTheirTexts)
+{
+    auto* pxTimer = Node(VESK_BT_TYPE_BTD_TIMER);
+    auto* pxLogParams = static_cast<Vesk_BehaviourParams_BTD_Dbg_OutputToLog*>(Node(807));
+    pxLogParams->m_axText[0] = "entered";
+    auto* pxActionParams = static_cast<Vesk_BehaviourParams_BTA_Dbg_OutputToLog*>(Node(116));
+    pxActionParams->m_xText = "said";
+
+    alignas(Vesk_Behaviour_BTD_Dbg_OutputToLog) unsigned char aucDecorator[sizeof(Vesk_Behaviour_BTD_Dbg_OutputToLog)];
+    alignas(Vesk_Behaviour_BTA_Dbg_OutputToLog) unsigned char aucAction[sizeof(Vesk_Behaviour_BTA_Dbg_OutputToLog)];
+    auto* pxDecorator = ::new (aucDecorator) Vesk_Behaviour_BTD_Dbg_OutputToLog(807, m_pxBrain);
+    auto* pxAction = ::new (aucAction) Vesk_Behaviour_BTA_Dbg_OutputToLog(116, m_pxBrain);
+    {
+        Kelto_TestAssertCapture xReports;
+        pxDecorator->HandleParams(pxLogParams);
+        pxAction->HandleParams(pxActionParams);
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+    EXPECT_TRUE(pxDecorator->GetText(0) == "entered");
+    EXPECT_TRUE(pxAction->GetText() == "said");
+    {
+        Kelto_TestAssertCapture xReports;
+        pxDecorator->HandleParams(pxTimer);
+        pxAction->HandleParams(pxTimer);
+        EXPECT_TRUE(xReports.Has("Vesk_Behaviour_BTD_Dbg_OutputToLog::HandleParams - bad params type"));
+        EXPECT_TRUE(xReports.Has("Vesk_Behaviour_BTA_Dbg_OutputToLog::HandleParams - bad params type"));
+    }
+    EXPECT_TRUE(pxDecorator->GetText(0) == "entered") << "nothing read from parameters of another kind";
+    EXPECT_TRUE(pxAction->GetText() == "said");
+    pxDecorator->~Vesk_Behaviour_BTD_Dbg_OutputToLog();
+    pxAction->~Vesk_Behaviour_BTA_Dbg_OutputToLog();
+    delete pxTimer;
+    delete pxLogParams;
+    delete pxActionParams;
 }
 } // namespace
