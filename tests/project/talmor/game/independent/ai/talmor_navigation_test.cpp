@@ -205,7 +205,9 @@ TEST_F(GameNavigationTest, ExposureMultipliesTheBaseCostBySquareLawInsideTheRadi
         AvoidLineOfFireFunctor* px = Make<AvoidLineOfFireFunctor>(2001);
         ASSERT_NE(px, nullptr);
         if (c.bThreat)
+        {
             ASSERT_TRUE(px->SetThreatPosition(Kelto_Vector_3(0.1f, 0.0f, 0.0f)));
+        }
         EXPECT_EQ(px->GetThreatWaypointID(), c.bThreat ? 0 : KELTO_INVALID_WAYPOINT_ID);
         Kelto_Navigation::SearchData xStep = NavStepIntoThreat();
         EXPECT_NEAR(px->CalculateTraversalCost(xStep), c.fExpected, 1e-3f);
@@ -245,7 +247,9 @@ TEST_F(GameNavigationTest, ARouteUnderAThreatGoesRoundItsExposureWhereKindTenCro
         SCOPED_TRACE(uKind);
         Kelto_Navigation::PathFindFunctor* px = Make<Kelto_Navigation::PathFindFunctor>(uKind);
         if (uKind == 2001)
+        {
             ASSERT_TRUE(static_cast<AvoidLineOfFireFunctor*>(px)->SetThreatPosition(Kelto_Vector_3(5, 0, 2)));
+        }
         Kelto_Navigation::Path xPath;
         px->SetPath(&xPath);
         ASSERT_TRUE(px->SetStartAndGoal(Kelto_Vector_3(0, 0, 0), Kelto_Vector_3(10, 0, 0)));
@@ -554,10 +558,11 @@ TEST_F(GameLineOfFireSearchTest, TheFarthestClearOrBlockedWaypointIsFoundAndKind
         Configure(*px, m_pxBehaviour, c.bWantClear);
         EXPECT_EQ(px->GetWantClearLineOfFire(), c.bWantClear);
         if (c.uKind == 2005)
+        {
             EXPECT_EQ(static_cast<DirectedLineOfFireSearchFunctor*>(px)->GetDirection(), Kelto_Vector_3(0, 0, 1));
+        }
         ASSERT_TRUE(px->SetStartPosition(Kelto_Vector_3(0.2f, 0, 0.1f)));
         EXPECT_EQ(px->GetStartWaypointID(), 0);
-        EXPECT_FALSE(px->IsResultFound() && false);
         ASSERT_EQ(px->Run(), Kelto_Navigation::STATUS_COMPLETE);
         ASSERT_TRUE(px->IsResultFound());
         EXPECT_EQ(px->GetBestWaypointID(), c.uBest);
