@@ -273,6 +273,9 @@ public:
     Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
     void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
+    // Whether the squad lets targets expire (its keep-targets flag of the settings in use is
+    // clear); false without a squad.
+    bool QuerySquadFlag() const;
     // Program-wide, from 1.
     static s32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).
