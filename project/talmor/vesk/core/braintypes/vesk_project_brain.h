@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/core/vesk_brain.h"
 
 class Kelto_Blackboard;
@@ -23,35 +24,6 @@ class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
 
 class Kelto_PropertySink;
-
-// One thing the brain's senses know of an entity.
-struct Vesk_Project_Knowledge
-{
-    enum Sense : s32
-    {
-        SENSE_NONE = -1,
-        SENSE_VISION = 0,
-        SENSE_HEARING = 1,
-        SENSE_TOUCH = 2,
-    };
-    s32 m_iKnowledgeID = 0;
-    u32 m_uEntityGuid = KELTO_GUID_UNREGISTERED;
-    u32 m_uClassification = 0;
-    s32 m_iSense = SENSE_NONE;
-    u32 m_uSenseType = 0;
-    f32 m_afTimers[3] = {0.0f, 0.0f, 0.0f};
-    u32 m_uReserved = 0;
-    Kelto_Vector_3 m_xPerceivedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xActualPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    f32 m_fDistance = 0.0f;
-    f32 m_fLastUpdate = 1e30f;
-    s32 m_iState = 0;
-    s32 m_iAllegianceTest = 0;
-    u32 m_uSquadID = KELTO_GUID_UNREGISTERED;
-    u32 m_uExtra = 0;
-    u32 m_uFurtherGuid = KELTO_GUID_UNREGISTERED;
-};
 
 // What the brain asks of its knowledge system. The game's knowledge system
 // implements it; a brain without one skips every knowledge step. The queries
@@ -70,17 +42,17 @@ public:
     virtual void Deactivate() = 0;
 
     // The entry rated as the current threat.
-    virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
+    virtual Vesk_Knowledge* GetCurrentThreat() { return nullptr; }
     // Merged over the senses.
-    virtual Vesk_Project_Knowledge* FindKnowledge(u32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindKnowledgeByID(s32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
     virtual bool HasHearingSystem() { return false; }
-    virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
-    virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
+    virtual const Vesk_Knowledge* FindRicochet() { return nullptr; }
+    virtual const Vesk_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
     // Merges an entry a squad mate shared.
-    virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
+    virtual void ShareKnowledge(const Vesk_Knowledge&) {}
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
@@ -251,12 +223,12 @@ public:
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
 
     // Knowledge services: null, 999 or false without a knowledge system.
-    Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
-    Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
+    Vesk_Knowledge* FindKnowledge(u32 uEntityGuid) const;
+    Vesk_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
-    void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
-    // Program-wide, from 1.
-    static s32 NewKnowledgeID();
+    void ShareKnowledge(const Vesk_Knowledge& xEntry);
+    // The knowledge records' program-wide counter, from 1.
+    static u32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).
     static s32 WeaponTypeOfItem(s32 iItemType);
     Kelto_Vector_3 GetTurretIdleAimPosition();
