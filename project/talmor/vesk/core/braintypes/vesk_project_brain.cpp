@@ -26,6 +26,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
@@ -160,12 +161,7 @@ void Vesk_Project_Brain::Initialise()
     ClearRoute();
 }
 
-Vesk_Project_BrainKnowledge* Vesk_Project_Brain::CreateKnowledgeSystem()
-{
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::Talmor_Knowledge_System_Actor() for
-    // this brain; until then every knowledge step is skipped.
-    return nullptr;
-}
+Vesk_Project_BrainKnowledge* Vesk_Project_Brain::CreateKnowledgeSystem() { return new Talmor_Knowledge_System_Actor(this); }
 
 void Vesk_Project_Brain::Refresh()
 {

@@ -22,6 +22,7 @@ class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
+class Talmor_SquadTarget;
 
 class Kelto_PropertySink;
 
@@ -53,6 +54,13 @@ public:
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
     // Merges an entry a squad mate shared.
     virtual void ShareKnowledge(const Vesk_Knowledge&) {}
+    // Entries the squad hands on: a vision entry refreshed or added, a hearing entry added.
+    virtual void AddSharedVisionKnowledge(u32, const Kelto_Vector_3&, const Kelto_Vector_3&) {}
+    virtual void AddSharedHearingKnowledge(u32, const Kelto_Vector_3&, u32, u32) {}
+    // A touch or hit of the owner (direction normalised or zero).
+    virtual void NewTouchData(u32, u32, f32, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, f32) {}
+    // A squad target that updates what this brain knows of the entity.
+    virtual void HandleSquadReport(const Talmor_SquadTarget*) {}
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
