@@ -694,3 +694,68 @@ void Talmor_Knowledge_System_Actor::WriteToChunkStream(Kelto_Chunk_Stream& xStre
     }
     WriteTargetingPriority(xStream, m_xTargetingPriority);
 }
+
+void Talmor_Knowledge_System_Actor::SeedThreatKnowledge(u32 uGuid, s32 iAlertState)
+{
+    Talmor_ServerEntity_Actor* pxCandidate = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    const Talmor_ServerEntity_Actor* pxOwner = GetOwnerActor();
+    if (!pxCandidate || !pxOwner)
+        return;
+    const Kelto_Vector_3 xAt = pxCandidate->GetPosition();
+    Kelto_Vector_3 xDirection = xAt - pxOwner->GetPosition();
+    const f32 fDistance = xDirection.Normalise();
+    Vesk_Knowledge* pxRecord = nullptr;
+    if (iAlertState == Vesk_Project_Brain::ALERT_SUSPICIOUS || iAlertState == Vesk_Project_Brain::ALERT_ALERT)
+    {
+        Talmor_Sense_Hearing_Actor* pxHearing = GetActorHearingSense();
+        if (!pxHearing)
+        {
+            KELTO_ASSERTF(pxHearing, "pxHearing->GetList()");
+            return;
+        }
+        const u32 uType = iAlertState == Vesk_Project_Brain::ALERT_SUSPICIOUS ? VESK_PROJECT_SOUND_LOUD_FOOTSTEP
+                                                                              : VESK_PROJECT_SOUND_GUNFIRE;
+        pxRecord = pxHearing->Talmor_Sense_Hearing::FindKnowledge(uGuid, uType);
+        if (!pxRecord)
+        {
+            pxHearing->AddSquadKnowledge(uGuid, xAt, uType, 0, Vesk_Knowledge::uNO_GUID);
+            pxRecord = pxHearing->Talmor_Sense_Hearing::FindKnowledge(uGuid, uType);
+        }
+        if (!pxRecord)
+            return;
+        pxRecord->m_xPosition = Talmor_Sense_Hearing::GetPerceivedSoundPosition(xAt, uType);
+        pxRecord->m_eState = Vesk_Knowledge::STATE_CURRENT;
+    }
+    else if (iAlertState == Vesk_Project_Brain::ALERT_AGGRESSIVE)
+    {
+        Talmor_Sense_Vision_Actor* pxVision = GetActorVisionSense();
+        if (!pxVision)
+        {
+            KELTO_ASSERTF(pxVision, "pxVision->GetList()");
+            return;
+        }
+        if (!pxVision->FindSeen(uGuid))
+            pxVision->AddSquadKnowledge(uGuid, xAt, xAt, Vesk_Knowledge::uNO_GUID);
+        pxRecord = pxVision->FindSeen(uGuid);
+        if (!pxRecord)
+            return;
+        pxRecord->m_xPosition = Kelto_Vector_3(xAt.x, xAt.y - fEYE_DROP, xAt.z);
+        pxRecord->m_eState = Vesk_Knowledge::STATE_HISTORICAL;
+    }
+    else
+    {
+        return;
+    }
+    pxRecord->m_uClassification = pxCandidate->GetClassification();
+    pxRecord->m_fTimeSinceUpdate = 0.0f;
+    pxRecord->m_fTimeSinceAcquired = 0.0f;
+    pxRecord->m_fTimeSincePerceived = 0.0f;
+    pxRecord->m_xEntityPosition = xAt;
+    pxRecord->m_xDirection = xDirection;
+    pxRecord->m_fDistance = fDistance;
+    pxRecord->m_fNoticeTimer = Vesk_Knowledge::fNEVER;
+    pxRecord->m_uReporterGUID = Vesk_Knowledge::uNO_GUID;
+    pxRecord->m_bMatchesTargetingPriority = MatchesTargetingPriority(uGuid);
+    if (iAlertState != Vesk_Project_Brain::ALERT_SUSPICIOUS)
+        ReportToSquad(*pxRecord);
+}

@@ -74,6 +74,7 @@ public:
     void NewTouchData(u32 uGuid, u32 uClassification, f32 fValue, const Kelto_Vector_3& xPosition,
                       const Kelto_Vector_3& xDirection, u32 uTouchType, f32 fDistance) override;
     void HandleSquadReport(const Talmor_SquadTarget* pxReport) override;
+    void SeedThreatKnowledge(u32 uGuid, s32 iAlertState) override;
 
     void ForgetAllButThreat();
     bool HasKnowledgeOf(u32 uGuid);

@@ -61,6 +61,9 @@ public:
     virtual void NewTouchData(u32, u32, f32, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, f32) {}
     // A squad target that updates what this brain knows of the entity.
     virtual void HandleSquadReport(const Talmor_SquadTarget*) {}
+    // An entry about the entity as the alert state a message forced expects: heard footsteps when
+    // suspicious, heard gunfire when alert, a sighting when aggressive.
+    virtual void SeedThreatKnowledge(u32, s32) {}
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
@@ -235,6 +238,11 @@ public:
     Vesk_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
     void ShareKnowledge(const Vesk_Knowledge& xEntry);
+    // What the squad hands on, as the owner's own knowledge.
+    void AddVisionKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xActual);
+    void AddHearingKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, u32 uExtra);
+    // The owner touched or hit by an entity (a turret stands for its occupier).
+    void ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind);
     // The knowledge records' program-wide counter, from 1.
     static u32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).

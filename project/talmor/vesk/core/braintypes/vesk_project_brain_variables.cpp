@@ -208,6 +208,38 @@ void Vesk_Project_Brain::ShareKnowledge(const Vesk_Knowledge& xEntry)
         m_pxKnowledge->ShareKnowledge(xEntry);
 }
 
+void Vesk_Project_Brain::AddVisionKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xActual)
+{
+    if (m_pxKnowledge)
+        m_pxKnowledge->AddSharedVisionKnowledge(uEntityGuid, xPerceived, xActual);
+}
+
+void Vesk_Project_Brain::AddHearingKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, u32 uExtra)
+{
+    if (m_pxKnowledge)
+        m_pxKnowledge->AddSharedHearingKnowledge(uEntityGuid, xPosition, uSoundType, uExtra);
+}
+
+void Vesk_Project_Brain::ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind)
+{
+    if (uAttackerGuid == uNONE || !m_pxKnowledge)
+        return;
+    const Kelto_ServerEntity_PhysicalObject* pxAttacker = Kelto_ServerEntity_PhysicalObject::FindByGUID(uAttackerGuid);
+    if (pxAttacker && pxAttacker->GetClassification() == TALMOR_ENTITYCLASS_TURRET)
+    {
+        const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uAttackerGuid);
+        pxAttacker = pxTurret ? Kelto_ServerEntity_PhysicalObject::FindByGUID(pxTurret->GetOccupierGuid()) : nullptr;
+    }
+    const Talmor_ServerEntity_Actor* pxOwner = GetServerActor();
+    if (!pxAttacker || !pxOwner)
+        return;
+    const Kelto_Vector_3 xAt = pxAttacker->GetPosition();
+    Kelto_Vector_3 xDirection = xAt - pxOwner->GetPosition();
+    const f32 fDistance = xDirection.Normalise();
+    m_pxKnowledge->NewTouchData(pxAttacker->GetGuid(), pxAttacker->GetClassification(), fStrength, xAt, xDirection, uKind,
+                                fDistance);
+}
+
 u32 Vesk_Project_Brain::NewKnowledgeID() { return Talmor_Knowledge_System::NewKnowledgeID(); }
 
 bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)

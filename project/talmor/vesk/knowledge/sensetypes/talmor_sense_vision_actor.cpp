@@ -149,10 +149,10 @@ f32 Talmor_Sense_Vision_Actor::CalculateVisibility(const Talmor_VisionTargetData
     const f32 fPenalty = rxSettings.GetLightLevelPenalty();
     KELTO_ASSERTF(fMin < fMax, "LightLevel Min Threshold should be less than Max Threshold, please check AI Vision ");
     const f32 fSpan = fMax > fMin ? fMax - fMin : 1.0f;
-    f32 fLight = 0.0f;
-    if (xTarget.m_fLightLevel > fMax)
-        fLight = 1.0f;
-    else if (xTarget.m_fLightLevel >= fMin)
+    f32 fLight = 1.0f;
+    if (xTarget.m_fLightLevel < fMin)
+        fLight = 0.0f;
+    else if (xTarget.m_fLightLevel <= fMax)
         fLight = (xTarget.m_fLightLevel - fMin) / fSpan;
     fSum -= (1.0f - std::pow(fLight, fExponent)) * fPenalty;
     return fSum < 0.0f ? 0.0f : (fSum > Vesk_Knowledge::fNEVER ? Vesk_Knowledge::fNEVER : fSum);

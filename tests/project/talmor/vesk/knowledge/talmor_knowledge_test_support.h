@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -34,6 +36,11 @@ class KnowledgeWorldFixture : public vesk_test::VeskFixture
 {
 protected:
     static constexpr u32 uOWNER = 6201;
+    static constexpr u32 uOWNER_TYPE = 0x0585A9F5;
+    // The owner blueprint's vision, hearing and touch keys of the Passive level.
+    static constexpr u32 uVISION_KEY = 0xCDB1A9A7;
+    static constexpr u32 uHEARING_KEY = 0xAFB280A7;
+    static constexpr u32 uTOUCH_KEY = 0x8E7D9032;
 
     void SetUp() override
     {
@@ -88,6 +95,50 @@ protected:
     static Kelto_Chunk_Memory_Stream Reader(const Kelto_Chunk_Memory_Stream& xWritten)
     {
         return Kelto_Chunk_Memory_Stream(xWritten.GetPosition(), static_cast<const void*>(xWritten.GetBuffer()));
+    }
+    // An "AI" blueprint of the tests' type.
+    Kelto_Blueprint* AddAI(u32 uHash, const std::vector<Param>& axParams)
+    {
+        Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+        pxBlueprint->SetHashes(uHash, 0);
+        pxBlueprint->GetParameterTable().Preallocate(static_cast<u32>(axParams.size()) + 1);
+        for (const Param& x : axParams)
+        {
+            Kelto_Blueprint_Parameter xRecord;
+            xRecord.m_uHashID = x.uKey;
+            if (x.cType == 'h')
+                xRecord.m_xValue.SetHash(x.u);
+            else if (x.cType == 'i')
+                xRecord.m_xValue.SetInt(x.i);
+            else
+                xRecord.m_xValue.SetFloat(x.f);
+            pxBlueprint->GetParameterTable().Add(xRecord);
+        }
+        m_pxAIType->GetBlueprints().Insert(uHash, pxBlueprint);
+        return pxBlueprint;
+    }
+    // The owner's blueprint, naming the "AI" blueprints of its senses.
+    void SetOwnerBlueprint(const std::vector<Param>& axParams)
+    {
+        static u32 s_uNext = 0;
+        const u32 uHash = 0xC1C0 + ++s_uNext;
+        kelto_attachment_test::AddBlueprint(uOWNER_TYPE, uHash, axParams);
+        m_pxOwner->SetBlueprintTypeHash(uOWNER_TYPE);
+        m_pxOwner->SetBlueprintHash(uHash);
+    }
+    static u32 ConeKey(const char* szFormat, u32 uIndex)
+    {
+        char acName[48];
+        std::snprintf(acName, sizeof(acName), szFormat, static_cast<int>(uIndex));
+        return Kelto_GetHashID(acName);
+    }
+    static std::vector<Param> Cone(u32 uIndex, f32 fRange, f32 fHorizontal, f32 fUp, f32 fDown, f32 fScore)
+    {
+        return {Param::FloatKey(ConeKey("Cone.%02d.Range", uIndex), fRange),
+                Param::FloatKey(ConeKey("Cone.%02d.Angle.Horizontal", uIndex), fHorizontal),
+                Param::FloatKey(ConeKey("Cone.%02d.Angle.Vertical.Up", uIndex), fUp),
+                Param::FloatKey(ConeKey("Cone.%02d.Angle.Vertical.Down", uIndex), fDown),
+                Param::FloatKey(ConeKey("Cone.%02d.Range.Score", uIndex), fScore)};
     }
     // A record with the given values and the rest as fresh from the pool.
     static Vesk_Knowledge Record(u32 uID, u32 uGuid, s32 iSense, u32 uSubType)
