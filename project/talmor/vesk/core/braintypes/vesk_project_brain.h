@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/core/vesk_brain.h"
 
 class Kelto_Blackboard;
@@ -25,37 +26,9 @@ class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
+class Talmor_SquadTarget;
 
 class Kelto_PropertySink;
-
-// One thing the brain's senses know of an entity.
-struct Vesk_Project_Knowledge
-{
-    enum Sense : s32
-    {
-        SENSE_NONE = -1,
-        SENSE_VISION = 0,
-        SENSE_HEARING = 1,
-        SENSE_TOUCH = 2,
-    };
-    s32 m_iKnowledgeID = 0;
-    u32 m_uEntityGuid = KELTO_GUID_UNREGISTERED;
-    u32 m_uClassification = 0;
-    s32 m_iSense = SENSE_NONE;
-    u32 m_uSenseType = 0;
-    f32 m_afTimers[3] = {0.0f, 0.0f, 0.0f};
-    u32 m_uReserved = 0;
-    Kelto_Vector_3 m_xPerceivedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xActualPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    f32 m_fDistance = 0.0f;
-    f32 m_fLastUpdate = 1e30f;
-    s32 m_iState = 0;
-    s32 m_iAllegianceTest = 0;
-    u32 m_uSquadID = KELTO_GUID_UNREGISTERED;
-    u32 m_uExtra = 0;
-    u32 m_uFurtherGuid = KELTO_GUID_UNREGISTERED;
-};
 
 // What the brain asks of its knowledge system. The game's knowledge system
 // implements it; a brain without one skips every knowledge step. The queries
@@ -77,17 +50,27 @@ public:
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
-    virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
+    virtual Vesk_Knowledge* GetCurrentThreat() { return nullptr; }
     // Merged over the senses.
-    virtual Vesk_Project_Knowledge* FindKnowledge(u32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindKnowledgeByID(s32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
     virtual bool HasHearingSystem() { return false; }
-    virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
-    virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
+    virtual const Vesk_Knowledge* FindRicochet() { return nullptr; }
+    virtual const Vesk_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
     // Merges an entry a squad mate shared.
-    virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
+    virtual void ShareKnowledge(const Vesk_Knowledge&) {}
+    // Entries the squad hands on: a vision entry refreshed or added, a hearing entry added.
+    virtual void AddSharedVisionKnowledge(u32, const Kelto_Vector_3&, const Kelto_Vector_3&) {}
+    virtual void AddSharedHearingKnowledge(u32, const Kelto_Vector_3&, u32, u32) {}
+    // A touch or hit of the owner (direction normalised or zero).
+    virtual void NewTouchData(u32, u32, f32, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, f32) {}
+    // A squad target that updates what this brain knows of the entity.
+    virtual void HandleSquadReport(const Talmor_SquadTarget*) {}
+    // An entry about the entity as the alert state a message forced expects: heard footsteps when
+    // suspicious, heard gunfire when alert, a sighting when aggressive.
+    virtual void SeedThreatKnowledge(u32, s32) {}
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
@@ -269,15 +252,20 @@ public:
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 
     // Knowledge services: null, 999 or false without a knowledge system.
-    Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
-    Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
+    Vesk_Knowledge* FindKnowledge(u32 uEntityGuid) const;
+    Vesk_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
-    void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
     // Whether the squad lets targets expire (its keep-targets flag of the settings in use is
     // clear); false without a squad.
     bool QuerySquadFlag() const;
-    // Program-wide, from 1.
-    static s32 NewKnowledgeID();
+    void ShareKnowledge(const Vesk_Knowledge& xEntry);
+    // What the squad hands on, as the owner's own knowledge.
+    void AddVisionKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xActual);
+    void AddHearingKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, u32 uExtra);
+    // The owner touched or hit by an entity (a turret stands for its occupier).
+    void ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind);
+    // The knowledge records' program-wide counter, from 1.
+    static u32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).
     static s32 WeaponTypeOfItem(s32 iItemType);
     Kelto_Vector_3 GetTurretIdleAimPosition();

@@ -79,7 +79,7 @@ protected:
         Vesk_Project_Brain::SetNearMissWorld(&m_xWorld);
         Kelto_Random::SetSeed(77);
         m_pxKnowledge = new KnowledgeDouble;
-        m_xThreat.m_uEntityGuid = uTARGET;
+        m_xThreat.m_uGUID = uTARGET;
         m_pxKnowledge->m_pxThreat = &m_xThreat;
     }
     void TearDown() override
@@ -119,7 +119,7 @@ protected:
     }
     NearMissWorldDouble m_xWorld;
     KnowledgeDouble* m_pxKnowledge = nullptr;
-    Vesk_Project_Knowledge m_xThreat;
+    Vesk_Knowledge m_xThreat;
 };
 
 TEST_F(FireDecisionTest, InitialMissesMissFarTargetsUntilUsedAndANearTargetClearsThem)
@@ -251,14 +251,14 @@ TEST_F(FireDecisionTest, AStaticUndamageableNearMissObjectIsReportedOnce)
 
 TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacing)
 {
-    m_xThreat.m_uEntityGuid = KELTO_GUID_UNREGISTERED;
+    m_xThreat.m_uGUID = KELTO_GUID_UNREGISTERED;
     Kelto_Matrix_3x3 xTurned;
     Kelto_Matrix_3x3::FromDirection(xTurned, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
     Shooter()->SetOrientation(xTurned);
     std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
     for (u32 uThreat : {static_cast<u32>(KELTO_GUID_UNREGISTERED), 6999u})
     {
-        m_xThreat.m_uEntityGuid = uThreat;
+        m_xThreat.m_uGUID = uThreat;
         Kelto_Vector_3 xDirection;
         pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
         EXPECT_GT(xDirection.Dot(Shooter()->GetOrientation().GetColumn2()), 0.9999f) << uThreat;

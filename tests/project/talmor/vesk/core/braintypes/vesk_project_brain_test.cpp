@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -223,7 +224,12 @@ TEST_F(ActorBrainTest, TheActorMakesAnActorBrainWithItsDefaults)
     EXPECT_EQ(pxBrain->GetCurrentSniperPoint().m_uClassification, TALMOR_ENTITYCLASS_SNIPERPOINT);
     EXPECT_EQ(pxBrain->GetFidgetOverride(), -1);
     EXPECT_EQ(pxBrain->GetAppliedPhysicsType(), -1);
-    EXPECT_EQ(pxBrain->GetKnowledgeSystem(), nullptr) << "no knowledge system exists yet";
+    // The soldier's knowledge system with its three senses.
+    const Talmor_Knowledge_System_Actor* pxKnowledge = dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem());
+    ASSERT_NE(pxKnowledge, nullptr);
+    EXPECT_NE(pxKnowledge->GetActorVisionSense(), nullptr);
+    EXPECT_NE(pxKnowledge->GetActorHearingSense(), nullptr);
+    EXPECT_NE(pxKnowledge->GetActorTouchSense(), nullptr);
     // The squads now find the brain and its state.
     EXPECT_TRUE(Talmor_Squad_Services::Get().HasBrain(uBRAIN_ACTOR));
     Talmor_Squad_Services::Get().SetRequestedTurret(uBRAIN_ACTOR, 77, false);

@@ -48,7 +48,7 @@ TEST_F(PerceptionConditionTest, HasThreatAnswersFromTheKnowledgeSystemNotTheCons
     ActorBrain xKnowing(&m_xOwner, pxKnowledge);
     xKnowing.Initialise();
     EXPECT_FALSE(HasThreatPasses(xKnowing, pxParams.get()));
-    Vesk_Project_Knowledge xThreat;
+    Vesk_Knowledge xThreat;
     pxKnowledge->m_pxThreat = &xThreat;
     EXPECT_TRUE(HasThreatPasses(xKnowing, pxParams.get()));
 
