@@ -189,7 +189,7 @@ void Vesk_Project_Brain::Shutdown()
     ClearRoute();
 }
 
-void Vesk_Project_Brain::UpdateGS2Flag() { SetFlag(uFLAG_GS2_ACTOR_RUNNING, GetGS2ActorCount() > 0); }
+void Vesk_Project_Brain::UpdateGS2Flag() { m_bGS2ActorRunning = GetGS2ActorCount() > 0; }
 
 Vesk_Behaviour* Vesk_Project_Brain::PushBehaviourTree(u32 uTreeKey, bool bStart)
 {

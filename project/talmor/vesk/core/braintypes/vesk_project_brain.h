@@ -88,8 +88,6 @@ public:
         ALERT_ALERT = 2,
         ALERT_AGGRESSIVE = 3,
     };
-    // Bit 6 of the state flags: a game-scene actor behaviour runs.
-    static constexpr u32 uFLAG_GS2_ACTOR_RUNNING = 0x40;
     static constexpr u32 uBLACKBOARD_TEMPLATE = 0x1AE5194C;
     static constexpr u32 uTREE_REPLACED = 0x835B3095;
     static constexpr u32 uTREE_REPLACEMENT = 0x4F4A5C84;
@@ -358,6 +356,9 @@ public:
     // Alert state and threats.
     void SetAlertState(s32 iState);
     s32 GetAlertState() const { return m_iAlertState; }
+    // A game-scene actor behaviour ran when the last tree started; it decides what is saved. Kept
+    // apart from the framework brain's flags, whose bit 6 keeps the saved trees.
+    bool IsGS2ActorRunning() const { return m_bGS2ActorRunning; }
     bool IsInitiallyAlerted() const { return m_bInitiallyAlerted; }
     void SetInitiallyAlerted(bool b) { m_bInitiallyAlerted = b; }
     void SeedThreatKnowledge(bool bPlayersOnly);
@@ -499,6 +500,7 @@ private:
     s32 m_iFidgetOverride;
     bool m_bReactingToGrenade;
     bool m_bActivelyAvoiding;
+    bool m_bGS2ActorRunning = false;
 
     static FriendlyFireTuning s_xFriendlyFire;
 };

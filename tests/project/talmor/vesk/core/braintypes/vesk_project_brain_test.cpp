@@ -289,7 +289,8 @@ TEST_F(ActorBrainTest, ATreeKeyOfZeroTakesTheOwnersTreeAndTheReplacedTreeStartsA
     ASSERT_NE(pxTop, nullptr);
     EXPECT_EQ(pxTop->GetType(), vesk_test::T_A);
     EXPECT_EQ(xBrain.GetBehaviourTreeKeyOverride(), PB::uTREE_REPLACEMENT);
-    EXPECT_EQ(xBrain.GetFlags() & PB::uFLAG_GS2_ACTOR_RUNNING, 0u) << "no game-scene actor runs";
+    EXPECT_FALSE(xBrain.IsGS2ActorRunning()) << "no game-scene actor runs";
+    EXPECT_NE(xBrain.GetFlags() & Vesk_Brain::FLAG_SAVE_BEHAVIOURS, 0u) << "the framework still saves the trees";
     xBrain.RemoveAllBehaviours();
 }
 
