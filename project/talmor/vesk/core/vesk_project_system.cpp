@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 
@@ -114,7 +115,7 @@ Vesk_BehaviourParams* Vesk_Project_System::CreateBehaviourParams(u32 uParamsType
 void Vesk_Project_System::InitialiseThis()
 {
     Vesk_System::InitialiseThis();
-    Vesk_Knowledge_System::CreateStorage();
+    Vesk_Knowledge_System::CreateStorage(sizeof(Vesk_Knowledge));
     // Waiting for the audio systems: Kelto_SoundEvent_System::SetSoundReportCallback() with RegisterProjectSound,
     // reporting handled events too.
     Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();

@@ -71,7 +71,7 @@ void Vesk_Project_Brain::ReleaseInactiveReferences()
 
 void Vesk_Project_Brain::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    const bool bGS2ActorRunning = (GetFlags() & uFLAG_GS2_ACTOR_RUNNING) != 0;
+    const bool bGS2ActorRunning = IsGS2ActorRunning();
     // A game-scene actor's brain is restored into its scene again: trees it only references
     // are not kept.
     if (bGS2ActorRunning)

@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/project/vesk/vesk_test_support.h"
 
@@ -45,8 +46,8 @@ private:
 class KnowledgeDouble : public Vesk_Project_BrainKnowledge
 {
 public:
-    Vesk_Project_Knowledge* m_pxThreat = nullptr;
-    std::vector<Vesk_Project_Knowledge*> m_apxEntries;
+    Vesk_Knowledge* m_pxThreat = nullptr;
+    std::vector<Vesk_Knowledge*> m_apxEntries;
     void Initialise() override {}
     void Shutdown() override {}
     void ApplyBlueprint(Kelto_Blueprint*) override {}
@@ -54,11 +55,11 @@ public:
     void ScheduledUpdate(f32) override {}
     bool HandleMessage(const Kelto_Message*) override { return false; }
     void Deactivate() override {}
-    Vesk_Project_Knowledge* GetCurrentThreat() override { return m_pxThreat; }
-    Vesk_Project_Knowledge* FindKnowledgeByID(s32 iID) override
+    Vesk_Knowledge* GetCurrentThreat() override { return m_pxThreat; }
+    Vesk_Knowledge* FindKnowledgeByID(u32 uID) override
     {
-        for (Vesk_Project_Knowledge* px : m_apxEntries)
-            if (px->m_iKnowledgeID == iID)
+        for (Vesk_Knowledge* px : m_apxEntries)
+            if (px->m_uID == uID)
                 return px;
         return nullptr;
     }

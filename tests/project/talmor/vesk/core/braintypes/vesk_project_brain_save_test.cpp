@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
@@ -135,5 +136,45 @@ TEST_F(ActorBrainSaveTest, AKnowledgeBlockWithoutAKnowledgeSystemStopsTheReadAsN
     xAlsoKnowing.Initialise();
     EXPECT_TRUE(ReadInStep(xAlsoKnowing, auSaved));
     EXPECT_TRUE(xAlsoKnowing.WasSavedStateReadWhole());
+}
+} // namespace
+
+namespace
+{
+// The running tree hash is the block's last word before the has-knowledge byte (no knowledge here).
+u32 SavedRunningTree(const std::vector<u8>& au)
+{
+    const size_t i = au.size() - 5;
+    return static_cast<u32>(au[i]) | (static_cast<u32>(au[i + 1]) << 8) | (static_cast<u32>(au[i + 2]) << 16) |
+           (static_cast<u32>(au[i + 3]) << 24);
+}
+
+TEST_F(ActorBrainSaveTest, AGameSceneActorsBrainSavesNoRunningTreeAndReleasesIdleReferences)
+{
+    for (const bool bGameScene : {false, true})
+    {
+        ActorBrain xBrain(&m_xOwner);
+        Vesk_Behaviour* pxTop = xBrain.PushBehaviourOfType(TALMOR_BT_TYPE_BTD_SET_FIDGET_OVERRIDE, false);
+        ASSERT_NE(pxTop, nullptr);
+        pxTop->SetTreeKey(0x7777);
+        Vesk_Behaviour* pxReference = xBrain.CreateBehaviour(VESK_BT_TYPE_BTM_REFERENCE);
+        ASSERT_NE(pxReference, nullptr);
+        pxTop->AddChild(pxReference);
+        pxReference->AddChild(xBrain.CreateBehaviour(TALMOR_BT_TYPE_BTA_SET_FIDGET_OVERRIDE));
+        if (bGameScene)
+        {
+            // A game-scene actor behaviour counts itself with the brain; the next tree start sees it.
+            xBrain.RegisterGS2Actor();
+            Kelto_TestAssertCapture xReports;
+            xBrain.PushBehaviourTree(0x5A5A, false);
+        }
+        ASSERT_EQ(xBrain.IsGS2ActorRunning(), bGameScene);
+        EXPECT_NE(xBrain.GetFlags() & Vesk_Brain::FLAG_SAVE_BEHAVIOURS, 0u) << "the saved trees are kept";
+        const std::vector<u8> au = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { xBrain.WriteToChunkStream(x); });
+        EXPECT_EQ(SavedRunningTree(au), bGameScene ? 0u : 0x7777u) << bGameScene;
+        EXPECT_EQ(pxReference->GetFirstChild() == nullptr, bGameScene) << "an idle reference gives its sub-tree back";
+        if (bGameScene)
+            xBrain.UnregisterGS2Actor();
+    }
 }
 } // namespace

@@ -27,6 +27,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
+#include "project/vesk/knowledge/vesk_sensetypes.h"
 
 namespace
 {
@@ -129,10 +133,28 @@ u32 Talmor_Vehicle_World::CreateWreck(u32, const Kelto_Vector_3&, const Kelto_Ma
     return KELTO_GUID_UNREGISTERED;
 }
 
-bool Talmor_Vehicle_World::AddTargetToPassenger(u32, u32)
+bool Talmor_Vehicle_World::AddTargetToPassenger(u32 uPassengerGuid, u32 uTargetGuid)
 {
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::AddTarget() of the passenger's brain.
-    return false;
+    const Talmor_ServerEntity_Actor* pxPassenger = Talmor_ServerEntity_Actor::FindByGUID(uPassengerGuid);
+    const Vesk_Project_Brain* pxBrain = pxPassenger ? pxPassenger->GetProjectBrain() : nullptr;
+    Talmor_Knowledge_System_Actor* pxKnowledge =
+        pxBrain ? dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem()) : nullptr;
+    Talmor_Sense_Vision_Actor* pxVision = pxKnowledge ? pxKnowledge->GetActorVisionSense() : nullptr;
+    if (!pxVision)
+        return false;
+    // The passenger takes the vehicle's target as a sighting of its own, to be noticed again.
+    Vesk_Knowledge xTarget;
+    Kelto_Vector_3 xEye(0.0f, 0.0f, 0.0f);
+    if (!pxKnowledge->GetEntityPerceptionData(uTargetGuid, xTarget.m_uClassification, xTarget.m_xEntityPosition, xEye,
+                                              xTarget.m_xDirection, xTarget.m_fDistance))
+        return false;
+    xTarget.m_uGUID = uTargetGuid;
+    xTarget.m_eSenseType = VESK_SENSE_TYPE_VISION;
+    xTarget.m_uSenseSubType = Vesk_Knowledge::VISION_ENEMY;
+    xTarget.m_xPosition = xEye;
+    xTarget.m_fTimeSincePerceived = Vesk_Knowledge::fNEVER;
+    pxVision->AddExternalKnowledge(xTarget);
+    return true;
 }
 
 bool Talmor_Vehicle_World::QueryGround(const Kelto_Vector_3& xFrom, Kelto_Vector_3& rxHit)

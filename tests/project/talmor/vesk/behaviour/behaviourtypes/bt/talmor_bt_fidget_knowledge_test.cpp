@@ -226,9 +226,9 @@ TEST_F(FidgetKnowledgeNodeTest, TheFidgetDecoratorAppliesItsMomentsAroundItsChil
 TEST_F(FidgetKnowledgeNodeTest, TheKnowledgeStateActionWritesAKnownEntryAndFailsOtherwise)
 {
     KnowledgeDouble* pxKnowledge = new KnowledgeDouble;
-    Vesk_Project_Knowledge xEntry;
-    xEntry.m_iKnowledgeID = 12;
-    xEntry.m_iState = 1;
+    Vesk_Knowledge xEntry;
+    xEntry.m_uID = 12;
+    xEntry.m_eState = 1;
     pxKnowledge->m_apxEntries.push_back(&xEntry);
     ActorBrain xBrain(&m_xOwner, pxKnowledge);
     xBrain.Initialise();
@@ -259,7 +259,7 @@ TEST_F(FidgetKnowledgeNodeTest, TheKnowledgeStateActionWritesAKnownEntryAndFails
         EXPECT_EQ(pxNode->Start(), c.bStarted) << c.szName;
         EXPECT_TRUE(pxNode->IsFinished()) << c.szName;
         EXPECT_EQ(pxNode->HasFailed(), !c.bStarted) << c.szName;
-        EXPECT_EQ(xEntry.m_iState, c.iEntryState) << c.szName;
+        EXPECT_EQ(xEntry.m_eState, c.iEntryState) << c.szName;
         Kelto_String sText;
         static_cast<Vesk_Behaviour_BT_Base*>(pxNode)->GetDebugText(sText);
         EXPECT_EQ(std::string(sText.GetString()),
