@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/vesk/core/vesk_project_move_registry.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 
@@ -211,7 +212,7 @@ void Vesk_Project_System::ShutdownThis()
 
 Vesk_Sound_Registry* Vesk_Project_System::CreateSoundRegistry() { return KELTO_NEW Vesk_Project_Sound_Registry(); }
 
-// Waiting for the game AI's move registry: Vesk_Project_Move_Registry::RegisterMoves() through CreateMoveRegistry.
+Vesk_Move_Registry* Vesk_Project_System::CreateMoveRegistry() { return KELTO_NEW Vesk_Project_Move_Registry(); }
 
 void Vesk_Project_System::ResetSchedulerStats()
 {
