@@ -12,31 +12,31 @@
 
 struct Talmor_Message_MoveStart_PosAndOri : public Kelto_Message_MoveStart
 {
-    static const u32 uSIZE = 108;
+    static constexpr u32 uSIZE = 108;
     // Where each field starts.
-    static const u32 uOFFSET_POSITION = 8;
-    static const u32 uOFFSET_POSITION_MODE = 20;
-    static const u32 uOFFSET_ORIENTATION = 24;
-    static const u32 uOFFSET_ORIENTATION_MODE = 60;
-    static const u32 uOFFSET_LEAVE_AT_END = 64;
-    static const u32 uOFFSET_TWEEN_IN = 68;
-    static const u32 uOFFSET_TWEEN_OUT = 72;
-    static const u32 uOFFSET_ANIMATED_TWEEN = 76;
-    static const u32 uOFFSET_ANIM_HASH = 80;
-    static const u32 uOFFSET_MOVE_FLAG = 84;
-    static const u32 uOFFSET_MOVEMENT_STATE = 88;
-    static const u32 uOFFSET_MOVEMENT_GROUP = 92;
-    static const u32 uOFFSET_MOVEMENT_SPEED = 96;
-    static const u32 uOFFSET_DURATION_FROM_MOVE = 100;
-    static const u32 uOFFSET_DURATION = 104;
+    static constexpr u32 uOFFSET_POSITION = 8;
+    static constexpr u32 uOFFSET_POSITION_MODE = 20;
+    static constexpr u32 uOFFSET_ORIENTATION = 24;
+    static constexpr u32 uOFFSET_ORIENTATION_MODE = 60;
+    static constexpr u32 uOFFSET_LEAVE_AT_END = 64;
+    static constexpr u32 uOFFSET_TWEEN_IN = 68;
+    static constexpr u32 uOFFSET_TWEEN_OUT = 72;
+    static constexpr u32 uOFFSET_ANIMATED_TWEEN = 76;
+    static constexpr u32 uOFFSET_ANIM_HASH = 80;
+    static constexpr u32 uOFFSET_MOVE_FLAG = 84;
+    static constexpr u32 uOFFSET_MOVEMENT_STATE = 88;
+    static constexpr u32 uOFFSET_MOVEMENT_GROUP = 92;
+    static constexpr u32 uOFFSET_MOVEMENT_SPEED = 96;
+    static constexpr u32 uOFFSET_DURATION_FROM_MOVE = 100;
+    static constexpr u32 uOFFSET_DURATION = 104;
 
     // The enumeration types of the mode, state and speed fields.
-    static const u32 uPOS_MOVEMENT_TYPE_ENUM = 0x7F4F7204;
-    static const u32 uORI_MOVEMENT_TYPE_ENUM = 0xEB47FC16;
-    static const u32 uMOVEMENT_STATE_ENUM = 0x5A30839D;
-    static const u32 uMOVEMENT_SPEED_ENUM = 0x5A2EBF53;
+    static constexpr u32 uPOS_MOVEMENT_TYPE_ENUM = 0x7F4F7204;
+    static constexpr u32 uORI_MOVEMENT_TYPE_ENUM = 0xEB47FC16;
+    static constexpr u32 uMOVEMENT_STATE_ENUM = 0x5A30839D;
+    static constexpr u32 uMOVEMENT_SPEED_ENUM = 0x5A2EBF53;
     // "Stretch Movement Offset".
-    static const u32 uOFFSET_MODE_STRETCH = 3;
+    static constexpr u32 uOFFSET_MODE_STRETCH = 3;
 
     Kelto_Vector_3 m_xTargetPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     u32 m_uPositionMode = 0;
