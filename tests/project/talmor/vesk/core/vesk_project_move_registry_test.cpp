@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_movestart_posandori.h"
 #include "project/talmor/vesk/core/vesk_project_move_registry.h"
+#include "project/talmor/vesk/core/vesk_project_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
 
@@ -103,6 +104,23 @@ TEST_F(MoveRegistryTest, TheElevenMovesAreRegisteredInTheTableOrderUnderTheirIDs
     // Registering again replaces the descriptors rather than adding to them.
     m_xRegistry.RegisterMoves();
     EXPECT_EQ(m_xRegistry.GetNumMoves(), 11u);
+}
+
+// The game's system object, with its registry maker in reach.
+class MoveRegistrySystem : public Vesk_Project_System
+{
+public:
+    using Vesk_Project_System::CreateMoveRegistry;
+};
+
+TEST_F(MoveRegistryTest, TheGameSystemMakesTheGameRegistry)
+{
+    MoveRegistrySystem xSystem;
+    Vesk_Move_Registry* pxRegistry = xSystem.CreateMoveRegistry();
+    EXPECT_NE(dynamic_cast<Vesk_Project_Move_Registry*>(pxRegistry), nullptr);
+    pxRegistry->Initialise();
+    EXPECT_EQ(pxRegistry->GetNumMoves(), 11u);
+    delete pxRegistry;
 }
 
 TEST_F(MoveRegistryTest, LookupsAnswerByMoveIDOnlyAndReportUnknownIDs)
