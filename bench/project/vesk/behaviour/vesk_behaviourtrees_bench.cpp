@@ -14,6 +14,10 @@
 
 #include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_scheduler.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_turnto.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_parallel.h"
@@ -30,6 +34,7 @@ const u32 uNUM_FRAMES = 600;
 const u32 uFRAMES_PER_SCHEDULED_UPDATE = 6;
 const u32 uTREE_KEY = 0xBE4C0001u;
 const u32 uMANAGERS_TREE_KEY = 0xBE4C0002u;
+const u32 uFACING_TREE_KEY = 0xBE4C0003u;
 const f64 dFRAME_SECONDS = 1.0 / 60.0;
 
 class BenchBrain : public Vesk_Brain
@@ -37,6 +42,24 @@ class BenchBrain : public Vesk_Brain
 public:
     BenchBrain(Vesk_BrainOwner* pxOwner, u32 uTreeKey) : Vesk_Brain(pxOwner), m_uTreeKey(uTreeKey) {}
     ~BenchBrain() override { Shutdown(); }
+    u32 GetBehaviourTreeKey() override { return m_uTreeKey; }
+    void Start()
+    {
+        SetFlag(FLAG_ACTIVE, true);
+        OnActivate();
+    }
+
+private:
+    u32 m_uTreeKey;
+};
+
+// The soldier's brain over an owner that stands still: facing requests are arbitrated and
+// turned as for an AI soldier.
+class BenchActorBrain : public Vesk_Project_Brain
+{
+public:
+    BenchActorBrain(Vesk_BrainOwner* pxOwner, u32 uTreeKey) : Vesk_Project_Brain(pxOwner), m_uTreeKey(uTreeKey) {}
+    ~BenchActorBrain() override { Shutdown(); }
     u32 GetBehaviourTreeKey() override { return m_uTreeKey; }
     void Start()
     {
@@ -98,6 +121,22 @@ void RegisterManagersTree()
                                            TreeNode(VESK_BT_TYPE_BTC_NOT, {TreeNode(VESK_BT_TYPE_BTC_FALSE)})})}));
 }
 
+// Parallel continuously [Look At (not waiting), Turn To (not waiting)]: both run for good, each
+// re-resolving its constant target and asking for a facing or an orientation every frame.
+void RegisterFacingTree()
+{
+    const Vesk_MetaValue xTarget(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(3.0f, 1.0f, 8.0f)));
+    auto* pxLook = static_cast<Vesk_BehaviourParams_BTA_LookAt*>(TreeNode(VESK_BT_TYPE_BTA_LOOK_AT));
+    pxLook->m_xTarget = xTarget;
+    pxLook->m_bWaitUntilFacing = false;
+    auto* pxTurn = static_cast<Vesk_BehaviourParams_BTA_TurnTo*>(TreeNode(VESK_BT_TYPE_BTA_TURN_TO));
+    pxTurn->m_xTarget = xTarget;
+    pxTurn->m_bWaitUntilFacing = false;
+    Vesk_BehaviourParams* pxParallel = TreeNode(VESK_BT_TYPE_BTM_PARALLEL, {pxLook, pxTurn});
+    static_cast<Vesk_BehaviourParams_BTM_Parallel*>(pxParallel)->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    AddTree(uFACING_TREE_KEY, pxParallel);
+}
+
 void RegisterTree()
 {
     Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
@@ -117,7 +156,7 @@ void RegisterTree()
 
 // 32 brains on the tree of that key through the frames of the state; the row fails unless every
 // brain built the tree of uExpectedNodes nodes and ran it alike.
-void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
+template <class BRAIN = BenchBrain> void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
 {
     static bool s_bStarted = false;
     if (!s_bStarted)
@@ -125,20 +164,23 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
         Vesk_Brain::InitialiseStatic();
         Kelto_Scheduler::Initialise();
         Vesk_BehaviourTree_System::Initialise();
+        Kelto_Blackboard_System::Initialise();
         RegisterTree();
         RegisterManagersTree();
+        RegisterFacingTree();
         s_bStarted = true;
         Kelto_BenchTearDownAtEnd([] {
+            Kelto_Blackboard_System::Shutdown();
             Vesk_BehaviourTree_System::Shutdown();
             Kelto_Scheduler::Shutdown();
             Vesk_Brain::ShutdownStatic();
         });
     }
     Vesk_TestNullBrainOwner xOwner;
-    std::vector<BenchBrain*> apxBrains;
+    std::vector<BRAIN*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
     {
-        apxBrains.push_back(new BenchBrain(&xOwner, uTreeKey));
+        apxBrains.push_back(new BRAIN(&xOwner, uTreeKey));
         apxBrains.back()->Start();
     }
     const u32 uNodes = apxBrains[0]->GetTopBehaviour() ? 1 + apxBrains[0]->GetTopBehaviour()->CountChildren(false) : 0;
@@ -147,7 +189,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
     for (auto _ : xState)
     {
         const auto xStart = std::chrono::steady_clock::now();
-        for (BenchBrain* pxBrain : apxBrains)
+        for (BRAIN* pxBrain : apxBrains)
         {
             pxBrain->DoPerFrameUpdate(static_cast<f32>(dFRAME_SECONDS));
             if (uFrame % uFRAMES_PER_SCHEDULED_UPDATE == 0)
@@ -160,7 +202,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
     // Every brain ran the same tree alike: the same nodes are active in each at the end.
     bool bSame = uNodes == uExpectedNodes;
     std::vector<u32> auActive;
-    for (BenchBrain* pxBrain : apxBrains)
+    for (BRAIN* pxBrain : apxBrains)
         auActive.push_back(pxBrain->GetTopBehaviour() ? pxBrain->GetTopBehaviour()->CountActive() : 0);
     for (u32 uActive : auActive)
         bSame = bSame && uActive == auActive[0] && uActive > 0;
@@ -175,7 +217,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
     xState.counters["nodes_per_tree"] = uNodes;
     xState.counters["us_per_frame"] = dPerFrame * 1e6;
     xState.counters["share_of_60hz_frame"] = dPerFrame / dFRAME_SECONDS;
-    for (BenchBrain* pxBrain : apxBrains)
+    for (BRAIN* pxBrain : apxBrains)
         delete pxBrain;
 }
 
@@ -185,10 +227,18 @@ void BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame(benchmark::State
 {
     RunBrains(xState, uMANAGERS_TREE_KEY, 22);
 }
+
+void BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame(benchmark::State& xState)
+{
+    RunBrains<BenchActorBrain>(xState, uFACING_TREE_KEY, 3);
+}
 } // namespace
 
 BENCHMARK(BM_BehaviourTrees_32Brains_60HzFrame)->Unit(benchmark::kMicrosecond)->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_ContinuousAndParallel_32Brains_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
+BENCHMARK(BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 
