@@ -154,28 +154,33 @@ void RegisterTree()
     AddTree(uTREE_KEY, pxRoot);
 }
 
+// The pools, schedulers, blackboards and trees every row shares, made by the first row to run.
+void StartOnce()
+{
+    static bool s_bStarted = false;
+    if (s_bStarted)
+        return;
+    Vesk_Brain::InitialiseStatic();
+    Kelto_Scheduler::Initialise();
+    Vesk_BehaviourTree_System::Initialise();
+    Kelto_Blackboard_System::Initialise();
+    RegisterTree();
+    RegisterManagersTree();
+    RegisterFacingTree();
+    s_bStarted = true;
+    Kelto_BenchTearDownAtEnd([] {
+        Vesk_BehaviourTree_System::Shutdown();
+        Kelto_Blackboard_System::Shutdown();
+        Kelto_Scheduler::Shutdown();
+        Vesk_Brain::ShutdownStatic();
+    });
+}
+
 // 32 brains on the tree of that key through the frames of the state; the row fails unless every
 // brain built the tree of uExpectedNodes nodes and ran it alike.
 template <class BRAIN = BenchBrain> void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes)
 {
-    static bool s_bStarted = false;
-    if (!s_bStarted)
-    {
-        Vesk_Brain::InitialiseStatic();
-        Kelto_Scheduler::Initialise();
-        Vesk_BehaviourTree_System::Initialise();
-        Kelto_Blackboard_System::Initialise();
-        RegisterTree();
-        RegisterManagersTree();
-        RegisterFacingTree();
-        s_bStarted = true;
-        Kelto_BenchTearDownAtEnd([] {
-            Kelto_Blackboard_System::Shutdown();
-            Vesk_BehaviourTree_System::Shutdown();
-            Kelto_Scheduler::Shutdown();
-            Vesk_Brain::ShutdownStatic();
-        });
-    }
+    StartOnce();
     Vesk_TestNullBrainOwner xOwner;
     std::vector<BRAIN*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
