@@ -1,6 +1,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_playdialogue.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 
 Vesk_BehaviourParams_BTA_PlayDialogue::Vesk_BehaviourParams_BTA_PlayDialogue(u32 uParamsType, u32 uBehaviourType)
     : Vesk_BehaviourParams_BTA_Base(uParamsType, uBehaviourType)
@@ -18,9 +19,14 @@ bool Vesk_BehaviourParams_BTA_PlayDialogue::IsBaseOrDerivativeOf(u32 uType) cons
 bool Vesk_BehaviourParams_BTA_PlayDialogue::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
-    // The stored text names no class.
-    if (!Vesk_BT_ReadVersion(xStream, uCHUNK_VERSION, "", uVersion) ||
-        !Vesk_BehaviourParams_BTA_Base::ReadFromChunkStream(xStream) || !m_xDialogue.ReadFromChunkStream(xStream))
+    xStream >> uVersion;
+    if (uVersion > uCHUNK_VERSION)
+    {
+        // This report has always named no class.
+        KELTO_ASSERTF(false, "ReadFromChunkStream - unhandled chunk version (%u)", uVersion);
+        return false;
+    }
+    if (!Vesk_BehaviourParams_BTA_Base::ReadFromChunkStream(xStream) || !m_xDialogue.ReadFromChunkStream(xStream))
         return false;
     u32 uFlags = 0;
     xStream >> uFlags;

@@ -569,3 +569,38 @@ TEST_F(PlayTest, AStoredDialogueFlagWordOfTwoDoesNotWait)
     EXPECT_STREQ(sLine.GetString(), "A: Play Dialogue");
 }
 } // namespace
+
+namespace
+{
+TEST_F(PlayTest, NewerBlocksAreRefusedWithTheirClassesReports)
+{
+    struct Case
+    {
+        u32 uType;
+        bool bParams;
+        const char* szReport;
+    } axCases[] = {
+        {VESK_BT_TYPE_BTA_PLAY_DIALOGUE, true, "ReadFromChunkStream - unhandled chunk version (9)"},
+        {VESK_BT_TYPE_BTA_PLAY_SOUND_EVENT, true, "Vesk_BehaviourParams_BTA_PlaySoundEvent::ReadFromChunkStream - unhandled chunk version (9)"},
+        {VESK_BT_TYPE_BTA_PLAY_ANIM, true, "Vesk_BehaviourParams_BTA_PlayAnim::ReadFromChunkStream - unhandled chunk version (9)"},
+        {VESK_BT_TYPE_BTA_PLAY_DIALOGUE, false, "Vesk_Behaviour_BTA_PlayDialogue::ReadFromChunkStream - unhandled chunk version (9)"},
+        {VESK_BT_TYPE_BTA_PLAY_ANIM, false, "Vesk_Behaviour_BTA_PlayAnim::ReadFromChunkStream - unhandled chunk version (9)"},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szReport);
+        Kelto_Chunk_Memory_Stream xStream(64, true);
+        xStream << 9u << 0u << 0u << 0u;
+        xStream.SetPosition(0);
+        Kelto_TestAssertCapture xReports;
+        Vesk_BehaviourParams* pxParams = Node(x.uType);
+        const bool bRead = x.bParams ? pxParams->ReadFromChunkStream(xStream) : Build(pxParams)->ReadFromChunkStream(xStream);
+        EXPECT_FALSE(bRead);
+        EXPECT_TRUE(xReports.Has(x.szReport));
+        // Nothing after the version was read.
+        EXPECT_EQ(xStream.GetPosition(), 4u);
+        if (x.bParams)
+            delete pxParams;
+    }
+}
+} // namespace
