@@ -42,6 +42,24 @@ public:
     }
 };
 
+// Stands in for the game-scene actor: records the payloads of the messages it is passed.
+class GameSceneActorStandIn : public vesk_test::TestBehaviour
+{
+public:
+    using vesk_test::TestBehaviour::TestBehaviour;
+    bool HandleMessage(const Kelto_Message* pxMessage) override
+    {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+        Passed().emplace_back(puc, puc + pxMessage->GetDataSize());
+        return vesk_test::TestBehaviour::HandleMessage(pxMessage);
+    }
+    static std::vector<std::vector<u8>>& Passed()
+    {
+        static std::vector<std::vector<u8>> s_a;
+        return s_a;
+    }
+};
+
 class GameSceneTest : public ActorNodeFixture
 {
 protected:
@@ -207,13 +225,13 @@ TEST_F(GameSceneTest, UseGS2RunAsChildMakesItsChildAtTheFirstUpdateAndMirrorsIt)
         using ActorDoubleBrain::ActorDoubleBrain;
         u32 GetBehaviourSize(u32 uType) override
         {
-            return uType == VESK_BEHAVIOUR_TYPE_GS2_ACTOR ? static_cast<u32>(sizeof(vesk_test::TestBehaviour))
+            return uType == VESK_BEHAVIOUR_TYPE_GS2_ACTOR ? static_cast<u32>(sizeof(GameSceneActorStandIn))
                                                           : ActorDoubleBrain::GetBehaviourSize(uType);
         }
         Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override
         {
             if (uType == VESK_BEHAVIOUR_TYPE_GS2_ACTOR)
-                return ::new (pMemory) vesk_test::TestBehaviour(uType, this);
+                return ::new (pMemory) GameSceneActorStandIn(uType, this);
             return ActorDoubleBrain::CreateBehaviourHere(uType, pMemory);
         }
     };
@@ -225,12 +243,16 @@ TEST_F(GameSceneTest, UseGS2RunAsChildMakesItsChildAtTheFirstUpdateAndMirrorsIt)
     EXPECT_EQ(pxUse->CountChildren(true), 0u);
     EXPECT_TRUE(m_pxActor->m_axPosted.empty());
     vesk_test::Log().clear();
+    GameSceneActorStandIn::Passed().clear();
     pxUse->DoPerFrameUpdate(0.1f);
     Vesk_Behaviour* pxChild = pxUse->FindChildWithType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, false);
     ASSERT_NE(pxChild, nullptr);
     // The child hears the use-node message; the brain is not told.
     EXPECT_TRUE(Logged("6:Activate"));
     EXPECT_TRUE(Logged("6:Msg105"));
+    // GUID 77, teleport 1, force 0.
+    ASSERT_EQ(GameSceneActorStandIn::Passed().size(), 1u);
+    EXPECT_EQ(GameSceneActorStandIn::Passed()[0], (std::vector<u8>{77, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_TRUE(m_pxActor->m_axPosted.empty());
     EXPECT_FALSE(pxUse->IsFinished());
     static_cast<vesk_test::TestBehaviour*>(pxChild)->SetFailed(true);
