@@ -26,7 +26,7 @@
 #include "project/vesk/chunksystem/vesk_chunk_behaviourtrees.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
-#include "project/vesk/knowledge/vesk_knowledge.h"
+#include "project/vesk/knowledge/vesk_knowledge_standard.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
@@ -151,7 +151,7 @@ void ReadSenses(const uint8_t* pucData, size_t uSize)
         kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xSystem.WriteToChunkStream(s); });
         xSystem.Shutdown();
     }
-    if (Vesk_Knowledge::GetNumAllocated() != 0)
+    if (Vesk_Knowledge_Standard::GetNumAllocated() != 0)
         __builtin_trap();
 }
 

@@ -14,10 +14,10 @@ namespace
 {
 const u32 uRECORD_LIST_LOG2_BINS = 4;
 
-void DestroyAll(std::vector<Vesk_Knowledge*>& rapxRecords)
+void DestroyAll(std::vector<Vesk_Knowledge_Standard*>& rapxRecords)
 {
-    for (Vesk_Knowledge* pxRecord : rapxRecords)
-        Vesk_Knowledge::Destroy(pxRecord);
+    for (Vesk_Knowledge_Standard* pxRecord : rapxRecords)
+        Vesk_Knowledge_Standard::Destroy(pxRecord);
     rapxRecords.clear();
 }
 
@@ -33,23 +33,23 @@ bool ReportVersion(const char* szSense, u32 uVersion)
 
 Vesk_Sense::Vesk_Sense() : m_pOwner(nullptr), m_xPosition(0.0f, 0.0f, 0.0f), m_xDirection(0.0f, 0.0f, 0.0f) {}
 
-bool Vesk_Sense::ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller, std::vector<Vesk_Knowledge*>& rapxRecords)
+bool Vesk_Sense::ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller, std::vector<Vesk_Knowledge_Standard*>& rapxRecords)
 {
     s32 iCount = 0;
     xStream >> iCount;
-    if (iCount > 0 && (u32)iCount > xStream.GetBytesLeft() / Vesk_Knowledge::uMIN_SAVED_BYTES)
+    if (iCount > 0 && (u32)iCount > xStream.GetBytesLeft() / Vesk_Knowledge_Standard::uMIN_SAVED_BYTES)
     {
         KELTO_ASSERTF(false, "%s::ReadFromChunkStream - record count %d does not fit the data", szCaller, iCount);
         return false;
     }
     for (s32 i = 0; i < iCount; ++i)
     {
-        Vesk_Knowledge* pxRecord = Vesk_Knowledge::Create();
+        Vesk_Knowledge_Standard* pxRecord = Vesk_Knowledge_Standard::Create();
         if (!pxRecord)
             return false;
         if (!pxRecord->ReadFromChunkStream(xStream))
         {
-            Vesk_Knowledge::Destroy(pxRecord);
+            Vesk_Knowledge_Standard::Destroy(pxRecord);
             return false;
         }
         rapxRecords.push_back(pxRecord);
@@ -67,52 +67,52 @@ Vesk_Sense_HashedRecords::~Vesk_Sense_HashedRecords()
     Vesk_Sense_HashedRecords::ClearRecords();
 }
 
-std::vector<Vesk_Knowledge*> Vesk_Sense_HashedRecords::GetRecords()
+std::vector<Vesk_Knowledge_Standard*> Vesk_Sense_HashedRecords::GetRecords()
 {
-    std::vector<Vesk_Knowledge*> apxRecords;
-    for (Kelto_HashedList_It<Vesk_Knowledge> xIt(&m_xRecords, false); !xIt.IsFinished(); xIt.Next())
+    std::vector<Vesk_Knowledge_Standard*> apxRecords;
+    for (Kelto_HashedList_It<Vesk_Knowledge_Standard> xIt(&m_xRecords, false); !xIt.IsFinished(); xIt.Next())
         apxRecords.push_back(xIt.GetCurrent());
     return apxRecords;
 }
 
 void Vesk_Sense_HashedRecords::ClearRecords()
 {
-    std::vector<Vesk_Knowledge*> apxRecords = GetRecords();
+    std::vector<Vesk_Knowledge_Standard*> apxRecords = GetRecords();
     m_xRecords.Clear();
     DestroyAll(apxRecords);
 }
 
-Vesk_Knowledge* Vesk_Sense_HashedRecords::FindRecord(u32 uGuid) const
+Vesk_Knowledge_Standard* Vesk_Sense_HashedRecords::FindRecord(u32 uGuid) const
 {
     return m_xRecords.FindEntity(uGuid, false);
 }
 
-bool Vesk_Sense_HashedRecords::AddRecord(Vesk_Knowledge* pxRecord)
+bool Vesk_Sense_HashedRecords::AddRecord(Vesk_Knowledge_Standard* pxRecord)
 {
     return pxRecord && m_xRecords.AddToList(pxRecord, true);
 }
 
-void Vesk_Sense_HashedRecords::RemoveRecord(Vesk_Knowledge* pxRecord)
+void Vesk_Sense_HashedRecords::RemoveRecord(Vesk_Knowledge_Standard* pxRecord)
 {
     if (m_xRecords.RemoveFromList(pxRecord))
-        Vesk_Knowledge::Destroy(pxRecord);
+        Vesk_Knowledge_Standard::Destroy(pxRecord);
 }
 
 bool Vesk_Sense_HashedRecords::ReadRecordBlock(Kelto_Chunk_Stream& xStream, const char* szCaller)
 {
-    std::vector<Vesk_Knowledge*> apxRead;
+    std::vector<Vesk_Knowledge_Standard*> apxRead;
     const bool bOk = ReadRecords(xStream, szCaller, apxRead);
-    for (Vesk_Knowledge* pxRecord : apxRead)
+    for (Vesk_Knowledge_Standard* pxRecord : apxRead)
         if (!AddRecord(pxRecord))
-            Vesk_Knowledge::Destroy(pxRecord);
+            Vesk_Knowledge_Standard::Destroy(pxRecord);
     return bOk;
 }
 
 void Vesk_Sense_HashedRecords::WriteRecordBlock(Kelto_Chunk_Stream& xStream)
 {
-    const std::vector<Vesk_Knowledge*> apxRecords = GetRecords();
+    const std::vector<Vesk_Knowledge_Standard*> apxRecords = GetRecords();
     xStream << (s32)apxRecords.size();
-    for (const Vesk_Knowledge* pxRecord : apxRecords)
+    for (const Vesk_Knowledge_Standard* pxRecord : apxRecords)
         pxRecord->WriteToChunkStream(xStream);
 }
 
@@ -148,12 +148,12 @@ void Vesk_Sense_Hearing::Update(f32)
     {
         if (IsOutOfRange(*pxSound))
             continue;
-        Vesk_Knowledge* pxRecord = Vesk_Knowledge::Create();
+        Vesk_Knowledge_Standard* pxRecord = Vesk_Knowledge_Standard::Create();
         if (!pxRecord)
             return;
         const Kelto_Vector_3 xOffset = pxSound->m_xPosition - m_xPosition;
         const f32 fDistance = std::sqrt(xOffset.MagnitudeSquared());
-        pxRecord->m_uKnowledgeID = Vesk_Knowledge::NextKnowledgeID();
+        pxRecord->m_uKnowledgeID = Vesk_Knowledge_Standard::NextKnowledgeID();
         pxRecord->m_uEntityGuid = pxSound->m_uSourceGuid;
         pxRecord->m_uEntityData = pxSound->m_uSourceClassification;
         pxRecord->m_iSenseType = VESK_SENSE_TYPE_HEARING;
@@ -187,7 +187,7 @@ void Vesk_Sense_Hearing::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 {
     xStream << uCHUNK_VERSION << m_fRangeFactor << m_fSecondFactor;
     xStream << (s32)m_apxHeard.size();
-    for (const Vesk_Knowledge* pxRecord : m_apxHeard)
+    for (const Vesk_Knowledge_Standard* pxRecord : m_apxHeard)
         pxRecord->WriteToChunkStream(xStream);
 }
 
@@ -210,14 +210,14 @@ void Vesk_Sense_Touch::NewTouchData(u32 uGuid, u32 uEntityData, u32, const Kelto
 void Vesk_Sense_Touch::AddOrRefresh(u32 uGuid, u32 uEntityData, const Kelto_Vector_3& xPosition,
                                     const Kelto_Vector_3& xDirection, u32 uStimulusKind, f32 fDistance, f32 fStrength)
 {
-    Vesk_Knowledge* pxRecord = FindRecord(uGuid);
+    Vesk_Knowledge_Standard* pxRecord = FindRecord(uGuid);
     const bool bNew = pxRecord == nullptr;
     if (bNew)
     {
-        pxRecord = Vesk_Knowledge::Create();
+        pxRecord = Vesk_Knowledge_Standard::Create();
         if (!pxRecord)
             return;
-        pxRecord->m_uKnowledgeID = Vesk_Knowledge::NextKnowledgeID();
+        pxRecord->m_uKnowledgeID = Vesk_Knowledge_Standard::NextKnowledgeID();
         pxRecord->m_uEntityGuid = uGuid;
         pxRecord->m_uEntityData = uEntityData;
         pxRecord->m_iSenseType = VESK_SENSE_TYPE_TOUCH;
@@ -229,12 +229,12 @@ void Vesk_Sense_Touch::AddOrRefresh(u32 uGuid, u32 uEntityData, const Kelto_Vect
     pxRecord->m_fDistance = fDistance;
     pxRecord->m_fStrength = fStrength;
     if (bNew && !AddRecord(pxRecord))
-        Vesk_Knowledge::Destroy(pxRecord);
+        Vesk_Knowledge_Standard::Destroy(pxRecord);
 }
 
 void Vesk_Sense_Touch::Update(f32 fSeconds)
 {
-    for (Vesk_Knowledge* pxRecord : GetRecords())
+    for (Vesk_Knowledge_Standard* pxRecord : GetRecords())
     {
         pxRecord->m_fAge += fSeconds;
         if (pxRecord->m_fAge >= fRECORD_LIFETIME)
@@ -328,10 +328,15 @@ void Vesk_Sense_Vision::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 
 Kelto_MemPool* Vesk_Knowledge_System::s_pxStorage = nullptr;
 
-void Vesk_Knowledge_System::CreateStorage()
+void Vesk_Knowledge_System::CreateStorage(u32 uRecordSize)
 {
     if (!s_pxStorage)
-        s_pxStorage = KELTO_NEW Kelto_MemPool(uRECORDS_PER_BLOCK, sizeof(Vesk_Knowledge), __FILE__, __LINE__);
+        s_pxStorage = KELTO_NEW Kelto_MemPool(uRECORDS_PER_BLOCK, uRecordSize, __FILE__, __LINE__);
+}
+
+bool Vesk_Knowledge_System::IsStorageFull()
+{
+    return s_pxStorage && s_uStorageLimit != 0 && s_pxStorage->GetNumAllocated() >= s_uStorageLimit;
 }
 
 void Vesk_Knowledge_System::DestroyStorage()

@@ -12,7 +12,7 @@
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
-#include "project/vesk/knowledge/vesk_knowledge.h"
+#include "project/vesk/knowledge/vesk_knowledge_standard.h"
 
 class Kelto_Chunk_Stream;
 class Kelto_MemPool;
@@ -46,7 +46,7 @@ public:
 protected:
     // The records a saved block lists: an s32 count the bytes left must hold, then the records.
     // False (reported) when the count does not fit or a record fails; the records read stay.
-    bool ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller, std::vector<Vesk_Knowledge*>& rapxRecords);
+    bool ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller, std::vector<Vesk_Knowledge_Standard*>& rapxRecords);
 
     void* m_pOwner;
     Kelto_Vector_3 m_xPosition;
@@ -60,18 +60,18 @@ public:
     Vesk_Sense_HashedRecords();
     ~Vesk_Sense_HashedRecords() override;
     void ClearRecords() override;
-    Vesk_Knowledge* FindRecord(u32 uGuid) const;
+    Vesk_Knowledge_Standard* FindRecord(u32 uGuid) const;
     u32 GetNumRecords() const { return m_xRecords.GetNumEntries(); }
     // Reports and refuses a record whose entity is already listed (the caller keeps it).
-    bool AddRecord(Vesk_Knowledge* pxRecord);
-    std::vector<Vesk_Knowledge*> GetRecords();
+    bool AddRecord(Vesk_Knowledge_Standard* pxRecord);
+    std::vector<Vesk_Knowledge_Standard*> GetRecords();
 
 protected:
     bool ReadRecordBlock(Kelto_Chunk_Stream& xStream, const char* szCaller);
     void WriteRecordBlock(Kelto_Chunk_Stream& xStream);
-    void RemoveRecord(Vesk_Knowledge* pxRecord);
+    void RemoveRecord(Vesk_Knowledge_Standard* pxRecord);
 
-    Kelto_HashedList<Vesk_Knowledge> m_xRecords;
+    Kelto_HashedList<Vesk_Knowledge_Standard> m_xRecords;
 };
 
 class Vesk_Sense_Hearing : public Vesk_Sense
@@ -91,12 +91,12 @@ public:
         m_fRangeFactor = fRange;
         m_fSecondFactor = fSecond;
     }
-    const std::vector<Vesk_Knowledge*>& GetRecords() const { return m_apxHeard; }
+    const std::vector<Vesk_Knowledge_Standard*>& GetRecords() const { return m_apxHeard; }
 
 private:
     f32 m_fRangeFactor;
     f32 m_fSecondFactor;
-    std::vector<Vesk_Knowledge*> m_apxHeard;
+    std::vector<Vesk_Knowledge_Standard*> m_apxHeard;
 };
 
 class Vesk_Sense_Touch : public Vesk_Sense_HashedRecords
@@ -164,10 +164,14 @@ public:
 
     static const u32 uRECORDS_PER_BLOCK = 128;
     // The game's knowledge records come from this pool while the AI runs; the game's AI system
-    // creates it at start-up and destroys it at shutdown, reporting records still out.
-    static void CreateStorage();
+    // creates it at start-up for its own record size and destroys it at shutdown, reporting
+    // records still out.
+    static void CreateStorage(u32 uRecordSize);
     static void DestroyStorage();
     static Kelto_MemPool* GetStorage() { return s_pxStorage; }
+    // A cap on the records out at once (0: none), so that a pool can be run dry on purpose.
+    static void SetStorageLimit(u32 uLimit) { s_uStorageLimit = uLimit; }
+    static bool IsStorageFull();
 
     virtual void SetOwner(void*) {}
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
@@ -180,6 +184,7 @@ public:
 
 private:
     static Kelto_MemPool* s_pxStorage;
+    static inline u32 s_uStorageLimit = 0;
 };
 
 class Vesk_Knowledge_System_Standard : public Vesk_Knowledge_System

@@ -7,7 +7,7 @@
 #include "kelto/independent/core/kelto_enumerationnames.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "project/vesk/core/vesk_sound_registry.h"
-#include "project/vesk/knowledge/vesk_knowledge.h"
+#include "project/vesk/knowledge/vesk_knowledge_standard.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 #include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "tests/project/vesk/vesk_test_support.h"
@@ -21,8 +21,8 @@ const Kelto_Vector_3 xAHEAD(0.0f, 0.0f, 1.0f);
 class KnowledgeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_uAllocatedBefore = Vesk_Knowledge::GetNumAllocated(); }
-    void TearDown() override { EXPECT_EQ(Vesk_Knowledge::GetNumAllocated(), m_uAllocatedBefore); }
+    void SetUp() override { m_uAllocatedBefore = Vesk_Knowledge_Standard::GetNumAllocated(); }
+    void TearDown() override { EXPECT_EQ(Vesk_Knowledge_Standard::GetNumAllocated(), m_uAllocatedBefore); }
     u32 m_uAllocatedBefore = 0;
 };
 
@@ -52,7 +52,7 @@ TEST_F(KnowledgeTest, TouchRecordsAreRefreshedAndForgottenAfterTwoSeconds)
         xTouch.NewTouchData(10, 1, 0, xORIGIN, Kelto_Vector_3(0.0f, 0.0f, 0.9f), 4, 1.5f, 2.0f);
         EXPECT_TRUE(xReports.Has("direction has not been normalised"));
     }
-    Vesk_Knowledge* pxRecord = xTouch.FindRecord(10);
+    Vesk_Knowledge_Standard* pxRecord = xTouch.FindRecord(10);
     ASSERT_NE(pxRecord, nullptr) << "reported and still stored";
     EXPECT_EQ(pxRecord->m_iSenseType, VESK_SENSE_TYPE_TOUCH);
     EXPECT_EQ(pxRecord->m_fDistance, 1.5f);
@@ -76,20 +76,20 @@ TEST_F(KnowledgeTest, TouchRecordsAreRefreshedAndForgottenAfterTwoSeconds)
 
 TEST_F(KnowledgeTest, LoadedRecordsMoveTheIdCounterAndSenseBlocksRoundTrip)
 {
-    Vesk_Knowledge::SetKnowledgeIDCounter(20);
-    Vesk_Knowledge xSaved;
+    Vesk_Knowledge_Standard::SetKnowledgeIDCounter(20);
+    Vesk_Knowledge_Standard xSaved;
     xSaved.m_uKnowledgeID = 500;
     xSaved.m_uEntityGuid = 77;
     xSaved.m_fExtra2 = 3.0f;
     Kelto_Chunk_Memory_Stream xOut(0, true);
     xSaved.WriteToChunkStream(xOut);
-    EXPECT_EQ(xOut.GetPosition(), Vesk_Knowledge::uMIN_SAVED_BYTES + 4u);
+    EXPECT_EQ(xOut.GetPosition(), Vesk_Knowledge_Standard::uMIN_SAVED_BYTES + 4u);
     Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
-    Vesk_Knowledge xRead;
+    Vesk_Knowledge_Standard xRead;
     ASSERT_TRUE(xRead.ReadFromChunkStream(xIn));
     EXPECT_EQ(xRead.GetGUID(), 77u);
     EXPECT_EQ(xRead.m_fExtra2, 3.0f);
-    EXPECT_EQ(Vesk_Knowledge::NextKnowledgeID(), 501u);
+    EXPECT_EQ(Vesk_Knowledge_Standard::NextKnowledgeID(), 501u);
 
     Vesk_Knowledge_System_Standard xSystem;
     xSystem.Initialise();
@@ -120,13 +120,13 @@ TEST_F(KnowledgeTest, BadBlocksAreReportedAndStopTheRead)
         const char* szReport;
     };
     const Case axCases[] = {
-        {{2}, "Vesk_Knowledge::ReadFromChunkStream\nUnhandled chunk version (2)"},
+        {{2}, "Vesk_Knowledge_Standard::ReadFromChunkStream\nUnhandled chunk version (2)"},
     };
     for (const Case& x : axCases)
     {
         Kelto_TestAssertCapture xReports;
         Kelto_Chunk_Memory_Stream xIn((u32)(x.auWords.size() * 4), static_cast<const void*>(x.auWords.data()));
-        Vesk_Knowledge xRecord;
+        Vesk_Knowledge_Standard xRecord;
         EXPECT_FALSE(xRecord.ReadFromChunkStream(xIn));
         EXPECT_TRUE(xReports.Has(x.szReport));
     }
@@ -205,7 +205,7 @@ TEST_F(HearingTest, HearingMakesARecordPerNoiseInRange)
     xHearing.SetPosition(xORIGIN);
     xHearing.Update(0.1f);
     ASSERT_EQ(xHearing.GetRecords().size(), 1u);
-    const Vesk_Knowledge& xHeard = *xHearing.GetRecords()[0];
+    const Vesk_Knowledge_Standard& xHeard = *xHearing.GetRecords()[0];
     EXPECT_EQ(xHeard.GetGUID(), 50u);
     EXPECT_EQ(xHeard.m_uEntityData, 0x8001u);
     EXPECT_EQ(xHeard.m_iSenseType, VESK_SENSE_TYPE_HEARING);

@@ -64,6 +64,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
 
 namespace
 {
@@ -683,10 +684,11 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
     // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
-    // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
+    // then the AI vision's (below), then the actor's variables that the server actor reads
     // (below), then the body rig's and the ranged weapon's (below), then
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
+    Talmor_Sense_Vision_Actor::RegisterConsoleVariables();
     Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
     Talmor_Animation_BodyRig::RegisterConsoleVariables();
     Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();

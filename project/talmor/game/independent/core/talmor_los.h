@@ -84,6 +84,27 @@ public:
                            const Talmor_LOS_Functor& xFunctor);
 
     static Kelto_LOS_Result& GetSharedResult();
+
+    // Set while an AI line-of-sight query runs (Talmor_LOS_AIQueryScope): entity hit tests
+    // then pass over entities that are transparent to the AI.
+    static bool IsAIQuery() { return s_bAIQuery; }
+
+private:
+    friend class Talmor_LOS_AIQueryScope;
+    static inline bool s_bAIQuery = false;
+};
+
+// Marks the AI line-of-sight queries made while it lives; cleared however the scope is left.
+class Talmor_LOS_AIQueryScope
+{
+public:
+    Talmor_LOS_AIQueryScope() : m_bWasSet(Talmor_LOS::s_bAIQuery) { Talmor_LOS::s_bAIQuery = true; }
+    ~Talmor_LOS_AIQueryScope() { Talmor_LOS::s_bAIQuery = m_bWasSet; }
+    Talmor_LOS_AIQueryScope(const Talmor_LOS_AIQueryScope&) = delete;
+    Talmor_LOS_AIQueryScope& operator=(const Talmor_LOS_AIQueryScope&) = delete;
+
+private:
+    bool m_bWasSet;
 };
 
 #endif

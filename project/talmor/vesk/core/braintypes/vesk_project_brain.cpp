@@ -26,6 +26,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
@@ -160,12 +161,7 @@ void Vesk_Project_Brain::Initialise()
     ClearRoute();
 }
 
-Vesk_Project_BrainKnowledge* Vesk_Project_Brain::CreateKnowledgeSystem()
-{
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::Talmor_Knowledge_System_Actor() for
-    // this brain; until then every knowledge step is skipped.
-    return nullptr;
-}
+Vesk_Project_BrainKnowledge* Vesk_Project_Brain::CreateKnowledgeSystem() { return new Talmor_Knowledge_System_Actor(this); }
 
 void Vesk_Project_Brain::Refresh()
 {
@@ -666,10 +662,30 @@ void Vesk_Project_Brain::SeedThreatKnowledge(bool bPlayersOnly)
     m_bInitiallyAlerted = false;
     if (m_iAlertState == ALERT_PASSIVE)
         return;
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::FindKnowledge() and its hearing and
-    // vision lists take an entry about the nearest enemy actor (players only by the flag) for the alert state, and
-    // the knowledge system's update runs once with no time elapsed.
-    (void)bPlayersOnly;
+    const Talmor_ServerEntity_Actor* pxOwner = GetServerActor();
+    if (!pxOwner)
+        return;
+    // The nearest live enemy, of the players or of the AI by the flag.
+    const Talmor_ServerEntity_Actor* pxNearest = nullptr;
+    f32 fNearest = 1e30f;
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&Talmor_ServerEntity_Actor::GetList(), true); !xIt.IsFinished();
+         xIt.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = xIt.GetCurrent();
+        if (!pxActor->IsActive() || pxActor->GetAllegiance() == pxOwner->GetAllegiance() || pxActor->IsDead() ||
+            pxActor->IsPlayer() != bPlayersOnly)
+            continue;
+        const f32 fSquared = (pxActor->GetPosition() - pxOwner->GetPosition()).MagnitudeSquared();
+        if (fSquared < fNearest)
+        {
+            fNearest = fSquared;
+            pxNearest = pxActor;
+        }
+    }
+    if (!pxNearest)
+        return;
+    m_pxKnowledge->SeedThreatKnowledge(pxNearest->GetGuid(), m_iAlertState);
+    m_pxKnowledge->ScheduledUpdate(0.0f);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,50 +8,27 @@
 // can turn), and the state of rescues and turrets. Its knowledge system and
 // obstacle set are refreshed on their own schedules.
 
+#include <vector>
+
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/core/vesk_brain.h"
 
 class Kelto_Blackboard;
 class Kelto_Blueprint;
+class Kelto_Bounding_Box;
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
+class Talmor_SquadTarget;
 
 class Kelto_PropertySink;
-
-// One thing the brain's senses know of an entity.
-struct Vesk_Project_Knowledge
-{
-    enum Sense : s32
-    {
-        SENSE_NONE = -1,
-        SENSE_VISION = 0,
-        SENSE_HEARING = 1,
-        SENSE_TOUCH = 2,
-    };
-    s32 m_iKnowledgeID = 0;
-    u32 m_uEntityGuid = KELTO_GUID_UNREGISTERED;
-    u32 m_uClassification = 0;
-    s32 m_iSense = SENSE_NONE;
-    u32 m_uSenseType = 0;
-    f32 m_afTimers[3] = {0.0f, 0.0f, 0.0f};
-    u32 m_uReserved = 0;
-    Kelto_Vector_3 m_xPerceivedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xActualPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    f32 m_fDistance = 0.0f;
-    f32 m_fLastUpdate = 1e30f;
-    s32 m_iState = 0;
-    s32 m_iAllegianceTest = 0;
-    u32 m_uSquadID = KELTO_GUID_UNREGISTERED;
-    u32 m_uExtra = 0;
-    u32 m_uFurtherGuid = KELTO_GUID_UNREGISTERED;
-};
 
 // What the brain asks of its knowledge system. The game's knowledge system
 // implements it; a brain without one skips every knowledge step. The queries
@@ -68,19 +45,32 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+    // The knowledge block of the brain's save; false when it cannot be read in step.
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
-    virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
+    virtual Vesk_Knowledge* GetCurrentThreat() { return nullptr; }
     // Merged over the senses.
-    virtual Vesk_Project_Knowledge* FindKnowledge(u32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindKnowledgeByID(s32) { return nullptr; }
-    virtual Vesk_Project_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledge(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }
+    virtual Vesk_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
     virtual bool HasHearingSystem() { return false; }
-    virtual const Vesk_Project_Knowledge* FindRicochet() { return nullptr; }
-    virtual const Vesk_Project_Knowledge* GetLastInterestingSound() { return nullptr; }
+    virtual const Vesk_Knowledge* FindRicochet() { return nullptr; }
+    virtual const Vesk_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }
     // Merges an entry a squad mate shared.
-    virtual void ShareKnowledge(const Vesk_Project_Knowledge&) {}
+    virtual void ShareKnowledge(const Vesk_Knowledge&) {}
+    // Entries the squad hands on: a vision entry refreshed or added, a hearing entry added.
+    virtual void AddSharedVisionKnowledge(u32, const Kelto_Vector_3&, const Kelto_Vector_3&) {}
+    virtual void AddSharedHearingKnowledge(u32, const Kelto_Vector_3&, u32, u32) {}
+    // A touch or hit of the owner (direction normalised or zero).
+    virtual void NewTouchData(u32, u32, f32, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, f32) {}
+    // A squad target that updates what this brain knows of the entity.
+    virtual void HandleSquadReport(const Talmor_SquadTarget*) {}
+    // An entry about the entity as the alert state a message forced expects: heard footsteps when
+    // suspicious, heard gunfire when alert, a sighting when aggressive.
+    virtual void SeedThreatKnowledge(u32, s32) {}
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
@@ -113,6 +103,8 @@ public:
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+    // "Knowledge State", keyed by the entry's unique ID.
+    static constexpr u32 uPROPERTY_KNOWLEDGE_STATE = 0x44B2F565;
 
     // Tuning blueprint members, by hash.
     static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
@@ -250,13 +242,30 @@ public:
     // A GUID of a player stands for the player's actor.
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
 
+    // The behaviour factory: the game node catalogue's actor classes, every other type the base's.
+    u32 GetBehaviourSize(u32 uType) override;
+    Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+    // The brain's save block (version 11) after the base's.
+    static constexpr u32 uSAVE_VERSION = 11;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+
     // Knowledge services: null, 999 or false without a knowledge system.
-    Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
-    Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
+    Vesk_Knowledge* FindKnowledge(u32 uEntityGuid) const;
+    Vesk_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
-    void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
-    // Program-wide, from 1.
-    static s32 NewKnowledgeID();
+    // Whether the squad lets targets expire (its keep-targets flag of the settings in use is
+    // clear); false without a squad.
+    bool QuerySquadFlag() const;
+    void ShareKnowledge(const Vesk_Knowledge& xEntry);
+    // What the squad hands on, as the owner's own knowledge.
+    void AddVisionKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xActual);
+    void AddHearingKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, u32 uExtra);
+    // The owner touched or hit by an entity (a turret stands for its occupier).
+    void ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind);
+    // The knowledge records' program-wide counter, from 1.
+    static u32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).
     static s32 WeaponTypeOfItem(s32 iItemType);
     Kelto_Vector_3 GetTurretIdleAimPosition();
@@ -267,6 +276,49 @@ public:
     virtual Vesk_Project_BrainKnowledge* CreateKnowledgeSystem();
     virtual bool UpdatePositionOnPath(f32 fDistance);
     const PathFindSettings& GetNavigationTestParams();
+
+    // Fire decisions. The world a miss is placed in: the objects and surfaces near a point and
+    // whether a line of fire reaches them (the server's answers, or a test's).
+    struct NearMissObject
+    {
+        u32 m_uGuid;
+        Kelto_Vector_3 m_xPoint;
+        // A physics object flagged for near misses that can neither move nor take damage.
+        bool m_bStaticUndamageable;
+    };
+    class NearMissWorld
+    {
+    public:
+        virtual ~NearMissWorld() {}
+        // The near-miss objects whose bodies meet the box, in the broadphase's order.
+        virtual void FindObjects(const Kelto_Bounding_Box& xBox, u32 uIgnoreGuid, std::vector<NearMissObject>& rxOut);
+        // Per polygon of the static world meeting the box that takes near misses (flag 0x1000):
+        // its normal and the point of it nearest to the target.
+        virtual void FindSurfacePoints(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xTarget,
+                                       std::vector<Kelto_Vector_3>& rxPoints,
+                                       std::vector<Kelto_Vector_3>& rxNormals);
+        // The first thing a line from the start meets within the length, ignoring the owner:
+        // false when nothing; the entity 999 for the static world.
+        virtual bool CastLine(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength, u32 uIgnoreGuid,
+                              u32& ruHitGuid, f32& rfHitDistance);
+    };
+    // Null restores the server's world.
+    static void SetNearMissWorld(NearMissWorld* pxWorld);
+    static constexpr u32 uMAX_NEAR_MISS_OBJECTS = 6;
+    static constexpr u32 uMAX_NEAR_MISS_POINTS = 10;
+    void GetShotDirection(const Kelto_Vector_3& xMuzzle, Kelto_Vector_3& rxDirection);
+    void GetBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
+    void GetTurretBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
+    void UseInitialMiss();
+    void DrawSniperShotCount();
+    void UseSniperShot();
+    bool HasForcedTarget() const { return m_xForcedTarget.m_uGuid != KELTO_GUID_UNREGISTERED; }
+    bool IsForcedTargetAnActor() const;
+    bool CanShowScopeGlint() const;
+    void ShowScopeGlint();
+    // Tests set the tuning a blueprint would.
+    SniperTuning& EditSniperTuning() { return m_xSniper; }
+    BurstFireTuning& EditBurstFireTuning() { return m_xBurstFire; }
 
     // Physics types applied through the brain's stack.
     void PushPhysicsType(s32 iType) override;
@@ -387,6 +439,13 @@ private:
     static void ReadFriendlyFireTuning();
     void HandleTargetingPriority(const Kelto_Message& xMessage);
     void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    void ReleaseInactiveReferences();
+    // Moves p from the target's aim point to where a miss should land.
+    void ChooseMissPoint(const Talmor_ServerEntity_Actor& xTarget, const Kelto_Vector_3& xMuzzle, Kelto_Vector_3& rxPoint);
+    bool ChooseObjectNearMiss(const Kelto_Vector_3& xMuzzle, const Kelto_Bounding_Box& xBox, f32 fRadius,
+                              Kelto_Vector_3& rxPoint);
+    bool ChooseSurfaceNearMiss(const Kelto_Vector_3& xMuzzle, const Kelto_Bounding_Box& xBox, f32 fRadius,
+                               Kelto_Vector_3& rxPoint);
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 

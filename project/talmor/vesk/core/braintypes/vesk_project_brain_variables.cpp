@@ -23,6 +23,8 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system.h"
+#include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "project/vesk/core/vesk_brainowner.h"
 
 namespace
@@ -136,17 +138,17 @@ bool ReadValue(const Kelto_Any_Type& xValue, T& rtValue)
     return xValue.GetValue(rtValue);
 }
 
-Talmor_SquadKnowledge ToSquadKnowledge(const Vesk_Project_Knowledge& xEntry)
+Talmor_SquadKnowledge ToSquadKnowledge(const Vesk_Knowledge& xEntry)
 {
     Talmor_SquadKnowledge xOut;
-    xOut.m_uEntityGuid = xEntry.m_uEntityGuid;
-    xOut.m_iSense = xEntry.m_iSense;
-    xOut.m_uSubType = xEntry.m_uSenseType;
-    xOut.m_fAge = xEntry.m_afTimers[0];
-    xOut.m_xSensedPoint = xEntry.m_xPerceivedPosition;
-    xOut.m_xEntityPosition = xEntry.m_xActualPosition;
-    xOut.m_iState = xEntry.m_iState;
-    xOut.m_uExtraWord = xEntry.m_uExtra;
+    xOut.m_uEntityGuid = xEntry.m_uGUID;
+    xOut.m_iSense = xEntry.m_eSenseType;
+    xOut.m_uSubType = xEntry.m_uSenseSubType;
+    xOut.m_fAge = xEntry.m_fTimeSinceUpdate;
+    xOut.m_xSensedPoint = xEntry.m_xPosition;
+    xOut.m_xEntityPosition = xEntry.m_xEntityPosition;
+    xOut.m_iState = static_cast<s32>(xEntry.m_eState);
+    xOut.m_uExtraWord = xEntry.m_uSoundSerial;
     return xOut;
 }
 } // namespace
@@ -184,33 +186,68 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
 // ---------------------------------------------------------------------------
 // Knowledge services
 
-Vesk_Project_Knowledge* Vesk_Project_Brain::FindKnowledge(u32 uEntityGuid) const
+Vesk_Knowledge* Vesk_Project_Brain::FindKnowledge(u32 uEntityGuid) const
 {
     return m_pxKnowledge ? m_pxKnowledge->FindKnowledge(uEntityGuid) : nullptr;
 }
 
-Vesk_Project_Knowledge* Vesk_Project_Brain::GetCurrentThreatKnowledge() const
+Vesk_Knowledge* Vesk_Project_Brain::GetCurrentThreatKnowledge() const
 {
     return m_pxKnowledge ? m_pxKnowledge->GetCurrentThreat() : nullptr;
 }
 
 u32 Vesk_Project_Brain::GetCurrentThreatGUID() const
 {
-    const Vesk_Project_Knowledge* pxThreat = GetCurrentThreatKnowledge();
-    return pxThreat ? pxThreat->m_uEntityGuid : uNONE;
+    const Vesk_Knowledge* pxThreat = GetCurrentThreatKnowledge();
+    return pxThreat ? pxThreat->m_uGUID : uNONE;
 }
 
-void Vesk_Project_Brain::ShareKnowledge(const Vesk_Project_Knowledge& xEntry)
+bool Vesk_Project_Brain::QuerySquadFlag() const
+{
+    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    const Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    return pxSquad && pxSquad->TargetsExpire();
+}
+
+void Vesk_Project_Brain::ShareKnowledge(const Vesk_Knowledge& xEntry)
 {
     if (m_pxKnowledge)
         m_pxKnowledge->ShareKnowledge(xEntry);
 }
 
-s32 Vesk_Project_Brain::NewKnowledgeID()
+void Vesk_Project_Brain::AddVisionKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPerceived, const Kelto_Vector_3& xActual)
 {
-    static s32 s_iLastID = 0;
-    return ++s_iLastID;
+    if (m_pxKnowledge)
+        m_pxKnowledge->AddSharedVisionKnowledge(uEntityGuid, xPerceived, xActual);
 }
+
+void Vesk_Project_Brain::AddHearingKnowledge(u32 uEntityGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, u32 uExtra)
+{
+    if (m_pxKnowledge)
+        m_pxKnowledge->AddSharedHearingKnowledge(uEntityGuid, xPosition, uSoundType, uExtra);
+}
+
+void Vesk_Project_Brain::ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind)
+{
+    if (uAttackerGuid == uNONE || !m_pxKnowledge)
+        return;
+    const Kelto_ServerEntity_PhysicalObject* pxAttacker = Kelto_ServerEntity_PhysicalObject::FindByGUID(uAttackerGuid);
+    if (pxAttacker && pxAttacker->GetClassification() == TALMOR_ENTITYCLASS_TURRET)
+    {
+        const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uAttackerGuid);
+        pxAttacker = pxTurret ? Kelto_ServerEntity_PhysicalObject::FindByGUID(pxTurret->GetOccupierGuid()) : nullptr;
+    }
+    const Talmor_ServerEntity_Actor* pxOwner = GetServerActor();
+    if (!pxAttacker || !pxOwner)
+        return;
+    const Kelto_Vector_3 xAt = pxAttacker->GetPosition();
+    Kelto_Vector_3 xDirection = xAt - pxOwner->GetPosition();
+    const f32 fDistance = xDirection.Normalise();
+    m_pxKnowledge->NewTouchData(pxAttacker->GetGuid(), pxAttacker->GetClassification(), fStrength, xAt, xDirection, uKind,
+                                fDistance);
+}
+
+u32 Vesk_Project_Brain::NewKnowledgeID() { return Talmor_Knowledge_System::NewKnowledgeID(); }
 
 bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 {
@@ -219,14 +256,14 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
         if (Talmor_ServerEntity_PlayerInfo* pxPlayer = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
             uGuid = pxPlayer->GetPuppetGUID();
     }
-    const Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindVisionKnowledge(uGuid) : nullptr;
-    if (pxEntry && pxEntry->m_iSense == Vesk_Project_Knowledge::SENSE_VISION)
+    const Vesk_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindVisionKnowledge(uGuid) : nullptr;
+    if (pxEntry && pxEntry->m_eSenseType == VESK_SENSE_TYPE_VISION)
     {
-        if (pxEntry->m_iState == 1)
+        if (pxEntry->m_eState == 1)
             return true;
-        if (pxEntry->m_iState == 2)
+        if (pxEntry->m_eState == 2)
         {
-            const f32 fSince = pxEntry->m_uSquadID != uNONE ? pxEntry->m_afTimers[2] : pxEntry->m_afTimers[0];
+            const f32 fSince = pxEntry->m_uReporterGUID != uNONE ? pxEntry->m_fTimeSincePerceived : pxEntry->m_fTimeSinceUpdate;
             if (fTime >= fSince)
                 return true;
         }
@@ -239,53 +276,53 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 
 bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
 {
-    const Vesk_Project_Knowledge* pxThreat = GetCurrentThreatKnowledge();
-    const s32 iThreatSense = pxThreat ? pxThreat->m_iSense : Vesk_Project_Knowledge::SENSE_NONE;
+    const Vesk_Knowledge* pxThreat = GetCurrentThreatKnowledge();
+    const s32 iThreatSense = pxThreat ? pxThreat->m_eSenseType : VESK_SENSE_TYPE_INVALID;
     switch (uID)
     {
     case TALMOR_ENT_PROP_AI_CURRENT_THREAT:
-        rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uEntityGuid : uNONE, TALMOR_ENTITYCLASS_ACTOR);
+        rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uGUID : uNONE, TALMOR_ENTITYCLASS_ACTOR);
         return true;
     case TALMOR_ENT_PROP_AI_CTK_POSITION:
-        rxValue = pxThreat ? pxThreat->m_xPerceivedPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rxValue = pxThreat ? pxThreat->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     case TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE: rxValue = Kelto_Any_Enumeration(iThreatSense, uENUM_SENSE_TYPE); return true;
-    case TALMOR_ENT_PROP_AI_CTK_ID: rxValue = pxThreat ? pxThreat->m_iKnowledgeID : 0; return true;
+    case TALMOR_ENT_PROP_AI_CTK_ID: rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0; return true;
     case TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE:
         rxValue = Kelto_Any_Enumeration(
-            iThreatSense == Vesk_Project_Knowledge::SENSE_HEARING ? static_cast<s32>(pxThreat->m_uSenseType) : 0,
+            iThreatSense == VESK_SENSE_TYPE_HEARING ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
             uENUM_SOUND_TYPE);
         return true;
     case TALMOR_ENT_PROP_AI_CTK_VISION_TYPE:
         rxValue = Kelto_Any_Enumeration(
-            iThreatSense == Vesk_Project_Knowledge::SENSE_VISION ? static_cast<s32>(pxThreat->m_uSenseType) : 0,
+            iThreatSense == VESK_SENSE_TYPE_VISION ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
             uENUM_VISION_TYPE);
         return true;
     case TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE:
         rxValue = Kelto_Any_Enumeration(
-            iThreatSense == Vesk_Project_Knowledge::SENSE_TOUCH && pxThreat->m_uSenseType != 0 ? 1 : 0,
+            iThreatSense == VESK_SENSE_TYPE_TOUCH && pxThreat->m_uSenseSubType != 0 ? 1 : 0,
             uENUM_TOUCH_TYPE);
         return true;
     case TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE:
     {
         s32 iID = 0;
         xKey.GetValue(iID);
-        const Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(iID) : nullptr;
-        rxValue = Kelto_Any_Enumeration(pxEntry ? pxEntry->m_iState : 0, uENUM_KNOWLEDGE_STATE);
+        const Vesk_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(static_cast<u32>(iID)) : nullptr;
+        rxValue = Kelto_Any_Enumeration(pxEntry ? static_cast<s32>(pxEntry->m_eState) : 0, uENUM_KNOWLEDGE_STATE);
         return true;
     }
     case TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET:
     case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE:
     case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION:
     {
-        const Vesk_Project_Knowledge* pxRicochet =
+        const Vesk_Knowledge* pxRicochet =
             m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->FindRicochet() : nullptr;
         if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET)
             rxValue = pxRicochet != nullptr;
         else if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE)
-            rxValue = pxRicochet ? pxRicochet->m_afTimers[0] : 0.0f;
+            rxValue = pxRicochet ? pxRicochet->m_fTimeSinceUpdate : 0.0f;
         else
-            rxValue = pxRicochet ? pxRicochet->m_xPerceivedPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
+            rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
         return true;
     }
     case TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR:
@@ -297,15 +334,15 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
                 ? Talmor_ServerNode_AnchorPoint::FindByGUID(pxActor->GetAnchorPointGuid())
                 : nullptr;
         if (pxAnchor)
-            bIn = pxAnchor->ContainsPosition(pxThreat->m_xPerceivedPosition);
+            bIn = pxAnchor->ContainsPosition(pxThreat->m_xPosition);
         rxValue = bIn;
         return true;
     }
     case TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS:
     {
-        const Vesk_Project_Knowledge* pxSound =
+        const Vesk_Knowledge* pxSound =
             m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->GetLastInterestingSound() : nullptr;
-        rxValue = pxSound ? pxSound->m_xPerceivedPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
     case TALMOR_ENT_PROP_AI_HAS_GRENADE:
@@ -484,10 +521,10 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
         s32 iID = 0;
         s32 iState = 0;
         xKey.GetValue(iID);
-        Vesk_Project_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(iID) : nullptr;
+        Vesk_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(static_cast<u32>(iID)) : nullptr;
         if (!pxEntry || !ReadEnumeration(xValue, uENUM_KNOWLEDGE_STATE, iState))
             return false;
-        pxEntry->m_iState = iState;
+        pxEntry->m_eState = static_cast<u32>(iState);
         if (iState == Talmor_SquadKnowledge::STATE_DONT_CARE)
         {
             const Talmor_ServerEntity_Actor* pxActor = GetServerActor();

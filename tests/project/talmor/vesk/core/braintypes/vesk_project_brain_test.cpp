@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -223,7 +224,12 @@ TEST_F(ActorBrainTest, TheActorMakesAnActorBrainWithItsDefaults)
     EXPECT_EQ(pxBrain->GetCurrentSniperPoint().m_uClassification, TALMOR_ENTITYCLASS_SNIPERPOINT);
     EXPECT_EQ(pxBrain->GetFidgetOverride(), -1);
     EXPECT_EQ(pxBrain->GetAppliedPhysicsType(), -1);
-    EXPECT_EQ(pxBrain->GetKnowledgeSystem(), nullptr) << "no knowledge system exists yet";
+    // The soldier's knowledge system with its three senses.
+    const Talmor_Knowledge_System_Actor* pxKnowledge = dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem());
+    ASSERT_NE(pxKnowledge, nullptr);
+    EXPECT_NE(pxKnowledge->GetActorVisionSense(), nullptr);
+    EXPECT_NE(pxKnowledge->GetActorHearingSense(), nullptr);
+    EXPECT_NE(pxKnowledge->GetActorTouchSense(), nullptr);
     // The squads now find the brain and its state.
     EXPECT_TRUE(Talmor_Squad_Services::Get().HasBrain(uBRAIN_ACTOR));
     Talmor_Squad_Services::Get().SetRequestedTurret(uBRAIN_ACTOR, 77, false);
@@ -316,6 +322,33 @@ TEST_F(ActorBrainTest, CallbacksRegisterOnceEachAndUnregisterToMinusOne)
     EXPECT_EQ(xBrain.GetAvoidanceCallbackID(), -1);
     EXPECT_EQ(xBrain.GetUpdateCallbackID(), -1);
     EXPECT_EQ(Vesk_System::GetKnowledgeScheduler().FindEntry(iKnowledge), nullptr);
+}
+
+TEST_F(ActorBrainTest, TheSquadFlagAsksWhetherTheSquadsTargetsExpire)
+{
+    typedef Talmor_ServerEntity_Squad Squad;
+    BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);
+    PB xBrain(&m_xOwner);
+    EXPECT_FALSE(xBrain.QuerySquadFlag()) << "no squad";
+    Talmor_ServerEntity_Squad_Infantry* pxSquad = MakeSquad(4150, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false);
+    pxActor->SetSquad(4150);
+    struct Case
+    {
+        bool bAlternate;
+        u32 uFlags;
+        bool bExpected;
+    };
+    const Case axCases[] = {{false, 0, true},
+                            {false, Squad::SQUAD_FLAG_KEEP_TARGETS, false},
+                            {false, Squad::SQUAD_FLAG_KEEP_TARGETS_ALT, true},
+                            {true, Squad::SQUAD_FLAG_KEEP_TARGETS_ALT, false},
+                            {true, Squad::SQUAD_FLAG_KEEP_TARGETS, true}};
+    for (const Case& c : axCases)
+    {
+        pxSquad->SetUseAlternateSettings(c.bAlternate);
+        pxSquad->SetSquadFlags(c.uFlags);
+        EXPECT_EQ(xBrain.QuerySquadFlag(), c.bExpected) << c.bAlternate << "/" << c.uFlags;
+    }
 }
 
 TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)

@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squadtarget.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/project/vesk/vesk_test_support.h"
@@ -64,7 +65,7 @@ enum : u32
 class VarKnowledgeDouble : public Vesk_Project_BrainKnowledge
 {
 public:
-    std::vector<Vesk_Project_Knowledge> m_axEntries;
+    std::vector<Vesk_Knowledge> m_axEntries;
     s32 m_iThreat = -1;
     void Initialise() override {}
     void Shutdown() override {}
@@ -73,21 +74,21 @@ public:
     void ScheduledUpdate(f32) override {}
     bool HandleMessage(const Kelto_Message*) override { return false; }
     void Deactivate() override {}
-    Vesk_Project_Knowledge* GetCurrentThreat() override
+    Vesk_Knowledge* GetCurrentThreat() override
     {
         return m_iThreat >= 0 ? &m_axEntries[static_cast<size_t>(m_iThreat)] : nullptr;
     }
-    Vesk_Project_Knowledge* FindKnowledgeByID(s32 iID) override
+    Vesk_Knowledge* FindKnowledgeByID(u32 uID) override
     {
-        for (Vesk_Project_Knowledge& x : m_axEntries)
-            if (x.m_iKnowledgeID == iID)
+        for (Vesk_Knowledge& x : m_axEntries)
+            if (x.m_uID == uID)
                 return &x;
         return nullptr;
     }
-    Vesk_Project_Knowledge* FindVisionKnowledge(u32 uGuid) override
+    Vesk_Knowledge* FindVisionKnowledge(u32 uGuid) override
     {
-        for (Vesk_Project_Knowledge& x : m_axEntries)
-            if (x.m_uEntityGuid == uGuid && x.m_iSense == Vesk_Project_Knowledge::SENSE_VISION)
+        for (Vesk_Knowledge& x : m_axEntries)
+            if (x.m_uGUID == uGuid && x.m_eSenseType == VESK_SENSE_TYPE_VISION)
                 return &x;
         return nullptr;
     }
@@ -185,15 +186,15 @@ protected:
     vesk_test::DoubleOwner m_xOwner;
 };
 
-Vesk_Project_Knowledge VarEntry(s32 iID, u32 uGuid, s32 iSense, u32 uSenseType, s32 iState)
+Vesk_Knowledge VarEntry(s32 iID, u32 uGuid, s32 iSense, u32 uSenseType, s32 iState)
 {
-    Vesk_Project_Knowledge x;
-    x.m_iKnowledgeID = iID;
-    x.m_uEntityGuid = uGuid;
-    x.m_iSense = iSense;
-    x.m_uSenseType = uSenseType;
-    x.m_iState = iState;
-    x.m_xPerceivedPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    Vesk_Knowledge x;
+    x.m_uID = static_cast<u32>(iID);
+    x.m_uGUID = uGuid;
+    x.m_eSenseType = iSense;
+    x.m_uSenseSubType = uSenseType;
+    x.m_eState = static_cast<u32>(iState);
+    x.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
     return x;
 }
 
@@ -360,11 +361,11 @@ TEST_F(BrainVariablesTest, KnowledgeStateIsReadAndWrittenByTheKeyedKnowledgeID)
     EXPECT_FALSE(xBrain.SetProperty(uVAR_KNOWLEDGE_STATE, Kelto_Any_Enumeration(2, uVAR_KNOWLEDGE_STATE_TYPE),
                                     Kelto_Any_Type(32)));
     EXPECT_FALSE(xBrain.SetProperty(uVAR_KNOWLEDGE_STATE, Kelto_Any_Enumeration(2, uVAR_ROLE_TYPE), Kelto_Any_Type(31)));
-    EXPECT_EQ(xBrain.Knowledge()->m_axEntries[0].m_iState, 1);
+    EXPECT_EQ(xBrain.Knowledge()->m_axEntries[0].m_eState, 1u);
     // No squad to tell of state 3: stored all the same.
     EXPECT_TRUE(xBrain.SetProperty(uVAR_KNOWLEDGE_STATE, Kelto_Any_Enumeration(3, uVAR_KNOWLEDGE_STATE_TYPE),
                                    Kelto_Any_Type(31)));
-    EXPECT_EQ(xBrain.Knowledge()->m_axEntries[0].m_iState, 3);
+    EXPECT_EQ(xBrain.Knowledge()->m_axEntries[0].m_eState, 3u);
 }
 
 TEST_F(BrainVariablesTest, TheSearchedNodeReadsNoneAndCannotBeWrittenWithoutASquad)
@@ -441,15 +442,15 @@ TEST_F(BrainVariablesTest, KnownAsThreatCountsCurrentSightAndRememberedSightFrom
         Talmor_ServerEntity_PlayerInfo::Create(uPLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(uPLAYER), false);
     ASSERT_NE(pxInfo, nullptr);
     pxInfo->ChangePuppetGuid(uVAR_MATE);
-    Vesk_Project_Knowledge xSeen = VarEntry(1, uVAR_MATE, 0, 1, 1);
-    Vesk_Project_Knowledge xRemembered = VarEntry(2, 700, 0, 1, 2);
-    xRemembered.m_afTimers[0] = 5.0f;
-    xRemembered.m_afTimers[2] = 9.0f;
-    Vesk_Project_Knowledge xHeard = VarEntry(3, 701, 1, 2, 1);
-    Vesk_Project_Knowledge xSquadRemembered = xRemembered;
-    xSquadRemembered.m_uEntityGuid = 702;
-    xSquadRemembered.m_uSquadID = 40;
-    Vesk_Project_Knowledge xNoPlayer = VarEntry(4, 13, 0, 1, 1);
+    Vesk_Knowledge xSeen = VarEntry(1, uVAR_MATE, 0, 1, 1);
+    Vesk_Knowledge xRemembered = VarEntry(2, 700, 0, 1, 2);
+    xRemembered.m_fTimeSinceUpdate = 5.0f;
+    xRemembered.m_fTimeSincePerceived = 9.0f;
+    Vesk_Knowledge xHeard = VarEntry(3, 701, 1, 2, 1);
+    Vesk_Knowledge xSquadRemembered = xRemembered;
+    xSquadRemembered.m_uGUID = 702;
+    xSquadRemembered.m_uReporterGUID = 40;
+    Vesk_Knowledge xNoPlayer = VarEntry(4, 13, 0, 1, 1);
     xBrain.Knowledge()->m_axEntries = {xSeen, xRemembered, xHeard, xSquadRemembered, xNoPlayer};
     struct Case
     {

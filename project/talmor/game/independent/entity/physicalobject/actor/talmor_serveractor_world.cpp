@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
 
 namespace
 {
@@ -211,10 +212,12 @@ void Talmor_ServerActor_World::CreatePickup(const Talmor_ServerActor_PickupReque
 
 bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor) { return xActor.GetBrain() != nullptr; }
 
-bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor&, u32)
+bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor& xActor, u32 uGuid)
 {
-    // Waiting for the game's knowledge system: the sense records of Talmor_Knowledge_System_Actor::FindKnowledge().
-    return false;
+    const Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain();
+    Talmor_Knowledge_System_Actor* pxKnowledge =
+        pxBrain ? dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem()) : nullptr;
+    return pxKnowledge && pxKnowledge->HasKnowledgeOf(uGuid);
 }
 
 u32 Talmor_ServerActor_World::GetRescueActorGuid(const Talmor_ServerEntity_Actor& xActor)

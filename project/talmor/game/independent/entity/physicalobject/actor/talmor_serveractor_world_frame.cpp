@@ -222,9 +222,10 @@ bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32 uVehicleGuid, u32 uAct
     return true;
 }
 
-void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor&, f32)
+void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor& xActor, f32 fSeconds)
 {
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::Update() of the brain's, at once.
+    if (Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain())
+        pxBrain->UpdateKnowledge(fSeconds);
 }
 
 bool Talmor_ServerActor_World::IsRespawnRequested(u32 uPlayerInfoGuid)

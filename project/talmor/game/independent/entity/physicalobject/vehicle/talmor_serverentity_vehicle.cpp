@@ -24,7 +24,13 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
+#include "project/vesk/knowledge/vesk_sensetypes.h"
 
 namespace
 {
@@ -97,10 +103,12 @@ Talmor_Vehicle_World& Talmor_Vehicle_World::Get() { return S().pxWorld ? *S().px
 
 void Talmor_Vehicle_World::Set(Talmor_Vehicle_World* pxWorld) { S().pxWorld = pxWorld; }
 
-Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_PhysicalObject&)
+Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_PhysicalObject& rxVehicle)
 {
-    // Waiting for the game AI: Talmor_Brain_Vehicle::Talmor_Brain_Vehicle() for the vehicle's AI adapter.
-    return nullptr;
+    // The vehicle's view of the AI brain its brain adapter owns.
+    Talmor_ServerEntity_Vehicle* pxVehicle = dynamic_cast<Talmor_ServerEntity_Vehicle*>(&rxVehicle);
+    Talmor_Brain_Vehicle* pxBrain = pxVehicle ? pxVehicle->GetAIBrain() : nullptr;
+    return pxBrain ? KELTO_NEW Talmor_Brain_VehicleView(pxBrain) : nullptr;
 }
 
 void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delete pxBrain; }
@@ -125,10 +133,28 @@ u32 Talmor_Vehicle_World::CreateWreck(u32, const Kelto_Vector_3&, const Kelto_Ma
     return KELTO_GUID_UNREGISTERED;
 }
 
-bool Talmor_Vehicle_World::AddTargetToPassenger(u32, u32)
+bool Talmor_Vehicle_World::AddTargetToPassenger(u32 uPassengerGuid, u32 uTargetGuid)
 {
-    // Waiting for the game's knowledge system: Talmor_Knowledge_System_Actor::AddTarget() of the passenger's brain.
-    return false;
+    const Talmor_ServerEntity_Actor* pxPassenger = Talmor_ServerEntity_Actor::FindByGUID(uPassengerGuid);
+    const Vesk_Project_Brain* pxBrain = pxPassenger ? pxPassenger->GetProjectBrain() : nullptr;
+    Talmor_Knowledge_System_Actor* pxKnowledge =
+        pxBrain ? dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem()) : nullptr;
+    Talmor_Sense_Vision_Actor* pxVision = pxKnowledge ? pxKnowledge->GetActorVisionSense() : nullptr;
+    if (!pxVision)
+        return false;
+    // The passenger takes the vehicle's target as a sighting of its own, to be noticed again.
+    Vesk_Knowledge xTarget;
+    Kelto_Vector_3 xEye(0.0f, 0.0f, 0.0f);
+    if (!pxKnowledge->GetEntityPerceptionData(uTargetGuid, xTarget.m_uClassification, xTarget.m_xEntityPosition, xEye,
+                                              xTarget.m_xDirection, xTarget.m_fDistance))
+        return false;
+    xTarget.m_uGUID = uTargetGuid;
+    xTarget.m_eSenseType = VESK_SENSE_TYPE_VISION;
+    xTarget.m_uSenseSubType = Vesk_Knowledge::VISION_ENEMY;
+    xTarget.m_xPosition = xEye;
+    xTarget.m_fTimeSincePerceived = Vesk_Knowledge::fNEVER;
+    pxVision->AddExternalKnowledge(xTarget);
+    return true;
 }
 
 bool Talmor_Vehicle_World::QueryGround(const Kelto_Vector_3& xFrom, Kelto_Vector_3& rxHit)
@@ -301,13 +327,36 @@ void Talmor_ServerEntity_Vehicle::PostLoadInitialise()
 
 Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Vehicle::CreateBrain()
 {
-    Kelto_PhysicalObject_Brain* pxAdapter = Talmor_ServerEntity_PhysicalObject::CreateBrain();
-    if (pxAdapter && !m_pxVehicleBrain)
+    delete m_pxBrainOwner;
+    m_pxBrainOwner = KELTO_NEW Talmor_PhysicalObject_BrainOwner(this);
+    if (!m_pxBrainOwner)
+        return nullptr;
+    Talmor_Brain_Vehicle* pxAIBrain = KELTO_NEW Talmor_Brain_Vehicle(m_pxBrainOwner);
+    if (!pxAIBrain)
+        return nullptr;
+    Kelto_PhysicalObject_Brain* pxAdapter = KELTO_NEW Kelto_PhysicalObject_VeskBrain(pxAIBrain);
+    if (!pxAdapter)
+    {
+        delete pxAIBrain;
+        return nullptr;
+    }
+    m_pxAIBrain = pxAIBrain;
+    if (!m_pxVehicleBrain)
     {
         m_pxVehicleBrain = Talmor_Vehicle_World::Get().CreateBrain(*this);
         m_bOwnsVehicleBrain = m_pxVehicleBrain != nullptr;
     }
     return pxAdapter;
+}
+
+void Talmor_ServerEntity_Vehicle::DestroyBrain()
+{
+    // A view over the AI brain goes with it.
+    const Talmor_Brain_VehicleView* pxView = dynamic_cast<const Talmor_Brain_VehicleView*>(m_pxVehicleBrain);
+    if (pxView && m_pxAIBrain && pxView->GetBrain() == m_pxAIBrain)
+        SetVehicleBrain(nullptr);
+    m_pxAIBrain = nullptr;
+    Talmor_ServerEntity_PhysicalObject::DestroyBrain();
 }
 
 void Talmor_ServerEntity_Vehicle::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)

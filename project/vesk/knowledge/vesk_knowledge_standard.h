@@ -1,5 +1,5 @@
-#ifndef VESK_KNOWLEDGE_H
-#define VESK_KNOWLEDGE_H
+#ifndef VESK_KNOWLEDGE_STANDARD_H
+#define VESK_KNOWLEDGE_STANDARD_H
 
 // One perceived fact about an entity, as the framework's senses keep it.
 // Records come from one pool shared by every sense.
@@ -9,7 +9,7 @@
 
 class Kelto_Chunk_Stream;
 
-class Vesk_Knowledge
+class Vesk_Knowledge_Standard
 {
 public:
     static const u32 uCHUNK_VERSION = 1;
@@ -17,11 +17,11 @@ public:
     // The smallest saved record (version 0): the version and eleven fields.
     static const u32 uMIN_SAVED_BYTES = 64;
 
-    Vesk_Knowledge();
+    Vesk_Knowledge_Standard();
 
     // A record from the shared pool, all fields cleared; Destroy returns it.
-    static Vesk_Knowledge* Create();
-    static void Destroy(Vesk_Knowledge* pxKnowledge);
+    static Vesk_Knowledge_Standard* Create();
+    static void Destroy(Vesk_Knowledge_Standard* pxKnowledge);
     static u32 GetNumAllocated();
     // The knowledge-ID counter: incremented before every use.
     static u32 NextKnowledgeID() { return ++s_uKnowledgeIDCounter; }

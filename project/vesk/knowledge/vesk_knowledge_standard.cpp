@@ -1,4 +1,4 @@
-#include "project/vesk/knowledge/vesk_knowledge.h"
+#include "project/vesk/knowledge/vesk_knowledge_standard.h"
 
 #include <new>
 
@@ -7,7 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/vesk/knowledge/vesk_sensetypes.h"
 
-u32 Vesk_Knowledge::s_uKnowledgeIDCounter = 0;
+u32 Vesk_Knowledge_Standard::s_uKnowledgeIDCounter = 0;
 
 namespace
 {
@@ -15,14 +15,14 @@ const u32 uRECORDS_PER_BLOCK = 32;
 
 Kelto_MemPool& RecordPool()
 {
-    static Kelto_MemPool s_xPool(uRECORDS_PER_BLOCK, sizeof(Vesk_Knowledge), __FILE__, __LINE__);
+    static Kelto_MemPool s_xPool(uRECORDS_PER_BLOCK, sizeof(Vesk_Knowledge_Standard), __FILE__, __LINE__);
     return s_xPool;
 }
 
 u32 s_uNumAllocated = 0;
 }
 
-Vesk_Knowledge::Vesk_Knowledge()
+Vesk_Knowledge_Standard::Vesk_Knowledge_Standard()
     : m_uKnowledgeID(0),
       m_uEntityGuid(uNO_GUID),
       m_uEntityData(0),
@@ -38,36 +38,36 @@ Vesk_Knowledge::Vesk_Knowledge()
 {
 }
 
-Vesk_Knowledge* Vesk_Knowledge::Create()
+Vesk_Knowledge_Standard* Vesk_Knowledge_Standard::Create()
 {
     void* pMemory = RecordPool().Allocate();
     if (!pMemory)
         return nullptr;
     ++s_uNumAllocated;
-    return ::new (pMemory) Vesk_Knowledge();
+    return ::new (pMemory) Vesk_Knowledge_Standard();
 }
 
-void Vesk_Knowledge::Destroy(Vesk_Knowledge* pxKnowledge)
+void Vesk_Knowledge_Standard::Destroy(Vesk_Knowledge_Standard* pxKnowledge)
 {
     if (!pxKnowledge)
         return;
-    pxKnowledge->~Vesk_Knowledge();
+    pxKnowledge->~Vesk_Knowledge_Standard();
     RecordPool().Deallocate(pxKnowledge);
     --s_uNumAllocated;
 }
 
-u32 Vesk_Knowledge::GetNumAllocated()
+u32 Vesk_Knowledge_Standard::GetNumAllocated()
 {
     return s_uNumAllocated;
 }
 
-bool Vesk_Knowledge::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+bool Vesk_Knowledge_Standard::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
     xStream >> uVersion;
     if (uVersion > uCHUNK_VERSION)
     {
-        KELTO_ASSERTF(false, "Vesk_Knowledge::ReadFromChunkStream\nUnhandled chunk version (%u)", uVersion);
+        KELTO_ASSERTF(false, "Vesk_Knowledge_Standard::ReadFromChunkStream\nUnhandled chunk version (%u)", uVersion);
         return false;
     }
     xStream >> m_uKnowledgeID >> m_uEntityGuid >> m_uEntityData >> m_iSenseType >> m_uStimulusKind;
@@ -80,7 +80,7 @@ bool Vesk_Knowledge::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     return true;
 }
 
-void Vesk_Knowledge::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+void Vesk_Knowledge_Standard::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
     xStream << uCHUNK_VERSION;
     xStream << m_uKnowledgeID << m_uEntityGuid << m_uEntityData << m_iSenseType << m_uStimulusKind;
