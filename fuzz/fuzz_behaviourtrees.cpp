@@ -11,7 +11,12 @@
 //    is stopped: the managers run on the children and records they restored;
 // 2: the same for a saved subtree built by the game's actor brain, whose factory is
 //    the game node catalogue (the soldier's weapon actions among its classes); the
-//    brain owns no actor, so every node runs without one.
+//    brain owns no actor, so every node runs without one;
+// 3: the saved part of a move's start request, read by the descriptor of one of the
+//    game's moves (the next byte picks it) into a block of the move's size;
+// 4: the parameters of a move with a target position and orientation; a block that
+//    reads whole is written back and must read back the same.
+// The game's move registry is installed, so play-move blocks carry start requests.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +27,9 @@
 #include "kelto/independent/core/kelto_any_expression_elements.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "project/talmor/vesk/core/vesk_project_move_registry.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_playmove.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_debug.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_condition.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_loscheck.h"
@@ -44,6 +51,7 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
+#include "project/vesk/core/vesk_system.h"
 #include "tests/support/kelto_test_bytes.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
@@ -82,6 +90,15 @@ public:
         }
     }
 };
+
+// The framework's system with the game's move registry in place of its empty one.
+class FuzzMoveSystem : public Vesk_System
+{
+protected:
+    Vesk_Move_Registry* CreateMoveRegistry() override { return KELTO_NEW Vesk_Project_Move_Registry(); }
+};
+
+Vesk_System* CreateFuzzMoveSystem() { return KELTO_NEW FuzzMoveSystem(); }
 
 Vesk_TestNullBrainOwner* g_pxOwner = nullptr;
 FuzzBrain* g_pxBrain = nullptr;
@@ -143,6 +160,40 @@ void ReadBehaviours(Vesk_Brain* pxBrain, const uint8_t* pucData, size_t uSize)
     if (LiveBehaviours() != 0 || !Vesk_Brain::GetSmallPool()->IsEmpty() || !Vesk_Brain::GetMediumPool()->IsEmpty() ||
         !Vesk_Brain::GetLargePool()->IsEmpty())
         __builtin_trap();
+}
+
+void ReadMoveRequest(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1)
+        return;
+    const Vesk_Project_Move_Registry::MoveRow& xRow =
+        Vesk_Project_Move_Registry::GetMoveRow(pucData[0] % Vesk_Project_Move_Registry::uNUM_MOVES);
+    const Vesk_MoveDescNode* pxMove =
+        Vesk_System::GetMoveRegistry()->GetMoveDescNodeByHash(Vesk_Project_Move_Registry::GetMoveID(xRow));
+    if (!pxMove)
+        __builtin_trap();
+    u8* pucBlock = pxMove->CreateData();
+    kelto_fuzz::ReadInChunk(pucData + 1, uSize - 1, [&](Kelto_Chunk_Stream& s) { pxMove->ReadData(pucBlock, s); });
+    kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMove->WriteData(pucBlock, s); });
+    pxMove->ClearData(pucBlock);
+    Vesk_MoveDescNode::DeleteData(pucBlock);
+}
+
+void ReadMoveParams(const uint8_t* pucData, size_t uSize)
+{
+    Vesk_Project_MoveParams_PosAndOri xParams;
+    bool bOk = false;
+    kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { bOk = xParams.ReadFromChunkStream(s); });
+    if (!bOk)
+        return;
+    // Resolved for no behaviour, the values that need one fail and leave the block alone.
+    u8 aucBlock[108] = {};
+    xParams.FillMoveData(nullptr, aucBlock);
+    const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xParams.WriteToChunkStream(s); });
+    Vesk_Project_MoveParams_PosAndOri xAgain;
+    kelto_fuzz::RequireEqualRewrite(
+        aucWritten, [&](Kelto_Chunk_Stream& s) { return xAgain.ReadFromChunkStream(s); },
+        [&](Kelto_Chunk_Stream& s) { xAgain.WriteToChunkStream(s); });
 }
 
 std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
@@ -239,6 +290,28 @@ Vesk_BehaviourParams* SeedLibraryNodes()
 // with their own data: Probability weights (a constant per child, one child sharing a bucket with
 // another), a Continuous period, Reference entries (a condition and an empty one) and Sentinel
 // node IDs.
+// The facing, game-scene, teleport, animation, move, dialogue and sound nodes under a Parallel;
+// the play-move node holds the start request of the game's first move.
+Vesk_BehaviourParams* SeedActions()
+{
+    Vesk_BehaviourParams* pxMove = SeedNode(111);
+    auto* pxPlay = static_cast<Vesk_BehaviourParams_BTA_PlayMove*>(pxMove);
+    pxPlay->m_uMoveHash = Vesk_Project_Move_Registry::GetMoveID(Vesk_Project_Move_Registry::GetMoveRow(0));
+    if (const Vesk_MoveDescNode* pxDesc = Vesk_System::GetMoveRegistry()->GetMoveDescNodeByHash(pxPlay->m_uMoveHash))
+        pxPlay->m_pxMoveData = pxDesc->CreateData();
+    Vesk_BehaviourParams* pxParallel =
+        SeedNode(703, {SeedNode(103), SeedNode(104), SeedNode(106), SeedNode(108), pxMove, SeedNode(112), SeedNode(113),
+                       SeedNode(114), SeedNode(115), SeedNode(122), SeedNode(123), SeedNode(910), SeedNode(913),
+                       SeedNode(914), SeedNode(918)});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxParallel)->SetExecutionMode(EXECUTE_ALL);
+    return pxParallel;
+}
+
+// A tree of every node class the table makes, and plain nodes of the brain's own types; the
+// timing decorators nest under one another. The managers run side by side under a Parallel,
+// with their own data: Probability weights (a constant per child, one child sharing a bucket with
+// another), a Continuous period, Reference entries (a condition and an empty one) and Sentinel
+// node IDs.
 Vesk_BehaviourParams* SeedTree()
 {
     Vesk_BehaviourParams* pxProbability = SeedNode(702, {SeedNode(916), SeedNode(917), SeedNode(110)});
@@ -253,7 +326,7 @@ Vesk_BehaviourParams* SeedTree()
         701, {pxManagers, SeedNode(801, {SeedNode(808, {SeedNode(813, {SeedNode(916)})})}),
               SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
-              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes()});
+              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes(), SeedActions()});
     u32 uNext = 1;
     pxRoot->RenumberNodes(uNext);
     Vesk_BehaviourParams_BTM_Probability* pxWeights = static_cast<Vesk_BehaviourParams_BTM_Probability*>(pxProbability);
@@ -336,6 +409,22 @@ void WriteSeeds()
         g_pxBrain->DestroyBehaviour(pxBuilt);
     }
     delete pxParams;
+    for (u8 ucMove = 0; ucMove < 2; ++ucMove)
+    {
+        const Vesk_MoveDescNode* pxDesc = Vesk_System::GetMoveRegistry()->GetMoveDescNodeByHash(
+            Vesk_Project_Move_Registry::GetMoveID(Vesk_Project_Move_Registry::GetMoveRow(ucMove)));
+        u8* pucBlock = pxDesc->CreateData();
+        pucBlock[0] = 0x6D;
+        std::vector<u8> aucRequest(1, ucMove);
+        const std::vector<u8> aucSaved = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxDesc->WriteData(pucBlock, s); });
+        aucRequest.insert(aucRequest.end(), aucSaved.begin(), aucSaved.end());
+        kelto_fuzz::WriteSeed(ucMove ? "move_request_plain" : "move_request", WithKind(3, aucRequest));
+        Vesk_MoveDescNode::DeleteData(pucBlock);
+    }
+    Vesk_Project_MoveParams_PosAndOri xMoveParams;
+    kelto_fuzz::WriteSeed("move_params", WithKind(4, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                      xMoveParams.WriteToChunkStream(s);
+                                                  })));
     Vesk_Behaviour* pxRoot = g_pxBrain->CreateBehaviour(1);
     pxRoot->CreateChildWithType(2, nullptr, true)->CreateChildWithType(3, nullptr, false);
     pxRoot->CreateChildWithType(1, nullptr, false);
@@ -357,13 +446,15 @@ void Release()
     g_pxActorBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
-    Vesk_Brain::ShutdownStatic();
+    Vesk_System::Shutdown();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Vesk_Brain::InitialiseStatic();
+    // The system makes the brain's pools, the tree system and the game's move registry.
+    Vesk_System::SetProjectCreateHook(&CreateFuzzMoveSystem);
+    Vesk_System::Initialise();
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);
@@ -377,11 +468,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    switch (pucData[0] % 3)
+    switch (pucData[0] % 5)
     {
     case 0: ReadParams(pucData + 1, uSize - 1); break;
     case 1: ReadBehaviours(g_pxBrain, pucData + 1, uSize - 1); break;
-    default: ReadBehaviours(g_pxActorBrain, pucData + 1, uSize - 1); break;
+    case 2: ReadBehaviours(g_pxActorBrain, pucData + 1, uSize - 1); break;
+    case 3: ReadMoveRequest(pucData + 1, uSize - 1); break;
+    default: ReadMoveParams(pucData + 1, uSize - 1); break;
     }
     return 0;
 }

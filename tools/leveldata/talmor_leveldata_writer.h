@@ -122,6 +122,9 @@ struct Talmor_LevelData_Level
     // The actors' collision-proxy blueprints in the level's own blueprint chunk; without them every
     // actor body takes the small built-in box, and each missing proxy is reported once.
     bool bActorCollisionProxies = true;
+    // Two more objects whose trees teleport them and play a line and a sound event, one with
+    // hashes and one without (tools/leveldata/talmor_leveldata_actiontrees.h).
+    bool bActionTrees = false;
     // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
@@ -2344,6 +2347,8 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
     rxStream.EndChunk();
 }
 
+#include "tools/leveldata/talmor_leveldata_actiontrees.h"
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -2371,6 +2376,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bActionTrees)
+    {
+        Talmor_LevelData_WriteActionBlueprints(xFile);
+        Talmor_LevelData_WriteActionTrees(xFile);
+        Talmor_LevelData_WriteActionObjects(xFile);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2500,6 +2511,12 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[5].bConditionTrees = true;
     ax[2].bActorCollisionProxies = false;
     ax[2].bFallingActor = true;
+    // The action-tree level, after the numbered ones.
+    Talmor_LevelData_Level& rxActions = ax.emplace_back();
+    rxActions.sMission = "TestLevel6";
+    rxActions.sEnvironment = "TestGrounds";
+    rxActions.sDisplayName = "Test Level Six";
+    rxActions.bActionTrees = true;
     return ax;
 }
 

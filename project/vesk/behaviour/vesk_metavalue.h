@@ -34,6 +34,13 @@ public:
 
     bool GetValue(Vesk_Behaviour* pxBehaviour, Kelto_Any_Type& rxResult, const Kelto_Any_Type& xPropertyArgument) const;
     bool SetValue(Vesk_Behaviour* pxBehaviour, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xPropertyArgument) const;
+    // GetValue, then the value as a T: a value of another kind counts as not resolved.
+    template <class T>
+    bool GetValueAs(Vesk_Behaviour* pxBehaviour, T& rtOut, const Kelto_Any_Type& xPropertyArgument = Kelto_Any_Type()) const
+    {
+        Kelto_Any_Type xValue;
+        return GetValue(pxBehaviour, xValue, xPropertyArgument) && xValue.GetValue(rtOut);
+    }
 
     // False when the record was refused (a version, value or path it cannot read): the
     // stream then no longer stands at the end of the record.

@@ -142,6 +142,9 @@ public:
     virtual void GetPhysicsVelocity(Kelto_Vector_3& rxVelocity);
     virtual void SetMovementVelocity(const Kelto_Vector_3& xVelocity, const Vesk_Brain_FacingRequest& xRequest);
     virtual void GetOrientation(Kelto_Matrix_3x3& rxOrientation);
+    // Where the owner looks. A brain whose owner has no look direction leaves the output as it
+    // was: callers start it at the zero vector.
+    virtual void GetLookDirection(Kelto_Vector_3&) const {}
     virtual void FaceDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest);
     virtual void SetOrientation(const Kelto_Matrix_3x3& xOrientation, const Vesk_Brain_FacingRequest& xRequest);
     virtual void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bNotify);

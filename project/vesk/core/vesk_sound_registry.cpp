@@ -1,9 +1,11 @@
 #include "project/vesk/core/vesk_sound_registry.h"
 
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 
 // ---------------------------------------------------------------------------
 // Sounds
@@ -100,6 +102,48 @@ void Vesk_Sound_Registry::Shutdown()
     m_pxEntryMempool = nullptr;
     delete m_pxSecondMempool;
     m_pxSecondMempool = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Move descriptors
+
+u8* Vesk_MoveDescNode::CreateData() const
+{
+    const u32 uSize = GetDataSize();
+    return uSize ? KELTO_NEW u8[uSize]() : nullptr;
+}
+
+void Vesk_MoveDescNode::WriteData(const u8* pucBlock, Kelto_Chunk_Stream& xStream) const
+{
+    if (!pucBlock)
+        return;
+    Kelto_Message_MoveStart xHeader;
+    xHeader.Read(pucBlock, GetDataSize());
+    xHeader.WriteToChunk(xStream);
+}
+
+void Vesk_MoveDescNode::ReadData(u8* pucBlock, Kelto_Chunk_Stream& xStream) const
+{
+    if (!pucBlock)
+        return;
+    Kelto_Message_MoveStart xHeader;
+    xHeader.ReadFromChunkVersion(xStream);
+    xHeader.Write(pucBlock);
+}
+
+u32 Vesk_MoveDescNode::GetDataChunkSize(const u8* pucBlock) const
+{
+    return pucBlock ? Kelto_Message_MoveStart::GetChunkSize() : 0;
+}
+
+void Vesk_MoveDescNode::ClearData(u8* pucBlock) const
+{
+    if (!pucBlock)
+        return;
+    Kelto_Message_MoveStart xHeader;
+    xHeader.Read(pucBlock, GetDataSize());
+    xHeader.Clear();
+    xHeader.Write(pucBlock);
 }
 
 // ---------------------------------------------------------------------------

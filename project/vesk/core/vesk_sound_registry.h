@@ -60,12 +60,40 @@ private:
     u32 m_uCount;
 };
 
-// Waiting for the game AI: Vesk_MoveDescNode::GetName, CreateData, GetDataSize, WriteData, ReadData and
-// GetDataChunkSize are the descriptors' own operations; the registry only owns and finds them.
+class Kelto_Chunk_Stream;
+
+// What the registry knows of one move: its display name and its start request. A
+// start request ("block") is kept in its wire form, GetDataSize bytes that begin with
+// the 8 bytes of every move-start payload, so that a node can send it as it stands;
+// only that 8-byte header is saved (the rest is filled again before each start).
 class Vesk_MoveDescNode
 {
 public:
+    explicit Vesk_MoveDescNode(const char* szName) : m_szName(szName) {}
     virtual ~Vesk_MoveDescNode() {}
+    Vesk_MoveDescNode(const Vesk_MoveDescNode&) = delete;
+    Vesk_MoveDescNode& operator=(const Vesk_MoveDescNode&) = delete;
+
+    virtual const char* GetName() const { return m_szName; }
+    // A new zeroed block of GetDataSize bytes, freed with DeleteData.
+    virtual u8* CreateData() const;
+    virtual u32 GetDataSize() const = 0;
+    // The saved part of a block (nothing for a null block).
+    virtual void WriteData(const u8* pucBlock, Kelto_Chunk_Stream& xStream) const;
+    virtual void ReadData(u8* pucBlock, Kelto_Chunk_Stream& xStream) const;
+    // Bytes WriteData writes: 12, 0 for a null block.
+    virtual u32 GetDataChunkSize(const u8* pucBlock) const;
+    // Zeroes the header's flags and extra field.
+    virtual void ClearData(u8* pucBlock) const;
+
+    static void DeleteData(u8*& rpucBlock)
+    {
+        delete[] rpucBlock;
+        rpucBlock = nullptr;
+    }
+
+private:
+    const char* m_szName;
 };
 
 class Vesk_Move_Registry

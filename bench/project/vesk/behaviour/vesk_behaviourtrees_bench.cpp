@@ -13,7 +13,9 @@
 // row keeps Range Check and LOS Check conditions running, each re-tested on every scheduled
 // update, the line of sight cast through a walled static world (target at most 0.003); a fifth
 // keeps a Timer, a Stopwatch under a Blackboard decorator and a Send Messages decorator, whose
-// timed child sends its owner trigger events, restarting side by side (target at most 0.002).
+// timed child sends its owner trigger events, restarting side by side (target at most 0.002);
+// a sixth runs 32 actor brains on a Look At and a Turn To that ask to face their target every
+// frame (target at most 0.003).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,10 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_timer.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_turnto.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_base.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_loop.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_parallel.h"
@@ -68,6 +74,7 @@ const u32 uCONDITIONS_TREE_KEY = 0xBE4C0003u;
 const u32 uDECORATORS_TREE_KEY = 0xBE4C0004u;
 const u32 uWATCH_BOARD = 0xBE4C0101u;
 const u32 uWATCH_VARIABLE = 0xBE4C0102u;
+const u32 uFACING_TREE_KEY = 0xBE4C0006u;
 const f64 dFRAME_SECONDS = 1.0 / 60.0;
 
 class BenchBrain : public Vesk_Brain
@@ -75,6 +82,24 @@ class BenchBrain : public Vesk_Brain
 public:
     BenchBrain(Vesk_BrainOwner* pxOwner, u32 uTreeKey) : Vesk_Brain(pxOwner), m_uTreeKey(uTreeKey) {}
     ~BenchBrain() override { Shutdown(); }
+    u32 GetBehaviourTreeKey() override { return m_uTreeKey; }
+    void Start()
+    {
+        SetFlag(FLAG_ACTIVE, true);
+        OnActivate();
+    }
+
+private:
+    u32 m_uTreeKey;
+};
+
+// The soldier's brain over an owner that stands still: facing requests are arbitrated and
+// turned as for an AI soldier.
+class BenchActorBrain : public Vesk_Project_Brain
+{
+public:
+    BenchActorBrain(Vesk_BrainOwner* pxOwner, u32 uTreeKey) : Vesk_Project_Brain(pxOwner), m_uTreeKey(uTreeKey) {}
+    ~BenchActorBrain() override { Shutdown(); }
     u32 GetBehaviourTreeKey() override { return m_uTreeKey; }
     void Start()
     {
@@ -243,6 +268,22 @@ void RegisterDecoratorsTree()
 
 void NoBenchMessages(Kelto_Message*) {}
 
+// Parallel continuously [Look At (not waiting), Turn To (not waiting)]: both run for good, each
+// re-resolving its constant target and asking for a facing or an orientation every frame.
+void RegisterFacingTree()
+{
+    const Vesk_MetaValue xTarget(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(3.0f, 1.0f, 8.0f)));
+    auto* pxLook = static_cast<Vesk_BehaviourParams_BTA_LookAt*>(TreeNode(VESK_BT_TYPE_BTA_LOOK_AT));
+    pxLook->m_xTarget = xTarget;
+    pxLook->m_bWaitUntilFacing = false;
+    auto* pxTurn = static_cast<Vesk_BehaviourParams_BTA_TurnTo*>(TreeNode(VESK_BT_TYPE_BTA_TURN_TO));
+    pxTurn->m_xTarget = xTarget;
+    pxTurn->m_bWaitUntilFacing = false;
+    Vesk_BehaviourParams* pxParallel = TreeNode(VESK_BT_TYPE_BTM_PARALLEL, {pxLook, pxTurn});
+    static_cast<Vesk_BehaviourParams_BTM_Parallel*>(pxParallel)->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    AddTree(uFACING_TREE_KEY, pxParallel);
+}
+
 void RegisterTree()
 {
     Vesk_BehaviourParams_BTD_Loop* pxCounted = static_cast<Vesk_BehaviourParams_BTD_Loop*>(
@@ -270,6 +311,7 @@ void BenchStartOnce()
         Vesk_Brain::InitialiseStatic();
         Kelto_Scheduler::Initialise();
         Vesk_BehaviourTree_System::Initialise();
+        Kelto_Blackboard_System::Initialise();
         // The Send Messages decorator sends through the network, as on the dedicated server.
         Kelto_Network_InitParams xParams;
         xParams.bServer = true;
@@ -283,11 +325,13 @@ void BenchStartOnce()
         RegisterManagersTree();
         RegisterConditionsTree();
         RegisterDecoratorsTree();
+        RegisterFacingTree();
         s_bStarted = true;
         Kelto_BenchTearDownAtEnd([] {
             Kelto_Physics_Environment::Reset();
             Kelto_Network::Shutdown();
             Vesk_BehaviourTree_System::Shutdown();
+            Kelto_Blackboard_System::Shutdown();
             Kelto_Scheduler::Shutdown();
             Vesk_Brain::ShutdownStatic();
         });
@@ -297,14 +341,15 @@ void BenchStartOnce()
 // 32 brains on the tree of that key through the frames of the state; the row fails unless every
 // brain built the tree of uExpectedNodes nodes and ran it alike.
 // With uExpectedActive, that many nodes of each tree must be running at the end.
+template <class BRAIN = BenchBrain>
 void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes, u32 uExpectedActive = 0)
 {
     BenchStartOnce();
     Vesk_TestNullBrainOwner xOwner;
-    std::vector<BenchBrain*> apxBrains;
+    std::vector<BRAIN*> apxBrains;
     for (u32 u = 0; u < uNUM_BRAINS; ++u)
     {
-        apxBrains.push_back(new BenchBrain(&xOwner, uTreeKey));
+        apxBrains.push_back(new BRAIN(&xOwner, uTreeKey));
         apxBrains.back()->Start();
     }
     const u32 uNodes = apxBrains[0]->GetTopBehaviour() ? 1 + apxBrains[0]->GetTopBehaviour()->CountChildren(false) : 0;
@@ -313,7 +358,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes, u32 u
     for (auto _ : xState)
     {
         const auto xStart = std::chrono::steady_clock::now();
-        for (BenchBrain* pxBrain : apxBrains)
+        for (BRAIN* pxBrain : apxBrains)
         {
             pxBrain->DoPerFrameUpdate(static_cast<f32>(dFRAME_SECONDS));
             if (uFrame % uFRAMES_PER_SCHEDULED_UPDATE == 0)
@@ -326,7 +371,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes, u32 u
     // Every brain ran the same tree alike: the same nodes are active in each at the end.
     bool bSame = uNodes == uExpectedNodes;
     std::vector<u32> auActive;
-    for (BenchBrain* pxBrain : apxBrains)
+    for (BRAIN* pxBrain : apxBrains)
         auActive.push_back(pxBrain->GetTopBehaviour() ? pxBrain->GetTopBehaviour()->CountActive() : 0);
     for (u32 uActive : auActive)
         bSame = bSame && uActive == auActive[0] && uActive > 0 && (uExpectedActive == 0 || uActive == uExpectedActive);
@@ -341,7 +386,7 @@ void RunBrains(benchmark::State& xState, u32 uTreeKey, u32 uExpectedNodes, u32 u
     xState.counters["nodes_per_tree"] = uNodes;
     xState.counters["us_per_frame"] = dPerFrame * 1e6;
     xState.counters["share_of_60hz_frame"] = dPerFrame / dFRAME_SECONDS;
-    for (BenchBrain* pxBrain : apxBrains)
+    for (BRAIN* pxBrain : apxBrains)
         delete pxBrain;
 }
 
@@ -352,7 +397,7 @@ void BM_BehaviourTrees_32Brains_60HzFrame(benchmark::State& xState) { RunBrains(
 
 const u32 uNUM_ACTORS = 36;
 const u32 uFIRST_ACTOR = 7300001u;
-const u32 uFIRE_TREE_KEY = 0xBE4C0003u;
+const u32 uFIRE_TREE_KEY = 0xBE4C0005u;
 const u32 uBENCH_RIFLE = 0xBE4C0100u;
 const u32 uBENCH_ALLEGIANCE = 0xBE4C0200u;
 
@@ -551,6 +596,10 @@ void BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame(benchmark::State
 void BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame(benchmark::State& xState)
 {
     RunBrains(xState, uDECORATORS_TREE_KEY, 10);
+
+void BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame(benchmark::State& xState)
+{
+    RunBrains<BenchActorBrain>(xState, uFACING_TREE_KEY, 3);
 }
 } // namespace
 
@@ -566,6 +615,7 @@ BENCHMARK(BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame)
+BENCHMARK(BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 

@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
+#include "project/talmor/vesk/core/vesk_project_move_registry.h"
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
@@ -201,7 +202,7 @@ void Vesk_Project_System::ShutdownThis()
 
 Vesk_Sound_Registry* Vesk_Project_System::CreateSoundRegistry() { return KELTO_NEW Vesk_Project_Sound_Registry(); }
 
-// Waiting for the game AI's move registry: Vesk_Project_Move_Registry::RegisterMoves() through CreateMoveRegistry.
+Vesk_Move_Registry* Vesk_Project_System::CreateMoveRegistry() { return KELTO_NEW Vesk_Project_Move_Registry(); }
 
 void Vesk_Project_System::ResetSchedulerStats()
 {

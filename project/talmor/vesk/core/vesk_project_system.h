@@ -140,6 +140,7 @@ protected:
     void ShutdownThis() override;
     void PostLoadInitialiseThis() override;
     Vesk_Sound_Registry* CreateSoundRegistry() override;
+    Vesk_Move_Registry* CreateMoveRegistry() override;
     void ResetSchedulerStats() override;
     void RenderSchedulerStats() override;
 

@@ -58,6 +58,9 @@ struct KnowledgeUpdate
 
 class DescriptorDouble : public Vesk_MoveDescNode
 {
+public:
+    DescriptorDouble() : Vesk_MoveDescNode("double") {}
+    u32 GetDataSize() const override { return 8; }
 };
 
 // The game's system object: it extends the frame step and brings a sound registry of its own.

@@ -337,7 +337,7 @@ public:
     void FaceDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest) override;
     void SetOrientation(const Kelto_Matrix_3x3& xOrientation, const Vesk_Brain_FacingRequest& xRequest) override;
     // The owner's facing.
-    void GetLookDirection(Kelto_Vector_3& rxDirection) const { rxDirection = m_xCurrentFacing; }
+    void GetLookDirection(Kelto_Vector_3& rxDirection) const override { rxDirection = m_xCurrentFacing; }
     f32 GetSpeedScale();
     void UpdateFacing(f32 fSeconds);
     // The facing an animation-driven body allows: the desired facing carried along with the body
