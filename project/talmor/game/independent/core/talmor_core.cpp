@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -682,8 +683,8 @@ void Talmor_Core::Initialise()
     // The menu pages' items exist from the start, so the operator can type them before hosting.
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
-    // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
-    // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
+    Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
+    // Waiting for the game modules: Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
     // (below), then the body rig's and the ranged weapon's (below), then
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().

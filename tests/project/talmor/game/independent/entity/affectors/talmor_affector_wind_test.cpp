@@ -53,7 +53,7 @@ void AddWindBlueprint(f32 fBase, f32 fVariation, f32 fGust)
 
 std::vector<u8> WindChunk(u32 uVersion, const Kelto_Vector_3& xDirection)
 {
-    return Bytes([&](Kelto_Chunk_Stream& x) {
+    return kelto_triggers_test::Bytes([&](Kelto_Chunk_Stream& x) {
         x << uVersion;
         ServerEntityPart(x, true, false);
         if (uVersion >= 2)
@@ -63,7 +63,7 @@ std::vector<u8> WindChunk(u32 uVersion, const Kelto_Vector_3& xDirection)
 
 std::vector<u8> CreateBytes(f32 fMax, const Kelto_Vector_3& xVelocity, u32 uBlueprint)
 {
-    return Bytes([&](Kelto_Chunk_Stream& x) { x << fMax << xVelocity << uBlueprint; });
+    return kelto_triggers_test::Bytes([&](Kelto_Chunk_Stream& x) { x << fMax << xVelocity << uBlueprint; });
 }
 
 class WindTest : public TriggerFixture
@@ -352,8 +352,8 @@ TEST_F(WindTest, TheClientWindKeepsTheLatestVelocityAndItsAffectorRange)
     EXPECT_EQ(rxBox.MaxX, 0.0f);
 
     // An update stamped before the last applied message changes nothing.
-    const std::vector<u8> aucLate = Bytes([](Kelto_Chunk_Stream& x) { x << Kelto_Vector_3(1.0f, 0.0f, 0.0f); });
-    const std::vector<u8> aucOld = Bytes([](Kelto_Chunk_Stream& x) { x << Kelto_Vector_3(9.0f, 0.0f, 0.0f); });
+    const std::vector<u8> aucLate = kelto_triggers_test::Bytes([](Kelto_Chunk_Stream& x) { x << Kelto_Vector_3(1.0f, 0.0f, 0.0f); });
+    const std::vector<u8> aucOld = kelto_triggers_test::Bytes([](Kelto_Chunk_Stream& x) { x << Kelto_Vector_3(9.0f, 0.0f, 0.0f); });
     Deliver(px, KELTO_MSG_CLIENTUPDATE, aucLate, 2.0f);
     EXPECT_EQ(ClientWind::GetWindVelocity(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
     Deliver(px, KELTO_MSG_CLIENTUPDATE, aucOld, 1.5f);
