@@ -568,7 +568,8 @@ bool Talmor_Vertebrate_AnimationHandler::CreateSkinnedAnimation()
 {
     const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
     const u32 uSkin0 = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uVH_SKIN_PARAMETER, 0) : 0;
-    // Waiting for the actor's skin slots: Talmor_ClientEntity_Actor::GetSkinHash() of slot 1.
+    // Waiting for the actor's skin slots: Talmor_ClientEntity_Actor::GetSkinHash() of slots 0 and 1, the skins
+    // the server chose; until then slot 0 is the blueprint's "skin" and slot 1 is empty.
     SetupSkinsFrom(uSkin0, 0);
     return m_pxAnimation != nullptr;
 }
@@ -577,7 +578,9 @@ void Talmor_Vertebrate_AnimationHandler::SetupSkinsFrom(u32 uSkin0, u32 uSkin1)
 {
     m_uBodySkinHash = uSkin0;
     u32 uFirstSlot = 0;
-    if (!m_pxAnimation)
+    // An animation without its body skin could be neither posed nor bounded: an actor whose skin is
+    // missing gets none, and the slot's report says which skin it lacks.
+    if (!m_pxAnimation && Kelto_Animation_System::FindSkin(uSkin0))
     {
         m_pxAnimation = KELTO_NEW Kelto_Animation(uSkin0);
         m_auSkinHashes[0] = uSkin0;
@@ -594,6 +597,8 @@ void Talmor_Vertebrate_AnimationHandler::SetupSkinsFrom(u32 uSkin0, u32 uSkin1)
                           m_auSkinHashes[u]);
             continue;
         }
+        if (!m_pxAnimation)
+            continue;
         const Kelto_Hierarchy* pxFirst = m_pxAnimation->GetSkin(0);
         // A skin with another bone count than slot 0's would be posed with the wrong bones.
         if (u == 0 || !pxFirst || pxSkin->GetNumberOfBones() == pxFirst->GetNumberOfBones())

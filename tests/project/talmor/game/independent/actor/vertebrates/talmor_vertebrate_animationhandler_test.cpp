@@ -10,11 +10,16 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
 namespace
 {
@@ -450,4 +455,87 @@ TEST(VertebrateAnimationHandler, SkinsOfAnotherBoneCountAreSkippedAndMissingOnes
         EXPECT_TRUE(xAsserts.Has("Failed to find skin with hash 12345678."));
         EXPECT_EQ(xHandler.GetAnimation()->GetSkin(1), nullptr);
     }
+    {
+        // Without its body skin an actor gets no animation, and the report names the skin.
+        VH xHandler(nullptr);
+        Kelto_TestAssertCapture xAsserts;
+        xHandler.SetupSkinsFrom(0x0BAD5EED, Kelto_GetHashID("vertebrate_test_head"));
+        EXPECT_EQ(xHandler.GetAnimation(), nullptr);
+        EXPECT_TRUE(xAsserts.Has("Failed to find skin with hash 0bad5eed."));
+        EXPECT_EQ(xHandler.GetSkinHash(0), 0x0BAD5EEDu);
+        EXPECT_TRUE(xHandler.IsRegionAnimationFinished());
+        EXPECT_EQ(xHandler.GetCurrentAnimStateData(), nullptr);
+        xHandler.PauseStateAnimations();
+        xHandler.ResumeStateAnimations();
+    }
+}
+
+namespace
+{
+const u32 uVHT_BP_TYPE = 0x0585A9F5; // "actor"
+const u32 uVHT_BP = 0xAB000192;
+const u32 uVHT_ACTOR = 4192;
+
+class VertebrateActorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_TestAnimationSkin("vertebrate_actor_skin", 4);
+        TestParam xStagger{VH::uSTAGGER_TIME_KEY, 0, 1, 0, ""};
+        const f32 fStagger = 1.25f;
+        std::memcpy(&xStagger.uWord, &fStagger, 4);
+        LoadTestBody(WriteTestBody(1, false, {{uVHT_BP_TYPE, {{uVHT_BP, uVHT_BP, 0,
+                                                                {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_actor_skin")),
+                                                                 xStagger}}}}}),
+                     false);
+        m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Entity_System::SetPendingCreationGuid(uVHT_ACTOR);
+        m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxActor->SetBlueprintTypeHash(uVHT_BP_TYPE);
+        m_pxActor->SetBlueprintHash(uVHT_BP);
+    }
+    void TearDown() override
+    {
+        if (m_pxActor)
+        {
+            m_pxActor->PreDestructionShutdown();
+            delete m_pxActor;
+        }
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+    }
+    bool m_bOwnLists = false;
+    Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+};
+} // namespace
+
+TEST_F(VertebrateActorTest, TheActorMakesItsHandlerWithSkinRigFidgetAndMoodGroupAndShutsItDown)
+{
+    m_pxActor->CreateAnimations();
+    Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    ASSERT_NE(pxHandler->GetAnimation(), nullptr);
+    EXPECT_EQ(pxHandler->GetAnimation()->GetSkinHashID(0), Kelto_GetHashID("vertebrate_actor_skin"));
+    EXPECT_EQ(pxHandler->GetAnimation()->GetEntityGuid(), uVHT_ACTOR);
+    EXPECT_NE(pxHandler->GetBodyRig(), nullptr);
+    EXPECT_NE(pxHandler->GetFidgetAnimHandler(), nullptr);
+    EXPECT_NE(pxHandler->GetStatesGroupHash(), 0u);
+    EXPECT_EQ(pxHandler->GetMoodGroupHash(), VH::uMOOD_GROUP_HASH);
+    EXPECT_NE(pxHandler->GetAnimation()->GetControllerGroup(VH::uMOOD_GROUP_HASH), nullptr);
+    EXPECT_FLOAT_EQ(pxHandler->GetStaggerTime(), 1.25f);
+    // A second creation keeps the handler.
+    m_pxActor->CreateAnimations();
+    EXPECT_EQ(m_pxActor->GetAnimationHandler(), pxHandler);
+
+    m_pxActor->PreDestructionShutdown();
+    EXPECT_EQ(pxHandler->GetAnimation(), nullptr);
+    EXPECT_EQ(pxHandler->GetBodyRig(), nullptr);
+    EXPECT_EQ(pxHandler->GetFidgetAnimHandler(), nullptr);
+    EXPECT_EQ(pxHandler->GetSkinHash(0), 0u);
+    delete m_pxActor;
+    m_pxActor = nullptr;
 }
