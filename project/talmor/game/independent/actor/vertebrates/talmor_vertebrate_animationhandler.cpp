@@ -11,6 +11,7 @@
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
@@ -505,7 +506,8 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
     : Talmor_Actor_AnimationHandler(pxActor), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
       m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
-      m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false)
+      m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
+      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false)
 {
 }
 
@@ -535,8 +537,8 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
 void Talmor_Vertebrate_AnimationHandler::Shutdown()
 {
     // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity GUID.
-    // Waiting for the inverse kinematics: Kelto_Animation::RemoveBoneDataModifier() of the IK solver and
-    // Kelto_Animation_IK_Solver::ClearChains().
+    // Waiting for the inverse-kinematics chains: Kelto_Animation_IK_Solver::ClearChains() of the actor's solver,
+    // after the solver is taken off the animation.
     // Waiting for the ragdoll hand-over: Kelto_Ragdoll_Wrapper::Release() of the ragdoll owner id.
     delete m_pxBodyRig;
     m_pxBodyRig = nullptr;
@@ -544,6 +546,30 @@ void Talmor_Vertebrate_AnimationHandler::Shutdown()
     m_uMoodGroupHash = 0;
     m_auSkinHashes[0] = 0;
     m_auSkinHashes[1] = 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::Update()
+{
+    // A paused game leaves every animation state as it is.
+    if (!(Kelto_Timers::GetGameTimeScale() > 0.0f))
+        return;
+    Talmor_Actor_AnimationHandler::Update();
+    // The stagger count holds while any flinch plays, then runs out with its timer.
+    if (!IsFlinching() && m_uStaggerCount != 0)
+    {
+        m_fStaggerTimer -= Kelto_Timers::GetFrameTime();
+        if (m_fStaggerTimer <= 0.0f)
+        {
+            m_uStaggerCount = 0;
+            m_fStaggerTimer = 0.0f;
+        }
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::AddStagger()
+{
+    ++m_uStaggerCount;
+    m_fStaggerTimer = m_fStaggerTime;
 }
 
 void Talmor_Vertebrate_AnimationHandler::ReleaseAnimation(Kelto_Animation* pxAnimation)

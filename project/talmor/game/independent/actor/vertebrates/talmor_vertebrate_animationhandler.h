@@ -191,6 +191,7 @@ public:
 
     void Initialise() override;
     void Shutdown() override;
+    void Update() override;
     bool CreateSkinnedAnimation() override;
     void PlayStateAnimations(const Talmor_Actor_AnimStateData* pxLower, const Talmor_Actor_AnimStateData* pxUpper,
                              bool bExtraFlag, f32 fSpeedWeight, f32 fMoveAngle, f32 fTweenTime,
@@ -223,6 +224,10 @@ public:
     f32 GetDirectionTweenTime() const { return m_fDirectionTweenTime; }
     u32 GetRagdollPriority() const { return uRAGDOLL_PRIORITY; }
     f32 GetStaggerTime() const { return m_fStaggerTime; }
+    // The stagger reactions still slowing an AI actor, and the time before they are forgotten.
+    void AddStagger();
+    u32 GetStaggerCount() const { return m_uStaggerCount; }
+    f32 GetStaggerTimer() const { return m_fStaggerTimer; }
     u32 GetMoodGroupHash() const { return m_uMoodGroupHash; }
 
 protected:
@@ -242,6 +247,8 @@ private:
     const Talmor_Actor_AnimStateData* m_apxEntries[2];
     f32 m_fDirectionTweenTime;
     f32 m_fStaggerTime;
+    u32 m_uStaggerCount;
+    f32 m_fStaggerTimer;
     u32 m_uMoodGroupHash;
     bool m_bAnimationFrozen;
 };

@@ -1824,8 +1824,8 @@ void Talmor_ClientEntity_Actor::Deactivate()
 
 bool Talmor_ClientEntity_Actor::PlayReaction(bool /*bFlag*/, u32 /*uReactionHash*/, f32 /*fBlendTime*/)
 {
-    // Waiting for the animation handler: Talmor_Vertebrate_AnimationHandler's game-scene reaction when the
-    // actor has a game-scene animation-sequence handler, its plain reaction otherwise. Without a handler
+    // Waiting for the handler's reactions: Talmor_Vertebrate_AnimationHandler::PlayReaction(), the game-scene
+    // reaction when the actor has a game-scene animation-sequence handler, the plain one otherwise. Until then
     // nothing plays.
     return false;
 }

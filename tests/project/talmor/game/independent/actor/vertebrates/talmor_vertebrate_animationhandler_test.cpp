@@ -13,12 +13,14 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
 namespace
@@ -538,4 +540,35 @@ TEST_F(VertebrateActorTest, TheActorMakesItsHandlerWithSkinRigFidgetAndMoodGroup
     EXPECT_EQ(pxHandler->GetSkinHash(0), 0u);
     delete m_pxActor;
     m_pxActor = nullptr;
+}
+
+TEST_F(VertebrateActorTest, APausedGameChangesNothingAndTheStaggerCountRunsOutWithItsTimer)
+{
+    Kelto_TestClock xClock;
+    xClock.StepFrames(1, 0.125f);
+    m_pxActor->CreateAnimations();
+    Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    pxHandler->AddStagger();
+    pxHandler->AddStagger();
+    EXPECT_EQ(pxHandler->GetStaggerCount(), 2u);
+    EXPECT_FLOAT_EQ(pxHandler->GetStaggerTimer(), 1.25f);
+
+    const f32 fScale = Kelto_Timers::GetGameTimeScale();
+    Kelto_Timers::SetGameTimeScale(0.0f);
+    pxHandler->Update();
+    EXPECT_EQ(pxHandler->GetHandlerFlags() & Talmor_Actor_AnimationHandler::HANDLER_FLAG_UPDATED, 0u);
+    EXPECT_FLOAT_EQ(pxHandler->GetStaggerTimer(), 1.25f);
+    Kelto_Timers::SetGameTimeScale(fScale);
+
+    // Frames of an eighth of a second: 1.25 s runs out on the tenth.
+    for (u32 u = 0; u < 9; ++u)
+    {
+        pxHandler->Update();
+        EXPECT_EQ(pxHandler->GetStaggerCount(), 2u) << u;
+    }
+    EXPECT_NE(pxHandler->GetHandlerFlags() & Talmor_Actor_AnimationHandler::HANDLER_FLAG_UPDATED, 0u);
+    pxHandler->Update();
+    EXPECT_EQ(pxHandler->GetStaggerCount(), 0u);
+    EXPECT_FLOAT_EQ(pxHandler->GetStaggerTimer(), 0.0f);
 }
