@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
@@ -489,7 +490,8 @@ protected:
         std::memcpy(&xStagger.uWord, &fStagger, 4);
         LoadTestBody(WriteTestBody(1, false, {{uVHT_BP_TYPE, {{uVHT_BP, uVHT_BP, 0,
                                                                 {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_actor_skin")),
-                                                                 xStagger}}}}}),
+                                                                 xStagger}},
+                                                              {0xAB000193, 0xAB000193, 0, {}}}}}),
                      false);
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
         if (m_bOwnLists)
@@ -571,4 +573,31 @@ TEST_F(VertebrateActorTest, APausedGameChangesNothingAndTheStaggerCountRunsOutWi
     pxHandler->Update();
     EXPECT_EQ(pxHandler->GetStaggerCount(), 0u);
     EXPECT_FLOAT_EQ(pxHandler->GetStaggerTimer(), 0.0f);
+}
+
+TEST_F(VertebrateActorTest, TheServerWaitsForTheTwinsBodyOnlyWhenItsHandlerAnimates)
+{
+    Talmor_ServerActor_World xServer;
+    Talmor_ServerActor_TwinFrame xFrame;
+    ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));
+    EXPECT_FALSE(xFrame.m_bHasAnimationHandler);
+    m_pxActor->CreateAnimations();
+    ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));
+    EXPECT_TRUE(xFrame.m_bHasAnimationHandler);
+
+    // A twin whose body skin is missing has a handler but no animation: nothing to wait for.
+    Kelto_Entity_System::SetPendingCreationGuid(uVHT_ACTOR + 1);
+    auto* pxSkinless = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    pxSkinless->SetBlueprintTypeHash(uVHT_BP_TYPE);
+    pxSkinless->SetBlueprintHash(0xAB000193);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        pxSkinless->CreateAnimations();
+    }
+    ASSERT_NE(pxSkinless->GetAnimationHandler(), nullptr);
+    EXPECT_EQ(pxSkinless->GetAnimationHandler()->GetAnimation(), nullptr);
+    ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR + 1, xFrame));
+    EXPECT_FALSE(xFrame.m_bHasAnimationHandler);
+    pxSkinless->PreDestructionShutdown();
+    delete pxSkinless;
 }
