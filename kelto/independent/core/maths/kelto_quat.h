@@ -316,16 +316,19 @@ public:
         const float c = static_cast<float>((uPacked >> 2) & 0x3FF) * fStep - m;
         const float fRadicand = 1.0f - a * a - b * b - c * c;
         const float d = fRadicand > 0.0f ? Kelto_Maths::Sqrt(fRadicand) : 0.0f;
-        float q[4];
-        const unsigned k = uPacked & 3;
-        q[k] = a;
-        q[(k + 1) & 3] = b;
-        q[(k + 2) & 3] = c;
-        q[(k + 3) & 3] = d;
-        x = q[0];
-        y = q[1];
-        z = q[2];
-        w = q[3];
+        // The fields are rotated into place by k with selects: a store to a computed index
+        // and the loads back from it stall, and unpacking is on the sampling path of every bone.
+        // A rotation by 2 (bit 1 of k), then by 1 (bit 0).
+        const bool bTwo = (uPacked & 2) != 0;
+        const bool bOne = (uPacked & 1) != 0;
+        const float t0 = bTwo ? c : a;
+        const float t1 = bTwo ? d : b;
+        const float t2 = bTwo ? a : c;
+        const float t3 = bTwo ? b : d;
+        x = bOne ? t3 : t0;
+        y = bOne ? t0 : t1;
+        z = bOne ? t1 : t2;
+        w = bOne ? t2 : t3;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/attractors/talmor_attractors_system.h"
@@ -684,9 +685,9 @@ void Talmor_Core::Initialise()
     // The menu pages' items exist from the start, so the operator can type them before hosting.
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
-    // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
-    // then the AI vision's (below), then the actor's variables that the server actor reads
-    // (below), then the body rig's and the ranged weapon's (below), then
+    Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems();
+    // The AI vision's (below), then the actor's variables that the server actor reads
+    // (below), then the body rig's and the ranged weapon's (below). Waiting for the game modules:
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
     Talmor_Sense_Vision_Actor::RegisterConsoleVariables();

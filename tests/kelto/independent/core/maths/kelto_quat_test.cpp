@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_quatarc.h"
@@ -326,5 +327,42 @@ TEST(KeltoQuat, UnpakDecodesFieldsAndRebuildsFourthComponent)
     EXPECT_NEAR(q.z, 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(q.w, m);
     EXPECT_NEAR(q.x, 0.0f, 1e-3f);
+}
+
+// The placement by index as stored fields and loads, kept here as the form Unpak must match.
+void UnpakByIndexedStore(u32 uPacked, float (&rafOut)[4])
+{
+    const float m = 1.0f / 1.4142135f;
+    const float fStep = (2.0f * m) / 1022.0f;
+    const float a = static_cast<float>((uPacked >> 22) & 0x3FF) * fStep - m;
+    const float b = static_cast<float>((uPacked >> 12) & 0x3FF) * fStep - m;
+    const float c = static_cast<float>((uPacked >> 2) & 0x3FF) * fStep - m;
+    const float fRadicand = 1.0f - a * a - b * b - c * c;
+    const float d = fRadicand > 0.0f ? Kelto_Maths::Sqrt(fRadicand) : 0.0f;
+    const unsigned k = uPacked & 3;
+    rafOut[k] = a;
+    rafOut[(k + 1) & 3] = b;
+    rafOut[(k + 2) & 3] = c;
+    rafOut[(k + 3) & 3] = d;
+}
+
+TEST(KeltoQuat, UnpakMatchesIndexedPlacementBitForBitForEveryIndex)
+{
+    // Distinct fields (so a swapped pair shows), the ends of the field range, zero fields, a
+    // negative radicand (fourth component 0) and the top unused code 1023.
+    const u32 auFields[][3] = {{100, 511, 900}, {0, 0, 0},       {1023, 1023, 1023}, {511, 511, 511},
+                               {1022, 511, 0},  {3, 700, 511},   {800, 200, 650},    {511, 0, 1022}};
+    for (const auto& auField : auFields)
+        for (u32 k = 0; k < 4; ++k)
+        {
+            const u32 uPacked = (auField[0] << 22) | (auField[1] << 12) | (auField[2] << 2) | k;
+            float afExpected[4];
+            UnpakByIndexedStore(uPacked, afExpected);
+            Kelto_Quat q;
+            q.Unpak(uPacked);
+            const float afGot[4] = {q.x, q.y, q.z, q.w};
+            EXPECT_EQ(std::memcmp(afGot, afExpected, sizeof afGot), 0)
+                << "fields " << auField[0] << " " << auField[1] << " " << auField[2] << " k " << k;
+        }
 }
 } // namespace

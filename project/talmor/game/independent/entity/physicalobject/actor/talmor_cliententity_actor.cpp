@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
@@ -227,9 +228,17 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     m_pxInventorySystem = nullptr;
     delete m_pxFocusHistory;
     m_pxFocusHistory = nullptr;
-    // Waiting for the actor handlers: the animation handler (Talmor_Vertebrate_AnimationHandler), camera
-    // (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler), move-tests (Talmor_Actor_MoveTestsHandler) and
-    // heart-rate (Talmor_Actor_HeartRateHandler) handlers are deleted here; no actor makes them yet.
+    // A handler not shut down before (an actor destroyed without its pre-destruction step) is shut down here.
+    if (m_pxAnimationHandler)
+    {
+        if (m_pxAnimationHandler->GetAnimation())
+            m_pxAnimationHandler->Shutdown();
+        delete m_pxAnimationHandler;
+        m_pxAnimationHandler = nullptr;
+    }
+    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler),
+    // move-tests (Talmor_Actor_MoveTestsHandler) and heart-rate (Talmor_Actor_HeartRateHandler) handlers are
+    // deleted here; no actor makes them yet.
     DeletePhysicsObjectHandler();
 
     // Waiting for the audio systems: Kelto_Audio_System::StopSoundEvent() of the vocal and the looping sound
@@ -260,8 +269,10 @@ void Talmor_ClientEntity_Actor::LeaveRagdollList()
 
 void Talmor_ClientEntity_Actor::PreDestructionShutdown()
 {
-    // Waiting for the inventory system's shutdown: Talmor_Inventory_System::Shutdown(), then the animation
-    // handler's, Talmor_Vertebrate_AnimationHandler::Shutdown().
+    // Waiting for the inventory system's shutdown: Talmor_Inventory_System::Shutdown(), before the animation
+    // handler's.
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->Shutdown();
     Talmor_ClientEntity_PhysicalObject::PreDestructionShutdown();
 }
 
@@ -1813,8 +1824,8 @@ void Talmor_ClientEntity_Actor::Deactivate()
 
 bool Talmor_ClientEntity_Actor::PlayReaction(bool /*bFlag*/, u32 /*uReactionHash*/, f32 /*fBlendTime*/)
 {
-    // Waiting for the animation handler: Talmor_Vertebrate_AnimationHandler's game-scene reaction when the
-    // actor has a game-scene animation-sequence handler, its plain reaction otherwise. Without a handler
+    // Waiting for the handler's reactions: Talmor_Vertebrate_AnimationHandler::PlayReaction(), the game-scene
+    // reaction when the actor has a game-scene animation-sequence handler, the plain one otherwise. Until then
     // nothing plays.
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 
@@ -103,9 +104,14 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
                       static_cast<s32>(GetGuid()));
         return;
     }
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::Initialise() of a
-    // handler made for this actor, installed with SetAnimHandler(); for a player's actor the render flag of
-    // its animation and attachments.
+    if (!m_pxAnimationHandler)
+    {
+        m_pxAnimationHandler = new Talmor_Vertebrate_AnimationHandler(this);
+        m_pxAnimationHandler->Initialise();
+    }
+    // Waiting for the handler's ragdoll and reaction calls: Talmor_Vertebrate_AnimationHandler::MakeRagdoll() and
+    // the rest of the actor's animation-handler calls, installed with SetAnimHandler(); for a player's actor the
+    // render flag of its animation and attachments.
     if (!GetMovementSystem())
         CreateMovementSystem();
 }

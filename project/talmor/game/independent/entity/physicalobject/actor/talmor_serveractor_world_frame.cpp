@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -50,7 +52,10 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_uTurretGuid = pxTwin->GetTurretGuid();
     rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
     rxFrame.m_bActive = pxTwin->IsActive();
-    rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
+    // A handler without an animation (the actor's body skin is missing) plays no death animation and makes no
+    // ragdoll: the server actor does not wait for one.
+    rxFrame.m_bHasAnimationHandler =
+        pxTwin->GetAnimationHandler() != nullptr && pxTwin->GetAnimationHandler()->GetAnimation() != nullptr;
     rxFrame.m_bHasAnimation = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
     if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())

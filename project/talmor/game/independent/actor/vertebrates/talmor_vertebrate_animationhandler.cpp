@@ -1,0 +1,765 @@
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+
+namespace
+{
+const f32 fVH_PI = 3.14159265f;
+const f32 fVH_TWO_PI = 6.28318531f;
+const u32 uVH_SKIN_PARAMETER = 0x0035E57D; // "skin"
+const u32 uVH_NUM_SPEEDS = 4;
+
+// The blend-rate tables, [table][from][to]; the console variables point into them.
+f32 s_aafVertebrateBlendRates[Talmor_Vertebrate_AnimationHandler::NUM_RATE_TABLES][4][4] = {
+    // Default
+    {{0.0f, 4.0f, 10.0f, 10.0f}, {4.0f, 0.0f, 4.0f, 8.0f}, {4.0f, 4.0f, 0.0f, 1.0f}, {4.0f, 4.0f, 4.0f, 0.0f}},
+    // Firing
+    {{0.0f, 4.0f, 10.0f, 10.0f}, {4.0f, 0.0f, 4.0f, 8.0f}, {10.0f, 10.0f, 0.0f, 1.0f}, {10.0f, 10.0f, 10.0f, 0.0f}},
+    // Stopping
+    {{0.0f, 4.0f, 4.0f, 4.0f}, {16.0f, 0.0f, 4.0f, 4.0f}, {16.0f, 16.0f, 0.0f, 1.0f}, {16.0f, 16.0f, 16.0f, 0.0f}},
+    // AI Default
+    {{0.0f, 2.5f, 2.0f, 2.0f}, {2.5f, 0.0f, 0.5f, 2.0f}, {1.5f, 1.5f, 0.0f, 1.0f}, {4.0f, 4.0f, 4.0f, 0.0f}},
+    // AI Firing
+    {{0.0f, 4.0f, 10.0f, 2.0f}, {4.0f, 0.0f, 4.0f, 2.0f}, {2.0f, 1.0f, 0.0f, 1.0f}, {10.0f, 10.0f, 10.0f, 0.0f}},
+    // AI Stopping
+    {{0.0f, 4.0f, 4.0f, 4.0f}, {16.0f, 0.0f, 4.0f, 4.0f}, {16.0f, 16.0f, 0.0f, 1.0f}, {16.0f, 16.0f, 16.0f, 0.0f}},
+};
+
+// The speeds as the blend-rate names call them.
+const char* const s_aszVertebrateRateSpeedNames[4] = {"Idle", "Walk", "Run", "Sprint"};
+
+f32 s_fVertebrateIKRootBoneMaxMovement = 0.5f;
+f32 s_fVertebrateCoverChangeTweenTime = 0.3f;
+f32 s_fVertebrateStanceChangeTweenTimeMoving = 0.15f;
+f32 s_fVertebrateStanceChangeTweenTimeIdle = 0.35f;
+f32 s_fVertebrateRehitFlinchWeight = 0.3f;
+f32 s_fVertebrateFlinchWhileFiringWeight = 0.15f;
+
+void VertebrateAddFloatVar(const Kelto_UnicodeChar* wszName, f32* pfValue, f32 fMin, f32 fMax)
+{
+    if (!Kelto_CommandConsole::VarExists(wszName))
+        Kelto_CommandConsole::AddVar_Float(wszName, pfValue, fMin, fMax);
+}
+
+// One blend-rate variable: "Animation.BlendRates." + prefix + "<From>Towards<To>".
+void VertebrateAddRateVar(const char* szPrefix, u32 uTable, u32 uFrom, u32 uTo)
+{
+    char szName[96];
+    std::snprintf(szName, sizeof szName, "Animation.BlendRates.%s%sTowards%s", szPrefix, s_aszVertebrateRateSpeedNames[uFrom],
+                  s_aszVertebrateRateSpeedNames[uTo]);
+    Kelto_UnicodeChar wszName[96];
+    u32 u = 0;
+    for (; szName[u] && u + 1 < sizeof wszName / sizeof wszName[0]; ++u)
+        wszName[u] = static_cast<Kelto_UnicodeChar>(szName[u]);
+    wszName[u] = 0;
+    VertebrateAddFloatVar(wszName, &s_aafVertebrateBlendRates[uTable][uFrom][uTo], 0.1f, 30.0f);
+}
+
+f32 VertebrateNormaliseAngle(f32 fAngle)
+{
+    f32 f = std::fmod(fAngle, fVH_TWO_PI);
+    if (f < 0.0f)
+        f += fVH_TWO_PI;
+    if (f >= fVH_TWO_PI)
+        f -= fVH_TWO_PI;
+    return f;
+}
+
+// The arc's ends and the angle on the same raised scale.
+void VertebrateRaiseArc(f32& x, f32& a, f32& b)
+{
+    x = VertebrateNormaliseAngle(x);
+    a = VertebrateNormaliseAngle(a);
+    b = VertebrateNormaliseAngle(b);
+    if (b <= a)
+    {
+        b += fVH_TWO_PI;
+        if (x < a)
+            x += fVH_TWO_PI;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Console items
+
+void Talmor_Vertebrate_AnimationHandler::RegisterConsoleItems()
+{
+    VertebrateAddFloatVar(u"Animation.IK.RootBoneMaxMovement", &s_fVertebrateIKRootBoneMaxMovement, 0.05f, 0.5f);
+    VertebrateAddFloatVar(u"Talmor.Actor.CoverChangeTweenTime", &s_fVertebrateCoverChangeTweenTime, 0.1f, 1.0f);
+    VertebrateAddFloatVar(u"Talmor.Actor.StanceChangeTweenTime_Moving", &s_fVertebrateStanceChangeTweenTimeMoving, 0.1f,
+                          1.0f);
+    VertebrateAddFloatVar(u"Talmor.Actor.StanceChangeTweenTime_Idle", &s_fVertebrateStanceChangeTweenTimeIdle, 0.1f,
+                          1.0f);
+    VertebrateAddFloatVar(u"Talmor.Actor.RehitFlinchWeight", &s_fVertebrateRehitFlinchWeight, 0.1f, 1.0f);
+    VertebrateAddFloatVar(u"Talmor.Actor.FlinchWhileFiringWeight", &s_fVertebrateFlinchWhileFiringWeight, 0.05f, 1.0f);
+    Talmor_Actor_FidgetAnimHandler::RegisterConsoleVariables();
+
+    // Every off-diagonal entry of both default tables; only the downward entries of the firing
+    // tables; the stopping tables are fixed.
+    const char* const aszPrefixes[2] = {"", "AI."};
+    const u32 auDefaultTables[2] = {RATES_DEFAULT, RATES_AI_DEFAULT};
+    const u32 auFiringTables[2] = {RATES_FIRING, RATES_AI_FIRING};
+    for (u32 uSide = 0; uSide < 2; ++uSide)
+    {
+        char szPrefix[16];
+        std::snprintf(szPrefix, sizeof szPrefix, "%sDefault_", aszPrefixes[uSide]);
+        for (u32 uFrom = 0; uFrom < uVH_NUM_SPEEDS; ++uFrom)
+            for (u32 uTo = 0; uTo < uVH_NUM_SPEEDS; ++uTo)
+                if (uFrom != uTo)
+                    VertebrateAddRateVar(szPrefix, auDefaultTables[uSide], uFrom, uTo);
+        std::snprintf(szPrefix, sizeof szPrefix, "%sFiring_", aszPrefixes[uSide]);
+        for (u32 uFrom = 2; uFrom < uVH_NUM_SPEEDS; ++uFrom)
+            for (u32 uTo = 0; uTo < uFrom; ++uTo)
+                VertebrateAddRateVar(szPrefix, auFiringTables[uSide], uFrom, uTo);
+    }
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::GetCoverChangeTweenTime() { return s_fVertebrateCoverChangeTweenTime; }
+f32 Talmor_Vertebrate_AnimationHandler::GetStanceChangeTweenTimeMoving() { return s_fVertebrateStanceChangeTweenTimeMoving; }
+f32 Talmor_Vertebrate_AnimationHandler::GetStanceChangeTweenTimeIdle() { return s_fVertebrateStanceChangeTweenTimeIdle; }
+f32 Talmor_Vertebrate_AnimationHandler::GetRehitFlinchWeight() { return s_fVertebrateRehitFlinchWeight; }
+f32 Talmor_Vertebrate_AnimationHandler::GetFlinchWhileFiringWeight() { return s_fVertebrateFlinchWhileFiringWeight; }
+f32 Talmor_Vertebrate_AnimationHandler::GetIKRootBoneMaxMovement() { return s_fVertebrateIKRootBoneMaxMovement; }
+
+f32 Talmor_Vertebrate_AnimationHandler::GetBlendRate(u32 uTable, u32 uFrom, u32 uTo)
+{
+    if (uTable >= NUM_RATE_TABLES || uFrom >= uVH_NUM_SPEEDS || uTo >= uVH_NUM_SPEEDS)
+        return 0.0f;
+    return s_aafVertebrateBlendRates[uTable][uFrom][uTo];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The speed layers
+
+void Talmor_Vertebrate_AnimationHandler::StepSpeedBlend(SpeedBlend& rxBlend, const SpeedBlendInputs& xInputs)
+{
+    s32& L = rxBlend.m_iLower;
+    s32& U = rxBlend.m_iUpper;
+    f32& w = rxBlend.m_fWeight;
+    s32 T = xInputs.m_iTarget;
+    if (T < 0)
+        T = 0;
+    if (T > 3)
+        T = 3;
+    f32 u = xInputs.m_fTime;
+    // Each pass either ends, uses up time or moves the layer pair (three steps at most): the
+    // bound only guards against rates that make no progress.
+    for (u32 uPass = 0; u > 0.0f && uPass < 16; ++uPass)
+    {
+        if (T >= U)
+        {
+            if (xInputs.m_bSnap)
+            {
+                L = T - 1;
+                U = T;
+                w = 1.0f;
+                break;
+            }
+            if (w == 1.0f)
+            {
+                if (T > U)
+                {
+                    ++L;
+                    ++U;
+                    w = 0.0f;
+                    continue;
+                }
+                break;
+            }
+            const u32 uTable = xInputs.m_bAI ? (xInputs.m_bFiring ? RATES_AI_FIRING : RATES_AI_DEFAULT)
+                                             : (xInputs.m_bFiring ? RATES_FIRING : RATES_DEFAULT);
+            const f32 fRate = GetBlendRate(uTable, static_cast<u32>(L), static_cast<u32>(T));
+            if (!(fRate > 0.0f))
+                break;
+            const f32 fStep = fRate * u;
+            if (fStep > 1.0f - w)
+            {
+                u -= (1.0f - w) / fRate;
+                w = 1.0f;
+                continue;
+            }
+            w += fStep;
+            break;
+        }
+        if (xInputs.m_bSnap)
+        {
+            L = T;
+            U = T + 1;
+            w = 0.0f;
+            break;
+        }
+        if (w == 0.0f)
+        {
+            if (T < L)
+            {
+                --L;
+                --U;
+                w = 1.0f;
+                continue;
+            }
+            break;
+        }
+        u32 uTable = RATES_DEFAULT;
+        if (xInputs.m_bAI)
+            uTable = xInputs.m_bStop ? RATES_AI_STOPPING : (xInputs.m_bFiring ? RATES_AI_FIRING : RATES_AI_DEFAULT);
+        else
+            uTable = xInputs.m_bStop ? RATES_STOPPING : (xInputs.m_bFiring ? RATES_FIRING : RATES_DEFAULT);
+        const f32 fRate = GetBlendRate(uTable, static_cast<u32>(U), static_cast<u32>(T));
+        if (!(fRate > 0.0f))
+            break;
+        const f32 fStep = fRate * u;
+        if (fStep > w)
+        {
+            u -= w / fRate;
+            w = 0.0f;
+            continue;
+        }
+        w -= fStep;
+        break;
+    }
+    if (w < 0.0f)
+        w = 0.0f;
+    if (w > 1.0f)
+        w = 1.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Angles and blend regions
+
+f32 Talmor_Vertebrate_AnimationHandler::WrapAngle(f32 fAngle)
+{
+    f32 f = std::fmod(fAngle + fVH_PI, fVH_TWO_PI);
+    if (f < 0.0f)
+        f += fVH_TWO_PI;
+    return f - fVH_PI;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsAngleInArc(f32 x, f32 a, f32 b)
+{
+    VertebrateRaiseArc(x, a, b);
+    return a <= x && x <= b;
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::GetArcFraction(f32 x, f32 a, f32 b)
+{
+    VertebrateRaiseArc(x, a, b);
+    return b > a ? (x - a) / (b - a) : 0.0f;
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::FindRegions(const Talmor_Actor_AnimStateData& xEntry, f32 fAngle,
+                                                    s32 iCurrentRegion, s32 iPreviousRegion,
+                                                    RegionFound (&raxFound)[2], u32 uEntityGuid)
+{
+    raxFound[0] = RegionFound();
+    raxFound[1] = RegionFound();
+    u32 uNumFound = 0;
+    const u32 uNumRegions = xEntry.GetNumBlendRegions();
+    for (u32 uRegion = 0; uRegion < uNumRegions && uNumFound < 2; ++uRegion)
+    {
+        const Talmor_Actor_AnimStateData_BlendRegion* pxRegion = xEntry.GetBlendRegion(uRegion);
+        if (!pxRegion)
+            continue;
+        const u32 uCount = pxRegion->GetNumAnims();
+        if (uCount < 2 || !IsAngleInArc(fAngle, pxRegion->GetAnimAngle(0), pxRegion->GetAnimAngle(uCount - 1)))
+            continue;
+        RegionFound& rxFound = raxFound[uNumFound++];
+        rxFound.m_iRegion = static_cast<s32>(uRegion);
+        rxFound.m_bInTween = IsAngleInArc(fAngle, pxRegion->GetTweenStartAngle(), pxRegion->GetTweenEndAngle());
+        rxFound.m_bCurrent = rxFound.m_iRegion == iCurrentRegion;
+        rxFound.m_bPrevious = rxFound.m_iRegion == iPreviousRegion;
+        for (u32 k = 1; k < uCount; ++k)
+        {
+            const f32 a = pxRegion->GetAnimAngle(k - 1);
+            const f32 b = pxRegion->GetAnimAngle(k);
+            if (IsAngleInArc(fAngle, a, b))
+            {
+                rxFound.m_iInterval = static_cast<s32>(k - 1);
+                rxFound.m_fFraction = GetArcFraction(fAngle, a, b);
+            }
+        }
+    }
+    KELTO_ASSERT(!(raxFound[0].m_bInTween && raxFound[1].m_bInTween),
+                 "Can't be in two tween regions at one, error in movement template blueprint");
+    KELTO_ASSERTF(uNumFound == 1 || uNumFound == 2,
+                  "Blended Anim Movement Blueprint not set up correctly for entity %d we have %d valid regions at angle "
+                  "%.0f",
+                  static_cast<s32>(uEntityGuid), static_cast<s32>(uNumFound), fAngle * (180.0f / fVH_PI));
+    return uNumFound;
+}
+
+s32 Talmor_Vertebrate_AnimationHandler::PickTransitionRegion(const RegionFound* pxFound, u32 uNumFound,
+                                                             bool bKeepRegion, s32 iCurrentRegion, s32* piInterval)
+{
+    if (uNumFound == 0)
+        return -1;
+    const RegionFound* pxPick = uNumFound > 1 && pxFound[1].m_bInTween ? &pxFound[1] : &pxFound[0];
+    if (bKeepRegion && !pxFound[0].m_bInTween && !(uNumFound > 1 && pxFound[1].m_bInTween))
+        for (u32 u = 0; u < uNumFound; ++u)
+            if (pxFound[u].m_iRegion == iCurrentRegion)
+                pxPick = &pxFound[u];
+    if (piInterval)
+        *piInterval = pxPick->m_iInterval;
+    return pxPick->m_iRegion;
+}
+
+void Talmor_Vertebrate_AnimationHandler::BuildTransitionKey(char* szBuffer, u32 uBufferSize, u32 uSpeed, s32 iRegion,
+                                                            s32 iInterval, bool bHigh)
+{
+    if (!szBuffer || uBufferSize == 0)
+        return;
+    const char* szSpeed = Talmor_Actor_AnimStateData::GetMoveSpeedName(uSpeed);
+    if (!szSpeed)
+        szSpeed = "";
+    if (iRegion >= 0)
+        std::snprintf(szBuffer, uBufferSize, "into%sRegion%02dAnim%02d%s", szSpeed, iRegion + 1, iInterval + 1,
+                      bHigh ? ".High" : "");
+    else
+        std::snprintf(szBuffer, uBufferSize, "into%s%s", szSpeed, bHigh ? ".High" : "");
+}
+
+void Talmor_Vertebrate_AnimationHandler::StepTurnWeights(TurnWeights& rxWeights, f32 fHeading, f32 fTime)
+{
+    if (!(fTime > 0.0001f))
+        return;
+    const f32 fOmega = WrapAngle(fHeading - rxWeights.m_fPreviousHeading) / fTime;
+    const f32 F = 3.0f * fTime;
+    const f32 fThreshold = 0.1f * fVH_PI;
+    if (fOmega > fThreshold)
+    {
+        rxWeights.m_fLeft -= F;
+        rxWeights.m_fRight += F;
+    }
+    else if (fOmega < -fThreshold)
+    {
+        rxWeights.m_fLeft += F;
+        rxWeights.m_fRight -= F;
+    }
+    else
+    {
+        rxWeights.m_fLeft -= F;
+        rxWeights.m_fRight -= F;
+    }
+    rxWeights.m_fLeft = rxWeights.m_fLeft < 0.0f ? 0.0f : (rxWeights.m_fLeft > 1.0f ? 1.0f : rxWeights.m_fLeft);
+    rxWeights.m_fRight = rxWeights.m_fRight < 0.0f ? 0.0f : (rxWeights.m_fRight > 1.0f ? 1.0f : rxWeights.m_fRight);
+    rxWeights.m_fPreviousHeading = fHeading;
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::GetMoveAngleOfDirection(f32 fX, f32 fZ)
+{
+    const f32 fHeading = VertebrateNormaliseAngle(std::atan2(fX, fZ));
+    const f32 fAngle = -(fVH_TWO_PI - fHeading);
+    // Straight ahead is 0, not -2pi: the angle stays in (-2pi, 0].
+    return fAngle <= -fVH_TWO_PI ? 0.0f : fAngle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// States
+
+u32 Talmor_Vertebrate_AnimationHandler::ChooseMoveState(const MoveStateInputs& x)
+{
+    if (x.m_uStance == 3)
+        return TALMOR_MOVESTATE_INCAPACITATED;
+    if (x.m_bCarryingBody)
+        return TALMOR_MOVESTATE_CARRYINGBODY;
+    if (x.m_bBeingCarried)
+        return TALMOR_MOVESTATE_BEINGCARRIED;
+    if (!x.m_bHasMovementState || x.m_bEmerging || x.m_bMovementState8or9)
+    {
+        if (x.m_bEmerging || x.m_uStance == 0)
+        {
+            if (x.m_iWantedSpeed != 0 || (!x.m_bHighCrouchFits && (x.m_bEmerging || x.m_uStateBits != 2)))
+                return TALMOR_MOVESTATE_CROUCH;
+            return TALMOR_MOVESTATE_CROUCHHIGH;
+        }
+        if (x.m_uStance == 1)
+            return TALMOR_MOVESTATE_PRONE;
+        if (x.m_bAI && !x.m_bOnTurret && x.m_uAlertState == 0 && (x.m_iWantedSpeed == 0 || x.m_iWantedSpeed == 1))
+            return TALMOR_MOVESTATE_PATROL;
+        return TALMOR_MOVESTATE_STAND;
+    }
+    if (x.m_uCoverSide == 1 || x.m_uCoverSide == 13)
+        return TALMOR_MOVESTATE_COVER_FACERIGHT;
+    if (x.m_uCoverSide == 2 || x.m_uCoverSide == 12)
+        return TALMOR_MOVESTATE_COVER_FACELEFT;
+    return TALMOR_MOVESTATE_COVER;
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::ChooseAimingState(const AimingStateInputs& x)
+{
+    if (!x.m_bAI)
+    {
+        if (x.m_bIncapacitated && x.m_bWeaponSpecialMode)
+            return TALMOR_AIMINGSTATE_NEUTRAL;
+        return x.m_bAiming ? TALMOR_AIMINGSTATE_AIM : TALMOR_AIMINGSTATE_AIMLOW;
+    }
+    u32 uState = TALMOR_AIMINGSTATE_AIMLOW;
+    if (!x.m_bBehaviourFlag)
+    {
+        if (x.m_uAlertState > 3)
+            uState = TALMOR_AIMINGSTATE_AIMLOW;
+        else if (x.m_uAlertState == 2)
+            uState = x.m_bAiming ? TALMOR_AIMINGSTATE_AIM : TALMOR_AIMINGSTATE_AIMLOW;
+        else if (x.m_uAlertState == 3)
+            uState = x.m_bAiming || x.m_iWantedSpeed == 0 ? TALMOR_AIMINGSTATE_AIM : TALMOR_AIMINGSTATE_AIMLOW;
+        else
+            uState = x.m_bOnTurret ? TALMOR_AIMINGSTATE_AIMLOW : TALMOR_AIMINGSTATE_NEUTRAL;
+    }
+    if (x.m_bFlinching && !x.m_bOnTurret)
+        uState = TALMOR_AIMINGSTATE_NEUTRAL;
+    if (x.m_bIncapacitated)
+        uState = TALMOR_AIMINGSTATE_NEUTRAL;
+    return uState;
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::ChooseStanceTween(const StanceTweenInputs& x, f32& rfTween)
+{
+    const bool bWasCover = IsCoverMoveState(x.m_uOldMoveState);
+    const bool bIsCover = IsCoverMoveState(x.m_uNewMoveState);
+    if (x.m_bPlayingMove || x.m_bForcedState)
+    {
+        // While a move plays only changes into or out of cover tween.
+        if (bWasCover || bIsCover)
+            rfTween = 0.15f;
+        return -1.0f;
+    }
+    if (bWasCover && bIsCover)
+        return GetCoverChangeTweenTime();
+    if (x.m_bAiming || (x.m_bLowerIdle && x.m_fSpeedWeight < 0.5f))
+        return GetStanceChangeTweenTimeIdle();
+    return GetStanceChangeTweenTimeMoving();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ragdoll, moods and inverse kinematics
+
+u32 Talmor_Vertebrate_AnimationHandler::ChooseRagdollPriority(u32 uBase, bool bDeadOrFlag8, bool bFlag26)
+{
+    u32 uPriority = uBase;
+    if (bDeadOrFlag8)
+        uPriority = uRAGDOLL_PRIORITY_DEAD;
+    if (bFlag26)
+        uPriority = uRAGDOLL_PRIORITY_FORCED;
+    return uPriority;
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::GetRagdollDamping(f32 s)
+{
+    return s > 0.2f ? (2.0f * s - s * s + 0.1f) * 0.18f : 0.0f;
+}
+
+s32 Talmor_Vertebrate_AnimationHandler::ChooseMood(u32 uAlertState, bool bBehaviourFlag, s32 iLastMood,
+                                                   bool bMoodAnimationDone)
+{
+    if (!bBehaviourFlag)
+        return static_cast<s32>(uAlertState);
+    // Once the flag's mood has turned into 3 it stays there: going back to the alert state would
+    // start mood 2 again on the next frame.
+    if (iLastMood == 3)
+        return 3;
+    if (iLastMood == 2 && bMoodAnimationDone)
+        return 3;
+    return 2;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::ShouldRefreshIK(const IKInputs& x)
+{
+    const u32 uNow = x.m_uMoveState;
+    const u32 uBefore = x.m_uPreviousMoveState;
+    const bool bUpright = uNow == TALMOR_MOVESTATE_STAND || uNow == TALMOR_MOVESTATE_CROUCH ||
+                          uNow == TALMOR_MOVESTATE_PATROL || uNow == TALMOR_MOVESTATE_CROUCHHIGH;
+    const bool bWasLow = uBefore == TALMOR_MOVESTATE_PRONE || uBefore == TALMOR_MOVESTATE_CARRYINGBODY ||
+                         uBefore == TALMOR_MOVESTATE_INCAPACITATED;
+    const bool bIsLow = uNow == TALMOR_MOVESTATE_PRONE || uNow == TALMOR_MOVESTATE_INCAPACITATED ||
+                        uNow == TALMOR_MOVESTATE_CARRYINGBODY;
+    return (bUpright && bWasLow) || bIsLow || x.m_bForceRefresh;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::AreLegsSuppressed(const IKInputs& x)
+{
+    return x.m_bFallingFlag || x.m_bProne || x.m_bOnTurret || x.m_bCarryingBody ||
+           (x.m_uControllerFlags & (1u << 30)) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handler
+
+Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_ClientEntity_Actor* pxActor)
+    : Talmor_Actor_AnimationHandler(pxActor), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
+      m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
+      m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
+      m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
+      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false)
+{
+}
+
+void Talmor_Vertebrate_AnimationHandler::Initialise()
+{
+    Talmor_Actor_AnimationHandler::Initialise();
+    KELTO_ASSERT(m_pxBodyRig == nullptr,
+                 "Already have a body rig, maybe AnimationHandler wasn't Shutdown before re-initialising?");
+    delete m_pxBodyRig;
+    m_pxBodyRig = KELTO_NEW Talmor_Animation_BodyRig(m_pxActor);
+    KELTO_ASSERT(m_pxFidgetAnimHandler == nullptr,
+                 "Already have a fidget animation engine, maybe AnimationHandler wasn't Shutdown before re-initialising?");
+    delete m_pxFidgetAnimHandler;
+    m_pxFidgetAnimHandler = KELTO_NEW Talmor_Actor_FidgetAnimHandler(m_pxActor, this);
+    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::ClearChains() and the chains of
+    // RefreshIK() with force-state-refresh set.
+    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+    m_fStaggerTime = pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uSTAGGER_TIME_KEY, 0.0f) : 0.0f;
+    if (m_pxAnimation)
+    {
+        Kelto_AnimationController_Group* pxMood = m_pxAnimation->CreateControllerGroup(
+            uMOOD_GROUP_HASH, uMOOD_GROUP_FLAGS, uMOOD_GROUP_PRIORITY, KELTO_NEW Kelto_AnimationBlend(1.0f), nullptr);
+        m_uMoodGroupHash = pxMood ? pxMood->GetHashID() : 0;
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::Shutdown()
+{
+    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity GUID.
+    // Waiting for the inverse-kinematics chains: Kelto_Animation_IK_Solver::ClearChains() of the actor's solver,
+    // after the solver is taken off the animation.
+    // Waiting for the ragdoll hand-over: Kelto_Ragdoll_Wrapper::Release() of the ragdoll owner id.
+    delete m_pxBodyRig;
+    m_pxBodyRig = nullptr;
+    Talmor_Actor_AnimationHandler::Shutdown();
+    m_uMoodGroupHash = 0;
+    m_auSkinHashes[0] = 0;
+    m_auSkinHashes[1] = 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::Update()
+{
+    // A paused game leaves every animation state as it is.
+    if (!(Kelto_Timers::GetGameTimeScale() > 0.0f))
+        return;
+    Talmor_Actor_AnimationHandler::Update();
+    // The stagger count holds while any flinch plays, then runs out with its timer.
+    if (!IsFlinching() && m_uStaggerCount != 0)
+    {
+        m_fStaggerTimer -= Kelto_Timers::GetFrameTime();
+        if (m_fStaggerTimer <= 0.0f)
+        {
+            m_uStaggerCount = 0;
+            m_fStaggerTimer = 0.0f;
+        }
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::AddStagger()
+{
+    ++m_uStaggerCount;
+    m_fStaggerTimer = m_fStaggerTime;
+}
+
+void Talmor_Vertebrate_AnimationHandler::ReleaseAnimation(Kelto_Animation* pxAnimation)
+{
+    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() of the actor's physical object, which
+    // would own the animation; until then the handler that made it destroys it.
+    delete pxAnimation;
+}
+
+Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
+{
+    KELTO_ASSERT(m_pxBodyRig == nullptr,
+                 "Still have a body rig, maybe AnimationHandler wasn't Shutdown before destroying?");
+    KELTO_ASSERT(m_pxFidgetAnimHandler == nullptr,
+                 "Still have a fidget animation handler, maybe AnimationHandler wasn't Shutdown before destroying?");
+    // Without a skin instance to hand it to, the handler still holds its animation.
+    delete m_pxAnimation;
+    m_pxAnimation = nullptr;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::CreateSkinnedAnimation()
+{
+    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+    const u32 uSkin0 = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uVH_SKIN_PARAMETER, 0) : 0;
+    // Waiting for the actor's skin slots: Talmor_ClientEntity_Actor::GetSkinHash() of slots 0 and 1, the skins
+    // the server chose; until then slot 0 is the blueprint's "skin" and slot 1 is empty.
+    SetupSkinsFrom(uSkin0, 0);
+    return m_pxAnimation != nullptr;
+}
+
+void Talmor_Vertebrate_AnimationHandler::SetupSkinsFrom(u32 uSkin0, u32 uSkin1)
+{
+    m_uBodySkinHash = uSkin0;
+    u32 uFirstSlot = 0;
+    // An animation without its body skin could be neither posed nor bounded: an actor whose skin is
+    // missing gets none, and the slot's report says which skin it lacks.
+    if (!m_pxAnimation && Kelto_Animation_System::FindSkin(uSkin0))
+    {
+        m_pxAnimation = KELTO_NEW Kelto_Animation(uSkin0);
+        m_auSkinHashes[0] = uSkin0;
+        uFirstSlot = 1;
+    }
+    const u32 auHashes[2] = {uSkin0, uSkin1};
+    for (u32 u = uFirstSlot; u < 2; ++u)
+    {
+        m_auSkinHashes[u] = auHashes[u];
+        const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(m_auSkinHashes[u]);
+        if (!pxSkin)
+        {
+            KELTO_ASSERTF(m_auSkinHashes[u] == KELTO_HASH_ID_UNSET, "Failed to find skin with hash %08x.",
+                          m_auSkinHashes[u]);
+            continue;
+        }
+        if (!m_pxAnimation)
+            continue;
+        const Kelto_Hierarchy* pxFirst = m_pxAnimation->GetSkin(0);
+        // A skin with another bone count than slot 0's would be posed with the wrong bones.
+        if (u == 0 || !pxFirst || pxSkin->GetNumberOfBones() == pxFirst->GetNumberOfBones())
+            m_pxAnimation->SetSkin(m_auSkinHashes[u], u);
+    }
+    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Register() of a handler made
+    // for the actor's face hash.
+}
+
+void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_AnimStateData* pxLower,
+                                                             const Talmor_Actor_AnimStateData* pxUpper, bool,
+                                                             f32 fSpeedWeight, f32, f32, bool)
+{
+    if (!m_pxAnimation)
+        return;
+    if (fSpeedWeight < 0.0001f)
+    {
+        pxUpper = nullptr;
+        fSpeedWeight = 0.0f;
+    }
+    else if (std::fabs(fSpeedWeight - 1.0f) < 0.0001f)
+    {
+        pxLower = nullptr;
+        fSpeedWeight = 1.0f;
+    }
+    m_xSpeed.m_fWeight = fSpeedWeight;
+    m_apxEntries[0] = pxLower;
+    m_apxEntries[1] = pxUpper;
+    m_xStatesRequest.m_uFlags = 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::PauseStateAnimations()
+{
+    if (!m_pxAnimation)
+        return;
+    for (auto& auLayer : m_auDirectionAnimHashes)
+        for (u32 uHash : auLayer)
+            if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+                if (pxController->IsPlaying())
+                    pxController->Pause();
+}
+
+void Talmor_Vertebrate_AnimationHandler::ResumeStateAnimations()
+{
+    if (!m_pxAnimation)
+        return;
+    for (auto& auLayer : m_auDirectionAnimHashes)
+        for (u32 uHash : auLayer)
+            if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+                if (!pxController->IsPlaying())
+                    pxController->Play();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsRegionAnimationFinished()
+{
+    const Kelto_AnimationController* pxDominant =
+        m_pxAnimation && m_uDominantAnimHash ? m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash) : nullptr;
+    return !pxDominant || pxDominant->IsFinished();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::SetStateAnimationsFlag() { return m_pxAnimation != nullptr; }
+
+u32 Talmor_Vertebrate_AnimationHandler::GetRegionAnimationEventFlags()
+{
+    const Kelto_AnimationController* pxDominant =
+        m_pxAnimation && m_uDominantAnimHash ? m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash) : nullptr;
+    return pxDominant ? pxDominant->GetEventFlags() : 0;
+}
+
+const Talmor_Actor_AnimStateData* Talmor_Vertebrate_AnimationHandler::GetCurrentAnimStateData()
+{
+    const u32 uLayer = m_xSpeed.m_fWeight >= 0.5f ? 1 : 0;
+    const Talmor_Actor_AnimStateData* pxEntry = m_apxEntries[uLayer];
+    if (!pxEntry || !pxEntry->HasBlendRegions())
+        return pxEntry;
+    const s32 iRegion = m_aiCurrentRegion[uLayer];
+    const s32 iInterval = m_aiCurrentInterval[uLayer];
+    if (iRegion < 0 || iRegion >= 4 || iInterval < 0 || iInterval >= 5)
+        return pxEntry;
+    const Talmor_Actor_AnimStateData_BlendRegion* pxRegion = pxEntry->GetBlendRegion(static_cast<u32>(iRegion));
+    if (!pxRegion)
+        return pxEntry;
+    const u32 uAnim = static_cast<u32>(iInterval) + (m_afDirectionFraction[uLayer] >= 0.5f ? 1u : 0u);
+    const Talmor_Actor_AnimStateData* pxAnim = pxRegion->GetAnim(uAnim);
+    return pxAnim ? pxAnim : pxEntry;
+}
+
+void Talmor_Vertebrate_AnimationHandler::SetLocomotionSnapshot(const SpeedBlend& xSpeed, s32 iMoveState,
+                                                               s32 iAimingState, const s32 (&aiRegion)[2],
+                                                               const s32 (&aiInterval)[2])
+{
+    m_xSpeed = xSpeed;
+    m_iMoveState = iMoveState;
+    m_iAimingState = iAimingState;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        m_aiCurrentRegion[u] = aiRegion[u];
+        m_aiCurrentInterval[u] = aiInterval[u];
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::CaptureState(Talmor_Vertebrate_AnimationState& rxState) const
+{
+    rxState.m_iMoveState = m_iMoveState;
+    rxState.m_iAimingState = m_iAimingState;
+    rxState.m_iLowerSpeed = m_xSpeed.m_iLower;
+    rxState.m_iUpperSpeed = m_xSpeed.m_iUpper;
+    rxState.m_fSpeedWeight = m_xSpeed.m_fWeight;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        rxState.m_aiRegion[u] = m_aiCurrentRegion[u];
+        rxState.m_aiInterval[u] = m_aiCurrentInterval[u];
+    }
+    rxState.DeleteTree();
+    if (m_pxAnimation)
+        rxState.CaptureTree(*m_pxAnimation);
+}
+
+void Talmor_Vertebrate_AnimationHandler::ApplyState(const Talmor_Vertebrate_AnimationState& rxState)
+{
+    if (!m_pxAnimation)
+        return;
+    SpeedBlend xSpeed;
+    xSpeed.m_iLower = rxState.m_iLowerSpeed;
+    xSpeed.m_iUpper = rxState.m_iUpperSpeed;
+    xSpeed.m_fWeight = rxState.m_fSpeedWeight;
+    SetLocomotionSnapshot(xSpeed, rxState.m_iMoveState, rxState.m_iAimingState, rxState.m_aiRegion,
+                          rxState.m_aiInterval);
+    if (Kelto_AnimationController_Group* pxRoot = m_pxAnimation->GetRootControllerGroup())
+    {
+        pxRoot->ClearTweenStore();
+        if (rxState.m_pxTree)
+            rxState.m_pxTree->ApplyInto(*m_pxAnimation, *pxRoot);
+    }
+    m_bAnimationFrozen = true;
+}

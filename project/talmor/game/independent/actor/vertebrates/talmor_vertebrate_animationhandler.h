@@ -1,0 +1,256 @@
+#ifndef TALMOR_VERTEBRATE_ANIMATIONHANDLER_H
+#define TALMOR_VERTEBRATE_ANIMATIONHANDLER_H
+
+// The skeleton animation of a human actor (player or AI soldier): its skins, the hand-over to and
+// from a ragdoll, idle moods, the locomotion blend of walk cycles by speed and direction, the
+// choice of move and aiming state with the tweens between them, and the snapshot of the whole
+// state that the bullet camera rebuilds elsewhere. The rules that decide (the speed blend, the
+// region search, the state choices, the ragdoll settings) are plain functions of their inputs, so
+// that the handler only gathers the actor's state for them.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+
+class Talmor_Actor_AnimStateData;
+class Talmor_Vertebrate_AnimationState;
+
+class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler
+{
+public:
+    // ---- Locomotion (speed layers and blend regions) ----
+
+    // Rates per second by [from speed][to speed]; the diagonal is never read.
+    enum RateTable : u32
+    {
+        RATES_DEFAULT = 0,
+        RATES_FIRING = 1,
+        RATES_STOPPING = 2,
+        RATES_AI_DEFAULT = 3,
+        RATES_AI_FIRING = 4,
+        RATES_AI_STOPPING = 5,
+        NUM_RATE_TABLES = 6,
+    };
+    static f32 GetBlendRate(u32 uTable, u32 uFrom, u32 uTo);
+
+    // The two speed layers and the weight of the upper one.
+    struct SpeedBlend
+    {
+        s32 m_iLower = 0;
+        s32 m_iUpper = 1;
+        f32 m_fWeight = 0.0f;
+    };
+    struct SpeedBlendInputs
+    {
+        s32 m_iTarget = 0;
+        f32 m_fTime = 0.0f;
+        bool m_bSnap = false;
+        bool m_bStop = false;
+        bool m_bAI = false;
+        bool m_bFiring = false;
+    };
+    // Moves the blend towards the target speed over the time, one layer pair at a time.
+    static void StepSpeedBlend(SpeedBlend& rxBlend, const SpeedBlendInputs& xInputs);
+
+    // Angles on the circle: whether x lies in the arc from a to b, and where in it.
+    static bool IsAngleInArc(f32 x, f32 a, f32 b);
+    static f32 GetArcFraction(f32 x, f32 a, f32 b);
+    static f32 WrapAngle(f32 fAngle); // into [-pi, pi)
+
+    // One region that holds an angle.
+    struct RegionFound
+    {
+        s32 m_iRegion = -1;
+        s32 m_iInterval = -1;
+        f32 m_fFraction = 0.0f;
+        bool m_bInTween = false;
+        bool m_bCurrent = false;
+        bool m_bPrevious = false;
+    };
+    // The regions (at most two) of the entry that hold the angle; reports a badly made entry.
+    static u32 FindRegions(const Talmor_Actor_AnimStateData& xEntry, f32 fAngle, s32 iCurrentRegion,
+                           s32 iPreviousRegion, RegionFound (&raxFound)[2], u32 uEntityGuid);
+    // The region a transition starts in: the second when its tween arc holds the angle, else the
+    // first; keeping the region, the current one when neither tween arc holds it and it was found.
+    static s32 PickTransitionRegion(const RegionFound* pxFound, u32 uNumFound, bool bKeepRegion, s32 iCurrentRegion,
+                                    s32* piInterval);
+    // The blueprint key of a transition ("intoMediumRegion02Anim01"); a region of -1 names the speed only.
+    static void BuildTransitionKey(char* szBuffer, u32 uBufferSize, u32 uSpeed, s32 iRegion, s32 iInterval,
+                                   bool bHigh);
+
+    // Turn weights follow the heading's angular speed.
+    struct TurnWeights
+    {
+        f32 m_fPreviousHeading = 0.0f;
+        f32 m_fLeft = 0.0f;
+        f32 m_fRight = 0.0f;
+    };
+    static void StepTurnWeights(TurnWeights& rxWeights, f32 fHeading, f32 fTime);
+    // The move angle of a direction in the actor's frame, in (-2pi, 0].
+    static f32 GetMoveAngleOfDirection(f32 fX, f32 fZ);
+
+    // ---- States ----
+
+    struct MoveStateInputs
+    {
+        u32 m_uStance = 2; // 0 crouch, 1 prone, 2 stand, 3 incapacitated
+        bool m_bCarryingBody = false;
+        bool m_bBeingCarried = false;
+        bool m_bHasMovementState = false;
+        bool m_bEmerging = false;      // movement state 4, 5 or 6
+        bool m_bMovementState8or9 = false;
+        u32 m_uCoverSide = 0;
+        s32 m_iWantedSpeed = 0;
+        bool m_bHighCrouchFits = false;
+        u32 m_uStateBits = 0;
+        bool m_bAI = false;
+        bool m_bOnTurret = false;
+        u32 m_uAlertState = 0;
+    };
+    static u32 ChooseMoveState(const MoveStateInputs& xInputs);
+
+    struct AimingStateInputs
+    {
+        bool m_bAI = false;
+        bool m_bIncapacitated = false;
+        bool m_bWeaponSpecialMode = false;
+        bool m_bAiming = false;
+        bool m_bBehaviourFlag = false; // actor flag bit 27
+        u32 m_uAlertState = 0;
+        s32 m_iWantedSpeed = 0;
+        bool m_bOnTurret = false;
+        bool m_bFlinching = false;
+    };
+    static u32 ChooseAimingState(const AimingStateInputs& xInputs);
+
+    // A move-state change with no request pending: the tween the states group is rebuilt with (and
+    // the actor given as its stance tween), -1 when it is not rebuilt; rfTween becomes 0.15 where a
+    // playing move or a forced state tweens into or out of cover.
+    struct StanceTweenInputs
+    {
+        u32 m_uOldMoveState = 0;
+        u32 m_uNewMoveState = 0;
+        bool m_bPlayingMove = false;
+        bool m_bForcedState = false; // actor flag bit 14
+        bool m_bAiming = false;
+        bool m_bLowerIdle = false;
+        f32 m_fSpeedWeight = 0.0f;
+    };
+    static f32 ChooseStanceTween(const StanceTweenInputs& xInputs, f32& rfTween);
+    static bool IsCoverMoveState(u32 uMoveState) { return uMoveState >= 3 && uMoveState <= 5; }
+
+    // ---- Ragdoll, moods and inverse kinematics ----
+
+    static constexpr u32 uRAGDOLL_PRIORITY = 10;
+    static constexpr u32 uRAGDOLL_PRIORITY_DEAD = 1000;
+    static constexpr u32 uRAGDOLL_PRIORITY_FORCED = 10000;
+    static constexpr f32 fRAGDOLL_VELOCITY_SCALE = 0.3f;
+    static u32 ChooseRagdollPriority(u32 uBase, bool bDeadOrFlag8, bool bFlag26);
+    static f32 GetRagdollDamping(f32 fTimeScale);
+    // The vertical lift of every bone as the removal ratio falls.
+    static f32 GetRagdollFollowLift(f32 fPreviousRatio, f32 fCurrentRatio) { return (fPreviousRatio - fCurrentRatio) * 1.0f; }
+
+    // The mood wanted from the alert state; flag bit 27 asks for 2 and turns into 3 once mood 2's
+    // animation has ended.
+    static s32 ChooseMood(u32 uAlertState, bool bBehaviourFlag, s32 iLastMood, bool bMoodAnimationDone);
+    static constexpr f32 fMOOD_TIME = 10.0f;
+    static constexpr u32 uMOOD_GROUP_HASH = 0xE4142E50;
+    static constexpr u32 uMOOD_GROUP_FLAGS = 5;
+    static constexpr u32 uMOOD_GROUP_PRIORITY = 0x6000;
+    static constexpr u32 uSTAGGER_TIME_KEY = 0x15BDDBFA;
+    static constexpr u32 uDISABLED_SKIN_ELEMENTS_KEY = 0x57D947D9;
+
+    struct IKInputs
+    {
+        u32 m_uMoveState = 0;
+        u32 m_uPreviousMoveState = 0;
+        bool m_bForceRefresh = false;
+        bool m_bFallingFlag = false; // actor flag bit 6
+        bool m_bProne = false;
+        bool m_bOnTurret = false;
+        bool m_bCarryingBody = false;
+        u32 m_uControllerFlags = 0;
+    };
+    static bool ShouldRefreshIK(const IKInputs& xInputs);
+    static bool AreLegsSuppressed(const IKInputs& xInputs);
+
+    // ---- Console items ----
+
+    // The handler's six variables, the fidget handler's two and the 34 blend rates.
+    static void RegisterConsoleItems();
+    static f32 GetCoverChangeTweenTime();
+    static f32 GetStanceChangeTweenTimeMoving();
+    static f32 GetStanceChangeTweenTimeIdle();
+    static f32 GetRehitFlinchWeight();
+    static f32 GetFlinchWhileFiringWeight();
+    static f32 GetIKRootBoneMaxMovement();
+
+    // ---- The handler ----
+
+    explicit Talmor_Vertebrate_AnimationHandler(Talmor_ClientEntity_Actor* pxActor);
+    ~Talmor_Vertebrate_AnimationHandler() override;
+
+    void Initialise() override;
+    void Shutdown() override;
+    void Update() override;
+    bool CreateSkinnedAnimation() override;
+    void PlayStateAnimations(const Talmor_Actor_AnimStateData* pxLower, const Talmor_Actor_AnimStateData* pxUpper,
+                             bool bExtraFlag, f32 fSpeedWeight, f32 fMoveAngle, f32 fTweenTime,
+                             bool bKeepPhase) override;
+    void PauseStateAnimations() override;
+    void ResumeStateAnimations() override;
+    bool IsRegionAnimationFinished() override;
+    bool SetStateAnimationsFlag() override;
+    const Talmor_Actor_AnimStateData* GetCurrentAnimStateData() override;
+    u32 GetRegionAnimationEventFlags() override;
+
+    // The skin slot's hash as SetupSkins stored it.
+    u32 GetSkinHash(u32 uSlot) const { return uSlot < 2 ? m_auSkinHashes[uSlot] : 0; }
+    // Sets the skins of the animation from the two hashes; creates the animation from slot 0 when
+    // there is none.
+    void SetupSkinsFrom(u32 uSkin0, u32 uSkin1);
+
+    void CaptureState(Talmor_Vertebrate_AnimationState& rxState) const;
+    void ApplyState(const Talmor_Vertebrate_AnimationState& rxState);
+    bool IsAnimationFrozen() const { return m_bAnimationFrozen; }
+
+    s32 GetMoveStateValue() const { return m_iMoveState; }
+    s32 GetAimingStateValue() const { return m_iAimingState; }
+    const SpeedBlend& GetSpeedBlend() const { return m_xSpeed; }
+    s32 GetCurrentRegion(u32 uLayer) const { return uLayer < 2 ? m_aiCurrentRegion[uLayer] : -1; }
+    s32 GetCurrentInterval(u32 uLayer) const { return uLayer < 2 ? m_aiCurrentInterval[uLayer] : -1; }
+    void SetLocomotionSnapshot(const SpeedBlend& xSpeed, s32 iMoveState, s32 iAimingState, const s32 (&aiRegion)[2],
+                               const s32 (&aiInterval)[2]);
+
+    f32 GetDirectionTweenTime() const { return m_fDirectionTweenTime; }
+    u32 GetRagdollPriority() const { return uRAGDOLL_PRIORITY; }
+    f32 GetStaggerTime() const { return m_fStaggerTime; }
+    // The stagger reactions still slowing an AI actor, and the time before they are forgotten.
+    void AddStagger();
+    u32 GetStaggerCount() const { return m_uStaggerCount; }
+    f32 GetStaggerTimer() const { return m_fStaggerTimer; }
+    u32 GetMoodGroupHash() const { return m_uMoodGroupHash; }
+
+protected:
+    void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
+
+private:
+    u32 m_auSkinHashes[2];
+    SpeedBlend m_xSpeed;
+    s32 m_iMoveState;
+    s32 m_iAimingState;
+    s32 m_aiCurrentRegion[2];
+    s32 m_aiCurrentInterval[2];
+    s32 m_aiPreviousRegion[2];
+    f32 m_afDirectionFraction[2];
+    u32 m_auDirectionAnimHashes[2][2];
+    u32 m_uDominantAnimHash;
+    const Talmor_Actor_AnimStateData* m_apxEntries[2];
+    f32 m_fDirectionTweenTime;
+    f32 m_fStaggerTime;
+    u32 m_uStaggerCount;
+    f32 m_fStaggerTimer;
+    u32 m_uMoodGroupHash;
+    bool m_bAnimationFrozen;
+};
+
+#endif
