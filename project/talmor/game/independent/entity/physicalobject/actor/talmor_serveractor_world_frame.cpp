@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
-#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -53,9 +51,11 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
     rxFrame.m_bActive = pxTwin->IsActive();
     // A handler without an animation (the actor's body skin is missing) plays no death animation and makes no
-    // ragdoll: the server actor does not wait for one.
-    rxFrame.m_bHasAnimationHandler =
-        pxTwin->GetAnimationHandler() != nullptr && pxTwin->GetAnimationHandler()->GetAnimation() != nullptr;
+    // ragdoll: the server actor does not wait for one. Nor does it wait for a handler that cannot hand its actor
+    // to a ragdoll yet, or a dead actor would keep its physics body for good.
+    // Waiting for the vertebrate handler's ragdoll: Talmor_Vertebrate_AnimationHandler::StartRagdoll() makes the
+    // twin's body, and from then on an animating handler is waited for.
+    rxFrame.m_bHasAnimationHandler = false;
     rxFrame.m_bHasAnimation = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
     if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())

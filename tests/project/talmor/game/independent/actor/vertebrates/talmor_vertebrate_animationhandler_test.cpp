@@ -575,15 +575,17 @@ TEST_F(VertebrateActorTest, APausedGameChangesNothingAndTheStaggerCountRunsOutWi
     EXPECT_FLOAT_EQ(pxHandler->GetStaggerTimer(), 0.0f);
 }
 
-TEST_F(VertebrateActorTest, TheServerWaitsForTheTwinsBodyOnlyWhenItsHandlerAnimates)
+TEST_F(VertebrateActorTest, TheServerDoesNotWaitForATwinsBodyThatNoRagdollWillMake)
 {
     Talmor_ServerActor_World xServer;
     Talmor_ServerActor_TwinFrame xFrame;
     ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));
     EXPECT_FALSE(xFrame.m_bHasAnimationHandler);
+    // The handler animates, but it cannot hand the actor to a ragdoll yet.
     m_pxActor->CreateAnimations();
+    ASSERT_NE(m_pxActor->GetAnimationHandler()->GetAnimation(), nullptr);
     ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));
-    EXPECT_TRUE(xFrame.m_bHasAnimationHandler);
+    EXPECT_FALSE(xFrame.m_bHasAnimationHandler);
 
     // A twin whose body skin is missing has a handler but no animation: nothing to wait for.
     Kelto_Entity_System::SetPendingCreationGuid(uVHT_ACTOR + 1);
