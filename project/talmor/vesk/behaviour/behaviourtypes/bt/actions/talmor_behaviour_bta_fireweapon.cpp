@@ -320,13 +320,13 @@ f32 Talmor_Behaviour_BTA_FireWeapon::DrawNextShotDelay(const Talmor_Inventory_It
     if (!pxBrain)
         return 0.0f;
     const bool bTurret = pxWeapon && pxWeapon->GetItemType() == iITEM_TYPE_TURRET;
-    const Vesk_Project_Brain::BurstFireTuning& rxTuning = pxBrain->GetBurstFireTuning();
-    // Waiting for the actor brain's fire decisions: Vesk_Project_Brain::GetBurstPause() and
-    // Vesk_Project_Brain::GetTurretBurstPause() read the pause curve at the distance; until then the fixed
-    // pauses, which are their answer for a brain without a curve, hold.
-    (void)fDistance;
-    const f32 fMin = bTurret ? rxTuning.m_fTurretMinPause : rxTuning.m_fMinPause;
-    const f32 fMax = bTurret ? rxTuning.m_fTurretMaxPause : rxTuning.m_fMaxPause;
+    // The pause curves read at the distance; a brain without a curve answers its fixed pauses.
+    f32 fMin = 0.0f;
+    f32 fMax = 0.0f;
+    if (bTurret)
+        pxBrain->GetTurretBurstPause(fMin, fMax, fDistance);
+    else
+        pxBrain->GetBurstPause(fMin, fMax, fDistance);
     return Kelto_Random::GetFloatInRange(fMin, fMax);
 }
 
