@@ -583,7 +583,8 @@ TEST_F(BrainTest, PathSearchesAreLentFromTheNavigationPoolAndTakenBack)
     EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uBefore);
     {
         Kelto_TestAssertCapture xCapture;
-        EXPECT_EQ(m_pxBrain->AcquirePathSearch(2003), nullptr);
+        // A kind neither the engine nor the game makes.
+        EXPECT_EQ(m_pxBrain->AcquirePathSearch(7777), nullptr);
     }
     EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uBefore);
     if (!bHadNavigation)
