@@ -165,4 +165,14 @@ for name in $tests; do
     missing=1
   fi
 done
+# The game's behaviour-tree node classes fill their catalogue rows the same way: the class of
+# every row filled in the tree must be in the server.
+nodes=$(grep -rhoE "TALMOR_BT_REGISTER_[A-Z_]+\([^;]*\)" "$root/project" --include=*.cpp |
+  grep -v "define" | sed -E 's/.*[(, ]([A-Za-z0-9_]+)\)$/\1/' | sort -u || true)
+for name in $nodes; do
+  if ! grep -qF "vtable for ${name}" "$symbols"; then
+    echo "game node class missing from the server: $name"
+    missing=1
+  fi
+done
 exit $missing

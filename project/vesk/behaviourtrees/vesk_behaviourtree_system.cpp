@@ -114,7 +114,7 @@ void Vesk_BehaviourTree_System::SetProjectHooks(CreateHook pfnCreate, ConvertOld
 
 void Vesk_BehaviourTree_System::Initialise()
 {
-    // Waiting for the game AI: Talmor_BehaviourTree_System::Create answers through the installed hook.
+    // The game's importer when it has installed one.
     if (!s_pxImporter)
         s_pxImporter = s_pfnCreate ? s_pfnCreate() : KELTO_NEW Vesk_BehaviourTree_System();
 }
@@ -220,7 +220,7 @@ bool Vesk_BehaviourTree_System::ReadTrees(Kelto_Chunk_Stream& xStream, const cha
 
 void Vesk_BehaviourTree_System::ConvertOldObjectType(u32 uOldType, u16& ruEntityClass)
 {
-    // Waiting for the game AI: Talmor_BehaviourTree_System::ConvertOldObjectType answers through the installed hook.
+    // The game's codes are tried first.
     if (s_pfnConvert && s_pfnConvert(uOldType, ruEntityClass))
         return;
     switch (uOldType)

@@ -76,6 +76,8 @@ public:
     static bool ReadTrees(Kelto_Chunk_Stream& xStream, const char* szCaller);
 
     static void SetProjectHooks(CreateHook pfnCreate, ConvertOldObjectTypeHook pfnConvert);
+    static CreateHook GetCreateHook() { return s_pfnCreate; }
+    static ConvertOldObjectTypeHook GetConvertHook() { return s_pfnConvert; }
     static Vesk_BehaviourTree_System* GetImporter() { return s_pxImporter; }
 
 private:

@@ -299,6 +299,8 @@ public:
     static void SetFrameworkBehaviourClasses(const Vesk_BehaviourClass* pxClasses, u32 uNumClasses);
 
 protected:
+    // A game brain whose own fields after the base block stop early says so here.
+    void SetSavedStateReadWhole(bool bWhole) { m_bSavedStateReadWhole = bWhole; }
     void SetFlag(u32 uFlag, bool bSet) { m_uFlags = bSet ? (m_uFlags | uFlag) : (m_uFlags & ~uFlag); }
     bool GrantRequest(u32& ruChannel, const Vesk_Brain_FacingRequest& xRequest);
     u32& LookPriority() { return m_uLookPriority; }

@@ -7,11 +7,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 // Converts uObjectType into a classification written into the low 16 bits of
-// ruClassificationWord; the game is asked first.
+// ruClassificationWord, by the behaviour-tree system's rule (the game is asked first).
 void Vesk_ObjectTypeToClassification(u32 uObjectType, u32& ruClassificationWord);
-
-// The game's part of the conversion: true when it knows the number, with the
-// classification in ruClassification.
-bool Vesk_Project_ObjectTypeToClassification(u32 uObjectType, u16& rusClassification);
 
 #endif

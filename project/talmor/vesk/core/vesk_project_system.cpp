@@ -1,5 +1,6 @@
 #include "project/talmor/vesk/core/vesk_project_system.h"
 
+
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -22,12 +23,12 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 
 u32 Talmor_AI_EmergeAnimations[10] = {};
 
-Vesk_Project_System::ParamsCatalogue Vesk_Project_System::s_pfnParamsCatalogue = nullptr;
 f32 Vesk_Project_System::s_fTimeSinceEnvironmentalSound = Vesk_Project_System::fENVIRONMENTAL_CLOCK_CAP;
 f32 Vesk_Project_System::s_fEnvironmentalMaskTime = 0.2f;
 f32 Vesk_Project_System::s_fEnvironmentalMaskMargin = 0.1f;
@@ -68,12 +69,6 @@ const bool s_bHooksInstalled = [] {
     return true;
 }();
 
-// The params types the game answers: its own node types and the two framework ones it replaces.
-const u32 s_auProjectParamsTypes[] = {111,  905,  1002, 1003, 1006, 1009, 1010, 1011, 1012, 1013, 1014,
-                                      1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025,
-                                      1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 2000,
-                                      3000, 3001, 3002, 3003, 4001, 4002, 4003, 4004};
-
 void ReadHashParameter(const Kelto_Blueprint* pxBlueprint, u32 uParameter, u32& ruValue)
 {
     Kelto_Value xValue;
@@ -105,18 +100,12 @@ Vesk_System* Vesk_Project_System::Create()
 
 bool Vesk_Project_System::IsProjectParamsType(u32 uParamsType)
 {
-    for (u32 uType : s_auProjectParamsTypes)
-        if (uType == uParamsType)
-            return true;
-    return false;
+    return Talmor_BT_NodeTypes::FindParams(uParamsType) != nullptr;
 }
 
 Vesk_BehaviourParams* Vesk_Project_System::CreateBehaviourParams(u32 uParamsType, u32 uBehaviourType)
 {
-    if (!IsProjectParamsType(uParamsType))
-        return nullptr;
-    // Waiting for the game behaviour-tree nodes: Talmor_BT_NodeTypes::CreateParams() installs its rows here.
-    return s_pfnParamsCatalogue ? s_pfnParamsCatalogue(uParamsType, uBehaviourType) : nullptr;
+    return Talmor_BT_NodeTypes::CreateParams(uParamsType, uBehaviourType);
 }
 
 // ---------------------------------------------------------------------------

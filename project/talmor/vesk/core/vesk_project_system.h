@@ -106,12 +106,10 @@ public:
 
     // The framework's hooks.
     static Vesk_System* Create();
+    // The game node catalogue's class for the type; null while it has none.
     static Vesk_BehaviourParams* CreateBehaviourParams(u32 uParamsType, u32 uBehaviourType);
     // Whether a params type is one the game answers (its own and the two it replaces).
     static bool IsProjectParamsType(u32 uParamsType);
-    // The game node catalogue's params maker: null until the catalogue has a row for the type.
-    typedef Vesk_BehaviourParams* (*ParamsCatalogue)(u32 uParamsType, u32 uBehaviourType);
-    static void SetParamsCatalogue(ParamsCatalogue pfnCatalogue) { s_pfnParamsCatalogue = pfnCatalogue; }
 
     // Every noise the AI may hear comes through here.
     static void RegisterProjectSound(u32 uSourceGuid, const Kelto_Vector_3& xPosition, u32 uSoundType, f32 fRadius);
@@ -148,7 +146,6 @@ protected:
 private:
     static void RegisterDebugVariables();
 
-    static ParamsCatalogue s_pfnParamsCatalogue;
     static f32 s_fTimeSinceEnvironmentalSound;
     static f32 s_fEnvironmentalMaskTime;
     static f32 s_fEnvironmentalMaskMargin;

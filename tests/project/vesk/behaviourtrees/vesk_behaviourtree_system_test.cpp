@@ -88,12 +88,21 @@ bool ConvertLikeTheGame(u32 uOldType, u16& ruClass)
 class TreeSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Vesk_BehaviourTree_System::Initialise(); }
+    // The framework's own answers: the game's hooks, installed by the program, are put back after.
+    void SetUp() override
+    {
+        m_pfnCreate = Vesk_BehaviourTree_System::GetCreateHook();
+        m_pfnConvert = Vesk_BehaviourTree_System::GetConvertHook();
+        Vesk_BehaviourTree_System::SetProjectHooks(nullptr, nullptr);
+        Vesk_BehaviourTree_System::Initialise();
+    }
     void TearDown() override
     {
         Vesk_BehaviourTree_System::Shutdown();
-        Vesk_BehaviourTree_System::SetProjectHooks(nullptr, nullptr);
+        Vesk_BehaviourTree_System::SetProjectHooks(m_pfnCreate, m_pfnConvert);
     }
+    Vesk_BehaviourTree_System::CreateHook m_pfnCreate = nullptr;
+    Vesk_BehaviourTree_System::ConvertOldObjectTypeHook m_pfnConvert = nullptr;
 };
 
 TEST_F(TreeSystemTest, ChunkVersionAndImportVersionAreCheckedBeforeAnyTreeIsRead)

@@ -223,6 +223,7 @@ bool Talmor_Settings::IsCompetitiveLevel() { return s.bCompetitiveLevel; }
 void Talmor_Settings::SetCompetitiveLevel(bool bCompetitive) { s.bCompetitiveLevel = bCompetitive; }
 bool Talmor_Settings::IsStandardCoopLevel() { return s.bStandardCoopLevel; }
 u32 Talmor_Settings::GetWindSpeedStrength() { return s.uWindSpeedStrength; }
+bool Talmor_Settings::IsScopeGlintEnabled() { return s.bScopeGlint; }
 u32 Talmor_Settings::GetNumOfTeams() { return s.ucNumTeams; }
 void Talmor_Settings::SetChallengeMode(bool bOn) { s.bIsChallengeMode = bOn; }
 bool Talmor_Settings::IsChallengeMode() { return s.bIsChallengeMode; }

@@ -55,6 +55,8 @@ public:
     static void SetCompetitiveLevel(bool bCompetitive);
     static void SetWindSpeedStrength(u32 uStrength);
     static u32 GetWindSpeedStrength();
+    // "Talmor.ScopeGlint.Enabled".
+    static bool IsScopeGlintEnabled();
     static void SetNumOfTeams(u32 uNumTeams);
     static u32 GetNumOfTeams();
     static void SetChallengeMode(bool bOn);

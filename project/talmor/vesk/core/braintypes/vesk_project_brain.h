@@ -8,6 +8,8 @@
 // can turn), and the state of rescues and turrets. Its knowledge system and
 // obstacle set are refreshed on their own schedules.
 
+#include <vector>
+
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_anytype.h"
@@ -18,6 +20,8 @@
 
 class Kelto_Blackboard;
 class Kelto_Blueprint;
+class Kelto_Bounding_Box;
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Kelto_ReportLimiter;
 class Talmor_ClientEntity_Actor;
@@ -70,6 +74,9 @@ public:
     virtual bool HandleMessage(const Kelto_Message* pxMessage) = 0;
     // Run when the brain is deactivated or suspended.
     virtual void Deactivate() = 0;
+    // The knowledge block of the brain's save; false when it cannot be read in step.
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
     // The entry rated as the current threat.
     virtual Vesk_Project_Knowledge* GetCurrentThreat() { return nullptr; }
@@ -115,6 +122,8 @@ public:
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;
+    // "Knowledge State", keyed by the entry's unique ID.
+    static constexpr u32 uPROPERTY_KNOWLEDGE_STATE = 0x44B2F565;
 
     // Tuning blueprint members, by hash.
     static constexpr u32 uBP_BURST_MIN_PAUSE = 0x34FDAA02;
@@ -244,11 +253,23 @@ public:
     // A GUID of a player stands for the player's actor.
     bool HasKnowledgeOf(u32 uGuid, f32 fTime) override;
 
+    // The behaviour factory: the game node catalogue's actor classes, every other type the base's.
+    u32 GetBehaviourSize(u32 uType) override;
+    Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType) override;
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
+    // The brain's save block (version 11) after the base's.
+    static constexpr u32 uSAVE_VERSION = 11;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+
     // Knowledge services: null, 999 or false without a knowledge system.
     Vesk_Project_Knowledge* FindKnowledge(u32 uEntityGuid) const;
     Vesk_Project_Knowledge* GetCurrentThreatKnowledge() const;
     u32 GetCurrentThreatGUID() const;
     void ShareKnowledge(const Vesk_Project_Knowledge& xEntry);
+    // Whether the squad lets targets expire (its keep-targets flag of the settings in use is
+    // clear); false without a squad.
+    bool QuerySquadFlag() const;
     // Program-wide, from 1.
     static s32 NewKnowledgeID();
     // The "Weapon Type" answer for an inventory item type (-1: no item).
@@ -262,6 +283,49 @@ public:
     virtual bool UpdatePositionOnPath(f32 fDistance);
     // The brain's waypoint test, told the owner actor and its anchor point on every call.
     const Kelto_Navigation::TestParams& GetPathSearchParameters() override;
+
+    // Fire decisions. The world a miss is placed in: the objects and surfaces near a point and
+    // whether a line of fire reaches them (the server's answers, or a test's).
+    struct NearMissObject
+    {
+        u32 m_uGuid;
+        Kelto_Vector_3 m_xPoint;
+        // A physics object flagged for near misses that can neither move nor take damage.
+        bool m_bStaticUndamageable;
+    };
+    class NearMissWorld
+    {
+    public:
+        virtual ~NearMissWorld() {}
+        // The near-miss objects whose bodies meet the box, in the broadphase's order.
+        virtual void FindObjects(const Kelto_Bounding_Box& xBox, u32 uIgnoreGuid, std::vector<NearMissObject>& rxOut);
+        // Per polygon of the static world meeting the box that takes near misses (flag 0x1000):
+        // its normal and the point of it nearest to the target.
+        virtual void FindSurfacePoints(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xTarget,
+                                       std::vector<Kelto_Vector_3>& rxPoints,
+                                       std::vector<Kelto_Vector_3>& rxNormals);
+        // The first thing a line from the start meets within the length, ignoring the owner:
+        // false when nothing; the entity 999 for the static world.
+        virtual bool CastLine(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength, u32 uIgnoreGuid,
+                              u32& ruHitGuid, f32& rfHitDistance);
+    };
+    // Null restores the server's world.
+    static void SetNearMissWorld(NearMissWorld* pxWorld);
+    static constexpr u32 uMAX_NEAR_MISS_OBJECTS = 6;
+    static constexpr u32 uMAX_NEAR_MISS_POINTS = 10;
+    void GetShotDirection(const Kelto_Vector_3& xMuzzle, Kelto_Vector_3& rxDirection);
+    void GetBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
+    void GetTurretBurstPause(f32& rfMinimum, f32& rfMaximum, f32 fDistance) const;
+    void UseInitialMiss();
+    void DrawSniperShotCount();
+    void UseSniperShot();
+    bool HasForcedTarget() const { return m_xForcedTarget.m_uGuid != KELTO_GUID_UNREGISTERED; }
+    bool IsForcedTargetAnActor() const;
+    bool CanShowScopeGlint() const;
+    void ShowScopeGlint();
+    // Tests set the tuning a blueprint would.
+    SniperTuning& EditSniperTuning() { return m_xSniper; }
+    BurstFireTuning& EditBurstFireTuning() { return m_xBurstFire; }
 
     // Physics types applied through the brain's stack.
     void PushPhysicsType(s32 iType) override;
@@ -384,6 +448,13 @@ private:
     static void ReadFriendlyFireTuning();
     void HandleTargetingPriority(const Kelto_Message& xMessage);
     void HandleAlertStateMessage(const Kelto_Message& xMessage);
+    void ReleaseInactiveReferences();
+    // Moves p from the target's aim point to where a miss should land.
+    void ChooseMissPoint(const Talmor_ServerEntity_Actor& xTarget, const Kelto_Vector_3& xMuzzle, Kelto_Vector_3& rxPoint);
+    bool ChooseObjectNearMiss(const Kelto_Vector_3& xMuzzle, const Kelto_Bounding_Box& xBox, f32 fRadius,
+                              Kelto_Vector_3& rxPoint);
+    bool ChooseSurfaceNearMiss(const Kelto_Vector_3& xMuzzle, const Kelto_Bounding_Box& xBox, f32 fRadius,
+                               Kelto_Vector_3& rxPoint);
     // A direction with a not-a-number component, reported; the caller keeps what it had.
     static bool IsBadVector(const Kelto_Vector_3& xDirection, const char* szReport, Kelto_ReportLimiter& rxLimiter);
 

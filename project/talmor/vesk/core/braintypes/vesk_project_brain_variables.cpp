@@ -200,6 +200,13 @@ u32 Vesk_Project_Brain::GetCurrentThreatGUID() const
     return pxThreat ? pxThreat->m_uEntityGuid : uNONE;
 }
 
+bool Vesk_Project_Brain::QuerySquadFlag() const
+{
+    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+    const Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    return pxSquad && pxSquad->TargetsExpire();
+}
+
 void Vesk_Project_Brain::ShareKnowledge(const Vesk_Project_Knowledge& xEntry)
 {
     if (m_pxKnowledge)

@@ -70,7 +70,6 @@ protected:
         Talmor_PlayerInfo_Stats::DestroyAll();
         Kelto_EntityClass_Registry::Shutdown();
         Kelto_Blueprint_System::Shutdown();
-        PS::SetParamsCatalogue(nullptr);
         if (!m_bClassifiedListsWereUp)
             Kelto_ClassifiedList_System::Shutdown();
     }
@@ -255,21 +254,17 @@ TEST_F(ProjectSystemTest, TheGenericRegisterSoundIsRefused)
     EXPECT_EQ(Vesk_System::GetSoundRegistry()->GetCount(), 0u);
 }
 
-Vesk_BehaviourParams* ProjectTestCatalogue(u32 uParamsType, u32 uBehaviourType)
+TEST_F(ProjectSystemTest, TheParamsHookAnswersOnlyTheGameCatalogueTypes)
 {
-    return KELTO_NEW Vesk_BehaviourParams(uParamsType + uBehaviourType);
-}
-
-TEST_F(ProjectSystemTest, TheParamsHookAnswersTheGameTypesFromTheCatalogueBeforeTheFramework)
-{
-    EXPECT_EQ(PS::CreateBehaviourParams(1002, 1002), nullptr) << "no catalogue row yet";
-    PS::SetParamsCatalogue(&ProjectTestCatalogue);
-    Vesk_BehaviourParams* pxParams = Vesk_BehaviourParams::Create(1002, 7);
-    ASSERT_NE(pxParams, nullptr);
-    EXPECT_EQ(pxParams->GetBehaviourType(), 1009u);
-    delete pxParams;
-    for (u32 uType : {1004u, 1005u, 1007u, 1008u, 999u, 4005u})
+    // Types the game never owns, framework types it does not replace and the numbers between
+    // its ranges stay the framework's or nobody's.
+    for (u32 uType : {1004u, 1005u, 1007u, 1008u, 999u, 4005u, 901u, 104u, 5u})
+    {
+        EXPECT_FALSE(PS::IsProjectParamsType(uType)) << uType;
         EXPECT_EQ(PS::CreateBehaviourParams(uType, uType), nullptr) << uType;
+    }
+    for (u32 uType : {111u, 905u, 1002u, 1018u, 2000u, 3003u, 4001u, 4004u})
+        EXPECT_TRUE(PS::IsProjectParamsType(uType)) << uType;
 }
 
 TEST_F(ProjectSystemTest, TheDebugVariablesReplaceTheFrameworkCommand)

@@ -320,6 +320,33 @@ TEST_F(ActorBrainTest, CallbacksRegisterOnceEachAndUnregisterToMinusOne)
     EXPECT_EQ(Vesk_System::GetKnowledgeScheduler().FindEntry(iKnowledge), nullptr);
 }
 
+TEST_F(ActorBrainTest, TheSquadFlagAsksWhetherTheSquadsTargetsExpire)
+{
+    typedef Talmor_ServerEntity_Squad Squad;
+    BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);
+    PB xBrain(&m_xOwner);
+    EXPECT_FALSE(xBrain.QuerySquadFlag()) << "no squad";
+    Talmor_ServerEntity_Squad_Infantry* pxSquad = MakeSquad(4150, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, false);
+    pxActor->SetSquad(4150);
+    struct Case
+    {
+        bool bAlternate;
+        u32 uFlags;
+        bool bExpected;
+    };
+    const Case axCases[] = {{false, 0, true},
+                            {false, Squad::SQUAD_FLAG_KEEP_TARGETS, false},
+                            {false, Squad::SQUAD_FLAG_KEEP_TARGETS_ALT, true},
+                            {true, Squad::SQUAD_FLAG_KEEP_TARGETS_ALT, false},
+                            {true, Squad::SQUAD_FLAG_KEEP_TARGETS, true}};
+    for (const Case& c : axCases)
+    {
+        pxSquad->SetUseAlternateSettings(c.bAlternate);
+        pxSquad->SetSquadFlags(c.uFlags);
+        EXPECT_EQ(xBrain.QuerySquadFlag(), c.bExpected) << c.bAlternate << "/" << c.uFlags;
+    }
+}
+
 TEST_F(ActorBrainTest, DeactivationLeavesTheSquadOnlyWhenDeadAndReleasesARescue)
 {
     const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;

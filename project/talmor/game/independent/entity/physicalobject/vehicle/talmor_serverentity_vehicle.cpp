@@ -24,7 +24,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 
 namespace
 {
@@ -97,10 +99,12 @@ Talmor_Vehicle_World& Talmor_Vehicle_World::Get() { return S().pxWorld ? *S().px
 
 void Talmor_Vehicle_World::Set(Talmor_Vehicle_World* pxWorld) { S().pxWorld = pxWorld; }
 
-Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_PhysicalObject&)
+Talmor_VehicleBrainView* Talmor_Vehicle_World::CreateBrain(Talmor_ServerEntity_PhysicalObject& rxVehicle)
 {
-    // Waiting for the game AI: Talmor_Brain_Vehicle::Talmor_Brain_Vehicle() for the vehicle's AI adapter.
-    return nullptr;
+    // The vehicle's view of the AI brain its brain adapter owns.
+    Talmor_ServerEntity_Vehicle* pxVehicle = dynamic_cast<Talmor_ServerEntity_Vehicle*>(&rxVehicle);
+    Talmor_Brain_Vehicle* pxBrain = pxVehicle ? pxVehicle->GetAIBrain() : nullptr;
+    return pxBrain ? KELTO_NEW Talmor_Brain_VehicleView(pxBrain) : nullptr;
 }
 
 void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delete pxBrain; }
@@ -301,13 +305,36 @@ void Talmor_ServerEntity_Vehicle::PostLoadInitialise()
 
 Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Vehicle::CreateBrain()
 {
-    Kelto_PhysicalObject_Brain* pxAdapter = Talmor_ServerEntity_PhysicalObject::CreateBrain();
-    if (pxAdapter && !m_pxVehicleBrain)
+    delete m_pxBrainOwner;
+    m_pxBrainOwner = KELTO_NEW Talmor_PhysicalObject_BrainOwner(this);
+    if (!m_pxBrainOwner)
+        return nullptr;
+    Talmor_Brain_Vehicle* pxAIBrain = KELTO_NEW Talmor_Brain_Vehicle(m_pxBrainOwner);
+    if (!pxAIBrain)
+        return nullptr;
+    Kelto_PhysicalObject_Brain* pxAdapter = KELTO_NEW Kelto_PhysicalObject_VeskBrain(pxAIBrain);
+    if (!pxAdapter)
+    {
+        delete pxAIBrain;
+        return nullptr;
+    }
+    m_pxAIBrain = pxAIBrain;
+    if (!m_pxVehicleBrain)
     {
         m_pxVehicleBrain = Talmor_Vehicle_World::Get().CreateBrain(*this);
         m_bOwnsVehicleBrain = m_pxVehicleBrain != nullptr;
     }
     return pxAdapter;
+}
+
+void Talmor_ServerEntity_Vehicle::DestroyBrain()
+{
+    // A view over the AI brain goes with it.
+    const Talmor_Brain_VehicleView* pxView = dynamic_cast<const Talmor_Brain_VehicleView*>(m_pxVehicleBrain);
+    if (pxView && m_pxAIBrain && pxView->GetBrain() == m_pxAIBrain)
+        SetVehicleBrain(nullptr);
+    m_pxAIBrain = nullptr;
+    Talmor_ServerEntity_PhysicalObject::DestroyBrain();
 }
 
 void Talmor_ServerEntity_Vehicle::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)

@@ -35,6 +35,8 @@ struct Talmor_VehicleKnowledge
 
 // The vehicle brain of the game AI as the vehicle uses it: the movement it
 // measures, its current target, the orders it takes and what it knows.
+class Talmor_Brain_Vehicle;
+
 class Talmor_VehicleBrainView
 {
 public:
@@ -194,6 +196,7 @@ public:
     // The physical object.
     void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bTellClients) override;
     Kelto_PhysicalObject_Brain* CreateBrain() override;
+    void DestroyBrain() override;
     // The game additions.
     void ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused) override;
     void WriteClientCreateData(Kelto_Chunk_Stream& xStream) override;
@@ -245,6 +248,8 @@ public:
 
     // The brain (null when the vehicle has none).
     Talmor_VehicleBrainView* GetVehicleBrain() const { return m_pxVehicleBrain; }
+    // The AI brain the vehicle's brain adapter owns; null without one.
+    Talmor_Brain_Vehicle* GetAIBrain() const { return m_pxAIBrain; }
     // Hands the vehicle a brain it does not own (tests, and brains made elsewhere).
     void SetVehicleBrain(Talmor_VehicleBrainView* pxBrain);
 
@@ -316,6 +321,7 @@ private:
     bool SendTrooperOut(u32 uSeat, u32 uKind);
 
     Talmor_VehicleBrainView* m_pxVehicleBrain;
+    Talmor_Brain_Vehicle* m_pxAIBrain = nullptr;
     bool m_bOwnsVehicleBrain;
 };
 

@@ -399,6 +399,12 @@ void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Ke
         // Waiting for the game cameras: the camera ray with aim assist, Talmor_Actor_Camera::GetPosition().
         return;
     }
+    // An AI soldier's brain decides where its shot goes (hits, misses and near misses).
+    if (Vesk_Project_Brain* pxBrain = Vesk_Project_Brain::FindByOwnerGUID(GetOwnerGuid()))
+    {
+        pxBrain->GetShotDirection(rxStart, rxDirection);
+        return;
+    }
     // The AI's own aim replaces the muzzle's when the two nearly agree.
     if (xOwner.bHasAimDirection)
     {

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
+
+namespace
+{
+using talmor_bt_test::ActorBrain;
+using talmor_bt_test::KnowledgeDouble;
+const u32 uSHOOTER = 6401;
+const u32 uTARGET = 6402;
+
+// Objects and surface points near the target, and a line of fire that reaches what a test says.
+class NearMissWorldDouble : public Vesk_Project_Brain::NearMissWorld
+{
+public:
+    std::vector<Vesk_Project_Brain::NearMissObject> m_axObjects;
+    std::vector<Kelto_Vector_3> m_axPoints;
+    u32 m_uObjectQueries = 0;
+    u32 m_uSurfaceQueries = 0;
+    // The line reaches whatever it aims at: the candidate entity, or the surface at its distance.
+    bool m_bLinesReach = true;
+    u32 m_uLineTarget = KELTO_GUID_UNREGISTERED;
+    void FindObjects(const Kelto_Bounding_Box&, u32, std::vector<Vesk_Project_Brain::NearMissObject>& rxOut) override
+    {
+        ++m_uObjectQueries;
+        for (const auto& x : m_axObjects)
+            rxOut.push_back(x);
+    }
+    void FindSurfacePoints(const Kelto_Bounding_Box&, const Kelto_Vector_3&, std::vector<Kelto_Vector_3>& rxPoints,
+                           std::vector<Kelto_Vector_3>& rxNormals) override
+    {
+        ++m_uSurfaceQueries;
+        for (const auto& x : m_axPoints)
+        {
+            rxPoints.push_back(x);
+            rxNormals.push_back(Kelto_Vector_3(0.0f, 0.6f, -0.8f));
+        }
+    }
+    bool CastLine(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, f32 fLength, u32, u32& ruHitGuid,
+                  f32& rfHitDistance) override
+    {
+        if (!m_bLinesReach)
+            return false;
+        const Kelto_Vector_3 xEnd = xStart + xDirection * fLength;
+        for (const auto& x : m_axObjects)
+            if ((x.m_xPoint - xEnd).MagnitudeSquared() < 1e-4f)
+            {
+                ruHitGuid = x.m_uGuid;
+                rfHitDistance = fLength;
+                return true;
+            }
+        ruHitGuid = KELTO_GUID_UNREGISTERED;
+        rfHitDistance = fLength - 0.1f;
+        return true;
+    }
+};
+
+class FireDecisionTest : public talmor_bt_test::GameNodeFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameNodeFixture::SetUp();
+        m_xOwner.m_uGuid = uSHOOTER;
+        Talmor_ServerEntity_Actor::Create(uSHOOTER);
+        Talmor_ServerEntity_Actor::Create(uTARGET);
+        Shooter()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        Vesk_Project_Brain::SetNearMissWorld(&m_xWorld);
+        Kelto_Random::SetSeed(77);
+        m_pxKnowledge = new KnowledgeDouble;
+        m_xThreat.m_uEntityGuid = uTARGET;
+        m_pxKnowledge->m_pxThreat = &m_xThreat;
+    }
+    void TearDown() override
+    {
+        Vesk_Project_Brain::SetNearMissWorld(nullptr);
+        delete m_pxKnowledge;
+        m_pxKnowledge = nullptr;
+        GameNodeFixture::TearDown();
+    }
+    static Talmor_ServerEntity_Actor* Shooter() { return Talmor_ServerEntity_Actor::FindByGUID(uSHOOTER); }
+    static Talmor_ServerEntity_Actor* Target() { return Talmor_ServerEntity_Actor::FindByGUID(uTARGET); }
+    // The brain over the shooter, knowing the target as its threat.
+    std::unique_ptr<ActorBrain> MakeBrain()
+    {
+        std::unique_ptr<ActorBrain> px(new ActorBrain(&m_xOwner, m_pxKnowledge));
+        m_pxKnowledge = nullptr;
+        px->Initialise();
+        return px;
+    }
+    // Whether a shot direction points at the target's aim point.
+    static bool Hits(const Kelto_Vector_3& xDirection)
+    {
+        Kelto_Vector_3 xEyes, xAim;
+        Shooter()->GetEyesPoint(xEyes, false);
+        Target()->GetTargetPoint(xAim);
+        Kelto_Vector_3 xTo = xAim - xEyes;
+        xTo.Normalise();
+        return xTo.Dot(xDirection) > 0.99999f;
+    }
+    // Where a shot direction crosses the target's distance.
+    static Kelto_Vector_3 PointOf(const Kelto_Vector_3& xDirection)
+    {
+        Kelto_Vector_3 xEyes, xAim;
+        Shooter()->GetEyesPoint(xEyes, false);
+        Target()->GetTargetPoint(xAim);
+        return xEyes + xDirection * (xAim - xEyes).Magnitude();
+    }
+    NearMissWorldDouble m_xWorld;
+    KnowledgeDouble* m_pxKnowledge = nullptr;
+    Vesk_Project_Knowledge m_xThreat;
+};
+
+TEST_F(FireDecisionTest, InitialMissesMissFarTargetsUntilUsedAndANearTargetClearsThem)
+{
+    struct Case
+    {
+        f32 fDistance;
+        std::vector<bool> abHits;
+    };
+    // A sure hit once no initial miss is left.
+    const Case axCases[] = {{40.0f, {false, false, false, true}}, {25.0f, {true, true, true, true}}};
+    for (const Case& c : axCases)
+    {
+        Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, c.fDistance));
+        std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+        pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+        ASSERT_EQ(pxBrain->GetSniperTuning().m_uInitialMisses, 3u);
+        for (size_t i = 0; i < c.abHits.size(); ++i)
+        {
+            Kelto_Vector_3 xDirection;
+            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            EXPECT_EQ(Hits(xDirection), c.abHits[i]) << c.fDistance << " m, shot " << i;
+            pxBrain->UseInitialMiss();
+        }
+        EXPECT_EQ(pxBrain->GetSniperTuning().m_uInitialMisses, 0u);
+        m_pxKnowledge = new KnowledgeDouble;
+        m_pxKnowledge->m_pxThreat = &m_xThreat;
+    }
+}
+
+TEST_F(FireDecisionTest, TheHitChanceScalesWithTheFactor)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    struct Case
+    {
+        f32 fFactor;
+        u32 uMinHits;
+        u32 uMaxHits;
+    };
+    // 2000 shots: the constructor's 50 hits about half, a blueprint's 0.5 about one in two hundred.
+    const Case axCases[] = {{50.0f, 900, 1100}, {0.5f, 0, 30}};
+    for (const Case& c : axCases)
+    {
+        std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+        pxBrain->EditSniperTuning().m_fHitChanceFactor = c.fFactor;
+        pxBrain->EditSniperTuning().m_fNearMissCooldownLeft = 1e30f;
+        pxBrain->EditSniperTuning().m_fSurfaceNearMissChance = 0.0f;
+        u32 uHits = 0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            Kelto_Vector_3 xDirection;
+            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            uHits += Hits(xDirection) ? 1 : 0;
+        }
+        EXPECT_GE(uHits, c.uMinHits) << c.fFactor;
+        EXPECT_LE(uHits, c.uMaxHits) << c.fFactor;
+        m_pxKnowledge = new KnowledgeDouble;
+        m_pxKnowledge->m_pxThreat = &m_xThreat;
+    }
+}
+
+TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectWaitsForItsCooldown)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 40.0f));
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    for (u32 u = 0; u < 8; ++u)
+        m_xWorld.m_axObjects.push_back({7000 + u, xAim + Kelto_Vector_3(0.1f * static_cast<f32>(u + 1), 0.0f, 0.0f), false});
+    for (u32 u = 0; u < 12; ++u)
+        m_xWorld.m_axPoints.push_back(xAim + Kelto_Vector_3(0.0f, 0.05f * static_cast<f32>(u + 1), 0.0f));
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    Vesk_Project_Brain::SniperTuning& rxTuning = pxBrain->EditSniperTuning();
+    rxTuning.m_fObjectNearMissChance = 100.0f;
+    rxTuning.m_fSurfaceNearMissChance = 100.0f;
+    // Objects: the first six only; each sets the cooldown, which holds the next object back.
+    for (int i = 0; i < 40; ++i)
+    {
+        rxTuning.m_fNearMissCooldownLeft = 0.0f;
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        const Kelto_Vector_3 xAt = PointOf(xDirection);
+        const f32 fOffset = xAt.x - xAim.x;
+        EXPECT_LT(fOffset, 0.65f) << "the seventh and eighth are never taken";
+        EXPECT_GT(fOffset, 0.05f);
+        EXPECT_EQ(rxTuning.m_fNearMissCooldown, 20.0f);
+        EXPECT_EQ(rxTuning.m_fNearMissCooldownLeft, rxTuning.m_fNearMissCooldown);
+    }
+    const u32 uObjectQueries = m_xWorld.m_uObjectQueries;
+    const u32 uSurfaceQueries = m_xWorld.m_uSurfaceQueries;
+    for (int i = 0; i < 40; ++i)
+    {
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        const Kelto_Vector_3 xAt = PointOf(xDirection);
+        EXPECT_LT(xAt.y - xAim.y, 0.525f) << "the eleventh and twelfth points are never taken";
+        EXPECT_GT(xAt.y - xAim.y, 0.0f);
+    }
+    EXPECT_EQ(m_xWorld.m_uObjectQueries, uObjectQueries) << "no object while the cooldown runs";
+    EXPECT_EQ(m_xWorld.m_uSurfaceQueries, uSurfaceQueries + 40);
+    // Neither: the random miss, on the lower half of a circle round the target.
+    m_xWorld.m_axPoints.clear();
+    for (int i = 0; i < 20; ++i)
+    {
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        const Kelto_Vector_3 xAt = PointOf(xDirection);
+        EXPECT_LE(xAt.y, xAim.y + 1e-3f);
+        EXPECT_FALSE(Hits(xDirection));
+    }
+}
+
+TEST_F(FireDecisionTest, AStaticUndamageableNearMissObjectIsReportedOnce)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 40.0f));
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    m_xWorld.m_axObjects.push_back({7100, xAim + Kelto_Vector_3(0.5f, 0.0f, 0.0f), true});
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_fObjectNearMissChance = 100.0f;
+    Kelto_TestAssertCapture xReports;
+    for (int i = 0; i < 5; ++i)
+    {
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        EXPECT_GT((PointOf(xDirection) - (xAim + Kelto_Vector_3(0.5f, 0.0f, 0.0f))).Magnitude(), 1e-3f) << "skipped";
+    }
+    EXPECT_EQ(xReports.Count("Physics Object 7100 flagged as Use For Near Miss, but static and not damageable"), 1u);
+}
+
+TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacing)
+{
+    m_xThreat.m_uEntityGuid = KELTO_GUID_UNREGISTERED;
+    Kelto_Matrix_3x3 xTurned;
+    Kelto_Matrix_3x3::FromDirection(xTurned, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    Shooter()->SetOrientation(xTurned);
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    for (u32 uThreat : {static_cast<u32>(KELTO_GUID_UNREGISTERED), 6999u})
+    {
+        m_xThreat.m_uEntityGuid = uThreat;
+        Kelto_Vector_3 xDirection;
+        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        EXPECT_GT(xDirection.Dot(Shooter()->GetOrientation().GetColumn2()), 0.9999f) << uThreat;
+    }
+}
+
+TEST_F(FireDecisionTest, CountsBurstPausesAndTheGlintGate)
+{
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    f32 fMin = 0.0f, fMax = 0.0f;
+    pxBrain->GetBurstPause(fMin, fMax, 50.0f);
+    EXPECT_EQ(fMin, 1.0f);
+    EXPECT_EQ(fMax, 2.0f);
+    pxBrain->EditBurstFireTuning().m_fTurretMinPause = 0.25f;
+    pxBrain->GetTurretBurstPause(fMin, fMax, 50.0f);
+    EXPECT_EQ(fMin, 0.25f);
+    for (int i = 0; i < 50; ++i)
+    {
+        pxBrain->DrawSniperShotCount();
+        EXPECT_GE(pxBrain->GetSniperTuning().m_uShotCount, 3u);
+        EXPECT_LE(pxBrain->GetSniperTuning().m_uShotCount, 5u);
+    }
+    pxBrain->EditSniperTuning().m_uShotCount = 1;
+    pxBrain->UseSniperShot();
+    pxBrain->UseSniperShot();
+    EXPECT_EQ(pxBrain->GetSniperTuning().m_uShotCount, 0u);
+    EXPECT_FALSE(pxBrain->HasForcedTarget());
+    pxBrain->SetForcedTarget(Kelto_Any_Object(uTARGET, 0x8001));
+    EXPECT_TRUE(pxBrain->IsForcedTargetAnActor());
+    pxBrain->SetForcedTarget(Kelto_Any_Object(6999, 0));
+    EXPECT_TRUE(pxBrain->HasForcedTarget());
+    EXPECT_FALSE(pxBrain->IsForcedTargetAnActor());
+
+    // No player is looking away; a running timer or the glint switched off give none.
+    pxBrain->EditSniperTuning().m_fGlintTimer = 0.0f;
+    EXPECT_TRUE(pxBrain->CanShowScopeGlint());
+    pxBrain->ShowScopeGlint();
+    EXPECT_EQ(pxBrain->GetSniperTuning().m_fGlintTimer, pxBrain->GetSniperTuning().m_fGlintInterval);
+    EXPECT_FALSE(pxBrain->CanShowScopeGlint());
+    pxBrain->EditSniperTuning().m_fGlintTimer = -1.0f;
+    Talmor_Settings::RegisterConsoleItems();
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Talmor.ScopeGlint.Enabled 0", nullptr, nullptr);
+    EXPECT_FALSE(pxBrain->CanShowScopeGlint());
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Talmor.ScopeGlint.Enabled 1", nullptr, nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FireDecisionTest, TheServersNearMissWorldFindsNothingInALevelWithoutStaticWorld)
+{
+    Vesk_Project_Brain::NearMissWorld xServer;
+    const Kelto_Bounding_Box xBox(-2.0f, 2.0f, -2.0f, 2.0f, -2.0f, 2.0f);
+    std::vector<Vesk_Project_Brain::NearMissObject> axObjects;
+    std::vector<Kelto_Vector_3> axPoints, axNormals;
+    xServer.FindObjects(xBox, uSHOOTER, axObjects);
+    xServer.FindSurfacePoints(xBox, Kelto_Vector_3(0.0f, 0.0f, 0.0f), axPoints, axNormals);
+    EXPECT_TRUE(axObjects.empty());
+    EXPECT_TRUE(axPoints.empty());
+    EXPECT_EQ(axPoints.size(), axNormals.size());
+}
+} // namespace
