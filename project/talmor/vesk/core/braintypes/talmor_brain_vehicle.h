@@ -47,7 +47,7 @@ public:
     void UpdateKnowledge(f32 fSeconds);
     void RefreshObstacles(f32 fSeconds);
 
-    const Vesk_Project_Brain::PathFindSettings& GetNavigationTestParams() const { return m_xPathFind; }
+    const Talmor_Navigation::WaypointTestParams& GetPathFindSettings() const { return m_xPathFind; }
     // The server vehicle the owner names; reported and null when there is none.
     Talmor_ServerEntity_Vehicle* GetOwnerVehicle() const;
     // 999 for a shoot-at marker that aims at the players while they are invisible.
@@ -74,7 +74,7 @@ private:
 
     Vesk_Project_BrainKnowledge* m_pxKnowledge;
     s32 m_iAvoidanceCallbackID;
-    Vesk_Project_Brain::PathFindSettings m_xPathFind;
+    Talmor_Navigation::WaypointTestParams m_xPathFind;
     s32 m_iKnowledgeCallbackID;
     u32 m_uStartNodeGuid;
     u32 m_uPrimaryShootAtTarget;
