@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -483,4 +485,75 @@ bool Talmor_Behaviour_Movement::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         for (int iColumn = 0; iColumn < 3; ++iColumn)
             xStream >> m_xFinalOrientation[iRow][iColumn];
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The world of the side-stepping nodes
+
+bool Talmor_MovementWorld::GetFirstAvoidanceRecord(Vesk_Project_Brain&, u32& ruGuid, Kelto_OBB&)
+{
+    ruGuid = KELTO_GUID_UNREGISTERED;
+    return false;
+}
+
+void Talmor_MovementWorld::RemoveAvoidanceRecord(Vesk_Project_Brain&, u32)
+{
+    // Waiting for the obstacle sets: Talmor_ObstacleSet_Actor::RemoveAvoidance() of the GUID's record.
+}
+
+bool Talmor_MovementWorld::FindPhysicalObject(u32 uGuid, Kelto_Vector_3& rxPosition)
+{
+    const Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid);
+    if (!pxObject)
+        return false;
+    rxPosition = pxObject->GetPosition();
+    return true;
+}
+
+bool Talmor_MovementWorld::IsInNearestWaypoint(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xPoint)
+{
+    const Kelto_AI_NavVertex* pxWaypoint =
+        Kelto_AI_Navigation_System::GetNearestWaypoint(xPoint, rxBrain.GetPathSearchParameters());
+    return pxWaypoint && pxWaypoint->ContainsPoint(xPoint);
+}
+
+bool Talmor_MovementWorld::ClampToNavigation(Vesk_Project_Brain& rxBrain, Kelto_Vector_3& rxPoint)
+{
+    return Kelto_AI_Navigation_System::ClampToNearestWaypoint(rxPoint, rxBrain.GetPathSearchParameters());
+}
+
+Kelto_Vector_3 Talmor_MovementWorld::SweepOwnerBox(Vesk_Project_Brain&, const Kelto_Vector_3&,
+                                                   const Kelto_Vector_3& xDisplacement)
+{
+    // Waiting for the physics movement query: Kelto_Physics_System::DoMovementQuery() of a box of half extent 0.5
+    // (kind 1, the owner actor's polygon flags ignored, option flags 1 to 5, the owner's body excluded); until it
+    // exists nothing stops the box.
+    return xDisplacement;
+}
+
+bool Talmor_MovementWorld::IsLineOfFireBlocked(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom,
+                                               const Kelto_Vector_3& xTo)
+{
+    const Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance();
+    if (!pxLOF)
+        return false;
+    const Kelto_Navigation::TestParams& rxParams = rxBrain.GetPathSearchParameters();
+    const u16 usFrom = Kelto_AI_Navigation_System::GetNearestWaypointID(xFrom, rxParams);
+    const u16 usTo = Kelto_AI_Navigation_System::GetNearestWaypointID(xTo, rxParams);
+    return usFrom != KELTO_INVALID_WAYPOINT_ID && usTo != KELTO_INVALID_WAYPOINT_ID &&
+           pxLOF->IsLineOfFireBlocked(usFrom, usTo);
+}
+
+bool Talmor_MovementWorld::CastSight(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo,
+                                     bool& rbHitWorld, f32& rfEntityDistance)
+{
+    Kelto_Vector_3 xDirection = xTo - xFrom;
+    const f32 fLength = xDirection.Normalise();
+    // Waiting for the shared AI line-of-sight flag: Talmor_AI_LineOfSight set around the query, so that entities
+    // transparent to the AI are skipped.
+    const Kelto_LOS_InputData xInput(xFrom, xDirection, rxBrain.GetOwnerGUID(), fLength, false, 0x8008);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    rbHitWorld = pxResult && pxResult->m_bHitWorld;
+    rfEntityDistance = pxResult ? pxResult->m_fDistanceToIntersection : fLength;
+    return pxResult && (pxResult->m_bHitWorld || pxResult->m_uEntityHit != Kelto_LOS::uNO_ENTITY);
 }

@@ -60,6 +60,28 @@ public:
     // The GUID of the turret the brain has claimed (999 for none).
     virtual u32 GetClaimedTurretGUID(Vesk_Project_Brain& rxBrain);
 
+    // For the nodes that step a soldier aside. The brain's avoidance list: its first record (false
+    // when empty) and the removal of a GUID's record. Waiting for the obstacle sets:
+    // Talmor_ObstacleSet_Actor::GetAvoidanceList() of the brain; until they exist the list is empty.
+    virtual bool GetFirstAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32& ruGuid, Kelto_OBB& rxBox);
+    virtual void RemoveAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32 uGuid);
+    // The position of the physical object of the GUID; false when there is none.
+    virtual bool FindPhysicalObject(u32 uGuid, Kelto_Vector_3& rxPosition);
+    // Whether the nearest waypoint the brain's test accepts exists and contains the point.
+    virtual bool IsInNearestWaypoint(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xPoint);
+    // Pulls the point into its nearest waypoint; false when there is none.
+    virtual bool ClampToNavigation(Vesk_Project_Brain& rxBrain, Kelto_Vector_3& rxPoint);
+    // How far a box of half extent 0.5 gets from the point by the displacement, ignoring the
+    // owner's body: the displacement achieved.
+    virtual Kelto_Vector_3 SweepOwnerBox(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom,
+                                         const Kelto_Vector_3& xDisplacement);
+    // Whether the line-of-fire table holds the line between the nearest waypoints of two points blocked.
+    virtual bool IsLineOfFireBlocked(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo);
+    // A line of sight from one point towards another over their distance, under the AI's line-of-sight
+    // flag: whether it hit the world, else the distance to an entity hit (false: nothing hit).
+    virtual bool CastSight(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo,
+                           bool& rbHitWorld, f32& rfEntityDistance);
+
     static Talmor_MovementWorld& Get();
     // Null restores the server's world.
     static void Set(Talmor_MovementWorld* pxWorld);
