@@ -477,6 +477,11 @@ bool Talmor_Behaviour_Movement::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     }
     if (!Base::ReadFromChunkStream(xStream))
         return false;
+    if (xStream.GetBytesLeft() < uGAME_FIELD_BYTES)
+    {
+        KELTO_ASSERT(false, "Talmor_Behaviour_Movement::ReadFromChunkStream - saved state cut short");
+        return false;
+    }
     xStream >> m_iTraversalMode;
     xStream >> m_bForceNextDirection;
     xStream >> m_bTurnRequested;

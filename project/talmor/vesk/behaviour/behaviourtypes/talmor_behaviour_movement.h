@@ -135,6 +135,8 @@ public:
     typedef Vesk_Behaviour_Movement_Traversal<Vesk_LinkTraverser_GS2, Talmor_StandardLinkTraverser> Base;
     // Counted from 1000 so that an older block of the framework movement alone can be told apart.
     static const u32 uCHUNK_VERSION = 1000;
+    // After the framework's block: the mode, three flags of a byte each and nine floats.
+    static const u32 uGAME_FIELD_BYTES = 4 + 3 + 9 * 4;
     enum TraversalMode : s32
     {
         TRAVERSAL_NONE = 0,

@@ -477,6 +477,15 @@ TEST_F(GameMovementTest, TheSavedBlockRoundTripsReadsAnOlderPlainBlockAndRefuses
         EXPECT_FALSE(rxTo.HasFinalOrientation());
     }
     {
+        // Cut inside the game's fields: refused, not read past the end.
+        std::vector<u8> auShort(au.begin(), au.end() - 8);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Behaviour_Movement& rxTo = MakeMovement();
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auShort.size()), auShort.data());
+        EXPECT_FALSE(rxTo.ReadFromChunkStream(xIn));
+        EXPECT_TRUE(xCapture.Has("cut short"));
+    }
+    {
         std::vector<u8> auNewer = au;
         auNewer[0] = 0xE9;
         auNewer[1] = 0x03;
