@@ -258,6 +258,8 @@ public:
     void RegisterGS2Actor();
     void UnregisterGS2Actor();
     u32 GetGS2ActorCount() const { return (m_uFlags & GS2_ACTOR_COUNT_MASK) >> GS2_ACTOR_COUNT_SHIFT; }
+    // Any bit of the second state byte: a game-scene actor holds the owner's movement.
+    bool IsMovementLocked() const { return (m_uFlags & GS2_ACTOR_COUNT_MASK) != 0; }
 
     void PlayDialogueEvent(u32 uHash);
     bool IsPlayingDialogue(u32 uHash);

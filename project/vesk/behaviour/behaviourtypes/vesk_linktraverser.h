@@ -115,6 +115,10 @@ public:
     const Kelto_Vector_3& GetFollowPoint() const { return m_xFollowPoint; }
     const Kelto_Vector_3& GetDirection() const { return m_xDirection; }
 
+protected:
+    // For owners whose progress cannot be judged for a while (a move playing, say).
+    void RestartStuckTime() { m_fStuckTime = 0.0f; }
+
 private:
     void Reset();
 

@@ -420,6 +420,7 @@ public:
     const Kelto_Vector_3& GetCurrentMovementDirection() const { return m_xCurrentMovementDirection; }
     const Kelto_Vector_3& GetDesiredMovementDirection() const { return m_xDesiredMovementDirection; }
     f32 GetTurnRate() const { return m_fTurnRate; }
+    void SetTurnRate(f32 fRadiansPerSecond) { m_fTurnRate = fRadiansPerSecond; }
     u32 GetTuningStage() const { return m_uTuningStage; }
     const BurstFireTuning& GetBurstFireTuning() const { return m_xBurstFire; }
     const SniperTuning& GetSniperTuning() const { return m_xSniper; }

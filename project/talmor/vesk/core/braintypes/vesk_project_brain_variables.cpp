@@ -25,6 +25,8 @@
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system.h"
 #include "project/vesk/knowledge/vesk_sensetypes.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brainowner.h"
 
 namespace
@@ -461,10 +463,18 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         return true;
     case TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING: rxValue = m_bActivelyAvoiding; return true;
     case TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING:
-        // Waiting for the game's movement behaviour: Vesk_Project_Behaviour_Movement::GetPathLengthRemaining() of
-        // the tree's movement behaviour (type 5) searched from the top behaviour.
-        rxValue = 0.0f;
+    {
+        // The tree's movement behaviour, searched from the top behaviour.
+        Vesk_Behaviour* pxTop = GetTopBehaviour();
+        Vesk_Behaviour* pxMovement =
+            !pxTop || pxTop->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
+                ? pxTop
+                : pxTop->FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, true);
+        rxValue = pxMovement && pxMovement->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
+                      ? static_cast<Vesk_Behaviour_Movement*>(pxMovement)->GetDistanceToPathEnd()
+                      : 0.0f;
         return true;
+    }
     case TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH:
         // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
         rxValue = false;

@@ -245,6 +245,8 @@ public:
     bool IsCorpse() const { return (m_uFlagsA & FLAGA_CORPSE) != 0; }
     // The blueprint's flag of flag word A: the soldier's routes keep inside a restricting anchor.
     bool IsPathRestricted() const { return (m_uFlagsA & FLAGA_BLUEPRINT_FLAG) != 0; }
+    // Bit 11 of flag word B: the AI may move no faster than slow here.
+    bool IsMoveSpeedRestricted() const { return (m_uFlagsB & FLAGB_INSIDE_MARKUP) != 0; }
     virtual void BecomePlayer(u32 uPlayerInfoGuid);
     virtual void BecomeAI(u32 uPlayerInfoGuid);
     virtual void ClearPlayerInfo() { m_uPlayerInfoGuid = KELTO_GUID_UNREGISTERED; }
