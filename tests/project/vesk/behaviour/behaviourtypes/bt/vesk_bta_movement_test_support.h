@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_navigation_functorparams.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_base.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_base.h"
@@ -22,6 +23,7 @@ using Kelto_Navigation::STATUS_WORKING;
 
 struct MovementScript
 {
+
     // The answers of the asynchronous searches in turn; the default once they run out.
     std::deque<u32> auAsynch;
     u32 uAsynchDefault = STATUS_WORKING;
@@ -38,6 +40,8 @@ struct MovementScript
     std::vector<Kelto_Vector_3> axFindTo;
     std::vector<Kelto_Navigation::AStarFunctor*> apxFindPathSearches;
     std::vector<Kelto_Navigation::PathRefineFunctor*> apxFindPathRefines;
+    // The bounds of each bounded flee search handed to FindPath, as it reads them back.
+    std::vector<Kelto_Navigation::BoundedFleeParams> axBounds;
     std::vector<f32> afSpeedHints;
     f32 fArrival = -1.0f;
     int iStartWalks = 0;
@@ -68,6 +72,12 @@ public:
     bool FindPath(Kelto_Navigation::AStarFunctor* pxSearch, Kelto_Navigation::PathRefineFunctor* pxRefine) override
     {
         Script().apxFindPathSearches.push_back(pxSearch);
+        if (pxSearch && pxSearch->IsOfType(Kelto_Navigation::FUNCTOR_TYPE_BOUNDED_FLEE))
+        {
+            Kelto_Navigation::BoundedFleeParams xBounds;
+            pxSearch->WriteParams(xBounds);
+            Script().axBounds.push_back(xBounds);
+        }
         Script().apxFindPathRefines.push_back(pxRefine);
         return Found(Script().bFindPath);
     }
