@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -535,5 +537,97 @@ TEST_F(MoveActionFixture, AChildThatIsNoMovementFailsTheWalkingNodes)
         pxNode->DoPerFrameUpdate(0.1f);
         pxNode->DoUpdate(0.1f);
         pxNode->Stop();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saved blocks of every walking and location action
+
+TEST_F(MoveActionFixture, ABlockOfALaterVersionIsRefusedWithTheClassesReport)
+{
+    struct Case
+    {
+        u32 uType;
+        const char* szClass;
+        u32 uNewest;
+    } axCases[] = {
+        {VESK_BT_TYPE_BTA_MOVE_TO, "Vesk_Behaviour_BTA_MoveTo", 6},
+        {VESK_BT_TYPE_BTA_MOVE_AWAY_FROM, "Vesk_Behaviour_BTA_MoveAwayFrom", 1},
+        {VESK_BT_TYPE_BTA_FOLLOW_ACTOR, "Vesk_Behaviour_BTA_FollowActor", 2},
+        {VESK_BT_TYPE_BTA_USE_COVERPOINT, "Vesk_Behaviour_BTA_UseCoverpoint", 0},
+        {VESK_BT_TYPE_BTA_USE_GUARD_ZONE, "Vesk_Behaviour_BTA_UseGuardZone", 2},
+        {VESK_BT_TYPE_BTA_WANDER, "Vesk_Behaviour_BTA_Wander", 2},
+    };
+    for (const Case& xCase : axCases)
+    {
+        Vesk_Behaviour* pxNode = m_pxBrain->CreateBehaviour(xCase.uType);
+        ASSERT_NE(pxNode, nullptr) << xCase.szClass;
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        pxNode->WriteToChunkStream(xOut);
+        std::vector<u8> auc(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+        u32 uVersion = 0;
+        std::memcpy(&uVersion, auc.data(), 4);
+        EXPECT_EQ(uVersion, xCase.uNewest) << xCase.szClass;
+        // The block as written reads back whole.
+        {
+            Vesk_Behaviour* pxCopy = m_pxBrain->CreateBehaviour(xCase.uType);
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+            EXPECT_TRUE(pxCopy->ReadFromChunkStream(xIn)) << xCase.szClass;
+            EXPECT_EQ(xIn.GetBytesLeft(), 0u) << xCase.szClass;
+            m_pxBrain->DestroyBehaviour(pxCopy);
+        }
+        uVersion = xCase.uNewest + 1;
+        std::memcpy(auc.data(), &uVersion, 4);
+        Kelto_TestAssertCapture xReports;
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+        EXPECT_FALSE(pxNode->ReadFromChunkStream(xIn)) << xCase.szClass;
+        EXPECT_TRUE(xReports.Has(std::string(xCase.szClass) + "::ReadFromChunkStream - unhandled chunk version (" +
+                                 std::to_string(xCase.uNewest + 1) + ")"))
+            << xCase.szClass;
+        m_pxBrain->DestroyBehaviour(pxNode);
+    }
+}
+
+TEST_F(MoveActionFixture, ParametersReadBackAsWrittenAndRefuseALaterVersion)
+{
+    struct Case
+    {
+        u32 uType;
+        const char* szClass;
+        u32 uNewest;
+    } axCases[] = {
+        {VESK_BT_TYPE_BTA_MOVE_TO, "Vesk_BehaviourParams_BTA_MoveTo", 4},
+        {VESK_BT_TYPE_BTA_MOVE_AWAY_FROM, "Vesk_BehaviourParams_BTA_MoveAwayFrom", 1},
+        {VESK_BT_TYPE_BTA_FOLLOW_ACTOR, "Vesk_BehaviourParams_BTA_FollowActor", 1},
+        {VESK_BT_TYPE_BTA_USE_COVERPOINT, "Vesk_BehaviourParams_BTA_UseCoverpoint", 0},
+        {VESK_BT_TYPE_BTA_USE_GUARD_ZONE, "Vesk_BehaviourParams_BTA_UseGuardZone", 1},
+        {VESK_BT_TYPE_BTA_WANDER, "Vesk_BehaviourParams_BTA_Wander", 3},
+    };
+    for (const Case& xCase : axCases)
+    {
+        Vesk_BehaviourParams* pxParams = Vesk_BehaviourParams::Create(xCase.uType, xCase.uType);
+        ASSERT_NE(pxParams, nullptr) << xCase.szClass;
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        pxParams->WriteToChunkStream(xOut);
+        std::vector<u8> auc(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+        Vesk_BehaviourParams* pxCopy = Vesk_BehaviourParams::Create(xCase.uType, xCase.uType);
+        {
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+            EXPECT_TRUE(pxCopy->ReadFromChunkStream(xIn)) << xCase.szClass;
+            EXPECT_EQ(xIn.GetBytesLeft(), 0u) << xCase.szClass;
+            Kelto_Chunk_Memory_Stream xAgain(64, true);
+            pxCopy->WriteToChunkStream(xAgain);
+            EXPECT_EQ(std::vector<u8>(xAgain.GetBuffer(), xAgain.GetBuffer() + xAgain.GetPosition()), auc) << xCase.szClass;
+        }
+        const u32 uLater = xCase.uNewest + 1;
+        std::memcpy(auc.data(), &uLater, 4);
+        Kelto_TestAssertCapture xReports;
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+        EXPECT_FALSE(pxCopy->ReadFromChunkStream(xIn)) << xCase.szClass;
+        EXPECT_TRUE(xReports.Has(std::string(xCase.szClass) + "::ReadFromChunkStream - unhandled chunk version (" +
+                                 std::to_string(uLater) + ")"))
+            << xCase.szClass;
+        delete pxCopy;
+        delete pxParams;
     }
 }
