@@ -326,7 +326,9 @@ Vesk_BehaviourParams* SeedTree()
         701, {pxManagers, SeedNode(801, {SeedNode(808, {SeedNode(813, {SeedNode(916)})})}),
               SeedNode(802, {SeedNode(804, {SeedNode(803)})}),
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
-              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes(), SeedActions()});
+              SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes(), SeedActions(),
+              // The walking actions, each with its movement child once started.
+              SeedNode(107), SeedNode(117), SeedNode(102), SeedNode(118), SeedNode(101), SeedNode(105)});
     u32 uNext = 1;
     pxRoot->RenumberNodes(uNext);
     Vesk_BehaviourParams_BTM_Probability* pxWeights = static_cast<Vesk_BehaviourParams_BTM_Probability*>(pxProbability);

@@ -86,6 +86,11 @@ for class in "5,Vesk_Behaviour_Movement_Traversal<>" 110,Vesk_Behaviour_BTA_SetV
     917,Vesk_Behaviour_BTC_False; do
     grep -qE "^${class%%,*}, ${class#*,}, [0-9]+$" <<< "$SIZES" || fail "the size listing lacks ${class#*,}: $SIZES"
 done
+# The walking and location actions.
+for class in 101,Vesk_Behaviour_BTA_UseGuardZone 102,Vesk_Behaviour_BTA_FollowActor 105,Vesk_Behaviour_BTA_Wander \
+    107,Vesk_Behaviour_BTA_MoveTo 117,Vesk_Behaviour_BTA_MoveAwayFrom 118,Vesk_Behaviour_BTA_UseCoverpoint; do
+    grep -qE "^${class%%,*}, ${class#*,}, [1-9][0-9]*$" <<< "$SIZES" || fail "the size listing lacks ${class#*,}: $SIZES"
+done
 
 # The running tree: two Serials, the Loop and its child, the AND with its three conditions, the
 # Set Variable and the running True, all of the small size class.

@@ -27,6 +27,17 @@ enum VESK_BT_CATEGORY : u32
     VESK_BT_CATEGORY_CONDITION = 900,
 };
 
+// The actions that walk their owner through a movement child (type 5), or step it in place.
+enum VESK_BT_MOVEMENT_ACTION_TYPE : u32
+{
+    VESK_BT_TYPE_BTA_USE_GUARD_ZONE = 101,
+    VESK_BT_TYPE_BTA_FOLLOW_ACTOR = 102,
+    VESK_BT_TYPE_BTA_WANDER = 105,
+    VESK_BT_TYPE_BTA_MOVE_TO = 107,
+    VESK_BT_TYPE_BTA_MOVE_AWAY_FROM = 117,
+    VESK_BT_TYPE_BTA_USE_COVERPOINT = 118,
+};
+
 enum VESK_BT_NODE_TYPE : u32
 {
     VESK_BT_TYPE_BTA_IDLE = 103,

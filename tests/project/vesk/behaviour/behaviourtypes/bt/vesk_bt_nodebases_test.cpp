@@ -62,7 +62,7 @@ TEST_F(NodeBasesTest, TheTableNamesEveryFrameworkTypeAndBothFactoriesMakeItsLink
         m_pxBrain->DestroyBehaviour(pxBehaviour);
     }
     // A type whose class is not built yet, and the type that does not exist, are refused by both.
-    for (u32 uType : {101u, 902u})
+    for (u32 uType : {109u, 902u})
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_EQ(Vesk_BehaviourParams::Create(uType, uType), nullptr);
