@@ -110,7 +110,7 @@ protected:
     {
         Kelto_Entity_System::DestroyAllEntities();
         Kelto_Physics_Object::DestroyAll();
-        // The actors' handlers leave bodies of their own.
+        // Clearing the objects' pool leaves their bodies behind.
         for (Kelto_Physics_RigidBodyInstance** ppxList :
              {&Kelto_Physics_System::s_pxDynamicList, &Kelto_Physics_System::s_pxExternallyControlledList,
               &Kelto_Physics_System::s_pxStaticList})
