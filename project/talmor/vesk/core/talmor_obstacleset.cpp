@@ -70,10 +70,14 @@ void Talmor_ObstacleSet::RefreshNearby()
         FillFromBody(rxRecord, *pxBody);
         TakeMovingActorsBox(rxRecord);
     }
-    // A record whose vehicle is gone keeps the box it last had.
+    // The bounds follow the box, so that a test of the bounds first never misses the box. A record whose
+    // vehicle is gone keeps what it last had.
     for (Talmor_ObstacleRecord& rxPushed : m_axPushed)
         if (const Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(rxPushed.m_uGuid))
+        {
             rxPushed.m_xBox = pxVehicle->GetCollisionBox();
+            rxPushed.m_xBox.GetBounds(rxPushed.m_xBounds);
+        }
 }
 
 void Talmor_ObstacleSet::PushObstacle(const Talmor_ObstacleRecord& xRecord)

@@ -302,6 +302,8 @@ TEST_F(ObstacleSetTest, ADrivingVehiclePushesItselfIntoTheLivingActorsItsBoxMeet
     pxVehicle->UpdateCollisionBox();
     pxAhead->GetProjectBrain()->RefreshObstacles(0.5f);
     ExpectSameBox(Pushed(pxAhead)[0].m_xBox, pxVehicle->GetCollisionBox(), "followed");
+    EXPECT_NEAR(Pushed(pxAhead)[0].m_xBounds.MaxZ, 26.0f, 1e-4f) << "the bounds follow the box";
+    EXPECT_EQ(Pushed(pxAhead)[0].m_xVelocity, Kelto_Vector_3(0.0f, 0.0f, 6.0f)) << "the velocity waits for a push";
     // ... until the vehicle is gone: then it keeps the last one.
     const Kelto_OBB xLast = pxVehicle->GetCollisionBox();
     pxVehicle->MarkForDestruction();
