@@ -38,7 +38,7 @@ Talmor_Brain_Vehicle::Talmor_Brain_Vehicle(Vesk_BrainOwner* pxOwner)
       m_fBurstMaxPause(2.0f),
       m_fAngularVelocity(0.0f)
 {
-    // Waiting for the obstacle sets: Talmor_ObstacleSet_Vehicle::Talmor_ObstacleSet_Vehicle() bound to this brain.
+    m_xObstacleSet.SetBrain(this);
 }
 
 Talmor_Brain_Vehicle::~Talmor_Brain_Vehicle()
@@ -117,10 +117,7 @@ void Talmor_Brain_Vehicle::UpdateKnowledge(f32 fSeconds)
         m_pxKnowledge->ScheduledUpdate(fSeconds);
 }
 
-void Talmor_Brain_Vehicle::RefreshObstacles(f32)
-{
-    // Waiting for the obstacle sets: Talmor_ObstacleSet::Refresh() of the brain's vehicle set.
-}
+void Talmor_Brain_Vehicle::RefreshObstacles(f32) { m_xObstacleSet.Refresh(); }
 
 // ---------------------------------------------------------------------------
 // Targets and owner

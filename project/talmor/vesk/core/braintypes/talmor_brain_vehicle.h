@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/core/talmor_obstacleset.h"
 #include "project/vesk/core/vesk_brain.h"
 
 class Talmor_ServerEntity_Vehicle;
@@ -63,6 +64,8 @@ public:
     Vesk_Project_BrainKnowledge* GetKnowledgeSystem() const { return m_pxKnowledge; }
     s32 GetKnowledgeCallbackID() const { return m_iKnowledgeCallbackID; }
     s32 GetAvoidanceCallbackID() const { return m_iAvoidanceCallbackID; }
+    Talmor_ObstacleSet_Vehicle& GetObstacleSet() { return m_xObstacleSet; }
+    const Talmor_ObstacleSet_Vehicle& GetObstacleSet() const { return m_xObstacleSet; }
 
     // Whether "Cheat.Player.Invisible" is on.
     typedef bool (*CheatQuery)();
@@ -82,6 +85,7 @@ private:
     f32 m_fBurstMinPause;
     f32 m_fBurstMaxPause;
     f32 m_fAngularVelocity;
+    Talmor_ObstacleSet_Vehicle m_xObstacleSet;
 
     static CheatQuery s_pfnInvisibleCheat;
 };

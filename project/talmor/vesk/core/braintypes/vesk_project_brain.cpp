@@ -112,7 +112,7 @@ Vesk_Project_Brain::Vesk_Project_Brain(Vesk_BrainOwner* pxOwner)
       m_bReactingToGrenade(false),
       m_bActivelyAvoiding(false)
 {
-    // Waiting for the obstacle sets: Talmor_ObstacleSet_Actor::Talmor_ObstacleSet_Actor() bound to this brain.
+    m_xObstacleSet.SetBrain(this);
 }
 
 Vesk_Project_Brain::~Vesk_Project_Brain()
@@ -272,10 +272,7 @@ void Vesk_Project_Brain::UpdateKnowledge(f32 fSeconds)
         m_pxKnowledge->ScheduledUpdate(fSeconds);
 }
 
-void Vesk_Project_Brain::RefreshObstacles(f32)
-{
-    // Waiting for the obstacle sets: Talmor_ObstacleSet::Refresh() of the brain's actor set.
-}
+void Vesk_Project_Brain::RefreshObstacles(f32) { m_xObstacleSet.Refresh(); }
 
 bool Vesk_Project_Brain::UpdatePositionOnPath(f32 fDistance)
 {

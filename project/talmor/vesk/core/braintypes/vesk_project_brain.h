@@ -16,6 +16,7 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/ai/talmor_navigation_types.h"
+#include "project/talmor/vesk/core/talmor_obstacleset.h"
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/core/vesk_brain.h"
 
@@ -268,6 +269,10 @@ public:
     void RenderDebug() override;
     void UpdateKnowledge(f32 fSeconds);
     void RefreshObstacles(f32 fSeconds);
+    // A driving vehicle tells the soldier it is about to sweep over it.
+    void PushObstacle(const Talmor_ObstacleRecord& xRecord) { m_xObstacleSet.PushObstacle(xRecord); }
+    Talmor_ObstacleSet_Actor& GetObstacleSet() { return m_xObstacleSet; }
+    const Talmor_ObstacleSet_Actor& GetObstacleSet() const { return m_xObstacleSet; }
     // Null until the game's knowledge system exists; tests double it.
     virtual Vesk_Project_BrainKnowledge* CreateKnowledgeSystem();
     virtual bool UpdatePositionOnPath(f32 fDistance);
@@ -503,6 +508,7 @@ private:
     bool m_bReactingToGrenade;
     bool m_bActivelyAvoiding;
     bool m_bGS2ActorRunning = false;
+    Talmor_ObstacleSet_Actor m_xObstacleSet;
 
     static FriendlyFireTuning s_xFriendlyFire;
 };

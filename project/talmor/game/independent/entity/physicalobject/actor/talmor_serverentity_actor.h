@@ -419,6 +419,8 @@ public:
     virtual void UpdateSweptBox();
     virtual bool GetSweptBounds(Kelto_Bounding_Box& rxBox);
     const Kelto_OBB& GetSweptBox() const { return m_xSweptBox; }
+    // The actor's own oriented box: the swept box, which reaches ahead of a moving body.
+    const Kelto_OBB& GetOrientedBox() const { return m_xSweptBox; }
     const Kelto_Vector_3& GetSweptStart() const { return m_xSweptStart; }
     const Kelto_Vector_3& GetSweptEnd() const { return m_xSweptEnd; }
     f32 GetSweptLengthValue() const { return m_fSweptLengthValue; }
