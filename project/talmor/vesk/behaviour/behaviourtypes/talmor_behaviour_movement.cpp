@@ -136,9 +136,12 @@ bool Talmor_MovementWorld::FindActor(u32 uGuid, ActorState* pxState)
     return true;
 }
 
-void Talmor_MovementWorld::GetCollisionList(Vesk_Project_Brain&, std::vector<CollisionEntry>& rxEntries)
+void Talmor_MovementWorld::GetCollisionList(Vesk_Project_Brain& rxBrain, std::vector<CollisionEntry>& rxEntries)
 {
     rxEntries.clear();
+    // The obstacle set's flags are the entry's: the body's flag bit 7, its bit 8, its proxy kind 2.
+    for (const Talmor_ObstacleRecord& xRecord : rxBrain.GetObstacleSet().GetNearbyObstacles())
+        rxEntries.push_back({xRecord.m_uGuid, xRecord.m_uFlags, xRecord.m_xVelocity, xRecord.m_xBox, xRecord.m_xBounds});
 }
 
 bool Talmor_MovementWorld::IsOnNavigation(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xPoint)
@@ -495,15 +498,22 @@ bool Talmor_Behaviour_Movement::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 // ---------------------------------------------------------------------------
 // The world of the side-stepping nodes
 
-bool Talmor_MovementWorld::GetFirstAvoidanceRecord(Vesk_Project_Brain&, u32& ruGuid, Kelto_OBB&)
+bool Talmor_MovementWorld::GetFirstAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32& ruGuid, Kelto_OBB& rxBox)
 {
-    ruGuid = KELTO_GUID_UNREGISTERED;
-    return false;
+    const Talmor_ObstacleSet::Records& rxPushed = rxBrain.GetObstacleSet().GetPushedObstacles();
+    if (rxPushed.empty())
+    {
+        ruGuid = KELTO_GUID_UNREGISTERED;
+        return false;
+    }
+    ruGuid = rxPushed.front().m_uGuid;
+    rxBox = rxPushed.front().m_xBox;
+    return true;
 }
 
-void Talmor_MovementWorld::RemoveAvoidanceRecord(Vesk_Project_Brain&, u32)
+void Talmor_MovementWorld::RemoveAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32 uGuid)
 {
-    // Waiting for the obstacle sets: Talmor_ObstacleSet_Actor::RemoveAvoidance() of the GUID's record.
+    rxBrain.GetObstacleSet().RemovePushedObstacle(uGuid);
 }
 
 bool Talmor_MovementWorld::FindPhysicalObject(u32 uGuid, Kelto_Vector_3& rxPosition)

@@ -52,17 +52,15 @@ public:
     virtual bool CastUpToStaticWorld(const Kelto_Vector_3& xFrom, f32 fLength, f32& rfDistance);
     // The live server actor of the GUID: false when there is none.
     virtual bool FindActor(u32 uGuid, ActorState* pxState);
-    // The brain's collision list. Waiting for the obstacle sets: Talmor_ObstacleSet_Actor::GetCollisionList()
-    // of the brain; until they exist the soldier meets no bodies.
+    // The brain's collision list: the bodies its obstacle set found at its last refresh.
     virtual void GetCollisionList(Vesk_Project_Brain& rxBrain, std::vector<CollisionEntry>& rxEntries);
     // Whether a waypoint the brain's test accepts contains the point.
     virtual bool IsOnNavigation(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xPoint);
     // The GUID of the turret the brain has claimed (999 for none).
     virtual u32 GetClaimedTurretGUID(Vesk_Project_Brain& rxBrain);
 
-    // For the nodes that step a soldier aside. The brain's avoidance list: its first record (false
-    // when empty) and the removal of a GUID's record. Waiting for the obstacle sets:
-    // Talmor_ObstacleSet_Actor::GetAvoidanceList() of the brain; until they exist the list is empty.
+    // For the nodes that step a soldier aside. The brain's avoidance list (the obstacles pushed into its
+    // obstacle set): its first record (false when empty) and the removal of a GUID's record.
     virtual bool GetFirstAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32& ruGuid, Kelto_OBB& rxBox);
     virtual void RemoveAvoidanceRecord(Vesk_Project_Brain& rxBrain, u32 uGuid);
     // The position of the physical object of the GUID; false when there is none.
