@@ -10,6 +10,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_movement.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "project/talmor/vesk/core/talmor_obstacleset.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
@@ -200,6 +201,44 @@ TEST_F(ObstacleSetTest, AnActorListsTheBodiesAroundItButNotItsOwnMaskedOrUngridd
     pxOwner->SetPosition(Kelto_Vector_3(100.0f, 0.0f, 0.0f));
     pxBrain->RefreshObstacles(0.5f);
     EXPECT_TRUE(pxBrain->GetObstacleSet().GetNearbyObstacles().empty());
+}
+
+TEST_F(ObstacleSetTest, TheSoldiersMovementReadsTheBodiesAndPushedObstaclesOfItsBrainsSet)
+{
+    Talmor_ServerEntity_Actor* pxOwner = ObstacleActor(uOBS_OWNER, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Kelto_Physics_Object* pxBody = ObstacleBody(Kelto_Vector_3(2.0f, 0.0f, 0.0f), 0x1);
+    pxBody->SetOwnerGuid(7011);
+    Vesk_Project_Brain* pxBrain = pxOwner->GetProjectBrain();
+    ASSERT_NE(pxBrain, nullptr);
+    pxBrain->RefreshObstacles(0.5f);
+    Talmor_MovementWorld xWorld;
+    std::vector<Talmor_MovementWorld::CollisionEntry> axEntries;
+    xWorld.GetCollisionList(*pxBrain, axEntries);
+    const Talmor_ObstacleSet::Records& axNearby = pxBrain->GetObstacleSet().GetNearbyObstacles();
+    ASSERT_EQ(axEntries.size(), axNearby.size());
+    ASSERT_FALSE(axEntries.empty());
+    for (size_t u = 0; u < axEntries.size(); ++u)
+    {
+        EXPECT_EQ(axEntries[u].m_uGuid, axNearby[u].m_uGuid);
+        EXPECT_EQ(axEntries[u].m_uFlags, axNearby[u].m_uFlags);
+        EXPECT_EQ(axEntries[u].m_xBounds.MinX, axNearby[u].m_xBounds.MinX);
+        EXPECT_EQ(axEntries[u].m_xBox.GetCentre().x, axNearby[u].m_xBox.GetCentre().x);
+    }
+
+    u32 uGuid = 0;
+    Kelto_OBB xBox;
+    EXPECT_FALSE(xWorld.GetFirstAvoidanceRecord(*pxBrain, uGuid, xBox));
+    EXPECT_EQ(uGuid, KELTO_GUID_UNREGISTERED);
+    Talmor_ObstacleRecord xPushed;
+    xPushed.m_uGuid = 7012;
+    xPushed.m_uFlags = Talmor_ObstacleRecord::FLAG_VEHICLE_MOVEMENT;
+    xPushed.m_xBox = axNearby.front().m_xBox;
+    pxBrain->PushObstacle(xPushed);
+    ASSERT_TRUE(xWorld.GetFirstAvoidanceRecord(*pxBrain, uGuid, xBox));
+    EXPECT_EQ(uGuid, 7012u);
+    EXPECT_EQ(xBox.GetCentre().z, xPushed.m_xBox.GetCentre().z);
+    xWorld.RemoveAvoidanceRecord(*pxBrain, 7012);
+    EXPECT_FALSE(xWorld.GetFirstAvoidanceRecord(*pxBrain, uGuid, xBox));
 }
 
 TEST_F(ObstacleSetTest, ARestingActorKeepsItsBodysBoxAndAMovingOneGetsItsOwnBox)
