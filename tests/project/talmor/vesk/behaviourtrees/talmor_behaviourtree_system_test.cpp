@@ -75,7 +75,9 @@ TEST(GameTreeHooks, OldObjectCodesTranslateAlikeInMetaValuesAndBlackboards)
         u16 usHook = 0xABCD;
         EXPECT_EQ(Talmor_BehaviourTree_System::GetClassificationForObjectType(c.uCode, usHook), c.uCode >= 1000);
         if (c.uCode < 1000)
+        {
             EXPECT_EQ(usHook, 0xABCD) << "untouched for the framework's codes";
+        }
 
         Kelto_Any_Type xOld;
         xOld = Kelto_Any_Object(4444, c.uCode);

@@ -154,7 +154,9 @@ TEST_F(GameSceneTest, LeaveNodePostsTheLinkOnlyWhenOneResolves)
         EXPECT_FALSE(pxLeave->IsFinished());
         EXPECT_EQ(PostedIDs(), x.ausPosted);
         if (x.bSetLink)
+        {
             EXPECT_EQ(m_pxActor->m_axPosted[0].aucData, (std::vector<u8>{4, 3, 2, 1}));
+        }
         EXPECT_TRUE(m_pxActor->m_axPosted.back().aucData.empty());
     }
 }

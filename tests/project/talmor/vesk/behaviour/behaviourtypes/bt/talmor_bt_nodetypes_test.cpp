@@ -74,7 +74,9 @@ TEST(GameNodeCatalogueRows, EveryTypeHasOneParamsRowAndOneBehaviourRowPerBrainTh
         EXPECT_EQ(std::string(xRow.m_szClass).rfind("Talmor_Behaviour_", 0), 0u) << xRow.m_szClass;
         (xRow.m_uBrain == TALMOR_BT_BRAIN_ACTOR ? xActor : xVehicle).insert(xRow.m_uType);
         if (const Talmor_BT_ParamsRow* pxParams = NT::FindParams(xRow.m_uType))
+        {
             EXPECT_EQ(xRow.m_uKind, pxParams->m_uKind) << xRow.m_uType;
+        }
     }
     EXPECT_EQ(xActor, s_xActorTypes);
     std::set<u32> xExpectedVehicle = s_xVehicleTypes;

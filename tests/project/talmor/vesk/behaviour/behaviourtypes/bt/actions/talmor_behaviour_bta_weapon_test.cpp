@@ -202,7 +202,9 @@ TEST_F(ReloadAndChangeTest, BlocksKeepTheirVersions)
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(pxRead->ReadFromChunkStream(xIn), x.bRead) << x.szName;
         if (!x.bRead)
+        {
             EXPECT_TRUE(xCapture.Has("unhandled chunk version (" + std::to_string(x.uVersion) + ")")) << x.szName;
+        }
         m_pxBrain->DestroyBehaviour(pxRead);
     }
 }
