@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -482,7 +483,13 @@ void Talmor_Sense_Vision_Actor::Update(f32 fSeconds)
                 bHeld = false;
             }
             break;
-        default: KELTO_ASSERTF(false, "Unhandled vision knowledge type!\n"); break;
+        default:
+        {
+            // A restored record can hold any state; it would be met at every update.
+            static Kelto_ReportLimiter s_xState;
+            KELTO_LIMITED_ASSERTF(s_xState, "%s", "Unhandled vision knowledge type!\n");
+            break;
+        }
         }
         if (!bHeld || !pxRecord)
             continue;
@@ -650,7 +657,13 @@ Vesk_Knowledge* Talmor_Sense_Vision_Actor::GetBestKnowledge()
             if (pxRecord->m_uSenseSubType == Vesk_Knowledge::VISION_ENEMY || pxRecord->m_eState < pxBest->m_eState)
                 pxBest = pxRecord;
             break;
-        default: KELTO_ASSERTF(false, "Invalid type variable in vision knowledge %d\n", static_cast<int>(pxBest->m_uSenseSubType)); break;
+        default:
+        {
+            static Kelto_ReportLimiter s_xSubType;
+            KELTO_LIMITED_ASSERTF(s_xSubType, "Invalid type variable in vision knowledge %d\n",
+                                  static_cast<int>(pxBest->m_uSenseSubType));
+            break;
+        }
         }
     }
     return pxBest;

@@ -407,3 +407,25 @@ TEST_F(VisionActorTest, TheBlockRoundTripsItsRecordsAndCone)
     xOther.DestroySenses();
 }
 } // namespace
+
+namespace
+{
+TEST_F(VisionActorTest, ARecordOfAnUnknownStateIsReportedWithoutFloodingAndLeftAlone)
+{
+    Foe(6685, 10.0f);
+    m_pxVision->Update(0.3f);
+    VKR* px = m_pxVision->FindSeen(6685);
+    ASSERT_NE(px, nullptr);
+    px->m_eState = 7;
+    Kelto_TestAssertCapture xReports;
+    for (u32 u = 0; u < 40; ++u)
+        m_pxVision->Update(0.3f);
+    u32 uReports = 0;
+    for (const auto& r : xReports.Reports())
+        uReports += r.sMessage.find("Unhandled vision knowledge type!") != std::string::npos ? 1u : 0u;
+    EXPECT_GE(uReports, 1u);
+    EXPECT_LE(uReports, 8u) << "40 updates, a handful of reports";
+    EXPECT_EQ(m_pxVision->FindSeen(6685), px);
+    EXPECT_EQ(px->m_eState, 7u);
+}
+} // namespace
