@@ -222,7 +222,7 @@ Vesk_Knowledge* Talmor_Sense_Vision_Actor::CreateKnowledge(const Talmor_VisionTa
     pxRecord->m_uReporterGUID = Vesk_Knowledge::uNO_GUID;
     if (!InsertSeen(pxRecord))
     {
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
         return nullptr;
     }
     return pxRecord;
@@ -251,7 +251,7 @@ void Talmor_Sense_Vision_Actor::NewSighting(const Talmor_VisionTargetData& xTarg
     const bool bWanted = IsVisible(xTarget, fScore) && (!bDead || !IsDeadFoe(xTarget));
     if (!bWanted || IsLineOfSightBlocked(xTarget) || !(pxRecord = CreateKnowledge(xTarget, pxRecord)))
     {
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
         return;
     }
     pxRecord->m_fScore = fScore;
@@ -596,7 +596,7 @@ bool Talmor_Sense_Vision_Actor::HandleMessage(const Kelto_Message* pxMessage)
     pxRecord->m_fNoticeTimer = Vesk_Knowledge::fNEVER;
     pxRecord->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(uGuid);
     if (bNew && !InsertSeen(pxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
     return true;
 }
 
@@ -703,7 +703,7 @@ void Talmor_Sense_Vision_Actor::AddExternalKnowledge(const Vesk_Knowledge& xReco
     pxTarget->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(xRecord.m_uGUID);
     pxTarget->m_uReporterGUID = xRecord.m_uReporterGUID;
     if (bNew && !InsertSeen(pxTarget))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxTarget);
+        ReleaseRecord(pxTarget);
 }
 
 void Talmor_Sense_Vision_Actor::ClearAllExcept(const Vesk_Knowledge* pxKeep)
@@ -762,5 +762,5 @@ void Talmor_Sense_Vision_Actor::AddSquadKnowledge(u32 uGuid, const Kelto_Vector_
     pxRecord->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(uGuid);
     pxRecord->m_uReporterGUID = uReporterGuid;
     if (bNew && !InsertSeen(pxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
 }
