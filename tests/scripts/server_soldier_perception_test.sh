@@ -1,6 +1,9 @@
 #!/bin/bash
 # The AI soldiers' knowledge on the real server binary, in a match on the generated "TestLevel1":
 # every german soldier's brain owns a knowledge system whose records come from the shared pool.
+# The level's second german soldier sees through one cone of 30 m; the players start in front of
+# it, so it notices them and tells each player it sighted once (message 140, reward 0x88DE0FD1,
+# which every client machine receives from the sighted player's info).
 # A test client sends a soldier the add-knowledge, remove-knowledge and targeting-priority
 # messages that only level logic may send: each is dropped and reported once. At "Quit" every
 # knowledge record has gone back to the pool: the pool's shutdown reports none left.
@@ -51,8 +54,8 @@ count_dropped() {
 
 start_server_on_pipe
 host_level 2 TestLevel1
-start_client b
-start_client a --send-on-start --send "$ADD" --send "$REMOVE" --send "$PRIORITY"
+start_client b --received 140
+start_client a --received 140 --send-on-start --send "$ADD" --send "$REMOVE" --send "$PRIORITY"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -64,6 +67,9 @@ done
 for name in TALMOR_MSGID_ADD_KNOWLEDGE TALMOR_MSGID_REMOVE_KNOWLEDGE TALMOR_MSGID_SET_TARGETING_PRIORITY; do
     wait_for 20 "$LOG" "Dropped $name from machine" || fail "the client's $name to the soldier was not reported as dropped"
 done
+wait_for 60 "$WORK/a/out" "received id 140" || fail "client a was never told it was sighted"
+plain < "$WORK/a/out" | grep -aF "received id 140" | head -1 | grep -qai "d10fde88" ||
+    fail "the sighting message does not carry the reward 0x88DE0FD1"
 # The soldier's brain still answers: the server handled everything before this.
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"
@@ -72,6 +78,13 @@ for name in TALMOR_MSGID_ADD_KNOWLEDGE TALMOR_MSGID_REMOVE_KNOWLEDGE TALMOR_MSGI
     [ "$(count_dropped "$name")" -eq 1 ] || fail "$name was reported $(count_dropped "$name") times, not once"
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the messages"
+# Several knowledge updates later the record lives on: no second sighting message.
+type_lines "Exec $WORK/toggle.cfg"
+wait_for 20 "$OUT" "Actor $ACTOR breakpoints enabled." || fail "the second toggle did not answer"
+for player in 1001 1002; do
+    SIGHTED="$(plain < "$WORK/a/out" | grep -aF "received id 140" | grep -caF "from $player ")"
+    [ "$SIGHTED" -eq 1 ] || fail "the sighting of player $player was told $SIGHTED times, not once"
+done
 
 end_clients
 type_lines "Quit"
