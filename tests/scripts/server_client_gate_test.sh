@@ -111,7 +111,8 @@ for spec, times in bursts.items():
     if kind in ("32891", "177") and got == 0:
         out.append("none of a's %s reached b" % kind)
 if len(bursts) != 4: out.append("client a ran %d bursts, not 4" % len(bursts))
-forged = sum(1 for l in received if l[3] == "140")
+# The server's own reward events (a soldier sighting a player: reward 0x88DE0FD1) are not a's.
+forged = sum(1 for l in received if l[3] == "140" and not l[-1].startswith("d10fde88"))
 if forged: out.append("b received %d reward events a forged" % forged)
 print("; ".join(out))
 PYEOF

@@ -8,7 +8,9 @@
 // and two action triggers that ask the german squad to take the first german actor and the
 // russian one. The AI actors carry their brains; the second german actor is of an actor kind whose
 // tuning its brain repairs (a burst-fire range of 0, a sniper's 1.5 s between shots) and names a
-// squad the level does not have.
+// squad the level does not have; it sees through one cone of 30 m.
+
+#include <utility>
 
 #include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
 #include "kelto/independent/chunksystem/kelto_chunk_entity.h"
@@ -37,6 +39,9 @@ static const u32 TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE = 0x0585A9F5u; // "actor"
 static const u32 TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT = 0x51A77410u;
 static const u32 TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE = 0x00000C28u; // "AI"
 static const u32 TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT = 0x51A77411u;
+// The mistuned actor kind also sees: the vision blueprint its Passive level names.
+static const u32 TALMOR_LEVELDATA_VISION_KEY_PASSIVE = 0xCDB1A9A7u;
+static const u32 TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT = 0x51A77412u;
 static const u32 TALMOR_LEVELDATA_MISSING_SQUAD_GUID = 4242;
 
 // An AI actor standing active at a place, of an allegiance, in no squad, as the level's
@@ -121,14 +126,30 @@ inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxSt
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)0
-             << (s32)2;
+             << (s32)3;
     rxStream << Kelto_GetHashID("AI.BurstFire.MaxDistance") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f);
     rxStream << 0xEED4BDECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT;
+    // The vision of the Passive level.
+    rxStream << TALMOR_LEVELDATA_VISION_KEY_PASSIVE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT;
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT
              << (u32)0 << (s32)1;
     rxStream << 0xBAF220F1u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.5f); // time between shots
+    // One cone of 30 m and 90 degrees that sees a target whole in any stance, whatever the light.
+    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
+                                                 {"Cone.00.Angle.Horizontal", 90.0f},
+                                                 {"Cone.00.Angle.Vertical.Up", 45.0f},
+                                                 {"Cone.00.Angle.Vertical.Down", 45.0f},
+                                                 {"Cone.00.Range.Score", 100.0f}};
+    rxStream << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT << (u32)0
+             << (s32)10;
+    for (const auto& x : axCone)
+        rxStream << Kelto_GetHashID(x.first) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);
+    for (u32 uStance : {0xAAAE3428u, 0xDB14F3B5u, 0x1AC93EC8u, 0x1A10C95Bu}) // standing, crouching, prone, low
+        rxStream << uStance << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);
+    rxStream << 0xCDB64B8Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f); // light penalty
     rxStream << (u32)0;
     rxStream.EndChunk();
 }

@@ -98,6 +98,8 @@ public:
     bool MatchesTargetingPriority(u32 uGuid) const;
     bool IsExcludedByTargetingPriority(u32 uGuid) const;
     bool IsExcludedByTargetingPriority(const Vesk_Knowledge* pxEntry) const;
+    // A sense is about to return one of its records to the pool.
+    virtual void OnRecordReleased(const Vesk_Knowledge*) {}
     // Whether the senses may forget records by age: only while the brain's squad lets its targets expire.
     bool CanForgetKnowledge() const;
     // The brain's knowledge settings.

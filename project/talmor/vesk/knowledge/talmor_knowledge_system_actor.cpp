@@ -50,7 +50,19 @@ Talmor_Knowledge_System_Actor::Talmor_Knowledge_System_Actor(Vesk_Project_Brain*
 {
 }
 
-Talmor_Knowledge_System_Actor::~Talmor_Knowledge_System_Actor() { ReleaseKnowledge(m_pxForcedTargetKnowledge); }
+Talmor_Knowledge_System_Actor::~Talmor_Knowledge_System_Actor() { ReleaseForcedTarget(); }
+
+void Talmor_Knowledge_System_Actor::OnRecordReleased(const Vesk_Knowledge* pxRecord)
+{
+    if (pxRecord && pxRecord == m_pxCurrentThreat)
+        m_pxCurrentThreat = nullptr;
+}
+
+void Talmor_Knowledge_System_Actor::ReleaseForcedTarget()
+{
+    OnRecordReleased(m_pxForcedTargetKnowledge);
+    ReleaseKnowledge(m_pxForcedTargetKnowledge);
+}
 
 Talmor_Sense_Vision* Talmor_Knowledge_System_Actor::CreateVisionSense() { return new Talmor_Sense_Vision_Actor(this); }
 Talmor_Sense_Hearing* Talmor_Knowledge_System_Actor::CreateHearingSense() { return new Talmor_Sense_Hearing_Actor(this); }
@@ -167,7 +179,7 @@ void Talmor_Knowledge_System_Actor::UpdateForcedTargetKnowledge(f32)
         return;
     if (!bHasPosition)
     {
-        ReleaseKnowledge(m_pxForcedTargetKnowledge);
+        ReleaseForcedTarget();
         return;
     }
     Vesk_Knowledge& r = *m_pxForcedTargetKnowledge;
@@ -618,13 +630,13 @@ bool Talmor_Knowledge_System_Actor::ReadFromChunkStream(Kelto_Chunk_Stream& xStr
         bool bReadThreat = true;
         if (ucForced)
         {
-            ReleaseKnowledge(m_pxForcedTargetKnowledge);
+            ReleaseForcedTarget();
             m_pxForcedTargetKnowledge = AllocateKnowledge();
             // Without a record the block is still read, so that the targeting rule after it is read from its place.
             Vesk_Knowledge xScratch;
             bOk = ReadKnowledge(m_pxForcedTargetKnowledge ? *m_pxForcedTargetKnowledge : xScratch, xStream);
             if (!bOk)
-                ReleaseKnowledge(m_pxForcedTargetKnowledge);
+                ReleaseForcedTarget();
             bReadThreat = false;
         }
         else

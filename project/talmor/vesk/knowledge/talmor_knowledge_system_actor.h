@@ -76,6 +76,8 @@ public:
     void HandleSquadReport(const Talmor_SquadTarget* pxReport) override;
     void SeedThreatKnowledge(u32 uGuid, s32 iAlertState) override;
 
+    // The current threat points into a sense's list until the next update chooses again.
+    void OnRecordReleased(const Vesk_Knowledge* pxRecord) override;
     void ForgetAllButThreat();
     bool HasKnowledgeOf(u32 uGuid);
     // A GUID naming a server player info stands for the actor it controls.
@@ -100,6 +102,7 @@ public:
 
 protected:
     void AnnounceThreat(const Vesk_Knowledge* pxVision, const Vesk_Knowledge* pxHearing);
+    void ReleaseForcedTarget();
     // A saved threat merged into the sense it names; the fresh record is kept or released.
     void MergeRestoredThreat(Vesk_Knowledge*& rpxFresh);
 

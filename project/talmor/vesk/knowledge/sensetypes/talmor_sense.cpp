@@ -69,6 +69,13 @@ bool Talmor_Sense::ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller
     return true;
 }
 
+void Talmor_Sense::ReleaseRecord(Vesk_Knowledge*& rpxRecord)
+{
+    if (m_pxKnowledgeSystem)
+        m_pxKnowledgeSystem->OnRecordReleased(rpxRecord);
+    Talmor_Knowledge_System::ReleaseKnowledge(rpxRecord);
+}
+
 void Talmor_Sense::WriteRecord(Kelto_Chunk_Stream& xStream, const Vesk_Knowledge& xRecord) const
 {
     Talmor_Knowledge_System::WriteKnowledge(xRecord, xStream);
@@ -87,7 +94,7 @@ Talmor_Sense_Hearing::~Talmor_Sense_Hearing() { Talmor_Sense_Hearing::ClearAll()
 void Talmor_Sense_Hearing::ClearAll()
 {
     for (Vesk_Knowledge* pxRecord : m_apxHeard)
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
     m_apxHeard.clear();
 }
 
@@ -97,7 +104,7 @@ void Talmor_Sense_Hearing::RemoveKnowledge(Vesk_Knowledge* pxRecord)
     if (it == m_apxHeard.end())
         return;
     m_apxHeard.erase(it);
-    Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+    ReleaseRecord(pxRecord);
 }
 
 Vesk_Knowledge* Talmor_Sense_Hearing::FindKnowledge(u32 uGuid, u32 uSoundType)

@@ -58,6 +58,8 @@ protected:
     // was refused or a record could not be read; the records read until then are kept.
     bool ReadRecords(Kelto_Chunk_Stream& xStream, const char* szCaller, std::vector<Vesk_Knowledge*>& rapxRecords);
     void WriteRecord(Kelto_Chunk_Stream& xStream, const Vesk_Knowledge& xRecord) const;
+    // Returns one of the sense's records to the pool, telling the knowledge system first.
+    void ReleaseRecord(Vesk_Knowledge*& rpxRecord);
 
     Talmor_Knowledge_System* m_pxKnowledgeSystem;
     Kelto_Vector_3 m_xPosition;

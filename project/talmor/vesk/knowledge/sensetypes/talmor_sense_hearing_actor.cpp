@@ -274,7 +274,7 @@ void Talmor_Sense_Hearing_Actor::Update(f32 fSeconds)
         const Talmor_ServerEntity_Actor* pxSource = Talmor_ServerEntity_Actor::FindByGUID(pxRecord->m_uGUID);
         if ((bCanForget && fMemoryTime < pxRecord->m_fTimeSinceUpdate) || (pxSource && pxSource->IsDead()))
         {
-            Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+            ReleaseRecord(pxRecord);
             continue;
         }
         apxKept.push_back(pxRecord);
@@ -308,7 +308,7 @@ bool Talmor_Sense_Hearing_Actor::HandleMessage(const Kelto_Message* pxMessage)
         for (Vesk_Knowledge* pxRecord : m_apxHeard)
         {
             if (pxRecord->m_uGUID == uGuid)
-                Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+                ReleaseRecord(pxRecord);
             else
                 apxKept.push_back(pxRecord);
         }
@@ -400,7 +400,7 @@ void Talmor_Sense_Hearing_Actor::ClearAllExcept(const Vesk_Knowledge* pxKeep)
         if (pxRecord == pxKeep)
             apxKept.push_back(pxRecord);
         else
-            Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+            ReleaseRecord(pxRecord);
     }
     m_apxHeard.swap(apxKept);
 }

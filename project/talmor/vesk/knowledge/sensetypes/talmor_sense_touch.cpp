@@ -28,7 +28,7 @@ void Talmor_Sense_Touch::ClearAll()
     std::vector<Vesk_Knowledge*> apxRecords = GetTouchRecords();
     m_xTouchList.Clear();
     for (Vesk_Knowledge* pxRecord : apxRecords)
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
 }
 
 bool Talmor_Sense_Touch::InsertTouch(Vesk_Knowledge* pxRecord)
@@ -39,7 +39,7 @@ bool Talmor_Sense_Touch::InsertTouch(Vesk_Knowledge* pxRecord)
 void Talmor_Sense_Touch::RemoveTouch(Vesk_Knowledge*& rpxRecord)
 {
     if (rpxRecord && m_xTouchList.RemoveFromList(rpxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(rpxRecord);
+        ReleaseRecord(rpxRecord);
 }
 
 Vesk_Knowledge* Talmor_Sense_Touch::FindKnowledgeByID(u32 uID)
@@ -89,7 +89,7 @@ Vesk_Knowledge* Talmor_Sense_Touch::AddOrUpdateTouch(u32 uGuid, u32 uClassificat
     pxRecord->m_fDistance = fDistance;
     if (!InsertTouch(pxRecord))
     {
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
         return nullptr;
     }
     return pxRecord;
@@ -128,7 +128,7 @@ bool Talmor_Sense_Touch::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     const bool bOk = ReadRecords(xStream, "Talmor_Sense_Touch", apxRead);
     for (Vesk_Knowledge* pxRecord : apxRead)
         if (!InsertTouch(pxRecord))
-            Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+            ReleaseRecord(pxRecord);
     return bOk;
 }
 

@@ -31,7 +31,7 @@ void Talmor_Sense_Vision::ClearAll()
     std::vector<Vesk_Knowledge*> apxRecords = GetSeenRecords();
     m_xSeenList.Clear();
     for (Vesk_Knowledge* pxRecord : apxRecords)
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
 }
 
 bool Talmor_Sense_Vision::InsertSeen(Vesk_Knowledge* pxRecord)
@@ -42,7 +42,7 @@ bool Talmor_Sense_Vision::InsertSeen(Vesk_Knowledge* pxRecord)
 void Talmor_Sense_Vision::RemoveSeen(Vesk_Knowledge*& rpxRecord)
 {
     if (rpxRecord && m_xSeenList.RemoveFromList(rpxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(rpxRecord);
+        ReleaseRecord(rpxRecord);
 }
 
 Vesk_Knowledge* Talmor_Sense_Vision::FindKnowledgeByID(u32 uID)
@@ -89,7 +89,7 @@ bool Talmor_Sense_Vision::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     const bool bOk = ReadRecords(xStream, "Talmor_Sense_Vision", apxRead);
     for (Vesk_Knowledge* pxRecord : apxRead)
         if (!InsertSeen(pxRecord))
-            Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+            ReleaseRecord(pxRecord);
     return bOk;
 }
 

@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -221,7 +222,7 @@ Vesk_Knowledge* Talmor_Sense_Vision_Actor::CreateKnowledge(const Talmor_VisionTa
     pxRecord->m_uReporterGUID = Vesk_Knowledge::uNO_GUID;
     if (!InsertSeen(pxRecord))
     {
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
         return nullptr;
     }
     return pxRecord;
@@ -250,7 +251,7 @@ void Talmor_Sense_Vision_Actor::NewSighting(const Talmor_VisionTargetData& xTarg
     const bool bWanted = IsVisible(xTarget, fScore) && (!bDead || !IsDeadFoe(xTarget));
     if (!bWanted || IsLineOfSightBlocked(xTarget) || !(pxRecord = CreateKnowledge(xTarget, pxRecord)))
     {
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
         return;
     }
     pxRecord->m_fScore = fScore;
@@ -482,7 +483,13 @@ void Talmor_Sense_Vision_Actor::Update(f32 fSeconds)
                 bHeld = false;
             }
             break;
-        default: KELTO_ASSERTF(false, "Unhandled vision knowledge type!\n"); break;
+        default:
+        {
+            // A restored record can hold any state; it would be met at every update.
+            static Kelto_ReportLimiter s_xState;
+            KELTO_LIMITED_ASSERTF(s_xState, "%s", "Unhandled vision knowledge type!\n");
+            break;
+        }
         }
         if (!bHeld || !pxRecord)
             continue;
@@ -589,7 +596,7 @@ bool Talmor_Sense_Vision_Actor::HandleMessage(const Kelto_Message* pxMessage)
     pxRecord->m_fNoticeTimer = Vesk_Knowledge::fNEVER;
     pxRecord->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(uGuid);
     if (bNew && !InsertSeen(pxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
     return true;
 }
 
@@ -650,7 +657,13 @@ Vesk_Knowledge* Talmor_Sense_Vision_Actor::GetBestKnowledge()
             if (pxRecord->m_uSenseSubType == Vesk_Knowledge::VISION_ENEMY || pxRecord->m_eState < pxBest->m_eState)
                 pxBest = pxRecord;
             break;
-        default: KELTO_ASSERTF(false, "Invalid type variable in vision knowledge %d\n", static_cast<int>(pxBest->m_uSenseSubType)); break;
+        default:
+        {
+            static Kelto_ReportLimiter s_xSubType;
+            KELTO_LIMITED_ASSERTF(s_xSubType, "Invalid type variable in vision knowledge %d\n",
+                                  static_cast<int>(pxBest->m_uSenseSubType));
+            break;
+        }
         }
     }
     return pxBest;
@@ -690,7 +703,7 @@ void Talmor_Sense_Vision_Actor::AddExternalKnowledge(const Vesk_Knowledge& xReco
     pxTarget->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(xRecord.m_uGUID);
     pxTarget->m_uReporterGUID = xRecord.m_uReporterGUID;
     if (bNew && !InsertSeen(pxTarget))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxTarget);
+        ReleaseRecord(pxTarget);
 }
 
 void Talmor_Sense_Vision_Actor::ClearAllExcept(const Vesk_Knowledge* pxKeep)
@@ -749,5 +762,5 @@ void Talmor_Sense_Vision_Actor::AddSquadKnowledge(u32 uGuid, const Kelto_Vector_
     pxRecord->m_bMatchesTargetingPriority = pxSystem->MatchesTargetingPriority(uGuid);
     pxRecord->m_uReporterGUID = uReporterGuid;
     if (bNew && !InsertSeen(pxRecord))
-        Talmor_Knowledge_System::ReleaseKnowledge(pxRecord);
+        ReleaseRecord(pxRecord);
 }

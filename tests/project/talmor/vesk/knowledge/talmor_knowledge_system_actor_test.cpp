@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -487,5 +489,40 @@ TEST_F(ActorKnowledgeTest, PlayerInfoGuidsResolveToTheirActorsAndTheMergedLookup
     EXPECT_TRUE(m_pxSystem->HasKnowledgeOf(uFOE));
     EXPECT_FALSE(m_pxSystem->HasKnowledgeOf(uFOE2));
     EXPECT_EQ(m_pxSystem->FindKnowledge(uFOE2), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ActorKnowledgeTest, TheCurrentThreatIsNeverLeftPointingAtAReleasedRecord)
+{
+    struct Case
+    {
+        const char* szName;
+        int iRelease;
+    };
+    const Case axCases[] = {{"vision cleared", 0}, {"hearing cleared", 1}, {"vision record forgotten", 2}};
+    for (const Case& c : axCases)
+    {
+        if (c.iRelease == 1)
+            Heard(uFOE, VESK_PROJECT_SOUND_GUNFIRE, VK::STATE_CURRENT, 0.0f);
+        else
+            Seen(uFOE, VK::STATE_CURRENT, VK::VISION_ENEMY, 0.0f);
+        m_pxSystem->SelectCurrentThreat(0.0f);
+        ASSERT_NE(m_pxSystem->GetCurrentThreat(), nullptr) << c.szName;
+        if (c.iRelease == 0)
+            m_pxSystem->GetActorVisionSense()->ClearAll();
+        else if (c.iRelease == 1)
+            m_pxSystem->GetActorHearingSense()->ClearAll();
+        else
+        {
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(0x800A, 12, 0);
+            const u32 auWords[3] = {0, 0, uFOE};
+            std::memcpy(pxMessage->GetData(), auWords, 12);
+            m_pxSystem->HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        EXPECT_EQ(m_pxSystem->GetCurrentThreat(), nullptr) << c.szName;
+    }
 }
 } // namespace

@@ -119,6 +119,7 @@ TEST_F(VisionActorTest, TheScoreFollowsConesStanceLightAndDeath)
         f32 fMin, fMax, fLight, fPenalty;
         bool bPlayer;
         f32 fScore;
+        f32 fStanding = 1.0f;
     };
     const Case axCases[] = {
         {0.1f, 2.0f, 3.0f, 10.0f, true, 50.0f},     // full light: no penalty
@@ -126,13 +127,15 @@ TEST_F(VisionActorTest, TheScoreFollowsConesStanceLightAndDeath)
         {0.1f, 2.0f, 0.0f, 80.0f, true, 0.0f},      // clamped at 0
         {2.0f, 2.0f, 2.0f, 10.0f, true, 40.0f},     // min = max: divisor 1, t = 0
         {2.0f, 1.0f, 1.5f, 10.0f, true, 40.0f},     // min > max: t = 0 below min
-        {0.1f, 2.0f, 0.0f, 80.0f, false, 50.0f},    // not a player: no light, no clamp needed
+        {0.1f, 2.0f, 0.0f, 80.0f, false, 50.0f},    // not a player: no light penalty
+        {0.1f, 2.0f, 3.0f, 0.0f, false, -50.0f, -1.0f}, // not a player: not clamped
+        {0.1f, 2.0f, 3.0f, 0.0f, true, 0.0f, -1.0f},    // a player: clamped at 0
     };
     for (const Case& c : axCases)
     {
         m_pxSystem->DestroySenses();
         std::vector<VisionParam> axVision = Cone(0, 100.0f, 90.0f, 45.0f, 45.0f, 100.0f);
-        axVision.push_back(VisionParam::FloatKey(0xAAAE3428, 1.0f));
+        axVision.push_back(VisionParam::FloatKey(0xAAAE3428, c.fStanding));
         axVision.push_back(VisionParam::FloatKey(0x1C9EFC19, c.fMin));
         axVision.push_back(VisionParam::FloatKey(0x0057D147, c.fMax));
         axVision.push_back(VisionParam::FloatKey(0x20959C6F, 1.0f));
@@ -402,5 +405,27 @@ TEST_F(VisionActorTest, TheBlockRoundTripsItsRecordsAndCone)
     EXPECT_EQ(px->m_uID, m_pxVision->FindSeen(6680)->m_uID);
     EXPECT_EQ(xOther.GetActorVisionSense()->GetConeRange(), m_pxVision->GetConeRange());
     xOther.DestroySenses();
+}
+} // namespace
+
+namespace
+{
+TEST_F(VisionActorTest, ARecordOfAnUnknownStateIsReportedWithoutFloodingAndLeftAlone)
+{
+    Foe(6685, 10.0f);
+    m_pxVision->Update(0.3f);
+    VKR* px = m_pxVision->FindSeen(6685);
+    ASSERT_NE(px, nullptr);
+    px->m_eState = 7;
+    Kelto_TestAssertCapture xReports;
+    for (u32 u = 0; u < 40; ++u)
+        m_pxVision->Update(0.3f);
+    u32 uReports = 0;
+    for (const auto& r : xReports.Reports())
+        uReports += r.sMessage.find("Unhandled vision knowledge type!") != std::string::npos ? 1u : 0u;
+    EXPECT_GE(uReports, 1u);
+    EXPECT_LE(uReports, 8u) << "40 updates, a handful of reports";
+    EXPECT_EQ(m_pxVision->FindSeen(6685), px);
+    EXPECT_EQ(px->m_eState, 7u);
 }
 } // namespace

@@ -1,0 +1,99 @@
+#!/bin/bash
+# The AI soldiers' knowledge on the real server binary, in a match on the generated "TestLevel1":
+# every german soldier's brain owns a knowledge system whose records come from the shared pool.
+# The level's second german soldier sees through one cone of 30 m; the players start in front of
+# it, so it notices them and tells each player it sighted once (message 140, reward 0x88DE0FD1,
+# which every client machine receives from the sighted player's info).
+# A test client sends a soldier the add-knowledge, remove-knowledge and targeting-priority
+# messages that only level logic may send: each is dropped and reported once. At "Quit" every
+# knowledge record has gone back to the pool: the pool's shutdown reports none left.
+# Usage: server_soldier_perception_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_SOLDIER_PERCEPTION_TEST_INNER:-}" ]; then
+    SERVER_SOLDIER_PERCEPTION_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server soldier perception test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_soldier_perception_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_SOLDIER_PERCEPTION_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+# A german soldier of the level (tools/leveldata/talmor_leveldata_squads.h).
+ACTOR=7404
+# Sense type 0 (vision), sub type 1, target 1001 (the first player), value 1.0; the priority: prefer
+# type 1, GUID 1001.
+ADD="rawto:$ACTOR:8009:0000000001000000e90300000000803f"
+REMOVE="rawto:$ACTOR:800a:0000000001000000e9030000"
+PRIORITY="rawto:$ACTOR:800b:000000000100000000000000e9030000"
+STORAGE_REPORT="Vesk_Knowledge_System::DestroyStorage - there are still"
+
+# The reports of one dropped message, wherever the server wrote them.
+count_dropped() {
+    cat "$OUT" "$WORK"/logfiles/*.txt 2> /dev/null | plain | grep -aF -- "Dropped $1 from machine" |
+        grep -caF -- "to entity $ACTOR of type Actor"
+}
+
+start_server_on_pipe
+host_level 2 TestLevel1
+start_client b --received 140
+start_client a --received 140 --send-on-start --send "$ADD" --send "$REMOVE" --send "$PRIORITY"
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+
+for id in 8009 800a 800b; do
+    wait_for 60 "$WORK/a/out" "rawto $ACTOR $id sent" || fail "client a did not send message $id"
+done
+for name in TALMOR_MSGID_ADD_KNOWLEDGE TALMOR_MSGID_REMOVE_KNOWLEDGE TALMOR_MSGID_SET_TARGETING_PRIORITY; do
+    wait_for 20 "$LOG" "Dropped $name from machine" || fail "the client's $name to the soldier was not reported as dropped"
+done
+wait_for 60 "$WORK/a/out" "received id 140" || fail "client a was never told it was sighted"
+plain < "$WORK/a/out" | grep -aF "received id 140" | head -1 | grep -qai "d10fde88" ||
+    fail "the sighting message does not carry the reward 0x88DE0FD1"
+# The soldier's brain still answers: the server handled everything before this.
+printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
+type_lines "Exec $WORK/toggle.cfg"
+wait_for 20 "$OUT" "Actor $ACTOR breakpoints disabled." || fail "the soldier's brain was not found"
+for name in TALMOR_MSGID_ADD_KNOWLEDGE TALMOR_MSGID_REMOVE_KNOWLEDGE TALMOR_MSGID_SET_TARGETING_PRIORITY; do
+    [ "$(count_dropped "$name")" -eq 1 ] || fail "$name was reported $(count_dropped "$name") times, not once"
+done
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the messages"
+# Several knowledge updates later the record lives on: no second sighting message.
+type_lines "Exec $WORK/toggle.cfg"
+wait_for 20 "$OUT" "Actor $ACTOR breakpoints enabled." || fail "the second toggle did not answer"
+for player in 1001 1002; do
+    SIGHTED="$(plain < "$WORK/a/out" | grep -aF "received id 140" | grep -caF "from $player ")"
+    [ "$SIGHTED" -eq 1 ] || fail "the sighting of player $player was told $SIGHTED times, not once"
+done
+
+end_clients
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+grep -qaF "$STORAGE_REPORT" "$ASSERTS" 2> /dev/null && fail "knowledge records were left when the AI shut down"
+
+[ "$FAILURES" -eq 0 ] && echo "server soldier perception test passed"
+exit "$FAILURES"
