@@ -596,6 +596,7 @@ void BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame(benchmark::State
 void BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame(benchmark::State& xState)
 {
     RunBrains(xState, uDECORATORS_TREE_KEY, 10);
+}
 
 void BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame(benchmark::State& xState)
 {
@@ -615,6 +616,8 @@ BENCHMARK(BM_BehaviourTrees_RangeAndLOSConditions_32Brains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_TimingBlackboardAndMessageDecorators_32Brains_60HzFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(uNUM_FRAMES);
 BENCHMARK(BM_BehaviourTrees_LookAtAndTurnTo_32ActorBrains_60HzFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(uNUM_FRAMES);
