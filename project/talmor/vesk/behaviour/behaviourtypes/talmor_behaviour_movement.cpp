@@ -17,6 +17,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
@@ -564,10 +565,13 @@ bool Talmor_MovementWorld::CastSight(Vesk_Project_Brain& rxBrain, const Kelto_Ve
 {
     Kelto_Vector_3 xDirection = xTo - xFrom;
     const f32 fLength = xDirection.Normalise();
-    // Waiting for the shared AI line-of-sight flag: Talmor_AI_LineOfSight set around the query, so that entities
-    // transparent to the AI are skipped.
     const Kelto_LOS_InputData xInput(xFrom, xDirection, rxBrain.GetOwnerGUID(), fLength, false, 0x8008);
-    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    const Kelto_LOS_Result* pxResult = nullptr;
+    {
+        // An AI query: entities transparent to the AI are passed over.
+        Talmor_LOS_AIQueryScope xAIQuery;
+        pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    }
     rbHitWorld = pxResult && pxResult->m_bHitWorld;
     rfEntityDistance = pxResult ? pxResult->m_fDistanceToIntersection : fLength;
     return pxResult && (pxResult->m_bHitWorld || pxResult->m_uEntityHit != Kelto_LOS::uNO_ENTITY);
