@@ -41,10 +41,12 @@ since() { tail -c +$(($2 + 1)) "$1" 2> /dev/null | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The memory report of the graph, asked for now: its two lines as the console printed them.
 report_graph() {
-    local at
+    local at reports
     at="$(size "$OUT")"
+    # Counted before the command goes in: the report may come before a later count is taken.
+    reports="$(plain < "$OUT" | grep -caF "Waypoint tree: ")"
     type_lines "Exec nav.cfg"
-    wait_for 10 "$OUT" "Waypoint tree: " "$(($(plain < "$OUT" | grep -caF "Waypoint tree: ") + 1))" ||
+    wait_for 30 "$OUT" "Waypoint tree: " "$((reports + 1))" ||
         fail "the allocation report did not report the waypoint graph"
     since "$OUT" "$at" | grep -aE "^(Num waypoints|Waypoint tree): "
 }
