@@ -83,7 +83,10 @@ protected:
     void TearDown() override
     {
         for (Kelto_ServerEntity_Node* pxNode : m_apxNodes)
+        {
+            pxNode->PreDestructionShutdown();
             delete pxNode;
+        }
         m_apxNodes.clear();
         Kelto_ServerEntity_Node::ClearKDTree();
         BTFixture::TearDown();

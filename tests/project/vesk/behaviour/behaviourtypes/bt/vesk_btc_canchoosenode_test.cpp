@@ -35,7 +35,10 @@ protected:
     void TearDown() override
     {
         for (Kelto_ServerEntity_Node* pxNode : m_apxNodes)
+        {
+            pxNode->PreDestructionShutdown();
             delete pxNode;
+        }
         Kelto_ServerEntity_Node::ClearKDTree();
         BTFixture::TearDown();
     }

@@ -63,7 +63,10 @@ protected:
     {
         Vesk_ChooseNode_ScoreItem::SetProjectFactory(nullptr);
         for (Kelto_ServerEntity_Node* pxNode : m_apxNodes)
+        {
+            pxNode->PreDestructionShutdown();
             delete pxNode;
+        }
         m_apxNodes.clear();
         Kelto_ServerEntity_Node::ClearKDTree();
         BTFixture::TearDown();
