@@ -577,8 +577,8 @@ bool Vesk_ChooseNode_ScoreItem_WaypointZone::PrepareForScoring(Vesk_Behaviour* p
     Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
     if (!ResolveVector(m_xPosition, pxBehaviour, xPosition))
         return false;
-    // Waiting for the waypoint zones: Kelto_AI_NavVertex::GetZone() of Kelto_AI_Navigation_System::GetNearestWaypoint()
-    // with the brain's GetPathSearchParameters() gives the zone; until then no position has one.
+    // Waiting for the waypoint zones: Kelto_AI_NavVertex::GetZone() of the position's nearest waypoint (found with
+    // the brain's path search parameters) gives the zone; until then no position has one.
     return false;
 }
 
