@@ -1,7 +1,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_choosenode.h"
 
-#include <memory>
 #include <new>
+#include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
@@ -171,12 +171,25 @@ bool Vesk_ChooseNode_Choice::Choose(Vesk_Behaviour* pxBehaviour, bool bWrite, u3
     if (!m_xPosition.GetValue(pxBehaviour, xValue, Kelto_Any_Type()) || !xValue.GetValue(xPosition))
         return false;
 
+    // The candidate array is sized for every object of the kind, not only those in range. It is
+    // kept between choices (main thread only, one choice at a time): a fresh array per choice
+    // cost more than the gathering itself.
     const u32 uMax = pxObjectType->GetMaxObjectCount();
-    std::unique_ptr<Vesk_ChooseNode_ObjectData[]> pxData(new (std::nothrow) Vesk_ChooseNode_ObjectData[uMax ? uMax : 1]);
-    if (!pxData)
-        return false;
+    static std::vector<Vesk_ChooseNode_ObjectData> s_axCandidates;
+    if (s_axCandidates.size() < uMax)
+    {
+        try
+        {
+            s_axCandidates.resize(uMax);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+    }
+    Vesk_ChooseNode_ObjectData* pxData = s_axCandidates.data();
     u32 uCount = 0;
-    pxObjectType->BuildObjectDataList(pxBehaviour, fRange, xPosition, pxData.get(), uCount, uMax);
+    pxObjectType->BuildObjectDataList(pxBehaviour, fRange, xPosition, pxData, uCount, uMax);
     pxObjectType->FinishScoring();
 
     // A rejection moves the last candidate into the gap, to be scored next by the same item.
@@ -201,7 +214,7 @@ bool Vesk_ChooseNode_Choice::Choose(Vesk_Behaviour* pxBehaviour, bool bWrite, u3
         return false;
 
     u32 uIndex = 0;
-    if (!m_pxPickItem->PickNode(pxData.get(), uCount, uIndex) || uIndex >= uCount)
+    if (!m_pxPickItem->PickNode(pxData, uCount, uIndex) || uIndex >= uCount)
         return false;
     ruGuid = pxData[uIndex].m_pxObject->GetGuid();
     return !bWrite || WriteChosen(pxBehaviour, ruGuid);
