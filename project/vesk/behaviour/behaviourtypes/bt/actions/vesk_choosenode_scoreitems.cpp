@@ -82,7 +82,13 @@ bool Vesk_ChooseNode_ScoreItem::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     u32 uVersion = 0;
     if (!ReadOwnVersion(xStream, "Vesk_ChooseNode_ScoreItem", 0, uVersion))
         return false;
-    xStream >> m_uType;
+    // The type word repeats what the item's class is. Taken as read, a different word would make
+    // the item write itself under a type whose reader then reads its block out of step.
+    u32 uStoredType = m_uType;
+    xStream >> uStoredType;
+    KELTO_ASSERTF(uStoredType == m_uType,
+                  "Vesk_ChooseNode_ScoreItem::ReadFromChunkStream - stored type %u is not the item's type %u",
+                  uStoredType, m_uType);
     xStream >> m_fWeight;
     // What the data tools keep in the name is of no use here.
     xStream.SkipStringObject();

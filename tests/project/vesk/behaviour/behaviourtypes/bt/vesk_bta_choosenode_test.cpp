@@ -362,3 +362,30 @@ TEST_F(ChooseNodeActionTest, SavedBlocksOfEveryVersion)
     EXPECT_EQ(xIn.GetPosition(), xOld.Size());
 }
 } // namespace
+
+namespace
+{
+// Every framework score item kind and each pick kind: what the writer writes reads back whole and
+// writes again the same.
+TEST_F(ChooseNodeActionTest, ParamsWithEveryItemKindReadBackAsWritten)
+{
+    for (u32 uPick = 0; uPick < 4; ++uPick)
+    {
+        Vesk_BehaviourParams_BTA_ChooseNode xWritten(109, 109);
+        for (u32 uType : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u})
+            xWritten.m_xChoice.m_xScoreItems.push_back(Vesk_ChooseNode_ScoreItem::Create(uType));
+        delete xWritten.m_xChoice.m_pxPickItem;
+        xWritten.m_xChoice.m_pxPickItem = Vesk_ChooseNode_PickItem::Create(uPick);
+        Kelto_Chunk_Memory_Stream xOut(4096, true);
+        xWritten.WriteToChunkStream(xOut);
+        const std::vector<u8> aucBlock = ChooseStreamBytes(xOut);
+        Vesk_BehaviourParams_BTA_ChooseNode xRead(109, 109);
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucBlock.size()), static_cast<const void*>(aucBlock.data()));
+        ASSERT_TRUE(xRead.ReadFromChunkStream(xIn)) << uPick;
+        EXPECT_EQ(xIn.GetPosition(), aucBlock.size()) << uPick;
+        Kelto_Chunk_Memory_Stream xAgain(4096, true);
+        xRead.WriteToChunkStream(xAgain);
+        EXPECT_EQ(ChooseStreamBytes(xAgain), aucBlock) << uPick;
+    }
+}
+} // namespace

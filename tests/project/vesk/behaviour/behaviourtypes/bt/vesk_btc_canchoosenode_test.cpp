@@ -188,3 +188,28 @@ TEST_F(CanChooseNodeTest, ParamsUseTheirOwnNamesAndAZeroInterval)
     EXPECT_TRUE(xReports.Has("Vesk_BehaviourParams_BTC_CanChooseNode::ReadFromChunkStream - unhandled chunk version (6)"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanChooseNodeTest, ParamsWithItemsReadBackAsWritten)
+{
+    for (u32 uPick = 0; uPick < 4; ++uPick)
+    {
+        Vesk_BehaviourParams_BTC_CanChooseNode xWritten(919, 919);
+        for (u32 uType : {0u, 5u, 9u})
+            xWritten.m_xChoice.m_xScoreItems.push_back(Vesk_ChooseNode_ScoreItem::Create(uType));
+        delete xWritten.m_xChoice.m_pxPickItem;
+        xWritten.m_xChoice.m_pxPickItem = Vesk_ChooseNode_PickItem::Create(uPick);
+        Kelto_Chunk_Memory_Stream xOut(4096, true);
+        xWritten.WriteToChunkStream(xOut);
+        const std::vector<u8> aucBlock(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+        Vesk_BehaviourParams_BTC_CanChooseNode xRead(919, 919);
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucBlock.size()), static_cast<const void*>(aucBlock.data()));
+        ASSERT_TRUE(xRead.ReadFromChunkStream(xIn)) << uPick;
+        EXPECT_EQ(xIn.GetPosition(), aucBlock.size()) << uPick;
+        Kelto_Chunk_Memory_Stream xAgain(4096, true);
+        xRead.WriteToChunkStream(xAgain);
+        EXPECT_EQ(std::vector<u8>(xAgain.GetBuffer(), xAgain.GetBuffer() + xAgain.GetPosition()), aucBlock) << uPick;
+    }
+}
+} // namespace

@@ -114,6 +114,30 @@ TEST_F(ChooseNodeItemTest, TheFactoryAsksTheGameFirstAndRefusesUnknownTypes)
     }
 }
 
+TEST_F(ChooseNodeItemTest, TheStoredTypeWordNeverChangesAnItemsType)
+{
+    // A range item's block whose base names the random-rejection type: the item stays a range
+    // item and writes itself as one.
+    Kelto_TestBytes xBlock;
+    xBlock.U32(0).Bytes(ScoreItemBaseBlock(7, 2.0f)).U32(1);
+    Vesk_MetaValue xFloat(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(3.0f));
+    Vesk_MetaValue xVector(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, 0.0f)));
+    Kelto_Chunk_Memory_Stream xMetas(256, true);
+    xFloat.WriteToChunkStream(xMetas);
+    xFloat.WriteToChunkStream(xMetas);
+    xVector.WriteToChunkStream(xMetas);
+    xBlock.Bytes(StreamBytes(xMetas));
+    Vesk_ChooseNode_ScoreItem_Range xRange;
+    Kelto_TestAssertCapture xReports;
+    Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(xBlock.Size()), static_cast<const void*>(xBlock.Get().data()));
+    EXPECT_TRUE(xRange.ReadFromChunkStream(xIn));
+    EXPECT_EQ(xIn.GetPosition(), xBlock.Size());
+    EXPECT_EQ(xRange.GetType(), 4u);
+    EXPECT_EQ(xRange.GetWeight(), 2.0f);
+    EXPECT_EQ(xRange.m_uScheme, 1u);
+    EXPECT_TRUE(xReports.Has("stored type 7 is not the item's type 4"));
+}
+
 TEST_F(ChooseNodeItemTest, RangeScoresBySchemeWithReversedAndEqualBounds)
 {
     Vesk_ChooseNode_ScoreItem_Range xRange;
