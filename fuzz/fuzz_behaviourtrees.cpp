@@ -41,6 +41,8 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_setvariable.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_choosenode.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_stopwatch.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_continuous.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_probability.h"
@@ -203,6 +205,26 @@ std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
     return auc;
 }
 
+// The game's score item as the double factory makes it: a kind of its own with no block beyond the base.
+class FuzzGameScoreItem : public Vesk_ChooseNode_ScoreItem
+{
+public:
+    FuzzGameScoreItem() : Vesk_ChooseNode_ScoreItem(100000) {}
+    Vesk_ChooseNode_ScoreItem* Clone() const override { return new FuzzGameScoreItem(*this); }
+    f32 ScoreNodeInternal(Vesk_Behaviour*, const Vesk_ChooseNode_ObjectData&) override { return 0.5f; }
+};
+
+Vesk_ChooseNode_ScoreItem* FuzzScoreItemFactory(u32 uType) { return uType == 100000 ? new FuzzGameScoreItem : nullptr; }
+
+// Every score item kind, the game's among them, and the pick item of the kind.
+void SeedChoice(Vesk_ChooseNode_Choice& rxChoice, u32 uPickType)
+{
+    for (u32 uType : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 100000u})
+        rxChoice.m_xScoreItems.push_back(Vesk_ChooseNode_ScoreItem::Create(uType));
+    delete rxChoice.m_pxPickItem;
+    rxChoice.m_pxPickItem = Vesk_ChooseNode_PickItem::Create(uPickType);
+}
+
 Vesk_BehaviourParams* SeedNode(u32 uType, std::vector<Vesk_BehaviourParams*> apxChildren = {})
 {
     Vesk_BehaviourParams* pxNode = Vesk_BehaviourParams::Create(uType, uType);
@@ -328,7 +350,18 @@ Vesk_BehaviourParams* SeedTree()
               SeedNode(908, {SeedNode(916), SeedNode(915, {SeedNode(917)}), SeedNode(909, {SeedNode(917)})}),
               SeedNode(110), SeedNode(121), SeedNode(1, {}), SeedNode(701, {SeedNode(1)}), SeedLibraryNodes(), SeedActions(),
               // The walking actions, each with its movement child once started.
-              SeedNode(107), SeedNode(117), SeedNode(102), SeedNode(118), SeedNode(101), SeedNode(105)});
+              SeedNode(107), SeedNode(117), SeedNode(102), SeedNode(118), SeedNode(101), SeedNode(105),
+              // The choices, two of each node.
+              SeedNode(109), SeedNode(109), SeedNode(919), SeedNode(919)});
+    // The choices: every pick kind once.
+    u32 uPickType = 0;
+    for (Vesk_BehaviourParams* pxChild = pxRoot->GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())
+    {
+        if (pxChild->IsBaseOrDerivativeOf(109))
+            SeedChoice(static_cast<Vesk_BehaviourParams_BTA_ChooseNode*>(pxChild)->m_xChoice, uPickType++ % 4);
+        else if (pxChild->IsBaseOrDerivativeOf(919))
+            SeedChoice(static_cast<Vesk_BehaviourParams_BTC_CanChooseNode*>(pxChild)->m_xChoice, uPickType++ % 4);
+    }
     u32 uNext = 1;
     pxRoot->RenumberNodes(uNext);
     Vesk_BehaviourParams_BTM_Probability* pxWeights = static_cast<Vesk_BehaviourParams_BTM_Probability*>(pxProbability);
@@ -457,6 +490,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The system makes the brain's pools, the tree system and the game's move registry.
     Vesk_System::SetProjectCreateHook(&CreateFuzzMoveSystem);
     Vesk_System::Initialise();
+    Vesk_ChooseNode_ScoreItem::SetProjectFactory(&FuzzScoreItemFactory);
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);

@@ -83,7 +83,8 @@ SIZES="$(sed -n '/^Vesk Behaviour Sizes/,/^Vesk Allocations:/p' <<< "$LISTINGS")
 for class in "5,Vesk_Behaviour_Movement_Traversal<>" 110,Vesk_Behaviour_BTA_SetVariable 121,Vesk_Behaviour_BTA_ExprSetVariable 701,Vesk_Behaviour_BTM_Serial \
     802,Vesk_Behaviour_BTD_Loop 803,Vesk_Behaviour_BTD_AlwaysFail 804,Vesk_Behaviour_BTD_AlwaysSucceed \
     908,Vesk_Behaviour_BTC_AND 909,Vesk_Behaviour_BTC_OR 915,Vesk_Behaviour_BTC_NOT 916,Vesk_Behaviour_BTC_True \
-    917,Vesk_Behaviour_BTC_False; do
+    917,Vesk_Behaviour_BTC_False 109,Vesk_Behaviour_BTA_ChooseNode 906,Vesk_Behaviour_BTC_CanPathfindBetween \
+    919,Vesk_Behaviour_BTC_CanChooseNode; do
     grep -qE "^${class%%,*}, ${class#*,}, [0-9]+$" <<< "$SIZES" || fail "the size listing lacks ${class#*,}: $SIZES"
 done
 # The walking and location actions.
