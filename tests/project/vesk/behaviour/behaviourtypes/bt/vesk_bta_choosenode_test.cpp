@@ -195,7 +195,9 @@ TEST_F(ChooseNodeActionTest, RejectionsMoveTheLastCandidateAndWeightsTurnScores)
         Vesk_Behaviour* pxRun = Build(pxWeighted);
         EXPECT_EQ(pxRun->Activate(), c.bChosen) << c.fWeight;
         if (c.uGuid)
+        {
             EXPECT_EQ(Chosen().m_uGuid, c.uGuid) << "only the rejected one scores above 0";
+        }
     }
 }
 
@@ -350,9 +352,13 @@ TEST_F(ChooseNodeActionTest, SavedBlocksOfEveryVersion)
         Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(xBlock.Size()), static_cast<const void*>(xBlock.Get().data()));
         EXPECT_EQ(pxChoose->ReadFromChunkStream(xIn), c.bRead) << c.szName;
         if (c.bRead)
+        {
             EXPECT_EQ(xIn.GetPosition(), xBlock.Size()) << c.szName;
+        }
         if (c.szReport)
+        {
             EXPECT_TRUE(xReports.Has(c.szReport)) << c.szName;
+        }
     }
     // A known item in a version-1 block is read and dropped.
     Kelto_TestBytes xOld;

@@ -525,7 +525,9 @@ TEST_F(ChooseNodeItemTest, PickItemFactoryAndBlocks)
         const std::vector<u8> aucBlock = StreamBytes(xOut);
         EXPECT_EQ(aucBlock[0] | aucBlock[4], 0) << "two zero versions lead";
         if (uType == 0)
+        {
             EXPECT_EQ(aucBlock.size(), 8u);
+        }
         std::unique_ptr<Vesk_ChooseNode_PickItem> pxRead(Vesk_ChooseNode_PickItem::Create(uType));
         Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucBlock.size()), static_cast<const void*>(aucBlock.data()));
         EXPECT_TRUE(pxRead->ReadFromChunkStream(xIn));
