@@ -61,8 +61,8 @@ TEST_F(NodeBasesTest, TheTableNamesEveryFrameworkTypeAndBothFactoriesMakeItsLink
         EXPECT_FALSE(pxBehaviour->IsBaseOrDerivativeOf(1));
         m_pxBrain->DestroyBehaviour(pxBehaviour);
     }
-    // A type whose class is not built yet, and the type that does not exist, are refused by both.
-    for (u32 uType : {109u, 902u})
+    // Every type of the table has its class now; the type that does not exist is refused by both.
+    for (u32 uType : {902u})
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_EQ(Vesk_BehaviourParams::Create(uType, uType), nullptr);
