@@ -2,7 +2,7 @@
 # The level's tank on the real server binary: two test clients in a match, b in player slot 0 and
 # a in slot 1. Each client gets the tank's create message (153) and its 124-byte updates (152):
 # alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
-# players' vision timers at 1 (no brain knows a player). Then client a's actor sets off a blast of
+# players' vision timers between 0 and 1. Then client a's actor sets off a blast of
 # 2000 on the tank: each client gets one destroy-via-explosive message (0x8078: the hit position,
 # the attacker, no instigator) and from then on updates that say destroyed; a second blast on the
 # wreck sends nothing more.
@@ -100,9 +100,10 @@ for line in open(path, errors="replace"):
         alive_updates += 1
         if not health > 0.0 or destroyed or wheels or passengers != 5 or driver:
             sys.exit("update: health %g destroyed %u wheels %u crew %u driver %u" % (health, destroyed, wheels, passengers, driver))
-        # b is in slot 0, a in slot 1: both timers are a player's.
-        if abs(timers[0] - 1.0) > 0.01 or abs(timers[1] - 1.0) > 0.01:
-            sys.exit("update: vision timers %g %g, not 1 (nobody known)" % timers)
+        # b is in slot 0, a in slot 1: both timers are a player's, unit floats (1 while no crew
+        # member knows the player; the crew sees now, so a player in view lowers its timer).
+        if not all(-0.01 <= t <= 1.01 for t in timers):
+            sys.exit("update: vision timers %g %g, not in [0, 1]" % timers)
 if create is None or alive_updates == 0:
     sys.exit("create %s, %d updates before the blast" % (create is not None, alive_updates))
 if destroys != 1:
