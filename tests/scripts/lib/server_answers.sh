@@ -99,8 +99,10 @@ hold_game_port() {
 # server's own, see install_server), its output OUT, the lobby searcher PEER
 # (lobby_peer.py) and the test client CLIENT; the server's pid goes into SERVER_PID, the
 # clients' into CLIENT_PIDS.
-# How long each test client plays, and the options every client of the test gets first.
-CLIENT_SECONDS=60
+# How long each test client plays, and the options every client of the test gets first. Tests end
+# their clients when they are done; on a loaded machine a match can take more than a minute to
+# reach what a test waits for, and a client that left before ends a co-op match for everyone.
+CLIENT_SECONDS=120
 CLIENT_OPTIONS=()
 
 # Starts the server on a game port of the test's own (GAME_PORT), reading typed lines from
