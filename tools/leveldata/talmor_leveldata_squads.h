@@ -85,13 +85,17 @@ inline void Talmor_LevelData_LoadActorCollisionProxies()
 }
 
 // With a brain, the actor's record carries the brain's block, which the level's actor reads into its own.
+// A trigger event given (hash not 0) sends that static-message block when the actor is told of it.
 inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
                                         u32 uAllegiance, bool bBrain = false, u32 uBlueprint = 0,
-                                        u32 uSquad = KELTO_GUID_UNREGISTERED)
+                                        u32 uSquad = KELTO_GUID_UNREGISTERED,
+                                        Kelto_ServerEntity_PhysicalObject::TriggerEvent xEvent = {})
 {
     Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance, uBlueprint);
     if (uSquad != KELTO_GUID_UNREGISTERED)
         pxActor->SetSquad(uSquad);
+    if (xEvent.m_uEventHash != 0)
+        pxActor->SetTriggerEvents(&xEvent, 1);
     if (bBrain)
         pxActor->CreateAndInitialiseBrain();
     Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
@@ -113,6 +117,28 @@ inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     // The two turret-use factors and the four alert flags (all passive so far).
     xBody << 1.0f << 1.0f << true << false << false << false;
     Talmor_LevelData_WriteWorldEntityChunk(rxStream, uGuid, TALMOR_ENTITYCLASS_SQUAD_INFANTRY, xBody);
+}
+
+// One blueprint (of the "AI" type) of a vision of one cone of 30 m and 90 degrees that sees a
+// target whole in any stance, whatever the light.
+inline void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u32 uHash)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
+                                                 {"Cone.00.Angle.Horizontal", 90.0f},
+                                                 {"Cone.00.Angle.Vertical.Up", 45.0f},
+                                                 {"Cone.00.Angle.Vertical.Down", 45.0f},
+                                                 {"Cone.00.Range.Score", 100.0f}};
+    rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)10;
+    for (const auto& x : axCone)
+        rxStream << Kelto_GetHashID(x.first) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);
+    for (u32 uStance : {0xAAAE3428u, 0xDB14F3B5u, 0x1AC93EC8u, 0x1A10C95Bu}) // standing, crouching, prone, low
+        rxStream << uStance << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);
+    rxStream << 0xCDB64B8Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f); // light penalty
 }
 
 // A "BLUE" chunk of the mistuned actor kind and the sniper skill it names.
@@ -137,19 +163,7 @@ inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxSt
     rxStream << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT
              << (u32)0 << (s32)1;
     rxStream << 0xBAF220F1u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.5f); // time between shots
-    // One cone of 30 m and 90 degrees that sees a target whole in any stance, whatever the light.
-    const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
-                                                 {"Cone.00.Angle.Horizontal", 90.0f},
-                                                 {"Cone.00.Angle.Vertical.Up", 45.0f},
-                                                 {"Cone.00.Angle.Vertical.Down", 45.0f},
-                                                 {"Cone.00.Range.Score", 100.0f}};
-    rxStream << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT << (u32)0
-             << (s32)10;
-    for (const auto& x : axCone)
-        rxStream << Kelto_GetHashID(x.first) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);
-    for (u32 uStance : {0xAAAE3428u, 0xDB14F3B5u, 0x1AC93EC8u, 0x1A10C95Bu}) // standing, crouching, prone, low
-        rxStream << uStance << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);
-    rxStream << 0xCDB64B8Fu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f); // light penalty
+    Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }

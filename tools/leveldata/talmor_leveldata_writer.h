@@ -129,6 +129,9 @@ struct Talmor_LevelData_Level
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
     bool bNavigation = false;
+    // Soldiers whose trees fire at their threat and tell the clients when they start, and trees
+    // and an import that load with one report each (tools/leveldata/talmor_leveldata_firingsoldiers.h).
+    bool bFiringSoldiers = false;
 };
 
 // The GUIDs of the level's entities.
@@ -719,7 +722,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                                      bool bLevelLogic = false, bool bPhysicalObjects = false)
+                                                      bool bLevelLogic = false, bool bPhysicalObjects = false,
+                                                      bool bFiringSoldiers = false)
 {
     struct Message
     {
@@ -853,6 +857,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
                             {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
+    // The firing soldiers' block (1, that level has no logic): every client machine is told.
+    if (bFiringSoldiers && !bLevelLogic)
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2348,6 +2355,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 }
 
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
+#include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2360,7 +2368,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects);
+                                              rxLevel.bPhysicalObjects, rxLevel.bFiringSoldiers);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2381,6 +2389,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionBlueprints(xFile);
         Talmor_LevelData_WriteActionTrees(xFile);
         Talmor_LevelData_WriteActionObjects(xFile);
+    }
+    if (rxLevel.bFiringSoldiers)
+    {
+        Talmor_LevelData_WriteFiringBlueprints(xFile);
+        Talmor_LevelData_WriteFiringTrees(xFile);
+        Talmor_LevelData_WriteFiringSoldiers(xFile);
     }
     if (rxLevel.bBehaviourTrees)
     {
@@ -2517,6 +2531,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxActions.sEnvironment = "TestGrounds";
     rxActions.sDisplayName = "Test Level Six";
     rxActions.bActionTrees = true;
+    Talmor_LevelData_Level& rxFiring = ax.emplace_back();
+    rxFiring.sMission = "TestLevel7";
+    rxFiring.sEnvironment = "TestGrounds";
+    rxFiring.sDisplayName = "Test Level Seven";
+    rxFiring.bFiringSoldiers = true;
     return ax;
 }
 
