@@ -10,8 +10,9 @@
 //    reports). A subtree that reads whole is updated once, on both walks, before it
 //    is stopped: the managers run on the children and records they restored;
 // 2: the same for a saved subtree built by the game's actor brain, whose factory is
-//    the game node catalogue (the soldier's weapon actions among its classes); the
-//    brain owns no actor, so every node runs without one;
+//    the game node catalogue (the soldier's weapon actions, perception conditions, fidget
+//    and knowledge-state nodes among its classes); the brain owns no actor, so every node
+//    runs without one;
 // 3: the saved part of a move's start request, read by the descriptor of one of the
 //    game's moves (the next byte picks it) into a block of the move's size;
 // 4: the parameters of a move with a target position and orientation; a block that
@@ -50,7 +51,12 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_sentinel.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_setfidgetoverride.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_setknowledgestate.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_canhear.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_loscheck.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_setfidgetoverride.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
@@ -407,8 +413,56 @@ Vesk_BehaviourParams* SeedWeaponTree()
     return pxRoot;
 }
 
+// The perception conditions, fidget and knowledge-state nodes with the fields their blocks
+// carry, under a Parallel: the game's LOS Check in its own block (AI line of sight on) and in
+// the framework's older block, Can Hear on constants, the decorator with a child.
+Vesk_BehaviourParams* SeedPerceptionTree()
+{
+    auto* pxFidget = static_cast<Talmor_BehaviourParams_BTA_SetFidgetOverride*>(SeedNode(1032));
+    pxFidget->m_iFidgetOverride = 3;
+    auto* pxMoments = static_cast<Talmor_BehaviourParams_BTD_SetFidgetOverride*>(SeedNode(3003, {SeedNode(916)}));
+    for (u32 u = 0; u < Talmor_BehaviourParams_BTD_SetFidgetOverride::NUM_MOMENTS; ++u)
+    {
+        pxMoments->m_abApply[u] = (u & 1) != 0;
+        pxMoments->m_aiOverride[u] = (s32)u;
+    }
+    auto* pxKnowledge = static_cast<Talmor_BehaviourParams_BTA_SetKnowledgeState*>(SeedNode(1011));
+    pxKnowledge->m_xKnowledgeID = SeedConstant(Kelto_Any_Type((s32)7));
+    pxKnowledge->m_xKnowledgeState = Kelto_Any_Type(Kelto_Any_Enumeration(3, 0x022DF815u));
+    auto* pxHear = static_cast<Talmor_BehaviourParams_BTC_CanHear*>(SeedNode(4003));
+    pxHear->m_xListener = SeedConstant(Kelto_Any_Type(Kelto_Any_Object(1234u, 0x8001u)));
+    pxHear->m_xMaxAge = SeedConstant(Kelto_Any_Type(2.5f));
+    auto* pxSight = static_cast<Talmor_BehaviourParams_BTC_LOSCheck*>(SeedNode(905));
+    pxSight->m_bAILineOfSight = true;
+    Vesk_BehaviourParams* pxOldSight = KELTO_NEW Vesk_BehaviourParams_BTC_LOSCheck(905, 905);
+    Vesk_BehaviourParams* pxRoot =
+        SeedNode(703, {pxFidget, pxMoments, pxKnowledge, pxHear, pxSight, pxOldSight, SeedNode(901)});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 void WriteSeeds()
 {
+    Vesk_BehaviourParams* pxPerception = SeedPerceptionTree();
+    kelto_fuzz::WriteSeed("perception_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                            Vesk_BehaviourParams::WriteTreeToChunkStream(pxPerception, s);
+                                                        })));
+    bool bPerceptionOk = true;
+    Vesk_Behaviour* pxPerceptionTree = g_pxActorBrain->BuildBehaviourTree(pxPerception, 0, bPerceptionOk);
+    if (pxPerceptionTree)
+    {
+        pxPerceptionTree->Start();
+        pxPerceptionTree->DoUpdate(0.1f);
+        kelto_fuzz::WriteSeed("perception_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                                   pxPerceptionTree->WriteTreeToChunkStream(s);
+                                                               })));
+        pxPerceptionTree->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxPerceptionTree);
+    }
+    delete pxPerception;
+
     Vesk_BehaviourParams* pxWeapons = SeedWeaponTree();
     kelto_fuzz::WriteSeed("weapon_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
                                                         Vesk_BehaviourParams::WriteTreeToChunkStream(pxWeapons, s);
