@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/core/kelto_graph_store.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_weaponactions_test_support.h"
@@ -345,6 +346,54 @@ TEST_F(FireWeaponTest, TheNextDelayComesFromTheTurretPausesForATurretWeapon)
         EXPECT_FLOAT_EQ(pxFire->GetNextShotDelay(), iItemType == 4 ? 3.5f : 1.25f) << iItemType;
         DestroyNodes();
         m_pxWeapons->RemoveItem(RIFLE);
+    }
+}
+
+TEST_F(FireWeaponTest, TheNextDelayIsReadAtFiftyMetresForATargetThatIsNoPhysicalObject)
+{
+    // A pause curve rising 1 s for every 10 m over the kind's 100 m, so that the pause tells the
+    // distance it was read at.
+    const u32 uCurve = 0x7A110013;
+    serveractor_test::AddBlueprint(Kelto_GetHashID("Actor"), BURST_TUNING,
+                                   {{Vesk_Project_Brain::uBP_BURST_PAUSE_CURVE, serveractor_test::Hash(uCurve)}});
+    Kelto_GraphStoreNode_Vector2* pxNode = new Kelto_GraphStoreNode_Vector2;
+    pxNode->GetGraph().SetLinear(11, Kelto_Vector_2(0.0f, 0.0f), Kelto_Vector_2(10.0f, 10.0f), 0.0f, 1.0f);
+    Kelto_Blueprint_Type* pxActorType = nullptr;
+    for (const auto& xType : serveractor_test::TestBlueprintTypes())
+        if (xType.first == Kelto_GetHashID("Actor"))
+            pxActorType = xType.second;
+    ASSERT_NE(pxActorType, nullptr);
+    ASSERT_TRUE(pxActorType->GetGraphStore()->AddGraph(pxNode, uCurve));
+    m_pxBrain->ApplyBlueprintStage2(Kelto_Blueprint_System::GetBlueprint(Kelto_GetHashID("Actor"), BURST_TUNING));
+    Talmor_ServerEntity_Actor* pxTarget = MakeActor(TARGET);
+    pxTarget->SetPosition(m_pxSoldier->GetPosition() + Kelto_Vector_3(0.0f, 0.0f, 20.0f));
+    const struct
+    {
+        const char* szName;
+        u32 uTarget;
+        f32 fPause;
+    } axCases[] = {
+        {"an actor 20 m away", TARGET, 2.0f},
+        {"a GUID of no entity", 4242, 5.0f},
+        {"no target", KELTO_GUID_UNREGISTERED, 5.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        ScriptedWeapon* pxWeapon = GiveCurrentWeapon();
+        m_pxSoldier->SetAiming(true);
+        FireParams xParams(Fire::uTYPE, Fire::uTYPE);
+        Aim(xParams, x.uTarget);
+        Fire* pxFire = Start<Fire>(Fire::uTYPE, &xParams);
+        FireFrames(pxFire, 2);
+        ASSERT_EQ(UsageRequests(3), 1u) << x.szName;
+        pxWeapon->BeBusy();
+        FireFrames(pxFire, 1);
+        pxWeapon->BeReady();
+        FireFrames(pxFire, 1);
+        EXPECT_NEAR(pxFire->GetNextShotDelay(), x.fPause, 1e-4f) << x.szName;
+        DestroyNodes();
+        m_pxWeapons->RemoveItem(RIFLE);
+        m_pxClient->m_axSeen.clear();
     }
 }
 
