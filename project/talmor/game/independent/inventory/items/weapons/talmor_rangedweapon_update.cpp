@@ -431,16 +431,19 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
         {
             if (bMaster && m_uBurstShotsLeft > 0)
                 FireShots(uUsage, fDeltaTime);
+            // A copy without effects (the AI's master on a server) has no shot or fire-end animation
+            // to wait for: its burst ends once the last shot's wait is over.
             else if (bMaster && m_bRefireFromAnimation)
             {
-                if (pxHandler && !pxHandler->IsWeaponAnimationPlaying(EFFECT_SHOT) &&
-                    !pxHandler->IsWeaponAnimationPlaying(EFFECT_LAST_SHOT))
+                if (!pxHandler || (!pxHandler->IsWeaponAnimationPlaying(EFFECT_SHOT) &&
+                                   !pxHandler->IsWeaponAnimationPlaying(EFFECT_LAST_SHOT)))
                     BeginIdling(GetCurrentState(), false, TRANSITION_ORDINARY);
             }
             else if (bMaster)
             {
                 m_fFireTimer -= fDeltaTime;
-                if (pxHandler && bTimePassed && pxHandler->GetWeaponAnimationLength(EFFECT_FIRE_END) + fDeltaTime >= m_fFireTimer)
+                const f32 fFireEnd = pxHandler ? pxHandler->GetWeaponAnimationLength(EFFECT_FIRE_END) : 0.0f;
+                if (bTimePassed && fFireEnd + fDeltaTime >= m_fFireTimer)
                     BeginIdling(GetCurrentState(), false, TRANSITION_ORDINARY);
             }
             else if (m_uBurstShotsLeft > 0)

@@ -864,6 +864,29 @@ TEST_F(RangedWeaponFiringTest, TheFrameUpdateFiresTheUsageUntilTheOwnerIsBlocked
     EXPECT_EQ(pxAuto->GetCurrentState(), Talmor_Inventory_Item::IDLING);
 }
 
+// The AI's master copy on the server, which has no effects handler: nothing plays at the end
+// of a burst, so the burst ends once the last shot's wait is over and the next may begin.
+TEST_F(RangedWeaponFiringTest, AMasterWithoutEffectsEndsItsBurstAndTakesTheNext)
+{
+    Kelto_TestClock xClock;
+    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), IntInventoryweaponRangedweaponFiring(0x38928185, 3),
+                      IntInventoryweaponRangedweaponFiring(0x0A876B17, 3)});
+    ASSERT_EQ(pxSemi->GetClientEffectsHandler(), nullptr);
+    pxSemi->ChangeState(Talmor_Inventory_Item::IDLING);
+    for (u32 uBurst = 1; uBurst <= 2; ++uBurst)
+    {
+        ASSERT_TRUE(pxSemi->RequestBeginUsage(3, 0)) << uBurst;
+        for (int i = 0; i < 20; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxSemi->Update();
+        }
+        EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), 3u * uBurst) << uBurst;
+        EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << uBurst;
+        EXPECT_EQ(pxSemi->GetCurrentUsageType(), 0u) << uBurst;
+    }
+}
+
 TEST_F(RangedWeaponFiringTest, RangefinderIgnoresADistanceNearAnyHeldOne)
 {
     Talmor_Rangefinder xFinder;
