@@ -6,7 +6,8 @@
 // and a Send Messages decorator around a Fire Weapon at the brain's current threat. The Send
 // Messages' entry event is bound, on each soldier, to the level's static-message block that
 // tells every client machine. The first soldier stands with a clear line to the players' start;
-// the second has the third german (no tree, no rifle) standing in its line to them. A russian
+// the second has the third german (no tree, no rifle) standing in its line to them, which holds
+// its fire once the soldiers' models give the friend test a muzzle (the server has none yet). A russian
 // soldier's tree is one Should Use Tactical Node condition, which no brain builds.
 // Three more behaviour-tree chunks load with one report each: a tree whose Set Fidget Override
 // block is of a version newer than its reader, and an import (header flag bit 0) of a version
