@@ -129,6 +129,9 @@ struct Talmor_LevelData_Level
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
     bool bNavigation = false;
+    // A tank with its brain and a controller that spawns an alert AI actor
+    // (tools/leveldata/talmor_leveldata_vehiclebrains.h).
+    bool bVehicleBrains = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2348,6 +2351,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 }
 
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
+#include "tools/leveldata/talmor_leveldata_vehiclebrains.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2382,6 +2386,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionTrees(xFile);
         Talmor_LevelData_WriteActionObjects(xFile);
     }
+    if (rxLevel.bVehicleBrains)
+        Talmor_LevelData_WriteVehicleBrains(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2517,6 +2523,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxActions.sEnvironment = "TestGrounds";
     rxActions.sDisplayName = "Test Level Six";
     rxActions.bActionTrees = true;
+    Talmor_LevelData_Level& rxVehicleBrains = ax.emplace_back();
+    rxVehicleBrains.sMission = "TestLevel11";
+    rxVehicleBrains.sEnvironment = "TestGrounds";
+    rxVehicleBrains.sDisplayName = "Test Level Eleven";
+    rxVehicleBrains.bVehicleBrains = true;
     return ax;
 }
 
