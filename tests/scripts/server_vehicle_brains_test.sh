@@ -78,8 +78,8 @@ EOF
 if [ -n "$SPAWNED" ]; then
     AT=$(size "$OUT")
     type_lines "Entity.GetProperty $SPAWNED Alert State"
-    wait_for 20 "$OUT" "Alert State: " $(($(plain < "$OUT" | grep -caF "Alert State: ") + 1)) ||
-        fail "the spawned actor did not answer its alert state"
+    end=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$end" ] && ! since "$AT" | grep -qaF "Alert State: "; do sleep 0.2; done
     since "$AT" | grep -qxF "Alert State: Alert" ||
         fail "the spawned actor's alert state is not the spawn point's 2: $(since "$AT" | grep -aF "Alert State")"
 fi
