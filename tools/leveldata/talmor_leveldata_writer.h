@@ -132,6 +132,9 @@ struct Talmor_LevelData_Level
     // Soldiers whose trees fire at their threat and tell the clients when they start, and trees
     // and an import that load with one report each (tools/leveldata/talmor_leveldata_firingsoldiers.h).
     bool bFiringSoldiers = false;
+    // A tank with its brain and a controller that spawns an alert AI actor
+    // (tools/leveldata/talmor_leveldata_vehiclebrains.h).
+    bool bVehicleBrains = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2356,6 +2359,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
+#include "tools/leveldata/talmor_leveldata_vehiclebrains.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2396,6 +2400,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
     }
+    if (rxLevel.bVehicleBrains)
+        Talmor_LevelData_WriteVehicleBrains(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2536,6 +2542,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxFiring.sEnvironment = "TestGrounds";
     rxFiring.sDisplayName = "Test Level Seven";
     rxFiring.bFiringSoldiers = true;
+    Talmor_LevelData_Level& rxVehicleBrains = ax.emplace_back();
+    rxVehicleBrains.sMission = "TestLevel11";
+    rxVehicleBrains.sEnvironment = "TestGrounds";
+    rxVehicleBrains.sDisplayName = "Test Level Eleven";
+    rxVehicleBrains.bVehicleBrains = true;
     return ax;
 }
 

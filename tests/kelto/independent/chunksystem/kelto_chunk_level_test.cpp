@@ -349,6 +349,15 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_FIDGET_TREE), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_FIRING_SHOOTER_GUID, false), nullptr);
         }
+        else if (rxLevel.bVehicleBrains)
+        {
+            // The tank finds neither its blueprint (the levels' metadata holds it) nor the collision descriptor
+            // the blueprint names; its record says it has a brain, so loading made one to read the brain's block.
+            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(TALMOR_LEVELDATA_BRAIN_TANK_GUID);
+            ASSERT_NE(pxTank, nullptr);
+            EXPECT_NE(pxTank->GetAIBrain(), nullptr);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();

@@ -103,6 +103,122 @@ enum : u32
     TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
 };
 
+// The variables in table order. Trees read them all the time and in no order, so a read finds
+// its variable's place through a small collision-free table (a multiplicative hash of the ID,
+// checked against the ID) and then takes one jump, rather than a chain of ID comparisons.
+constexpr u32 s_auVARIABLE_IDS[] = {
+    TALMOR_ENT_PROP_AI_CURRENT_THREAT,
+    TALMOR_ENT_PROP_AI_CTK_POSITION,
+    TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE,
+    TALMOR_ENT_PROP_AI_CTK_ID,
+    TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE,
+    TALMOR_ENT_PROP_AI_CTK_VISION_TYPE,
+    TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE,
+    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION,
+    TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR,
+    TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS,
+    TALMOR_ENT_PROP_AI_HAS_GRENADE,
+    TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS,
+    TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE,
+    TALMOR_ENT_PROP_AI_RESCUE_POSITION,
+    TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION,
+    TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR,
+    TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT,
+    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS,
+    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS,
+    TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET,
+    TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR,
+    TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET,
+    TALMOR_ENT_PROP_AI_TURRET_TO_USE,
+    TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS,
+    TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE,
+    TALMOR_ENT_PROP_AI_CURRENT_ROLE,
+    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET,
+    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS,
+    TALMOR_ENT_PROP_AI_DESIRED_ROLE,
+    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET,
+    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS,
+    TALMOR_ENT_PROP_AI_FORCED_TARGET,
+    TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT,
+    TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT,
+    TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM,
+    TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT,
+    TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT,
+    TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT,
+    TALMOR_ENT_PROP_AI_ALERT_STATE,
+    TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED,
+    TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD,
+    TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE,
+    TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT,
+    TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS,
+    TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE,
+    TALMOR_ENT_PROP_AI_IS_INDOORS,
+    TALMOR_ENT_PROP_AI_WEAPON_TYPE,
+    TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING,
+    TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING,
+    TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH,
+    TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE,
+};
+constexpr u32 uNUM_VARIABLES = sizeof(s_auVARIABLE_IDS) / sizeof(s_auVARIABLE_IDS[0]);
+constexpr u32 uNOT_A_VARIABLE = 0xFF;
+constexpr u32 uSLOT_BITS = 9;
+constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
+
+// A variable's place in the table, as a case label.
+constexpr u32 VariableIndex(u32 uID)
+{
+    for (u32 u = 0; u < uNUM_VARIABLES; ++u)
+        if (s_auVARIABLE_IDS[u] == uID)
+            return u;
+    return uNOT_A_VARIABLE;
+}
+
+constexpr u32 VariableSlot(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
+
+struct VariableSlots
+{
+    u32 m_uMultiplier = 0;
+    u8 m_aucIndex[uNUM_SLOTS] = {};
+};
+
+// The first odd multiplier of a fixed sequence that gives every variable a slot of its own.
+constexpr VariableSlots MakeVariableSlots()
+{
+    VariableSlots xSlots;
+    u32 uCandidate = 0x9E3779B1u;
+    for (u32 uTry = 0; uTry < 4096; ++uTry, uCandidate = uCandidate * 0x01000193u + 0x2545F491u)
+    {
+        const u32 uMultiplier = uCandidate | 1u;
+        for (u32 u = 0; u < uNUM_SLOTS; ++u)
+            xSlots.m_aucIndex[u] = static_cast<u8>(uNOT_A_VARIABLE);
+        bool bClash = false;
+        for (u32 u = 0; u < uNUM_VARIABLES && !bClash; ++u)
+        {
+            u8& rucSlot = xSlots.m_aucIndex[VariableSlot(s_auVARIABLE_IDS[u], uMultiplier)];
+            bClash = rucSlot != static_cast<u8>(uNOT_A_VARIABLE);
+            rucSlot = static_cast<u8>(u);
+        }
+        if (!bClash)
+        {
+            xSlots.m_uMultiplier = uMultiplier;
+            return xSlots;
+        }
+    }
+    return xSlots;
+}
+
+constexpr VariableSlots s_xVARIABLE_SLOTS = MakeVariableSlots();
+static_assert(s_xVARIABLE_SLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
+
+inline u32 FindVariableIndex(u32 uID)
+{
+    const u32 uIndex = s_xVARIABLE_SLOTS.m_aucIndex[VariableSlot(uID, s_xVARIABLE_SLOTS.m_uMultiplier)];
+    return uIndex < uNUM_VARIABLES && s_auVARIABLE_IDS[uIndex] == uID ? uIndex : uNOT_A_VARIABLE;
+}
+
 // Sounds a sniper's shot makes.
 const u32 uSNIPER_SOUND_MASK = 0x10002;
 const u32 uGRENADE_ITEM_KEY = 2;
@@ -278,34 +394,41 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 
 bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
 {
-    const Vesk_Knowledge* pxThreat = GetCurrentThreatKnowledge();
-    const s32 iThreatSense = pxThreat ? pxThreat->m_eSenseType : VESK_SENSE_TYPE_INVALID;
-    switch (uID)
+    // Only the threat's variables ask the knowledge system for it.
+    const Vesk_Knowledge* pxThreat = nullptr;
+    s32 iThreatSense = VESK_SENSE_TYPE_INVALID;
+    const u32 uIndex = FindVariableIndex(uID);
+    if (uIndex <= VariableIndex(TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE) || uIndex == VariableIndex(TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR))
     {
-    case TALMOR_ENT_PROP_AI_CURRENT_THREAT:
+        pxThreat = GetCurrentThreatKnowledge();
+        iThreatSense = pxThreat ? pxThreat->m_eSenseType : VESK_SENSE_TYPE_INVALID;
+    }
+    switch (uIndex)
+    {
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_THREAT):
         rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uGUID : uNONE, TALMOR_ENTITYCLASS_ACTOR);
         return true;
-    case TALMOR_ENT_PROP_AI_CTK_POSITION:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_POSITION):
         rxValue = pxThreat ? pxThreat->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
-    case TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE: rxValue = Kelto_Any_Enumeration(iThreatSense, uENUM_SENSE_TYPE); return true;
-    case TALMOR_ENT_PROP_AI_CTK_ID: rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0; return true;
-    case TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE): rxValue = Kelto_Any_Enumeration(iThreatSense, uENUM_SENSE_TYPE); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_ID): rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE):
         rxValue = Kelto_Any_Enumeration(
             iThreatSense == VESK_SENSE_TYPE_HEARING ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
             uENUM_SOUND_TYPE);
         return true;
-    case TALMOR_ENT_PROP_AI_CTK_VISION_TYPE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_VISION_TYPE):
         rxValue = Kelto_Any_Enumeration(
             iThreatSense == VESK_SENSE_TYPE_VISION ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
             uENUM_VISION_TYPE);
         return true;
-    case TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE):
         rxValue = Kelto_Any_Enumeration(
             iThreatSense == VESK_SENSE_TYPE_TOUCH && pxThreat->m_uSenseSubType != 0 ? 1 : 0,
             uENUM_TOUCH_TYPE);
         return true;
-    case TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE):
     {
         s32 iID = 0;
         xKey.GetValue(iID);
@@ -313,9 +436,9 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         rxValue = Kelto_Any_Enumeration(pxEntry ? static_cast<s32>(pxEntry->m_eState) : 0, uENUM_KNOWLEDGE_STATE);
         return true;
     }
-    case TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET:
-    case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE:
-    case TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION:
+    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET):
+    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE):
+    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION):
     {
         const Vesk_Knowledge* pxRicochet =
             m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->FindRicochet() : nullptr;
@@ -327,7 +450,7 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
             rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
         return true;
     }
-    case TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR):
     {
         bool bIn = true;
         const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
@@ -340,15 +463,15 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         rxValue = bIn;
         return true;
     }
-    case TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS:
+    case VariableIndex(TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS):
     {
         const Vesk_Knowledge* pxSound =
             m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->GetLastInterestingSound() : nullptr;
         rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    case TALMOR_ENT_PROP_AI_HAS_GRENADE:
-    case TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS:
+    case VariableIndex(TALMOR_ENT_PROP_AI_HAS_GRENADE):
+    case VariableIndex(TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS):
     {
         static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
         const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
@@ -363,13 +486,13 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
             rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    case TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE: rxValue = m_bReactingToGrenade; return true;
-    case TALMOR_ENT_PROP_AI_RESCUE_POSITION: rxValue = GetRescuePosition(); return true;
-    case TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION: rxValue = GetRescueApproachPosition(); return true;
-    case TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR: rxValue = m_uRescueActorGuid != uNONE; return true;
-    case TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT: rxValue = m_bResuscitateOnTheSpot; return true;
-    case TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS:
-    case TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS:
+    case VariableIndex(TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE): rxValue = m_bReactingToGrenade; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_RESCUE_POSITION): rxValue = GetRescuePosition(); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION): rxValue = GetRescueApproachPosition(); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR): rxValue = m_uRescueActorGuid != uNONE; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT): rxValue = m_bResuscitateOnTheSpot; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS):
+    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS):
     {
         Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
         if (const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(m_uRequestedTurretGuid))
@@ -382,46 +505,46 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         rxValue = xPosition;
         return true;
     }
-    case TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET:
+    case VariableIndex(TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET):
         rxValue = m_bTurretRequestAccepted || m_bTurretRequestPending;
         return true;
-    case TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR: rxValue = m_bUseTurretBehaviour; return true;
-    case TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET: rxValue = m_bForcedTurretUse; return true;
-    case TALMOR_ENT_PROP_AI_TURRET_TO_USE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR): rxValue = m_bUseTurretBehaviour; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET): rxValue = m_bForcedTurretUse; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_USE):
         rxValue = Kelto_Any_Object(m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
         return true;
-    case TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS: rxValue = GetTurretIdleAimPosition(); return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS): rxValue = GetTurretIdleAimPosition(); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE):
         // The route's increment step may leave the index one past the last node.
         rxValue = Kelto_Any_Object(m_puRouteNodes && m_uRouteIndex < m_uRouteCount ? m_puRouteNodes[m_uRouteIndex] : uNONE,
                                    TALMOR_ENTITYCLASS_TACTICALNODE);
         return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_ROLE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_ROLE):
         rxValue = Kelto_Any_Enumeration(m_xCurrentAssignment.m_iRole, uENUM_SQUAD_ROLE);
         return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET: rxValue = Kelto_Any_Guid(m_xCurrentAssignment.m_uTargetGuid); return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS: rxValue = m_xCurrentAssignment.m_xTargetPosition; return true;
-    case TALMOR_ENT_PROP_AI_DESIRED_ROLE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET): rxValue = Kelto_Any_Guid(m_xCurrentAssignment.m_uTargetGuid); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS): rxValue = m_xCurrentAssignment.m_xTargetPosition; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_ROLE):
         rxValue = Kelto_Any_Enumeration(m_xForcedTarget.m_uGuid != uNONE ? 1 : m_xDesiredAssignment.m_iRole,
                                         uENUM_SQUAD_ROLE);
         return true;
-    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET:
+    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET):
         rxValue = Kelto_Any_Guid(m_xForcedTarget.m_uGuid != uNONE ? m_xForcedTarget.m_uGuid
                                                                   : m_xDesiredAssignment.m_uTargetGuid);
         return true;
-    case TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS: rxValue = m_xDesiredAssignment.m_xTargetPosition; return true;
-    case TALMOR_ENT_PROP_AI_FORCED_TARGET: rxValue = m_xForcedTarget; return true;
-    case TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT: rxValue = m_xDesiredCoverpoint; return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT: rxValue = m_xCurrentCoverpoint; return true;
-    case TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM: rxValue = Kelto_Any_HashID(m_uReturnToCoverAnimation); return true;
-    case TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT: rxValue = m_xDesiredSniperPoint; return true;
-    case TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT: rxValue = m_xCurrentSniperPoint; return true;
-    case TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT:
+    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS): rxValue = m_xDesiredAssignment.m_xTargetPosition; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_FORCED_TARGET): rxValue = m_xForcedTarget; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT): rxValue = m_xDesiredCoverpoint; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT): rxValue = m_xCurrentCoverpoint; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM): rxValue = Kelto_Any_HashID(m_uReturnToCoverAnimation); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT): rxValue = m_xDesiredSniperPoint; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT): rxValue = m_xCurrentSniperPoint; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT):
         rxValue = m_uSniperPointInUse != uNONE && m_xCurrentSniperPoint.m_uGuid != uNONE;
         return true;
-    case TALMOR_ENT_PROP_AI_ALERT_STATE: rxValue = Kelto_Any_Enumeration(m_iAlertState, uENUM_ALERT_STATE); return true;
-    case TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED: rxValue = m_bInitiallyAlerted; return true;
-    case TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD:
+    case VariableIndex(TALMOR_ENT_PROP_AI_ALERT_STATE): rxValue = Kelto_Any_Enumeration(m_iAlertState, uENUM_ALERT_STATE); return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED): rxValue = m_bInitiallyAlerted; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD):
     {
         s32 iCount = 0;
         if (m_pxKnowledge && m_pxKnowledge->HasHearingSystem())
@@ -434,8 +557,8 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         rxValue = iCount;
         return true;
     }
-    case TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE: rxValue = m_bContentWithRole; return true;
-    case TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT:
+    case VariableIndex(TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE): rxValue = m_bContentWithRole; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT):
     {
         f32 fChance = 1.0f;
         if (m_pxKnowledge)
@@ -448,21 +571,21 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
         rxValue = fChance;
         return true;
     }
-    case TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS:
+    case VariableIndex(TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS):
         rxValue = m_pxKnowledge ? m_pxKnowledge->GetMaxInitialAlertShots() : 0;
         return true;
-    case TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE):
         rxValue = m_pxKnowledge ? m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
         return true;
-    case TALMOR_ENT_PROP_AI_IS_INDOORS:
+    case VariableIndex(TALMOR_ENT_PROP_AI_IS_INDOORS):
         // Waiting for the actor's indoors flag: Talmor_ServerEntity_Actor::IsIndoors().
         rxValue = false;
         return true;
-    case TALMOR_ENT_PROP_AI_WEAPON_TYPE:
+    case VariableIndex(TALMOR_ENT_PROP_AI_WEAPON_TYPE):
         rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(CurrentItemType()), uENUM_WEAPON_TYPE);
         return true;
-    case TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING: rxValue = m_bActivelyAvoiding; return true;
-    case TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING:
+    case VariableIndex(TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING): rxValue = m_bActivelyAvoiding; return true;
+    case VariableIndex(TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING):
     {
         // The tree's movement behaviour, searched from the top behaviour.
         Vesk_Behaviour* pxTop = GetTopBehaviour();
@@ -475,11 +598,11 @@ bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kel
                       : 0.0f;
         return true;
     }
-    case TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH:
+    case VariableIndex(TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH):
         // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
         rxValue = false;
         return true;
-    case TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE: rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node); return true;
+    case VariableIndex(TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE): rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node); return true;
     default: return Vesk_Brain::GetProperty(uID, rxValue, xKey);
     }
 }

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_graph_store.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
@@ -308,6 +311,101 @@ TEST_F(FireDecisionTest, CountsBurstPausesAndTheGlintGate)
 
 namespace
 {
+TEST_F(FireDecisionTest, BurstPausesFollowTheirCurveAtTheDistancesFractionOfTheRange)
+{
+    // A two-value curve of the "Actor" blueprints: (0.5, 1.0) at no distance to (2.5, 4.0) at the range.
+    Kelto_Blueprint_Type* pxActorType = Kelto_Blueprint_System::CreateType(Kelto_GetHashID("Actor"), 8);
+    ASSERT_NE(pxActorType, nullptr);
+    const u32 uCurve = 0x6A110C01;
+    const u32 uTurretCurve = 0x6A110C02;
+    for (u32 uHash : {uCurve, uTurretCurve})
+    {
+        Kelto_GraphStoreNode_Vector2* pxNode = new Kelto_GraphStoreNode_Vector2;
+        pxNode->GetGraph().SetLinear(11, Kelto_Vector_2(0.5f, 1.0f), Kelto_Vector_2(2.5f, 4.0f), 0.0f, 1.0f);
+        ASSERT_TRUE(pxActorType->GetGraphStore()->AddGraph(pxNode, uHash));
+    }
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    Vesk_Project_Brain::BurstFireTuning& rxTuning = pxBrain->EditBurstFireTuning();
+    rxTuning.m_uPauseCurve = uCurve;
+    rxTuning.m_fMaxDistance = 60.0f;
+    rxTuning.m_uTurretPauseCurve = uTurretCurve;
+    rxTuning.m_fTurretMaxDistance = 20.0f;
+    struct Case
+    {
+        f32 fDistance;
+        f32 fMinimum;
+        f32 fMaximum;
+        f32 fTurretMinimum;
+        f32 fTurretMaximum;
+    };
+    // No distance, half the soldier's range (one and a half turret ranges), and beyond both.
+    const Case axCases[] = {{0.0f, 0.5f, 1.0f, 0.5f, 1.0f},
+                            {30.0f, 1.5f, 2.5f, 2.5f, 4.0f},
+                            {10.0f, 5.0f / 6.0f, 1.5f, 1.5f, 2.5f},
+                            {500.0f, 2.5f, 4.0f, 2.5f, 4.0f}};
+    for (const Case& c : axCases)
+    {
+        f32 fMin = -1.0f, fMax = -1.0f;
+        pxBrain->GetBurstPause(fMin, fMax, c.fDistance);
+        EXPECT_NEAR(fMin, c.fMinimum, 1e-4f) << c.fDistance;
+        EXPECT_NEAR(fMax, c.fMaximum, 1e-4f) << c.fDistance;
+        pxBrain->GetTurretBurstPause(fMin, fMax, c.fDistance);
+        EXPECT_NEAR(fMin, c.fTurretMinimum, 1e-4f) << c.fDistance;
+        EXPECT_NEAR(fMax, c.fTurretMaximum, 1e-4f) << c.fDistance;
+    }
+    // A curve the blueprints do not hold leaves the plain pauses.
+    rxTuning.m_uPauseCurve = 0x6A110C03;
+    f32 fMin = -1.0f, fMax = -1.0f;
+    {
+        Kelto_TestAssertCapture xReports;
+        pxBrain->GetBurstPause(fMin, fMax, 30.0f);
+    }
+    EXPECT_EQ(fMin, rxTuning.m_fMinPause);
+    EXPECT_EQ(fMax, rxTuning.m_fMaxPause);
+}
+
+TEST_F(FireDecisionTest, OnePlayerLookingAwayOrOutsideTheConeGivesNoGlint)
+{
+    // Two players 30 m ahead of the sniper (who faces +z), each looking back at it.
+    const u32 auPlayerActors[2] = {6411, 6412};
+    const Kelto_Vector_3 axAt[2] = {Kelto_Vector_3(0.0f, 0.0f, 30.0f), Kelto_Vector_3(4.0f, 0.0f, 30.0f)};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Talmor_ServerEntity_Actor::Create(auPlayerActors[u]);
+        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(auPlayerActors[u]);
+        ASSERT_NE(pxActor, nullptr);
+        pxActor->SetPosition(axAt[u]);
+        Kelto_Matrix_3x3 xBack;
+        Kelto_Matrix_3x3::FromDirection(xBack, (Kelto_Vector_3(0.0f, 0.0f, 0.0f) - axAt[u]) * (1.0f / axAt[u].Magnitude()));
+        pxActor->SetOrientation(xBack);
+        Talmor_ServerEntity_PlayerInfo* pxInfo =
+            Talmor_ServerEntity_PlayerInfo::Create(1001 + u, *Talmor_PlayerInfo_Stats::FindOrCreate(1001 + u), false);
+        ASSERT_NE(pxInfo, nullptr);
+        pxInfo->SetPlayerSlot(static_cast<s32>(u));
+        pxInfo->ChangePuppetGuid(auPlayerActors[u]);
+        pxActor->BecomePlayer(1001 + u);
+    }
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_fGlintTimer = -1.0f;
+    ASSERT_TRUE(pxBrain->CanShowScopeGlint()) << "both players look at the sniper inside its cone";
+    // The second player turns its back.
+    Talmor_ServerEntity_Actor* pxSecond = Talmor_ServerEntity_Actor::FindByGUID(auPlayerActors[1]);
+    const Kelto_Matrix_3x3 xLooking = pxSecond->GetOrientation();
+    Kelto_Matrix_3x3 xAway;
+    Kelto_Matrix_3x3::FromDirection(xAway, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxSecond->SetOrientation(xAway);
+    EXPECT_FALSE(pxBrain->CanShowScopeGlint()) << "a player looking away";
+    // Looking at the sniper again, but standing well outside its 20 degree cone.
+    pxSecond->SetOrientation(xLooking);
+    ASSERT_TRUE(pxBrain->CanShowScopeGlint());
+    const Kelto_Vector_3 xAside(30.0f, 0.0f, 10.0f);
+    pxSecond->SetPosition(xAside);
+    Kelto_Matrix_3x3 xBackFromAside;
+    Kelto_Matrix_3x3::FromDirection(xBackFromAside, xAside * (-1.0f / xAside.Magnitude()));
+    pxSecond->SetOrientation(xBackFromAside);
+    EXPECT_FALSE(pxBrain->CanShowScopeGlint()) << "a player outside the sniper's cone";
+}
+
 TEST_F(FireDecisionTest, TheServersNearMissWorldFindsNothingInALevelWithoutStaticWorld)
 {
     Vesk_Project_Brain::NearMissWorld xServer;

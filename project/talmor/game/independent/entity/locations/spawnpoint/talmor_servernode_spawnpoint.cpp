@@ -15,7 +15,9 @@
 
 namespace
 {
-const Kelto_Hash_ID uALERT_STATE_PROPERTY = Kelto_GetHashID("Alert State");
+// The actor's "Alert State", which its brain keeps: the ID the level data and the brain share, not a hash of
+// the name.
+const u32 uALERT_STATE_PROPERTY = 0x2423AA43;
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "tests/kelto/independent/entity/locations/kelto_spawner_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -192,6 +193,22 @@ TEST_F(GameSpawnerTest, MessageAlertStateReachesTheCreationDataAndForeignBluepri
     EXPECT_TRUE(pxPoint->m_bAlertToPlayers);
     EXPECT_EQ(pxPoint->GetTotalSpawned(), 2);
     EXPECT_NE(Talmor_ServerEntity_Actor::FindByGUID(pxPoint->GetInPlayGuid(0)), nullptr);
+    // The alert state reaches the spawned actor's brain, where "Alert State" reads it back.
+    const struct
+    {
+        u32 uIndex;
+        s32 iAlert;
+    } axSpawned[] = {{0, 2}, {1, 0}};
+    for (const auto& x : axSpawned)
+    {
+        Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxPoint->GetInPlayGuid(x.uIndex));
+        ASSERT_NE(pxActor, nullptr) << x.uIndex;
+        ASSERT_NE(pxActor->GetProjectBrain(), nullptr) << x.uIndex;
+        EXPECT_EQ(pxActor->GetProjectBrain()->GetAlertState(), x.iAlert) << x.uIndex;
+        Kelto_Any_Type xRead;
+        ASSERT_TRUE(pxActor->GetProperty(0x2423AA43, xRead, Kelto_Any_Type())) << x.uIndex;
+        EXPECT_EQ(AlertOf(xRead), x.iAlert) << x.uIndex;
+    }
 }
 
 TEST_F(GameSpawnerTest, SquadAndAnchorChoice)
