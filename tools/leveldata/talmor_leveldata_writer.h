@@ -125,6 +125,9 @@ struct Talmor_LevelData_Level
     // Two more objects whose trees teleport them and play a line and a sound event, one with
     // hashes and one without (tools/leveldata/talmor_leveldata_actiontrees.h).
     bool bActionTrees = false;
+    // Objects whose trees choose the nearest cover point and teleport to it, one of them after
+    // another object locked its nearest (tools/leveldata/talmor_leveldata_choosetrees.h).
+    bool bChooseTrees = false;
     // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
@@ -2348,6 +2351,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 }
 
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
+#include "tools/leveldata/talmor_leveldata_choosetrees.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2382,6 +2386,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionTrees(xFile);
         Talmor_LevelData_WriteActionObjects(xFile);
     }
+    if (rxLevel.bChooseTrees)
+        Talmor_LevelData_WriteChooseObjects(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2517,6 +2523,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxActions.sEnvironment = "TestGrounds";
     rxActions.sDisplayName = "Test Level Six";
     rxActions.bActionTrees = true;
+    Talmor_LevelData_Level& rxChoose = ax.emplace_back();
+    rxChoose.sMission = "TestLevel10";
+    rxChoose.sEnvironment = "TestGrounds";
+    rxChoose.sDisplayName = "Test Level Ten";
+    rxChoose.bChooseTrees = true;
     return ax;
 }
 
