@@ -217,7 +217,8 @@ void Kelto_KDTree<T>::FindAllInRange(const Kelto_Vector_3& xPosition, float fRad
     // most of the walk's cost. An item a callback disabled meanwhile is not handed out, as
     // if the walk had reached it afterwards.
     static const u32 uBATCH = 64;
-    u32 auFound[uBATCH];
+    // A step may add up to three before the batch is handed out.
+    u32 auFound[uBATCH + 2];
     u32 uFound = 0;
     auto HandOut = [&]() {
         // Values that point at objects: the callback will look at each, so all of them are
@@ -248,12 +249,28 @@ void Kelto_KDTree<T>::FindAllInRange(const Kelto_Vector_3& xPosition, float fRad
         const Kelto_Vector_3 xOffset = rxItem.m_xPosition - xPosition;
         auFound[uFound] = uIndex;
         uFound += (u32)(m_pucEnabled[uIndex] != 0) & (u32)(xOffset.MagnitudeSquared() <= fRadiusSquared);
-        if (uFound == uBATCH)
-            HandOut();
 
         const float fOffset = A == 0 ? xOffset.x : (A == 1 ? xOffset.y : xOffset.z);
         const u64 uNear = 2 * uItem + (fOffset > 0.0f ? 0 : 1);
         const u64 uFar = uNear ^ 1;
+        if (4 * uItem > uNumItems)
+        {
+            // The children, where there are any, are leaves (about half the tree): each is
+            // looked at here, the nearer first, rather than stepped into or put on the stack.
+            for (const u64 uLeaf : {uNear, uFar})
+                if (uLeaf <= uNumItems)
+                {
+                    const Kelto_Vector_3 xLeafOffset = m_pxItems[uLeaf - 1].m_xPosition - xPosition;
+                    auFound[uFound] = (u32)(uLeaf - 1);
+                    uFound += (u32)(m_pucEnabled[uLeaf - 1] != 0) &
+                              (u32)(xLeafOffset.MagnitudeSquared() <= fRadiusSquared);
+                }
+            if (uFound >= uBATCH)
+                HandOut();
+            return false;
+        }
+        if (uFound >= uBATCH)
+            HandOut();
         const float fFar0 = A == 0 ? fOffset : fGap0;
         const float fFar1 = A == 1 ? fOffset : fGap1;
         const float fFar2 = A == 2 ? fOffset : fGap2;
