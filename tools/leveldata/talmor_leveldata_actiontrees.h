@@ -23,12 +23,13 @@ static const u32 TALMOR_LEVELDATA_ACTIONS_SOUND = 0x50DE0602u;
 // On the ground, 6 m on from where object A starts, turned a quarter about y.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_ACTIONS_TARGET(38.0f, -0.5f, 36.0f);
 
-inline void Talmor_LevelData_WriteActionBlueprints(Kelto_Chunk_Stream& rxStream)
+// A "BLUE" chunk of one blueprint type whose blueprints each name a tree: (blueprint, tree key).
+inline void Talmor_LevelData_WriteTreeBlueprints(Kelto_Chunk_Stream& rxStream, u32 uType,
+                                                 std::initializer_list<std::pair<u32, u32>> axEntries)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE << (s32)2;
-    for (const auto& xEntry : {std::make_pair(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_A, TALMOR_LEVELDATA_ACTIONS_TREE_A),
-                               std::make_pair(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_B, TALMOR_LEVELDATA_ACTIONS_TREE_B)})
+    rxStream << (u32)3 << (s32)1 << uType << (s32)axEntries.size();
+    for (const auto& xEntry : axEntries)
     {
         rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
@@ -36,6 +37,13 @@ inline void Talmor_LevelData_WriteActionBlueprints(Kelto_Chunk_Stream& rxStream)
     }
     rxStream << (u32)0;
     rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteActionBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteTreeBlueprints(rxStream, TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE,
+                                         {{TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_A, TALMOR_LEVELDATA_ACTIONS_TREE_A},
+                                          {TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_B, TALMOR_LEVELDATA_ACTIONS_TREE_B}});
 }
 
 // A Serial of the nodes given and a True that keeps running, which holds the Serial on its last child.
@@ -83,18 +91,19 @@ inline void Talmor_LevelData_WriteActionTrees(Kelto_Chunk_Stream& rxStream)
         Talmor_LevelData_ActionSerial({Talmor_LevelData_ActionDialogue(0), Talmor_LevelData_ActionSound(0)}), [] {});
 }
 
-// An active physics object with a brain whose blueprint names its tree.
+// An active physics object with a brain whose blueprint (of the type given) names its tree.
 class Talmor_LevelData_ActionObject : public Talmor_LevelData_Crate
 {
 public:
-    Talmor_LevelData_ActionObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint)
+    Talmor_LevelData_ActionObject(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uBlueprint,
+                                  u32 uBlueprintType = TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
           Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
           Talmor_LevelData_Crate(uGuid, xPosition, 0)
     {
         SetMaxHealth(10.0f);
         SetHealth(10.0f);
-        SetBlueprintTypeHash(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE);
+        SetBlueprintTypeHash(uBlueprintType);
         SetBlueprintHash(uBlueprint);
         Talmor_LevelData_PlaceActive(*this);
         CreateAndInitialiseBrain();

@@ -125,6 +125,9 @@ struct Talmor_LevelData_Level
     // Two more objects whose trees teleport them and play a line and a sound event, one with
     // hashes and one without (tools/leveldata/talmor_leveldata_actiontrees.h).
     bool bActionTrees = false;
+    // Objects whose trees choose the nearest cover point and teleport to it, one of them after
+    // another object locked its nearest (tools/leveldata/talmor_leveldata_choosetrees.h).
+    bool bChooseTrees = false;
     // An AI actor placed 1 m above the floor, which falls and comes to rest on it.
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
@@ -2360,6 +2363,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 #include "tools/leveldata/talmor_leveldata_vehiclebrains.h"
+#include "tools/leveldata/talmor_leveldata_choosetrees.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2402,6 +2406,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bVehicleBrains)
         Talmor_LevelData_WriteVehicleBrains(xFile);
+    if (rxLevel.bChooseTrees)
+        Talmor_LevelData_WriteChooseObjects(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2547,6 +2553,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxVehicleBrains.sEnvironment = "TestGrounds";
     rxVehicleBrains.sDisplayName = "Test Level Eleven";
     rxVehicleBrains.bVehicleBrains = true;
+    Talmor_LevelData_Level& rxChoose = ax.emplace_back();
+    rxChoose.sMission = "TestLevel10";
+    rxChoose.sEnvironment = "TestGrounds";
+    rxChoose.sDisplayName = "Test Level Ten";
+    rxChoose.bChooseTrees = true;
     return ax;
 }
 

@@ -38,6 +38,10 @@ public:
     template <class T>
     bool GetValueAs(Vesk_Behaviour* pxBehaviour, T& rtOut, const Kelto_Any_Type& xPropertyArgument = Kelto_Any_Type()) const
     {
+        // A constant is read where it is kept: the copy GetValue makes costs a pool allocation,
+        // more than the rest of a typical read.
+        if (IsConstantSource())
+            return m_xValue.GetValue(rtOut);
         Kelto_Any_Type xValue;
         return GetValue(pxBehaviour, xValue, xPropertyArgument) && xValue.GetValue(rtOut);
     }
@@ -77,6 +81,12 @@ private:
     bool AssignDownEntityPath(Kelto_Any_Object xObject, const Kelto_Any_Type& xValue,
                               const Kelto_Any_Type& xPropertyArgument) const;
     void ClearPaths();
+    // Every source GetValue does not fetch from elsewhere gives the kept value as it is.
+    bool IsConstantSource() const
+    {
+        return m_iSource != VESK_METAVALUE_SOURCE_BLACKBOARD && m_iSource != VESK_METAVALUE_SOURCE_BLUEPRINT &&
+               m_iSource != VESK_METAVALUE_SOURCE_OWNER;
+    }
 
     s32 m_iSource;
     Kelto_Any_Type m_xValue;

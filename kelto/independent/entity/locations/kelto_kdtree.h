@@ -8,6 +8,8 @@
 // 2i + 1), split on x, y, z by depth in turn, so a query allocates nothing and
 // follows no pointers.
 
+#include <type_traits>
+
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -187,70 +189,127 @@ void Kelto_KDTree<T>::FindAllInRange(const Kelto_Vector_3& xPosition, float fRad
     if (!m_pxItems || m_uNumItems == 0)
         return;
     const float fRadiusSquared = fRadius * fRadius;
-    struct Level
-    {
-        float fOffset;
-        u64 uFarChild;
-        bool bFarEntered;
-    } axStack[uMAX_STACK_DEPTH];
     const u64 uNumItems = m_uNumItems;
-    u64 uItem = 1;
-    s32 iDepth = 0;
-    bool bDescending = true;
-    while (uItem != 0)
+
+    // The walk is the preorder of the tree, nearer child first. Where it goes from a node is
+    // decided at the node: the nearer child next, the farther one onto a stack of pending
+    // subtrees, which the nearer subtree's own pending ones lie above, so it is taken up
+    // right after that subtree, as a recursive walk would.
+    //
+    // A pending subtree carries, per axis, how far the query lies outside its cell (0
+    // inside). The farther child is kept only when its whole cell can reach the sphere, not
+    // merely its splitting plane: in three dimensions the plane alone lets in many cells
+    // that hold nothing in range. Each gap is the rounded difference of a splitting
+    // coordinate on the far side of the query, so it never exceeds the rounded difference of
+    // an item inside, and the sum, taken in the order MagnitudeSquared takes it, never
+    // exceeds an item's squared distance: no item in range is left out.
+    struct Pending
     {
-        if (bDescending)
+        float afGap[3];
+        u32 uItem;
+        u32 uDepth;
+    } axStack[uMAX_STACK_DEPTH + 1];
+    u32 uTop = 0;
+    axStack[uTop++] = Pending{{0.0f, 0.0f, 0.0f}, 1, 0};
+
+    // Items in range are gathered without a branch and handed out in batches, in the
+    // walk's order: a branch per item on a test that holds for about one item in four was
+    // most of the walk's cost. An item a callback disabled meanwhile is not handed out, as
+    // if the walk had reached it afterwards.
+    static const u32 uBATCH = 64;
+    // A step may add up to three before the batch is handed out.
+    u32 auFound[uBATCH + 2];
+    u32 uFound = 0;
+    auto HandOut = [&]() {
+        // Values that point at objects: the callback will look at each, so all of them are
+        // asked in at once rather than one miss after another.
+        if constexpr (std::is_pointer_v<T>)
+            for (u32 u = 0; u < uFound; ++u)
+                __builtin_prefetch(m_pxItems[auFound[u]].m_xValue);
+        for (u32 u = 0; u < uFound; ++u)
+            if (m_pucEnabled[auFound[u]])
+                fnEach(m_pxItems[auFound[u]].m_xValue);
+        uFound = 0;
+    };
+
+    // One step of the walk at a node whose depth splits on axis A; false when the walk
+    // ends below it. The axis is fixed per step, so the gaps stay in registers.
+    float fGap0 = 0.0f;
+    float fGap1 = 0.0f;
+    float fGap2 = 0.0f;
+    u64 uItem = 1;
+    // Item numbers stay below 2^32, so a node's depth (the number's highest bit) stays below
+    // 32 and the stack, one pending subtree per depth above the node, cannot overflow.
+    static_assert(uMAX_STACK_DEPTH >= 32, "one stack level per bit of an item number");
+    u32 uDepth = 0;
+    auto Step = [&](auto xAxis) __attribute__((always_inline)) -> bool {
+        constexpr u32 A = decltype(xAxis)::value;
+        const u32 uIndex = (u32)(uItem - 1);
+        const Item& rxItem = m_pxItems[uIndex];
+        const Kelto_Vector_3 xOffset = rxItem.m_xPosition - xPosition;
+        auFound[uFound] = uIndex;
+        uFound += (u32)(m_pucEnabled[uIndex] != 0) & (u32)(xOffset.MagnitudeSquared() <= fRadiusSquared);
+
+        const float fOffset = A == 0 ? xOffset.x : (A == 1 ? xOffset.y : xOffset.z);
+        const u64 uNear = 2 * uItem + (fOffset > 0.0f ? 0 : 1);
+        const u64 uFar = uNear ^ 1;
+        if (4 * uItem > uNumItems)
         {
-            const Item& rxItem = m_pxItems[uItem - 1];
-            const Kelto_Vector_3 xOffset = rxItem.m_xPosition - xPosition;
-            if (m_pucEnabled[uItem - 1] && xOffset.MagnitudeSquared() <= fRadiusSquared)
-                fnEach(rxItem.m_xValue);
-            if (iDepth >= (s32)uMAX_STACK_DEPTH)
-            {
-                KELTO_ASSERT(false, "FindAllInRange - stack overflow");
-                return;
-            }
-            Level& rxLevel = axStack[iDepth];
-            rxLevel.fOffset = Coordinate(xOffset, (u32)iDepth % 3);
-            const u64 uNear = rxLevel.fOffset > 0.0f ? 2 * uItem : 2 * uItem + 1;
-            rxLevel.uFarChild = rxLevel.fOffset > 0.0f ? 2 * uItem + 1 : 2 * uItem;
-            rxLevel.bFarEntered = false;
-            if (uNear <= uNumItems)
-            {
-                uItem = uNear;
-                ++iDepth;
-            }
-            else if (rxLevel.uFarChild <= uNumItems && rxLevel.fOffset * rxLevel.fOffset <= fRadiusSquared)
-            {
-                rxLevel.bFarEntered = true;
-                uItem = rxLevel.uFarChild;
-                ++iDepth;
-            }
-            else
-            {
-                bDescending = false;
-                uItem /= 2;
-                --iDepth;
-            }
+            // The children, where there are any, are leaves (about half the tree): each is
+            // looked at here, the nearer first, rather than stepped into or put on the stack.
+            for (const u64 uLeaf : {uNear, uFar})
+                if (uLeaf <= uNumItems)
+                {
+                    const Kelto_Vector_3 xLeafOffset = m_pxItems[uLeaf - 1].m_xPosition - xPosition;
+                    auFound[uFound] = (u32)(uLeaf - 1);
+                    uFound += (u32)(m_pucEnabled[uLeaf - 1] != 0) &
+                              (u32)(xLeafOffset.MagnitudeSquared() <= fRadiusSquared);
+                }
+            if (uFound >= uBATCH)
+                HandOut();
+            return false;
         }
-        else
-        {
-            Level& rxLevel = axStack[iDepth];
-            if (!rxLevel.bFarEntered && rxLevel.uFarChild <= uNumItems &&
-                rxLevel.fOffset * rxLevel.fOffset <= fRadiusSquared)
-            {
-                rxLevel.bFarEntered = true;
-                bDescending = true;
-                uItem = rxLevel.uFarChild;
-                ++iDepth;
-            }
-            else
-            {
-                uItem /= 2;
-                --iDepth;
-            }
-        }
+        if (uFound >= uBATCH)
+            HandOut();
+        const float fFar0 = A == 0 ? fOffset : fGap0;
+        const float fFar1 = A == 1 ? fOffset : fGap1;
+        const float fFar2 = A == 2 ? fOffset : fGap2;
+        Pending& rxFar = axStack[uTop];
+        rxFar.afGap[0] = fFar0;
+        rxFar.afGap[1] = fFar1;
+        rxFar.afGap[2] = fFar2;
+        rxFar.uItem = (u32)uFar;
+        rxFar.uDepth = uDepth + 1;
+        const float fFarGap = fFar0 * fFar0 + fFar1 * fFar1 + fFar2 * fFar2;
+        uTop += (u32)(uFar <= uNumItems) & (u32)(fFarGap <= fRadiusSquared);
+        if (uNear > uNumItems)
+            return false;
+        uItem = uNear;
+        ++uDepth;
+        return true;
+    };
+    typedef std::integral_constant<u32, 0> Axis0;
+    typedef std::integral_constant<u32, 1> Axis1;
+    typedef std::integral_constant<u32, 2> Axis2;
+    while (uTop > 0)
+    {
+        // Field by field, as the step stored them.
+        --uTop;
+        fGap0 = axStack[uTop].afGap[0];
+        fGap1 = axStack[uTop].afGap[1];
+        fGap2 = axStack[uTop].afGap[2];
+        uItem = axStack[uTop].uItem;
+        uDepth = axStack[uTop].uDepth;
+        bool bGo = true;
+        const u32 uFirstAxis = uDepth % 3;
+        if (uFirstAxis == 1)
+            bGo = Step(Axis1()) && Step(Axis2());
+        else if (uFirstAxis == 2)
+            bGo = Step(Axis2());
+        while (bGo)
+            bGo = Step(Axis0()) && Step(Axis1()) && Step(Axis2());
     }
+    HandOut();
 }
 
 #endif

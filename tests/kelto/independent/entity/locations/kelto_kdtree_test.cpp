@@ -121,6 +121,76 @@ TEST(KDTree, QueriesEqualABruteForceScanOnSeededSets)
     }
 }
 
+// The order a query reports in: the tree's preorder, the child on the query's side of each
+// item first (the left one when the query lies below the item on its axis), every item of
+// the whole tree looked at.
+void KDTreePreorderInRange(const Tree& xTree, u64 uItem, u32 uDepth, const Kelto_Vector_3& xAt, float fRadius,
+                           std::vector<u32>& auOut)
+{
+    if (uItem > xTree.GetNumItems())
+        return;
+    const Tree::Item& rxItem = xTree.GetItem((u32)uItem);
+    const Kelto_Vector_3 xOffset = rxItem.m_xPosition - xAt;
+    if (xTree.IsItemEnabled((u32)uItem) && xOffset.MagnitudeSquared() <= fRadius * fRadius)
+        auOut.push_back(rxItem.m_xValue);
+    const u32 uAxis = uDepth % 3;
+    const float fOffset = uAxis == 0 ? xOffset.x : (uAxis == 1 ? xOffset.y : xOffset.z);
+    const u64 uNear = fOffset > 0.0f ? 2 * uItem : 2 * uItem + 1;
+    KDTreePreorderInRange(xTree, uNear, uDepth + 1, xAt, fRadius, auOut);
+    KDTreePreorderInRange(xTree, uNear ^ 1, uDepth + 1, xAt, fRadius, auOut);
+}
+
+// What callers keep depends on the order (the first candidates of a choice stay first), so it
+// is the walk's whole preorder even where the search leaves cells out; and an item that a
+// callback disables during the query is not reported afterwards.
+TEST(KDTree, QueriesReportInTheTreesPreorderNearerSideFirst)
+{
+    std::mt19937 xRandom(4021);
+    std::uniform_real_distribution<float> xCoordinate(0.0f, 200.0f);
+    for (u32 uSize : {1u, 2u, 5u, 64u, 65u, 300u, 2000u})
+    {
+        SCOPED_TRACE("items " + std::to_string(uSize));
+        std::vector<Kelto_Vector_3> axPoints;
+        for (u32 u = 0; u < uSize; ++u)
+            axPoints.push_back(u % 3 ? Kelto_Vector_3(xCoordinate(xRandom), xCoordinate(xRandom), xCoordinate(xRandom))
+                                     : Kelto_Vector_3((float)(u % 11) * 20.0f, 100.0f, xCoordinate(xRandom)));
+        Tree xTree;
+        Build(xTree, axPoints);
+        for (u32 u = 3; u < uSize; u += 13)
+            xTree.DisableItem(u);
+        for (int iQuery = 0; iQuery < 80; ++iQuery)
+        {
+            const Kelto_Vector_3 xAt(xCoordinate(xRandom), xCoordinate(xRandom), xCoordinate(xRandom));
+            const float fRadius = iQuery % 4 == 0 ? 150.0f : (float)(xRandom() % 60);
+            std::vector<u32> auExpected;
+            KDTreePreorderInRange(xTree, 1, 0, xAt, fRadius, auExpected);
+            ASSERT_EQ(Query(xTree, xAt, fRadius), auExpected) << "query " << iQuery << " radius " << fRadius;
+        }
+    }
+
+    // Each callback disables the next item the walk would report.
+    std::vector<Kelto_Vector_3> axPoints;
+    for (u32 u = 0; u < 500; ++u)
+        axPoints.push_back(Kelto_Vector_3(xCoordinate(xRandom), xCoordinate(xRandom), xCoordinate(xRandom)));
+    Tree xTree;
+    Build(xTree, axPoints);
+    const Kelto_Vector_3 xAt(100.0f, 100.0f, 100.0f);
+    std::vector<u32> auAll;
+    KDTreePreorderInRange(xTree, 1, 0, xAt, 90.0f, auAll);
+    ASSERT_GT(auAll.size(), 130u) << "more than two batches of reports";
+    std::vector<u32> auReported;
+    xTree.FindAllInRange(xAt, 90.0f, [&](const u32& u) {
+        auReported.push_back(u);
+        const auto it = std::find(auAll.begin(), auAll.end(), u);
+        if (it != auAll.end() && it + 1 != auAll.end())
+            xTree.DisableItem(*(it + 1));
+    });
+    std::vector<u32> auEveryOther;
+    for (size_t u = 0; u < auAll.size(); u += 2)
+        auEveryOther.push_back(auAll[u]);
+    EXPECT_EQ(auReported, auEveryOther);
+}
+
 TEST(KDTree, BoundsRadiusZeroAndDisabledItems)
 {
     Tree xTree;

@@ -163,12 +163,9 @@ bool Vesk_ChooseNode_Choice::Choose(Vesk_Behaviour* pxBehaviour, bool bWrite, u3
     if (!bOk)
         return false;
 
-    Kelto_Any_Type xValue;
     f32 fRange = 0.0f;
     Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
-    if (!m_xRange.GetValue(pxBehaviour, xValue, Kelto_Any_Type()) || !xValue.GetValue(fRange))
-        return false;
-    if (!m_xPosition.GetValue(pxBehaviour, xValue, Kelto_Any_Type()) || !xValue.GetValue(xPosition))
+    if (!m_xRange.GetValueAs(pxBehaviour, fRange) || !m_xPosition.GetValueAs(pxBehaviour, xPosition))
         return false;
 
     // The candidate array is sized for every object of the kind, not only those in range. It is

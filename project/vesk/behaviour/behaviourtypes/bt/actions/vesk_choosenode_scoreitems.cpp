@@ -25,14 +25,12 @@ constexpr f32 fMIN_LENGTH = 0.0001f;
 
 bool ResolveFloat(const Vesk_MetaValue& xMeta, Vesk_Behaviour* pxBehaviour, f32& rfValue)
 {
-    Kelto_Any_Type xValue;
-    return xMeta.GetValue(pxBehaviour, xValue, Kelto_Any_Type()) && xValue.GetValue(rfValue);
+    return xMeta.GetValueAs(pxBehaviour, rfValue);
 }
 
 bool ResolveVector(const Vesk_MetaValue& xMeta, Vesk_Behaviour* pxBehaviour, Kelto_Vector_3& rxValue)
 {
-    Kelto_Any_Type xValue;
-    return xMeta.GetValue(pxBehaviour, xValue, Kelto_Any_Type()) && xValue.GetValue(rxValue);
+    return xMeta.GetValueAs(pxBehaviour, rxValue);
 }
 
 f32 PassIf(bool bPass) { return bPass ? Vesk_ChooseNode_ScoreItem::fPASS : Vesk_ChooseNode_ScoreItem::fREJECT; }

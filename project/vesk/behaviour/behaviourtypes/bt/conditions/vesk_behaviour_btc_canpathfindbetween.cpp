@@ -80,23 +80,32 @@ bool Vesk_Behaviour_BTC_CanPathfindBetween::DoTest(s32)
             bSetUp = false;
         }
     }
-    if (!bSetUp)
+    // A search of its own, of the kind the held one is (the game's, where the game makes its
+    // own), run to its end at once: nothing of it outlives the call.
+    Kelto_Navigation::NavigationFunctor* pxFunctor =
+        bSetUp ? pxBrain->AcquirePathSearch(Kelto_Navigation::FUNCTOR_TYPE_PATH_FIND) : nullptr;
+    if (!pxFunctor || !pxFunctor->IsOfType(Kelto_Navigation::FUNCTOR_TYPE_PATH_FIND))
     {
+        if (pxFunctor)
+            pxBrain->ReleasePathSearch(pxFunctor);
         m_bPathFound = false;
         return false;
     }
-    // A search of its own, run to its end at once: nothing of it outlives the call.
-    Kelto_Navigation::PathFindFunctor xSearch;
+    Kelto_Navigation::PathFindFunctor* pxSearch = static_cast<Kelto_Navigation::PathFindFunctor*>(pxFunctor);
     Kelto_Navigation::Path xPath;
-    xSearch.SetTestParams(pxBrain->GetPathSearchParameters());
-    xSearch.SetArrivalParams(pxBrain->GetPathRefineParameters());
-    (void)xSearch.SetStartAndGoal(xStart, xEnd);
-    xSearch.SetPath(&xPath);
+    pxSearch->SetTestParams(pxBrain->GetPathSearchParameters());
+    pxSearch->SetArrivalParams(pxBrain->GetPathRefineParameters());
+    (void)pxSearch->SetStartAndGoal(xStart, xEnd);
+    pxSearch->SetPath(&xPath);
     m_bHasResult = true;
-    const u32 uStatus = xSearch.Run();
+    const u32 uStatus = pxSearch->Run();
+    // A search may end found without a single point (a kind of the game's that finishes
+    // early): there is no way to walk then.
     m_bPathFound = uStatus == Kelto_Navigation::STATUS_COMPLETE && xPath.GetCount() > 0;
-    m_uSearchStamp = xSearch.GetChangeStamp();
+    m_uSearchStamp = pxSearch->GetChangeStamp();
+    pxSearch->SetPath(nullptr);
     xPath.RemoveAll();
+    pxBrain->ReleasePathSearch(pxSearch);
     return m_bPathFound;
 }
 

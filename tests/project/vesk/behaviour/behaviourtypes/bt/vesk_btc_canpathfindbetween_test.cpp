@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_searchkinds.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canpathfindbetween.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_scoreitems.h"
@@ -166,6 +169,96 @@ TEST_F(CanPathfindBetweenTest, SavedAndParamsBlocksOfEveryVersion)
     EXPECT_FALSE(xRefused.ReadFromChunkStream(xRefusedIn));
     EXPECT_TRUE(xReports.Has("Vesk_BehaviourParams_BTC_CanPathfindBetween::ReadFromChunkStream - unhandled chunk version (1)"));
 }
+// A search of kind 10 that counts its starts and, when told, ends found with its path emptied,
+// as a kind of the game's that finishes early may; the navigation system that builds it for
+// kind 10.
+struct CountedSearchScript
+{
+    u32 uStarts = 0;
+    bool bEmptyThePath = false;
+};
+CountedSearchScript g_xCountedSearchScript;
+
+class CountedPathFind : public Kelto_Navigation::PathFindFunctor
+{
+public:
+    u32 Start() override
+    {
+        ++g_xCountedSearchScript.uStarts;
+        return PathFindFunctor::Start();
+    }
+    bool Finish() override
+    {
+        const bool bFinished = PathFindFunctor::Finish();
+        if (g_xCountedSearchScript.bEmptyThePath && GetPath())
+            GetPath()->RemoveAll();
+        return bFinished;
+    }
+};
+
+class CountedSearchNavigation : public Kelto_AI_Navigation_System
+{
+public:
+    static Kelto_AI_Navigation_System* Create() { return new CountedSearchNavigation; }
+    u32 GetSearchFunctorSize() const override
+    {
+        return std::max<u32>(Kelto_AI_Navigation_System::GetSearchFunctorSize(), sizeof(CountedPathFind));
+    }
+    Kelto_Navigation::NavigationFunctor* CreateSearchFunctor(u32 uTypeID, void* pMemory) override
+    {
+        if (uTypeID == Kelto_Navigation::FUNCTOR_TYPE_PATH_FIND)
+            return new (pMemory) CountedPathFind();
+        return Kelto_AI_Navigation_System::CreateSearchFunctor(uTypeID, pMemory);
+    }
+    using Kelto_AI_Navigation_System::CreateSearchFunctor;
+};
+
+class CountedSearchTest : public CanPathfindBetweenTest
+{
+protected:
+    void SetUp() override
+    {
+        m_pfnGameNavigation = Kelto_AI_Navigation_System::GetProjectCreateHook();
+        Kelto_AI_Navigation_System::SetProjectCreateHook(&CountedSearchNavigation::Create);
+        g_xCountedSearchScript = CountedSearchScript();
+        CanPathfindBetweenTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CanPathfindBetweenTest::TearDown();
+        Kelto_AI_Navigation_System::SetProjectCreateHook(m_pfnGameNavigation);
+    }
+    Kelto_AI_Navigation_System::CreateHook m_pfnGameNavigation = nullptr;
+};
+
+TEST_F(CountedSearchTest, EachRealTestRunsOneSearchAndAFoundEmptyPathIsNoPath)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bEmptyThePath;
+        bool bFound;
+    } axCases[] = {{"a found path with its points", false, true}, {"found, but not a single point", true, false}};
+    for (const Case& c : axCases)
+    {
+        g_xCountedSearchScript.bEmptyThePath = c.bEmptyThePath;
+        Vesk_Behaviour_BTC_CanPathfindBetween* pxCondition =
+            Condition(At(Kelto_Vector_3(0.2f, 0.0f, 0.0f)), Kelto_Vector_3(8.1f, 0.0f, 0.0f));
+        Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance();
+        const u32 uFunctorsHeld = pxSystem->GetNumSearchFunctors();
+        for (u32 uTest = 1; uTest <= 3; ++uTest)
+        {
+            const u32 uStartsBefore = g_xCountedSearchScript.uStarts;
+            EXPECT_EQ(pxCondition->DoTest(VESK_TEST_REASON_START), c.bFound) << c.szName;
+            EXPECT_EQ(g_xCountedSearchScript.uStarts, uStartsBefore + 1) << c.szName << ", test " << uTest;
+            EXPECT_TRUE(pxCondition->HasResult()) << c.szName;
+            EXPECT_EQ(pxCondition->IsPathFound(), c.bFound) << c.szName;
+            EXPECT_EQ(pxSystem->GetNumSearchFunctors(), uFunctorsHeld) << "the search of a test is given back";
+            EXPECT_EQ(pxSystem->GetNumRegisteredSearches(), 0u) << "nothing left running";
+        }
+    }
+}
+
 // The line-of-fire score item over the same graph: without line-of-fire data every line counts
 // as clear, so the default (wanting a blocked line) passes none.
 TEST_F(CanPathfindBetweenTest, LineOfFireItemWithoutDataTakesEveryLineAsClear)
