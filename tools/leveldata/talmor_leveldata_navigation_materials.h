@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_container.h"
 #include "kelto/independent/chunksystem/kelto_chunk_material.h"
@@ -51,6 +52,8 @@ struct Talmor_LevelData_Navigation
     u32 uTwentyFourByteRecords = 0;
     bool bLineOfFire = true;
     u32 uLineOfFireEntries = 1;
+    // When not empty, the line-of-fire records in place of uLineOfFireEntries' filler.
+    std::vector<Kelto_AI_LOFData::Record> axLineOfFireRecords;
     u32 uLookupEntries = 1;
     s32 iStoredLookupEntries = -1;
     // Version 21: written in place of the tree's node count when not 0xFFFFFFFF.
@@ -284,7 +287,18 @@ inline void Talmor_LevelData_WriteNavigationChunk(Kelto_Chunk_Stream& s, const T
     if (v >= 18)
     {
         s << 0u << x.bLineOfFire;
-        if (x.bLineOfFire)
+        if (x.bLineOfFire && !x.axLineOfFireRecords.empty())
+        {
+            s << (u32)x.axLineOfFireRecords.size();
+            for (const Kelto_AI_LOFData::Record& r : x.axLineOfFireRecords)
+            {
+                for (u8 uc : r.m_aucFirstSet)
+                    s << uc;
+                for (u8 uc : r.m_aucSecondSet)
+                    s << uc;
+            }
+        }
+        else if (x.bLineOfFire)
         {
             s << x.uLineOfFireEntries;
             for (u32 u = 0; u < x.uLineOfFireEntries * 4; ++u)

@@ -138,6 +138,8 @@ struct Talmor_LevelData_Level
     // A tank with its brain and a controller that spawns an alert AI actor
     // (tools/leveldata/talmor_leveldata_vehiclebrains.h).
     bool bVehicleBrains = false;
+    // Soldiers walking a waypoint graph of their own (tools/leveldata/talmor_leveldata_movement.h).
+    bool bMovementRoutes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -729,7 +731,7 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
-                                                      bool bFiringSoldiers = false)
+                                                      const std::vector<std::pair<u16, u32>>& axMoreBlocks = {})
 {
     struct Message
     {
@@ -863,9 +865,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
                             {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
-    // The firing soldiers' block (1, that level has no logic): every client machine is told.
-    if (bFiringSoldiers && !bLevelLogic)
-        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    for (const std::pair<u16, u32>& xMore : axMoreBlocks)
+        axBlocks.push_back({xMore.first, xMore.second});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2276,21 +2277,30 @@ inline void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Shutdown();
 }
 
-// An active waypoint blocker (class 77) whose one connection names a waypoint beyond the
-// level's graph, as an entity file out of step with its navigation data has it.
-inline void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
+// An active waypoint blocker (class 77) holding the connections given (waypoint, link index).
+inline void Talmor_LevelData_WriteWaypointBlocker(Kelto_Chunk_Stream& rxStream, u32 uGuid,
+                                                  const std::vector<std::pair<u16, u16>>& axConnections)
 {
     Kelto_Chunk_Memory_Stream xBody(256, true);
     // Activatable part (version 4) with the server-entity part (version 6, active, no events),
-    // the position part, then the blocker (version 2): no boxes and the one connection.
+    // the position part, then the blocker (version 2): no boxes and the connections.
     xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
     xBody << (s32)0 << 0.0f << 0.0f << 0.0f;
     for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
         xBody << f;
-    xBody << 2u << 5.0f << (s32)0 << 1u << TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT << (u16)0;
+    xBody << 2u << 5.0f << (s32)0 << (u32)axConnections.size();
+    for (const std::pair<u16, u16>& xConnection : axConnections)
+        xBody << xConnection.first << xConnection.second;
     xBody.WriteAlignmentPadding();
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_STALE_BLOCKER_GUID, KeltoEntityClass_WaypointBlockerVolume,
-                                     Talmor_LevelData_Bytes(xBody));
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_WaypointBlockerVolume, Talmor_LevelData_Bytes(xBody));
+}
+
+// A blocker whose one connection names a waypoint beyond the level's graph, as an entity file
+// out of step with its navigation data has it.
+inline void Talmor_LevelData_WriteStaleWaypointBlocker(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteWaypointBlocker(rxStream, TALMOR_LEVELDATA_STALE_BLOCKER_GUID,
+                                          {{TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT, (u16)0}});
 }
 
 // Levels of their own for the navigation chunk versions the damaged level does not carry
@@ -2364,6 +2374,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 #include "tools/leveldata/talmor_leveldata_vehiclebrains.h"
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
+#include "tools/leveldata/talmor_leveldata_movement.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2375,8 +2386,14 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
+    std::vector<std::pair<u16, u32>> axMoreBlocks;
+    if (rxLevel.bMovementRoutes)
+        axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
+    // The firing soldiers' block (1, that level has no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers)
+        axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, rxLevel.bFiringSoldiers);
+                                              rxLevel.bPhysicalObjects, axMoreBlocks);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2392,6 +2409,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bMovementRoutes)
+        Talmor_LevelData_WriteMovementLevel(xFile);
     if (rxLevel.bActionTrees)
     {
         Talmor_LevelData_WriteActionBlueprints(xFile);
@@ -2558,6 +2577,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxChoose.sEnvironment = "TestGrounds";
     rxChoose.sDisplayName = "Test Level Ten";
     rxChoose.bChooseTrees = true;
+    Talmor_LevelData_Level& rxMovement = ax.emplace_back();
+    rxMovement.sMission = "TestLevel8";
+    rxMovement.sEnvironment = "TestGrounds";
+    rxMovement.sDisplayName = "Test Level Eight";
+    rxMovement.bMovementRoutes = true;
     return ax;
 }
 

@@ -111,16 +111,18 @@ bool Vesk_Behaviour_Movement::TakeFunctors(bool bFlee, const Kelto_Vector_3& xPo
         pxModifierParams && pxModifierParams->IsBaseOrDerivativeOf(VESK_BP_TYPE_BTD_MODIFY_PATH_FIND)
             ? static_cast<const Vesk_BehaviourParams_BTD_ModifyPathFind*>(pxModifierParams)
             : nullptr;
-    // The modifier's configuration object comes with the navigation system's test-parameter
-    // kinds (see the Modify Path Find parameters); until then there is nothing to configure.
     if (pxModifier)
         rpxSearch = TakeSearchFunctor(static_cast<u32>(pxModifier->m_iSearchFunctorType));
+    const bool bModifierSearch = rpxSearch != nullptr;
     if (!rpxSearch)
         rpxSearch = TakeSearchFunctor(bFlee ? uFLEE_SEARCH_TYPE : uDEFAULT_SEARCH_TYPE);
     if (!rpxSearch)
         return false;
     rpxSearch->SetTestParams(pxBrain->GetPathSearchParameters());
     rpxSearch->SetArrivalParams(pxBrain->GetPathRefineParameters());
+    // The modifier's settings are for its own kind of search, and resolve for the moving behaviour.
+    if (bModifierSearch && pxModifier->m_pxTestParams)
+        rpxSearch->ReadParams(this, *pxModifier->m_pxTestParams);
     Kelto_Vector_3 xOwner(0.0f, 0.0f, 0.0f);
     pxBrain->GetPosition(xOwner, 0);
     if (bFlee)

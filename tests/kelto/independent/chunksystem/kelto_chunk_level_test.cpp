@@ -358,6 +358,38 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank, nullptr);
             EXPECT_NE(pxTank->GetAIBrain(), nullptr);
         }
+        else if (rxLevel.bMovementRoutes)
+        {
+            // The walking graph keeps the ids it was written with: the blocker, once it has taken
+            // its place, holds both ways of the row's middle link, and the threat courses' exposed
+            // waypoints have their records.
+            const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_MovementWaypoints();
+            ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), xGraph.axPoints.size());
+            for (u16 u = 0; u < (u16)xGraph.axPoints.size(); ++u)
+                EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypoint(u)->GetPosition().x, xGraph.axPoints[u].x) << u;
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MOVEMENT_BLOCKER_GUID, false);
+            ASSERT_NE(pxBlocker, nullptr);
+            pxBlocker->PostLoadInitialise();
+            const u16 usSecond = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 1;
+            for (const auto& xLink : {std::make_pair(usSecond, (u16)(usSecond + 1)), std::make_pair((u16)(usSecond + 1), usSecond)})
+            {
+                const Kelto_AI_NavConnection* pxLink = Kelto_AI_Navigation_System::FindConnection(xLink.first, xLink.second);
+                ASSERT_NE(pxLink, nullptr);
+                EXPECT_TRUE(pxLink->IsBlocked()) << xLink.first;
+            }
+            const Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance();
+            ASSERT_NE(pxLOF, nullptr);
+            const u16 usThreat = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 4 + TALMOR_LEVELDATA_THREAT_AT;
+            EXPECT_EQ(pxLOF->GetFirstSetValueBySector(usThreat, 3), (f32)TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
+            EXPECT_EQ(pxLOF->GetSecondSetValueBySector(usThreat - TALMOR_LEVELDATA_THREAT_AT, 3), 0.0f);
+            for (u32 uKey : {TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE,
+                             TALMOR_LEVELDATA_THREAT_TREES[0], TALMOR_LEVELDATA_THREAT_TREES[1]})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID,
+                              TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -387,7 +419,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
-                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u : rxLevel.bFiringSoldiers ? 2u : 1u);
+                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
+                                      : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
+                                            (rxLevel.bFiringSoldiers ? 1u : 0u));
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

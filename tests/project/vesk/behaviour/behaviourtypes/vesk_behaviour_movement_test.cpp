@@ -199,6 +199,65 @@ TEST_F(MovementSearchTest, ThePathFindModifierChoosesTheKindsAndUnknownOnesFallB
     m_pxMoverBrain->DestroyBehaviour(pxModifier);
 }
 
+TEST_F(MovementSearchTest, ThePathFindModifiersSettingsConfigureItsOwnKindOfSearchForTheMover)
+{
+    InstallLine();
+    Vesk_Behaviour* pxModifier = m_pxMoverBrain->CreateBehaviour(811);
+    ASSERT_NE(pxModifier, nullptr);
+    Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+    pxModifier->HandleParams(&xParams);
+    Vesk_Behaviour_Movement_Traversal<>* pxMovement = MakeMovement();
+    ASSERT_NE(pxMovement, nullptr);
+    pxModifier->AddChild(pxMovement);
+    xParams.SetTestParams(new Kelto_Navigation::FunctorParams(1000));
+
+    struct Case
+    {
+        s32 iSearch;
+        bool bRefused;
+        bool bConfigured;
+    } axCases[] = {
+        {12, false, true},
+        // The fallback kind 10 is not the kind the settings were written for.
+        {12, true, false},
+    };
+    for (const Case& xCase : axCases)
+    {
+        MoveScriptedSearch xSearch;
+        xSearch.m_axRoute = {MovePoint(0, 0, 0, 0), MovePoint(4, 0, 0, 1)};
+        xParams.m_iSearchFunctorType = xCase.iSearch;
+        m_pxMoverBrain->m_xRefused.clear();
+        if (xCase.bRefused)
+        {
+            m_pxMoverBrain->m_xRefused = {static_cast<u32>(xCase.iSearch)};
+            m_pxMoverBrain->Script(10, &xSearch);
+        }
+        else
+            m_pxMoverBrain->Script(static_cast<u32>(xCase.iSearch), &xSearch);
+        EXPECT_TRUE(pxMovement->FindPathTo(Kelto_Vector_3(4.0f, 0.0f, 0.0f))) << xCase.bRefused;
+        if (xCase.bConfigured)
+        {
+            EXPECT_EQ(xSearch.m_apxReadBehaviours, std::vector<Vesk_Behaviour*>{pxMovement});
+            EXPECT_EQ(xSearch.m_apxReadParams,
+                      std::vector<const Kelto_Navigation::FunctorParams*>{xParams.m_pxTestParams});
+        }
+        else
+            EXPECT_TRUE(xSearch.m_apxReadParams.empty());
+        EXPECT_EQ(m_pxMoverBrain->m_uOut, 0);
+    }
+    // Without settings nothing is read.
+    xParams.SetTestParams(nullptr);
+    MoveScriptedSearch xPlain;
+    xPlain.m_axRoute = {MovePoint(0, 0, 0, 0), MovePoint(4, 0, 0, 1)};
+    xParams.m_iSearchFunctorType = 12;
+    m_pxMoverBrain->m_xRefused.clear();
+    m_pxMoverBrain->Script(12, &xPlain);
+    EXPECT_TRUE(pxMovement->FindPathTo(Kelto_Vector_3(4.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(xPlain.m_apxReadParams.empty());
+    pxModifier->RemoveChild(pxMovement);
+    m_pxMoverBrain->DestroyBehaviour(pxModifier);
+}
+
 TEST_F(MovementSearchTest, AsynchronousSearchesPassTheirStatesAndKeepWhatALateRefinerLeft)
 {
     InstallLine();

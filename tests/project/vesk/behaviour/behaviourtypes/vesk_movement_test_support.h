@@ -64,8 +64,16 @@ public:
     }
     u32 Stop() override { return m_uStatus; }
     bool NeedsRestart(const Kelto_Collection_LinkedList<u32>&) override { return false; }
+    // What it was configured from.
+    void ReadParams(Vesk_Behaviour* pxBehaviour, const Kelto_Navigation::FunctorParams& rxParams) override
+    {
+        m_apxReadBehaviours.push_back(pxBehaviour);
+        m_apxReadParams.push_back(&rxParams);
+    }
 
     std::vector<Kelto_Navigation::PathPoint> m_axRoute;
+    std::vector<Vesk_Behaviour*> m_apxReadBehaviours;
+    std::vector<const Kelto_Navigation::FunctorParams*> m_apxReadParams;
     u32 m_uStepsToFinish = 0;
     u32 m_uFinalStatus = STATUS_COMPLETE;
     u32 m_uSteps = 0;

@@ -1,5 +1,8 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_functorparams.h"
+#include "kelto/independent/ai/kelto_navigation_searchkinds.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -40,9 +43,23 @@ bool Vesk_BehaviourParams_BTD_ModifyPathFind::IsBaseOrDerivativeOf(u32 uType) co
     return uType == VESK_BT_TYPE_BTD_MODIFY_PATH_FIND || Vesk_BehaviourParams_BTD_Base::IsBaseOrDerivativeOf(uType);
 }
 
+Vesk_BehaviourParams_BTD_ModifyPathFind::~Vesk_BehaviourParams_BTD_ModifyPathFind() { SetTestParams(nullptr); }
+
 bool Vesk_BehaviourParams_BTD_ModifyPathFind::MakesTestParams(s32 iType)
 {
     return iType == 10 || iType == 11 || (iType >= 50 && iType <= 53) || (iType >= 100 && iType <= 102);
+}
+
+void Vesk_BehaviourParams_BTD_ModifyPathFind::SetTestParams(Kelto_Navigation::FunctorParams* pxParams)
+{
+    if (m_pxTestParams && m_pxTestParams != pxParams)
+    {
+        if (Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance())
+            pxSystem->DestroyFunctorParams(m_pxTestParams);
+        else
+            delete m_pxTestParams;
+    }
+    m_pxTestParams = pxParams;
 }
 
 bool Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -72,10 +89,23 @@ bool Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream(Kelto_Chunk_St
     }
     xStream >> m_iSearchFunctorType;
     xStream >> m_iTestParamsType;
-    if (MakesTestParams(m_iTestParamsType))
+    SetTestParams(m_iTestParamsType > 0
+                      ? Kelto_Navigation::CreateFunctorParamsOfKind(static_cast<u32>(m_iTestParamsType))
+                      : nullptr);
+    if (m_pxTestParams)
     {
-        // Waiting for the navigation system: Kelto_AI_Navigation_System::CreateTestParameters() makes the
-        // object whose own block follows here.
+        if (!m_pxTestParams->ReadFromChunkStream(xStream))
+        {
+            KELTO_ASSERTF(false,
+                          "Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream - the block of test parameters "
+                          "of type %d was refused",
+                          static_cast<int>(m_iTestParamsType));
+            SetTestParams(nullptr);
+            return false;
+        }
+    }
+    else if (MakesTestParams(m_iTestParamsType))
+    {
         KELTO_ASSERTF(false,
                       "Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream - the block of test parameters of "
                       "type %d cannot be read",
@@ -92,8 +122,8 @@ void Vesk_BehaviourParams_BTD_ModifyPathFind::WriteToChunkStream(Kelto_Chunk_Str
     Vesk_BehaviourParams_BTD_Base::WriteToChunkStream(xStream);
     xStream << m_iSearchFunctorType;
     xStream << m_iTestParamsType;
-    // Waiting for the navigation system: the test parameters' own writer, Kelto_AI_Navigation_System::CreateTestParameters()
-    // being the only maker of the object whose block goes here.
+    if (m_pxTestParams)
+        m_pxTestParams->WriteToChunkStream(xStream);
     xStream << m_iRefineFunctorType;
 }
 

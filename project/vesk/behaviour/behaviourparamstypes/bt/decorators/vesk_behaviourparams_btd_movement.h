@@ -8,6 +8,11 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_base.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
 
+namespace Kelto_Navigation
+{
+class FunctorParams;
+}
+
 class Vesk_BehaviourParams_BTD_Speed : public Vesk_BehaviourParams_BTD_Base
 {
 public:
@@ -38,20 +43,24 @@ public:
           m_iRefineFunctorType(511)
     {
     }
-    ~Vesk_BehaviourParams_BTD_ModifyPathFind() override {}
+    ~Vesk_BehaviourParams_BTD_ModifyPathFind() override;
 
     bool IsBaseOrDerivativeOf(u32 uType) const override;
     const char* GetName() const override { return "Modify Path Find"; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
 
-    // The kinds of test parameters the navigation system makes; each stores a block of its own.
+    // The engine's kinds of settings objects; each stores a block of its own, so one that
+    // cannot be made (no navigation system) cannot be stepped over either.
     static bool MakesTestParams(s32 iType);
+    // Takes the object (made by the navigation system's CreateFunctorParams, or null); the one
+    // held before is given back to the navigation system.
+    void SetTestParams(Kelto_Navigation::FunctorParams* pxParams);
 
     s32 m_iSearchFunctorType;
     s32 m_iTestParamsType;
-    // Waiting for the navigation system: Kelto_AI_Navigation_System::CreateTestParameters() makes the owned
-    // test parameters of m_iTestParamsType, released by Kelto_AI_Navigation_System::DestroyTestParameters().
+    // The search's settings for the moving behaviour; owned, null when the type makes none.
+    Kelto_Navigation::FunctorParams* m_pxTestParams = nullptr;
     s32 m_iRefineFunctorType;
 };
 

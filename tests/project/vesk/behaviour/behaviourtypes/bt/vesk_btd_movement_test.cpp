@@ -1,3 +1,5 @@
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_functorparams.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
@@ -124,6 +126,57 @@ TEST_F(MovementDecoratorsTest, ModifyPathFindParamsAreFoundAboveAndReadFromEvery
     EXPECT_EQ(xSpeed.m_xSpeed.GetSource(), VESK_METAVALUE_SOURCE_CONSTANT);
     EXPECT_TRUE(xSpeed.m_xSpeed.GetValueAny().GetValue(fSpeed));
     EXPECT_FLOAT_EQ(fSpeed, 0.75f);
+}
+
+TEST_F(MovementDecoratorsTest, ModifyPathFindParamsKeepTheSettingsObjectTheNavigationSystemMakes)
+{
+    Kelto_AI_Navigation_System::Initialise();
+    ASSERT_NE(Kelto_AI_Navigation_System::GetInstance(), nullptr);
+    const u32 uMarker = 0x7A7A0002u;
+    {
+        Vesk_BehaviourParams_BTD_ModifyPathFind xWritten(811, 811);
+        xWritten.m_iSearchFunctorType = 11;
+        xWritten.m_iTestParamsType = 11;
+        auto* pxProximity = new Kelto_Navigation::ProximityPathParams();
+        pxProximity->m_fRadius = 7.5f;
+        xWritten.SetTestParams(pxProximity);
+        xWritten.m_iRefineFunctorType = 510;
+        Kelto_Chunk_Memory_Stream xOut(256, true);
+        xWritten.WriteToChunkStream(xOut);
+        xOut << uMarker;
+
+        Vesk_BehaviourParams_BTD_ModifyPathFind xRead(811, 811);
+        Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), xOut.GetBuffer());
+        ASSERT_TRUE(xRead.ReadFromChunkStream(xIn));
+        u32 u = 0;
+        xIn >> u;
+        EXPECT_EQ(u, uMarker) << "the object's block is read whole, then the refine type";
+        ASSERT_NE(xRead.m_pxTestParams, nullptr);
+        ASSERT_TRUE(xRead.m_pxTestParams->IsOfType(Kelto_Navigation::FUNCTOR_PARAMS_PROXIMITY_PATH));
+        EXPECT_FLOAT_EQ(static_cast<Kelto_Navigation::ProximityPathParams*>(xRead.m_pxTestParams)->m_fRadius, 7.5f);
+        EXPECT_EQ(xRead.m_iRefineFunctorType, 510);
+    }
+    auto xParamsBase = [](Kelto_TestBytes& rx) -> Kelto_TestBytes& { return rx.U32(0).U32(0).U32(3).U32(8).String("").U8(0); };
+    {
+        // A type the system makes nothing of has no block: the refine type follows at once.
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(3)).S32(10).S32(777).S32(520);
+        EXPECT_TRUE(MoveRead(xParams, xBlock, uMarker));
+        EXPECT_EQ(xParams.m_pxTestParams, nullptr);
+        EXPECT_EQ(xParams.m_iRefineFunctorType, 520);
+    }
+    {
+        // The object's block of a version it does not know: the params are refused, nothing kept.
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xParamsBase(xBlock.U32(3)).S32(10).S32(11).U32(1).S32(511);
+        Kelto_TestAssertCapture xReports;
+        EXPECT_FALSE(MoveRead(xParams, xBlock, uMarker));
+        EXPECT_TRUE(xReports.Has("the block of test parameters of type 11 was refused"));
+        EXPECT_EQ(xParams.m_pxTestParams, nullptr);
+    }
+    Kelto_AI_Navigation_System::Shutdown();
 }
 
 TEST_F(MovementDecoratorsTest, LockNodeHoldsItsNodeFromStartToStop)

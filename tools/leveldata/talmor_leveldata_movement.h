@@ -1,0 +1,346 @@
+#ifndef TALMOR_LEVELDATA_MOVEMENT_H
+#define TALMOR_LEVELDATA_MOVEMENT_H
+
+// The walking level: movers whose trees walk them to points along a small waypoint graph of
+// their own, far from the players' start points.
+// - The walker, an active physics object with a brain (a soldier walks only as far as its
+//   animations carry it, and the generated levels carry none), runs a Serial of a Move To the end
+//   of an L of waypoints and a Send Messages whose entry event the level binds to a message every
+//   client machine gets.
+// - The blocked soldier's tree is a Serial until success of a Move To the far end of a row of
+//   four waypoints and the same kind of Send Messages: an active waypoint blocker holds both
+//   directions of the row's middle link, the only way to its far half, so the Move To finds no
+//   route and the second child (the failure branch) runs.
+// - Two more movers walk threat courses (Talmor_LevelData_MovementNavigation) under a Modify Path
+//   Find naming a threat, one with the game's search that keeps out of lines of fire (2001), one
+//   with the plain route search (10), and raise the walker's event when they arrive.
+// Waypoints are 4 to 5 m apart with a radius of 2 m, standing on the floor. Included by the level
+// writer once its actor, tree and navigation helpers exist.
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "project/talmor/game/independent/ai/talmor_navigation_types.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_moveto.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_priority.h"
+
+static const u32 TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID = 8250;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID = 8251;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_BLOCKER_GUID = 8260;
+// Of the action-tree objects' blueprint type.
+static const u32 TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT = 0x51A78801u;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT = 0x51A78802u;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE = 0x51A78811u;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE = 0x51A78812u;
+// The trees' events, and the level's blocks they send (after the level's first block: the
+// walking level carries no level logic).
+static const u32 TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT = 0x51A78820u;
+static const u32 TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT = 0x51A78821u;
+static const u16 TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK = 1;
+static const u16 TALMOR_LEVELDATA_MOVEMENT_FAILED_BLOCK = 2;
+
+static const f32 TALMOR_LEVELDATA_MOVEMENT_WAYPOINT_RADIUS = 2.0f;
+// The walker's L: along x, then along z.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_MOVEMENT_WALK[5] = {
+    Kelto_Vector_3(20.0f, 0.0f, -20.0f), Kelto_Vector_3(25.0f, 0.0f, -20.0f), Kelto_Vector_3(30.0f, 0.0f, -20.0f),
+    Kelto_Vector_3(30.0f, 0.0f, -15.0f), Kelto_Vector_3(30.0f, 0.0f, -10.0f)};
+// The blocked soldier's row; the blocker holds the link between the middle two. The far end
+// keeps an open link, so it stays a waypoint a soldier's search accepts.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_MOVEMENT_ROW[4] = {
+    Kelto_Vector_3(20.0f, 0.0f, -40.0f), Kelto_Vector_3(25.0f, 0.0f, -40.0f), Kelto_Vector_3(30.0f, 0.0f, -40.0f),
+    Kelto_Vector_3(35.0f, 0.0f, -40.0f)};
+
+// The level's blocks beyond its first: the walker's arrival and the blocked soldier's failure,
+// each the logic message to every client machine (sent from the soldier whose event fired it).
+inline std::vector<std::pair<u16, u32>> Talmor_LevelData_MovementMessageBlocks()
+{
+    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES},
+            {TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
+}
+
+// The level's graph: waypoints and the links between them, each joined both ways. A
+// waypoint's links are stored in the order they were made.
+struct Talmor_LevelData_MovementGraph
+{
+    std::vector<Kelto_Vector_3> axPoints;
+    std::vector<std::vector<u16>> aausLinks;
+
+    u16 Add(const Kelto_Vector_3& xPoint)
+    {
+        axPoints.push_back(xPoint);
+        aausLinks.emplace_back();
+        return (u16)(axPoints.size() - 1);
+    }
+    void Link(u16 usA, u16 usB)
+    {
+        aausLinks[usA].push_back(usB);
+        aausLinks[usB].push_back(usA);
+    }
+    // Waypoints joined one after the other; the id of the first.
+    u16 AddChain(const Kelto_Vector_3* pxPoints, u32 uCount)
+    {
+        const u16 usFirst = (u16)axPoints.size();
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Add(pxPoints[u]);
+            if (u > 0)
+                Link((u16)(usFirst + u - 1), (u16)(usFirst + u));
+        }
+        return usFirst;
+    }
+    // The index of the link from one waypoint to another among the first one's links.
+    u16 LinkIndex(u16 usFrom, u16 usTo) const
+    {
+        for (size_t u = 0; u < aausLinks[usFrom].size(); ++u)
+            if (aausLinks[usFrom][u] == usTo)
+                return (u16)u;
+        return 0xFFFF;
+    }
+    Talmor_LevelData_Navigation Build() const
+    {
+        Talmor_LevelData_Navigation x;
+        for (size_t u = 0; u < axPoints.size(); ++u)
+        {
+            Talmor_LevelData_Waypoint xWaypoint;
+            xWaypoint.xPosition = axPoints[u];
+            xWaypoint.fRadius = TALMOR_LEVELDATA_MOVEMENT_WAYPOINT_RADIUS;
+            xWaypoint.ucNormalIndex = 252;
+            xWaypoint.ucConnections = (u8)aausLinks[u].size();
+            for (u16 usTarget : aausLinks[u])
+            {
+                Talmor_LevelData_Connection xConnection;
+                xConnection.usTarget = usTarget;
+                xConnection.fLength = (axPoints[usTarget] - axPoints[u]).Magnitude();
+                x.axConnections.push_back(xConnection);
+            }
+            x.axWaypoints.push_back(xWaypoint);
+        }
+        return x;
+    }
+};
+
+// The threat courses, one for each search kind, side by side: from a start to a goal 20 m
+// along x, either straight past three waypoints (the middle one the threat's) whose line-of-fire
+// records clear 100 m in every sector of both sets, an exposure radius of 10 m, or round a
+// detour 8 m off whose records clear nothing.
+enum : u32
+{
+    TALMOR_LEVELDATA_THREAT_START = 0,
+    TALMOR_LEVELDATA_THREAT_EXPOSED = 1,
+    TALMOR_LEVELDATA_THREAT_AT = 2,
+    TALMOR_LEVELDATA_THREAT_GOAL = 4,
+    TALMOR_LEVELDATA_THREAT_DETOUR = 5,
+    TALMOR_LEVELDATA_THREAT_POINTS = 12,
+};
+static const u8 TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE = 100;
+// x from the course's start, z from its line.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_THREAT_COURSE[TALMOR_LEVELDATA_THREAT_POINTS] = {
+    Kelto_Vector_3(0.0f, 0.0f, 0.0f),   Kelto_Vector_3(5.0f, 0.0f, 0.0f),   Kelto_Vector_3(10.0f, 0.0f, 0.0f),
+    Kelto_Vector_3(15.0f, 0.0f, 0.0f),  Kelto_Vector_3(20.0f, 0.0f, 0.0f),  Kelto_Vector_3(0.0f, 0.0f, -4.0f),
+    Kelto_Vector_3(0.0f, 0.0f, -8.0f),  Kelto_Vector_3(5.0f, 0.0f, -8.0f),  Kelto_Vector_3(10.0f, 0.0f, -8.0f),
+    Kelto_Vector_3(15.0f, 0.0f, -8.0f), Kelto_Vector_3(20.0f, 0.0f, -8.0f), Kelto_Vector_3(20.0f, 0.0f, -4.0f)};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_THREAT_ORIGINS[2] = {Kelto_Vector_3(50.0f, 0.0f, -20.0f),
+                                                                 Kelto_Vector_3(50.0f, 0.0f, -50.0f)};
+static const s32 TALMOR_LEVELDATA_THREAT_SEARCH_KINDS[2] = {2001, 10};
+static const u32 TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[2] = {8252, 8253};
+static const u32 TALMOR_LEVELDATA_THREAT_BLUEPRINTS[2] = {0x51A78803u, 0x51A78804u};
+static const u32 TALMOR_LEVELDATA_THREAT_TREES[2] = {0x51A78813u, 0x51A78814u};
+
+inline Kelto_Vector_3 Talmor_LevelData_ThreatPoint(u32 uCourse, u32 uPoint)
+{
+    return TALMOR_LEVELDATA_THREAT_ORIGINS[uCourse] + TALMOR_LEVELDATA_THREAT_COURSE[uPoint];
+}
+
+static const u16 TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT = 5;
+
+inline Talmor_LevelData_MovementGraph Talmor_LevelData_MovementWaypoints()
+{
+    Talmor_LevelData_MovementGraph xGraph;
+    xGraph.AddChain(TALMOR_LEVELDATA_MOVEMENT_WALK, 5);
+    xGraph.AddChain(TALMOR_LEVELDATA_MOVEMENT_ROW, 4);
+    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
+    {
+        Kelto_Vector_3 axCourse[TALMOR_LEVELDATA_THREAT_POINTS];
+        for (u32 u = 0; u < TALMOR_LEVELDATA_THREAT_POINTS; ++u)
+            axCourse[u] = Talmor_LevelData_ThreatPoint(uCourse, u);
+        // The straight way, then the detour from the start round to the goal.
+        const u16 usStart = xGraph.AddChain(axCourse, TALMOR_LEVELDATA_THREAT_DETOUR);
+        const u16 usDetour =
+            xGraph.AddChain(axCourse + TALMOR_LEVELDATA_THREAT_DETOUR, TALMOR_LEVELDATA_THREAT_POINTS - TALMOR_LEVELDATA_THREAT_DETOUR);
+        xGraph.Link(usStart, usDetour);
+        xGraph.Link((u16)(usStart + TALMOR_LEVELDATA_THREAT_GOAL), (u16)(usStart + TALMOR_LEVELDATA_THREAT_POINTS - 1));
+    }
+    return xGraph;
+}
+
+inline Talmor_LevelData_Navigation Talmor_LevelData_MovementNavigation()
+{
+    Talmor_LevelData_Navigation x = Talmor_LevelData_MovementWaypoints().Build();
+    // The newest version carries its tree, so the waypoints keep the ids written here, which the
+    // blocker and the line-of-fire records name (the server numbers an older graph afresh).
+    x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
+    // No game-scene node stands on any waypoint.
+    x.uLookupEntries = 0;
+    x.axLineOfFireRecords.assign(x.axWaypoints.size(), Kelto_AI_LOFData::Record{});
+    const u16 usFirstCourse = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 4;
+    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
+        for (u32 u = TALMOR_LEVELDATA_THREAT_EXPOSED; u < TALMOR_LEVELDATA_THREAT_GOAL; ++u)
+        {
+            Kelto_AI_LOFData::Record& rxRecord = x.axLineOfFireRecords[usFirstCourse + uCourse * TALMOR_LEVELDATA_THREAT_POINTS + u];
+            std::fill(std::begin(rxRecord.m_aucFirstSet), std::end(rxRecord.m_aucFirstSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
+            std::fill(std::begin(rxRecord.m_aucSecondSet), std::end(rxRecord.m_aucSecondSet), TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
+        }
+    return x;
+}
+
+inline void Talmor_LevelData_WriteMovementBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    auto fnTreeBlueprints = [&](u32 uType, std::initializer_list<std::pair<u32, u32>> axEntries) {
+        rxStream << uType << (s32)axEntries.size();
+        for (const std::pair<u32, u32>& xEntry : axEntries)
+        {
+            rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+            rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                     << xEntry.second;
+        }
+        rxStream << (u32)0;
+    };
+    rxStream << (u32)3 << (s32)2;
+    fnTreeBlueprints(TALMOR_LEVELDATA_ACTIONS_BLUEPRINT_TYPE,
+                     {{TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE},
+                      {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_THREAT_TREES[0]},
+                      {TALMOR_LEVELDATA_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_THREAT_TREES[1]}});
+    fnTreeBlueprints(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                     {{TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE}});
+    rxStream.EndChunk();
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_MovementMoveTo(const Kelto_Vector_3& xTarget)
+{
+    auto* pxMove = static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
+    pxMove->m_xPosition = Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(xTarget));
+    return pxMove;
+}
+
+// A Send Messages raising the event on entry over a True that keeps running, so that the tree
+// stays on its last branch.
+inline Vesk_BehaviourParams* Talmor_LevelData_MovementEvent(u32 uEvent)
+{
+    auto* pxSend = static_cast<Vesk_BehaviourParams_BTD_SendMessages*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_SEND_MESSAGES, {Talmor_LevelData_ManagerKeepRunning()}));
+    pxSend->m_axEvents[0].m_uEventID = uEvent;
+    return pxSend;
+}
+
+inline Vesk_BehaviourParams* Talmor_LevelData_MovementSerial(s32 iMode, std::initializer_list<Vesk_BehaviourParams*> apxChildren)
+{
+    auto* pxSerial = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, apxChildren));
+    pxSerial->SetExecutionMode(iMode);
+    return pxSerial;
+}
+
+inline void Talmor_LevelData_WriteMovementTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteManagerTree(
+        rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_TREE,
+        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_FAILURE,
+                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_WALK[4]),
+                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)}),
+        [] {});
+    Talmor_LevelData_WriteManagerTree(
+        rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_TREE,
+        Talmor_LevelData_MovementSerial(EXECUTE_UNTIL_SUCCESS,
+                                        {Talmor_LevelData_MovementMoveTo(TALMOR_LEVELDATA_MOVEMENT_ROW[3]),
+                                         Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT)}),
+        [] {});
+    // Each course's walk under a Modify Path Find of its kind, whose settings name the threat at
+    // the course's middle waypoint.
+    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
+    {
+        auto* pxThreat = new Talmor_Navigation::ThreatParams();
+        pxThreat->m_xThreatPosition = Vesk_MetaValue(
+            VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_AT)));
+        auto* pxModifier = static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(Talmor_LevelData_TreeNode(
+            VESK_BT_TYPE_BTD_MODIFY_PATH_FIND,
+            {Talmor_LevelData_MovementSerial(
+                EXECUTE_UNTIL_FAILURE,
+                {Talmor_LevelData_MovementMoveTo(Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_GOAL)),
+                 Talmor_LevelData_MovementEvent(TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT)})}));
+        pxModifier->m_iSearchFunctorType = TALMOR_LEVELDATA_THREAT_SEARCH_KINDS[uCourse];
+        pxModifier->m_iTestParamsType = (s32)Talmor_Navigation::FUNCTOR_PARAMS_THREAT;
+        pxModifier->SetTestParams(pxThreat);
+        Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_THREAT_TREES[uCourse], pxModifier, [] {});
+    }
+}
+
+// The physics object's centre stands this far above the floor.
+static const f32 TALMOR_LEVELDATA_MOVEMENT_CRATE_HEIGHT = 0.5f;
+
+// A mover whose one trigger event sends a level block.
+inline void Talmor_LevelData_SetMovementEvent(Kelto_ServerEntity_PhysicalObject& rxMover, u32 uEvent, u16 usBlock)
+{
+    Kelto_ServerEntity_PhysicalObject::TriggerEvent xEvent;
+    xEvent.m_uEventHash = uEvent;
+    xEvent.m_xBlock = Kelto_StaticMessageBlockRef(usBlock);
+    rxMover.SetTriggerEvents(&xEvent, 1);
+}
+
+inline void Talmor_LevelData_WriteMovementCrate(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xOnFloor,
+                                                u32 uBlueprint, u32 uEvent, u16 usBlock)
+{
+    auto* pxCrate = new Talmor_LevelData_ActionObject(
+        uGuid, xOnFloor - Kelto_Vector_3(0.0f, TALMOR_LEVELDATA_MOVEMENT_CRATE_HEIGHT, 0.0f), uBlueprint);
+    Talmor_LevelData_SetMovementEvent(*pxCrate, uEvent, usBlock);
+    Talmor_LevelData_WriteEntity(rxStream, pxCrate);
+}
+
+// A german soldier with its brain, whose one trigger event sends a level block.
+inline void Talmor_LevelData_WriteMovementSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
+                                                  u32 uBlueprint, u32 uEvent, u16 usBlock)
+{
+    Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition,
+                                                                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, uBlueprint);
+    Talmor_LevelData_SetMovementEvent(*pxActor, uEvent, usBlock);
+    pxActor->CreateAndInitialiseBrain();
+    Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+}
+
+inline void Talmor_LevelData_WriteMovementLevel(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_MovementNavigation());
+    Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
+    // Both ways of the row's middle link.
+    const u16 usSecond = TALMOR_LEVELDATA_MOVEMENT_ROW_FIRST_WAYPOINT + 1;
+    const u16 usThird = usSecond + 1;
+    const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_MovementWaypoints();
+    Talmor_LevelData_WriteWaypointBlocker(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKER_GUID,
+                                          {{usSecond, xGraph.LinkIndex(usSecond, usThird)},
+                                           {usThird, xGraph.LinkIndex(usThird, usSecond)}});
+    Talmor_LevelData_WriteMovementBlueprints(rxStream);
+    Talmor_LevelData_WriteMovementTrees(rxStream);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteMovementCrate(rxStream, TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_WALK[0],
+                                        TALMOR_LEVELDATA_MOVEMENT_WALKER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT,
+                                        TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK);
+    for (u32 uCourse = 0; uCourse < 2; ++uCourse)
+        Talmor_LevelData_WriteMovementCrate(rxStream, TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[uCourse],
+                                            Talmor_LevelData_ThreatPoint(uCourse, TALMOR_LEVELDATA_THREAT_START),
+                                            TALMOR_LEVELDATA_THREAT_BLUEPRINTS[uCourse],
+                                            TALMOR_LEVELDATA_MOVEMENT_ARRIVED_EVENT, TALMOR_LEVELDATA_MOVEMENT_ARRIVED_BLOCK);
+    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID, TALMOR_LEVELDATA_MOVEMENT_ROW[0],
+                                          TALMOR_LEVELDATA_MOVEMENT_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_FAILED_EVENT,
+                                          TALMOR_LEVELDATA_MOVEMENT_FAILED_BLOCK);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
