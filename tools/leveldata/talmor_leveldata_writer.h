@@ -82,6 +82,7 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
+#include "tools/leveldata/talmor_leveldata_soldiermovement.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -129,6 +130,9 @@ struct Talmor_LevelData_Level
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
     bool bNavigation = false;
+    // AI soldiers attached to a crate, wandering and guarding a zone, and the tree change that
+    // detaches the first (tools/leveldata/talmor_leveldata_soldiermovement.h).
+    bool bSoldierMovement = false;
 };
 
 // The GUIDs of the level's entities.
@@ -719,7 +723,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                                      bool bLevelLogic = false, bool bPhysicalObjects = false)
+                                                      bool bLevelLogic = false, bool bPhysicalObjects = false,
+                                                      bool bSoldierMovement = false)
 {
     struct Message
     {
@@ -853,6 +858,10 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
                             {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
+    // The soldier-movement level's tree change, after block 0 (it has no level logic).
+    if (bSoldierMovement)
+        axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
+                            {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2360,7 +2369,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects);
+                                              rxLevel.bPhysicalObjects, rxLevel.bSoldierMovement);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2370,6 +2379,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bNestedFiles)
         Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
+    if (rxLevel.bSoldierMovement)
+        Talmor_LevelData_WriteSoldierMovement(xFile);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDefault)
@@ -2517,6 +2528,12 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxActions.sEnvironment = "TestGrounds";
     rxActions.sDisplayName = "Test Level Six";
     rxActions.bActionTrees = true;
+    Talmor_LevelData_Level& rxMovement = ax.emplace_back();
+    rxMovement.sMission = "TestLevel9";
+    rxMovement.sEnvironment = "TestGrounds";
+    rxMovement.sDisplayName = "Test Level Nine";
+    rxMovement.bNavigation = true;
+    rxMovement.bSoldierMovement = true;
     return ax;
 }
 
