@@ -2,7 +2,8 @@
 // 0: a parameter tree (node records with their blocks; the seed holds every class of
 //    the node library), through the parameter factory with the node library's table
 //    of framework classes; a tree that reads whole is written back and must read back
-//    the same;
+//    the same, and the game's actor brain builds it, starts it, updates it once and
+//    stops it, leaving no behaviour behind;
 // 1: a saved behaviour subtree, built by a brain whose factory knows three
 //    classes of the three pool size classes besides the node library's; whatever
 //    was read is released and no pool element may be left behind, whether the
@@ -249,6 +250,22 @@ void ReadParams(const uint8_t* pucData, size_t uSize)
             },
             [&](Kelto_Chunk_Stream& s) { Vesk_BehaviourParams::WriteTreeToChunkStream(pxAgain, s); });
         delete pxAgain;
+        // The actor brain builds the tree and starts it, so that every node's start reads the
+        // parameters: the game catalogue's nodes among the framework's.
+        bool bBuilt = true;
+        Vesk_Behaviour* pxBuilt = g_pxActorBrain->BuildBehaviourTree(pxTree, 0, bBuilt);
+        if (pxBuilt)
+        {
+            if (bBuilt && pxBuilt->Start())
+            {
+                pxBuilt->DoUpdate(0.1f);
+                pxBuilt->DoPerFrameUpdate(0.033f);
+            }
+            pxBuilt->Stop();
+            g_pxActorBrain->DestroyBehaviour(pxBuilt);
+        }
+        if (LiveBehaviours() != 0)
+            __builtin_trap();
     }
     delete pxTree;
 }
