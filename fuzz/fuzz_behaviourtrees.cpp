@@ -2,7 +2,8 @@
 // 0: a parameter tree (node records with their blocks; the seed holds every class of
 //    the node library), through the parameter factory with the node library's table
 //    of framework classes; a tree that reads whole is written back and must read back
-//    the same;
+//    the same, and the game's actor brain builds it, starts it, updates it once and
+//    stops it, leaving no behaviour behind;
 // 1: a saved behaviour subtree, built by a brain whose factory knows three
 //    classes of the three pool size classes besides the node library's; whatever
 //    was read is released and no pool element may be left behind, whether the
@@ -16,7 +17,17 @@
 // 3: the saved part of a move's start request, read by the descriptor of one of the
 //    game's moves (the next byte picks it) into a block of the move's size;
 // 4: the parameters of a move with a target position and orientation; a block that
-//    reads whole is written back and must read back the same.
+//    reads whole is written back and must read back the same;
+// 5: the game movement's avoidance pass: the bytes give the soldier's place and heading, a
+//    route of up to 12 points with its current point, the bodies of its collision list (some
+//    of them the soldier itself, its claimed turret or its rescue target, some with a live
+//    actor) and the answers of a world double (ground above a point, waypoints under the
+//    candidate points); after every pass, while the bodies move on between passes, the route
+//    holds together and neither its current point nor its side-step point is off the route,
+//    and no behaviour or path point outlives the input.
+// The game's seeds hold the soldier's movement decorators and actions (Attach, Modify
+// Traversal over a movement, Active Avoidance, Strafe) with the walking actions, as
+// parameters and as the actor brain's saved subtree, and a walking game movement.
 // The game's move registry is installed, so play-move blocks carry start requests.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +36,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_path.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_sidestep.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_attach.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_movement.h"
 #include "kelto/independent/core/kelto_any_expression_elements.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -108,9 +126,108 @@ protected:
 
 Vesk_System* CreateFuzzMoveSystem() { return KELTO_NEW FuzzMoveSystem(); }
 
+// The walking soldier of the avoidance pass: its place and heading come from the input.
+class AvoidanceOwner : public Vesk_TestNullBrainOwner
+{
+public:
+    static const u32 uGUID = 6101;
+    void GetGUID(u32& ruGuid) override { ruGuid = uGUID; }
+    void GetPosition(Kelto_Vector_3& rxPosition, u32) override { rxPosition = m_xAt; }
+    void GetVelocity(Kelto_Vector_3& rxVelocity) override { rxVelocity = m_xVelocity; }
+    bool GetLocalBounds(Kelto_Bounding_Box& rxBox) override
+    {
+        rxBox = Kelto_Bounding_Box(-0.3f, 0.3f, 0.0f, 1.8f, -0.3f, 0.3f);
+        return true;
+    }
+    Kelto_Vector_3 m_xAt{0.0f, 0.0f, 0.0f};
+    Kelto_Vector_3 m_xVelocity{0.0f, 0.0f, 0.0f};
+};
+
+// What the avoidance pass asks of the world, answered from the input.
+class AvoidanceWorld : public Talmor_MovementWorld
+{
+public:
+    static const u32 uTURRET = 7001;
+    bool GetPlayingMove(u32, u32&) override { return false; }
+    void SendTurnMove(u32, f32) override {}
+    bool CastUpToStaticWorld(const Kelto_Vector_3&, f32 fLength, f32& rfDistance) override
+    {
+        if (!m_bGround)
+            return false;
+        rfDistance = m_fGround < fLength ? m_fGround : fLength;
+        return true;
+    }
+    bool FindActor(u32 uGuid, ActorState* pxState) override
+    {
+        for (const auto& rxActor : m_axActors)
+            if (rxActor.first == uGuid)
+            {
+                if (pxState)
+                    *pxState = rxActor.second;
+                return true;
+            }
+        return false;
+    }
+    void GetCollisionList(Vesk_Project_Brain&, std::vector<CollisionEntry>& rxEntries) override { rxEntries = m_axEntries; }
+    bool IsOnNavigation(Vesk_Project_Brain&, const Kelto_Vector_3&) override
+    {
+        return ((m_uNavigationBits >> (m_uAsked++ % 32u)) & 1u) != 0;
+    }
+    u32 GetClaimedTurretGUID(Vesk_Project_Brain&) override { return uTURRET; }
+
+    bool m_bGround = false;
+    f32 m_fGround = 0.0f;
+    u32 m_uNavigationBits = 0;
+    u32 m_uAsked = 0;
+    std::vector<CollisionEntry> m_axEntries;
+    std::vector<std::pair<u32, ActorState>> m_axActors;
+};
+
+// Input bytes taken in order; zero once they run out.
+class AvoidanceBytes
+{
+public:
+    AvoidanceBytes(const uint8_t* pucData, size_t uSize) : m_pucData(pucData), m_uLeft(uSize) {}
+    u8 U8()
+    {
+        if (m_uLeft == 0)
+            return 0;
+        --m_uLeft;
+        return *m_pucData++;
+    }
+    u32 U32()
+    {
+        u32 u = 0;
+        for (u32 i = 0; i < 4; ++i)
+            u |= static_cast<u32>(U8()) << (8 * i);
+        return u;
+    }
+    // Metres in steps of 1/64, within 512 m either way.
+    f32 Metres()
+    {
+        const u32 uLow = U8();
+        const u32 uHigh = U8();
+        return static_cast<f32>(static_cast<s16>(static_cast<u16>(uLow | (uHigh << 8)))) / 64.0f;
+    }
+    // A point, its height within 64 m of the ground.
+    Kelto_Vector_3 Point()
+    {
+        const f32 fX = Metres();
+        const f32 fY = Metres() / 8.0f;
+        const f32 fZ = Metres();
+        return Kelto_Vector_3(fX, fY, fZ);
+    }
+
+private:
+    const uint8_t* m_pucData;
+    size_t m_uLeft;
+};
+
 Vesk_TestNullBrainOwner* g_pxOwner = nullptr;
 FuzzBrain* g_pxBrain = nullptr;
 Vesk_Project_Brain* g_pxActorBrain = nullptr;
+AvoidanceOwner* g_pxAvoidanceOwner = nullptr;
+Vesk_Project_Brain* g_pxAvoidanceBrain = nullptr;
 
 u32 LiveBehaviours()
 {
@@ -139,6 +256,22 @@ void ReadParams(const uint8_t* pucData, size_t uSize)
             },
             [&](Kelto_Chunk_Stream& s) { Vesk_BehaviourParams::WriteTreeToChunkStream(pxAgain, s); });
         delete pxAgain;
+        // The actor brain builds the tree and starts it, so that every node's start reads the
+        // parameters: the game catalogue's nodes among the framework's.
+        bool bBuilt = true;
+        Vesk_Behaviour* pxBuilt = g_pxActorBrain->BuildBehaviourTree(pxTree, 0, bBuilt);
+        if (pxBuilt)
+        {
+            if (bBuilt && pxBuilt->Start())
+            {
+                pxBuilt->DoUpdate(0.1f);
+                pxBuilt->DoPerFrameUpdate(0.033f);
+            }
+            pxBuilt->Stop();
+            g_pxActorBrain->DestroyBehaviour(pxBuilt);
+        }
+        if (LiveBehaviours() != 0)
+            __builtin_trap();
     }
     delete pxTree;
 }
@@ -202,6 +335,129 @@ void ReadMoveParams(const uint8_t* pucData, size_t uSize)
     kelto_fuzz::RequireEqualRewrite(
         aucWritten, [&](Kelto_Chunk_Stream& s) { return xAgain.ReadFromChunkStream(s); },
         [&](Kelto_Chunk_Stream& s) { xAgain.WriteToChunkStream(s); });
+}
+
+// A body of the collision list: a box turned about the vertical, its bounds enclosing it.
+Talmor_MovementWorld::CollisionEntry AvoidanceBody(u32 uGuid, u32 uFlags, const Kelto_Vector_3& xVelocity,
+                                                   const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xHalfExtents,
+                                                   f32 fYaw)
+{
+    Talmor_MovementWorld::CollisionEntry x;
+    x.m_uGuid = uGuid;
+    x.m_uFlags = uFlags;
+    x.m_xVelocity = xVelocity;
+    Kelto_Quat xTurn;
+    xTurn.FromAxisAngle(fYaw, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_AMatrix3x3 xOrientation;
+    xTurn.ToMatrix(xOrientation);
+    x.m_xBox = Kelto_OBB(Kelto_AVector3(xHalfExtents.x, xHalfExtents.y, xHalfExtents.z),
+                         Kelto_AVector3(xCentre.x, xCentre.y, xCentre.z), xOrientation);
+    x.m_xBox.GetBounds(x.m_xBounds);
+    return x;
+}
+
+void RequireSoundRoute(Talmor_Behaviour_Movement& rxMovement)
+{
+    Kelto_Navigation::Path& rxRoute = rxMovement.GetRefinedRoute();
+    if (!Kelto_Navigation::ValidatePath(rxRoute))
+        __builtin_trap();
+    if (rxMovement.GetCurrentPathPoint() && !Kelto_Navigation::IsPointInPath(rxRoute, rxMovement.GetCurrentPathPoint()))
+        __builtin_trap();
+    if (rxMovement.GetAvoidancePoint() && !Kelto_Navigation::IsPointInPath(rxRoute, rxMovement.GetAvoidancePoint()))
+        __builtin_trap();
+}
+
+void ReadAvoidance(const uint8_t* pucData, size_t uSize)
+{
+    AvoidanceBytes xIn(pucData, uSize);
+    AvoidanceWorld xWorld;
+    g_pxAvoidanceOwner->m_xAt = xIn.Point();
+    g_pxAvoidanceOwner->m_xVelocity = xIn.Point() * (1.0f / 16.0f);
+    xWorld.m_bGround = (xIn.U8() & 1) != 0;
+    xWorld.m_fGround = xIn.U8() / 64.0f;
+    xWorld.m_uNavigationBits = xIn.U32();
+    const u32 uPoints = 1 + xIn.U8() % 12;
+    const u32 uCurrent = xIn.U8() % uPoints;
+    std::vector<Kelto_Vector_3> axRoute;
+    for (u32 u = 0; u < uPoints; ++u)
+        axRoute.push_back(xIn.Point());
+    const u32 uEntries = xIn.U8() % 7;
+    for (u32 u = 0; u < uEntries; ++u)
+    {
+        const u8 ucWho = xIn.U8();
+        const u32 auGuids[3] = {AvoidanceOwner::uGUID, AvoidanceWorld::uTURRET, g_pxAvoidanceBrain->GetRescueActorGUID()};
+        const u32 uGuid = ucWho % 8 < 3 ? auGuids[ucWho % 8] : 7100 + ucWho % 8;
+        const u8 ucFlags = xIn.U8();
+        const Kelto_Vector_3 xVelocity = xIn.Point() * (1.0f / 16.0f);
+        const Kelto_Vector_3 xCentre = xIn.Point();
+        const f32 fX = 0.05f + xIn.U8() / 32.0f;
+        const f32 fY = 0.05f + xIn.U8() / 32.0f;
+        const f32 fZ = 0.05f + xIn.U8() / 32.0f;
+        const f32 fYaw = xIn.U8() * (6.2831853f / 256.0f);
+        xWorld.m_axEntries.push_back(AvoidanceBody(uGuid, ucFlags & 7u, xVelocity, xCentre, Kelto_Vector_3(fX, fY, fZ), fYaw));
+        if (ucFlags & 8u)
+        {
+            Talmor_MovementWorld::ActorState xActor;
+            xActor.m_xPosition = xCentre;
+            Kelto_Quat xTurn;
+            xTurn.FromAxisAngle(fYaw, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+            xTurn.ToMatrix(xActor.m_xOrientation);
+            xActor.m_xCollisionBox = xWorld.m_axEntries.back().m_xBox;
+            xWorld.m_axActors.push_back({uGuid, xActor});
+        }
+    }
+
+    Talmor_MovementWorld::Set(&xWorld);
+    Vesk_Behaviour* pxBehaviour = g_pxAvoidanceBrain->CreateBehaviour(VESK_BEHAVIOUR_TYPE_MOVEMENT);
+    Talmor_Behaviour_Movement* pxMovement = dynamic_cast<Talmor_Behaviour_Movement*>(pxBehaviour);
+    if (pxMovement)
+    {
+        pxMovement->Start();
+        Kelto_Navigation::Path& rxRoute = pxMovement->GetRefinedRoute();
+        for (const Kelto_Vector_3& rxPoint : axRoute)
+            rxRoute.AddTail(Kelto_Navigation::PathPoint(KELTO_INVALID_WAYPOINT_ID, Kelto_Navigation::PATHPOINT_NO_LINK, 0, rxPoint));
+        pxMovement->GetRawRoute() = rxRoute;
+        pxMovement->SetCurrentPathPoint(nullptr);
+        pxMovement->SetCurrentPathPoint(rxRoute.GetHead());
+        pxMovement->StartTraversingRoute();
+        Kelto_Navigation::PathPointNode* pxCurrent = rxRoute.GetHead();
+        for (u32 u = 0; u < uCurrent && pxCurrent && pxCurrent->GetNext(); ++u)
+            pxCurrent = pxCurrent->GetNext();
+        pxMovement->SetCurrentPathPoint(nullptr);
+        pxMovement->SetCurrentPathPoint(pxCurrent);
+        RequireSoundRoute(*pxMovement);
+        for (int iPass = 0; iPass < 4; ++iPass)
+        {
+            pxMovement->AvoidCollisions();
+            RequireSoundRoute(*pxMovement);
+            // A tenth of a second on: the bodies and their actors move, and the soldier may pass a point.
+            for (Talmor_MovementWorld::CollisionEntry& rxEntry : xWorld.m_axEntries)
+            {
+                const Kelto_AVector3& xCentre = rxEntry.m_xBox.GetCentre();
+                const Kelto_Vector_3 xStep = rxEntry.m_xVelocity * 0.1f;
+                rxEntry.m_xBox.SetCentre(Kelto_AVector3(xCentre.x + xStep.x, xCentre.y + xStep.y, xCentre.z + xStep.z));
+                rxEntry.m_xBox.GetBounds(rxEntry.m_xBounds);
+                for (auto& rxActor : xWorld.m_axActors)
+                    if (rxActor.first == rxEntry.m_uGuid)
+                    {
+                        rxActor.second.m_xPosition += xStep;
+                        rxActor.second.m_xCollisionBox = rxEntry.m_xBox;
+                    }
+            }
+            g_pxAvoidanceOwner->m_xAt += g_pxAvoidanceOwner->m_xVelocity * 0.1f;
+            if (xIn.U8() & 1)
+            {
+                pxMovement->AdvanceCurrentPathPoint();
+                RequireSoundRoute(*pxMovement);
+            }
+        }
+        pxMovement->Stop();
+    }
+    g_pxAvoidanceBrain->DestroyBehaviour(pxBehaviour);
+    Talmor_MovementWorld::Set(nullptr);
+    const Kelto_MemPool* pxPoints = Kelto_Navigation::GetPathPointPool();
+    if (LiveBehaviours() != 0 || (pxPoints && !pxPoints->IsEmpty()))
+        __builtin_trap();
 }
 
 std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
@@ -443,6 +699,61 @@ Vesk_BehaviourParams* SeedPerceptionTree()
     return pxRoot;
 }
 
+// The soldier's movement decorators and actions under a Parallel, so that they all start: Attach
+// to a constant parent at a marker over a True, Modify Traversal over a movement with its three
+// switches, Active Avoidance, Strafe at a constant target with its distances, and the walking
+// actions of the node library, which make the game's movement as their child.
+Vesk_BehaviourParams* SeedMovementTree()
+{
+    auto* pxAttach = static_cast<Talmor_BehaviourParams_BTD_Attach*>(SeedNode(TALMOR_BT_TYPE_BTD_ATTACH, {SeedNode(916)}));
+    pxAttach->m_xParent = SeedConstant(Kelto_Any_Type(Kelto_Any_Object(1234u, 7u)));
+    pxAttach->m_xMarker = SeedConstant(Kelto_Any_Type(Kelto_Any_HashID(0x55u)));
+    auto* pxTraversal = static_cast<Talmor_BehaviourParams_BTD_ModifyTraversal*>(
+        SeedNode(TALMOR_BT_TYPE_BTD_MODIFY_TRAVERSAL, {new Vesk_BehaviourParams(VESK_BEHAVIOUR_TYPE_MOVEMENT)}));
+    for (u32 u = 0; u < Talmor_BehaviourParams_BTD_ModifyTraversal::NUM_SWITCHES; ++u)
+        pxTraversal->m_axSwitches[u] = SeedConstant(Kelto_Any_Type(u != 1));
+    auto* pxStrafe = static_cast<Talmor_BehaviourParams_BTA_Strafe*>(SeedNode(TALMOR_BT_TYPE_BTA_STRAFE));
+    pxStrafe->m_xTarget = SeedConstant(Kelto_Any_Type(Kelto_Any_Object(1234u, 0x8001u)));
+    pxStrafe->m_xStrafeDistance = SeedConstant(Kelto_Any_Type(3.0f));
+    pxStrafe->m_xClearanceDistance = SeedConstant(Kelto_Any_Type(1.0f));
+    pxStrafe->m_xMoveAwayFirst = SeedConstant(Kelto_Any_Type(true));
+    Vesk_BehaviourParams* pxRoot =
+        SeedNode(703, {pxAttach, pxTraversal, SeedNode(TALMOR_BT_TYPE_BTA_ACTIVE_AVOIDANCE), pxStrafe, SeedNode(107),
+                       SeedNode(117), SeedNode(102), SeedNode(118), SeedNode(101), SeedNode(105)});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
+// Avoidance inputs (kind 5) in the reader's order: a soldier walking along z from the origin at
+// 1 m/s towards a body standing 4 m ahead, the same body moving towards it with a live actor, and
+// a body that is the soldier's claimed turret.
+std::vector<u8> SeedAvoidance(u8 ucWho, u8 ucFlags, f32 fSpeed)
+{
+    std::vector<u8> auc(1, 5);
+    auto Metres = [&](f32 f) {
+        const u16 us = static_cast<u16>(static_cast<s16>(f * 64.0f));
+        auc.push_back(static_cast<u8>(us));
+        auc.push_back(static_cast<u8>(us >> 8));
+    };
+    auto Point = [&](f32 fX, f32 fY, f32 fZ) {
+        Metres(fX);
+        Metres(fY * 8.0f);
+        Metres(fZ);
+    };
+    Point(0.0f, 0.0f, 0.0f);
+    Point(0.0f, 0.0f, 16.0f);
+    auc.insert(auc.end(), {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0});
+    for (f32 fZ : {0.0f, 2.0f, 4.0f, 6.0f, 10.0f})
+        Point(0.0f, 0.0f, fZ);
+    auc.insert(auc.end(), {1, ucWho, ucFlags});
+    Point(0.0f, 0.0f, fSpeed * 16.0f);
+    Point(0.0f, 0.9f, 4.0f);
+    auc.insert(auc.end(), {14, 27, 14, 0, 1, 0, 1, 0});
+    return auc;
+}
+
 void WriteSeeds()
 {
     Vesk_BehaviourParams* pxPerception = SeedPerceptionTree();
@@ -462,6 +773,49 @@ void WriteSeeds()
         g_pxActorBrain->DestroyBehaviour(pxPerceptionTree);
     }
     delete pxPerception;
+
+    kelto_fuzz::WriteSeed("avoidance_standing", SeedAvoidance(3, 0, 0.0f));
+    kelto_fuzz::WriteSeed("avoidance_moving", SeedAvoidance(4, 8 | 1, -1.0f));
+    kelto_fuzz::WriteSeed("avoidance_turret", SeedAvoidance(1, 0, 0.0f));
+
+    Vesk_BehaviourParams* pxMovementParams = SeedMovementTree();
+    kelto_fuzz::WriteSeed("movement_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                          Vesk_BehaviourParams::WriteTreeToChunkStream(pxMovementParams, s);
+                                                      })));
+    bool bMovementOk = true;
+    Vesk_Behaviour* pxMovementTree = g_pxActorBrain->BuildBehaviourTree(pxMovementParams, 0, bMovementOk);
+    if (pxMovementTree)
+    {
+        pxMovementTree->Start();
+        pxMovementTree->DoUpdate(0.1f);
+        pxMovementTree->DoPerFrameUpdate(0.033f);
+        kelto_fuzz::WriteSeed("movement_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                                 pxMovementTree->WriteTreeToChunkStream(s);
+                                                             })));
+        pxMovementTree->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxMovementTree);
+    }
+    delete pxMovementParams;
+    // A game movement walking a route of four points towards a final orientation.
+    Vesk_Behaviour* pxWalkBehaviour = g_pxActorBrain->CreateBehaviour(VESK_BEHAVIOUR_TYPE_MOVEMENT);
+    if (auto* pxWalk = dynamic_cast<Talmor_Behaviour_Movement*>(pxWalkBehaviour))
+    {
+        pxWalk->Start();
+        for (u16 u = 0; u < 4; ++u)
+            pxWalk->GetRefinedRoute().AddTail(Kelto_Navigation::PathPoint(KELTO_INVALID_WAYPOINT_ID, Kelto_Navigation::PATHPOINT_NO_LINK,
+                                                                          0, Kelto_Vector_3(0.0f, 0.0f, 2.0f * u)));
+        pxWalk->GetRawRoute() = pxWalk->GetRefinedRoute();
+        pxWalk->SetCurrentPathPoint(pxWalk->GetRefinedRoute().GetHead());
+        pxWalk->StartTraversingRoute();
+        Kelto_Matrix_3x3 xFinal;
+        xFinal.SetIdentity();
+        pxWalk->SetFinalOrientation(xFinal);
+        kelto_fuzz::WriteSeed("game_movement", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                           pxWalk->WriteTreeToChunkStream(s);
+                                                       })));
+        pxWalk->Stop();
+    }
+    g_pxActorBrain->DestroyBehaviour(pxWalkBehaviour);
 
     Vesk_BehaviourParams* pxWeapons = SeedWeaponTree();
     kelto_fuzz::WriteSeed("weapon_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
@@ -535,12 +889,19 @@ void Release()
     g_pxActorBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
+    delete g_pxAvoidanceBrain;
+    g_pxAvoidanceBrain = nullptr;
+    delete g_pxAvoidanceOwner;
+    g_pxAvoidanceOwner = nullptr;
     Vesk_System::Shutdown();
+    Kelto_AI_Navigation_System::Shutdown();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Routes hold points of the navigation's pool.
+    Kelto_AI_Navigation_System::Initialise();
     // The system makes the brain's pools, the tree system and the game's move registry.
     Vesk_System::SetProjectCreateHook(&CreateFuzzMoveSystem);
     Vesk_System::Initialise();
@@ -548,6 +909,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);
+    g_pxAvoidanceOwner = new AvoidanceOwner;
+    g_pxAvoidanceBrain = new Vesk_Project_Brain(g_pxAvoidanceOwner);
     // After the brain list exists, so that it is still there when this runs.
     std::atexit(&Release);
     kelto_fuzz::StartTarget(&WriteSeeds);
@@ -558,13 +921,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    switch (pucData[0] % 5)
+    switch (pucData[0] % 6)
     {
     case 0: ReadParams(pucData + 1, uSize - 1); break;
     case 1: ReadBehaviours(g_pxBrain, pucData + 1, uSize - 1); break;
     case 2: ReadBehaviours(g_pxActorBrain, pucData + 1, uSize - 1); break;
     case 3: ReadMoveRequest(pucData + 1, uSize - 1); break;
-    default: ReadMoveParams(pucData + 1, uSize - 1); break;
+    case 4: ReadMoveParams(pucData + 1, uSize - 1); break;
+    default: ReadAvoidance(pucData + 1, uSize - 1); break;
     }
     return 0;
 }

@@ -82,6 +82,7 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
+#include "tools/leveldata/talmor_leveldata_soldiermovement.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -140,6 +141,9 @@ struct Talmor_LevelData_Level
     bool bVehicleBrains = false;
     // Soldiers walking a waypoint graph of their own (tools/leveldata/talmor_leveldata_movement.h).
     bool bMovementRoutes = false;
+    // AI soldiers attached to a crate, wandering and guarding a zone, and the tree change that
+    // detaches the first (tools/leveldata/talmor_leveldata_soldiermovement.h).
+    bool bSoldierMovement = false;
 };
 
 // The GUIDs of the level's entities.
@@ -731,7 +735,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
-                                                      const std::vector<std::pair<u16, u32>>& axMoreBlocks = {})
+                                                      const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
+                                                      bool bSoldierMovement = false)
 {
     struct Message
     {
@@ -867,6 +872,10 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     for (const std::pair<u16, u32>& xMore : axMoreBlocks)
         axBlocks.push_back({xMore.first, xMore.second});
+    // The soldier-movement level's tree change, after block 0 (it has no level logic).
+    if (bSoldierMovement)
+        axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
+                            {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2393,7 +2402,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bFiringSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, axMoreBlocks);
+                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2403,6 +2412,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bNestedFiles)
         Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
+    if (rxLevel.bSoldierMovement)
+        Talmor_LevelData_WriteSoldierMovement(xFile);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDefault)
@@ -2582,6 +2593,12 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxMovement.sEnvironment = "TestGrounds";
     rxMovement.sDisplayName = "Test Level Eight";
     rxMovement.bMovementRoutes = true;
+    Talmor_LevelData_Level& rxSoldierMovement = ax.emplace_back();
+    rxSoldierMovement.sMission = "TestLevel9";
+    rxSoldierMovement.sEnvironment = "TestGrounds";
+    rxSoldierMovement.sDisplayName = "Test Level Nine";
+    rxSoldierMovement.bNavigation = true;
+    rxSoldierMovement.bSoldierMovement = true;
     return ax;
 }
 

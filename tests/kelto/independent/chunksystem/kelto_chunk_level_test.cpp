@@ -421,7 +421,22 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers ? 1u : 0u));
+                                            (rxLevel.bFiringSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u));
+        if (rxLevel.bSoldierMovement)
+        {
+            // The zone holds both its points, and the tree change names the attached soldier.
+            auto* pxZone = dynamic_cast<Kelto_ServerNode_GuardZone*>(
+                Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MOVEMENT_GUARD_ZONE_GUID, false));
+            ASSERT_NE(pxZone, nullptr);
+            ASSERT_EQ(pxZone->GetNumGuardPoints(), 2);
+            EXPECT_EQ(pxZone->GetGuardPointGuids()[1], TALMOR_LEVELDATA_MOVEMENT_GUARD_POINT_GUIDS[1]);
+            const Kelto_StaticMessage* pxChange = Kelto_StaticMessage_System::GetCurrentHandler()
+                                                      .m_pxMessageBlocks[TALMOR_LEVELDATA_MOVEMENT_RETREE_BLOCK]
+                                                      .GetMessage(0);
+            ASSERT_NE(pxChange, nullptr);
+            EXPECT_EQ(pxChange->m_usID, (u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE);
+            EXPECT_EQ(pxChange->m_uTargetGuid, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID);
+        }
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
