@@ -6,6 +6,13 @@ FAILURES=0
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))
+    # At the first failure the server's last log lines, so that a failure on a CI machine,
+    # where the working folder is gone, can still be understood.
+    if [ "$FAILURES" -eq 1 ] && [ -f "${WORK:-}/logfiles/debugger_output.txt" ]; then
+        echo "--- the last lines of the server's debugger_output.txt:"
+        plain < "$WORK/logfiles/debugger_output.txt" | grep -av '^$' | tail -n 40 | cut -c1-240
+        echo "---"
+    fi
 }
 # The lines that answer one typed line, up to the next prompt.
 answer() { # file typed-line

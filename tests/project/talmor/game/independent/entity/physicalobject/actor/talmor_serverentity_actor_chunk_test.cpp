@@ -47,13 +47,18 @@ protected:
         Kelto_Blueprint_System::Reset();
         Talmor_TestAddActorCollisionBlueprints();
     }
-    void TearDown() override
+    void DestroyClients()
     {
         for (C* pxClient : m_apxClients)
         {
             pxClient->PreDestructionShutdown();
             delete pxClient;
         }
+        m_apxClients.clear();
+    }
+    void TearDown() override
+    {
+        DestroyClients();
         NetworkFixture::TearDown();
         Talmor_PlayerInfo_Stats::DestroyAll();
         Kelto_Physics_Object::DestroyAll();
@@ -331,6 +336,8 @@ TEST_F(TalmorActorChunkTest, TheVariationListAttachesByGuid)
         EXPECT_EQ(pxClient->GetAttachmentVariationHash(), LIST);
         EXPECT_EQ(pxClient->GetAttachmentManager()->GetNumAttachments(), c.uAttachments);
     }
+    // The attachments the systems double made report to it when they go.
+    DestroyClients();
 }
 
 TEST_F(TalmorActorChunkTest, StoredExternalControlComesBackWithoutTheMovesRequestOrStrayBits)
