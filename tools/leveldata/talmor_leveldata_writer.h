@@ -82,6 +82,7 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
+#include "tools/leveldata/talmor_leveldata_perception.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -129,6 +130,9 @@ struct Talmor_LevelData_Level
     bool bFallingActor = false;
     // The floor's waypoint graph (Talmor_LevelData_GridNavigation) and its waypointing settings.
     bool bNavigation = false;
+    // A soldier that sees one start point, and two teleporters that take the players out of its
+    // sight and back (tools/leveldata/talmor_leveldata_perception.h).
+    bool bPerception = false;
 };
 
 // The GUIDs of the level's entities.
@@ -719,7 +723,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                                      bool bLevelLogic = false, bool bPhysicalObjects = false)
+                                                      bool bLevelLogic = false, bool bPhysicalObjects = false,
+                                                      bool bPerception = false)
 {
     struct Message
     {
@@ -853,6 +858,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
                             {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
+    if (bPerception)
+        for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2360,7 +2368,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects);
+                                              rxLevel.bPhysicalObjects, rxLevel.bPerception);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2422,6 +2430,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
         Talmor_LevelData_WriteTruck(xFile);
     }
+    if (rxLevel.bPerception)
+        Talmor_LevelData_WritePerception(xFile);
     if (rxLevel.bFallingActor)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
@@ -2517,6 +2527,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxActions.sEnvironment = "TestGrounds";
     rxActions.sDisplayName = "Test Level Six";
     rxActions.bActionTrees = true;
+    Talmor_LevelData_Level& rxPerception = ax.emplace_back();
+    rxPerception.sMission = "TestLevel12";
+    rxPerception.sEnvironment = "TestGrounds";
+    rxPerception.sDisplayName = "Test Level Twelve";
+    rxPerception.bPerception = true;
     return ax;
 }
 
