@@ -369,7 +369,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
-                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u : 1u);
+                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u : (rxLevel.bPerception ? 3u : 1u));
+        if (rxLevel.bPerception)
+        {
+            for (u32 uGuid : {TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[0],
+                              TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[1], TALMOR_LEVELDATA_PERCEPTION_TRIGGER_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
