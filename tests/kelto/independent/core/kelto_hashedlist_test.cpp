@@ -643,7 +643,9 @@ TEST(HashedList, ChurnReusesNodesAndAnEmptiedListHoldsNoNodes)
         case BY_OBJECT:
             for (u32 u = 0; u < 60; ++u)
                 if (abListed[u])
+                {
                     EXPECT_TRUE(pxList->RemoveFromList(&axObjects[u]));
+                }
             break;
         case BY_REMOVING_WALKER:
             Empty(*pxList);
@@ -653,7 +655,9 @@ TEST(HashedList, ChurnReusesNodesAndAnEmptiedListHoldsNoNodes)
             HIt xWalk(pxList.get(), true);
             for (u32 u = 0; u < 60; ++u)
                 if (abListed[u])
+                {
                     EXPECT_TRUE(pxList->RemoveFromList(&axObjects[u]));
+                }
             EXPECT_EQ(pxList->FindEntity(axObjects[0].GetGuid()), nullptr);
             break;
         }
