@@ -858,6 +858,7 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
                             {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
+    // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
