@@ -7,11 +7,17 @@
 # A test client sends a soldier the add-knowledge, remove-knowledge and targeting-priority
 # messages that only level logic may send: each is dropped and reported once. At "Quit" every
 # knowledge record has gone back to the pool: the pool's shutdown reports none left.
+# Then, on a second server, a match on "TestLevel12" (tools/leveldata/talmor_leveldata_perception.h):
+# its soldier sees only the player of slot 1, straight ahead, and calls the sighting out with the
+# level's dialogue line (message 178). A teleporter takes both players out of its sight for ten
+# seconds and another brings both back into it: the soldier calls out again, but its record of the
+# player it saw first lived on, so that player is not told of a second sighting (the other one is
+# told once, when it is first seen).
 # Usage: server_soldier_perception_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_SOLDIER_PERCEPTION_TEST_INNER:-}" ]; then
-    SERVER_SOLDIER_PERCEPTION_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+    SERVER_SOLDIER_PERCEPTION_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -22,12 +28,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 command -v python3 > /dev/null || { echo "server soldier perception test skipped: no python3"; exit 0; }
 
 WORK="$(mktemp -d /tmp/server_soldier_perception_test.XXXXXX)"
+TOP_WORK="$WORK"
 SERVER_PID=""
 CLIENT_PIDS=()
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
     for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
-    [ -n "${SERVER_SOLDIER_PERCEPTION_TEST_KEEP:-}" ] || rm -rf "$WORK"
+    [ -n "${SERVER_SOLDIER_PERCEPTION_TEST_KEEP:-}" ] || rm -rf "$TOP_WORK"
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
@@ -94,6 +101,74 @@ rc=$?
 SERVER_PID=""
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
 grep -qaF "$STORAGE_REPORT" "$ASSERTS" 2> /dev/null && fail "knowledge records were left when the AI shut down"
+
+# Out of sight and back, on a server of its own in a folder of its own.
+WORK="$WORK/view"
+mkdir -p "$WORK"
+install_server "$SERVER" "$DATA" "$WORK"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+SOLDIER=8450
+OUT_OF_SIGHT=51a78c01
+BACK_IN_SIGHT=51a78c02
+# The line's hash, then the interrupt flag (0) and three bytes of padding.
+SIGHTING_DATA=208ca75100000000
+start_server_on_pipe
+host_level 2 TestLevel12
+start_client b --slot 0 --received 140 --received 178 --action-wait 22 --action "$BACK_IN_SIGHT"
+start_client a --slot 1 --received 140 --received 178 --action-wait 12 --action "$OUT_OF_SIGHT"
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "TestLevel12 did not load"
+wait_for 60 "$WORK/a/out" "action $OUT_OF_SIGHT sent" || fail "client a did not name the action that takes the players away"
+wait_for 60 "$WORK/b/out" "action $BACK_IN_SIGHT sent" || fail "client b did not name the action that brings them back"
+wait_for 20 "$WORK/a/out" "teleport begin" 2 || fail "client a did not see both teleports begin"
+# The call-out as the test client prints it (the actor class 0x8001).
+CALL_OUT="received id 178 class 32769 size 8 from $SOLDIER to 2 data $SIGHTING_DATA"
+# Whether client a has printed a call-out after the second teleport began.
+called_back() { awk -v c="$CALL_OUT" '/ teleport begin / { n++ } n >= 2 && index($0, c) { f = 1 } END { exit !f }' "$WORK/a/out"; }
+for try in $(seq 150); do called_back && break; sleep 0.2; done
+CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" "$SOLDIER" "$SIGHTING_DATA" << 'PYEOF'
+import sys
+soldier, line = sys.argv[3], sys.argv[4]
+out = []
+for name, path in zip("ab", sys.argv[1:3]):
+    ls = [l.split() for l in open(path, errors="replace") if l[:1].isdigit()]
+    teleports = [int(l[0]) for l in ls if l[1:3] == ["teleport", "begin"]]
+    calls = [int(l[0]) for l in ls if l[1:4] == ["received", "id", "178"] and
+             l[l.index("from") + 1] == soldier and l[-1] == line]
+    sightings = [(int(l[0]), l[l.index("from") + 1], l[-1].lower()) for l in ls if l[1:4] == ["received", "id", "140"]]
+    if any(not data.startswith("d10fde88") for _, _, data in sightings):
+        out.append("client %s: a sighting does not carry the reward 0x88DE0FD1" % name)
+    if len(teleports) < 2:
+        out.append("client %s saw %d teleports begin, not two" % (name, len(teleports)))
+        continue
+    first = sorted(set(who for t, who, _ in sightings if t < teleports[0]))
+    if len(first) != 1:
+        out.append("client %s was told of the sightings of %s before the players were taken away, not of one player" %
+                   (name, " ".join(first) or "nobody"))
+    for who in sorted(set(who for _, who, _ in sightings)):
+        told = sum(1 for _, w, _ in sightings if w == who)
+        if told != 1:
+            out.append("client %s was told %d times that player %s was sighted, not once" % (name, told, who))
+    if not any(t < teleports[0] for t in calls):
+        out.append("client %s heard no sighting call-out before the players were taken away" % name)
+    if not any(t > teleports[1] for t in calls):
+        out.append("client %s heard no call-out when the players came back in sight" % name)
+print("\n".join(out))
+PYEOF
+)"
+[ -z "$CHECK" ] || fail "$CHECK"
+end_clients
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the second run ended with $rc"
+grep -qaF "$STORAGE_REPORT" "$ASSERTS" 2> /dev/null && fail "knowledge records were left when the second run's AI shut down"
 
 [ "$FAILURES" -eq 0 ] && echo "server soldier perception test passed"
 exit "$FAILURES"

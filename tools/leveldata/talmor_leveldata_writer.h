@@ -83,6 +83,7 @@
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tools/leveldata/talmor_leveldata_soldiermovement.h"
+#include "tools/leveldata/talmor_leveldata_perception.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -144,6 +145,9 @@ struct Talmor_LevelData_Level
     // AI soldiers attached to a crate, wandering and guarding a zone, and the tree change that
     // detaches the first (tools/leveldata/talmor_leveldata_soldiermovement.h).
     bool bSoldierMovement = false;
+    // A soldier that sees one start point, and two teleporters that take the players out of its
+    // sight and back (tools/leveldata/talmor_leveldata_perception.h).
+    bool bPerception = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2401,6 +2405,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The firing soldiers' block (1, that level has no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bPerception)
+        for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
+            axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
                                               rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -2478,6 +2486,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
         Talmor_LevelData_WriteTruck(xFile);
     }
+    if (rxLevel.bPerception)
+        Talmor_LevelData_WritePerception(xFile);
     if (rxLevel.bFallingActor)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
@@ -2599,6 +2609,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxSoldierMovement.sDisplayName = "Test Level Nine";
     rxSoldierMovement.bNavigation = true;
     rxSoldierMovement.bSoldierMovement = true;
+    Talmor_LevelData_Level& rxPerception = ax.emplace_back();
+    rxPerception.sMission = "TestLevel12";
+    rxPerception.sEnvironment = "TestGrounds";
+    rxPerception.sDisplayName = "Test Level Twelve";
+    rxPerception.bPerception = true;
     return ax;
 }
 

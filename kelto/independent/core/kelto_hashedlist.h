@@ -64,6 +64,14 @@ private:
 
     void FreeAllNodes();
     bool RemoveNode(u32 uBin, Node* pxNode);
+    // Unlinked nodes are kept for the next insert rather than freed: lists
+    // whose members come and go (the senses' records, every update list) would
+    // otherwise pay a tracked heap allocation and free for each of them. The
+    // spares never outnumber the list's peak size and are freed when the list
+    // empties, so an empty list holds no memory, as before.
+    Node* NewNode();
+    void RetireNode(Node* pxNode);
+    void FreeSpareNodes();
     // Every change of the chains (a node linked or unlinked) ends the
     // recorded walk order.
     void ChainChanged()
@@ -73,6 +81,7 @@ private:
     }
 
     Node** m_ppxHeadOfList;
+    Node* m_pxSpareNodes; // chained by m_pxNext
     u32 m_uNumBins;
     u32 m_uNumIterationsInProgress;
     u32 m_uNumEntries;
@@ -177,7 +186,7 @@ private:
 
 template <class T>
 Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
-    : m_ppxHeadOfList(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
+    : m_ppxHeadOfList(nullptr), m_pxSpareNodes(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
       m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false), m_bWalkOrderValid(false),
       m_bRecordingWalkOrder(false), m_uChainVersion(0)
 {
@@ -216,7 +225,7 @@ template <class T> bool Kelto_HashedList<T>::AddToList(T* pxObject, bool bCheckF
         return false;
     }
     Node*& rpxHead = m_ppxHeadOfList[GetBin(uGuid)];
-    Node* pxNode = KELTO_NEW Node;
+    Node* pxNode = NewNode();
     pxNode->m_pxObject = pxObject;
     pxNode->m_pxNext = rpxHead;
     pxNode->m_uGuid = uGuid;
@@ -254,9 +263,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
-    delete pxNode;
+    RetireNode(pxNode);
     --m_uNumEntries;
     ChainChanged();
+    if (m_uNumEntries == 0)
+        FreeSpareNodes();
     return true;
 }
 
@@ -278,9 +289,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
-    delete pxNode;
+    RetireNode(pxNode);
     --m_uNumEntries;
     ChainChanged();
+    if (m_uNumEntries == 0)
+        FreeSpareNodes();
     return true;
 }
 
@@ -300,8 +313,34 @@ template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarke
     return nullptr;
 }
 
+template <class T> typename Kelto_HashedList<T>::Node* Kelto_HashedList<T>::NewNode()
+{
+    Node* pxNode = m_pxSpareNodes;
+    if (!pxNode)
+        return KELTO_NEW Node;
+    m_pxSpareNodes = pxNode->m_pxNext;
+    return pxNode;
+}
+
+template <class T> void Kelto_HashedList<T>::RetireNode(Node* pxNode)
+{
+    pxNode->m_pxNext = m_pxSpareNodes;
+    m_pxSpareNodes = pxNode;
+}
+
+template <class T> void Kelto_HashedList<T>::FreeSpareNodes()
+{
+    while (m_pxSpareNodes)
+    {
+        Node* pxNext = m_pxSpareNodes->m_pxNext;
+        delete m_pxSpareNodes;
+        m_pxSpareNodes = pxNext;
+    }
+}
+
 template <class T> void Kelto_HashedList<T>::FreeAllNodes()
 {
+    FreeSpareNodes();
     for (u32 u = 0; u < m_uNumBins; ++u)
     {
         Node* pxNode = m_ppxHeadOfList[u];
@@ -354,13 +393,15 @@ template <class T> void Kelto_HashedList<T>::FinishIteration()
             if (pxNode->m_bRemoved)
             {
                 *ppxLink = pxNode->m_pxNext;
-                delete pxNode;
+                RetireNode(pxNode);
                 --m_uNumEntries;
             }
             else
                 ppxLink = &pxNode->m_pxNext;
         }
     }
+    if (m_uNumEntries == 0)
+        FreeSpareNodes();
 }
 
 // ---------------------------------------------------------------------------

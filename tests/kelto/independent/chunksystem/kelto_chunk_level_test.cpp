@@ -421,7 +421,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u));
+                                            (rxLevel.bFiringSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
+                                            (rxLevel.bPerception ? 2u : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.
@@ -436,6 +437,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxChange, nullptr);
             EXPECT_EQ(pxChange->m_usID, (u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE);
             EXPECT_EQ(pxChange->m_uTargetGuid, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID);
+        if (rxLevel.bPerception)
+        {
+            for (u32 uGuid : {TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[0],
+                              TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[1], TALMOR_LEVELDATA_PERCEPTION_TRIGGER_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core_assertwatch.h"
@@ -551,4 +552,127 @@ TEST(HashedList, RecordedRecordingAndLinkedWalksVisitTheSame)
     }
     for (HList& xList : axLists)
         Empty(xList);
+}
+
+// Members that come and go reuse the nodes of removed ones: once the list has
+// held its peak, churn makes no tracked allocation. Whichever way a list is
+// emptied (by object, by a removing walker, by removals deferred under a walk,
+// by Clear), it gives every node back, so an empty list holds what a new one
+// does.
+TEST(HashedList, ChurnReusesNodesAndAnEmptiedListHoldsNoNodes)
+{
+    enum EmptyBy
+    {
+        BY_OBJECT,
+        BY_REMOVING_WALKER,
+        BY_DEFERRED_REMOVAL,
+        BY_CLEAR
+    };
+    for (EmptyBy eEmptyBy : {BY_OBJECT, BY_REMOVING_WALKER, BY_DEFERRED_REMOVAL, BY_CLEAR})
+    {
+        SCOPED_TRACE(static_cast<int>(eEmptyBy));
+        std::vector<HObj> axObjects;
+        axObjects.reserve(60);
+        for (u32 u = 0; u < 60; ++u)
+            axObjects.emplace_back(100 + u);
+        const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        auto pxList = std::make_unique<HList>(3);
+        const std::size_t uBytesOfEmptyList = Kelto_MemoryManagement_GetCurrentBytes();
+        // Members 0-39 listed; 40-59 wait outside.
+        for (u32 u = 0; u < 40; ++u)
+            ASSERT_TRUE(pxList->AddToList(&axObjects[u], true));
+        const std::size_t uBytesFilled = Kelto_MemoryManagement_GetCurrentBytes();
+        ASSERT_GT(uBytesFilled, uBytesOfEmptyList) << "allocations are not tracked here";
+        u32 uWalked = 0;
+        for (HIt xIt(pxList.get(), true); !xIt.IsFinished(); xIt.Next())
+            ++uWalked;
+        ASSERT_EQ(uWalked, 40u);
+        // A walk of this size records the walk order, which the list keeps.
+        const std::size_t uWalkOrderBytes = Kelto_MemoryManagement_GetCurrentBytes() - uBytesFilled;
+
+        const u64 uAllocationsAtPeak = Kelto_MemoryManagement_GetNumAllocations();
+        bool abListed[60] = {};
+        for (u32 u = 0; u < 40; ++u)
+            abListed[u] = true;
+        u32 uFirstOut = 40;
+        bool bFindsRight = true;
+        for (u32 uRound = 0; uRound < 30; ++uRound)
+        {
+            // Ten members leave (under a walk every other round) and ten
+            // others take their places.
+            u32 auLeaving[10];
+            u32 uCount = 0;
+            for (u32 u = 0; u < 60 && uCount < 10; ++u)
+                if (abListed[(u + uRound * 7) % 60])
+                    auLeaving[uCount++] = (u + uRound * 7) % 60;
+            {
+                std::optional<HIt> xWalk;
+                if (uRound % 2)
+                    xWalk.emplace(pxList.get(), true);
+                for (u32 u : auLeaving)
+                {
+                    bFindsRight = pxList->RemoveFromList(&axObjects[u]) && bFindsRight;
+                    abListed[u] = false;
+                }
+            }
+            for (u32 uAdded = 0; uAdded < 10; uFirstOut = (uFirstOut + 1) % 60)
+                if (!abListed[uFirstOut])
+                {
+                    bool bWasLeaving = false;
+                    for (u32 u : auLeaving)
+                        bWasLeaving = bWasLeaving || u == uFirstOut;
+                    if (bWasLeaving && uRound % 3 == 0)
+                        continue;
+                    bFindsRight = pxList->AddToList(&axObjects[uFirstOut], true) && bFindsRight;
+                    abListed[uFirstOut] = true;
+                    ++uAdded;
+                }
+            for (u32 u = 0; u < 60; ++u)
+                bFindsRight = bFindsRight && (pxList->FindEntity(axObjects[u].GetGuid()) == (abListed[u] ? &axObjects[u] : nullptr));
+            u32 uSeen = 0;
+            for (HIt xIt(pxList.get(), true); !xIt.IsFinished(); xIt.Next())
+                uSeen += abListed[xIt.GetCurrent()->GetGuid() - 100] ? 1 : 1000;
+            bFindsRight = bFindsRight && uSeen == 40 && pxList->GetNumEntries() == 40;
+        }
+        const u64 uChurnAllocations = Kelto_MemoryManagement_GetNumAllocations() - uAllocationsAtPeak;
+        EXPECT_TRUE(bFindsRight);
+        EXPECT_EQ(uChurnAllocations, 0u);
+
+        switch (eEmptyBy)
+        {
+        case BY_OBJECT:
+            for (u32 u = 0; u < 60; ++u)
+                if (abListed[u])
+                {
+                    EXPECT_TRUE(pxList->RemoveFromList(&axObjects[u]));
+                }
+            break;
+        case BY_REMOVING_WALKER:
+            Empty(*pxList);
+            break;
+        case BY_DEFERRED_REMOVAL:
+        {
+            HIt xWalk(pxList.get(), true);
+            for (u32 u = 0; u < 60; ++u)
+                if (abListed[u])
+                {
+                    EXPECT_TRUE(pxList->RemoveFromList(&axObjects[u]));
+                }
+            EXPECT_EQ(pxList->FindEntity(axObjects[0].GetGuid()), nullptr);
+            break;
+        }
+        case BY_CLEAR:
+            pxList->Clear();
+            break;
+        }
+        EXPECT_EQ(pxList->GetNumEntries(), 0u);
+        EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBytesOfEmptyList + uWalkOrderBytes);
+        // Refilled after emptying, it finds and walks its members afresh.
+        ASSERT_TRUE(pxList->AddToList(&axObjects[5], true));
+        EXPECT_EQ(pxList->FindEntity(axObjects[5].GetGuid()), &axObjects[5]);
+        EXPECT_EQ(WalkHashedlist(*pxList), (std::vector<u32>{105}));
+        Empty(*pxList);
+        pxList.reset();
+        EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBytesBefore);
+    }
 }
