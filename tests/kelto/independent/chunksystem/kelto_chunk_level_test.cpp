@@ -437,6 +437,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxChange, nullptr);
             EXPECT_EQ(pxChange->m_usID, (u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE);
             EXPECT_EQ(pxChange->m_uTargetGuid, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID);
+        }
         if (rxLevel.bPerception)
         {
             for (u32 uGuid : {TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS[0],
