@@ -13,9 +13,12 @@ Kelto_Bounding_Box UnionOf(const Kelto_Bounding_Box& a, const Kelto_Bounding_Box
                               std::fmax(a.MaxY, b.MaxY), std::fmin(a.MinZ, b.MinZ), std::fmax(a.MaxZ, b.MaxZ));
 }
 
-// Half the surface of a box is what a query pays for it in the long run; the edge sum ranks
-// boxes alike and is cheaper.
-float CostOf(const Kelto_Bounding_Box& x) { return (x.MaxX - x.MinX) + (x.MaxY - x.MinY) + (x.MaxZ - x.MinZ); }
+// Half the surface of a box: how likely a query is to meet it.
+float CostOf(const Kelto_Bounding_Box& x)
+{
+    const float dx = x.MaxX - x.MinX, dy = x.MaxY - x.MinY, dz = x.MaxZ - x.MinZ;
+    return dx * dy + dy * dz + dz * dx;
+}
 
 bool Encloses(const Kelto_Bounding_Box& xOuter, const Kelto_Bounding_Box& xInner)
 {
@@ -30,14 +33,20 @@ Kelto_Bounding_Box Grown(const Kelto_Bounding_Box& x)
 }
 } // namespace
 
-Kelto_Physics_BodyTree::Kelto_Physics_BodyTree() : m_iRoot(s_iNoLeaf), m_iFree(s_iNoLeaf), m_uNumLeaves(0) {}
+Kelto_Physics_BodyTree::Kelto_Physics_BodyTree()
+    : m_iRoot(s_iNoLeaf), m_iFree(s_iNoLeaf), m_uNumLeaves(0), m_uChangesSinceBuild(0)
+{
+}
 
 void Kelto_Physics_BodyTree::Clear()
 {
     m_axNodes.clear();
+    m_axChildren.clear();
+    m_apxBodies.clear();
     m_iRoot = s_iNoLeaf;
     m_iFree = s_iNoLeaf;
     m_uNumLeaves = 0;
+    m_uChangesSinceBuild = 0;
 }
 
 s32 Kelto_Physics_BodyTree::AllocateNode()
@@ -45,6 +54,8 @@ s32 Kelto_Physics_BodyTree::AllocateNode()
     if (m_iFree == s_iNoLeaf)
     {
         m_axNodes.emplace_back();
+        m_axChildren.emplace_back();
+        m_apxBodies.push_back(nullptr);
         Node& xNode = m_axNodes.back();
         xNode.m_iParent = s_iNoLeaf;
         xNode.m_iHeight = -1;
@@ -53,7 +64,7 @@ s32 Kelto_Physics_BodyTree::AllocateNode()
     const s32 iNode = m_iFree;
     Node& xNode = m_axNodes[static_cast<u32>(iNode)];
     m_iFree = xNode.m_iParent;
-    xNode.m_pxBody = nullptr;
+    m_apxBodies[static_cast<u32>(iNode)] = nullptr;
     xNode.m_iParent = s_iNoLeaf;
     xNode.m_iChild1 = s_iNoLeaf;
     xNode.m_iChild2 = s_iNoLeaf;
@@ -64,7 +75,7 @@ s32 Kelto_Physics_BodyTree::AllocateNode()
 void Kelto_Physics_BodyTree::FreeNode(s32 iNode)
 {
     Node& xNode = m_axNodes[static_cast<u32>(iNode)];
-    xNode.m_pxBody = nullptr;
+    m_apxBodies[static_cast<u32>(iNode)] = nullptr;
     xNode.m_iHeight = -1;
     xNode.m_iParent = m_iFree;
     m_iFree = iNode;
@@ -75,19 +86,18 @@ bool Kelto_Physics_BodyTree::HoldsLeaf(s32 iLeaf, const Kelto_Physics_RigidBodyI
     if (iLeaf < 0 || static_cast<u32>(iLeaf) >= m_axNodes.size())
         return false;
     const Node& xNode = m_axNodes[static_cast<u32>(iLeaf)];
-    return xNode.m_iHeight == 0 && xNode.IsLeaf() && xNode.m_pxBody == pxBody;
+    return xNode.m_iHeight == 0 && xNode.IsLeaf() && m_apxBodies[static_cast<u32>(iLeaf)] == pxBody;
 }
 
-s32 Kelto_Physics_BodyTree::Insert(Kelto_Physics_RigidBodyInstance* pxBody, const Kelto_Bounding_Box& xBounds,
-                                   u64 uKey)
+s32 Kelto_Physics_BodyTree::Insert(Kelto_Physics_RigidBodyInstance* pxBody, const Kelto_Bounding_Box& xBounds)
 {
     const s32 iLeaf = AllocateNode();
     Node& xLeaf = m_axNodes[static_cast<u32>(iLeaf)];
     xLeaf.m_xBox = Grown(xBounds);
-    xLeaf.m_pxBody = pxBody;
-    xLeaf.m_uKey = uKey;
+    m_apxBodies[static_cast<u32>(iLeaf)] = pxBody;
     InsertLeaf(iLeaf);
     ++m_uNumLeaves;
+    ++m_uChangesSinceBuild;
     return iLeaf;
 }
 
@@ -96,6 +106,7 @@ void Kelto_Physics_BodyTree::Remove(s32 iLeaf)
     RemoveLeaf(iLeaf);
     FreeNode(iLeaf);
     --m_uNumLeaves;
+    ++m_uChangesSinceBuild;
 }
 
 bool Kelto_Physics_BodyTree::Move(s32 iLeaf, const Kelto_Bounding_Box& xBounds)
@@ -105,7 +116,76 @@ bool Kelto_Physics_BodyTree::Move(s32 iLeaf, const Kelto_Bounding_Box& xBounds)
     RemoveLeaf(iLeaf);
     m_axNodes[static_cast<u32>(iLeaf)].m_xBox = Grown(xBounds);
     InsertLeaf(iLeaf);
+    ++m_uChangesSinceBuild;
     return true;
+}
+
+void Kelto_Physics_BodyTree::RebuildWhenWorn()
+{
+    if (m_uChangesSinceBuild > m_uNumLeaves / 4)
+        Rebuild();
+}
+
+void Kelto_Physics_BodyTree::Rebuild()
+{
+    m_uChangesSinceBuild = 0;
+    if (m_uNumLeaves < 3)
+        return;
+    std::vector<s32> aiLeaves;
+    aiLeaves.reserve(m_uNumLeaves);
+    for (u32 u = 0; u < m_axNodes.size(); ++u)
+    {
+        const Node& xNode = m_axNodes[u];
+        if (xNode.m_iHeight == 0)
+            aiLeaves.push_back(static_cast<s32>(u));
+        else if (xNode.m_iHeight > 0)
+            FreeNode(static_cast<s32>(u));
+    }
+    m_iRoot = BuildRange(aiLeaves.data(), static_cast<u32>(aiLeaves.size()), s_iNoLeaf);
+}
+
+s32 Kelto_Physics_BodyTree::BuildRange(s32* piLeaves, u32 uCount, s32 iParent)
+{
+    if (uCount == 1)
+    {
+        m_axNodes[static_cast<u32>(piLeaves[0])].m_iParent = iParent;
+        return piLeaves[0];
+    }
+    // A centre that is not a number sorts as 0, so the order stays strict.
+    auto Centre = [this](s32 iLeaf, u32 uAxis) {
+        const Kelto_Bounding_Box& b = m_axNodes[static_cast<u32>(iLeaf)].m_xBox;
+        const float afMin[3] = {b.MinX, b.MinY, b.MinZ};
+        const float afMax[3] = {b.MaxX, b.MaxY, b.MaxZ};
+        const float c = 0.5f * afMin[uAxis] + 0.5f * afMax[uAxis];
+        return c == c ? c : 0.0f;
+    };
+    float afLow[3], afHigh[3];
+    for (u32 k = 0; k < 3; ++k)
+    {
+        afLow[k] = afHigh[k] = Centre(piLeaves[0], k);
+        for (u32 u = 1; u < uCount; ++u)
+        {
+            const float c = Centre(piLeaves[u], k);
+            afLow[k] = std::min(afLow[k], c);
+            afHigh[k] = std::max(afHigh[k], c);
+        }
+    }
+    u32 uAxis = 0;
+    for (u32 k = 1; k < 3; ++k)
+        if (afHigh[k] - afLow[k] > afHigh[uAxis] - afLow[uAxis])
+            uAxis = k;
+    const u32 uHalf = uCount / 2;
+    std::nth_element(piLeaves, piLeaves + uHalf, piLeaves + uCount,
+                     [&](s32 a, s32 b) { return Centre(a, uAxis) < Centre(b, uAxis); });
+    const s32 iNode = AllocateNode();
+    m_axNodes[static_cast<u32>(iNode)].m_iParent = iParent;
+    const s32 iChild1 = BuildRange(piLeaves, uHalf, iNode);
+    const s32 iChild2 = BuildRange(piLeaves + uHalf, uCount - uHalf, iNode);
+    Node& xNode = m_axNodes[static_cast<u32>(iNode)];
+    xNode.m_iChild1 = iChild1;
+    xNode.m_iChild2 = iChild2;
+    SetFromChildren(iNode);
+    return iNode;
 }
 
 void Kelto_Physics_BodyTree::InsertLeaf(s32 iLeaf)
@@ -185,12 +265,28 @@ void Kelto_Physics_BodyTree::RefitUpwards(s32 iNode)
     while (iNode != s_iNoLeaf)
     {
         iNode = Balance(iNode);
-        Node& xNode = m_axNodes[static_cast<u32>(iNode)];
-        const Node& x1 = m_axNodes[static_cast<u32>(xNode.m_iChild1)];
-        const Node& x2 = m_axNodes[static_cast<u32>(xNode.m_iChild2)];
-        xNode.m_iHeight = 1 + std::max(x1.m_iHeight, x2.m_iHeight);
-        xNode.m_xBox = UnionOf(x1.m_xBox, x2.m_xBox);
-        iNode = xNode.m_iParent;
+        SetFromChildren(iNode);
+        iNode = m_axNodes[static_cast<u32>(iNode)].m_iParent;
+    }
+}
+
+void Kelto_Physics_BodyTree::SetFromChildren(s32 iNode)
+{
+    Node& xNode = m_axNodes[static_cast<u32>(iNode)];
+    const Node& x1 = m_axNodes[static_cast<u32>(xNode.m_iChild1)];
+    const Node& x2 = m_axNodes[static_cast<u32>(xNode.m_iChild2)];
+    xNode.m_iHeight = 1 + std::max(x1.m_iHeight, x2.m_iHeight);
+    xNode.m_xBox = UnionOf(x1.m_xBox, x2.m_xBox);
+    Children& xChildren = m_axChildren[static_cast<u32>(iNode)];
+    const s32 aiChild[2] = {xNode.m_iChild1, xNode.m_iChild2};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const Node& xChild = m_axNodes[static_cast<u32>(aiChild[i])];
+        const Kelto_Bounding_Box& b = xChild.m_xBox;
+        const float afBox[6] = {b.MinX, b.MaxX, b.MinY, b.MaxY, b.MinZ, b.MaxZ};
+        std::copy(afBox, afBox + 6, xChildren.m_afBoxes[i]);
+        xChildren.m_auChildren[i] =
+            xChild.IsLeaf() ? LeafWord(m_apxBodies[static_cast<u32>(aiChild[i])]) : InnerWord(aiChild[i]);
     }
 }
 
@@ -213,8 +309,8 @@ s32 Kelto_Physics_BodyTree::Balance(s32 iA)
     Node& Up = m_axNodes[static_cast<u32>(iUp)];
     const s32 iF = Up.m_iChild1;
     const s32 iG = Up.m_iChild2;
-    Node& F = m_axNodes[static_cast<u32>(iF)];
-    Node& G = m_axNodes[static_cast<u32>(iG)];
+    const Node& F = m_axNodes[static_cast<u32>(iF)];
+    const Node& G = m_axNodes[static_cast<u32>(iG)];
 
     // Up takes A's place.
     Up.m_iChild1 = iA;
@@ -232,17 +328,12 @@ s32 Kelto_Physics_BodyTree::Balance(s32 iA)
     const bool bKeepF = F.m_iHeight > G.m_iHeight;
     const s32 iKept = bKeepF ? iF : iG;
     const s32 iMoved = bKeepF ? iG : iF;
-    Node& Kept = m_axNodes[static_cast<u32>(iKept)];
-    Node& Moved = m_axNodes[static_cast<u32>(iMoved)];
-    const Node& Stays = m_axNodes[static_cast<u32>(iStays)];
     Up.m_iChild2 = iKept;
     A.m_iChild1 = iStays;
     A.m_iChild2 = iMoved;
-    Moved.m_iParent = iA;
-    A.m_xBox = UnionOf(Stays.m_xBox, Moved.m_xBox);
-    A.m_iHeight = 1 + std::max(Stays.m_iHeight, Moved.m_iHeight);
-    Up.m_xBox = UnionOf(A.m_xBox, Kept.m_xBox);
-    Up.m_iHeight = 1 + std::max(A.m_iHeight, Kept.m_iHeight);
+    m_axNodes[static_cast<u32>(iMoved)].m_iParent = iA;
+    SetFromChildren(iA);
+    SetFromChildren(iUp);
     return iUp;
 }
 
@@ -256,7 +347,7 @@ s32 Kelto_Physics_BodyTree::CheckSubtree(s32 iNode, s32 iParent, u32& ruLeaves) 
     if (xNode.IsLeaf())
     {
         ++ruLeaves;
-        return xNode.m_iHeight == 0 && xNode.m_pxBody ? 0 : -2;
+        return xNode.m_iHeight == 0 && m_apxBodies[static_cast<u32>(iNode)] ? 0 : -2;
     }
     const s32 i1 = CheckSubtree(xNode.m_iChild1, iNode, ruLeaves);
     const s32 i2 = CheckSubtree(xNode.m_iChild2, iNode, ruLeaves);
@@ -270,7 +361,21 @@ s32 Kelto_Physics_BodyTree::CheckSubtree(s32 iNode, s32 iParent, u32& ruLeaves) 
                        (xUnion.MaxY == xNode.m_xBox.MaxY || (std::isnan(xUnion.MaxY) && std::isnan(xNode.m_xBox.MaxY))) &&
                        (xUnion.MinZ == xNode.m_xBox.MinZ || (std::isnan(xUnion.MinZ) && std::isnan(xNode.m_xBox.MinZ))) &&
                        (xUnion.MaxZ == xNode.m_xBox.MaxZ || (std::isnan(xUnion.MaxZ) && std::isnan(xNode.m_xBox.MaxZ)));
-    return bSame ? xNode.m_iHeight : -2;
+    const Children& xChildren = m_axChildren[static_cast<u32>(iNode)];
+    bool bRecord = true;
+    const s32 aiChild[2] = {xNode.m_iChild1, xNode.m_iChild2};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const Node& xChild = m_axNodes[static_cast<u32>(aiChild[i])];
+        const Kelto_Bounding_Box& b = xChild.m_xBox;
+        const float afBox[6] = {b.MinX, b.MaxX, b.MinY, b.MaxY, b.MinZ, b.MaxZ};
+        for (u32 k = 0; k < 6; ++k)
+            bRecord = bRecord && (afBox[k] == xChildren.m_afBoxes[i][k] ||
+                                  (std::isnan(afBox[k]) && std::isnan(xChildren.m_afBoxes[i][k])));
+        bRecord = bRecord && xChildren.m_auChildren[i] == (xChild.IsLeaf() ? LeafWord(m_apxBodies[static_cast<u32>(aiChild[i])])
+                                                                            : InnerWord(aiChild[i]));
+    }
+    return bSame && bRecord ? xNode.m_iHeight : -2;
 }
 
 bool Kelto_Physics_BodyTree::IsSound() const

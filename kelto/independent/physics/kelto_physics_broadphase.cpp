@@ -52,8 +52,9 @@ void Kelto_Physics_Broadphase_UpdateDynamicBodyTree()
         if (s_xDynamicBodyTree.HoldsLeaf(pxBody->m_iBodyTreeLeaf, pxBody))
             s_xDynamicBodyTree.Move(pxBody->m_iBodyTreeLeaf, pxBody->GetBoundingBox());
         else
-            pxBody->m_iBodyTreeLeaf = s_xDynamicBodyTree.Insert(pxBody, pxBody->GetBoundingBox(), pxBody->m_uListSerial);
+            pxBody->m_iBodyTreeLeaf = s_xDynamicBodyTree.Insert(pxBody, pxBody->GetBoundingBox());
     }
+    s_xDynamicBodyTree.RebuildWhenWorn();
 }
 
 void Kelto_Physics_Broadphase_LeaveBodyTree(Kelto_Physics_RigidBodyInstance* pxBody)
@@ -150,35 +151,47 @@ void Kelto_Physics_BroadphaseResults::AddDynamicBodies(const Kelto_Bounding_Box&
     }
     Kelto_Physics_Broadphase_UpdateDynamicBodyTree();
     // Callers take the first body met as the one that blocks, so the bodies found come in the list's order,
-    // as a walk of the list would give them: newest first. A leaf keeps its body's list serial, which changes
-    // only when the body is linked again, and it leaves the tree when it is unlinked.
-    struct Found
-    {
-        u64 uSerial;
-        Kelto_Physics_RigidBodyInstance* pxBody;
-    };
-    Found axFew[s_uOwnNodes];
-    std::vector<Found> axMany;
-    u32 uFound = 0;
-    s_xDynamicBodyTree.Query(xBox, [&](Kelto_Physics_RigidBodyInstance* pxBody, u64 uSerial) {
-        if (pxBody->IsDisabled() || !pxBody->GetBoundingBox().Intersects(xBox) || !fnTake(pxBody))
-            return;
-        if (uFound < s_uOwnNodes)
-            axFew[uFound] = Found{uSerial, pxBody};
+    // as a walk of the list would give them: newest first. The walk of the tree reads no body; the bodies
+    // met are then looked at side by side, so that their records are fetched together rather than one after
+    // another. The bounds tested are the body's own, as in the walk.
+    Kelto_Physics_RigidBodyInstance* apxFew[s_uOwnNodes];
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxMany;
+    u32 uMet = 0;
+    s_xDynamicBodyTree.Query(xBox, [&](Kelto_Physics_RigidBodyInstance* pxBody) {
+        if (uMet < s_uOwnNodes)
+            apxFew[uMet] = pxBody;
         else
         {
-            if (axMany.empty())
-                axMany.assign(axFew, axFew + s_uOwnNodes);
-            axMany.push_back(Found{uSerial, pxBody});
+            if (apxMany.empty())
+                apxMany.assign(apxFew, apxFew + s_uOwnNodes);
+            apxMany.push_back(pxBody);
         }
-        ++uFound;
+        ++uMet;
     });
-    Found* pxFound = uFound <= s_uOwnNodes ? axFew : axMany.data();
-    std::sort(pxFound, pxFound + uFound, [](const Found& a, const Found& b) { return a.uSerial > b.uSerial; });
+    Kelto_Physics_RigidBodyInstance** ppxFound = uMet <= s_uOwnNodes ? apxFew : apxMany.data();
+    for (u32 u = 0; u < uMet; ++u)
+    {
+        const Kelto_Physics_RigidBodyInstance* pxBody = ppxFound[u];
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_uFlags), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xBounds), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_uListSerial), _MM_HINT_T0);
+    }
+    u32 uFound = 0;
+    for (u32 u = 0; u < uMet; ++u)
+    {
+        Kelto_Physics_RigidBodyInstance* pxBody = ppxFound[u];
+        if (!pxBody->IsDisabled() && pxBody->GetBoundingBox().Intersects(xBox) && fnTake(pxBody))
+            ppxFound[uFound++] = pxBody;
+    }
+    // A list is in falling order of its bodies' serials.
+    std::sort(ppxFound, ppxFound + uFound,
+              [](const Kelto_Physics_RigidBodyInstance* a, const Kelto_Physics_RigidBodyInstance* b) {
+                  return a->m_uListSerial > b->m_uListSerial;
+              });
     // The tree lists a body once: only bodies that the hashes listed already need looking for.
     const bool bFirst = !m_pxFirst;
     for (u32 u = 0; u < uFound; ++u)
-        bFirst ? Prepend(pxFound[u].pxBody) : AddUnique(pxFound[u].pxBody);
+        bFirst ? Prepend(ppxFound[u]) : AddUnique(ppxFound[u]);
 }
 
 void Kelto_Physics_BroadphaseResults::RemoveUnwantedDynamicResults(bool bExternal, bool bType1, bool bOtherDynamic)

@@ -1,5 +1,7 @@
 #include "project/talmor/vesk/core/talmor_obstacleset.h"
 
+#include <xmmintrin.h>
+
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
@@ -59,6 +61,16 @@ void Talmor_ObstacleSet::RefreshNearby()
     m_iOwnHandle = GetOwnBodyHandle();
     Kelto_Physics_BroadphaseResults xResults;
     xResults.Query(m_xQueryBox, true, true, true, true);
+    // The records of the bodies found are fetched together before the first is read.
+    for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+    {
+        const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xOrientation), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xPosition), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xLinearVelocity), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_uCollisionCategory), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(pxBody->GetDefinition()), _MM_HINT_T0);
+    }
     for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
     {
         const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();

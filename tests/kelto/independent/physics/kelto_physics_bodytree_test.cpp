@@ -109,12 +109,10 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
             if (q % 5 == 0)
                 xQuery = BodyTreeBox(0.0f, 0.0f, 0.0f, 30.0f, 10.0f, 30.0f);
             std::vector<u32> auVisits(uBodies, 0);
-            xTree.Query(xQuery, [&](Kelto_Physics_RigidBodyInstance* pxBody, u64 uKey) {
+            xTree.Query(xQuery, [&](Kelto_Physics_RigidBodyInstance* pxBody) {
                 const auto it = std::find(apxBodies.begin(), apxBodies.end(), pxBody);
                 ASSERT_NE(it, apxBodies.end());
-                const u32 u = static_cast<u32>(it - apxBodies.begin());
-                EXPECT_EQ(uKey, 1000u + u);
-                ++auVisits[u];
+                ++auVisits[static_cast<u32>(it - apxBodies.begin())];
             });
             for (u32 u = 0; u < uBodies; ++u)
             {
@@ -127,7 +125,9 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
                     ++uQueriesMeeting;
                 }
                 if (auVisits[u])
+                {
                     EXPECT_TRUE(xTree.GetLeafBox(aiLeaf[u]).Intersects(xQuery)) << "body " << u;
+                }
             }
         }
     };
@@ -140,7 +140,7 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
         if (!bHeld)
         {
             axBounds[u] = BodyTreeRandomBox(xRandom);
-            aiLeaf[u] = xTree.Insert(apxBodies[u], axBounds[u], 1000u + u);
+            aiLeaf[u] = xTree.Insert(apxBodies[u], axBounds[u]);
             ++uHeld;
         }
         else if (uWhat < 2)
@@ -171,9 +171,26 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
             axBounds[u] = xNew;
             EXPECT_TRUE(xTree.HoldsLeaf(aiLeaf[u], apxBodies[u]));
             if (!std::isnan(xNew.MinX))
+            {
                 EXPECT_TRUE(BodyTreeEncloses(xTree.GetLeafBox(aiLeaf[u]), xNew)) << "body " << u;
+            }
         }
         ASSERT_EQ(xTree.GetNumLeaves(), uHeld);
+        if (uStep % 1000 == 500)
+        {
+            // Built again at once: every leaf keeps its number and the tree is as shallow as it can be.
+            xTree.Rebuild();
+            for (u32 v = 0; v < uBodies; ++v)
+            {
+                if (aiLeaf[v] != Kelto_Physics_BodyTree::s_iNoLeaf)
+                {
+                    ASSERT_TRUE(xTree.HoldsLeaf(aiLeaf[v], apxBodies[v])) << v;
+                }
+            }
+            EXPECT_EQ(xTree.GetHeight(), static_cast<s32>(std::ceil(std::log2(static_cast<double>(uHeld)))));
+            ASSERT_TRUE(xTree.IsSound());
+            CheckQueries(10);
+        }
         if (uStep % 200 == 0)
         {
             ASSERT_TRUE(xTree.IsSound()) << "step " << uStep;
@@ -204,7 +221,7 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
     for (u32 u = 0; u < uBodies; ++u)
         EXPECT_FALSE(xTree.HoldsLeaf(aiOld[u], apxBodies[u]));
     u32 uVisits = 0;
-    xTree.Query(BodyTreeBox(0.0f, 0.0f, 0.0f, 1e6f, 1e6f, 1e6f), [&](Kelto_Physics_RigidBodyInstance*, u64) { ++uVisits; });
+    xTree.Query(BodyTreeBox(0.0f, 0.0f, 0.0f, 1e6f, 1e6f, 1e6f), [&](Kelto_Physics_RigidBodyInstance*) { ++uVisits; });
     EXPECT_EQ(uVisits, 0u);
 }
 
