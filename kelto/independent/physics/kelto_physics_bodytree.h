@@ -24,7 +24,7 @@ class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_BodyTree
 {
 public:
-    static constexpr float s_fMargin = 0.25f;
+    static constexpr float s_fMargin = 0.1f;
     static constexpr s32 s_iNoLeaf = -1;
 
     Kelto_Physics_BodyTree();

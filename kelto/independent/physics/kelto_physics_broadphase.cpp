@@ -176,22 +176,27 @@ void Kelto_Physics_BroadphaseResults::AddDynamicBodies(const Kelto_Bounding_Box&
         _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xBounds), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_uListSerial), _MM_HINT_T0);
     }
+    // A list is in falling order of its bodies' serials.
+    struct Found
+    {
+        u64 uSerial;
+        Kelto_Physics_RigidBodyInstance* pxBody;
+    };
+    Found axFew[s_uOwnNodes];
+    std::vector<Found> axMany(uMet <= s_uOwnNodes ? 0 : uMet);
+    Found* pxFound = uMet <= s_uOwnNodes ? axFew : axMany.data();
     u32 uFound = 0;
     for (u32 u = 0; u < uMet; ++u)
     {
         Kelto_Physics_RigidBodyInstance* pxBody = ppxFound[u];
         if (!pxBody->IsDisabled() && pxBody->GetBoundingBox().Intersects(xBox) && fnTake(pxBody))
-            ppxFound[uFound++] = pxBody;
+            pxFound[uFound++] = Found{pxBody->m_uListSerial, pxBody};
     }
-    // A list is in falling order of its bodies' serials.
-    std::sort(ppxFound, ppxFound + uFound,
-              [](const Kelto_Physics_RigidBodyInstance* a, const Kelto_Physics_RigidBodyInstance* b) {
-                  return a->m_uListSerial > b->m_uListSerial;
-              });
+    std::sort(pxFound, pxFound + uFound, [](const Found& a, const Found& b) { return a.uSerial > b.uSerial; });
     // The tree lists a body once: only bodies that the hashes listed already need looking for.
     const bool bFirst = !m_pxFirst;
     for (u32 u = 0; u < uFound; ++u)
-        bFirst ? Prepend(ppxFound[u]) : AddUnique(ppxFound[u]);
+        bFirst ? Prepend(pxFound[u].pxBody) : AddUnique(pxFound[u].pxBody);
 }
 
 void Kelto_Physics_BroadphaseResults::RemoveUnwantedDynamicResults(bool bExternal, bool bType1, bool bOtherDynamic)

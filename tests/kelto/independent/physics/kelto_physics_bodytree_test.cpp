@@ -253,7 +253,7 @@ TEST_F(KeltoPhysicsBodyTree, QueriesBetweenStepsListWhatTheListWalkListsInTheSam
         s_xExternalSpatialHash.AddRigidBody(pxBody, pxBody->GetBoundingBox(), false, true);
     }
 
-    u32 uCompared = 0, uListed = 0;
+    u32 uCompared = 0, uListed = 0, uMost = 0;
     for (u32 uRound = 0; uRound < 8; ++uRound)
     {
         SCOPED_TRACE(uRound);
@@ -272,6 +272,7 @@ TEST_F(KeltoPhysicsBodyTree, QueriesBetweenStepsListWhatTheListWalkListsInTheSam
                     apxTree, apxWalk);
                 ASSERT_EQ(apxTree, apxWalk) << "query " << q << " flags " << uFlags;
                 uListed += static_cast<u32>(apxTree.size());
+                uMost = std::max(uMost, static_cast<u32>(apxTree.size()));
                 ++uCompared;
                 if (uFlags >= 8)
                     continue;
@@ -317,6 +318,8 @@ TEST_F(KeltoPhysicsBodyTree, QueriesBetweenStepsListWhatTheListWalkListsInTheSam
     }
     EXPECT_EQ(uCompared, 8u * 12u * 24u);
     EXPECT_GT(uListed, 2000u);
+    // Some queries list more bodies than a result keeps nodes of its own.
+    EXPECT_GT(uMost, 40u);
     Kelto_Physics_Broadphase_UpdateDynamicBodyTree();
     EXPECT_TRUE(s_xDynamicBodyTree.IsSound());
     EXPECT_EQ(s_xDynamicBodyTree.GetNumLeaves(), static_cast<u32>(apxDynamic.size()));
