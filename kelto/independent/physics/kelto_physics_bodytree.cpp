@@ -40,9 +40,10 @@ Kelto_Physics_BodyTree::Kelto_Physics_BodyTree()
 
 void Kelto_Physics_BodyTree::Clear()
 {
-    m_axNodes.clear();
-    m_axChildren.clear();
-    m_apxBodies.clear();
+    // The memory goes too: the tree is cleared when the physics system starts or stops.
+    std::vector<Node>().swap(m_axNodes);
+    std::vector<Children>().swap(m_axChildren);
+    std::vector<Kelto_Physics_RigidBodyInstance*>().swap(m_apxBodies);
     m_iRoot = s_iNoLeaf;
     m_iFree = s_iNoLeaf;
     m_uNumLeaves = 0;
