@@ -129,23 +129,17 @@ void Kelto_Physics_BodyTree::Query(const Kelto_Bounding_Box& xBox, Visit fnVisit
         fnVisit(m_apxBodies[static_cast<u32>(m_iRoot)]);
         return;
     }
-    // Only inner nodes that meet the query are pushed, and a node's children are tested from its
-    // own record. A balanced tree of 2^31 leaves is less than 64 deep; the spill only guards the limit.
+    // Only inner nodes that meet the query are visited, and a node's children are tested from its
+    // own record; the walk goes on into the first child that meets it and keeps the second for later.
+    // A balanced tree of 2^31 leaves is less than 64 deep; the spill only guards the limit.
     s32 aiStack[64];
     std::vector<s32> aiSpill;
     u32 uDepth = 0;
-    aiStack[uDepth++] = m_iRoot;
-    while (uDepth || !aiSpill.empty())
+    s32 iNode = m_iRoot;
+    for (;;)
     {
-        s32 iNode;
-        if (!aiSpill.empty())
-        {
-            iNode = aiSpill.back();
-            aiSpill.pop_back();
-        }
-        else
-            iNode = aiStack[--uDepth];
         const Children& xChildren = pxChildren[iNode];
+        s32 iNext = s_iNoLeaf;
         for (u32 i = 0; i < 2; ++i)
         {
             if (!Meets(xChildren.m_afBoxes[i]))
@@ -157,13 +151,31 @@ void Kelto_Physics_BodyTree::Query(const Kelto_Bounding_Box& xBox, Visit fnVisit
                 continue;
             }
             const s32 iChild = static_cast<s32>(uChild >> 1);
-            // Popped later: its record is fetched meanwhile.
+            if (iNext == s_iNoLeaf)
+            {
+                iNext = iChild;
+                continue;
+            }
+            // Taken later: its record is fetched meanwhile.
             _mm_prefetch(reinterpret_cast<const char*>(&pxChildren[iChild]), _MM_HINT_T0);
             if (uDepth < 64)
                 aiStack[uDepth++] = iChild;
             else
                 aiSpill.push_back(iChild);
         }
+        if (iNext == s_iNoLeaf)
+        {
+            if (!aiSpill.empty())
+            {
+                iNext = aiSpill.back();
+                aiSpill.pop_back();
+            }
+            else if (uDepth)
+                iNext = aiStack[--uDepth];
+            else
+                return;
+        }
+        iNode = iNext;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -38,8 +40,6 @@ void Kelto_Physics_Broadphase_EndStep()
     s_bStepping = false;
     Kelto_Physics_Broadphase_NoteBodiesMoved();
 }
-
-bool Kelto_Physics_Broadphase_IsStepping() { return s_bStepping; }
 
 void Kelto_Physics_Broadphase_UpdateDynamicBodyTree()
 {

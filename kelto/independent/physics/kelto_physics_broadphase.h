@@ -87,6 +87,5 @@ void Kelto_Physics_Broadphase_LeaveBodyTree(Kelto_Physics_RigidBodyInstance* pxB
 // From the start to the end of a step the queries walk the dynamic list.
 void Kelto_Physics_Broadphase_BeginStep();
 void Kelto_Physics_Broadphase_EndStep();
-bool Kelto_Physics_Broadphase_IsStepping();
 
 #endif
