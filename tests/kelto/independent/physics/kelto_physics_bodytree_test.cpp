@@ -201,6 +201,11 @@ TEST_F(KeltoPhysicsBodyTree, InsertMoveAndRemoveKeepTheTreeSoundAndQueriesFindWh
     }
     ASSERT_TRUE(xTree.IsSound());
     CheckQueries(50);
+    // Hundreds of changes since the last build: the worn tree is built again.
+    xTree.RebuildWhenWorn();
+    EXPECT_EQ(xTree.GetHeight(), static_cast<s32>(std::ceil(std::log2(static_cast<double>(uHeld)))));
+    ASSERT_TRUE(xTree.IsSound());
+    CheckQueries(10);
     EXPECT_GT(uKeptLeaf, 500u);
     EXPECT_GT(uPlacedAnew, 500u);
     EXPECT_GT(uQueriesMeeting, 1000u);
