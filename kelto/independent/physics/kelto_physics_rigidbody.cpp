@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/physics/kelto_physics.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_constraint.h"
@@ -107,7 +108,8 @@ float Sign(float f) { return f > 0.0f ? 1.0f : (f < 0.0f ? -1.0f : 0.0f); }
 
 Kelto_Physics_RigidBodyInstance::Kelto_Physics_RigidBodyInstance()
     : m_pxNextInstance(nullptr), m_ppxPrevInstanceNextPointer(nullptr), m_pxDefinition(nullptr),
-      m_pxWorldVertices(nullptr), m_pxPreviousWorldVertices(nullptr)
+      m_pxWorldVertices(nullptr), m_pxPreviousWorldVertices(nullptr), m_uListSerial(0),
+      m_iBodyTreeLeaf(Kelto_Physics_BodyTree::s_iNoLeaf)
 {
     m_xContactClusters.m_pxFirst = nullptr;
     Construct(KELTO_INVALID_HANDLE);
@@ -176,6 +178,8 @@ void Kelto_Physics_RigidBodyInstance::Construct(int iHandle)
 
 void Kelto_Physics_RigidBodyInstance::Initialise()
 {
+    // The lists are forgotten, and the tree that mirrors the dynamic one with them.
+    s_xDynamicBodyTree.Clear();
     Kelto_Physics_System::s_pxDynamicList = nullptr;
     Kelto_Physics_System::s_pxExternallyControlledList = nullptr;
     Kelto_Physics_System::s_pxStaticList = nullptr;
@@ -278,6 +282,9 @@ Kelto_Physics_RigidBodyInstance* Kelto_Physics_RigidBodyInstance::FromHandle(int
 
 void Kelto_Physics_RigidBodyInstance::LinkAtHead(Kelto_Physics_RigidBodyInstance** ppxListHead)
 {
+    static u64 s_uLastListSerial = 0;
+    m_uListSerial = ++s_uLastListSerial;
+    Kelto_Physics_Broadphase_NoteBodiesMoved();
     if (*ppxListHead)
         (*ppxListHead)->m_ppxPrevInstanceNextPointer = &m_pxNextInstance;
     m_pxNextInstance = *ppxListHead;
@@ -287,6 +294,7 @@ void Kelto_Physics_RigidBodyInstance::LinkAtHead(Kelto_Physics_RigidBodyInstance
 
 void Kelto_Physics_RigidBodyInstance::Unlink()
 {
+    Kelto_Physics_Broadphase_LeaveBodyTree(this);
     if (m_pxNextInstance)
         m_pxNextInstance->m_ppxPrevInstanceNextPointer = m_ppxPrevInstanceNextPointer;
     KELTO_ASSERT(m_ppxPrevInstanceNextPointer, "Code bug: list error");
@@ -367,6 +375,7 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetHalfExtents() const
 
 void Kelto_Physics_RigidBodyInstance::UpdateBounds(bool bRefreshCache)
 {
+    Kelto_Physics_Broadphase_NoteBodiesMoved();
     if (!m_pxDefinition)
     {
         m_xBounds = Kelto_Bounding_Box();
@@ -502,6 +511,7 @@ float Kelto_Physics_RigidBodyInstance::SweepSphereSet(const Kelto_AVector3& xDir
     xSweep.Enclose(Kelto_Vector_3(m_xPosition + xDirection * fLength));
     xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
     m_xBounds = xSweep;
+    Kelto_Physics_Broadphase_NoteBodiesMoved();
     m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
     Kelto_Physics_SphereChain xSpheres;
     xSpheres.BuildFromBody(*this);

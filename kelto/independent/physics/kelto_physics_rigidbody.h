@@ -330,6 +330,10 @@ public:
     Kelto_Collection_LinkedList<Kelto_Physics_Constraint*> m_xConstraintList;
     u32 m_uCollisionCategory;
     u32 m_uCollideWithMask;
+    // Which body of its list came later: a list is always in falling order of these, newest first.
+    u64 m_uListSerial;
+    // The body's leaf in the broadphase's tree of dynamic bodies (none: not placed yet).
+    s32 m_iBodyTreeLeaf;
 
 private:
     static int Create(Kelto_Physics_RigidBodyInstance** ppxListHead);

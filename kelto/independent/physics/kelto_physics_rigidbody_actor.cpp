@@ -147,6 +147,7 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
                                       Kelto_Maths::Min(xBox.MinZ, c.z + xMove.z - e.z),
                                       Kelto_Maths::Max(xBox.MaxZ, c.z + xMove.z + e.z));
             m_xBounds = xBox;
+            Kelto_Physics_Broadphase_NoteBodiesMoved();
             m_xEnvironmentCache.Update(m_xBounds, 0.1f);
             float K = 1.0f;
             const Kelto_OBB xShape = BodyBox(*this);

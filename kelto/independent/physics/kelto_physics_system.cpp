@@ -308,6 +308,7 @@ void Kelto_Physics_System::Step()
 
     const Kelto_AVector3 xGravityStep = s_xGravityDirection * (s_fGravity * dt * dt);
     s_bFirstSubStep = true;
+    Kelto_Physics_Broadphase_BeginStep();
     if (s_fTimeAccumulator >= dt)
         PrePass(dt);
     Kelto_Physics_Solver::PreUpdate();
@@ -315,6 +316,7 @@ void Kelto_Physics_System::Step()
         SubStep(dt, xGravityStep);
     Kelto_Physics_Solver::PostUpdate();
     Kelto_Physics_Ragdoll::UpdateAllAnimations();
+    Kelto_Physics_Broadphase_EndStep();
 }
 
 void Kelto_Physics_System::ClearCollisionReportLists()

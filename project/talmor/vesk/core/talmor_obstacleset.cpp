@@ -1,5 +1,7 @@
 #include "project/talmor/vesk/core/talmor_obstacleset.h"
 
+#include <xmmintrin.h>
+
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
@@ -59,16 +61,30 @@ void Talmor_ObstacleSet::RefreshNearby()
     m_iOwnHandle = GetOwnBodyHandle();
     Kelto_Physics_BroadphaseResults xResults;
     xResults.Query(m_xQueryBox, true, true, true, true);
+    // The records of the bodies found are fetched together before the first is read.
+    for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+    {
+        const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xOrientation), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xPosition), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_xLinearVelocity), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_uCollisionCategory), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pxBody->m_iHandle), _MM_HINT_T0);
+    }
+    // Their shapes' records once the pointers to them have arrived.
+    for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+        _mm_prefetch(reinterpret_cast<const char*>(pxNode->GetObject()->GetDefinition()), _MM_HINT_T0);
     for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
     {
         const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();
         if (!(pxBody->m_uCollisionCategory & uMask) || pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C) ||
             IsOwnBody(pxBody->GetHandle()))
             continue;
-        m_axNearby.emplace_back();
-        Talmor_ObstacleRecord& rxRecord = m_axNearby.back();
-        FillFromBody(rxRecord, *pxBody);
-        TakeMovingActorsBox(rxRecord);
+        // Filled whole here rather than cleared in place first.
+        Talmor_ObstacleRecord xRecord;
+        FillFromBody(xRecord, *pxBody);
+        TakeMovingActorsBox(xRecord);
+        m_axNearby.push_back(xRecord);
     }
     // The bounds follow the box, so that a test of the bounds first never misses the box. A record whose
     // vehicle is gone keeps what it last had.
