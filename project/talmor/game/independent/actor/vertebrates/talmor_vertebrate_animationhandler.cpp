@@ -9,16 +9,23 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -26,6 +33,20 @@ const f32 fVH_PI = 3.14159265f;
 const f32 fVH_TWO_PI = 6.28318531f;
 const u32 uVH_SKIN_PARAMETER = 0x0035E57D; // "skin"
 const u32 uVH_NUM_SPEEDS = 4;
+const u32 uVH_ONE_SHOT_FLAGS = 0x9000D;
+const u32 uVH_ONE_SHOT_PRIORITY = 256;
+const f32 fVH_ONE_SHOT_TWEEN_IN = 0.1f;
+const u32 uVH_DEAD_POSE_FLAGS = 0x10000000;
+const u32 uVH_DEAD_POSE_LAYER = 9;
+const f32 fVH_IK_BLEND_TIME = 0.2f;
+
+Talmor_Vertebrate_AnimationHandler::RagdollAnimationSource s_pfnVertebrateRagdollSource = nullptr;
+
+u32 VertebrateRagdollParameter()
+{
+    static const u32 s_uHash = Kelto_GetHashID("ragdoll");
+    return s_uHash;
+}
 
 // The blend-rate tables, [table][from][to]; the console variables point into them.
 f32 s_aafVertebrateBlendRates[Talmor_Vertebrate_AnimationHandler::NUM_RATE_TABLES][4][4] = {
@@ -507,7 +528,8 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
       m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
-      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false)
+      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
+      m_fPreviousRemovalRatio(1.0f)
 {
 }
 
@@ -539,7 +561,10 @@ void Talmor_Vertebrate_AnimationHandler::Shutdown()
     // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity GUID.
     // Waiting for the inverse-kinematics chains: Kelto_Animation_IK_Solver::ClearChains() of the actor's solver,
     // after the solver is taken off the animation.
-    // Waiting for the ragdoll hand-over: Kelto_Ragdoll_Wrapper::Release() of the ragdoll owner id.
+    // The actor is going: its body goes with it and takes nothing of the server's with it.
+    if (IsRagdoll())
+        Kelto_Ragdoll_Wrapper::DestroyByID(m_iRagdollOwnerId, false);
+    m_iRagdollOwnerId = -1;
     delete m_pxBodyRig;
     m_pxBodyRig = nullptr;
     Talmor_Actor_AnimationHandler::Shutdown();
@@ -553,6 +578,38 @@ void Talmor_Vertebrate_AnimationHandler::Update()
     // A paused game leaves every animation state as it is.
     if (!(Kelto_Timers::GetGameTimeScale() > 0.0f))
         return;
+    const bool bDead = m_pxActor && !m_pxActor->IsAlive();
+    const bool bRagdoll = IsRagdoll();
+    if (bRagdoll)
+    {
+        // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity
+        // GUID, the face removed while the body is a ragdoll.
+    }
+    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::SetWeight() of the actor's solver, off over
+    // 0.2 s while the actor's state bits are 0 or it lies dead without a move (its distance setting back to 1e30),
+    // else on over 0.2 s.
+    (void)fVH_IK_BLEND_TIME;
+
+    // A dead actor whose death animation has ended, or never existed, goes limp. An actor held by
+    // the local player's bullet camera waits for the camera.
+    if (bDead && !bRagdoll && m_uActionAnimationHash != 0 && !IsHeldByBulletCamera())
+    {
+        const Kelto_AnimationController* pxOneShot =
+            m_pxAnimation ? m_pxAnimation->GetControllerAnimation(m_uActionAnimationHash) : nullptr;
+        // A ragdoll that cannot be made would be asked for again every frame, each time stopping the
+        // actor's move.
+        if ((!pxOneShot || pxOneShot->IsFinished()) && CanStartRagdoll())
+        {
+            const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+            m_pxActor->MakeRagdoll(xZero, xZero, nullptr, nullptr);
+        }
+    }
+    if (IsRagdoll())
+    {
+        Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper();
+        if (m_pxAnimation && pxWrapper && pxWrapper->IsFading())
+            FollowRagdoll();
+    }
     Talmor_Actor_AnimationHandler::Update();
     // The stagger count holds while any flinch plays, then runs out with its timer.
     if (!IsFlinching() && m_uStaggerCount != 0)
@@ -762,4 +819,350 @@ void Talmor_Vertebrate_AnimationHandler::ApplyState(const Talmor_Vertebrate_Anim
             rxState.m_pxTree->ApplyInto(*m_pxAnimation, *pxRoot);
     }
     m_bAnimationFrozen = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ragdoll
+
+void Talmor_Vertebrate_AnimationHandler::SetRagdollAnimationSource(RagdollAnimationSource pfnSource)
+{
+    s_pfnVertebrateRagdollSource = pfnSource;
+}
+
+Talmor_Vertebrate_AnimationHandler::RagdollAnimationSource Talmor_Vertebrate_AnimationHandler::GetRagdollAnimationSource()
+{
+    return s_pfnVertebrateRagdollSource;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsHeldByBulletCamera() const
+{
+    if (!m_pxActor || !m_pxActor->IsLocalPlayer())
+        return false;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
+Kelto_Ragdoll_Wrapper* Talmor_Vertebrate_AnimationHandler::FindRagdollWrapper() const
+{
+    return m_iRagdollOwnerId == -1 ? nullptr : Kelto_Ragdoll_Wrapper::FindByID(m_iRagdollOwnerId);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsRagdoll() { return FindRagdollWrapper() != nullptr; }
+
+bool Talmor_Vertebrate_AnimationHandler::IsRagdollFading()
+{
+    const Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper();
+    return pxWrapper && pxWrapper->IsFading();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::CanStartRagdoll()
+{
+    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+    if (!pxBlueprint || !s_pfnVertebrateRagdollSource)
+        return false;
+    const u32 uRagdoll = pxBlueprint->GetBlueprintValueHash(VertebrateRagdollParameter(), 0);
+    if (uRagdoll == 0 || !Kelto_Physics_Ragdoll_Description::FindByHashID(uRagdoll))
+        return false;
+    return m_pxAnimation && m_pxAnimation->GetSkin(0) && m_pxAnimation->GetPose();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::StartRagdoll(const Kelto_Vector_3& xPosition,
+                                                      const Kelto_Matrix_3x3& xOrientation)
+{
+    if (!CanStartRagdoll())
+        return false;
+    const u32 uRagdoll = m_pxActor->GetBlueprint()->GetBlueprintValueHash(VertebrateRagdollParameter(), 0);
+    const Kelto_Physics_Ragdoll_Description* pxDescription = Kelto_Physics_Ragdoll_Description::FindByHashID(uRagdoll);
+    Kelto_Physics_RagdollAnimation* pxView = s_pfnVertebrateRagdollSource(*m_pxAnimation);
+    if (!pxView)
+        return false;
+
+    // Waiting for the skin instance: Kelto_Skin_Instance of the actor's physical object and its attachment object,
+    // which the hand-over flags (skin-instance flag 1024, 0x8000000 in the attachment's first flag word).
+    StopRagdoll(false);
+    m_pxAnimation->Update(0.0f, true);
+    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+    m_pxActor->GetVelocity(xVelocity);
+
+    const u32 uFlags = m_pxActor->GetActorFlags();
+    const u32 uPriority =
+        ChooseRagdollPriority(GetRagdollPriority(),
+                              (uFlags & Talmor_ClientEntity_Actor::FLAG_DEAD_AT_CREATION) != 0 || m_pxActor->GetHealth() == 0.0f,
+                              (uFlags & Talmor_ClientEntity_Actor::FLAG_CREATION_BOOL) != 0);
+    const f32 fDamping = GetRagdollDamping(Kelto_Timers::GetGameTimeScale());
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    const s32 iID = Kelto_Ragdoll_Wrapper::Create(m_uEntityGuid, m_uEntityGuid, static_cast<s32>(uPriority),
+                                                  pxDescription, pxView, xPosition, xOrientation,
+                                                  xVelocity * fRAGDOLL_VELOCITY_SCALE, xZero, xZero, fDamping);
+    Kelto_Ragdoll_Wrapper* pxWrapper = iID == -1 ? nullptr : Kelto_Ragdoll_Wrapper::FindByID(iID);
+    Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper ? pxWrapper->GetRagdoll() : nullptr;
+    if (!pxRagdoll)
+    {
+        if (iID != -1)
+            Kelto_Ragdoll_Wrapper::DestroyByID(iID, false);
+        return false;
+    }
+    m_iRagdollOwnerId = iID;
+    // Marked only once the body exists: the mark ends a player's movement system.
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_RAGDOLLED_BY_ANIMATION, true);
+    // The body is the actor's for good: it stays until the pool needs the room, and then takes the
+    // actor's server entity with it.
+    pxWrapper->SetFadeEnabled(false);
+    pxWrapper->SetDestroyOwnerServerEntity(true);
+    pxRagdoll->m_uOwnerGuid = m_uEntityGuid;
+    pxRagdoll->m_uFlags |= uRAGDOLL_HANDOVER_FLAGS;
+    m_fPreviousRemovalRatio = 1.0f;
+    return true;
+}
+
+void Talmor_Vertebrate_AnimationHandler::StopRagdoll(bool bKeep)
+{
+    if (!IsRagdoll())
+    {
+        m_iRagdollOwnerId = -1;
+        return;
+    }
+    // Waiting for the skin instance: Kelto_Skin_Instance flag 1024 cleared, and 0x8000000 in the second flag word
+    // of the actor's attachment object.
+    // Keeping the body leaves the server's actor in place; a body given up takes it along.
+    Kelto_Ragdoll_Wrapper::DestroyByID(m_iRagdollOwnerId, !bKeep);
+    m_iRagdollOwnerId = -1;
+}
+
+void Talmor_Vertebrate_AnimationHandler::ActivateRagdollBody()
+{
+    if (Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper())
+        if (Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll())
+            pxRagdoll->m_uFlags |= Kelto_Physics_Ragdoll::FLAG_ASLEEP;
+}
+
+void Talmor_Vertebrate_AnimationHandler::DeactivateRagdollBody()
+{
+    if (Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper())
+        if (Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll())
+            pxRagdoll->m_uFlags &= ~static_cast<u32>(Kelto_Physics_Ragdoll::FLAG_ASLEEP |
+                                                     Kelto_Physics_Ragdoll::FLAG_POSE_WRITTEN_ASLEEP);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsRagdollBodyActive()
+{
+    const Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper();
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper ? pxWrapper->GetRagdoll() : nullptr;
+    return pxRagdoll && (pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_ASLEEP) != 0;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsRagdollActive() { return IsRagdollBodyActive(); }
+
+void Talmor_Vertebrate_AnimationHandler::SetRagdollActive(bool bActive)
+{
+    if (bActive)
+        ActivateRagdollBody();
+    else
+        DeactivateRagdollBody();
+}
+
+void Talmor_Vertebrate_AnimationHandler::FollowRagdoll()
+{
+    ActivateRagdollBody();
+    const Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper();
+    f32 fRatio = 1.0f;
+    if (pxWrapper && pxWrapper->IsFading() && pxWrapper->GetFadeTime() > 0.0f)
+        fRatio = pxWrapper->GetFadeTimer() / pxWrapper->GetFadeTime();
+    if (m_pxAnimation)
+    {
+        m_pxAnimation->UpdateAndPlaySounds(Kelto_Timers::GetFrameTime(), true);
+        const f32 fLift = GetRagdollFollowLift(m_fPreviousRemovalRatio, fRatio);
+        Kelto_Hierarchy_Tween* pxPose = m_pxAnimation->GetPose();
+        const Kelto_Hierarchy* pxSkin = m_pxAnimation->GetSkin(0);
+        if (pxPose && pxSkin)
+        {
+            u32 uBones = pxSkin->GetNumberOfBones();
+            if (uBones > pxPose->GetNumberOfBones())
+                uBones = pxPose->GetNumberOfBones();
+            for (u32 u = 0; u < uBones; ++u)
+                pxPose->GetBone(u).m_xPosition.y += fLift;
+        }
+    }
+    m_fPreviousRemovalRatio = fRatio;
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateRagdollAnimation()
+{
+    Kelto_Ragdoll_Wrapper* pxWrapper = FindRagdollWrapper();
+    if (!pxWrapper)
+        return;
+    pxWrapper->Update(m_pxAnimation && s_pfnVertebrateRagdollSource ? s_pfnVertebrateRagdollSource(*m_pxAnimation)
+                                                                     : nullptr);
+}
+
+void Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween,
+                                                    bool bKeepRigYaw, Kelto_Vector_3& rxPosition,
+                                                    Kelto_Matrix_3x3& rxOrientation)
+{
+    rxPosition = m_pxActor ? m_pxActor->GetPosition() : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    rxOrientation = m_pxActor ? m_pxActor->GetOrientation() : Kelto_Maths::IdentityMatrix3x3;
+    if (!m_pxAnimation || !m_pxAnimation->GetSkin(0))
+        return;
+    Kelto_Matrix_3x3 xOrientation = rxOrientation;
+    if (!bKeepRigYaw && m_pxBodyRig)
+    {
+        // The body faces where the rig has turned it; the pose is asked of the actor's own facing.
+        const f32 fYaw = m_pxBodyRig->GetYawFraction() * m_pxBodyRig->GetYawRange();
+        if (fYaw != 0.0f)
+        {
+            Kelto_Matrix_3x3 xTurn;
+            const f32 c = std::cos(-fYaw);
+            const f32 sn = std::sin(-fYaw);
+            xTurn.SetColumns(Kelto_Vector_3(c, 0.0f, -sn), Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Vector_3(sn, 0.0f, c));
+            xOrientation = xOrientation * xTurn;
+        }
+    }
+    Kelto_Animation xPose(m_pxAnimation->GetSkinHashID(0));
+    for (u32 u = 1; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
+        if (const u32 uSkin = m_pxAnimation->GetSkinHashID(u))
+            xPose.SetSkin(uSkin, u);
+    xPose.SetEntityGuid(m_uEntityGuid);
+    xPose.SetPositionAndOrientation(rxPosition, xOrientation);
+    Kelto_AnimationBlend* pxBlend =
+        bPlainTween ? KELTO_NEW Kelto_AnimationBlend(1.0f) : KELTO_NEW Kelto_AnimationBlend_Tween(0.0f, false);
+    auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+        xPose.CreateControllerAnimation(uAnimationHash, 13, 0x10000, uAnimationHash, pxBlend, nullptr));
+    if (!pxController)
+        return;
+    pxController->SetParametricTime(fTime, false);
+    pxController->Play();
+    xPose.UpdateAndPlaySounds(Kelto_Timers::GetFrameTime(), false);
+    Kelto_Vector_3 xMarker;
+    Kelto_Matrix_3x3 xMarkerOrientation;
+    if (xPose.GetMarkerPointTransform(uMarkerHash, &xMarker, &xMarkerOrientation, true))
+    {
+        rxPosition = xMarker;
+        rxOrientation = xMarkerOrientation;
+    }
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations()
+{
+    if (IsFlinching())
+        return true;
+    const Kelto_AnimationController* pxOneShot =
+        m_pxAnimation && m_uActionAnimationHash ? m_pxAnimation->GetControllerAnimation(m_uActionAnimationHash) : nullptr;
+    return pxOneShot && !pxOneShot->IsFinished();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the client actor asks of its animation handler
+
+bool Talmor_Vertebrate_AnimationHandler::MakeRagdoll(const Kelto_Vector_3& xPosition,
+                                                     const Kelto_Matrix_3x3& xOrientation)
+{
+    return StartRagdoll(xPosition, xOrientation);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3&,
+                                                                const Kelto_Matrix_3x3&, const void*)
+{
+    StopRagdoll(false);
+    if (!m_pxAnimation || uAnimationHash == 0)
+        return false;
+    PlayOneShotPair(uAnimationHash, 0, true);
+    return m_pxAnimation->GetControllerAnimation(uAnimationHash) != nullptr;
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::GetControllerFlags()
+{
+    return m_pxAnimation ? m_pxAnimation->GetCombinedControllerFlags() : 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::ClearRootGroupTween()
+{
+    if (Kelto_AnimationController_Group* pxRoot = m_pxAnimation ? m_pxAnimation->GetRootControllerGroup() : nullptr)
+        pxRoot->ClearTweenStore();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::GetRootMotion(Kelto_Vector_3& rxMotion)
+{
+    return m_pxAnimation && m_pxAnimation->GetRootMotion(rxMotion);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::GetRootDeltaRotation(Kelto_Quat& rxRotation)
+{
+    return m_pxAnimation && m_pxAnimation->GetRootDeltaTransform(nullptr, &rxRotation);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsSkinSlotUsed(u32 uSlot)
+{
+    return m_pxAnimation && m_pxAnimation->GetSkin(uSlot) != nullptr;
+}
+
+void Talmor_Vertebrate_AnimationHandler::SetSkin(u32 uSlot, u32 uSkinHash)
+{
+    if (m_pxAnimation && uSlot < KELTO_ANIMATION_SKIN_COUNT)
+        m_pxAnimation->SetSkin(uSkinHash, uSlot);
+}
+
+void Talmor_Vertebrate_AnimationHandler::ClearSkin(u32 uSlot) { SetSkin(uSlot, 0); }
+
+void Talmor_Vertebrate_AnimationHandler::CreateDeadPoseAnimation(u32 uAnimationHash)
+{
+    if (m_pxAnimation && uAnimationHash != 0)
+        CreateAnimation(uVH_DEAD_POSE_FLAGS, uVH_DEAD_POSE_LAYER, uAnimationHash, KELTO_NEW Kelto_AnimationBlend(1.0f),
+                        nullptr, 0.0f);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::GetAnimStateData(Talmor_ClientActor_AnimStateData& rxData)
+{
+    const Talmor_Actor_AnimStateData* pxEntry = GetCurrentAnimStateData();
+    if (!pxEntry)
+        return false;
+    rxData = Talmor_ClientActor_AnimStateData();
+    rxData.m_uAnimSetHash = pxEntry->GetFirstValue();
+    rxData.m_uAlternativeAnimSetHash = pxEntry->GetSecondValue();
+    rxData.m_uAnimStateBlueprintHash = pxEntry->GetFlinchBlueprintHash();
+    rxData.m_fSpeed = pxEntry->GetDurationScale();
+    return true;
+}
+
+void Talmor_Vertebrate_AnimationHandler::PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain)
+{
+    if (!m_pxAnimation)
+        return;
+    const u32 auAnimations[2] = {uFirst, uSecond};
+    for (u32 uAnimation : auAnimations)
+    {
+        if (uAnimation == 0)
+            continue;
+        Kelto_AnimationBlend* pxBlend = bPlain ? KELTO_NEW Kelto_AnimationBlend(1.0f)
+                                               : KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fVH_ONE_SHOT_TWEEN_IN, false);
+        CreateAnimation(uVH_ONE_SHOT_FLAGS, uVH_ONE_SHOT_PRIORITY, uAnimation, pxBlend, nullptr, 0.0f);
+    }
+    // The requested hash is kept even when the animation is missing: a missing death animation is
+    // one that has ended, and the body goes limp at once.
+    if (uFirst != 0)
+        m_uActionAnimationHash = uFirst;
+}
+
+void Talmor_Vertebrate_AnimationHandler::PlayDeathPair(u32 uFirst, u32 uSecond) { PlayOneShotPair(uFirst, uSecond, false); }
+
+void Talmor_Vertebrate_AnimationHandler::StartDeathAnimation(u32 uAnimationHash) { PlayOneShotPair(uAnimationHash, 0, false); }
+
+void Talmor_Vertebrate_AnimationHandler::PlayVehicleHitReaction(u32 uFirst, u32 uSecond)
+{
+    PlayOneShotPair(uFirst, uSecond, false);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::PlayFlinch(s32, f32, const Kelto_Vector_3&, bool, bool, bool)
+{
+    // No flinch groups are built yet: the caller takes the hit as no flinch.
+    return false;
+}
+
+void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32, f32)
+{
+    // Waiting for the animation core: Kelto_Animation::StartHitBlend() of the body part with the weight.
+}
+
+void Talmor_Vertebrate_AnimationHandler::SetFirstSkinHitWeight(f32)
+{
+    // Waiting for the animation core: Kelto_Animation::SetSkinElementHitWeight() of skin 0.
 }

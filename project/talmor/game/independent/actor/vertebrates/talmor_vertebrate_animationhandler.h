@@ -10,11 +10,15 @@
 
 #include "kelto/independent/core/kelto_types.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
+class Kelto_Physics_RagdollAnimation;
+class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
 class Talmor_Vertebrate_AnimationState;
 
-class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler
+class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler,
+                                           public Talmor_ClientActor_AnimationHandler
 {
 public:
     // ---- Locomotion (speed layers and blend regions) ----
@@ -146,6 +150,9 @@ public:
     static constexpr f32 fRAGDOLL_VELOCITY_SCALE = 0.3f;
     static u32 ChooseRagdollPriority(u32 uBase, bool bDeadOrFlag8, bool bFlag26);
     static f32 GetRagdollDamping(f32 fTimeScale);
+    // The ragdoll flags the hand-over sets: impact reports from the world, no collisions with other
+    // ragdolls.
+    static constexpr u32 uRAGDOLL_HANDOVER_FLAGS = 0x4 | 0x200;
     // The vertical lift of every bone as the removal ratio falls.
     static f32 GetRagdollFollowLift(f32 fPreviousRatio, f32 fCurrentRatio) { return (fPreviousRatio - fCurrentRatio) * 1.0f; }
 
@@ -209,6 +216,72 @@ public:
     // there is none.
     void SetupSkinsFrom(u32 uSkin0, u32 uSkin1);
 
+    // ---- Ragdoll ----
+
+    // The ragdoll sees the animation through a view the animation core makes over it; the view
+    // outlives the ragdoll. Without a source no actor can go ragdoll.
+    typedef Kelto_Physics_RagdollAnimation* (*RagdollAnimationSource)(Kelto_Animation& rxAnimation);
+    static void SetRagdollAnimationSource(RagdollAnimationSource pfnSource);
+    static RagdollAnimationSource GetRagdollAnimationSource();
+
+    // Everything StartRagdoll needs is there: the blueprint's ragdoll resource, the animation with
+    // skin 0 and a pose, and the view the ragdoll reads it through.
+    bool CanStartRagdoll();
+    bool StartRagdoll(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    void StopRagdoll(bool bKeep);
+    void FollowRagdoll();
+    void UpdateRagdollAnimation() override;
+    bool IsRagdollFading();
+    void ActivateRagdollBody();
+    void DeactivateRagdollBody();
+    bool IsRagdollBodyActive();
+    s32 GetRagdollOwnerId() const { return m_iRagdollOwnerId; }
+    Kelto_Ragdoll_Wrapper* FindRagdollWrapper() const;
+    f32 GetPreviousRemovalRatio() const { return m_fPreviousRemovalRatio; }
+    // A flinch group exists, or the one-shot animation has not finished: the body still moves by
+    // its animations.
+    bool IsPlayingBodyAnimations();
+    // Where the marker of the actor will be at a point (0..1) of an animation, posed on a copy
+    // of the actor's skins; the actor's own placement when the marker is missing.
+    void PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween, bool bKeepRigYaw,
+                    Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+
+    // ---- What the client actor asks of its animation handler ----
+
+    bool IsRagdoll() override;
+    bool MakeRagdoll(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+    s32 GetRagdollID() override { return m_iRagdollOwnerId; }
+    void SetNotRagdoll() override { StopRagdoll(false); }
+    bool IsRagdollActive() override;
+    void SetRagdollActive(bool bActive) override;
+    bool StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3& xPosition,
+                                const Kelto_Matrix_3x3& xOrientation, const void* pxPose) override;
+    bool HasAnimation() override { return m_pxAnimation != nullptr; }
+    u32 GetControllerFlags() override;
+    u32 GetEventFlags() override { return GetRegionAnimationEventFlags(); }
+    void ClearRootGroupTween() override;
+    bool GetRootMotion(Kelto_Vector_3& rxMotion) override;
+    bool GetRootDeltaRotation(Kelto_Quat& rxRotation) override;
+    bool IsSkinSlotUsed(u32 uSlot) override;
+    void SetSkin(u32 uSlot, u32 uSkinHash) override;
+    void ClearSkin(u32 uSlot) override;
+    void ResetTextureAnimation() override {}
+    void CreateDeadPoseAnimation(u32 uAnimationHash) override;
+    u32 GetStateIndex() override { return static_cast<u32>(m_iMoveState); }
+    bool GetAnimStateData(Talmor_ClientActor_AnimStateData& rxData) override;
+    void PlayDeathPair(u32 uFirst, u32 uSecond) override;
+    bool PlayFlinch(s32 iHitPart, f32 fWeight, const Kelto_Vector_3& xDirection, bool bStrong, bool bDying,
+                    bool bBlend) override;
+    void StartDeathAnimation(u32 uAnimationHash) override;
+    void PlayVehicleHitReaction(u32 uFirst, u32 uSecond) override;
+    void StartHitBlend(s32 iHitPart, f32 fWeight) override;
+    void SetFirstSkinHitWeight(f32 fWeight) override;
+
+    // Each given animation at the root (flags 0x9000D, priority 256), at full weight when plain,
+    // else tweened in over 0.1 s; the first becomes the one-shot animation.
+    void PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain);
+    u32 GetOneShotAnimationHash() const { return m_uActionAnimationHash; }
+
     void CaptureState(Talmor_Vertebrate_AnimationState& rxState) const;
     void ApplyState(const Talmor_Vertebrate_AnimationState& rxState);
     bool IsAnimationFrozen() const { return m_bAnimationFrozen; }
@@ -232,6 +305,8 @@ public:
 
 protected:
     void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
+    // The local player's actor waits for its bullet camera before it goes limp.
+    bool IsHeldByBulletCamera() const;
 
 private:
     u32 m_auSkinHashes[2];
@@ -251,6 +326,8 @@ private:
     f32 m_fStaggerTimer;
     u32 m_uMoodGroupHash;
     bool m_bAnimationFrozen;
+    s32 m_iRagdollOwnerId;
+    f32 m_fPreviousRemovalRatio;
 };
 
 #endif
