@@ -10,6 +10,7 @@
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -529,7 +530,9 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
       m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
       m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
-      m_fPreviousRemovalRatio(1.0f)
+      m_fPreviousRemovalRatio(1.0f), m_auSpeedGroupHashes{0, 0}, m_afDirectionScales{{1.0f, 1.0f}, {1.0f, 1.0f}},
+      m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
+      m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0)
 {
 }
 
@@ -691,9 +694,68 @@ void Talmor_Vertebrate_AnimationHandler::SetupSkinsFrom(u32 uSkin0, u32 uSkin1)
     // for the actor's face hash.
 }
 
+// ---------------------------------------------------------------------------------------------
+// The layer animations
+
+void Talmor_Vertebrate_AnimationHandler::ClearLayer(u32 uLayer)
+{
+    m_apxEntries[uLayer] = nullptr;
+    m_auSpeedGroupHashes[uLayer] = 0;
+    m_auDirectionAnimHashes[uLayer][0] = 0;
+    m_auDirectionAnimHashes[uLayer][1] = 0;
+    m_afDirectionScales[uLayer][0] = 1.0f;
+    m_afDirectionScales[uLayer][1] = 1.0f;
+    m_auTurnLeftHashes[uLayer] = 0;
+    m_auTurnRightHashes[uLayer] = 0;
+    m_aiCurrentRegion[uLayer] = -1;
+    m_aiCurrentInterval[uLayer] = -1;
+    m_aiPreviousRegion[uLayer] = -1;
+    m_afDirectionFraction[uLayer] = 0.0f;
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::CreateLayerAnimation(u32 uAnimationHash, u32 uFlags, u32 uPriority, f32 fWeight,
+                                                            Kelto_AnimationController_Group* pxGroup, f32 fPosition)
+{
+    if (!m_pxAnimation || !pxGroup || uAnimationHash == 0)
+        return 0;
+    return CreateAnimation(uFlags, uPriority, uAnimationHash, KELTO_NEW Kelto_AnimationBlend(fWeight), pxGroup, fPosition);
+}
+
+void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor_AnimStateData* pxEntry, u32 uLayer,
+                                                             u32 uFlags, Kelto_AnimationController_Group* pxGroup,
+                                                             bool bRanged)
+{
+    const f32 afWeights[2] = {m_xTurnWeights.m_fLeft, m_xTurnWeights.m_fRight};
+    const u32 auAnims[2] = {pxEntry->GetOverlayAnimation1Hash(), pxEntry->GetOverlayAnimation2Hash()};
+    u32* apuOut[2] = {&m_auTurnLeftHashes[uLayer], &m_auTurnRightHashes[uLayer]};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        *apuOut[u] = CreateLayerAnimation(auAnims[u], uFlags | uTURN_ANIM_FLAGS, uTURN_ANIM_PRIORITY,
+                                          afWeights[u] > 0.0f ? 1.0f : 0.0f, pxGroup, afWeights[u]);
+        auto* pxTurn = dynamic_cast<Kelto_AnimationController_Animation*>(
+            *apuOut[u] ? m_pxAnimation->GetControllerAnimation(*apuOut[u]) : nullptr);
+        if (!pxTurn)
+            continue;
+        pxTurn->SetTargetTimer(afWeights[u]);
+        if (bRanged && pxTurn->GetBlend())
+        {
+            // Waiting for the animation core: Kelto_AnimationBlend::SetRange() of 20 x to 30 x 53 degrees in radians
+            // on the turn animation's blend.
+        }
+    }
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsCoveredByMove()
+{
+    // Waiting for the game moves: Talmor_Move_GameOperations::GetMoveData() of the actor's current move, whose
+    // animation's tween weight of exactly 1 covers the states.
+    return false;
+}
+
 void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_AnimStateData* pxLower,
-                                                             const Talmor_Actor_AnimStateData* pxUpper, bool,
-                                                             f32 fSpeedWeight, f32, f32, bool)
+                                                             const Talmor_Actor_AnimStateData* pxUpper,
+                                                             bool bExtraFlag, f32 fSpeedWeight, f32 fMoveAngle,
+                                                             f32 fTweenTime, bool bKeepPhase)
 {
     if (!m_pxAnimation)
         return;
@@ -708,9 +770,324 @@ void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_
         fSpeedWeight = 1.0f;
     }
     m_xSpeed.m_fWeight = fSpeedWeight;
-    m_apxEntries[0] = pxLower;
-    m_apxEntries[1] = pxUpper;
+    m_fSpeedWeightCopy = fSpeedWeight;
+    const u32 uFlags = bExtraFlag ? 65549u : 13u;
+    const bool bCovered = IsCoveredByMove();
+
+    if (pxLower != m_apxEntries[0] || pxUpper != m_apxEntries[1])
+    {
+        f32 fStart = 0.0f;
+        if (bKeepPhase && !bCovered && m_uDominantAnimHash)
+            if (auto* pxDominant = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash)))
+                fStart = pxDominant->GetParametricTimer();
+        // The layers are built anew for every change of entries under a new tween group, which
+        // overrides the old one once it has tweened in: a layer kept across a change would need
+        // its group's priority changed in place, which the controller tree does not do.
+        ClearLayer(0);
+        ClearLayer(1);
+        m_apxEntries[0] = pxLower;
+        m_apxEntries[1] = pxUpper;
+        m_uTweenGroupHash = 0;
+        const bool bAny = (pxLower && (pxLower->GetAnimationHash() || pxLower->HasBlendRegions())) ||
+                          (pxUpper && (pxUpper->GetAnimationHash() || pxUpper->HasBlendRegions()));
+        if (bAny)
+        {
+            Kelto_AnimationController_Group* pxStates =
+                m_uStatesGroupHash ? m_pxAnimation->GetControllerGroup(m_uStatesGroupHash) : nullptr;
+            KELTO_ASSERT(pxStates, "Unable to get states animation group");
+            if (pxStates)
+            {
+                Kelto_AnimationController_Group* pxNewTween = m_pxAnimation->CreateControllerGroup(
+                    uTWEEN_GROUP_HASH, uLOCOMOTION_GROUP_FLAGS, uUPPER_SPEED_PRIORITY,
+                    KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fTweenTime, false), pxStates);
+                m_uTweenGroupHash = pxNewTween ? pxNewTween->GetHashID() : 0;
+            }
+        }
+
+        Kelto_AnimationController_Group* pxTweenGroup =
+            m_uTweenGroupHash ? m_pxAnimation->GetControllerGroup(m_uTweenGroupHash) : nullptr;
+        if (pxTweenGroup)
+        {
+            pxTweenGroup->SetName("Tween Group");
+            for (u32 u = 0; u < 2; ++u)
+            {
+                const Talmor_Actor_AnimStateData* pxEntry = m_apxEntries[u];
+                if (!pxEntry || m_auSpeedGroupHashes[u])
+                    continue;
+                Kelto_AnimationController_Group* pxSpeed = m_pxAnimation->CreateControllerGroup(
+                    uSPEED_GROUP_HASH, uLOCOMOTION_GROUP_FLAGS, u == 0 ? uLOWER_SPEED_PRIORITY : uUPPER_SPEED_PRIORITY,
+                    KELTO_NEW Kelto_AnimationBlend(1.0f), pxTweenGroup);
+                if (!pxSpeed)
+                    continue;
+                pxSpeed->SetName("Speed Group");
+                m_auSpeedGroupHashes[u] = pxSpeed->GetHashID();
+                if (pxEntry->HasBlendRegions())
+                    continue;
+                m_auDirectionAnimHashes[u][0] =
+                    CreateLayerAnimation(pxEntry->GetAnimationHash(), uFlags | uDIRECTION_ANIM_FLAGS, uUPPER_SPEED_PRIORITY,
+                                         1.0f, pxSpeed, bKeepPhase ? fStart : 0.0f);
+                m_afDirectionScales[u][0] = pxEntry->GetDurationScale();
+                PlayStatePoseAnimations(pxEntry, pxSpeed, false);
+                CreateTurnAnimations(pxEntry, u, uFlags, pxSpeed, false);
+            }
+        }
+    }
+    else if (bCovered)
+    {
+        for (auto& auLayer : m_auDirectionAnimHashes)
+            for (u32 uHash : auLayer)
+                if (auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+                        uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+                    pxDirection->SetParametricTime(0.0f, false);
+    }
+
+    UpdateBlendRegions(bExtraFlag, fMoveAngle, bKeepPhase);
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const u32 auTurns[2] = {m_auTurnLeftHashes[u], m_auTurnRightHashes[u]};
+        const f32 afWeights[2] = {m_xTurnWeights.m_fLeft, m_xTurnWeights.m_fRight};
+        for (u32 v = 0; v < 2; ++v)
+        {
+            auto* pxTurn = dynamic_cast<Kelto_AnimationController_Animation*>(
+                auTurns[v] ? m_pxAnimation->GetControllerAnimation(auTurns[v]) : nullptr);
+            if (!pxTurn)
+                continue;
+            pxTurn->SetParametricTime(afWeights[v], false);
+            pxTurn->SetTargetTimer(afWeights[v]);
+            if (Kelto_AnimationBlend* pxBlend = pxTurn->GetTween())
+                pxBlend->SetWeight(afWeights[v] > 0.0f ? 1.0f : 0.0f);
+        }
+    }
     m_xStatesRequest.m_uFlags = 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateBlendRegions(bool bExtraFlag, f32 fMoveAngle, bool bKeepPhase)
+{
+    if (!m_pxAnimation)
+        return;
+    const f32 w = m_xSpeed.m_fWeight;
+    if (Kelto_AnimationController_Group* pxLowerGroup =
+            m_auSpeedGroupHashes[0] ? m_pxAnimation->GetControllerGroup(m_auSpeedGroupHashes[0]) : nullptr)
+        if (Kelto_AnimationBlend* pxBlend = pxLowerGroup->GetBlend())
+            pxBlend->SetWeight(w);
+    const u32 uDominantLayer = w > 0.5f ? 1 : 0;
+    u32 auDominantIndex[2] = {0, 0};
+    for (u32 uLayer = 0; uLayer < 2; ++uLayer)
+    {
+        const Talmor_Actor_AnimStateData* pxEntry = m_apxEntries[uLayer];
+        if (!pxEntry)
+            continue;
+        if (!pxEntry->HasBlendRegions())
+            continue;
+        RegionFound axFound[2];
+        const u32 uNumFound = FindRegions(*pxEntry, fMoveAngle, m_aiCurrentRegion[uLayer], m_aiPreviousRegion[uLayer],
+                                          axFound, m_uEntityGuid);
+        // An angle no region of a badly made blueprint holds has been reported: the layer keeps
+        // what it shows rather than switching to nothing.
+        if (uNumFound == 0)
+        {
+            auDominantIndex[uLayer] = m_afDirectionFraction[uLayer] > 0.5f ? 1 : 0;
+            continue;
+        }
+        const RegionFound* pxCurrent = nullptr;
+        for (u32 u = 0; u < uNumFound; ++u)
+            if (axFound[u].m_bCurrent)
+                pxCurrent = &axFound[u];
+        const RegionFound* pxSwitch = nullptr;
+        f32 fTween = GetDirectionTweenTime();
+        const bool bHint = (m_xStatesRequest.m_uFlags & StatesGroupRequest::FLAG_VALUE) != 0;
+        const RegionFound* pxHinted = nullptr;
+        if (uLayer == uDominantLayer && bHint)
+            for (u32 u = 0; u < uNumFound; ++u)
+                if (axFound[u].m_iRegion == static_cast<s32>(m_xStatesRequest.m_uValue))
+                    pxHinted = &axFound[u];
+        if (pxHinted)
+            pxSwitch = pxHinted;
+        else if (!pxCurrent)
+            pxSwitch = uNumFound == 2 && (axFound[0].m_bPrevious || axFound[1].m_bInTween) ? &axFound[1] : &axFound[0];
+        else if (uNumFound == 2 && (pxCurrent == &axFound[0] ? axFound[1] : axFound[0]).m_bInTween)
+            pxSwitch = pxCurrent == &axFound[0] ? &axFound[1] : &axFound[0];
+        else if (m_aiCurrentInterval[uLayer] != pxCurrent->m_iInterval)
+        {
+            pxSwitch = pxCurrent;
+            if (fTween < 0.1f)
+                fTween = 0.1f;
+        }
+        if (m_aiCurrentInterval[uLayer] == -1)
+        {
+            if (!pxSwitch)
+                pxSwitch = pxCurrent ? pxCurrent : &axFound[0];
+            fTween = 0.0f;
+            if (!bKeepPhase)
+                m_uDominantAnimHash = 0;
+        }
+        if (pxSwitch)
+        {
+            m_aiPreviousRegion[uLayer] = m_aiCurrentRegion[uLayer];
+            m_aiCurrentRegion[uLayer] = pxSwitch->m_iRegion;
+            m_aiCurrentInterval[uLayer] = pxSwitch->m_iInterval;
+            m_afDirectionFraction[uLayer] = pxSwitch->m_fFraction;
+            const Talmor_Actor_AnimStateData_BlendRegion* pxRegion =
+                pxEntry->GetBlendRegion(static_cast<u32>(pxSwitch->m_iRegion));
+            const s32 iInterval = pxSwitch->m_iInterval;
+            const Talmor_Actor_AnimStateData* pxA =
+                pxRegion && iInterval >= 0 ? pxRegion->GetAnim(static_cast<u32>(iInterval)) : nullptr;
+            const Talmor_Actor_AnimStateData* pxB =
+                pxRegion && iInterval >= 0 ? pxRegion->GetAnim(static_cast<u32>(iInterval) + 1) : nullptr;
+            if (pxA && pxB && pxA->GetAnimationHash() && pxB->GetAnimationHash())
+                CreateDirectionGroup(pxA, pxB, uLayer, pxSwitch->m_fFraction, bExtraFlag, fTween);
+        }
+        else if (pxCurrent)
+        {
+            if (auto* pxFirst = m_auDirectionAnimHashes[uLayer][0]
+                                    ? m_pxAnimation->GetControllerAnimation(m_auDirectionAnimHashes[uLayer][0])
+                                    : nullptr)
+                if (Kelto_AnimationBlend* pxBlend = pxFirst->GetBlend())
+                    pxBlend->SetWeight(pxCurrent->m_fFraction);
+            m_afDirectionFraction[uLayer] = pxCurrent->m_fFraction;
+        }
+        auDominantIndex[uLayer] = m_afDirectionFraction[uLayer] > 0.5f ? 1 : 0;
+    }
+
+    const Talmor_Actor_AnimStateData* pxDominantEntry = m_apxEntries[uDominantLayer];
+    m_uDominantAnimHash = pxDominantEntry ? m_auDirectionAnimHashes[uDominantLayer][auDominantIndex[uDominantLayer]] : 0;
+    if (!pxDominantEntry)
+        for (u32 uLayer = 0; uLayer < 2 && !m_uDominantAnimHash; ++uLayer)
+            m_uDominantAnimHash = m_auDirectionAnimHashes[uLayer][0];
+    for (auto& auLayer : m_auDirectionAnimHashes)
+        for (u32 uHash : auLayer)
+            if (Kelto_AnimationController* pxDirection = uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr)
+                pxDirection->SetFlags(uHash == m_uDominantAnimHash ? (pxDirection->GetFlags() | uDOMINANT_DIRECTION_FLAG)
+                                                                   : (pxDirection->GetFlags() & ~uDOMINANT_DIRECTION_FLAG));
+
+    const f32 fDuration = GetCycleDuration();
+    if (fDuration < 0.0f)
+    {
+        // Nothing knows its length (no layer animation at all is no fault).
+        bool bAny = false;
+        for (auto& auLayer : m_auDirectionAnimHashes)
+            bAny = bAny || auLayer[0] || auLayer[1];
+        KELTO_ASSERT(!bAny, "Couldn't get a good duration");
+        return;
+    }
+    for (auto& auLayer : m_auDirectionAnimHashes)
+        for (u32 uHash : auLayer)
+            if (auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+                pxDirection->SetDuration(fDuration);
+}
+
+f32 Talmor_Vertebrate_AnimationHandler::GetCycleDuration()
+{
+    f32 afLayer[2] = {-1.0f, -1.0f};
+    for (u32 uLayer = 0; uLayer < 2; ++uLayer)
+    {
+        f32 afLength[2] = {-1.0f, -1.0f};
+        for (u32 u = 0; u < 2; ++u)
+        {
+            const u32 uHash = m_auDirectionAnimHashes[uLayer][u];
+            auto* pxDirection = dynamic_cast<Kelto_AnimationController_Animation*>(
+                uHash && m_pxAnimation ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr);
+            const Kelto_HierarchyAnim* pxAnim = pxDirection ? pxDirection->GetHierarchyAnim() : nullptr;
+            if (pxAnim)
+                afLength[u] = pxAnim->GetLength() * m_afDirectionScales[uLayer][u];
+        }
+        const f32 f = m_afDirectionFraction[uLayer];
+        if (afLength[0] >= 0.0f && afLength[1] >= 0.0f)
+            afLayer[uLayer] = afLength[0] * (1.0f - f) + afLength[1] * f;
+        else
+            afLayer[uLayer] = afLength[0] >= 0.0f ? afLength[0] : afLength[1];
+    }
+    const f32 w = m_fSpeedWeightCopy;
+    if (afLayer[0] >= 0.0f && afLayer[1] >= 0.0f)
+        return afLayer[0] * (1.0f - w) + afLayer[1] * w;
+    return afLayer[0] >= 0.0f ? afLayer[0] : afLayer[1];
+}
+
+void Talmor_Vertebrate_AnimationHandler::CreateDirectionGroup(const Talmor_Actor_AnimStateData* pxFirst,
+                                                             const Talmor_Actor_AnimStateData* pxSecond, u32 uLayer,
+                                                             f32 fFraction, bool bExtraFlag, f32 fTweenTime)
+{
+    if (!m_pxAnimation || uLayer >= 2 || !pxFirst || !pxSecond)
+        return;
+    f32 fPosition = 0.0f;
+    if (auto* pxDominant = dynamic_cast<Kelto_AnimationController_Animation*>(
+            m_uDominantAnimHash ? m_pxAnimation->GetControllerAnimation(m_uDominantAnimHash) : nullptr))
+        fPosition = pxDominant->GetParametricTimer();
+    m_auDirectionAnimHashes[uLayer][0] = 0;
+    m_auDirectionAnimHashes[uLayer][1] = 0;
+    m_auTurnLeftHashes[uLayer] = 0;
+    m_auTurnRightHashes[uLayer] = 0;
+    Kelto_AnimationController_Group* pxSpeed =
+        m_auSpeedGroupHashes[uLayer] ? m_pxAnimation->GetControllerGroup(m_auSpeedGroupHashes[uLayer]) : nullptr;
+    KELTO_ASSERT(pxSpeed, "Speed group gone missing");
+    if (!pxSpeed)
+        return;
+    Kelto_AnimationController_Group* pxDirection = m_pxAnimation->CreateControllerGroup(
+        uDIRECTION_GROUP_HASH, uLOCOMOTION_GROUP_FLAGS, uUPPER_SPEED_PRIORITY,
+        KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fTweenTime, false), pxSpeed);
+    if (!pxDirection)
+        return;
+    pxDirection->SetName("Direction Group");
+    const u32 uFlags = (bExtraFlag ? 65549u : 13u) | uDIRECTION_ANIM_FLAGS;
+    m_auDirectionAnimHashes[uLayer][0] =
+        CreateLayerAnimation(pxFirst->GetAnimationHash(), uFlags, uUPPER_SPEED_PRIORITY, 1.0f, pxDirection, fPosition);
+    m_auDirectionAnimHashes[uLayer][1] =
+        CreateLayerAnimation(pxSecond->GetAnimationHash(), uFlags, uUPPER_SPEED_PRIORITY, fFraction, pxDirection, fPosition);
+    KELTO_ASSERT(m_auDirectionAnimHashes[uLayer][0] && m_auDirectionAnimHashes[uLayer][1], "What? No anim!");
+    m_afDirectionScales[uLayer][0] = pxFirst->GetDurationScale();
+    m_afDirectionScales[uLayer][1] = pxSecond->GetDurationScale();
+    PlayStatePoseAnimations(pxFirst, pxDirection, false);
+    CreateTurnAnimations(pxFirst, uLayer, bExtraFlag ? 65549u : 13u, pxDirection, true);
+}
+
+void Talmor_Vertebrate_AnimationHandler::PlayStatePoseAnimations(const Talmor_Actor_AnimStateData* pxEntry,
+                                                                Kelto_AnimationController_Group* pxGroup,
+                                                                bool bSkipRelaxedPose)
+{
+    if (!m_pxAnimation || !pxEntry || !pxGroup || !m_pxActor)
+        return;
+    // Waiting for the game moves: Talmor_Move_GameOperations::GetGameFlags() of the actor's current move, whose flag
+    // 0x400 lets the overlays play while it plays; until then no move plays them.
+    if (m_pxActor->IsPlayingMove())
+        return;
+    if (m_pxActor->GetCarriedBodyGuid() != KELTO_GUID_UNREGISTERED || m_pxActor->GetCarrierGuid() != KELTO_GUID_UNREGISTERED ||
+        m_pxActor->GetTurretGuid() != KELTO_GUID_UNREGISTERED || m_pxActor->GetParentGuid() != KELTO_GUID_UNREGISTERED)
+        return;
+    if (const u32 uOverlay = pxEntry->GetPoseAnimation1Hash())
+        if (CreateLayerAnimation(uOverlay, uOVERLAY_FLAGS, uOVERLAY_PRIORITY, 1.0f, pxGroup, 0.0f))
+            if (auto* pxController =
+                    dynamic_cast<Kelto_AnimationController_Animation*>(m_pxAnimation->GetControllerAnimation(uOverlay)))
+                pxController->SetEndTime(0.0f);
+    if (bSkipRelaxedPose)
+        return;
+    if (const u32 uRelaxed = pxEntry->GetPoseAnimation2Hash())
+    {
+        const f32 fMin = pxEntry->GetPoseAnimation2MinTime();
+        const f32 fMax = pxEntry->GetPoseAnimation2MaxTime();
+        const f32 fPosition = fMin + (fMax - fMin) * m_fRelaxedPoseFactor;
+        const u32 uHash = CreateLayerAnimation(uRelaxed, uOVERLAY_FLAGS, uOVERLAY_PRIORITY, 1.0f, pxGroup, fPosition);
+        if (auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+                uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+        {
+            pxController->SetEndTime(fPosition);
+            m_uRelaxedPoseAnimHash = uHash;
+        }
+    }
+}
+
+Kelto_AnimationController_Group* Talmor_Vertebrate_AnimationHandler::GetActiveSpeedGroup()
+{
+    if (!m_pxAnimation)
+        return nullptr;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const s32 iSpeed = u == 0 ? m_xSpeed.m_iLower : m_xSpeed.m_iUpper;
+        if (iSpeed == 0 && m_auSpeedGroupHashes[u])
+            return m_pxAnimation->GetControllerGroup(m_auSpeedGroupHashes[u]);
+    }
+    return nullptr;
 }
 
 void Talmor_Vertebrate_AnimationHandler::PauseStateAnimations()

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
+class Kelto_AnimationController_Group;
 class Kelto_Physics_RagdollAnimation;
 class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
@@ -294,6 +295,49 @@ public:
     void SetLocomotionSnapshot(const SpeedBlend& xSpeed, s32 iMoveState, s32 iAimingState, const s32 (&aiRegion)[2],
                                const s32 (&aiInterval)[2]);
 
+    // The layer animations of the two entries: speed groups under a tween group, each with its
+    // entry's animation or the two direction animations of the region the move angle is in.
+    void UpdateBlendRegions(bool bExtraFlag, f32 fMoveAngle, bool bKeepPhase);
+    void CreateDirectionGroup(const Talmor_Actor_AnimStateData* pxFirst, const Talmor_Actor_AnimStateData* pxSecond,
+                              u32 uLayer, f32 fFraction, bool bExtraFlag, f32 fTweenTime);
+    void PlayStatePoseAnimations(const Talmor_Actor_AnimStateData* pxEntry, Kelto_AnimationController_Group* pxGroup,
+                                 bool bSkipRelaxedPose) override;
+    Kelto_AnimationController_Group* GetActiveSpeedGroup() override;
+    u32 GetSpeedGroupHash(u32 uLayer) const { return uLayer < 2 ? m_auSpeedGroupHashes[uLayer] : 0; }
+    u32 GetDirectionAnimHash(u32 uLayer, u32 uIndex) const
+    {
+        return uLayer < 2 && uIndex < 2 ? m_auDirectionAnimHashes[uLayer][uIndex] : 0;
+    }
+    f32 GetDirectionFraction(u32 uLayer) const { return uLayer < 2 ? m_afDirectionFraction[uLayer] : 0.0f; }
+    u32 GetDominantAnimHash() const { return m_uDominantAnimHash; }
+    u32 GetTurnAnimHash(u32 uLayer, bool bRight) const
+    {
+        return uLayer < 2 ? (bRight ? m_auTurnRightHashes[uLayer] : m_auTurnLeftHashes[uLayer]) : 0;
+    }
+    const Talmor_Actor_AnimStateData* GetLayerEntry(u32 uLayer) const { return uLayer < 2 ? m_apxEntries[uLayer] : nullptr; }
+    // The length of one cycle the direction animations of both layers share, -1 when unknown.
+    f32 GetCycleDuration();
+    void SetTurnWeights(f32 fLeft, f32 fRight)
+    {
+        m_xTurnWeights.m_fLeft = fLeft;
+        m_xTurnWeights.m_fRight = fRight;
+    }
+    void SetRelaxedPoseFactor(f32 fFactor) { m_fRelaxedPoseFactor = fFactor; }
+    u32 GetRelaxedPoseAnimHash() const { return m_uRelaxedPoseAnimHash; }
+
+    static constexpr u32 uTWEEN_GROUP_HASH = 0x05F2CCE0;
+    static constexpr u32 uSPEED_GROUP_HASH = 0xB20DB1BC;
+    static constexpr u32 uDIRECTION_GROUP_HASH = 0x15C053F4;
+    static constexpr u32 uLOCOMOTION_GROUP_FLAGS = 7;
+    static constexpr u32 uLOWER_SPEED_PRIORITY = 0x30001;
+    static constexpr u32 uUPPER_SPEED_PRIORITY = 0x30000;
+    static constexpr u32 uDIRECTION_ANIM_FLAGS = 0x1C00000;
+    static constexpr u32 uTURN_ANIM_FLAGS = 0x80000;
+    static constexpr u32 uTURN_ANIM_PRIORITY = 0x2C000;
+    static constexpr u32 uOVERLAY_FLAGS = 0x8000D;
+    static constexpr u32 uOVERLAY_PRIORITY = 0x28000;
+    static constexpr u32 uDOMINANT_DIRECTION_FLAG = 1u << 20;
+
     f32 GetDirectionTweenTime() const { return m_fDirectionTweenTime; }
     u32 GetRagdollPriority() const { return uRAGDOLL_PRIORITY; }
     f32 GetStaggerTime() const { return m_fStaggerTime; }
@@ -328,6 +372,23 @@ private:
     bool m_bAnimationFrozen;
     s32 m_iRagdollOwnerId;
     f32 m_fPreviousRemovalRatio;
+    u32 m_auSpeedGroupHashes[2];
+    f32 m_afDirectionScales[2][2];
+    u32 m_auTurnLeftHashes[2];
+    u32 m_auTurnRightHashes[2];
+    f32 m_fSpeedWeightCopy;
+    TurnWeights m_xTurnWeights;
+    f32 m_fRelaxedPoseFactor;
+    u32 m_uRelaxedPoseAnimHash;
+
+    // Every per-layer field back to its start: no animations, no region.
+    void ClearLayer(u32 uLayer);
+    // A direction or turn animation in the group; its hash, 0 when it could not be made.
+    u32 CreateLayerAnimation(u32 uAnimationHash, u32 uFlags, u32 uPriority, f32 fWeight,
+                             Kelto_AnimationController_Group* pxGroup, f32 fPosition);
+    void CreateTurnAnimations(const Talmor_Actor_AnimStateData* pxEntry, u32 uLayer, u32 uFlags,
+                              Kelto_AnimationController_Group* pxGroup, bool bRanged);
+    bool IsCoveredByMove();
 };
 
 #endif
