@@ -18,6 +18,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
@@ -25,6 +26,7 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -532,7 +534,8 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
       m_fPreviousRemovalRatio(1.0f), m_auSpeedGroupHashes{0, 0}, m_afDirectionScales{{1.0f, 1.0f}, {1.0f, 1.0f}},
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
-      m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0)
+      m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
+      m_xDirection(0.0f, 0.0f, 1.0f), m_pxWeaponBlueprint(nullptr), m_bForceStateRefresh(false), m_bStopping(false)
 {
 }
 
@@ -587,6 +590,15 @@ void Talmor_Vertebrate_AnimationHandler::Update()
     {
         // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity
         // GUID, the face removed while the body is a ragdoll.
+    }
+    else if (!bDead && !m_bAnimationFrozen)
+    {
+        UpdateLocomotion();
+        UpdateStates();
+        // Waiting for the inventory items: Talmor_Inventory_Item::GetUsageAnimation() of the current weapon for the
+        // new states, with which the weapon action is played again at its position after a move-state change.
+        // Waiting for the body rig: Talmor_Animation_BodyRig::SetPoseSource() of the current state entry's three aim
+        // settings, two angles and six animations.
     }
     // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::SetWeight() of the actor's solver, off over
     // 0.2 s while the actor's state bits are 0 or it lies dead without a move (its distance setting back to 1e30),
@@ -1542,4 +1554,251 @@ void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32, f32)
 void Talmor_Vertebrate_AnimationHandler::SetFirstSkinHitWeight(f32)
 {
     // Waiting for the animation core: Kelto_Animation::SetSkinElementHitWeight() of skin 0.
+}
+
+// ---------------------------------------------------------------------------------------------
+// States and locomotion of the actor
+
+namespace
+{
+// Turns the horizontal direction towards the target by at most the angle.
+Kelto_Vector_3 VertebrateTurnTowards(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, f32 fMaxAngle)
+{
+    const f32 fFrom = std::atan2(xFrom.x, xFrom.z);
+    const f32 fDelta = Talmor_Vertebrate_AnimationHandler::WrapAngle(std::atan2(xTo.x, xTo.z) - fFrom);
+    const f32 fStep = std::fabs(fDelta) <= fMaxAngle ? fDelta : (fDelta > 0.0f ? fMaxAngle : -fMaxAngle);
+    const f32 fHeading = fFrom + fStep;
+    return Kelto_Vector_3(std::sin(fHeading), 0.0f, std::cos(fHeading));
+}
+} // namespace
+
+u32 Talmor_Vertebrate_AnimationHandler::GetMoveState()
+{
+    if (!m_pxActor)
+        return TALMOR_MOVESTATE_STAND;
+    MoveStateInputs x;
+    x.m_uStance = m_pxActor->GetStance(true);
+    x.m_bCarryingBody = m_pxActor->IsCarryingBody();
+    x.m_bBeingCarried = m_pxActor->GetCarrierGuid() != KELTO_GUID_UNREGISTERED;
+    const u32 uMovement = m_pxActor->GetMovementState(false);
+    x.m_bHasMovementState = uMovement != 0;
+    x.m_bEmerging = uMovement >= 4 && uMovement <= 6;
+    x.m_bMovementState8or9 = uMovement == 8 || uMovement == 9;
+    x.m_uCoverSide = uMovement;
+    x.m_iWantedSpeed = m_pxActor->GetMoveSpeed();
+    x.m_bHighCrouchFits = m_pxActor->IsHighCrouch();
+    x.m_uStateBits = m_pxActor->GetStateBits();
+    x.m_bAI = m_pxActor->IsAI();
+    x.m_bOnTurret = m_pxActor->IsOnTurret();
+    x.m_uAlertState = m_pxActor->GetCurrentAlertState();
+    return ChooseMoveState(x);
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::GetAimingState()
+{
+    if (!m_pxActor)
+        return TALMOR_AIMINGSTATE_AIMLOW;
+    AimingStateInputs x;
+    x.m_bAI = m_pxActor->IsAI();
+    x.m_bIncapacitated = m_pxActor->IsIncapacitated();
+    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn() of the current weapon.
+    x.m_bWeaponSpecialMode = false;
+    x.m_bAiming = m_pxActor->IsScoped();
+    x.m_bBehaviourFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BEHAVIOUR) != 0;
+    x.m_uAlertState = m_pxActor->GetCurrentAlertState();
+    x.m_iWantedSpeed = m_pxActor->GetMoveSpeed();
+    x.m_bOnTurret = m_pxActor->IsOnTurret();
+    x.m_bFlinching = IsFlinching();
+    return ChooseAimingState(x);
+}
+
+void Talmor_Vertebrate_AnimationHandler::ForgetLayers()
+{
+    ClearLayer(0);
+    ClearLayer(1);
+    m_uDominantAnimHash = 0;
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
+{
+    if (!m_pxActor || m_pxActor->IsAnimationLocked())
+        return;
+    const f32 fTime = Kelto_Timers::GetFrameTime();
+    const Kelto_Matrix_3x3& xOrientation = m_pxActor->GetOrientation();
+    Kelto_Vector_3 xWorld(0.0f, 0.0f, 0.0f);
+    const bool bRequested = m_pxActor->IsLocalPlayer() || (m_pxActor->IsAI() && Kelto_Network::IsServer());
+    if (bRequested)
+        m_pxActor->GetMovementDirection(xWorld);
+    else
+    {
+        m_pxActor->GetVelocity(xWorld);
+        const Kelto_Vector_3 xUp = xOrientation.GetColumn1();
+        xWorld = xWorld - xUp * xWorld.Dot(xUp);
+    }
+    // Into the actor's frame: its local axes are the orientation's columns.
+    Kelto_Vector_3 r(xWorld.Dot(xOrientation.GetColumn0()), 0.0f, xWorld.Dot(xOrientation.GetColumn2()));
+    const f32 fLength = r.Magnitude();
+    if (fLength > 0.0f)
+        r = r * (1.0f / fLength);
+    const s32 iRawSpeed = m_pxActor->GetMoveSpeed();
+    const f32 e = std::atan2(r.x, r.z);
+    const f32 fAngleChange = std::fabs(WrapAngle(m_fMoveAngle - e));
+
+    s32 T = iRawSpeed;
+    if (m_pxActor->IsAI() && m_uStaggerCount != 0)
+    {
+        T -= static_cast<s32>(m_uStaggerCount);
+        if (T < 0)
+            T = 0;
+    }
+    // Waiting for the game moves: Talmor_Move_GameOperations of the actor's current move, whose animation played
+    // in the states group snaps the direction and the speed.
+    bool bSnapDirection = false;
+    const bool bSnapSpeed = false;
+    bool bStop = false;
+    Kelto_Vector_3 xTarget = r;
+    const u32 uMovement = m_pxActor->GetMovementState(false);
+    if (uMovement != 0 && (uMovement != 4 || m_pxActor->IsPlayingMove()))
+    {
+        if (uMovement == 2 || uMovement == 12)
+            xTarget = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+        else if (uMovement == 1 || uMovement == 13)
+            xTarget = Kelto_Vector_3(-1.0f, 0.0f, 0.0f);
+        else
+            xTarget = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        if ((xTarget - m_xDirection).MagnitudeSquared() >= 1e-6f &&
+            (m_xSpeed.m_iLower != 0 || m_xSpeed.m_fWeight > 0.0f))
+        {
+            // Changing sides while moving: stop first, the way the body faces mirrored.
+            T = 0;
+            xTarget.x = -xTarget.x;
+            bStop = true;
+        }
+        bSnapDirection = true;
+    }
+    else if (m_xSpeed.m_fWeight == 0.0f && m_xSpeed.m_iLower == 0)
+        bSnapDirection = true;
+    else if (!m_pxActor->IsAI() && fAngleChange > 120.0f * (fVH_PI / 180.0f))
+    {
+        // A reversal: blend down to Idle first, then turn.
+        T = 0;
+        xTarget = m_xDirection;
+        bStop = true;
+    }
+    if (uMovement == 1 || uMovement == 2 || uMovement == 5 || uMovement == 6)
+        T = 0;
+
+    if (xTarget.MagnitudeSquared() > 0.001f)
+    {
+        Kelto_Vector_3 xUnit = xTarget * (1.0f / xTarget.Magnitude());
+        if (bSnapDirection)
+            m_xDirection = xUnit;
+        else if (xUnit.Dot(m_xDirection) < 0.9999f && fTime > 0.0f)
+        {
+            f32 fMinRate, fMaxRate, fMinAngle, fMaxAngle;
+            m_pxActor->GetMovementTurnRates(fMinRate, fMaxRate, fMinAngle, fMaxAngle);
+            f32 fDot = xUnit.Dot(m_xDirection);
+            fDot = fDot > 1.0f ? 1.0f : (fDot < -1.0f ? -1.0f : fDot);
+            const f32 fBetween = std::acos(fDot);
+            f32 t = fMaxAngle > fMinAngle ? (fBetween - fMinAngle) / (fMaxAngle - fMinAngle) : 1.0f;
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            const f32 fRate = fMinRate + (fMaxRate - fMinRate) * t;
+            m_xDirection = VertebrateTurnTowards(m_xDirection, xUnit, fRate * fTime);
+        }
+    }
+    m_fMoveAngle = GetMoveAngleOfDirection(m_xDirection.x, m_xDirection.z);
+
+    bool bFiring = false;
+    if (Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon())
+        bFiring = pxWeapon->IsUsing(false) && pxWeapon->GetCurrentUsageType() != 1;
+    if (m_pxActor->GetSpeedCap() != 0.0f && T > 1)
+        T = 1;
+    // Waiting for the game moves: Talmor_Move_MovementStateTransition (0xF8485345) started from the actor's moves
+    // blueprint ("into" + speed + region and interval keys) when the speed or direction changes with no move playing.
+    m_bStopping = bStop;
+
+    SpeedBlendInputs xInputs;
+    xInputs.m_iTarget = T;
+    xInputs.m_fTime = fTime;
+    xInputs.m_bSnap = bSnapSpeed;
+    xInputs.m_bStop = bStop;
+    xInputs.m_bAI = m_pxActor->IsAI();
+    xInputs.m_bFiring = bFiring;
+    StepSpeedBlend(m_xSpeed, xInputs);
+
+    if (fTime > 0.0001f)
+    {
+        Kelto_Euler_3 xEuler;
+        xEuler.FromMatrix(xOrientation);
+        StepTurnWeights(m_xTurnWeights, m_fMoveAngle + xEuler.y, fTime);
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateStates()
+{
+    if (!m_pxActor || !m_pxAnimation)
+        return;
+    const u32 a = GetMoveState();
+    // Waiting for the game moves: a current move whose animation plays in the states group holds the states too.
+    if (m_pxActor->IsAnimationLocked())
+    {
+        m_iMoveState = static_cast<s32>(a);
+        return;
+    }
+    const u32 c = GetAimingState();
+    Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+    const Kelto_Blueprint* s = pxWeapon ? pxWeapon->FindBlueprint() : nullptr;
+    KELTO_ASSERTF(s, "Actor %u has no current weapon", m_uEntityGuid);
+    const u32 uOldMoveState = static_cast<u32>(m_iMoveState);
+    if (a != uOldMoveState || m_bForceStateRefresh)
+    {
+        // Waiting for the inverse kinematics: RefreshIK() of the actor's chains, unless it vaults, mantles or climbs.
+        m_bForceStateRefresh = false;
+    }
+    f32 e = (c != static_cast<u32>(m_iAimingState) || (m_pxWeaponBlueprint && s != m_pxWeaponBlueprint)) ? 0.2f : 0.0f;
+    bool k = true;
+    const u32 uRequest = m_xStatesRequest.m_uFlags;
+    if (uRequest & (StatesGroupRequest::FLAG_BLEND_TIME | StatesGroupRequest::FLAG_REBUILD))
+    {
+        k = !((uRequest & StatesGroupRequest::FLAG_REBUILD) && !(uRequest & StatesGroupRequest::FLAG_SYNCHRONISE));
+        RecreateStatesGroup((uRequest & StatesGroupRequest::FLAG_BLEND_TIME) ? m_xStatesRequest.m_fBlendTime : e, k,
+                            true);
+        ForgetLayers();
+        e = 0.0f;
+    }
+    else if (a != uOldMoveState)
+    {
+        StanceTweenInputs x;
+        x.m_uOldMoveState = uOldMoveState;
+        x.m_uNewMoveState = a;
+        x.m_bPlayingMove = m_pxActor->IsPlayingMove();
+        x.m_bForcedState = m_pxActor->IsForcedStateSet();
+        x.m_bAiming = c == TALMOR_AIMINGSTATE_AIM;
+        x.m_bLowerIdle = m_xSpeed.m_iLower == 0;
+        x.m_fSpeedWeight = m_xSpeed.m_fWeight;
+        const f32 h = ChooseStanceTween(x, e);
+        if (h >= 0.0f)
+        {
+            RecreateStatesGroup(h, true, true);
+            // The new states group holds nothing yet: both layers are built into it.
+            ForgetLayers();
+            m_pxActor->SetStanceTweenTime(h);
+        }
+    }
+    else
+        k = !(m_xSpeed.m_iLower == 0 && m_xSpeed.m_fWeight < 1.0f && m_pxActor->GetMoveSpeed() != 0);
+
+    m_iMoveState = static_cast<s32>(a);
+    m_iAimingState = static_cast<s32>(c);
+    m_pxWeaponBlueprint = s;
+    const u32 uWeaponHash = s ? s->GetHashID() : 0;
+    const Talmor_Actor_AnimStateData* pxLower =
+        Talmor_Actor_AnimStateData::GetAnimStateData(uWeaponHash, c, a, static_cast<u32>(m_xSpeed.m_iLower));
+    const Talmor_Actor_AnimStateData* pxUpper =
+        Talmor_Actor_AnimStateData::GetAnimStateData(uWeaponHash, c, a, static_cast<u32>(m_xSpeed.m_iUpper));
+    KELTO_ASSERT(pxLower && pxUpper, "One or more of these animation pointers are invalid");
+    if (!pxLower || !pxUpper)
+        return;
+    const f32 fTween = m_pxActor->IsForcedStateSet() ? 0.0f : e;
+    PlayStateAnimations(pxLower, pxUpper, true, m_xSpeed.m_fWeight, m_fMoveAngle, fTween, k);
 }

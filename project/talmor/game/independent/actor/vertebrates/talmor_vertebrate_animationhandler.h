@@ -9,10 +9,12 @@
 // that the handler only gathers the actor's state for them.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
 class Kelto_AnimationController_Group;
+class Kelto_Blueprint;
 class Kelto_Physics_RagdollAnimation;
 class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
@@ -180,6 +182,16 @@ public:
     };
     static bool ShouldRefreshIK(const IKInputs& xInputs);
     static bool AreLegsSuppressed(const IKInputs& xInputs);
+
+    // The actor's move and aiming states this frame, from its stance, movement state and alert.
+    u32 GetMoveState();
+    u32 GetAimingState();
+    // Each frame: the direction of travel, the target speed and the speed blend, then the entries
+    // of the states for both speed layers.
+    void UpdateLocomotion();
+    void UpdateStates();
+    const Kelto_Vector_3& GetTravelDirection() const { return m_xDirection; }
+    f32 GetMoveAngle() const { return m_fMoveAngle; }
 
     // ---- Console items ----
 
@@ -380,6 +392,13 @@ private:
     TurnWeights m_xTurnWeights;
     f32 m_fRelaxedPoseFactor;
     u32 m_uRelaxedPoseAnimHash;
+    f32 m_fMoveAngle;
+    Kelto_Vector_3 m_xDirection;
+    const Kelto_Blueprint* m_pxWeaponBlueprint;
+    bool m_bForceStateRefresh;
+    bool m_bStopping;
+    // Forgets both layers' entries: the next states update builds them anew.
+    void ForgetLayers();
 
     // Every per-layer field back to its start: no animations, no region.
     void ClearLayer(u32 uLayer);

@@ -1,0 +1,292 @@
+// The human animation handler's frame on a real actor: the speed layers follow the wanted speed
+// and travel direction, the states choose the entries of both layers, a stance or cover change
+// rebuilds the states group with its tween, and a frozen or paused handler keeps its states.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+
+namespace
+{
+typedef Talmor_Vertebrate_AnimationHandler VSH;
+typedef Talmor_ClientEntity_Actor VSActor;
+const u32 uVST_BP_TYPE = 0x0585A9F5; // "actor"
+const u32 uVST_BP = 0xAB000492;
+const u32 uVST_ACTOR = 4492;
+
+class VertebrateStatesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_TestAnimationSkin("vertebrate_states_skin", 4);
+        LoadTestBody(WriteTestBody(1, false,
+                                   {{uVST_BP_TYPE,
+                                     {{uVST_BP, uVST_BP, 0,
+                                       {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_states_skin"))}}}}}),
+                     false);
+        m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Initialise();
+        // One entry for every state and speed of an actor without a weapon, each its own animation.
+        m_ppxCells = Talmor_Actor_AnimStateData::AddWeaponData(0);
+        Kelto_HierarchyAnim* pxAnim = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_cycle", pxAnim);
+        pxAnim->m_fLength = 1.0f;
+        pxAnim->m_fSpeed = 1.0f;
+        for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
+        {
+            m_apxEntries.push_back(std::make_unique<Talmor_Actor_AnimStateData_Single>());
+            m_apxEntries.back()->m_uAnimationHash = pxAnim->GetHashID();
+            m_ppxCells[u] = m_apxEntries.back().get();
+        }
+        Kelto_Entity_System::SetPendingCreationGuid(uVST_ACTOR);
+        m_pxActor = new VSActor(VSActor::CLASS_ID);
+        m_pxActor->SetBlueprintTypeHash(uVST_BP_TYPE);
+        m_pxActor->SetBlueprintHash(uVST_BP);
+        m_pxActor->SetHealth(100.0f, 0.0f);
+        m_pxActor->CreateAnimations();
+        m_pxHandler = m_pxActor->GetAnimationHandler();
+        m_xClock.StepFrames(1, 0.1f);
+    }
+    void TearDown() override
+    {
+        m_pxActor->PreDestructionShutdown();
+        delete m_pxActor;
+        Talmor_Actor_AnimStateData::ClearWeaponCells(m_ppxCells);
+        Talmor_Actor_AnimStateData::ClearAllWeaponData();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+    }
+    const Talmor_Actor_AnimStateData* Cell(u32 uAiming, u32 uMove, u32 uSpeed) const
+    {
+        return m_ppxCells[uAiming * (TALMOR_MOVESTATE_END * TALMOR_MOVESPEED_END) + uMove * TALMOR_MOVESPEED_END + uSpeed];
+    }
+    // One frame of the handler (asserts of the missing weapon kept out of the output).
+    void Frame(f32 fTime)
+    {
+        m_xClock.StepFrames(1, fTime);
+        Kelto_TestAssertCapture xAsserts;
+        m_pxHandler->Update();
+    }
+    void SetSpeeds(s32 iLower, s32 iUpper, f32 fWeight)
+    {
+        VSH::SpeedBlend xSpeed;
+        xSpeed.m_iLower = iLower;
+        xSpeed.m_iUpper = iUpper;
+        xSpeed.m_fWeight = fWeight;
+        const s32 aiNone[2] = {-1, -1};
+        m_pxHandler->SetLocomotionSnapshot(xSpeed, m_pxHandler->GetMoveStateValue(), m_pxHandler->GetAimingStateValue(),
+                                           aiNone, aiNone);
+    }
+    Kelto_TestClock m_xClock;
+    bool m_bOwnLists = false;
+    Talmor_Actor_AnimStateData** m_ppxCells = nullptr;
+    std::vector<std::unique_ptr<Talmor_Actor_AnimStateData_Single>> m_apxEntries;
+    VSActor* m_pxActor = nullptr;
+    VSH* m_pxHandler = nullptr;
+};
+} // namespace
+
+TEST_F(VertebrateStatesTest, TheLayersFollowTheWantedSpeedAndShowTheEntriesOfTheirSpeeds)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Frame(0.1f);
+    EXPECT_EQ(m_pxHandler->GetMoveStateValue(), static_cast<s32>(TALMOR_MOVESTATE_STAND));
+    EXPECT_EQ(m_pxHandler->GetAimingStateValue(), static_cast<s32>(TALMOR_AIMINGSTATE_AIMLOW));
+    EXPECT_EQ(m_pxHandler->GetLayerEntry(0), Cell(TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_STAND, 0));
+    EXPECT_EQ(m_pxHandler->GetLayerEntry(1), nullptr);
+
+    // A paused game changes nothing.
+    m_pxActor->SetMoveSpeed(2);
+    const f32 fScale = Kelto_Timers::GetGameTimeScale();
+    Kelto_Timers::SetGameTimeScale(0.0f);
+    Frame(0.1f);
+    Kelto_Timers::SetGameTimeScale(fScale);
+    EXPECT_EQ(m_pxHandler->GetSpeedBlend().m_iLower, 0);
+    EXPECT_FLOAT_EQ(m_pxHandler->GetSpeedBlend().m_fWeight, 0.0f);
+
+    // Towards Run: Idle to Walk at 10 per second takes the whole first tenth, which shows Walk
+    // alone; then Walk to Run at 4 per second.
+    struct Step
+    {
+        s32 iLower, iUpper;
+        f32 fWeight;
+        u32 uLowerSpeed, uUpperSpeed; // 4: no entry
+    };
+    const Step axSteps[] = {
+        {0, 1, 1.0f, 4, 1},
+        {1, 2, 0.4f, 1, 2},
+        {1, 2, 0.8f, 1, 2},
+        {1, 2, 1.0f, 4, 2},
+    };
+    for (const Step& s : axSteps)
+    {
+        Frame(0.1f);
+        const VSH::SpeedBlend& x = m_pxHandler->GetSpeedBlend();
+        EXPECT_EQ(x.m_iLower, s.iLower) << s.fWeight;
+        EXPECT_EQ(x.m_iUpper, s.iUpper) << s.fWeight;
+        EXPECT_NEAR(x.m_fWeight, s.fWeight, 1e-4f) << s.fWeight;
+        EXPECT_EQ(m_pxHandler->GetLayerEntry(0),
+                  s.uLowerSpeed < 4 ? Cell(TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_STAND, s.uLowerSpeed) : nullptr)
+            << s.fWeight;
+        EXPECT_EQ(m_pxHandler->GetLayerEntry(1),
+                  s.uUpperSpeed < 4 ? Cell(TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_STAND, s.uUpperSpeed) : nullptr)
+            << s.fWeight;
+    }
+    // Scoped, the actor aims.
+    m_pxActor->SetScoped(true);
+    Frame(0.1f);
+    EXPECT_EQ(m_pxHandler->GetAimingStateValue(), static_cast<s32>(TALMOR_AIMINGSTATE_AIM));
+    EXPECT_EQ(m_pxHandler->GetLayerEntry(1), Cell(TALMOR_AIMINGSTATE_AIM, TALMOR_MOVESTATE_STAND, 2));
+}
+
+TEST_F(VertebrateStatesTest, AStanceOrCoverChangeRebuildsTheStatesGroupWithItsTween)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Frame(0.1f);
+    struct Change
+    {
+        const char* szName;
+        u32 uStance;
+        u32 uMovementState;
+        s32 iSpeed;
+        u32 uMoveState;
+        f32 fTween;
+    };
+    const Change axChanges[] = {
+        // Standing still to crouching: the idle tween.
+        {"crouch", TALMOR_ACTORSTANCE_CROUCHING, 0, 0, TALMOR_MOVESTATE_CROUCH, 0.35f},
+        // Into cover from a crouch: not both in cover, still idle.
+        {"cover side 1", TALMOR_ACTORSTANCE_CROUCHING, 1, 0, TALMOR_MOVESTATE_COVER_FACERIGHT, 0.35f},
+        // Between two cover states: the cover tween.
+        {"cover side 2", TALMOR_ACTORSTANCE_CROUCHING, 2, 0, TALMOR_MOVESTATE_COVER_FACELEFT, 0.3f},
+        {"out of cover", TALMOR_ACTORSTANCE_STANDING, 0, 0, TALMOR_MOVESTATE_STAND, 0.35f},
+    };
+    for (const Change& c : axChanges)
+    {
+        const u32 uStatesGroup = m_pxHandler->GetStatesGroupHash();
+        m_pxActor->ChangeStance(c.uStance, true);
+        m_pxActor->SetMovementState(c.uMovementState);
+        m_pxActor->SetMoveSpeed(c.iSpeed);
+        m_pxActor->SetStanceTweenTime(0.0f);
+        Frame(0.1f);
+        EXPECT_EQ(m_pxHandler->GetMoveStateValue(), static_cast<s32>(c.uMoveState)) << c.szName;
+        EXPECT_NE(m_pxHandler->GetStatesGroupHash(), uStatesGroup) << c.szName;
+        EXPECT_FLOAT_EQ(m_pxActor->GetStanceTweenTime(), c.fTween) << c.szName;
+        // The new states group holds the new state's layers.
+        EXPECT_EQ(m_pxHandler->GetLayerEntry(0), Cell(TALMOR_AIMINGSTATE_AIMLOW, c.uMoveState, 0)) << c.szName;
+        ASSERT_NE(m_pxHandler->GetAnimation()->GetControllerGroup(m_pxHandler->GetTweenGroupHash()), nullptr) << c.szName;
+        EXPECT_EQ(m_pxHandler->GetAnimation()->GetControllerGroup(m_pxHandler->GetTweenGroupHash())->GetParentHashID(),
+                  m_pxHandler->GetStatesGroupHash())
+            << c.szName;
+    }
+    // Moving, a stance change takes the moving tween.
+    SetSpeeds(1, 2, 0.5f);
+    m_pxActor->SetMoveSpeed(2);
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    Frame(0.01f);
+    EXPECT_FLOAT_EQ(m_pxActor->GetStanceTweenTime(), 0.15f);
+}
+
+TEST_F(VertebrateStatesTest, AFrozenHandlerKeepsItsStatesWhateverTheActorDoes)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Frame(0.1f);
+    Talmor_Vertebrate_AnimationState xState;
+    m_pxHandler->CaptureState(xState);
+    m_pxHandler->ApplyState(xState);
+    ASSERT_TRUE(m_pxHandler->IsAnimationFrozen());
+    const u32 uStatesGroup = m_pxHandler->GetStatesGroupHash();
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    m_pxActor->SetMoveSpeed(3);
+    for (u32 u = 0; u < 5; ++u)
+        Frame(0.1f);
+    EXPECT_EQ(m_pxHandler->GetMoveStateValue(), static_cast<s32>(TALMOR_MOVESTATE_STAND));
+    EXPECT_EQ(m_pxHandler->GetSpeedBlend().m_iLower, 0);
+    EXPECT_FLOAT_EQ(m_pxHandler->GetSpeedBlend().m_fWeight, 0.0f);
+    EXPECT_EQ(m_pxHandler->GetStatesGroupHash(), uStatesGroup);
+    // The base update still runs.
+    EXPECT_NE(m_pxHandler->GetHandlerFlags() & Talmor_Actor_AnimationHandler::HANDLER_FLAG_UPDATED, 0u);
+}
+
+TEST_F(VertebrateStatesTest, TravelDirectionReversalsCoverSidesAndStaggersSetTheTargetSpeed)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    struct Case
+    {
+        const char* szName;
+        bool bAI;
+        Kelto_Vector_3 xRequested;
+        u32 uMovementState;
+        s32 iWanted;
+        u32 uStaggers;
+        s32 iLower, iUpper;
+        f32 fWeight;
+        f32 fExpectedWeight;
+        Kelto_Vector_3 xExpectedDirection;
+    };
+    const f32 fDT = 0.01f;
+    const Case axCases[] = {
+        // Straight back at Run: down towards Idle at the stopping rate 16, facing as before.
+        {"reversal", false, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0, 2, 0, 1, 2, 1.0f, 1.0f - 16.0f * fDT,
+         Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+        // Wanting to stop without turning: the default rate 4.
+        {"stop ahead", false, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0, 0, 0, 1, 2, 1.0f, 1.0f - 4.0f * fDT,
+         Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+        // Changing to cover side 2 while walking: stopped, and the direction mirrored.
+        {"cover side change", false, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 2, 1, 0, 0, 1, 0.5f, 0.5f - 16.0f * fDT,
+         Kelto_Vector_3(-1.0f, 0.0f, 0.0f)},
+        // An AI actor's staggers lower its target: Run less two is Idle, less one is Walk.
+        {"two staggers", true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0, 2, 2, 0, 1, 0.0f, 0.0f,
+         Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+        {"one stagger", true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0, 2, 1, 0, 1, 0.5f, 0.5f + 2.5f * fDT,
+         Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+    };
+    for (const Case& c : axCases)
+    {
+        m_pxActor->SetActorFlag(VSActor::FLAG_AI, c.bAI);
+        // The travel direction is the requested one for the local player.
+        m_pxActor->SetActorFlag(VSActor::FLAG_LOCAL_PLAYER, !c.bAI);
+        m_pxActor->SetMovementState(c.uMovementState);
+        m_pxActor->SetMovementDirection(c.xRequested, 0.0f);
+        m_pxActor->SetMoveSpeed(c.iWanted);
+        while (m_pxHandler->GetStaggerCount() < c.uStaggers)
+            m_pxHandler->AddStagger();
+        SetSpeeds(c.iLower, c.iUpper, c.fWeight);
+        m_xClock.StepFrames(1, fDT);
+        m_pxHandler->UpdateLocomotion();
+        EXPECT_NEAR(m_pxHandler->GetSpeedBlend().m_fWeight, c.fExpectedWeight, 1e-4f) << c.szName;
+        const Kelto_Vector_3& xDirection = m_pxHandler->GetTravelDirection();
+        EXPECT_NEAR(xDirection.x, c.xExpectedDirection.x, 1e-4f) << c.szName;
+        EXPECT_NEAR(xDirection.z, c.xExpectedDirection.z, 1e-4f) << c.szName;
+        // The next case starts facing ahead with no staggers.
+        SetSpeeds(0, 1, 0.0f);
+        m_pxActor->SetMovementState(0);
+        m_pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+        m_pxActor->SetMoveSpeed(0);
+        m_pxHandler->UpdateLocomotion();
+        for (u32 u = 0; u < 4 && m_pxHandler->GetStaggerCount() != 0; ++u)
+            Frame(0.1f);
+        ASSERT_EQ(m_pxHandler->GetStaggerCount(), 0u) << c.szName;
+    }
+}
