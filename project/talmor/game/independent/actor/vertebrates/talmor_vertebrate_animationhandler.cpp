@@ -12,6 +12,7 @@
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -535,7 +536,8 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_fPreviousRemovalRatio(1.0f), m_auSpeedGroupHashes{0, 0}, m_afDirectionScales{{1.0f, 1.0f}, {1.0f, 1.0f}},
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
       m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
-      m_xDirection(0.0f, 0.0f, 1.0f), m_pxWeaponBlueprint(nullptr), m_bForceStateRefresh(false), m_bStopping(false)
+      m_xDirection(0.0f, 0.0f, 1.0f), m_pxWeaponBlueprint(nullptr), m_bForceStateRefresh(false), m_bStopping(false),
+      m_uStaggerAnimHash(0)
 {
 }
 
@@ -1540,11 +1542,6 @@ void Talmor_Vertebrate_AnimationHandler::PlayVehicleHitReaction(u32 uFirst, u32 
     PlayOneShotPair(uFirst, uSecond, false);
 }
 
-bool Talmor_Vertebrate_AnimationHandler::PlayFlinch(s32, f32, const Kelto_Vector_3&, bool, bool, bool)
-{
-    // No flinch groups are built yet: the caller takes the hit as no flinch.
-    return false;
-}
 
 void Talmor_Vertebrate_AnimationHandler::StartHitBlend(s32, f32)
 {
@@ -1801,4 +1798,253 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
         return;
     const f32 fTween = m_pxActor->IsForcedStateSet() ? 0.0f : e;
     PlayStateAnimations(pxLower, pxUpper, true, m_xSpeed.m_fWeight, m_fMoveAngle, fTween, k);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flinches
+
+namespace
+{
+u32 VertebrateZoneKey(const char* szZone, const char* szSuffix)
+{
+    return Kelto_GetHashID_FromSeed(Kelto_GetHashID(szZone), szSuffix);
+}
+
+// The hit location whose reactions a body-part type plays.
+s32 VertebrateReactionBone(u32 uType)
+{
+    switch (uType)
+    {
+    case 6:
+        return 6;
+    case 2:
+        return 15;
+    case 9:
+        return 4;
+    case 8:
+        return 10;
+    default:
+        return -1;
+    }
+}
+
+Kelto_Vector_3 VertebrateRandomDirection()
+{
+    for (u32 u = 0; u < 64; ++u)
+    {
+        const f32 x = Kelto_Random::GetFloatInRange(-1.0f, 1.0f);
+        const f32 z = Kelto_Random::GetFloatInRange(-1.0f, 1.0f);
+        const f32 fLength = std::sqrt(x * x + z * z);
+        if (fLength > 0.0f)
+            return Kelto_Vector_3(x / fLength, 0.0f, z / fLength);
+    }
+    return Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+}
+} // namespace
+
+u32 Talmor_Vertebrate_AnimationHandler::CreateFlinchGroup(u32 uHash, const char* szName, u32 uSlot, u32 uPriority)
+{
+    if (!m_pxAnimation || uSlot >= 3)
+        return 0;
+    m_auFlinchGroupHashes[uSlot] = 0;
+    Kelto_AnimationController_Group* pxGroup = m_pxAnimation->CreateControllerGroup(
+        uHash, 0x40003, uPriority, KELTO_NEW Kelto_AnimationBlend_Tween(0.1f, 0.1f, false), nullptr);
+    KELTO_ASSERTF(pxGroup, "Failed to create flinch group: %s", szName);
+    if (!pxGroup)
+        return 0;
+    pxGroup->SetName(szName);
+    // The empty animation, finished at once, lets the group end when its reactions have.
+    if (const u32 uEmpty =
+            CreateAnimation(13, uMOOD_GROUP_PRIORITY, uWEAPON_PLACEHOLDER_ANIM_HASH, KELTO_NEW Kelto_AnimationBlend(1.0f),
+                            pxGroup, 0.0f))
+        if (Kelto_AnimationController* pxEmpty = m_pxAnimation->GetControllerAnimation(uEmpty))
+            pxEmpty->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+    m_auFlinchGroupHashes[uSlot] = pxGroup->GetHashID();
+    return m_auFlinchGroupHashes[uSlot];
+}
+
+void Talmor_Vertebrate_AnimationHandler::StopFlinchesinGroup(u32 uGroupHash, bool bImmediate)
+{
+    if ((m_pxActor && !m_pxActor->IsAlive()) || uGroupHash == 0)
+        return;
+    if (!m_pxAnimation)
+    {
+        KELTO_ASSERT(false, "StopFlinchesinGroup: Could not get animation from the animation handler");
+        return;
+    }
+    Kelto_AnimationController_Group* pxGroup = m_pxAnimation->GetControllerGroup(uGroupHash);
+    if (!pxGroup)
+        return;
+    if (bImmediate)
+        pxGroup->ClearTweenStore();
+    else
+        pxGroup->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+}
+
+void Talmor_Vertebrate_AnimationHandler::StopAllFlinches(bool bImmediate)
+{
+    StopFlinchesinGroup(m_auFlinchGroupHashes[FLINCH_GROUP_LEGS], bImmediate);
+    StopFlinchesinGroup(m_auFlinchGroupHashes[FLINCH_GROUP_ARMS], bImmediate);
+    StopFlinchesinGroup(m_auFlinchGroupHashes[FLINCH_GROUP_TORSO], bImmediate);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWeight, const Kelto_Vector_3& xHitDirection,
+                                                       bool bTorsoOnly, bool bStrong, bool bAllowLegs)
+{
+    const Talmor_Actor_AnimStateData* pxEntry = GetCurrentAnimStateData();
+    if (!m_pxAnimation || !m_pxActor || !pxEntry)
+        return false;
+    auto Exists = [this](u32 uHash) { return uHash != 0 && m_pxAnimation->GetControllerGroup(uHash) != nullptr; };
+    const bool abWas[3] = {Exists(m_auFlinchGroupHashes[0]), Exists(m_auFlinchGroupHashes[1]),
+                           Exists(m_auFlinchGroupHashes[2])};
+    const bool bWasFlinching = abWas[0] || abWas[1] || abWas[2];
+    const u32 uBlueprintHash = m_pxActor->IsAI() && m_pxActor->IsPlayingAICoverInMove()
+                                   ? uCOVER_HIT_REACTION
+                                   : pxEntry->GetFlinchBlueprintHash();
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uHIT_REACTION_TYPE, uBlueprintHash);
+    // A body that will not flinch (flag 0x1000 of its playing controllers) takes the hit as it is.
+    if (m_pxAnimation->GetCombinedControllerFlags() & 0x1000)
+        return false;
+    if (!pxBlueprint)
+    {
+        char szState[64];
+        Talmor_Actor_AnimStateData::BuildAnimStateName(szState, sizeof szState, static_cast<u32>(m_iAimingState),
+                                                       static_cast<u32>(m_iMoveState),
+                                                       static_cast<u32>(m_pxActor->GetMoveSpeed()));
+        KELTO_ASSERTF(false, "PlayFlinch: Could not get the hit reaction blueprint\nState: %s", szState);
+        return false;
+    }
+    f32 w = fWeight;
+    const bool bPlayer = !m_pxActor->IsAI();
+    Kelto_AnimationController_Group* pxFiring =
+        m_uRootFiringGroupHash ? m_pxAnimation->GetControllerGroup(m_uRootFiringGroupHash) : nullptr;
+    if (pxFiring && pxFiring->GetChildCount() != 0 && bPlayer)
+        w *= GetFlinchWhileFiringWeight();
+
+    const char* szZone = Talmor_ClientEntity_Actor::GetBodyPartGroupName(iHitLocation);
+    if (!szZone)
+        return false;
+    auto Bool = [&](const char* szSuffix) { return pxBlueprint->GetBlueprintValueBool(VertebrateZoneKey(szZone, szSuffix), false); };
+    auto Float = [&](const char* szSuffix, f32 fDefault) {
+        return pxBlueprint->GetBlueprintValueFloat(VertebrateZoneKey(szZone, szSuffix), fDefault);
+    };
+    struct Part
+    {
+        u32 uType;
+        bool bPlay;
+        bool bRandom;
+    };
+    Part axParts[4] = {
+        {6, Bool(".PlayArmsReaction") && !bTorsoOnly, false},
+        {2, Bool(".PlayLegsReaction") && !bTorsoOnly && bPlayer == false && bAllowLegs, false},
+        {9, Bool(".PlayTorsoReaction") || bTorsoOnly, false},
+        {8, Bool(".PlayHeadReaction") && !bTorsoOnly, false},
+    };
+    const char* const aszUseHit[4] = {".ArmsUseHitDirection", ".LegsUseHitDirection", ".TorsoUseHitDirection",
+                                      ".HeadUseHitDirection"};
+    for (u32 u = 0; u < 4; ++u)
+        if (axParts[u].bPlay && !(u == 2 && bTorsoOnly))
+            axParts[u].bRandom = Kelto_Random::GetFloat() > Float(aszUseHit[u], 0.0f);
+    w *= Float(".WeightModifier", 1.0f);
+
+    bool bPlayed = false;
+    for (u32 u = 0; u < 4; ++u)
+    {
+        const Part& xPart = axParts[u];
+        if (!xPart.bPlay)
+            continue;
+        const s32 iBone = VertebrateReactionBone(xPart.uType);
+        Talmor_ClientEntity_Actor::HitReactionPair xPair;
+        Kelto_Vector_3 xDirection = xHitDirection;
+        if (xPart.uType == 9)
+        {
+            // Waiting for the actor's body parts: Talmor_ClientEntity_Actor::GetHitBodyPartType() of the hit location,
+            // whose types 10, 11 and 12 turn the torso reaction round.
+        }
+        if (xPart.uType == 2)
+        {
+            if (abWas[FLINCH_GROUP_LEGS])
+                continue;
+            if (xPart.bRandom)
+                xDirection = VertebrateRandomDirection();
+            else if (m_pxActor->IsAI() && m_pxActor->GetMoveSpeed() >= 2)
+            {
+                Kelto_Vector_3 xTravel(0.0f, 0.0f, 0.0f);
+                if (Kelto_Network::IsServer())
+                    m_pxActor->GetMovementDirection(xTravel);
+                else
+                {
+                    m_pxActor->GetVelocity(xTravel);
+                    const Kelto_Vector_3 xUp = m_pxActor->GetOrientation().GetColumn1();
+                    xTravel = xTravel - xUp * xTravel.Dot(xUp);
+                }
+                const f32 fLength = xTravel.Magnitude();
+                if (fLength > 0.0f)
+                    xDirection = xTravel * (1.0f / fLength);
+            }
+            xPair.m_uPrimary = m_pxActor->ChooseFlinchReactionAnim(iBone, xDirection, false);
+            xPair.m_fPrimaryWeight = 1.0f;
+            if (!xPair.m_uPrimary)
+                continue;
+            CreateFlinchGroup(Kelto_GetHashID("LegsFlinchGroup"), "LegsFlinchGroup", FLINCH_GROUP_LEGS, 512);
+            Kelto_AnimationController_Group* pxLegs = m_pxAnimation->GetControllerGroup(m_auFlinchGroupHashes[FLINCH_GROUP_LEGS]);
+            const bool bMovingAI = m_pxActor->IsAI() && m_pxActor->GetMoveSpeed() != 0;
+            const u32 uFlags = bMovingAI ? (uFLINCH_ANIM_FLAGS | 0x1C00000) : uFLINCH_ANIM_FLAGS;
+            const f32 fIn = bMovingAI && m_pxActor->GetMoveSpeed() > 1 ? 0.3f : 0.1f;
+            if (pxLegs && CreateAnimation(uFlags, 512, xPair.m_uPrimary,
+                                          KELTO_NEW Kelto_AnimationBlend_SecondaryTween(1.0f, fIn, 0.3f), pxLegs, 0.0f))
+                bPlayed = true;
+            continue;
+        }
+        if (xPart.bRandom)
+        {
+            xPair.m_uPrimary = m_pxActor->ChooseFlinchReactionAnim(iBone, VertebrateRandomDirection(), false);
+            xPair.m_fPrimaryWeight = 1.0f;
+        }
+        else
+            m_pxActor->ChooseHitReactionPair(iBone, xDirection, xPair);
+        f32 fPartWeight = w;
+        if (bWasFlinching && bPlayer)
+            fPartWeight *= GetRehitFlinchWeight();
+        const u32 uGroup = xPart.uType == 6 ? FLINCH_GROUP_ARMS : FLINCH_GROUP_TORSO;
+        const char* szGroup = uGroup == FLINCH_GROUP_ARMS ? "ArmsFlinchGroup" : "TorsoFlinchGroup";
+        if (!xPair.m_uPrimary && !xPair.m_uSecondary)
+            continue;
+        if (!Exists(m_auFlinchGroupHashes[uGroup]))
+            CreateFlinchGroup(Kelto_GetHashID(szGroup), szGroup, uGroup, 384);
+        Kelto_AnimationController_Group* pxGroup =
+            m_auFlinchGroupHashes[uGroup] ? m_pxAnimation->GetControllerGroup(m_auFlinchGroupHashes[uGroup]) : nullptr;
+        if (!pxGroup)
+            continue;
+        const u32 auAnims[2] = {xPair.m_uPrimary, xPair.m_uSecondary};
+        const f32 afWeights[2] = {xPair.m_fPrimaryWeight * fPartWeight, xPair.m_fSecondaryWeight * fPartWeight};
+        for (u32 v = 0; v < 2; ++v)
+            if (auAnims[v] && CreateAnimation(uFLINCH_ANIM_FLAGS, 384, auAnims[v],
+                                              KELTO_NEW Kelto_AnimationBlend_SecondaryTween(afWeights[v], 0.1f, 0.3f),
+                                              pxGroup, 0.0f))
+                bPlayed = true;
+    }
+
+    // The stagger of the hit.
+    if (const u32 uStagger = m_pxActor->ChooseFlinchSetAnim())
+    {
+        if (auto* pxOld = m_uStaggerAnimHash ? m_pxAnimation->GetControllerAnimation(m_uStaggerAnimHash) : nullptr)
+            pxOld->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+        Kelto_AnimationBlend* pxBlend = bStrong ? KELTO_NEW Kelto_AnimationBlend_AnimatedTween(0.1f, false)
+                                                : KELTO_NEW Kelto_AnimationBlend_AnimatedTween(0.1f, 0.1f, false);
+        const u32 uHash = CreateAnimation(bStrong ? 0x9000Du : 0x80007u, 384, uStagger, pxBlend, nullptr, 0.0f);
+        if (uHash)
+        {
+            m_uStaggerAnimHash = uHash;
+            bPlayed = true;
+            if (!bStrong)
+                AddStagger();
+        }
+    }
+    if (m_pxActor->IsAI() && !bStrong)
+    {
+        // Waiting for the inventory items: Talmor_Inventory_Item::StopUsing() of the AI actor's current weapon while
+        // it is being used, when its inventory is the master copy.
+    }
+    return bPlayed;
 }

@@ -283,12 +283,38 @@ public:
     u32 GetStateIndex() override { return static_cast<u32>(m_iMoveState); }
     bool GetAnimStateData(Talmor_ClientActor_AnimStateData& rxData) override;
     void PlayDeathPair(u32 uFirst, u32 uSecond) override;
-    bool PlayFlinch(s32 iHitPart, f32 fWeight, const Kelto_Vector_3& xDirection, bool bStrong, bool bDying,
-                    bool bBlend) override;
+    // The actor's arguments in their places: torso only, strong, legs allowed.
+    bool PlayFlinch(s32 iHitPart, f32 fWeight, const Kelto_Vector_3& xDirection, bool bTorsoOnly, bool bStrong,
+                    bool bAllowLegs) override
+    {
+        return PlayHitFlinch(iHitPart, fWeight, xDirection, bTorsoOnly, bStrong, bAllowLegs);
+    }
     void StartDeathAnimation(u32 uAnimationHash) override;
     void PlayVehicleHitReaction(u32 uFirst, u32 uSecond) override;
     void StartHitBlend(s32 iHitPart, f32 fWeight) override;
     void SetFirstSkinHitWeight(f32 fWeight) override;
+
+    // A hit turned into partial-body reactions (arms, legs, torso, head) and a stagger, chosen by
+    // the hit-reaction blueprint of the current state: the torso alone when asked, no legs for a
+    // player or when legs are not allowed. Whether anything plays.
+    bool PlayHitFlinch(s32 iHitLocation, f32 fWeight, const Kelto_Vector_3& xHitDirection, bool bTorsoOnly,
+                       bool bStrong, bool bAllowLegs);
+    void StopAllFlinches(bool bImmediate);
+    void StopFlinchesinGroup(u32 uGroupHash, bool bImmediate);
+    // A group that ends when its reactions end, kept as the flinch group of the slot; its hash, 0
+    // when it could not be made.
+    u32 CreateFlinchGroup(u32 uHash, const char* szName, u32 uSlot, u32 uPriority);
+    u32 GetFlinchGroupHash(u32 uGroup) const { return uGroup < 3 ? m_auFlinchGroupHashes[uGroup] : 0; }
+    u32 GetStaggerAnimationHash() const { return m_uStaggerAnimHash; }
+    enum : u32
+    {
+        FLINCH_GROUP_LEGS = 0,
+        FLINCH_GROUP_ARMS = 1,
+        FLINCH_GROUP_TORSO = 2,
+    };
+    static constexpr u32 uHIT_REACTION_TYPE = 0xAA552ABC; // "HitReaction"
+    static constexpr u32 uCOVER_HIT_REACTION = 0x1E98C000;
+    static constexpr u32 uFLINCH_ANIM_FLAGS = 0x8000D;
 
     // Each given animation at the root (flags 0x9000D, priority 256), at full weight when plain,
     // else tweened in over 0.1 s; the first becomes the one-shot animation.
@@ -397,6 +423,7 @@ private:
     const Kelto_Blueprint* m_pxWeaponBlueprint;
     bool m_bForceStateRefresh;
     bool m_bStopping;
+    u32 m_uStaggerAnimHash;
     // Forgets both layers' entries: the next states update builds them anew.
     void ForgetLayers();
 

@@ -431,6 +431,8 @@ public:
     bool IsPlayingKind14Move() const { return IsPlayingMoveOfKind(14); }
     bool IsPlayingFallOrImpactMove() const { return IsPlayingMoveOfKind(17); }
     bool IsPlayingTurretMountMove() const { return IsPlayingMoveOfKind(20); }
+    // "Talmor_Move_AICover_In", the soldier's hold in cover.
+    bool IsPlayingAICoverInMove() const { return GetCurrentMoveHash() == 0x7DA488E7; }
     bool IsPlayingTurretDismountMove() const { return IsPlayingMoveOfKind(21); }
     bool IsPlayingTurretTurnMove() const { return IsPlayingMoveOfKind(31); }
     virtual bool IsWeaponUseAllowedByMove() const { return IsAllowedByMove(1u << 4); }

@@ -9,6 +9,8 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -289,4 +291,41 @@ TEST_F(VertebrateStatesTest, TravelDirectionReversalsCoverSidesAndStaggersSetThe
             Frame(0.1f);
         ASSERT_EQ(m_pxHandler->GetStaggerCount(), 0u) << c.szName;
     }
+}
+
+TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReactions)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Frame(0.1f);
+    ASSERT_NE(m_pxHandler->GetCurrentAnimStateData(), nullptr);
+    const Kelto_Vector_3 xBack(0.0f, 0.0f, -1.0f);
+    {
+        // The state names no hit-reaction blueprint.
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(m_pxHandler->PlayFlinch(4, 1.0f, xBack, false, false, true));
+        EXPECT_TRUE(xAsserts.Has("PlayFlinch: Could not get the hit reaction blueprint\nState: ")) << xAsserts.Text();
+        EXPECT_FALSE(m_pxHandler->IsFlinching());
+    }
+    // A flinch group holds the body while it has reactions; with none left it goes, and the
+    // server's actor stops following the body's animations.
+    ASSERT_NE(m_pxHandler->CreateFlinchGroup(Kelto_GetHashID("TorsoFlinchGroup"), "TorsoFlinchGroup",
+                                             VSH::FLINCH_GROUP_TORSO, 384),
+              0u);
+    EXPECT_TRUE(m_pxHandler->IsFlinching());
+    EXPECT_TRUE(m_pxHandler->IsPlayingBodyAnimations());
+    Kelto_AnimationController_Group* pxGroup =
+        m_pxHandler->GetAnimation()->GetControllerGroup(m_pxHandler->GetFlinchGroupHash(VSH::FLINCH_GROUP_TORSO));
+    ASSERT_NE(pxGroup, nullptr);
+    EXPECT_STREQ(pxGroup->GetName(), "TorsoFlinchGroup");
+    EXPECT_EQ(pxGroup->GetPriority(), 384u);
+    for (u32 u = 0; u < 3 && m_pxHandler->IsFlinching(); ++u)
+    {
+        m_xClock.StepFrames(1, 0.1f);
+        m_pxHandler->GetAnimation()->Update(-1.0f, false);
+    }
+    EXPECT_FALSE(m_pxHandler->IsFlinching());
+    EXPECT_FALSE(m_pxHandler->IsPlayingBodyAnimations());
+    // Stopping flinches that are gone does nothing.
+    m_pxHandler->StopAllFlinches(true);
+    m_pxHandler->StopAllFlinches(false);
 }
