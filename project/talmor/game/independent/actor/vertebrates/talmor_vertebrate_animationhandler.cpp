@@ -537,7 +537,7 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
       m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
       m_xDirection(0.0f, 0.0f, 1.0f), m_pxWeaponBlueprint(nullptr), m_bForceStateRefresh(false), m_bStopping(false),
-      m_uStaggerAnimHash(0)
+      m_uStaggerAnimHash(0), m_uThrowingGroupHash(0)
 {
 }
 
@@ -2047,4 +2047,44 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
         // it is being used, when its inventory is the master copy.
     }
     return bPlayed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Throws
+
+u32 Talmor_Vertebrate_AnimationHandler::PlayThrowAnimation(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut,
+                                                          u32* puSecond, u32 uFlags)
+{
+    if (puSecond)
+        *puSecond = 0;
+    if (!m_pxAnimation || uAnimation == 0)
+        return 0;
+    Kelto_AnimationController_Group* pxGroup =
+        m_uThrowingGroupHash ? m_pxAnimation->GetControllerGroup(m_uThrowingGroupHash) : nullptr;
+    if (!pxGroup)
+    {
+        m_uThrowingGroupHash = 0;
+        pxGroup = m_pxAnimation->CreateControllerGroup(Kelto_GetHashID("ThrowingGroup"), 0x40003, uTHROW_PRIORITY,
+                                                       KELTO_NEW Kelto_AnimationBlend_Tween(0.0f, 0.0f, false), nullptr);
+        if (!pxGroup)
+            return 0;
+        pxGroup->SetName("ThrowingGroup");
+        m_uThrowingGroupHash = pxGroup->GetHashID();
+        // The empty animation, finished at once, lets the group end with its throw.
+        if (const u32 uEmpty = CreateAnimation(13, uTHROW_PRIORITY, uWEAPON_PLACEHOLDER_ANIM_HASH,
+                                               KELTO_NEW Kelto_AnimationBlend(1.0f), pxGroup, 0.0f))
+            if (Kelto_AnimationController* pxEmpty = m_pxAnimation->GetControllerAnimation(uEmpty))
+                pxEmpty->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+    }
+    const u32 uFirst = CreateAnimation(uFlags, uTHROW_PRIORITY, uAnimation,
+                                       KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fTweenIn, fTweenOut, false), pxGroup, 0.0f);
+    if (uSecond != 0)
+    {
+        const u32 uHash = CreateAnimation(uFlags | 0x80000, uTHROW_PRIORITY, uSecond,
+                                          KELTO_NEW Kelto_AnimationBlend_SecondaryTween(1.0f, fTweenIn, fTweenOut), pxGroup,
+                                          0.0f);
+        if (puSecond)
+            *puSecond = uHash;
+    }
+    return uFirst;
 }

@@ -316,6 +316,12 @@ public:
     static constexpr u32 uCOVER_HIT_REACTION = 0x1E98C000;
     static constexpr u32 uFLINCH_ANIM_FLAGS = 0x8000D;
 
+    // A throw on the upper body in the throwing group (made on demand): the first animation tweened
+    // in and out, the second at full weight over it. The first's hash, 0 when none was made.
+    u32 PlayThrowAnimation(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut, u32* puSecond, u32 uFlags);
+    u32 GetThrowingGroupHash() const { return m_uThrowingGroupHash; }
+    static constexpr u32 uTHROW_PRIORITY = 12800;
+
     // Each given animation at the root (flags 0x9000D, priority 256), at full weight when plain,
     // else tweened in over 0.1 s; the first becomes the one-shot animation.
     void PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain);
@@ -424,6 +430,7 @@ private:
     bool m_bForceStateRefresh;
     bool m_bStopping;
     u32 m_uStaggerAnimHash;
+    u32 m_uThrowingGroupHash;
     // Forgets both layers' entries: the next states update builds them anew.
     void ForgetLayers();
 

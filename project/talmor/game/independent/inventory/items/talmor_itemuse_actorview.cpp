@@ -4,6 +4,7 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 
@@ -175,11 +176,16 @@ u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32 uGuid, const Kelto_Blueprint*
     return WeaponView().ResolveAnimation(uGuid, pxBlueprint, uKey);
 }
 
-bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32, u32, u32, u32, f32, f32, u32& ruPrimary, u32& ruSecondary)
+bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32 uGuid, u32 uAnimation, u32 uAdditive, u32 uFlags, f32 fBlendIn,
+                                                  f32 fBlendOut, u32& ruPrimary, u32& ruSecondary)
 {
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::PlayThrowingAnimation().
     ruPrimary = ruSecondary = 0;
-    return false;
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    if (!pxHandler)
+        return false;
+    ruPrimary = pxHandler->PlayThrowAnimation(uAnimation, uAdditive, fBlendIn, fBlendOut, &ruSecondary, uFlags);
+    return ruPrimary != 0;
 }
 
 u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32, u32, u32, u32, f32, f32)

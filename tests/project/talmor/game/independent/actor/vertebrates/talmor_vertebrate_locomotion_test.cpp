@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -292,4 +293,37 @@ TEST_F(VertebrateLocomotionTest, RebuildingTheLayersOverAndOverKeepsTheControlle
     }
     // Each new tween group overrides the one before once it has tweened in.
     EXPECT_LE(pxStates->GetChildCount(), 2u);
+}
+
+TEST_F(VertebrateLocomotionTest, AThrowPlaysInTheThrowingGroupThatTheItemsReachThroughTheActor)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    const u32 uThrow = VertebrateLocomotionAnim("vertebrate_locomotion_throw", 1.0f);
+    const u32 uAdditive = VertebrateLocomotionAnim("vertebrate_locomotion_throw_delta", 1.0f);
+    u32 uPrimary = 0;
+    u32 uSecondary = 0;
+    // The items ask by the owner's GUID; a GUID of no actor plays nothing.
+    Talmor_ItemUse_ActorView& rxView = Talmor_ItemUse_ActorView::Get();
+    EXPECT_FALSE(rxView.PlayThrowAnimation(uVLT_ACTOR + 50, uThrow, uAdditive, 13, 0.1f, 0.2f, uPrimary, uSecondary));
+    EXPECT_EQ(uPrimary, 0u);
+    ASSERT_TRUE(rxView.PlayThrowAnimation(uVLT_ACTOR, uThrow, uAdditive, 13, 0.1f, 0.2f, uPrimary, uSecondary));
+    Kelto_AnimationController_Group* pxGroup = Group(m_pxHandler->GetThrowingGroupHash());
+    ASSERT_NE(pxGroup, nullptr);
+    EXPECT_STREQ(pxGroup->GetName(), "ThrowingGroup");
+    EXPECT_EQ(pxGroup->GetPriority(), VLH::uTHROW_PRIORITY);
+    Kelto_AnimationController_Animation* pxFirst = Controller(uPrimary);
+    Kelto_AnimationController_Animation* pxSecond = Controller(uSecondary);
+    ASSERT_TRUE(pxFirst && pxSecond);
+    EXPECT_EQ(pxFirst->GetAnimHashID(), uThrow);
+    EXPECT_EQ(pxFirst->GetFlags(), 13u);
+    EXPECT_EQ(pxFirst->GetParentHashID(), pxGroup->GetHashID());
+    EXPECT_EQ(pxSecond->GetAnimHashID(), uAdditive);
+    EXPECT_EQ(pxSecond->GetFlags(), 13u | 0x80000u);
+    EXPECT_EQ(pxSecond->GetParentHashID(), pxGroup->GetHashID());
+    // A second throw while the group lives takes the same group.
+    const u32 uGroup = m_pxHandler->GetThrowingGroupHash();
+    u32 uAgain = 0;
+    m_pxHandler->PlayThrowAnimation(uThrow, 0, 0.1f, 0.2f, &uAgain, 13);
+    EXPECT_EQ(m_pxHandler->GetThrowingGroupHash(), uGroup);
+    EXPECT_EQ(uAgain, 0u);
 }
