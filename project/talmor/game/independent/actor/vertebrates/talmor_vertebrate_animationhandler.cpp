@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
@@ -761,8 +762,8 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
 
 bool Talmor_Vertebrate_AnimationHandler::IsCoveredByMove()
 {
-    // Waiting for the game moves: Talmor_Move_GameOperations::GetMoveData() of the actor's current move, whose
-    // animation's tween weight of exactly 1 covers the states.
+    // Waiting for the game moves: Talmor_MoveData_Animation::GetTweenWeight() of the current move's animation,
+    // whose weight of exactly 1 covers the states.
     return false;
 }
 
@@ -1062,10 +1063,14 @@ void Talmor_Vertebrate_AnimationHandler::PlayStatePoseAnimations(const Talmor_Ac
 {
     if (!m_pxAnimation || !pxEntry || !pxGroup || !m_pxActor)
         return;
-    // Waiting for the game moves: Talmor_Move_GameOperations::GetGameFlags() of the actor's current move, whose flag
-    // 0x400 lets the overlays play while it plays; until then no move plays them.
+    // Overlays play under a move only when the move allows them (its flag 0x400).
     if (m_pxActor->IsPlayingMove())
-        return;
+    {
+        const Talmor_Movement_System* pxMoves = m_pxActor->GetTalmorMovementSystem();
+        const Talmor_Move_GameOperations* pxMove = pxMoves ? pxMoves->GetCurrentGameMove() : nullptr;
+        if (!pxMove || !(pxMove->GetGameFlags() & 0x400))
+            return;
+    }
     if (m_pxActor->GetCarriedBodyGuid() != KELTO_GUID_UNREGISTERED || m_pxActor->GetCarrierGuid() != KELTO_GUID_UNREGISTERED ||
         m_pxActor->GetTurretGuid() != KELTO_GUID_UNREGISTERED || m_pxActor->GetParentGuid() != KELTO_GUID_UNREGISTERED)
         return;
@@ -1648,10 +1653,12 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
         if (T < 0)
             T = 0;
     }
-    // Waiting for the game moves: Talmor_Move_GameOperations of the actor's current move, whose animation played
-    // in the states group snaps the direction and the speed.
-    bool bSnapDirection = false;
-    const bool bSnapSpeed = false;
+    // A move whose animation plays in the states group carries the body: direction and speed snap to it.
+    const Talmor_Movement_System* pxMoves = m_pxActor->GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove =
+        m_pxActor->IsPlayingMove() && pxMoves ? pxMoves->GetCurrentGameMove() : nullptr;
+    const bool bSnapSpeed = pxMove && pxMove->PlaysInStatesGroup();
+    bool bSnapDirection = bSnapSpeed;
     bool bStop = false;
     Kelto_Vector_3 xTarget = r;
     const u32 uMovement = m_pxActor->GetMovementState(false);
@@ -1736,8 +1743,10 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
     if (!m_pxActor || !m_pxAnimation)
         return;
     const u32 a = GetMoveState();
-    // Waiting for the game moves: a current move whose animation plays in the states group holds the states too.
-    if (m_pxActor->IsAnimationLocked())
+    const Talmor_Movement_System* pxMoves = m_pxActor->GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove =
+        m_pxActor->IsPlayingMove() && pxMoves ? pxMoves->GetCurrentGameMove() : nullptr;
+    if (m_pxActor->IsAnimationLocked() || (pxMove && pxMove->PlaysInStatesGroup()))
     {
         m_iMoveState = static_cast<s32>(a);
         return;
@@ -1853,12 +1862,13 @@ u32 Talmor_Vertebrate_AnimationHandler::CreateFlinchGroup(u32 uHash, const char*
     if (!pxGroup)
         return 0;
     pxGroup->SetName(szName);
-    // The empty animation, finished at once, lets the group end when its reactions have.
+    // The empty animation, finished at once and gone once finished, lets the group end when its
+    // reactions have.
     if (const u32 uEmpty =
             CreateAnimation(13, uMOOD_GROUP_PRIORITY, uWEAPON_PLACEHOLDER_ANIM_HASH, KELTO_NEW Kelto_AnimationBlend(1.0f),
                             pxGroup, 0.0f))
         if (Kelto_AnimationController* pxEmpty = m_pxAnimation->GetControllerAnimation(uEmpty))
-            pxEmpty->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+            pxEmpty->HandleMessage(KAC_MESSAGE_FINISH_WHEN_FLAGGED, nullptr);
     m_auFlinchGroupHashes[uSlot] = pxGroup->GetHashID();
     return m_auFlinchGroupHashes[uSlot];
 }
@@ -2074,7 +2084,7 @@ u32 Talmor_Vertebrate_AnimationHandler::PlayThrowAnimation(u32 uAnimation, u32 u
         if (const u32 uEmpty = CreateAnimation(13, uTHROW_PRIORITY, uWEAPON_PLACEHOLDER_ANIM_HASH,
                                                KELTO_NEW Kelto_AnimationBlend(1.0f), pxGroup, 0.0f))
             if (Kelto_AnimationController* pxEmpty = m_pxAnimation->GetControllerAnimation(uEmpty))
-                pxEmpty->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+                pxEmpty->HandleMessage(KAC_MESSAGE_FINISH_WHEN_FLAGGED, nullptr);
     }
     const u32 uFirst = CreateAnimation(uFlags, uTHROW_PRIORITY, uAnimation,
                                        KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fTweenIn, fTweenOut, false), pxGroup, 0.0f);

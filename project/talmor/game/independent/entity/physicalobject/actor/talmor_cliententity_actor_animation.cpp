@@ -110,8 +110,8 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
         m_pxAnimationHandler->Initialise();
     }
     SetAnimHandler(m_pxAnimationHandler);
-    // Waiting for the animation render pass: Kelto_Animation::SetRenderFlag() of a player's actor's animation and
-    // attachments.
+    // Waiting for the animation render pass: Kelto_Animation::SetSkinRenderFlag() of a player's actor's animation
+    // and attachments.
     if (!GetMovementSystem())
         CreateMovementSystem();
 }

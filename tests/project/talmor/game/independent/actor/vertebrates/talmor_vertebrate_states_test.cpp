@@ -307,7 +307,16 @@ TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReact
         EXPECT_FALSE(m_pxHandler->IsFlinching());
     }
     // A flinch group holds the body while it has reactions; with none left it goes, and the
-    // server's actor stops following the body's animations.
+    // server's actor stops following the body's animations. The group's empty animation exists
+    // (a name whose hash is 0x2370C850), and goes with the group.
+    Kelto_HierarchyAnim* pxEmpty = nullptr;
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("placeholder_impusrd", pxEmpty);
+    ASSERT_EQ(pxEmpty->GetHashID(), Talmor_Actor_AnimationHandler::uWEAPON_PLACEHOLDER_ANIM_HASH);
+    if (pxEmpty->GetLength() <= 0.0f)
+    {
+        pxEmpty->m_fLength = 1.0f;
+        pxEmpty->m_fSpeed = 1.0f;
+    }
     ASSERT_NE(m_pxHandler->CreateFlinchGroup(Kelto_GetHashID("TorsoFlinchGroup"), "TorsoFlinchGroup",
                                              VSH::FLINCH_GROUP_TORSO, 384),
               0u);
