@@ -12,6 +12,7 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -326,4 +327,48 @@ TEST_F(VertebrateLocomotionTest, AThrowPlaysInTheThrowingGroupThatTheItemsReachT
     m_pxHandler->PlayThrowAnimation(uThrow, 0, 0.1f, 0.2f, &uAgain, 13);
     EXPECT_EQ(m_pxHandler->GetThrowingGroupHash(), uGroup);
     EXPECT_EQ(uAgain, 0u);
+}
+
+TEST_F(VertebrateLocomotionTest, APoseAtATimeFindsTheMarkerOnACopyOfTheSkinsOrFallsBackToTheActor)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    // A marker a quarter unit off the last bone of the chain, two units along x (each bone lies
+    // half a unit from its parent, the root from the origin).
+    const u32 uMarker = Kelto_GetHashID("vertebrate_locomotion_release");
+    Kelto_Hierarchy* pxSkin = m_pxHandler->GetAnimation()->GetSkin(0);
+    ASSERT_NE(pxSkin, nullptr);
+    s32 iIndex = -1;
+    if (!pxSkin->FindMarkerIndex(uMarker, iIndex))
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[1] = 0.25f;
+        const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (u32 k = 0; k < 9; ++k)
+            xMarker.m_afOrientation[k] = afIdentity[k];
+        xMarker.m_iBoneIndex = 3;
+        xMarker.m_uNameHash = uMarker;
+        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+        pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    }
+    const Kelto_Vector_3 xPlace(2.0f, 0.0f, 3.0f);
+    m_pxActor->SetTransform(xPlace, Kelto_Maths::IdentityMatrix3x3);
+    const u32 uThrow = VertebrateLocomotionAnim("vertebrate_locomotion_pose_throw", 1.0f);
+    const u32 uControllers = m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetChildCount();
+
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    m_pxHandler->PoseAtTime(uThrow, 0.5f, uMarker, true, true, xPosition, xOrientation);
+    EXPECT_NEAR(xPosition.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(xPosition.y, 0.25f, 1e-4f);
+    EXPECT_NEAR(xPosition.z, 3.0f, 1e-4f);
+    // The actor's own animation is left as it was.
+    EXPECT_EQ(m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetChildCount(), uControllers);
+    EXPECT_EQ(m_pxHandler->GetAnimation()->GetControllerAnimation(uThrow), nullptr);
+
+    // Without the marker, the actor's placement.
+    m_pxHandler->PoseAtTime(uThrow, 0.5f, Kelto_GetHashID("vertebrate_locomotion_nowhere"), true, true, xPosition,
+                            xOrientation);
+    EXPECT_NEAR(xPosition.x, xPlace.x, 1e-5f);
+    EXPECT_NEAR(xPosition.y, xPlace.y, 1e-5f);
+    EXPECT_NEAR(xPosition.z, xPlace.z, 1e-5f);
 }
