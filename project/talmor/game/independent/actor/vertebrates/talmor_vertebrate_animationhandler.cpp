@@ -1391,19 +1391,20 @@ void Talmor_Vertebrate_AnimationHandler::UpdateRagdollAnimation()
                                                                      : nullptr);
 }
 
-void Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween,
+bool Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween,
                                                     bool bKeepRigYaw, Kelto_Vector_3& rxPosition,
                                                     Kelto_Matrix_3x3& rxOrientation)
 {
     rxPosition = m_pxActor ? m_pxActor->GetPosition() : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     rxOrientation = m_pxActor ? m_pxActor->GetOrientation() : Kelto_Maths::IdentityMatrix3x3;
     if (!m_pxAnimation || !m_pxAnimation->GetSkin(0))
-        return;
+        return false;
     Kelto_Matrix_3x3 xOrientation = rxOrientation;
     if (!bKeepRigYaw && m_pxBodyRig)
     {
         // The body faces where the rig has turned it; the pose is asked of the actor's own facing.
-        const f32 fYaw = m_pxBodyRig->GetYawFraction() * m_pxBodyRig->GetYawRange();
+        // The rig keeps its yaw as a fraction of its range, 0.5 facing ahead.
+        const f32 fYaw = (0.5f - m_pxBodyRig->GetYawFraction()) * 2.0f * m_pxBodyRig->GetYawRange();
         if (fYaw != 0.0f)
         {
             Kelto_Matrix_3x3 xTurn;
@@ -1424,7 +1425,7 @@ void Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTim
     auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
         xPose.CreateControllerAnimation(uAnimationHash, 13, 0x10000, uAnimationHash, pxBlend, nullptr));
     if (!pxController)
-        return;
+        return false;
     pxController->SetParametricTime(fTime, false);
     pxController->Play();
     xPose.UpdateAndPlaySounds(Kelto_Timers::GetFrameTime(), false);
@@ -1434,7 +1435,9 @@ void Talmor_Vertebrate_AnimationHandler::PoseAtTime(u32 uAnimationHash, f32 fTim
     {
         rxPosition = xMarker;
         rxOrientation = xMarkerOrientation;
+        return true;
     }
+    return false;
 }
 
 bool Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations()

@@ -255,8 +255,8 @@ public:
     // its animations.
     bool IsPlayingBodyAnimations();
     // Where the marker of the actor will be at a point (0..1) of an animation, posed on a copy
-    // of the actor's skins; the actor's own placement when the marker is missing.
-    void PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween, bool bKeepRigYaw,
+    // of the actor's skins; the actor's own placement when the marker is missing (false).
+    bool PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween, bool bKeepRigYaw,
                     Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
 
     // ---- What the client actor asks of its animation handler ----

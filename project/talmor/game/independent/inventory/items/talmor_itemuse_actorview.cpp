@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
@@ -261,4 +263,22 @@ bool Talmor_ItemUse_ActorView::Sweep(const Kelto_Vector_3& xStart, const Kelto_V
     const Kelto_Physics_MovementQueryResult xResult(xQuery);
     rxAchieved = Kelto_Vector_3(xResult.m_xMovement);
     return Kelto_Vector_3(xResult.m_xHitNormal).MagnitudeSquared() > fHIT_NORMAL_SQUARED;
+}
+
+bool Talmor_ItemUse_ActorView::GetMarkerAtEvent(u32 uGuid, u32 uController, u32 uEventBits, u32 uMarker,
+                                                Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation)
+{
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    Kelto_Animation* pxAnimation = pxHandler ? pxHandler->GetAnimation() : nullptr;
+    auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+        pxAnimation && uController ? pxAnimation->GetControllerAnimation(uController) : nullptr);
+    f32 fTime = 0.0f;
+    if (!pxController || !pxController->FindEventRangeStart(uEventBits, fTime))
+        return false;
+    Kelto_Matrix_3x3 xOrientation;
+    if (!pxHandler->PoseAtTime(pxController->GetAnimHashID(), fTime, uMarker, true, false, rxPosition, xOrientation))
+        return false;
+    rxOrientation = Kelto_Quat(xOrientation);
+    return true;
 }

@@ -357,7 +357,7 @@ TEST_F(VertebrateLocomotionTest, APoseAtATimeFindsTheMarkerOnACopyOfTheSkinsOrFa
 
     Kelto_Vector_3 xPosition;
     Kelto_Matrix_3x3 xOrientation;
-    m_pxHandler->PoseAtTime(uThrow, 0.5f, uMarker, true, true, xPosition, xOrientation);
+    EXPECT_TRUE(m_pxHandler->PoseAtTime(uThrow, 0.5f, uMarker, true, true, xPosition, xOrientation));
     EXPECT_NEAR(xPosition.x, 4.0f, 1e-4f);
     EXPECT_NEAR(xPosition.y, 0.25f, 1e-4f);
     EXPECT_NEAR(xPosition.z, 3.0f, 1e-4f);
@@ -365,9 +365,33 @@ TEST_F(VertebrateLocomotionTest, APoseAtATimeFindsTheMarkerOnACopyOfTheSkinsOrFa
     EXPECT_EQ(m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetChildCount(), uControllers);
     EXPECT_EQ(m_pxHandler->GetAnimation()->GetControllerAnimation(uThrow), nullptr);
 
+    // The items ask where the release marker will be at the throw's first release event.
+    Kelto_HierarchyAnim* pxThrow = Kelto_Animation_System::FindHierarchyAnim(uThrow);
+    ASSERT_NE(pxThrow, nullptr);
+    if (pxThrow->m_axFlagRanges.empty())
+    {
+        Kelto_HierarchyAnim_FlagRange xRange;
+        xRange.m_iFlags = 0x8000000;
+        xRange.m_fStart = 0.25f;
+        xRange.m_fEnd = 0.5f;
+        pxThrow->m_axFlagRanges.push_back(xRange);
+    }
+    u32 uSecond = 0;
+    const u32 uPlaying = m_pxHandler->PlayThrowAnimation(uThrow, 0, 0.1f, 0.1f, &uSecond, 13);
+    ASSERT_NE(uPlaying, 0u);
+    Kelto_Quat xQuat;
+    Talmor_ItemUse_ActorView& rxView = Talmor_ItemUse_ActorView::Get();
+    ASSERT_TRUE(rxView.GetMarkerAtEvent(uVLT_ACTOR, uPlaying, 0x8000000, uMarker, xPosition, xQuat));
+    EXPECT_NEAR(xPosition.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(xPosition.y, 0.25f, 1e-4f);
+    // No such event, no such controller, no such marker: nothing to say.
+    EXPECT_FALSE(rxView.GetMarkerAtEvent(uVLT_ACTOR, uPlaying, 0x10, uMarker, xPosition, xQuat));
+    EXPECT_FALSE(rxView.GetMarkerAtEvent(uVLT_ACTOR, 0x7777, 0x8000000, uMarker, xPosition, xQuat));
+    EXPECT_FALSE(rxView.GetMarkerAtEvent(uVLT_ACTOR, uPlaying, 0x8000000, uMarker + 1, xPosition, xQuat));
+
     // Without the marker, the actor's placement.
-    m_pxHandler->PoseAtTime(uThrow, 0.5f, Kelto_GetHashID("vertebrate_locomotion_nowhere"), true, true, xPosition,
-                            xOrientation);
+    EXPECT_FALSE(m_pxHandler->PoseAtTime(uThrow, 0.5f, Kelto_GetHashID("vertebrate_locomotion_nowhere"), true, true,
+                                         xPosition, xOrientation));
     EXPECT_NEAR(xPosition.x, xPlace.x, 1e-5f);
     EXPECT_NEAR(xPosition.y, xPlace.y, 1e-5f);
     EXPECT_NEAR(xPosition.z, xPlace.z, 1e-5f);
