@@ -629,6 +629,26 @@ void Talmor_Vertebrate_AnimationHandler::Update()
             FollowRagdoll();
     }
     Talmor_Actor_AnimationHandler::Update();
+    // A player's relaxed pose holds its place in the pose animation, chosen within the entry's
+    // range (the fidget overrides' range while a fidget plays).
+    if (m_pxActor && !m_pxActor->IsAI() && m_uRelaxedPoseAnimHash && m_pxAnimation)
+        if (const Talmor_Actor_AnimStateData* pxEntry = GetCurrentAnimStateData())
+            if (auto* pxRelaxed = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    m_pxAnimation->GetControllerAnimation(m_uRelaxedPoseAnimHash)))
+            {
+                const bool bFidget = m_pxFidgetAnimHandler && m_pxFidgetAnimHandler->IsFidgeting();
+                const f32 fMin = bFidget ? Talmor_Actor_FidgetAnimHandler::GetRestMinTimerOverride()
+                                         : pxEntry->GetPoseAnimation2MinTime();
+                const f32 fMax = bFidget ? Talmor_Actor_FidgetAnimHandler::GetRestMaxTimerOverride()
+                                         : pxEntry->GetPoseAnimation2MaxTime();
+                f32 fTarget = fMin + (fMax - fMin) * m_fRelaxedPoseFactor;
+                fTarget = fTarget < 0.0f ? 0.0f : (fTarget > 1.0f ? 1.0f : fTarget);
+                if (pxRelaxed->GetParametricTimer() != fTarget)
+                {
+                    pxRelaxed->SetParametricTime(fTarget, false);
+                    pxRelaxed->SetEndTime(fTarget);
+                }
+            }
     // The stagger count holds while any flinch plays, then runs out with its timer.
     if (!IsFlinching() && m_uStaggerCount != 0)
     {

@@ -10,6 +10,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -337,4 +338,30 @@ TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReact
     // Stopping flinches that are gone does nothing.
     m_pxHandler->StopAllFlinches(true);
     m_pxHandler->StopAllFlinches(false);
+}
+
+TEST_F(VertebrateStatesTest, APlayersRelaxedPoseHoldsItsPlaceInTheEntrysRange)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Kelto_HierarchyAnim* pxPose = nullptr;
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_relaxed", pxPose);
+    pxPose->m_fLength = 2.0f;
+    pxPose->m_fSpeed = 1.0f;
+    auto* pxIdle = const_cast<Talmor_Actor_AnimStateData_Single*>(
+        static_cast<const Talmor_Actor_AnimStateData_Single*>(Cell(TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_STAND, 0)));
+    pxIdle->m_uPoseAnimation2Hash = pxPose->GetHashID();
+    pxIdle->m_fPoseAnimation2MinTime = 0.2f;
+    pxIdle->m_fPoseAnimation2MaxTime = 0.6f;
+    m_pxHandler->SetRelaxedPoseFactor(0.5f);
+    Frame(0.1f);
+    auto* pxRelaxed = dynamic_cast<Kelto_AnimationController_Animation*>(
+        m_pxHandler->GetAnimation()->GetControllerAnimation(m_pxHandler->GetRelaxedPoseAnimHash()));
+    ASSERT_NE(pxRelaxed, nullptr);
+    EXPECT_EQ(pxRelaxed->GetAnimHashID(), pxPose->GetHashID());
+    EXPECT_NEAR(pxRelaxed->GetParametricTimer(), 0.4f, 1e-5f);
+    // A new draw moves it within the range on the next frame.
+    m_pxHandler->SetRelaxedPoseFactor(1.0f);
+    Frame(0.1f);
+    EXPECT_NEAR(pxRelaxed->GetParametricTimer(), 0.6f, 1e-5f);
+    EXPECT_NEAR(pxRelaxed->GetEndTime(), 0.6f, 1e-5f);
 }
