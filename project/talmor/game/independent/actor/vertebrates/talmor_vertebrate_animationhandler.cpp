@@ -17,6 +17,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -1777,7 +1778,10 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
     const u32 c = GetAimingState();
     Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
     const Kelto_Blueprint* s = pxWeapon ? pxWeapon->FindBlueprint() : nullptr;
-    KELTO_ASSERTF(s, "Actor %u has no current weapon", m_uEntityGuid);
+    // Every frame of every unarmed actor would say it again: the first few are written.
+    static Kelto_ReportLimiter s_xNoWeapon;
+    if (!s && s_xNoWeapon.Allow())
+        KELTO_ASSERTF(false, "Actor %u has no current weapon", m_uEntityGuid);
     const u32 uOldMoveState = static_cast<u32>(m_iMoveState);
     if (a != uOldMoveState || m_bForceStateRefresh)
     {
@@ -1821,6 +1825,14 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
     m_iAimingState = static_cast<s32>(c);
     m_pxWeaponBlueprint = s;
     const u32 uWeaponHash = s ? s->GetHashID() : 0;
+    // Without the weapon's state data there is nothing to show; the store would say so twice a frame.
+    static Kelto_ReportLimiter s_xNoStates;
+    if (!Talmor_Actor_AnimStateData::FindWeaponData(uWeaponHash))
+    {
+        if (s_xNoStates.Allow())
+            KELTO_ASSERTF(false, "GetAnimStateData - failed to find weapon data for weapon 0x%08x", uWeaponHash);
+        return;
+    }
     const Talmor_Actor_AnimStateData* pxLower =
         Talmor_Actor_AnimStateData::GetAnimStateData(uWeaponHash, c, a, static_cast<u32>(m_xSpeed.m_iLower));
     const Talmor_Actor_AnimStateData* pxUpper =

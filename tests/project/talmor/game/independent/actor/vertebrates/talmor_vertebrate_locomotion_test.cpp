@@ -396,3 +396,20 @@ TEST_F(VertebrateLocomotionTest, APoseAtATimeFindsTheMarkerOnACopyOfTheSkinsOrFa
     EXPECT_NEAR(xPosition.y, xPlace.y, 1e-5f);
     EXPECT_NEAR(xPosition.z, xPlace.z, 1e-5f);
 }
+
+TEST_F(VertebrateLocomotionTest, AnActorWithoutWeaponOrStateDataSaysSoAFewTimesNotEveryFrame)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    ASSERT_EQ(Talmor_Actor_AnimStateData::FindWeaponData(0), nullptr);
+    m_pxActor->SetHealth(100.0f, 0.0f);
+    Kelto_TestAssertCapture xAsserts;
+    for (u32 u = 0; u < 300; ++u)
+    {
+        m_xClock.StepFrames(1, 0.05f);
+        m_pxHandler->Update();
+    }
+    // Two reports a frame, each written a few times and then at doubling counts (the counts run
+    // on from earlier handlers of the process).
+    EXPECT_LE(xAsserts.Count(), 30u) << xAsserts.Text();
+    EXPECT_EQ(m_pxHandler->GetLayerEntry(0), nullptr);
+}
