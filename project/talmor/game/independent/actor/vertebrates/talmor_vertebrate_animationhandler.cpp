@@ -601,8 +601,7 @@ void Talmor_Vertebrate_AnimationHandler::Update()
         UpdateStates();
         // Waiting for the inventory items: Talmor_Inventory_Item::GetUsageAnimation() of the current weapon for the
         // new states, with which the weapon action is played again at its position after a move-state change.
-        // Waiting for the body rig: Talmor_Animation_BodyRig::SetPoseSource() of the current state entry's three aim
-        // settings, two angles and six animations.
+        FeedBodyRig();
     }
     // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::SetWeight() of the actor's solver, off over
     // 0.2 s while the actor's state bits are 0 or it lies dead without a move (its distance setting back to 1e30),
@@ -2132,4 +2131,36 @@ u32 Talmor_Vertebrate_AnimationHandler::PlayThrowAnimation(u32 uAnimation, u32 u
             *puSecond = uHash;
     }
     return uFirst;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body rig's feed
+
+void Talmor_Vertebrate_AnimationHandler::FeedBodyRig()
+{
+    if (!m_pxBodyRig || !m_pxActor)
+        return;
+    // The current move's entry poses the rig while it has one, else the entry the layers show.
+    const Talmor_Movement_System* pxMoves = m_pxActor->GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove =
+        m_pxActor->IsPlayingMove() && pxMoves ? pxMoves->GetCurrentGameMove() : nullptr;
+    const Talmor_Actor_AnimStateData* pxSource = pxMove ? pxMove->GetAnimStateEntry() : nullptr;
+    if (!pxSource)
+        pxSource = GetCurrentAnimStateData();
+    const f32 fBlend = m_pxActor->IsForcedStateSet() ? 0.0f : 0.2f;
+    if (pxSource && m_pxActor->GetCarriedState() == TALMOR_ACTORCARRIED_NONE)
+    {
+        m_pxBodyRig->SetPitchRange(pxSource->GetFirstRigAngle());
+        m_pxBodyRig->SetYawRange(pxSource->GetSecondRigAngle());
+        m_pxBodyRig->SetAimAnimations(pxSource->GetRigAnimation1Hash(), pxSource->GetRigAnimation2Hash(),
+                                      pxSource->GetRigAnimation3Hash(), fBlend);
+        m_pxBodyRig->SetTurnAnimations(pxSource->GetRigAnimation4Hash(), pxSource->GetRigAnimation5Hash(),
+                                       pxSource->GetRigAnimation6Hash(), pxSource->GetRigAnimation7Hash(),
+                                       pxSource->GetRigAnimation8Hash(), pxSource->GetRigAnimation9Hash());
+        return;
+    }
+    m_pxBodyRig->SetPitchRange(0.0f);
+    m_pxBodyRig->SetYawRange(0.0f);
+    m_pxBodyRig->SetAimAnimations(0, 0, 0, fBlend);
+    m_pxBodyRig->SetTurnAnimations(0, 0, 0, 0, 0, 0);
 }

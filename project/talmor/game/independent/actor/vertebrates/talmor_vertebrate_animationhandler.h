@@ -433,6 +433,8 @@ private:
     u32 m_uThrowingGroupHash;
     // Forgets both layers' entries: the next states update builds them anew.
     void ForgetLayers();
+    // The body rig takes its aim and turn animations and its ranges from the entry shown.
+    void FeedBodyRig();
 
     // Every per-layer field back to its start: no animations, no region.
     void ClearLayer(u32 uLayer);

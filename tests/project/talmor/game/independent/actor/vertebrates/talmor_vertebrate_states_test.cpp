@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -364,4 +365,29 @@ TEST_F(VertebrateStatesTest, APlayersRelaxedPoseHoldsItsPlaceInTheEntrysRange)
     Frame(0.1f);
     EXPECT_NEAR(pxRelaxed->GetParametricTimer(), 0.6f, 1e-5f);
     EXPECT_NEAR(pxRelaxed->GetEndTime(), 0.6f, 1e-5f);
+}
+
+TEST_F(VertebrateStatesTest, TheBodyRigAimsByTheRangesOfTheEntryShown)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation() && m_pxHandler->GetBodyRig());
+    Kelto_HierarchyAnim* pxAim = nullptr;
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_aim_down_up", pxAim);
+    pxAim->m_fLength = 1.0f;
+    pxAim->m_fSpeed = 1.0f;
+    auto* pxIdle = const_cast<Talmor_Actor_AnimStateData_Single*>(
+        static_cast<const Talmor_Actor_AnimStateData_Single*>(Cell(TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_STAND, 0)));
+    pxIdle->m_auRigAnimationHashes[0] = pxAim->GetHashID();
+    pxIdle->m_fFirstRigAngle = 0.75f;
+    pxIdle->m_fSecondRigAngle = 0.5f;
+    Frame(0.1f);
+    Talmor_Animation_BodyRig* pxRig = m_pxHandler->GetBodyRig();
+    EXPECT_FLOAT_EQ(pxRig->GetPitchRange(), 0.75f);
+    EXPECT_FLOAT_EQ(pxRig->GetYawRange(), 0.5f);
+    // Carried, the rig gets nothing.
+    m_pxActor->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    ASSERT_EQ(m_pxActor->GetCarriedState(), TALMOR_ACTORCARRIED_CARRIED);
+    Frame(0.1f);
+    EXPECT_FLOAT_EQ(pxRig->GetPitchRange(), 0.0f);
+    EXPECT_FLOAT_EQ(pxRig->GetYawRange(), 0.0f);
+    m_pxActor->SetCarriedState(TALMOR_ACTORCARRIED_NONE);
 }
