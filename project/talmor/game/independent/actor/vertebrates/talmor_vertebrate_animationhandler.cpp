@@ -539,7 +539,8 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
       m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
       m_xDirection(0.0f, 0.0f, 1.0f), m_pxWeaponBlueprint(nullptr), m_bForceStateRefresh(false), m_bStopping(false),
-      m_uStaggerAnimHash(0), m_uThrowingGroupHash(0)
+      m_uStaggerAnimHash(0), m_uThrowingGroupHash(0), m_uWeaponActionsGroupHash(0), m_pxWeaponActionsBlueprint(nullptr),
+      m_uPrimaryWeaponAction(0), m_uSecondaryWeaponAction(0)
 {
 }
 
@@ -2163,4 +2164,108 @@ void Talmor_Vertebrate_AnimationHandler::FeedBodyRig()
     m_pxBodyRig->SetYawRange(0.0f);
     m_pxBodyRig->SetAimAnimations(0, 0, 0, fBlend);
     m_pxBodyRig->SetTurnAnimations(0, 0, 0, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Weapon actions
+
+u32 Talmor_Vertebrate_AnimationHandler::PlayWeaponActionAnims(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut,
+                                                             bool bUseFiringGroup, bool bForceNewGroup, bool bPlaying,
+                                                             bool bHeld, u32* puSecond, u32 uFlags, f32 fStartPosition)
+{
+    if (puSecond)
+        *puSecond = 0;
+    if (!m_pxAnimation || !m_pxActor)
+        return 0;
+    Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+    const Kelto_Blueprint* pxBlueprint = pxWeapon ? pxWeapon->FindBlueprint() : nullptr;
+    Kelto_AnimationController_Group* pxGroup = nullptr;
+    if (bUseFiringGroup)
+        pxGroup = m_uRootFiringGroupHash ? m_pxAnimation->GetControllerGroup(m_uRootFiringGroupHash) : nullptr;
+    else
+    {
+        pxGroup = m_uWeaponActionsGroupHash ? m_pxAnimation->GetControllerGroup(m_uWeaponActionsGroupHash) : nullptr;
+        if (!pxGroup || fStartPosition > 0.0f || bForceNewGroup || m_pxWeaponActionsBlueprint != pxBlueprint)
+        {
+            Kelto_AnimationController_Group* pxParent =
+                m_uRootWeaponGroupHash ? m_pxAnimation->GetControllerGroup(m_uRootWeaponGroupHash) : nullptr;
+            const f32 fIn = fStartPosition > 0.0f ? 0.1f : fTweenIn;
+            pxGroup = m_pxAnimation->CreateControllerGroup(Kelto_GetHashID("WeaponActionsGroup"), pxGroup ? 7u : 3u,
+                                                           uWEAPON_ACTION_PRIORITY,
+                                                           KELTO_NEW Kelto_AnimationBlend_Tween(fIn, fTweenOut, false),
+                                                           pxParent);
+            m_uWeaponActionsGroupHash = pxGroup ? pxGroup->GetHashID() : 0;
+            m_pxWeaponActionsBlueprint = pxBlueprint;
+            if (pxGroup)
+                pxGroup->SetName("WeaponActionsGroup");
+        }
+    }
+    KELTO_ASSERT(pxGroup, "Unable to get weapon group");
+    if (!pxGroup)
+        return 0;
+    auto MakeBlend = [&](f32 fWeight) -> Kelto_AnimationBlend* {
+        if (bPlaying && bHeld)
+            return KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fTweenIn, fTweenOut, false);
+        Kelto_AnimationBlend_Tween* pxTween = KELTO_NEW Kelto_AnimationBlend_Tween(fTweenIn, fTweenOut, false);
+        pxTween->SetWeight(fWeight);
+        return pxTween;
+    };
+    const u32 uFirst = CreateAnimation(uFlags, uWEAPON_ACTION_PRIORITY, uAnimation, MakeBlend(1.0f), pxGroup, 0.0f);
+    const u32 uSecondHash =
+        uSecond ? CreateAnimation(uFlags | 0x80000, uWEAPON_ACTION_PRIORITY, uSecond, MakeBlend(1.0f), pxGroup, 0.0f) : 0;
+    if (puSecond)
+        *puSecond = uSecondHash;
+    if (!bPlaying)
+    {
+        // The weapon drives the action's position from here.
+        const u32 auHashes[2] = {uFirst, uSecondHash};
+        for (u32 uHash : auHashes)
+            if (auto* pxAction = dynamic_cast<Kelto_AnimationController_Animation*>(
+                    uHash ? m_pxAnimation->GetControllerAnimation(uHash) : nullptr))
+            {
+                if (fStartPosition > 0.0f)
+                    pxAction->SetParametricTime(fStartPosition > 1.0f ? 1.0f : fStartPosition, false);
+                pxAction->Pause();
+            }
+    }
+    return uFirst;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::PlayWeaponAction(u32 uAnimation, u32 uSecond, bool bClearOnly,
+                                                         f32 fStartPosition)
+{
+    if (!m_pxAnimation || !m_pxActor || !m_pxActor->IsAlive() || m_bAnimationFrozen)
+        return false;
+    m_uPrimaryWeaponAction = 0;
+    m_uSecondaryWeaponAction = 0;
+    if (bClearOnly || uAnimation == 0)
+        return true;
+    m_uPrimaryWeaponAction = PlayWeaponActionAnims(uAnimation, uSecond, 0.1f, 0.1f, false, false, false, true,
+                                                   &m_uSecondaryWeaponAction, 13, fStartPosition);
+    return true;
+}
+
+void Talmor_Vertebrate_AnimationHandler::FinishWeaponActions()
+{
+    if (Kelto_AnimationController_Group* pxGroup =
+            m_pxAnimation && m_uWeaponActionsGroupHash ? m_pxAnimation->GetControllerGroup(m_uWeaponActionsGroupHash)
+                                                       : nullptr)
+        pxGroup->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
+}
+
+void Talmor_Vertebrate_AnimationHandler::ReleaseWeaponAction(u32 uAnimation, bool bFinish)
+{
+    Kelto_AnimationController* pxAction =
+        m_pxAnimation && uAnimation ? m_pxAnimation->GetControllerAnimation(uAnimation) : nullptr;
+    if (!pxAction)
+        return;
+    const u32 uFlags = pxAction->GetFlags();
+    u32 uNew = uFlags & ~0x10000u;
+    // Waiting for the inventory groups: Talmor_ClientEntity_Actor::WeaponsGroupTest(), with which a finished action
+    // keeps its controller.
+    if (bFinish || !(uFlags & (KAC_FLAG_DESTROY_WHEN_FINISHED | KAC_FLAG_FINISH_WHEN_OVERRIDDEN)))
+        uNew |= KAC_FLAG_DESTROY_WHEN_FINISHED;
+    pxAction->SetFlags(uNew);
+    if (bFinish)
+        pxAction->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
 }

@@ -316,6 +316,19 @@ public:
     static constexpr u32 uCOVER_HIT_REACTION = 0x1E98C000;
     static constexpr u32 uFLINCH_ANIM_FLAGS = 0x8000D;
 
+    // Weapon actions on the upper body, in the weapon actions group (made anew for another weapon, a
+    // start past 0 or when asked) or the firing group. An action not playing is paused at its start
+    // for the weapon to drive. The first animation's hash, 0 when none.
+    u32 PlayWeaponActionAnims(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut, bool bUseFiringGroup,
+                              bool bForceNewGroup, bool bPlaying, bool bHeld, u32* puSecond, u32 uFlags,
+                              f32 fStartPosition);
+    bool PlayWeaponAction(u32 uAnimation, u32 uSecond, bool bClearOnly, f32 fStartPosition);
+    void FinishWeaponActions();
+    void ReleaseWeaponAction(u32 uAnimation, bool bFinish);
+    u32 GetWeaponActionsGroupHash() const { return m_uWeaponActionsGroupHash; }
+    u32 GetPrimaryWeaponAction() const { return m_uPrimaryWeaponAction; }
+    static constexpr u32 uWEAPON_ACTION_PRIORITY = 0x10000;
+
     // A throw on the upper body in the throwing group (made on demand): the first animation tweened
     // in and out, the second at full weight over it. The first's hash, 0 when none was made.
     u32 PlayThrowAnimation(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut, u32* puSecond, u32 uFlags);
@@ -431,6 +444,10 @@ private:
     bool m_bStopping;
     u32 m_uStaggerAnimHash;
     u32 m_uThrowingGroupHash;
+    u32 m_uWeaponActionsGroupHash;
+    const Kelto_Blueprint* m_pxWeaponActionsBlueprint;
+    u32 m_uPrimaryWeaponAction;
+    u32 m_uSecondaryWeaponAction;
     // Forgets both layers' entries: the next states update builds them anew.
     void ForgetLayers();
     // The body rig takes its aim and turn animations and its ranges from the entry shown.

@@ -391,3 +391,58 @@ TEST_F(VertebrateStatesTest, TheBodyRigAimsByTheRangesOfTheEntryShown)
     EXPECT_FLOAT_EQ(pxRig->GetYawRange(), 0.0f);
     m_pxActor->SetCarriedState(TALMOR_ACTORCARRIED_NONE);
 }
+
+TEST_F(VertebrateStatesTest, AWeaponActionNotPlayingWaitsPausedAtItsStartForTheWeapon)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Kelto_HierarchyAnim* pxReload = nullptr;
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_reload", pxReload);
+    pxReload->m_fLength = 2.0f;
+    pxReload->m_fSpeed = 1.0f;
+    Kelto_HierarchyAnim* pxHands = nullptr;
+    Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_reload_hands", pxHands);
+    pxHands->m_fLength = 2.0f;
+    pxHands->m_fSpeed = 1.0f;
+
+    struct Case
+    {
+        const char* szName;
+        f32 fStart;
+        bool bNewGroup;
+    };
+    const Case axCases[] = {
+        {"from the beginning", 0.0f, true},
+        // The same weapon and no start: the group stays.
+        {"again", 0.0f, false},
+        {"part way", 0.25f, true},
+    };
+    u32 uGroup = 0;
+    for (const Case& c : axCases)
+    {
+        ASSERT_TRUE(m_pxHandler->PlayWeaponAction(pxReload->GetHashID(), pxHands->GetHashID(), false, c.fStart))
+            << c.szName;
+        EXPECT_EQ(m_pxHandler->GetWeaponActionsGroupHash() != uGroup, c.bNewGroup) << c.szName;
+        uGroup = m_pxHandler->GetWeaponActionsGroupHash();
+        Kelto_AnimationController_Group* pxGroup = m_pxHandler->GetAnimation()->GetControllerGroup(uGroup);
+        ASSERT_NE(pxGroup, nullptr) << c.szName;
+        EXPECT_STREQ(pxGroup->GetName(), "WeaponActionsGroup") << c.szName;
+        EXPECT_EQ(pxGroup->GetParentHashID(), m_pxHandler->GetRootWeaponGroupHash()) << c.szName;
+        auto* pxAction = dynamic_cast<Kelto_AnimationController_Animation*>(
+            m_pxHandler->GetAnimation()->GetControllerAnimation(m_pxHandler->GetPrimaryWeaponAction()));
+        ASSERT_NE(pxAction, nullptr) << c.szName;
+        EXPECT_EQ(pxAction->GetAnimHashID(), pxReload->GetHashID()) << c.szName;
+        // Frames pass; the action stays where it was put.
+        for (u32 u = 0; u < 3; ++u)
+        {
+            m_xClock.StepFrames(1, 0.1f);
+            m_pxHandler->GetAnimation()->Update(-1.0f, false);
+        }
+        EXPECT_TRUE(pxAction->IsPaused()) << c.szName;
+        EXPECT_NEAR(pxAction->GetParametricTimer(), c.fStart, 1e-5f) << c.szName;
+    }
+    // Clearing forgets the actions; a dead actor plays none.
+    EXPECT_TRUE(m_pxHandler->PlayWeaponAction(0, 0, true, 0.0f));
+    EXPECT_EQ(m_pxHandler->GetPrimaryWeaponAction(), 0u);
+    m_pxActor->SetHealth(0.0f, 0.0f);
+    EXPECT_FALSE(m_pxHandler->PlayWeaponAction(pxReload->GetHashID(), 0, false, 0.0f));
+}
