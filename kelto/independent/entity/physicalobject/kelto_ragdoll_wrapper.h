@@ -64,6 +64,7 @@ public:
     void StartFade();
     bool IsFading() const { return m_fFadeTimer >= 0.0f; }
     float GetFadeTimer() const { return m_fFadeTimer; }
+    float GetFadeTime() const { return m_fFadeTime; }
     s32 GetID() const { return m_iID; }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     s32 GetPriority() const { return m_iPriority; }

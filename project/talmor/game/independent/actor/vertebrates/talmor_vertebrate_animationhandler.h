@@ -9,12 +9,19 @@
 // that the handler only gathers the actor's state for them.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
+class Kelto_AnimationController_Group;
+class Kelto_Blueprint;
+class Kelto_Physics_RagdollAnimation;
+class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
 class Talmor_Vertebrate_AnimationState;
 
-class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler
+class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler,
+                                           public Talmor_ClientActor_AnimationHandler
 {
 public:
     // ---- Locomotion (speed layers and blend regions) ----
@@ -146,6 +153,9 @@ public:
     static constexpr f32 fRAGDOLL_VELOCITY_SCALE = 0.3f;
     static u32 ChooseRagdollPriority(u32 uBase, bool bDeadOrFlag8, bool bFlag26);
     static f32 GetRagdollDamping(f32 fTimeScale);
+    // The ragdoll flags the hand-over sets: impact reports from the world, no collisions with other
+    // ragdolls.
+    static constexpr u32 uRAGDOLL_HANDOVER_FLAGS = 0x4 | 0x200;
     // The vertical lift of every bone as the removal ratio falls.
     static f32 GetRagdollFollowLift(f32 fPreviousRatio, f32 fCurrentRatio) { return (fPreviousRatio - fCurrentRatio) * 1.0f; }
 
@@ -172,6 +182,16 @@ public:
     };
     static bool ShouldRefreshIK(const IKInputs& xInputs);
     static bool AreLegsSuppressed(const IKInputs& xInputs);
+
+    // The actor's move and aiming states this frame, from its stance, movement state and alert.
+    u32 GetMoveState();
+    u32 GetAimingState();
+    // Each frame: the direction of travel, the target speed and the speed blend, then the entries
+    // of the states for both speed layers.
+    void UpdateLocomotion();
+    void UpdateStates();
+    const Kelto_Vector_3& GetTravelDirection() const { return m_xDirection; }
+    f32 GetMoveAngle() const { return m_fMoveAngle; }
 
     // ---- Console items ----
 
@@ -209,6 +229,117 @@ public:
     // there is none.
     void SetupSkinsFrom(u32 uSkin0, u32 uSkin1);
 
+    // ---- Ragdoll ----
+
+    // The ragdoll sees the animation through a view the animation core makes over it; the view
+    // outlives the ragdoll. Without a source no actor can go ragdoll.
+    typedef Kelto_Physics_RagdollAnimation* (*RagdollAnimationSource)(Kelto_Animation& rxAnimation);
+    static void SetRagdollAnimationSource(RagdollAnimationSource pfnSource);
+    static RagdollAnimationSource GetRagdollAnimationSource();
+
+    // Everything StartRagdoll needs is there: the blueprint's ragdoll resource, the animation with
+    // skin 0 and a pose, and the view the ragdoll reads it through.
+    bool CanStartRagdoll();
+    bool StartRagdoll(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    void StopRagdoll(bool bKeep);
+    void FollowRagdoll();
+    void UpdateRagdollAnimation() override;
+    bool IsRagdollFading();
+    void ActivateRagdollBody();
+    void DeactivateRagdollBody();
+    bool IsRagdollBodyActive();
+    s32 GetRagdollOwnerId() const { return m_iRagdollOwnerId; }
+    Kelto_Ragdoll_Wrapper* FindRagdollWrapper() const;
+    f32 GetPreviousRemovalRatio() const { return m_fPreviousRemovalRatio; }
+    // A flinch group exists, or the one-shot animation has not finished: the body still moves by
+    // its animations.
+    bool IsPlayingBodyAnimations();
+    // Where the marker of the actor will be at a point (0..1) of an animation, posed on a copy
+    // of the actor's skins; the actor's own placement when the marker is missing (false).
+    bool PoseAtTime(u32 uAnimationHash, f32 fTime, u32 uMarkerHash, bool bPlainTween, bool bKeepRigYaw,
+                    Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+
+    // ---- What the client actor asks of its animation handler ----
+
+    bool IsRagdoll() override;
+    bool MakeRagdoll(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+    s32 GetRagdollID() override { return m_iRagdollOwnerId; }
+    void SetNotRagdoll() override { StopRagdoll(false); }
+    bool IsRagdollActive() override;
+    void SetRagdollActive(bool bActive) override;
+    bool StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3& xPosition,
+                                const Kelto_Matrix_3x3& xOrientation, const void* pxPose) override;
+    bool HasAnimation() override { return m_pxAnimation != nullptr; }
+    u32 GetControllerFlags() override;
+    u32 GetEventFlags() override { return GetRegionAnimationEventFlags(); }
+    void ClearRootGroupTween() override;
+    bool GetRootMotion(Kelto_Vector_3& rxMotion) override;
+    bool GetRootDeltaRotation(Kelto_Quat& rxRotation) override;
+    bool IsSkinSlotUsed(u32 uSlot) override;
+    void SetSkin(u32 uSlot, u32 uSkinHash) override;
+    void ClearSkin(u32 uSlot) override;
+    void ResetTextureAnimation() override {}
+    void CreateDeadPoseAnimation(u32 uAnimationHash) override;
+    u32 GetStateIndex() override { return static_cast<u32>(m_iMoveState); }
+    bool GetAnimStateData(Talmor_ClientActor_AnimStateData& rxData) override;
+    void PlayDeathPair(u32 uFirst, u32 uSecond) override;
+    // The actor's arguments in their places: torso only, strong, legs allowed.
+    bool PlayFlinch(s32 iHitPart, f32 fWeight, const Kelto_Vector_3& xDirection, bool bTorsoOnly, bool bStrong,
+                    bool bAllowLegs) override
+    {
+        return PlayHitFlinch(iHitPart, fWeight, xDirection, bTorsoOnly, bStrong, bAllowLegs);
+    }
+    void StartDeathAnimation(u32 uAnimationHash) override;
+    void PlayVehicleHitReaction(u32 uFirst, u32 uSecond) override;
+    void StartHitBlend(s32 iHitPart, f32 fWeight) override;
+    void SetFirstSkinHitWeight(f32 fWeight) override;
+
+    // A hit turned into partial-body reactions (arms, legs, torso, head) and a stagger, chosen by
+    // the hit-reaction blueprint of the current state: the torso alone when asked, no legs for a
+    // player or when legs are not allowed. Whether anything plays.
+    bool PlayHitFlinch(s32 iHitLocation, f32 fWeight, const Kelto_Vector_3& xHitDirection, bool bTorsoOnly,
+                       bool bStrong, bool bAllowLegs);
+    void StopAllFlinches(bool bImmediate);
+    void StopFlinchesinGroup(u32 uGroupHash, bool bImmediate);
+    // A group that ends when its reactions end, kept as the flinch group of the slot; its hash, 0
+    // when it could not be made.
+    u32 CreateFlinchGroup(u32 uHash, const char* szName, u32 uSlot, u32 uPriority);
+    u32 GetFlinchGroupHash(u32 uGroup) const { return uGroup < 3 ? m_auFlinchGroupHashes[uGroup] : 0; }
+    u32 GetStaggerAnimationHash() const { return m_uStaggerAnimHash; }
+    enum : u32
+    {
+        FLINCH_GROUP_LEGS = 0,
+        FLINCH_GROUP_ARMS = 1,
+        FLINCH_GROUP_TORSO = 2,
+    };
+    static constexpr u32 uHIT_REACTION_TYPE = 0xAA552ABC; // "HitReaction"
+    static constexpr u32 uCOVER_HIT_REACTION = 0x1E98C000;
+    static constexpr u32 uFLINCH_ANIM_FLAGS = 0x8000D;
+
+    // Weapon actions on the upper body, in the weapon actions group (made anew for another weapon, a
+    // start past 0 or when asked) or the firing group. An action not playing is paused at its start
+    // for the weapon to drive. The first animation's hash, 0 when none.
+    u32 PlayWeaponActionAnims(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut, bool bUseFiringGroup,
+                              bool bForceNewGroup, bool bPlaying, bool bHeld, u32* puSecond, u32 uFlags,
+                              f32 fStartPosition);
+    bool PlayWeaponAction(u32 uAnimation, u32 uSecond, bool bClearOnly, f32 fStartPosition);
+    void FinishWeaponActions();
+    void ReleaseWeaponAction(u32 uAnimation, bool bFinish);
+    u32 GetWeaponActionsGroupHash() const { return m_uWeaponActionsGroupHash; }
+    u32 GetPrimaryWeaponAction() const { return m_uPrimaryWeaponAction; }
+    static constexpr u32 uWEAPON_ACTION_PRIORITY = 0x10000;
+
+    // A throw on the upper body in the throwing group (made on demand): the first animation tweened
+    // in and out, the second at full weight over it. The first's hash, 0 when none was made.
+    u32 PlayThrowAnimation(u32 uAnimation, u32 uSecond, f32 fTweenIn, f32 fTweenOut, u32* puSecond, u32 uFlags);
+    u32 GetThrowingGroupHash() const { return m_uThrowingGroupHash; }
+    static constexpr u32 uTHROW_PRIORITY = 12800;
+
+    // Each given animation at the root (flags 0x9000D, priority 256), at full weight when plain,
+    // else tweened in over 0.1 s; the first becomes the one-shot animation.
+    void PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain);
+    u32 GetOneShotAnimationHash() const { return m_uActionAnimationHash; }
+
     void CaptureState(Talmor_Vertebrate_AnimationState& rxState) const;
     void ApplyState(const Talmor_Vertebrate_AnimationState& rxState);
     bool IsAnimationFrozen() const { return m_bAnimationFrozen; }
@@ -221,6 +352,49 @@ public:
     void SetLocomotionSnapshot(const SpeedBlend& xSpeed, s32 iMoveState, s32 iAimingState, const s32 (&aiRegion)[2],
                                const s32 (&aiInterval)[2]);
 
+    // The layer animations of the two entries: speed groups under a tween group, each with its
+    // entry's animation or the two direction animations of the region the move angle is in.
+    void UpdateBlendRegions(bool bExtraFlag, f32 fMoveAngle, bool bKeepPhase);
+    void CreateDirectionGroup(const Talmor_Actor_AnimStateData* pxFirst, const Talmor_Actor_AnimStateData* pxSecond,
+                              u32 uLayer, f32 fFraction, bool bExtraFlag, f32 fTweenTime);
+    void PlayStatePoseAnimations(const Talmor_Actor_AnimStateData* pxEntry, Kelto_AnimationController_Group* pxGroup,
+                                 bool bSkipRelaxedPose) override;
+    Kelto_AnimationController_Group* GetActiveSpeedGroup() override;
+    u32 GetSpeedGroupHash(u32 uLayer) const { return uLayer < 2 ? m_auSpeedGroupHashes[uLayer] : 0; }
+    u32 GetDirectionAnimHash(u32 uLayer, u32 uIndex) const
+    {
+        return uLayer < 2 && uIndex < 2 ? m_auDirectionAnimHashes[uLayer][uIndex] : 0;
+    }
+    f32 GetDirectionFraction(u32 uLayer) const { return uLayer < 2 ? m_afDirectionFraction[uLayer] : 0.0f; }
+    u32 GetDominantAnimHash() const { return m_uDominantAnimHash; }
+    u32 GetTurnAnimHash(u32 uLayer, bool bRight) const
+    {
+        return uLayer < 2 ? (bRight ? m_auTurnRightHashes[uLayer] : m_auTurnLeftHashes[uLayer]) : 0;
+    }
+    const Talmor_Actor_AnimStateData* GetLayerEntry(u32 uLayer) const { return uLayer < 2 ? m_apxEntries[uLayer] : nullptr; }
+    // The length of one cycle the direction animations of both layers share, -1 when unknown.
+    f32 GetCycleDuration();
+    void SetTurnWeights(f32 fLeft, f32 fRight)
+    {
+        m_xTurnWeights.m_fLeft = fLeft;
+        m_xTurnWeights.m_fRight = fRight;
+    }
+    void SetRelaxedPoseFactor(f32 fFactor) { m_fRelaxedPoseFactor = fFactor; }
+    u32 GetRelaxedPoseAnimHash() const { return m_uRelaxedPoseAnimHash; }
+
+    static constexpr u32 uTWEEN_GROUP_HASH = 0x05F2CCE0;
+    static constexpr u32 uSPEED_GROUP_HASH = 0xB20DB1BC;
+    static constexpr u32 uDIRECTION_GROUP_HASH = 0x15C053F4;
+    static constexpr u32 uLOCOMOTION_GROUP_FLAGS = 7;
+    static constexpr u32 uLOWER_SPEED_PRIORITY = 0x30001;
+    static constexpr u32 uUPPER_SPEED_PRIORITY = 0x30000;
+    static constexpr u32 uDIRECTION_ANIM_FLAGS = 0x1C00000;
+    static constexpr u32 uTURN_ANIM_FLAGS = 0x80000;
+    static constexpr u32 uTURN_ANIM_PRIORITY = 0x2C000;
+    static constexpr u32 uOVERLAY_FLAGS = 0x8000D;
+    static constexpr u32 uOVERLAY_PRIORITY = 0x28000;
+    static constexpr u32 uDOMINANT_DIRECTION_FLAG = 1u << 20;
+
     f32 GetDirectionTweenTime() const { return m_fDirectionTweenTime; }
     u32 GetRagdollPriority() const { return uRAGDOLL_PRIORITY; }
     f32 GetStaggerTime() const { return m_fStaggerTime; }
@@ -232,6 +406,8 @@ public:
 
 protected:
     void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
+    // The local player's actor waits for its bullet camera before it goes limp.
+    bool IsHeldByBulletCamera() const;
 
 private:
     u32 m_auSkinHashes[2];
@@ -251,6 +427,40 @@ private:
     f32 m_fStaggerTimer;
     u32 m_uMoodGroupHash;
     bool m_bAnimationFrozen;
+    s32 m_iRagdollOwnerId;
+    f32 m_fPreviousRemovalRatio;
+    u32 m_auSpeedGroupHashes[2];
+    f32 m_afDirectionScales[2][2];
+    u32 m_auTurnLeftHashes[2];
+    u32 m_auTurnRightHashes[2];
+    f32 m_fSpeedWeightCopy;
+    TurnWeights m_xTurnWeights;
+    f32 m_fRelaxedPoseFactor;
+    u32 m_uRelaxedPoseAnimHash;
+    f32 m_fMoveAngle;
+    Kelto_Vector_3 m_xDirection;
+    const Kelto_Blueprint* m_pxWeaponBlueprint;
+    bool m_bForceStateRefresh;
+    bool m_bStopping;
+    u32 m_uStaggerAnimHash;
+    u32 m_uThrowingGroupHash;
+    u32 m_uWeaponActionsGroupHash;
+    const Kelto_Blueprint* m_pxWeaponActionsBlueprint;
+    u32 m_uPrimaryWeaponAction;
+    u32 m_uSecondaryWeaponAction;
+    // Forgets both layers' entries: the next states update builds them anew.
+    void ForgetLayers();
+    // The body rig takes its aim and turn animations and its ranges from the entry shown.
+    void FeedBodyRig();
+
+    // Every per-layer field back to its start: no animations, no region.
+    void ClearLayer(u32 uLayer);
+    // A direction or turn animation in the group; its hash, 0 when it could not be made.
+    u32 CreateLayerAnimation(u32 uAnimationHash, u32 uFlags, u32 uPriority, f32 fWeight,
+                             Kelto_AnimationController_Group* pxGroup, f32 fPosition);
+    void CreateTurnAnimations(const Talmor_Actor_AnimStateData* pxEntry, u32 uLayer, u32 uFlags,
+                              Kelto_AnimationController_Group* pxGroup, bool bRanged);
+    bool IsCoveredByMove();
 };
 
 #endif

@@ -31,6 +31,10 @@ public:
     virtual u32 GetMoveKind() const { return 0; }
     virtual u32 GetMovementState() const { return 0; }
     virtual u32 GetPermissions() const { return 0; }
+    // The animation state entry the move's animation shows (the body rig poses by it), null when
+    // none; whether its animation plays in the actor's states group, holding the locomotion.
+    virtual const class Talmor_Actor_AnimStateData* GetAnimStateEntry() const { return nullptr; }
+    virtual bool PlaysInStatesGroup() const { return false; }
 };
 
 class Talmor_Movement_System : public Kelto_Movement_System

@@ -271,8 +271,11 @@ u32 Talmor_InventoryItem_Projectile::GetReleaseMarker() const
 
 bool Talmor_InventoryItem_Projectile::GetReleasePose(Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation) const
 {
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::SampleMarkerAtEvent() of the
-    // release throw animation at its first 0x8000000 event; the marker's present transform stands in.
+    // Where the throw lets go: the release marker at the throw's first release event; without the throw or
+    // the event, the marker's present transform.
+    if (View().GetMarkerAtEvent(GetOwner(), m_uThrowAnim, uEVENT_RELEASE, GetReleaseMarker(), rxPosition,
+                                rxOrientation))
+        return true;
     if (View().GetNodeTransform(GetOwner(), GetReleaseMarker(), rxPosition, rxOrientation))
         return true;
     View().GetTransform(GetOwner(), rxPosition, rxOrientation);

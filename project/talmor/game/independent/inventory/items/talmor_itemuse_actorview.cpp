@@ -1,9 +1,12 @@
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 
@@ -175,11 +178,16 @@ u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32 uGuid, const Kelto_Blueprint*
     return WeaponView().ResolveAnimation(uGuid, pxBlueprint, uKey);
 }
 
-bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32, u32, u32, u32, f32, f32, u32& ruPrimary, u32& ruSecondary)
+bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32 uGuid, u32 uAnimation, u32 uAdditive, u32 uFlags, f32 fBlendIn,
+                                                  f32 fBlendOut, u32& ruPrimary, u32& ruSecondary)
 {
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::PlayThrowingAnimation().
     ruPrimary = ruSecondary = 0;
-    return false;
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    if (!pxHandler)
+        return false;
+    ruPrimary = pxHandler->PlayThrowAnimation(uAnimation, uAdditive, fBlendIn, fBlendOut, &ruSecondary, uFlags);
+    return ruPrimary != 0;
 }
 
 u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32, u32, u32, u32, f32, f32)
@@ -255,4 +263,22 @@ bool Talmor_ItemUse_ActorView::Sweep(const Kelto_Vector_3& xStart, const Kelto_V
     const Kelto_Physics_MovementQueryResult xResult(xQuery);
     rxAchieved = Kelto_Vector_3(xResult.m_xMovement);
     return Kelto_Vector_3(xResult.m_xHitNormal).MagnitudeSquared() > fHIT_NORMAL_SQUARED;
+}
+
+bool Talmor_ItemUse_ActorView::GetMarkerAtEvent(u32 uGuid, u32 uController, u32 uEventBits, u32 uMarker,
+                                                Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation)
+{
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    Kelto_Animation* pxAnimation = pxHandler ? pxHandler->GetAnimation() : nullptr;
+    auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+        pxAnimation && uController ? pxAnimation->GetControllerAnimation(uController) : nullptr);
+    f32 fTime = 0.0f;
+    if (!pxController || !pxController->FindEventRangeStart(uEventBits, fTime))
+        return false;
+    Kelto_Matrix_3x3 xOrientation;
+    if (!pxHandler->PoseAtTime(pxController->GetAnimHashID(), fTime, uMarker, true, false, rxPosition, xOrientation))
+        return false;
+    rxOrientation = Kelto_Quat(xOrientation);
+    return true;
 }

@@ -78,6 +78,10 @@ public:
     // the event's position, times the length); false when no controller carries it.
     virtual bool GetTimeSinceEvent(u32 uGuid, u32 uEventFlag, f32& rfSeconds);
     virtual bool GetNodeTransform(u32 uGuid, u32 uMarker, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation);
+    // Where the marker will be when the animation of the owner's controller reaches the first of
+    // the event bits; false when the controller, the event or the marker is missing.
+    virtual bool GetMarkerAtEvent(u32 uGuid, u32 uController, u32 uEventBits, u32 uMarker, Kelto_Vector_3& rxPosition,
+                                  Kelto_Quat& rxOrientation);
 
     // The move tests' probes.
     // Fills the placement only when the ground in front of the actor takes a trap of the kind.

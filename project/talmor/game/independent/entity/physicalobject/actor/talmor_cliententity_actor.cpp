@@ -233,6 +233,8 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     {
         if (m_pxAnimationHandler->GetAnimation())
             m_pxAnimationHandler->Shutdown();
+        if (m_pxAnimHandler == m_pxAnimationHandler)
+            m_pxAnimHandler = nullptr;
         delete m_pxAnimationHandler;
         m_pxAnimationHandler = nullptr;
     }

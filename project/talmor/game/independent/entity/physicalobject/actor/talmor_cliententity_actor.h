@@ -431,6 +431,8 @@ public:
     bool IsPlayingKind14Move() const { return IsPlayingMoveOfKind(14); }
     bool IsPlayingFallOrImpactMove() const { return IsPlayingMoveOfKind(17); }
     bool IsPlayingTurretMountMove() const { return IsPlayingMoveOfKind(20); }
+    // "Talmor_Move_AICover_In", the soldier's hold in cover.
+    bool IsPlayingAICoverInMove() const { return GetCurrentMoveHash() == 0x7DA488E7; }
     bool IsPlayingTurretDismountMove() const { return IsPlayingMoveOfKind(21); }
     bool IsPlayingTurretTurnMove() const { return IsPlayingMoveOfKind(31); }
     virtual bool IsWeaponUseAllowedByMove() const { return IsAllowedByMove(1u << 4); }
@@ -540,6 +542,20 @@ public:
     u32 GetActorFlags() const { return m_uActorFlags; }
     void SetActorFlag(u32 uBits, bool bSet) { m_uActorFlags = bSet ? (m_uActorFlags | uBits) : (m_uActorFlags & ~uBits); }
     bool IsOnTurret() const { return m_uMountedTurretGuid != KELTO_GUID_UNREGISTERED; }
+    // What the animation handler's locomotion and states read of the actor: a lock that holds
+    // both, the state bits (0 switches the leg IK off; 2 lets a still crouch stay high), the
+    // high crouch, and a cap that keeps the target speed at Slow.
+    bool IsAnimationLocked() const { return m_ucAnimationLocked != 0; }
+    void SetAnimationLocked(bool bLocked) { m_ucAnimationLocked = bLocked ? 1 : 0; }
+    u32 GetStateBits() const { return m_uAnimationStateBits; }
+    void SetStateBits(u32 uBits) { m_uAnimationStateBits = uBits; }
+    bool IsHighCrouch() const { return m_bHighCrouch; }
+    void SetHighCrouch(bool bHigh) { m_bHighCrouch = bHigh; }
+    f32 GetSpeedCap() const { return m_fSpeedCap; }
+    void SetSpeedCap(f32 fCap) { m_fSpeedCap = fCap; }
+    // The tween of the last stance change the animation handler made.
+    f32 GetStanceTweenTime() const { return m_fStanceTweenTime; }
+    void SetStanceTweenTime(f32 fSeconds) { m_fStanceTweenTime = fSeconds; }
     f32 GetCountdown() const { return m_fCountdown; }
     f32 GetCreationTime() const { return m_fCreationTime; }
     // Null on a machine without a local player.
@@ -745,6 +761,11 @@ private:
     bool m_bUsingCrate;
     u32 m_uCrateGuid;
     bool m_bIsCarryingBody;
+    u8 m_ucAnimationLocked = 0;
+    u32 m_uAnimationStateBits = 0;
+    bool m_bHighCrouch = false;
+    f32 m_fSpeedCap = 0.0f;
+    f32 m_fStanceTweenTime = 0.0f;
     u32 m_uCarriedBodyGuid;
     bool m_bInteractionStanceChange;
     u32 m_uCarrierGuid;

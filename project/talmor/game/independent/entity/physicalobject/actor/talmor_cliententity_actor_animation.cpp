@@ -109,9 +109,9 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
         m_pxAnimationHandler = new Talmor_Vertebrate_AnimationHandler(this);
         m_pxAnimationHandler->Initialise();
     }
-    // Waiting for the handler's ragdoll and reaction calls: Talmor_Vertebrate_AnimationHandler::MakeRagdoll() and
-    // the rest of the actor's animation-handler calls, installed with SetAnimHandler(); for a player's actor the
-    // render flag of its animation and attachments.
+    SetAnimHandler(m_pxAnimationHandler);
+    // Waiting for the animation render pass: Kelto_Animation::SetSkinRenderFlag() of a player's actor's animation
+    // and attachments.
     if (!GetMovementSystem())
         CreateMovementSystem();
 }

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
@@ -42,7 +43,8 @@ bool Talmor_ClientEntity_Actor::TestLineOfSight(const Kelto_LOS_InputData& xInpu
 
 void Talmor_ClientEntity_Actor::Render()
 {
-    // Waiting for the animation handler: Talmor_Vertebrate_AnimationHandler::PreRender().
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->UpdateRagdollAnimation();
     // Waiting for the front end: Kelto_GUIMenu_System::IsPageOpen() of the scope and binoculars overlays, which
     // hide the local player's body while its input handler aims in mode 3 or 4.
     // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying(), during which players and the bodies

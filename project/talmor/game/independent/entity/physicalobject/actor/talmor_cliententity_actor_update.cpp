@@ -9,6 +9,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
@@ -137,7 +138,10 @@ void Talmor_ClientEntity_Actor::Update()
     if (bLocal && !(m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER))
         UpdateAimDirection();
     UpdatePhysics();
-    if (m_pxFrameServices && m_pxFrameServices->HasAnimationHandler())
+    // A handler without an animation (the actor's body skin is missing) has nothing to pose.
+    if (m_pxAnimationHandler && m_pxAnimationHandler->GetAnimation())
+        m_pxAnimationHandler->Update();
+    else if (m_pxFrameServices && m_pxFrameServices->HasAnimationHandler())
         m_pxFrameServices->UpdateAnimationHandler(GetParentGuid() != KELTO_GUID_UNREGISTERED);
     Talmor_ClientEntity_PhysicalObject::Update();
     if (bLocal)
@@ -150,9 +154,11 @@ void Talmor_ClientEntity_Actor::Update()
     if (IsDeadForUpdate())
         if (Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper())
         {
-            // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the engine
-            // physical object in place of null, so that a fading ragdoll fades its pose too.
-            pxWrapper->Update(nullptr);
+            // A fading ragdoll fades its pose too.
+            if (m_pxAnimationHandler)
+                m_pxAnimationHandler->UpdateRagdollAnimation();
+            else
+                pxWrapper->Update(nullptr);
         }
     // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
     // scale 0.5 while "Talmor.Actor.RenderClientPosAndOri" is set.

@@ -11,6 +11,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -50,13 +51,13 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_uTurretGuid = pxTwin->GetTurretGuid();
     rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
     rxFrame.m_bActive = pxTwin->IsActive();
-    // A handler without an animation (the actor's body skin is missing) plays no death animation and makes no
-    // ragdoll: the server actor does not wait for one. Nor does it wait for a handler that cannot hand its actor
-    // to a ragdoll yet, or a dead actor would keep its physics body for good.
-    // Waiting for the vertebrate handler's ragdoll: Talmor_Vertebrate_AnimationHandler::StartRagdoll() makes the
-    // twin's body, and from then on an animating handler is waited for.
-    rxFrame.m_bHasAnimationHandler = false;
+    // The server actor waits for the twin's ragdoll only while the twin's handler can make one: a handler without
+    // an animation (the actor's body skin is missing) or without a ragdoll for its blueprint makes no body, and a
+    // dead actor waiting for one would keep its physics body, and its player his respawn, for good.
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxTwin->GetAnimationHandler();
+    rxFrame.m_bHasAnimationHandler = pxHandler && (pxHandler->IsRagdoll() || pxHandler->CanStartRagdoll());
     rxFrame.m_bHasAnimation = pxTwin->GetAnimHandler() && pxTwin->GetAnimHandler()->HasAnimation();
+    rxFrame.m_bPlayingBodyAnimations = pxHandler && pxHandler->IsPlayingBodyAnimations();
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
     if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())
     {
@@ -68,7 +69,6 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
         }
     }
     rxFrame.m_bWeaponDropped = pxTwin->IsWeaponDropped();
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations().
     // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().
     return true;
 }

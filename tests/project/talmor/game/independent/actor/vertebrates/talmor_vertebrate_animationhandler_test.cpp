@@ -581,7 +581,7 @@ TEST_F(VertebrateActorTest, TheServerDoesNotWaitForATwinsBodyThatNoRagdollWillMa
     Talmor_ServerActor_TwinFrame xFrame;
     ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));
     EXPECT_FALSE(xFrame.m_bHasAnimationHandler);
-    // The handler animates, but it cannot hand the actor to a ragdoll yet.
+    // The handler animates, but nothing gives a ragdoll a view of its animation.
     m_pxActor->CreateAnimations();
     ASSERT_NE(m_pxActor->GetAnimationHandler()->GetAnimation(), nullptr);
     ASSERT_TRUE(xServer.GetTwinFrame(uVHT_ACTOR, xFrame));

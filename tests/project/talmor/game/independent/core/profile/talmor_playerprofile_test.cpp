@@ -9,7 +9,7 @@
 
 namespace
 {
-void Read(Talmor_PlayerProfile& rxProfile, const Kelto_TestBytes& b)
+void ReadPlayerProfileBytes(Talmor_PlayerProfile& rxProfile, const Kelto_TestBytes& b)
 {
     Kelto_Chunk_Memory_Stream x((u32)b.Size(), static_cast<const void*>(b.Get().data()));
     rxProfile.ReadFromChunkStream(x);
@@ -24,9 +24,9 @@ TEST(TalmorPlayerProfile, VersionsOfTheProfileAndItsRecords)
     xProfile.GetGeneralGameSettings().m_bShakes = false;
 
     // Below 100000 nothing is read; an unknown newer version reads nothing either.
-    Read(xProfile, Kelto_TestBytes().U32(99999).U8(0).U8(0));
+    ReadPlayerProfileBytes(xProfile, Kelto_TestBytes().U32(99999).U8(0).U8(0));
     EXPECT_TRUE(xProfile.m_bSavedFlagA);
-    Read(xProfile, Kelto_TestBytes().U32(100003).U8(0));
+    ReadPlayerProfileBytes(xProfile, Kelto_TestBytes().U32(100003).U8(0));
     EXPECT_TRUE(xProfile.m_bSavedFlagA);
     EXPECT_TRUE(xAsserts.Has("Unhandled profile Settings Cloud Version."));
 
@@ -35,7 +35,7 @@ TEST(TalmorPlayerProfile, VersionsOfTheProfileAndItsRecords)
     Talmor_PlayerProfile_DisplaySettings xDisplay;
     xDisplay.m_fValue = 0.25f;
     xProfile.SetDisplaySettings(xDisplay);
-    Read(xProfile, Kelto_TestBytes().U32(100000).U32(13).U8(0).U32(77).S32(1).F32(0.9f));
+    ReadPlayerProfileBytes(xProfile, Kelto_TestBytes().U32(100000).U32(13).U8(0).U32(77).S32(1).F32(0.9f));
     EXPECT_TRUE(xProfile.m_bSavedFlagA);
     EXPECT_FALSE(xProfile.GetGeneralGameSettings().m_bSubtitles);
     EXPECT_FALSE(xProfile.GetGeneralGameSettings().m_bShakes);
@@ -55,7 +55,7 @@ TEST(TalmorPlayerProfile, SoundCountAndSensitivityLimits)
     b.S32(3).S32(2).U8(1).F32(5.0f).F32(0.3f);
     b.U32(7); // statistics record of an unknown version: zeros
     Kelto_TestAssertCapture xAsserts;
-    Read(xProfile, b);
+    ReadPlayerProfileBytes(xProfile, b);
     EXPECT_TRUE(xProfile.m_bSavedFlagB);
     EXPECT_FLOAT_EQ(0.4f, xProfile.GetSoundSettings()[3]);
     EXPECT_EQ(0.75f, xProfile.GetDisplaySettings().m_fValue);

@@ -1,0 +1,341 @@
+// The human animation handler's hand-over to a ragdoll: when a dead actor goes limp, with which
+// priority and settings, the follow lift of a fading body, the release, and what the server
+// actor reads of it to decide whether it waits for the body.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
+
+namespace
+{
+typedef Talmor_Vertebrate_AnimationHandler VRH;
+const u32 uVRT_BP_TYPE = 0x0585A9F5; // "actor"
+const u32 uVRT_BP = 0xAB000292;
+const u32 uVRT_BP_NO_RAGDOLL = 0xAB000293;
+const u32 uVRT_ACTOR = 4292;
+
+// The view the animation core would give the ragdoll: a chain of the ragdoll's own bone count.
+Kelto_TestRagdollAnimation& VertebrateRagdollView()
+{
+    static Kelto_TestRagdollAnimation s_xView(3);
+    return s_xView;
+}
+Kelto_Physics_RagdollAnimation* VertebrateRagdollViewSource(Kelto_Animation&) { return &VertebrateRagdollView(); }
+
+class VertebrateRagdollTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Physics_System::Initialise();
+        Kelto_TestAnimationSkin("vertebrate_ragdoll_skin", 4);
+        Kelto_TestRagdollDescription("vertebrate_ragdoll_chain", Kelto_TestRagdollSpec());
+        Kelto_HierarchyAnim* pxDeath = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_ragdoll_death", pxDeath);
+        pxDeath->m_fLength = 1.0f;
+        pxDeath->m_fSpeed = 1.0f;
+        const u32 uSkin = Kelto_GetHashID("vertebrate_ragdoll_skin");
+        LoadTestBody(
+            WriteTestBody(1, false,
+                          {{uVRT_BP_TYPE,
+                            {{uVRT_BP, uVRT_BP, 0,
+                              {TestParam::Hash("skin", uSkin),
+                               TestParam::Hash("ragdoll", Kelto_GetHashID("vertebrate_ragdoll_chain"))}},
+                             {uVRT_BP_NO_RAGDOLL, uVRT_BP_NO_RAGDOLL, 0, {TestParam::Hash("skin", uSkin)}}}}}),
+            false);
+        m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Initialise();
+        VRH::SetRagdollAnimationSource(&VertebrateRagdollViewSource);
+        m_xClock.StepFrames(1, 0.1f);
+    }
+    void TearDown() override
+    {
+        for (Talmor_ClientEntity_Actor* pxActor : m_apxActors)
+        {
+            pxActor->PreDestructionShutdown();
+            delete pxActor;
+        }
+        Kelto_Ragdoll_Wrapper::DestroyAll();
+        VRH::SetRagdollAnimationSource(nullptr);
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+        Kelto_Physics_System::Shutdown();
+    }
+    Talmor_ClientEntity_Actor* Make(u32 uGuid, u32 uBlueprint = uVRT_BP)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        pxActor->SetBlueprintTypeHash(uVRT_BP_TYPE);
+        pxActor->SetBlueprintHash(uBlueprint);
+        pxActor->SetHealth(100.0f, 0.0f);
+        pxActor->SetTransform(Kelto_Vector_3(2.0f, 0.0f, 3.0f), Kelto_Maths::IdentityMatrix3x3);
+        m_apxActors.push_back(pxActor);
+        pxActor->PostCreateInitialise();
+        return pxActor;
+    }
+    bool m_bOwnLists = false;
+    Kelto_TestClock m_xClock;
+    std::vector<Talmor_ClientEntity_Actor*> m_apxActors;
+};
+} // namespace
+
+TEST_F(VertebrateRagdollTest, ADeadActorWhoseDeathAnimationIsMissingGoesLimpOnTheNextFrame)
+{
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    ASSERT_NE(pxHandler->GetAnimation(), nullptr);
+    // The actor asks its handler for everything it animates.
+    EXPECT_EQ(pxActor->GetAnimHandler(), static_cast<Talmor_ClientActor_AnimationHandler*>(pxHandler));
+    ASSERT_TRUE(pxHandler->CanStartRagdoll());
+
+    // Alive, nothing happens however long the frames run.
+    pxHandler->StartDeathAnimation(0x0BADDEAD);
+    pxHandler->Update();
+    EXPECT_FALSE(pxHandler->IsRagdoll());
+
+    pxActor->SetHealth(0.0f, 0.0f);
+    pxHandler->Update();
+    ASSERT_TRUE(pxHandler->IsRagdoll());
+    EXPECT_TRUE(pxActor->IsRagdoll());
+    EXPECT_NE(pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_RAGDOLLED_BY_ANIMATION, 0u);
+    Kelto_Ragdoll_Wrapper* pxWrapper = pxActor->GetRagdollWrapper();
+    ASSERT_NE(pxWrapper, nullptr);
+    EXPECT_EQ(pxWrapper, pxHandler->FindRagdollWrapper());
+    EXPECT_EQ(pxWrapper->GetOwnerGuid(), uVRT_ACTOR);
+    // The body is the actor's for good, and takes the server's actor with it when the pool needs
+    // the room.
+    EXPECT_EQ(pxWrapper->GetFlags() & Kelto_Ragdoll_Wrapper::FLAG_FADE_ENABLED, 0u);
+    EXPECT_NE(pxWrapper->GetFlags() & Kelto_Ragdoll_Wrapper::FLAG_DESTROY_OWNER_SERVER_ENTITY, 0u);
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll();
+    ASSERT_NE(pxRagdoll, nullptr);
+    EXPECT_EQ(pxRagdoll->m_uOwnerGuid, uVRT_ACTOR);
+    EXPECT_EQ(pxRagdoll->m_uFlags & VRH::uRAGDOLL_HANDOVER_FLAGS, VRH::uRAGDOLL_HANDOVER_FLAGS);
+
+    // A body once made is not made again.
+    const s32 iID = pxHandler->GetRagdollOwnerId();
+    pxHandler->Update();
+    EXPECT_EQ(pxHandler->GetRagdollOwnerId(), iID);
+    EXPECT_EQ(Kelto_Ragdoll_Wrapper::GetNumInUse(), 1u);
+}
+
+TEST_F(VertebrateRagdollTest, ADeathAnimationPlaysOutBeforeTheBodyGoesLimp)
+{
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
+    pxActor->SetHealth(0.0f, 0.0f);
+    const u32 uDeath = Kelto_GetHashID("vertebrate_ragdoll_death");
+    pxHandler->StartDeathAnimation(uDeath);
+    ASSERT_NE(pxHandler->GetAnimation()->GetControllerAnimation(uDeath), nullptr);
+    EXPECT_EQ(pxHandler->GetOneShotAnimationHash(), uDeath);
+
+    Talmor_ServerActor_World xServer;
+    Talmor_ServerActor_TwinFrame xFrame;
+    pxHandler->Update();
+    EXPECT_FALSE(pxHandler->IsRagdoll());
+    // While it plays, the server's actor follows the body and waits for it.
+    ASSERT_TRUE(xServer.GetTwinFrame(uVRT_ACTOR, xFrame));
+    EXPECT_TRUE(xFrame.m_bHasAnimationHandler);
+    EXPECT_TRUE(xFrame.m_bPlayingBodyAnimations);
+    EXPECT_FALSE(xFrame.m_bHasRagdoll);
+
+    // A death animation loops until it is ended (by its ragdoll tag, or here).
+    for (u32 u = 0; u < 30; ++u)
+    {
+        m_xClock.StepFrames(1, 0.1f);
+        pxHandler->GetAnimation()->Update(-1.0f, false);
+        pxHandler->Update();
+    }
+    EXPECT_FALSE(pxHandler->IsRagdoll());
+    auto* pxDeath = dynamic_cast<Kelto_AnimationController_Animation*>(
+        pxHandler->GetAnimation()->GetControllerAnimation(uDeath));
+    ASSERT_NE(pxDeath, nullptr);
+    pxDeath->Finish();
+    for (u32 u = 0; u < 30 && !pxHandler->IsRagdoll(); ++u)
+    {
+        m_xClock.StepFrames(1, 0.1f);
+        pxHandler->GetAnimation()->Update(-1.0f, false);
+        pxHandler->Update();
+    }
+    EXPECT_TRUE(pxHandler->IsRagdoll());
+    ASSERT_TRUE(xServer.GetTwinFrame(uVRT_ACTOR, xFrame));
+    EXPECT_TRUE(xFrame.m_bHasAnimationHandler);
+    EXPECT_FALSE(xFrame.m_bPlayingBodyAnimations);
+    EXPECT_TRUE(xFrame.m_bHasRagdoll);
+}
+
+TEST_F(VertebrateRagdollTest, TheServerWaitsForABodyOnlyWhereTheHandlerCanMakeOne)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uBlueprint;
+        bool bSource;
+        bool bWaits;
+    };
+    const Case axCases[] = {
+        {"skin, ragdoll and view", uVRT_BP, true, true},
+        {"no ragdoll in the blueprint", uVRT_BP_NO_RAGDOLL, true, false},
+        {"no view of the animation", uVRT_BP, false, false},
+    };
+    Talmor_ServerActor_World xServer;
+    u32 uGuid = uVRT_ACTOR;
+    for (const Case& c : axCases)
+    {
+        VRH::SetRagdollAnimationSource(c.bSource ? &VertebrateRagdollViewSource : nullptr);
+        Talmor_ClientEntity_Actor* pxActor = Make(++uGuid, c.uBlueprint);
+        ASSERT_NE(pxActor->GetAnimationHandler()->GetAnimation(), nullptr) << c.szName;
+        Talmor_ServerActor_TwinFrame xFrame;
+        ASSERT_TRUE(xServer.GetTwinFrame(uGuid, xFrame)) << c.szName;
+        EXPECT_EQ(xFrame.m_bHasAnimationHandler, c.bWaits) << c.szName;
+        // A handler that cannot make the body never asks the actor for one.
+        pxActor->SetHealth(0.0f, 0.0f);
+        pxActor->GetAnimationHandler()->StartDeathAnimation(0x0BADDEAD);
+        pxActor->GetAnimationHandler()->Update();
+        EXPECT_EQ(pxActor->GetAnimationHandler()->IsRagdoll(), c.bWaits) << c.szName;
+        // Once the body exists the server's actor keeps waiting for it, whatever it cannot make again.
+        ASSERT_TRUE(xServer.GetTwinFrame(uGuid, xFrame)) << c.szName;
+        EXPECT_EQ(xFrame.m_bHasAnimationHandler, c.bWaits) << c.szName;
+        EXPECT_EQ(xFrame.m_bHasRagdoll, c.bWaits) << c.szName;
+    }
+}
+
+TEST_F(VertebrateRagdollTest, PriorityAndBlendFollowTheActorAndTheTimeScale)
+{
+    struct Case
+    {
+        const char* szName;
+        f32 fHealth;
+        u32 uFlags;
+        f32 fTimeScale;
+        s32 iPriority;
+        bool bBlending;
+    };
+    const Case axCases[] = {
+        {"alive", 100.0f, 0, 1.0f, 10, true},
+        {"dead", 0.0f, 0, 1.0f, 1000, true},
+        {"dead at creation", 100.0f, Talmor_ClientEntity_Actor::FLAG_DEAD_AT_CREATION, 1.0f, 1000, true},
+        {"forced", 0.0f, Talmor_ClientEntity_Actor::FLAG_CREATION_BOOL, 1.0f, 10000, true},
+        // (2s - s^2 + 0.1) x 0.18 is 0 at s = 0.2: the body takes over at once.
+        {"slow motion", 100.0f, 0, 0.2f, 10, false},
+    };
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    const f32 fScale = Kelto_Timers::GetGameTimeScale();
+    for (const Case& c : axCases)
+    {
+        pxActor->SetHealth(c.fHealth, 0.0f);
+        pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_DEAD_AT_CREATION | Talmor_ClientEntity_Actor::FLAG_CREATION_BOOL,
+                              false);
+        pxActor->SetActorFlag(c.uFlags, true);
+        Kelto_Timers::SetGameTimeScale(c.fTimeScale);
+        ASSERT_TRUE(pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation())) << c.szName;
+        Kelto_Timers::SetGameTimeScale(fScale);
+        const Kelto_Ragdoll_Wrapper* pxWrapper = pxHandler->FindRagdollWrapper();
+        ASSERT_NE(pxWrapper, nullptr) << c.szName;
+        EXPECT_EQ(pxWrapper->GetPriority(), c.iPriority) << c.szName;
+        EXPECT_EQ(pxWrapper->GetRagdoll()->IsBlending(), c.bBlending) << c.szName;
+        // A second start gives up the first body: one at a time.
+        EXPECT_EQ(Kelto_Ragdoll_Wrapper::GetNumInUse(), 1u) << c.szName;
+    }
+}
+
+TEST_F(VertebrateRagdollTest, StoppingTwiceIsStoppingOnce)
+{
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation()));
+    // A second actor's body is left alone.
+    Talmor_ClientEntity_Actor* pxOther = Make(uVRT_ACTOR + 1);
+    ASSERT_TRUE(pxOther->GetAnimationHandler()->StartRagdoll(pxOther->GetPosition(), pxOther->GetOrientation()));
+    ASSERT_EQ(Kelto_Ragdoll_Wrapper::GetNumInUse(), 2u);
+
+    pxHandler->StopRagdoll(true);
+    EXPECT_FALSE(pxHandler->IsRagdoll());
+    EXPECT_EQ(pxHandler->GetRagdollOwnerId(), -1);
+    EXPECT_EQ(Kelto_Ragdoll_Wrapper::GetNumInUse(), 1u);
+    pxHandler->StopRagdoll(true);
+    pxHandler->StopRagdoll(false);
+    EXPECT_EQ(pxHandler->GetRagdollOwnerId(), -1);
+    EXPECT_EQ(Kelto_Ragdoll_Wrapper::GetNumInUse(), 1u);
+    EXPECT_TRUE(pxOther->GetAnimationHandler()->IsRagdoll());
+    // The body flags do nothing without a body.
+    pxHandler->ActivateRagdollBody();
+    EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+}
+
+TEST_F(VertebrateRagdollTest, AFadingBodyLiftsEveryBoneByTheFallOfItsRemovalRatio)
+{
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation()));
+    Kelto_Ragdoll_Wrapper* pxWrapper = pxHandler->FindRagdollWrapper();
+    ASSERT_NE(pxWrapper, nullptr);
+    // Not fading: no lift, the body is left to its simulation.
+    pxHandler->Update();
+    EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+    EXPECT_FLOAT_EQ(pxHandler->GetPreviousRemovalRatio(), 1.0f);
+
+    // Half of the one-second fade gone.
+    pxWrapper->SetFadeEnabled(true);
+    pxWrapper->StartFade();
+    for (u32 u = 0; u < 4; ++u)
+    {
+        m_xClock.StepFrames(1, 0.125f);
+        pxWrapper->Update(nullptr);
+    }
+    ASSERT_TRUE(pxHandler->IsRagdollFading());
+    ASSERT_FLOAT_EQ(pxWrapper->GetFadeTimer(), 0.5f);
+
+    Kelto_Animation* pxAnimation = pxHandler->GetAnimation();
+    pxAnimation->UpdateAndPlaySounds(Kelto_Timers::GetFrameTime(), true);
+    Kelto_Hierarchy_Tween* pxPose = pxAnimation->GetPose();
+    ASSERT_NE(pxPose, nullptr);
+    std::vector<f32> afBefore;
+    for (u32 u = 0; u < 4; ++u)
+        afBefore.push_back(pxPose->GetBone(u).m_xPosition.y);
+    pxHandler->FollowRagdoll();
+    for (u32 u = 0; u < 4; ++u)
+        EXPECT_NEAR(pxPose->GetBone(u).m_xPosition.y - afBefore[u], 0.5f, 1e-5f) << u;
+    EXPECT_FLOAT_EQ(pxHandler->GetPreviousRemovalRatio(), 0.5f);
+    // The body follows the animation now.
+    EXPECT_TRUE(pxHandler->IsRagdollBodyActive());
+    EXPECT_TRUE(pxActor->IsRagdollSettled());
+
+    // The same ratio again lifts nothing more.
+    for (u32 u = 0; u < 4; ++u)
+        afBefore[u] = pxPose->GetBone(u).m_xPosition.y;
+    pxHandler->FollowRagdoll();
+    for (u32 u = 0; u < 4; ++u)
+        EXPECT_NEAR(pxPose->GetBone(u).m_xPosition.y, afBefore[u], 1e-5f) << u;
+
+    pxActor->DeactivateRagdoll();
+    EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+}
