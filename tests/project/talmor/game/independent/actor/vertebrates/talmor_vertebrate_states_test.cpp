@@ -83,7 +83,7 @@ protected:
     }
     const Talmor_Actor_AnimStateData* Cell(u32 uAiming, u32 uMove, u32 uSpeed) const
     {
-        return m_ppxCells[uAiming * (TALMOR_MOVESTATE_END * TALMOR_MOVESPEED_END) + uMove * TALMOR_MOVESPEED_END + uSpeed];
+        return m_ppxCells[uAiming * ((u32)TALMOR_MOVESTATE_END * (u32)TALMOR_MOVESPEED_END) + uMove * (u32)TALMOR_MOVESPEED_END + uSpeed];
     }
     // One frame of the handler (asserts of the missing weapon kept out of the output).
     void Frame(f32 fTime)
