@@ -132,6 +132,9 @@ struct Talmor_LevelData_Level
     // Soldiers whose trees fire at their threat and tell the clients when they start, and trees
     // and an import that load with one report each (tools/leveldata/talmor_leveldata_firingsoldiers.h).
     bool bFiringSoldiers = false;
+    // A soldier cycling through a cover point's phases and one selecting an emerge point where
+    // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
+    bool bCoverSoldiers = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2356,6 +2359,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 
 #include "tools/leveldata/talmor_leveldata_actiontrees.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
+#include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2368,7 +2372,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, rxLevel.bFiringSoldiers);
+                                              rxLevel.bPhysicalObjects, rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2395,6 +2399,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFiringBlueprints(xFile);
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
+    }
+    if (rxLevel.bCoverSoldiers)
+    {
+        Talmor_LevelData_WriteCoverBlueprints(xFile);
+        Talmor_LevelData_WriteCoverTrees(xFile);
+        Talmor_LevelData_WriteCoverSoldiers(xFile);
     }
     if (rxLevel.bBehaviourTrees)
     {
@@ -2536,6 +2546,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxFiring.sEnvironment = "TestGrounds";
     rxFiring.sDisplayName = "Test Level Seven";
     rxFiring.bFiringSoldiers = true;
+    Talmor_LevelData_Level& rxCover = ax.emplace_back();
+    rxCover.sMission = "TestLevel13";
+    rxCover.sEnvironment = "TestGrounds";
+    rxCover.sDisplayName = "Test Level Thirteen";
+    rxCover.bCoverSoldiers = true;
     return ax;
 }
 
