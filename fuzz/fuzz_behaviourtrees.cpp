@@ -12,8 +12,8 @@
 //    is stopped: the managers run on the children and records they restored;
 // 2: the same for a saved subtree built by the game's actor brain, whose factory is
 //    the game node catalogue (the soldier's weapon actions, perception conditions, fidget
-//    and knowledge-state nodes among its classes); the brain owns no actor, so every node
-//    runs without one;
+//    and knowledge-state nodes, position nodes and the cover manager among its classes);
+//    the brain owns no actor, so every node runs without one;
 // 3: the saved part of a move's start request, read by the descriptor of one of the
 //    game's moves (the next byte picks it) into a block of the move's size;
 // 4: the parameters of a move with a target position and orientation; a block that
@@ -28,7 +28,8 @@
 // The game's seeds hold the soldier's movement decorators and actions (Attach, Modify
 // Traversal over a movement, Active Avoidance, Strafe) with the walking actions, as
 // parameters and as the actor brain's saved subtree, and a walking game movement.
-// The game's move registry is installed, so play-move blocks carry start requests.
+// The game's move registry is installed, so play-move blocks carry start requests; the game's
+// node-choice items are installed, so choice blocks carry them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -75,7 +76,15 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_canhear.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_loscheck.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_setfidgetoverride.h"
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_navigation_functorparams.h"
+#include "kelto/independent/ai/kelto_navigation_searchkinds.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_positions.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_positions.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/managers/talmor_behaviourparams_btm_cover.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
 #include "tests/support/kelto_test_bytes.h"
@@ -467,21 +476,11 @@ std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
     return auc;
 }
 
-// The game's score item as the double factory makes it: a kind of its own with no block beyond the base.
-class FuzzGameScoreItem : public Vesk_ChooseNode_ScoreItem
-{
-public:
-    FuzzGameScoreItem() : Vesk_ChooseNode_ScoreItem(100000) {}
-    Vesk_ChooseNode_ScoreItem* Clone() const override { return new FuzzGameScoreItem(*this); }
-    f32 ScoreNodeInternal(Vesk_Behaviour*, const Vesk_ChooseNode_ObjectData&) override { return 0.5f; }
-};
-
-Vesk_ChooseNode_ScoreItem* FuzzScoreItemFactory(u32 uType) { return uType == 100000 ? new FuzzGameScoreItem : nullptr; }
-
 // Every score item kind, the game's among them, and the pick item of the kind.
 void SeedChoice(Vesk_ChooseNode_Choice& rxChoice, u32 uPickType)
 {
-    for (u32 uType : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 100000u})
+    for (u32 uType : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 100000u, 100001u, 100002u, 100003u, 100004u, 100005u,
+                      100006u, 100007u})
         rxChoice.m_xScoreItems.push_back(Vesk_ChooseNode_ScoreItem::Create(uType));
     delete rxChoice.m_pxPickItem;
     rxChoice.m_pxPickItem = Vesk_ChooseNode_PickItem::Create(uPickType);
@@ -726,6 +725,53 @@ Vesk_BehaviourParams* SeedMovementTree()
     return pxRoot;
 }
 
+// The phase trees the cover seed names: a True and an Idle.
+const u32 uFUZZ_COVER_ENTER_TREE = 0xC0E70001u;
+const u32 uFUZZ_COVER_STAY_TREE = 0xC0E70002u;
+
+void RegisterCoverTrees()
+{
+    const u32 auKeys[] = {uFUZZ_COVER_ENTER_TREE, uFUZZ_COVER_STAY_TREE};
+    const u32 auRoots[] = {916u, 103u};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree();
+        pxTree->SetKey(auKeys[u]);
+        pxTree->AdoptNodes(SeedNode(auRoots[u]));
+        if (!Vesk_BehaviourTree_System::AddTree(pxTree))
+            delete pxTree;
+    }
+}
+
+// The position nodes and the cover manager with the fields their blocks carry, under a
+// Parallel: a point behind a node, an emerge point with its four outputs, the squad query,
+// the tactical-node condition no brain builds, the emerge-point test, a position search with
+// the threat parameters, and a Cover over the two registered phase trees.
+Vesk_BehaviourParams* SeedCoverTree()
+{
+    auto* pxBehind = static_cast<Talmor_BehaviourParams_BTA_FindPositionBehindNode*>(SeedNode(1013));
+    pxBehind->m_xNode = SeedConstant(Kelto_Any_Type(Kelto_Any_Guid(77u)));
+    pxBehind->m_xOutput = Kelto_Any_BlackboardVar(0x11u, 0x33u);
+    auto* pxSelect = static_cast<Talmor_BehaviourParams_BTA_SelectEmergePoint*>(SeedNode(1014));
+    pxSelect->m_xCoverPoint = SeedConstant(Kelto_Any_Type(Kelto_Any_Guid(78u)));
+    pxSelect->m_xThreatPosition = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(1.0f, 0.0f, 9.0f)));
+    auto* pxAt = static_cast<Talmor_BehaviourParams_BTC_IsAtEmergePoint*>(SeedNode(4002));
+    pxAt->m_xDistance = SeedConstant(Kelto_Any_Type(0.5f));
+    auto* pxSearch = static_cast<Talmor_BehaviourParams_BTC_CanChoosePosition*>(SeedNode(4004));
+    pxSearch->SetFunctorParams(1000, Kelto_Navigation::CreateFunctorParamsOfKind(1000));
+    pxSearch->m_xSearchPosition = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, 0.0f)));
+    auto* pxCover = static_cast<Talmor_BehaviourParams_BTM_Cover*>(SeedNode(2000));
+    pxCover->m_uEnteringCoverTree = uFUZZ_COVER_ENTER_TREE;
+    pxCover->m_uInCoverTree = uFUZZ_COVER_STAY_TREE;
+    pxCover->m_xCoverPoint = SeedConstant(Kelto_Any_Type(Kelto_Any_Object(78u, 56u)));
+    Vesk_BehaviourParams* pxRoot = SeedNode(
+        703, {pxBehind, pxSelect, SeedNode(1015), SeedNode(4001), pxAt, pxSearch, pxCover});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 // Avoidance inputs (kind 5) in the reader's order: a soldier walking along z from the origin at
 // 1 m/s towards a body standing 4 m ahead, the same body moving towards it with a live actor, and
 // a body that is the soldier's claimed turret.
@@ -756,6 +802,28 @@ std::vector<u8> SeedAvoidance(u8 ucWho, u8 ucFlags, f32 fSpeed)
 
 void WriteSeeds()
 {
+    Vesk_BehaviourParams* pxCoverTree = SeedCoverTree();
+    kelto_fuzz::WriteSeed("cover_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                       Vesk_BehaviourParams::WriteTreeToChunkStream(pxCoverTree, s);
+                                                   })));
+    // Without the tactical-node condition, which no brain builds.
+    for (Vesk_BehaviourParams* pxChild = pxCoverTree->GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())
+        if (pxChild->GetBehaviourType() == 4001)
+            pxChild->SetEnabled(false);
+    bool bCoverOk = true;
+    Vesk_Behaviour* pxCoverBuilt = g_pxActorBrain->BuildBehaviourTree(pxCoverTree, 0, bCoverOk);
+    if (pxCoverBuilt)
+    {
+        pxCoverBuilt->Activate();
+        pxCoverBuilt->DoUpdate(0.1f);
+        kelto_fuzz::WriteSeed("cover_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                              pxCoverBuilt->WriteTreeToChunkStream(s);
+                                                          })));
+        pxCoverBuilt->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxCoverBuilt);
+    }
+    delete pxCoverTree;
+
     Vesk_BehaviourParams* pxPerception = SeedPerceptionTree();
     kelto_fuzz::WriteSeed("perception_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
                                                             Vesk_BehaviourParams::WriteTreeToChunkStream(pxPerception, s);
@@ -905,7 +973,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The system makes the brain's pools, the tree system and the game's move registry.
     Vesk_System::SetProjectCreateHook(&CreateFuzzMoveSystem);
     Vesk_System::Initialise();
-    Vesk_ChooseNode_ScoreItem::SetProjectFactory(&FuzzScoreItemFactory);
+    // The game's node-choice items, as the game's AI system installs them; the position search
+    // parameters come from the game's navigation system, started above.
+    Talmor_ChooseNode_InstallHooks(true);
+    RegisterCoverTrees();
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);

@@ -5,7 +5,9 @@
 # event is bound to a static-message block that tells every client machine (message 0x8001).
 # The soldiers see the players' start, so each tells the test client once, and only after the
 # client's actors exist. The level's behaviour-tree chunks also hold a tree whose Set Fidget
-# Override block is of version 2 and an import of version 1: each is reported once in Assert!.txt.
+# Override block is of version 2, an import of version 1, and the russian soldier's tree of one
+# Should Use Tactical Node condition, which loads but which no brain builds: each is reported
+# once in Assert!.txt.
 # Usage: server_threat_trees_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -41,6 +43,7 @@ SOLDIERS="8200 8201"
 EVENT=32769
 FIDGET_REPORT="Talmor_BehaviourParams_BTA_SetFidgetOverride::ReadFromChunkStream - unhandled chunk version (2)"
 IMPORT_REPORT="Vesk_BehaviourTree_System::ImportFromChunkStream - unhandled chunk version (1)"
+TACTICAL_REPORT="Vesk_Brain::CreateBehaviour - unable to find size of behaviour 4001"
 
 start_server_on_pipe
 host_level 2 TestLevel7
@@ -71,7 +74,7 @@ for soldier in $SOLDIERS; do
     [ "$count" -eq 1 ] || fail "soldier $soldier told of its threat $count times, not once"
 done
 
-for text in "$FIDGET_REPORT" "$IMPORT_REPORT"; do
+for text in "$FIDGET_REPORT" "$IMPORT_REPORT" "$TACTICAL_REPORT"; do
     count="$(plain < "$ASSERTS" 2> /dev/null | grep -caxF -- "$text")"
     [ "$count" -eq 1 ] || fail "Assert!.txt holds '$text' $count times, not once"
 done

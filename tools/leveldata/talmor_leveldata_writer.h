@@ -148,6 +148,9 @@ struct Talmor_LevelData_Level
     // A soldier that sees one start point, and two teleporters that take the players out of its
     // sight and back (tools/leveldata/talmor_leveldata_perception.h).
     bool bPerception = false;
+    // A soldier cycling through a cover point's phases and one selecting an emerge point where
+    // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
+    bool bCoverSoldiers = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2388,6 +2391,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vehiclebrains.h"
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
+#include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2402,8 +2406,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     std::vector<std::pair<u16, u32>> axMoreBlocks;
     if (rxLevel.bMovementRoutes)
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
-    // The firing soldiers' block (1, that level has no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers)
+    // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
@@ -2446,6 +2450,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteVehicleBrains(xFile);
     if (rxLevel.bChooseTrees)
         Talmor_LevelData_WriteChooseObjects(xFile);
+    if (rxLevel.bCoverSoldiers)
+    {
+        Talmor_LevelData_WriteCoverBlueprints(xFile);
+        Talmor_LevelData_WriteCoverTrees(xFile);
+        Talmor_LevelData_WriteCoverSoldiers(xFile);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2614,6 +2624,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxPerception.sEnvironment = "TestGrounds";
     rxPerception.sDisplayName = "Test Level Twelve";
     rxPerception.bPerception = true;
+    Talmor_LevelData_Level& rxCover = ax.emplace_back();
+    rxCover.sMission = "TestLevel13";
+    rxCover.sEnvironment = "TestGrounds";
+    rxCover.sDisplayName = "Test Level Thirteen";
+    rxCover.bCoverSoldiers = true;
     return ax;
 }
 

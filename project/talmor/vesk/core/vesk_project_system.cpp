@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/core/vesk_project_move_registry.h"
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
@@ -117,6 +118,8 @@ void Vesk_Project_System::InitialiseThis()
 {
     Vesk_System::InitialiseThis();
     Vesk_Knowledge_System::CreateStorage(sizeof(Vesk_Knowledge));
+    // The game's node-choice items, asked before the framework's, for the trees the level loads.
+    Talmor_ChooseNode_InstallHooks(true);
     // Waiting for the audio systems: Kelto_SoundEvent_System::SetSoundReportCallback() with RegisterProjectSound,
     // reporting handled events too.
     Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
@@ -197,6 +200,7 @@ void Vesk_Project_System::ShutdownThis()
 {
     Vesk_Knowledge_System::DestroyStorage();
     Talmor_ServerEntity_Squad_Infantry::ShutdownMempools();
+    Talmor_ChooseNode_InstallHooks(false);
     Vesk_System::ShutdownThis();
 }
 

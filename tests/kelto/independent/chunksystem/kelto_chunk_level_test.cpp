@@ -340,12 +340,20 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_A_GUID, false), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MANAGERS_OBJECT_B_GUID, false), nullptr);
         }
+        else if (rxLevel.bCoverSoldiers)
+        {
+            // The cover trees and their six phase trees load.
+            for (u32 uKey : {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PHASE_TREE + 1,
+                             TALMOR_LEVELDATA_COVER_PHASE_TREE + 6})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+        }
         else if (rxLevel.bFiringSoldiers)
         {
             // The newer Set Fidget Override block refuses its tree alone; the soldiers' tree is there.
             EXPECT_TRUE(xCapture.Has("Talmor_BehaviourParams_BTA_SetFidgetOverride::ReadFromChunkStream - unhandled chunk version (2)"))
                 << xCapture.Text();
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_TREE), nullptr);
+            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_TACTICAL_TREE), nullptr);
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_FIDGET_TREE), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_FIRING_SHOOTER_GUID, false), nullptr);
         }
@@ -421,7 +429,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
+                                            (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u));
         if (rxLevel.bSoldierMovement)
         {
