@@ -17,6 +17,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_timer.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_pickitems.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_scoreitems.h"
 
 static const u32 TALMOR_LEVELDATA_CHOOSE_OBJECT_A_GUID = 8350;
@@ -75,10 +76,12 @@ inline Vesk_BehaviourParams* Talmor_LevelData_ChooseBoard(Vesk_BehaviourParams* 
 }
 
 // Choose Object: the nearest free cover point within the range of the owner, into the variable.
-// The items come from their factories, so that the blocks are those of the classes the server
-// makes for their types.
+// The items come from their factories with the game's installed, as on the server, so that the
+// blocks are those of the classes the server makes for their types.
 inline Vesk_BehaviourParams* Talmor_LevelData_ChooseCover()
 {
+    const Vesk_ChooseNode_ScoreItem::ProjectFactory pfnWasScoreFactory = Vesk_ChooseNode_ScoreItem::GetProjectFactory();
+    Talmor_ChooseNode_InstallHooks(true);
     auto* pxChoose =
         static_cast<Vesk_BehaviourParams_BTA_ChooseNode*>(Talmor_LevelData_TreeNode(TALMOR_LEVELDATA_CHOOSE_NODE_TYPE, {}));
     Vesk_ChooseNode_Choice& rxChoice = pxChoose->m_xChoice;
@@ -96,6 +99,8 @@ inline Vesk_BehaviourParams* Talmor_LevelData_ChooseCover()
     pxRange->m_xPosition = Talmor_LevelData_ChooseOwnerPosition();
     rxChoice.m_xScoreItems.push_back(pxRange);
     rxChoice.m_xChosenObject = Talmor_LevelData_ChooseVariable();
+    if (!pfnWasScoreFactory)
+        Talmor_ChooseNode_InstallHooks(false);
     return pxChoose;
 }
 

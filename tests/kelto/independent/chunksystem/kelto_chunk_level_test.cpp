@@ -26,6 +26,7 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -54,9 +55,12 @@ protected:
         Kelto_Physics_Environment::Reset();
         Kelto_Blackboard_System::Initialise();
         Kelto_AI_Navigation_System::Initialise();
+        // The game's node-choice items, as the server's AI system installs them.
+        Talmor_ChooseNode_InstallHooks(true);
     }
     void TearDown() override
     {
+        Talmor_ChooseNode_InstallHooks(false);
         Kelto_AI_Navigation_System::Shutdown();
         Kelto_Blackboard_System::Shutdown();
         // The behaviour-tree level's trees and its brain's blueprints.
