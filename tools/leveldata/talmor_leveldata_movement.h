@@ -180,8 +180,8 @@ inline Talmor_LevelData_MovementGraph Talmor_LevelData_MovementWaypoints()
 inline Talmor_LevelData_Navigation Talmor_LevelData_MovementNavigation()
 {
     Talmor_LevelData_Navigation x = Talmor_LevelData_MovementWaypoints().Build();
-    // The newest version carries its tree, so the waypoints keep the ids written here, which the
-    // blocker and the line-of-fire records name (the server numbers an older graph afresh).
+    // The newest version carries its tree; the blocker and the line-of-fire records name the
+    // waypoints by the ids written here.
     x.uVersion = Kelto_Chunk_Navigation::NEWEST_VERSION;
     // No game-scene node stands on any waypoint.
     x.uLookupEntries = 0;

@@ -112,11 +112,9 @@ public:
         delete m_pxPendingLookup;
         m_pxPendingLookup = nullptr;
     }
-    void BuildWaypointBVH() override
-    {
-        if (Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance())
-            pxSystem->BuildWaypointTree();
-    }
+    // Renumbering the waypoints here would leave every id the rest of the level names (its
+    // blockers, the line-of-fire records, the game-scene lookup and nodes) on another waypoint.
+    void BuildWaypointBVH() override { Kelto_AI_Navigation_System::BuildWaypointTreeKeepingIds(); }
     void SetWaypointingDistance(f32 fDistance) override { Kelto_AI_Navigation_System::SetWaypointingDistance(fDistance); }
 
     bool GetWaypoint(u16 usWaypointID, Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxNormal,
@@ -646,6 +644,16 @@ void Kelto_AI_Navigation_System::BuildWaypointTree()
     Kelto_AI_Nav_BVHCreator xItems;
     Kelto_StaticBVH_Creator xCreator;
     xCreator.Create(s_xWaypointBVH, xItems, true);
+}
+
+void Kelto_AI_Navigation_System::BuildWaypointTreeKeepingIds()
+{
+    s_xWaypointBVH.Clear();
+    if (s_usNumWaypoints == 0)
+        return;
+    Kelto_AI_Nav_BVHCreator xItems;
+    Kelto_StaticBVH_Creator xCreator;
+    xCreator.Create(s_xWaypointBVH, xItems, false);
 }
 
 void Kelto_AI_Navigation_System::TranslateWaypointData(const u16* pusTranslation)

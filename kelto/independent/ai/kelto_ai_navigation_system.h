@@ -148,6 +148,10 @@ public:
     virtual void DoShutdown();
     // Builds the BVH over the waypoints and renumbers them to its leaf order.
     virtual void BuildWaypointTree();
+    // Builds the BVH over the waypoints as they are numbered (one waypoint per leaf child).
+    // A graph read from level data is built so: the level's blockers, line-of-fire records,
+    // game-scene lookup and nodes name its waypoints by the ids the file gives them.
+    static void BuildWaypointTreeKeepingIds();
     // Moves waypoint i to puTranslation[i], rewrites every connection target and lays the
     // connections out again in waypoint order; on a failed allocation nothing changes.
     virtual void TranslateWaypointData(const u16* pusTranslation);

@@ -37,6 +37,7 @@ public:
     virtual Kelto_StaticBVH& GetWaypointBVH() = 0;
     // Takes the storage; the waypoint count is kept as 16 bits.
     virtual void PublishStorage(Kelto_Chunk_NavigationStorage&& rxStorage) = 0;
+    // Builds the BVH of a graph that carries none; the waypoints keep the file's ids.
     virtual void BuildWaypointBVH() = 0;
     virtual void SetWaypointingDistance(f32 fDistance) = 0;
 

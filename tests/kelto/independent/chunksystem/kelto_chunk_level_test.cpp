@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,7 +107,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bNavigation)
         {
-            // The floor's graph, renumbered to its tree's leaf order, with the level's clearance.
+            // The floor's graph, its waypoints as the file numbers them, with the level's clearance.
             EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), TALMOR_LEVELDATA_GRID_WAYPOINTS);
             EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfConnections(), TALMOR_LEVELDATA_GRID_CONNECTIONS);
             EXPECT_GT(Kelto_AI_Navigation_System::GetWaypointBVH().GetNumberOfNodes(), 1u);
@@ -507,6 +509,123 @@ TEST_F(GeneratedLevelTest, EachOlderNavigationVersionHasALevelOfItsOwn)
         EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointBVH().GetNumberOfNodes(), 1u);
         EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypointingDistance(), TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     }
+}
+
+namespace
+{
+// Eight waypoints along x written out of their order along the row (the waypoint of id i stands
+// at slot NavFileOrderSlots[i]), each joined to its neighbours in the row, lower slot first.
+// Their tree groups them by place, so building it in leaf order would move them.
+const u16 NavFileOrderSlots[8] = {5, 2, 7, 0, 3, 6, 1, 4};
+const u32 NAV_FILE_ORDER_NODE_GUID = 5400;
+const u32 NAV_FILE_ORDER_BLOCKER_GUID = 5401;
+
+Talmor_LevelData_Navigation NavFileOrderGraph(u32 uVersion)
+{
+    u16 ausAtSlot[8];
+    for (u16 u = 0; u < 8; ++u)
+        ausAtSlot[NavFileOrderSlots[u]] = u;
+    Talmor_LevelData_Navigation x;
+    x.uVersion = uVersion;
+    for (u16 u = 0; u < 8; ++u)
+    {
+        Talmor_LevelData_Waypoint w;
+        w.xPosition = Kelto_Vector_3(4.0f * NavFileOrderSlots[u], 0.0f, 0.0f);
+        w.fRadius = 3.0f;
+        w.ucNormalIndex = 252;
+        for (int iSlot : {NavFileOrderSlots[u] - 1, NavFileOrderSlots[u] + 1})
+        {
+            if (iSlot < 0 || iSlot > 7)
+                continue;
+            Talmor_LevelData_Connection c;
+            c.usTarget = ausAtSlot[iSlot];
+            c.fLength = 4.0f;
+            x.axConnections.push_back(c);
+            ++w.ucConnections;
+        }
+        x.axWaypoints.push_back(w);
+        // Every waypoint's records tell it apart.
+        Kelto_AI_LOFData::Record r;
+        std::memset(r.m_aucFirstSet, 10 + u, sizeof(r.m_aucFirstSet));
+        std::memset(r.m_aucSecondSet, 100 + u, sizeof(r.m_aucSecondSet));
+        x.axLineOfFireRecords.push_back(r);
+    }
+    // The game-scene node stands on waypoint 3, the row's first.
+    x.axWaypoints[3].usFlags = Kelto_AI_NavVertex::FLAG_GAMESCENE;
+    x.axLookupEntries = {{(u16)3, {NAV_FILE_ORDER_NODE_GUID}}};
+    return x;
+}
+} // namespace
+
+TEST_F(GeneratedLevelTest, AGraphWhoseTreeTheServerBuildsKeepsTheIdsItsLevelNames)
+{
+    // Both ways of the row's link between slots 3 and 4: waypoint 4's second link and waypoint
+    // 7's first.
+    const std::vector<std::pair<u16, u16>> axBlocked = {{4, 1}, {7, 0}};
+    const auto fnSlot = [](const Kelto_AI_NavVertex* pxWaypoint) { return (int)(pxWaypoint->GetPosition().x / 4.0f); };
+    for (u32 uVersion : {19u, 20u, 21u})
+    {
+        SCOPED_TRACE(uVersion);
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_AI_Navigation_System::Clear();
+        const Talmor_LevelData_Navigation xGraph = NavFileOrderGraph(uVersion);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Chunk_Memory_Stream xFile(1024, true);
+        Talmor_LevelData_WriteMagic(xFile);
+        Talmor_LevelData_WriteNavigationChunk(xFile, xGraph);
+        Talmor_LevelData_WriteWaypointBlocker(xFile, NAV_FILE_ORDER_BLOCKER_GUID, axBlocked);
+        Talmor_LevelData_WriteEnd(xFile);
+        ASSERT_TRUE(Kelto_Chunk_LoadFile(
+            m_xFolder.Write("FileOrder.pc", std::vector<u8>(xFile.GetBuffer(), xFile.GetBuffer() + xFile.GetPosition()))
+                .c_str()));
+        Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(NAV_FILE_ORDER_BLOCKER_GUID, false);
+        ASSERT_NE(pxBlocker, nullptr);
+        pxBlocker->PostLoadInitialise();
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+
+        ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 8);
+        const Kelto_AI_LOFData& rxLOF = *Kelto_AI_LOFData::GetInstance();
+        u32 uBlocked = 0;
+        for (u16 u = 0; u < 8; ++u)
+        {
+            SCOPED_TRACE(u);
+            const Kelto_AI_NavVertex* pxWaypoint = Kelto_AI_Navigation_System::GetWaypoint(u);
+            const int iSlot = fnSlot(pxWaypoint);
+            EXPECT_EQ(iSlot, NavFileOrderSlots[u]);
+            // The tree delivers it under that id (the default params pass over the game-scene one).
+            if (!(pxWaypoint->GetFlags() & Kelto_AI_NavVertex::FLAG_GAMESCENE))
+            {
+                EXPECT_EQ(Kelto_AI_Navigation_System::GetNearestWaypointID(pxWaypoint->GetPosition(),
+                                                                          Kelto_Navigation::s_xDefaultTestParams),
+                          u);
+            }
+            // The waypoint's own records, whatever its id.
+            u16 usFileID = 0;
+            while (usFileID < 8 && NavFileOrderSlots[usFileID] != iSlot)
+                ++usFileID;
+            EXPECT_EQ(rxLOF.GetFirstSetValueBySector(u, 2), (f32)(10 + usFileID));
+            EXPECT_EQ(rxLOF.GetSecondSetValueBySector(u, 6), (f32)(100 + usFileID));
+            // Only the link between slots 3 and 4 is closed, both ways.
+            for (u32 k = 0; k < pxWaypoint->GetNumConnections(); ++k)
+            {
+                const int iTo = fnSlot(pxWaypoint->GetConnectedWaypoint(k));
+                EXPECT_EQ(std::abs(iTo - iSlot), 1) << k;
+                const bool bBetween = std::min(iSlot, iTo) == 3 && std::max(iSlot, iTo) == 4;
+                EXPECT_EQ(pxWaypoint->GetConnection(k)->IsBlocked(), bBetween) << k;
+                uBlocked += pxWaypoint->GetConnection(k)->IsBlocked() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(uBlocked, 2u);
+        // The lookup names the waypoint the game-scene node stands on, the row's first.
+        const u32* puNodes = nullptr;
+        u32 uNodes = 0;
+        ASSERT_TRUE(Kelto_AI_Navigation_System::GetGS2LookupData().GetNodesForWaypoint(3, puNodes, uNodes));
+        ASSERT_EQ(uNodes, 1u);
+        EXPECT_EQ(puNodes[0], NAV_FILE_ORDER_NODE_GUID);
+        EXPECT_EQ(fnSlot(Kelto_AI_Navigation_System::GetWaypoint(3)), 0);
+        EXPECT_TRUE(Kelto_AI_Navigation_System::GetWaypoint(3)->GetFlags() & Kelto_AI_NavVertex::FLAG_GAMESCENE);
+    }
+    Kelto_Entity_System::DestroyAllEntities();
 }
 
 TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsThatExist)
