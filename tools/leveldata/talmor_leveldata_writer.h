@@ -2552,7 +2552,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     return Talmor_LevelData_Bytes(xFile);
 }
 
-// The levels the build writes: the default level the server offers and five test levels.
+// The levels the build writes: the default level the server offers and the test levels.
 inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
 {
     std::vector<Talmor_LevelData_Level> ax(6);
@@ -2587,48 +2587,24 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[5].bConditionTrees = true;
     ax[2].bActorCollisionProxies = false;
     ax[2].bFallingActor = true;
-    // The action-tree level, after the numbered ones.
-    Talmor_LevelData_Level& rxActions = ax.emplace_back();
-    rxActions.sMission = "TestLevel6";
-    rxActions.sEnvironment = "TestGrounds";
-    rxActions.sDisplayName = "Test Level Six";
-    rxActions.bActionTrees = true;
-    Talmor_LevelData_Level& rxFiring = ax.emplace_back();
-    rxFiring.sMission = "TestLevel7";
-    rxFiring.sEnvironment = "TestGrounds";
-    rxFiring.sDisplayName = "Test Level Seven";
-    rxFiring.bFiringSoldiers = true;
-    Talmor_LevelData_Level& rxVehicleBrains = ax.emplace_back();
-    rxVehicleBrains.sMission = "TestLevel11";
-    rxVehicleBrains.sEnvironment = "TestGrounds";
-    rxVehicleBrains.sDisplayName = "Test Level Eleven";
-    rxVehicleBrains.bVehicleBrains = true;
-    Talmor_LevelData_Level& rxChoose = ax.emplace_back();
-    rxChoose.sMission = "TestLevel10";
-    rxChoose.sEnvironment = "TestGrounds";
-    rxChoose.sDisplayName = "Test Level Ten";
-    rxChoose.bChooseTrees = true;
-    Talmor_LevelData_Level& rxMovement = ax.emplace_back();
-    rxMovement.sMission = "TestLevel8";
-    rxMovement.sEnvironment = "TestGrounds";
-    rxMovement.sDisplayName = "Test Level Eight";
-    rxMovement.bMovementRoutes = true;
-    Talmor_LevelData_Level& rxSoldierMovement = ax.emplace_back();
-    rxSoldierMovement.sMission = "TestLevel9";
-    rxSoldierMovement.sEnvironment = "TestGrounds";
-    rxSoldierMovement.sDisplayName = "Test Level Nine";
+    // The levels after the numbered ones, each for the systems one group of script tests shows.
+    auto AddTestLevel = [&ax](const char* szMission, const char* szDisplayName) -> Talmor_LevelData_Level& {
+        Talmor_LevelData_Level& rxLevel = ax.emplace_back();
+        rxLevel.sMission = szMission;
+        rxLevel.sEnvironment = "TestGrounds";
+        rxLevel.sDisplayName = szDisplayName;
+        return rxLevel;
+    };
+    AddTestLevel("TestLevel6", "Test Level Six").bActionTrees = true;
+    AddTestLevel("TestLevel7", "Test Level Seven").bFiringSoldiers = true;
+    AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
+    AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
+    AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;
+    Talmor_LevelData_Level& rxSoldierMovement = AddTestLevel("TestLevel9", "Test Level Nine");
     rxSoldierMovement.bNavigation = true;
     rxSoldierMovement.bSoldierMovement = true;
-    Talmor_LevelData_Level& rxPerception = ax.emplace_back();
-    rxPerception.sMission = "TestLevel12";
-    rxPerception.sEnvironment = "TestGrounds";
-    rxPerception.sDisplayName = "Test Level Twelve";
-    rxPerception.bPerception = true;
-    Talmor_LevelData_Level& rxCover = ax.emplace_back();
-    rxCover.sMission = "TestLevel13";
-    rxCover.sEnvironment = "TestGrounds";
-    rxCover.sDisplayName = "Test Level Thirteen";
-    rxCover.bCoverSoldiers = true;
+    AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
+    AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
     return ax;
 }
 
