@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
@@ -364,4 +365,66 @@ TEST_F(AnimationControllerTest, ModelSpaceCaptureStoresParentRelativeValues)
     EXPECT_NEAR(p.x, 1.0f, 1e-4f);
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     EXPECT_NEAR(q.w, 1.0f, 1e-3f);
+}
+
+TEST_F(AnimationControllerTest, PoseSampledInOnePassMatchesTheTracksSampledOneByOne)
+{
+    // Three bones and a root track turning far between eight uneven keys.
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim("controller_test_onepass", pxAnim) && pxAnim->BoneAnims.empty())
+    {
+        pxAnim->Initialise(3, 1.0f, true);
+        for (s32 t = 0; t < 4; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(8, false);
+            for (s32 k = 0; k < 8; ++k)
+            {
+                const f32 fAngle = 0.8f * (f32)k + 0.3f * (f32)t;
+                pxAnim->SetKeyFrame(Kelto_Vector_3((f32)t + 0.1f * (f32)k, std::sin(fAngle), 0.0f),
+                                    Kelto_Quat(0.0f, std::sin(0.5f * fAngle), 0.0f, std::cos(0.5f * fAngle)),
+                                    k == 0 ? 0.0f : (k == 7 ? 1.0f : ((f32)k + 0.2f * std::cos((f32)(k + t))) / 7.0f),
+                                    k, t);
+            }
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    ASSERT_NE(pxAnim, nullptr);
+    Kelto_AnimationController_Animation* px = InTree(0x81, "controller_test_onepass", KAC_FLAG_ENABLED | KACA_FLAG_LOOPED);
+    ASSERT_NE(px, nullptr);
+    px->Play();
+    px->Update(0.0f, false);
+    Kelto_AnimationController_Group* pxRoot = m_pxAnimation->GetRootControllerGroup();
+    const Kelto_Hierarchy* pxSkin = m_pxAnimation->GetSkin(0);
+    ASSERT_NE(pxSkin, nullptr);
+    std::vector<Kelto_HierarchyAnim_BoneCache> axCaches(4);
+
+    // Steps forward, over the end and round the loop; then play positions set backwards, on the
+    // last key and back to the start.
+    const struct
+    {
+        f32 fStep;
+        f32 fSetPosition;
+    } axSteps[] = {{1.0f / 60.0f, -1.0f}, {1.0f / 60.0f, -1.0f}, {0.3f, -1.0f}, {0.5f, -1.0f}, {0.25f, -1.0f},
+                   {1.0f / 60.0f, -1.0f}, {0.0f, 0.35f},         {0.0f, 0.1f},  {0.0f, 1.0f},  {0.0f, 0.0f}};
+    for (size_t uStep = 0; uStep < sizeof(axSteps) / sizeof(axSteps[0]); ++uStep)
+    {
+        if (axSteps[uStep].fSetPosition >= 0.0f)
+            px->SetParametricTime(axSteps[uStep].fSetPosition, false);
+        else
+            px->Update(axSteps[uStep].fStep, false);
+        pxRoot->ApplyBones(*pxSkin, 0, 2, 2, 1.0f, false, nullptr);
+        for (s32 b = 0; b < 3; ++b)
+        {
+            Kelto_Vector_3 xPosition;
+            Kelto_Quat xRotation;
+            ASSERT_TRUE(pxAnim->SampleBone(b, px->GetSampleTime(), &xPosition, &xRotation, &axCaches[(size_t)b]));
+            const Kelto_Hierarchy_Tween_Bone& xBone = pxRoot->GetPose()->GetBone((u32)b);
+            const f32 afPose[7] = {xBone.m_xPosition.x, xBone.m_xPosition.y, xBone.m_xPosition.z, xBone.m_xRotation.x,
+                                   xBone.m_xRotation.y, xBone.m_xRotation.z, xBone.m_xRotation.w};
+            const f32 afTrack[7] = {xPosition.x, xPosition.y, xPosition.z, xRotation.x,
+                                    xRotation.y, xRotation.z, xRotation.w};
+            EXPECT_EQ(std::memcmp(afPose, afTrack, sizeof(afPose)), 0)
+                << "step " << uStep << " bone " << b << " at " << px->GetSampleTime();
+        }
+    }
 }
