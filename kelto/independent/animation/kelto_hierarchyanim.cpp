@@ -69,9 +69,10 @@ f32 ClampUnit(f32 f)
 // interval, the next one, else a search. The track spans the whole of normalised time: its first
 // and last keys stand for 0 and 1, so cached and searched samples agree.
 template <typename RotationAt, typename PositionAt, typename TimeAt>
-[[gnu::always_inline]] inline void SampleThroughCache(s32 n, f32 fTime, const RotationAt& Rotation, const PositionAt& Position,
-                        const TimeAt& KeyTime, Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
-                        Kelto_HierarchyAnim_BoneCache& c)
+[[gnu::always_inline]] inline void SampleThroughCache(s32 n, f32 fTime, const RotationAt& Rotation,
+                                                      const PositionAt& Position, const TimeAt& KeyTime,
+                                                      Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
+                                                      Kelto_HierarchyAnim_BoneCache& c)
 {
     auto SpanTime = [&](s32 iKey) { return iKey <= 0 ? 0.0f : (iKey >= n - 1 ? 1.0f : KeyTime(iKey)); };
     bool bHit = c.m_iKeyIndexA >= 0 && fTime >= c.m_fTimeA && fTime <= c.m_fTimeB;
@@ -339,7 +340,8 @@ Kelto_Vector_3 Kelto_HierarchyAnim::GetBoneOffset(s32 iTrack, s32 iKey) const
     return Kelto_Vector_3(m_afPositionKeys[uIndex * 3], m_afPositionKeys[uIndex * 3 + 1], m_afPositionKeys[uIndex * 3 + 2]);
 }
 
-inline bool Kelto_HierarchyAnim::IsTrackInBounds(const Kelto_HierarchyAnim_TrackKeys& xTrack) const
+[[gnu::always_inline]] inline bool
+Kelto_HierarchyAnim::IsTrackInBounds(const Kelto_HierarchyAnim_TrackKeys& xTrack) const
 {
     const size_t uKeyEnd = (size_t)xTrack.m_uFirstKeyFrameIndex + xTrack.m_uNumberOfKeyFrames;
     const size_t uOffsetEnd = (size_t)xTrack.m_uFirstBoneOffsetIndex +
@@ -348,9 +350,10 @@ inline bool Kelto_HierarchyAnim::IsTrackInBounds(const Kelto_HierarchyAnim_Track
            uOffsetEnd * 3 <= m_afPositionKeys.size();
 }
 
-inline void Kelto_HierarchyAnim::SampleCachedTrack(const Kelto_HierarchyAnim_TrackKeys& xTrack, f32 fTime,
-                                            Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
-                                            Kelto_HierarchyAnim_BoneCache& c) const
+[[gnu::always_inline]] inline void
+Kelto_HierarchyAnim::SampleCachedTrack(const Kelto_HierarchyAnim_TrackKeys& xTrack, f32 fTime,
+                                       Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
+                                       Kelto_HierarchyAnim_BoneCache& c) const
 {
     const u32* puRotations = m_auRotationKeys.data() + xTrack.m_uFirstKeyFrameIndex;
     const u16* puTimes = m_auKeyTimes.data() + xTrack.m_uFirstKeyFrameIndex;

@@ -371,7 +371,8 @@ TEST_F(AnimationControllerTest, PoseSampledInOnePassMatchesTheTracksSampledOneBy
 {
     // Three bones and a root track turning far between eight uneven keys.
     Kelto_HierarchyAnim* pxAnim = nullptr;
-    if (Kelto_Animation_System::GetOrCreateHierarchyAnim("controller_test_onepass", pxAnim) && pxAnim->BoneAnims.empty())
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim("controller_test_onepass", pxAnim) &&
+        pxAnim->BoneAnims.empty())
     {
         pxAnim->Initialise(3, 1.0f, true);
         for (s32 t = 0; t < 4; ++t)
@@ -389,7 +390,8 @@ TEST_F(AnimationControllerTest, PoseSampledInOnePassMatchesTheTracksSampledOneBy
         pxAnim->MakeCompressedKeyFrames();
     }
     ASSERT_NE(pxAnim, nullptr);
-    Kelto_AnimationController_Animation* px = InTree(0x81, "controller_test_onepass", KAC_FLAG_ENABLED | KACA_FLAG_LOOPED);
+    Kelto_AnimationController_Animation* px =
+        InTree(0x81, "controller_test_onepass", KAC_FLAG_ENABLED | KACA_FLAG_LOOPED);
     ASSERT_NE(px, nullptr);
     px->Play();
     px->Update(0.0f, false);
