@@ -1,5 +1,6 @@
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelto/independent/animation/kelto_animation.h"
@@ -589,6 +590,17 @@ bool Kelto_AnimationController_Animation::SampleBone(const Kelto_Hierarchy& xSki
     }
     else if (!m_pxAnimation->SampleBone(iAnimBone, m_fSampleTime, &rxEntry.m_xPosition, &rxEntry.m_xRotation, pxCache))
         return false;
+    FinishSample(xSkin, uBone, iAnimBone, xRest, rxEntry);
+    return true;
+}
+
+inline void Kelto_AnimationController_Animation::FinishSample(const Kelto_Hierarchy& xSkin, u32 uBone, s32 iAnimBone,
+                                                       const Kelto_Hierarchy_RestPose& xRest,
+                                                       Kelto_Hierarchy_Tween_Bone& rxEntry) const
+{
+    const Kelto_Vector_3 xRestPosition(xRest.m_afPosition[0], xRest.m_afPosition[1], xRest.m_afPosition[2]);
+    const Kelto_Quat xRestRotation(xRest.m_afRotation[0], xRest.m_afRotation[1], xRest.m_afRotation[2],
+                                   xRest.m_afRotation[3]);
     const std::vector<f32>& afLengths = m_pxAnimation->m_afBoneLengths;
     if ((size_t)iAnimBone < afLengths.size() && afLengths[(size_t)iAnimBone] > 0.01f)
         rxEntry.m_xPosition = rxEntry.m_xPosition * (xRestPosition.Magnitude() / afLengths[(size_t)iAnimBone]);
@@ -603,7 +615,17 @@ bool Kelto_AnimationController_Animation::SampleBone(const Kelto_Hierarchy& xSki
     }
     if (IsMirrored())
         xSkin.MirrorBoneTransform((s32)uBone, m_pxAnimation->IsDelta(), rxEntry.m_xRotation, rxEntry.m_xPosition);
-    return true;
+}
+
+bool Kelto_AnimationController_Animation::CanSampleInOnePass(const Kelto_Hierarchy& xSkin, u32 uFirstBone,
+                                                             u32 uLastBone) const
+{
+    // Skin bone, track and cache are one index, and each exists for every bone of the range.
+    if (!m_pxAnimation || IsMirrored() || m_pxBoneRemap || uFirstBone > uLastBone)
+        return false;
+    const size_t uEnd = (size_t)uLastBone + 1;
+    return uEnd <= xSkin.GetSkeleton().m_axRestPose.size() && uEnd <= (size_t)m_pxAnimation->GetBoneArraySize() &&
+           uEnd <= m_pxAnimation->m_axTracks.size() && uEnd <= m_axBoneCache.size();
 }
 
 u32 Kelto_AnimationController_Animation::ApplyBones(const Kelto_Hierarchy& xSkin, u32 uFirstBone, u32 uLastBone, u32,
@@ -624,20 +646,20 @@ u32 Kelto_AnimationController_Animation::ApplyBones(const Kelto_Hierarchy& xSkin
     if (uLast > pxPose->GetNumberOfBones() - 1)
         uLast = pxPose->GetNumberOfBones() - 1;
     const bool bDelta = IsDelta();
-    for (u32 uBone = uFirstBone; uBone <= uLast; ++uBone)
-    {
-        Kelto_Hierarchy_Tween_Bone xEntry;
-        if (!SampleBone(xSkin, uBone, xEntry))
+    auto Lay = [&](u32 uBone, Kelto_Hierarchy_Tween_Bone& xEntry, bool bSampled) {
+        if (!bSampled)
         {
             if (!(bDelta && bAdditive && pxPose->IsBoneWritten(uBone) && pxPose->IsBoneDeltaOnly(uBone)))
-                continue;
+                return;
             xEntry.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
             xEntry.m_xRotation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
         }
         const bool bBlend = !bDelta || (pxPose->IsBoneDeltaOnly(uBone) && bAdditive);
         const f32 fPositionWeight = uBone == 0 && (GetFlags() & KACA_FLAG_ROOT_POSITION_FULL_WEIGHT) ? 1.0f : fWeight;
         const f32 fRotationWeight = uBone == 0 && (GetFlags() & KACA_FLAG_ROOT_ROTATION_FULL_WEIGHT) ? 1.0f : fWeight;
-        if (bBlend)
+        if (bBlend && fPositionWeight == fRotationWeight)
+            pxPose->BlendBone(uBone, xEntry, bDelta, fRotationWeight);
+        else if (bBlend)
         {
             pxPose->BlendBonePosition(uBone, xEntry.m_xPosition, bDelta, fPositionWeight);
             pxPose->BlendBoneRotation(uBone, xEntry.m_xRotation, bDelta, fRotationWeight);
@@ -647,6 +669,59 @@ u32 Kelto_AnimationController_Animation::ApplyBones(const Kelto_Hierarchy& xSkin
             pxPose->AddBonePosition(uBone, xEntry.m_xPosition, fPositionWeight);
             pxPose->AddBoneRotation(uBone, xEntry.m_xRotation, fRotationWeight);
         }
+    };
+    if (CanSampleInOnePass(xSkin, uFirstBone, uLast))
+    {
+        // Every track of a block sampled in one pass, then laid bone by bone.
+        const u32 uBLOCK = 32;
+        Kelto_Vector_3 axPositions[uBLOCK];
+        Kelto_Quat axRotations[uBLOCK];
+        bool abWritten[uBLOCK];
+        const std::vector<Kelto_Hierarchy_RestPose>& axRest = xSkin.GetSkeleton().m_axRestPose;
+        // Unmirrored: a sample is changed only by bone lengths or rest positions.
+        const bool bFinish = !m_pxAnimation->m_afBoneLengths.empty() ||
+                             (m_pxAnimation->m_uFlags & Kelto_HierarchyAnim::FLAG_ADD_REST_POSITIONS) != 0;
+        const bool bReplace = !bDelta && fWeight >= 1.0f;
+        for (u32 uBlock = uFirstBone; uBlock <= uLast; uBlock += uBLOCK)
+        {
+            const u32 uCount = std::min(uBLOCK, uLast - uBlock + 1);
+            m_pxAnimation->SampleBones((s32)uBlock, uCount, m_fSampleTime, axPositions, axRotations, abWritten,
+                                       &m_axBoneCache[uBlock]);
+            for (u32 u = 0; u < uCount; ++u)
+            {
+                const u32 uBone = uBlock + u;
+                if (bReplace)
+                {
+                    // A full-weight blend of a whole bone: the sample is the bone's entry.
+                    if (!abWritten[u])
+                        continue;
+                    Kelto_Hierarchy_Tween_Bone& rxBone = pxPose->GetBone(uBone);
+                    rxBone.m_xPosition = axPositions[u];
+                    rxBone.m_xRotation = axRotations[u];
+                    if (bFinish)
+                        FinishSample(xSkin, uBone, (s32)uBone, axRest[uBone], rxBone);
+                    pxPose->MarkBoneWritten(uBone, false);
+                    continue;
+                }
+                Kelto_Hierarchy_Tween_Bone xEntry;
+                if (abWritten[u])
+                {
+                    xEntry.m_xPosition = axPositions[u];
+                    xEntry.m_xRotation = axRotations[u];
+                    if (bFinish)
+                        FinishSample(xSkin, uBone, (s32)uBone, axRest[uBone], xEntry);
+                }
+                Lay(uBone, xEntry, abWritten[u]);
+            }
+            if (uLast - uBlock < uBLOCK)
+                break;
+        }
+        return 1;
+    }
+    for (u32 uBone = uFirstBone; uBone <= uLast; ++uBone)
+    {
+        Kelto_Hierarchy_Tween_Bone xEntry;
+        Lay(uBone, xEntry, SampleBone(xSkin, uBone, xEntry));
     }
     return 1;
 }

@@ -120,6 +120,13 @@ private:
     // target. False when an unlooped range without a target ran out.
     bool WrapAndStopAtTarget(f32 fTargetBefore, bool& rbReachedTarget);
     bool SampleBone(const Kelto_Hierarchy& xSkin, u32 uBone, Kelto_Hierarchy_Tween_Bone& rxEntry);
+    // A sampled track made the bone's pose entry: scaled to the skin, laid on its rest pose,
+    // mirrored.
+    void FinishSample(const Kelto_Hierarchy& xSkin, u32 uBone, s32 iAnimBone, const Kelto_Hierarchy_RestPose& xRest,
+                      Kelto_Hierarchy_Tween_Bone& rxEntry) const;
+    // True when bones uFirstBone .. uLastBone are their own tracks, each with a rest pose and a
+    // cache, so that they can be sampled together.
+    bool CanSampleInOnePass(const Kelto_Hierarchy& xSkin, u32 uFirstBone, u32 uLastBone) const;
     f32 WrappedSampleTime() const;
     const Kelto_Hierarchy* GetOwnerSkin() const;
 

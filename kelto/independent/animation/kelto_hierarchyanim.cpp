@@ -1,5 +1,6 @@
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelto/independent/core/kelto_hashid.h"
@@ -62,6 +63,60 @@ f32 IntervalFraction(f32 fTime, f32 fLow, f32 fHigh)
 f32 ClampUnit(f32 f)
 {
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+// A track of n >= 2 keys sampled through its cache of the key interval last used: the same
+// interval, the next one, else a search. The track spans the whole of normalised time: its first
+// and last keys stand for 0 and 1, so cached and searched samples agree.
+template <typename RotationAt, typename PositionAt, typename TimeAt>
+[[gnu::always_inline]] inline void SampleThroughCache(s32 n, f32 fTime, const RotationAt& Rotation,
+                                                      const PositionAt& Position, const TimeAt& KeyTime,
+                                                      Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
+                                                      Kelto_HierarchyAnim_BoneCache& c)
+{
+    auto SpanTime = [&](s32 iKey) { return iKey <= 0 ? 0.0f : (iKey >= n - 1 ? 1.0f : KeyTime(iKey)); };
+    bool bHit = c.m_iKeyIndexA >= 0 && fTime >= c.m_fTimeA && fTime <= c.m_fTimeB;
+    if (!bHit && c.m_iKeyIndexA >= 0 && c.m_iKeyIndexA + 2 < n && fTime >= c.m_fTimeB && fTime <= c.m_fTimeC)
+    {
+        c.m_iKeyIndexA += 1;
+        c.m_xRotationA = c.m_xRotationB;
+        c.m_xRotationB = Rotation(c.m_iKeyIndexA + 1);
+        c.m_xPositionA = c.m_xPositionB;
+        c.m_xPositionB = Position(c.m_iKeyIndexA + 1);
+        c.m_fTimeA = c.m_fTimeB;
+        c.m_fTimeB = c.m_fTimeC;
+        c.m_fTimeC = SpanTime(c.m_iKeyIndexA + 2);
+        c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
+        bHit = true;
+    }
+    if (!bHit)
+    {
+        s32 lo = 0, hi = n - 1;
+        while (true)
+        {
+            const s32 mid = (lo + hi) >> 1;
+            if (mid == lo)
+                break;
+            if (KeyTime(mid) > fTime)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        c.m_iKeyIndexA = lo;
+        c.m_xRotationA = Rotation(lo);
+        c.m_xRotationB = Rotation(hi);
+        c.m_xPositionA = Position(lo);
+        c.m_xPositionB = Position(hi);
+        c.m_fTimeA = SpanTime(lo);
+        c.m_fTimeB = SpanTime(hi);
+        c.m_fTimeC = SpanTime(hi + 1);
+        c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
+    }
+    const f32 f = IntervalFraction(fTime, c.m_fTimeA, c.m_fTimeB);
+    if (pxRotation)
+        c.m_xArc.Slerp(c.m_xRotationA, c.m_xRotationB, f, *pxRotation);
+    if (pxPosition)
+        *pxPosition = c.m_xPositionA * (1.0f - f) + c.m_xPositionB * f;
 }
 
 } // namespace
@@ -285,6 +340,38 @@ Kelto_Vector_3 Kelto_HierarchyAnim::GetBoneOffset(s32 iTrack, s32 iKey) const
     return Kelto_Vector_3(m_afPositionKeys[uIndex * 3], m_afPositionKeys[uIndex * 3 + 1], m_afPositionKeys[uIndex * 3 + 2]);
 }
 
+[[gnu::always_inline]] inline bool
+Kelto_HierarchyAnim::IsTrackInBounds(const Kelto_HierarchyAnim_TrackKeys& xTrack) const
+{
+    const size_t uKeyEnd = (size_t)xTrack.m_uFirstKeyFrameIndex + xTrack.m_uNumberOfKeyFrames;
+    const size_t uOffsetEnd = (size_t)xTrack.m_uFirstBoneOffsetIndex +
+                              (xTrack.m_uNumberOfBoneOffsets == 1 ? 1u : (size_t)xTrack.m_uNumberOfKeyFrames);
+    return uKeyEnd <= m_auRotationKeys.size() && uKeyEnd <= m_auKeyTimes.size() &&
+           uOffsetEnd * 3 <= m_afPositionKeys.size();
+}
+
+[[gnu::always_inline]] inline void
+Kelto_HierarchyAnim::SampleCachedTrack(const Kelto_HierarchyAnim_TrackKeys& xTrack, f32 fTime,
+                                       Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
+                                       Kelto_HierarchyAnim_BoneCache& c) const
+{
+    const u32* puRotations = m_auRotationKeys.data() + xTrack.m_uFirstKeyFrameIndex;
+    const u16* puTimes = m_auKeyTimes.data() + xTrack.m_uFirstKeyFrameIndex;
+    const f32* pfPositions = m_afPositionKeys.data() + (size_t)xTrack.m_uFirstBoneOffsetIndex * 3;
+    const size_t uPositionStride = xTrack.m_uNumberOfBoneOffsets == 1 ? 0 : 3;
+    auto Rotation = [&](s32 iKey) {
+        Kelto_Quat q;
+        q.Unpak(puRotations[iKey]);
+        return q;
+    };
+    auto Position = [&](s32 iKey) {
+        const f32* p = pfPositions + (size_t)iKey * uPositionStride;
+        return Kelto_Vector_3(p[0], p[1], p[2]);
+    };
+    auto KeyTime = [&](s32 iKey) { return (f32)puTimes[iKey] / 65535.0f; };
+    SampleThroughCache(xTrack.m_uNumberOfKeyFrames, fTime, Rotation, Position, KeyTime, pxPosition, pxRotation, c);
+}
+
 bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
                                      Kelto_HierarchyAnim_BoneCache* pxCache) const
 {
@@ -293,7 +380,8 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
         KELTO_ASSERT(false, "Invalid bone index");
         return false;
     }
-    const s32 n = m_axTracks[(size_t)iTrack].m_uNumberOfKeyFrames;
+    const Kelto_HierarchyAnim_TrackKeys& xTrack = m_axTracks[(size_t)iTrack];
+    const s32 n = xTrack.m_uNumberOfKeyFrames;
     if (n == 0)
         return false;
     if (n == 1)
@@ -304,7 +392,12 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
             *pxPosition = GetBoneOffset(iTrack, 0);
         return true;
     }
-    const u32 uFirst = m_axTracks[(size_t)iTrack].m_uFirstKeyFrameIndex;
+    if (pxCache && IsTrackInBounds(xTrack))
+    {
+        SampleCachedTrack(xTrack, fTime, pxPosition, pxRotation, *pxCache);
+        return true;
+    }
+    const u32 uFirst = xTrack.m_uFirstKeyFrameIndex;
     // Loaded tracks are checked against the arrays by the reader; a bad one still reads nothing
     // outside them.
     auto Unpack = [&](s32 iKey) {
@@ -314,56 +407,12 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
             q.Unpak(m_auRotationKeys[uIndex]);
         return q;
     };
-    // The track spans the whole of normalised time: its first and last keys stand for 0 and 1,
-    // so cached and searched samples agree.
-    auto SpanTime = [&](s32 iKey) {
-        return iKey <= 0 ? 0.0f : (iKey >= n - 1 ? 1.0f : GetKeyFrameTime(iTrack, iKey));
-    };
     if (pxCache)
     {
-        Kelto_HierarchyAnim_BoneCache& c = *pxCache;
-        bool bHit = c.m_iKeyIndexA >= 0 && fTime >= c.m_fTimeA && fTime <= c.m_fTimeB;
-        if (!bHit && c.m_iKeyIndexA >= 0 && c.m_iKeyIndexA + 2 < n && fTime >= c.m_fTimeB && fTime <= c.m_fTimeC)
-        {
-            c.m_iKeyIndexA += 1;
-            c.m_xRotationA = c.m_xRotationB;
-            c.m_xRotationB = Unpack(c.m_iKeyIndexA + 1);
-            c.m_xPositionA = c.m_xPositionB;
-            c.m_xPositionB = GetBoneOffset(iTrack, c.m_iKeyIndexA + 1);
-            c.m_fTimeA = c.m_fTimeB;
-            c.m_fTimeB = c.m_fTimeC;
-            c.m_fTimeC = SpanTime(c.m_iKeyIndexA + 2);
-            c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
-            bHit = true;
-        }
-        if (!bHit)
-        {
-            s32 lo = 0, hi = n - 1;
-            while (true)
-            {
-                const s32 mid = (lo + hi) >> 1;
-                if (mid == lo)
-                    break;
-                if (GetKeyFrameTime(iTrack, mid) > fTime)
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            c.m_iKeyIndexA = lo;
-            c.m_xRotationA = Unpack(lo);
-            c.m_xRotationB = Unpack(hi);
-            c.m_xPositionA = GetBoneOffset(iTrack, lo);
-            c.m_xPositionB = GetBoneOffset(iTrack, hi);
-            c.m_fTimeA = SpanTime(lo);
-            c.m_fTimeB = SpanTime(hi);
-            c.m_fTimeC = SpanTime(hi + 1);
-            c.m_xArc = Kelto_QuatArc(c.m_xRotationA, c.m_xRotationB);
-        }
-        const f32 f = IntervalFraction(fTime, c.m_fTimeA, c.m_fTimeB);
-        if (pxRotation)
-            c.m_xArc.Slerp(c.m_xRotationA, c.m_xRotationB, f, *pxRotation);
-        if (pxPosition)
-            *pxPosition = c.m_xPositionA * (1.0f - f) + c.m_xPositionB * f;
+        // A track reaching past the arrays: the careful reads, the same interval rules.
+        auto Position = [&](s32 iKey) { return GetBoneOffset(iTrack, iKey); };
+        auto KeyTime = [&](s32 iKey) { return GetKeyFrameTime(iTrack, iKey); };
+        SampleThroughCache(n, fTime, Unpack, Position, KeyTime, pxPosition, pxRotation, *pxCache);
         return true;
     }
     s32 lo = 0, hi = n - 1;
@@ -391,6 +440,33 @@ bool Kelto_HierarchyAnim::SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPo
     if (pxPosition)
         *pxPosition = GetBoneOffset(iTrack, lo) * (1.0f - f) + GetBoneOffset(iTrack, hi) * f;
     return true;
+}
+
+void Kelto_HierarchyAnim::SampleBones(s32 iFirstTrack, u32 uCount, f32 fTime, Kelto_Vector_3* pxPositions,
+                                      Kelto_Quat* pxRotations, bool* pbWritten,
+                                      Kelto_HierarchyAnim_BoneCache* pxCaches) const
+{
+    const s64 iTracks = std::min<s64>(GetBoneArraySize(), (s64)m_axTracks.size());
+    // A range reaching outside the tracks goes bone by bone, which reports each bad track.
+    if (iFirstTrack < 0 || (s64)iFirstTrack + (s64)uCount > iTracks)
+    {
+        for (u32 u = 0; u < uCount; ++u)
+            pbWritten[u] =
+                SampleBone(iFirstTrack + (s32)u, fTime, &pxPositions[u], &pxRotations[u], &pxCaches[u]);
+        return;
+    }
+    const Kelto_HierarchyAnim_TrackKeys* pxTracks = m_axTracks.data() + iFirstTrack;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const Kelto_HierarchyAnim_TrackKeys& xTrack = pxTracks[u];
+        if (xTrack.m_uNumberOfKeyFrames >= 2 && IsTrackInBounds(xTrack))
+        {
+            SampleCachedTrack(xTrack, fTime, &pxPositions[u], &pxRotations[u], pxCaches[u]);
+            pbWritten[u] = true;
+        }
+        else
+            pbWritten[u] = SampleBone(iFirstTrack + (s32)u, fTime, &pxPositions[u], &pxRotations[u], &pxCaches[u]);
+    }
 }
 
 f32 Kelto_HierarchyAnim::GetSkinScale(const Kelto_Hierarchy* pxSkin) const

@@ -125,6 +125,11 @@ public:
     // False when nothing was written (a bad track, or one without keys).
     bool SampleBone(s32 iTrack, f32 fTime, Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
                     Kelto_HierarchyAnim_BoneCache* pxCache) const;
+    // Tracks iFirstTrack .. iFirstTrack + uCount - 1 at one time, each through its own cache
+    // (pxCaches[u] for track iFirstTrack + u), with the results SampleBone gives track by
+    // track; pbWritten[u] is false where it would write nothing.
+    void SampleBones(s32 iFirstTrack, u32 uCount, f32 fTime, Kelto_Vector_3* pxPositions, Kelto_Quat* pxRotations,
+                     bool* pbWritten, Kelto_HierarchyAnim_BoneCache* pxCaches) const;
 
     bool GetRootPosition(const Kelto_Hierarchy* pxSkin, f32 fTime, Kelto_Vector_3* pxPosition, bool bMirror) const;
     bool GetRootTransform(const Kelto_Hierarchy* pxSkin, f32 fTime, Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
@@ -170,6 +175,11 @@ public:
 
 private:
     bool PackTracks();
+    // True when every key, time and position the track names lies within the shared arrays.
+    bool IsTrackInBounds(const Kelto_HierarchyAnim_TrackKeys& xTrack) const;
+    // A track of two or more keys, known to lie within the arrays, sampled through its cache.
+    void SampleCachedTrack(const Kelto_HierarchyAnim_TrackKeys& xTrack, f32 fTime, Kelto_Vector_3* pxPosition,
+                           Kelto_Quat* pxRotation, Kelto_HierarchyAnim_BoneCache& rxCache) const;
     // The key interval of a root query: keys i and i + 1 around the time.
     void FindRootInterval(s32 iRoot, f32 fTime, s32& ri, s32& rj, f32& rfT0, f32& rfT1) const;
     // The first flag range carrying any of the bits, or null.

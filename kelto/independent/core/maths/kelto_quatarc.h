@@ -33,7 +33,8 @@ struct Kelto_QuatArc
     }
 
     // Kelto_Quat::Slerp(a, b, t) for the a and b the arc was set up with.
-    void Slerp(const Kelto_Quat& a, const Kelto_Quat& b, float t, Kelto_Quat& rxOut) const
+    // Inlined: it is the inner step of sampling every bone of every animation.
+    [[gnu::always_inline]] void Slerp(const Kelto_Quat& a, const Kelto_Quat& b, float t, Kelto_Quat& rxOut) const
     {
         // The ends are the inputs themselves, as the three-sine form gives them.
         if (t == 0.0f || t == 1.0f || m_bLinear)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
@@ -364,4 +365,169 @@ TEST_F(AnimationControllerTest, ModelSpaceCaptureStoresParentRelativeValues)
     EXPECT_NEAR(p.x, 1.0f, 1e-4f);
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     EXPECT_NEAR(q.w, 1.0f, 1e-3f);
+}
+
+TEST_F(AnimationControllerTest, PoseSampledInOnePassMatchesTheTracksSampledOneByOne)
+{
+    // Three bones and a root track turning far between eight uneven keys.
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim("controller_test_onepass", pxAnim) &&
+        pxAnim->BoneAnims.empty())
+    {
+        pxAnim->Initialise(3, 1.0f, true);
+        for (s32 t = 0; t < 4; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(8, false);
+            for (s32 k = 0; k < 8; ++k)
+            {
+                const f32 fAngle = 0.8f * (f32)k + 0.3f * (f32)t;
+                pxAnim->SetKeyFrame(Kelto_Vector_3((f32)t + 0.1f * (f32)k, std::sin(fAngle), 0.0f),
+                                    Kelto_Quat(0.0f, std::sin(0.5f * fAngle), 0.0f, std::cos(0.5f * fAngle)),
+                                    k == 0 ? 0.0f : (k == 7 ? 1.0f : ((f32)k + 0.2f * std::cos((f32)(k + t))) / 7.0f),
+                                    k, t);
+            }
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    ASSERT_NE(pxAnim, nullptr);
+    Kelto_AnimationController_Animation* px =
+        InTree(0x81, "controller_test_onepass", KAC_FLAG_ENABLED | KACA_FLAG_LOOPED);
+    ASSERT_NE(px, nullptr);
+    px->Play();
+    px->Update(0.0f, false);
+    Kelto_AnimationController_Group* pxRoot = m_pxAnimation->GetRootControllerGroup();
+    const Kelto_Hierarchy* pxSkin = m_pxAnimation->GetSkin(0);
+    ASSERT_NE(pxSkin, nullptr);
+    std::vector<Kelto_HierarchyAnim_BoneCache> axCaches(4);
+
+    // Steps forward, over the end and round the loop; then play positions set backwards, on the
+    // last key and back to the start.
+    const struct
+    {
+        f32 fStep;
+        f32 fSetPosition;
+    } axSteps[] = {{1.0f / 60.0f, -1.0f}, {1.0f / 60.0f, -1.0f}, {0.3f, -1.0f}, {0.5f, -1.0f}, {0.25f, -1.0f},
+                   {1.0f / 60.0f, -1.0f}, {0.0f, 0.35f},         {0.0f, 0.1f},  {0.0f, 1.0f},  {0.0f, 0.0f}};
+    for (size_t uStep = 0; uStep < sizeof(axSteps) / sizeof(axSteps[0]); ++uStep)
+    {
+        if (axSteps[uStep].fSetPosition >= 0.0f)
+            px->SetParametricTime(axSteps[uStep].fSetPosition, false);
+        else
+            px->Update(axSteps[uStep].fStep, false);
+        pxRoot->ApplyBones(*pxSkin, 0, 2, 2, 1.0f, false, nullptr);
+        for (s32 b = 0; b < 3; ++b)
+        {
+            Kelto_Vector_3 xPosition;
+            Kelto_Quat xRotation;
+            ASSERT_TRUE(pxAnim->SampleBone(b, px->GetSampleTime(), &xPosition, &xRotation, &axCaches[(size_t)b]));
+            const Kelto_Hierarchy_Tween_Bone& xBone = pxRoot->GetPose()->GetBone((u32)b);
+            const f32 afPose[7] = {xBone.m_xPosition.x, xBone.m_xPosition.y, xBone.m_xPosition.z, xBone.m_xRotation.x,
+                                   xBone.m_xRotation.y, xBone.m_xRotation.z, xBone.m_xRotation.w};
+            const f32 afTrack[7] = {xPosition.x, xPosition.y, xPosition.z, xRotation.x,
+                                    xRotation.y, xRotation.z, xRotation.w};
+            EXPECT_EQ(std::memcmp(afPose, afTrack, sizeof(afPose)), 0)
+                << "step " << uStep << " bone " << b << " at " << px->GetSampleTime();
+        }
+    }
+}
+
+TEST(AnimationControllerOnePass, PosesMatchAControllerSamplingThroughAnIdentityBoneMap)
+{
+    // One skin; two copies of an animation, one on the skin's own skeleton (sampled in one pass)
+    // and one on another skeleton whose bone names map each bone to itself (sampled bone by bone).
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("controller_onepass_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    pxSkin->m_uSkeletonHash = 0x5111;
+    pxSkin->m_auBoneHashes = {0xA1, 0xA2, 0xA3};
+    for (s32 b = 0; b < 3; ++b)
+        pxSkin->GetSkeleton().m_axRestPose[(size_t)b] =
+            Kelto_Hierarchy_RestPose{{0.5f, 0.1f * (f32)b, 0.0f}, {0.0f, 0.0f, 0.38268343f, 0.92387953f}};
+    Kelto_HierarchyAnim* apxAnims[2] = {nullptr, nullptr};
+    const char* const aszNames[2] = {"controller_onepass_direct", "controller_onepass_mapped"};
+    for (s32 a = 0; a < 2; ++a)
+    {
+        Kelto_HierarchyAnim*& rpx = apxAnims[a];
+        if (!Kelto_Animation_System::GetOrCreateHierarchyAnim(aszNames[a], rpx) || !rpx->BoneAnims.empty())
+            continue;
+        rpx->Initialise(3, 1.0f, true);
+        for (s32 t = 0; t < 4; ++t)
+        {
+            rpx->GetBoneAnim(t)->Initialise(8, t == 2);
+            for (s32 k = 0; k < 8; ++k)
+            {
+                const f32 fAngle = 0.8f * (f32)k + 0.3f * (f32)t;
+                rpx->SetKeyFrame(Kelto_Vector_3((f32)t + 0.1f * (f32)k, std::sin(fAngle), 0.0f),
+                                 Kelto_Quat(std::sin(0.5f * fAngle), 0.0f, 0.0f, std::cos(0.5f * fAngle)),
+                                 k == 0 ? 0.0f : (k == 7 ? 1.0f : ((f32)k + 0.2f * std::cos((f32)(k + t))) / 7.0f),
+                                 k, t);
+            }
+        }
+        rpx->MakeCompressedKeyFrames();
+        rpx->m_uSkeletonHash = a == 0 ? 0x5111 : 0x5222;
+        rpx->m_auBoneHashes = {0xA1, 0xA2, 0xA3, 0xA4};
+    }
+    ASSERT_TRUE(apxAnims[0] && apxAnims[1]);
+    ASSERT_NE(Kelto_Animation_System::GetBoneRemap(pxSkin, apxAnims[1]), nullptr);
+
+    // Full and partial weights, with the animation's positions as they are, scaled to the skin's
+    // bone lengths, or laid on the rest pose.
+    const struct
+    {
+        f32 fWeight;
+        u32 uFlags;
+        std::vector<f32> afLengths;
+    } axCases[] = {
+        {1.0f, 0, {}},
+        {0.5f, 0, {}},
+        {1.0f, Kelto_HierarchyAnim::FLAG_ADD_REST_POSITIONS | Kelto_HierarchyAnim::FLAG_COMPOSE_REST_ROTATIONS, {}},
+        {0.7f, Kelto_HierarchyAnim::FLAG_ADD_REST_POSITIONS, {2.0f, 0.005f, 1.5f}},
+    };
+    const f32 afSteps[] = {1.0f / 60.0f, 1.0f / 60.0f, 0.3f, 0.5f, 0.25f, 1.0f / 60.0f, 0.9f, 0.1f};
+    for (size_t uCase = 0; uCase < sizeof(axCases) / sizeof(axCases[0]); ++uCase)
+    {
+        std::unique_ptr<Kelto_Animation> apxInstances[2];
+        Kelto_AnimationController_Animation* apxControllers[2] = {nullptr, nullptr};
+        for (s32 a = 0; a < 2; ++a)
+        {
+            apxAnims[a]->m_uFlags = axCases[uCase].uFlags;
+            apxAnims[a]->m_afBoneLengths = axCases[uCase].afLengths;
+            apxInstances[a].reset(new Kelto_Animation(Kelto_GetHashID("controller_onepass_skin")));
+            apxControllers[a] = dynamic_cast<Kelto_AnimationController_Animation*>(
+                apxInstances[a]->CreateControllerAnimation(0x91, KAC_FLAG_ENABLED | KACA_FLAG_LOOPED, 1,
+                                                           Kelto_GetHashID(aszNames[a]),
+                                                           new Kelto_AnimationBlend(1.0f), nullptr));
+            ASSERT_NE(apxControllers[a], nullptr);
+            apxControllers[a]->Play();
+        }
+        for (size_t uStep = 0; uStep < sizeof(afSteps) / sizeof(afSteps[0]); ++uStep)
+        {
+            const Kelto_Hierarchy_Tween* apxPoses[2] = {nullptr, nullptr};
+            for (s32 a = 0; a < 2; ++a)
+            {
+                apxControllers[a]->Update(afSteps[uStep], false);
+                Kelto_AnimationController_Group* pxRoot = apxInstances[a]->GetRootControllerGroup();
+                // Laid over the rest pose, so that a partial weight blends.
+                pxRoot->GetPose()->Initialise(3);
+                pxRoot->GetPose()->ResetMarks();
+                pxRoot->GetPose()->FillFromRestPose(*pxSkin, 0, 2);
+                apxControllers[a]->ApplyBones(*pxSkin, 0, 2, 2, axCases[uCase].fWeight, false, pxRoot);
+                apxPoses[a] = pxRoot->GetPose();
+            }
+            ASSERT_TRUE(apxPoses[0] && apxPoses[1]);
+            EXPECT_EQ(apxPoses[0]->GetHeader(), apxPoses[1]->GetHeader()) << "case " << uCase << " step " << uStep;
+            for (u32 b = 0; b < 3; ++b)
+            {
+                const Kelto_Hierarchy_Tween_Bone& x0 = apxPoses[0]->GetBone(b);
+                const Kelto_Hierarchy_Tween_Bone& x1 = apxPoses[1]->GetBone(b);
+                const f32 af0[7] = {x0.m_xPosition.x, x0.m_xPosition.y, x0.m_xPosition.z, x0.m_xRotation.x,
+                                    x0.m_xRotation.y, x0.m_xRotation.z, x0.m_xRotation.w};
+                const f32 af1[7] = {x1.m_xPosition.x, x1.m_xPosition.y, x1.m_xPosition.z, x1.m_xRotation.x,
+                                    x1.m_xRotation.y, x1.m_xRotation.z, x1.m_xRotation.w};
+                EXPECT_EQ(std::memcmp(af0, af1, sizeof(af0)), 0)
+                    << "case " << uCase << " step " << uStep << " bone " << b;
+            }
+        }
+    }
+    // The bone map goes with the shared caches.
+    Kelto_Animation_System::Reset();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
@@ -340,4 +341,83 @@ TEST(HierarchyAnimSampling, LoadedTracksPointingPastTheirArraysReadNothingOutsid
     f32 fSpeed = 0.0f;
     EXPECT_FALSE(xAnim.GetRootAngularVelocity(0.5f, 1.0f, &xAxis, &fSpeed, false, false));
     EXPECT_TRUE(xAnim.GetRootVelocity(nullptr, 0.5f, 1.0f, &p, false, false));
+}
+
+namespace
+{
+
+bool HierarchyAnimSameBits(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    const f32 af[3] = {a.x, a.y, a.z}, bf[3] = {b.x, b.y, b.z};
+    return std::memcmp(af, bf, sizeof(af)) == 0;
+}
+
+bool HierarchyAnimSameBits(const Kelto_Quat& a, const Kelto_Quat& b)
+{
+    const f32 af[4] = {a.x, a.y, a.z, a.w}, bf[4] = {b.x, b.y, b.z, b.w};
+    return std::memcmp(af, bf, sizeof(af)) == 0;
+}
+
+} // namespace
+
+TEST(HierarchyAnimSampling, AllTracksInOnePassMatchBoneByBoneBitForBit)
+{
+    // Tracks of every shape: many uneven keys turning far between keys, two keys, one key, none,
+    // a constant position, and two keys at one time.
+    std::vector<HierarchyAnimKey> axMany;
+    for (s32 k = 0; k < 9; ++k)
+        axMany.push_back({k == 0 ? 0.0f : (k == 8 ? 1.0f : (k + 0.3f * std::sin(3.0f * k)) / 8.0f),
+                          Kelto_Vector_3(0.3f * k, std::cos(0.7f * k), -0.1f * k), HierarchyAnimTurnY(0.9f * k)});
+    std::vector<HierarchyAnimKey> axEqualTimes = HierarchyAnimLine({0.0f, 0.5f, 0.5f, 1.0f});
+    const std::vector<std::vector<HierarchyAnimKey>> axTracks = {
+        axMany, HierarchyAnimLine({0.0f, 1.0f}), HierarchyAnimLine({0.3f}), {}, axMany, axEqualTimes, axMany};
+    auto pxAnim = MakeHierarchyAnim(axTracks, true, {false, false, false, false, true, false, false});
+    const s32 iTracks = pxAnim->GetBoneArraySize();
+    ASSERT_EQ(iTracks, 7);
+
+    // Forward steps, a repeat, a jump on, times going backwards, a time on a stored key, the
+    // last key, and a loop wrap back to the start.
+    const f32 fOnKey = pxAnim->GetKeyFrameTime(0, 3);
+    const f32 afTimes[] = {0.0f,  0.016f, 0.033f, 0.033f, 0.05f, 0.4f,   0.2f,  fOnKey, 0.61f,
+                           0.58f, 0.97f,  1.0f,   1.0f,   0.01f, 0.125f, 0.5f, 0.999f, 0.0f};
+    std::vector<Kelto_HierarchyAnim_BoneCache> axOnePass((size_t)iTracks), axByBone((size_t)iTracks);
+    for (size_t uTime = 0; uTime < sizeof(afTimes) / sizeof(afTimes[0]); ++uTime)
+    {
+        const f32 t = afTimes[uTime];
+        // A sub-range too, as a controller asks for bones from 1.
+        for (s32 iFirst : {0, 1})
+        {
+            const u32 uCount = (u32)(iTracks - iFirst);
+            std::vector<Kelto_Vector_3> axPositions(uCount, Kelto_Vector_3(-9.0f, -9.0f, -9.0f));
+            std::vector<Kelto_Quat> axRotations(uCount, Kelto_Quat(-9.0f, -9.0f, -9.0f, -9.0f));
+            std::unique_ptr<bool[]> abWritten(new bool[uCount]);
+            pxAnim->SampleBones(iFirst, uCount, t, axPositions.data(), axRotations.data(), abWritten.get(),
+                                &axOnePass[(size_t)iFirst]);
+            for (u32 u = 0; u < uCount; ++u)
+            {
+                const s32 iTrack = iFirst + (s32)u;
+                Kelto_Vector_3 xPosition(-9.0f, -9.0f, -9.0f);
+                Kelto_Quat xRotation(-9.0f, -9.0f, -9.0f, -9.0f);
+                const bool bWritten =
+                    pxAnim->SampleBone(iTrack, t, &xPosition, &xRotation, &axByBone[(size_t)iTrack]);
+                SCOPED_TRACE(::testing::Message() << "time " << t << " first " << iFirst << " track " << iTrack);
+                ASSERT_EQ(abWritten[u], bWritten);
+                EXPECT_TRUE(HierarchyAnimSameBits(axPositions[u], xPosition));
+                EXPECT_TRUE(HierarchyAnimSameBits(axRotations[u], xRotation));
+                EXPECT_EQ(axOnePass[(size_t)iTrack].m_iKeyIndexA, axByBone[(size_t)iTrack].m_iKeyIndexA);
+            }
+        }
+    }
+    // A range reaching past the tracks is reported and samples the tracks that exist.
+    Kelto_Vector_3 axPositions[2];
+    Kelto_Quat axRotations[2];
+    bool abWritten[2] = {true, true};
+    Kelto_HierarchyAnim_BoneCache axCaches[2];
+    {
+        Kelto_TestAssertCapture xReports;
+        pxAnim->SampleBones(iTracks - 1, 2, 0.5f, axPositions, axRotations, abWritten, axCaches);
+        EXPECT_TRUE(xReports.Has("Invalid bone index"));
+    }
+    EXPECT_TRUE(abWritten[0]);
+    EXPECT_FALSE(abWritten[1]);
 }
