@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -583,11 +584,11 @@ TEST_F(ClientActorFrameTest, ARagdollSwallowsMoveStartsButTheThreeListed)
         bool bSwallowed;
     };
     const Case axCases[] = {
-        {Kelto_GetHashID("Talmor_Move_Grabbed"), false},
-        {Kelto_GetHashID("Talmor_Move_Dropped"), false},
+        {Talmor_GetMoveID("Talmor_Move_Grabbed"), false},
+        {Talmor_GetMoveID("Talmor_Move_Dropped"), false},
         {0xD4B8F6B7u, false},
-        {Kelto_GetHashID("Talmor_Move_SearchCorpse"), true},
-        {Kelto_GetHashID("Talmor_Move_StealthKilled"), true},
+        {Talmor_GetMoveID("Talmor_Move_SearchCorpse"), true},
+        {Talmor_GetMoveID("Talmor_Move_StealthKilled"), true},
     };
     // A ragdoll's own movement system would take a passed-on start: here it has none to start, so only a swallowed
     // message is handled without a report.
