@@ -778,6 +778,39 @@ public:
 };
 } // namespace
 
+// The server actor counts as in cover while its twin holds a low or high cover point, and only then.
+TEST_F(ClientActorFrameTest, TheServerWorldSeesATwinHoldingCover)
+{
+    Actor* pxActor = Make(31407);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid())) << "no movement system";
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxActor->GetMovementSystem();
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid())) << "no move";
+    const struct
+    {
+        const char* szMove;
+        bool bInCover;
+    } axCases[] = {
+        {"Talmor_Move_AICover_In", true},
+        {"Talmor_Move_AICover_InHigh", true},
+        // On the way to cover is not in it.
+        {"Talmor_Move_AICover_Enter", false},
+        {"Talmor_Move_AICover_ReturnHigh", false},
+    };
+    for (const auto& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szMove);
+        // The system owns the move once it registers itself.
+        Kelto_Move* pxMove = new PlacingMove(pxSystem, Talmor_GetMoveID(rxCase.szMove), 0);
+        ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+        EXPECT_EQ(rxWorld.IsTwinInAICover(pxActor->GetGuid()), rxCase.bInCover);
+        pxSystem->StopCurrentMove(true, true);
+        EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid()));
+    }
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(99999)) << "no twin";
+}
+
 // The server twin of a linked actor stands where the client actor's link attachment hangs.
 TEST_F(ClientActorFrameTest, TheServerWorldAnswersWhereALinkedTwinHangs)
 {
