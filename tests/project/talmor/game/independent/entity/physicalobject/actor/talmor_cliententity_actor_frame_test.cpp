@@ -778,6 +778,40 @@ public:
 };
 } // namespace
 
+// The server actor moves its body as its twin's current move says: the move's control bits, and
+// what the movement system carried the twin this frame.
+TEST_F(ClientActorFrameTest, TheServerWorldReadsTheTwinsMove)
+{
+    Actor* pxActor = Make(31408);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Talmor_ServerActor_Move xMove;
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove)) << "no movement system";
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxActor->GetMovementSystem();
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove)) << "no move";
+
+    Kelto_Move* pxMove = new PlacingMove(pxSystem, Talmor_GetMoveID("Talmor_Move_AICover_Enter"), 2);
+    pxMove->SetOrientationControl(1);
+    pxMove->SetNotUpright(true);
+    ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+    pxSystem->SetPosition(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    pxSystem->SetPosition(Kelto_AVector3(1.5f, 2.0f, 2.0f));
+    Kelto_Quat xHalfTurn;
+    xHalfTurn.FromAxisAngle(3.14159265f, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    pxSystem->SetOrientation(xHalfTurn);
+
+    ASSERT_TRUE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove));
+    EXPECT_EQ(xMove.GetPositionMethod(), 2u);
+    EXPECT_TRUE(xMove.GivesOrientation());
+    EXPECT_FALSE(xMove.KeepsUpright());
+    EXPECT_EQ(xMove.m_xPositionDelta, Kelto_Vector_3(0.5f, 0.0f, -1.0f));
+    EXPECT_NEAR(xMove.m_xOrientation.e11, -1.0f, 1e-5f);
+    EXPECT_NEAR(xMove.m_xOrientation.e33, -1.0f, 1e-5f);
+    EXPECT_FALSE(rxWorld.GetTwinMove(99999, xMove)) << "no twin";
+    pxSystem->StopCurrentMove(true, true);
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove));
+}
+
 // The server actor counts as in cover while its twin holds a low or high cover point, and only then.
 TEST_F(ClientActorFrameTest, TheServerWorldSeesATwinHoldingCover)
 {
