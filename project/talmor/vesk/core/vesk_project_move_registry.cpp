@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_movestart_posandori.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 
 namespace
 {
@@ -194,7 +195,7 @@ const Vesk_Project_Move_Registry::MoveRow& Vesk_Project_Move_Registry::GetMoveRo
 
 u32 Vesk_Project_Move_Registry::GetMoveID(const MoveRow& xRow)
 {
-    return xRow.m_uMoveID ? xRow.m_uMoveID : Kelto_GetHashID(xRow.m_szMoveClass);
+    return xRow.m_uMoveID ? xRow.m_uMoveID : Talmor_GetMoveID(xRow.m_szMoveClass);
 }
 
 void Vesk_Project_Move_Registry::RegisterMoves()

@@ -32,6 +32,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
@@ -1926,7 +1927,7 @@ u32 Talmor_ClientEntity_Actor::GetNumMoveSetClasses() { return NUM_MOVE_SET; }
 
 u32 Talmor_ClientEntity_Actor::GetMoveSetClassHash(u32 uIndex)
 {
-    return uIndex < NUM_MOVE_SET ? Kelto_GetHashID(aszMOVE_SET[uIndex]) : 0;
+    return uIndex < NUM_MOVE_SET ? Talmor_GetMoveID(aszMOVE_SET[uIndex]) : 0;
 }
 
 void Talmor_ClientEntity_Actor::SetMoveFactory(Talmor_ClientActor_MoveFactory* pxFactory) { S().pxMoveFactory = pxFactory; }
@@ -1950,7 +1951,7 @@ bool Talmor_ClientEntity_Actor::CreateMovementSystem()
     Kelto_Move* apxMoves[NUM_MOVE_SET] = {};
     if (Talmor_ClientActor_MoveFactory* pxFactory = S().pxMoveFactory)
         for (u32 u = 0; u < NUM_MOVE_SET; ++u)
-            apxMoves[u] = pxFactory->CreateMove(Kelto_GetHashID(aszMOVE_SET[u]), pxSystem);
+            apxMoves[u] = pxFactory->CreateMove(Talmor_GetMoveID(aszMOVE_SET[u]), pxSystem);
     // Waiting for the actor moves: the sixty Talmor_Move_* classes of the move set, which the move factory
     // makes (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET). Until they exist the engine's
     // anim-template move stands in for Talmor_Move_AnimTemplateAnim, as on every other client physical object,

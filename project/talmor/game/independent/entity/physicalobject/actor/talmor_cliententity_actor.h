@@ -203,12 +203,13 @@ public:
     virtual void PlayVocal(u32 /*uType*/) {}
 };
 
-// Makes the moves of the actor's move set by their class-name hash; null for a class it lacks.
+// Makes the moves of the actor's move set by their move identifier (Talmor_GetMoveID of the class
+// name); null for a class it lacks.
 class Talmor_ClientActor_MoveFactory
 {
 public:
     virtual ~Talmor_ClientActor_MoveFactory() {}
-    virtual Kelto_Move* CreateMove(u32 uClassNameHash, Talmor_Movement_System* pxSystem) = 0;
+    virtual Kelto_Move* CreateMove(u32 uMoveID, Talmor_Movement_System* pxSystem) = 0;
 };
 
 class Talmor_ClientEntity_Actor : public Talmor_ClientEntity_PhysicalObject, public Talmor_Inventory_Owner
@@ -390,7 +391,7 @@ public:
     void DestroyMovementSystem();
     Talmor_Movement_System* GetTalmorMovementSystem() const;
     static void SetMoveFactory(Talmor_ClientActor_MoveFactory* pxFactory);
-    // The creation order of the move set, as class-name hashes.
+    // The creation order of the move set, as move identifiers.
     static u32 GetNumMoveSetClasses();
     static u32 GetMoveSetClassHash(u32 uIndex);
 

@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -56,7 +57,7 @@ const u32 SIZE_TROOPER_SIDE = 12;
 const u32 SIZE_COMMANDER_ANIMS = 16;
 const u32 SIZE_TELEPORT = 28;
 
-u32 MoveHash(const char* szName) { return Kelto_GetHashID(szName); }
+u32 MoveHash(const char* szName) { return Talmor_GetMoveID(szName); }
 
 // The payload when it holds at least uSize bytes, else null: the server actor relays some of these messages from
 // clients, so their length is outside input.

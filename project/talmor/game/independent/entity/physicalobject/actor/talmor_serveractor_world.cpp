@@ -78,11 +78,19 @@ bool Talmor_ServerActor_World::GetRescueOffsets(u32, Kelto_Vector_3&, Kelto_Vect
     return false;
 }
 
-bool Talmor_ServerActor_World::GetTwinMove(u32, Talmor_ServerActor_Move&)
+bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& rxMove)
 {
-    // Waiting for the actor moves: the twin's current game move data, Talmor_MoveData::GetFlags(),
-    // Talmor_MoveData::GetPositionDelta() and Talmor_MoveData::GetOrientation().
-    return false;
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    const Kelto_Movement_System* pxSystem = pxTwin ? pxTwin->GetMovementSystem() : nullptr;
+    const Kelto_Move* pxMove = pxSystem ? pxSystem->GetCurrentMove() : nullptr;
+    if (!pxMove)
+        return false;
+    rxMove.m_uFlags = pxMove->GetFlags();
+    // What the move carried the twin this frame, and where it faces it.
+    rxMove.m_xPositionDelta =
+        Kelto_Vector_3(pxSystem->GetPosition()) - Kelto_Vector_3(pxSystem->GetPreviousPosition());
+    pxSystem->GetOrientation().ToMatrix(rxMove.m_xOrientation);
+    return true;
 }
 
 bool Talmor_ServerActor_World::GetTwinRootMotion(u32, Kelto_Vector_3&)

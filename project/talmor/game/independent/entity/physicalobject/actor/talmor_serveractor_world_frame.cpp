@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
@@ -116,12 +117,18 @@ void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xA
     pxTwin->TakeBackPhysics(xHeld.pxHandler, xHeld.pxBody);
 }
 
-bool Talmor_ServerActor_World::IsTwinInAICover(u32)
+bool Talmor_ServerActor_World::IsTwinInAICover(u32 uGuid)
 {
-    // Waiting for the AI cover moves: Talmor_Move_AICover_In and Talmor_Move_AICover_InHigh (0x7DA488E7,
-    // 0x95089B09) as the twin's current move, with the brain's blackboard cover point
-    // (Vesk_Project_Brain::GetBlackboardValue() of 0x294716CA) set. Until then no AI actor is in cover.
-    return false;
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Kelto_Movement_System* pxSystem = pxTwin ? pxTwin->GetMovementSystem() : nullptr;
+    const Kelto_Move* pxMove = pxSystem ? pxSystem->GetCurrentMove() : nullptr;
+    if (!pxMove)
+        return false;
+    static const u32 s_uIn = Talmor_GetMoveID("Talmor_Move_AICover_In");
+    static const u32 s_uInHigh = Talmor_GetMoveID("Talmor_Move_AICover_InHigh");
+    // Waiting for the game AI: Vesk_Project_Brain::GetBlackboardValue() of the cover point (0x294716CA), which
+    // must be set as well once brains keep it.
+    return pxMove->GetHash() == s_uIn || pxMove->GetHash() == s_uInHigh;
 }
 
 const Vesk_Project_Sound_Registry* Talmor_ServerActor_World::GetSoundRegistry()

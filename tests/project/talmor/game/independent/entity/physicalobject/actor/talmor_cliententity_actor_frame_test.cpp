@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -583,11 +584,11 @@ TEST_F(ClientActorFrameTest, ARagdollSwallowsMoveStartsButTheThreeListed)
         bool bSwallowed;
     };
     const Case axCases[] = {
-        {Kelto_GetHashID("Talmor_Move_Grabbed"), false},
-        {Kelto_GetHashID("Talmor_Move_Dropped"), false},
+        {Talmor_GetMoveID("Talmor_Move_Grabbed"), false},
+        {Talmor_GetMoveID("Talmor_Move_Dropped"), false},
         {0xD4B8F6B7u, false},
-        {Kelto_GetHashID("Talmor_Move_SearchCorpse"), true},
-        {Kelto_GetHashID("Talmor_Move_StealthKilled"), true},
+        {Talmor_GetMoveID("Talmor_Move_SearchCorpse"), true},
+        {Talmor_GetMoveID("Talmor_Move_StealthKilled"), true},
     };
     // A ragdoll's own movement system would take a passed-on start: here it has none to start, so only a swallowed
     // message is handled without a report.
@@ -776,6 +777,73 @@ public:
     }
 };
 } // namespace
+
+// The server actor moves its body as its twin's current move says: the move's control bits, and
+// what the movement system carried the twin this frame.
+TEST_F(ClientActorFrameTest, TheServerWorldReadsTheTwinsMove)
+{
+    Actor* pxActor = Make(31408);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Talmor_ServerActor_Move xMove;
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove)) << "no movement system";
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxActor->GetMovementSystem();
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove)) << "no move";
+
+    Kelto_Move* pxMove = new PlacingMove(pxSystem, Talmor_GetMoveID("Talmor_Move_AICover_Enter"), 2);
+    pxMove->SetOrientationControl(1);
+    pxMove->SetNotUpright(true);
+    ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+    pxSystem->SetPosition(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    pxSystem->SetPosition(Kelto_AVector3(1.5f, 2.0f, 2.0f));
+    Kelto_Quat xHalfTurn;
+    xHalfTurn.FromAxisAngle(3.14159265f, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    pxSystem->SetOrientation(xHalfTurn);
+
+    ASSERT_TRUE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove));
+    EXPECT_EQ(xMove.GetPositionMethod(), 2u);
+    EXPECT_TRUE(xMove.GivesOrientation());
+    EXPECT_FALSE(xMove.KeepsUpright());
+    EXPECT_EQ(xMove.m_xPositionDelta, Kelto_Vector_3(0.5f, 0.0f, -1.0f));
+    EXPECT_NEAR(xMove.m_xOrientation.e11, -1.0f, 1e-5f);
+    EXPECT_NEAR(xMove.m_xOrientation.e33, -1.0f, 1e-5f);
+    EXPECT_FALSE(rxWorld.GetTwinMove(99999, xMove)) << "no twin";
+    pxSystem->StopCurrentMove(true, true);
+    EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove));
+}
+
+// The server actor counts as in cover while its twin holds a low or high cover point, and only then.
+TEST_F(ClientActorFrameTest, TheServerWorldSeesATwinHoldingCover)
+{
+    Actor* pxActor = Make(31407);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid())) << "no movement system";
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxActor->GetMovementSystem();
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid())) << "no move";
+    const struct
+    {
+        const char* szMove;
+        bool bInCover;
+    } axCases[] = {
+        {"Talmor_Move_AICover_In", true},
+        {"Talmor_Move_AICover_InHigh", true},
+        // On the way to cover is not in it.
+        {"Talmor_Move_AICover_Enter", false},
+        {"Talmor_Move_AICover_ReturnHigh", false},
+    };
+    for (const auto& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szMove);
+        // The system owns the move once it registers itself.
+        Kelto_Move* pxMove = new PlacingMove(pxSystem, Talmor_GetMoveID(rxCase.szMove), 0);
+        ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+        EXPECT_EQ(rxWorld.IsTwinInAICover(pxActor->GetGuid()), rxCase.bInCover);
+        pxSystem->StopCurrentMove(true, true);
+        EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid()));
+    }
+    EXPECT_FALSE(rxWorld.IsTwinInAICover(99999)) << "no twin";
+}
 
 // The server twin of a linked actor stands where the client actor's link attachment hangs.
 TEST_F(ClientActorFrameTest, TheServerWorldAnswersWhereALinkedTwinHangs)

@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
@@ -1161,6 +1162,8 @@ TEST_F(ClientActorMotionTest, AResuscitationStartsItsMoveOnceAndRestartsTheTime)
     ASSERT_TRUE(StartServer(false));
     Actor* pxActor = Make(5734);
     MoveFactory xFactory;
+    // The test's own resuscitation-start move below stands in for the set's.
+    xFactory.m_xMissing.insert(0x514A0B6F);
     Actor::SetMoveFactory(&xFactory);
     pxActor->CreateMovementSystem();
     // A resuscitation-start move of the actor's own, registered under its hash.
@@ -1261,7 +1264,8 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     const u32 EMERGE = Kelto_GetHashID("Talmor_Move_TankCommanderEmerge");
     const u32 EMERGED_IDLE = Kelto_GetHashID("Talmor_Move_TankCommanderEmergedIdle");
     const u32 UNEMERGE = Kelto_GetHashID("Talmor_Move_TankCommanderUnemerge");
-    const u32 FALL = Kelto_GetHashID("Talmor_Move_Fall");
+    // The fall keeps the identifier its data was authored with.
+    const u32 FALL = Talmor_GetMoveID("Talmor_Move_Fall");
     const u32 IMPACT = Kelto_GetHashID("Talmor_Move_Impact");
     MoveFactory xFactory;
     xFactory.m_xMissing.insert(IMPACT);

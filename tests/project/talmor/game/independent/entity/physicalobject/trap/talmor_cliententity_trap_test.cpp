@@ -36,7 +36,7 @@ typedef Talmor_ClientEntity_TripMine ClientMine;
 const u32 TYPE = Trap::uBLUEPRINT_TYPE;
 // A trap with an explosion, a shake and a surface effect; a trip mine with an anchor and a wire.
 const u32 LOUD = 0x6852A, MINE = 0x6852B;
-const u32 EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = 0x94, WIRE_SKIN = 0x95;
+const u32 TRAP_EFFECT = 0x91, SHAKE = 0x92, SURFACE = 0x93, ANCHOR_SKIN = 0x94, WIRE_SKIN = 0x95;
 
 TestParam CLIENTENTITY_TRAP_H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
 TestParam CLIENTENTITY_TRAP_I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
@@ -146,7 +146,7 @@ protected:
         const TestType xTraps = {
             TYPE,
             {{LOUD, LOUD, 0,
-              {CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_EFFECT, EFFECT), CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_SHAKE, SHAKE),
+              {CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_EFFECT, TRAP_EFFECT), CLIENTENTITY_TRAP_H(ClientTrap::uEXPLOSION_SHAKE, SHAKE),
                CLIENTENTITY_TRAP_H(ClientTrap::uSURFACE_EFFECT, SURFACE)}},
              {MINE, MINE, 0,
               {CLIENTENTITY_TRAP_I(Trap::uTRAP_TYPE, Trap::TYPE_TRIPMINE), CLIENTENTITY_TRAP_H(ClientMine::uANCHOR_SKIN, ANCHOR_SKIN),
@@ -260,7 +260,7 @@ TEST_F(ClientTrapTest, CreateDataAndOnlyAnExplodedDestructPlaysTheExplosion)
     Destruct(*pxLoudClient, 1);
     ASSERT_EQ(m_xShow.m_axEffects.size(), 1u);
     const Presentation::Effect& e = m_xShow.m_axEffects[0];
-    EXPECT_EQ(e.uEffect, EFFECT);
+    EXPECT_EQ(e.uEffect, TRAP_EFFECT);
     EXPECT_EQ(e.xPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(e.xForward, Kelto_Vector_3(0.0f, -1.0f, 0.0f));
     EXPECT_EQ(e.uFlags, 15u);

@@ -1,0 +1,50 @@
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_hashid.h"
+
+const Talmor_MoveID_Row g_axTalmorFixedMoveIDs[] = {
+    {"Talmor_GenericMove_With_Pos_And_Ori", 0x12FDFE6D},
+    {"Talmor_Move_AICover_In", 0x7DA488E7},
+    {"Talmor_Move_AICover_InHigh", 0x95089B09},
+    {"Talmor_Move_LookAround", 0x5E3C8F3E},
+    {"Talmor_Move_GrenadeReaction", 0x0676FEA5},
+    {"Talmor_Move_Fall", 0x5765030D},
+    {"Talmor_Move_MovementStateTransition", 0xF8485345},
+    {"Talmor_Move_Turret_Turn", 0x3449EA9A},
+    {"Talmor_Move_VehicleDeath", 0xE725185A},
+    {"Talmor_Move_VehicleDeathIdle", 603888430},
+    {"Talmor_Move_VehicleDeathIdleFromCheckPoint", 543609696},
+    {"Talmor_Move_VehicleDeathSpecial", 0xDEE2EF1F},
+    {"Talmor_Move_StealthKill", 0xB074560F},
+    {"Talmor_Move_StealthKilled", 0x64B71AEE},
+    {"Talmor_Move_ResuscitationStart", 0x514A0B6F},
+    {"Talmor_Move_Dropped", 0xE741BAEE},
+    {"Talmor_Move_VehiclePassengerDismount", 0x0EA857CB},
+    {"Talmor_Move_VehiclePassengerDismountLand", 0x50040C36},
+    {"Talmor_Move_VehiclePassengerDismountLandSide", 0x5A4CDE8D},
+};
+const u32 g_uTalmorNumFixedMoveIDs = sizeof(g_axTalmorFixedMoveIDs) / sizeof(g_axTalmorFixedMoveIDs[0]);
+
+namespace
+{
+// Two moves were known by shorter names when their identifiers were made.
+const char* const aszHASHED_AS[][2] = {
+    {"Talmor_Move_GrabBody", "Talmor_GrabBody"},
+    {"Talmor_Move_Pickedup", "Talmor_Pickedup"},
+};
+} // namespace
+
+u32 Talmor_GetMoveID(const char* szClassName)
+{
+    if (!szClassName)
+        return 0;
+    for (u32 u = 0; u < g_uTalmorNumFixedMoveIDs; ++u)
+        if (std::strcmp(g_axTalmorFixedMoveIDs[u].m_szClassName, szClassName) == 0)
+            return g_axTalmorFixedMoveIDs[u].m_uMoveID;
+    for (const auto& aszName : aszHASHED_AS)
+        if (std::strcmp(aszName[0], szClassName) == 0)
+            return Kelto_GetHashID(aszName[1]);
+    return Kelto_GetHashID(szClassName);
+}
