@@ -170,6 +170,7 @@ Kelto_Any_Type& Kelto_Any_Type::operator=(const Kelto_Any_Type& xOther)
         return *this;
     Release();
     m_pxHolder = xOther.m_pxHolder ? xOther.m_pxHolder->Clone() : nullptr;
+    m_uType = m_pxHolder ? xOther.m_uType : TYPE_NONE;
     return *this;
 }
 

@@ -9,6 +9,7 @@
 // conversion between kinds.
 
 #include <new>
+#include <type_traits>
 
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -294,7 +295,7 @@ public:
 class Kelto_Any_Type
 {
 public:
-    Kelto_Any_Type() : m_pxHolder(nullptr) {}
+    Kelto_Any_Type() : m_pxHolder(nullptr), m_uType(Kelto_Any_Types::TYPE_NONE) {}
     Kelto_Any_Type(f32 fValue) { Construct(fValue); }
     Kelto_Any_Type(s32 iValue) { Construct(iValue); }
     Kelto_Any_Type(bool bValue) { Construct(bValue); }
@@ -307,7 +308,9 @@ public:
     Kelto_Any_Type(const Kelto_Any_BlackboardVar& xValue) { Construct(xValue); }
     Kelto_Any_Type(const Kelto_Any_Object& xValue) { Construct(xValue); }
     Kelto_Any_Type(const Kelto_Any_Enumeration& xValue) { Construct(xValue); }
-    Kelto_Any_Type(const Kelto_Any_Type& xOther) : m_pxHolder(xOther.m_pxHolder ? xOther.m_pxHolder->Clone() : nullptr)
+    Kelto_Any_Type(const Kelto_Any_Type& xOther)
+        : m_pxHolder(xOther.m_pxHolder ? xOther.m_pxHolder->Clone() : nullptr),
+          m_uType(m_pxHolder ? xOther.m_uType : Kelto_Any_Types::TYPE_NONE)
     {
     }
     ~Kelto_Any_Type() { Release(); }
@@ -347,7 +350,7 @@ public:
     // object's classification and the enumeration's type are kept.
     void ResetToDefault();
 
-    u32 GetType() const { return m_pxHolder ? m_pxHolder->GetType() : Kelto_Any_Types::TYPE_NONE; }
+    u32 GetType() const { return m_uType; }
     const char* GetTypeName() const { return m_pxHolder ? m_pxHolder->GetTypeName() : ""; }
     bool IsEmpty() const { return m_pxHolder == nullptr; }
     // The size of the holder, 0 when empty.
@@ -364,7 +367,7 @@ public:
     bool GetValue(T& tOut) const
     {
         static_assert(Kelto_Any_TypeTraits<T>::uType != Kelto_Any_Types::TYPE_UNKNOWN, "no kind holds this type");
-        if (!m_pxHolder || !IsType<T>())
+        if (!IsType<T>())
             return false;
         tOut = static_cast<const Any<T>*>(m_pxHolder)->m_tValue;
         return true;
@@ -374,7 +377,7 @@ public:
     T* GetValuePointer()
     {
         static_assert(Kelto_Any_TypeTraits<T>::uType != Kelto_Any_Types::TYPE_UNKNOWN, "no kind holds this type");
-        if (!m_pxHolder || !IsType<T>())
+        if (!IsType<T>())
             return nullptr;
         return &static_cast<Any<T>*>(m_pxHolder)->m_tValue;
     }
@@ -409,18 +412,29 @@ private:
     void Construct(const T& tValue)
     {
         m_pxHolder = Any<T>::Create(tValue);
+        m_uType = m_pxHolder ? Any<T>::GetTypeID() : Kelto_Any_Types::TYPE_NONE;
         CheckKnownType(true);
     }
     template <class T>
     Kelto_Any_Type& Assign(const T& tValue)
     {
-        if (m_pxHolder && m_pxHolder->GetType() == Any<T>::GetTypeID())
+        if (m_uType == Any<T>::GetTypeID()) [[likely]]
         {
             static_cast<Any<T>*>(m_pxHolder)->m_tValue = tValue;
             return *this;
         }
+        return Replace<T>(tValue);
+    }
+    // Kept out of line, so that a write of the kind already held needs no frame of its own; small
+    // plain values go by value, so that the caller need not build them in memory.
+    template <class T>
+    using ReplaceArgument = std::conditional_t<std::is_trivially_copyable_v<T> && sizeof(T) <= 16, T, const T&>;
+    template <class T>
+    [[gnu::noinline]] Kelto_Any_Type& Replace(ReplaceArgument<T> tValue)
+    {
         Release();
         m_pxHolder = Any<T>::Create(tValue);
+        m_uType = m_pxHolder ? Any<T>::GetTypeID() : Kelto_Any_Types::TYPE_NONE;
         CheckKnownType(false);
         return *this;
     }
@@ -429,17 +443,22 @@ private:
     {
         Release();
         m_pxHolder = pxHolder;
+        m_uType = pxHolder ? pxHolder->GetType() : Kelto_Any_Types::TYPE_NONE;
     }
     void Release()
     {
         if (m_pxHolder)
             AnyBase::Destroy(m_pxHolder);
         m_pxHolder = nullptr;
+        m_uType = Kelto_Any_Types::TYPE_NONE;
     }
     void CheckKnownType(bool bConstructing) const;
     bool ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth);
 
     AnyBase* m_pxHolder;
+    // The holder's kind, kept beside it so that typed reads and writes ask no virtual call;
+    // TYPE_NONE exactly when there is no holder.
+    u32 m_uType;
 };
 
 inline Kelto_Chunk_Stream& operator>>(Kelto_Chunk_Stream& xStream, Kelto_Any_Type& xValue)

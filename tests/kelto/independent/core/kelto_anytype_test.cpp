@@ -251,6 +251,51 @@ TEST_F(AnyTypeTest, AssignmentReusesTheHolderOfTheSameKindOnly)
     EXPECT_TRUE(x.IsEmpty());
 }
 
+// The kind is kept beside the holder: every way of giving a variant a value must keep the
+// two in step, or a typed read would take a holder for another type.
+TEST_F(AnyTypeTest, TheKindReportedIsTheHoldersThroughEveryChange)
+{
+    const auto fnExpectInStep = [](const Kelto_Any_Type& x, u32 uKind, const char* szStep) {
+        SCOPED_TRACE(szStep);
+        EXPECT_EQ(x.GetType(), uKind);
+        EXPECT_EQ(x.GetType(), x.GetHolder() ? x.GetHolder()->GetType() : u32(TYPE_NONE));
+        EXPECT_EQ(x.IsEmpty(), uKind == TYPE_NONE);
+        s32 i = 0;
+        EXPECT_EQ(x.GetValue(i), uKind == TYPE_INT);
+    };
+    for (const KindCase& xCase : AllKinds())
+    {
+        SCOPED_TRACE(xCase.szLabel);
+        Kelto_Any_Type x = xCase.xMake();
+        fnExpectInStep(x, xCase.uKind, "made");
+        const Kelto_Any_Type xCopy(x);
+        fnExpectInStep(xCopy, xCase.uKind, "copied");
+        Kelto_Any_Type xAssigned(s32(3));
+        xAssigned = x;
+        fnExpectInStep(xAssigned, xCase.uKind, "assigned over an int");
+        xAssigned = s32(4);
+        fnExpectInStep(xAssigned, TYPE_INT, "given an int");
+        fnExpectInStep(ReadBack(RecordAnytype(x)), xCase.uKind, "read back");
+        Kelto_Any_Type xRead(true);
+        const std::vector<u8> auNone = Kelto_TestBytes().S32(TYPE_NONE).Get();
+        Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(auNone.size()), static_cast<const void*>(auNone.data()));
+        EXPECT_TRUE(xRead.OldReadFromChunkStream(xStream));
+        fnExpectInStep(xRead, TYPE_NONE, "read as none in the old layout");
+        x.ResetToDefault();
+        fnExpectInStep(x, xCase.uKind, "reset");
+        x = Kelto_Any_Type();
+        fnExpectInStep(x, TYPE_NONE, "emptied");
+    }
+    fnExpectInStep(Kelto_Any_Type::MakeGeneric(u32(7)), TYPE_UNKNOWN, "generic");
+    // A refused record leaves the variant empty.
+    Kelto_TestAssertCapture xAsserts;
+    const std::vector<u8> auBadVersion = Kelto_TestBytes().U32(2).S32(TYPE_INT).S32(5).Get();
+    Kelto_Any_Type xRefused(1.0f);
+    Kelto_Chunk_Memory_Stream xBad(static_cast<u32>(auBadVersion.size()), static_cast<const void*>(auBadVersion.data()));
+    EXPECT_FALSE(xRefused.ReadCheckedFromChunkStream(xBad));
+    fnExpectInStep(xRefused, TYPE_NONE, "refused");
+}
+
 TEST_F(AnyTypeTest, EqualityFollowsEachKindsRule)
 {
     const float fNaN = std::nanf("");

@@ -440,6 +440,9 @@ public:
     static FriendlyFireTuning& GetFriendlyFireTuning() { return s_xFriendlyFire; }
 
 private:
+    // The variables' readers, one a variable, with the table a read finds them through.
+    struct VariableReaders;
+
     void RefreshClientActor();
     s32 CurrentItemType() const;
     void ClearRoute();

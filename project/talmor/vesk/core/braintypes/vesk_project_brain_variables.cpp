@@ -103,78 +103,13 @@ enum : u32
     TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
 };
 
-// The variables in table order. Trees read them all the time and in no order, so a read finds
-// its variable's place through a small collision-free table (a multiplicative hash of the ID,
-// checked against the ID) and then takes one jump, rather than a chain of ID comparisons.
-constexpr u32 s_auVARIABLE_IDS[] = {
-    TALMOR_ENT_PROP_AI_CURRENT_THREAT,
-    TALMOR_ENT_PROP_AI_CTK_POSITION,
-    TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE,
-    TALMOR_ENT_PROP_AI_CTK_ID,
-    TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE,
-    TALMOR_ENT_PROP_AI_CTK_VISION_TYPE,
-    TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE,
-    TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE,
-    TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET,
-    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE,
-    TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION,
-    TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR,
-    TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS,
-    TALMOR_ENT_PROP_AI_HAS_GRENADE,
-    TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS,
-    TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE,
-    TALMOR_ENT_PROP_AI_RESCUE_POSITION,
-    TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION,
-    TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR,
-    TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT,
-    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS,
-    TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS,
-    TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET,
-    TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR,
-    TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET,
-    TALMOR_ENT_PROP_AI_TURRET_TO_USE,
-    TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS,
-    TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE,
-    TALMOR_ENT_PROP_AI_CURRENT_ROLE,
-    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET,
-    TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS,
-    TALMOR_ENT_PROP_AI_DESIRED_ROLE,
-    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET,
-    TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS,
-    TALMOR_ENT_PROP_AI_FORCED_TARGET,
-    TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT,
-    TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT,
-    TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM,
-    TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT,
-    TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT,
-    TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT,
-    TALMOR_ENT_PROP_AI_ALERT_STATE,
-    TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED,
-    TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD,
-    TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE,
-    TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT,
-    TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS,
-    TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE,
-    TALMOR_ENT_PROP_AI_IS_INDOORS,
-    TALMOR_ENT_PROP_AI_WEAPON_TYPE,
-    TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING,
-    TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING,
-    TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH,
-    TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE,
-};
-constexpr u32 uNUM_VARIABLES = sizeof(s_auVARIABLE_IDS) / sizeof(s_auVARIABLE_IDS[0]);
+// Trees read the variables all the time and in no order, so a read finds its variable through a
+// small collision-free table (a multiplicative hash of the ID, checked against the ID) and calls
+// that variable's own reader, rather than walking a chain of ID comparisons or a switch whose
+// shared frame every variable pays for.
 constexpr u32 uNOT_A_VARIABLE = 0xFF;
 constexpr u32 uSLOT_BITS = 9;
 constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
-
-// A variable's place in the table, as a case label.
-constexpr u32 VariableIndex(u32 uID)
-{
-    for (u32 u = 0; u < uNUM_VARIABLES; ++u)
-        if (s_auVARIABLE_IDS[u] == uID)
-            return u;
-    return uNOT_A_VARIABLE;
-}
 
 constexpr u32 VariableSlot(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
 
@@ -185,8 +120,10 @@ struct VariableSlots
 };
 
 // The first odd multiplier of a fixed sequence that gives every variable a slot of its own.
-constexpr VariableSlots MakeVariableSlots()
+template <class Entry, u32 uCount>
+constexpr VariableSlots MakeVariableSlots(const Entry (&axEntries)[uCount])
 {
+    static_assert(uCount < uNOT_A_VARIABLE, "a slot keeps a variable's place in a byte");
     VariableSlots xSlots;
     u32 uCandidate = 0x9E3779B1u;
     for (u32 uTry = 0; uTry < 4096; ++uTry, uCandidate = uCandidate * 0x01000193u + 0x2545F491u)
@@ -195,9 +132,9 @@ constexpr VariableSlots MakeVariableSlots()
         for (u32 u = 0; u < uNUM_SLOTS; ++u)
             xSlots.m_aucIndex[u] = static_cast<u8>(uNOT_A_VARIABLE);
         bool bClash = false;
-        for (u32 u = 0; u < uNUM_VARIABLES && !bClash; ++u)
+        for (u32 u = 0; u < uCount && !bClash; ++u)
         {
-            u8& rucSlot = xSlots.m_aucIndex[VariableSlot(s_auVARIABLE_IDS[u], uMultiplier)];
+            u8& rucSlot = xSlots.m_aucIndex[VariableSlot(axEntries[u].m_uID, uMultiplier)];
             bClash = rucSlot != static_cast<u8>(uNOT_A_VARIABLE);
             rucSlot = static_cast<u8>(u);
         }
@@ -207,16 +144,7 @@ constexpr VariableSlots MakeVariableSlots()
             return xSlots;
         }
     }
-    return xSlots;
-}
-
-constexpr VariableSlots s_xVARIABLE_SLOTS = MakeVariableSlots();
-static_assert(s_xVARIABLE_SLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
-
-inline u32 FindVariableIndex(u32 uID)
-{
-    const u32 uIndex = s_xVARIABLE_SLOTS.m_aucIndex[VariableSlot(uID, s_xVARIABLE_SLOTS.m_uMultiplier)];
-    return uIndex < uNUM_VARIABLES && s_auVARIABLE_IDS[uIndex] == uID ? uIndex : uNOT_A_VARIABLE;
+    return VariableSlots();
 }
 
 // Sounds a sniper's shot makes.
@@ -392,219 +320,448 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 // ---------------------------------------------------------------------------
 // Variables
 
-bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+// One reader a variable: each writes the kind its variable always gives, so that a read into a
+// value of that kind overwrites it in place.
+struct Vesk_Project_Brain::VariableReaders
 {
-    // Only the threat's variables ask the knowledge system for it.
-    const Vesk_Knowledge* pxThreat = nullptr;
-    s32 iThreatSense = VESK_SENSE_TYPE_INVALID;
-    const u32 uIndex = FindVariableIndex(uID);
-    if (uIndex <= VariableIndex(TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE) || uIndex == VariableIndex(TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR))
+    typedef Vesk_Project_Brain Brain;
+    typedef bool (*Read)(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey);
+    struct Entry
     {
-        pxThreat = GetCurrentThreatKnowledge();
-        iThreatSense = pxThreat ? pxThreat->m_eSenseType : VESK_SENSE_TYPE_INVALID;
+        u32 m_uID;
+        Read m_pfnRead;
+    };
+
+    static s32 ThreatSense(const Vesk_Knowledge* pxThreat)
+    {
+        return pxThreat ? pxThreat->m_eSenseType : VESK_SENSE_TYPE_INVALID;
     }
-    switch (uIndex)
+    // The threat's sub-type when it was sensed by the given sense, else 0.
+    static s32 ThreatSubType(const Brain& rxBrain, s32 iSense)
     {
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_THREAT):
-        rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uGUID : uNONE, TALMOR_ENTITYCLASS_ACTOR);
-        return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_POSITION):
-        rxValue = pxThreat ? pxThreat->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-        return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE): rxValue = Kelto_Any_Enumeration(iThreatSense, uENUM_SENSE_TYPE); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_ID): rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE):
-        rxValue = Kelto_Any_Enumeration(
-            iThreatSense == VESK_SENSE_TYPE_HEARING ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
-            uENUM_SOUND_TYPE);
-        return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_VISION_TYPE):
-        rxValue = Kelto_Any_Enumeration(
-            iThreatSense == VESK_SENSE_TYPE_VISION ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0,
-            uENUM_VISION_TYPE);
-        return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE):
-        rxValue = Kelto_Any_Enumeration(
-            iThreatSense == VESK_SENSE_TYPE_TOUCH && pxThreat->m_uSenseSubType != 0 ? 1 : 0,
-            uENUM_TOUCH_TYPE);
-        return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE):
-    {
-        s32 iID = 0;
-        xKey.GetValue(iID);
-        const Vesk_Knowledge* pxEntry = m_pxKnowledge ? m_pxKnowledge->FindKnowledgeByID(static_cast<u32>(iID)) : nullptr;
-        rxValue = Kelto_Any_Enumeration(pxEntry ? static_cast<s32>(pxEntry->m_eState) : 0, uENUM_KNOWLEDGE_STATE);
-        return true;
+        const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
+        return ThreatSense(pxThreat) == iSense ? static_cast<s32>(pxThreat->m_uSenseSubType) : 0;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET):
-    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE):
-    case VariableIndex(TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION):
+    static const Vesk_Knowledge* Ricochet(const Brain& rxBrain)
     {
-        const Vesk_Knowledge* pxRicochet =
-            m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->FindRicochet() : nullptr;
-        if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET)
-            rxValue = pxRicochet != nullptr;
-        else if (uID == TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE)
-            rxValue = pxRicochet ? pxRicochet->m_fTimeSinceUpdate : 0.0f;
-        else
-            rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
-        return true;
+        Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
+        return pxKnowledge && pxKnowledge->HasHearingSystem() ? pxKnowledge->FindRicochet() : nullptr;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR):
-    {
-        bool bIn = true;
-        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-        Talmor_ServerNode_AnchorPoint* pxAnchor =
-            pxThreat && pxActor && pxActor->GetAnchorPointGuid() != uNONE
-                ? Talmor_ServerNode_AnchorPoint::FindByGUID(pxActor->GetAnchorPointGuid())
-                : nullptr;
-        if (pxAnchor)
-            bIn = pxAnchor->ContainsPosition(pxThreat->m_xPosition);
-        rxValue = bIn;
-        return true;
-    }
-    case VariableIndex(TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS):
-    {
-        const Vesk_Knowledge* pxSound =
-            m_pxKnowledge && m_pxKnowledge->HasHearingSystem() ? m_pxKnowledge->GetLastInterestingSound() : nullptr;
-        rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-        return true;
-    }
-    case VariableIndex(TALMOR_ENT_PROP_AI_HAS_GRENADE):
-    case VariableIndex(TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS):
+    static bool UsableGrenade(const Brain& rxBrain)
     {
         static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
-        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
+        const Talmor_ServerEntity_Actor* pxActor = rxBrain.GetServerActor();
         const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
         const Talmor_Inventory_Group* pxGroup = pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
         const Talmor_Inventory_Item* pxGrenade = pxGroup ? pxGroup->GetItem(uGRENADE_ITEM_KEY) : nullptr;
-        const bool bUsable = pxGrenade && pxGrenade->CanUse();
-        if (uID == TALMOR_ENT_PROP_AI_HAS_GRENADE)
-            rxValue = bUsable;
-        else
-            // Waiting for the grenade item: Talmor_InventoryItem_Grenade::GetPredictedImpactPosition() of a usable grenade.
-            rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return pxGrenade && pxGrenade->CanUse();
+    }
+    static const Talmor_ServerEntity_Turret* RequestedTurret(const Brain& rxBrain)
+    {
+        return rxBrain.m_uRequestedTurretGuid != uNONE ? Talmor_ServerEntity_Turret::FindByGUID(rxBrain.m_uRequestedTurretGuid)
+                                                       : nullptr;
+    }
+
+    static bool CurrentThreat(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
+        rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uGUID : uNONE, TALMOR_ENTITYCLASS_ACTOR);
         return true;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE): rxValue = m_bReactingToGrenade; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_RESCUE_POSITION): rxValue = GetRescuePosition(); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION): rxValue = GetRescueApproachPosition(); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR): rxValue = m_uRescueActorGuid != uNONE; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT): rxValue = m_bResuscitateOnTheSpot; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS):
-    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS):
+    static bool CTKPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
+        rxValue = pxThreat ? pxThreat->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    static bool CTKSenseType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(ThreatSense(rxBrain.GetCurrentThreatKnowledge()), uENUM_SENSE_TYPE);
+        return true;
+    }
+    static bool CTKID(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
+        rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0;
+        return true;
+    }
+    static bool CTKSoundType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_HEARING), uENUM_SOUND_TYPE);
+        return true;
+    }
+    static bool CTKVisionType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_VISION), uENUM_VISION_TYPE);
+        return true;
+    }
+    static bool CTKTouchType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_TOUCH) != 0 ? 1 : 0, uENUM_TOUCH_TYPE);
+        return true;
+    }
+    static bool KnowledgeState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+    {
+        s32 iID = 0;
+        xKey.GetValue(iID);
+        const Vesk_Knowledge* pxEntry =
+            rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->FindKnowledgeByID(static_cast<u32>(iID)) : nullptr;
+        rxValue = Kelto_Any_Enumeration(pxEntry ? static_cast<s32>(pxEntry->m_eState) : 0, uENUM_KNOWLEDGE_STATE);
+        return true;
+    }
+    static bool HeardRicochet(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Ricochet(rxBrain) != nullptr;
+        return true;
+    }
+    static bool RicochetAge(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        const Vesk_Knowledge* pxRicochet = Ricochet(rxBrain);
+        rxValue = pxRicochet ? pxRicochet->m_fTimeSinceUpdate : 0.0f;
+        return true;
+    }
+    static bool RicochetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        const Vesk_Knowledge* pxRicochet = Ricochet(rxBrain);
+        rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
+        return true;
+    }
+    static bool CTKInAnchor(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        bool bIn = true;
+        if (const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge())
+        {
+            const Talmor_ServerEntity_Actor* pxActor = rxBrain.GetServerActor();
+            Talmor_ServerNode_AnchorPoint* pxAnchor = pxActor && pxActor->GetAnchorPointGuid() != uNONE
+                                                          ? Talmor_ServerNode_AnchorPoint::FindByGUID(pxActor->GetAnchorPointGuid())
+                                                          : nullptr;
+            if (pxAnchor)
+                bIn = pxAnchor->ContainsPosition(pxThreat->m_xPosition);
+        }
+        rxValue = bIn;
+        return true;
+    }
+    static bool LastInterestingSoundPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
+        const Vesk_Knowledge* pxSound =
+            pxKnowledge && pxKnowledge->HasHearingSystem() ? pxKnowledge->GetLastInterestingSound() : nullptr;
+        rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    static bool HasGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = UsableGrenade(rxBrain);
+        return true;
+    }
+    static bool GrenadeImpactPosition(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        // Waiting for the grenade item: Talmor_InventoryItem_Grenade::GetPredictedImpactPosition() of a usable
+        // grenade (UsableGrenade).
+        rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    static bool ReactingToGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bReactingToGrenade;
+        return true;
+    }
+    static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.GetRescuePosition();
+        return true;
+    }
+    static bool RescueApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.GetRescueApproachPosition();
+        return true;
+    }
+    static bool UseRescueBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_uRescueActorGuid != uNONE;
+        return true;
+    }
+    static bool ResuscitateOnTheSpot(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bResuscitateOnTheSpot;
+        return true;
+    }
+    static bool TurretToMountPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
     {
         Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
-        if (const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(m_uRequestedTurretGuid))
-        {
-            if (uID == TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS)
-                pxTurret->GetMountPosition(xPosition);
-            else
-                xPosition = pxTurret->GetPosition() + pxTurret->GetOrientation().GetColumn2() * -1.5f;
-        }
+        if (const Talmor_ServerEntity_Turret* pxTurret = RequestedTurret(rxBrain))
+            pxTurret->GetMountPosition(xPosition);
         rxValue = xPosition;
         return true;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET):
-        rxValue = m_bTurretRequestAccepted || m_bTurretRequestPending;
+    static bool TurretToMountApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        if (const Talmor_ServerEntity_Turret* pxTurret = RequestedTurret(rxBrain))
+            xPosition = pxTurret->GetPosition() + pxTurret->GetOrientation().GetColumn2() * -1.5f;
+        rxValue = xPosition;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR): rxValue = m_bUseTurretBehaviour; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET): rxValue = m_bForcedTurretUse; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_TO_USE):
-        rxValue = Kelto_Any_Object(m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
+    }
+    static bool ShouldDismountTurret(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bTurretRequestAccepted || rxBrain.m_bTurretRequestPending;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS): rxValue = GetTurretIdleAimPosition(); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE):
+    }
+    static bool UseTurretBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bUseTurretBehaviour;
+        return true;
+    }
+    static bool ForcedToMountTurret(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bForcedTurretUse;
+        return true;
+    }
+    static bool TurretToUse(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Object(rxBrain.m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
+        return true;
+    }
+    static bool TurretIdleAimPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.GetTurretIdleAimPosition();
+        return true;
+    }
+    static bool CurrentTacticalNode(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
         // The route's increment step may leave the index one past the last node.
-        rxValue = Kelto_Any_Object(m_puRouteNodes && m_uRouteIndex < m_uRouteCount ? m_puRouteNodes[m_uRouteIndex] : uNONE,
+        rxValue = Kelto_Any_Object(rxBrain.m_puRouteNodes && rxBrain.m_uRouteIndex < rxBrain.m_uRouteCount
+                                       ? rxBrain.m_puRouteNodes[rxBrain.m_uRouteIndex]
+                                       : uNONE,
                                    TALMOR_ENTITYCLASS_TACTICALNODE);
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_ROLE):
-        rxValue = Kelto_Any_Enumeration(m_xCurrentAssignment.m_iRole, uENUM_SQUAD_ROLE);
+    }
+    static bool CurrentRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(rxBrain.m_xCurrentAssignment.m_iRole, uENUM_SQUAD_ROLE);
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET): rxValue = Kelto_Any_Guid(m_xCurrentAssignment.m_uTargetGuid); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS): rxValue = m_xCurrentAssignment.m_xTargetPosition; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_ROLE):
-        rxValue = Kelto_Any_Enumeration(m_xForcedTarget.m_uGuid != uNONE ? 1 : m_xDesiredAssignment.m_iRole,
+    }
+    static bool CurrentSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Guid(rxBrain.m_xCurrentAssignment.m_uTargetGuid);
+        return true;
+    }
+    static bool CurrentSquadTargetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xCurrentAssignment.m_xTargetPosition;
+        return true;
+    }
+    static bool DesiredRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(rxBrain.m_xForcedTarget.m_uGuid != uNONE ? 1 : rxBrain.m_xDesiredAssignment.m_iRole,
                                         uENUM_SQUAD_ROLE);
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET):
-        rxValue = Kelto_Any_Guid(m_xForcedTarget.m_uGuid != uNONE ? m_xForcedTarget.m_uGuid
-                                                                  : m_xDesiredAssignment.m_uTargetGuid);
+    }
+    static bool DesiredSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Guid(rxBrain.m_xForcedTarget.m_uGuid != uNONE ? rxBrain.m_xForcedTarget.m_uGuid
+                                                                          : rxBrain.m_xDesiredAssignment.m_uTargetGuid);
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS): rxValue = m_xDesiredAssignment.m_xTargetPosition; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_FORCED_TARGET): rxValue = m_xForcedTarget; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT): rxValue = m_xDesiredCoverpoint; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT): rxValue = m_xCurrentCoverpoint; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM): rxValue = Kelto_Any_HashID(m_uReturnToCoverAnimation); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT): rxValue = m_xDesiredSniperPoint; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT): rxValue = m_xCurrentSniperPoint; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT):
-        rxValue = m_uSniperPointInUse != uNONE && m_xCurrentSniperPoint.m_uGuid != uNONE;
+    }
+    static bool DesiredSquadTargetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xDesiredAssignment.m_xTargetPosition;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_ALERT_STATE): rxValue = Kelto_Any_Enumeration(m_iAlertState, uENUM_ALERT_STATE); return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED): rxValue = m_bInitiallyAlerted; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD):
+    }
+    static bool ForcedTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xForcedTarget;
+        return true;
+    }
+    static bool DesiredCoverpoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xDesiredCoverpoint;
+        return true;
+    }
+    static bool CurrentCoverpoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xCurrentCoverpoint;
+        return true;
+    }
+    static bool ReturnToCoverAnimation(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_HashID(rxBrain.m_uReturnToCoverAnimation);
+        return true;
+    }
+    static bool DesiredSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xDesiredSniperPoint;
+        return true;
+    }
+    static bool CurrentSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_xCurrentSniperPoint;
+        return true;
+    }
+    static bool IsAtSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_uSniperPointInUse != uNONE && rxBrain.m_xCurrentSniperPoint.m_uGuid != uNONE;
+        return true;
+    }
+    static bool AlertState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(rxBrain.m_iAlertState, uENUM_ALERT_STATE);
+        return true;
+    }
+    static bool IsInitiallyAlerted(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bInitiallyAlerted;
+        return true;
+    }
+    static bool NumRecentShotsHeard(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
     {
         s32 iCount = 0;
-        if (m_pxKnowledge && m_pxKnowledge->HasHearingSystem())
+        Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
+        if (pxKnowledge && pxKnowledge->HasHearingSystem())
         {
             f32 fWindow = 0.0f;
             if (!xKey.GetValue(fWindow))
-                fWindow = m_pxKnowledge->GetRecentShotWindow();
-            iCount = static_cast<s32>(m_pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, fWindow));
+                fWindow = pxKnowledge->GetRecentShotWindow();
+            iCount = static_cast<s32>(pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, fWindow));
         }
         rxValue = iCount;
         return true;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE): rxValue = m_bContentWithRole; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT):
+    static bool ContentWithRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bContentWithRole;
+        return true;
+    }
+    static bool ChanceToExitInitialAlert(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
     {
         f32 fChance = 1.0f;
-        if (m_pxKnowledge)
+        if (Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge)
         {
-            const u32 uCount = m_pxKnowledge->HasHearingSystem()
-                                   ? m_pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, m_pxKnowledge->GetRecentShotWindow())
+            const u32 uCount = pxKnowledge->HasHearingSystem()
+                                   ? pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, pxKnowledge->GetRecentShotWindow())
                                    : 0;
-            fChance = m_pxKnowledge->GetInitialAlertExitProbability(uCount);
+            fChance = pxKnowledge->GetInitialAlertExitProbability(uCount);
         }
         rxValue = fChance;
         return true;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS):
-        rxValue = m_pxKnowledge ? m_pxKnowledge->GetMaxInitialAlertShots() : 0;
+    static bool MaxNumInitialAlertShots(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetMaxInitialAlertShots() : 0;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE):
-        rxValue = m_pxKnowledge ? m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
+    }
+    static bool InitialAlertExitDistance(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_IS_INDOORS):
+    }
+    static bool IsIndoors(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
         // Waiting for the actor's indoors flag: Talmor_ServerEntity_Actor::IsIndoors().
         rxValue = false;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_WEAPON_TYPE):
-        rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(CurrentItemType()), uENUM_WEAPON_TYPE);
+    }
+    static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(rxBrain.CurrentItemType()), uENUM_WEAPON_TYPE);
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING): rxValue = m_bActivelyAvoiding; return true;
-    case VariableIndex(TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING):
+    }
+    static bool ActivelyAvoiding(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = rxBrain.m_bActivelyAvoiding;
+        return true;
+    }
+    static bool PathLengthRemaining(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
     {
         // The tree's movement behaviour, searched from the top behaviour.
-        Vesk_Behaviour* pxTop = GetTopBehaviour();
-        Vesk_Behaviour* pxMovement =
-            !pxTop || pxTop->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
-                ? pxTop
-                : pxTop->FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, true);
+        Vesk_Behaviour* pxTop = rxBrain.GetTopBehaviour();
+        Vesk_Behaviour* pxMovement = !pxTop || pxTop->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
+                                         ? pxTop
+                                         : pxTop->FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, true);
         rxValue = pxMovement && pxMovement->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT)
                       ? static_cast<Vesk_Behaviour_Movement*>(pxMovement)->GetDistanceToPathEnd()
                       : 0.0f;
         return true;
     }
-    case VariableIndex(TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH):
+    static bool IsPlayingFlinch(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
         // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
         rxValue = false;
         return true;
-    case VariableIndex(TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE): rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node); return true;
-    default: return Vesk_Brain::GetProperty(uID, rxValue, xKey);
     }
+    static bool SquadSearchedNode(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    {
+        rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node);
+        return true;
+    }
+
+    static constexpr Entry s_axENTRIES[] = {
+        {TALMOR_ENT_PROP_AI_CURRENT_THREAT, &CurrentThreat},
+        {TALMOR_ENT_PROP_AI_CTK_POSITION, &CTKPosition},
+        {TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE, &CTKSenseType},
+        {TALMOR_ENT_PROP_AI_CTK_ID, &CTKID},
+        {TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE, &CTKSoundType},
+        {TALMOR_ENT_PROP_AI_CTK_VISION_TYPE, &CTKVisionType},
+        {TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE, &CTKTouchType},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE, &KnowledgeState},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET, &HeardRicochet},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE, &RicochetAge},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION, &RicochetPosition},
+        {TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR, &CTKInAnchor},
+        {TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS, &LastInterestingSoundPosition},
+        {TALMOR_ENT_PROP_AI_HAS_GRENADE, &HasGrenade},
+        {TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS, &GrenadeImpactPosition},
+        {TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, &ReactingToGrenade},
+        {TALMOR_ENT_PROP_AI_RESCUE_POSITION, &RescuePosition},
+        {TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION, &RescueApproachPosition},
+        {TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR, &UseRescueBehaviour},
+        {TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, &ResuscitateOnTheSpot},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS, &TurretToMountPosition},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS, &TurretToMountApproachPosition},
+        {TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET, &ShouldDismountTurret},
+        {TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, &UseTurretBehaviour},
+        {TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, &ForcedToMountTurret},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_USE, &TurretToUse},
+        {TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS, &TurretIdleAimPosition},
+        {TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE, &CurrentTacticalNode},
+        {TALMOR_ENT_PROP_AI_CURRENT_ROLE, &CurrentRole},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, &CurrentSquadTarget},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, &CurrentSquadTargetPosition},
+        {TALMOR_ENT_PROP_AI_DESIRED_ROLE, &DesiredRole},
+        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET, &DesiredSquadTarget},
+        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, &DesiredSquadTargetPosition},
+        {TALMOR_ENT_PROP_AI_FORCED_TARGET, &ForcedTarget},
+        {TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, &DesiredCoverpoint},
+        {TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, &CurrentCoverpoint},
+        {TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM, &ReturnToCoverAnimation},
+        {TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, &DesiredSniperPoint},
+        {TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, &CurrentSniperPoint},
+        {TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT, &IsAtSniperPoint},
+        {TALMOR_ENT_PROP_AI_ALERT_STATE, &AlertState},
+        {TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, &IsInitiallyAlerted},
+        {TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD, &NumRecentShotsHeard},
+        {TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, &ContentWithRole},
+        {TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT, &ChanceToExitInitialAlert},
+        {TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS, &MaxNumInitialAlertShots},
+        {TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE, &InitialAlertExitDistance},
+        {TALMOR_ENT_PROP_AI_IS_INDOORS, &IsIndoors},
+        {TALMOR_ENT_PROP_AI_WEAPON_TYPE, &WeaponType},
+        {TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, &ActivelyAvoiding},
+        {TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING, &PathLengthRemaining},
+        {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, &IsPlayingFlinch},
+        {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, &SquadSearchedNode},
+    };
+    static constexpr u32 uNUM_ENTRIES = sizeof(s_axENTRIES) / sizeof(s_axENTRIES[0]);
+    static constexpr VariableSlots s_xSLOTS = MakeVariableSlots(s_axENTRIES);
+    static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
+};
+
+bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+{
+    const u32 uIndex = VariableReaders::s_xSLOTS.m_aucIndex[VariableSlot(uID, VariableReaders::s_xSLOTS.m_uMultiplier)];
+    if (uIndex < VariableReaders::uNUM_ENTRIES && VariableReaders::s_axENTRIES[uIndex].m_uID == uID)
+        return VariableReaders::s_axENTRIES[uIndex].m_pfnRead(*this, rxValue, xKey);
+    return Vesk_Brain::GetProperty(uID, rxValue, xKey);
 }
 
 s32 Vesk_Project_Brain::CurrentItemType() const
@@ -630,7 +787,7 @@ s32 Vesk_Project_Brain::WeaponTypeOfItem(s32 iItemType)
 
 Kelto_Vector_3 Vesk_Project_Brain::GetTurretIdleAimPosition()
 {
-    if (const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(m_uRequestedTurretGuid))
+    if (const Talmor_ServerEntity_Turret* pxTurret = VariableReaders::RequestedTurret(*this))
     {
         const Kelto_Vector_3 xBase = pxTurret->GetPosition() - Kelto_Vector_3(0.0f, 1.2f, 0.0f);
         f32 fHalfArc = pxTurret->GetYawRange() * 0.5f;
