@@ -1785,7 +1785,7 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
     const u32 uOldMoveState = static_cast<u32>(m_iMoveState);
     if (a != uOldMoveState || m_bForceStateRefresh)
     {
-        // Waiting for the inverse kinematics: RefreshIK() of the actor's chains, unless it vaults, mantles or climbs.
+        // Waiting for the inverse kinematics: Talmor_Vertebrate_AnimationHandler::RefreshIK(), for the actor's chains unless it vaults, mantles or climbs.
         m_bForceStateRefresh = false;
     }
     f32 e = (c != static_cast<u32>(m_iAimingState) || (m_pxWeaponBlueprint && s != m_pxWeaponBlueprint)) ? 0.2f : 0.0f;
