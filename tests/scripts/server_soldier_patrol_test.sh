@@ -90,6 +90,15 @@ while [ $((SECONDS - FIRST_SAMPLE)) -lt 10 ]; do
     sleep 1
     sample_state || fail "the soldiers did not answer"
 done
+# A loaded machine runs fewer frames, and a soldier may set out after the samples: each one's
+# first turn is waited for (the check below judges what came).
+turn_until=$((SECONDS + 60))
+for soldier in "${SOLDIERS[@]}"; do
+    until plain < "$WORK/a/out" | grep -qaE "received id 186 class [0-9]+ size 64 from $soldier "; do
+        [ "$SECONDS" -lt "$turn_until" ] || break
+        sleep 0.5
+    done
+done
 end_clients
 
 python3 - "$SAMPLES" "$WORK/a/out" "${SOLDIERS[@]}" << 'PY' || fail "the soldiers did not wander and guard: $(tr '\n' ';' < "$SAMPLES")"
