@@ -125,7 +125,7 @@ def declared_names(path):
             toks = toks[i:]
         if not toks:
             return
-        if toks[0] in ("using",):
+        if toks[0] == "using":
             if len(toks) > 1 and toks[1] == "namespace":
                 nonlocal using_directive
                 using_directive = True
@@ -138,9 +138,8 @@ def declared_names(path):
                         names.add(t)
                         break
             return
-        if toks[0] in ("static_assert", "namespace", "friend", "extern") and not (toks[0] == "extern" and len(toks) > 1 and toks[1] != '""'):
-            if toks[0] != "extern":
-                return
+        if toks[0] in ("static_assert", "namespace", "friend"):
+            return
         for k, t in enumerate(toks):
             if t in ("struct", "class", "union", "enum"):
                 j = k + 1
@@ -164,8 +163,10 @@ def declared_names(path):
         # A function or variable: each identifier that ends a declarator at bracket depth 0.
         depth = 0
         angle = 0
-        for k, t in enumerate(toks):
-            if t in "([{":
+        k = 0
+        while k < len(toks):
+            t = toks[k]
+            if t in ("(", "[", "{"):
                 if depth == 0 and t == "(" and k == 1:
                     return  # a macro's use at namespace scope, not a declaration
                 if depth == 0 and angle == 0 and k > 0:
@@ -177,7 +178,7 @@ def declared_names(path):
                         # Parameters follow; a function's declarator ends here.
                         return
                 depth += 1
-            elif t in ")]}":
+            elif t in (")", "]", "}"):
                 depth -= 1
             elif t == "<" and depth == 0:
                 angle += 1
@@ -189,14 +190,15 @@ def declared_names(path):
                         (k < 2 or toks[k - 2] not in ("::", "operator")):
                     names.add(cand)
                 if t == "=":
-                    # An initialiser follows: skip to the next declarator.
-                    while k + 1 < len(toks) and not (toks[k + 1] == "," and depth == 0):
+                    # An initialiser follows: the next declarator starts after its comma.
+                    level = 0
+                    while k + 1 < len(toks) and not (toks[k + 1] == "," and level == 0):
                         k += 1
-                        if toks[k] in "([{":
-                            depth += 1
-                        elif toks[k] in ")]}":
-                            depth -= 1
-                    return
+                        if toks[k] in ("(", "[", "{"):
+                            level += 1
+                        elif toks[k] in (")", "]", "}"):
+                            level -= 1
+            k += 1
 
     enum_expect = False
     for t in tokens:
