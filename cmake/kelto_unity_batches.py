@@ -205,7 +205,8 @@ def declared_names(path):
         if at_namespace_scope():
             if t == "{":
                 head = statement
-                if head and head[0] == "namespace" or (head[:1] == ["extern"] and len(head) == 2):
+                # A literal is two quote tokens, so 'extern "C" {' is ["extern", '"', '"'].
+                if head and head[0] == "namespace" or (head[:1] == ["extern"] and head[1:] == ['"', '"']):
                     stack.append("ns")
                 elif "enum" in head and not any(x in ("class", "struct") for x in head[head.index("enum") + 1:head.index("enum") + 2]):
                     declaration(head + [";"])
