@@ -25,6 +25,11 @@ f64 s_dTicksPerSecond = 0.0;
 f64 s_dTicksPerMillisecond = 0.0;
 f64 s_dTicksPerMicrosecond = 0.0;
 u32 s_uMSecsSinceStart = 0;
+// The latest value the in-frame clock gave out. Rounding the time since the
+// frame's start can put it a millisecond past the next frame's start, which
+// only counts whole milliseconds; callers subtract stamps from it unsigned, so
+// it must never step back.
+u32 s_uLastMSecsSinceStartNow = 0;
 u32 s_uMicrosecondCarry = 0;
 u32 s_uFrameCount = 0;
 f32 s_fFrameRate = DEFAULT_FRAME_RATE;
@@ -73,6 +78,7 @@ void Kelto_Timers::Initialise()
     Platform_TimersBeginPeriod();
     s_uFrameCount = 0;
     s_uMSecsSinceStart = 0;
+    s_uLastMSecsSinceStartNow = 0;
     s_uMicrosecondCarry = 0;
     Reset();
     Kelto_CommandConsole::AddVar_Float(u"TimeScale", &s_fGameTimeScale, 0.0f, 2.0f);
@@ -155,7 +161,12 @@ u32 Kelto_Timers::GetMSecsSinceStartNow()
     if (!(s_dTicksPerMillisecond > 0.0))
         return s_uMSecsSinceStart;
     f64 dMilliseconds = static_cast<f64>(Platform_GetTicksSinceFrameStart()) / s_dTicksPerMillisecond;
-    return s_uMSecsSinceStart + static_cast<u32>(static_cast<u64>(dMilliseconds + 0.5));
+    u32 uNow = s_uMSecsSinceStart + static_cast<u32>(static_cast<u64>(dMilliseconds + 0.5));
+    // Compared across the counter's wrap, as its callers compare it.
+    if (static_cast<s32>(uNow - s_uLastMSecsSinceStartNow) < 0)
+        uNow = s_uLastMSecsSinceStartNow;
+    s_uLastMSecsSinceStartNow = uNow;
+    return uNow;
 }
 
 f32 Kelto_Timers::GetTimeSinceFrameStartUnclamped()

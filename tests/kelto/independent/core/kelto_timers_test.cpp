@@ -127,6 +127,23 @@ TEST_F(TimersTest, MicrosecondsCarryIntoMilliseconds)
     EXPECT_FLOAT_EQ(Kelto_Timers::GetTimeSinceFrameStart(), 0.2f);
 }
 
+TEST_F(TimersTest, TheInFrameClockNeverStepsBackAtTheNextFrame)
+{
+    // 1.2 ms leaves 0.2 ms over; 1.6 ms more rounds the in-frame clock up to 3,
+    // while the frame that ends there counts only 1 + 1 whole milliseconds.
+    Frame(1200 * US);
+    m_xClock.m_iNow += 1600 * US;
+    const u32 uStamp = Kelto_Timers::GetMSecsSinceStartNow();
+    EXPECT_EQ(uStamp, 3u);
+    Frame(0);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 2u);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStartNow() - uStamp, 0u);
+    m_xClock.m_iNow += 1400 * US;
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStartNow(), 3u);
+    m_xClock.m_iNow += 200 * US;
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStartNow(), 4u);
+}
+
 TEST_F(TimersTest, ZeroTickFrameCountsAsSixtyFramesPerSecond)
 {
     Frame(0);
