@@ -14,6 +14,9 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
+#include "project/vesk/knowledge/vesk_sensetypes.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -61,9 +64,36 @@ void Talmor_Brain_Vehicle::Initialise()
 
 Vesk_Project_BrainKnowledge* Talmor_Brain_Vehicle::CreateKnowledgeSystem()
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle::Talmor_Knowledge_System_Vehicle()
-    // for this brain; until then the vehicle knows nothing.
-    return nullptr;
+    return new Talmor_Knowledge_System_Vehicle(this);
+}
+
+Talmor_Knowledge_System_Vehicle* Talmor_Brain_Vehicle::GetVehicleKnowledgeSystem() const
+{
+    return dynamic_cast<Talmor_Knowledge_System_Vehicle*>(m_pxKnowledge);
+}
+
+Vesk_Knowledge* Talmor_Brain_Vehicle::GetMainTargetKnowledge() const
+{
+    const Talmor_Knowledge_System_Vehicle* pxSystem = GetVehicleKnowledgeSystem();
+    return pxSystem ? pxSystem->GetMainTargetKnowledge() : nullptr;
+}
+
+Vesk_Knowledge* Talmor_Brain_Vehicle::GetSecondaryTargetKnowledge() const
+{
+    const Talmor_Knowledge_System_Vehicle* pxSystem = GetVehicleKnowledgeSystem();
+    return pxSystem ? pxSystem->GetSecondaryTargetKnowledge() : nullptr;
+}
+
+Vesk_Knowledge* Talmor_Brain_Vehicle::GetNearestTargetKnowledge() const
+{
+    const Talmor_Knowledge_System_Vehicle* pxSystem = GetVehicleKnowledgeSystem();
+    return pxSystem ? pxSystem->GetNearestTargetKnowledge() : nullptr;
+}
+
+bool Talmor_Brain_Vehicle::IsMainTargetInView() const
+{
+    Talmor_Knowledge_System_Vehicle* pxSystem = GetVehicleKnowledgeSystem();
+    return pxSystem && pxSystem->IsMainTargetInView();
 }
 
 void Talmor_Brain_Vehicle::Shutdown()
@@ -277,14 +307,14 @@ Kelto_Vector_3 Talmor_Brain_VehicleView::GetVelocity()
 
 u32 Talmor_Brain_VehicleView::GetTargetGuid()
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle's main target.
-    return KELTO_GUID_UNREGISTERED;
+    const Vesk_Knowledge* pxTarget = m_pxBrain->GetMainTargetKnowledge();
+    return pxTarget ? pxTarget->m_uGUID : KELTO_GUID_UNREGISTERED;
 }
 
 Kelto_Vector_3 Talmor_Brain_VehicleView::GetTargetPosition()
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle's main target's perceived position.
-    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    const Vesk_Knowledge* pxTarget = m_pxBrain->GetMainTargetKnowledge();
+    return pxTarget ? pxTarget->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }
 
 void Talmor_Brain_VehicleView::PostDeactivation()
@@ -298,13 +328,31 @@ void Talmor_Brain_VehicleView::PostDeactivation()
     Kelto_Network::FreeMessage(pxMessage);
 }
 
-bool Talmor_Brain_VehicleView::FindKnowledge(u32, Talmor_VehicleKnowledge&)
+bool Talmor_Brain_VehicleView::FindKnowledge(u32 uActorGuid, Talmor_VehicleKnowledge& rxOut)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle::FindKnowledge() of the actor.
-    return false;
+    Talmor_Knowledge_System_Vehicle* pxSystem = m_pxBrain->GetVehicleKnowledgeSystem();
+    const Vesk_Knowledge* pxEntry = pxSystem ? pxSystem->FindVisionKnowledge(uActorGuid) : nullptr;
+    if (!pxEntry)
+        return false;
+    rxOut.m_uState = pxEntry->m_eState;
+    rxOut.m_fVisionTimer = pxEntry->m_fNoticeTimer;
+    return true;
 }
 
-void Talmor_Brain_VehicleView::LearnOfAttacker(u32, u16, const Kelto_Vector_3&, const Kelto_Vector_3&, f32)
+void Talmor_Brain_VehicleView::LearnOfAttacker(u32 uAttackerGuid, u16 usClassification, const Kelto_Vector_3& xPosition,
+                                               const Kelto_Vector_3& xDirection, f32 fDistance)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle::AddKnowledge() of the attacker.
+    Talmor_Knowledge_System_Vehicle* pxSystem = m_pxBrain->GetVehicleKnowledgeSystem();
+    if (!pxSystem)
+        return;
+    Vesk_Knowledge xEntry;
+    xEntry.m_uGUID = uAttackerGuid;
+    xEntry.m_uClassification = usClassification;
+    xEntry.m_eSenseType = VESK_SENSE_TYPE_VISION;
+    xEntry.m_uSenseSubType = Vesk_Knowledge::VISION_ENEMY;
+    xEntry.m_xPosition = xPosition;
+    xEntry.m_xEntityPosition = xPosition;
+    xEntry.m_xDirection = xDirection;
+    xEntry.m_fDistance = fDistance;
+    pxSystem->AddVisionKnowledge(xEntry);
 }

@@ -14,6 +14,7 @@
 #include "project/talmor/vesk/core/talmor_obstacleset.h"
 #include "project/vesk/core/vesk_brain.h"
 
+class Talmor_Knowledge_System_Vehicle;
 class Talmor_ServerEntity_Vehicle;
 
 class Talmor_Brain_Vehicle : public Vesk_Brain
@@ -43,7 +44,7 @@ public:
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override;
 
     virtual bool UpdatePositionOnPath(f32) { return false; }
-    // Null until the vehicle knowledge system exists; tests double it.
+    // The vehicle knowledge system; tests double it.
     virtual Vesk_Project_BrainKnowledge* CreateKnowledgeSystem();
     void UpdateKnowledge(f32 fSeconds);
     void RefreshObstacles(f32 fSeconds);
@@ -54,6 +55,9 @@ public:
     // 999 for a shoot-at marker that aims at the players while they are invisible.
     u32 GetPrimaryShootAtTarget() const { return Visible(m_uPrimaryShootAtTarget); }
     u32 GetSecondaryShootAtTarget() const { return Visible(m_uSecondaryShootAtTarget); }
+    // The turret takes the primary shoot-at target, the machine gun the secondary one.
+    u32 GetTurretShootAtGUID() const { return GetPrimaryShootAtTarget(); }
+    u32 GetMachineGunShootAtGUID() const { return GetSecondaryShootAtTarget(); }
     u32 GetStartNodeGUID() const { return m_uStartNodeGuid; }
     void SetStartNodeGUID(u32 uGuid) { m_uStartNodeGuid = uGuid; }
     f32 GetBurstMinPause() const { return m_fBurstMinPause; }
@@ -62,6 +66,13 @@ public:
     f32 GetAngularVelocity() const { return m_fAngularVelocity; }
     void SetAngularVelocity(f32 f) { m_fAngularVelocity = f; }
     Vesk_Project_BrainKnowledge* GetKnowledgeSystem() const { return m_pxKnowledge; }
+    // Null when the brain's knowledge system is not the vehicle's.
+    Talmor_Knowledge_System_Vehicle* GetVehicleKnowledgeSystem() const;
+    // The vehicle knowledge system's target entries; null without one.
+    Vesk_Knowledge* GetMainTargetKnowledge() const;
+    Vesk_Knowledge* GetSecondaryTargetKnowledge() const;
+    Vesk_Knowledge* GetNearestTargetKnowledge() const;
+    bool IsMainTargetInView() const;
     s32 GetKnowledgeCallbackID() const { return m_iKnowledgeCallbackID; }
     s32 GetAvoidanceCallbackID() const { return m_iAvoidanceCallbackID; }
     Talmor_ObstacleSet_Vehicle& GetObstacleSet() { return m_xObstacleSet; }
@@ -71,6 +82,7 @@ public:
     typedef bool (*CheatQuery)();
     // Null: the cheat is off.
     static void SetInvisibleCheatQuery(CheatQuery pfnQuery) { s_pfnInvisibleCheat = pfnQuery; }
+    static bool IsPlayerInvisibleCheatOn() { return s_pfnInvisibleCheat && s_pfnInvisibleCheat(); }
 
 private:
     u32 Visible(u32 uTarget) const;
