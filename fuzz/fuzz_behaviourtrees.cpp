@@ -24,7 +24,10 @@
 //    actor) and the answers of a world double (ground above a point, waypoints under the
 //    candidate points); after every pass, while the bodies move on between passes, the route
 //    holds together and neither its current point nor its side-step point is off the route,
-//    and no behaviour or path point outlives the input.
+//    and no behaviour or path point outlives the input;
+// 6: the same as 2 for a saved subtree built by the game's vehicle brain (the car's and the tank's
+//    turret and the tank's machine gun among its classes), which has no vehicle, so every node
+//    runs without one.
 // The game's seeds hold the soldier's movement decorators and actions (Attach, Modify
 // Traversal over a movement, Active Avoidance, Strafe) with the walking actions, as
 // parameters and as the actor brain's saved subtree, and a walking game movement.
@@ -40,6 +43,7 @@
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/ai/kelto_navigation_path.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_sidestep.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_attach.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
@@ -235,6 +239,7 @@ private:
 Vesk_TestNullBrainOwner* g_pxOwner = nullptr;
 FuzzBrain* g_pxBrain = nullptr;
 Vesk_Project_Brain* g_pxActorBrain = nullptr;
+Talmor_Brain_Vehicle* g_pxVehicleBrain = nullptr;
 AvoidanceOwner* g_pxAvoidanceOwner = nullptr;
 Vesk_Project_Brain* g_pxAvoidanceBrain = nullptr;
 
@@ -936,6 +941,20 @@ void WriteSeeds()
     kelto_fuzz::WriteSeed("move_params", WithKind(4, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
                                                       xMoveParams.WriteToChunkStream(s);
                                                   })));
+    for (u32 uType : {1022u, 1024u, 1033u})
+    {
+        Vesk_Behaviour* pxGunner = g_pxVehicleBrain->CreateBehaviour(uType);
+        if (!pxGunner)
+            continue;
+        pxGunner->Start();
+        pxGunner->DoPerFrameUpdate(0.033f);
+        const char* szName = uType == 1022 ? "tank_turret" : (uType == 1024 ? "tank_machine_gun" : "car_turret");
+        kelto_fuzz::WriteSeed(szName, WithKind(6, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                   pxGunner->WriteTreeToChunkStream(s);
+                                               })));
+        pxGunner->Stop();
+        g_pxVehicleBrain->DestroyBehaviour(pxGunner);
+    }
     Vesk_Behaviour* pxRoot = g_pxBrain->CreateBehaviour(1);
     pxRoot->CreateChildWithType(2, nullptr, true)->CreateChildWithType(3, nullptr, false);
     pxRoot->CreateChildWithType(1, nullptr, false);
@@ -955,6 +974,8 @@ void Release()
         g_pxActorBrain->Shutdown();
     delete g_pxActorBrain;
     g_pxActorBrain = nullptr;
+    delete g_pxVehicleBrain;
+    g_pxVehicleBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
     delete g_pxAvoidanceBrain;
@@ -980,6 +1001,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_pxOwner = new Vesk_TestNullBrainOwner;
     g_pxBrain = new FuzzBrain(g_pxOwner);
     g_pxActorBrain = new Vesk_Project_Brain(g_pxOwner);
+    g_pxVehicleBrain = new Talmor_Brain_Vehicle(g_pxOwner);
     g_pxAvoidanceOwner = new AvoidanceOwner;
     g_pxAvoidanceBrain = new Vesk_Project_Brain(g_pxAvoidanceOwner);
     // After the brain list exists, so that it is still there when this runs.
@@ -992,14 +1014,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    switch (pucData[0] % 6)
+    switch (pucData[0] % 7)
     {
     case 0: ReadParams(pucData + 1, uSize - 1); break;
     case 1: ReadBehaviours(g_pxBrain, pucData + 1, uSize - 1); break;
     case 2: ReadBehaviours(g_pxActorBrain, pucData + 1, uSize - 1); break;
     case 3: ReadMoveRequest(pucData + 1, uSize - 1); break;
     case 4: ReadMoveParams(pucData + 1, uSize - 1); break;
-    default: ReadAvoidance(pucData + 1, uSize - 1); break;
+    case 5: ReadAvoidance(pucData + 1, uSize - 1); break;
+    default: ReadBehaviours(g_pxVehicleBrain, pucData + 1, uSize - 1); break;
     }
     return 0;
 }

@@ -6,7 +6,9 @@
 // 5: the soldier's knowledge block; 6: its hearing block; 7: its vision block; 8: its touch block;
 // 9: a run of messages {kind, length 0-20, data} to the soldier's knowledge system: the kind
 //    picks TALMOR_MSGID_ADD_KNOWLEDGE, TALMOR_MSGID_REMOVE_KNOWLEDGE or
-//    TALMOR_MSGID_SET_TARGETING_PRIORITY; a record shorter than its message's changes nothing.
+//    TALMOR_MSGID_SET_TARGETING_PRIORITY; a record shorter than its message's changes nothing;
+// 10: a tank's knowledge block; 11: its vision block; 12: a truck's knowledge block. The vehicle's
+//    target updates then run over what was read.
 // Every record must be back in the pool and every message freed after each input.
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +24,17 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_hearing_actor.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_touch_actor.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
 #include "tests/support/vesk_test_nullbrainowner.h"
 
 namespace
@@ -72,6 +79,13 @@ void WriteSeeds()
     aucActor.insert(aucActor.end(), aucV9.begin(), aucV9.end());
     aucActor.insert(aucActor.end(), 16, 0);
     kelto_fuzz::WriteSeed("actor", aucActor);
+    std::vector<u8> aucTank = {10, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (u32 u = 0; u < 5; ++u)
+        aucTank.insert(aucTank.end(), {0, 0, 0x80, 0x3F});
+    aucTank.insert(aucTank.end(), {1, 0, 0, 0});
+    aucTank.insert(aucTank.end(), aucV9.begin(), aucV9.end());
+    aucTank.insert(aucTank.end(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x1A, 0x79, 0, 0, 1});
+    kelto_fuzz::WriteSeed("tank", aucTank);
     kelto_fuzz::WriteSeed("messages", {0, 16, 0, 0, 0, 0, 1, 0, 0, 0, 0x1A, 0x79, 0, 0, 0, 0, 0x80, 0x3F, 1, 11, 0, 0, 0, 0, 1,
                                        0, 0, 0, 0x1A, 0x79, 0, 0, 2, 16, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x1A, 0x79, 0, 0});
 }
@@ -125,14 +139,45 @@ void RunMessages(Talmor_Knowledge_System_Actor& rxSystem, const uint8_t* pucData
     }
 }
 
+// The vehicle of the owner's GUID, its brain and knowledge; what the block holds must survive the
+// target updates, saving and the release of every entry.
+void RunVehicle(u8 ucMode, const uint8_t* pucData, size_t uSize)
+{
+    if (ucMode == 12)
+        Talmor_ServerVehicle_Truck::Create(uOWNER);
+    else
+        Talmor_ServerVehicle_Tank::Create(uOWNER);
+    Talmor_ServerEntity_Actor::Create(uOTHER);
+    FuzzKnowledgeOwner xOwner;
+    Talmor_Brain_Vehicle xBrain(&xOwner);
+    Talmor_Knowledge_System_Vehicle xVehicle(&xBrain);
+    xVehicle.CreateSenses();
+    kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) {
+        if (ucMode == 11)
+            xVehicle.GetVehicleVisionSense()->ReadFromChunkStream(s);
+        else
+            xVehicle.ReadFromChunkStream(s);
+    });
+    (void)kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xVehicle.WriteToChunkStream(s); });
+    xVehicle.Update(0.5f);
+    (void)xVehicle.IsMainTargetInView();
+    xVehicle.Update(0.5f);
+    xVehicle.DestroySenses();
+}
+
 void RunInput(const uint8_t* pucData, size_t uSize)
 {
-    const u8 ucMode = pucData[0] % 10;
+    const u8 ucMode = pucData[0] % 13;
     ++pucData;
     --uSize;
     if (ucMode == 0)
     {
         ReadRecord(pucData, uSize);
+        return;
+    }
+    if (ucMode >= 10)
+    {
+        RunVehicle(ucMode, pucData, uSize);
         return;
     }
     Talmor_ServerEntity_Actor::Create(uOWNER);

@@ -42,9 +42,8 @@ bool Talmor_VehiclePerception_World::HasAnimationPose(u32 uGuid, bool)
 {
     if (!Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
         return false;
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose
-    // Kelto_Animation::GetPose() answers (and, with bMustBeValid, the pose's validity flag); until then no client
-    // object is posed.
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose current
+    // pose answers (and, with bMustBeValid, the pose's validity flag); until then no client object is posed.
     return false;
 }
 

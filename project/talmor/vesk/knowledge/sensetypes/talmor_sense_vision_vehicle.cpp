@@ -74,6 +74,17 @@ Talmor_Sense_Vision_Vehicle::Talmor_Sense_Vision_Vehicle(Talmor_Knowledge_System
 void Talmor_Sense_Vision_Vehicle::Initialise(Kelto_Blueprint* pxBlueprint)
 {
     Talmor_Sense_Vision::Initialise(pxBlueprint);
+    // The brain applies its blueprint more than once: each time starts from the constructed degrees,
+    // so that tangents are never taken of tangents.
+    for (u32 u = 0; u < uNUM_SENSORS; ++u)
+    {
+        m_auSensorMarkers[u] = 0;
+        m_afSensorRanges[u] = 0.0f;
+    }
+    for (u32 u = 0; u < uNUM_SENSORS * 3; ++u)
+        m_afSensorCones[u] = afSVV_DEFAULT_CONES[u];
+    m_fNoticeTime = 2.0f;
+    m_fMemoryTime = 10.0f;
     const Kelto_Blueprint* pxSensors =
         pxBlueprint ? Kelto_Blueprint_System::GetBlueprint(uSENSOR_BLUEPRINT_TYPE,
                                                            pxBlueprint->GetBlueprintValueHash(uBP_SENSOR_BLUEPRINT, 0))

@@ -92,6 +92,8 @@ TEST_F(VehicleVisionTest, TheSensorBlueprintSetsMarkersRangesAndTangents)
     EXPECT_NEAR(m_pxVision->GetSensorTangent(2, 0), std::tan(89.0f * 3.14159265f / 180.0f), 1e-2f) << "fixed";
     EXPECT_FLOAT_EQ(m_pxVision->GetNoticeTime(), 2.0f);
     EXPECT_FLOAT_EQ(m_pxVision->GetMemoryTime(), 10.0f);
+    m_pxSystem->Initialise(nullptr);
+    EXPECT_EQ(m_pxVision->GetSensorMarker(0), 0u) << "without the blueprint the sensors are gone";
 }
 
 TEST_F(VehicleVisionTest, OnlyTheThirdSensorSeesBehind)
@@ -232,7 +234,9 @@ TEST_F(VehicleVisionTest, WithoutASensorBlueprintNothingIsSeen)
     m_pxSystem->Initialise(nullptr);
     m_pxVision = m_pxSystem->GetVehicleVisionSense();
     EXPECT_EQ(m_pxVision->GetSensorMarker(0), 0u);
-    EXPECT_NEAR(m_pxVision->GetSensorTangent(2, 0), std::tan(89.9f * 3.14159265f / 180.0f), 1.0f) << "constructed degrees";
+    EXPECT_NEAR(m_pxVision->GetSensorTangent(0, 0), 1.0f, 1e-5f) << "constructed degrees";
+    m_pxSystem->Initialise(nullptr);
+    EXPECT_NEAR(m_pxVision->GetSensorTangent(0, 0), 1.0f, 1e-5f) << "a second blueprint pass takes no tangent of a tangent";
     Foe(7001, Kelto_Vector_3(0, 0, 20));
     m_pxSystem->Update(0.5f);
     EXPECT_EQ(m_pxVision->GetNumSeen(), 0u);

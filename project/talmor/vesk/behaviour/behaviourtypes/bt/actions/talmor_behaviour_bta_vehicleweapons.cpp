@@ -116,17 +116,6 @@ bool Talmor_Behaviour_BTA_VehicleGunBase::UpdateGeometry()
     return true;
 }
 
-void Talmor_Behaviour_BTA_VehicleGunBase::ReadBaseMarkerInto(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxForward) const
-{
-    Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
-    Kelto_Matrix_3x3 xOrientation;
-    if (m_pxVehicle && VwMarker(*m_pxVehicle, m_uBaseMarker, xPosition, xOrientation))
-    {
-        rxPosition = xPosition;
-        rxForward = xOrientation.GetColumn2();
-    }
-}
-
 bool Talmor_Behaviour_BTA_VehicleGunBase::FindUsableShootAtNode(u32 uGuid, Kelto_Vector_3& rxPosition) const
 {
     if (uGuid == uVW_NO_GUID)
@@ -241,7 +230,7 @@ bool Talmor_Behaviour_BTA_VehicleTurret::Activate()
     m_bAiming = false;
     m_bTargetEventSent = false;
     // The vehicle reads a direction: the turret starts along its base, as when idle.
-    Kelto_Vector_3 xBase(0.0f, 0.0f, 0.0f), xForward(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xBase(0.0f, 0.0f, 0.0f);
     Kelto_Matrix_3x3 xOrientation;
     if (m_pxVehicle && VwMarker(*m_pxVehicle, m_uBaseMarker, xBase, xOrientation))
         SetAimVector(xOrientation.GetColumn2());

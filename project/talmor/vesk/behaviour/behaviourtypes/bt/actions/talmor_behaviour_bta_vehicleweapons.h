@@ -60,7 +60,6 @@ protected:
     bool IsGunAligned() const;
     // The machine gun: a burst when ready and the drawn delay has run out.
     void FireMachineGunWithDelay();
-    void ReadBaseMarkerInto(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxForward) const;
 
     // What the vehicle's weapon items answer; tests double them.
     virtual bool IsGunReady(u32 eGun);

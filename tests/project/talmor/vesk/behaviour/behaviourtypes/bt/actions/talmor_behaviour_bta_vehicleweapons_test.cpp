@@ -208,6 +208,7 @@ TEST_F(VehicleWeaponsTest, ARedirectingShootAtNodeIsNotTheTurretsTarget)
     TankTurretUnderTest xTurret(m_pxBrain);
     Start(xTurret, true);
     EXPECT_TRUE(xTurret.ChooseTarget());
+    EXPECT_FLOAT_EQ(xTurret.GetTarget().z, 30.0f) << "the node itself";
     for (bool* pbFlag : {&pxNode->m_bShootAtPlayer, &pxNode->m_bShootAtTarget})
     {
         *pbFlag = true;
@@ -215,6 +216,17 @@ TEST_F(VehicleWeaponsTest, ARedirectingShootAtNodeIsNotTheTurretsTarget)
         EXPECT_FALSE(xTurret.ChooseTarget()) << "no Current knowledge target behind it";
         *pbFlag = false;
     }
+    // Aimed at an actor: the turret takes the knowledge's entry of it, not the node.
+    Talmor_ServerEntity_Actor* pxActor = AddActor(7301, Kelto_Vector_3(10, 0, 10));
+    ASSERT_NE(pxActor, nullptr);
+    pxNode->m_bShootAtTarget = true;
+    pxNode->m_uTargetGuid = 7301;
+    m_pxBrain->UpdateKnowledge(0.5f);
+    ASSERT_EQ(m_pxBrain->GetSecondaryTargetKnowledge()->m_uGUID, 7301u);
+    EXPECT_TRUE(xTurret.ChooseTarget());
+    EXPECT_FLOAT_EQ(xTurret.GetTarget().x, m_pxBrain->GetSecondaryTargetKnowledge()->m_xPosition.x);
+    EXPECT_FLOAT_EQ(xTurret.GetTarget().z, m_pxBrain->GetSecondaryTargetKnowledge()->m_xPosition.z);
+    EXPECT_FLOAT_EQ(xTurret.GetTarget().z, 10.0f);
 }
 
 TEST_F(VehicleWeaponsTest, TheCarsMachineGunWaitsARandomDelayBetweenBursts)
