@@ -58,6 +58,23 @@ public:
     void StartControllerTweenOut(u32, f32, f32) override {}
     void RefreshControllerTween(u32, f32, f32) override {}
     u32 GetBlendedFromController(u32) override { return 0; }
+    u32 GetControllerActiveTags(u32) override { return 0; }
+    f32 GetControllerDuration(u32) override { return 0.5f; }
+    f32 GetControllerRemainingTime(u32) override { return 0.25f; }
+    void SetControllerTargetTimer(u32, f32) override {}
+    bool GetControllerTweenOut(u32, f32& rfSeconds) override
+    {
+        rfSeconds = 0.0f;
+        return true;
+    }
+    void SetControllerBlendWeight(u32, f32) override {}
+    u32 GetControllerGroup(u32) override { return 0; }
+    u32 AddControllerGroup(u32 uGroupHash, u32, s32, const Kelto_MoveAnimation_Blend&, u32, const char*) override
+    {
+        return uGroupHash;
+    }
+    void RefreshGroupTween(u32, f32, f32) override {}
+    bool GetHierarchyAnimTagRange(u32, u32, f32&, f32&) override { return false; }
     bool HasHierarchyAnim(u32) override { return true; }
     f32 GetHierarchyAnimLength(u32) override { return 0.5f; }
     bool HasSkin() override { return true; }
