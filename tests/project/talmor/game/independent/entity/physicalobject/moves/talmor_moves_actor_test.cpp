@@ -73,6 +73,14 @@ public:
     std::vector<u32> m_auSizes;
 };
 
+// A generic move started from a movement state, as the climbing moves start it.
+class MAStateMove : public Talmor_Generic_Move
+{
+public:
+    MAStateMove(Kelto_Movement_System* pxSystem, u32 uHash) : Talmor_Generic_Move(pxSystem, uHash) {}
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override { return StartGeneric(pxRequest, false); }
+};
+
 class MAFactory : public Talmor_ClientActor_MoveFactory
 {
 public:
@@ -295,6 +303,49 @@ TEST_F(TalmorMovesActorTest, DeadActorFallsBackToTheDeadAnimationSet)
         EXPECT_EQ(pxMove->GetAnimationMoveData()->GetAnimHash(), uMA_ANIM);
         EXPECT_FALSE(pxMove->SetAnimationFromAnimationSet(0x5152));
         EXPECT_TRUE(xAsserts.Has("Move Anim not set in blueprint!\n Blueprint: 3FC08A29, State: Unknown"));
+    }
+}
+
+TEST_F(TalmorMovesActorTest, GenericMoveImposesItsMovementStateUnlessTheActorDies)
+{
+    const u32 uKEY = 0x5153;
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,
+                                 {{Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT, Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT,
+                                   0, {TestParam{uKEY, 0, 3, uMA_ANIM, ""}}}}}}),
+                 false);
+    MAStateMove* pxMove = new MAStateMove(&System(), 0x905);
+    Talmor_MoveStartData xData;
+    xData.SetMoveHash(pxMove->GetHash());
+    xData.m_uAnimationKey = uKEY;
+    std::vector<u8> aucPayload(Talmor_MoveStartData::uSIZE, 0);
+    xData.Write(aucPayload.data());
+    const Kelto_Message_MoveStart xRequest = MARequest(aucPayload);
+    Kelto_TestAssertCapture xAsserts;
+    for (const bool bDiesBeforeTheEnd : {false, true})
+    {
+        SCOPED_TRACE(bDiesBeforeTheEnd ? "dies" : "lives");
+        // Only the dead animation set is there: the start is made while dead.
+        m_pxActor->SetHealth(0.0f, 0.0f);
+        m_pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_IN_COVER);
+        ASSERT_TRUE(System().StartMove(pxMove, &xRequest));
+        EXPECT_EQ(pxMove->GetMovementState(), Talmor_Generic_Move::uMOVEMENT_STATE_FIRST_HALF);
+        EXPECT_EQ(pxMove->GetPositionControl(), 0u) << "blueprint hash 0: no tracks";
+        EXPECT_EQ(pxMove->GetGamePositionTrack(), nullptr);
+        if (!bDiesBeforeTheEnd)
+            m_pxActor->SetHealth(100.0f, 0.0f);
+        RunFrame();
+        kelto_move_test::ControllerRecord& rxController = m_xSkin.m_xAnimation.Last();
+        EXPECT_EQ(rxController.xBlend.uType, Kelto_MoveAnimation_Blend::TYPE_ANIMATED_TWEEN);
+        EXPECT_FLOAT_EQ(rxController.xBlend.fTweenOut, 0.2f);
+        rxController.fParametric = 0.5f;
+        RunFrame();
+        EXPECT_EQ(pxMove->GetMovementState(), Talmor_Generic_Move::uMOVEMENT_STATE_SECOND_HALF);
+        m_xSkin.m_xAnimation.FinishAll();
+        RunFrame();
+        ASSERT_EQ(System().GetCurrentMove(), nullptr);
+        EXPECT_EQ(pxMove->GetMovementState(),
+                  bDiesBeforeTheEnd ? Talmor_Generic_Move::uMOVEMENT_STATE_SECOND_HALF : TALMOR_MOVEMENTSTATE_NONE);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
@@ -323,6 +324,22 @@ TEST_F(TalmorMovesTest, HeldAnimationWithoutFollowUpIsReportedAtFinish)
     RunFrame();
     EXPECT_EQ(System().GetCurrentMove(), nullptr);
     EXPECT_TRUE(xAsserts.Has("which leaves its anim at end and does not tween it out"));
+}
+
+TEST_F(TalmorMovesTest, OnlyTheMovesOwnTagsTriggerEvents)
+{
+    GMPlainMove* pxMove = new GMPlainMove(&System(), 0x607);
+    pxMove->SetAnimHash(uGM_ANIM);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(System().StartMove(pxMove, nullptr));
+    RunFrame();
+    Anim().Last().uTags = 0x5 | Talmor_Move::uTAG_BREAK_WINDOW;
+    // The whole animation's tags given by the actor do not count.
+    pxMove->HandleAnimationTags(0x8);
+    EXPECT_EQ(Talmor_AnimationEvent_System::GetLastFlag(), 2u) << "bits 0 and 2, the last one 2";
+    Anim().Last().uTags = 0x2;
+    pxMove->HandleAnimationTags(0xF);
+    EXPECT_EQ(Talmor_AnimationEvent_System::GetLastFlag(), 1u);
 }
 
 TEST_F(TalmorMovesTest, MoveWithoutAnimationRunsOnItsTracks)
