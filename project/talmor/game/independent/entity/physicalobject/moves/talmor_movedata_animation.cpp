@@ -39,7 +39,7 @@ const Talmor_Actor_AnimStateData* Talmor_MoveData_Animation::GetAnimStateEntry()
     Talmor_Actor_AnimationHandler* pxHandler = GetHandler();
     if (!m_xAnimStateReference.m_bValid || !pxHandler)
         return nullptr;
-    Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentItem();
+    Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentWeapon();
     if (!pxItem)
         return nullptr;
     const AnimStateReference& x = m_xAnimStateReference;

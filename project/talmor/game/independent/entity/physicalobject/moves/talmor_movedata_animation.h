@@ -71,7 +71,7 @@ public:
     bool PlaysInStatesGroup() const { return m_bPlayInStatesGroup; }
     const AnimStateReference& GetAnimStateReference() const { return m_xAnimStateReference; }
     // The entry of the actor's animation-state data the reference names; null without a valid
-    // reference, an animation handler or a current item.
+    // reference, an animation handler or a current weapon (the data is per weapon).
     const Talmor_Actor_AnimStateData* GetAnimStateEntry() const;
     Talmor_ClientEntity_Actor* GetActor() const { return m_pxActor; }
     u32 GetRelaxedControllerHash() const { return m_uRelaxedControllerHash; }

@@ -431,7 +431,7 @@ void Talmor_Move::TakeWeaponOut()
 void Talmor_Move::StopUsingItem()
 {
     Talmor_ClientEntity_Actor* pxActor = GetActor();
-    Talmor_Inventory_Item* pxItem = pxActor ? pxActor->GetCurrentItem() : nullptr;
+    Talmor_Inventory_Item* pxItem = pxActor ? pxActor->GetCurrentWeapon() : nullptr;
     if (pxItem && pxItem->IsUsing(false) && pxItem->GetCurrentUsageType() == 1)
         pxItem->RequestEndUsage(true, 0);
 }
@@ -510,7 +510,7 @@ Kelto_Move* Talmor_Generic_Move::Update()
     if (!m_bWeaponTakenOut && m_pxAnimationMoveData && m_pxAnimationMoveData->HasController() &&
         (m_pxAnimationMoveData->GetAnimation()->GetControllerActiveTags(m_pxAnimationMoveData->GetControllerHash()) &
          uTAG_TAKE_WEAPON_OUT) &&
-        pxActor && pxActor->GetCurrentItem() && pxActor->IsWeaponStowed())
+        pxActor && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
     {
         TakeWeaponOut();
         m_bWeaponTakenOut = true;
@@ -537,7 +537,7 @@ void Talmor_Generic_Move::EndGeneric()
         return;
     // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::EnableIK()
     m_eMovementState = TALMOR_MOVEMENTSTATE_NONE;
-    if (!m_bWeaponTakenOut && pxActor->GetCurrentItem() && pxActor->IsWeaponStowed())
+    if (!m_bWeaponTakenOut && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
         TakeWeaponOut();
 }
 
