@@ -1,8 +1,10 @@
 // A client physical object's movement system, holding an anim-template move and a plain move,
-// fed a run of move start and abort requests as peers could send them. Each request is
-// {choice, length, data}: the choice picks start or abort, the move hash (the template move's,
-// the plain move's, or the data's own), the payload size (8, 56 or the length byte) and
-// whether the server believes the sender; a frame of the system runs after each request. The
+// and a client actor holding the game's move set (every move class built so far), fed a run of
+// move start and abort requests as peers could send them. Each request is {choice, length,
+// data}: the choice picks the object or the actor, start or abort, the move hash (the template
+// move's, the plain move's, or for the actor a move of its set chosen by the length byte; or
+// the data's own), the payload size (8, 56 or the length byte; 8, 60 or 108 for the actor) and
+// whether the server believes the sender; a frame of both runs after each request. The
 // template behind the move has two entries, so the elapsed time of a request joins it anywhere.
 // A request that hangs the system fails by time-out; every message must be back in the pool.
 #include <cstddef>
@@ -12,17 +14,20 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 namespace
 {
 kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uGUID = 20001;
+const u32 uACTOR_GUID = 20002;
 const u32 uPLAIN_MOVE = 0x1234;
 const u32 uANIM = 0x51;
 
@@ -58,6 +63,23 @@ public:
     void StartControllerTweenOut(u32, f32, f32) override {}
     void RefreshControllerTween(u32, f32, f32) override {}
     u32 GetBlendedFromController(u32) override { return 0; }
+    u32 GetControllerActiveTags(u32) override { return 0; }
+    f32 GetControllerDuration(u32) override { return 0.5f; }
+    f32 GetControllerRemainingTime(u32) override { return 0.25f; }
+    void SetControllerTargetTimer(u32, f32) override {}
+    bool GetControllerTweenOut(u32, f32& rfSeconds) override
+    {
+        rfSeconds = 0.0f;
+        return true;
+    }
+    void SetControllerBlendWeight(u32, f32) override {}
+    u32 GetControllerGroup(u32) override { return 0; }
+    u32 AddControllerGroup(u32 uGroupHash, u32, s32, const Kelto_MoveAnimation_Blend&, u32, const char*) override
+    {
+        return uGroupHash;
+    }
+    void RefreshGroupTween(u32, f32, f32) override {}
+    bool GetHierarchyAnimTagRange(u32, u32, f32&, f32&) override { return false; }
     bool HasHierarchyAnim(u32) override { return true; }
     f32 GetHierarchyAnimLength(u32) override { return 0.5f; }
     bool HasSkin() override { return true; }
@@ -213,6 +235,31 @@ public:
     System* m_pxSystem;
 };
 
+// A soldier's client half with the moves its factory makes.
+class GameActor
+{
+public:
+    GameActor()
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uACTOR_GUID);
+        m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxActor->SetHealth(100.0f, 0.0f);
+        m_pxActor->SetSkin(&m_xSkin);
+        if (!m_pxActor->GetMovementSystem())
+            m_pxActor->CreateMovementSystem();
+    }
+    ~GameActor()
+    {
+        m_pxActor->SetSkin(nullptr);
+        m_pxActor->PreDestructionShutdown();
+        delete m_pxActor;
+    }
+    GameActor(const GameActor&) = delete;
+    GameActor& operator=(const GameActor&) = delete;
+    Skin m_xSkin;
+    Talmor_ClientEntity_Actor* m_pxActor;
+};
+
 GameScene g_xGameScene;
 
 void PutU32(std::vector<u8>& rauc, size_t uAt, u32 u)
@@ -242,6 +289,21 @@ void WriteSeeds()
     auc.insert(auc.end(), {0x1, 8, 0, 0, 0, 0, 0, 0, 0, 0});
     auc.insert(auc.end(), {0x2, 8, 0, 0, 0, 0, 1, 0, 0, 0});
     kelto_fuzz::WriteSeed("template_abort_plain", auc);
+
+    // The actor: the cover enter (set index by the length byte is not used: the data's own hash)
+    // with a 108-byte record 3 m ahead over 1 s, then an abort.
+    std::vector<u8> aucActor = {0x8 | 0x20 | 0x4, 108};
+    std::vector<u8> aucRecord(108, 0);
+    PutU32(aucRecord, 0, Kelto_GetHashID("Talmor_Move_AICover_Enter"));
+    PutF32(aucRecord, 16, 3.0f);
+    PutF32(aucRecord, 24, 1.0f);
+    PutF32(aucRecord, 40, 1.0f);
+    PutF32(aucRecord, 56, 1.0f);
+    PutF32(aucRecord, 104, 1.0f);
+    aucActor.insert(aucActor.end(), aucRecord.begin(), aucRecord.end());
+    aucActor.insert(aucActor.end(), {0x8 | 0x1 | 0x4, 8});
+    aucActor.insert(aucActor.end(), aucRecord.begin(), aucRecord.begin() + 8);
+    kelto_fuzz::WriteSeed("actor_cover_enter_abort", aucActor);
 }
 } // namespace
 
@@ -269,15 +331,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         return 0;
     const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
     Owner* pxOwner = new Owner();
+    GameActor* pxGame = new GameActor();
     size_t u = 0;
     for (u32 uCount = 0; uCount < 64 && u + 2 <= uSize; ++uCount)
     {
         const u8 ucChoice = pucData[u];
         const u32 uLengthByte = pucData[u + 1];
         u += 2;
-        const u32 uSizes[] = {Kelto_Message_MoveStart::uSIZE, Kelto_Message_MoveStart_AnimTemplate::uSIZE,
-                              uLengthByte, uLengthByte};
-        const u32 uLength = uSizes[(ucChoice >> 4) & 3];
+        const bool bActor = (ucChoice & 0x8) != 0;
+        const u32 uObjectSizes[] = {Kelto_Message_MoveStart::uSIZE, Kelto_Message_MoveStart_AnimTemplate::uSIZE,
+                                    uLengthByte, uLengthByte};
+        const u32 uActorSizes[] = {Kelto_Message_MoveStart::uSIZE, 60, 108, uLengthByte};
+        const u32 uLength = (bActor ? uActorSizes : uObjectSizes)[(ucChoice >> 4) & 3];
         std::vector<u8> aucPayload(uLength, 0);
         const size_t uTaken = uLength < uSize - u ? uLength : uSize - u;
         if (uTaken)
@@ -285,8 +350,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         u += uTaken;
         const u32 uHashChoice = (ucChoice >> 1) & 3;
         if (uLength >= 4 && uHashChoice < 2)
-            PutU32(aucPayload, 0, uHashChoice == 0 ? Kelto_Move_AnimTemplateAnim<Kelto_Move>::GetClassHash()
-                                                   : uPLAIN_MOVE);
+        {
+            if (bActor)
+                PutU32(aucPayload, 0,
+                       Talmor_ClientEntity_Actor::GetMoveSetClassHash(
+                           uLengthByte % Talmor_ClientEntity_Actor::GetNumMoveSetClasses()));
+            else
+                PutU32(aucPayload, 0,
+                       uHashChoice == 0 ? Kelto_Move_AnimTemplateAnim<Kelto_Move>::GetClassHash() : uPLAIN_MOVE);
+        }
         pxOwner->m_pxSystem->m_bAccept = (ucChoice & 0x40) != 0;
         Kelto_Message* pxMessage =
             Kelto_Network::AllocateMessage((ucChoice & 1) ? KELTO_MSG_MOVE_ABORT : KELTO_MSG_MOVE_START, uLength, 0);
@@ -294,14 +366,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             break;
         if (uLength)
             std::memcpy(pxMessage->GetData(), aucPayload.data(), uLength);
-        pxMessage->SetFromGuid((ucChoice & 0x80) ? uGUID : uGUID + 1);
-        pxMessage->SetToGuid(uGUID);
-        pxOwner->HandleMessage(pxMessage);
+        const u32 uTarget = bActor ? uACTOR_GUID : uGUID;
+        pxMessage->SetFromGuid((ucChoice & 0x80) ? uTarget : uTarget + 1);
+        pxMessage->SetToGuid(uTarget);
+        if (bActor)
+            pxGame->m_pxActor->HandleMessage(pxMessage);
+        else
+            pxOwner->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
         g_xClock.m_iNow += 125000000;
         Platform_Update();
         pxOwner->Update();
+        if (Kelto_Movement_System* pxSystem = pxGame->m_pxActor->GetMovementSystem())
+            pxSystem->Update();
     }
+    delete pxGame;
     pxOwner->PreDestructionShutdown();
     delete pxOwner;
     Kelto_Entity_System::DestroyAllEntities();

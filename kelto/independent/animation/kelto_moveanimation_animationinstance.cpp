@@ -37,6 +37,8 @@ Kelto_AnimationBlend* Kelto_MoveAnimation_AnimationInstance::MakeBlend(const Kel
             pxTween = KELTO_NEW Kelto_AnimationBlend_SecondaryTween(xBlend.fWeightFactor, xBlend.fTweenIn,
                                                                     xBlend.fTweenOut);
             break;
+        case Kelto_MoveAnimation_Blend::TYPE_WEIGHT:
+            return KELTO_NEW Kelto_AnimationBlend(xBlend.fStartWeight);
         default:
         {
             Kelto_AnimationBlend_TweenOut* pxOut = KELTO_NEW Kelto_AnimationBlend_TweenOut(xBlend.fTweenOut);
@@ -187,6 +189,94 @@ u32 Kelto_MoveAnimation_AnimationInstance::GetBlendedFromController(u32 uControl
     const Kelto_AnimationController* pxFrom = pxBlend ? pxBlend->GetPreviousController() : nullptr;
     // Only animation controllers are reachable by hash through this interface.
     return pxFrom && FindController(pxFrom->GetHashID()) == pxFrom ? pxFrom->GetHashID() : 0;
+}
+
+u32 Kelto_MoveAnimation_AnimationInstance::GetControllerActiveTags(u32 uController)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    return pxController ? pxController->GetEventFlags() : 0;
+}
+
+f32 Kelto_MoveAnimation_AnimationInstance::GetControllerDuration(u32 uController)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    return pxController ? pxController->GetDuration() : 0.0f;
+}
+
+f32 Kelto_MoveAnimation_AnimationInstance::GetControllerRemainingTime(u32 uController)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    return pxController ? pxController->GetRemainingTime() : 0.0f;
+}
+
+void Kelto_MoveAnimation_AnimationInstance::SetControllerTargetTimer(u32 uController, f32 fTime)
+{
+    if (Kelto_AnimationController_Animation* pxController = FindController(uController))
+        pxController->SetTargetTimer(fTime);
+}
+
+bool Kelto_MoveAnimation_AnimationInstance::GetControllerTweenOut(u32 uController, f32& rfSeconds)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    const Kelto_AnimationBlend* pxBlend = pxController ? pxController->GetTween() : nullptr;
+    if (!pxBlend || !pxBlend->IsTween())
+        return false;
+    rfSeconds = static_cast<const Kelto_AnimationBlend_Tween*>(pxBlend)->GetTweenOutDuration();
+    return true;
+}
+
+void Kelto_MoveAnimation_AnimationInstance::SetControllerBlendWeight(u32 uController, f32 fWeight)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    if (Kelto_AnimationBlend* pxBlend = pxController ? pxController->GetTween() : nullptr)
+        pxBlend->SetWeight(fWeight);
+}
+
+u32 Kelto_MoveAnimation_AnimationInstance::GetControllerGroup(u32 uController)
+{
+    const Kelto_AnimationController_Animation* pxController = FindController(uController);
+    return pxController ? pxController->GetParentHashID() : 0;
+}
+
+u32 Kelto_MoveAnimation_AnimationInstance::AddControllerGroup(u32 uGroupHash, u32 uFlags, s32 iPriority,
+                                                               const Kelto_MoveAnimation_Blend& xBlend,
+                                                               u32 uParentGroupHash, const char* szName)
+{
+    Kelto_AnimationController_Group* pxParent = nullptr;
+    if (uParentGroupHash != 0)
+    {
+        pxParent = m_rxAnimation.GetControllerGroup(uParentGroupHash);
+        if (!pxParent)
+            return 0;
+    }
+    Kelto_AnimationController_Group* pxGroup = m_rxAnimation.CreateControllerGroup(
+        uGroupHash, uFlags, static_cast<u32>(iPriority), MakeBlend(xBlend), pxParent);
+    if (!pxGroup)
+        return 0;
+    if (szName)
+        pxGroup->SetName(szName);
+    return pxGroup->GetHashID();
+}
+
+void Kelto_MoveAnimation_AnimationInstance::RefreshGroupTween(u32 uGroupHash, f32 fTweenIn, f32 fTweenOut)
+{
+    const Kelto_AnimationController_Group* pxGroup = uGroupHash ? m_rxAnimation.GetControllerGroup(uGroupHash) : nullptr;
+    Kelto_AnimationBlend* pxBlend = pxGroup ? pxGroup->GetTween() : nullptr;
+    if (pxBlend && pxBlend->IsTween())
+        static_cast<Kelto_AnimationBlend_Tween*>(pxBlend)->SetDurations(fTweenIn, fTweenOut);
+}
+
+bool Kelto_MoveAnimation_AnimationInstance::GetHierarchyAnimTagRange(u32 uAnimHash, u32 uTagBits, f32& rfStart,
+                                                                     f32& rfEnd)
+{
+    const Kelto_HierarchyAnim* pxAnim = Kelto_Animation_System::FindHierarchyAnim(uAnimHash);
+    f32 fStart = 0.0f;
+    f32 fEnd = 1.0f;
+    if (!pxAnim || !pxAnim->FindEventRangeStart(uTagBits, fStart) || !pxAnim->FindEventRangeEnd(uTagBits, fEnd))
+        return false;
+    rfStart = fStart;
+    rfEnd = fEnd;
+    return true;
 }
 
 bool Kelto_MoveAnimation_AnimationInstance::HasHierarchyAnim(u32 uAnimHash)

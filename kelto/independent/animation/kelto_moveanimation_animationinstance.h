@@ -39,9 +39,20 @@ public:
     void StartControllerTweenOut(u32 uController, f32 fSeconds, f32 fWeight) override;
     void RefreshControllerTween(u32 uController, f32 fTweenIn, f32 fTweenOut) override;
     u32 GetBlendedFromController(u32 uController) override;
+    u32 GetControllerActiveTags(u32 uController) override;
+    f32 GetControllerDuration(u32 uController) override;
+    f32 GetControllerRemainingTime(u32 uController) override;
+    void SetControllerTargetTimer(u32 uController, f32 fTime) override;
+    bool GetControllerTweenOut(u32 uController, f32& rfSeconds) override;
+    void SetControllerBlendWeight(u32 uController, f32 fWeight) override;
+    u32 GetControllerGroup(u32 uController) override;
+    u32 AddControllerGroup(u32 uGroupHash, u32 uFlags, s32 iPriority, const Kelto_MoveAnimation_Blend& xBlend,
+                            u32 uParentGroupHash, const char* szName) override;
+    void RefreshGroupTween(u32 uGroupHash, f32 fTweenIn, f32 fTweenOut) override;
 
     bool HasHierarchyAnim(u32 uAnimHash) override;
     f32 GetHierarchyAnimLength(u32 uAnimHash) override;
+    bool GetHierarchyAnimTagRange(u32 uAnimHash, u32 uTagBits, f32& rfStart, f32& rfEnd) override;
     bool HasSkin() override;
     bool GetRootTransform(u32 uAnimHash, f32 fTime, Kelto_AVector3* pxPosition, Kelto_Quat& rxOrientation) override;
     bool GetRootVelocity(u32 uAnimHash, f32 fTime, f32 fLength, Kelto_AVector3& rxVelocity) override;

@@ -20,6 +20,7 @@ struct Kelto_MoveAnimation_Blend
         TYPE_TWEEN = 1,         // plain tween in and out
         TYPE_ANIMATED_TWEEN = 2, // tween whose fade-out starts before the animation's end
         TYPE_SECONDARY_TWEEN = 3, // tween scaled by a weight factor
+        TYPE_WEIGHT = 4,        // a fixed weight (fStartWeight) that its owner sets
     };
     static const u32 uFLAG_NO_SYNC = 0x400000;
 
@@ -66,9 +67,34 @@ public:
     virtual void RefreshControllerTween(u32 uController, f32 fTweenIn, f32 fTweenOut) = 0;
     // The controller this one blends from, 0 when none.
     virtual u32 GetBlendedFromController(u32 uController) = 0;
+    // The event (tag) bits of the controller's animation at its current time; 0 without it.
+    virtual u32 GetControllerActiveTags(u32 uController) = 0;
+    // The controller's duration in seconds; 0 without it.
+    virtual f32 GetControllerDuration(u32 uController) = 0;
+    // The seconds the controller still plays; 0 without it.
+    virtual f32 GetControllerRemainingTime(u32 uController) = 0;
+    // Makes the controller play on to that parametric time and finish there.
+    virtual void SetControllerTargetTimer(u32 uController, f32 fTime) = 0;
+    // The tween-out of the controller's blend; false when the blend is no tween with an out phase.
+    virtual bool GetControllerTweenOut(u32 uController, f32& rfSeconds) = 0;
+    // Sets the weight of the controller's blend.
+    virtual void SetControllerBlendWeight(u32 uController, f32 fWeight) = 0;
+    // The group the controller hangs in; 0 for the root group or without the controller.
+    virtual u32 GetControllerGroup(u32 uController) = 0;
+
+    // A new controller group under the parent (0: the root group); its hash ID (the flags may make it
+    // unique), 0 when none could be made.
+    // The name must outlive the group (a literal).
+    virtual u32 AddControllerGroup(u32 uGroupHash, u32 uFlags, s32 iPriority, const Kelto_MoveAnimation_Blend& xBlend,
+                                    u32 uParentGroupHash, const char* szName) = 0;
+    // Sets the tween durations when the group's blend is a tween.
+    virtual void RefreshGroupTween(u32 uGroupHash, f32 fTweenIn, f32 fTweenOut) = 0;
 
     virtual bool HasHierarchyAnim(u32 uAnimHash) = 0;
     virtual f32 GetHierarchyAnimLength(u32 uAnimHash) = 0;
+    // The normalised start and end of the animation's event range holding any of the bits; false
+    // without the animation or such a range.
+    virtual bool GetHierarchyAnimTagRange(u32 uAnimHash, u32 uTagBits, f32& rfStart, f32& rfEnd) = 0;
     // Whether skin slot 0 holds a skin.
     virtual bool HasSkin() = 0;
     // Root motion of a hierarchy animation at a normalised time, in the owner's skin space

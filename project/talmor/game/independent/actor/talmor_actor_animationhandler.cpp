@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 
 namespace
 {
@@ -418,6 +419,8 @@ bool Talmor_Actor_AnimationHandler::HasStatesRequest() const
 bool Talmor_Actor_AnimationHandler::CanPlayStateAnimations() const
 {
     // Waiting for the actor's blocking flag: Talmor_ClientEntity_Actor::IsAnimationBlocked(), which refuses.
-    // Waiting for the actor moves: Talmor_Move::PlaysInMovementGroup() of the move the actor plays, which refuses.
-    return true;
+    // A move playing in the states group holds them.
+    const Talmor_Movement_System* pxSystem = m_pxActor ? m_pxActor->GetTalmorMovementSystem() : nullptr;
+    const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;
+    return !(pxMove && pxMove->PlaysInStatesGroup());
 }

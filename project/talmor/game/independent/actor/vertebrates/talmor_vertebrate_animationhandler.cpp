@@ -30,8 +30,9 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
-#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
 
 namespace
 {
@@ -783,9 +784,12 @@ void Talmor_Vertebrate_AnimationHandler::CreateTurnAnimations(const Talmor_Actor
 
 bool Talmor_Vertebrate_AnimationHandler::IsCoveredByMove()
 {
-    // Waiting for the game moves: Talmor_MoveData_Animation::GetTweenWeight() of the current move's animation,
-    // whose weight of exactly 1 covers the states.
-    return false;
+    // The current move's animation at a blend weight of exactly 1 covers the states.
+    Talmor_Movement_System* pxSystem = m_pxActor ? m_pxActor->GetTalmorMovementSystem() : nullptr;
+    Talmor_MoveData_Animation* pxData = pxSystem ? pxSystem->GetCurrentMoveData() : nullptr;
+    f32 fWeight = 0.0f;
+    return pxData && pxData->HasController() &&
+           pxData->GetAnimation()->GetControllerBlendWeight(pxData->GetControllerHash(), fWeight) && fWeight == 1.0f;
 }
 
 void Talmor_Vertebrate_AnimationHandler::PlayStateAnimations(const Talmor_Actor_AnimStateData* pxLower,

@@ -57,8 +57,7 @@ Talmor_MoveData* Talmor_Movement_System::GetCurrentMoveData()
 
 bool Talmor_Movement_System::IsCurrentMoveFlagBit7Set()
 {
-    Talmor_Move_GameOperations* pxMove = GetCurrentGameMove();
-    return pxMove && (pxMove->GetGameFlags() & uGAME_MOVE_FLAG_BIT7) != 0;
+    return false;
 }
 
 void Talmor_Movement_System::PassAnimationFlagsToCurrentMove(u32 uFlags)

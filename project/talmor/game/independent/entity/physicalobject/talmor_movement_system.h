@@ -10,11 +10,11 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 
 class Talmor_ClientEntity_Actor;
-class Talmor_MoveData;
+class Talmor_MoveData_Animation;
+// A game move's animation track.
+using Talmor_MoveData = Talmor_MoveData_Animation;
 
-// What the actors' movement system reaches of the game's moves.
-// Waiting for the actor moves: Talmor_Move::GetMoveDesiredVelocity(), which, with the move-data,
-// flag-word and animation-flags operations of Talmor_Move, this interface stands for.
+// What the actors' movement system and the actor reach of a game move; Talmor_Move answers it.
 class Talmor_Move_GameOperations
 {
 public:
@@ -53,6 +53,7 @@ public:
     Talmor_ClientEntity_Actor* GetActor() const { return m_pxActor; }
 
     // The current move as a game move; each answers false or null, or does nothing, without one.
+    // No game move flag is bit 7, so the bit 7 test answers false.
     bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue);
     Talmor_MoveData* GetCurrentMoveData();
     bool IsCurrentMoveFlagBit7Set();

@@ -33,6 +33,21 @@ struct ControllerRecord
     f32 fParametric = 0.0f;
     f32 fDuration = -1.0f;
     f32 fTweenOut = -1.0f;
+    u32 uTags = 0;
+    f32 fTargetTimer = -1.0f;
+    f32 fRemaining = 0.0f;
+    f32 fBlendWeight = -1.0f;
+};
+
+struct GroupRecord
+{
+    u32 uFlags = 0;
+    s32 iPriority = 0;
+    Kelto_MoveAnimation_Blend xBlend;
+    u32 uParent = 0;
+    const char* szName = nullptr;
+    f32 fTweenIn = -1.0f;
+    f32 fTweenOut = -1.0f;
 };
 
 struct AnimRecord
@@ -40,12 +55,19 @@ struct AnimRecord
     f32 fLength = 1.0f;
     Kelto_AVector3 xTravel = Kelto_AVector3(0.0f, 0.0f, 0.0f);
     f32 fTurn = 0.0f;
+    // The event range of m_uRangeBits, when it is not 0.
+    u32 uRangeBits = 0;
+    f32 fRangeStart = 0.0f;
+    f32 fRangeEnd = 1.0f;
 };
 
 class AnimationDouble : public Kelto_MoveAnimation
 {
 public:
-    bool HasControllerGroup(u32 uGroupHash) override { return uGroupHash == m_uKnownGroup; }
+    bool HasControllerGroup(u32 uGroupHash) override
+    {
+        return uGroupHash == m_uKnownGroup || m_axGroups.count(uGroupHash) != 0;
+    }
     u32 AddController(u32 uFlags, s32 iPriority, u32 uAnimHash, const Kelto_MoveAnimation_Blend& xBlend,
                       u32 uGroupHash) override
     {
@@ -88,6 +110,63 @@ public:
     void StartControllerTweenOut(u32 u, f32 fSeconds, f32) override { m_axControllers[u].fTweenOut = fSeconds; }
     void RefreshControllerTween(u32, f32, f32) override {}
     u32 GetBlendedFromController(u32) override { return 0; }
+    u32 GetControllerActiveTags(u32 u) override { return HasController(u) ? m_axControllers[u].uTags : 0; }
+    f32 GetControllerDuration(u32 u) override
+    {
+        if (!HasController(u))
+            return 0.0f;
+        const ControllerRecord& x = m_axControllers[u];
+        return x.fDuration > 0.0f ? x.fDuration : GetHierarchyAnimLength(x.uAnimHash);
+    }
+    f32 GetControllerRemainingTime(u32 u) override { return HasController(u) ? m_axControllers[u].fRemaining : 0.0f; }
+    void SetControllerTargetTimer(u32 u, f32 f) override
+    {
+        if (HasController(u))
+            m_axControllers[u].fTargetTimer = f;
+    }
+    bool GetControllerTweenOut(u32 u, f32& rfSeconds) override
+    {
+        if (!HasController(u) || m_axControllers[u].xBlend.uType == Kelto_MoveAnimation_Blend::TYPE_WEIGHT)
+            return false;
+        rfSeconds = m_axControllers[u].xBlend.fTweenOut;
+        return true;
+    }
+    void SetControllerBlendWeight(u32 u, f32 f) override
+    {
+        if (HasController(u))
+            m_axControllers[u].fBlendWeight = f;
+    }
+    u32 GetControllerGroup(u32 u) override { return HasController(u) ? m_axControllers[u].uGroup : 0; }
+    u32 AddControllerGroup(u32 uGroupHash, u32 uFlags, s32 iPriority, const Kelto_MoveAnimation_Blend& xBlend,
+                           u32 uParentGroupHash, const char* szName) override
+    {
+        if (m_bFailGroup || m_axGroups.count(uGroupHash) != 0)
+            return 0;
+        GroupRecord x;
+        x.uFlags = uFlags;
+        x.iPriority = iPriority;
+        x.xBlend = xBlend;
+        x.uParent = uParentGroupHash;
+        x.szName = szName;
+        m_axGroups[uGroupHash] = x;
+        return uGroupHash;
+    }
+    void RefreshGroupTween(u32 uGroupHash, f32 fTweenIn, f32 fTweenOut) override
+    {
+        if (m_axGroups.count(uGroupHash) != 0)
+        {
+            m_axGroups[uGroupHash].fTweenIn = fTweenIn;
+            m_axGroups[uGroupHash].fTweenOut = fTweenOut;
+        }
+    }
+    bool GetHierarchyAnimTagRange(u32 uAnimHash, u32 uTagBits, f32& rfStart, f32& rfEnd) override
+    {
+        if (!HasHierarchyAnim(uAnimHash) || !(m_axAnims[uAnimHash].uRangeBits & uTagBits))
+            return false;
+        rfStart = m_axAnims[uAnimHash].fRangeStart;
+        rfEnd = m_axAnims[uAnimHash].fRangeEnd;
+        return true;
+    }
     bool HasHierarchyAnim(u32 uAnimHash) override { return m_axAnims.count(uAnimHash) != 0; }
     f32 GetHierarchyAnimLength(u32 uAnimHash) override
     {
@@ -135,6 +214,8 @@ public:
 
     std::map<u32, ControllerRecord> m_axControllers;
     std::map<u32, AnimRecord> m_axAnims;
+    std::map<u32, GroupRecord> m_axGroups;
+    bool m_bFailGroup = false;
     std::vector<u32> m_auOrder;
     u32 m_uNext = 100;
     u32 m_uKnownGroup = 0x60;

@@ -33,6 +33,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
@@ -1948,16 +1949,13 @@ bool Talmor_ClientEntity_Actor::CreateMovementSystem()
     SetMovementSystem(pxSystem);
 
     // The moves register themselves with the system as they are made; one the factory cannot make is skipped.
+    // The game's own factory makes them unless another is set.
     Kelto_Move* apxMoves[NUM_MOVE_SET] = {};
-    if (Talmor_ClientActor_MoveFactory* pxFactory = S().pxMoveFactory)
-        for (u32 u = 0; u < NUM_MOVE_SET; ++u)
-            apxMoves[u] = pxFactory->CreateMove(Talmor_GetMoveID(aszMOVE_SET[u]), pxSystem);
-    // Waiting for the actor moves: the sixty Talmor_Move_* classes of the move set, which the move factory
-    // makes (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET). Until they exist the engine's
-    // anim-template move stands in for Talmor_Move_AnimTemplateAnim, as on every other client physical object,
-    // so that game-scene animations still start on actors.
-    if (!apxMoves[0])
-        apxMoves[0] = KELTO_NEW Kelto_Move_AnimTemplateAnim<Kelto_Move>(pxSystem);
+    Talmor_ClientActor_MoveFactory* pxFactory = S().pxMoveFactory ? S().pxMoveFactory : &Talmor_Moves_Factory::Get();
+    for (u32 u = 0; u < NUM_MOVE_SET; ++u)
+        apxMoves[u] = pxFactory->CreateMove(Talmor_GetMoveID(aszMOVE_SET[u]), pxSystem);
+    // Waiting for the actor moves: the Talmor_Move_* classes of the move set that the game's factory does not
+    // make yet (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET).
 
     for (const auto& aszChain : aszMOVE_CHAINS)
     {

@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -426,10 +427,12 @@ void Talmor_ClientEntity_Actor::HandleResuscitationComplete()
         m_bResuscitationBlocked = true;
         return;
     }
-    // The resuscitation's end move, started as if the server had asked for it.
-    u8 aucPayload[Kelto_Message_MoveStart::uSIZE] = {};
-    const u32 uMove = MoveHash("Talmor_Move_ResuscitationEnd");
-    std::memcpy(aucPayload, &uMove, 4);
+    // The resuscitation's end move, started as if the server had asked for it. It gets the whole start
+    // record (all zero), as every game move reads it, not just the header.
+    u8 aucPayload[Talmor_MoveStartData::uSIZE] = {};
+    Talmor_MoveStartData xRecord;
+    xRecord.SetMoveHash(MoveHash("Talmor_Move_ResuscitationEnd"));
+    xRecord.Write(aucPayload);
     if (Kelto_Message* pxMove =
             Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, sizeof(aucPayload), GetClassification(), aucPayload))
     {

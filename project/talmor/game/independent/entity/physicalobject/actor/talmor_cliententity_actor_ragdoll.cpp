@@ -5,6 +5,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -208,15 +209,15 @@ void Talmor_ClientEntity_Actor::StartFallMove()
 {
     if (!IsLocalPlayer() || (m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER) != 0)
         return;
-    Kelto_Message* pxMessage =
-        Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Kelto_Message_MoveStart::uSIZE, 0);
+    // The whole start record (all zero) goes with it, as every game move reads it, not just the header.
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Talmor_MoveStartData::uSIZE, 0);
     if (!pxMessage)
         return;
-    Kelto_Message_MoveStart xStart;
+    Talmor_MoveStartData xStart;
     xStart.Clear();
     xStart.SetMoveHash(uMOVE_FALL);
     u8* pucData = static_cast<u8*>(pxMessage->GetData());
-    std::memset(pucData, 0, Kelto_Message_MoveStart::uSIZE);
+    std::memset(pucData, 0, Talmor_MoveStartData::uSIZE);
     xStart.Write(pucData);
     pxMessage->SetFromGuid(GetGuid());
     pxMessage->SetToGuid(GetGuid());

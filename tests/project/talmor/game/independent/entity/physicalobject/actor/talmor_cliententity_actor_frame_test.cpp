@@ -178,6 +178,13 @@ public:
     bool IsFinished() override { return false; }
 };
 
+// Makes no move: the tests' own moves then take the identifiers of the game's moves.
+class FrameNoMovesFactory : public Talmor_ClientActor_MoveFactory
+{
+public:
+    Kelto_Move* CreateMove(u32, Talmor_Movement_System*) override { return nullptr; }
+};
+
 class ClientActorFrameTest : public NetworkFixture
 {
 protected:
@@ -201,6 +208,7 @@ protected:
         m_apxActors.clear();
         Actor::SetTaggingLOSQuery(false);
         Actor::SetPhysicsServices(nullptr);
+        Actor::SetMoveFactory(nullptr);
         Talmor_Settings::SetIsServer(false);
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
@@ -782,6 +790,8 @@ public:
 // what the movement system carried the twin this frame.
 TEST_F(ClientActorFrameTest, TheServerWorldReadsTheTwinsMove)
 {
+    FrameNoMovesFactory xNoMoves;
+    Actor::SetMoveFactory(&xNoMoves);
     Actor* pxActor = Make(31408);
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     Talmor_ServerActor_Move xMove;
@@ -810,11 +820,14 @@ TEST_F(ClientActorFrameTest, TheServerWorldReadsTheTwinsMove)
     EXPECT_FALSE(rxWorld.GetTwinMove(99999, xMove)) << "no twin";
     pxSystem->StopCurrentMove(true, true);
     EXPECT_FALSE(rxWorld.GetTwinMove(pxActor->GetGuid(), xMove));
+    Actor::SetMoveFactory(nullptr);
 }
 
 // The server actor counts as in cover while its twin holds a low or high cover point, and only then.
 TEST_F(ClientActorFrameTest, TheServerWorldSeesATwinHoldingCover)
 {
+    FrameNoMovesFactory xNoMoves;
+    Actor::SetMoveFactory(&xNoMoves);
     Actor* pxActor = Make(31407);
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid())) << "no movement system";
@@ -843,6 +856,7 @@ TEST_F(ClientActorFrameTest, TheServerWorldSeesATwinHoldingCover)
         EXPECT_FALSE(rxWorld.IsTwinInAICover(pxActor->GetGuid()));
     }
     EXPECT_FALSE(rxWorld.IsTwinInAICover(99999)) << "no twin";
+    Actor::SetMoveFactory(nullptr);
 }
 
 // The server twin of a linked actor stands where the client actor's link attachment hangs.

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
@@ -1299,12 +1300,17 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     EXPECT_FALSE(pxSystem->FindMove(FALL)->HasNextMove(IMPACT));
     EXPECT_TRUE(xAsserts.Has("pxMove"));
 
-    // Without the game's moves the engine's anim-template move is the whole set.
+    // Without a factory set the game's own makes the moves built so far: the template move over the
+    // game move, the targeted AI move and the six cover moves.
     Actor::SetMoveFactory(nullptr);
     Actor* pxBare = Make(5738);
     ASSERT_TRUE(pxBare->CreateMovementSystem());
-    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 1u);
-    EXPECT_NE(pxBare->GetMovementSystem()->FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim")), nullptr);
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 8u);
+    EXPECT_NE(dynamic_cast<Talmor_Move*>(
+                  pxBare->GetMovementSystem()->FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"))),
+              nullptr);
+    EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_AICover_Enter"))->HasNextMove(
+        Talmor_GetMoveID("Talmor_Move_AICover_In")));
 
     // A second movement system is refused and the first kept.
     EXPECT_FALSE(pxActor->CreateMovementSystem());

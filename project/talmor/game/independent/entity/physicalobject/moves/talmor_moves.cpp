@@ -1,0 +1,635 @@
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movedata_orientationinterpolation.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+
+namespace
+{
+Talmor_Move_LocalPlayerInput*& LocalPlayerInput()
+{
+    static Talmor_Move_LocalPlayerInput* s_pxInput = nullptr;
+    return s_pxInput;
+}
+
+const f32 fDEFAULT_AIM_LIMIT = 1.04719755f; // 60 degrees
+const f32 fEXIT_SPEED_1 = 1.25f;
+const f32 fEXIT_SPEED_2 = 2.0f;
+const f32 fEXIT_SPEED_3 = 6.0f;
+} // namespace
+
+void Talmor_Move::SetLocalPlayerInput(Talmor_Move_LocalPlayerInput* pxInput)
+{
+    LocalPlayerInput() = pxInput;
+}
+
+Talmor_Move_LocalPlayerInput* Talmor_Move::GetLocalPlayerInput()
+{
+    return LocalPlayerInput();
+}
+
+Talmor_Move::Talmor_Move(Kelto_Movement_System* pxMovementSystem, u32 uHash)
+    : Kelto_Move(pxMovementSystem, uHash), m_pxAnimationMoveData(nullptr), m_uAimMode(AIMDIRMODE_FOLLOW_BODY),
+      m_xAimDirection(0.0f, 0.0f, 0.0f), m_fAimLimit(fDEFAULT_AIM_LIMIT), m_pxPositionInterpolation(nullptr),
+      m_pxOrientationInterpolation(nullptr), m_eMoveKind(0), m_eMovementState(TALMOR_MOVEMENTSTATE_NONE),
+      m_uExitSpeed(0), m_uMoveFlags(TALMOR_MOVEFLAG_ALLOW_RELAXED_IDLE), m_bEnsureAnimationFinishesCalled(false)
+{
+}
+
+Talmor_Move::~Talmor_Move()
+{
+    // The engine part may still point at the tracks; they go with the move.
+    m_pxAnimationData = nullptr;
+    m_pxPositionInterpolationData = nullptr;
+    m_pxOrientationInterpolationData = nullptr;
+    delete m_pxAnimationMoveData;
+    delete m_pxPositionInterpolation;
+    delete m_pxOrientationInterpolation;
+}
+
+Talmor_ClientEntity_Actor* Talmor_Move::GetActor() const
+{
+    const Talmor_Movement_System* pxSystem = dynamic_cast<const Talmor_Movement_System*>(m_pxMovementSystem);
+    return pxSystem ? pxSystem->GetActor() : nullptr;
+}
+
+Talmor_MoveData_Animation& Talmor_Move::AnimationMoveData(u32 uAnimHash)
+{
+    if (!m_pxAnimationMoveData)
+        m_pxAnimationMoveData =
+            KELTO_NEW Talmor_MoveData_Animation(GetActor(), uAnimHash, 0, uDEFAULT_ANIM_PRIORITY, 0);
+    return *m_pxAnimationMoveData;
+}
+
+void Talmor_Move::SetAnimHash(u32 uAnimHash)
+{
+    AnimationMoveData(uAnimHash).SetAnimHash(uAnimHash);
+}
+void Talmor_Move::AddAnimFlags(u32 uFlags) { AnimationMoveData().AddControllerFlags(uFlags); }
+void Talmor_Move::ClearAnimFlags(u32 uFlags) { AnimationMoveData().ClearControllerFlags(uFlags); }
+void Talmor_Move::SetAnimPriority(u32 uPriority) { AnimationMoveData().SetPriority(static_cast<s32>(uPriority)); }
+void Talmor_Move::SetAnimGroupHash(u32 uGroupHash) { AnimationMoveData().SetGroupHash(uGroupHash); }
+void Talmor_Move::SetWaitForAnimation(bool bWait) { AnimationMoveData().SetWaitForAnimation(bWait); }
+void Talmor_Move::SetHoldAtEnd(bool bHold) { AnimationMoveData().SetHoldAtEnd(bHold); }
+void Talmor_Move::SetTween(f32 fTweenIn, f32 fTweenOut, bool bEarly)
+{
+    AnimationMoveData().SetTween(fTweenIn, fTweenOut, bEarly);
+}
+void Talmor_Move::SetAnimTimeRange(f32 fStart, f32 fEnd) { AnimationMoveData().SetTimeRange(fStart, fEnd); }
+void Talmor_Move::SetPlayInStatesGroup(bool bSet) { AnimationMoveData().SetPlayInStatesGroup(bSet); }
+void Talmor_Move::SetAnimOption3(bool bSet) { AnimationMoveData().SetOption3(bSet); }
+void Talmor_Move::SetAnimOption4(bool bSet) { AnimationMoveData().SetOption4(bSet); }
+
+f32 Talmor_Move::GetAnimLength()
+{
+    if (!m_pxAnimationMoveData)
+        return 0.0f;
+    // Before the track plays it knows no animation instance: ask the owner's.
+    if (m_pxAnimationMoveData->GetAnimation())
+        return m_pxAnimationMoveData->GetLength();
+    Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem ? m_pxMovementSystem->GetOwner() : nullptr;
+    Kelto_MoveAnimation* pxAnimation =
+        (pxOwner && pxOwner->GetSkin()) ? pxOwner->GetSkin()->GetMoveAnimation() : nullptr;
+    const u32 uHash = m_pxAnimationMoveData->GetAnimHash();
+    return (pxAnimation && pxAnimation->HasHierarchyAnim(uHash)) ? pxAnimation->GetHierarchyAnimLength(uHash) : 0.0f;
+}
+
+bool Talmor_Move::PlaysInStatesGroup() const
+{
+    return m_pxAnimationMoveData && m_pxAnimationMoveData->PlaysInStatesGroup();
+}
+
+const Talmor_Actor_AnimStateData* Talmor_Move::GetAnimStateEntry() const
+{
+    return m_pxAnimationMoveData ? m_pxAnimationMoveData->GetAnimStateEntry() : nullptr;
+}
+
+bool Talmor_Move::HasStartableNextMove()
+{
+    return FindStartableNextMove() != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void Talmor_Move::ReleaseMoveData()
+{
+    Kelto_Move::ReleaseMoveData();
+    delete m_pxPositionInterpolation;
+    m_pxPositionInterpolation = nullptr;
+    delete m_pxOrientationInterpolation;
+    m_pxOrientationInterpolation = nullptr;
+    m_bEnsureAnimationFinishesCalled = false;
+}
+
+bool Talmor_Move::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    if (!Kelto_Move::Start(pxRequest))
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
+    if (m_pxAnimationMoveData && m_pxAnimationMoveData->HasAnimHash())
+        SetAnimationData(m_pxAnimationMoveData);
+    if (m_pxPositionInterpolation)
+    {
+        if (pxOwner)
+            m_pxPositionInterpolation->SetInitial(Kelto_AVector3(pxOwner->GetPosition()));
+        SetPositionInterpolationData(m_pxPositionInterpolation);
+        SetPositionControl(2);
+    }
+    if (m_pxOrientationInterpolation)
+    {
+        if (pxOwner)
+            m_pxOrientationInterpolation->SetInitial(pxOwner->GetOrientation());
+        m_pxOrientationInterpolation->SetSingularityHintAxis(Kelto_AVector3(0.0f, -1.0f, 0.0f));
+        SetOrientationInterpolationData(m_pxOrientationInterpolation);
+        SetOrientationControl(1);
+    }
+    if (GetPositionControl() == 2)
+        EnableExternalControl();
+    if (pxActor && !pxActor->IsAI())
+    {
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, static_cast<s32>(m_uAimMode));
+        pxActor->SetAimRequestDirection(AIMDIRREQ_MOVE, Kelto_AVector3(m_xAimDirection));
+        pxActor->SetAimLimit(AIMDIRREQ_MOVE, AIM_DIRECTION_ALL, m_fAimLimit);
+    }
+    m_uMoveFlags &= ~(TALMOR_MOVEFLAG_BREAK_WINDOW | TALMOR_MOVEFLAG_BREAK_REQUESTED | TALMOR_MOVEFLAG_FORCE_BREAK);
+    return true;
+}
+
+Kelto_Move* Talmor_Move::Update()
+{
+    StartAnimationData();
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAKABLE) && m_pxAnimationMoveData && m_pxAnimationMoveData->HasController() &&
+        (m_pxAnimationMoveData->GetAnimation()->GetControllerActiveTags(m_pxAnimationMoveData->GetControllerHash()) &
+         uTAG_BREAK_WINDOW))
+        m_uMoveFlags |= TALMOR_MOVEFLAG_BREAK_WINDOW;
+    return Kelto_Move::Update();
+}
+
+void Talmor_Move::UpdateMoveData(f32 fFrameTime)
+{
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAKABLE) &&
+        (m_uMoveFlags & (TALMOR_MOVEFLAG_BREAK_WINDOW | TALMOR_MOVEFLAG_FORCE_BREAK)))
+    {
+        if ((m_uMoveFlags & TALMOR_MOVEFLAG_FORCE_BREAK) || ShouldBreakOut(GetActor()))
+            m_uMoveFlags |= TALMOR_MOVEFLAG_BREAK_REQUESTED;
+    }
+    Kelto_Move::UpdateMoveData(fFrameTime);
+}
+
+bool Talmor_Move::IsFinished()
+{
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAKABLE) && (m_uMoveFlags & TALMOR_MOVEFLAG_BREAK_REQUESTED))
+        return true;
+    return Kelto_Move::IsFinished();
+}
+
+bool Talmor_Move::ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor)
+{
+    Talmor_Move_LocalPlayerInput* pxInput = LocalPlayerInput();
+    return pxActor && pxInput && pxInput->ControlsActor(pxActor->GetGuid()) &&
+           pxInput->GetMovementInputSquared() >= fBREAK_INPUT_SQUARED;
+}
+
+bool Talmor_Move::StartAnimationData()
+{
+    if (!Kelto_Move::StartAnimationData())
+        return false;
+    if (m_pxAnimationMoveData)
+    {
+        Kelto_AVector3 xVelocity(0.0f, 0.0f, 0.0f);
+        if (m_pxAnimationMoveData->GetRootVelocity(m_pxAnimationMoveData->m_fEndTime, xVelocity))
+        {
+            const f32 s = xVelocity.x * xVelocity.x + xVelocity.z * xVelocity.z;
+            if (s < fEXIT_SPEED_1 * fEXIT_SPEED_1)
+                m_uExitSpeed = 0;
+            else if (s < fEXIT_SPEED_2 * fEXIT_SPEED_2)
+                m_uExitSpeed = 1;
+            else if (s < fEXIT_SPEED_3 * fEXIT_SPEED_3)
+                m_uExitSpeed = 2;
+            else
+                m_uExitSpeed = 3;
+        }
+    }
+    return true;
+}
+
+bool Talmor_Move::GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory)
+{
+    const Kelto_AVector3& xVelocity = m_pxMovementSystem->GetVelocity();
+    const Kelto_Vector_3 xFlat(xVelocity.x, 0.0f, xVelocity.z);
+    const f32 fSquared = xFlat.x * xFlat.x + xFlat.z * xFlat.z;
+    if (fSquared < 0.0001f)
+    {
+        rxDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        ruSpeedCategory = 0;
+        return true;
+    }
+    const f32 fLength = std::sqrt(fSquared);
+    rxDirection = Kelto_Vector_3(xFlat.x / fLength, 0.0f, xFlat.z / fLength);
+    ruSpeedCategory = m_uExitSpeed;
+    return true;
+}
+
+void Talmor_Move::HandleAnimationTags(u32 /*uTags*/)
+{
+    // The actor passes the tags of its whole animation; only the move's own controller counts.
+    if (!m_pxAnimationMoveData || !m_pxAnimationMoveData->HasController())
+        return;
+    const u32 uTags =
+        m_pxAnimationMoveData->GetAnimation()->GetControllerActiveTags(m_pxAnimationMoveData->GetControllerHash());
+    Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
+    for (u32 u = 0; u < 4; ++u)
+        if (uTags & (1u << u))
+            Talmor_AnimationEvent_System::TriggerFlag(pxOwner, u);
+}
+
+void Talmor_Move::Finish()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    const bool bDead = pxActor && pxActor->IsDead();
+    if (pxActor)
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, AIMDIRMODE_NONE);
+    if (pxActor && PlaysInStatesGroup())
+        if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+            pxHandler->SetRelaxedPoseFactor(Kelto_Random::GetFloat());
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_PLACE_BODY_AT_END) && pxActor)
+        if (Talmor_ClientActor_PhysicsHandler* pxHandler = pxActor->GetPhysicsObjectHandler())
+        {
+            const Kelto_AVector3& xPosition = m_pxMovementSystem->GetPosition();
+            pxHandler->CalculateMovementUsingOrientationAndPosition(
+                0.0f, m_pxMovementSystem->GetOrientation(), Kelto_Vector_3(xPosition.x, xPosition.y, xPosition.z),
+                !IsNotUpright());
+        }
+    const bool bNextReady = HasStartableNextMove();
+    if ((!bNextReady || GetPositionControl() == 2) && !bDead)
+        DisableExternalControl();
+    if (!bDead && m_pxAnimationMoveData && m_pxAnimationMoveData->IsHoldAtEnd() &&
+        m_pxAnimationMoveData->m_fTweenOutDuration <= 0.0f && !bNextReady && !ExpectsFollowUpMove() &&
+        !m_bEnsureAnimationFinishesCalled)
+        KELTO_ASSERTF(false,
+                      "m_bEnsureAnimationFinishesCalled: Finishing a move ( hash: 0x%08X, name: \"%s\" ) which leaves "
+                      "its anim at end and does not tween it out, but there's no next move set\n, this could end up "
+                      "leaving an anim hanging around with no handle to it's controller!!",
+                      GetHash(), GetName());
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAKABLE) && (m_uMoveFlags & TALMOR_MOVEFLAG_BREAK_REQUESTED))
+        ForceAnimationToEnd();
+    Kelto_Move::Finish();
+}
+
+void Talmor_Move::Abort()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    const bool bDead = pxActor && pxActor->IsDead();
+    if (pxActor)
+    {
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, AIMDIRMODE_NONE);
+        if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+            pxHandler->SetRelaxedPoseFactor(Kelto_Random::GetFloat());
+    }
+    if (GetPositionControl() == 2 && !bDead)
+        DisableExternalControl();
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAKABLE) && !bDead && !(pxActor && pxActor->IsMarkedForDestruction()))
+        ForceAnimationToEnd();
+    if (m_pxAnimationMoveData && m_pxAnimationMoveData->IsHoldAtEnd() && m_pxAnimationMoveData->m_fTweenOutDuration <= 0.0f)
+        TweenOutAnimationNow(true);
+    Kelto_Move::Abort();
+}
+
+void Talmor_Move::ForceAnimationToEnd()
+{
+    if (!m_pxAnimationMoveData || !m_pxAnimationMoveData->HasController())
+        return;
+    Kelto_MoveAnimation* pxAnimation = m_pxAnimationMoveData->GetAnimation();
+    const u32 uController = m_pxAnimationMoveData->GetControllerHash();
+    const f32 t = pxAnimation->GetControllerParametricTime(uController);
+    const f32 D = pxAnimation->GetControllerDuration(uController);
+    const f32 e = t * D;
+    const f32 o = m_pxAnimationMoveData->IsEarlyTweenOut() ? m_pxAnimationMoveData->m_fTweenOutDuration : 0.0f;
+    if (D - o > e || HasFlags(KELTO_MOVEFLAG_LOOPING))
+        pxAnimation->SetControllerTargetTimer(uController, (o == 0.0f || !(D > 0.0f)) ? t : (e + o) / D);
+}
+
+void Talmor_Move::TweenOutAnimationNow(bool bRightAway)
+{
+    if (m_pxAnimationMoveData && m_pxAnimationMoveData->m_fTweenOutDuration <= 0.0f &&
+        m_pxAnimationMoveData->IsHoldAtEnd())
+    {
+        Talmor_MoveData_Animation& rxData = *m_pxAnimationMoveData;
+        const f32 fOldTweenOut = rxData.m_fTweenOutDuration;
+        const bool bOldEarly = rxData.IsEarlyTweenOut();
+        rxData.SetTween(rxData.m_fTweenInDuration, fTWEEN_OUT_NOW, true);
+        rxData.RefreshTweenDurations();
+        if (bRightAway)
+            ForceAnimationToEnd();
+        rxData.SetTween(rxData.m_fTweenInDuration, fOldTweenOut, bOldEarly);
+    }
+    m_bEnsureAnimationFinishesCalled = true;
+}
+
+// ---------------------------------------------------------------------------
+// Shared steps of the concrete starts
+
+bool Talmor_Move::SetAnimationFromAnimationSet(u32 uAnimationKey)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    const Kelto_Blueprint* pxBlueprint =
+        pxActor ? Kelto_Blueprint_System::GetBlueprint(uANIMATION_SET_BLUEPRINT_TYPE, pxActor->GetAnimSetHash()) : nullptr;
+    if (!pxBlueprint && pxActor && pxActor->IsDead())
+        pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uANIMATION_SET_BLUEPRINT_TYPE, uDEAD_ANIMATION_SET_BLUEPRINT);
+    if (!pxBlueprint)
+    {
+        KELTO_ASSERT(false, "Unable to get Moves blueprint, move will not start");
+        return false;
+    }
+    const u32 uAnimHash = pxBlueprint->GetBlueprintValueHash(uAnimationKey, 0);
+    if (uAnimHash != 0)
+    {
+        SetAnimHash(uAnimHash);
+        return true;
+    }
+    // The handler names no animation state here; the report says so.
+    KELTO_ASSERTF(false, "Move Anim not set in blueprint!\n Blueprint: %08X, State: %s", pxBlueprint->GetHashID(),
+                  "Unknown");
+    return false;
+}
+
+bool Talmor_Move::BuildTracksFromMoveBlueprint(const Talmor_MoveStartData* pxStartData)
+{
+    const Kelto_Blueprint* pxBlueprint =
+        pxStartData ? Kelto_Blueprint_System::GetBlueprint(uMOVE_BLUEPRINT_TYPE, pxStartData->m_uMoveBlueprintHash)
+                    : nullptr;
+    if (!pxBlueprint)
+    {
+        KELTO_ASSERT(false, "Unable to get Moves param blueprint, move will not start");
+        return false;
+    }
+    SetAnimTimeRange(0.0f, 1.0f);
+    const f32 a = pxBlueprint->GetBlueprintValueFloat(uKEY_BACK_DISTANCE_LESS, 0.0f);
+    const f32 b = pxBlueprint->GetBlueprintValueFloat(uKEY_SIDEWAYS, 0.0f);
+    const f32 c = pxBlueprint->GetBlueprintValueFloat(uKEY_BACK_DISTANCE, 0.0f);
+    const f32 d = pxBlueprint->GetBlueprintValueFloat(uKEY_HEIGHT, 0.0f);
+    const f32 e = pxBlueprint->GetBlueprintValueFloat(uKEY_DURATION_FACTOR, 1.0f);
+    const Kelto_Vector_3& P = pxStartData->m_xStartPosition;
+    const Kelto_Vector_3& D = pxStartData->m_xStartDirection;
+    Kelto_Matrix_3x3 xQuarterTurn;
+    Kelto_Euler_3(0.0f, Kelto_Maths::Pi * 0.5f, 0.0f).ToMatrix(xQuarterTurn);
+    const Kelto_Vector_3 S = D * xQuarterTurn;
+    Kelto_Vector_3 xTarget = P - D * (c - a) + S * b;
+    xTarget.y -= d;
+    const f32 fDuration = GetAnimLength() * e;
+
+    if (!m_pxPositionInterpolation)
+        m_pxPositionInterpolation = KELTO_NEW Kelto_MoveData_PositionInterpolation();
+    m_pxPositionInterpolation->Reset();
+    m_pxPositionInterpolation->SetDuration(fDuration);
+    m_pxPositionInterpolation->SetFinal(Kelto_AVector3(xTarget));
+    m_pxPositionInterpolation->SetMovementOffsetOperation(2);
+
+    if (!m_pxOrientationInterpolation)
+        m_pxOrientationInterpolation = KELTO_NEW Kelto_MoveData_OrientationInterpolation();
+    m_pxOrientationInterpolation->Reset();
+    m_pxOrientationInterpolation->SetDuration(fDuration);
+    Kelto_Matrix_3x3 xFacing;
+    Kelto_Matrix_3x3::FromDirection(xFacing, Kelto_Vector_3(-D.x, -D.y, -D.z));
+    m_pxOrientationInterpolation->SetFinal(xFacing);
+    return true;
+}
+
+void Talmor_Move::PutWeaponAway()
+{
+    if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+        pxActor->StowWeapon(false);
+}
+
+void Talmor_Move::TakeWeaponOut()
+{
+    if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+        pxActor->DrawWeapon(false);
+}
+
+void Talmor_Move::StopUsingItem()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Talmor_Inventory_Item* pxItem = pxActor ? pxActor->GetCurrentWeapon() : nullptr;
+    if (pxItem && pxItem->IsUsing(false) && pxItem->GetCurrentUsageType() == 1)
+        pxItem->RequestEndUsage(true, 0);
+}
+
+Talmor_ClientActor_PhysicsHandler* Talmor_Move::GetControlledHandler() const
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return nullptr;
+    // On the server an AI soldier's move drives the server's body.
+    if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(pxActor->GetGuid()))
+        if (pxServer->GetBrain())
+            return pxServer->GetPhysicsObjectHandler();
+    return pxActor->GetPhysicsObjectHandler();
+}
+
+void Talmor_Move::EnableExternalControl()
+{
+    if (Talmor_ClientActor_PhysicsHandler* pxHandler = GetControlledHandler())
+        pxHandler->EnableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_MOVE);
+}
+
+void Talmor_Move::DisableExternalControl()
+{
+    if (Talmor_ClientActor_PhysicsHandler* pxHandler = GetControlledHandler())
+        pxHandler->DisableExternalControlPhysics(Talmor_Actor_PhysicsObjectHandler::ECREQ_MOVE,
+                                                 (m_uMoveFlags & TALMOR_MOVEFLAG_KEEP_POSITION) != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Generic moves
+
+Talmor_Generic_Move::Talmor_Generic_Move(Kelto_Movement_System* pxMovementSystem, u32 uHash)
+    : Talmor_Move(pxMovementSystem, uHash), m_fGenericTweenIn(0.2f), m_fGenericTweenOut(0.2f),
+      m_bGenericEarlyTweenOut(true), m_bWeaponTakenOut(false)
+{
+}
+
+bool Talmor_Generic_Move::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    return StartGeneric(pxRequest, true);
+}
+
+bool Talmor_Generic_Move::StartGeneric(const Kelto_Message_MoveStart* pxRequest, bool bKeepMovementState)
+{
+    Talmor_MoveStartData xData;
+    if (Talmor_ReadMoveStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
+        return false;
+    if (!SetAnimationFromAnimationSet(xData.m_uAnimationKey))
+        return false;
+    if (xData.m_uMoveBlueprintHash != 0 && !BuildTracksFromMoveBlueprint(&xData))
+        return false;
+    if (xData.m_bStowWeapon)
+        PutWeaponAway();
+    else
+        StopUsingItem();
+    SetTween(m_fGenericTweenIn, m_fGenericTweenOut, m_bGenericEarlyTweenOut);
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && !bKeepMovementState && pxActor->GetMovementState(false) != TALMOR_MOVEMENTSTATE_NONE)
+        m_eMovementState = uMOVEMENT_STATE_FIRST_HALF;
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr)
+    {
+        pxHandler->StopAllFlinches(false);
+        // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::DisableIK()
+    }
+    m_bWeaponTakenOut = false;
+    return Talmor_Move::Start(pxRequest);
+}
+
+Kelto_Move* Talmor_Generic_Move::Update()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && pxActor->GetMovementState(false) == uMOVEMENT_STATE_FIRST_HALF &&
+        GetAnimationParametricTime() >= 0.5f)
+        m_eMovementState = uMOVEMENT_STATE_SECOND_HALF;
+    if (!m_bWeaponTakenOut && m_pxAnimationMoveData && m_pxAnimationMoveData->HasController() &&
+        (m_pxAnimationMoveData->GetAnimation()->GetControllerActiveTags(m_pxAnimationMoveData->GetControllerHash()) &
+         uTAG_TAKE_WEAPON_OUT) &&
+        pxActor && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
+    {
+        TakeWeaponOut();
+        m_bWeaponTakenOut = true;
+    }
+    return Talmor_Move::Update();
+}
+
+void Talmor_Generic_Move::Abort()
+{
+    Talmor_Move::Abort();
+    EndGeneric();
+}
+
+void Talmor_Generic_Move::Finish()
+{
+    Talmor_Move::Finish();
+    EndGeneric();
+}
+
+void Talmor_Generic_Move::EndGeneric()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor || pxActor->IsDead())
+        return;
+    // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::EnableIK()
+    m_eMovementState = TALMOR_MOVEMENTSTATE_NONE;
+    if (!m_bWeaponTakenOut && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
+        TakeWeaponOut();
+}
+
+Talmor_GenericMove_With_Pos_And_Ori::Talmor_GenericMove_With_Pos_And_Ori(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_GenericMove_With_Pos_And_Ori(pxMovementSystem, Talmor_GetMoveID("Talmor_GenericMove_With_Pos_And_Ori"))
+{
+}
+
+Talmor_GenericMove_With_Pos_And_Ori::Talmor_GenericMove_With_Pos_And_Ori(Kelto_Movement_System* pxMovementSystem,
+                                                                         u32 uHash)
+    : Talmor_Move(pxMovementSystem, uHash)
+{
+    m_uMoveFlags |= TALMOR_MOVEFLAG_KEEP_POSITION | TALMOR_MOVEFLAG_PLACE_BODY_AT_END;
+}
+
+bool Talmor_GenericMove_With_Pos_And_Ori::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor)
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, AIMDIRMODE_FOLLOW_BODY);
+    Talmor_TargetPosAndOriStartData xData;
+    const Talmor_StartDataResult eResult = Talmor_ReadTargetPosAndOriStartData(pxRequest, xData);
+    // A short record or a target the body cannot be placed at refuses the start (reported).
+    if (eResult == Talmor_StartDataResult::REFUSED)
+        return false;
+    if (eResult == Talmor_StartDataResult::READ)
+    {
+        if (xData.m_uAnimHash != 0)
+        {
+            SetAnimHash(xData.m_uAnimHash);
+            SetHoldAtEnd(xData.m_bLeaveAtEnd);
+            SetTween(xData.m_fTweenIn, xData.m_fTweenOut, xData.m_bAnimatedTween);
+            AddAnimFlags(uSTATES_GROUP_CONTROLLER_FLAG);
+            SetPlayInStatesGroup(xData.m_bPlayInMovementGroup);
+            m_pxAnimationMoveData->SetAnimStateReference(xData.m_uMovementSpeed, TALMOR_AIMINGSTATE_AIMLOW,
+                                                         xData.m_uMovementState, 0, 0);
+        }
+        else if (m_pxAnimationMoveData)
+            // The track of an earlier start plays no animation this time.
+            m_pxAnimationMoveData->SetAnimHash(0);
+        m_uMoveFlags |= TALMOR_MOVEFLAG_ALLOW_WEAPON;
+        f32 fDuration = xData.m_bDurationFromMove ? GetAnimLength() : xData.m_fDuration;
+        Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
+
+        if (!m_pxOrientationInterpolation)
+            m_pxOrientationInterpolation = KELTO_NEW Kelto_MoveData_OrientationInterpolation();
+        m_pxOrientationInterpolation->Reset();
+        m_pxOrientationInterpolation->SetFinal(xData.m_xTargetOrientation);
+        m_pxOrientationInterpolation->SetMovementOffsetOperation(xData.m_uOrientationMode);
+        m_pxOrientationInterpolation->SetDuration(fDuration);
+        if (pxOwner)
+            m_pxOrientationInterpolation->SetInitial(pxOwner->GetOrientation());
+
+        if (!m_pxPositionInterpolation)
+            m_pxPositionInterpolation = KELTO_NEW Kelto_MoveData_PositionInterpolation();
+        m_pxPositionInterpolation->Reset();
+        const Kelto_AVector3 xInitial(pxOwner ? pxOwner->GetPosition() : Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_pxPositionInterpolation->SetInitial(xInitial);
+        m_pxPositionInterpolation->SetDuration(fDuration);
+        m_pxPositionInterpolation->SetFinal(Kelto_AVector3(xData.m_xTargetPosition));
+        m_pxPositionInterpolation->SetMovementOffsetOperation(xData.m_uPositionMode);
+        if (pxActor && pxActor->IsPlayer() && xData.m_uAnimHash == 0)
+        {
+            const Kelto_AVector3 xPath = Kelto_AVector3(xData.m_xTargetPosition) - xInitial;
+            const f32 fSpeed = pxActor->IsStanding() ? fPLAYER_WALK_SPEED_STANDING : fPLAYER_WALK_SPEED_OTHER;
+            m_pxPositionInterpolation->SetDuration(std::sqrt(xPath.MagnitudeSquared()) / fSpeed);
+        }
+        SetLooping(xData.m_bMoveFlag);
+    }
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_GenericMove_With_Pos_And_Ori::Finish()
+{
+    if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, AIMDIRMODE_NONE);
+    Talmor_Move::Finish();
+}
+
+bool Talmor_GenericMove_With_Pos_And_Ori::GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor || !pxActor->IsPlayer())
+        return Talmor_Move::GetMovementDirection(rxDirection, ruSpeedCategory);
+    rxDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (m_pxPositionInterpolation)
+    {
+        const Kelto_AVector3 xPath = m_pxPositionInterpolation->m_xFinal - m_pxPositionInterpolation->m_xInitial;
+        const f32 fLength = std::sqrt(xPath.MagnitudeSquared());
+        if (fLength > 0.0f)
+            rxDirection = Kelto_Vector_3(xPath.x / fLength, xPath.y / fLength, xPath.z / fLength);
+    }
+    ruSpeedCategory = 1;
+    return true;
+}

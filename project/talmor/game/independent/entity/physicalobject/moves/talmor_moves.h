@@ -1,0 +1,207 @@
+#ifndef TALMOR_MOVES_H
+#define TALMOR_MOVES_H
+
+// The base of every move a soldier plays. On top of the engine move it owns the game's
+// animation track (made by the first setter that needs it and kept for every later start) and
+// the position and orientation tracks a concrete start builds, imposes a movement state on its
+// actor, carries the permissions the actor asks while it plays, lets a breakable move be left on
+// strong stick input inside a window its animation marks, and takes the actor's body under
+// external control while a position track places it. One object per class per actor, started
+// again and again.
+
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+
+class Kelto_MoveData_OrientationInterpolation;
+class Kelto_MoveData_PositionInterpolation;
+class Talmor_ClientActor_PhysicsHandler;
+class Talmor_ClientEntity_Actor;
+struct Talmor_MoveStartData;
+struct Kelto_Message_MoveStart;
+
+enum Talmor_MoveFlag : u32
+{
+    TALMOR_MOVEFLAG_BREAKABLE = 0x1,
+    TALMOR_MOVEFLAG_BREAK_WINDOW = 0x2,
+    TALMOR_MOVEFLAG_BREAK_REQUESTED = 0x4,
+    TALMOR_MOVEFLAG_FORCE_BREAK = 0x8,
+    TALMOR_MOVEFLAG_ALLOW_WEAPON = 0x10,
+    TALMOR_MOVEFLAG_ALLOW_STANCE_CHANGE = 0x20,
+    TALMOR_MOVEFLAG_ALLOW_CONTEXT_MOVES = 0x40,
+    TALMOR_MOVEFLAG_ALLOW_FIDGETS = 0x100,
+    TALMOR_MOVEFLAG_KEEP_POSITION = 0x200,
+    TALMOR_MOVEFLAG_ALLOW_RELAXED_IDLE = 0x400,
+    TALMOR_MOVEFLAG_PLACE_BODY_AT_END = 0x800,
+};
+
+using Talmor_ContextMove = u32;
+
+// The local player's controls as a move reads them. The dedicated server has no local player,
+// so none is installed there and no move breaks out on input.
+class Talmor_Move_LocalPlayerInput
+{
+public:
+    virtual ~Talmor_Move_LocalPlayerInput() {}
+    virtual bool ControlsActor(u32 uActorGuid) = 0;
+    virtual f32 GetMovementInputSquared() = 0;
+};
+
+class Talmor_Move : public Kelto_Move, public Talmor_Move_GameOperations
+{
+public:
+    // Tag bits of a move's animation.
+    static constexpr u32 uTAG_EVENT_MASK = 0xF;
+    static constexpr u32 uTAG_TAKE_WEAPON_OUT = 0x100;
+    static constexpr u32 uTAG_BREAK_WINDOW = 0x8000;
+    static constexpr f32 fBREAK_INPUT_SQUARED = 0.81f;
+    static constexpr f32 fTWEEN_OUT_NOW = 0.2f;
+    // The animation-set blueprints.
+    static constexpr u32 uANIMATION_SET_BLUEPRINT_TYPE = 0x29B7D08B;
+    static constexpr u32 uDEAD_ANIMATION_SET_BLUEPRINT = 0x3FC08A29;
+    static constexpr u32 uMOVE_BLUEPRINT_TYPE = 0x43563E73;
+    static constexpr u32 uKEY_BACK_DISTANCE_LESS = 0x175B182A;
+    static constexpr u32 uKEY_SIDEWAYS = 0xE0AE400F;
+    static constexpr u32 uKEY_BACK_DISTANCE = 0xE33B7BC6;
+    static constexpr u32 uKEY_HEIGHT = 0xE7C735C8;
+    static constexpr u32 uKEY_DURATION_FACTOR = 0x1FDF5DCF;
+    static constexpr u32 uDEFAULT_ANIM_PRIORITY = 0x8000;
+
+    Talmor_Move(Kelto_Movement_System* pxMovementSystem, u32 uHash);
+    ~Talmor_Move() override;
+
+    bool IsFinished() override;
+    void ReleaseMoveData() override;
+    bool CanStart() override { return true; }
+    using Kelto_Move::CanStart;
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    Kelto_Move* Update() override;
+    void Abort() override;
+    void Finish() override;
+    void UpdateMoveData(f32 fFrameTime) override;
+    bool StartAnimationData() override;
+
+    virtual bool GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory);
+    const Talmor_Actor_AnimStateData* GetAnimStateEntry() const override;
+    u32 GetMovementState() const override { return m_eMovementState; }
+    virtual void HandleAnimationTags(u32 uTags);
+    virtual bool ExpectsFollowUpMove() { return false; }
+    virtual bool ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor);
+
+    // The game operations the movement system and the actor reach the current move by.
+    bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue) override
+    {
+        return GetMovementDirection(rxDirection, ruValue);
+    }
+    Talmor_MoveData* GetMoveData() override { return m_pxAnimationMoveData; }
+    void PassAnimationFlags(u32 uFlags) override { HandleAnimationTags(uFlags); }
+    u32 GetGameFlags() const override { return m_uMoveFlags; }
+    void SetGameFlags(u32 uFlags) override { m_uMoveFlags = uFlags; }
+    u32 GetMoveKind() const override { return m_eMoveKind; }
+    u32 GetPermissions() const override { return m_uMoveFlags; }
+    bool PlaysInStatesGroup() const override;
+
+    // The animation track's setters; each makes the track when the move has none yet.
+    void SetAnimHash(u32 uAnimHash);
+    void AddAnimFlags(u32 uFlags);
+    void ClearAnimFlags(u32 uFlags);
+    void SetAnimPriority(u32 uPriority);
+    void SetAnimGroupHash(u32 uGroupHash);
+    void SetWaitForAnimation(bool bWait);
+    void SetHoldAtEnd(bool bHold);
+    void SetTween(f32 fTweenIn, f32 fTweenOut, bool bEarly);
+    void SetAnimTimeRange(f32 fStart, f32 fEnd);
+    void SetPlayInStatesGroup(bool bSet);
+    void SetAnimOption3(bool bSet);
+    void SetAnimOption4(bool bSet);
+    f32 GetAnimLength();
+
+    bool SetAnimationFromAnimationSet(u32 uAnimationKey);
+    bool BuildTracksFromMoveBlueprint(const Talmor_MoveStartData* pxStartData);
+    void PutWeaponAway();
+    void TakeWeaponOut();
+    void StopUsingItem();
+    void EnableExternalControl();
+    void DisableExternalControl();
+    void ForceAnimationToEnd();
+    void TweenOutAnimationNow(bool bRightAway);
+
+    Talmor_ClientEntity_Actor* GetActor() const;
+    Talmor_MoveData_Animation* GetAnimationMoveData() const { return m_pxAnimationMoveData; }
+    Kelto_MoveData_PositionInterpolation* GetGamePositionTrack() const { return m_pxPositionInterpolation; }
+    Kelto_MoveData_OrientationInterpolation* GetGameOrientationTrack() const { return m_pxOrientationInterpolation; }
+    u32 GetExitSpeed() const { return m_uExitSpeed; }
+    void SetMoveFlags(u32 uFlags, bool bSet) { m_uMoveFlags = bSet ? (m_uMoveFlags | uFlags) : (m_uMoveFlags & ~uFlags); }
+
+    static void SetLocalPlayerInput(Talmor_Move_LocalPlayerInput* pxInput);
+    static Talmor_Move_LocalPlayerInput* GetLocalPlayerInput();
+
+protected:
+    Talmor_MoveData_Animation& AnimationMoveData(u32 uAnimHash = 0);
+    // The handler whose body the move drives: the server actor's when it has a brain.
+    Talmor_ClientActor_PhysicsHandler* GetControlledHandler() const;
+    // The engine's chained next move that could start now.
+    bool HasStartableNextMove();
+
+    Talmor_MoveData_Animation* m_pxAnimationMoveData;
+    u32 m_uAimMode;
+    Kelto_Vector_3 m_xAimDirection;
+    f32 m_fAimLimit;
+    Kelto_MoveData_PositionInterpolation* m_pxPositionInterpolation;
+    Kelto_MoveData_OrientationInterpolation* m_pxOrientationInterpolation;
+    Talmor_ContextMove m_eMoveKind;
+    u32 m_eMovementState;
+    u32 m_uExitSpeed;
+    u32 m_uMoveFlags;
+    bool m_bEnsureAnimationFinishesCalled;
+};
+
+// Plays one animation chosen by an animation key of the start record, moves the actor along the
+// tracks of the move blueprint the record names, puts the weapon away or ends its use for the
+// animation and brings it back at the animation's tag or at the end, and holds the actor's IK off
+// while it plays.
+class Talmor_Generic_Move : public Talmor_Move
+{
+public:
+    static constexpr u32 uMOVEMENT_STATE_FIRST_HALF = 7;
+    static constexpr u32 uMOVEMENT_STATE_SECOND_HALF = 8;
+
+    Talmor_Generic_Move(Kelto_Movement_System* pxMovementSystem, u32 uHash);
+
+    const char* GetName() const override { return "Talmor_Generic_Move"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    Kelto_Move* Update() override;
+    void Abort() override;
+    void Finish() override;
+
+    bool StartGeneric(const Kelto_Message_MoveStart* pxRequest, bool bKeepMovementState);
+
+protected:
+    f32 m_fGenericTweenIn;
+    f32 m_fGenericTweenOut;
+    bool m_bGenericEarlyTweenOut;
+    bool m_bWeaponTakenOut;
+
+private:
+    void EndGeneric();
+};
+
+// Brings the actor to a requested position and orientation: the move the AI's requests use, and
+// the base of the AI cover moves.
+class Talmor_GenericMove_With_Pos_And_Ori : public Talmor_Move
+{
+public:
+    static constexpr f32 fPLAYER_WALK_SPEED_STANDING = 2.3f;
+    static constexpr f32 fPLAYER_WALK_SPEED_OTHER = 1.5f;
+    static constexpr u32 uSTATES_GROUP_CONTROLLER_FLAG = 0x8000000;
+
+    explicit Talmor_GenericMove_With_Pos_And_Ori(Kelto_Movement_System* pxMovementSystem);
+    Talmor_GenericMove_With_Pos_And_Ori(Kelto_Movement_System* pxMovementSystem, u32 uHash);
+
+    const char* GetName() const override { return "Talmor_GenericMove_With_Pos_And_Ori"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    void Finish() override;
+    bool GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory) override;
+    bool ExpectsFollowUpMove() override { return true; }
+};
+
+#endif

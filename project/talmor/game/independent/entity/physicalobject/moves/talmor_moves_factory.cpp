@@ -1,0 +1,55 @@
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+
+// The game-scene template move over the game move.
+using Talmor_Move_AnimTemplateAnim = Kelto_Move_AnimTemplateAnim<Talmor_Move>;
+template class Kelto_Move_AnimTemplateAnim<Talmor_Move>;
+
+namespace
+{
+template <class MOVE> Kelto_Move* MakeMove(Talmor_Movement_System* pxSystem)
+{
+    return KELTO_NEW MOVE(pxSystem);
+}
+
+struct MoveMaker
+{
+    const char* szClassName;
+    Kelto_Move* (*pfnMake)(Talmor_Movement_System*);
+};
+
+const MoveMaker axMOVE_MAKERS[] = {
+    {"Talmor_Move_AnimTemplateAnim", &MakeMove<Talmor_Move_AnimTemplateAnim>},
+    {"Talmor_GenericMove_With_Pos_And_Ori", &MakeMove<Talmor_GenericMove_With_Pos_And_Ori>},
+    {"Talmor_Move_AICover_Enter", &MakeMove<Talmor_Move_AICover_Enter>},
+    {"Talmor_Move_AICover_EnterHigh", &MakeMove<Talmor_Move_AICover_EnterHigh>},
+    {"Talmor_Move_AICover_In", &MakeMove<Talmor_Move_AICover_In>},
+    {"Talmor_Move_AICover_InHigh", &MakeMove<Talmor_Move_AICover_InHigh>},
+    {"Talmor_Move_AICover_Return", &MakeMove<Talmor_Move_AICover_Return>},
+    {"Talmor_Move_AICover_ReturnHigh", &MakeMove<Talmor_Move_AICover_ReturnHigh>},
+};
+} // namespace
+
+Kelto_Move* Talmor_Moves_Factory::CreateMove(u32 uMoveID, Talmor_Movement_System* pxSystem)
+{
+    if (!pxSystem)
+        return nullptr;
+    for (const MoveMaker& xMaker : axMOVE_MAKERS)
+        if (Talmor_GetMoveID(xMaker.szClassName) == uMoveID)
+            return xMaker.pfnMake(pxSystem);
+    return nullptr;
+}
+
+Talmor_Moves_Factory& Talmor_Moves_Factory::Get()
+{
+    static Talmor_Moves_Factory s_xFactory;
+    return s_xFactory;
+}

@@ -1,0 +1,143 @@
+// The relaxed pose of a move's animation on a real actor with an animation handler: it comes from
+// the handler's current animation-state entry only where the move's animation carries the relaxed
+// tag range, and its weight rises, holds and falls over that range.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
+
+namespace
+{
+const u32 uMDA_BP_TYPE = 0x0585A9F5; // "actor"
+const u32 uMDA_BP = 0xAB000493;
+const u32 uMDA_ACTOR = 4493;
+const u32 uMDA_MOVE_ANIM = 0xC1;
+const u32 uMDA_RELAXED_ANIM = 0xC2;
+
+class TalmorMoveDataAnimationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_TestAnimationSkin("movedata_relaxed_skin", 4);
+        LoadTestBody(WriteTestBody(1, false,
+                                   {{uMDA_BP_TYPE,
+                                     {{uMDA_BP, uMDA_BP, 0,
+                                       {TestParam::Hash("skin", Kelto_GetHashID("movedata_relaxed_skin"))}}}}}),
+                     false);
+        m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Initialise();
+        // Every state's entry plays one cycle and names the relaxed pose.
+        m_ppxCells = Talmor_Actor_AnimStateData::AddWeaponData(0);
+        Kelto_HierarchyAnim* pxAnim = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim("movedata_relaxed_cycle", pxAnim);
+        pxAnim->m_fLength = 1.0f;
+        pxAnim->m_fSpeed = 1.0f;
+        for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
+        {
+            m_apxEntries.push_back(std::make_unique<Talmor_Actor_AnimStateData_Single>());
+            m_apxEntries.back()->m_uAnimationHash = pxAnim->GetHashID();
+            m_apxEntries.back()->m_uPoseAnimation2Hash = uMDA_RELAXED_ANIM;
+            m_ppxCells[u] = m_apxEntries.back().get();
+        }
+        Kelto_Entity_System::SetPendingCreationGuid(uMDA_ACTOR);
+        m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxActor->SetBlueprintTypeHash(uMDA_BP_TYPE);
+        m_pxActor->SetBlueprintHash(uMDA_BP);
+        m_pxActor->SetHealth(100.0f, 0.0f);
+        m_pxActor->CreateAnimations();
+        m_xClock.StepFrames(1, 0.1f);
+        if (Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor->GetAnimationHandler())
+        {
+            Kelto_TestAssertCapture xAsserts;
+            pxHandler->Update();
+        }
+        m_xAnimation.m_axAnims[uMDA_MOVE_ANIM].fLength = 2.0f;
+        m_xAnimation.m_axAnims[uMDA_RELAXED_ANIM].fLength = 1.0f;
+    }
+    void TearDown() override
+    {
+        m_pxActor->PreDestructionShutdown();
+        delete m_pxActor;
+        Talmor_Actor_AnimStateData::ClearWeaponCells(m_ppxCells);
+        Talmor_Actor_AnimStateData::ClearAllWeaponData();
+        if (m_bOwnLists)
+            Kelto_ClassifiedList_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+    }
+    Kelto_TestClock m_xClock;
+    bool m_bOwnLists = false;
+    Talmor_Actor_AnimStateData** m_ppxCells = nullptr;
+    std::vector<std::unique_ptr<Talmor_Actor_AnimStateData_Single>> m_apxEntries;
+    Talmor_ClientEntity_Actor* m_pxActor = nullptr;
+    kelto_move_test::AnimationDouble m_xAnimation;
+};
+
+TEST_F(TalmorMoveDataAnimationTest, RelaxedPoseRisesHoldsAndFallsOverItsTagRange)
+{
+    ASSERT_NE(m_pxActor->GetAnimationHandler(), nullptr);
+    ASSERT_NE(m_pxActor->GetAnimationHandler()->GetCurrentAnimStateData(), nullptr);
+    kelto_move_test::AnimRecord& rxAnim = m_xAnimation.m_axAnims[uMDA_MOVE_ANIM];
+    rxAnim.uRangeBits = Talmor_MoveData_Animation::uRELAXED_RANGE_TAG;
+    rxAnim.fRangeStart = 0.25f;
+    rxAnim.fRangeEnd = 0.75f;
+
+    Talmor_MoveData_Animation xData(m_pxActor, uMDA_MOVE_ANIM, 0, 0x8000, 0);
+    xData.SetTween(0.2f, 0.3f, false);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(xData.Start(false, &m_xAnimation));
+    ASSERT_NE(xData.GetRelaxedControllerHash(), 0u);
+    const u32 uMain = xData.GetControllerHash();
+    kelto_move_test::ControllerRecord& rxMain = m_xAnimation.m_axControllers[uMain];
+    kelto_move_test::ControllerRecord& rxRelaxed = m_xAnimation.m_axControllers[xData.GetRelaxedControllerHash()];
+    EXPECT_EQ(rxRelaxed.uAnimHash, uMDA_RELAXED_ANIM);
+    EXPECT_EQ(rxRelaxed.uFlags, Talmor_MoveData_Animation::uRELAXED_CONTROLLER_FLAGS);
+    EXPECT_EQ(rxRelaxed.iPriority, Talmor_MoveData_Animation::iRELAXED_CONTROLLER_PRIORITY);
+    EXPECT_EQ(rxRelaxed.uGroup, Talmor_MoveData_Animation::uRELAXED_GROUP_HASH);
+    EXPECT_EQ(rxMain.uGroup, Talmor_MoveData_Animation::uRELAXED_GROUP_HASH) << "both hang in the relaxed group";
+    EXPECT_EQ(rxMain.iPriority, Talmor_MoveData_Animation::iHELD_PRIORITY);
+    EXPECT_EQ(rxMain.xBlend.fTweenIn, 0.0f) << "the relaxed group tweens, not the animation";
+    EXPECT_FLOAT_EQ(m_xAnimation.m_axGroups[Talmor_MoveData_Animation::uRELAXED_GROUP_HASH].xBlend.fTweenOut, 0.3f);
+    EXPECT_STREQ(m_xAnimation.m_axGroups[Talmor_MoveData_Animation::uRELAXED_GROUP_HASH].szName,
+                 "Move With Relaxed Anim Group");
+
+    struct Case
+    {
+        f32 fTime, fWeight;
+    };
+    for (const Case& x : {Case{0.125f, 0.5f}, Case{0.5f, 1.0f}, Case{0.875f, 0.5f}})
+    {
+        rxMain.fParametric = x.fTime;
+        xData.Update(0.1f);
+        EXPECT_FLOAT_EQ(rxRelaxed.fBlendWeight, x.fWeight) << "at " << x.fTime;
+    }
+}
+
+TEST_F(TalmorMoveDataAnimationTest, NoRelaxedPoseWithoutTheTagRange)
+{
+    Talmor_MoveData_Animation xData(m_pxActor, uMDA_MOVE_ANIM, 0, 0x8000, 0);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(xData.Start(false, &m_xAnimation));
+    EXPECT_EQ(xData.GetRelaxedControllerHash(), 0u) << "the entry's relaxed pose needs the animation's tag range";
+    EXPECT_EQ(m_xAnimation.m_axControllers.size(), 1u);
+    EXPECT_TRUE(m_xAnimation.m_axGroups.empty());
+}
+} // namespace

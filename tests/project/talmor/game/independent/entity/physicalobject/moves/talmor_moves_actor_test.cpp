@@ -1,0 +1,369 @@
+// The game moves on a real client actor: the body's external control around a move, a player's
+// actor walking to a target without animation, breaking out on the local player's stick, and the
+// actor's own starts sending the whole start record.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
+
+namespace
+{
+typedef Talmor_ClientEntity_Actor MAActor;
+const u32 uMA_ACTOR = 7401;
+const u32 uMA_ANIM = 0xB1;
+
+// Records what the moves ask of the body.
+class MAPhysicsHandler : public Talmor_ClientActor_PhysicsHandler
+{
+public:
+    void SetupPhysics(u32, Kelto_CollisionObject*, s32, u16) override {}
+    Kelto_Physics_Object* GetPhysicsObject() override { return nullptr; }
+    void EnableExternalControlPhysics(u32 uRequester) override { m_asLog.push_back("enable " + std::to_string(uRequester)); }
+    void DisableExternalControlPhysics(u32 uRequester, bool bKeepPosition) override
+    {
+        m_asLog.push_back("disable " + std::to_string(uRequester) + (bKeepPosition ? " keep" : ""));
+    }
+    std::vector<std::string> m_asLog;
+};
+
+class MALocalPlayer : public Talmor_Move_LocalPlayerInput
+{
+public:
+    bool ControlsActor(u32 uGuid) override { return uGuid == uMA_ACTOR; }
+    f32 GetMovementInputSquared() override { return m_fInputSquared; }
+    f32 m_fInputSquared = 0.0f;
+};
+
+class MAPlainMove : public Talmor_Move
+{
+public:
+    MAPlainMove(Kelto_Movement_System* pxSystem, u32 uHash) : Talmor_Move(pxSystem, uHash) {}
+    const char* GetName() const override { return "MAPlainMove"; }
+};
+
+// Records the start records the actor's own starts hand over.
+class MARecordingMove : public Talmor_Move
+{
+public:
+    MARecordingMove(Kelto_Movement_System* pxSystem, u32 uHash) : Talmor_Move(pxSystem, uHash) {}
+    const char* GetName() const override { return "MARecordingMove"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override
+    {
+        Talmor_MoveStartData xData;
+        m_aeResults.push_back(Talmor_ReadMoveStartData(pxRequest, xData));
+        m_auSizes.push_back(pxRequest ? pxRequest->m_uPayloadSize : 0);
+        return Talmor_Move::Start(pxRequest);
+    }
+    std::vector<Talmor_StartDataResult> m_aeResults;
+    std::vector<u32> m_auSizes;
+};
+
+// A generic move started from a movement state, as the climbing moves start it.
+class MAStateMove : public Talmor_Generic_Move
+{
+public:
+    MAStateMove(Kelto_Movement_System* pxSystem, u32 uHash) : Talmor_Generic_Move(pxSystem, uHash) {}
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override { return StartGeneric(pxRequest, false); }
+};
+
+class MAFactory : public Talmor_ClientActor_MoveFactory
+{
+public:
+    Kelto_Move* CreateMove(u32 uMoveID, Talmor_Movement_System* pxSystem) override
+    {
+        if (uMoveID == Talmor_GetMoveID("Talmor_Move_ResuscitationEnd"))
+            return m_pxResuscitationEnd = new MARecordingMove(pxSystem, uMoveID);
+        return Talmor_Moves_Factory::Get().CreateMove(uMoveID, pxSystem);
+    }
+    MARecordingMove* m_pxResuscitationEnd = nullptr;
+};
+
+std::vector<u8> MATargetRecord(u32 uMove, const Kelto_Vector_3& xTarget, f32 fDuration)
+{
+    Talmor_TargetPosAndOriStartData x;
+    x.SetMoveHash(uMove);
+    x.m_xTargetPosition = xTarget;
+    x.m_bDurationFromMove = false;
+    x.m_fDuration = fDuration;
+    std::vector<u8> aucData(Talmor_TargetPosAndOriStartData::uSIZE, 0);
+    x.Write(aucData.data());
+    return aucData;
+}
+
+Kelto_Message_MoveStart MARequest(const std::vector<u8>& aucPayload)
+{
+    Kelto_Message_MoveStart x;
+    x.Read(aucPayload.data(), static_cast<u32>(aucPayload.size()));
+    x.m_pucPayload = aucPayload.data();
+    x.m_uPayloadSize = static_cast<u32>(aucPayload.size());
+    return x;
+}
+
+class TalmorMovesActorTest : public kelto_move_test::MoveFixture
+{
+protected:
+    void SetUp() override
+    {
+        MoveFixture::SetUp();
+        Talmor_MoveStartData_GetReportLimiter().Reset();
+        MAActor::SetMoveFactory(&m_xFactory);
+        Kelto_Entity_System::SetPendingCreationGuid(uMA_ACTOR);
+        m_pxActor = new MAActor(MAActor::CLASS_ID);
+        m_pxActor->SetHealth(100.0f, 0.0f);
+        m_pxActor->SetSkin(&m_xSkin);
+        m_pxHandler = new MAPhysicsHandler();
+        Talmor_ClientActor_PhysicsHandler* pxHandler = m_pxHandler;
+        Kelto_Physics_Object* pxBody = nullptr;
+        m_pxActor->TakeBackPhysics(pxHandler, pxBody);
+        if (!m_pxActor->GetTalmorMovementSystem())
+            m_pxActor->CreateMovementSystem();
+        m_xSkin.m_xAnimation.m_axAnims[uMA_ANIM].fLength = 2.0f;
+    }
+    void TearDown() override
+    {
+        Kelto_Blueprint_System::Reset();
+        Talmor_Move::SetLocalPlayerInput(nullptr);
+        m_pxActor->SetSkin(nullptr);
+        m_pxActor->PreDestructionShutdown();
+        delete m_pxActor;
+        MAActor::SetMoveFactory(nullptr);
+        MoveFixture::TearDown();
+    }
+    Talmor_Movement_System& System() { return *m_pxActor->GetTalmorMovementSystem(); }
+    void RunFrame()
+    {
+        Step();
+        System().Update();
+    }
+    MAFactory m_xFactory;
+    kelto_move_test::MoveSkinDouble m_xSkin;
+    MAActor* m_pxActor = nullptr;
+    MAPhysicsHandler* m_pxHandler = nullptr;
+};
+
+TEST_F(TalmorMovesActorTest, ActorsMoveSetHoldsTheCoverMovesAndTheirChains)
+{
+    Talmor_Movement_System& rxSystem = System();
+    Kelto_Move* pxEnter = rxSystem.FindMove(Talmor_GetMoveID("Talmor_Move_AICover_Enter"));
+    Kelto_Move* pxReturnHigh = rxSystem.FindMove(Talmor_GetMoveID("Talmor_Move_AICover_ReturnHigh"));
+    ASSERT_NE(pxEnter, nullptr);
+    ASSERT_NE(pxReturnHigh, nullptr);
+    EXPECT_TRUE(pxEnter->HasNextMove(0x7DA488E7));
+    EXPECT_TRUE(pxReturnHigh->HasNextMove(0x95089B09));
+    EXPECT_NE(rxSystem.FindMove(0x12FDFE6D), nullptr) << "the targeted AI move";
+    EXPECT_NE(dynamic_cast<Talmor_Move*>(rxSystem.FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"))), nullptr);
+}
+
+TEST_F(TalmorMovesActorTest, PositionTrackTakesTheBodyAndReleasesItAtTheEnd)
+{
+    Kelto_Move* pxTargeted = System().FindMove(0x12FDFE6D);
+    ASSERT_NE(pxTargeted, nullptr);
+    const std::vector<u8> aucRecord = MATargetRecord(0x12FDFE6D, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.25f);
+    const Kelto_Message_MoveStart xRequest = MARequest(aucRecord);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(System().StartMove(pxTargeted, &xRequest));
+    ASSERT_EQ(m_pxHandler->m_asLog, std::vector<std::string>{"enable 1"});
+    for (u32 u = 0; u < 6 && System().GetCurrentMove(); ++u)
+        RunFrame();
+    EXPECT_EQ(System().GetCurrentMove(), nullptr);
+    EXPECT_EQ(m_pxHandler->m_asLog, (std::vector<std::string>{"enable 1", "disable 1 keep"}))
+        << "the targeted move keeps the body where the track left it";
+}
+
+TEST_F(TalmorMovesActorTest, ChainedMoveKeepsControlAndADeadActorKeepsIt)
+{
+    // A move without a track whose next move is ready keeps what an earlier move asked.
+    MAPlainMove* pxFirst = new MAPlainMove(&System(), 0x901);
+    MAPlainMove* pxNext = new MAPlainMove(&System(), 0x902);
+    pxNext->SetAnimHash(uMA_ANIM);
+    pxFirst->AddNextMove(pxNext);
+    Kelto_TestAssertCapture xChainAsserts;
+    ASSERT_TRUE(System().StartMove(pxFirst, nullptr));
+    RunFrame();
+    EXPECT_EQ(System().GetCurrentMove(), pxNext);
+    EXPECT_TRUE(m_pxHandler->m_asLog.empty()) << "the chain goes on: control is not released";
+    m_xSkin.m_xAnimation.FinishAll();
+    RunFrame();
+    EXPECT_EQ(m_pxHandler->m_asLog, std::vector<std::string>{"disable 1"}) << "the chain's end releases it";
+
+    m_pxHandler->m_asLog.clear();
+    Kelto_Move* pxTargeted = System().FindMove(0x12FDFE6D);
+    const std::vector<u8> aucRecord = MATargetRecord(0x12FDFE6D, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.25f);
+    const Kelto_Message_MoveStart xRequest = MARequest(aucRecord);
+    ASSERT_TRUE(System().StartMove(pxTargeted, &xRequest));
+    m_pxActor->SetHealth(0.0f, 0.0f);
+    ASSERT_TRUE(m_pxActor->IsDead());
+    Kelto_TestAssertCapture xAsserts;
+    System().StopCurrentMove(true, true);
+    EXPECT_EQ(m_pxHandler->m_asLog, std::vector<std::string>{"enable 1"}) << "a dead actor keeps its body's control";
+}
+
+TEST_F(TalmorMovesActorTest, PlayersActorWithoutAnimationWalksToTheTarget)
+{
+    m_pxActor->MakeIntoPlayer(1001);
+    ASSERT_TRUE(m_pxActor->IsPlayer());
+    Talmor_GenericMove_With_Pos_And_Ori* pxTargeted =
+        dynamic_cast<Talmor_GenericMove_With_Pos_And_Ori*>(System().FindMove(0x12FDFE6D));
+    ASSERT_NE(pxTargeted, nullptr);
+    const Kelto_Vector_3 xStart = m_pxActor->GetPosition();
+    const std::vector<u8> aucRecord =
+        MATargetRecord(0x12FDFE6D, xStart + Kelto_Vector_3(0.0f, 0.0f, 4.6f), 9.0f);
+    const Kelto_Message_MoveStart xRequest = MARequest(aucRecord);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(m_pxActor->IsStanding());
+    ASSERT_TRUE(System().StartMove(pxTargeted, &xRequest));
+    EXPECT_NEAR(pxTargeted->GetGamePositionTrack()->GetDuration(), 4.6f / 2.3f, 1e-4f);
+    Kelto_Vector_3 xDirection;
+    u32 uCategory = 0;
+    EXPECT_TRUE(pxTargeted->GetMovementDirection(xDirection, uCategory));
+    EXPECT_NEAR(xDirection.z, 1.0f, 1e-5f);
+    EXPECT_EQ(uCategory, 1u);
+    System().StopCurrentMove(true, true);
+
+    m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    ASSERT_FALSE(m_pxActor->IsStanding());
+    ASSERT_TRUE(System().StartMove(pxTargeted, &xRequest));
+    EXPECT_NEAR(pxTargeted->GetGamePositionTrack()->GetDuration(), 4.6f / 1.5f, 1e-4f);
+}
+
+TEST_F(TalmorMovesActorTest, BreakOutNeedsTheWindowAndPointNineOfStick)
+{
+    MALocalPlayer xPlayer;
+    Talmor_Move::SetLocalPlayerInput(&xPlayer);
+    MAPlainMove* pxMove = new MAPlainMove(&System(), 0x903);
+    pxMove->SetAnimHash(uMA_ANIM);
+    pxMove->SetMoveFlags(TALMOR_MOVEFLAG_BREAKABLE, true);
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(System().StartMove(pxMove, nullptr));
+    RunFrame();
+    kelto_move_test::ControllerRecord& rxController = m_xSkin.m_xAnimation.Last();
+
+    xPlayer.m_fInputSquared = 1.0f;
+    RunFrame();
+    EXPECT_EQ(System().GetCurrentMove(), pxMove) << "outside the window the stick does nothing";
+
+    rxController.uTags = Talmor_Move::uTAG_BREAK_WINDOW;
+    xPlayer.m_fInputSquared = 0.8f;
+    RunFrame();
+    EXPECT_EQ(System().GetCurrentMove(), pxMove) << "0.8 is below the threshold";
+
+    xPlayer.m_fInputSquared = 0.81f;
+    RunFrame();
+    EXPECT_EQ(System().GetCurrentMove(), nullptr) << "0.81 inside the window breaks out";
+}
+
+TEST_F(TalmorMovesActorTest, ResuscitationEndCarriesTheWholeStartRecord)
+{
+    ASSERT_NE(m_xFactory.m_pxResuscitationEnd, nullptr);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_RESUSCITATION_COMPLETE, 0, MAActor::CLASS_ID);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(uMA_ACTOR);
+    pxMessage->SetFromGuid(uMA_ACTOR);
+    Kelto_TestAssertCapture xAsserts;
+    m_pxActor->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    ASSERT_EQ(m_xFactory.m_pxResuscitationEnd->m_auSizes.size(), 1u);
+    EXPECT_EQ(m_xFactory.m_pxResuscitationEnd->m_auSizes[0], Talmor_MoveStartData::uSIZE);
+    EXPECT_EQ(m_xFactory.m_pxResuscitationEnd->m_aeResults[0], Talmor_StartDataResult::READ);
+    EXPECT_FALSE(xAsserts.Has("fewer than the"));
+}
+TEST_F(TalmorMovesActorTest, DeadActorFallsBackToTheDeadAnimationSet)
+{
+    const u32 uKEY = 0x5151;
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,
+                                 {{Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT, Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT,
+                                   0, {TestParam{uKEY, 0, 3, uMA_ANIM, ""}}}}}}),
+                 false);
+    MAPlainMove* pxMove = new MAPlainMove(&System(), 0x904);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(pxMove->SetAnimationFromAnimationSet(uKEY)) << "alive: no fallback";
+        EXPECT_TRUE(xAsserts.Has("Unable to get Moves blueprint, move will not start"));
+    }
+    m_pxActor->SetHealth(0.0f, 0.0f);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_TRUE(pxMove->SetAnimationFromAnimationSet(uKEY));
+        EXPECT_EQ(pxMove->GetAnimationMoveData()->GetAnimHash(), uMA_ANIM);
+        EXPECT_FALSE(pxMove->SetAnimationFromAnimationSet(0x5152));
+        EXPECT_TRUE(xAsserts.Has("Move Anim not set in blueprint!\n Blueprint: 3FC08A29, State: Unknown"));
+    }
+}
+
+TEST_F(TalmorMovesActorTest, GenericMoveImposesItsMovementStateUnlessTheActorDies)
+{
+    const u32 uKEY = 0x5153;
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,
+                                 {{Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT, Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT,
+                                   0, {TestParam{uKEY, 0, 3, uMA_ANIM, ""}}}}}}),
+                 false);
+    MAStateMove* pxMove = new MAStateMove(&System(), 0x905);
+    Talmor_MoveStartData xData;
+    xData.SetMoveHash(pxMove->GetHash());
+    xData.m_uAnimationKey = uKEY;
+    std::vector<u8> aucPayload(Talmor_MoveStartData::uSIZE, 0);
+    xData.Write(aucPayload.data());
+    const Kelto_Message_MoveStart xRequest = MARequest(aucPayload);
+    Kelto_TestAssertCapture xAsserts;
+    for (const bool bDiesBeforeTheEnd : {false, true})
+    {
+        SCOPED_TRACE(bDiesBeforeTheEnd ? "dies" : "lives");
+        // Only the dead animation set is there: the start is made while dead.
+        m_pxActor->SetHealth(0.0f, 0.0f);
+        m_pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_IN_COVER);
+        ASSERT_TRUE(System().StartMove(pxMove, &xRequest));
+        EXPECT_EQ(pxMove->GetMovementState(), Talmor_Generic_Move::uMOVEMENT_STATE_FIRST_HALF);
+        EXPECT_EQ(pxMove->GetPositionControl(), 0u) << "blueprint hash 0: no tracks";
+        EXPECT_EQ(pxMove->GetGamePositionTrack(), nullptr);
+        if (!bDiesBeforeTheEnd)
+            m_pxActor->SetHealth(100.0f, 0.0f);
+        RunFrame();
+        kelto_move_test::ControllerRecord& rxController = m_xSkin.m_xAnimation.Last();
+        EXPECT_EQ(rxController.xBlend.uType, Kelto_MoveAnimation_Blend::TYPE_ANIMATED_TWEEN);
+        EXPECT_FLOAT_EQ(rxController.xBlend.fTweenOut, 0.2f);
+        rxController.fParametric = 0.5f;
+        RunFrame();
+        EXPECT_EQ(pxMove->GetMovementState(), Talmor_Generic_Move::uMOVEMENT_STATE_SECOND_HALF);
+        m_xSkin.m_xAnimation.FinishAll();
+        RunFrame();
+        ASSERT_EQ(System().GetCurrentMove(), nullptr);
+        EXPECT_EQ(pxMove->GetMovementState(),
+                  bDiesBeforeTheEnd ? Talmor_Generic_Move::uMOVEMENT_STATE_SECOND_HALF : TALMOR_MOVEMENTSTATE_NONE);
+    }
+}
+
+TEST_F(TalmorMovesActorTest, GenericMoveWithoutAnimationLeavesTheWeapon)
+{
+    Talmor_Generic_Move* pxGeneric = new Talmor_Generic_Move(&System(), Talmor_GetMoveID("Talmor_Generic_Move"));
+    Talmor_MoveStartData xData;
+    xData.SetMoveHash(pxGeneric->GetHash());
+    xData.m_uAnimationKey = 0x77;
+    xData.m_bStowWeapon = true;
+    std::vector<u8> aucPayload(Talmor_MoveStartData::uSIZE, 0);
+    xData.Write(aucPayload.data());
+    const Kelto_Message_MoveStart xRequest = MARequest(aucPayload);
+    const bool bStowed = m_pxActor->IsWeaponStowed();
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(System().StartMove(pxGeneric, &xRequest));
+    EXPECT_TRUE(xAsserts.Has("Unable to get Moves blueprint, move will not start"));
+    EXPECT_EQ(m_pxActor->IsWeaponStowed(), bStowed);
+    EXPECT_EQ(System().GetCurrentMove(), nullptr);
+}
+} // namespace
