@@ -10,6 +10,9 @@
 
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -104,6 +107,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
         Kelto_TestAssertCapture xCapture;
+        // The animated soldiers' skin goes into the skin set the server's twins look in.
+        const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
+        if (rxLevel.bVertebrates)
+        {
+            Kelto_Animation_System::Initialise();
+            Kelto_Resource_System::CreateResourceBank(uVertebrateBank, "TestLevel14", 1);
+        }
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bNavigation)
         {
@@ -403,6 +413,19 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID,
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (rxLevel.bVertebrates)
+        {
+            // The skin loads with its bones, and both soldiers are there without a report.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            ASSERT_NE(pxSkin, nullptr);
+            EXPECT_EQ(pxSkin->GetNumberOfBones(), TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+            EXPECT_EQ(Kelto_Animation_System::FindSkin(TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID, TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
