@@ -1,6 +1,8 @@
 #!/bin/bash
 # The human animation handler in a hosted match on the generated "TestLevel14"
-# (tools/leveldata/talmor_leveldata_vertebrates.h): while the match runs, the handler's six
+# (tools/leveldata/talmor_leveldata_vertebrates.h): the soldiers' twins find the level's skin, their
+# standing and walking animations and the state data naming them (no animation and no state data is
+# reported missing). While the match runs, the handler's six
 # variables, the fidget handler's two and the 34 blend rates answer their start values, and values
 # outside their ranges are refused with the start values kept. The level's soldiers animate on the
 # level's skin: the one whose skin set names a head skin the level lacks reports "Failed to find
@@ -157,6 +159,14 @@ answer "$OUT" "Talmor.Actor.FlinchWhileFiringWeight 0.01" |
 answer "$OUT" "Talmor.MoveTests.TurretTestOffset" | grep -qF "TurretTestOffset: " &&
     fail "Talmor.MoveTests.TurretTestOffset answered as a variable"
 
+# The handler found what the level carries: the weapon group's placeholder, the state data of a
+# soldier without a weapon and the animations it names.
+grep -qaF "Failed to find animation with hash-ID" "$ASSERTS" 2> /dev/null &&
+    fail "an animation was missing: $(grep -aF "Failed to find animation with hash-ID" "$ASSERTS" | head -3)"
+grep -qaF "failed to find weapon data" "$ASSERTS" 2> /dev/null &&
+    fail "the soldiers' state data was missing: $(grep -aF "failed to find weapon data" "$ASSERTS" | head -3)"
+grep -qaF "no anim state data for weapon" "$ASSERTS" 2> /dev/null &&
+    fail "a state had no entry: $(grep -aF "no anim state data for weapon" "$ASSERTS" | head -3)"
 # One report for the one soldier lacking its head, none for a body skin.
 reports="$(grep -caF "$MISSING_REPORT" "$ASSERTS" 2> /dev/null)"
 [ "$reports" -eq 1 ] || fail "the missing head skin was reported $reports times, not once"
