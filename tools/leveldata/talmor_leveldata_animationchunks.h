@@ -13,6 +13,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
 
 static const char* const TALMOR_LEVELDATA_SKIN = "Soldier";
@@ -106,6 +107,39 @@ inline void Talmor_LevelData_WriteCompressedAnimChunk(Kelto_Chunk_Stream& rxStre
         rxStream << 0x5EE1u << 0x100u;
     if (uVersion >= 10)
         rxStream << 1u << 0u;
+    rxStream.EndChunk();
+}
+
+// A "HCAN" chunk (version 11) of a skin's bones held still and, with a root track, a root that
+// goes fDistance along z over the animation's length: two keys on each track, the bones' keys
+// shared, each bone half a unit above its parent as the generated skins are.
+inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones,
+                                                      f32 fLength, bool bRootTrack, f32 fDistance)
+{
+    const u32 uFlags = 0x1u | 0x8u | 0x20u | 0x1000u | (bRootTrack ? 0x10u : 0u);
+    const u32 uPositions = bRootTrack ? 3u : 1u;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'C', 'A', 'N'), 11, uFlags);
+    rxStream << iBones << fLength << 1.0f << 0.0f << 2u << uPositions << 0;
+    Talmor_LevelData_WriteString(rxStream, szName);
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (u16)2 << (u16)0 << (u16)1 << (u16)0;
+    if (bRootTrack)
+        rxStream << (u16)2 << (u16)0 << (u16)2 << (u16)1;
+    const u32 uIdentity = Kelto_CompressedQuatF(Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f)).GetBits();
+    rxStream << uIdentity << uIdentity;
+    rxStream << (u16)0 << (u16)65535;
+    rxStream << 0.0f << 0.5f << 0.0f;
+    if (bRootTrack)
+        rxStream << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << fDistance;
+    // The root bone sits at the origin: the bone after it is the length the skin is scaled by.
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (i == 0 ? 0.0f : 0.5f);
+    rxStream << -1.0f << 1.0f << 0.0f << 2.0f << -1.0f << 1.0f;
+    rxStream << 0.5f << 0;
+    rxStream << 0x5EE1u;
+    for (s32 i = 0; i < iBones; ++i)
+        rxStream << (u32)(0x100 + i);
+    rxStream << 1u << 0u;
     rxStream.EndChunk();
 }
 

@@ -151,6 +151,9 @@ struct Talmor_LevelData_Level
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
+    // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
+    // (tools/leveldata/talmor_leveldata_vertebrates.h).
+    bool bVertebrates = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2392,6 +2395,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
+#include "tools/leveldata/talmor_leveldata_vertebrates.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2456,6 +2460,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
     }
+    if (rxLevel.bVertebrates)
+        Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2605,6 +2611,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxSoldierMovement.bSoldierMovement = true;
     AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
+    AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
     return ax;
 }
 

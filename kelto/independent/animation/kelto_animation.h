@@ -200,6 +200,8 @@ public:
                                        Kelto_Matrix_3x3* pxOrientation, bool bWorld, s32 iAttachmentID = -1);
     bool GetRootMotion(Kelto_Vector_3& rxRootMotion);
     bool GetRootDeltaTransform(Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation);
+    // This frame's root turn as an axis and a rate in radians per second.
+    bool GetRootRotation(Kelto_Vector_3& rxAxis, f32& rfRate);
     bool GetMarkerPointVelocity(u32 uMarkerHashID, Kelto_Vector_3& rxVelocity, bool bWorld, s32 iAttachmentID = -1);
     // The offset relative to the bone that keeps a model-space transform where it is.
     bool GetTransformRelativeToBone(const Kelto_Vector_3& xPosition, const Kelto_Quat& xRotation, s32 iBoneIndex,

@@ -255,6 +255,19 @@ bool Kelto_Animation::GetRootDeltaTransform(Kelto_Vector_3* pxPosition, Kelto_Qu
     return pxRoot && pxRoot->GetRootTransform(pxPosition, pxRotation);
 }
 
+bool Kelto_Animation::GetRootRotation(Kelto_Vector_3& rxAxis, f32& rfRate)
+{
+    m_xControllerData.UpdateRootMotion(*this);
+    const Kelto_AnimationController_Group* pxRoot = GetRootControllerGroup();
+    Kelto_Vector_3 xAxis;
+    f32 fRate = 0.0f;
+    if (!pxRoot || !pxRoot->GetRootAngularVelocity(&xAxis, &fRate))
+        return false;
+    rxAxis = xAxis;
+    rfRate = fRate;
+    return true;
+}
+
 bool Kelto_Animation::GetMarkerPointVelocity(u32 uMarkerHashID, Kelto_Vector_3& rxVelocity, bool bWorld,
                                              s32 iAttachmentID)
 {

@@ -10,6 +10,10 @@
 
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -104,6 +108,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
         Kelto_TestAssertCapture xCapture;
+        // The animated soldiers' skin goes into the skin set the server's twins look in.
+        const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
+        if (rxLevel.bVertebrates)
+        {
+            Kelto_Animation_System::Initialise();
+            Kelto_Resource_System::CreateResourceBank(uVertebrateBank, "TestLevel14", 1);
+        }
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bNavigation)
         {
@@ -403,6 +414,30 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID,
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (rxLevel.bVertebrates)
+        {
+            // The skin loads with its bones, and both soldiers are there without a report (the state
+            // data's reader is the game's, which this program may not hold).
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            ASSERT_NE(pxSkin, nullptr);
+            EXPECT_EQ(pxSkin->GetNumberOfBones(), TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
+            EXPECT_EQ(Kelto_Animation_System::FindSkin(TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN), nullptr);
+            // The walk's root goes its distance along z; the placeholder has no root track.
+            const Kelto_HierarchyAnim* pxWalk =
+                Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK));
+            ASSERT_NE(pxWalk, nullptr);
+            Kelto_Vector_3 xVelocity;
+            ASSERT_TRUE(pxWalk->GetRootVelocity(pxSkin, 0.5f, 1.0f, &xVelocity, false, false));
+            EXPECT_NEAR(xVelocity.z, TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE, 1e-4f);
+            const Kelto_HierarchyAnim* pxPlaceholder = Kelto_Animation_System::FindHierarchyAnim(0x2370C850);
+            ASSERT_NE(pxPlaceholder, nullptr);
+            EXPECT_FALSE(pxPlaceholder->GetRootVelocity(pxSkin, 0.5f, 1.0f, &xVelocity, false, false));
+            for (u32 uGuid : {TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID, TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

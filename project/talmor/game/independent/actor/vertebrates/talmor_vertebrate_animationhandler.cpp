@@ -689,11 +689,15 @@ Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
 
 bool Talmor_Vertebrate_AnimationHandler::CreateSkinnedAnimation()
 {
-    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
-    const u32 uSkin0 = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uVH_SKIN_PARAMETER, 0) : 0;
-    // Waiting for the actor's skin slots: Talmor_ClientEntity_Actor::GetSkinHash() of slots 0 and 1, the skins
-    // the server chose; until then slot 0 is the blueprint's "skin" and slot 1 is empty.
-    SetupSkinsFrom(uSkin0, 0);
+    u32 uSkin0 = m_pxActor ? m_pxActor->GetSkinHash(0) : 0;
+    const u32 uSkin1 = m_pxActor ? m_pxActor->GetSkinHash(1) : 0;
+    // An actor made without the server's create data (no body chosen) takes its blueprint's own skin.
+    if (uSkin0 == 0)
+    {
+        const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+        uSkin0 = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uVH_SKIN_PARAMETER, 0) : 0;
+    }
+    SetupSkinsFrom(uSkin0, uSkin1);
     return m_pxAnimation != nullptr;
 }
 

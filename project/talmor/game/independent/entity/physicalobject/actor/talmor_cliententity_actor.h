@@ -1057,6 +1057,9 @@ public:
     // inventory, vehicle, looks and carried body.
     bool ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime) override;
     u32 GetCreationValue(u32 uIndex) const { return uIndex < 3 ? m_auCreationValues[uIndex] : 0; }
+    // The skins the server chose for slots 0 (body) and 1 (head): the first two of its create data's
+    // three skin values; 0 before create data or for another slot.
+    u32 GetSkinHash(u32 uSlot) const { return uSlot < 2 ? m_auCreationValues[uSlot] : 0; }
     u32 GetBodyValue() const { return m_uCreationBodyValue; }
     u32 GetAttachmentBlueprintHash() const { return m_uAttachmentBlueprintHash; }
     u32 GetAttachmentVariationHash() const { return m_uAttachmentVariationHash; }

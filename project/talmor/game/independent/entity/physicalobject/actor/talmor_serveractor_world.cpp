@@ -1,8 +1,11 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include <cmath>
@@ -36,6 +39,15 @@ f32 HitDistance(const Kelto_LOS_Result* pxResult, f32 fRange)
         return -1.0f;
     const bool bHit = pxResult->m_bHitWorld || pxResult->m_uEntityHit != 0 || pxResult->m_fDistanceToIntersection < fRange;
     return bHit ? pxResult->m_fDistanceToIntersection : -1.0f;
+}
+
+// The twin's body animation, which its handler poses through the body rig; null without either.
+Kelto_Animation* TwinBodyAnimation(const Talmor_ClientEntity_Actor* pxTwin)
+{
+    const Talmor_Vertebrate_AnimationHandler* pxHandler = pxTwin ? pxTwin->GetAnimationHandler() : nullptr;
+    if (!pxHandler || !pxHandler->GetBodyRig())
+        return nullptr;
+    return pxHandler->GetAnimation();
 }
 
 bool UnitDirection(const Kelto_Vector_3& xDirection, Kelto_Vector_3& rxUnit)
@@ -93,20 +105,50 @@ bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& r
     return true;
 }
 
-bool Talmor_ServerActor_World::GetTwinRootMotion(u32, Kelto_Vector_3&)
+bool Talmor_ServerActor_World::GetTwinRootMotion(u32 uGuid, Kelto_Vector_3& rxTranslation)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the twin's
-    // body rig, whose root motion and root delta transform answer (zero while the twin's state byte is set and
-    // bit 15 of its flags is clear).
-    return false;
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Kelto_Animation* pxAnimation = TwinBodyAnimation(pxTwin);
+    if (!pxAnimation)
+        return false;
+    rxTranslation = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    // A bullet-camera victim is held in its pose until the kill moment: its body must not walk off.
+    if (pxTwin->IsRegisteredWithBulletCam() &&
+        !(pxTwin->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BULLETCAM_KILL))
+        return true;
+    Kelto_Vector_3 xMotion;
+    if (!pxAnimation->GetRootMotion(xMotion))
+        return true;
+    Kelto_Quat xDelta;
+    if (pxAnimation->GetRootDeltaTransform(nullptr, &xDelta))
+        xMotion = Kelto_Quat(-xDelta.x, -xDelta.y, -xDelta.z, xDelta.w).RotateVector(xMotion);
+    rxTranslation = xMotion;
+    return true;
 }
 
-bool Talmor_ServerActor_World::GetTwinRootRotation(u32, f32&, Kelto_Vector_3&)
+bool Talmor_ServerActor_World::GetTwinRootRotation(u32 uGuid, f32& rfRate, Kelto_Vector_3& rxAxis)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the twin's
-    // body, whose root delta transform gives the root rotation rate and axis, the rate times the twin's rate
-    // factor.
-    return false;
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Kelto_Animation* pxAnimation = TwinBodyAnimation(pxTwin);
+    if (!pxAnimation)
+        return false;
+    Kelto_Vector_3 xAxis;
+    f32 fRate = 0.0f;
+    if (!pxAnimation->GetRootRotation(xAxis, fRate))
+    {
+        rfRate = 0.0f;
+        rxAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        return true;
+    }
+    // The rig scales the actor's turning speed only while it plays a turn of its own.
+    if (pxTwin->GetAnimationHandler()->GetBodyRig()->IsTurning())
+        fRate *= pxTwin->GetTurnRateFactor();
+    Kelto_Quat xDelta;
+    if (pxAnimation->GetRootDeltaTransform(nullptr, &xDelta))
+        xAxis = Kelto_Quat(-xDelta.x, -xDelta.y, -xDelta.z, xDelta.w).RotateVector(xAxis);
+    rfRate = fRate;
+    rxAxis = xAxis;
+    return true;
 }
 
 bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32 uGuid, Kelto_Vector_3& rxPosition,

@@ -603,3 +603,98 @@ TEST_F(VertebrateActorTest, TheServerDoesNotWaitForATwinsBodyThatNoRagdollWillMa
     pxSkinless->PreDestructionShutdown();
     delete pxSkinless;
 }
+
+#define VHT_EXPECT_VEC_NEAR(v, fx, fy, fz, tol) \
+    do                                            \
+    {                                             \
+        EXPECT_NEAR((v).x, (fx), (tol));          \
+        EXPECT_NEAR((v).y, (fy), (tol));          \
+        EXPECT_NEAR((v).z, (fz), (tol));          \
+    } while (0)
+
+namespace
+{
+// Lays a root velocity, a root turn and a root delta rotation into its group's pose.
+class VertebrateRootMotionController : public Kelto_TestAnimController
+{
+public:
+    using Kelto_TestAnimController::Kelto_TestAnimController;
+    u32 ApplyDeltas(const Kelto_Hierarchy& xSkin, f32 fWeight, bool bSourceDelta, bool bSpherical,
+                    Kelto_AnimationController_Group* pxParentGroup) override
+    {
+        Kelto_TestAnimController::ApplyDeltas(xSkin, fWeight, bSourceDelta, bSpherical, pxParentGroup);
+        Kelto_Hierarchy_Tween* pxPose = pxParentGroup ? pxParentGroup->GetPose() : nullptr;
+        if (!pxPose)
+            return 0;
+        if (m_bTurn)
+            pxPose->AddDeltaRotation(m_xTurnAxis, m_fTurnRate, fWeight);
+        if (m_bDeltaTransform)
+            pxPose->AddDeltaTransform(Kelto_Vector_3(0.0f, 0.0f, 0.0f), m_xDeltaRotation, fWeight);
+        return 1;
+    }
+    bool m_bTurn = false;
+    Kelto_Vector_3 m_xTurnAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    f32 m_fTurnRate = 0.0f;
+    bool m_bDeltaTransform = false;
+    Kelto_Quat m_xDeltaRotation = Kelto_Maths::IdentityQuat;
+};
+} // namespace
+
+TEST_F(VertebrateActorTest, TheServerReadsItsTwinsRootMotionAndTurnFromTheHandlersAnimation)
+{
+    Talmor_ServerActor_World xServer;
+    Kelto_Vector_3 xMotion(7.0f, 7.0f, 7.0f), xAxis;
+    f32 fRate = 7.0f;
+    // No handler yet: nothing to read.
+    EXPECT_FALSE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    EXPECT_FALSE(xServer.GetTwinRootRotation(uVHT_ACTOR, fRate, xAxis));
+    EXPECT_FALSE(xServer.GetTwinRootMotion(uVHT_ACTOR + 7, xMotion));
+
+    m_pxActor->CreateAnimations();
+    Kelto_Animation* pxAnimation = m_pxActor->GetAnimationHandler()->GetAnimation();
+    ASSERT_NE(pxAnimation, nullptr);
+    // An animation without root motion answers zero and a turn of nothing about up.
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    VHT_EXPECT_VEC_NEAR(xMotion, 0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(xServer.GetTwinRootRotation(uVHT_ACTOR, fRate, xAxis));
+    EXPECT_FLOAT_EQ(fRate, 0.0f);
+    VHT_EXPECT_VEC_NEAR(xAxis, 0.0f, 1.0f, 0.0f, 0.0f);
+
+    auto* pxRoot = new VertebrateRootMotionController(0x51A79001, KAC_FLAG_ENABLED, 10000);
+    ASSERT_TRUE(pxAnimation->GetControllerData().AddControllerAnimation(pxRoot, nullptr, nullptr, *pxAnimation));
+    pxRoot->m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 1.5f);
+    pxRoot->m_bTurn = true;
+    pxRoot->m_xTurnAxis = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    pxRoot->m_fTurnRate = 2.0f;
+    pxAnimation->Update(0.0f, true);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    VHT_EXPECT_VEC_NEAR(xMotion, 0.0f, 0.0f, 1.5f, 1e-5f);
+    // The rig plays no turn of its own: its rate factor leaves the rate alone.
+    m_pxActor->SetTurnRateFactor(3.0f);
+    ASSERT_TRUE(xServer.GetTwinRootRotation(uVHT_ACTOR, fRate, xAxis));
+    EXPECT_NEAR(fRate, 2.0f, 1e-5f);
+    VHT_EXPECT_VEC_NEAR(xAxis, 1.0f, 0.0f, 0.0f, 1e-5f);
+
+    // A root delta rotation of a quarter turn about up: both are read back in the body's frame.
+    pxRoot->m_bDeltaTransform = true;
+    pxRoot->m_xDeltaRotation.FromAxisAngle(0.5f * fVHT_PI, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    pxAnimation->Update(0.0f, true);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    const Kelto_Vector_3 xExpected = Kelto_Quat(-pxRoot->m_xDeltaRotation.x, -pxRoot->m_xDeltaRotation.y,
+                                                -pxRoot->m_xDeltaRotation.z, pxRoot->m_xDeltaRotation.w)
+                                         .RotateVector(Kelto_Vector_3(0.0f, 0.0f, 1.5f));
+    VHT_EXPECT_VEC_NEAR(xMotion, xExpected.x, xExpected.y, xExpected.z, 1e-5f);
+    EXPECT_NEAR(std::fabs(xMotion.x), 1.5f, 1e-4f);
+    ASSERT_TRUE(xServer.GetTwinRootRotation(uVHT_ACTOR, fRate, xAxis));
+    EXPECT_NEAR(std::fabs(xAxis.z), 1.0f, 1e-4f);
+    EXPECT_NEAR(xAxis.x, 0.0f, 1e-4f);
+
+    // A bullet-camera victim held before its kill moment has no root motion; after it, it has.
+    m_pxActor->RegisterBulletCam(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Matrix_3x3(), false, false, false);
+    ASSERT_TRUE(m_pxActor->IsRegisteredWithBulletCam());
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    VHT_EXPECT_VEC_NEAR(xMotion, 0.0f, 0.0f, 0.0f, 0.0f);
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_BULLETCAM_KILL, true);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
+    EXPECT_NEAR(std::fabs(xMotion.x), 1.5f, 1e-4f);
+}

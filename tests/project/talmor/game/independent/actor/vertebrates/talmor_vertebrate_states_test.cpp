@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationstate.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -445,4 +446,53 @@ TEST_F(VertebrateStatesTest, AWeaponActionNotPlayingWaitsPausedAtItsStartForTheW
     EXPECT_EQ(m_pxHandler->GetPrimaryWeaponAction(), 0u);
     m_pxActor->SetHealth(0.0f, 0.0f);
     EXPECT_FALSE(m_pxHandler->PlayWeaponAction(pxReload->GetHashID(), 0, false, 0.0f));
+}
+
+TEST_F(VertebrateStatesTest, AWalkingTwinsRootTrackCarriesItsServerActorAndStandingStillCarriesNothing)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    // A walk whose root goes 1.5 m along z in its one second, the bones held still; every moving
+    // speed plays it.
+    Kelto_HierarchyAnim* pxWalk = nullptr;
+    ASSERT_TRUE(Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_rootwalk", pxWalk));
+    pxWalk->Initialise(4, 1.0f, true);
+    for (s32 t = 0; t < 5; ++t)
+    {
+        const bool bRoot = t == 4;
+        pxWalk->GetBoneAnim(t)->Initialise(2, false);
+        pxWalk->SetKeyFrame(Kelto_Vector_3(bRoot ? 0.0f : 0.5f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+        pxWalk->SetKeyFrame(Kelto_Vector_3(bRoot ? 0.0f : 0.5f, 0.0f, bRoot ? 1.5f : 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f,
+                            1, t);
+    }
+    ASSERT_TRUE(pxWalk->MakeCompressedKeyFrames());
+    for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
+        if (u % (u32)TALMOR_MOVESPEED_END != 0)
+            m_apxEntries[u]->m_uAnimationHash = pxWalk->GetHashID();
+
+    // A frame of the actor: its handler, then its animation advanced by the same time.
+    auto AnimatedFrame = [this] {
+        Frame(0.1f);
+        m_pxHandler->GetAnimation()->Update(0.1f, true);
+    };
+    Talmor_ServerActor_World xServer;
+    Kelto_Vector_3 xMotion(7.0f, 7.0f, 7.0f);
+    Frame(0.1f);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
+    EXPECT_FLOAT_EQ(xMotion.Magnitude(), 0.0f) << "standing still";
+
+    m_pxActor->SetMoveSpeed(1);
+    for (u32 u = 0; u < 30; ++u)
+        AnimatedFrame();
+    ASSERT_EQ(m_pxHandler->GetSpeedBlend().m_iUpper, 1);
+    ASSERT_FLOAT_EQ(m_pxHandler->GetSpeedBlend().m_fWeight, 1.0f);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
+    EXPECT_NEAR(xMotion.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(xMotion.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(xMotion.z, 1.5f, 1e-3f);
+
+    m_pxActor->SetMoveSpeed(0);
+    for (u32 u = 0; u < 30; ++u)
+        AnimatedFrame();
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
+    EXPECT_NEAR(xMotion.Magnitude(), 0.0f, 1e-4f) << "stopped again";
 }

@@ -263,6 +263,10 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
         EXPECT_EQ(pxClient->IsAI(), !bPlayer) << "without the player field the actor is an AI actor";
         EXPECT_EQ(pxClient->GetStance(false), (u32)TALMOR_ACTORSTANCE_CROUCHING);
         EXPECT_EQ(pxClient->GetCreationValue(2), 0x6302B002u);
+        // The body and head skins the server chose are the twin's skin slots 0 and 1.
+        EXPECT_EQ(pxClient->GetSkinHash(0), 0x6302B000u);
+        EXPECT_EQ(pxClient->GetSkinHash(1), 0x6302B001u);
+        EXPECT_EQ(pxClient->GetSkinHash(2), 0u);
         EXPECT_EQ(pxClient->GetBodyValue(), 0x6302B003u);
         EXPECT_EQ(pxClient->GetVehicleGuid(), 6020u);
         EXPECT_EQ(pxClient->GetCarriedBodyGuid(), 6022u);

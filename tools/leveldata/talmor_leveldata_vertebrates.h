@@ -1,0 +1,103 @@
+#ifndef TALMOR_LEVELDATA_VERTEBRATES_H
+#define TALMOR_LEVELDATA_VERTEBRATES_H
+
+// The animated soldiers' level: a skin of a few bones, its standing and walking animations with
+// root tracks and the state data that names them, and two german soldiers without brains.
+// The first one's blueprint names the skin as its body, so its client twin's animation handler
+// builds an animation on it. The second one's body is a skin set whose head set names a head
+// skin the level does not carry: its twin reports the missing slot-1 skin and plays on its body.
+
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_animstatechunks.h"
+
+static const char* const TALMOR_LEVELDATA_VERTEBRATE_SKIN = "VertebrateSoldier";
+static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 4;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID = 8550;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID = 8551;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT = 0x51A79001u;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT = 0x51A79002u;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_BODY_SET = 0x51A79010u;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_HEAD_SET = 0x51A79011u;
+static const u32 TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN = 0x51A790FEu;
+// The soldiers' animations: standing (2 s) and walking 1.5 m in its 1 s, and the weapon group's
+// placeholder (a name of hash 0x2370C850).
+static const char* const TALMOR_LEVELDATA_VERTEBRATE_IDLE = "VertebrateSoldier_Idle";
+static const char* const TALMOR_LEVELDATA_VERTEBRATE_WALK = "VertebrateSoldier_Walk";
+static const char* const TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER = "placeholder_impusrd";
+static const f32 TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE = 1.5f;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_POSITION(4.0f, 0.0f, -8.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_POSITION(-4.0f, 0.0f, -8.0f);
+
+// A "BLUE" chunk of the two soldiers' kinds (type "actor", each naming its body) and of the
+// skin sets (a body set of one variant with its head set, and that head set).
+inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uBodyKey = Talmor_ServerEntity_Actor::uBP_SKILL_BODY;
+    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT
+             << (u32)0 << (s32)1;
+    Hash(uBodyKey, uSkin);
+    rxStream << TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT
+             << (u32)0 << (s32)1;
+    Hash(uBodyKey, TALMOR_LEVELDATA_VERTEBRATE_BODY_SET);
+    rxStream << (u32)0;
+    rxStream << Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_SKIN_SET << (s32)2;
+    rxStream << TALMOR_LEVELDATA_VERTEBRATE_BODY_SET << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_BODY_SET << (u32)0 << (s32)2;
+    Hash(Kelto_GetHashID("Skin0"), uSkin);
+    Hash(Kelto_GetHashID("HeadSet0"), TALMOR_LEVELDATA_VERTEBRATE_HEAD_SET);
+    rxStream << TALMOR_LEVELDATA_VERTEBRATE_HEAD_SET << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_HEAD_SET << (u32)0 << (s32)1;
+    Hash(Kelto_GetHashID("Skin0"), TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// The state animations of a soldier without a weapon (the states of no weapon, hash 0): standing
+// at speed 0, walking at every other speed, in every aiming and movement state.
+inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_Actor_AnimStateData_Single xIdle;
+    xIdle.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE);
+    Talmor_Actor_AnimStateData_Single xWalk;
+    xWalk.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
+    const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
+    rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
+    rxStream << true << (u32)KELTO_HASH_ID_UNSET << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
+             << (u32)TALMOR_MOVESPEED_END;
+    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
+    {
+        rxStream << true;
+        const bool bStill = uCell % (u32)TALMOR_MOVESPEED_END == 0;
+        rxFactory.WriteObject(rxStream, static_cast<const Talmor_Actor_AnimStateData*>(bStill ? &xIdle : &xWalk));
+    }
+    rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream)
+{
+    const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, iBones);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_IDLE, iBones, 2.0f, true, 0.0f);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_WALK, iBones, 1.0f, true,
+                                              TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER, iBones, 1.0f, false, 0.0f);
+    Talmor_LevelData_WriteVertebrateStates(rxStream);
+    Talmor_LevelData_WriteVertebrateBlueprints(rxStream);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    const u32 uGerman = Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN;
+    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_POSITION,
+                                uGerman, false, TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT);
+    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID,
+                                TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_POSITION, uGerman, false,
+                                TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
