@@ -27,7 +27,11 @@
 //    and no behaviour or path point outlives the input;
 // 6: the same as 2 for a saved subtree built by the game's vehicle brain (the car's and the tank's
 //    turret and the tank's machine gun among its classes), which has no vehicle, so every node
-//    runs without one.
+//    runs without one;
+// 7: a vehicle's movement (the next byte picks the tank's or the wheeled vehicles') reads a
+//    saved block from the bytes after it; whatever it read, every level message the movements
+//    take, at every payload length from 0 to 12 (bytes of the input), reaches it and it drives
+//    for a few frames, over no network and without its vehicle, leaving no message behind.
 // The game's seeds hold the soldier's movement decorators and actions (Attach, Modify
 // Traversal over a movement, Active Avoidance, Strafe) with the walking actions, as
 // parameters and as the actor brain's saved subtree, and a walking game movement.
@@ -48,6 +52,10 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_attach.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_movement.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_tank_movement.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_truck_movement.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_any_expression_elements.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -349,6 +357,46 @@ void ReadMoveParams(const uint8_t* pucData, size_t uSize)
     kelto_fuzz::RequireEqualRewrite(
         aucWritten, [&](Kelto_Chunk_Stream& s) { return xAgain.ReadFromChunkStream(s); },
         [&](Kelto_Chunk_Stream& s) { xAgain.WriteToChunkStream(s); });
+}
+
+Talmor_Brain_Vehicle* g_pxVehicleBrain = nullptr;
+
+template <class TMovement> void DriveVehicle(const uint8_t* pucData, size_t uSize)
+{
+    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    {
+        TMovement xMovement(g_pxVehicleBrain);
+        kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { xMovement.ReadFromChunkStream(s); });
+        xMovement.PerFrameUpdate(0.033f);
+        u8 aucPayload[12] = {};
+        for (size_t u = 0; u < sizeof(aucPayload) && u < uSize; ++u)
+            aucPayload[u] = pucData[uSize - 1 - u];
+        for (u16 usID : {TALMOR_MSGID_START_VEHICLE, TALMOR_MSGID_STOP_VEHICLE, TALMOR_MSGID_STOP_AT_NODE,
+                         TALMOR_MSGID_SET_VEHICLE_MAX_SPEED, TALMOR_MSGID_VEHICLE_FORCE_LINK_TO_TAKE,
+                         TALMOR_MSGID_VEHICLE_CAN_STOP, TALMOR_MSGID_VEHICLE_CANT_STOP})
+            for (u32 uLength = 0; uLength <= sizeof(aucPayload); ++uLength)
+            {
+                Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? aucPayload : nullptr);
+                if (!pxMessage)
+                    continue;
+                xMovement.HandleMessage(pxMessage);
+                Kelto_Network::FreeMessage(pxMessage);
+                xMovement.PerFrameUpdate(0.033f);
+            }
+        kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xMovement.WriteToChunkStream(s); });
+    }
+    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
+        __builtin_trap();
+}
+
+void ReadVehicleMovement(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1)
+        return;
+    if (pucData[0] & 1)
+        DriveVehicle<Talmor_Behaviour_Truck_Movement>(pucData + 1, uSize - 1);
+    else
+        DriveVehicle<Talmor_Behaviour_Tank_Movement>(pucData + 1, uSize - 1);
 }
 
 // A body of the collision list: a box turned about the vertical, its bounds enclosing it.
@@ -964,12 +1012,40 @@ void WriteSeeds()
                                                  })));
     pxRoot->Stop();
     g_pxBrain->DestroyBehaviour(pxRoot);
+
+    // The vehicles' movements, started at a node and stopped at another, with events fired.
+    for (u8 ucKind = 0; ucKind < 2; ++ucKind)
+    {
+        std::vector<u8> aucBlock;
+        if (ucKind)
+        {
+            Talmor_Behaviour_Truck_Movement xTruck(g_pxVehicleBrain);
+            Kelto_TestBytes b;
+            b.S32(3).U32(0).U32(Talmor_Behaviour_Truck_Movement::TRAVERSAL_STATE_ON_LINK).U32(4242).U32(4243).F32(15.0f);
+            b.F32(3.0f).F32(2.0f).F32(1.0f).U8(0).U32(4244).F32(0.1f).U8(1).F32(1.5f).U32(1).U32(0).U8(0);
+            b.F32(0.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f).F32(1.5f).U8(1).U8(0).U32(2).U32(0).U32(3);
+            aucBlock = b.Get();
+        }
+        else
+        {
+            Talmor_Behaviour_Tank_Movement xTank(g_pxVehicleBrain);
+            xTank.SetTraversalState(Talmor_Behaviour_Tank_Movement::TRAVERSAL_STATE_ON_LINK);
+            aucBlock = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xTank.WriteToChunkStream(s); });
+        }
+        std::vector<u8> aucSeed = {ucKind};
+        aucSeed.insert(aucSeed.end(), aucBlock.begin(), aucBlock.end());
+        kelto_fuzz::WriteSeed(ucKind ? "truck_movement" : "tank_movement", WithKind(7, aucSeed));
+    }
 }
 // The brain and the pools go before the memory manager looks for leaks at exit.
 void Release()
 {
     delete g_pxBrain;
     g_pxBrain = nullptr;
+    if (g_pxVehicleBrain)
+        g_pxVehicleBrain->Shutdown();
+    delete g_pxVehicleBrain;
+    g_pxVehicleBrain = nullptr;
     if (g_pxActorBrain)
         g_pxActorBrain->Shutdown();
     delete g_pxActorBrain;
@@ -1014,7 +1090,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    switch (pucData[0] % 7)
+    switch (pucData[0] % 8)
     {
     case 0: ReadParams(pucData + 1, uSize - 1); break;
     case 1: ReadBehaviours(g_pxBrain, pucData + 1, uSize - 1); break;
@@ -1022,7 +1098,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     case 3: ReadMoveRequest(pucData + 1, uSize - 1); break;
     case 4: ReadMoveParams(pucData + 1, uSize - 1); break;
     case 5: ReadAvoidance(pucData + 1, uSize - 1); break;
-    default: ReadBehaviours(g_pxVehicleBrain, pucData + 1, uSize - 1); break;
+    case 6: ReadBehaviours(g_pxVehicleBrain, pucData + 1, uSize - 1); break;
+    default: ReadVehicleMovement(pucData + 1, uSize - 1); break;
     }
     return 0;
 }
