@@ -14,10 +14,21 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 
 namespace
 {
 Talmor_VehicleDriving_World s_xServerDrivingWorld;
+
+bool CopyKnownTarget(const Vesk_Knowledge* pxKnowledge, Talmor_VehicleDrivingTarget& rxOut)
+{
+    if (!pxKnowledge)
+        return false;
+    rxOut.m_uGuid = pxKnowledge->m_uGUID;
+    rxOut.m_usClassification = static_cast<u16>(pxKnowledge->m_uClassification);
+    rxOut.m_xPosition = pxKnowledge->m_xPosition;
+    return true;
+}
 Talmor_VehicleDriving_World* s_pxDrivingWorld = &s_xServerDrivingWorld;
 } // namespace
 
@@ -28,28 +39,24 @@ void Talmor_VehicleDriving_World::Set(Talmor_VehicleDriving_World* pxWorld)
     s_pxDrivingWorld = pxWorld ? pxWorld : &s_xServerDrivingWorld;
 }
 
-bool Talmor_VehicleDriving_World::GetMainTarget(Talmor_Brain_Vehicle&, Talmor_VehicleDrivingTarget&)
+bool Talmor_VehicleDriving_World::GetMainTarget(Talmor_Brain_Vehicle& rxBrain, Talmor_VehicleDrivingTarget& rxOut)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Brain_Vehicle::GetMainTargetKnowledge()
-    return false;
+    return CopyKnownTarget(rxBrain.GetMainTargetKnowledge(), rxOut);
 }
 
-bool Talmor_VehicleDriving_World::GetSecondaryTarget(Talmor_Brain_Vehicle&, Talmor_VehicleDrivingTarget&)
+bool Talmor_VehicleDriving_World::GetSecondaryTarget(Talmor_Brain_Vehicle& rxBrain, Talmor_VehicleDrivingTarget& rxOut)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Brain_Vehicle::GetSecondaryTargetKnowledge()
-    return false;
+    return CopyKnownTarget(rxBrain.GetSecondaryTargetKnowledge(), rxOut);
 }
 
-bool Talmor_VehicleDriving_World::GetNearestTarget(Talmor_Brain_Vehicle&, Talmor_VehicleDrivingTarget&)
+bool Talmor_VehicleDriving_World::GetNearestTarget(Talmor_Brain_Vehicle& rxBrain, Talmor_VehicleDrivingTarget& rxOut)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Brain_Vehicle::GetNearestTargetKnowledge()
-    return false;
+    return CopyKnownTarget(rxBrain.GetNearestTargetKnowledge(), rxOut);
 }
 
-bool Talmor_VehicleDriving_World::IsMainTargetInView(Talmor_Brain_Vehicle&)
+bool Talmor_VehicleDriving_World::IsMainTargetInView(Talmor_Brain_Vehicle& rxBrain)
 {
-    // Waiting for the vehicle knowledge system: Talmor_Knowledge_System_Vehicle::IsMainTargetInView()
-    return false;
+    return rxBrain.IsMainTargetInView();
 }
 
 bool Talmor_VehicleDriving_World::IsImmobilised(Talmor_ServerEntity_Vehicle& rxVehicle)

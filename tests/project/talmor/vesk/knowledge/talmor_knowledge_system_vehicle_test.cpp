@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_vehicledriving.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_vehicle.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_vehicle.h"
 #include "support/kelto_test_bytes.h"
@@ -365,6 +366,15 @@ TEST_F(VehicleKnowledgeTest, TheVehicleBrainMakesTheSystemAndAnswersThroughIt)
     m_pxBrain->UpdateKnowledge(0.5f);
     EXPECT_EQ(xView.GetTargetGuid(), 7001u);
     EXPECT_FLOAT_EQ(xView.GetTargetPosition().z, 12.0f);
+    // The tank's driving reads the same entries as its guns.
+    Talmor_VehicleDrivingTarget xDriving;
+    ASSERT_TRUE(Talmor_VehicleDriving_World::Get().GetMainTarget(*m_pxBrain, xDriving));
+    EXPECT_EQ(xDriving.m_uGuid, m_pxBrain->GetMainTargetKnowledge()->m_uGUID);
+    EXPECT_EQ(xDriving.m_uGuid, 7001u);
+    EXPECT_FLOAT_EQ(xDriving.m_xPosition.z, 12.0f);
+    EXPECT_TRUE(Talmor_VehicleDriving_World::Get().GetSecondaryTarget(*m_pxBrain, xDriving));
+    EXPECT_FALSE(Talmor_VehicleDriving_World::Get().GetNearestTarget(*m_pxBrain, xDriving)) << "a tank keeps no nearest";
+    EXPECT_EQ(Talmor_VehicleDriving_World::Get().IsMainTargetInView(*m_pxBrain), m_pxBrain->IsMainTargetInView());
     m_pxBrain->Shutdown();
     EXPECT_EQ(PoolCount(), 0u);
 }
