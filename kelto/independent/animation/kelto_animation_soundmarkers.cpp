@@ -179,13 +179,14 @@ void Kelto_Animation::PlaySoundMarker(u32 uMarkerHashID, const Kelto_HierarchyAn
         PlayDialogueMarker(uMarkerHashID, pxAnim, pxDefinition->m_uHeldEventValue, uMarkerFlags);
     if (pxDefinition->m_uSoundHash != 0)
     {
-        if (FirstLegacySampleReport(pxDefinition->m_uSoundHash))
-            KELTO_ASSERTF(false, "Animation %s plays a raw sample (0x%08x) for a sound marker: animations should use "
-                          "sound events for audio.", SoundRecordAnimName(pxAnim), pxDefinition->m_uSoundHash);
+        // Reported at the first pass of each sample only: a looping animation passes its markers every cycle.
+        const bool bReport = FirstLegacySampleReport(pxDefinition->m_uSoundHash);
+        KELTO_ASSERTF(!bReport, "Animation %s plays a raw sample (0x%08x) for a sound marker: animations should use "
+                      "sound events for audio.", SoundRecordAnimName(pxAnim), pxDefinition->m_uSoundHash);
         const f32 afValues[4] = {pxDefinition->m_fWaveLevel, pxDefinition->m_fNearDistance,
                                  pxDefinition->m_fFarDistance, pxDefinition->m_fPlaybackRate};
         const bool bVoice = pxAudio && pxAudio->CreateAndStartVoice(pxDefinition->m_uSoundHash, afValues, xPosition);
-        KELTO_ASSERT(bVoice, "Failed to create audio voice");
+        KELTO_ASSERT(bVoice || !bReport, "Failed to create audio voice");
     }
 }
 

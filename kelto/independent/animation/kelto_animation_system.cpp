@@ -51,6 +51,7 @@ Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& HierarchyAnimLibrary()
 }
 
 Kelto_Animation_DebugVariables s_xDebug;
+u32 s_uMaxSoundMarkerInstances = Kelto_Animation_System::NO_SOUND_MARKER_LIMIT;
 
 void ReleaseSharedCaches()
 {
@@ -301,6 +302,9 @@ const Kelto_Collection_Vector<void*>* Kelto_Animation_System::FindAnimationByQue
 
 Kelto_Animation_SoundMarkerInstance* Kelto_Animation_System::AllocateSoundMarkerInstance()
 {
+    if (s_uMaxSoundMarkerInstances != NO_SOUND_MARKER_LIMIT &&
+        SoundMarkerPool().GetNumAllocated() >= s_uMaxSoundMarkerInstances)
+        return nullptr;
     void* pMemory = SoundMarkerPool().Allocate();
     if (!pMemory)
         return nullptr;
@@ -341,6 +345,8 @@ void Kelto_Animation_System::StopSoundMarkerInstance(Kelto_Animation_SoundMarker
 }
 
 Kelto_Animation_DebugVariables& Kelto_Animation_System::GetDebugVariables() { return s_xDebug; }
+
+void Kelto_Animation_System::SetMaxSoundMarkerInstances(u32 uMax) { s_uMaxSoundMarkerInstances = uMax; }
 
 u32 Kelto_Animation_System::GetNumSoundMarkerInstances()
 {

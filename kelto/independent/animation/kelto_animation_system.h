@@ -85,6 +85,9 @@ public:
     static void StopSoundMarkerInstance(Kelto_Animation_SoundMarkerInstance* pxInstance);
     static u32 GetNumSoundMarkerInstances();
     static Kelto_Animation_DebugVariables& GetDebugVariables();
+    // Records beyond this many are refused as an exhausted pool would.
+    static constexpr u32 NO_SOUND_MARKER_LIMIT = 0xFFFFFFFFu;
+    static void SetMaxSoundMarkerInstances(u32 uMax);
 
     static void SetDebugInfoGuid(u32 uGuid);
     static u32 GetDebugInfoGuid();
