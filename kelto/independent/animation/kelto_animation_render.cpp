@@ -251,6 +251,8 @@ void Kelto_Animation::UpdateLightingPosition(u32 uRenderFlags)
             pxRender->ResetLighting();
         return;
     }
+    if (m_apxSkins[0])
+        m_xControllerData.UpdateRootBoneData(*this);
     const Kelto_Hierarchy_Tween* pxPose = GetPose();
     if (!m_apxSkins[0] || !pxPose || !pxPose->IsValid() || pxPose->GetNumberOfBones() == 0)
         return;
