@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_ragdollview.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
@@ -36,6 +37,7 @@ typedef Talmor_Vertebrate_AnimationHandler VRH;
 const u32 uVRT_BP_TYPE = 0x0585A9F5; // "actor"
 const u32 uVRT_BP = 0xAB000292;
 const u32 uVRT_BP_NO_RAGDOLL = 0xAB000293;
+const u32 uVRT_BP_OWN_VIEW = 0xAB000294;
 const u32 uVRT_ACTOR = 4292;
 
 // The view the animation core would give the ragdoll: a chain of the ragdoll's own bone count.
@@ -53,6 +55,8 @@ protected:
     {
         Kelto_Physics_System::Initialise();
         Kelto_TestAnimationSkin("vertebrate_ragdoll_skin", 4);
+        // The chain's own bone count, for the animation's own view.
+        Kelto_TestAnimationSkin("vertebrate_ragdoll_skin3", 3);
         Kelto_TestRagdollDescription("vertebrate_ragdoll_chain", Kelto_TestRagdollSpec());
         Kelto_HierarchyAnim* pxDeath = nullptr;
         Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_ragdoll_death", pxDeath);
@@ -65,7 +69,10 @@ protected:
                             {{uVRT_BP, uVRT_BP, 0,
                               {TestParam::Hash("skin", uSkin),
                                TestParam::Hash("ragdoll", Kelto_GetHashID("vertebrate_ragdoll_chain"))}},
-                             {uVRT_BP_NO_RAGDOLL, uVRT_BP_NO_RAGDOLL, 0, {TestParam::Hash("skin", uSkin)}}}}}),
+                             {uVRT_BP_NO_RAGDOLL, uVRT_BP_NO_RAGDOLL, 0, {TestParam::Hash("skin", uSkin)}},
+                             {uVRT_BP_OWN_VIEW, uVRT_BP_OWN_VIEW, 0,
+                              {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_ragdoll_skin3")),
+                               TestParam::Hash("ragdoll", Kelto_GetHashID("vertebrate_ragdoll_chain"))}}}}}),
             false);
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
         if (m_bOwnLists)
@@ -338,4 +345,41 @@ TEST_F(VertebrateRagdollTest, AFadingBodyLiftsEveryBoneByTheFallOfItsRemovalRati
 
     pxActor->DeactivateRagdoll();
     EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+}
+
+TEST_F(VertebrateRagdollTest, AnActorGoesLimpOverItsOwnAnimationInstance)
+{
+    VRH::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR, uVRT_BP_OWN_VIEW);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
+    Kelto_Animation* pxAnimation = pxHandler->GetAnimation();
+    ASSERT_TRUE(pxHandler->CanStartRagdoll());
+    pxActor->SetHealth(0.0f, 0.0f);
+    pxHandler->StartDeathAnimation(0x0BADDEAD);
+    pxHandler->Update();
+    ASSERT_TRUE(pxHandler->IsRagdoll());
+    Kelto_Ragdoll_Wrapper* pxWrapper = pxActor->GetRagdollWrapper();
+    ASSERT_NE(pxWrapper, nullptr);
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll();
+    ASSERT_NE(pxRagdoll, nullptr);
+    ASSERT_NE(pxRagdoll->GetAnimation(), nullptr);
+    EXPECT_EQ(pxRagdoll->GetAnimation(), pxAnimation->GetRagdollAnimation()) << "one view per animation";
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetAnimationInstance(), pxAnimation);
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetSkinBoneCount(), 3u);
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetOwnerGuid(), pxAnimation->GetEntityGuid());
+
+    // The bodies write the animation's pose: world transforms, counted as a change of its bone data.
+    const u32 uVersion = pxAnimation->GetBoneDataVersion();
+    Kelto_Physics_Ragdoll::UpdateAllAnimations();
+    const Kelto_Hierarchy_Tween* pxPose = pxAnimation->GetPose();
+    ASSERT_NE(pxPose, nullptr);
+    EXPECT_TRUE(pxPose->IsValid());
+    EXPECT_TRUE(pxPose->IsPositionDataInWorldspace());
+    EXPECT_NE(pxAnimation->GetBoneDataVersion(), uVersion);
+    Kelto_Vector_3 xBone;
+    ASSERT_TRUE(pxAnimation->GetBoneTransform(0, &xBone, nullptr, true));
+    const Kelto_Vector_3 xPosed = pxPose->GetBone(0).m_xPosition;
+    EXPECT_NEAR(xBone.x, xPosed.x, 1e-4f) << "a world-space pose is read as it stands";
+    EXPECT_NEAR(xBone.y, xPosed.y, 1e-4f);
 }
