@@ -193,6 +193,8 @@ public:
     // Depth-first through the animations the attachments carry.
     Kelto_AnimationAttachment* FindAttachmentByID(s32 iID) const;
     Kelto_AnimationAttachment* FindAttachmentByMarkerIndex(s32 iMarkerIndex) const;
+    // Unlinks and destroys the ragdoll attachment of that ID (searched as FindAttachmentByID); false when none.
+    bool RemoveRagdollAttachment(s32 iID);
     void SetAttachmentsHidden(bool bHidden);
 
     Kelto_Animation* GetParent() const { return m_pxParent; }

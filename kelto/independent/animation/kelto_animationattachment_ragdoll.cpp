@@ -244,3 +244,12 @@ u32 Kelto_AnimationAttachment_Ragdoll::GetTypeID()
     static const u32 s_uID = Kelto_GetHashID("Kelto_AnimationAttachment_Ragdoll");
     return s_uID;
 }
+
+bool Kelto_Animation::RemoveRagdollAttachment(s32 iID)
+{
+    Kelto_AnimationAttachment* pxAttachment = FindAttachmentByID(iID);
+    if (!pxAttachment || !dynamic_cast<Kelto_AnimationAttachment_Ragdoll*>(pxAttachment))
+        return false;
+    pxAttachment->Detach(true);
+    return true;
+}

@@ -10,6 +10,9 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_ragdollview.h"
+#include "kelto/independent/animation/kelto_animationattachment_ragdoll.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
@@ -382,4 +385,81 @@ TEST_F(VertebrateRagdollTest, AnActorGoesLimpOverItsOwnAnimationInstance)
     const Kelto_Vector_3 xPosed = pxPose->GetBone(0).m_xPosition;
     EXPECT_NEAR(xBone.x, xPosed.x, 1e-4f) << "a world-space pose is read as it stands";
     EXPECT_NEAR(xBone.y, xPosed.y, 1e-4f);
+}
+
+namespace
+{
+void VertebrateRagdollIgnoreLine(const Kelto_UnicodeChar*) {}
+
+void VertebrateRagdollConsole(const char16_t* wszLine)
+{
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, &VertebrateRagdollIgnoreLine);
+    EXPECT_TRUE(bResult);
+}
+} // namespace
+
+TEST_F(VertebrateRagdollTest, ACarriedDeadBodyIsPinnedToItsCarrierUntilItIsDropped)
+{
+    VRH::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
+    const bool bOwnConsole = !Kelto_CommandConsole::IsInitialised();
+    if (bOwnConsole)
+        Kelto_CommandConsole::Initialise();
+    if (!Kelto_CommandConsole::VarExists(u"Talmor.Actor.RagdollWhenCarried"))
+        Talmor_ClientEntity_Actor::RegisterConsoleVariables();
+    VertebrateRagdollConsole(u"Talmor.Actor.RagdollWhenCarried 1");
+    // The carrier's skin has the carry node.
+    Kelto_Hierarchy* pxCarrierSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID("vertebrate_ragdoll_skin"));
+    ASSERT_NE(pxCarrierSkin, nullptr);
+    Kelto_Hierarchy_MarkerPoint xNode;
+    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        xNode.m_afOrientation[k] = afIdentity[k];
+    xNode.m_afPosition[0] = 0.0f;
+    xNode.m_afPosition[1] = 1.2f;
+    xNode.m_afPosition[2] = 0.0f;
+    xNode.m_iBoneIndex = -1;
+    xNode.m_uNameHash = Talmor_ClientEntity_Actor::CARRIER_RAGDOLL_NODE;
+    pxCarrierSkin->GetSkeleton().m_axMarkerPoints.push_back(xNode);
+
+    Talmor_ClientEntity_Actor* pxCarrier = Make(uVRT_ACTOR + 1);
+    Talmor_ClientEntity_Actor* pxBody = Make(uVRT_ACTOR, uVRT_BP_OWN_VIEW);
+    ASSERT_TRUE(pxCarrier->GetAnimationHandler() && pxCarrier->GetAnimationHandler()->GetAnimation());
+    Kelto_Animation* pxCarrierAnimation = pxCarrier->GetAnimationHandler()->GetAnimation();
+    pxBody->SetHealth(0.0f, 0.0f);
+    pxBody->SetCarrierGuid(pxCarrier->GetGuid());
+    pxBody->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    ASSERT_TRUE(pxBody->IsRagdoll());
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxBody->GetRagdollWrapper()->GetRagdoll();
+    ASSERT_NE(pxRagdoll, nullptr);
+
+    auto* pxPin = dynamic_cast<Kelto_AnimationAttachment_Ragdoll*>(pxCarrierAnimation->FindAttachmentByID(
+        static_cast<s32>(Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_ATTACHMENT_ID)));
+    ASSERT_NE(pxPin, nullptr);
+    EXPECT_EQ(pxPin->GetRagdollHandle(), pxBody->GetRagdollWrapper()->GetRagdollHandle());
+    EXPECT_EQ(pxPin->GetRagdollMarkerHash(), Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_MARKER);
+    ASSERT_NE(pxPin->GetConstraint(), nullptr);
+    EXPECT_EQ(pxRagdoll->GetConstraintList().GetFirst(), pxPin->GetConstraint()) << "made in the ragdoll";
+    const Kelto_Physics_Constraint_OneBody& rxConstraint = pxPin->GetConstraint()->m_xConstraint;
+    EXPECT_FLOAT_EQ(rxConstraint.m_fSwingLimit1, 0.1f);
+    EXPECT_FLOAT_EQ(rxConstraint.m_fSwingLimit2, 0.1f);
+    EXPECT_FLOAT_EQ(rxConstraint.m_fTwistLimit, 0.1f);
+    const u32 uLimits = Kelto_Physics_Constraint::OPTION_SWING_LIMIT_1 | Kelto_Physics_Constraint::OPTION_SWING_LIMIT_2 |
+                        Kelto_Physics_Constraint::OPTION_TWIST_LIMIT;
+    EXPECT_EQ(rxConstraint.m_uOptions & uLimits, uLimits);
+    // Dragged to where the carrier's node is.
+    Kelto_Vector_3 xNodeWorld;
+    ASSERT_TRUE(pxPin->GetWorldTransform(&xNodeWorld, nullptr));
+    EXPECT_NEAR(rxConstraint.m_xWorldAnchor.y, xNodeWorld.y, 1e-4f);
+
+    pxBody->SetCarriedState(TALMOR_ACTORCARRIED_DROPPED);
+    EXPECT_EQ(pxCarrierAnimation->FindAttachmentByID(
+                  static_cast<s32>(Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_ATTACHMENT_ID)),
+              nullptr);
+    EXPECT_EQ(pxRagdoll->GetConstraintList().GetFirst(), nullptr) << "the constraint left the ragdoll";
+
+    pxCarrierSkin->GetSkeleton().m_axMarkerPoints.pop_back();
+    VertebrateRagdollConsole(u"Talmor.Actor.RagdollWhenCarried 0");
+    if (bOwnConsole)
+        Kelto_CommandConsole::Shutdown();
 }
