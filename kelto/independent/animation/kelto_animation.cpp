@@ -3,6 +3,8 @@
 #include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
+#include "kelto/independent/animation/kelto_animation_ragdollview.h"
+#include "kelto/independent/animation/kelto_animation_services.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
@@ -51,6 +53,8 @@ void Kelto_Animation::ConstructMembers()
     m_pfBoneWeights = nullptr;
     m_bBoneWeightsSet = false;
     m_pxSoundMarkers = nullptr;
+    m_pxRagdollView = nullptr;
+    m_bHasLightingSample = false;
 }
 
 void Kelto_Animation::CreateRootGroup()
@@ -97,8 +101,15 @@ Kelto_Animation::~Kelto_Animation()
     m_puSkinElements = nullptr;
     delete[] m_pfBoneWeights;
     m_pfBoneWeights = nullptr;
-    // Waiting for the sound markers: Kelto_Animation::StopAllSoundMarkers() stops and frees the
-    // records of m_pxSoundMarkers.
+    StopAllSoundMarkers();
+    if (m_bHasLightingSample)
+    {
+        if (Kelto_Animation_RenderService* pxRender = Kelto_Animation_Services::GetRender())
+            pxRender->ReleaseLightingSample(*this);
+        m_bHasLightingSample = false;
+    }
+    delete m_pxRagdollView;
+    m_pxRagdollView = nullptr;
     // Modifiers outlive their animation: they must forget it, bone-data list first.
     ForEachModifier(m_xBoneDataModifiers, [](Kelto_Animation_BoneDataModifier* pxModifier) {
         pxModifier->OnAnimationDestroyed();
@@ -135,7 +146,8 @@ void Kelto_Animation::Initialise()
     m_pfBoneWeights = nullptr;
     m_iNumBoneWeights = 0;
     m_bBoneWeightsSet = false;
-    m_pxSoundMarkers = nullptr;
+    // Records of an earlier life of this animation must not leak from the pool.
+    StopAllSoundMarkers();
     m_xControllerData.SetCombinedFlags(0);
     Update(0.0f, true);
     m_xControllerData.RefreshBoneData(*this, 0);
@@ -213,7 +225,9 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
              pxAttachment = pxAttachment->GetNext())
         {
             pxAttachment->SetDeleteWithParent(true);
-            pxAttachment->SetOwnsObject(true);
+            // A copy that shares its source's effect or light must not release it under the source.
+            if (!pxAttachment->SharesHeldObjectWhenCloned())
+                pxAttachment->SetOwnsObject(true);
         }
     }
 
@@ -250,16 +264,11 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
         m_auLOSExclusions[u] = xSource.m_auLOSExclusions[u];
 }
 
-void Kelto_Animation::PlaySoundMarker(u32, const Kelto_HierarchyAnim*, const Kelto_Vector_3&, u32)
+Kelto_Physics_RagdollAnimation* Kelto_Animation::GetRagdollAnimation()
 {
-    // Waiting for the audio systems: Kelto_SoundEvent_System::StartEvent() starts the marker's
-    // sound event at the position.
-}
-
-void Kelto_Animation::UpdateLighting(const Kelto_Vector_3&)
-{
-    // Waiting for the light system: Kelto_LightingSample::Evaluate() at the position, the
-    // sample made on first use.
+    if (!m_pxRagdollView)
+        m_pxRagdollView = KELTO_NEW Kelto_Animation_RagdollView(*this);
+    return m_pxRagdollView;
 }
 
 u32 Kelto_Animation::GetSkinHashID(u32 uSkinIndex) const
@@ -575,11 +584,10 @@ void Kelto_Animation::UpdateAndPlaySounds(f32 fTimeStep, bool bPlaySounds)
     const u32 uFrame = Kelto_Timers::GetFrameNumber();
     if (uFrame == m_uLastSoundFrame)
         return;
-    if (bPlaySounds)
-    {
-        // Waiting for the sound markers: Kelto_Animation::PlaySoundsForLastFrame().
-    }
+    // Stamped first: the pass reaches carried animations, which must not run it a second time this frame.
     m_uLastSoundFrame = uFrame;
+    if (bPlaySounds)
+        PlaySoundsForLastFrame();
 }
 
 Kelto_AnimationController_Group* Kelto_Animation::GetControllerGroup(u32 uHashID) const

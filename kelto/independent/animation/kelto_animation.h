@@ -19,7 +19,12 @@
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+#include <functional>
+
 class Kelto_Animation_BoneDataModifier;
+class Kelto_Animation_RagdollView;
+class Kelto_Physics_RagdollAnimation;
+struct Kelto_Hierarchy_SoundDefinition;
 class Kelto_AnimationAttachment;
 class Kelto_Animation_IK_Solver;
 class Kelto_AnimationBlend;
@@ -59,6 +64,42 @@ public:
     virtual void PlaySoundMarker(u32 uMarkerHashID, const Kelto_HierarchyAnim* pxAnim, const Kelto_Vector_3& xPosition,
                                  u32 uMarkerFlags);
     virtual void UpdateLighting(const Kelto_Vector_3& xPosition);
+    virtual void UpdateLightingPosition(u32 uRenderFlags);
+
+    // Render flags of the render pass.
+    static constexpr u32 RENDER_FLAG_LIGHT_AT_POSITION = 0x400000;
+    static constexpr u32 RENDER_FLAG_SKIP_DRAWING = 0x2000000;
+    static constexpr u32 RENDER_FLAG_NEUTRAL_LIGHTING = 0x4000000;
+    static constexpr u32 RENDER_FLAG_NOT_FOR_ATTACHMENTS = 0x8000000;
+    // The animation's own render flag the sorted renderer reads.
+    static constexpr u16 RENDER_FLAG_SKIN = 0x1;
+
+    // Once per frame by its owner: the tight sphere brought up to date, the frame stamped, the skin drawn, the
+    // attachments rendered and the debug overlay drawn for the animation the debug variables name.
+    void Render(u32 uRenderFlags, s32 iContext);
+    // Marker axes: hash 0 draws every marker of every skin.
+    void DebugRender(u32 uMarkerHashID);
+    void PrintDebugInfo(s32& riColumn, s32& riLine, bool bControllerInfo, const char* szExtra);
+    void SetSkinRenderFlag(bool bOn, bool bRecurse);
+    // The marker hash the debug drawing under way was asked for (0: every marker).
+    static u32 GetDebugRenderMarkerHash();
+    void RenderShadow(u32 uFlags);
+
+    // Sound markers. The controllers report the markers they pass; records follow what must be followed.
+    void ContinueLoopingSoundMarker(u32 uMarkerHashID, const Kelto_HierarchyAnim* pxAnim, u32 uMarkerFlags);
+    void PlayDialogueMarker(u32 uMarkerHashID, const Kelto_HierarchyAnim* pxAnim, u32 uDialogueHashID,
+                            u32 uMarkerFlags);
+    const Kelto_Hierarchy_SoundDefinition* FindSoundMarker(u32 uMarkerHashID) const;
+    const Kelto_Hierarchy_SoundDefinition* FindSoundMarker(u32 uMarkerHashID, const Kelto_HierarchyAnim* pxAnim) const;
+    void PlaySoundsForLastFrame();
+    void StopAllSoundMarkers();
+    const Kelto_Animation_SoundMarkerInstance* GetFirstSoundMarkerInstance() const { return m_pxSoundMarkers; }
+    // Answers, for an entity GUID, whether its sound markers use their alternative events; empty: never.
+    typedef std::function<bool(u32)> AlternateSoundEventCallback;
+    static void SetAlternateSoundEventCallback(AlternateSoundEventCallback fnCallback);
+
+    // The ragdoll's view of this animation, made on first use and owned by the animation.
+    Kelto_Physics_RagdollAnimation* GetRagdollAnimation();
 
     void Initialise();
 
@@ -152,6 +193,8 @@ public:
     // Depth-first through the animations the attachments carry.
     Kelto_AnimationAttachment* FindAttachmentByID(s32 iID) const;
     Kelto_AnimationAttachment* FindAttachmentByMarkerIndex(s32 iMarkerIndex) const;
+    // Unlinks and destroys the ragdoll attachment of that ID (searched as FindAttachmentByID); false when none.
+    bool RemoveRagdollAttachment(s32 iID);
     void SetAttachmentsHidden(bool bHidden);
 
     Kelto_Animation* GetParent() const { return m_pxParent; }
@@ -222,6 +265,13 @@ public:
 
 private:
     void ConstructMembers();
+    u32 ChooseSoundEvent(const Kelto_Hierarchy_SoundDefinition& xDefinition) const;
+    Kelto_Animation_SoundMarkerInstance* FindSoundMarkerInstance(u32 uMarkerHashID) const;
+    void LinkSoundMarkerInstance(Kelto_Animation_SoundMarkerInstance* pxInstance);
+    void RemoveSoundMarkerInstance(Kelto_Animation_SoundMarkerInstance* pxInstance);
+    // Root group active and some controller of the store playing that hierarchy animation.
+    bool IsPlayingHierarchyAnim(u32 uAnimHashID) const;
+    void DrawDebugAxes(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) const;
     void CreateRootGroup();
     void RebuildMergedSectionBoxes();
     // After slot uSkinIndex changed from xOldSkin: the attachments on it or a later slot find their marker again.
@@ -267,6 +317,8 @@ private:
     f32* m_pfBoneWeights;
     bool m_bBoneWeightsSet;
     Kelto_Animation_SoundMarkerInstance* m_pxSoundMarkers;
+    Kelto_Animation_RagdollView* m_pxRagdollView;
+    bool m_bHasLightingSample;
     Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*> m_xUpdateModifiers;
     Kelto_Collection_LinkedList<Kelto_Animation_BoneDataModifier*> m_xBoneDataModifiers;
     Kelto_Animation_BoundsData m_xBoundsData;

@@ -94,11 +94,20 @@ public:
     u32 GetCombinedFlags() const { return m_uCombinedFlags; }
     void SetCombinedFlags(u32 uFlags) { m_uCombinedFlags = uFlags; }
     void InvalidateVersions();
+    // A pose written from outside the tree (a ragdoll): the change is counted and the pose steps read as done
+    // for it, so the tree does not pose over it before its next change.
+    void MarkPoseWritten()
+    {
+        ++m_uChangeCount;
+        m_uRootBoneVersion = m_uChangeCount;
+        m_uBoneDataVersion = m_uChangeCount;
+    }
+    // The root group exists and is enabled.
+    bool IsRootActive() const;
     // Change count, versions and combined flags of another animation's tree.
     void CopyStateFrom(const Kelto_Animation_ControllerData& xOther);
 
 private:
-    bool IsRootActive() const;
 
     Kelto_AnimationController_Group* m_pxRootControllerGroup;
     Kelto_Collection_HashTable<u32, Kelto_AnimationController_Group*> m_xControllerGroupContainer;

@@ -1,6 +1,7 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
+#include "kelto/independent/animation/kelto_animation_services.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -49,20 +50,8 @@ Kelto_MetaTaggedResource_Library<Kelto_HierarchyAnim>& HierarchyAnimLibrary()
     return s_xHierarchyAnimLibrary;
 }
 
-struct DebugState
-{
-    bool bRenderAllMarkerPoints = false;
-    Kelto_UnicodeChar awcRenderMarkerPoint[257] = {};
-    unsigned uDebugInfoGuid = DEBUG_INFO_NO_ENTITY;
-    int iDebugInfoMarkerIndex = -1;
-    bool bRenderBoundingSpheres = false;
-    bool bRenderAllBoundingSpheres = false;
-    bool bRenderFullDebugInfo = true;
-    bool bRenderAnimControllerDebugInfo = true;
-    float fDebugInfoScreenOffset = 0.0f;
-    float fSmoothedScreenOffset = 0.0f;
-};
-DebugState s_xDebug;
+Kelto_Animation_DebugVariables s_xDebug;
+u32 s_uMaxSoundMarkerInstances = Kelto_Animation_System::NO_SOUND_MARKER_LIMIT;
 
 void ReleaseSharedCaches()
 {
@@ -313,6 +302,9 @@ const Kelto_Collection_Vector<void*>* Kelto_Animation_System::FindAnimationByQue
 
 Kelto_Animation_SoundMarkerInstance* Kelto_Animation_System::AllocateSoundMarkerInstance()
 {
+    if (s_uMaxSoundMarkerInstances != NO_SOUND_MARKER_LIMIT &&
+        SoundMarkerPool().GetNumAllocated() >= s_uMaxSoundMarkerInstances)
+        return nullptr;
     void* pMemory = SoundMarkerPool().Allocate();
     if (!pMemory)
         return nullptr;
@@ -322,6 +314,7 @@ Kelto_Animation_SoundMarkerInstance* Kelto_Animation_System::AllocateSoundMarker
     pxInstance->m_pxSound = nullptr;
     pxInstance->m_uAnimationHash = 0;
     pxInstance->m_uNodeHash = 0;
+    pxInstance->m_uEventHash = 0;
     pxInstance->m_bPlayingThisFrame = 0;
     pxInstance->m_bDialogueLine = 0;
     pxInstance->m_uMarkerFlags = 0;
@@ -339,15 +332,21 @@ void Kelto_Animation_System::StopSoundMarkerInstance(Kelto_Animation_SoundMarker
 {
     if (!pxInstance)
         return;
-    if (pxInstance->m_bDialogueLine)
+    Kelto_Animation_AudioService* pxAudio = Kelto_Animation_Services::GetAudio();
+    if (!pxAudio || pxInstance->m_iSoundHandle == -1)
     {
-        // Waiting for the audio systems: Kelto_Dialogue_System::StopLine() stops the line and
-        // clears the handle.
+        pxInstance->m_iSoundHandle = -1;
         return;
     }
-    // Waiting for the audio systems: Kelto_SoundEvent_System::StopEvent() with the event's own
-    // fade-out (-1.0) and option 1.
+    if (pxInstance->m_bDialogueLine)
+        pxAudio->StopLine(pxInstance->m_iSoundHandle);
+    else
+        pxAudio->StopEvent(pxInstance->m_iSoundHandle, -1.0f, true);
 }
+
+Kelto_Animation_DebugVariables& Kelto_Animation_System::GetDebugVariables() { return s_xDebug; }
+
+void Kelto_Animation_System::SetMaxSoundMarkerInstances(u32 uMax) { s_uMaxSoundMarkerInstances = uMax; }
 
 u32 Kelto_Animation_System::GetNumSoundMarkerInstances()
 {

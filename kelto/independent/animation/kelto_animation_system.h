@@ -14,17 +14,43 @@ class Kelto_HierarchyAnim;
 class Kelto_MetaTag_Query;
 class Kelto_MetaTaggedResource_QueryCache;
 
+// A sound or dialogue line started by a sound marker that its animation keeps following.
 struct Kelto_Animation_SoundMarkerInstance
 {
+    // Bits of m_uMarkerFlags.
+    static constexpr u32 LOOPING = 0x1;
+    static constexpr u32 FOLLOWS_POSITION = 0x2;
+    static constexpr u32 STOPS_WITH_ANIMATION = 0x4;
+
     s32 m_iSoundHandle;
+    // The marker's hash ID, -1 for none.
     s32 m_iSoundMarkerID;
     const void* m_pxSound;
+    // The hierarchy animation that reported the marker.
     u32 m_uAnimationHash;
     u32 m_uNodeHash;
+    // The sound event, or the dialogue event of a dialogue record; 0 for none.
+    u32 m_uEventHash;
     u32 m_bPlayingThisFrame : 1;
     u32 m_bDialogueLine : 1;
     u32 m_uMarkerFlags : 3;
     Kelto_Animation_SoundMarkerInstance* m_pxNext;
+};
+
+// The animation debug console variables, shared by every animation.
+struct Kelto_Animation_DebugVariables
+{
+    static constexpr unsigned NO_ENTITY = 999;
+    bool bRenderAllMarkerPoints = false;
+    Kelto_UnicodeChar awcRenderMarkerPoint[257] = {};
+    unsigned uDebugInfoGuid = NO_ENTITY;
+    int iDebugInfoMarkerIndex = -1;
+    bool bRenderBoundingSpheres = false;
+    bool bRenderAllBoundingSpheres = false;
+    bool bRenderFullDebugInfo = true;
+    bool bRenderAnimControllerDebugInfo = true;
+    float fDebugInfoScreenOffset = 0.0f;
+    float fSmoothedScreenOffset = 0.0f;
 };
 
 class Kelto_Animation_System
@@ -58,6 +84,10 @@ public:
     static void FreeSoundMarkerInstance(Kelto_Animation_SoundMarkerInstance* pxInstance);
     static void StopSoundMarkerInstance(Kelto_Animation_SoundMarkerInstance* pxInstance);
     static u32 GetNumSoundMarkerInstances();
+    static Kelto_Animation_DebugVariables& GetDebugVariables();
+    // Records beyond this many are refused as an exhausted pool would.
+    static constexpr u32 NO_SOUND_MARKER_LIMIT = 0xFFFFFFFFu;
+    static void SetMaxSoundMarkerInstances(u32 uMax);
 
     static void SetDebugInfoGuid(u32 uGuid);
     static u32 GetDebugInfoGuid();

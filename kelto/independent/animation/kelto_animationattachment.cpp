@@ -651,12 +651,12 @@ void Kelto_AnimationAttachment_Animation::Update(f32 fTimeStep, bool bForce)
 }
 
 void Kelto_AnimationAttachment_Animation::Render(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
-                                                 u32)
+                                                 u32 uRenderFlags)
 {
     if (!m_pxChildAnimation)
         return;
     m_pxChildAnimation->SetPositionAndOrientation(xPosition, xOrientation);
-    // Waiting for the animation render pass: Kelto_Animation::Render() of the child with the render flags and -1.
+    m_pxChildAnimation->Render(uRenderFlags, -1);
 }
 
 void Kelto_AnimationAttachment_Animation::VisitAnimations(Kelto_AnimationVisitor& rxVisitor, bool bFlag,
@@ -668,7 +668,8 @@ void Kelto_AnimationAttachment_Animation::VisitAnimations(Kelto_AnimationVisitor
 
 void Kelto_AnimationAttachment_Animation::DebugRender()
 {
-    // Waiting for the animation render pass: Kelto_Animation::DebugRender() of the child.
+    if (m_pxChildAnimation)
+        m_pxChildAnimation->DebugRender(Kelto_Animation::GetDebugRenderMarkerHash());
 }
 
 void Kelto_AnimationAttachment_Animation::SetAlpha(f32 fAlpha, bool bRecurse)
@@ -851,12 +852,12 @@ void Kelto_AnimationAttachment_BoneRelativeAnimation::Update(f32 fTimeStep, bool
 }
 
 void Kelto_AnimationAttachment_BoneRelativeAnimation::Render(const Kelto_Vector_3& xPosition,
-                                                             const Kelto_Matrix_3x3& xOrientation, u32)
+                                                             const Kelto_Matrix_3x3& xOrientation, u32 uRenderFlags)
 {
     if (!m_pxChildAnimation)
         return;
     m_pxChildAnimation->SetPositionAndOrientation(xPosition, xOrientation);
-    // Waiting for the animation render pass: Kelto_Animation::Render() of the child with the render flags and -1.
+    m_pxChildAnimation->Render(uRenderFlags, -1);
 }
 
 void Kelto_AnimationAttachment_BoneRelativeAnimation::VisitAnimations(Kelto_AnimationVisitor& rxVisitor, bool bFlag,

@@ -90,6 +90,9 @@ public:
     virtual bool GetBoundingSphere(Kelto_Vector_3&, f32&) { return false; }
     virtual bool GetCoarseBoundingSphere(Kelto_Vector_3&, f32&) { return false; }
     virtual void ReleaseObject() {}
+    // Kinds whose clone holds the source's own handle: a clone of them never owns it, so the
+    // object is released once, by the attachment it was given to.
+    virtual bool SharesHeldObjectWhenCloned() const { return false; }
 
     bool HasParentAnimation() const { return m_pxParentAnimation != nullptr; }
     Kelto_Animation* GetParentAnimation() const { return m_pxParentAnimation; }
@@ -107,6 +110,7 @@ public:
     bool IsDeleteWithParent() const { return (m_uFlags & FLAG_DELETE_WITH_PARENT) != 0; }
     void SetDeleteWithParent(bool bDelete) { SetFlag(FLAG_DELETE_WITH_PARENT, bDelete); }
     void SetOwnsObject(bool bOwns) { SetFlag(FLAG_OWNS_OBJECT, bOwns); }
+    bool OwnsObject() const { return (m_uFlags & FLAG_OWNS_OBJECT) != 0; }
     // A true destroy flag sets delete-with-parent (never clears it) before the unlink.
     void Detach(bool bDestroy);
     void SetOffset(const Kelto_Vector_3& xPosition, const Kelto_Quat& xRotation);

@@ -58,6 +58,10 @@ public:
     virtual bool IsReadyForDestruction() const = 0;
     virtual f32 GetRemainingTime() const = 0;
     virtual Kelto_AnimationController* CloneInto(Kelto_Animation& rxAnimation) const = 0;
+    // The sound markers passed since the last report, told to the owner (kinds that play animations).
+    virtual void ReportSoundMarkers() {}
+    // Whether the controller is playing the hierarchy animation of that hash ID.
+    virtual bool IsPlayingAnimation(u32) const { return false; }
     // To the log file when one is named, else as debug text lines.
     virtual void DebugPrint(u32& ruLine, u32& ruIndent, f32& rfWeight, const Kelto_AnimationController_Group* pxParent,
                             const char* szLogFile) const;

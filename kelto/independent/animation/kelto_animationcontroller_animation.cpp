@@ -524,10 +524,14 @@ void Kelto_AnimationController_Animation::PlaySoundMarkers()
         }
         else if (IsPlaying() && m.m_fStart <= c && c <= m.m_fEnd)
         {
-            // Waiting for the sound markers: Kelto_Animation::ContinueRangedSoundMarker() keeps the
-            // ranged marker's sound going for this frame.
+            rxOwner.ContinueLoopingSoundMarker((u32)m.m_iSoundID, m_pxAnimation, m.m_uDirectionFlags);
         }
     }
+}
+
+bool Kelto_AnimationController_Animation::IsPlayingAnimation(u32 uAnimHashID) const
+{
+    return IsPlaying() && m_pxAnimation && m_pxAnimation->GetHashID() == uAnimHashID;
 }
 
 bool Kelto_AnimationController_Animation::GetBounds(const Kelto_Hierarchy& xSkin, const Kelto_Hierarchy_Tween& xPose,

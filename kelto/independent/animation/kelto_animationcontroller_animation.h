@@ -92,6 +92,8 @@ public:
     void PlaySoundMarkers();
     bool GetBounds(const Kelto_Hierarchy& xSkin, const Kelto_Hierarchy_Tween& xPose, Kelto_Bounding_Box& rxBox) const;
 
+    void ReportSoundMarkers() override { PlaySoundMarkers(); }
+    bool IsPlayingAnimation(u32 uAnimHashID) const override;
     u32 GetEventFlags() const override;
     u32 ApplyBones(const Kelto_Hierarchy& xSkin, u32 uFirstBone, u32 uLastBone, u32 uFillLastBone, f32 fWeight,
                    bool bAdditive, Kelto_AnimationController_Group* pxParentGroup) override;

@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 
 class Kelto_CollisionMesh;
@@ -176,6 +177,8 @@ public:
     bool m_bHasSectionBoundingBoxes = false;
     std::vector<Kelto_Hierarchy_SoundDefinition> m_axSoundDefinitions;
     bool m_bHasSoundDefinitions = false;
+    // Taken from the lighting point of the animation (bounds centre plus root bone) to find where it is lit.
+    Kelto_Vector_3 m_xLightingOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 
 private:
     Kelto_String m_xName;

@@ -370,6 +370,13 @@ Kelto_Physics_Ragdoll* Kelto_Physics_Ragdoll::GetFromHandle(s32 iHandle)
     return s_pxPool->GetElementFromHandle(iHandle);
 }
 
+Kelto_Physics_Ragdoll* Kelto_Physics_Ragdoll::FindFromHandle(s32 iHandle)
+{
+    if (iHandle == KELTO_INVALID_HANDLE || !s_pxPool)
+        return nullptr;
+    return s_pxPool->GetElementFromHandle(iHandle);
+}
+
 void Kelto_Physics_Ragdoll::Destroy(s32 iHandle)
 {
     Kelto_Physics_Ragdoll* pxRagdoll = iHandle == KELTO_INVALID_HANDLE || !s_pxPool ? nullptr : GetFromHandle(iHandle);

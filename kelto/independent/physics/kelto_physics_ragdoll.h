@@ -186,6 +186,8 @@ public:
     static void Destroy(s32 iHandle);
     // Null (reported) for a handle that no pool block holds.
     static Kelto_Physics_Ragdoll* GetFromHandle(s32 iHandle);
+    // The same without a report: null for the invalid handle, a stale one, or before the pool exists.
+    static Kelto_Physics_Ragdoll* FindFromHandle(s32 iHandle);
     // Builds the step's update list and starts the update task; nothing when no ragdoll exists.
     static void BeginUpdate();
     static void EndUpdate();

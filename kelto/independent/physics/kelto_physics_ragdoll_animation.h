@@ -14,6 +14,8 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_Animation;
+
 class Kelto_Physics_RagdollAnimation
 {
 public:
@@ -51,6 +53,9 @@ public:
     virtual void SetLocalBounds(const Kelto_Bounding_Box& xBounds) = 0;
     // The alpha of the animation and all its attachments.
     virtual void SetAlpha(float fAlpha) = 0;
+    // The animation instance behind the view, for those that pin or draw the ragdoll's own animation; null
+    // when the view stands for none.
+    virtual Kelto_Animation* GetAnimationInstance() { return nullptr; }
 };
 
 #endif

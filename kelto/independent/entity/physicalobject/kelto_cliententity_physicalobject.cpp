@@ -1,5 +1,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment_effects.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -815,18 +818,85 @@ void Kelto_ClientEntity_PhysicalObject::PlayPFX(u32 uTemplateHash, u32 uMarkerHa
         S().pxEffects->PlayOneShotPFX(uTemplateHash, xPosition, GetOrientation(), GetGuid());
         return;
     }
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose marker
-    // point transform places a one-shot effect at a marker; Kelto_AnimationAttachment_PFX and
-    // Kelto_AnimationAttachment_PFXBone carry attached effects.
+    Kelto_Animation* pxAnimation = m_pxSkin->GetAnimationInstance();
+    if (!pxAnimation)
+        return;
+    if (!bAttach)
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        if (pxAnimation->GetMarkerPointTransform(uMarkerHash, &xPosition, &xOrientation, true, -1))
+            S().pxEffects->PlayOneShotPFX(uTemplateHash, xPosition, xOrientation, GetGuid());
+        else
+            KELTO_LIMITED_ASSERTF(S().xPayloadReports,
+                                  "Failed to start PFX (0x%08x) at marker (0x%08x) for entity %u. ParentGuid %u",
+                                  uTemplateHash, uMarkerHash, GetGuid(), m_uParentGuid);
+        return;
+    }
+    if (uMarkerHash != 0)
+    {
+        // A failed link destroys the attachment.
+        Kelto_AnimationAttachment_PFX* pxAttachment =
+            KELTO_NEW Kelto_AnimationAttachment_PFX(uTemplateHash, static_cast<u16>(0), GetGuid());
+        if (!pxAttachment)
+            return;
+        if (!pxAttachment->LinkToAnimation(pxAnimation, uMarkerHash, true))
+            KELTO_LIMITED_ASSERTF(S().xPayloadReports,
+                                  "Failed to attach PFX (0x%08x) to marker (0x%08x) for entity %u. ParentGuid %u",
+                                  uTemplateHash, uMarkerHash, GetGuid(), m_uParentGuid);
+        return;
+    }
+    Kelto_AnimationAttachment_BoneRelativePFX* pxAttachment =
+        KELTO_NEW Kelto_AnimationAttachment_BoneRelativePFX(uTemplateHash, static_cast<u16>(0), GetGuid());
+    if (!pxAttachment)
+        return;
+    // Where the animation stands apart from the object, in the object's frame, on bone 0.
+    const Kelto_Vector_3 xOffset = (pxAnimation->GetPosition() - GetPosition()) * GetOrientation();
+    Kelto_Vector_3 xBonePosition;
+    Kelto_Quat xBoneRotation;
+    if (!pxAnimation->GetTransformRelativeToBone(xOffset, Kelto_Maths::IdentityQuat, 0, xBonePosition, xBoneRotation))
+    {
+        delete pxAttachment;
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "Failed to attach PFX (0x%08x) to bone for entity %u. ParentGuid %u",
+                              uTemplateHash, GetGuid(), m_uParentGuid);
+        return;
+    }
+    if (!pxAttachment->LinkToBone(pxAnimation, xBonePosition, Kelto_Maths::IdentityQuat, 0, true))
+    {
+        delete pxAttachment;
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "Failed to attach PFX (0x%08x) to bone for entity %u. ParentGuid %u",
+                              uTemplateHash, GetGuid(), m_uParentGuid);
+    }
 }
 
-void Kelto_ClientEntity_PhysicalObject::AttachBoneRelativePFX(u32 uTemplateHash, u32, const Kelto_Vector_3&,
-                                                              const Kelto_Vector_3&)
+void Kelto_ClientEntity_PhysicalObject::AttachBoneRelativePFX(u32 uTemplateHash, u32 uBoneIndex,
+                                                              const Kelto_Vector_3& xPosition,
+                                                              const Kelto_Vector_3& xDirection)
 {
     if (!CanPlayPFX(uTemplateHash))
         return;
-    // Waiting for the animation: Kelto_AnimationAttachment_PFXBone, attached to the bone with the offset and the
-    // rotation from +Z to the direction, both in the animation's space.
+    Kelto_Animation* pxAnimation = m_pxSkin->GetAnimationInstance();
+    if (!pxAnimation)
+        return;
+    Kelto_AnimationAttachment_BoneRelativePFX* pxAttachment =
+        KELTO_NEW Kelto_AnimationAttachment_BoneRelativePFX(uTemplateHash, static_cast<u16>(0), GetGuid());
+    if (!pxAttachment)
+        return;
+    const Kelto_Matrix_3x3& M = pxAnimation->GetOrientation();
+    const Kelto_Vector_3 xLocalDirection = xDirection * M;
+    const Kelto_Vector_3 xLocalPosition = (xPosition - pxAnimation->GetWorldPosition()) * M;
+    Kelto_Quat xRotation;
+    xRotation.RotationFromAToB(Kelto_Vector_3(0.0f, 0.0f, 1.0f), xLocalDirection);
+    Kelto_Vector_3 xBonePosition;
+    Kelto_Quat xBoneRotation;
+    const s32 iBone = static_cast<s32>(uBoneIndex);
+    if (!pxAnimation->GetTransformRelativeToBone(xLocalPosition, xRotation, iBone, xBonePosition, xBoneRotation) ||
+        !pxAttachment->LinkToBone(pxAnimation, xBonePosition, xBoneRotation, iBone, true))
+    {
+        delete pxAttachment;
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "Failed to attach PFX (0x%08x) to bone for entity %u. ParentGuid %u",
+                              uTemplateHash, GetGuid(), m_uParentGuid);
+    }
 }
 
 void Kelto_ClientEntity_PhysicalObject::PlayDialogue(u32 uDialogueHash, bool bInterrupt)

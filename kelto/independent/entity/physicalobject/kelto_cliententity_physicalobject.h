@@ -17,6 +17,7 @@ struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
 
 class Kelto_PhysicalObject_Skin;
+class Kelto_Animation;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_PhysicalObject_AttachmentManager;
@@ -76,6 +77,9 @@ public:
     // Waiting for an owner's animation instance (the actors' vertebrate handler, the containers'
     // mesh instances): Kelto_PhysicalObject_Skin::GetAnimationInstance().
     virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
+    // The animation instance itself, which carries attached effects; null (until an owner gives one, as above):
+    // effects play only at the object.
+    virtual Kelto_Animation* GetAnimationInstance() { return nullptr; }
     // The world bounds of the animation, or those the skin keeps when it has none; false when it knows none.
     virtual bool GetWorldBoundingBox(Kelto_Bounding_Box&) { return false; }
 };

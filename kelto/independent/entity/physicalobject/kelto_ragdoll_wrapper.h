@@ -60,6 +60,7 @@ public:
     static void DestroyAll();
 
     Kelto_Physics_Ragdoll* GetRagdoll() const;
+    s32 GetRagdollHandle() const { return m_iRagdollHandle; }
     void Update(Kelto_Physics_RagdollAnimation* pxAnim);
     void StartFade();
     bool IsFading() const { return m_fFadeTimer >= 0.0f; }

@@ -3,11 +3,10 @@
 
 // Where an animation asks a ragdoll part to be. The ragdolls of this game follow no part
 // targets, so the request changes nothing; the vertebrate handler's ragdoll animation update
-// and the ragdoll animation attachment make it all the same.
-// Waiting for the ragdoll animation attachment: Kelto_AnimationAttachment_Ragdoll::UpdateTransform(),
-// which finds its owner's ragdoll wrapper (detaching when there is none), remembers its first world
-// position and asks the part-target operation below with its part and position ("No Ragdoll" when
-// the wrapper has none).
+// makes it all the same. The animation attachment bound to an owner's ragdoll wrapper that would
+// also ask it (its transform update finding the wrapper, remembering its first world position and
+// asking for its part at that position) is a kind nothing in the game creates, so it is not built;
+// the engine's ragdoll attachment pins a ragdoll by a constraint instead.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"

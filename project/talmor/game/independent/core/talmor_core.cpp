@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_ragdollview.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
@@ -650,8 +652,10 @@ void Talmor_Core::Initialise()
 {
     // Waiting for the entity system's value callback: Kelto_Entity_System::SetValueProvider() with
     // the game's value provider, which answers the local player's values.
-    // Waiting for the animation system: Kelto_Animation_System::SetNotLocalPlayerTest() with the
-    // core's "not the local player" test.
+    // Sound markers of everyone but the local player choose their alternative events.
+    Kelto_Animation::SetAlternateSoundEventCallback(&Talmor_Core::IsOtherThanLocalPlayer);
+    // Actors go limp over their own animation instance.
+    Talmor_Vertebrate_AnimationHandler::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
     // Waiting for the cutscenes: Kelto_Cutscene_System::SetTimeScaleSetter() with the core's
     // time-scale override setter.
     SetupFrameSequences();

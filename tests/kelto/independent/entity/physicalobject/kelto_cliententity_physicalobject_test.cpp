@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +75,8 @@ public:
         rxOrientation = Kelto_Maths::IdentityMatrix3x3;
     }
     void SetAttachmentsHidden(bool bHidden) override { m_abAttachmentsHidden.push_back(bHidden); }
+    Kelto_Animation* GetAnimationInstance() override { return m_pxAnimationInstance; }
+    Kelto_Animation* m_pxAnimationInstance = nullptr;
     LinkLog m_xLinks;
     Kelto_Vector_3 m_xWorld = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
     std::vector<bool> m_abAttachmentsHidden;
@@ -629,6 +636,55 @@ TEST_F(ClientEffectsTest, PfxPlaysOnlyOnAnActiveAnimatedObjectWithATemplate)
     EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 1u);
     EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({7, 0, 0})));
     EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"pfx 7 at 50 by 21001"}));
+}
+
+TEST_F(ClientEffectsTest, EffectsAtMarkersAndBonesRideOnTheObjectsAnimation)
+{
+    Kelto_TestPFXService xPFX;
+    Kelto_Animation xAnimation(
+        Kelto_TestMarkerSkin("po_fx_skin", 2, {{0x31u, Kelto_Vector_3(0.0f, 2.0f, 0.0f)}})->GetHashID());
+    xAnimation.SetPositionAndOrientation(Kelto_Vector_3(50.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->m_xSkin.m_pxAnimationInstance = &xAnimation;
+
+    // A one-shot effect at the marker, then an effect that stays on it.
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({7, 0x31, 0})));
+    EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"pfx 7 at 50 by 21001"}));
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({8, 0x31, 1})));
+    Kelto_AnimationAttachment* pxAtMarker = xAnimation.GetFirstAttachment();
+    ASSERT_NE(pxAtMarker, nullptr);
+    EXPECT_EQ(pxAtMarker->GetTypeID(), Kelto_GetHashID("Kelto_AnimationAttachment_PFX"));
+    ASSERT_EQ(xPFX.m_auCreatedTemplates.size(), 1u);
+    EXPECT_EQ(xPFX.m_auCreatedTemplates[0], 8u);
+    EXPECT_EQ(xPFX.m_auCreators[0], GUID);
+
+    // Without a marker it goes on bone 0; the bone message puts it on the bone it names.
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({9, 0, 1})));
+    Kelto_AnimationAttachment* pxOnBone = xAnimation.GetFirstAttachment();
+    ASSERT_NE(pxOnBone, pxAtMarker);
+    EXPECT_EQ(pxOnBone->GetTypeID(), Kelto_GetHashID("Kelto_AnimationAttachment_BoneRelativePFX"));
+    EXPECT_EQ(pxOnBone->GetBoneIndex(), 0);
+    std::vector<u8> auc = WordsCliententityPhysicalobject({10, 1});
+    const f32 afPlace[6] = {50.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    for (f32 f : afPlace)
+    {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        for (int i = 0; i < 4; ++i)
+            auc.push_back(static_cast<u8>(u >> (8 * i)));
+    }
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_ATTACH_BONERELATIVE_PFX, auc));
+    ASSERT_NE(xAnimation.GetFirstAttachment(), pxOnBone);
+    EXPECT_EQ(xAnimation.GetFirstAttachment()->GetBoneIndex(), 1);
+    EXPECT_EQ(xPFX.m_auCreatedTemplates.size(), 3u);
+
+    // A marker the animation lacks is reported, and its failed attachment is gone.
+    const u32 uReports = ClientObj::GetPayloadReportLimiter().GetCount();
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, WordsCliententityPhysicalobject({11, 0x99, 1})));
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), uReports + 1);
+    xAnimation.DestroyAttachments();
+    EXPECT_EQ(xPFX.m_auReleases.size(), 4u) << "every effect made was released once";
+    pxObject->m_xSkin.m_pxAnimationInstance = nullptr;
 }
 
 TEST_F(ClientEffectsTest, ASecondLineWaitsUnlessItInterrupts)

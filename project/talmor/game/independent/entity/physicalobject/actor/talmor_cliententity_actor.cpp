@@ -4,6 +4,10 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment_ragdoll.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
@@ -1568,6 +1572,34 @@ void Talmor_ClientEntity_Actor::GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition
     rxOrientation = GetOrientation();
 }
 
+void Talmor_ClientEntity_Actor::PinRagdollToCarrier(Talmor_ClientEntity_Actor& rxCarrier)
+{
+    Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper();
+    Kelto_Animation* pxCarrierAnimation =
+        rxCarrier.GetAnimationHandler() ? rxCarrier.GetAnimationHandler()->GetAnimation() : nullptr;
+    if (!pxWrapper || !pxCarrierAnimation)
+        return;
+    Kelto_AnimationAttachment_Ragdoll* pxPin = KELTO_NEW Kelto_AnimationAttachment_Ragdoll(
+        pxWrapper->GetRagdollHandle(), CARRIED_RAGDOLL_MARKER, false);
+    if (!pxPin)
+        return;
+    pxPin->SetID(static_cast<s32>(CARRIED_RAGDOLL_ATTACHMENT_ID));
+    // A carrier without the carry node keeps no pin: the failed link destroys it.
+    if (!pxPin->LinkToAnimation(pxCarrierAnimation, CARRIER_RAGDOLL_NODE, true))
+        return;
+    if (Kelto_AnimationAttachment_RagdollSystem::Constraint* pxConstraint = pxPin->GetConstraint())
+    {
+        // The pinned point may turn only a little about the carrier's node.
+        Kelto_Physics_Constraint_OneBody& rxConstraint = pxConstraint->m_xConstraint;
+        rxConstraint.m_fSwingLimit1 = 0.1f;
+        rxConstraint.m_fSwingLimit2 = 0.1f;
+        rxConstraint.m_fTwistLimit = 0.1f;
+        rxConstraint.m_uOptions |= Kelto_Physics_Constraint::OPTION_SWING_LIMIT_1 |
+                                   Kelto_Physics_Constraint::OPTION_SWING_LIMIT_2 |
+                                   Kelto_Physics_Constraint::OPTION_TWIST_LIMIT;
+    }
+}
+
 void Talmor_ClientEntity_Actor::SetCarriedState(u32 eState)
 {
     if (eState == static_cast<u32>(m_eCarriedState))
@@ -1581,15 +1613,17 @@ void Talmor_ClientEntity_Actor::SetCarriedState(u32 eState)
             pxCarrier->GetNodeOrOwnPlacement(xPosition, xOrientation);
             const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
             MakeRagdoll(xZero, xZero, &xPosition, &xOrientation);
-            // Waiting for the ragdoll attachments: with the ragdoll wrapper, the ragdoll attachment of the ragdoll's bone 0x888689A4 to the
-            // carrier's animation at node 94440929, named 0x8174B13F, constraints 0.1 and flags 1, 2 and 3
-            // (Kelto_RagdollAttachment).
+            PinRagdollToCarrier(*pxCarrier);
         }
     }
     else if (eState == TALMOR_ACTORCARRIED_DROPPED)
     {
-        // Waiting for the ragdoll attachments: while IsRagdoll(), the attachment named 0x8174B13F removed from
-        // the carrier's animation (Kelto_Animation::RemoveRagdollAttachment()).
+        if (IsRagdoll())
+            if (Talmor_ClientEntity_Actor* pxCarrier = FindByGUID(m_uCarrierGuid))
+                if (Kelto_Animation* pxCarrierAnimation = pxCarrier->GetAnimationHandler()
+                                                               ? pxCarrier->GetAnimationHandler()->GetAnimation()
+                                                               : nullptr)
+                    pxCarrierAnimation->RemoveRagdollAttachment(static_cast<s32>(CARRIED_RAGDOLL_ATTACHMENT_ID));
     }
     m_eCarriedState = static_cast<Talmor_ActorCarriedState>(eState);
 }

@@ -898,6 +898,11 @@ public:
     virtual bool IsRagdoll();
     void ExitRagdoll(const void* pxPose);
     Kelto_Ragdoll_Wrapper* GetRagdollWrapper();
+    // A carried dead body's ragdoll, pinned by its marker to the carrier's carry node.
+    static constexpr u32 CARRIED_RAGDOLL_MARKER = 0x888689A4u;
+    static constexpr u32 CARRIER_RAGDOLL_NODE = 94440929u;
+    static constexpr u32 CARRIED_RAGDOLL_ATTACHMENT_ID = 0x8174B13Fu;
+    void PinRagdollToCarrier(Talmor_ClientEntity_Actor& rxCarrier);
     u32 GetSurfaceType() override;
     bool IsRagdollSettled() override;
     void ActivateRagdoll();

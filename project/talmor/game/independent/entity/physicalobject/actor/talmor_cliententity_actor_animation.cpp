@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -110,8 +111,9 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
         m_pxAnimationHandler->Initialise();
     }
     SetAnimHandler(m_pxAnimationHandler);
-    // Waiting for the animation render pass: Kelto_Animation::SetSkinRenderFlag() of a player's actor's animation
-    // and attachments.
+    if (IsPlayer())
+        if (Kelto_Animation* pxAnimation = m_pxAnimationHandler->GetAnimation())
+            pxAnimation->SetSkinRenderFlag(true, true);
     if (!GetMovementSystem())
         CreateMovementSystem();
 }

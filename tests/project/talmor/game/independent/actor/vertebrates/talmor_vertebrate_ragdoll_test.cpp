@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_ragdollview.h"
+#include "kelto/independent/animation/kelto_animationattachment_ragdoll.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
@@ -36,6 +40,7 @@ typedef Talmor_Vertebrate_AnimationHandler VRH;
 const u32 uVRT_BP_TYPE = 0x0585A9F5; // "actor"
 const u32 uVRT_BP = 0xAB000292;
 const u32 uVRT_BP_NO_RAGDOLL = 0xAB000293;
+const u32 uVRT_BP_OWN_VIEW = 0xAB000294;
 const u32 uVRT_ACTOR = 4292;
 
 // The view the animation core would give the ragdoll: a chain of the ragdoll's own bone count.
@@ -53,6 +58,8 @@ protected:
     {
         Kelto_Physics_System::Initialise();
         Kelto_TestAnimationSkin("vertebrate_ragdoll_skin", 4);
+        // The chain's own bone count, for the animation's own view.
+        Kelto_TestAnimationSkin("vertebrate_ragdoll_skin3", 3);
         Kelto_TestRagdollDescription("vertebrate_ragdoll_chain", Kelto_TestRagdollSpec());
         Kelto_HierarchyAnim* pxDeath = nullptr;
         Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_ragdoll_death", pxDeath);
@@ -65,7 +72,10 @@ protected:
                             {{uVRT_BP, uVRT_BP, 0,
                               {TestParam::Hash("skin", uSkin),
                                TestParam::Hash("ragdoll", Kelto_GetHashID("vertebrate_ragdoll_chain"))}},
-                             {uVRT_BP_NO_RAGDOLL, uVRT_BP_NO_RAGDOLL, 0, {TestParam::Hash("skin", uSkin)}}}}}),
+                             {uVRT_BP_NO_RAGDOLL, uVRT_BP_NO_RAGDOLL, 0, {TestParam::Hash("skin", uSkin)}},
+                             {uVRT_BP_OWN_VIEW, uVRT_BP_OWN_VIEW, 0,
+                              {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_ragdoll_skin3")),
+                               TestParam::Hash("ragdoll", Kelto_GetHashID("vertebrate_ragdoll_chain"))}}}}}),
             false);
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
         if (m_bOwnLists)
@@ -338,4 +348,118 @@ TEST_F(VertebrateRagdollTest, AFadingBodyLiftsEveryBoneByTheFallOfItsRemovalRati
 
     pxActor->DeactivateRagdoll();
     EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+}
+
+TEST_F(VertebrateRagdollTest, AnActorGoesLimpOverItsOwnAnimationInstance)
+{
+    VRH::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR, uVRT_BP_OWN_VIEW);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
+    Kelto_Animation* pxAnimation = pxHandler->GetAnimation();
+    ASSERT_TRUE(pxHandler->CanStartRagdoll());
+    pxActor->SetHealth(0.0f, 0.0f);
+    pxHandler->StartDeathAnimation(0x0BADDEAD);
+    pxHandler->Update();
+    ASSERT_TRUE(pxHandler->IsRagdoll());
+    Kelto_Ragdoll_Wrapper* pxWrapper = pxActor->GetRagdollWrapper();
+    ASSERT_NE(pxWrapper, nullptr);
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll();
+    ASSERT_NE(pxRagdoll, nullptr);
+    ASSERT_NE(pxRagdoll->GetAnimation(), nullptr);
+    EXPECT_EQ(pxRagdoll->GetAnimation(), pxAnimation->GetRagdollAnimation()) << "one view per animation";
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetAnimationInstance(), pxAnimation);
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetSkinBoneCount(), 3u);
+    EXPECT_EQ(pxRagdoll->GetAnimation()->GetOwnerGuid(), pxAnimation->GetEntityGuid());
+
+    // The bodies write the animation's pose: world transforms, counted as a change of its bone data.
+    const u32 uVersion = pxAnimation->GetBoneDataVersion();
+    Kelto_Physics_Ragdoll::UpdateAllAnimations();
+    const Kelto_Hierarchy_Tween* pxPose = pxAnimation->GetPose();
+    ASSERT_NE(pxPose, nullptr);
+    EXPECT_TRUE(pxPose->IsValid());
+    EXPECT_TRUE(pxPose->IsPositionDataInWorldspace());
+    EXPECT_NE(pxAnimation->GetBoneDataVersion(), uVersion);
+    Kelto_Vector_3 xBone;
+    ASSERT_TRUE(pxAnimation->GetBoneTransform(0, &xBone, nullptr, true));
+    const Kelto_Vector_3 xPosed = pxPose->GetBone(0).m_xPosition;
+    EXPECT_NEAR(xBone.x, xPosed.x, 1e-4f) << "a world-space pose is read as it stands";
+    EXPECT_NEAR(xBone.y, xPosed.y, 1e-4f);
+}
+
+namespace
+{
+void VertebrateRagdollIgnoreLine(const Kelto_UnicodeChar*) {}
+
+void VertebrateRagdollConsole(const char16_t* wszLine)
+{
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, &VertebrateRagdollIgnoreLine);
+    EXPECT_TRUE(bResult);
+}
+} // namespace
+
+TEST_F(VertebrateRagdollTest, ACarriedDeadBodyIsPinnedToItsCarrierUntilItIsDropped)
+{
+    VRH::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
+    const bool bOwnConsole = !Kelto_CommandConsole::IsInitialised();
+    if (bOwnConsole)
+        Kelto_CommandConsole::Initialise();
+    if (!Kelto_CommandConsole::VarExists(u"Talmor.Actor.RagdollWhenCarried"))
+        Talmor_ClientEntity_Actor::RegisterConsoleVariables();
+    VertebrateRagdollConsole(u"Talmor.Actor.RagdollWhenCarried 1");
+    // The carrier's skin has the carry node.
+    Kelto_Hierarchy* pxCarrierSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID("vertebrate_ragdoll_skin"));
+    ASSERT_NE(pxCarrierSkin, nullptr);
+    Kelto_Hierarchy_MarkerPoint xNode;
+    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        xNode.m_afOrientation[k] = afIdentity[k];
+    xNode.m_afPosition[0] = 0.0f;
+    xNode.m_afPosition[1] = 1.2f;
+    xNode.m_afPosition[2] = 0.0f;
+    xNode.m_iBoneIndex = -1;
+    xNode.m_uNameHash = Talmor_ClientEntity_Actor::CARRIER_RAGDOLL_NODE;
+    pxCarrierSkin->GetSkeleton().m_axMarkerPoints.push_back(xNode);
+
+    Talmor_ClientEntity_Actor* pxCarrier = Make(uVRT_ACTOR + 1);
+    Talmor_ClientEntity_Actor* pxBody = Make(uVRT_ACTOR, uVRT_BP_OWN_VIEW);
+    ASSERT_TRUE(pxCarrier->GetAnimationHandler() && pxCarrier->GetAnimationHandler()->GetAnimation());
+    Kelto_Animation* pxCarrierAnimation = pxCarrier->GetAnimationHandler()->GetAnimation();
+    pxBody->SetHealth(0.0f, 0.0f);
+    pxBody->SetCarrierGuid(pxCarrier->GetGuid());
+    pxBody->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    ASSERT_TRUE(pxBody->IsRagdoll());
+    const Kelto_Physics_Ragdoll* pxRagdoll = pxBody->GetRagdollWrapper()->GetRagdoll();
+    ASSERT_NE(pxRagdoll, nullptr);
+
+    auto* pxPin = dynamic_cast<Kelto_AnimationAttachment_Ragdoll*>(pxCarrierAnimation->FindAttachmentByID(
+        static_cast<s32>(Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_ATTACHMENT_ID)));
+    ASSERT_NE(pxPin, nullptr);
+    EXPECT_EQ(pxPin->GetRagdollHandle(), pxBody->GetRagdollWrapper()->GetRagdollHandle());
+    EXPECT_EQ(pxPin->GetRagdollMarkerHash(), Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_MARKER);
+    ASSERT_NE(pxPin->GetConstraint(), nullptr);
+    EXPECT_EQ(pxRagdoll->GetConstraintList().GetFirst(), pxPin->GetConstraint()) << "made in the ragdoll";
+    const Kelto_Physics_Constraint_OneBody& rxConstraint = pxPin->GetConstraint()->m_xConstraint;
+    EXPECT_FLOAT_EQ(rxConstraint.m_fSwingLimit1, 0.1f);
+    EXPECT_FLOAT_EQ(rxConstraint.m_fSwingLimit2, 0.1f);
+    EXPECT_FLOAT_EQ(rxConstraint.m_fTwistLimit, 0.1f);
+    const u32 uLimits = Kelto_Physics_Constraint::OPTION_SWING_LIMIT_1 | Kelto_Physics_Constraint::OPTION_SWING_LIMIT_2 |
+                        Kelto_Physics_Constraint::OPTION_TWIST_LIMIT;
+    EXPECT_EQ(rxConstraint.m_uOptions & uLimits, uLimits);
+    // Dragged to where the carrier's node is.
+    Kelto_Vector_3 xNodeWorld;
+    ASSERT_TRUE(pxPin->GetWorldTransform(&xNodeWorld, nullptr));
+    EXPECT_NEAR(rxConstraint.m_xWorldAnchor.y, xNodeWorld.y, 1e-4f);
+
+    pxBody->SetCarriedState(TALMOR_ACTORCARRIED_DROPPED);
+    EXPECT_EQ(pxCarrierAnimation->FindAttachmentByID(
+                  static_cast<s32>(Talmor_ClientEntity_Actor::CARRIED_RAGDOLL_ATTACHMENT_ID)),
+              nullptr);
+    EXPECT_EQ(pxRagdoll->GetConstraintList().GetFirst(), nullptr) << "the constraint left the ragdoll";
+
+    pxCarrierSkin->GetSkeleton().m_axMarkerPoints.pop_back();
+    VertebrateRagdollConsole(u"Talmor.Actor.RagdollWhenCarried 0");
+    if (bOwnConsole)
+        Kelto_CommandConsole::Shutdown();
 }
