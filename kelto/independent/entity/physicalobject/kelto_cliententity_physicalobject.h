@@ -74,8 +74,7 @@ public:
     }
     // The animation as the object's moves play it (a Kelto_MoveAnimation_AnimationInstance over the
     // skin's animation instance); null: the moves play no animation.
-    // Waiting for an owner's animation instance (the actors' vertebrate handler, the containers'
-    // mesh instances): Kelto_PhysicalObject_Skin::GetAnimationInstance().
+    // Waiting for the skin instance this adapter stands over: Kelto_SkinInstance::GetAnimation().
     virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
     // The animation instance itself, which carries attached effects; null (until an owner gives one, as above):
     // effects play only at the object.

@@ -41,8 +41,8 @@ Kelto_ClientEntity_PickupObject::Kelto_ClientEntity_PickupObject(u16 usClassific
     SetBlueprintTypeHash(uPICKUPS_TYPE_HASH);
     S().xRegistry.AddToList(this, true);
     // The installed factory makes the wrapper.
-    // Waiting for an owner's animation instance: Kelto_PhysicalObject_Skin::GetAnimationInstance(), the
-    // pickup's animation that a container wrapper hangs the container on.
+    // Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the pickup's animation that a
+    // container wrapper hangs the container on.
     if (S().pfnWrapperFactory)
         m_pxContainerWrapper = S().pfnWrapperFactory(*this);
     S().bTreeDirty = true;

@@ -293,8 +293,8 @@ Kelto_PhysicalObject_Attachment_Skin::Kelto_PhysicalObject_Attachment_Skin(
         return;
     // The skin's animation and its carrier come from the installed systems, which carry it on the
     // target's marker.
-    // Waiting for an owner's animation instance: Kelto_PhysicalObject_Skin::GetAnimationInstance(), the
-    // animation instance those systems link on the target.
+    // Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the animation instance those
+    // systems link on the target.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     if (!pxSystems)
         return;
