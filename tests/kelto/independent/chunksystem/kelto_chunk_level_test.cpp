@@ -404,6 +404,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
+        else if (rxLevel.bIKTemplates)
+        {
+            // The two damaged templates' reports; the entity after them is there.
+            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Unrecognised IK chain type 3"), 1u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Bad bone array in IK chain template"), 1u) << xCapture.Text();
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_IK_AFTER_GUID, false), nullptr);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
