@@ -11,6 +11,7 @@
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -68,6 +69,7 @@ protected:
         // The behaviour-tree level's trees and its brain's blueprints.
         Vesk_BehaviourTree_System::Shutdown();
         Kelto_Blueprint_System::Reset();
+        Kelto_Animation_IK_TemplateSystem::Shutdown();
         NetworkFixture::TearDown();
         // The levels' own collision proxies: no body points at their boxes any more.
         Talmor_CollisionDescriptor::Clear();
@@ -101,6 +103,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
+        Kelto_Animation_IK_TemplateSystem::Reset();
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
         Kelto_TestAssertCapture xCapture;
