@@ -161,3 +161,40 @@ TEST_F(IKKindsTest, TheFirstTailRegistersItsDebugSwitchOnce)
     EXPECT_EQ(pxVar->GetAccessFlags(), 1u);
     Kelto_CommandConsole::Shutdown();
 }
+
+TEST_F(IKKindsTest, AMarkerChainReachesTheMarkerAndTakesItsOrientation)
+{
+    // A one-bone weapon with a grip turned a quarter about x, 0.3 along its bone.
+    const std::vector<Kelto_Vector_3> axWeapon = {Kelto_Vector_3(0.0f, 0.0f, 0.0f)};
+    Kelto_Hierarchy* pxWeaponSkin = Kelto_IKTestLegSkin("ik_kinds_weapon", axWeapon);
+    if (pxWeaponSkin->GetSkeleton().m_axMarkerPoints.empty())
+    {
+        Kelto_Hierarchy_MarkerPoint xGrip;
+        xGrip.m_afPosition[0] = 0.3f;
+        const f32 afQuarter[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+        for (int k = 0; k < 9; ++k)
+            xGrip.m_afOrientation[k] = afQuarter[k];
+        xGrip.m_iBoneIndex = 0;
+        xGrip.m_uNameHash = 0x51A79201u;
+        pxWeaponSkin->GetSkeleton().m_axMarkerPoints.push_back(xGrip);
+        pxWeaponSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    }
+    Kelto_Animation xWeapon(pxWeaponSkin->GetHashID());
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    xWeapon.SetPositionAndOrientation(Kelto_Vector_3(0.0f, -0.4f, 0.2f), xIdentity);
+    Kelto_IKTestWritePose(xWeapon, {Kelto_Vector_3(0.0f, 0.0f, 0.0f)});
+
+    Kelto_Animation_IK_Chain_MarkerPoint xHand(aiIKKindsTestLeg, nullptr, 0x51A79201u, &xWeapon, true);
+    ASSERT_TRUE(xHand.Initialise(*m_pxAnimation, *m_pxPose));
+    ASSERT_TRUE(xHand.ComputeTarget());
+    EXPECT_NEAR((xHand.GetTargetPosition() - Kelto_Vector_3(0.3f, -0.4f, 0.2f)).Magnitude(), 0.0f, 1e-5f);
+    // Applied to the hand's animated rotation (identity here), the target rotation is the grip's.
+    const Kelto_Vector_3 xUp = xHand.GetTargetRotation().RotateVector(Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    EXPECT_NEAR(std::fabs(xUp.z), 1.0f, 1e-5f);
+    // Without the orientation flag only the position is taken.
+    Kelto_Animation_IK_Chain_MarkerPoint xLoose(aiIKKindsTestLeg, nullptr, 0x51A79201u, &xWeapon, false);
+    ASSERT_TRUE(xLoose.Initialise(*m_pxAnimation, *m_pxPose));
+    ASSERT_TRUE(xLoose.ComputeTarget());
+    EXPECT_EQ(xLoose.GetTargetRotation(), Kelto_Maths::IdentityQuat);
+}
