@@ -12,6 +12,7 @@
 #include "kelto/independent/physics/kelto_physics_placement.h"
 
 #include <cfloat>
+#include <vector>
 
 namespace
 {
@@ -68,17 +69,16 @@ f32 IKChainClamp(f32 f, f32 fLow, f32 fHigh)
     return f < fLow ? fLow : (f > fHigh ? fHigh : f);
 }
 
-f32 IKChainACos(f32 f)
+// The rotation by acos(fCos) (times the sign) about the unit axis, from the half-angle formulas:
+// no inverse cosine and no sine or cosine to evaluate on the solve path.
+Kelto_Quat IKChainFromCosine(f32 fCos, f32 fSign, const Kelto_Vector_3& xAxis)
 {
-    return Kelto_Maths::ACos(IKChainClamp(f, -1.0f, 1.0f));
+    const f32 c = IKChainClamp(fCos, -1.0f, 1.0f);
+    const f32 fHalfSin = fSign * Kelto_Maths::Sqrt(Kelto_Maths::Max(0.0f, 0.5f * (1.0f - c)));
+    const f32 fHalfCos = Kelto_Maths::Sqrt(Kelto_Maths::Max(0.0f, 0.5f * (1.0f + c)));
+    return Kelto_Quat(xAxis.x * fHalfSin, xAxis.y * fHalfSin, xAxis.z * fHalfSin, fHalfCos);
 }
 
-Kelto_Quat IKChainMatrixToQuat(const Kelto_Matrix_3x3& m)
-{
-    Kelto_Quat q;
-    q.FromMatrix(m);
-    return q;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -458,11 +458,24 @@ bool Kelto_Animation_IK_Chain::Initialise(Kelto_Animation& rxAnimation, Kelto_Hi
                 xPos = pxPrevious->m_xAnimatedRotation.RotateVector(xPos) + pxPrevious->m_xAnimatedPosition;
                 xRot = pxPrevious->m_xAnimatedRotation * xRot;
             }
-            else
+            else if (pxSkin)
             {
-                Kelto_Matrix_3x3 m;
-                if (rxAnimation.GetBoneTransform(iBone, &xPos, &m, true))
-                    xRot = IKChainMatrixToQuat(m);
+                // The bone's place in the animation's world, put together from this pose along
+                // the skeleton's parents (each parent precedes its bones).
+                const std::vector<s32>& aiParents = pxSkin->GetSkeleton().m_aiParentBones;
+                u32 uBone = static_cast<u32>(iBone);
+                while (uBone < aiParents.size())
+                {
+                    const s32 iParent = aiParents[uBone];
+                    if (iParent < 0 || iParent >= static_cast<s32>(uBone))
+                        break;
+                    uBone = static_cast<u32>(iParent);
+                    const Kelto_Hierarchy_Tween_Bone& xParent = rxPose.GetBone(uBone);
+                    xPos = xParent.m_xRotation.RotateVector(xPos) + xParent.m_xPosition;
+                    xRot = xParent.m_xRotation * xRot;
+                }
+                xPos = m_xAnimationOrientation.RotateVector(xPos) + m_xAnimationPosition;
+                xRot = m_xAnimationOrientation * xRot;
             }
         }
         pxLink->m_xAnimatedPosition = xPos;
@@ -471,13 +484,14 @@ bool Kelto_Animation_IK_Chain::Initialise(Kelto_Animation& rxAnimation, Kelto_Hi
         pxLink->m_xRotation = xRot;
         if (!pxLink->m_pxPrevious)
         {
+            // The parent's world rotation is the bone's own with its local rotation taken off.
             const s32 iParent = pxSkin ? pxSkin->GetParentBone(iBone) : -1;
-            Kelto_Matrix_3x3 m;
-            Kelto_Vector_3 xIgnored;
-            if (iParent >= 0 && rxAnimation.GetBoneTransform(iParent, &xIgnored, &m, true))
-                m_xRootParentRotation = IKChainMatrixToQuat(m);
+            if (bModelSpace)
+                m_xRootParentRotation = Kelto_Maths::IdentityQuat;
+            else if (iParent >= 0)
+                m_xRootParentRotation = xRot * IKChainConjugate(rxPose.GetBone(static_cast<u32>(iBone)).m_xRotation);
             else
-                m_xRootParentRotation = bModelSpace ? Kelto_Maths::IdentityQuat : m_xAnimationOrientation;
+                m_xRootParentRotation = m_xAnimationOrientation;
         }
         else
         {
@@ -554,8 +568,12 @@ bool Kelto_Animation_IK_Chain::ApplyToPose(Kelto_Animation& rxAnimation, Kelto_H
             const Kelto_Quat& P = pxLink->m_pxPrevious ? pxLink->m_pxPrevious->m_xRotation : m_xRootParentRotation;
             xGoal = IKChainConjugate(P) * pxLink->m_xRotation;
         }
-        Kelto_Quat xNew = o;
-        xNew.SlerpTowards(xGoal, t);
+        Kelto_Quat xNew = xGoal;
+        if (t < 1.0f)
+        {
+            xNew = o;
+            xNew.SlerpTowards(xGoal, t);
+        }
         rxBone.m_xRotation = xNew;
         const s32 iSecond = pxLink->m_iSecondBoneID;
         if (iSecond >= 0 && static_cast<u32>(iSecond) < uPoseBones)
@@ -774,23 +792,31 @@ bool Kelto_Animation_IK_Chain::SolveChain()
             const Kelto_Vector_3 xCross = e ^ u;
             const f32 fCross = xCross.Magnitude();
             if (fCross > 0.0f)
-                n = IKChainFromRotation(IKChainACos(u.Dot(e)), xCross / fCross).RotateVector(n);
+                n = IKChainFromCosine(u.Dot(e), 1.0f, xCross / fCross).RotateVector(n);
             else if (u.Dot(e) < 0.0f)
                 n = -n;
         }
         Kelto_Quat s = IKChainFromAToB(R.m_xRestDirection, u);
-        const f32 B = (a > 0.0f && d > 0.0f) ? IKChainACos((a * a + d * d - b * b) / (2.0f * a * d)) : 0.0f;
-        const Kelto_Quat k = IKChainFromRotation(-B, M.m_xBendAxis);
+        const f32 fCosB = (a > 0.0f && d > 0.0f) ? (a * a + d * d - b * b) / (2.0f * a * d) : 1.0f;
+        const Kelto_Quat k = IKChainFromCosine(fCosB, -1.0f, M.m_xBendAxis);
         const Kelto_Vector_3 c = s.RotateVector(R.m_xRestDirection ^ M.m_xBendAxis);
         const Kelto_Vector_3 g = IKChainUnit(n - u * u.Dot(n));
-        Kelto_Vector_3 xAxis;
-        f32 fAngle = IKChainFromAToB(c, g).ToRotation(xAxis);
-        if (xAxis.Dot(u) < 0.0f)
-            fAngle = -fAngle;
-        s = s * IKChainFromRotation(fAngle, R.m_xRestDirection) * k;
+        // The twist by the angle of the turn from c to g, about the root's rest direction: that
+        // turn's w is the half angle's cosine and its axis length the sine.
+        const Kelto_Quat xTurn = IKChainFromAToB(c, g);
+        const Kelto_Vector_3 xTurnAxis(xTurn.x, xTurn.y, xTurn.z);
+        Kelto_Quat xTwist = Kelto_Maths::IdentityQuat;
+        if (!xTurnAxis.IsWithinDistanceSquared(Kelto_Maths::ZeroVector3, 1.0e-6f))
+        {
+            const f32 fHalfSin = (xTurnAxis.Dot(u) < 0.0f ? -1.0f : 1.0f) * xTurnAxis.Magnitude();
+            xTwist = Kelto_Quat(R.m_xRestDirection.x * fHalfSin, R.m_xRestDirection.y * fHalfSin,
+                                R.m_xRestDirection.z * fHalfSin, xTurn.w);
+        }
+        s = s * xTwist * k;
         R.SetRotation(s, true);
-        const f32 C = (a > 0.0f && b > 0.0f) ? IKChainACos(-(b * b + a * a - d * d) / (2.0f * b * a)) : 0.0f;
-        M.SetRotation(s * IKChainFromRotation(C, M.m_xBendAxis) * IKChainFromAToB(M.m_xRestDirection, R.m_xRestDirection),
+        const f32 fCosC = (a > 0.0f && b > 0.0f) ? -(b * b + a * a - d * d) / (2.0f * b * a) : 1.0f;
+        M.SetRotation(s * IKChainFromCosine(fCosC, 1.0f, M.m_xBendAxis) *
+                          IKChainFromAToB(M.m_xRestDirection, R.m_xRestDirection),
                       true);
     }
     E.SetRotation(q * E.m_xAnimatedRotation, true);

@@ -204,27 +204,41 @@ TEST_F(IKSolverTest, ATargetThatFailsFadesTheChainOut)
 
 TEST_F(IKSolverTest, TheSolvedLegIsWrittenIntoThePose)
 {
-    Kelto_Animation_IK_Solver xSolver;
-    Kelto_IKTestTargetChain* pxLeg = AddLeg(xSolver, 0.0f);
-    pxLeg->SetRootBoneShift(false);
-    const Kelto_Vector_3 xTarget(0.1f, -0.3f, 0.2f);
-    pxLeg->m_xWantedPosition = xTarget;
-    pxLeg->m_xWantedRotation.FromAxisAngle(0.4f, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
-    Update(xSolver);
-    // The pose's local rotations, put together again from the pelvis down, bring the ankle to the target.
-    Kelto_Vector_3 xAnkle;
-    Kelto_Matrix_3x3 xAnkleOrientation;
-    ASSERT_TRUE(m_pxAnimation->GetBoneTransform(3, &xAnkle, &xAnkleOrientation, true));
-    EXPECT_NEAR((xAnkle - xTarget).Magnitude(), 0.0f, 1e-4f);
-    Kelto_Vector_3 xKnee;
-    ASSERT_TRUE(m_pxAnimation->GetBoneTransform(2, &xKnee, nullptr, true));
-    EXPECT_NEAR((xKnee - pxLeg->GetLink(1)->m_xPosition).Magnitude(), 0.0f, 1e-4f);
-    // The foot takes the target rotation on top of its animated one.
-    Kelto_Quat xFoot;
-    xFoot.FromMatrix(xAnkleOrientation);
-    EXPECT_TRUE(xFoot.ApproximatelyEquals(pxLeg->m_xWantedRotation, 1e-5f));
-    // The pelvis and the toe's local transform are the animation's.
-    EXPECT_EQ(m_pxPose->GetBone(0).m_xRotation, Kelto_Maths::IdentityQuat);
-    EXPECT_EQ(m_pxPose->GetBone(4).m_xRotation, Kelto_Maths::IdentityQuat);
-    xSolver.RemoveAllChains();
+    // At the origin, and moved and turned a quarter about y.
+    for (int iPlacement = 0; iPlacement < 2; ++iPlacement)
+    {
+        Kelto_Quat xTurn = Kelto_Maths::IdentityQuat;
+        Kelto_Vector_3 xPlace(0.0f, 0.0f, 0.0f);
+        if (iPlacement == 1)
+        {
+            xTurn.FromAxisAngle(Kelto_Maths::Pi / 2.0f, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+            xPlace = Kelto_Vector_3(2.0f, 0.5f, 1.0f);
+        }
+        Kelto_Matrix_3x3 xOrientation;
+        xTurn.ToMatrix(xOrientation);
+        m_pxAnimation->SetPositionAndOrientation(xPlace, xOrientation);
+        Kelto_Animation_IK_Solver xSolver;
+        Kelto_IKTestTargetChain* pxLeg = AddLeg(xSolver, 0.0f);
+        pxLeg->SetRootBoneShift(false);
+        const Kelto_Vector_3 xTarget = xPlace + xTurn.RotateVector(Kelto_Vector_3(0.1f, -0.3f, 0.2f));
+        pxLeg->m_xWantedPosition = xTarget;
+        pxLeg->m_xWantedRotation.FromAxisAngle(0.4f, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+        Update(xSolver);
+        // The pose's local rotations, put together again from the pelvis down, bring the ankle to the target.
+        Kelto_Vector_3 xAnkle;
+        Kelto_Matrix_3x3 xAnkleOrientation;
+        ASSERT_TRUE(m_pxAnimation->GetBoneTransform(3, &xAnkle, &xAnkleOrientation, true));
+        EXPECT_NEAR((xAnkle - xTarget).Magnitude(), 0.0f, 1e-4f) << iPlacement;
+        Kelto_Vector_3 xKnee;
+        ASSERT_TRUE(m_pxAnimation->GetBoneTransform(2, &xKnee, nullptr, true));
+        EXPECT_NEAR((xKnee - pxLeg->GetLink(1)->m_xPosition).Magnitude(), 0.0f, 1e-4f) << iPlacement;
+        // The foot takes the target rotation on top of its animated one.
+        Kelto_Quat xFoot;
+        xFoot.FromMatrix(xAnkleOrientation);
+        EXPECT_TRUE(xFoot.ApproximatelyEquals(pxLeg->m_xWantedRotation * xTurn, 1e-5f)) << iPlacement;
+        // The pelvis and the toe's local transform are the animation's.
+        EXPECT_EQ(m_pxPose->GetBone(0).m_xRotation, Kelto_Maths::IdentityQuat);
+        EXPECT_EQ(m_pxPose->GetBone(4).m_xRotation, Kelto_Maths::IdentityQuat);
+        xSolver.RemoveAllChains();
+    }
 }
