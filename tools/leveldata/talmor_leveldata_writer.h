@@ -70,6 +70,7 @@
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_animstatechunks.h"
+#include "tools/leveldata/talmor_leveldata_ikchunks.h"
 #include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -154,6 +155,8 @@ struct Talmor_LevelData_Level
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
+    // IK templates, good and damaged, and an entity after them.
+    bool bIKTemplates = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2521,6 +2524,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFMVTrigger(xFile);
         Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
     }
+    if (rxLevel.bIKTemplates)
+    {
+        Talmor_LevelData_WriteIKChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
+    }
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
@@ -2612,6 +2620,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
+    AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     return ax;
 }
 

@@ -1,7 +1,7 @@
 #include "kelto/independent/animation/kelto_animation_boundsdata.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/kelto_animation_modelspacetransforms.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"

@@ -1,7 +1,7 @@
 #include "kelto/independent/animation/kelto_animation_controllerdata.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
-#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller.h"
@@ -371,7 +371,7 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
             uLastBone == static_cast<u32>(iSkinBones - 1) && rxAnimation.GetLastIKCount() != m_uChangeCount)
         {
             rxAnimation.SetLastIKCount(m_uChangeCount);
-            pxSolver->Solve(rxAnimation, *pxPose);
+            pxSolver->Update(rxAnimation, *pxPose);
         }
     }
     return true;

@@ -1,5 +1,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_compoundanimation.h"
 
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
+
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
@@ -190,28 +192,12 @@ bool Kelto_Chunk_IK_Template::Process(const u32* puHeader, Kelto_Chunk_Stream& x
     }
     char acName[IK_NAME_BUFFER];
     xStream.ReadString(acName, sizeof(acName));
-    if (s_pxIKReceiver)
-    {
-        if (s_pxIKReceiver->HasTemplate(Kelto_GetHashID(acName)))
-            return false;
-        return s_pxIKReceiver->CreateAndReadTemplate(acName, xStream);
-    }
-    // Waiting for the IK template system: a new Kelto_Animation_IK_Template reads the stream.
-    // Until then its head is checked; its chains are the chain classes' own data, so a template
-    // with chains ends the read.
-    s32 iTemplateVersion = 0;
-    u32 uValue = 0;
-    u32 uChains = 0;
-    if (xStream.GetBytesLeft() < 12)
+    // Without a receiver of their own the templates go to the template system.
+    Kelto_Chunk_IK_Receiver& rxReceiver =
+        s_pxIKReceiver ? *s_pxIKReceiver : Kelto_Animation_IK_TemplateSystem::GetChunkReceiver();
+    if (rxReceiver.HasTemplate(Kelto_GetHashID(acName)))
         return false;
-    xStream >> iTemplateVersion;
-    if (iTemplateVersion > 0)
-    {
-        KELTO_ASSERTF(false, "Unrecognised chunk version %d for IK template", (int)iTemplateVersion);
-        return false;
-    }
-    xStream >> uValue >> uChains;
-    return uChains == 0 && xStream.GetBytesLeft() == 0;
+    return rxReceiver.CreateAndReadTemplate(acName, xStream);
 }
 
 bool Kelto_Chunk_RagdollDescription::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)

@@ -36,6 +36,7 @@
 #include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -204,7 +205,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
     {"Kelto_Teleport_System::Initialise", &Kelto_Teleport_System::Initialise},
-    {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
+    {"Kelto_Animation_IK_Template_System::Initialise", &Kelto_Animation_IK_TemplateSystem::Initialise},
     {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", &Kelto_Lobby_System::RegisterConsoleCommands},
     {"Kelto_Leaderboards::Initialise", &Kelto_Leaderboards::RegisterCommands},
@@ -339,7 +340,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_DebugOverlay::Shutdown", &Kelto_DebugOverlay::Shutdown},
     {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
     {"Kelto_Task_System::Shutdown", &Kelto_Task_System::Shutdown},
-    {"Kelto_Animation_IK_Template_System::Shutdown", nullptr}, // waiting for IK
+    {"Kelto_Animation_IK_Template_System::Shutdown", &Kelto_Animation_IK_TemplateSystem::Shutdown},
     {"Kelto_Resource_System::Shutdown", &Kelto_Resource_System::Shutdown},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axShutdown) == 69, "the shutdown has 69 steps");

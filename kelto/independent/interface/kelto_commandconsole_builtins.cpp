@@ -1,5 +1,9 @@
 // The console's own items, and the engine's list of console registrations.
 
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain_los.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain_markerpoint.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -403,9 +407,9 @@ void Kelto_CommandConsole::RegisterEngineItems()
     Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems();
     Kelto_DebugVariableSystem::RegisterConsoleItems();
     Kelto_ClientEntity_Objective::RegisterConsoleCommands();
-    // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables,
-    // Kelto_Animation_IK_Solver::RegisterConsoleItems(), Kelto_Animation_IK_Chain::RegisterConsoleItems(),
-    // Kelto_Animation_IK_Chain_LOS::RegisterConsoleItems() and
-    // Kelto_Animation_IK_Chain_MarkerPoint::RegisterConsoleItems().
+    Kelto_Animation_IK_Solver::RegisterConsoleItems();
+    Kelto_Animation_IK_Chain::RegisterConsoleItems();
+    Kelto_Animation_IK_Chain_LOS::RegisterConsoleItems();
+    Kelto_Animation_IK_Chain_MarkerPoint::RegisterConsoleItems();
     // Waiting for the presentation: "Camera.ShowPosAndOri", Kelto_Camera::RegisterConsoleItems().
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
-#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -510,14 +510,15 @@ TEST_F(AnimationQueriesTest, BoundsFollowTheRootBoneTheSkinsAndTheMovement)
     class QueryTestIK : public Kelto_Animation_IK_Solver
     {
     public:
-        void Solve(Kelto_Animation&, Kelto_Hierarchy_Tween&) override {}
+        void Update(Kelto_Animation&, Kelto_Hierarchy_Tween&) override {}
     } xSolver;
-    xSolver.SetRootBoneOffset(Kelto_Vector_3(0.0f, 0.0f, 10.0f), 0.0f);
+    xSolver.SetRootBoneOffset(Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    xSolver.SetWeight(0.0f);
     rxAnim.SetIKSolver(&xSolver);
     QueryTestNewChange(rxAnim);
     xBounds.UpdateBoundingBox(rxAnim);
     EXPECT_NEAR(xBounds.GetBoundingBox().MinZ, -1.0f, 1e-6f);
-    xSolver.SetRootBoneOffset(Kelto_Vector_3(0.0f, 0.0f, 10.0f), 0.5f);
+    xSolver.SetWeight(0.5f);
     QueryTestNewChange(rxAnim);
     xBounds.UpdateBoundingBox(rxAnim);
     EXPECT_NEAR(xBounds.GetBoundingBox().MinZ, 9.0f, 1e-6f);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "kelto/independent/animation/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto_animation_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -13,7 +13,7 @@ namespace
 class InstanceTestSolver : public Kelto_Animation_IK_Solver
 {
 public:
-    void Solve(Kelto_Animation&, Kelto_Hierarchy_Tween&) override { ++m_iSolves; }
+    void Update(Kelto_Animation&, Kelto_Hierarchy_Tween&) override { ++m_iSolves; }
     int m_iSolves = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -110,6 +111,7 @@ protected:
         Kelto_Chunk_FacialAnimation_Face::SetReceiver(nullptr);
         Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
+        Kelto_Animation_IK_TemplateSystem::Shutdown();
         Kelto_FileAccess::Shutdown();
     }
     bool Load(ChunkFileBuilder& rxFile)

@@ -15,6 +15,7 @@
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -72,6 +73,7 @@ protected:
         // The behaviour-tree level's trees and its brain's blueprints.
         Vesk_BehaviourTree_System::Shutdown();
         Kelto_Blueprint_System::Reset();
+        Kelto_Animation_IK_TemplateSystem::Shutdown();
         NetworkFixture::TearDown();
         // The levels' own collision proxies: no body points at their boxes any more.
         Talmor_CollisionDescriptor::Clear();
@@ -105,6 +107,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
+        Kelto_Animation_IK_TemplateSystem::Reset();
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
         Kelto_TestAssertCapture xCapture;
@@ -438,6 +441,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
+        else if (rxLevel.bIKTemplates)
+        {
+            // The two damaged templates' reports; the entity after them is there.
+            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Unrecognised IK chain type 3"), 1u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Bad bone array in IK chain template"), 1u) << xCapture.Text();
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_IK_AFTER_GUID, false), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

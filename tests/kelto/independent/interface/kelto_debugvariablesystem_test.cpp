@@ -134,8 +134,11 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
     for (const DVS::Item* pxItem = DVS::GetFirstItem(); pxItem; pxItem = pxItem->m_pxNext)
         asPaths.push_back(Kelto_ToUTF8(pxItem->GetPath()));
     const std::vector<std::string> asExpected = {
-        "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars", "DVS.CollapseEnabled", "DVS.RepeatFirstDelay",
-        "DVS.RepeatLoopedDelay", "Entity.DebugWaypointTriggers.Enable", "Entity.DebugWaypointTriggers.RenderMessages",
+        "Animation.IK.DefaultAngleSmoothingSpeed", "Animation.IK.DefaultMoveLimit",
+        "Animation.IK.DefaultPosSmoothingSpeed", "Animation.IK.Enable", "Animation.IK.NumItr",
+        "Animation.IK.RenderChainDebugInfo", "Animation.IK.RenderLOSDebugInfo", "Animation.IK.RenderMPDebugInfo",
+        "Animation.IK.RootBoneOffsetSmoothing", "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars",
+        "DVS.CollapseEnabled", "DVS.RepeatFirstDelay", "DVS.RepeatLoopedDelay", "Entity.DebugWaypointTriggers.Enable", "Entity.DebugWaypointTriggers.RenderMessages",
         "Entity.DebugWaypointTriggers.RenderShapes", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
         "Menu.Thing", "Network.NetSim.Enable", "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density",
         "Render.Fog.Enable", "Render.Sky",
@@ -183,13 +186,14 @@ TEST_F(DVSTest, NavigationOverTheTree)
         const char* szSelected;
     };
     const Step axSteps[] = {
-        {CHILD, "DVS"},            // the first top-level group of the first allowed item
+        {CHILD, "Animation"},      // the first top-level group of the first allowed item
+        {NEXT, "DVS"},
         {NEXT, "Entity"},
         {NEXT, "Game"},
         {NEXT, "Network"},         // "Menu" holds only an item of the GUI menu
         {NEXT, "Render"},
         {NEXT, "Unclassified"},
-        {NEXT, "DVS"},             // wraps to the first sibling
+        {NEXT, "Animation"},       // wraps to the first sibling
         {PREVIOUS, "Unclassified"}, // wraps to the last
         {PREVIOUS, "Render"},
         {CHILD, "Render.Fog"},

@@ -605,9 +605,9 @@ void Talmor_Vertebrate_AnimationHandler::Update()
         // new states, with which the weapon action is played again at its position after a move-state change.
         FeedBodyRig();
     }
-    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::SetWeight() of the actor's solver, off over
+    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::DisableWithBlend() of the actor's solver, off over
     // 0.2 s while the actor's state bits are 0 or it lies dead without a move (its distance setting back to 1e30),
-    // else on over 0.2 s.
+    // else Kelto_Animation_IK_Solver::EnableWithBlend(), on over 0.2 s.
     (void)fVH_IK_BLEND_TIME;
 
     // A dead actor whose death animation has ended, or never existed, goes limp. An actor held by
