@@ -151,6 +151,9 @@ struct Talmor_LevelData_Level
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
+    // Compound animations of every kind the data holds, two that give none and a query cache
+    // naming one that is missing, then an entity (tools/leveldata/talmor_leveldata_compoundanimations.h).
+    bool bCompoundAnimations = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2392,6 +2395,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
+#include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2498,6 +2502,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bPerception)
         Talmor_LevelData_WritePerception(xFile);
+    if (rxLevel.bCompoundAnimations)
+    {
+        Talmor_LevelData_WriteCompoundAnimations(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
+    }
     if (rxLevel.bFallingActor)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
@@ -2605,6 +2614,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxSoldierMovement.bSoldierMovement = true;
     AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
+    AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     return ax;
 }
 

@@ -114,6 +114,13 @@ Kelto_CompoundAnimation* Kelto_CompoundAnimation_System::CreateFromChunkStream(K
     Kelto_CompoundAnimation* pxAnimation = nullptr;
     u32 uClassHash = 0;
     const bool bRead = Factory().ReadObject(xStream, pxAnimation, true, &uClassHash);
+    if (bRead && !pxAnimation)
+    {
+        // A record of class 0 holds no object. Its own site, so that a load reports it even
+        // after a record that could not be read.
+        KELTO_ASSERT(false, "Failed to create a compound-animation from the specified chunk-stream.");
+        return nullptr;
+    }
     if (!bRead || !pxAnimation)
     {
         // The factory names the class it looked for; the record's own is named too.

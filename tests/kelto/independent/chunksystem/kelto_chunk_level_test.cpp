@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
@@ -103,6 +105,12 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Physics_Ragdoll_Description::DestroyAll();
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
+        // Compound animations follow the resource banks: the level's load has one.
+        if (rxLevel.bCompoundAnimations)
+        {
+            Kelto_CompoundAnimation_System::Initialise();
+            Kelto_Resource_System::CreateResourceBank(0x51A79622, "TestLevel20", 3);
+        }
         Kelto_TestAssertCapture xCapture;
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bNavigation)
@@ -403,6 +411,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID,
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (rxLevel.bCompoundAnimations)
+        {
+            // The unregistered class (the factory's and the record's report), the failed creation
+            // for it and for class 0, and the query cache's missing animation.
+            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Failed to create class with hash-ID of 51A796FF - has it been registered?"), 2u);
+            EXPECT_EQ(xCapture.Count("Failed to create a compound-animation from the specified chunk-stream."), 2u);
+            EXPECT_TRUE(xCapture.Has("Failed to find resource 51A79605 when reading data for the mete-tag query-cache."));
+            for (u32 uHash : {TALMOR_LEVELDATA_COMPOUND_BLEND, TALMOR_LEVELDATA_COMPOUND_FLINCH, TALMOR_LEVELDATA_COMPOUND_RANDOM})
+                EXPECT_NE(Kelto_CompoundAnimation_System::FindCompoundAnimation(uHash), nullptr) << uHash;
+            EXPECT_EQ(Kelto_CompoundAnimation_System::GetNumCompoundAnimations(), 3u);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID, false), nullptr);
+            Kelto_Resource_System::DestroyResourceBank(0x51A79622);
+            Kelto_CompoundAnimation_System::Shutdown();
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
