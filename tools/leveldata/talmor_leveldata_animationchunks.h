@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_blendtemplate.h"
+#include "kelto/independent/core/kelto_classfactory.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
@@ -195,7 +197,11 @@ inline void Talmor_LevelData_WriteAnimationChunks(Kelto_Chunk_Stream& rxStream)
     rxStream.EndChunk();
 
     rxStream.BeginChunk(KELTO_CHUNK_ID('C', 'P', 'A', 'N'), 1, 0);
-    rxStream << Kelto_GetHashID("Soldier_Blend") << 2u << 0xB1E4Du << 4u << 0u;
+    rxStream << Kelto_GetHashID("Soldier_Blend");
+    {
+        const Kelto_CompoundAnimation_BlendTemplate xBlend;
+        Kelto_CompoundAnimation::GetClassFactory().WriteObject(rxStream, &xBlend);
+    }
     rxStream.EndChunk();
 
     rxStream.BeginChunk(KELTO_CHUNK_ID('Q', 'C', 'C', 'A'), 1, 0);

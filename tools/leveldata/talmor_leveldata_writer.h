@@ -157,6 +157,9 @@ struct Talmor_LevelData_Level
     bool bVertebrates = false;
     // IK templates, good and damaged, and an entity after them.
     bool bIKTemplates = false;
+    // Compound animations of every kind the data holds, two that give none and a query cache
+    // naming one that is missing, then an entity (tools/leveldata/talmor_leveldata_compoundanimations.h).
+    bool bCompoundAnimations = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2399,6 +2402,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2507,6 +2511,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bPerception)
         Talmor_LevelData_WritePerception(xFile);
+    if (rxLevel.bCompoundAnimations)
+    {
+        Talmor_LevelData_WriteCompoundAnimations(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID);
+    }
     if (rxLevel.bFallingActor)
     {
         const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
@@ -2621,6 +2630,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
+    AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     return ax;
 }
 

@@ -1,6 +1,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_compoundanimation.h"
 
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
@@ -28,8 +29,9 @@ void* LookUpCompoundAnimation(u32 uHash, void* pContext)
     return static_cast<Kelto_Chunk_CompoundAnimation_Receiver*>(pContext)->FindCompoundAnimation(uHash);
 }
 
-// Without the compound-animation system the object stream's record is checked and stepped
-// over: a version-2 record says how long it is, a version-1 record does not and ends the read.
+// Before the compound-animation system is initialised (and in tools that load without it) the
+// object stream's record is checked and stepped over: a version-2 record says how long it is,
+// a version-1 record does not and ends the read.
 bool SkipObjectRecord(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
@@ -58,8 +60,6 @@ bool SkipObjectRecord(Kelto_Chunk_Stream& xStream)
                       xStream.GetBytesLeft());
         return false;
     }
-    // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::CreateFromChunkStream()
-    // has the object of the class read these bytes.
     return xStream.SkipBytes(uSize) == uSize;
 }
 
@@ -102,12 +102,6 @@ const Kelto_Chunk_ReaderRegistrar g_xAnimationTable(KELTO_CHUNK_ID('A', 'T', 'B'
 
 } // namespace
 
-Kelto_ClassFactory<Kelto_CompoundAnimation>& Kelto_CompoundAnimation::GetClassFactory()
-{
-    static Kelto_ClassFactory<Kelto_CompoundAnimation> s_xFactory;
-    return s_xFactory;
-}
-
 void Kelto_Chunk_CompoundAnimation::SetReceiver(Kelto_Chunk_CompoundAnimation_Receiver* pxReceiver)
 {
     s_pxCompoundReceiver = pxReceiver;
@@ -127,8 +121,6 @@ bool Kelto_Chunk_CompoundAnimation::Process(const u32* puHeader, Kelto_Chunk_Str
         xStream >> uResourceHash;
     if (s_pxCompoundReceiver)
         return s_pxCompoundReceiver->CreateFromChunkStream(xStream, uResourceHash) != nullptr;
-    // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::CreateFromChunkStream()
-    // makes the object; until then its record is checked and stepped over.
     if (!SkipObjectRecord(xStream))
     {
         KELTO_ASSERT(false, "Failed to create a compound-animation from the specified chunk-stream.");
@@ -172,8 +164,8 @@ bool Kelto_Chunk_MetaTaggedResource_QueryCache_CompoundAnimation::Process(const 
             (int)puHeader[2]);
         return false;
     }
-    // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::Find() of its
-    // resource set resolves the cached hashes; until then the cache's entries are read, checked and dropped.
+    // The compound-animation system's set resolves the cached hashes; without it the cache's
+    // entries are read, checked and dropped.
     return Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().ReadFromChunkStream(
         xStream, s_pxCompoundReceiver ? &LookUpCompoundAnimation : nullptr, s_pxCompoundReceiver);
 }

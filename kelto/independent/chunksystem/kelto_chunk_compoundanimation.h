@@ -11,21 +11,9 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_SaveBlockBase;
-template <class TBase> class Kelto_ClassFactory;
+class Kelto_CompoundAnimation;
 
-// What the chunk readers and the writer need of a compound animation.
-class Kelto_CompoundAnimation
-{
-public:
-    virtual ~Kelto_CompoundAnimation() {}
-    virtual u32 GetClassHash() const = 0;
-    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
-    virtual bool WriteToChunkStream(Kelto_Chunk_Stream& xStream) const = 0;
-
-    static Kelto_ClassFactory<Kelto_CompoundAnimation>& GetClassFactory();
-};
-
-// The compound-animation system's side.
+// The compound-animation system's side, installed by its Initialise.
 class Kelto_Chunk_CompoundAnimation_Receiver
 {
 public:

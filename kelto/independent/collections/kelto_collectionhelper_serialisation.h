@@ -343,7 +343,10 @@ bool ReadFromChunkStream(TCollection& xCollection, TFunctor& xFunctor)
     for (u32 u = 0; u < uCount; ++u)
     {
         T tElement{};
-        xFunctor.ReadElement(tElement);
+        // An element its reader refuses has left the stream out of step: nothing after it can
+        // be read.
+        if (!xFunctor.ReadElement(tElement))
+            return false;
         if (!Steps::AddElement(xCollection, u, tElement))
             return false;
     }

@@ -102,7 +102,9 @@ public:
     // writes. The size lets a reader step over a class it does not know.
     // TBase must offer ReadFromChunkStream (stream) and WriteToChunkStream
     // (stream) const, both returning bool. The pointer must not own an object.
-    template <class TStream> bool ReadObject(TStream& rxStream, TBase*& rpxObject, bool bUseRedirects) const
+    // The class hash as read (before redirects) goes to puClassHash when given.
+    template <class TStream>
+    bool ReadObject(TStream& rxStream, TBase*& rpxObject, bool bUseRedirects, u32* puClassHash = nullptr) const
     {
         rpxObject = nullptr;
         u32 uVersion = 0;
@@ -115,6 +117,8 @@ public:
         }
         u32 uClassHash = 0;
         rxStream >> uClassHash;
+        if (puClassHash)
+            *puClassHash = uClassHash;
         if (uClassHash == 0)
             return true;
         u32 uPayloadSize = 0;

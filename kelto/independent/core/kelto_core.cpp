@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/affectors/kelto_affector_system.h"
@@ -181,7 +182,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
     {"Kelto_TextureAnimation::Initialise", nullptr},           // waiting for texture animation
     {"Kelto_Animation_System::Initialise", &Kelto_Animation_System::Initialise},
-    {"Kelto_CompoundAnimation_System::Initialise", nullptr},   // waiting for compound animation
+    {"Kelto_CompoundAnimation_System::Initialise", &Kelto_CompoundAnimation_System::Initialise},
     {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
     {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
     {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
@@ -236,7 +237,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},
     {"Kelto_Env_System::Reset", &Kelto_Env_System::Reset},
     {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
-    {"Kelto_CompoundAnimation_System::Reset", nullptr},        // waiting for compound animation
+    {"Kelto_CompoundAnimation_System::Reset", &Kelto_CompoundAnimation_System::Reset},
     {"Kelto_Animation_System::Reset", &Kelto_Animation_System::Reset},
     {"Kelto_Module::Reset", nullptr},                          // waiting for the render modules
     {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
@@ -312,7 +313,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_CommandConsole_IO::Shutdown", &ConsoleIOBufferShutdown},
     {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
     {"Kelto_Audio_Systems_Manager::Shutdown", nullptr},        // waiting for the audio systems
-    {"Kelto_CompoundAnimation_System::Shutdown", nullptr},     // waiting for compound animation
+    {"Kelto_CompoundAnimation_System::Shutdown", &Kelto_CompoundAnimation_System::Shutdown},
     {"Kelto_Animation_System::Shutdown", &Kelto_Animation_System::Shutdown},
     {"Kelto_TextureAnimation::Shutdown", nullptr},             // waiting for texture animation
     {"Kelto_TiledTextureManagement::Shutdown", nullptr},       // waiting for tiled textures

@@ -106,8 +106,9 @@ public:
         return true;
     }
 
-    // False when no filed resource has the ID.
-    bool Unregister(u32 uResourceID)
+    // False when no filed resource has the ID. Given a resource, only its own registration goes:
+    // a copy that carries a registered resource's ID leaves that registration alone.
+    bool Unregister(u32 uResourceID, const TResource* pxOnly = nullptr)
     {
         for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
         {
@@ -116,7 +117,7 @@ public:
                 EntryList& xList = *pxNode->m_xPair.m_tValue;
                 for (u32 uIndex = 0; uIndex < xList.GetSize(); ++uIndex)
                 {
-                    if (xList[uIndex].m_uID != uResourceID)
+                    if (xList[uIndex].m_uID != uResourceID || (pxOnly && xList[uIndex].m_pxResource != pxOnly))
                         continue;
                     const Kelto_MetaTag_List& xTags = xList[uIndex].m_pxResource->GetMetaTagList();
                     UpdateRegisterCounts(xTags, false);
@@ -160,6 +161,37 @@ public:
         for (u32 u = 0; u < xFound.GetSize(); ++u)
             rxOut.PushBack(xFound[u].m_pxResource);
         return true;
+    }
+
+    // The resources filed under a tag-list hash, in registration order, replacing the out list;
+    // false with the out list untouched when nothing is filed there.
+    bool FindResourcesForwarded(u32 uListHash, const Kelto_MetaTag_List& xList, ResourceList& rxOut)
+    {
+        CheckListHashCollision("FindResourcesForwarded", uListHash, xList);
+        EntryList* const* ppxList = m_xResources.Find(uListHash);
+        if (!ppxList)
+            return false;
+        const EntryList& xFound = **ppxList;
+        rxOut.Clear();
+        if (!rxOut.Reserve(xFound.GetSize()))
+            return false;
+        for (u32 u = 0; u < xFound.GetSize(); ++u)
+            rxOut.PushBack(xFound[u].m_pxResource);
+        return true;
+    }
+
+    // Whether this very resource is filed under the ID.
+    bool IsRegistered(u32 uResourceID, const TResource* pxResource) const
+    {
+        for (u32 uBucket = 0; uBucket < m_xResources.GetBucketCount(); ++uBucket)
+            for (auto* pxNode = m_xResources.GetBucketHead(uBucket); pxNode; pxNode = pxNode->m_pxNext)
+            {
+                const EntryList& xList = *pxNode->m_xPair.m_tValue;
+                for (u32 u = 0; u < xList.GetSize(); ++u)
+                    if (xList[u].m_uID == uResourceID && xList[u].m_pxResource == pxResource)
+                        return true;
+            }
+        return false;
     }
 
     u32 GetNumTagLists() const { return m_xResources.GetSize(); }

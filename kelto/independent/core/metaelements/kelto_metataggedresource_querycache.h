@@ -65,6 +65,8 @@ public:
     // The stored answer; a miss searches the library and stores what it found, an empty
     // answer too. Null only when the answer cannot be stored.
     const ResourceList* GetResults(const Kelto_MetaTag_Query& xQuery, u32 uContext = 0);
+    // The game's name for asking a query (qualifier 0): GetResults.
+    const ResourceList* Find(const Kelto_MetaTag_Query& xQuery) { return GetResults(xQuery, 0); }
     u32 GetSize() const { return m_xTable.GetSize(); }
     void Clear();
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_compoundanimation.h"
 
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,7 +38,9 @@ class TestCompound : public Kelto_CompoundAnimation
 {
 public:
     explicit TestCompound(u32 uBytes) : m_uBytes(uBytes) {}
-    u32 GetClassHash() const override { return 0xC0FFEE; }
+    u32 GetClassHashID() const override { return 0xC0FFEE; }
+    u32 GetAnimationHashID() const override { return 0; }
+    bool ReservedOperation(void*) override { return false; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override { return xStream.SkipBytes(m_uBytes) == m_uBytes; }
     bool WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override
     {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
@@ -110,6 +112,12 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Animation_IK_TemplateSystem::Reset();
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
+        // Compound animations follow the resource banks: the level's load has one.
+        if (rxLevel.bCompoundAnimations)
+        {
+            Kelto_CompoundAnimation_System::Initialise();
+            Kelto_Resource_System::CreateResourceBank(0x51A79622, "TestLevel20", 3);
+        }
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
@@ -449,6 +457,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count("Unrecognised IK chain type 3"), 1u) << xCapture.Text();
             EXPECT_EQ(xCapture.Count("Bad bone array in IK chain template"), 1u) << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_IK_AFTER_GUID, false), nullptr);
+        }
+        else if (rxLevel.bCompoundAnimations)
+        {
+            // The unregistered class (the factory's and the record's report), the failed creation
+            // for it and for class 0, and the query cache's missing animation.
+            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Failed to create class with hash-ID of 51A796FF - has it been registered?"), 2u);
+            EXPECT_EQ(xCapture.Count("Failed to create a compound-animation from the specified chunk-stream."), 2u);
+            EXPECT_TRUE(xCapture.Has("Failed to find resource 51A79605 when reading data for the mete-tag query-cache."));
+            for (u32 uHash : {TALMOR_LEVELDATA_COMPOUND_BLEND, TALMOR_LEVELDATA_COMPOUND_FLINCH, TALMOR_LEVELDATA_COMPOUND_RANDOM})
+                EXPECT_NE(Kelto_CompoundAnimation_System::FindCompoundAnimation(uHash), nullptr) << uHash;
+            EXPECT_EQ(Kelto_CompoundAnimation_System::GetNumCompoundAnimations(), 3u);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_COMPOUND_ENTITY_GUID, false), nullptr);
+            Kelto_Resource_System::DestroyResourceBank(0x51A79622);
+            Kelto_CompoundAnimation_System::Shutdown();
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
