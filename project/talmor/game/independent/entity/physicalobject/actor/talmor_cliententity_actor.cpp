@@ -28,6 +28,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_focushistory.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -638,9 +639,11 @@ bool Talmor_ClientEntity_Actor::IsPlayingMove() const
 
 Talmor_Actor_InputHandler* Talmor_ClientEntity_Actor::GetInputHandler() const
 {
-    // Waiting for the actor handlers: Talmor_Player::GetInputHandler() of the local player when it controls this
-    // actor. The dedicated server has no local player, so there is none.
-    return nullptr;
+    // The dedicated server has no local player, so there is none there.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (!pxPlayer || pxPlayer->GetActorGuid() != GetGuid())
+        return nullptr;
+    return pxPlayer->GetInputHandler();
 }
 
 void Talmor_ClientEntity_Actor::ClearPlayerInfoGuid()

@@ -1,0 +1,326 @@
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+
+#include <cmath>
+
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_interactiontrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const f32 fDEAD_ZONE_SQUARED = 0.01f;
+const f32 fWALK_SQUARED = 0.64f;
+const f32 fWEAPON_SELECT_SETTLE_TIME = 0.25f;
+
+const u32 uACTION_PISTOL_SELECT = 0x9D4D7CC4;
+const u32 uACTION_PISTOL_UNSELECT = 0x37B1A29D;
+
+// The actor's stances as Talmor_ActorStance numbers them.
+const u32 uSTANCE_CROUCHING = 0;
+const u32 uSTANCE_PRONE = 1;
+const u32 uSTANCE_STANDING = 2;
+const u32 uCOVER_STANCE_PRONE = 1;
+const u32 uCOVER_STANCE_STANDING = 2;
+const u32 uPISTOL_SLOT = 1;
+
+f32 LengthSquaredMove(const Kelto_Vector_3& x) { return x.x * x.x + x.y * x.y + x.z * x.z; }
+
+Kelto_Vector_3 NormaliseMove(const Kelto_Vector_3& x)
+{
+    const f32 fLength = std::sqrt(LengthSquaredMove(x));
+    return fLength > 0.0f ? Kelto_Vector_3(x.x / fLength, x.y / fLength, x.z / fLength) : x;
+}
+} // namespace
+
+void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& rxActor)
+{
+    m_uStatusBits &= ~u32(STATUS_RUN_AT_WALL_LIMITED);
+    if (rxActor.IsIncapacitated() || rxActor.IsExternallyControlled() || rxActor.IsOnTurret())
+    {
+        // Waiting for the movement system's steering moves: Kelto_Move::GetSteering() of an externally controlled
+        // actor's move supplies its own direction and speed.
+        rxActor.SetMoveSpeed(0);
+        rxActor.SetMoveDirection(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    Kelto_Vector_3 m(GetControlValue(MOVE_RL), 0.0f, GetControlValue(MOVE_FB));
+    m_xMoveInput = m;
+    f32 fSprint = std::fabs(GetControlValue(FAST));
+    f32 fSlow = std::fabs(GetControlValue(SLOW));
+    const s32 iCurrent = rxActor.GetMoveSpeed();
+
+    const bool bAnyToggle = m_bScopeToggle || m_bSightsToggle || m_bBinocularsToggle;
+    if (std::fabs(m.x) > m.z || m.z < 0.0f || (m_uAimingType != AIM_NONE && !bAnyToggle))
+        fSprint = 0.0f;
+    if (fSprint > 0.0f && (iCurrent == 3 || m.z > 0.0f))
+        m = NormaliseMove(m);
+    // Waiting for the client actor's aim requests: Talmor_ClientEntity_Actor::SetAimDirectionRequest() of requester 2
+    // follows the sprint (mode 4, entries 2 and 3 at 0) or its end (mode 0).
+    if (iCurrent == 3 && !rxActor.CanSprint())
+        fSprint = 0.0f;
+
+    s32 iMaximum = 3;
+    // Waiting for the ranged weapon's usage state: Talmor_Inventory_Item::GetUsageType() and the clip make a busy,
+    // firing or dry-firing weapon stop a prone actor.
+    // Waiting for the client airlocks' steering: Talmor_ClientEntity_Airlock::GetVolumeGroup() keeps the feet out of wall
+    // volumes and turns a move inside a locked airlock back from its exit side.
+    GetConsoleValues().fTimeInLockedAirlock = 0.0f;
+    // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::TestMovement() deflects a run at a wall.
+
+    if ((m_uAimingType == AIM_SIGHTS && (!m_bSightsToggle || fSprint == 0.0f)) ||
+        (m_uAimingType == AIM_SCOPE && (!m_bScopeToggle || fSprint == 0.0f)))
+        iMaximum = iMaximum < 1 ? iMaximum : 1;
+    else if (m_uAimingType == AIM_BINOCULARS || rxActor.IsCarryingBody() ||
+             (rxActor.IsCrouching() && !rxActor.IsInCover()))
+        iMaximum = iMaximum < 1 ? iMaximum : 1;
+    // Waiting for the inventory item speed limit: Talmor_Inventory_Item::GetMaxSpeedLevel() of the current item.
+    if (iMaximum == 0)
+    {
+        m = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        fSprint = 0.0f;
+        fSlow = 0.0f;
+    }
+    // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::UpdateCoverMovement() in cover and
+    // Talmor_Actor_MoveTestsHandler::UpdateProneMovement() while prone.
+
+    if (fSprint > 0.0f && !rxActor.IsStanding() && !rxActor.IsCarryingBody() && rxActor.IsStanceChangeAllowedByMove())
+    {
+        if (rxActor.IsProne() && rxActor.CanToggleProne())
+            rxActor.SetStance(uSTANCE_STANDING);
+        else if (rxActor.IsCrouching() && m.z > 0.0f && rxActor.CanToggleCrouch())
+            rxActor.SetStance(uSTANCE_STANDING);
+    }
+
+    const f32 fDt = m_pxServices->GetGameFrameTime();
+    if (m_bExhausted)
+    {
+        fSprint = 0.0f;
+        m_fRestTimer += fDt;
+        if (m_fRestTimer >= m_fRestTime)
+        {
+            m_bExhausted = false;
+            m_fRestTimer = 0.0f;
+            m_fSprintTime = 0.0f;
+        }
+    }
+    else if (iCurrent != 3)
+        m_fSprintTime = std::fmax(0.0f, m_fSprintTime - fDt);
+
+    s32 iLevel = 0;
+    const f32 fLengthSquared = LengthSquaredMove(m);
+    if (fLengthSquared < fDEAD_ZONE_SQUARED)
+        m = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    else if ((fSprint == 0.0f && (fSlow > 0.0f || fLengthSquared < fWALK_SQUARED)) || iMaximum == 1)
+        iLevel = 1;
+    else if (fSprint > 0.0f && iMaximum > 2)
+    {
+        iLevel = 3;
+        if (!m_bExhausted)
+        {
+            m_fSprintTime += fDt;
+            if (m_fSprintTime > m_fSprintLimit)
+                m_bExhausted = true;
+        }
+    }
+    else
+    {
+        iLevel = 2;
+        if (rxActor.IsStanding() && (iCurrent == 0 || iCurrent == 1))
+            rxActor.SetBreathState(12);
+    }
+    m = NormaliseMove(m);
+    m_xLastMoveDirection = m;
+    const Kelto_Vector_3 xView = rxActor.GetViewDirection();
+    const f32 fYaw = std::atan2(xView.x, xView.z);
+    const f32 fCos = std::cos(fYaw);
+    const f32 fSin = std::sin(fYaw);
+    const Kelto_Vector_3 xWorld(m.x * fCos + m.z * fSin, 0.0f, -m.x * fSin + m.z * fCos);
+    rxActor.SetMoveSpeed(iLevel);
+    rxActor.SetMoveDirection(xWorld);
+}
+
+void Talmor_Actor_InputHandler::UpdateStanceControls(Talmor_Actor_InputHandler_Actor& rxActor)
+{
+    if (rxActor.IsExternallyControlled() || rxActor.IsCarryingBody() || rxActor.IsIncapacitated() ||
+        !rxActor.IsStanceChangeAllowedByMove())
+        return;
+    if (Pressed(CROUCH) && rxActor.CanToggleCrouch())
+    {
+        if (rxActor.IsInCover())
+            rxActor.RequestCoverStance(uCOVER_STANCE_STANDING);
+        else if (rxActor.IsCrouching())
+        {
+            m_pxServices->FireActionTrigger(Kelto_GetHashID("on_stand"));
+            rxActor.SetStance(uSTANCE_STANDING);
+        }
+        else
+        {
+            m_pxServices->FireActionTrigger(Kelto_GetHashID("on_crouch"));
+            rxActor.SetStance(uSTANCE_CROUCHING);
+        }
+    }
+    if (Pressed(PRONE) && rxActor.CanToggleProne() && !(m_uStatusBits & STATUS_PRONE_LATCH))
+    {
+        m_uStatusBits |= STATUS_PRONE_LATCH;
+        if (rxActor.IsProne())
+        {
+            m_pxServices->FireActionTrigger(Kelto_GetHashID("on_stand"));
+            rxActor.SetStance(uSTANCE_STANDING);
+        }
+        else
+        {
+            m_pxServices->FireActionTrigger(Kelto_GetHashID("on_prone"));
+            if (rxActor.IsInCover())
+                rxActor.RequestCoverStance(uCOVER_STANCE_PRONE);
+            else
+                rxActor.SetStance(uSTANCE_PRONE);
+        }
+    }
+    if (GetControlValue(PRONE) == 0.0f)
+        m_uStatusBits &= ~u32(STATUS_PRONE_LATCH);
+}
+
+void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_Actor& rxActor)
+{
+    if (m_pxServices->GetSyncedTime() - rxActor.GetCreationTime() < fWEAPON_SELECT_SETTLE_TIME ||
+        rxActor.IsExternallyControlled() || rxActor.IsCarryingBody())
+        return;
+    const s32 iCurrent = rxActor.GetCurrentWeapon();
+    // Waiting for the inventory item types: Talmor_Inventory_Item::GetItemType() 5 makes a prone actor crouch.
+    if (iCurrent >= 0 && !rxActor.IsItemInUse())
+        rxActor.HandleWeaponInput();
+    if (!rxActor.IsIncapacitated() && rxActor.IsWeaponUseAllowedByMove() && !rxActor.IsItemInUse() &&
+        !rxActor.IsOnTurret())
+    {
+        if (!rxActor.HasWeaponsGroup())
+            KELTO_ASSERT(false, "Player has inventory but no weapon group");
+        else
+        {
+            if (Pressed(WEAPON_RIFLE) || Pressed(WEAPON_PISTOL) || Pressed(WEAPON_OTHER))
+            {
+                const u32 uSlot = Pressed(WEAPON_RIFLE) ? 0 : (Pressed(WEAPON_PISTOL) ? 1 : 2);
+                m_iPendingWeapon = rxActor.GetWeaponInSlot(uSlot);
+                m_fWeaponChangeTimer = 0.0f;
+            }
+            else if (m_uAimingType == AIM_SCOPE || m_uAimingType == AIM_BINOCULARS)
+                m_fWeaponChangeTimer = 0.0f;
+            else
+            {
+                const s32 iFrom = m_iPendingWeapon >= 0 ? m_iPendingWeapon : iCurrent;
+                bool bCycled = true;
+                if (Pressed(WEAPON_DIRECT_NEXT))
+                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, true, true);
+                else if (Pressed(WEAPON_NEXT))
+                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, true, false);
+                else if (Pressed(WEAPON_DIRECT_LAST))
+                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, false, true);
+                else if (Pressed(WEAPON_LAST))
+                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, false, false);
+                else
+                    bCycled = false;
+                if (bCycled)
+                    m_fWeaponChangeTimer = GetConsoleValues().fWeaponCycleDelay;
+            }
+            if (m_iPendingWeapon >= 0)
+            {
+                if (!rxActor.IsWeaponsGroupBusy() && m_fWeaponChangeTimer <= 0.0f)
+                {
+                    const s32 iPistol = rxActor.GetWeaponInSlot(uPISTOL_SLOT);
+                    if (m_iPendingWeapon == iPistol && m_iPendingWeapon != iCurrent)
+                        m_pxServices->FireActionTrigger(uACTION_PISTOL_SELECT);
+                    else if (iCurrent >= 0 && iCurrent == iPistol && m_iPendingWeapon != iCurrent)
+                        m_pxServices->FireActionTrigger(uACTION_PISTOL_UNSELECT);
+                    rxActor.RequestWeapon(m_iPendingWeapon);
+                    m_iPendingWeapon = -1;
+                    m_fWeaponChangeTimer = 0.0f;
+                }
+                m_pxServices->ShowWeaponSelection(m_iPendingWeapon);
+            }
+            else
+                m_pxServices->ClearWeaponSelection();
+        }
+    }
+    m_fWeaponChangeTimer -= m_pxServices->GetRealFrameTime();
+}
+
+void Talmor_Actor_InputHandler::UpdateInteraction(Talmor_Actor_InputHandler_Actor& rxActor)
+{
+    u32 uTarget = NO_GUID;
+    if (rxActor.IsIncapacitated())
+        m_uStatusBits |= STATUS_INTERACTION_AVAILABLE;
+    else
+        m_uStatusBits &= ~u32(STATUS_INTERACTION_AVAILABLE);
+    const bool bBusy = rxActor.IsCarryingBody() || rxActor.HasMovementState() || !rxActor.IsInteractionAllowedByMove();
+    // Waiting for the inventory item types: Talmor_Inventory_Item::GetItemType() of a grenade, or of type 12 in use,
+    // keeps the hands busy.
+    const bool bHandsBusy = m_uAimingType == AIM_SCOPE || m_uAimingType == AIM_BINOCULARS;
+    const bool bResuscitating = rxActor.IsResuscitating();
+    if (!(m_uStatusBits & STATUS_INTERACTION_AVAILABLE) && !bHandsBusy && (!bBusy || bResuscitating))
+    {
+        uTarget = rxActor.FindResuscitationTarget(bResuscitating);
+        if (uTarget != NO_GUID)
+            m_pxServices->ShowResuscitationPrompt();
+    }
+    rxActor.SetResuscitationTarget(uTarget);
+    if (uTarget != NO_GUID)
+        m_uStatusBits |= STATUS_INTERACTION_AVAILABLE;
+
+    const u32 uActor = rxActor.GetGuid();
+    if (GetControlValue(INTERACT) == 0.0f || uTarget == NO_GUID)
+    {
+        if (bResuscitating)
+        {
+            if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_RESUSCITATION_ABORT, 0, 0))
+            {
+                pxMessage->SetFromGuid(uActor);
+                pxMessage->SetToGuid(uActor);
+                pxMessage->SetGuaranteedDelivery(true);
+                m_pxServices->SendMessage(pxMessage);
+            }
+            rxActor.SetResuscitating(false);
+        }
+    }
+    else if (!bResuscitating)
+    {
+        rxActor.SetResuscitating(true);
+        if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_RESUSCITATION_START, 4, 0))
+        {
+            pxMessage->WriteU32(0, uTarget);
+            pxMessage->SetFromGuid(uActor);
+            pxMessage->SetToGuid(uActor);
+            pxMessage->SetGuaranteedDelivery(true);
+            m_pxServices->SendMessage(pxMessage);
+        }
+    }
+    if ((m_uStatusBits & STATUS_INTERACTION_AVAILABLE) || bHandsBusy || (bBusy && !rxActor.IsExternallyControlled()))
+        return;
+    if (m_pxServices->UpdateInteractionTriggers(Pressed(INTERACT), Pressed(SEARCH)))
+        m_uStatusBits |= STATUS_INTERACTION_AVAILABLE;
+}
+
+bool Talmor_Actor_InputHandler_Services::UpdateInteractionTriggers(bool bInteract, bool bSearch)
+{
+    {
+        Kelto_HashedList_It<Talmor_ClientEntity_InteractionTrigger> xIt(&Talmor_ClientEntity_InteractionTrigger::GetList(),
+                                                                         true);
+        for (; !xIt.IsFinished(); xIt.Next())
+        {
+            Talmor_ClientEntity_InteractionTrigger* pxTrigger = xIt.GetCurrent();
+            if (dynamic_cast<Talmor_ClientEntity_SearchTrigger*>(pxTrigger) || !pxTrigger->CanInteract())
+                continue;
+            if (bInteract)
+                pxTrigger->RequestInteraction();
+            return true;
+        }
+    }
+    Kelto_HashedList_It<Talmor_ClientEntity_SearchTrigger> xIt(&Talmor_ClientEntity_SearchTrigger::GetList(), true);
+    for (; !xIt.IsFinished(); xIt.Next())
+        if (xIt.GetCurrent()->UpdateSearch(bSearch))
+            return true;
+    return false;
+}
