@@ -234,13 +234,14 @@ public:
         AIM_ITEM = 5,
     };
 
+    // Bit n is 1 << n, as the client actor reads them.
     enum StatusBit : u32
     {
-        STATUS_RUN_AT_WALL_SPEED = 0x7,
-        STATUS_RUN_AT_WALL_LIMITED = 0x8,
-        STATUS_PRONE_LATCH = 0x10,
-        STATUS_INTERACTION_AVAILABLE = 0x20,
-        STATUS_FIRE_BLOCKED = 0x40,
+        STATUS_RUN_AT_WALL_SPEED = 0xE,
+        STATUS_RUN_AT_WALL_LIMITED = 0x10,
+        STATUS_PRONE_LATCH = 0x20,
+        STATUS_INTERACTION_AVAILABLE = 0x40,
+        STATUS_FIRE_BLOCKED = 0x80,
     };
 
     // Shared by every handler, and kept by the console while it is registered.

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -742,5 +743,41 @@ TEST_F(InputHandlerTest, HoldingInteractByIncapacitatedPartnerSendsOneStartOneAb
     ASSERT_EQ(m_xServices.m_apxSent.size(), 2u);
     EXPECT_EQ(m_xServices.m_apxSent[1]->GetID(), TALMOR_MSGID_RESUSCITATION_ABORT);
     EXPECT_TRUE(m_pxHandler->GetStatusBits() & IH::STATUS_INTERACTION_AVAILABLE);
+}
+} // namespace
+
+namespace
+{
+// What the client actor asks of its frame services reaches the local player's handler.
+TEST_F(InputHandlerTest, FrameServicesAnswerThroughTheHandler)
+{
+    Talmor_ClientActor_FrameServices xServices;
+    EXPECT_FALSE(xServices.HasInputHandler());
+    EXPECT_EQ(xServices.GetAimingMode(), 0u);
+    xServices.SetInputHandler(m_pxHandler);
+    EXPECT_TRUE(xServices.HasInputHandler());
+
+    Set(IH::INTERACT, 1.0f);
+    EXPECT_EQ(xServices.GetControl(IH::INTERACT), 1.0f);
+    xServices.SetControlEnabled(IH::INTERACT, false);
+    EXPECT_TRUE(m_pxHandler->GetIsControlDisabled(IH::INTERACT));
+    EXPECT_EQ(xServices.GetControl(IH::INTERACT), 0.0f);
+    xServices.SetControlEnabled(IH::INTERACT, true);
+
+    m_xActor.m_uPartner = uINPUT_PARTNER_GUID;
+    Frames(1);
+    EXPECT_TRUE(xServices.GetInputStateFlags() & (1u << 6)) << "the actor reads bit 6 as interaction available";
+    m_xActor.m_uPartner = IH::NO_GUID;
+
+    Set(IH::ADS_ONLY, 1.0f);
+    Frames(1);
+    EXPECT_EQ(xServices.GetAimingMode(), 2u);
+    xServices.LockZoom(uINPUT_LOCK_TARGET_GUID, 0.1f);
+    EXPECT_TRUE(m_pxHandler->IsZoomLocked());
+    xServices.ClearLocks();
+    EXPECT_FALSE(m_pxHandler->IsZoomLocked());
+    m_pxHandler->SetControlDisabled(IH::FIRE, true);
+    xServices.ResetInput();
+    EXPECT_FALSE(m_pxHandler->GetIsControlDisabled(IH::FIRE));
 }
 } // namespace
