@@ -118,21 +118,12 @@ bool ReadBlueprintFloat(const Kelto_Blueprint* pxBlueprint, u32 uHash, f32& rfVa
     return true;
 }
 
-// The handler's own view of the game's client actors; the machine with a local player
-// supplies them, the dedicated server has none.
 Talmor_Actor_InputHandler_Services& DefaultServices()
 {
     static Talmor_Actor_InputHandler_Services s_xServices;
     return s_xServices;
 }
 } // namespace
-
-Talmor_Actor_InputHandler_Actor* Talmor_Actor_InputHandler_Services::FindActor(u32)
-{
-    // Waiting for the client actor's input binding: Talmor_ClientEntity_Actor::GetInputView() of the actor
-    // with the GUID; the dedicated server has no local player, so there is none.
-    return nullptr;
-}
 
 f32 Talmor_Actor_InputHandler_Services::GetGameFrameTime() { return Kelto_Timers::GetGameFrameTime(); }
 f32 Talmor_Actor_InputHandler_Services::GetRealFrameTime() { return Kelto_Timers::GetFrameTime(); }
@@ -209,7 +200,7 @@ Talmor_Actor_InputHandler::Talmor_Actor_InputHandler(u32 uPlayerGuid, Talmor_Act
       m_xRecoilOffset(0.0f, 0.0f), m_xRecoilVelocity(0.0f, 0.0f), m_fLastHealth(0.0f), m_xScopeMomentum(0.0f, 0.0f),
       m_uAimingType(AIM_NONE), m_fTimeInAimingType(0.0f), m_uRequestedAimingType(AIM_NONE),
       m_bScopeToSightsSwitch(false), m_bScopeToggle(false), m_bSightsToggle(false), m_bBinocularsToggle(false),
-      m_fCurrentZoom(0.0f), m_iPendingWeapon(-1), m_fWeaponChangeTimer(0.0f), m_bCameraLock(false), m_bZoomLock(false),
+      m_fCurrentZoom(0.0f), m_uPendingWeapon(0), m_fWeaponChangeTimer(0.0f), m_bCameraLock(false), m_bZoomLock(false),
       m_uLockTarget(NO_GUID), m_fLockCone(0.0f), m_bActorDead(false), m_fSprintTime(0.0f), m_fSprintLimit(5.0f),
       m_fRestTime(3.0f), m_fRestTimer(0.0f), m_fSprintTurnScale(0.05f), m_bExhausted(false), m_uStatusBits(0),
       m_pxFrameActor(nullptr)
@@ -462,7 +453,7 @@ bool Talmor_Actor_InputHandler::IsIdle() const
 
 void Talmor_Actor_InputHandler::ClearPendingWeapon()
 {
-    m_iPendingWeapon = -1;
+    m_uPendingWeapon = 0;
     m_fWeaponChangeTimer = 0.0f;
 }
 

@@ -80,18 +80,18 @@ public:
     virtual void SetBreathHeld(bool /*bHeld*/) {}
     virtual f32 GetRaisedHeartRate() { return 0.0f; }
 
-    // The weapons group; weapons are named by their index in the group's order, -1 for none.
+    // The weapons group; weapons are named by their item hash, 0 for none.
     virtual bool HasInventory() { return false; }
     virtual bool HasWeaponsGroup() { return false; }
     virtual bool IsWeaponsGroupBusy() { return false; }
-    virtual s32 GetCurrentWeapon() { return -1; }
-    virtual s32 GetWeaponInSlot(u32 /*uSlot*/) { return -1; }
+    virtual u32 GetCurrentWeapon() { return 0; }
+    virtual u32 GetWeaponInSlot(u32 /*uSlot*/) { return 0; }
     // The next (or previous) selectable weapon after the one given, wrapping.
-    virtual s32 GetNextWeapon(s32 /*iFrom*/, bool /*bForward*/, bool /*bDirect*/) { return -1; }
-    virtual void RequestWeapon(s32 /*iWeapon*/) {}
+    virtual u32 GetNextWeapon(u32 /*uFrom*/, bool /*bForward*/, bool /*bDirect*/) { return 0; }
+    virtual void RequestWeapon(u32 /*uWeapon*/) {}
     virtual void ReturnToPreviousWeapon() {}
-    virtual u32 GetWeaponItemType(s32 /*iWeapon*/) { return 0; }
-    virtual bool HasNoScope(s32 /*iWeapon*/) { return false; }
+    virtual u32 GetWeaponItemType(u32 /*uWeapon*/) { return 0; }
+    virtual bool HasNoScope(u32 /*uWeapon*/) { return false; }
     virtual void HandleWeaponInput() {}
     virtual bool IsItemInUse() { return false; }
     // The zoom of the current weapon, 0 to 1, its middle step and its number of levels.
@@ -120,6 +120,8 @@ public:
     virtual ~Talmor_Actor_InputHandler_Services() {}
 
     virtual Talmor_Actor_InputHandler_Actor* FindActor(u32 uGuid);
+    // The position of a client physical object not marked for destruction.
+    virtual bool GetObjectPosition(u32 uGuid, Kelto_Vector_3& rxPosition);
     virtual f32 GetGameFrameTime();
     virtual f32 GetRealFrameTime();
     virtual f32 GetSyncedTime();
@@ -153,7 +155,7 @@ public:
     virtual void ShowObjectiveMarkers() {}
     virtual void ShowSkipPrompt() {}
     virtual void ShowResuscitationPrompt() {}
-    virtual void ShowWeaponSelection(s32 /*iWeapon*/) {}
+    virtual void ShowWeaponSelection(u32 /*uWeapon*/) {}
     virtual void ClearWeaponSelection() {}
     virtual void SetZoomChanged(bool /*bChanged*/) {}
     // Look inversion and the two sensitivities of the player profile.
@@ -344,7 +346,7 @@ public:
     f32 GetSwayWeight() const { return m_fSwayWeight; }
     f32 GetTimeInAimingType() const { return m_fTimeInAimingType; }
     void ClearPendingWeapon();
-    s32 GetPendingWeapon() const { return m_iPendingWeapon; }
+    u32 GetPendingWeapon() const { return m_uPendingWeapon; }
     f32 GetWeaponChangeTimer() const { return m_fWeaponChangeTimer; }
 
     u32 GetPlayerGuid() const { return m_uPlayerGuid; }
@@ -419,7 +421,7 @@ private:
     bool m_bSightsToggle;
     bool m_bBinocularsToggle;
     f32 m_fCurrentZoom;
-    s32 m_iPendingWeapon;
+    u32 m_uPendingWeapon;
     f32 m_fWeaponChangeTimer;
     bool m_bCameraLock;
     bool m_bZoomLock;

@@ -208,10 +208,9 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
 
     if ((m_bCameraLock || m_bZoomLock) && m_uLockTarget != NO_GUID)
     {
-        Talmor_Actor_InputHandler_Actor* pxTarget = m_pxServices->FindActor(m_uLockTarget);
         Kelto_Vector_3 xFrom;
         Kelto_Vector_3 xTo;
-        if (pxTarget && rxActor.GetPosition(xFrom) && pxTarget->GetPosition(xTo))
+        if (rxActor.GetPosition(xFrom) && m_pxServices->GetObjectPosition(m_uLockTarget, xTo))
         {
             const Kelto_Vector_3 xD = NormaliseAim(Kelto_Vector_3(xTo.x - xFrom.x, xTo.y - xFrom.y, xTo.z - xFrom.z));
             if (m_fLockCone < 0.01f)
@@ -315,10 +314,10 @@ void Talmor_Actor_InputHandler::UpdateScopeSway(f32& rfPitch, f32& rfYaw, Talmor
 
 bool Talmor_Actor_InputHandler::CanUseScope(Talmor_Actor_InputHandler_Actor& rxActor)
 {
-    const s32 iWeapon = rxActor.GetCurrentWeapon();
-    if (iWeapon < 0)
+    const u32 uWeapon = rxActor.GetCurrentWeapon();
+    if (uWeapon == 0)
         return false;
-    if (rxActor.GetWeaponItemType(iWeapon) == uITEMTYPE_SCOPED)
+    if (rxActor.GetWeaponItemType(uWeapon) == uITEMTYPE_SCOPED)
         return true;
     // Waiting for the binoculars' replaced weapon: Talmor_InventoryItem_Binoculars::GetReplacedWeapon() of item type 1
     // lets the scope toggle through while the binoculars are up.
@@ -360,7 +359,7 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
         }
         else
         {
-            const bool bBinocularsHeld = Above0(BINOCULARS) && rxActor.GetWeaponInSlot(uBINOCULARS_SLOT) >= 0;
+            const bool bBinocularsHeld = Above0(BINOCULARS) && rxActor.GetWeaponInSlot(uBINOCULARS_SLOT) != 0;
             if (bBinocularsHeld)
                 uRequest = AIM_BINOCULARS;
             else if (Above0(ADS_OR_SCOPE))
@@ -425,15 +424,15 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     const bool bTooSoon = IsChangeTooSoon(rxActor);
     const bool bMayChangeWeapon = !rxActor.IsWeaponsGroupBusy() && rxActor.IsWeaponUseAllowedByMove() &&
                                   !rxActor.IsItemInUse() && !rxActor.IsOnTurret() && !bTooSoon &&
-                                  m_iPendingWeapon < 0;
+                                  m_uPendingWeapon == 0;
     u32 uType = m_uRequestedAimingType;
-    const s32 iBinoculars = rxActor.GetWeaponInSlot(uBINOCULARS_SLOT);
-    const s32 iCurrent = rxActor.GetCurrentWeapon();
-    const bool bBinocularsCurrent = iBinoculars >= 0 && iCurrent == iBinoculars;
+    const u32 uBinoculars = rxActor.GetWeaponInSlot(uBINOCULARS_SLOT);
+    const u32 uCurrent = rxActor.GetCurrentWeapon();
+    const bool bBinocularsCurrent = uBinoculars != 0 && uCurrent == uBinoculars;
     if (uType == AIM_BINOCULARS && !bBinocularsCurrent)
     {
-        if (bMayChangeWeapon && iBinoculars >= 0)
-            rxActor.RequestWeapon(iBinoculars);
+        if (bMayChangeWeapon && uBinoculars != 0)
+            rxActor.RequestWeapon(uBinoculars);
         uType = AIM_NONE;
     }
     else if (uType != AIM_BINOCULARS && bBinocularsCurrent)
@@ -442,8 +441,8 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
             rxActor.ReturnToPreviousWeapon();
         uType = AIM_NONE;
     }
-    if (uType == AIM_SCOPE && (iCurrent < 0 || rxActor.GetWeaponItemType(iCurrent) != uITEMTYPE_SCOPED ||
-                               rxActor.HasNoScope(iCurrent)))
+    if (uType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED ||
+                               rxActor.HasNoScope(uCurrent)))
         uType = AIM_SIGHTS;
     // Waiting for the client actor's fall and throw state: Talmor_ClientEntity_Actor::GetFallValue() past the fall
     // threshold and the throw flag while emerging from cover also turn aiming off.
@@ -452,12 +451,12 @@ void Talmor_Actor_InputHandler::UpdateAimingType(Talmor_Actor_InputHandler_Actor
     // Waiting for the inventory item aiming: Talmor_Inventory_Item::WantsItemAiming() of a class-2 item makes the type 5.
 
     const bool bScopeOnWrongWeapon =
-        m_uAimingType == AIM_SCOPE && (iCurrent < 0 || rxActor.GetWeaponItemType(iCurrent) != uITEMTYPE_SCOPED);
+        m_uAimingType == AIM_SCOPE && (uCurrent == 0 || rxActor.GetWeaponItemType(uCurrent) != uITEMTYPE_SCOPED);
     if (!bTooSoon || m_bZoomLock || bScopeOnWrongWeapon)
         SetAimingType(uType);
 
     const bool bScopeWeapon =
-        iCurrent >= 0 && rxActor.GetWeaponItemType(iCurrent) == uITEMTYPE_SCOPED && !rxActor.HasNoScope(iCurrent);
+        uCurrent != 0 && rxActor.GetWeaponItemType(uCurrent) == uITEMTYPE_SCOPED && !rxActor.HasNoScope(uCurrent);
     if (m_uAimingType == AIM_SIGHTS || m_uAimingType == AIM_SCOPE)
     {
         UpdateZoom(rxActor);
@@ -538,7 +537,7 @@ void Talmor_Actor_InputHandler::SetAimingType(u32 uType)
 void Talmor_Actor_InputHandler::UpdateZoom(Talmor_Actor_InputHandler_Actor& rxActor)
 {
     if (rxActor.IsExternallyControlled() || rxActor.IsCarryingBody() || !rxActor.HasCamera() ||
-        rxActor.GetCameraMode() != 1 || rxActor.GetCurrentWeapon() < 0)
+        rxActor.GetCameraMode() != 1 || rxActor.GetCurrentWeapon() == 0)
         return;
     const ConsoleValues& c = GetConsoleValues();
     const bool bContinuous = m_uAimingType == AIM_BINOCULARS || !c.bScopeThreeStepZoom;

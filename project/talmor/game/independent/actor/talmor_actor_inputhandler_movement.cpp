@@ -190,9 +190,9 @@ void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_
     if (m_pxServices->GetSyncedTime() - rxActor.GetCreationTime() < fWEAPON_SELECT_SETTLE_TIME ||
         rxActor.IsExternallyControlled() || rxActor.IsCarryingBody())
         return;
-    const s32 iCurrent = rxActor.GetCurrentWeapon();
+    const u32 uCurrent = rxActor.GetCurrentWeapon();
     // Waiting for the inventory item types: Talmor_Inventory_Item::GetItemType() 5 makes a prone actor crouch.
-    if (iCurrent >= 0 && !rxActor.IsItemInUse())
+    if (uCurrent != 0 && !rxActor.IsItemInUse())
         rxActor.HandleWeaponInput();
     if (!rxActor.IsIncapacitated() && rxActor.IsWeaponUseAllowedByMove() && !rxActor.IsItemInUse() &&
         !rxActor.IsOnTurret())
@@ -204,42 +204,42 @@ void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_
             if (Pressed(WEAPON_RIFLE) || Pressed(WEAPON_PISTOL) || Pressed(WEAPON_OTHER))
             {
                 const u32 uSlot = Pressed(WEAPON_RIFLE) ? 0 : (Pressed(WEAPON_PISTOL) ? 1 : 2);
-                m_iPendingWeapon = rxActor.GetWeaponInSlot(uSlot);
+                m_uPendingWeapon = rxActor.GetWeaponInSlot(uSlot);
                 m_fWeaponChangeTimer = 0.0f;
             }
             else if (m_uAimingType == AIM_SCOPE || m_uAimingType == AIM_BINOCULARS)
                 m_fWeaponChangeTimer = 0.0f;
             else
             {
-                const s32 iFrom = m_iPendingWeapon >= 0 ? m_iPendingWeapon : iCurrent;
+                const u32 uFrom = m_uPendingWeapon != 0 ? m_uPendingWeapon : uCurrent;
                 bool bCycled = true;
                 if (Pressed(WEAPON_DIRECT_NEXT))
-                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, true, true);
+                    m_uPendingWeapon = rxActor.GetNextWeapon(uFrom, true, true);
                 else if (Pressed(WEAPON_NEXT))
-                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, true, false);
+                    m_uPendingWeapon = rxActor.GetNextWeapon(uFrom, true, false);
                 else if (Pressed(WEAPON_DIRECT_LAST))
-                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, false, true);
+                    m_uPendingWeapon = rxActor.GetNextWeapon(uFrom, false, true);
                 else if (Pressed(WEAPON_LAST))
-                    m_iPendingWeapon = rxActor.GetNextWeapon(iFrom, false, false);
+                    m_uPendingWeapon = rxActor.GetNextWeapon(uFrom, false, false);
                 else
                     bCycled = false;
                 if (bCycled)
                     m_fWeaponChangeTimer = GetConsoleValues().fWeaponCycleDelay;
             }
-            if (m_iPendingWeapon >= 0)
+            if (m_uPendingWeapon != 0)
             {
                 if (!rxActor.IsWeaponsGroupBusy() && m_fWeaponChangeTimer <= 0.0f)
                 {
-                    const s32 iPistol = rxActor.GetWeaponInSlot(uPISTOL_SLOT);
-                    if (m_iPendingWeapon == iPistol && m_iPendingWeapon != iCurrent)
+                    const u32 uPistol = rxActor.GetWeaponInSlot(uPISTOL_SLOT);
+                    if (m_uPendingWeapon == uPistol && m_uPendingWeapon != uCurrent)
                         m_pxServices->FireActionTrigger(uACTION_PISTOL_SELECT);
-                    else if (iCurrent >= 0 && iCurrent == iPistol && m_iPendingWeapon != iCurrent)
+                    else if (uCurrent != 0 && uCurrent == uPistol && m_uPendingWeapon != uCurrent)
                         m_pxServices->FireActionTrigger(uACTION_PISTOL_UNSELECT);
-                    rxActor.RequestWeapon(m_iPendingWeapon);
-                    m_iPendingWeapon = -1;
+                    rxActor.RequestWeapon(m_uPendingWeapon);
+                    m_uPendingWeapon = 0;
                     m_fWeaponChangeTimer = 0.0f;
                 }
-                m_pxServices->ShowWeaponSelection(m_iPendingWeapon);
+                m_pxServices->ShowWeaponSelection(m_uPendingWeapon);
             }
             else
                 m_pxServices->ClearWeaponSelection();

@@ -84,17 +84,19 @@ public:
     bool HasInventory() override { return true; }
     bool HasWeaponsGroup() override { return true; }
     bool IsWeaponsGroupBusy() override { return m_bGroupBusy; }
-    s32 GetCurrentWeapon() override { return m_iCurrent; }
-    s32 GetWeaponInSlot(u32 uSlot) override { return uSlot < m_aiSlots.size() ? m_aiSlots[uSlot] : -1; }
-    s32 GetNextWeapon(s32 iFrom, bool bForward, bool) override
+    // Hashes 1 to 3 name the group's weapons, in order.
+    u32 GetCurrentWeapon() override { return m_uCurrent; }
+    u32 GetWeaponInSlot(u32 uSlot) override { return uSlot < m_auSlots.size() ? m_auSlots[uSlot] : 0; }
+    u32 GetNextWeapon(u32 uFrom, bool bForward, bool) override
     {
-        const s32 iCount = static_cast<s32>(m_auItemTypes.size());
-        return ((iFrom < 0 ? 0 : iFrom) + (bForward ? 1 : iCount - 1)) % iCount;
+        const u32 uCount = static_cast<u32>(m_auItemTypes.size());
+        const u32 uIndex = uFrom == 0 ? 0 : uFrom - 1;
+        return (uIndex + (bForward ? 1 : uCount - 1)) % uCount + 1;
     }
-    void RequestWeapon(s32 iWeapon) override { m_aiRequested.push_back(iWeapon); }
-    u32 GetWeaponItemType(s32 iWeapon) override
+    void RequestWeapon(u32 uWeapon) override { m_auRequested.push_back(uWeapon); }
+    u32 GetWeaponItemType(u32 uWeapon) override
     {
-        return iWeapon >= 0 && iWeapon < static_cast<s32>(m_auItemTypes.size()) ? m_auItemTypes[iWeapon] : 0;
+        return uWeapon >= 1 && uWeapon <= m_auItemTypes.size() ? m_auItemTypes[uWeapon - 1] : 0;
     }
     f32 GetWeaponZoom() override { return m_fZoom; }
     void SetWeaponZoom(f32 fZoom) override { m_fZoom = fZoom; }
@@ -127,9 +129,9 @@ public:
     bool m_bGroupBusy = false;
     // Rifle (scoped), pistol, other; no binoculars.
     std::vector<u32> m_auItemTypes{1, 2, 3};
-    std::vector<s32> m_aiSlots{0, 1, 2, -1};
-    s32 m_iCurrent = 0;
-    std::vector<s32> m_aiRequested;
+    std::vector<u32> m_auSlots{1, 2, 3, 0};
+    u32 m_uCurrent = 1;
+    std::vector<u32> m_auRequested;
     f32 m_fZoom = 0.0f;
     u32 m_uPartner = IH::NO_GUID;
     bool m_bResuscitating = false;
@@ -153,6 +155,14 @@ public:
     void FireActionTrigger(u32 uHash) override { m_auTriggers.push_back(uHash); }
     void SendMessage(Kelto_Message* pxMessage) override { m_apxSent.push_back(pxMessage); }
     bool UpdateInteractionTriggers(bool, bool) override { return false; }
+    bool GetObjectPosition(u32 uGuid, Kelto_Vector_3& rxPosition) override
+    {
+        auto it = m_xObjects.find(uGuid);
+        if (it == m_xObjects.end())
+            return false;
+        rxPosition = it->second;
+        return true;
+    }
     bool IsBulletCameraRunning() override { return m_bBulletCamera; }
     bool IsCameraCutscenePlaying() override { return m_bCutscene; }
     void OpenPauseMenu() override { ++m_iPauses; }
@@ -165,6 +175,7 @@ public:
     }
 
     std::map<u32, Talmor_Actor_InputHandler_Actor*> m_xActors;
+    std::map<u32, Kelto_Vector_3> m_xObjects;
     f32 m_fDt = 0.1f;
     f32 m_fSyncedTime = 100.0f;
     bool m_bSendTick = false;
@@ -459,7 +470,7 @@ TEST_F(InputHandlerTest, ScopeHeldAndScopeAdsToggleSwitchesEachTap)
 
 TEST_F(InputHandlerTest, ScopeToggleWithPistolActsAsSightsToggle)
 {
-    m_xActor.m_iCurrent = 1;
+    m_xActor.m_uCurrent = 2;
     Tap(IH::SCOPE_TOGGLE);
     EXPECT_EQ(m_pxHandler->GetAimingType(), u32(IH::AIM_SIGHTS));
     Frames(6);
@@ -503,10 +514,7 @@ TEST_F(InputHandlerTest, EnteringAndLeavingTheScopeFiresTriggers)
 
 TEST_F(InputHandlerTest, LockConeSnapsOrHoldsTheViewOnItsEdge)
 {
-    InputTestActor xTarget;
-    xTarget.m_uGuid = uINPUT_LOCK_TARGET_GUID;
-    xTarget.m_xPosition = Kelto_Vector_3(10.0f, 0.0f, 0.0f);
-    m_xServices.m_xActors[uINPUT_LOCK_TARGET_GUID] = &xTarget;
+    m_xServices.m_xObjects[uINPUT_LOCK_TARGET_GUID] = Kelto_Vector_3(10.0f, 0.0f, 0.0f);
 
     m_pxHandler->LockCamera(uINPUT_LOCK_TARGET_GUID, 0.0f);
     Frames(1);
@@ -691,23 +699,23 @@ TEST_F(InputHandlerTest, WeaponNextThreeTimesRequestsOnlyTheThird)
     Tap(IH::WEAPON_NEXT);
     Tap(IH::WEAPON_NEXT);
     Tap(IH::WEAPON_NEXT);
-    EXPECT_TRUE(m_xActor.m_aiRequested.empty());
-    EXPECT_EQ(m_pxHandler->GetPendingWeapon(), 0) << "rifle, pistol, other and round to the rifle";
+    EXPECT_TRUE(m_xActor.m_auRequested.empty());
+    EXPECT_EQ(m_pxHandler->GetPendingWeapon(), 1u) << "rifle, pistol, other and round to the rifle";
     Frames(1);
-    EXPECT_TRUE(m_xActor.m_aiRequested.empty());
+    EXPECT_TRUE(m_xActor.m_auRequested.empty());
     Frames(1);
-    EXPECT_EQ(m_xActor.m_aiRequested, std::vector<s32>{0}) << "the delay after the third press";
-    EXPECT_EQ(m_pxHandler->GetPendingWeapon(), -1);
+    EXPECT_EQ(m_xActor.m_auRequested, std::vector<u32>{1}) << "the delay after the third press";
+    EXPECT_EQ(m_pxHandler->GetPendingWeapon(), 0u);
 }
 
 TEST_F(InputHandlerTest, WeaponPistolRequestsOnceTheGroupIsIdle)
 {
     m_xActor.m_bGroupBusy = true;
     Tap(IH::WEAPON_PISTOL);
-    EXPECT_TRUE(m_xActor.m_aiRequested.empty());
+    EXPECT_TRUE(m_xActor.m_auRequested.empty());
     m_xActor.m_bGroupBusy = false;
     Frames(1);
-    EXPECT_EQ(m_xActor.m_aiRequested, std::vector<s32>{1});
+    EXPECT_EQ(m_xActor.m_auRequested, std::vector<u32>{2});
     EXPECT_EQ(m_xServices.m_auTriggers, std::vector<u32>{0x9D4D7CC4});
 }
 
@@ -718,10 +726,10 @@ TEST_F(InputHandlerTest, ScopeUpIgnoresCyclingAndRequestsPendingAtOnce)
     Frames(1);
     ASSERT_TRUE(m_pxHandler->IsScoped());
     Frames(1);
-    EXPECT_EQ(m_xActor.m_aiRequested, std::vector<s32>{1}) << "pending pistol requested at once";
+    EXPECT_EQ(m_xActor.m_auRequested, std::vector<u32>{2}) << "pending pistol requested at once";
     Tap(IH::WEAPON_NEXT);
     Frames(5);
-    EXPECT_EQ(m_xActor.m_aiRequested.size(), 1u) << "cycling ignored in the scope";
+    EXPECT_EQ(m_xActor.m_auRequested.size(), 1u) << "cycling ignored in the scope";
 }
 
 TEST_F(InputHandlerTest, HoldingInteractByIncapacitatedPartnerSendsOneStartOneAbort)
