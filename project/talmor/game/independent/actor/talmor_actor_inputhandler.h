@@ -14,7 +14,18 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_Message;
+class Kelto_VolumeGroup;
 struct Talmor_Message_PlayerCommands;
+
+// A client airlock as the movement step reads it: its volumes, its direction, whether it is a
+// wall that keeps players out, and whether it has been used (which reverses it).
+struct Talmor_Actor_InputHandler_Airlock
+{
+    Kelto_VolumeGroup* pxVolumes = nullptr;
+    Kelto_Vector_3 xDirection{0.0f, 0.0f, 1.0f};
+    bool bWall = false;
+    bool bReversed = false;
+};
 
 // What the handler asks of the client actor it drives. An operation left at its default
 // answers as "absent" (no camera, no weapons, no breath state).
@@ -38,6 +49,8 @@ public:
     // Movement state 1 or 2.
     virtual bool IsInCover() { return false; }
     virtual bool HasMovementState() { return false; }
+    // Movement states 4 to 6.
+    virtual bool IsEmergingFromCover() { return false; }
     virtual void RequestCoverStance(u32 /*uStance*/) {}
     // No move plays, or the one that plays allows it.
     virtual bool IsWeaponUseAllowedByMove() { return true; }
@@ -135,6 +148,8 @@ public:
     // order: true once one is available to the local player (an interaction trigger is
     // activated while interact is held).
     virtual bool UpdateInteractionTriggers(bool bInteract, bool bSearch);
+    // The client airlocks, at most uMax of them; their count.
+    virtual u32 GetAirlocks(Talmor_Actor_InputHandler_Airlock* axAirlocks, u32 uMax);
 
     // Binds physical inputs to the control slots; nothing is bound on this platform.
     virtual void BindControls(Kelto_ControlMap& /*rxMap*/) {}
@@ -385,6 +400,9 @@ private:
     bool Pressed(u32 uControl) const { return GetControlValue(uControl) != 0.0f; }
     bool Above0(u32 uControl) const { return GetControlValue(uControl) > 0.0f; }
     bool IsChangeTooSoon(Talmor_Actor_InputHandler_Actor& rxActor) const;
+    // Keeps the feet out of wall volumes and turns a move back from a locked airlock's exit side.
+    void SteerByAirlocks(Talmor_Actor_InputHandler_Actor& rxActor, const Kelto_Vector_3& xWorldMove, bool bReversed,
+                         Kelto_Vector_3& rxMove, f32& rfSprint, s32& riMaximum);
     bool CanUseScope(Talmor_Actor_InputHandler_Actor& rxActor);
     void ResetDefaultZoom(Talmor_Actor_InputHandler_Actor& rxActor);
     void CreateMaps(bool bDeathMapToo);

@@ -35,6 +35,11 @@ public:
         return uState == 1 || uState == 2;
     }
     bool HasMovementState() override { return m_pxActor->GetMovementState(false) != 0; }
+    bool IsEmergingFromCover() override
+    {
+        const u32 uState = m_pxActor->GetMovementState(false);
+        return uState >= 4 && uState <= 6;
+    }
     bool IsWeaponUseAllowedByMove() override { return m_pxActor->IsWeaponUseAllowedByMove(); }
     bool IsInteractionAllowedByMove() override { return m_pxActor->IsInteractionAllowedByMove(); }
     bool IsStanceChangeAllowedByMove() override { return m_pxActor->IsStanceChangeAllowedByMove(); }

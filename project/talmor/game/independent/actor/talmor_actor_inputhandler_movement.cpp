@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_interactiontrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -28,7 +31,35 @@ const u32 uCOVER_STANCE_PRONE = 1;
 const u32 uCOVER_STANCE_STANDING = 2;
 const u32 uPISTOL_SLOT = 1;
 
+const u32 uMAX_AIRLOCKS = 32;
+const f32 fAIRLOCK_FOOT = 0.5f;
+const f32 fAIRLOCK_NEAR = 0.5f;
+const f32 fAIRLOCK_FAR = 2.5f;
+const f32 fAIRLOCK_EDGE = 0.5f;
+const f32 fAIRLOCK_NUDGE = 0.01f;
+const f32 fAIRLOCK_SLIDE_ORIGIN = 5.0f;
+const f32 fAIRLOCK_SLIDE_COS = 0.8f;
+
 f32 LengthSquaredMove(const Kelto_Vector_3& x) { return x.x * x.x + x.y * x.y + x.z * x.z; }
+f32 DotMove(const Kelto_Vector_3& a, const Kelto_Vector_3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Kelto_Vector_3 AddMove(const Kelto_Vector_3& a, const Kelto_Vector_3& b, f32 f)
+{
+    return Kelto_Vector_3(a.x + b.x * f, a.y + b.y * f, a.z + b.z * f);
+}
+
+// Between the actor's frame (its heading about the vertical) and the world.
+Kelto_Vector_3 LocalToWorldMove(const Kelto_Vector_3& x, f32 fHeading)
+{
+    const f32 c = std::cos(fHeading);
+    const f32 s = std::sin(fHeading);
+    return Kelto_Vector_3(x.x * c + x.z * s, x.y, -x.x * s + x.z * c);
+}
+Kelto_Vector_3 WorldToLocalMove(const Kelto_Vector_3& x, f32 fHeading)
+{
+    const f32 c = std::cos(fHeading);
+    const f32 s = std::sin(fHeading);
+    return Kelto_Vector_3(x.x * c - x.z * s, x.y, x.x * s + x.z * c);
+}
 
 Kelto_Vector_3 NormaliseMove(const Kelto_Vector_3& x)
 {
@@ -67,9 +98,13 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     s32 iMaximum = 3;
     // Waiting for the ranged weapon's usage state: Talmor_Inventory_Item::GetUsageType() and the clip make a busy,
     // firing or dry-firing weapon stop a prone actor.
-    // Waiting for the client airlocks' steering: Talmor_ClientEntity_Airlock::GetVolumeGroup() keeps the feet out of wall
-    // volumes and turns a move inside a locked airlock back from its exit side.
-    GetConsoleValues().fTimeInLockedAirlock = 0.0f;
+    const f32 fHeading = rxActor.GetHeading();
+    Kelto_Vector_3 d = NormaliseMove(LocalToWorldMove(m, fHeading));
+    // In cover the move runs along the wall behind the actor.
+    const bool bReversed = rxActor.HasMovementState() && !rxActor.IsEmergingFromCover();
+    if (bReversed)
+        d = Kelto_Vector_3(-d.x, -d.y, -d.z);
+    SteerByAirlocks(rxActor, d, bReversed, m, fSprint, iMaximum);
     // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::TestMovement() deflects a run at a wall.
 
     if ((m_uAimingType == AIM_SIGHTS && (!m_bSightsToggle || fSprint == 0.0f)) ||
@@ -142,6 +177,129 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     const Kelto_Vector_3 xWorld(m.x * fCos + m.z * fSin, 0.0f, -m.x * fSin + m.z * fCos);
     rxActor.SetMoveSpeed(iLevel);
     rxActor.SetMoveDirection(xWorld);
+}
+
+void Talmor_Actor_InputHandler::SteerByAirlocks(Talmor_Actor_InputHandler_Actor& rxActor, const Kelto_Vector_3& d,
+                                                bool bReversed, Kelto_Vector_3& m, f32& rfSprint, s32& riMaximum)
+{
+    bool bLocked = false;
+    Kelto_Vector_3 xPosition;
+    Talmor_Actor_InputHandler_Airlock axAirlocks[uMAX_AIRLOCKS];
+    const u32 uCount = rxActor.GetPosition(xPosition) ? m_pxServices->GetAirlocks(axAirlocks, uMAX_AIRLOCKS) : 0;
+    const f32 fHeading = rxActor.GetHeading();
+    const f32 fSign = bReversed ? -1.0f : 1.0f;
+    auto ToLocal = [&](const Kelto_Vector_3& x) {
+        const Kelto_Vector_3 l = WorldToLocalMove(x, fHeading);
+        return Kelto_Vector_3(l.x * fSign, l.y * fSign, l.z * fSign);
+    };
+    // The world's Y points down: the feet are below the actor's position.
+    const Kelto_Vector_3 F(xPosition.x, xPosition.y + fAIRLOCK_FOOT, xPosition.z);
+    const Kelto_Vector_3 H = AddMove(F, d, fAIRLOCK_NEAR);
+    const Kelto_Vector_3 G = AddMove(F, d, fAIRLOCK_FAR);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        Kelto_VolumeGroup* pxVolumes = axAirlocks[u].pxVolumes;
+        if (!pxVolumes)
+            continue;
+        if (axAirlocks[u].bWall)
+        {
+            if (pxVolumes->ContainsPoint(F))
+            {
+                Kelto_Bounding_Box xBox;
+                pxVolumes->GetBoundingBox(xBox);
+                const Kelto_Vector_3 xCentre = xBox.GetCentre();
+                m = ToLocal(NormaliseMove(Kelto_Vector_3(F.x - xCentre.x, 0.0f, F.z - xCentre.z)));
+                if (LengthSquaredMove(m) == 0.0f)
+                    m.z = -1.0f;
+                riMaximum = riMaximum < 1 ? riMaximum : 1;
+            }
+            else if (LengthSquaredMove(m) != 0.0f)
+            {
+                f32 fDistance = 0.0f;
+                Kelto_Vector_3 xHit;
+                Kelto_Vector_3 xNormal(0.0f, 0.0f, 0.0f);
+                bool bInside = false;
+                if (pxVolumes->IntersectsRay(F, d, &fDistance, &xHit, &bInside, &xNormal))
+                {
+                    if (fDistance < fAIRLOCK_NEAR)
+                    {
+                        const Kelto_Vector_3 n = ToLocal(xNormal);
+                        const Kelto_Vector_3 mn = NormaliseMove(m);
+                        m = NormaliseMove(AddMove(mn, n, -DotMove(mn, n)));
+                        riMaximum = riMaximum < 1 ? riMaximum : 1;
+                    }
+                    else if (fDistance < fAIRLOCK_FAR)
+                        riMaximum = riMaximum < 1 ? riMaximum : 1;
+                }
+            }
+            continue;
+        }
+        if (!pxVolumes->ContainsPoint(F))
+            continue;
+        rfSprint = 0.0f;
+        if (!axAirlocks[u].bReversed)
+            bLocked = true;
+        const Kelto_Vector_3 a = axAirlocks[u].xDirection;
+        auto Depth = [pxVolumes](const Kelto_Vector_3& x) { return -pxVolumes->GetSignedDistance(x); };
+        auto NearExit = [&](const Kelto_Vector_3& x) {
+            const f32 fDepth = Depth(x);
+            return fDepth < fAIRLOCK_EDGE && Depth(AddMove(x, a, fAIRLOCK_NUDGE)) < fDepth;
+        };
+        bool bSlide = false;
+        if (NearExit(F))
+        {
+            m = ToLocal(Kelto_Vector_3(-a.x, -a.y, -a.z));
+            riMaximum = riMaximum < 1 ? riMaximum : 1;
+            bSlide = true;
+        }
+        else if (NearExit(H))
+        {
+            riMaximum = 0;
+            bSlide = true;
+        }
+        else if (NearExit(G))
+            riMaximum = riMaximum < 1 ? riMaximum : 1;
+        if (!bSlide)
+            continue;
+        f32 fDistance = 0.0f;
+        Kelto_Vector_3 xHit;
+        Kelto_Vector_3 w(0.0f, 0.0f, 0.0f);
+        bool bInside = false;
+        if (!pxVolumes->IntersectsRay(AddMove(F, a, fAIRLOCK_SLIDE_ORIGIN), Kelto_Vector_3(-a.x, -a.y, -a.z), &fDistance,
+                                      &xHit, &bInside, &w))
+            continue;
+        w = NormaliseMove(Kelto_Vector_3(w.x, 0.0f, w.z));
+        if (riMaximum != 0 || DotMove(w, d) < fAIRLOCK_SLIDE_COS)
+        {
+            const Kelto_Vector_3 c = ToLocal(Kelto_Vector_3(-w.x, -w.y, -w.z));
+            if (riMaximum != 0)
+                m = c;
+            else
+            {
+                const Kelto_Vector_3 mn = NormaliseMove(m);
+                m = NormaliseMove(AddMove(mn, c, -DotMove(c, mn)));
+            }
+            riMaximum = 1;
+        }
+    }
+    ConsoleValues& rxValues = GetConsoleValues();
+    rxValues.fTimeInLockedAirlock = bLocked ? rxValues.fTimeInLockedAirlock + m_pxServices->GetGameFrameTime() : 0.0f;
+}
+
+u32 Talmor_Actor_InputHandler_Services::GetAirlocks(Talmor_Actor_InputHandler_Airlock* axAirlocks, u32 uMax)
+{
+    u32 uCount = 0;
+    Kelto_HashedList_It<Talmor_ClientEntity_Airlock> xIt(&Talmor_ClientEntity_Airlock::GetList(), true);
+    for (; !xIt.IsFinished() && uCount < uMax; xIt.Next())
+    {
+        Talmor_ClientEntity_Airlock* pxAirlock = xIt.GetCurrent();
+        axAirlocks[uCount].pxVolumes = &pxAirlock->GetVolumeGroup();
+        axAirlocks[uCount].xDirection = pxAirlock->GetDirection();
+        axAirlocks[uCount].bWall = pxAirlock->BlocksPlayers();
+        axAirlocks[uCount].bReversed = pxAirlock->IsUsed();
+        ++uCount;
+    }
+    return uCount;
 }
 
 void Talmor_Actor_InputHandler::UpdateStanceControls(Talmor_Actor_InputHandler_Actor& rxActor)

@@ -7,6 +7,10 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/volume/kelto_volume.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -155,6 +159,13 @@ public:
     void FireActionTrigger(u32 uHash) override { m_auTriggers.push_back(uHash); }
     void SendMessage(Kelto_Message* pxMessage) override { m_apxSent.push_back(pxMessage); }
     bool UpdateInteractionTriggers(bool, bool) override { return false; }
+    u32 GetAirlocks(Talmor_Actor_InputHandler_Airlock* axAirlocks, u32 uMax) override
+    {
+        u32 u = 0;
+        for (; u < m_axAirlocks.size() && u < uMax; ++u)
+            axAirlocks[u] = m_axAirlocks[u];
+        return u;
+    }
     bool GetObjectPosition(u32 uGuid, Kelto_Vector_3& rxPosition) override
     {
         auto it = m_xObjects.find(uGuid);
@@ -176,6 +187,7 @@ public:
 
     std::map<u32, Talmor_Actor_InputHandler_Actor*> m_xActors;
     std::map<u32, Kelto_Vector_3> m_xObjects;
+    std::vector<Talmor_Actor_InputHandler_Airlock> m_axAirlocks;
     f32 m_fDt = 0.1f;
     f32 m_fSyncedTime = 100.0f;
     bool m_bSendTick = false;
@@ -687,6 +699,79 @@ TEST_F(InputHandlerTest, CrouchInCoverOnlyRequestsStandingCoverStance)
     Set(IH::PRONE, 1.0f);
     Frames(3);
     EXPECT_EQ(m_xActor.m_uStance, 1u) << "the prone latch acts once per press";
+}
+
+// An airlock 10 long along +z from the origin, 10 wide and high.
+class InputHandlerAirlockTest : public InputHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        InputHandlerTest::SetUp();
+        m_xVolumes.AddVolume(
+            new Kelto_Volume_Cuboid(Kelto_Bounding_Box(-5.0f, 5.0f, -5.0f, 5.0f, 0.0f, 10.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f)));
+        Talmor_Actor_InputHandler_Airlock xAirlock;
+        xAirlock.pxVolumes = &m_xVolumes;
+        xAirlock.xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        m_xServices.m_axAirlocks.push_back(xAirlock);
+    }
+    Kelto_VolumeGroup m_xVolumes;
+};
+
+TEST_F(InputHandlerAirlockTest, LockedAirlockCountsTimeAndTurnsTheMoveBackFromItsExit)
+{
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 5.0f);
+    Set(IH::MOVE_FB, 1.0f);
+    Set(IH::FAST, 1.0f);
+    Frames(3);
+    EXPECT_NEAR(IH::GetConsoleValues().fTimeInLockedAirlock, 0.3f, 1e-5f);
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 2) << "no sprint inside an airlock";
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.z, 1.0f, 1e-5f);
+
+    // Within 0.5 of the exit side the move turns back along the airlock's direction.
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 9.7f);
+    Frames(1);
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 1);
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.z, -1.0f, 1e-5f);
+
+    // A used airlock lets the player through, and the count stops.
+    m_xServices.m_axAirlocks[0].bReversed = true;
+    m_xServices.m_axAirlocks[0].xDirection = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 5.0f);
+    Frames(1);
+    EXPECT_EQ(IH::GetConsoleValues().fTimeInLockedAirlock, 0.0f);
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.z, 1.0f, 1e-5f);
+
+    m_xServices.m_axAirlocks[0].bReversed = false;
+    Frames(1);
+    EXPECT_GT(IH::GetConsoleValues().fTimeInLockedAirlock, 0.0f);
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 20.0f);
+    Frames(1);
+    EXPECT_EQ(IH::GetConsoleValues().fTimeInLockedAirlock, 0.0f) << "stepping out resets the count";
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 3);
+}
+
+TEST_F(InputHandlerAirlockTest, WallVolumeSlowsTheApproachAndSlidesAlongIt)
+{
+    m_xServices.m_axAirlocks[0].bWall = true;
+    // Walking at the wall's face from 2 m: slowed to a walk, still towards it.
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, -2.0f);
+    Set(IH::MOVE_FB, 1.0f);
+    Frames(1);
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 1);
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.z, 1.0f, 1e-5f);
+    // At 0.3 m, straight at it: nothing of the move is left along the wall's normal.
+    m_xActor.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, -0.3f);
+    Set(IH::MOVE_RL, 0.5f);
+    Frames(1);
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(m_xActor.m_xMoveDirection.x), 1.0f, 1e-5f);
+    // Inside it, pushed out from its centre.
+    m_xActor.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 5.0f);
+    Set(IH::MOVE_RL, 0.0f);
+    Frames(1);
+    EXPECT_EQ(m_xActor.m_iMoveSpeed, 1);
+    EXPECT_NEAR(m_xActor.m_xMoveDirection.x, 1.0f, 1e-5f);
 }
 
 // ---------------------------------------------------------------------------
