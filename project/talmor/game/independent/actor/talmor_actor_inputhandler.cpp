@@ -498,8 +498,7 @@ Kelto_Message* Talmor_Actor_InputHandler::Update(u32 uActorGuid)
             UpdateStanceControls(*pxActor);
             UpdateAimingType(*pxActor);
             UpdateWeaponSelection(*pxActor);
-            // Waiting for the inventory item input: Talmor_Actor_InputHandler::UpdateItems() chooses, readies,
-            // uses and releases the current item.
+            UpdateItems(*pxActor);
             UpdateInteraction(*pxActor);
             pxActor->SetIdle(IsIdle() && !pxActor->IsOnTurret());
         }

@@ -106,6 +106,22 @@ public:
     virtual u32 GetWeaponItemType(u32 /*uWeapon*/) { return 0; }
     virtual bool HasNoScope(u32 /*uWeapon*/) { return false; }
     virtual void HandleWeaponInput() {}
+    virtual bool IsWeaponIdle() { return true; }
+    virtual bool IsPlayingStanceMove() { return false; }
+
+    // The item group; items by hash, 0 for none. Next and previous wrap; 0 from 0 is the first.
+    virtual u32 GetCurrentItem() { return 0; }
+    virtual u32 GetNextItem(u32 /*uFrom*/, bool /*bForward*/) { return 0; }
+    virtual void RequestItem(u32 /*uItem*/) {}
+    virtual u32 GetItemType(u32 /*uItem*/) { return 0; }
+    virtual bool IsItemEmpty(u32 /*uItem*/) { return true; }
+    virtual bool IsItemIdle(u32 /*uItem*/) { return false; }
+    // The strict test is the in-use state itself; the loose one takes its neighbours too.
+    virtual bool IsItemUsing(u32 /*uItem*/, bool /*bStrict*/) { return false; }
+    virtual void BeginItemUsage(u32 /*uItem*/) {}
+    virtual bool CanEndItemUsage(u32 /*uItem*/, u32 /*uType*/) { return true; }
+    virtual void EndItemUsage(u32 /*uItem*/, u32 /*uType*/) {}
+    virtual bool HasItemThirdAction(u32 /*uItem*/) { return false; }
     virtual bool IsItemInUse() { return false; }
     // The zoom of the current weapon, 0 to 1, its middle step and its number of levels.
     virtual f32 GetWeaponZoom() { return 0.0f; }
@@ -172,6 +188,10 @@ public:
     virtual void ShowResuscitationPrompt() {}
     virtual void ShowWeaponSelection(u32 /*uWeapon*/) {}
     virtual void ClearWeaponSelection() {}
+    virtual void ShowItemSelection(bool /*bNext*/) {}
+    virtual void ClearItemSelection() {}
+    virtual void ShowTutorialPrompt(u32 /*uPrompt*/) {}
+    virtual void ShowItemActionPrompt() {}
     virtual void SetZoomChanged(bool /*bChanged*/) {}
     // Look inversion and the two sensitivities of the player profile.
     virtual bool IsLookInverted() { return false; }
@@ -389,6 +409,7 @@ public:
     void UpdateStanceControls(Talmor_Actor_InputHandler_Actor& rxActor);
     void UpdateAimingType(Talmor_Actor_InputHandler_Actor& rxActor);
     void UpdateWeaponSelection(Talmor_Actor_InputHandler_Actor& rxActor);
+    void UpdateItems(Talmor_Actor_InputHandler_Actor& rxActor);
     void UpdateInteraction(Talmor_Actor_InputHandler_Actor& rxActor);
     void UpdateZoom(Talmor_Actor_InputHandler_Actor& rxActor);
     // Pitch and yaw, radians.

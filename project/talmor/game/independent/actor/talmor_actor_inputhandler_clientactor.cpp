@@ -119,6 +119,74 @@ public:
         const Talmor_Inventory_Item* pxItem = m_pxActor->GetCurrentItem();
         return pxItem && pxItem->IsUsing(true);
     }
+    bool IsWeaponIdle() override
+    {
+        const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+        return !pxWeapon || pxWeapon->IsIdling(true);
+    }
+    bool IsPlayingStanceMove() override { return m_pxActor->IsPlayingStanceChangeMove(); }
+
+    u32 GetCurrentItem() override
+    {
+        const Talmor_Inventory_Group* pxGroup = Items();
+        return pxGroup && pxGroup->GetCurrentItem() ? pxGroup->GetCurrentItemHash() : 0;
+    }
+    u32 GetNextItem(u32 uFrom, bool bForward) override
+    {
+        const Talmor_Inventory_Group* pxGroup = Items();
+        if (!pxGroup)
+            return 0;
+        const u32 uItem = uFrom == 0 ? 0 : (bForward ? pxGroup->GetNextItem(uFrom) : pxGroup->GetPreviousItem(uFrom));
+        if (uItem != 0)
+            return uItem;
+        return bForward ? pxGroup->GetFirstItem() : pxGroup->GetLastItem();
+    }
+    void RequestItem(u32 uItem) override
+    {
+        if (Talmor_Inventory_Group* pxGroup = Items())
+            pxGroup->RequestItem(uItem, false);
+    }
+    u32 GetItemType(u32 uItem) override
+    {
+        const Talmor_Inventory_Item* pxItem = Item(uItem);
+        return pxItem ? static_cast<u32>(pxItem->GetItemType()) : 0;
+    }
+    bool IsItemEmpty(u32 uItem) override
+    {
+        const Talmor_Inventory_Item* pxItem = Item(uItem);
+        return !pxItem || pxItem->IsEmpty();
+    }
+    bool IsItemIdle(u32 uItem) override
+    {
+        const Talmor_Inventory_Item* pxItem = Item(uItem);
+        return pxItem && pxItem->IsIdling(true);
+    }
+    bool IsItemUsing(u32 uItem, bool bStrict) override
+    {
+        const Talmor_Inventory_Item* pxItem = Item(uItem);
+        return pxItem && pxItem->IsUsing(bStrict);
+    }
+    void BeginItemUsage(u32 uItem) override
+    {
+        if (Talmor_Inventory_Item* pxItem = Item(uItem))
+            pxItem->RequestBeginUsage(0, 0);
+    }
+    bool CanEndItemUsage(u32 uItem, u32 uType) override
+    {
+        Talmor_Inventory_Item* pxItem = Item(uItem);
+        return pxItem && pxItem->CanBeginIdling(false, uType);
+    }
+    void EndItemUsage(u32 uItem, u32 uType) override
+    {
+        if (Talmor_Inventory_Item* pxItem = Item(uItem))
+            pxItem->RequestEndUsage(false, uType);
+    }
+    bool HasItemThirdAction(u32 uItem) override
+    {
+        const Talmor_Inventory_Item* pxItem = Item(uItem);
+        return pxItem && pxItem->HasAlternativeUsage();
+    }
+
     bool IsResuscitating() override { return m_pxActor->IsResuscitating(); }
     void SetResuscitating(bool bOn) override { m_pxActor->SetResuscitating(bOn); }
 
@@ -140,6 +208,16 @@ public:
     }
 
 private:
+    Talmor_Inventory_Group* Items() const
+    {
+        Talmor_Inventory_System* pxSystem = m_pxActor->GetInventorySystem();
+        return pxSystem ? pxSystem->GetGroup(Talmor_Inventory_System::uGROUP_ITEM) : nullptr;
+    }
+    Talmor_Inventory_Item* Item(u32 uItem) const
+    {
+        const Talmor_Inventory_Group* pxGroup = Items();
+        return pxGroup && uItem ? pxGroup->GetItem(uItem) : nullptr;
+    }
     Talmor_Inventory_Group* Weapons() const
     {
         Talmor_Inventory_System* pxSystem = m_pxActor->GetInventorySystem();

@@ -30,6 +30,17 @@ const u32 uSTANCE_STANDING = 2;
 const u32 uCOVER_STANCE_PRONE = 1;
 const u32 uCOVER_STANCE_STANDING = 2;
 const u32 uPISTOL_SLOT = 1;
+const u32 uITEMTYPE_GRENADE = 7;
+const u32 uITEMTYPE_MINE = 8;
+const u32 uITEMTYPE_TRIP_MINE = 9;
+const u32 uITEMTYPE_BUSY_HANDS = 12;
+const u32 uACTION_TRIP_SELECT = 0xEE59BA56;
+const u32 uACTION_TRIP_UNSELECT = 0x76A4C3AF;
+const u32 uACTION_MINE_SELECT = 0xB42D1A68;
+const u32 uACTION_MINE_UNSELECT = 0x15206741;
+const u32 uTUTORIAL_PROMPT_ITEM_READY = 5;
+// No group holds more items than this; a walk that finds no end stops there.
+const u32 uMAX_ITEM_WALK = 256;
 
 const u32 uMAX_AIRLOCKS = 32;
 const f32 fAIRLOCK_FOOT = 0.5f;
@@ -406,6 +417,103 @@ void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_
     m_fWeaponChangeTimer -= m_pxServices->GetRealFrameTime();
 }
 
+void Talmor_Actor_InputHandler::UpdateItems(Talmor_Actor_InputHandler_Actor& rxActor)
+{
+    if (rxActor.IsExternallyControlled() || rxActor.IsCarryingBody() || rxActor.IsOnTurret() || rxActor.IsIncapacitated())
+        return;
+    const u32 p = rxActor.GetCurrentItem();
+    u32 uChosen = 0;
+    if (rxActor.HasInventory() && (p == 0 || rxActor.IsItemIdle(p)) && m_uAimingType != AIM_SCOPE &&
+        m_uAimingType != AIM_BINOCULARS)
+    {
+        // The first grenade with uses left other than the one given, in the group's order.
+        auto FirstGrenade = [&rxActor](u32 uNot) {
+            u32 uItem = 0;
+            for (u32 u = 0; u < uMAX_ITEM_WALK; ++u)
+            {
+                uItem = rxActor.GetNextItem(uItem, true);
+                if (uItem == 0 || (u > 0 && uItem == rxActor.GetNextItem(0, true)))
+                    break;
+                if (uItem != uNot && rxActor.GetItemType(uItem) == uITEMTYPE_GRENADE && !rxActor.IsItemEmpty(uItem))
+                    return uItem;
+            }
+            return 0u;
+        };
+        const bool bNext = Pressed(ITEM_NEXT);
+        if (bNext || Pressed(ITEM_LAST))
+        {
+            u32 uItem = p;
+            for (u32 u = 0; u < uMAX_ITEM_WALK; ++u)
+            {
+                uItem = rxActor.GetNextItem(uItem, bNext);
+                if (uItem == 0 || uItem == p)
+                    break;
+                if (!rxActor.IsItemEmpty(uItem))
+                {
+                    uChosen = uItem;
+                    break;
+                }
+            }
+            if (uChosen != 0)
+                rxActor.RequestItem(uChosen);
+            m_pxServices->ShowItemSelection(bNext);
+        }
+        else if (Pressed(SELECT_GRENADE) && (p == 0 || rxActor.GetItemType(p) != uITEMTYPE_GRENADE))
+        {
+            if ((uChosen = FirstGrenade(0)) != 0)
+                rxActor.RequestItem(uChosen);
+        }
+        else if (p != 0 && rxActor.GetItemType(p) == uITEMTYPE_GRENADE && rxActor.IsItemEmpty(p))
+        {
+            if ((uChosen = FirstGrenade(p)) != 0)
+                rxActor.RequestItem(uChosen);
+        }
+        else
+            m_pxServices->ClearItemSelection();
+    }
+    if (uChosen != 0)
+    {
+        // A missing current item counts as an item of no type.
+        const u32 uFrom = p != 0 ? rxActor.GetItemType(p) : 0;
+        const u32 uTo = rxActor.GetItemType(uChosen);
+        if (uTo == uITEMTYPE_TRIP_MINE && uFrom != uITEMTYPE_TRIP_MINE)
+            m_pxServices->FireActionTrigger(uACTION_TRIP_SELECT);
+        if (uFrom == uITEMTYPE_TRIP_MINE && uTo != uITEMTYPE_TRIP_MINE)
+            m_pxServices->FireActionTrigger(uACTION_TRIP_UNSELECT);
+        if (uTo == uITEMTYPE_MINE && uFrom != uITEMTYPE_MINE)
+            m_pxServices->FireActionTrigger(uACTION_MINE_SELECT);
+        if (uFrom == uITEMTYPE_MINE && uTo != uITEMTYPE_MINE)
+            m_pxServices->FireActionTrigger(uACTION_MINE_UNSELECT);
+    }
+    if (p == 0)
+        return;
+    if (Pressed(ITEM_READY))
+    {
+        if (rxActor.IsItemIdle(p))
+        {
+            const bool bMoveAllows = rxActor.IsWeaponUseAllowedByMove() || rxActor.IsPlayingStanceMove();
+            if (rxActor.GetCurrentWeapon() != 0 && rxActor.IsWeaponIdle() && !rxActor.IsWeaponsGroupBusy() &&
+                m_uPendingWeapon == 0 && m_uAimingType == AIM_NONE && m_uRequestedAimingType == AIM_NONE &&
+                bMoveAllows && rxActor.GetMoveSpeed() != 3 && !rxActor.IsItemEmpty(p))
+            {
+                rxActor.BeginItemUsage(p);
+                m_pxServices->ShowTutorialPrompt(uTUTORIAL_PROMPT_ITEM_READY);
+            }
+        }
+        else if (rxActor.IsItemUsing(p, true) && !rxActor.IsItemEmpty(p))
+            rxActor.EndItemUsage(p, 0);
+    }
+    // Releasing the control uses the item.
+    if (rxActor.IsItemUsing(p, false) && GetControlValue(USE_ITEM) <= 0.0f && rxActor.CanEndItemUsage(p, 1))
+        rxActor.EndItemUsage(p, 1);
+    if (rxActor.IsItemUsing(p, true) && rxActor.HasItemThirdAction(p))
+    {
+        m_pxServices->ShowItemActionPrompt();
+        if (Pressed(ITEM_ACTION))
+            rxActor.EndItemUsage(p, 2);
+    }
+}
+
 void Talmor_Actor_InputHandler::UpdateInteraction(Talmor_Actor_InputHandler_Actor& rxActor)
 {
     u32 uTarget = NO_GUID;
@@ -414,9 +522,11 @@ void Talmor_Actor_InputHandler::UpdateInteraction(Talmor_Actor_InputHandler_Acto
     else
         m_uStatusBits &= ~u32(STATUS_INTERACTION_AVAILABLE);
     const bool bBusy = rxActor.IsCarryingBody() || rxActor.HasMovementState() || !rxActor.IsInteractionAllowedByMove();
-    // Waiting for the inventory item types: Talmor_Inventory_Item::GetItemType() of a grenade, or of type 12 in use,
-    // keeps the hands busy.
-    const bool bHandsBusy = m_uAimingType == AIM_SCOPE || m_uAimingType == AIM_BINOCULARS;
+    const u32 uItem = rxActor.GetCurrentItem();
+    const u32 uItemType = uItem != 0 ? rxActor.GetItemType(uItem) : 0;
+    const bool bHandsBusy = (uItem != 0 && (uItemType == uITEMTYPE_GRENADE || uItemType == uITEMTYPE_BUSY_HANDS) &&
+                             rxActor.IsItemUsing(uItem, true)) ||
+                            m_uAimingType == AIM_SCOPE || m_uAimingType == AIM_BINOCULARS;
     const bool bResuscitating = rxActor.IsResuscitating();
     if (!(m_uStatusBits & STATUS_INTERACTION_AVAILABLE) && !bHandsBusy && (!bBusy || bResuscitating))
     {

@@ -104,6 +104,30 @@ public:
     }
     f32 GetWeaponZoom() override { return m_fZoom; }
     void SetWeaponZoom(f32 fZoom) override { m_fZoom = fZoom; }
+    // Items 101, 102, ... in order.
+    struct Item
+    {
+        u32 uType;
+        bool bEmpty;
+    };
+    u32 GetCurrentItem() override { return m_uCurrentItem; }
+    u32 GetNextItem(u32 uFrom, bool bForward) override
+    {
+        const u32 uCount = static_cast<u32>(m_axItems.size());
+        if (uCount == 0)
+            return 0;
+        if (uFrom == 0)
+            return bForward ? 101 : 100 + uCount;
+        const u32 uIndex = uFrom - 101;
+        return 101 + (uIndex + (bForward ? 1 : uCount - 1)) % uCount;
+    }
+    void RequestItem(u32 uItem) override { m_auRequestedItems.push_back(uItem); }
+    u32 GetItemType(u32 uItem) override { return uItem >= 101 && uItem < 101 + m_axItems.size() ? m_axItems[uItem - 101].uType : 0; }
+    bool IsItemEmpty(u32 uItem) override
+    {
+        return uItem < 101 || uItem >= 101 + m_axItems.size() || m_axItems[uItem - 101].bEmpty;
+    }
+    bool IsItemIdle(u32) override { return true; }
     u32 FindResuscitationTarget(bool) override { return m_uPartner; }
     bool IsResuscitating() override { return m_bResuscitating; }
     void SetResuscitating(bool bOn) override { m_bResuscitating = bOn; }
@@ -138,6 +162,9 @@ public:
     std::vector<u32> m_auRequested;
     f32 m_fZoom = 0.0f;
     u32 m_uPartner = IH::NO_GUID;
+    std::vector<Item> m_axItems;
+    u32 m_uCurrentItem = 0;
+    std::vector<u32> m_auRequestedItems;
     bool m_bResuscitating = false;
 };
 
@@ -815,6 +842,41 @@ TEST_F(InputHandlerTest, ScopeUpIgnoresCyclingAndRequestsPendingAtOnce)
     Tap(IH::WEAPON_NEXT);
     Frames(5);
     EXPECT_EQ(m_xActor.m_auRequested.size(), 1u) << "cycling ignored in the scope";
+}
+
+TEST_F(InputHandlerTest, GrenadeSelectionAndItemCycling)
+{
+    // A grenade, a trip mine, an empty mine, another grenade.
+    m_xActor.m_axItems = {{7, false}, {9, false}, {8, true}, {7, false}};
+    m_xActor.m_uCurrentItem = 101;
+    Tap(IH::SELECT_GRENADE);
+    EXPECT_TRUE(m_xActor.m_auRequestedItems.empty()) << "a grenade is held already";
+
+    m_xActor.m_uCurrentItem = 102;
+    Tap(IH::SELECT_GRENADE);
+    EXPECT_EQ(m_xActor.m_auRequestedItems, std::vector<u32>{101});
+    EXPECT_EQ(m_xServices.m_auTriggers, std::vector<u32>{0x76A4C3AF}) << "trip mine put away";
+
+    // The held grenade type runs out: the next one is taken without a control.
+    m_xActor.m_auRequestedItems.clear();
+    m_xActor.m_uCurrentItem = 101;
+    m_xActor.m_axItems[0].bEmpty = true;
+    Frames(1);
+    EXPECT_EQ(m_xActor.m_auRequestedItems, std::vector<u32>{104});
+
+    // Cycling skips the empty items and wraps.
+    m_xActor.m_auRequestedItems.clear();
+    m_xServices.m_auTriggers.clear();
+    m_xActor.m_axItems[0].bEmpty = false;
+    m_xActor.m_uCurrentItem = 102;
+    Tap(IH::ITEM_NEXT);
+    EXPECT_EQ(m_xActor.m_auRequestedItems, std::vector<u32>{104});
+    m_xActor.m_uCurrentItem = 101;
+    Tap(IH::ITEM_LAST);
+    EXPECT_EQ(m_xActor.m_auRequestedItems, (std::vector<u32>{104, 104}));
+    Tap(IH::ITEM_NEXT);
+    EXPECT_EQ(m_xActor.m_auRequestedItems.back(), 102u);
+    EXPECT_EQ(m_xServices.m_auTriggers, (std::vector<u32>{0x76A4C3AF, 0xEE59BA56})) << "trip mine put away, then chosen";
 }
 
 TEST_F(InputHandlerTest, HoldingInteractByIncapacitatedPartnerSendsOneStartOneAbort)
