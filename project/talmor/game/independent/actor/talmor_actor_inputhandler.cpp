@@ -104,6 +104,8 @@ const u32 uPARAM_SPRINT_MAX_TIME = 0xD5C3F74F;
 const u32 uPARAM_SPRINT_COOL_DOWN = 0x0D134E3A;
 const u32 uPARAM_SPRINT_TURN_SCALE = 0x60CD97AE;
 const u32 uBLUEPRINT_AIM_ASSIST = 0xE845FEA3;
+const u32 uPARAM_SCOPE_MOVEMENT = 0xF4E12DD5;
+const u32 uBLUEPRINT_TYPE_SCOPE_MOVEMENT = 0x06ABAB03;
 const u32 uPARAM_AIM_FAR_RANGE = 0x5F28555F;
 const u32 uPARAM_AIM_NEAR_RANGE = 0x60DFB45C;
 const u32 uPARAM_AIM_OUTER = 0xE910A57B;
@@ -260,9 +262,35 @@ void Talmor_Actor_InputHandler::ReadBlueprintSettings()
         ReadBlueprintFloat(pxSprint, uPARAM_SPRINT_COOL_DOWN, m_fRestTime);
         ReadBlueprintFloat(pxSprint, uPARAM_SPRINT_TURN_SCALE, m_fSprintTurnScale);
     }
-    // Waiting for the weapon difficulty settings: Talmor_Settings::GetWeaponDifficultyBlueprint() names (0xF4E12DD5)
-    // the "ScopeMovement" blueprint of the eighteen scope constants; until then they keep their defaults.
     Tuning& t = GetTuning();
+    Kelto_Value xScopeName;
+    const Kelto_Blueprint* pxDifficulty = Talmor_Settings::GetWeaponDifficultyBlueprint();
+    if (pxDifficulty && pxDifficulty->GetParameterValue(uPARAM_SCOPE_MOVEMENT, xScopeName))
+        if (const Kelto_Blueprint* pxScope =
+                Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_SCOPE_MOVEMENT, xScopeName.GetHash()))
+        {
+            const f32 fRadians = 3.14159265f / 180.0f;
+            struct Parameter
+            {
+                u32 uHash;
+                f32* pfTarget;
+                bool bDegrees;
+            };
+            const Parameter axParameters[] = {
+                {0xDEA5119E, &t.fTurnThreshold, false},       {0xFE200AB5, &t.fSwaySuppressionTurn, true},
+                {0xCE024445, &t.fSwaySuppressionTime, false}, {0x9EEB0C0B, &t.fStandingRecoilBonus, false},
+                {0xD293BA57, &t.fHeartRateRecoilFactor, false}, {0x831E87FD, &t.fHitKickMin, false},
+                {0x831E870F, &t.fHitKickMax, false},          {0xCA9D020D, &t.fSpring, false},
+                {0x002EEEE0, &t.fDamp, false},                {0x06CB1AF0, &t.fXFreq, false},
+                {0x562763E9, &t.fXFreqHeartRate, false},      {0xC917847D, &t.fXFreqStand, false},
+                {0x06D93271, &t.fYFreq, false},               {0x5DD90948, &t.fYFreqHeartRate, false},
+                {0x22F2EEBE, &t.fYFreqStand, false},          {0x0038064C, &t.fXAmp, true},
+                {0x3458390D, &t.fXAmpHeartRate, true},        {0x00387AAB, &t.fYAmp, true},
+            };
+            for (const Parameter& rxParameter : axParameters)
+                if (ReadBlueprintFloat(pxScope, rxParameter.uHash, *rxParameter.pfTarget) && rxParameter.bDegrees)
+                    *rxParameter.pfTarget *= fRadians;
+        }
     if (const Kelto_Blueprint* pxAim = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_PLAYER, uBLUEPRINT_AIM_ASSIST))
     {
         ReadBlueprintFloat(pxAim, uPARAM_AIM_FAR_RANGE, t.fAimAssistRange);

@@ -64,6 +64,10 @@ public:
     virtual bool CanSprint() { return true; }
     virtual void SetIdle(bool /*bIdle*/) {}
     virtual void SetBreathState(u32 /*uState*/) {}
+    // The mode of the first aim-direction requester that asks for one; a requester's mode and limits.
+    virtual s32 GetActiveAimMode() { return 0; }
+    virtual void SetAimRequest(u32 /*uRequester*/, s32 /*iMode*/) {}
+    virtual void SetAimRequestLimit(u32 /*uRequester*/, u32 /*uLimit*/, f32 /*fValue*/) {}
 
     virtual Kelto_Vector_3 GetViewDirection() { return Kelto_Vector_3(0.0f, 0.0f, 1.0f); }
     virtual void SetViewDirection(const Kelto_Vector_3& /*xDirection*/) {}
@@ -107,6 +111,10 @@ public:
     virtual bool HasNoScope(u32 /*uWeapon*/) { return false; }
     virtual void HandleWeaponInput() {}
     virtual bool IsWeaponIdle() { return true; }
+    // The current weapon in use, and with which usage type (1 fires).
+    virtual bool GetWeaponUsage(u32& /*ruUsageType*/) { return false; }
+    // It has a clip and nothing is loaded.
+    virtual bool IsWeaponClipEmpty() { return false; }
     virtual bool IsPlayingStanceMove() { return false; }
 
     // The item group; items by hash, 0 for none. Next and previous wrap; 0 from 0 is the first.

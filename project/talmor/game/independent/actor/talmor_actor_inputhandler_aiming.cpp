@@ -95,9 +95,9 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
     const u32 uCameraMode = rxActor.HasCamera() ? rxActor.GetCameraMode() : 0;
     if (uCameraMode == 1)
     {
-        // Waiting for the client actor's aim requests: Talmor_ClientEntity_Actor::GetActiveAimDirectionMode() other
-        // than 0 or 4 leaves the scope without look input.
-        if (m_pxCurrentControlMap)
+        // Another requester's aim leaves the scope without look input.
+        const s32 iAimMode = rxActor.GetActiveAimMode();
+        if (m_pxCurrentControlMap && (iAimMode == 0 || iAimMode == 4))
         {
             const bool bHeld = rxActor.HasBreathState() && rxActor.IsBreathHeld();
             fPitchInput = GetControlValue(bHeld ? LOOK_UD_EMPTYLUNG : LOOK_UD_SCOPED) * GetZoomFactor();

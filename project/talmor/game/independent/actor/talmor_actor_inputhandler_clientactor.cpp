@@ -6,6 +6,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -123,6 +124,25 @@ public:
     {
         const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
         return !pxWeapon || pxWeapon->IsIdling(true);
+    }
+    bool GetWeaponUsage(u32& ruUsageType) override
+    {
+        const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+        if (!pxWeapon || !pxWeapon->IsUsing(true))
+            return false;
+        ruUsageType = pxWeapon->GetCurrentUsageType();
+        return true;
+    }
+    bool IsWeaponClipEmpty() override
+    {
+        const auto* pxWeapon = dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(m_pxActor->GetCurrentWeapon());
+        return pxWeapon && pxWeapon->GetClipSize() != 0 && pxWeapon->GetRoundsInClip() == 0;
+    }
+    s32 GetActiveAimMode() override { return m_pxActor->GetActiveAimDirectionMode(); }
+    void SetAimRequest(u32 uRequester, s32 iMode) override { m_pxActor->SetAimDirectionRequest(uRequester, iMode); }
+    void SetAimRequestLimit(u32 uRequester, u32 uLimit, f32 fValue) override
+    {
+        m_pxActor->SetAimLimit(uRequester, uLimit, fValue);
     }
     bool IsPlayingStanceMove() override { return m_pxActor->IsPlayingStanceChangeMove(); }
 

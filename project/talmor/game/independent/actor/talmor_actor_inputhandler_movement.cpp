@@ -30,6 +30,9 @@ const u32 uSTANCE_STANDING = 2;
 const u32 uCOVER_STANCE_PRONE = 1;
 const u32 uCOVER_STANCE_STANDING = 2;
 const u32 uPISTOL_SLOT = 1;
+const u32 uAIM_REQUESTER_SPRINT = 2;
+// A weapon of this type cannot be used prone and stops its owner while busy.
+const u32 uITEMTYPE_BUSY_STOPS = 5;
 const u32 uITEMTYPE_GRENADE = 7;
 const u32 uITEMTYPE_MINE = 8;
 const u32 uITEMTYPE_TRIP_MINE = 9;
@@ -101,14 +104,29 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
         fSprint = 0.0f;
     if (fSprint > 0.0f && (iCurrent == 3 || m.z > 0.0f))
         m = NormaliseMove(m);
-    // Waiting for the client actor's aim requests: Talmor_ClientEntity_Actor::SetAimDirectionRequest() of requester 2
-    // follows the sprint (mode 4, entries 2 and 3 at 0) or its end (mode 0).
-    if (iCurrent == 3 && !rxActor.CanSprint())
-        fSprint = 0.0f;
+    if (iCurrent == 3)
+    {
+        // The sprint holds the aim straight ahead.
+        rxActor.SetAimRequest(uAIM_REQUESTER_SPRINT, 4);
+        rxActor.SetAimRequestLimit(uAIM_REQUESTER_SPRINT, 2, 0.0f);
+        rxActor.SetAimRequestLimit(uAIM_REQUESTER_SPRINT, 3, 0.0f);
+        if (!rxActor.CanSprint())
+            fSprint = 0.0f;
+    }
+    else if (!rxActor.HasMovementState())
+        rxActor.SetAimRequest(uAIM_REQUESTER_SPRINT, 0);
 
     s32 iMaximum = 3;
-    // Waiting for the ranged weapon's usage state: Talmor_Inventory_Item::GetUsageType() and the clip make a busy,
-    // firing or dry-firing weapon stop a prone actor.
+    u32 uUsage = 0;
+    const bool bWeaponInUse = rxActor.GetWeaponUsage(uUsage);
+    const bool bWeaponBusy = bWeaponInUse && uUsage != 1;
+    const bool bWeaponFiring = bWeaponInUse && uUsage == 1;
+    const bool bDryFire = rxActor.IsWeaponClipEmpty() && Pressed(FIRE);
+    if (rxActor.IsProne() && (rxActor.IsWeaponsGroupBusy() || bWeaponBusy || (bWeaponFiring && fSprint == 0.0f) || bDryFire))
+        iMaximum = 0;
+    const u32 uWeapon = rxActor.GetCurrentWeapon();
+    if (uWeapon != 0 && rxActor.GetWeaponItemType(uWeapon) == uITEMTYPE_BUSY_STOPS && bWeaponBusy)
+        iMaximum = 0;
     const f32 fHeading = rxActor.GetHeading();
     Kelto_Vector_3 d = NormaliseMove(LocalToWorldMove(m, fHeading));
     // In cover the move runs along the wall behind the actor.
@@ -122,7 +140,7 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
         (m_uAimingType == AIM_SCOPE && (!m_bScopeToggle || fSprint == 0.0f)))
         iMaximum = iMaximum < 1 ? iMaximum : 1;
     else if (m_uAimingType == AIM_BINOCULARS || rxActor.IsCarryingBody() ||
-             (rxActor.IsCrouching() && !rxActor.IsInCover()))
+             (rxActor.IsCrouching() && !rxActor.IsInCover()) || (bWeaponBusy && !bDryFire))
         iMaximum = iMaximum < 1 ? iMaximum : 1;
     // Waiting for the inventory item speed limit: Talmor_Inventory_Item::GetMaxSpeedLevel() of the current item.
     if (iMaximum == 0)
@@ -360,7 +378,8 @@ void Talmor_Actor_InputHandler::UpdateWeaponSelection(Talmor_Actor_InputHandler_
         rxActor.IsExternallyControlled() || rxActor.IsCarryingBody())
         return;
     const u32 uCurrent = rxActor.GetCurrentWeapon();
-    // Waiting for the inventory item types: Talmor_Inventory_Item::GetItemType() 5 makes a prone actor crouch.
+    if (uCurrent != 0 && rxActor.GetWeaponItemType(uCurrent) == uITEMTYPE_BUSY_STOPS && rxActor.IsProne())
+        rxActor.SetStance(uSTANCE_CROUCHING);
     if (uCurrent != 0 && !rxActor.IsItemInUse())
         rxActor.HandleWeaponInput();
     if (!rxActor.IsIncapacitated() && rxActor.IsWeaponUseAllowedByMove() && !rxActor.IsItemInUse() &&

@@ -128,6 +128,12 @@ public:
         return uItem < 101 || uItem >= 101 + m_axItems.size() || m_axItems[uItem - 101].bEmpty;
     }
     bool IsItemIdle(u32) override { return true; }
+    bool GetWeaponUsage(u32& ruUsageType) override
+    {
+        ruUsageType = m_uWeaponUsage;
+        return m_uWeaponUsage != 0;
+    }
+    bool IsWeaponClipEmpty() override { return m_bClipEmpty; }
     u32 FindResuscitationTarget(bool) override { return m_uPartner; }
     bool IsResuscitating() override { return m_bResuscitating; }
     void SetResuscitating(bool bOn) override { m_bResuscitating = bOn; }
@@ -163,6 +169,8 @@ public:
     f32 m_fZoom = 0.0f;
     u32 m_uPartner = IH::NO_GUID;
     std::vector<Item> m_axItems;
+    u32 m_uWeaponUsage = 0;
+    bool m_bClipEmpty = false;
     u32 m_uCurrentItem = 0;
     std::vector<u32> m_auRequestedItems;
     bool m_bResuscitating = false;
@@ -710,6 +718,29 @@ TEST_F(InputHandlerTest, SightsHeldForbidSprintLatchedSightsAllowIt)
     Set(IH::FAST, 1.0f);
     Frames(1);
     EXPECT_EQ(m_xActor.m_iMoveSpeed, 3) << "latched sights allow sprint";
+}
+
+TEST_F(InputHandlerTest, ProneActorStopsWhileItsWeaponWorks)
+{
+    struct Case
+    {
+        u32 uUsage;
+        bool bClipEmpty;
+        f32 fFire;
+        s32 iLevel;
+    };
+    m_xActor.m_uStance = 1;
+    Set(IH::MOVE_FB, 0.5f);
+    // Idle, firing, reloading (another usage), dry-firing, an empty clip without fire.
+    for (const Case& c : {Case{0, false, 0.0f, 1}, Case{1, false, 1.0f, 0}, Case{3, false, 0.0f, 0},
+                          Case{0, true, 1.0f, 0}, Case{0, true, 0.0f, 1}})
+    {
+        m_xActor.m_uWeaponUsage = c.uUsage;
+        m_xActor.m_bClipEmpty = c.bClipEmpty;
+        Set(IH::FIRE, c.fFire);
+        Frames(1);
+        EXPECT_EQ(m_xActor.m_iMoveSpeed, c.iLevel) << c.uUsage << " " << c.bClipEmpty << " " << c.fFire;
+    }
 }
 
 TEST_F(InputHandlerTest, CrouchInCoverOnlyRequestsStandingCoverStance)
