@@ -15,6 +15,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -195,7 +196,7 @@ void Talmor_Actor_InputHandler::RegisterConsoleVariables()
 }
 
 Talmor_Actor_InputHandler::Talmor_Actor_InputHandler(u32 uPlayerGuid, Talmor_Actor_InputHandler_Services* pxServices)
-    : m_pxServices(pxServices ? pxServices : &DefaultServices()), m_bOwnsServices(false), m_uPlayerGuid(uPlayerGuid),
+    : m_pxServices(pxServices ? pxServices : &DefaultServices()), m_uPlayerGuid(uPlayerGuid),
       m_uActorGuid(NO_GUID), m_xLastMoveDirection(0.0f, 0.0f, 0.0f), m_xMoveInput(0.0f, 0.0f, 0.0f),
       m_pxCurrentControlMap(nullptr), m_fAccumulatedTurn(0.0f), m_xSwayOffset(0.0f, 0.0f), m_fSwayPhaseYaw(0.0f),
       m_fSwayPhasePitch(0.0f), m_fSwayWeight(1.0f), m_fSwaySuppressionTimer(0.0f), m_fPendingRecoil(0.0f),
@@ -212,7 +213,8 @@ Talmor_Actor_InputHandler::Talmor_Actor_InputHandler(u32 uPlayerGuid, Talmor_Act
     Kelto_ControlManager::AddDefaultStack(m_uPlayerGuid, &m_xMapFirstPerson);
     ReadBlueprintSettings();
     m_pxServices->BindControls(m_xMapFirstPerson);
-    // The profile shows bindings from the first-person map; on this platform its hook is empty.
+    // The profile shows bindings from the first-person map; on this platform its own hook is empty.
+    g_xPlayerProfile.SetControlMap(&m_xMapFirstPerson);
     std::memset(m_abControlDisabled, 0, sizeof(m_abControlDisabled));
     GetConsoleValues().fTimeInLockedAirlock = 0.0f;
 }
@@ -220,6 +222,8 @@ Talmor_Actor_InputHandler::Talmor_Actor_InputHandler(u32 uPlayerGuid, Talmor_Act
 Talmor_Actor_InputHandler::~Talmor_Actor_InputHandler()
 {
     Kelto_ControlManager::RemoveDefaultStack(m_uPlayerGuid);
+    if (g_xPlayerProfile.GetControlMap() == &m_xMapFirstPerson)
+        g_xPlayerProfile.SetControlMap(nullptr);
     m_xMapBulletCamera.Free();
     m_xMapDeath.Free();
     m_xMapCutscene.Free();

@@ -438,7 +438,6 @@ private:
     Talmor_Actor_InputHandler_Actor* FindActor(u32 uGuid);
 
     Talmor_Actor_InputHandler_Services* m_pxServices;
-    bool m_bOwnsServices;
     u32 m_uPlayerGuid;
     u32 m_uActorGuid;
     Kelto_Vector_3 m_xLastMoveDirection;

@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -315,6 +316,15 @@ TEST_F(InputHandlerTest, ControlTableNamesAndHashesMatch)
         }
     }
     EXPECT_EQ(IH::GetControlHash(64), 0u);
+}
+
+TEST_F(InputHandlerTest, TheProfileShowsTheFirstPersonMapWhileTheHandlerLives)
+{
+    EXPECT_EQ(g_xPlayerProfile.GetControlMap(), &m_pxHandler->GetFirstPersonMap());
+    delete m_pxHandler;
+    m_pxHandler = nullptr;
+    EXPECT_EQ(g_xPlayerProfile.GetControlMap(), nullptr);
+    EXPECT_EQ(Kelto_ControlManager::GetActiveControlMap(uINPUT_PLAYER_GUID), nullptr) << "the player's stack is gone";
 }
 
 TEST_F(InputHandlerTest, DisabledControlReadsZeroUntilReenabled)
