@@ -41,7 +41,8 @@ start_server_on_pipe
 for NAME in Player.WeaponCycleDelay Player.ContextMovePrompted TLM.HUD.TimeInLockedAirlock; do
     type_lines "$NAME"
 done
-sleep 1
+wait_for 30 "$OUT" "Invalid command or variable 'TLM.HUD.TimeInLockedAirlock'." ||
+    fail "the console did not answer the input values' names"
 for NAME in Player.WeaponCycleDelay Player.ContextMovePrompted TLM.HUD.TimeInLockedAirlock; do
     expect_answer "$OUT" "$NAME" "Invalid command or variable '$NAME'."
 done
@@ -59,9 +60,10 @@ start_client a --send-on-start --send "rawto:self:8034:$PLAIN_COMMANDS" --send-a
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" 2 || fail "client a did not send its commands"
-sleep 4
-
-CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
+# A loaded machine runs fewer frames: look again for up to 30 s.
+for TRY in $(seq 1 15); do
+    sleep 2
+    CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
 import re, struct, sys
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
@@ -85,7 +87,9 @@ if first is not None and later is not None and later < first:
     out.append("b saw a's actor at the later commands' place before the first ones'")
 print("; ".join(out))
 PYEOF
-)"
+    )"
+    [ -z "$CHECK" ] && break
+done
 [ -z "$CHECK" ] || fail "$CHECK"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the match"
 
