@@ -63,6 +63,11 @@ public:
     void ResetMappings(u32 uControl);
     u32 GetNumMappings(u32 uControl) const;
     Kelto_ControlMapping* GetCustomMapping(u32 uControl) const;
+    // The first mapping of the control's chain; null when it has none.
+    const Kelto_ControlMapping* GetFirstMapping(u32 uControl) const
+    {
+        return m_apxMappings && uControl < m_uNumberOfMappings ? m_apxMappings[uControl] : nullptr;
+    }
     bool IsAnalogueControl(u32 uControl) const;
 
     s32 GetKeyIDForControl(u32 uControl, bool bSecond) const;

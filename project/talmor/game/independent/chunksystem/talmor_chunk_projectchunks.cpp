@@ -5,8 +5,11 @@
 #include "kelto/independent/core/kelto_classfactory.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -255,22 +258,28 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
     return true;
 }
 
-void Talmor_Chunk_InputState::WriteToChunkStream(Kelto_Chunk_Stream&)
+void Talmor_Chunk_InputState::WriteToChunkStream(Kelto_Chunk_Stream& rxStream)
 {
-    // Waiting for the input handler: when the game core's local player has one,
-    // BeginChunk("inpt", 0, 0), the handler's block (Talmor_Actor_InputHandler::WriteToChunkStream),
-    // EndChunk.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr;
+    if (!pxInput)
+        return;
+    rxStream.BeginChunk(TALMOR_CHUNK_INPT, 0, 0);
+    pxInput->WriteToChunkStream(rxStream);
+    rxStream.EndChunk();
 }
 
-bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream&)
+bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream)
 {
     if (rxHeader.m_uVersion != 0)
     {
         KELTO_ASSERT(0, "Old version of Talmor_Chunk_InputState, ignoring");
         return false;
     }
-    // Waiting for the input handler: the local player's reads its block
-    // (Talmor_Actor_InputHandler::ReadFromChunkStream); without one the body is left unread.
+    // Without a local player the body is left unread.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (Talmor_Actor_InputHandler* pxInput = pxPlayer ? pxPlayer->GetInputHandler() : nullptr)
+        pxInput->ReadFromChunkStream(rxStream);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,10 +147,10 @@ Talmor_Player::Talmor_Player(u16 usClassification)
       m_bActive(false), m_uActorGuid(NO_ACTOR), m_bRespawnRequested(false), m_fRespawnTimer(0.0f),
       m_pxDynamicAudio(nullptr), m_fBulletCamThreshold(0.0f), m_fBulletCamHoldTimer(0.0f),
       m_fBulletCamChanceFactor(1.0f), m_fBulletCamRecoveryElapsed(0.0f), m_fBulletCamRecoveryTime(0.0f),
-      m_pxLinks(nullptr)
+      m_pxLinks(nullptr), m_pxInputHandler(nullptr)
 {
-    // Waiting for the input handler and the tagging system: Talmor_Actor_InputHandler and
-    // Talmor_Actor_TaggingSystem made for the player's GUID; the
+    m_pxInputHandler = new Talmor_Actor_InputHandler(GetGuid());
+    // Waiting for the tagging system: Talmor_Actor_TaggingSystem made for the player's GUID; the
     // spectator and bullet cameras are bound to the actor GUID.
     m_pxDynamicAudio = new Talmor_Dynamic_Audio();
     Reset();
@@ -163,8 +164,9 @@ Talmor_Player::~Talmor_Player()
         PreDestructionShutdown();
     // The base takes the player out of the player list.
     delete m_pxDynamicAudio;
-    // Waiting for the input handler, tagging system and frontend: free the first two
-    // (Talmor_Actor_InputHandler, Talmor_Actor_TaggingSystem), clear
+    delete m_pxInputHandler;
+    m_pxInputHandler = nullptr;
+    // Waiting for the tagging system and frontend: free the Talmor_Actor_TaggingSystem, clear
     // Talmor_Frontend's player-ready flag, destroy the bullet and spectator cameras
     // (Talmor_Bullet_Camera, Talmor_Spectator_Camera).
 }
@@ -218,8 +220,12 @@ void Talmor_Player::Reset()
 {
     m_bActive = false;
     m_uActorGuid = NO_ACTOR;
-    // Waiting for the input handler and tagging system: reset, the handler rebound
-    // (Talmor_Actor_InputHandler, Talmor_Actor_TaggingSystem).
+    if (m_pxInputHandler)
+    {
+        m_pxInputHandler->Reset();
+        m_pxInputHandler->SetActorGuid(NO_ACTOR);
+    }
+    // Waiting for the tagging system: Talmor_Actor_TaggingSystem reset and rebound.
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Reset();
     if (IsBulletCameraActive())
@@ -242,9 +248,11 @@ void Talmor_Player::SetActorGuid(u32 uGuid)
     if (uGuid == m_uActorGuid)
         return;
     m_uActorGuid = uGuid;
-    // Waiting for the cameras, input handler and tagging system: the Talmor_Spectator_Camera rebuilt
-    // for the new GUID; the Talmor_Bullet_Camera, Talmor_Actor_InputHandler (rebinding) and
-    // Talmor_Actor_TaggingSystem bound.
+    // The handler rereads its blueprints for the new actor.
+    if (m_pxInputHandler)
+        m_pxInputHandler->SetActorGuid(uGuid);
+    // Waiting for the cameras and tagging system: the Talmor_Spectator_Camera rebuilt
+    // for the new GUID; the Talmor_Bullet_Camera and Talmor_Actor_TaggingSystem bound.
     if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
     {
         m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
@@ -284,16 +292,27 @@ void Talmor_Player::SendInput()
 {
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
         return;
-    // Waiting for the input handler: with one, its input message for the actor
-    // (Talmor_Actor_InputHandler), sent from the
-    // player entity to the actor GUID.
+    if (!m_pxInputHandler)
+        return;
+    if (Kelto_Message* pxMessage = m_pxInputHandler->Update(m_uActorGuid))
+        SendMessage(pxMessage, m_uActorGuid);
+}
+
+void Talmor_Player::OnTeleport()
+{
+    if (!m_pxInputHandler)
+        return;
+    m_pxInputHandler->SetAimingType(Talmor_Actor_InputHandler::AIM_NONE);
+    m_pxInputHandler->SetRequestedAimingType(Talmor_Actor_InputHandler::AIM_NONE);
+    m_pxInputHandler->ClearPendingWeapon();
 }
 
 void Talmor_Player::UpdateControlMaps()
 {
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
         return;
-    // Waiting for the input handler: its control maps updated (Talmor_Actor_InputHandler::SelectControlMap).
+    if (m_pxInputHandler)
+        m_pxInputHandler->SelectControlMap();
 }
 
 void Talmor_Player::SendToServer(u16 usID, const void* pData, u32 uSize, u16 usClassification)

@@ -11,6 +11,8 @@
 
 static const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 
+class Talmor_Actor_InputHandler;
+
 // The player's calls into systems that come later (client actors, the bullet camera, the
 // input handler). Without links those steps are skipped.
 class Talmor_Player_Links
@@ -113,6 +115,9 @@ public:
     s32 GetDynamicAudioLevel() const;
 
     void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
+    Talmor_Actor_InputHandler* GetInputHandler() const { return m_pxInputHandler; }
+    // The player's actor was teleported by a static message: aiming off, no weapon pending.
+    void OnTeleport();
     // Whether the player's actor is dead; false when no client actor has the actor's GUID.
     bool GetActorDead(bool& rbDead) const;
 
@@ -144,6 +149,7 @@ private:
     f32 m_fBulletCamRecoveryElapsed;
     f32 m_fBulletCamRecoveryTime;
     Talmor_Player_Links* m_pxLinks;
+    Talmor_Actor_InputHandler* m_pxInputHandler;
 };
 
 #endif

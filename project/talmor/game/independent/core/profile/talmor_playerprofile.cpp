@@ -12,9 +12,12 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 Talmor_PlayerProfile g_xPlayerProfile;
 
@@ -528,8 +531,10 @@ void Talmor_PlayerProfile::SetControlSettings(const Talmor_PlayerProfile_Control
         std::memcmp(&m_xControls.fSecondSensitivity, &rxControls.fSecondSensitivity, sizeof(f32)) != 0)
         m_bChanged = true;
     m_xControls = rxControls;
-    // Waiting for the actor handlers: the local player's input handler rebuilds its control maps,
-    // Talmor_Actor_InputHandler::SelectControlMap().
+    // The local player's bindings follow the new scheme.
+    if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+        if (Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler())
+            pxInput->RebuildControlMaps();
 }
 
 void Talmor_PlayerProfile::ApplyAll()

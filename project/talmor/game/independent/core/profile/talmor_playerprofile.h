@@ -107,6 +107,9 @@ public:
     void SetGeneralGameSettings(const Talmor_GeneralGameSettings& rxSettings);
     void SetSoundSettings(const f32* pfVolumes);
     void SetDisplaySettings(const Talmor_PlayerProfile_DisplaySettings& rxDisplay);
+    // The local player's first-person control map, whose bindings the control settings show; null without one.
+    void SetControlMap(void* pxMap) { m_pxControlMap = pxMap; }
+    void* GetControlMap() const { return m_pxControlMap; }
     void SetControlSettings(const Talmor_PlayerProfile_ControlSettings& rxControls);
 
     Talmor_GeneralGameSettings& GetGeneralGameSettings() { return m_xGeneral; }

@@ -8,6 +8,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -315,5 +316,38 @@ TEST_F(PlayerTest, ATagReachesTheTaggedObjectUnlessItsFlagsKeepItOut)
         delete pxObject;
         ++uGuid;
     }
+}
+} // namespace
+
+namespace
+{
+// The player's input handler: rebound with the actor, reset with the player, and a teleport by a static message
+// turns aiming off and drops the weapon chosen but not yet requested.
+TEST_F(PlayerTest, TheInputHandlerFollowsThePlayer)
+{
+    Talmor_Actor_InputHandler* pxInput = m_pxPlayer->GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    m_pxPlayer->SetActorGuid(ACTOR);
+    EXPECT_EQ(pxInput->GetActorGuid(), ACTOR);
+    pxInput->SetRequestedAimingType(Talmor_Actor_InputHandler::AIM_SCOPE);
+    m_pxPlayer->OnTeleport();
+    EXPECT_EQ(pxInput->GetRequestedAimingType(), u32(Talmor_Actor_InputHandler::AIM_NONE));
+    EXPECT_EQ(pxInput->GetPendingWeapon(), 0u);
+
+    // Every frame selects the maps and updates the handler; without a client actor nothing is sent.
+    pxInput->SetActorDead(true);
+    ServerHandlerSeen().clear();
+    RunFrames(3);
+    m_pxPlayer->UpdateControlMaps();
+    EXPECT_EQ(pxInput->GetCurrentControlMap(), &pxInput->GetDeathMap());
+    m_pxPlayer->SendInput();
+    for (const kelto_network_test::SeenMessage& x : ServerHandlerSeen())
+        EXPECT_NE(x.usID, TALMOR_MSGID_PLAYERCOMMANDS);
+
+    pxInput->LockZoom(ACTOR, 0.1f);
+    m_pxPlayer->Reset();
+    EXPECT_FALSE(pxInput->IsZoomLocked());
+    EXPECT_FALSE(pxInput->IsActorDead());
+    EXPECT_EQ(pxInput->GetActorGuid(), Talmor_Player::NO_ACTOR);
 }
 } // namespace

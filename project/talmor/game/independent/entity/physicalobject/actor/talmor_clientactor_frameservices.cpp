@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 
 void Talmor_ClientActor_FrameServices::TurnRig(f32 fAngle)
@@ -35,4 +36,49 @@ bool Talmor_ClientActor_FrameServices::IsRigPlayingTurnAnimation()
 f32 Talmor_ClientActor_FrameServices::GetRigAimPitchRange()
 {
     return m_pxBodyRig ? m_pxBodyRig->GetPitchRange() : 0.0f;
+}
+
+void Talmor_ClientActor_FrameServices::SetControlEnabled(u32 uControl, bool bEnabled)
+{
+    if (m_pxInputHandler)
+        m_pxInputHandler->SetControlDisabled(uControl, !bEnabled);
+}
+
+void Talmor_ClientActor_FrameServices::LockCamera(u32 uTargetGuid, f32 fCone)
+{
+    if (m_pxInputHandler)
+        m_pxInputHandler->LockCamera(uTargetGuid, fCone);
+}
+
+void Talmor_ClientActor_FrameServices::LockZoom(u32 uTargetGuid, f32 fCone)
+{
+    if (m_pxInputHandler)
+        m_pxInputHandler->LockZoom(uTargetGuid, fCone);
+}
+
+void Talmor_ClientActor_FrameServices::ClearLocks()
+{
+    if (m_pxInputHandler)
+        m_pxInputHandler->Unlock();
+}
+
+f32 Talmor_ClientActor_FrameServices::GetControl(u32 uControl)
+{
+    return m_pxInputHandler ? m_pxInputHandler->GetControlValue(uControl) : 0.0f;
+}
+
+u32 Talmor_ClientActor_FrameServices::GetAimingMode()
+{
+    return m_pxInputHandler ? m_pxInputHandler->GetAimingType() : 0;
+}
+
+u32 Talmor_ClientActor_FrameServices::GetInputStateFlags()
+{
+    return m_pxInputHandler ? m_pxInputHandler->GetStatusBits() : 0;
+}
+
+void Talmor_ClientActor_FrameServices::ResetInput()
+{
+    if (m_pxInputHandler)
+        m_pxInputHandler->Reset();
 }

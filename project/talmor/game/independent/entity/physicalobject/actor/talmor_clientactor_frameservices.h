@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_OBB;
+class Talmor_Actor_InputHandler;
 class Talmor_Animation_BodyRig;
 
 // A client pickup as the local player's search sees it.
@@ -96,19 +97,22 @@ public:
         return false;
     }
 
-    // The local player's input handler.
-    virtual bool HasInputHandler() { return false; }
-    virtual void SetControlEnabled(u32 /*uControl*/, bool /*bEnabled*/) {}
-    virtual void LockCamera(u32 /*uTargetGuid*/, f32 /*fZoom*/) {}
-    virtual void LockZoom(u32 /*uTargetGuid*/, f32 /*fZoom*/) {}
-    virtual void ClearLocks() {}
+    // The local player's input handler. The calls go to the handler set here (the local player's, while he
+    // controls the actor); without one they answer as "no input".
+    void SetInputHandler(Talmor_Actor_InputHandler* pxHandler) { m_pxInputHandler = pxHandler; }
+    Talmor_Actor_InputHandler* GetInputHandler() const { return m_pxInputHandler; }
+    virtual bool HasInputHandler() { return m_pxInputHandler != nullptr; }
+    virtual void SetControlEnabled(u32 uControl, bool bEnabled);
+    virtual void LockCamera(u32 uTargetGuid, f32 fCone);
+    virtual void LockZoom(u32 uTargetGuid, f32 fCone);
+    virtual void ClearLocks();
     virtual void RequestScope(bool /*bIn*/) {}
-    virtual f32 GetControl(u32 /*uControl*/) { return 0.0f; }
+    virtual f32 GetControl(u32 uControl);
     virtual bool IsControlPromptEnabled(u32 /*uControl*/) { return true; }
-    // 3 the rifle scope, 2 and 4 the binoculars.
-    virtual u32 GetAimingMode() { return 0; }
-    virtual u32 GetInputStateFlags() { return 0; }
-    virtual void ResetInput() {}
+    // The aiming type: 1 none, 2 sights, 3 scope, 4 binoculars, 5 an item; 0 without a handler.
+    virtual u32 GetAimingMode();
+    virtual u32 GetInputStateFlags();
+    virtual void ResetInput();
 
     // The HUD.
     virtual bool HasHUD() { return false; }
@@ -147,6 +151,7 @@ public:
 
 private:
     Talmor_Animation_BodyRig* m_pxBodyRig = nullptr;
+    Talmor_Actor_InputHandler* m_pxInputHandler = nullptr;
 };
 
 #endif

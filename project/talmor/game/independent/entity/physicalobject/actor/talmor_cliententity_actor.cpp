@@ -32,6 +32,8 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_focushistory.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -643,9 +645,11 @@ bool Talmor_ClientEntity_Actor::IsPlayingMove() const
 
 Talmor_Actor_InputHandler* Talmor_ClientEntity_Actor::GetInputHandler() const
 {
-    // Waiting for the actor handlers: Talmor_Player::GetInputHandler() of the local player when it controls this
-    // actor. The dedicated server has no local player, so there is none.
-    return nullptr;
+    // The dedicated server has no local player, so there is none there.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (!pxPlayer || pxPlayer->GetActorGuid() != GetGuid())
+        return nullptr;
+    return pxPlayer->GetInputHandler();
 }
 
 void Talmor_ClientEntity_Actor::ClearPlayerInfoGuid()
@@ -1461,9 +1465,13 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
     m_ePrevStance = m_eStance;
     m_eStance = static_cast<Talmor_ActorStance>(eNewStance);
 
-    // Waiting for the actor handlers: for a player's actor whose local input handler aims scoped, the scope
-    // overlay's stance icons ("TLM.HUD.Scope.DisplayStanceIcons") with a restarted display time
-    // (Talmor_Actor_InputHandler); the dedicated server has no local player.
+    // The dedicated server has no local player, so no handler aims there.
+    if (const Talmor_Actor_InputHandler* pxInput = GetInputHandler())
+        if (pxInput->IsScoped())
+        {
+            // Waiting for the HUD handler: Talmor_Actor_HUDHandler::ShowScopeStanceIcons() shows the scope overlay's
+            // stance icons ("TLM.HUD.Scope.DisplayStanceIcons") with a restarted display time.
+        }
 
     if (!bHasMoveTests || bSkipTransition || GetHealth() <= 0.0f)
         return;

@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 
 namespace
 {
@@ -399,9 +400,12 @@ void Talmor_ClientEntity_Actor::UpdateVocals()
     if (m_uCurrentVocalType <= VOCAL_DEATH)
         m_bVocalsMuted = true;
     m_iVocalSoundHandle = -1;
-    // Waiting for the input handler: Talmor_Actor_InputHandler::IsAimingScoped() (or its other aim mode) makes
-    // a finished heart-rate vocal (10) of the local player's actor go on with type 9.
+    const u32 uFinished = m_uCurrentVocalType;
     m_uCurrentVocalType = uVOCAL_NONE;
+    // In the scope the heart-rate breathing goes on.
+    const Talmor_Actor_InputHandler* pxInput = GetInputHandler();
+    if (uFinished == 10 && pxInput && pxInput->IsScoped())
+        PlayVocal(9);
 }
 
 void Talmor_ClientEntity_Actor::LoadVocalSounds(u32 uBlueprintType, u32 uBlueprintHash)

@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -481,7 +482,8 @@ void Talmor_ClientEntity_Actor::HandleTeleportMessage(const u8* puc)
     }
     if (IsLocalPlayersActor())
     {
-        // Waiting for the local player: Talmor_Player::OnTeleport().
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->OnTeleport();
     }
     const Kelto_Vector_3 xPosition = VectorAt(puc, 0);
     const Kelto_Quat xQuat(F32At(puc, 12), F32At(puc, 16), F32At(puc, 20), F32At(puc, 24));

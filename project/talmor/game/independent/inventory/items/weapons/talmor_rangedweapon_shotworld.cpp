@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 
 #include "kelto/independent/core/kelto_timers.h"
@@ -85,7 +86,11 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     // Waiting for the game cameras: the camera's mode, Talmor_Actor_Camera::GetMode().
     xView.uStance = pxActor->GetStance(false);
     xView.uMovementState = pxActor->GetMovementState(false);
-    // Waiting for the client actor's input handler: Talmor_Actor_InputHandler::GetAimingMode().
+    if (const Talmor_Actor_InputHandler* pxInput = pxActor->GetInputHandler())
+    {
+        xView.bHasInputHandler = true;
+        xView.uAimingMode = pxInput->GetAimingType();
+    }
     xView.bOnTurret = pxActor->IsOnTurret();
     xView.fSyncedTime = Kelto_Timers::GetSyncedTime();
     // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().

@@ -9,7 +9,11 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -194,6 +198,43 @@ TEST_F(ClientActorTest, TheNetworkServerGivesNewActorsNoPhysicsHandler)
         Actor::SetPhysicsServices(nullptr);
         Kelto_Network::Shutdown();
     }
+}
+
+// The local player's input handler is the actor's while he controls it, and the handler's own view of the game
+// drives that actor and reads its state into the player commands.
+TEST_F(ClientActorTest, TheLocalPlayersInputHandlerDrivesTheActorHeControls)
+{
+    ASSERT_TRUE(StartServer(true));
+    Actor* pxActor = Make(20003);
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    EXPECT_EQ(pxActor->GetInputHandler(), nullptr) << "the player controls another actor";
+    pxPlayer->SetActorGuid(20003);
+    ASSERT_NE(pxPlayer->GetInputHandler(), nullptr);
+    EXPECT_EQ(pxActor->GetInputHandler(), pxPlayer->GetInputHandler());
+
+    Talmor_Actor_InputHandler_Services xServices;
+    Talmor_Actor_InputHandler_Actor* pxView = xServices.FindActor(20003);
+    ASSERT_NE(pxView, nullptr);
+    EXPECT_EQ(xServices.FindActor(20004), nullptr);
+    EXPECT_EQ(pxView->GetGuid(), 20003u);
+    pxView->SetMoveSpeed(2);
+    EXPECT_EQ(pxActor->GetMoveSpeed(), 2);
+    pxView->SetStance(TALMOR_ACTORSTANCE_CROUCHING);
+    EXPECT_TRUE(pxView->IsCrouching());
+    Talmor_Message_PlayerCommands xCommands;
+    pxView->FillPlayerCommands(xCommands);
+    EXPECT_EQ(xCommands.m_uMoveSpeed, 2u);
+    EXPECT_EQ(xCommands.m_bCrouching, pxActor->IsCrouching());
+    Kelto_Vector_3 xPosition;
+    EXPECT_TRUE(xServices.GetObjectPosition(20003, xPosition));
+    EXPECT_EQ(xPosition.x, pxActor->GetPosition().x);
+    EXPECT_FALSE(xServices.GetObjectPosition(20004, xPosition));
+
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    EXPECT_EQ(pxActor->GetInputHandler(), nullptr);
+    Kelto_Network::Shutdown();
 }
 
 // The actor is a game client physical object: listed as one, and a damage report lowers its health through
