@@ -359,8 +359,6 @@ void ReadMoveParams(const uint8_t* pucData, size_t uSize)
         [&](Kelto_Chunk_Stream& s) { xAgain.WriteToChunkStream(s); });
 }
 
-Talmor_Brain_Vehicle* g_pxVehicleBrain = nullptr;
-
 template <class TMovement> void DriveVehicle(const uint8_t* pucData, size_t uSize)
 {
     const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
@@ -1050,8 +1048,6 @@ void Release()
         g_pxActorBrain->Shutdown();
     delete g_pxActorBrain;
     g_pxActorBrain = nullptr;
-    delete g_pxVehicleBrain;
-    g_pxVehicleBrain = nullptr;
     delete g_pxOwner;
     g_pxOwner = nullptr;
     delete g_pxAvoidanceBrain;
