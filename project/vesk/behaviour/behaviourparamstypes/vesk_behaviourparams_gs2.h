@@ -12,7 +12,7 @@ class Vesk_BehaviourParams_GS2Node : public Vesk_BehaviourParams
 public:
     static const u32 uCHUNK_VERSION = 1;
     // Mask word, flag byte and its padding, template, exit condition and two timeouts.
-    static const u32 uSET_NODE_PARAMS_PAYLOAD = 28;
+    static const u32 uSET_NODE_PARAMS_PAYLOAD = 24;
 
     Vesk_BehaviourParams_GS2Node(u32 uParamsType = VESK_BP_TYPE_GS2_NODE, u32 uBehaviourType = VESK_BEHAVIOUR_TYPE_GS2_NODE);
     ~Vesk_BehaviourParams_GS2Node() override {}
