@@ -56,10 +56,10 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 type_lines "Exec $WORK/toggle.cfg"
 wait_for 20 "$OUT" "Actor $TANK breakpoints disabled." || fail "the tank's brain was not found once the level loaded"
 
-# The game-scene node the tank's brain was told to start at. Until the game-scene actor behaviour
-# gives its type a size, the framework finds no size for it and asks no brain to build it.
-wait_for 20 "$ASSERTS" "Vesk_Brain::CreateBehaviour - unable to find size of behaviour 6" ||
-    fail "the tank's brain did not try its game-scene start node"
+# The game-scene node the tank's brain was told to start at: the framework knows the game-scene
+# actor's size, so the vehicle brain itself is asked to build one, and refuses.
+wait_for 20 "$ASSERTS" "Talmor_Brain_Vehicle::CreateBehaviourHere tanks don't use GS2" ||
+    fail "the tank's brain did not refuse its game-scene start node"
 
 # The spawned actor, as client a was told of it: its game-made GUID.
 SPAWNED="$(python3 - "$WORK/a/out" << 'EOF'

@@ -59,10 +59,8 @@ Vesk_BehaviourParams* Vesk_BehaviourParams::Create(u32 uParamsType, u32 uBehavio
             return pxParams;
     if (uParamsType == VESK_BP_TYPE_BT_NODE)
         return KELTO_NEW Vesk_BehaviourParams(uBehaviourType);
-    // The node library's parameter classes (101-923) answer through its node-type table, installed as the
-    // framework factory (Vesk_BT_NodeTypes::Install).
-    // Waiting for the game-scene AI: Vesk_BehaviourParams_GS2Node, Vesk_BehaviourParams_GS2Spline and
-    // Vesk_BehaviourParams_GS2AttractorEnroute (2-4) join the framework factory.
+    // The game-scene records (2-4) and the node library's parameter classes (101-923) answer through its
+    // node-type table, installed as the framework factory (Vesk_BT_NodeTypes::Install).
     if (IsFrameworkParamsType(uParamsType) && s_pfnFrameworkFactory)
         if (Vesk_BehaviourParams* pxParams = s_pfnFrameworkFactory(uParamsType, uBehaviourType))
             return pxParams;

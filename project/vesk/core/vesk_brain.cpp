@@ -19,6 +19,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_gs2actor.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/decorators/vesk_behaviour_btd_movement.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
@@ -247,11 +248,14 @@ void Vesk_Brain::CreateInitialBehaviours()
     PushBehaviourTree(GetBehaviourTreeKey(), false);
     if (m_uStartGS2NodeGuid != uNO_GUID)
     {
-        if (PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, false))
-        {
-            // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor::SetStartNode gives the new behaviour the start
-            // node GUID and the GS2 start option (flag bit 4) as its option byte.
-        }
+        // The actor sends itself the node when it starts.
+        if (Vesk_Behaviour* pxActor = PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, false))
+            if (pxActor->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_GS2_ACTOR))
+            {
+                Vesk_Behaviour_GS2Actor* pxGS2Actor = static_cast<Vesk_Behaviour_GS2Actor*>(pxActor);
+                pxGS2Actor->SetStartNodeGuid(m_uStartGS2NodeGuid);
+                pxGS2Actor->SetTeleportToStartNode((m_uFlags & FLAG_GS2_START_OPTION) != 0);
+            }
         m_uStartGS2NodeGuid = uNO_GUID;
     }
 }
@@ -478,7 +482,6 @@ bool Vesk_Brain::HandleMessage(const Kelto_Message* pxMessage)
     case KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE:
         // A brain that cannot build the game-scene actor stays as it is: a level's attractor pulses its
         // actors again and again, and each would be a report.
-        // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor joins the brains' behaviour classes.
         if (!IsActive() || HasGS2ActorBehaviour() || GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR) == 0)
             return true;
         PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
@@ -571,6 +574,8 @@ bool Vesk_Brain::IsPlayingDialogue(u32 uHash) { return m_pxOwner->IsDialoguePlay
 void Vesk_Brain::PlaySoundEvent(u32 uHash) { m_pxOwner->PlaySoundEvent(uHash); }
 bool Vesk_Brain::IsPlayingSoundEvent(u32 uHash) { return m_pxOwner->IsSoundEventPlaying(uHash); }
 void Vesk_Brain::GetOwnerName(Kelto_String& rsName) { m_pxOwner->GetDebugName(rsName); }
+
+void Vesk_Brain::SetOwnerCollision(bool bOn) { m_pxOwner->SetCollideWithEnvironment(bOn); }
 
 void Vesk_Brain::PushPhysicsType(s32 iType)
 {
@@ -681,9 +686,15 @@ bool Vesk_Brain::IsUsingGS2Node(u32 uNodeGuid)
 {
     if (!HasGS2ActorBehaviour())
         return false;
-    // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor::GetCurrentNodeGuid compared with uNodeGuid for each
-    // stacked game-scene actor behaviour (type 6), the stacked one or one among its descendants.
-    (void)uNodeGuid;
+    for (Vesk_Behaviour* pxStacked = m_pxFirstBehaviour; pxStacked; pxStacked = pxStacked->GetNextInStack())
+    {
+        Vesk_Behaviour* pxActor = pxStacked->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_GS2_ACTOR)
+                                      ? pxStacked
+                                      : pxStacked->FindChildWithType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
+        if (pxActor && pxActor->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_GS2_ACTOR) &&
+            static_cast<Vesk_Behaviour_GS2Actor*>(pxActor)->GetCurrentGuid() == uNodeGuid)
+            return true;
+    }
     return false;
 }
 
@@ -893,8 +904,7 @@ void Vesk_Brain::InitialiseStatic()
         s_pxNameRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, Kelto_String>(uREGISTRY_BUCKETS);
     // The node library's classes come in through its node-type table (Vesk_BT_NodeTypes::Install); a row
     // whose class is not linked in has no maker and stays unknown.
-    // Waiting for the game-scene AI: the game-scene behaviours Vesk_Behaviour_GS2Actor, Vesk_Behaviour_GS2Node
-    // (6-9) join the framework class table, as the movement (5) has.
+    // The game-scene behaviours (6-9) are rows of the same table, as the movement (5) is.
     for (u32 u = 0; u < s_uNumFrameworkClasses; ++u)
     {
         const Vesk_BehaviourClass& xClass = s_pxFrameworkClasses[u];

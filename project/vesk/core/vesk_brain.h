@@ -267,6 +267,8 @@ public:
     bool IsPlayingSoundEvent(u32 uHash);
     void GetOwnerName(Kelto_String& rsName);
 
+    // Whether the owner collides with its environment; a game scene switches it per node.
+    void SetOwnerCollision(bool bOn);
     void SetStartGS2Node(u32 uNodeGuid) { m_uStartGS2NodeGuid = uNodeGuid; }
     void SetGS2StartOption(bool bOption) { SetFlag(FLAG_GS2_START_OPTION, bOption); }
     void SetBehaviourTreeKey(u32 uKey) { m_uBehaviourTreeKeyOverride = uKey; }

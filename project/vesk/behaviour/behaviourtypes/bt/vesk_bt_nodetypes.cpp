@@ -10,8 +10,16 @@ namespace
 // Rows without a class stay empty until the node's own files are built; the behaviour
 // class names are what the brain's size and allocation listings print.
 constinit Vesk_BT_NodeType s_axNodeTypes[] = {
+    // The game-scene parameter records: the trees of game-scene nodes, links and attractors use them.
+    {2, 0, "GS2 Node", "Vesk_BehaviourParams_GS2Node", nullptr},
+    {3, 0, "GS2 Spline", "Vesk_BehaviourParams_GS2Spline", nullptr},
+    {4, 0, "GS2 Attractor En-Route", "Vesk_BehaviourParams_GS2AttractorEnRoute", nullptr},
     // The movement is no tree node: trees reach it through their movement actions, and it takes no parameters.
     {5, 0, "Movement", "", nullptr},
+    // Nor is the game-scene actor: actions, the link traverser and start nodes make it. The children's
+    // common base (10) is only ever a type answer, never built.
+    {6, 0, "GS2 Actor", "", nullptr},
+    {10, 0, "GS2 Child", "", nullptr},
     {101, VESK_BT_CATEGORY_ACTION, "Use Guard Zone", "Vesk_BehaviourParams_BTA_UseGuardZone", nullptr},
     {102, VESK_BT_CATEGORY_ACTION, "Follow Object", "Vesk_BehaviourParams_BTA_FollowActor", nullptr},
     {103, VESK_BT_CATEGORY_ACTION, "Idle", "Vesk_BehaviourParams_BTA_Idle", nullptr},
@@ -83,7 +91,12 @@ constinit Vesk_BT_NodeType s_axNodeTypes[] = {
 
 // The same rows in the brain's form, in the same order.
 constinit Vesk_BehaviourClass s_axBehaviourClasses[] = {
+    {2, "", 0, nullptr},
+    {3, "", 0, nullptr},
+    {4, "", 0, nullptr},
     {5, "Vesk_Behaviour_Movement_Traversal<>", 0, nullptr},
+    {6, "Vesk_Behaviour_GS2Actor", 0, nullptr},
+    {10, "Vesk_Behaviour_GS2Child", 0, nullptr},
     {101, "Vesk_Behaviour_BTA_UseGuardZone", 0, nullptr},
     {102, "Vesk_Behaviour_BTA_FollowActor", 0, nullptr},
     {103, "Vesk_Behaviour_BTA_Idle", 0, nullptr},

@@ -685,21 +685,24 @@ TEST_F(ActorBrainTest, AClientsAlertStateToAnAIActorIsDroppedByTheActor)
     EXPECT_EQ(pxBrain->GetAlertState(), PB::ALERT_AGGRESSIVE);
 }
 
-TEST_F(ActorBrainTest, GameSceneCallsLeaveABrainThatCannotBuildAGameSceneActorAsItIs)
+TEST_F(ActorBrainTest, GameSceneCallsGiveTheActorBrainAGameSceneActor)
 {
     MakeActor(uBRAIN_ACTOR);
     PB xBrain(&m_xOwner);
     Activate(xBrain);
-    ASSERT_EQ(xBrain.GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR), 0u) << "no game-scene actor class yet";
+    ASSERT_GT(xBrain.GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_ACTOR), 0u);
+    // A pulse from an attractor that has gone: the actor is made, and fails at once.
+    PostMessage(xBrain, KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE, {1, 0, 0, 0});
+    Vesk_Behaviour* pxTop = xBrain.GetTopBehaviour();
+    ASSERT_NE(pxTop, nullptr);
+    EXPECT_TRUE(pxTop->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_GS2_ACTOR));
+    EXPECT_TRUE(xBrain.HasGS2ActorBehaviour());
+    EXPECT_TRUE(pxTop->IsFinished());
+    EXPECT_TRUE(pxTop->HasFailed());
     Kelto_TestAssertCapture xCapture;
-    for (u32 u = 0; u < 3; ++u)
-    {
-        PostMessage(xBrain, KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE, {1, 0, 0, 0});
-        PostMessage(xBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0, 1});
-    }
-    EXPECT_EQ(xBrain.GetTopBehaviour(), nullptr);
-    EXPECT_FALSE(xBrain.HasGS2ActorBehaviour());
-    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    PostMessage(xBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(xCapture.Has("Vesk_Behaviour_GS2Actor::HandleMessage - could not find node 1 to teleport to."))
+        << xCapture.Text();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,38 @@
+#ifndef VESK_GS2_PATHFINDFUNCTOR_H
+#define VESK_GS2_PATHFINDFUNCTOR_H
+
+// Routes over the graph of location nodes and the splines between them, as an actor
+// asked to walk a game scene to a node needs them: spline lengths as costs, straight
+// lines as estimates. Built on the stack for one search.
+
+#include "kelto/independent/core/kelto_sortandsearch.h"
+
+class Kelto_ServerEntity_Node;
+class Kelto_ServerNode_Spline;
+
+class Vesk_GS2_PathfindFunctor : public Kelto_GraphSearch<Kelto_ServerEntity_Node>
+{
+public:
+    Vesk_GS2_PathfindFunctor() : m_pxTarget(nullptr) {}
+    ~Vesk_GS2_PathfindFunctor() override {}
+
+    void SetTarget(Kelto_ServerEntity_Node* pxTarget) { m_pxTarget = pxTarget; }
+    Kelto_ServerEntity_Node* GetTarget() const { return m_pxTarget; }
+
+    bool CanStart() override { return Kelto_GraphSearch<Kelto_ServerEntity_Node>::CanStart() && m_pxTarget; }
+    u32 GetNumLinks(Kelto_ServerEntity_Node* pxNode) override;
+    bool IsLinkUsable(Kelto_ServerEntity_Node* pxNode, u32 uIndex) override;
+    Kelto_ServerEntity_Node* GetLinkedNode(Kelto_ServerEntity_Node* pxNode, u32 uIndex) override;
+    f32 GetEstimate(Kelto_ServerEntity_Node* pxNode) override;
+    f32 GetLinkCost(Kelto_ServerEntity_Node* pxNode, u32 uIndex, Kelto_ServerEntity_Node* pxLinked) override;
+    bool IsGoal(Kelto_ServerEntity_Node* pxNode) override;
+    u32 GetNodeKey(Kelto_ServerEntity_Node* pxNode) override;
+
+    // The spline of the node's link at the index, when the registry holds one.
+    static Kelto_ServerNode_Spline* FindLinkSpline(const Kelto_ServerEntity_Node* pxNode, u32 uIndex);
+
+private:
+    Kelto_ServerEntity_Node* m_pxTarget;
+};
+
+#endif

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "project/vesk/behaviour/behaviourtypes/vesk_gs2_pathfindfunctor.h"
+#include "tests/project/vesk/behaviour/behaviourtypes/vesk_gs2_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
+
+using namespace vesk_gs2_test;
+
+namespace
+{
+typedef Kelto_Collection_Vector<Kelto_ServerEntity_Node*> NodeRoute;
+
+class GS2RouteSearchTest : public GS2ActorFixture
+{
+protected:
+    static Kelto_ServerEntity_Node* NodeAt(u32 uGuid) { return Kelto_ServerEntity_Node::FindByGUID(uGuid); }
+    static std::vector<u32> Guids(const NodeRoute& xRoute)
+    {
+        std::vector<u32> au;
+        for (u32 u = 0; u < xRoute.GetSize(); ++u)
+            au.push_back(xRoute[u]->GetGuid());
+        return au;
+    }
+    static bool Search(u32 uFrom, u32 uTo, NodeRoute& rxRoute)
+    {
+        Vesk_GS2_PathfindFunctor xSearch;
+        xSearch.SetTarget(NodeAt(uTo));
+        return xSearch.Run(NodeAt(uFrom), rxRoute);
+    }
+};
+
+struct RouteEdge
+{
+    u32 uFrom, uTo;
+    float fLength;
+};
+
+// Dijkstra over the edge list: the cheapest cost from the first node, -1 when unreachable.
+float BruteForceCost(u32 uNodes, const std::vector<RouteEdge>& axEdges, u32 uFrom, u32 uTo)
+{
+    std::vector<float> afBest(uNodes, 1e30f);
+    std::vector<bool> abDone(uNodes, false);
+    afBest[uFrom] = 0.0f;
+    for (u32 uRound = 0; uRound < uNodes; ++uRound)
+    {
+        u32 uPick = uNodes;
+        for (u32 u = 0; u < uNodes; ++u)
+            if (!abDone[u] && afBest[u] < 1e29f && (uPick == uNodes || afBest[u] < afBest[uPick]))
+                uPick = u;
+        if (uPick == uNodes)
+            break;
+        abDone[uPick] = true;
+        for (const RouteEdge& e : axEdges)
+            if (e.uFrom == uPick && afBest[uPick] + e.fLength < afBest[e.uTo])
+                afBest[e.uTo] = afBest[uPick] + e.fLength;
+    }
+    return afBest[uTo] < 1e29f ? afBest[uTo] : -1.0f;
+}
+
+TEST_F(GS2RouteSearchTest, RoutesCostWhatABruteForceSearchFindsOnRandomGraphs)
+{
+    std::mt19937 xRandom(188);
+    for (u32 uGraph = 0; uGraph < 25; ++uGraph)
+    {
+        const u32 uNodes = 7;
+        const u32 uNodeBase = 20000 + uGraph * 100, uLinkBase = uNodeBase + 50;
+        std::vector<kelto_node_test::Vec> axPositions;
+        for (u32 u = 0; u < uNodes; ++u)
+            axPositions.push_back({float(xRandom() % 10), 0.0f, float(xRandom() % 10)});
+        std::vector<RouteEdge> axEdges;
+        std::vector<std::vector<u32>> aauLinks(uNodes);
+        for (u32 u = 0; u < uNodes; ++u)
+            for (u32 uLink = xRandom() % 4; uLink > 0; --uLink)
+            {
+                const u32 uTo = xRandom() % uNodes;
+                const kelto_node_test::Vec& a = axPositions[u];
+                const kelto_node_test::Vec& b = axPositions[uTo];
+                const float fStraight = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+                // Never shorter than the straight line, so the estimate never overstates.
+                const float fLength = fStraight + 0.5f + float(xRandom() % 8);
+                aauLinks[u].push_back(uLinkBase + static_cast<u32>(axEdges.size()));
+                axEdges.push_back({u, uTo, fLength});
+            }
+        for (u32 u = 0; u < uNodes; ++u)
+            NewNode(uNodeBase + u, aauLinks[u], 0, axPositions[u]);
+        for (u32 e = 0; e < axEdges.size(); ++e)
+            NewLink(uLinkBase + e, uNodeBase + axEdges[e].uFrom, uNodeBase + axEdges[e].uTo, 0, axEdges[e].fLength);
+        for (u32 uTo = 1; uTo < uNodes; ++uTo)
+        {
+            NodeRoute xRoute;
+            const float fExpected = BruteForceCost(uNodes, axEdges, 0, uTo);
+            const bool bFound = Search(uNodeBase, uNodeBase + uTo, xRoute);
+            ASSERT_EQ(bFound, fExpected >= 0.0f) << uGraph << " " << uTo;
+            if (!bFound)
+                continue;
+            Kelto_LinkList<u32> xLinks;
+            ASSERT_TRUE(Vesk_Behaviour_GS2Actor::ConvertNodePathToLinks(xRoute, xLinks));
+            EXPECT_EQ(xLinks.GetCount() + 1, xRoute.GetSize());
+            float fCost = 0.0f;
+            for (Kelto_LinkList_It<u32> it(&xLinks); !it.Done(); it.Next())
+                fCost += Kelto_ServerNode_GS2Spline::FindByGUID(it.GetCurrent())->GetTotalLength();
+            // The conversion takes a pair's first link, which need not be the cheapest of parallel ones.
+            float fRouteCost = 0.0f;
+            for (u32 u = 0; u + 1 < xRoute.GetSize(); ++u)
+            {
+                float fCheapest = 1e30f;
+                for (const RouteEdge& e : axEdges)
+                    if (uNodeBase + e.uFrom == xRoute[u]->GetGuid() && uNodeBase + e.uTo == xRoute[u + 1]->GetGuid())
+                        fCheapest = std::min(fCheapest, e.fLength);
+                fRouteCost += fCheapest;
+            }
+            EXPECT_NEAR(fRouteCost, fExpected, 1e-3f) << uGraph << " " << uTo;
+            EXPECT_GE(fCost + 1e-3f, fRouteCost);
+        }
+    }
+}
+
+TEST_F(GS2RouteSearchTest, TheStartAsTargetInactiveLinksAndEqualSums)
+{
+    // S -> A -> G and S -> B -> G, all of one cost and at one place: the newest record goes first.
+    NewNode(8801, {8811, 8812});
+    NewNode(8802, {8813});
+    NewNode(8803, {8814});
+    NewNode(8804, {});
+    NewLink(8811, 8801, 8802, 0, 4.0f);
+    NewLink(8812, 8801, 8803, 0, 4.0f);
+    NewLink(8813, 8802, 8804, 0, 4.0f);
+    NewLink(8814, 8803, 8804, 0, 4.0f);
+    NodeRoute xRoute;
+    ASSERT_TRUE(Search(8801, 8804, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{8801, 8803, 8804}));
+    // The start as target: one node, no links.
+    ASSERT_TRUE(Search(8801, 8801, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{8801}));
+    Kelto_LinkList<u32> xLinks;
+    EXPECT_TRUE(Vesk_Behaviour_GS2Actor::ConvertNodePathToLinks(xRoute, xLinks));
+    EXPECT_EQ(xLinks.GetCount(), 0u);
+    // An inactive link is never taken, even as the only way.
+    Kelto_ServerNode_GS2Spline::FindByGUID(8814)->SetActive(false);
+    ASSERT_TRUE(Search(8801, 8804, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{8801, 8802, 8804}));
+    Kelto_ServerNode_GS2Spline::FindByGUID(8813)->SetActive(false);
+    EXPECT_FALSE(Search(8801, 8804, xRoute));
+    // Without a target the search does not start.
+    Vesk_GS2_PathfindFunctor xNoTarget;
+    EXPECT_FALSE(xNoTarget.Run(NodeAt(8801), xRoute));
+}
+
+TEST_F(GS2RouteSearchTest, ConversionStopsAtALinkThatDoesNotResolveAndKeepsWhatItHas)
+{
+    NewNode(8821, {8831});
+    NewNode(8822, {8899, 8832}); // its first link is nothing the registry holds
+    NewNode(8823, {});
+    NewLink(8831, 8821, 8822, 0);
+    NewLink(8832, 8822, 8823, 0);
+    NodeRoute xRoute;
+    xRoute.Reserve(3);
+    xRoute.PushBack(NodeAt(8821));
+    xRoute.PushBack(NodeAt(8822));
+    xRoute.PushBack(NodeAt(8823));
+    Kelto_LinkList<u32> xLinks;
+    EXPECT_FALSE(Vesk_Behaviour_GS2Actor::ConvertNodePathToLinks(xRoute, xLinks));
+    ASSERT_EQ(xLinks.GetCount(), 1u);
+    EXPECT_EQ(xLinks.GetHead()->GetValue(), 8831u);
+    // Neighbours without a link between them.
+    NodeRoute xGap;
+    xGap.Reserve(2);
+    xGap.PushBack(NodeAt(8823));
+    xGap.PushBack(NodeAt(8821));
+    Kelto_LinkList<u32> xNone;
+    EXPECT_FALSE(Vesk_Behaviour_GS2Actor::ConvertNodePathToLinks(xGap, xNone));
+    EXPECT_EQ(xNone.GetCount(), 0u);
+}
+
+TEST_F(GS2RouteSearchTest, FollowSurfaceTestReportsAnUnnormalisedDirectionAndLeavesAMissAlone)
+{
+    float fDistance = 7.0f;
+    Kelto_Vector_3 xNormal(1.0f, 2.0f, 3.0f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        // No static world: every ray misses.
+        EXPECT_FALSE(Vesk_Behaviour_GS2Actor::FollowSurfaceTest(Kelto_Vector_3(0, 5, 0), Kelto_Vector_3(0, -1.0f, 0),
+                                                                fDistance, xNormal));
+        EXPECT_FALSE(xCapture.Has("direction must be normalised"));
+        EXPECT_FALSE(Vesk_Behaviour_GS2Actor::FollowSurfaceTest(Kelto_Vector_3(0, 5, 0), Kelto_Vector_3(0, -1.001f, 0),
+                                                                fDistance, xNormal));
+        EXPECT_TRUE(xCapture.Has("Vesk_Behaviour_GS2Actor::FollowSurfaceTest - direction must be normalised"));
+    }
+    EXPECT_EQ(fDistance, 7.0f);
+    EXPECT_EQ(xNormal.y, 2.0f);
+}
+} // namespace
