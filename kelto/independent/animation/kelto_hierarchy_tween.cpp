@@ -176,16 +176,9 @@ void Kelto_Hierarchy_Tween::ReportBoneOutOfRange(u32 uBone) const
     KELTO_ASSERT(uBone < m_uNumberOfBones, "Bone index out of range.");
 }
 
-const Kelto_Hierarchy_Tween_Bone& Kelto_Hierarchy_Tween::GetBone(u32 uIndex) const
-{
-    return const_cast<Kelto_Hierarchy_Tween*>(this)->GetBone(uIndex);
-}
-
-Kelto_Hierarchy_Tween_Bone& Kelto_Hierarchy_Tween::GetBone(u32 uIndex)
+Kelto_Hierarchy_Tween_Bone& Kelto_Hierarchy_Tween::GetBoneOutOfRange(u32 uIndex)
 {
     const u32 m_uNumberOfBones = GetNumberOfBones();
-    if (uIndex < m_uNumberOfBones)
-        return m_pxBones[uIndex];
     KELTO_ASSERT(uIndex < m_uNumberOfBones, "Bone index out of range. Returning data for bone 0");
     return m_uNumberOfBones > 0 ? m_pxBones[0] : IdentityBone();
 }

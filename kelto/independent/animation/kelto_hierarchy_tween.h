@@ -45,8 +45,17 @@ public:
     bool HasBoneData() const { return GetNumberOfBones() > 0; }
 
     // An index outside the pose answers bone 0, or an identity entry when there is none.
-    const Kelto_Hierarchy_Tween_Bone& GetBone(u32 uIndex) const;
-    Kelto_Hierarchy_Tween_Bone& GetBone(u32 uIndex);
+    // Inline: the IK and attachment code reads bones one at a time on every update.
+    const Kelto_Hierarchy_Tween_Bone& GetBone(u32 uIndex) const
+    {
+        return const_cast<Kelto_Hierarchy_Tween*>(this)->GetBone(uIndex);
+    }
+    Kelto_Hierarchy_Tween_Bone& GetBone(u32 uIndex)
+    {
+        if (uIndex < GetNumberOfBones()) [[likely]]
+            return m_pxBones[uIndex];
+        return GetBoneOutOfRange(uIndex);
+    }
     void SetBone(u32 uBone, const Kelto_Vector_3& xPosition, const Kelto_Quat& xRotation);
 
     bool IsBoneWritten(u32 uBone) const
@@ -105,6 +114,7 @@ private:
         return false;
     }
     void ReportBoneOutOfRange(u32 uBone) const;
+    Kelto_Hierarchy_Tween_Bone& GetBoneOutOfRange(u32 uIndex);
     void SetCounts(u32 uWritten, u32 uDeltaOnly);
     void ResetDeltas();
     // Bone 0 holds additive values only (or nothing).

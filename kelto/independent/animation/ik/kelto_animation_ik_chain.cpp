@@ -148,7 +148,10 @@ void Kelto_Animation_IK_Link::SetRotation(const Kelto_Quat& xRotation, bool bPro
         m_xRotation = xRotation;
 }
 
-void Kelto_Animation_IK_Link::RotateBy(const Kelto_Quat& xDelta, bool bPropagate)
+// The per-update functions are flattened: gcc leaves the small vector and quaternion helpers
+// out of line otherwise, and the calls cost more than the arithmetic. Inlining keeps the same
+// operations in the same order, so the results do not change.
+[[gnu::flatten]] void Kelto_Animation_IK_Link::RotateBy(const Kelto_Quat& xDelta, bool bPropagate)
 {
     m_xRotation = xDelta * m_xRotation;
     m_xRotation.Normalise();
@@ -377,7 +380,7 @@ bool Kelto_Animation_IK_Chain::IsActive()
     return GetWeight() > 0.0f;
 }
 
-bool Kelto_Animation_IK_Chain::UpdateTarget(Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation, bool bForce)
+[[gnu::flatten]] bool Kelto_Animation_IK_Chain::UpdateTarget(Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation, bool bForce)
 {
     // Waiting for the engine camera: Kelto_Camera::GetCurrentCamera(), its position and vertical field of view.
     // Until a camera looks at the world every chain is seen close up at its reference field of view.
@@ -413,7 +416,7 @@ bool Kelto_Animation_IK_Chain::UpdateTarget(Kelto_Vector_3* pxPosition, Kelto_Qu
 // ---------------------------------------------------------------------------
 // Gathering, solving, writing back
 
-bool Kelto_Animation_IK_Chain::Initialise(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose)
+[[gnu::flatten]] bool Kelto_Animation_IK_Chain::Initialise(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose)
 {
     m_uControllerFlags = rxAnimation.GetCombinedControllerFlags();
     if (!rxPose.IsValid())
@@ -549,7 +552,7 @@ bool Kelto_Animation_IK_Chain::Solve()
     return bOK;
 }
 
-bool Kelto_Animation_IK_Chain::ApplyToPose(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose, f32 fWeight)
+[[gnu::flatten]] bool Kelto_Animation_IK_Chain::ApplyToPose(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose, f32 fWeight)
 {
     if (!IsActive())
         return false;
@@ -731,7 +734,7 @@ void Kelto_Animation_IK_Chain::CalculateBendAxes(const Kelto_Hierarchy_RestPose*
     }
 }
 
-bool Kelto_Animation_IK_Chain::SolveChain()
+[[gnu::flatten]] bool Kelto_Animation_IK_Chain::SolveChain()
 {
     if (m_uLinkCount != 3)
     {
