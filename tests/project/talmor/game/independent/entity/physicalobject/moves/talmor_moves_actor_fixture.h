@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -25,6 +27,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
 
@@ -76,12 +79,18 @@ protected:
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
         if (m_bOwnLists)
             Kelto_ClassifiedList_System::Initialise();
+        Kelto_TestAnimationSkin("moves_fixture_skin", 4);
+        Kelto_HierarchyAnim* pxCycle = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim("moves_fixture_cycle", pxCycle);
+        pxCycle->m_fLength = 1.0f;
+        pxCycle->m_fSpeed = 1.0f;
         m_ppxCells = Talmor_Actor_AnimStateData::AddWeaponData(0);
         for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
         {
             m_apxEntries.push_back(std::make_unique<Talmor_Actor_AnimStateData_SingleRig>());
             Talmor_Actor_AnimStateData_SingleRig& rxEntry = *m_apxEntries.back();
             rxEntry.m_uFirstValue = uANIM_SET;
+            rxEntry.m_uAnimationHash = pxCycle->GetHashID();
             for (u32 k = 0; k < 6; ++k)
                 rxEntry.m_auMoreRigAnimationHashes[k] = auTURNS[k];
             m_ppxCells[u] = &rxEntry;
@@ -92,9 +101,10 @@ protected:
     }
     void TearDown() override
     {
-        for (Actor* pxActor : m_apxActors)
+        for (size_t u = 0; u < m_apxActors.size(); ++u)
         {
-            pxActor->SetSkin(nullptr);
+            Actor* pxActor = m_apxActors[u];
+            pxActor->SetSkin(m_apxOwnSkins[u]);
             pxActor->PreDestructionShutdown();
             delete pxActor;
         }
@@ -109,7 +119,8 @@ protected:
     // The actor blueprint and animation-set blueprints with the given entries; others may follow.
     void LoadBlueprints(const std::vector<TestType>& axMore)
     {
-        std::vector<TestType> axTypes = {{uACTOR_BP_TYPE, {{uACTOR_BP, uACTOR_BP, 0, {}}}}};
+        std::vector<TestType> axTypes = {
+            {uACTOR_BP_TYPE, {{uACTOR_BP, uACTOR_BP, 0, {TestParam::Hash("skin", Kelto_GetHashID("moves_fixture_skin"))}}}}};
         axTypes.insert(axTypes.end(), axMore.begin(), axMore.end());
         Kelto_Blueprint_System::Reset();
         LoadTestBody(WriteTestBody(1, false, axTypes), false);
@@ -127,9 +138,12 @@ protected:
         pxActor->m_pxWeapon = m_xWeapon.get();
         Kelto_TestAssertCapture xAsserts;
         pxActor->CreateAnimations();
-        pxActor->SetSkin(&m_xSkin);
+        Step();
+        // The handler's states come from the actor's own skin; its moves play on the double.
         if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
             pxHandler->Update();
+        m_apxOwnSkins.push_back(pxActor->GetSkin());
+        pxActor->SetSkin(&m_xSkin);
         return pxActor;
     }
     static Talmor_Movement_System& SystemOf(Actor* pxActor) { return *pxActor->GetTalmorMovementSystem(); }
@@ -163,6 +177,7 @@ protected:
     kelto_move_test::MoveSkinDouble m_xSkin;
     std::unique_ptr<Weapon> m_xWeapon;
     std::vector<Actor*> m_apxActors;
+    std::vector<Kelto_PhysicalObject_Skin*> m_apxOwnSkins;
     bool m_bOwnLists = false;
     Talmor_Actor_AnimStateData** m_ppxCells = nullptr;
     std::vector<std::unique_ptr<Talmor_Actor_AnimStateData_SingleRig>> m_apxEntries;
