@@ -741,8 +741,10 @@ Kelto_Move* Talmor_Move_StanceChange::Update()
     Kelto_Move* pxResult = Talmor_Move::Update();
     if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAK_WINDOW) || GetAnimationParametricTime() > fCOMPLETE_PROGRESS)
         MarkStanceReached();
-    // The actor's own physics places it while the animation plays.
-    if (Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner())
+    // The actor's own physics places it while the animation plays, unless a start position
+    // asked for a track.
+    Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
+    if (pxOwner && GetPositionControl() != 2)
     {
         Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
         pxOwner->GetVelocity(xVelocity);

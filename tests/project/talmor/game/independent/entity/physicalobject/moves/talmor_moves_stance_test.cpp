@@ -126,6 +126,14 @@ TEST_F(TalmorMovesStanceTest, StanceStartsChooseTheirKeyAndVariant)
         EXPECT_EQ(pxMove->GetAnimationMoveData()->GetAnimHash(), x.uKey);
         EXPECT_EQ(pxMove->GetVariant(), x.iVariant);
         EXPECT_EQ(pxPlayer->GetStance(false), x.uCurrent) << "a player's stance is not changed by its move";
+        // A player's prone start position is reached over a fifth of the animation.
+        const bool bTrack = x.bStartPosition && std::string(x.szMove) == "Talmor_Move_ToProne";
+        ASSERT_EQ(pxMove->GetGamePositionTrack() != nullptr, bTrack);
+        if (bTrack)
+        {
+            EXPECT_FLOAT_EQ(pxMove->GetGamePositionTrack()->GetDuration(), 0.4f);
+            EXPECT_EQ(pxMove->GetPositionControl(), 2u);
+        }
         SystemOf(pxPlayer).StopCurrentMove(true, true);
     }
 }
