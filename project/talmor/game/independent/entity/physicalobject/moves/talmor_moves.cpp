@@ -910,10 +910,11 @@ bool Talmor_Move_ToIncapacitated::Start(const Kelto_Message_MoveStart* pxRequest
     SetNotUpright(false);
     SetAnimPriority(256);
     ResetVariant();
+    // The stance it goes down from: a player's has already changed, an AI actor's changes below.
+    const u32 uFrom = GetFromStance(TALMOR_ACTORSTANCE_INCAPACITATED);
     u32 uKey = xData.m_uAnimationKey;
     if (uKey == 0)
     {
-        const u32 uFrom = GetFromStance(TALMOR_ACTORSTANCE_INCAPACITATED);
         uKey = uFrom == TALMOR_ACTORSTANCE_CROUCHING ? 0x54A31EF9
                                                       : (uFrom == TALMOR_ACTORSTANCE_PRONE ? 0x6E069963 : 0xD74B4715);
     }
@@ -924,13 +925,13 @@ bool Talmor_Move_ToIncapacitated::Start(const Kelto_Message_MoveStart* pxRequest
         if (xData.m_bNoValidPlacement)
         {
             u32 uDescriptor = 0;
-            if (pxActor->WasCrouching())
+            if (uFrom == TALMOR_ACTORSTANCE_CROUCHING)
                 uDescriptor = pxActor->IsAI() ? 0x6908B903 : 0x49FB7D25;
-            else if (pxActor->WasStanding())
+            else if (uFrom == TALMOR_ACTORSTANCE_STANDING)
                 uDescriptor = pxActor->IsAI() ? 0x33E5E679 : 0xD1FC336F;
             Talmor_CollisionDescriptor* pxDescriptor = uDescriptor ? Talmor_CollisionDescriptor::Get(uDescriptor) : nullptr;
             Talmor_ClientActor_PhysicsHandler* pxPhysics = pxActor->GetPhysicsObjectHandler();
-            if (pxDescriptor && pxPhysics)
+            if (pxDescriptor && pxDescriptor->GetProxyData() && pxPhysics)
             {
                 pxPhysics->SetCollisionProxy(pxDescriptor->GetProxyData(),
                                              Talmor_Actor_PhysicsObjectHandler::COLLISION_PROXY_CAPSULE);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
 
 namespace
@@ -16,6 +18,23 @@ using talmor_moves_fixture::uANIM_SET;
 const u32 auSTK_KEYS[] = {0x083A40F3, 0x62CE588F, 0x772AE7C1, 0x209AEBDD, 0x4ADB6550, 0x23F47B12, 0x87B1AEE4,
                           0x995C50B9, 0xD25617FA, 0xCC8ACC4F, 0x2247575E, 0x28896177, 0xEC0625AF, 0xFD898CF2,
                           0xDFBAD805, 0x54A31EF9, 0x6E069963, 0xD74B4715, 0xE76456A0};
+
+// Records the collision proxies the moves hand the body.
+class STKPhysicsHandler : public Talmor_ClientActor_PhysicsHandler
+{
+public:
+    void SetupPhysics(u32, Kelto_CollisionObject*, s32, u16) override {}
+    Kelto_Physics_Object* GetPhysicsObject() override { return nullptr; }
+    void EnableExternalControlPhysics(u32) override {}
+    void DisableExternalControlPhysics(u32, bool) override {}
+    void SetCollisionProxy(Kelto_CollisionObject* pxProxy, s32 iKind) override
+    {
+        m_pxProxy = pxProxy;
+        m_iKind = iKind;
+    }
+    Kelto_CollisionObject* m_pxProxy = nullptr;
+    s32 m_iKind = -1;
+};
 
 class TalmorMovesStanceTest : public talmor_moves_fixture::Fixture
 {
@@ -251,6 +270,54 @@ TEST_F(TalmorMovesStanceTest, OnlyAPlayerGoesOnIntoThePlayersIncapacitation)
         }
         SystemOf(pxActor).StopCurrentMove(true, true);
     }
+}
+
+TEST_F(TalmorMovesStanceTest, IncapacitationOnASlopeTakesTheCapsuleOfThePreviousStance)
+{
+    struct Case
+    {
+        bool bAI;
+        u32 uPrevious;
+        u32 uDescriptor;
+    };
+    const Case axCases[] = {{true, TALMOR_ACTORSTANCE_CROUCHING, 0x6908B903},
+                            {true, TALMOR_ACTORSTANCE_STANDING, 0x33E5E679},
+                            {false, TALMOR_ACTORSTANCE_CROUCHING, 0x49FB7D25},
+                            {false, TALMOR_ACTORSTANCE_STANDING, 0xD1FC336F},
+                            {true, TALMOR_ACTORSTANCE_PRONE, 0}};
+    u32 uGuid = 7610;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(std::to_string(x.bAI) + " from " + std::to_string(x.uPrevious));
+        talmor_moves_fixture::Actor* pxActor = MakeActor(uGuid++, x.bAI);
+        STKPhysicsHandler* pxPhysics = new STKPhysicsHandler();
+        Talmor_ClientActor_PhysicsHandler* pxHandler = pxPhysics;
+        Kelto_Physics_Object* pxBody = nullptr;
+        pxActor->TakeBackPhysics(pxHandler, pxBody);
+        Kelto_TestAssertCapture xAsserts;
+        // A player's stance changes before its move: the previous stance is the one it went down from.
+        PutInStance(pxActor, x.uPrevious == TALMOR_ACTORSTANCE_STANDING ? TALMOR_ACTORSTANCE_CROUCHING
+                                                                       : TALMOR_ACTORSTANCE_STANDING,
+                    x.uPrevious);
+        if (!x.bAI)
+            pxActor->ChangeStance(TALMOR_ACTORSTANCE_INCAPACITATED, true);
+        pxPhysics->m_pxProxy = nullptr;
+        Talmor_MoveStartData xData;
+        xData.m_bNoValidPlacement = true;
+        Talmor_Move* pxDown = Move(pxActor, "Talmor_Move_ToIncapacitated");
+        const std::vector<u8> auc = Record(pxDown->GetHash(), xData, Talmor_MoveStartData::uSIZE, {});
+        const Kelto_Message_MoveStart xRequest = Request(auc);
+        ASSERT_TRUE(SystemOf(pxActor).StartMove(pxDown, &xRequest));
+        if (x.uDescriptor == 0)
+            EXPECT_EQ(pxPhysics->m_pxProxy, nullptr) << "no capsule for a prone fall";
+        else
+        {
+            EXPECT_EQ(pxPhysics->m_pxProxy, Talmor_CollisionDescriptor::Get(x.uDescriptor)->GetProxyData());
+            EXPECT_EQ(pxPhysics->m_iKind, Talmor_Actor_PhysicsObjectHandler::COLLISION_PROXY_CAPSULE);
+        }
+        SystemOf(pxActor).StopCurrentMove(true, true);
+    }
+    Talmor_CollisionDescriptor::Clear();
 }
 
 TEST_F(TalmorMovesStanceTest, TransitionFacesTheHeadingPlusItsAngleAndBreaksOnStateChangesInItsWindow)
