@@ -304,6 +304,34 @@ void WriteSeeds()
     aucActor.insert(aucActor.end(), {0x8 | 0x1 | 0x4, 8});
     aucActor.insert(aucActor.end(), aucRecord.begin(), aucRecord.begin() + 8);
     kelto_fuzz::WriteSeed("actor_cover_enter_abort", aucActor);
+
+    // The actor's own-length records (size by the length byte): a 64-byte turn of a quarter,
+    // then one with a NaN angle; a 72-byte grenade dodge from behind; a 36-byte transition.
+    const f32 fNaN = __builtin_nanf("");
+    std::vector<u8> aucTurns;
+    for (const f32 fAngle : {1.5707964f, fNaN})
+    {
+        std::vector<u8> aucTurn(64, 0);
+        PutU32(aucTurn, 0, Kelto_GetHashID("Talmor_Move_AITurn"));
+        PutF32(aucTurn, 60, fAngle);
+        aucTurns.insert(aucTurns.end(), {0x8 | 0x30 | 0x4, 64});
+        aucTurns.insert(aucTurns.end(), aucTurn.begin(), aucTurn.end());
+    }
+    kelto_fuzz::WriteSeed("actor_turn_and_nan_turn", aucTurns);
+    std::vector<u8> aucGrenade = {0x8 | 0x30 | 0x4, 72};
+    std::vector<u8> aucDodge(72, 0);
+    PutU32(aucDodge, 0, 0x0676FEA5);
+    PutF32(aucDodge, 68, -1.0f);
+    aucGrenade.insert(aucGrenade.end(), aucDodge.begin(), aucDodge.end());
+    kelto_fuzz::WriteSeed("actor_grenade_reaction", aucGrenade);
+    std::vector<u8> aucTransition = {0x8 | 0x30 | 0x4, 36};
+    std::vector<u8> aucRecordT(36, 0);
+    PutU32(aucRecordT, 0, 0xF8485345);
+    PutU32(aucRecordT, 8, uANIM);
+    PutF32(aucRecordT, 12, 0.5f);
+    PutU32(aucRecordT, 16, 2);
+    aucTransition.insert(aucTransition.end(), aucRecordT.begin(), aucRecordT.end());
+    kelto_fuzz::WriteSeed("actor_movement_state_transition", aucTransition);
 }
 } // namespace
 

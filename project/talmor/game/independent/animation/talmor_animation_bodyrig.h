@@ -82,6 +82,13 @@ public:
     void SetAimAnimations(u32 uAimDownUp, u32 uAimRightLeft, u32 uLookDownUp, f32 fTweenTime);
     void SetTurnAnimations(u32 u45Negative, u32 u45Positive, u32 u90Negative, u32 u90Positive, u32 u180Negative,
                            u32 u180Positive);
+    // The prone turns against an edge: 0 when the turn's direction-by-auxiliary points up, 1 otherwise.
+    void SetProneEdgeTurnAnimations(u32 uUp, u32 uDown)
+    {
+        m_auProneEdgeTurnAnimations[0] = uUp;
+        m_auProneEdgeTurnAnimations[1] = uDown;
+    }
+    u32 GetProneEdgeTurnAnimation(u32 uIndex) const { return uIndex < 2 ? m_auProneEdgeTurnAnimations[uIndex] : 0; }
     void SetPitchRange(f32 fRange) { m_fPitchRange = fRange; }
     void SetYawRange(f32 fRange) { m_fYawRange = fRange; }
     f32 GetPitchRange() const { return m_fPitchRange; }
@@ -132,6 +139,7 @@ public:
     static Kelto_ReportLimiter& GetReportLimiter();
 
 private:
+    u32 m_auProneEdgeTurnAnimations[2] = {};
     void Construct();
     void UpdateAim(f32 fTime);
     void UpdateTurning(f32 fTime);

@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -74,7 +76,6 @@ void Talmor_Movement_System::SetCurrentMoveFlagBit3()
 
 void Talmor_Moves_FreeSharedData()
 {
-    // Waiting for the actor moves: Talmor_Move_ShotReaction, Talmor_Move_LookAround,
-    // Talmor_Move_GrenadeReaction and Talmor_Move_ReturnToPassive each delete their shared object
-    // here and clear its pointer (Talmor_Move_ShotReaction::FreeSharedData()).
+    // The reactions' shared sequences; a second call finds nothing to free.
+    Talmor_Moves_FreeReactionSequences();
 }

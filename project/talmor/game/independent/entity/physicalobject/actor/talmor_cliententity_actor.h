@@ -455,6 +455,9 @@ public:
     void SetStanceTransitionDone(bool bDone) { m_bStanceTransitionDone = bDone; }
     bool IsStanceTransitionDone() const { return m_bStanceTransitionDone; }
     void SetTransitionStance(Talmor_ActorStance eStance) { m_eTransitionStance = eStance; }
+    // The actor crouched to reach an interaction and stays crouched until it is done.
+    bool IsCrouchedForInteraction() const { return m_bInteractionStanceChange; }
+    void SetCrouchedForInteraction(bool bSet) { m_bInteractionStanceChange = bSet; }
     bool RequestCrouchToggle();
     bool RequestProneToggle();
     void SetCarriedState(u32 eState);

@@ -22,6 +22,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 namespace
 {
@@ -632,4 +636,602 @@ bool Talmor_GenericMove_With_Pos_And_Ori::GetMovementDirection(Kelto_Vector_3& r
     }
     ruSpeedCategory = 1;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Prone edge turn
+
+Talmor_Move_Prone_EdgeTurn::Talmor_Move_Prone_EdgeTurn(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_Prone_EdgeTurn"))
+{
+    m_eMoveKind = 30;
+    m_uAimMode = AIMDIRMODE_NONE;
+    m_uMoveFlags |= TALMOR_MOVEFLAG_ALLOW_WEAPON | TALMOR_MOVEFLAG_ALLOW_STANCE_CHANGE;
+}
+
+bool Talmor_Move_Prone_EdgeTurn::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData xData;
+    if (Talmor_ReadMoveStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    Talmor_Animation_BodyRig* pxRig = pxHandler ? pxHandler->GetBodyRig() : nullptr;
+    if (!pxRig)
+    {
+        KELTO_ASSERT(false, "Prone Turn Edge Move: could not get body rig!");
+        return false;
+    }
+    const Kelto_Vector_3 xUpness = xData.m_xStartDirection ^ xData.m_xAuxiliaryVector;
+    const u32 uAnimHash = pxRig->GetProneEdgeTurnAnimation(xUpness.y > 0.0f ? 0 : 1);
+    // A rig without the turn has nothing to play.
+    if (uAnimHash == 0)
+        return false;
+    SetAnimHash(uAnimHash);
+    SetTween(0.1f, 0.1f, true);
+    const f32 fLength = GetAnimLength();
+    if (!m_pxPositionInterpolation)
+        m_pxPositionInterpolation = KELTO_NEW Kelto_MoveData_PositionInterpolation();
+    m_pxPositionInterpolation->Reset();
+    m_pxPositionInterpolation->SetDuration(fLength);
+    m_pxPositionInterpolation->SetFinal(Kelto_AVector3(xData.m_xStartPosition));
+    if (!m_pxOrientationInterpolation)
+        m_pxOrientationInterpolation = KELTO_NEW Kelto_MoveData_OrientationInterpolation();
+    m_pxOrientationInterpolation->Reset();
+    m_pxOrientationInterpolation->SetDuration(fLength * 0.2f);
+    m_pxOrientationInterpolation->SetFinal(pxActor->GetOrientation());
+    m_pxOrientationInterpolation->SetMovementOffsetOperation(1);
+    return Talmor_Move::Start(pxRequest);
+}
+
+// ---------------------------------------------------------------------------
+// Stance changes
+
+namespace
+{
+const u32 uSTANCE_AIM_MODE = 4;
+const f32 fNEAR_ZERO = 1e-6f;
+
+// The record of a stance start, or none; false when the payload is refused.
+bool ReadStanceStartData(const Kelto_Message_MoveStart* pxRequest, Talmor_MoveStartData& rxData, bool& rbHasData)
+{
+    const Talmor_StartDataResult eResult = Talmor_ReadMoveStartData(pxRequest, rxData);
+    rbHasData = eResult == Talmor_StartDataResult::READ;
+    return eResult != Talmor_StartDataResult::REFUSED;
+}
+
+bool IsZero(const Kelto_Vector_3& x)
+{
+    return x.x == 0.0f && x.y == 0.0f && x.z == 0.0f;
+}
+} // namespace
+
+Talmor_Move_StanceChange::Talmor_Move_StanceChange(Kelto_Movement_System* pxMovementSystem, u32 uHash)
+    : Talmor_Move(pxMovementSystem, uHash), m_iVariant(0), m_xVariantDirection(0.0f, 0.0f, 0.0f)
+{
+    m_uAimMode = uSTANCE_AIM_MODE;
+    m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE | TALMOR_MOVEFLAG_ALLOW_WEAPON;
+    SetHoldAtEnd(true);
+}
+
+void Talmor_Move_StanceChange::MarkStanceReached()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && !pxActor->IsStanceTransitionDone())
+        pxActor->SetStanceTransitionDone(true);
+}
+
+void Talmor_Move_StanceChange::SetAIStance(u32 uStance)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor || !pxActor->IsAI())
+        return;
+    pxActor->ChangeStance(uStance, true);
+    pxActor->SetStanceTransitionDone(false);
+}
+
+void Talmor_Move_StanceChange::ResetVariant()
+{
+    m_iVariant = 0;
+    m_xVariantDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+Kelto_Move* Talmor_Move_StanceChange::Update()
+{
+    Kelto_Move* pxResult = Talmor_Move::Update();
+    if ((m_uMoveFlags & TALMOR_MOVEFLAG_BREAK_WINDOW) || GetAnimationParametricTime() > fCOMPLETE_PROGRESS)
+        MarkStanceReached();
+    // The actor's own physics places it while the animation plays, unless a start position
+    // asked for a track.
+    Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
+    if (pxOwner && GetPositionControl() != 2)
+    {
+        Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        pxOwner->GetVelocity(xVelocity);
+        m_pxMovementSystem->SetOrientationFromMatrix(pxOwner->GetOrientation());
+        m_pxMovementSystem->SetPosition(Kelto_AVector3(pxOwner->GetPosition()));
+        m_pxMovementSystem->SetVelocity(Kelto_AVector3(xVelocity));
+    }
+    return pxResult;
+}
+
+void Talmor_Move_StanceChange::Abort()
+{
+    MarkStanceReached();
+    Talmor_Move::Abort();
+}
+
+void Talmor_Move_StanceChange::Finish()
+{
+    MarkStanceReached();
+    Talmor_Move::Finish();
+}
+
+bool Talmor_Move_StanceChange::GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory)
+{
+    Talmor_Move::GetMovementDirection(rxDirection, ruSpeedCategory);
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && !IsZero(rxDirection))
+        ruSpeedCategory = static_cast<u32>(pxActor->GetMoveSpeed());
+    return (m_uMoveFlags & TALMOR_MOVEFLAG_BREAK_WINDOW) == 0;
+}
+
+u32 Talmor_Move_StanceChange::GetFromStance(u32 uTargetStance) const
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return TALMOR_ACTORSTANCE_NONE;
+    const u32 uCurrent = pxActor->GetStance(false);
+    if (uCurrent != uTargetStance)
+        return uCurrent;
+    if (pxActor->WasCrouching())
+        return TALMOR_ACTORSTANCE_CROUCHING;
+    if (pxActor->WasProne())
+        return TALMOR_ACTORSTANCE_PRONE;
+    if (pxActor->WasStanding())
+        return TALMOR_ACTORSTANCE_STANDING;
+    return TALMOR_ACTORSTANCE_INCAPACITATED;
+}
+
+Kelto_Vector_3 Talmor_Move_StanceChange::GetVelocityDirection() const
+{
+    Kelto_Vector_3 v(0.0f, 0.0f, 0.0f);
+    if (Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner())
+        pxOwner->GetVelocity(v);
+    if (v.MagnitudeSquared() <= fNEAR_ZERO * fNEAR_ZERO)
+        return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    v.Normalise();
+    return v;
+}
+
+bool Talmor_Move_StanceChange::IsMovingAlong(const Kelto_Vector_3& xReference) const
+{
+    return GetVelocityDirection().Dot(xReference) >= fMOVING_ALONG;
+}
+
+Talmor_Move_ToProne::Talmor_Move_ToProne(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move_StanceChange(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ToProne"))
+{
+    m_eMoveKind = 8;
+    SetPlayInStatesGroup(true);
+    AnimationMoveData().SetAnimStateReference(TALMOR_MOVESPEED_IDLE, TALMOR_AIMINGSTATE_AIMLOW, TALMOR_MOVESTATE_PRONE, 0, 0);
+}
+
+bool Talmor_Move_ToProne::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData xData;
+    bool bHasData = false;
+    if (!ReadStanceStartData(pxRequest, xData, bHasData))
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    SetTween(0.3f, 0.3f, true);
+    SetNotUpright(false);
+    ResetVariant();
+    u32 uKey = xData.m_uAnimationKey;
+    if (uKey == 0)
+    {
+        const s32 iSpeed = pxActor->GetMoveSpeed();
+        const bool bStartPosition = !IsZero(xData.m_xStartPosition);
+        const bool bAlong = IsMovingAlong(xData.m_xAuxiliaryVector);
+        switch (GetFromStance(TALMOR_ACTORSTANCE_PRONE))
+        {
+        case TALMOR_ACTORSTANCE_INCAPACITATED:
+            uKey = 0x083A40F3;
+            break;
+        case TALMOR_ACTORSTANCE_CROUCHING:
+            if (iSpeed == 2 && !bStartPosition && bAlong)
+            {
+                uKey = 0x62CE588F;
+                m_iVariant = 2;
+                m_xVariantDirection = GetVelocityDirection();
+            }
+            else
+                uKey = 0x772AE7C1;
+            break;
+        case TALMOR_ACTORSTANCE_STANDING:
+            if (iSpeed == 0 || bStartPosition || !bAlong)
+                uKey = 0x209AEBDD;
+            else
+            {
+                uKey = iSpeed == 1 ? 0x4ADB6550 : 0x23F47B12;
+                m_iVariant = iSpeed == 1 ? 1 : 2;
+                m_xVariantDirection = GetVelocityDirection();
+            }
+            break;
+        default:
+            KELTO_ASSERT(false, "Talmor_Move_ToProne called whilst already prone");
+            break;
+        }
+    }
+    if (uKey == 0 || !SetAnimationFromAnimationSet(uKey))
+        return false;
+    if (pxActor->IsAI())
+        SetAIStance(TALMOR_ACTORSTANCE_PRONE);
+    else if (!IsZero(xData.m_xStartPosition))
+    {
+        if (!m_pxPositionInterpolation)
+            m_pxPositionInterpolation = KELTO_NEW Kelto_MoveData_PositionInterpolation();
+        m_pxPositionInterpolation->Reset();
+        m_pxPositionInterpolation->SetDuration(GetAnimLength() * 0.2f);
+        m_pxPositionInterpolation->SetFinal(Kelto_AVector3(xData.m_xStartPosition));
+        m_pxPositionInterpolation->SetMovementOffsetOperation(1);
+    }
+    if (pxActor->GetTransitionStance() == TALMOR_ACTORSTANCE_PRONE && pxActor->IsLocalPlayer())
+        pxActor->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_Move_ToProne::HandleAnimationTags(u32 uTags)
+{
+    // Waiting for the camera shakes: Kelto_Shake_System::StartShake() with blueprint 0x58DEF55C for the local
+    // player's actor at tag 0x800; the dedicated server has no local player.
+    Talmor_Move::HandleAnimationTags(uTags);
+}
+
+Talmor_Move_ToIncapacitated::Talmor_Move_ToIncapacitated(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move_StanceChange(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))
+{
+    m_eMoveKind = 18;
+    SetPlayInStatesGroup(false);
+}
+
+bool Talmor_Move_ToIncapacitated::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData xData;
+    bool bHasData = false;
+    if (!ReadStanceStartData(pxRequest, xData, bHasData))
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    m_uAimMode = 3;
+    SetNotUpright(false);
+    SetAnimPriority(256);
+    ResetVariant();
+    // The stance it goes down from: a player's has already changed, an AI actor's changes below.
+    const u32 uFrom = GetFromStance(TALMOR_ACTORSTANCE_INCAPACITATED);
+    u32 uKey = xData.m_uAnimationKey;
+    if (uKey == 0)
+    {
+        uKey = uFrom == TALMOR_ACTORSTANCE_CROUCHING ? 0x54A31EF9
+                                                      : (uFrom == TALMOR_ACTORSTANCE_PRONE ? 0x6E069963 : 0xD74B4715);
+    }
+    if (!SetAnimationFromAnimationSet(uKey))
+        return false;
+    if (bHasData)
+    {
+        if (xData.m_bNoValidPlacement)
+        {
+            u32 uDescriptor = 0;
+            if (uFrom == TALMOR_ACTORSTANCE_CROUCHING)
+                uDescriptor = pxActor->IsAI() ? 0x6908B903 : 0x49FB7D25;
+            else if (uFrom == TALMOR_ACTORSTANCE_STANDING)
+                uDescriptor = pxActor->IsAI() ? 0x33E5E679 : 0xD1FC336F;
+            Talmor_CollisionDescriptor* pxDescriptor = uDescriptor ? Talmor_CollisionDescriptor::Get(uDescriptor) : nullptr;
+            Talmor_ClientActor_PhysicsHandler* pxPhysics = pxActor->GetPhysicsObjectHandler();
+            if (pxDescriptor && pxDescriptor->GetProxyData() && pxPhysics)
+            {
+                pxPhysics->SetCollisionProxy(pxDescriptor->GetProxyData(),
+                                             Talmor_Actor_PhysicsObjectHandler::COLLISION_PROXY_CAPSULE);
+                // Waiting for the physics body's flags: Kelto_Physics_Object::SetFlag8() cleared on the handler's body.
+            }
+        }
+        if (!IsZero(xData.m_xStartPosition))
+        {
+            if (!m_pxPositionInterpolation)
+                m_pxPositionInterpolation = KELTO_NEW Kelto_MoveData_PositionInterpolation();
+            m_pxPositionInterpolation->Reset();
+            m_pxPositionInterpolation->SetDuration(GetAnimLength());
+            m_pxPositionInterpolation->SetFinal(Kelto_AVector3(xData.m_xStartPosition));
+            m_pxPositionInterpolation->SetMovementOffsetOperation(3);
+        }
+    }
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+        pxHandler->StopAllFlinches(false);
+    if (pxActor->IsAI())
+    {
+        SetTween(0.3f, 0.3f, true);
+        SetAIStance(TALMOR_ACTORSTANCE_INCAPACITATED);
+    }
+    else
+        SetTween(0.3f, 0.1f, true);
+    PutWeaponAway();
+    return Talmor_Move::Start(pxRequest);
+}
+
+Talmor_Move_ToPlayerIncapacitated::Talmor_Move_ToPlayerIncapacitated(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move_StanceChange(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated"))
+{
+    m_eMoveKind = 18;
+    SetPlayInStatesGroup(false);
+}
+
+bool Talmor_Move_ToPlayerIncapacitated::CanStart()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    return !(pxActor && pxActor->IsAI()) && Talmor_Move::CanStart();
+}
+
+bool Talmor_Move_ToPlayerIncapacitated::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    SetTween(0.1f, 0.3f, true);
+    SetNotUpright(false);
+    ResetVariant();
+    if (!SetAnimationFromAnimationSet(0xE76456A0))
+        return false;
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_Move_ToPlayerIncapacitated::HandleAnimationTags(u32 uTags)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Talmor_Inventory_Item* pxWeapon = pxActor ? pxActor->GetCurrentWeapon() : nullptr;
+    if ((uTags & uTAG_DRAW_WEAPON) && pxWeapon)
+    {
+        if (pxWeapon->GetItemType() == 2)
+            pxActor->DrawWeapon(true);
+        else if (Talmor_Inventory_Group* pxGroup =
+                     pxActor->GetInventorySystem() ? pxActor->GetInventorySystem()->GetGroup(uWEAPONS_GROUP) : nullptr)
+        {
+            u32 uIndex = 0;
+            u32 uSecond = 0;
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+                if (uIndex++ == 1)
+                {
+                    uSecond = pxItem->GetBlueprint();
+                    return false;
+                }
+                return true;
+            });
+            if (uSecond != 0)
+                pxGroup->RequestItem(uSecond, true);
+        }
+    }
+    Talmor_Move::HandleAnimationTags(uTags);
+}
+
+Talmor_Move_ToStand::Talmor_Move_ToStand(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move_StanceChange(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ToStand"))
+{
+    m_eMoveKind = 9;
+    SetPlayInStatesGroup(true);
+}
+
+bool Talmor_Move_ToStand::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData xData;
+    bool bHasData = false;
+    if (!ReadStanceStartData(pxRequest, xData, bHasData))
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    SetTween(0.2f, 0.2f, true);
+    SetNotUpright(false);
+    ResetVariant();
+    u32 uKey = xData.m_uAnimationKey;
+    if (uKey == 0)
+    {
+        const s32 iSpeed = pxActor->GetMoveSpeed();
+        switch (GetFromStance(TALMOR_ACTORSTANCE_STANDING))
+        {
+        case TALMOR_ACTORSTANCE_PRONE:
+            SetTween(0.3f, 0.3f, true);
+            if (iSpeed == 2 && IsMovingAlong(xData.m_xStartDirection))
+            {
+                uKey = 0x87B1AEE4;
+                m_iVariant = 2;
+                m_xVariantDirection = GetVelocityDirection();
+            }
+            else
+                uKey = 0x995C50B9;
+            break;
+        case TALMOR_ACTORSTANCE_CROUCHING:
+        {
+            Kelto_Vector_3 xForward = pxActor->GetOrientation().GetColumn2();
+            xForward.y = 0.0f;
+            if (xForward.MagnitudeSquared() > 0.0f)
+                xForward.Normalise();
+            if (iSpeed == 2 && xForward.Dot(xData.m_xStartDirection) >= fMOVING_ALONG)
+            {
+                uKey = 0xD25617FA;
+                m_xVariantDirection = GetVelocityDirection();
+                // Standing still there is no direction to carry on in.
+                m_iVariant = IsZero(m_xVariantDirection) ? 0 : 2;
+            }
+            else
+                uKey = 0xCC8ACC4F;
+            break;
+        }
+        default:
+            KELTO_ASSERT(false, "Talmor_Move_ToStand called whilst already standing up!");
+            return false;
+        }
+    }
+    if (!SetAnimationFromAnimationSet(uKey))
+        return false;
+    SetAIStance(TALMOR_ACTORSTANCE_STANDING);
+    if (pxActor->GetTransitionStance() == TALMOR_ACTORSTANCE_STANDING && pxActor->IsLocalPlayer())
+        pxActor->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+    return Talmor_Move::Start(pxRequest);
+}
+
+Talmor_Move_ToCrouch::Talmor_Move_ToCrouch(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move_StanceChange(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ToCrouch"))
+{
+    m_eMoveKind = 10;
+}
+
+bool Talmor_Move_ToCrouch::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData xData;
+    bool bHasData = false;
+    if (!ReadStanceStartData(pxRequest, xData, bHasData))
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    SetTween(0.2f, 0.2f, true);
+    SetNotUpright(false);
+    ResetVariant();
+    const u32 uFrom = GetFromStance(TALMOR_ACTORSTANCE_CROUCHING);
+    u32 uKey = xData.m_uAnimationKey;
+    if (uKey == 0)
+    {
+        const s32 iSpeed = pxActor->GetMoveSpeed();
+        const bool bAlong = IsMovingAlong(xData.m_xAuxiliaryVector);
+        switch (uFrom)
+        {
+        case TALMOR_ACTORSTANCE_PRONE:
+            SetTween(0.3f, 0.3f, true);
+            if (iSpeed == 2 && bAlong)
+            {
+                uKey = 0x2247575E;
+                m_iVariant = 1;
+                m_xVariantDirection = GetVelocityDirection();
+            }
+            else
+                uKey = 0x28896177;
+            break;
+        case TALMOR_ACTORSTANCE_INCAPACITATED:
+            SetTween(0.3f, 0.3f, true);
+            if (pxActor->IsAI())
+                TakeWeaponOut();
+            uKey = 0xEC0625AF;
+            break;
+        case TALMOR_ACTORSTANCE_STANDING:
+            if (iSpeed != 0 && bAlong)
+            {
+                uKey = 0xFD898CF2;
+                m_iVariant = 1;
+                m_xVariantDirection = GetVelocityDirection();
+            }
+            else
+                uKey = 0xDFBAD805;
+            break;
+        default:
+            KELTO_ASSERT(false, "Talmor_Move_ToCrouch called whilst already crouched!");
+            return false;
+        }
+    }
+    SetPlayInStatesGroup(uFrom != TALMOR_ACTORSTANCE_INCAPACITATED);
+    if (!SetAnimationFromAnimationSet(uKey))
+    {
+        pxActor->SetCrouchedForInteraction(false);
+        return false;
+    }
+    SetAIStance(TALMOR_ACTORSTANCE_CROUCHING);
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_Move_ToCrouch::Finish()
+{
+    Talmor_Move_StanceChange::Finish();
+    if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+        pxActor->SetCrouchedForInteraction(false);
+}
+
+bool Talmor_Move_ToCrouch::ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor)
+{
+    return Talmor_Move::ShouldBreakOut(pxActor) ||
+           (pxActor && (pxActor->GetTransitionStance() == TALMOR_ACTORSTANCE_PRONE || pxActor->IsCrouchedForInteraction()));
+}
+
+// ---------------------------------------------------------------------------
+// Movement-state transitions
+
+Talmor_Move_MovementStateTransition::Talmor_Move_MovementStateTransition(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_MovementStateTransition")),
+      m_xTargetFacing(0.0f, 0.0f, 1.0f), m_iSpeedValue(0), m_iStartAimingState(0), m_iStartMoveState(0),
+      m_bRemembered(false)
+{
+    SetHoldAtEnd(true);
+    SetPlayInStatesGroup(true);
+    SetOrientationControl(1);
+    m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE | TALMOR_MOVEFLAG_ALLOW_WEAPON | TALMOR_MOVEFLAG_ALLOW_STANCE_CHANGE |
+                    TALMOR_MOVEFLAG_ALLOW_CONTEXT_MOVES;
+    m_uAimMode = uSTANCE_AIM_MODE;
+}
+
+bool Talmor_Move_MovementStateTransition::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_MoveStartData_MovementStateTransition xData;
+    // The handler always hands its record; a start without one has no animation to blend into.
+    if (Talmor_ReadMovementStateTransitionStartData(pxRequest, xData) != Talmor_StartDataResult::READ)
+        return false;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    SetAnimHash(xData.m_uAnimationHash);
+    SetTween(0.15f, 0.15f, xData.m_iMoveSpeed != 0);
+    m_pxAnimationMoveData->SetAnimStateReference(
+        static_cast<u32>(xData.m_iMoveSpeed), static_cast<u32>(xData.m_iAimingState), static_cast<u32>(xData.m_iMoveState),
+        static_cast<u32>(xData.m_iBlendRegion), static_cast<u32>(xData.m_iAnimationIndex));
+    m_iSpeedValue = xData.m_iMoveSpeed;
+    const Kelto_Vector_3 xForward = pxActor->GetOrientation().GetColumn2();
+    const f32 fHeading = std::atan2(xForward.x, xForward.z) + xData.m_fTurnAngle;
+    m_xTargetFacing = Kelto_Vector_3(std::sin(fHeading), 0.0f, std::cos(fHeading));
+    if (!m_pxOrientationInterpolation)
+        m_pxOrientationInterpolation = KELTO_NEW Kelto_MoveData_OrientationInterpolation();
+    m_pxOrientationInterpolation->Reset();
+    m_pxOrientationInterpolation->SetFinal(pxActor->GetOrientation());
+    m_pxOrientationInterpolation->SetMovementOffsetOperation(1);
+    m_pxOrientationInterpolation->SetDuration(0.2f);
+    m_bRemembered = false;
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+    {
+        m_iStartAimingState = pxHandler->GetAimingStateValue();
+        m_iStartMoveState = pxHandler->GetMoveStateValue();
+        m_bRemembered = true;
+    }
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_Move_MovementStateTransition::UpdateMoveData(f32 fFrameTime)
+{
+    const bool bNoWeapon = m_pxAnimationMoveData && m_pxAnimationMoveData->HasController() &&
+                           (m_pxAnimationMoveData->GetAnimation()->GetControllerActiveTags(
+                                m_pxAnimationMoveData->GetControllerHash()) &
+                            uTAG_NO_WEAPON);
+    SetMoveFlags(TALMOR_MOVEFLAG_ALLOW_WEAPON | TALMOR_MOVEFLAG_ALLOW_CONTEXT_MOVES, !bNoWeapon);
+    Talmor_Move::UpdateMoveData(fFrameTime);
+}
+
+bool Talmor_Move_MovementStateTransition::GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory)
+{
+    rxDirection = m_xTargetFacing;
+    ruSpeedCategory = static_cast<u32>(m_iSpeedValue);
+    return true;
+}
+
+bool Talmor_Move_MovementStateTransition::ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor)
+{
+    if (Talmor_Move::ShouldBreakOut(pxActor))
+        return true;
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    if (!pxHandler || !m_bRemembered)
+        return false;
+    return pxHandler->GetAimingStateValue() != m_iStartAimingState || pxHandler->GetMoveStateValue() != m_iStartMoveState;
 }

@@ -204,4 +204,122 @@ public:
     bool ExpectsFollowUpMove() override { return true; }
 };
 
+// Turns a prone actor on the spot against an edge, sliding it to the start position.
+class Talmor_Move_Prone_EdgeTurn : public Talmor_Move
+{
+public:
+    explicit Talmor_Move_Prone_EdgeTurn(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_Prone_EdgeTurn"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+};
+
+// Plays the animation that takes an actor into another stance. The actor's own physics keeps
+// placing it (unless a start position asks for a track); the actor counts the new stance as
+// reached once the animation is far enough or the move ends.
+class Talmor_Move_StanceChange : public Talmor_Move
+{
+public:
+    static constexpr f32 fCOMPLETE_PROGRESS = 0.375f;
+    static constexpr f32 fMOVING_ALONG = 0.7f;
+
+    Talmor_Move_StanceChange(Kelto_Movement_System* pxMovementSystem, u32 uHash);
+    Kelto_Move* Update() override;
+    void Abort() override;
+    void Finish() override;
+    bool GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory) override;
+
+    s32 GetVariant() const { return m_iVariant; }
+    const Kelto_Vector_3& GetVariantDirection() const { return m_xVariantDirection; }
+
+protected:
+    // The stance the move takes the actor from: a player's stance is changed before its move starts.
+    u32 GetFromStance(u32 uTargetStance) const;
+    // The actor's velocity, normalised (zero when it stands still).
+    Kelto_Vector_3 GetVelocityDirection() const;
+    bool IsMovingAlong(const Kelto_Vector_3& xReference) const;
+    void MarkStanceReached();
+    // An AI actor takes its new stance as the move starts.
+    void SetAIStance(u32 uStance);
+    void ResetVariant();
+
+    s32 m_iVariant;
+    Kelto_Vector_3 m_xVariantDirection;
+};
+
+class Talmor_Move_ToProne : public Talmor_Move_StanceChange
+{
+public:
+    explicit Talmor_Move_ToProne(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ToProne"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    void HandleAnimationTags(u32 uTags) override;
+};
+
+class Talmor_Move_ToIncapacitated : public Talmor_Move_StanceChange
+{
+public:
+    explicit Talmor_Move_ToIncapacitated(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ToIncapacitated"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    bool ShouldBreakOut(Talmor_ClientEntity_Actor*) override { return false; }
+};
+
+// The player's part of going down: the incapacitated pose and the pistol drawn at its tag.
+class Talmor_Move_ToPlayerIncapacitated : public Talmor_Move_StanceChange
+{
+public:
+    static constexpr u32 uTAG_DRAW_WEAPON = 0x1000000;
+    static constexpr u32 uWEAPONS_GROUP = 0xD0CDC21C;
+
+    explicit Talmor_Move_ToPlayerIncapacitated(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ToPlayerIncapacitated"; }
+    bool CanStart() override;
+    using Talmor_Move::CanStart;
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    void HandleAnimationTags(u32 uTags) override;
+    bool ShouldBreakOut(Talmor_ClientEntity_Actor*) override { return false; }
+};
+
+class Talmor_Move_ToStand : public Talmor_Move_StanceChange
+{
+public:
+    explicit Talmor_Move_ToStand(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ToStand"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+};
+
+class Talmor_Move_ToCrouch : public Talmor_Move_StanceChange
+{
+public:
+    explicit Talmor_Move_ToCrouch(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ToCrouch"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    void Finish() override;
+    bool ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor) override;
+};
+
+// Blends the animation handler from one locomotion state into another; it reports the facing it
+// heads for instead of turning the body itself.
+class Talmor_Move_MovementStateTransition : public Talmor_Move
+{
+public:
+    static constexpr u32 uTAG_NO_WEAPON = 0x80000;
+
+    explicit Talmor_Move_MovementStateTransition(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_MovementStateTransition"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    void UpdateMoveData(f32 fFrameTime) override;
+    bool GetMovementDirection(Kelto_Vector_3& rxDirection, u32& ruSpeedCategory) override;
+    bool ShouldBreakOut(Talmor_ClientEntity_Actor* pxActor) override;
+
+    const Kelto_Vector_3& GetTargetFacing() const { return m_xTargetFacing; }
+
+private:
+    Kelto_Vector_3 m_xTargetFacing;
+    s32 m_iSpeedValue;
+    s32 m_iStartAimingState;
+    s32 m_iStartMoveState;
+    bool m_bRemembered;
+};
+
 #endif

@@ -35,6 +35,19 @@ const MoveMaker axMOVE_MAKERS[] = {
     {"Talmor_Move_AICover_InHigh", &MakeMove<Talmor_Move_AICover_InHigh>},
     {"Talmor_Move_AICover_Return", &MakeMove<Talmor_Move_AICover_Return>},
     {"Talmor_Move_AICover_ReturnHigh", &MakeMove<Talmor_Move_AICover_ReturnHigh>},
+    {"Talmor_Move_AITurn", &MakeMove<Talmor_Move_AITurn>},
+    {"Talmor_Move_ShotReaction", &MakeMove<Talmor_Move_ShotReaction>},
+    {"Talmor_Move_LookAround", &MakeMove<Talmor_Move_LookAround>},
+    {"Talmor_Move_ReturnToPassive", &MakeMove<Talmor_Move_ReturnToPassive>},
+    {"Talmor_Move_PointForward", &MakeMove<Talmor_Move_PointForward>},
+    {"Talmor_Move_GrenadeReaction", &MakeMove<Talmor_Move_GrenadeReaction>},
+    {"Talmor_Move_ToProne", &MakeMove<Talmor_Move_ToProne>},
+    {"Talmor_Move_ToStand", &MakeMove<Talmor_Move_ToStand>},
+    {"Talmor_Move_ToCrouch", &MakeMove<Talmor_Move_ToCrouch>},
+    {"Talmor_Move_ToIncapacitated", &MakeMove<Talmor_Move_ToIncapacitated>},
+    {"Talmor_Move_ToPlayerIncapacitated", &MakeMove<Talmor_Move_ToPlayerIncapacitated>},
+    {"Talmor_Move_MovementStateTransition", &MakeMove<Talmor_Move_MovementStateTransition>},
+    {"Talmor_Move_Prone_EdgeTurn", &MakeMove<Talmor_Move_Prone_EdgeTurn>},
 };
 } // namespace
 

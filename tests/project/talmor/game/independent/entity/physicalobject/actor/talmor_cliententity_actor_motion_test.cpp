@@ -1301,11 +1301,14 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     EXPECT_TRUE(xAsserts.Has("pxMove"));
 
     // Without a factory set the game's own makes the moves built so far: the template move over the
-    // game move, the targeted AI move and the six cover moves.
+    // game move, the targeted AI move, the six cover moves, the six turn and reaction moves, the five
+    // stance moves, the movement-state transition and the prone edge turn.
     Actor::SetMoveFactory(nullptr);
     Actor* pxBare = Make(5738);
     ASSERT_TRUE(pxBare->CreateMovementSystem());
-    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 8u);
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 21u);
+    EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))->HasNextMove(
+        Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated")));
     EXPECT_NE(dynamic_cast<Talmor_Move*>(
                   pxBare->GetMovementSystem()->FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"))),
               nullptr);
