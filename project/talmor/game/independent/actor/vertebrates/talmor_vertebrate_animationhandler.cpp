@@ -1749,8 +1749,8 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
         bFiring = pxWeapon->IsUsing(false) && pxWeapon->GetCurrentUsageType() != 1;
     if (m_pxActor->GetSpeedCap() != 0.0f && T > 1)
         T = 1;
-    // Waiting for the handler's transition step: Talmor_Vertebrate_AnimationHandler::TryStartTransition(), which
-    // starts Talmor_Move_MovementStateTransition (0xF8485345) from the actor's moves blueprint ("into" + speed +
+    // Waiting for the handler's transition step: Talmor_Vertebrate_AnimationHandler::TryStartTransition().
+    // It starts the movement-state transition move (0xF8485345) from the actor's moves blueprint ("into" + speed +
     // region and interval keys) when the speed or direction changes with no move playing.
     m_bStopping = bStop;
 
