@@ -154,6 +154,9 @@ struct Talmor_LevelData_Level
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
+    // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
+    // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
+    bool bRootMotionSoldiers = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2396,6 +2399,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_rootmotion.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2410,6 +2414,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     std::vector<std::pair<u16, u32>> axMoreBlocks;
     if (rxLevel.bMovementRoutes)
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
+    if (rxLevel.bRootMotionSoldiers)
+        axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
     // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
@@ -2462,6 +2468,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
+    if (rxLevel.bRootMotionSoldiers)
+        Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2612,6 +2620,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
+    AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
     return ax;
 }
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -924,6 +926,15 @@ void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
 // ---------------------------------------------------------------------------
 // Frame
 
+void Kelto_ClientEntity_PhysicalObject::UpdateAnimation()
+{
+    Kelto_Animation* pxAnimation = GetAnimation();
+    if (!pxAnimation)
+        return;
+    pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
+    pxAnimation->UpdateAndPlaySounds(-1.0f, true);
+}
+
 void Kelto_ClientEntity_PhysicalObject::Update()
 {
     if (m_pxMovementSystem)
@@ -931,7 +942,7 @@ void Kelto_ClientEntity_PhysicalObject::Update()
     if (m_pxAttachmentManager)
         m_pxAttachmentManager->Update();
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
-    // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
+    UpdateAnimation();
     UpdateDialoguePosition();
     UpdateSoundPosition();
     Kelto_Entity::Update();
