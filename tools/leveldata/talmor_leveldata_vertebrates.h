@@ -77,7 +77,8 @@ inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream)
     rxStream.EndChunk();
 }
 
-inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream)
+// The skin, its animations and the state data that names them, without the soldiers.
+inline void Talmor_LevelData_WriteVertebrateAnimations(Kelto_Chunk_Stream& rxStream)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, iBones);
@@ -86,6 +87,11 @@ inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream)
                                               TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_PLACEHOLDER, iBones, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteVertebrateStates(rxStream);
+}
+
+inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteVertebrateBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)

@@ -160,6 +160,9 @@ struct Talmor_LevelData_Level
     // Compound animations of every kind the data holds, two that give none and a query cache
     // naming one that is missing, then an entity (tools/leveldata/talmor_leveldata_compoundanimations.h).
     bool bCompoundAnimations = false;
+    // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
+    // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
+    bool bRootMotionSoldiers = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2403,6 +2406,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
+#include "tools/leveldata/talmor_leveldata_rootmotion.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2417,6 +2421,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     std::vector<std::pair<u16, u32>> axMoreBlocks;
     if (rxLevel.bMovementRoutes)
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
+    if (rxLevel.bRootMotionSoldiers)
+        axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
     // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
@@ -2469,6 +2475,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
+    if (rxLevel.bRootMotionSoldiers)
+        Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2631,6 +2639,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
+    AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
     return ax;
 }
 

@@ -994,6 +994,15 @@ void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
 // ---------------------------------------------------------------------------
 // Frame
 
+void Kelto_ClientEntity_PhysicalObject::UpdateAnimation()
+{
+    Kelto_Animation* pxAnimation = GetAnimation();
+    if (!pxAnimation)
+        return;
+    pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
+    pxAnimation->UpdateAndPlaySounds(-1.0f, true);
+}
+
 void Kelto_ClientEntity_PhysicalObject::Update()
 {
     if (m_pxMovementSystem)
@@ -1001,7 +1010,7 @@ void Kelto_ClientEntity_PhysicalObject::Update()
     if (m_pxAttachmentManager)
         m_pxAttachmentManager->Update();
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
-    // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
+    UpdateAnimation();
     UpdateDialoguePosition();
     UpdateSoundPosition();
     Kelto_Entity::Update();

@@ -22,6 +22,7 @@ class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_PhysicalObject_AttachmentManager;
 class Kelto_MoveAnimation;
+class Kelto_Animation;
 class Kelto_Movement_System;
 
 // The attachment that carries a linked object's animation on its parent's
@@ -244,6 +245,14 @@ public:
     void StopDialogue();
     bool IsDialoguePlaying(u32 uLineHash);
     virtual void UpdateDialoguePosition();
+    // The animation the per-frame update places and advances: an owner's own (an actor's handler's)
+    // where it keeps one; null without an animation.
+    // Waiting for the client objects' models: Kelto_PhysicalObject_Skin::GetAnimationInstance() answers for an
+    // object whose skin carries the animation.
+    virtual Kelto_Animation* GetAnimation() { return nullptr; }
+    // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound
+    // markers played, so that its pose and root motion are this frame's.
+    virtual void UpdateAnimation();
     void PlaySoundEvent(u32 uSoundHash);
     bool IsSoundEventPlaying(u32 uEventHash);
     void UpdateSoundPosition();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
@@ -221,25 +222,26 @@ void Kelto_PhysicalObject_BrainOwner::GetAnimSequenceContext(Kelto_AnimSequenceC
 
 // The client copy's animation answers the root-motion slots; without one
 // there is no root motion.
-bool Kelto_PhysicalObject_BrainOwner::GetRootMotion(Kelto_Vector_3&)
+bool Kelto_PhysicalObject_BrainOwner::GetRootMotion(Kelto_Vector_3& rxMotion)
 {
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
-    // copy, whose root motion answers.
-    return false;
+    Kelto_ClientEntity_PhysicalObject* pxClient = RefreshClientObject();
+    Kelto_Animation* pxAnimation = pxClient ? pxClient->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetRootMotion(rxMotion);
 }
 
-bool Kelto_PhysicalObject_BrainOwner::GetRootMotionValue(Kelto_Vector_3&, f32&)
+bool Kelto_PhysicalObject_BrainOwner::GetRootMotionValue(Kelto_Vector_3& rxVector, f32& rfValue)
 {
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
-    // copy, then its current pose's vector and value when pose flag bit 28 is set.
-    return false;
+    // The pose's root delta rotation (its axis and amount), brought up to date first.
+    Kelto_ClientEntity_PhysicalObject* pxClient = RefreshClientObject();
+    Kelto_Animation* pxAnimation = pxClient ? pxClient->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetRootRotation(rxVector, rfValue);
 }
 
-bool Kelto_PhysicalObject_BrainOwner::GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&)
+bool Kelto_PhysicalObject_BrainOwner::GetRootDeltaTransform(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation)
 {
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
-    // copy, whose root delta transform answers.
-    return false;
+    Kelto_ClientEntity_PhysicalObject* pxClient = RefreshClientObject();
+    Kelto_Animation* pxAnimation = pxClient ? pxClient->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetRootDeltaTransform(&rxPosition, &rxRotation);
 }
 
 // ---------------------------------------------------------------------------

@@ -121,10 +121,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers)
         {
             Kelto_Animation_System::Initialise();
-            Kelto_Resource_System::CreateResourceBank(uVertebrateBank, "TestLevel14", 1);
+            Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
         }
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bNavigation)
@@ -473,6 +473,28 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Resource_System::DestroyResourceBank(0x51A79622);
             Kelto_CompoundAnimation_System::Shutdown();
         }
+        else if (rxLevel.bRootMotionSoldiers)
+        {
+            // The skin and its walk, the rows' graph with the blocker holding the second row's
+            // middle link, both trees and both soldiers.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK)), nullptr);
+            ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), Talmor_LevelData_RootMotionWaypoints().axPoints.size());
+            Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_ROOTMOTION_BLOCKER_GUID, false);
+            ASSERT_NE(pxBlocker, nullptr);
+            pxBlocker->PostLoadInitialise();
+            const u16 usSecond = TALMOR_LEVELDATA_ROOTMOTION_ROW_FIRST_WAYPOINT + 1;
+            const Kelto_AI_NavConnection* pxLink = Kelto_AI_Navigation_System::FindConnection(usSecond, (u16)(usSecond + 1));
+            ASSERT_NE(pxLink, nullptr);
+            EXPECT_TRUE(pxLink->IsBlocked());
+            for (u32 uKey : {TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : {TALMOR_LEVELDATA_ROOTMOTION_WALKER_GUID, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -505,7 +527,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
                                             (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
-                                            (rxLevel.bPerception ? 2u : 0u));
+                                            (rxLevel.bPerception ? 2u : 0u) +
+                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.

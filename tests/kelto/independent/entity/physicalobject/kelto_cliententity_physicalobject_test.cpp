@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_clock.h"
 
 using namespace kelto_network_test;
 
@@ -827,3 +830,46 @@ TEST_F(ClientPhysicalObjectTest, RenderTransformFollowsTheObjectOrItsParent)
     pxParent->MarkForDestruction();
 }
 } // namespace
+
+namespace
+{
+// An object whose owner keeps an animation of its own, as an actor's handler does.
+class AnimatedClientObj : public TestClientObj
+{
+public:
+    explicit AnimatedClientObj(u32 uGuid) : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), TestClientObj(uGuid) {}
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+    Kelto_Animation* m_pxAnimation = nullptr;
+};
+} // namespace
+
+TEST_F(ClientPhysicalObjectTest, TheFrameAdvancesTheOwnersAnimationOnceAndPlacesItAtTheObject)
+{
+    Kelto_TestClock xClock;
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("clientobject_frame_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_TestAnimController* pxController = Kelto_TestAnimController::Add(xAnimation, 0x5A11u, 1, nullptr);
+    ASSERT_NE(pxController, nullptr);
+
+    AnimatedClientObj* pxObject = new AnimatedClientObj(GUID);
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    pxObject->Kelto_Entity_Renderable::SetTransform(Kelto_Vector_3(4.0f, 1.0f, -6.0f), xFacing);
+    // Without an animation the frame has nothing to advance.
+    xClock.StepFrames(1, 0.1f);
+    pxObject->Update();
+    EXPECT_EQ(pxController->m_iUpdates, 0);
+
+    pxObject->m_pxAnimation = &xAnimation;
+    for (int i = 1; i <= 3; ++i)
+    {
+        xClock.StepFrames(1, 0.1f);
+        pxObject->Update();
+        EXPECT_EQ(pxController->m_iUpdates, i) << "one step a frame";
+    }
+    EXPECT_FLOAT_EQ(xAnimation.GetPosition().x, 4.0f);
+    EXPECT_FLOAT_EQ(xAnimation.GetPosition().z, -6.0f);
+    // The animation goes before the object does.
+    pxObject->m_pxAnimation = nullptr;
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "kelto/independent/animation/kelto_animation.h"
 
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
@@ -12,6 +13,7 @@
 #include "support/kelto_test_physicsenvironment.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_system.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -37,6 +39,8 @@ public:
         : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicalObject)
     {
     }
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+    Kelto_Animation* m_pxAnimation = nullptr;
 };
 
 class BrainOwnerTest : public NetworkFixture
@@ -207,3 +211,35 @@ TEST_F(BrainOwnerTest, DestroyBrainWithoutABrainDeletesTheAdapterAndClearsTheBra
     EXPECT_EQ(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN, 0u);
 }
 } // namespace
+
+TEST_F(BrainOwnerTest, RootMotionIsTheClientCopysAnimationsAndNoneWithoutOne)
+{
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(PHYSICALOBJECT_BRAINOWNER_GUID + 5);
+    Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
+    Kelto_Vector_3 xMotion(7.0f, 7.0f, 7.0f);
+    Kelto_Vector_3 xAxis;
+    f32 fValue = 0.0f;
+    Kelto_Quat xRotation;
+    // No client copy, then a copy without an animation.
+    EXPECT_FALSE(xOwner.GetRootMotion(xMotion));
+    ClientHalf* pxCopy = new ClientHalf(PHYSICALOBJECT_BRAINOWNER_GUID + 5);
+    EXPECT_FALSE(xOwner.GetRootMotion(xMotion));
+    EXPECT_FALSE(xOwner.GetRootMotionValue(xAxis, fValue));
+    EXPECT_FALSE(xOwner.GetRootDeltaTransform(xMotion, xRotation));
+
+    // The copy's animation walks its root along z: that is the owner's motion.
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("brainowner_rootmotion_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_TestAnimController* pxWalk = Kelto_TestAnimController::Add(xAnimation, 0xB0A1u, 1, nullptr);
+    ASSERT_NE(pxWalk, nullptr);
+    pxWalk->m_xDelta = Kelto_Vector_3(0.0f, 0.0f, 1.5f);
+    pxCopy->m_pxAnimation = &xAnimation;
+    ASSERT_TRUE(xOwner.GetRootMotion(xMotion));
+    EXPECT_FLOAT_EQ(xMotion.x, 0.0f);
+    EXPECT_FLOAT_EQ(xMotion.z, 1.5f);
+    // It carries no turn and no whole transform.
+    EXPECT_FALSE(xOwner.GetRootMotionValue(xAxis, fValue));
+    EXPECT_FALSE(xOwner.GetRootDeltaTransform(xMotion, xRotation));
+    pxCopy->m_pxAnimation = nullptr;
+}

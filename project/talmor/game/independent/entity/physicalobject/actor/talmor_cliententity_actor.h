@@ -567,6 +567,8 @@ public:
     Talmor_Actor_HUDHandler* GetHUDHandler() const { return m_pxHUDHandler; }
     Talmor_Actor_Camera* GetCamera() const { return m_pxCamera; }
     Talmor_Vertebrate_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
+    // The handler's animation, which the object's per-frame update advances; null without a handler.
+    Kelto_Animation* GetAnimation() override;
     // The local player's input handler when the local player controls this actor; null otherwise.
     class Talmor_Actor_InputHandler* GetInputHandler() const;
     VisionTimerInterpolator& GetVisionTimerInterpolator(u32 uSlot) { return uSlot == 0 ? m_xVisionTimer1 : m_xVisionTimer2; }

@@ -190,6 +190,11 @@ void Talmor_ClientEntity_Actor::ResetHandlerTextureAnimation()
         m_pxAnimHandler->ResetTextureAnimation();
 }
 
+Kelto_Animation* Talmor_ClientEntity_Actor::GetAnimation()
+{
+    return m_pxAnimationHandler ? m_pxAnimationHandler->GetAnimation() : nullptr;
+}
+
 u32 Talmor_ClientEntity_Actor::GetAnimSetHash()
 {
     Talmor_ClientActor_AnimStateData xData;

@@ -496,3 +496,55 @@ TEST_F(VertebrateStatesTest, AWalkingTwinsRootTrackCarriesItsServerActorAndStand
     ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
     EXPECT_NEAR(xMotion.Magnitude(), 0.0f, 1e-4f) << "stopped again";
 }
+
+TEST_F(VertebrateStatesTest, TheActorsOwnFrameAdvancesAndPlacesItsAnimationSoItsWalkCarriesTheServerActor)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    EXPECT_EQ(m_pxActor->GetAnimation(), m_pxHandler->GetAnimation());
+    // The same walk as above: the root 1.5 m along z in its one second.
+    Kelto_HierarchyAnim* pxWalk = nullptr;
+    ASSERT_TRUE(Kelto_Animation_System::GetOrCreateHierarchyAnim("vertebrate_states_ownwalk", pxWalk));
+    pxWalk->Initialise(4, 1.0f, true);
+    for (s32 t = 0; t < 5; ++t)
+    {
+        const bool bRoot = t == 4;
+        pxWalk->GetBoneAnim(t)->Initialise(2, false);
+        pxWalk->SetKeyFrame(Kelto_Vector_3(bRoot ? 0.0f : 0.5f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+        pxWalk->SetKeyFrame(Kelto_Vector_3(bRoot ? 0.0f : 0.5f, 0.0f, bRoot ? 1.5f : 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f,
+                            1, t);
+    }
+    ASSERT_TRUE(pxWalk->MakeCompressedKeyFrames());
+    for (u32 u = 0; u < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++u)
+        if (u % (u32)TALMOR_MOVESPEED_END != 0)
+            m_apxEntries[u]->m_uAnimationHash = pxWalk->GetHashID();
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    const Kelto_Vector_3 xAt(3.0f, 0.0f, -7.0f);
+    m_pxActor->SetTransform(xAt, xFacing);
+
+    // Only the actor's own frame runs: nothing else advances the animation. One capture keeps the
+    // missing weapon's asserts out of the output for the whole walk.
+    Kelto_TestAssertCapture xAsserts;
+    auto ActorFrame = [this] {
+        m_xClock.StepFrames(1, 0.1f);
+        m_pxActor->Update();
+    };
+    Talmor_ServerActor_World xServer;
+    Kelto_Vector_3 xMotion;
+    m_pxActor->SetMoveSpeed(1);
+    for (u32 u = 0; u < 30; ++u)
+        ActorFrame();
+    ASSERT_EQ(m_pxHandler->GetSpeedBlend().m_iUpper, 1);
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
+    EXPECT_NEAR(xMotion.z, 1.5f, 1e-3f) << "walking";
+    EXPECT_NEAR(xMotion.x, 0.0f, 1e-4f);
+    const Kelto_Vector_3 xPlaced = m_pxHandler->GetAnimation()->GetPosition();
+    EXPECT_FLOAT_EQ(xPlaced.x, xAt.x);
+    EXPECT_FLOAT_EQ(xPlaced.z, xAt.z);
+
+    m_pxActor->SetMoveSpeed(0);
+    for (u32 u = 0; u < 30; ++u)
+        ActorFrame();
+    ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
+    EXPECT_NEAR(xMotion.Magnitude(), 0.0f, 1e-4f) << "stopped again";
+}

@@ -1,0 +1,145 @@
+#!/bin/bash
+# Walks an AI soldier by its walk animation's root track on the real server binary, in a hosted
+# match on the generated "TestLevel22" (tools/leveldata/talmor_leveldata_rootmotion.h): the
+# soldiers' bodies are the generated skin whose walk carries its root 1.5 m a second, so only the
+# animation moves them. The walker's tree moves it to the far end of a row of waypoints straight
+# ahead: the test client's records of it show it moving along the row until it stands within
+# 0.5 m of the point, and its tree's next branch then sends the level's message.
+# The blocked soldier's route to the end of its row has one link, which an active waypoint blocker
+# holds: its Move To fails, its tree's failure branch sends the level's message from it, and it
+# stays where it stood.
+# Usage: server_soldier_rootmotion_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_SOLDIER_ROOTMOTION_TEST_INNER:-}" ]; then
+    SERVER_SOLDIER_ROOTMOTION_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server soldier root motion test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_soldier_rootmotion_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_SOLDIER_ROOTMOTION_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+# The level's soldiers and the message their events send.
+WALKER=8950
+BLOCKED=8951
+LOGIC_MESSAGE=32769
+
+start_server_on_pipe
+host_level 2 TestLevel22
+start_client a
+start_client b
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+
+CLIENT_OUT="$WORK/a/out"
+wait_all 30 "from $BLOCKED to 1 " "$WORK/a/out" "$WORK/b/out" ||
+    fail "a client did not get the blocked soldier's failure message: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
+wait_all 60 "from $WALKER to 1 " "$WORK/a/out" "$WORK/b/out" ||
+    fail "a client did not get the walker's arrival message: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
+
+# What the server's copies answer once the walker has arrived.
+answer_position() { # guid
+    local at answers
+    at="$(stat -c %s "$OUT")"
+    answers="$(plain < "$OUT" | grep -caE "^Position: ")"
+    type_lines "Entity.GetProperty $1 Position"
+    wait_for 10 "$OUT" "Position: " "$((answers + 1))" || return
+    tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1
+}
+WALKER_AT="$(answer_position "$WALKER")"
+BLOCKED_AT="$(answer_position "$BLOCKED")"
+echo "the server's walker: $WALKER_AT; the blocked soldier: $BLOCKED_AT"
+
+# Both soldiers' records (id 152 of the actors' class 32769, the position at bytes 20 to 31)
+# against their rows; the server's answers against the ends.
+CHECK="$(python3 - "$CLIENT_OUT" "$WALKER" "$BLOCKED" "$WALKER_AT" "$BLOCKED_AT" << 'PY'
+import math, re, struct, sys
+path, walker, blocked, walker_at, blocked_at = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
+START, END = (20.0, -20.0), (20.0, -12.0)
+RADIUS = 2.0
+ROW_START = (30.0, -20.0)
+def field(words, key): return words[words.index(key) + 1]
+records = {walker: [], blocked: []}
+for line in open(path, errors="replace"):
+    w = line.split()
+    if "data" not in w or "from" not in w or "id" not in w or "class" not in w:
+        continue
+    guid = int(field(w, "from"))
+    if guid not in records or field(w, "id") != "152" or field(w, "class") != "32769":
+        continue
+    data = bytes.fromhex(field(w, "data"))
+    if len(data) >= 32:
+        records[guid].append(struct.unpack_from("<3f", data, 20))
+def to_route(p):
+    px, pz = p
+    t = max(0.0, min(1.0, (pz - START[1]) / (END[1] - START[1])))
+    return math.hypot(px - START[0], pz - (START[1] + t * (END[1] - START[1])))
+def numbers(text): return [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", text)]
+problems = []
+walk = [(x, z) for x, _, z in records[walker]]
+if len(walk) < 10:
+    problems.append("only %d records of the walker" % len(walk))
+else:
+    far = max(walk, key=to_route)
+    if to_route(far) > RADIUS:
+        problems.append("the walker left its row at %.2f, %.2f" % far)
+    if math.hypot(walk[0][0] - START[0], walk[0][1] - START[1]) > 0.5:
+        problems.append("the walker's first record is at %.2f, %.2f, not its start" % walk[0])
+    if math.hypot(walk[-1][0] - END[0], walk[-1][1] - END[1]) > 0.5:
+        problems.append("the walker's last record is at %.2f, %.2f, not within 0.5 m of the point" % walk[-1])
+    # Seen on its way: records between the start and the end, each step nearer the end.
+    between = sorted(set(round(z, 1) for _, z in walk if START[1] + 1.0 < z < END[1] - 1.0))
+    if len(between) < 3:
+        problems.append("the walker's records show no walk along the row: %s" % [(round(x, 2), round(z, 2)) for x, z in walk[::max(1, len(walk) // 8)]])
+    if any(b[1] < a[1] - 0.3 for a, b in zip(walk, walk[1:])):
+        problems.append("the walker went back along its row")
+n = numbers(walker_at)
+if len(n) < 3 or math.hypot(n[0] - END[0], n[2] - END[1]) > 0.5:
+    problems.append("the server's walker stands at '%s', not within 0.5 m of the point" % walker_at)
+n = numbers(blocked_at)
+if len(n) < 3 or math.hypot(n[0] - ROW_START[0], n[2] - ROW_START[1]) > 0.5:
+    problems.append("the blocked soldier stands at '%s', not at its start" % blocked_at)
+if any(math.hypot(x - ROW_START[0], z - ROW_START[1]) > 0.5 for x, _, z in records[blocked]):
+    problems.append("the blocked soldier moved: %s" % [(round(x, 2), round(z, 2)) for x, _, z in records[blocked]][-4:])
+print("; ".join(problems))
+PY
+)"
+[ -z "$CHECK" ] || fail "$CHECK"
+# Each soldier took one branch only.
+for c in a b; do
+    [ "$(grep -caE " id $LOGIC_MESSAGE .*from $WALKER to 1 " "$WORK/$c/out")" -eq 1 ] ||
+        fail "client $c got the walker's message other than once: $(grep -a " id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    [ "$(grep -caE " id $LOGIC_MESSAGE .*from $BLOCKED to 1 " "$WORK/$c/out")" -eq 1 ] ||
+        fail "client $c got the blocked soldier's message other than once: $(grep -a " id $LOGIC_MESSAGE " "$WORK/$c/out")"
+done
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server soldier root motion test passed"
+exit "$FAILURES"
