@@ -247,7 +247,7 @@ public:
     virtual void UpdateDialoguePosition();
     // The animation the per-frame update places and advances: an owner's own (an actor's handler's)
     // where it keeps one; null without an animation.
-    // Waiting for the client objects' models: Kelto_PhysicalObject_Skin::GetAnimationInstance() answers for an
+    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() answers for an
     // object whose skin carries the animation.
     virtual Kelto_Animation* GetAnimation() { return nullptr; }
     // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound

@@ -57,7 +57,7 @@ void Kelto_PhysicalObject_BrainOwner::GetBlueprintHashes(u32& ruTypeHash, u32& r
 void Kelto_PhysicalObject_BrainOwner::GetPosition(Kelto_Vector_3& rxPosition, u32 uMarkerHash)
 {
     rxPosition = m_pxPhysicalObject->GetPosition();
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the client
+    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() of the client
     // copy: with a marker hash, its bone transform by that hash gives the world position instead.
     (void)uMarkerHash;
 }

@@ -249,7 +249,7 @@ void Kelto_ServerEntity_PhysicalObject::Update()
     if (m_uParentGuid != KELTO_GUID_UNREGISTERED && !IsLinkedWithPhysics())
     {
         bool bUpdatedPosition = false;
-        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(); while the
+        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(); while the
         // client object is linked to the same parent and its skin has an animation, the animation's world
         // orientation and position are taken first.
         if (Kelto_ServerEntity_PhysicalObject* pxParent = FindByGUID(m_uParentGuid))
@@ -1112,7 +1112,7 @@ bool Kelto_ServerEntity_PhysicalObject::UnlinkFromParent()
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_UNLINK_FROM_PARENT, 0, GetClassification());
     if (!pxMessage)
         return false;
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(); when the skin
+    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(); when the skin
     // of the client object has an animation, SetPosition and SetOrientation take the animation's world
     // placement so the object stays where the client showed it.
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
@@ -1439,7 +1439,7 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
 {
     if (uMarkerHash == 0)
         return false;
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose marker
+    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(), whose marker
     // point or bone transform answers, or the marker of its skin; without a client object there is no
     // marker.
     return false;

@@ -42,7 +42,7 @@ bool Talmor_VehiclePerception_World::HasAnimationPose(u32 uGuid, bool)
 {
     if (!Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
         return false;
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation(), whose current
+    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(), whose current
     // pose answers (and, with bMustBeValid, the pose's validity flag); until then no client object is posed.
     return false;
 }

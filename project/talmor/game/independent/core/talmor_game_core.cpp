@@ -562,7 +562,7 @@ void Talmor_Game_Core::UpdateActorAnimations()
     for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
     {
         Talmor_ClientEntity_Vehicle* pxVehicle = it.GetCurrent();
-        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s frame
+        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation()'s frame
         // of its last update for uLastAnimationFrame.
         axCandidates.push_back({pxVehicle->GetGuid(), pxVehicle->IsActive(), pxVehicle->IsDestroyed(),
                                 pxVehicle->HasAnimation(), 0, pxVehicle});

@@ -421,7 +421,7 @@ void Talmor_Player::Update()
     const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
     // Waiting for the client actors and animation: unless "Player.FlyCam", a living actor's
     // player-control update (Talmor_ClientEntity_Actor::UpdatePlayerControl) and its animation placed from its physical object ("No
-    // animation" assertion for a skin instance without one; Kelto_ClientEntity_PhysicalObject::GetAnimation()).
+    // animation" assertion for a skin instance without one; Kelto_SkinInstance::GetAnimation()).
     // Waiting for the tagging system: its update with an actor (Talmor_Actor_TaggingSystem).
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Update();

@@ -28,7 +28,7 @@ public:
     }
     u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject&) override
     {
-        // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s skin 0.
+        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation()'s skin 0.
         return 0;
     }
 };

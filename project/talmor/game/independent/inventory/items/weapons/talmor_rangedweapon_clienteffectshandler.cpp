@@ -766,7 +766,7 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlayWeaponAnimation(u32 uType)
 
 void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool /*bInstant*/)
 {
-    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
     // controller is destroyed when instant, else loses its looping flag.
     (void)uLOOPING_FLAG;
     m_uWeaponAnimationID = 0;
@@ -774,7 +774,7 @@ void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool /*bInsta
 
 void Talmor_RangedWeapon_ClientEffectsHandler::ClearWeaponAnimations()
 {
-    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
     // root group's children are destroyed.
 }
 
@@ -786,14 +786,14 @@ bool Talmor_RangedWeapon_ClientEffectsHandler::IsWeaponAnimationPlaying(s32 /*iT
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationFlags() const
 {
-    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation()'s combined controller
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation()'s combined controller
     // flags.
     return 0;
 }
 
 f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uType*/) const
 {
-    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model,
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model,
     // whose animation of the type gives the length.
     return 0.0f;
 }
@@ -804,7 +804,7 @@ f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uTy
 bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& /*rxPosition*/,
                                                                   Kelto_Matrix_3x3& /*rxOrientation*/) const
 {
-    // Waiting for the weapon model: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the weapon model, whose
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
     // muzzle marker's transform answers, else the node transform of the owner's renderable.
     return false;
 }
