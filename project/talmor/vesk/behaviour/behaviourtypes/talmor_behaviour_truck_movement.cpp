@@ -155,21 +155,7 @@ bool Talmor_Behaviour_Truck_Movement::HandleMessage(const Kelto_Message* pxMessa
             std::memcpy(&m_uStopAtNodeGuid, pucData, 4);
         return true;
     }
-    case TALMOR_MSGID_SET_VEHICLE_MAX_SPEED:
-    {
-        const u8* pucData = MessageData(*pxMessage, 5);
-        if (!pucData)
-            return true;
-        f32 fSpeed = 0.0f;
-        std::memcpy(&fSpeed, pucData, 4);
-        // Level data names the speed: one the vehicle cannot drive at changes nothing.
-        if (!std::isfinite(fSpeed) || fSpeed < 0.0f)
-            return true;
-        m_fMaxSpeed = fSpeed;
-        if (pucData[4] != 0)
-            m_fSpeed = m_fMaxSpeed;
-        return true;
-    }
+    case TALMOR_MSGID_SET_VEHICLE_MAX_SPEED: ApplyMaxSpeedMessage(*pxMessage, m_fMaxSpeed, m_fSpeed); return true;
     case TALMOR_MSGID_VEHICLE_CAN_STOP: m_bCanStop = true; return true;
     case TALMOR_MSGID_VEHICLE_CANT_STOP: m_bCanStop = false; return true;
     default: return Vesk_Behaviour::HandleMessage(pxMessage);

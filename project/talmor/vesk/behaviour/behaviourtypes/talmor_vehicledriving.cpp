@@ -1,5 +1,8 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/talmor_vehicledriving.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "kelto/independent/ai/kelto_navigation_path.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -255,5 +258,20 @@ const u8* MessageData(const Kelto_Message& xMessage, u32 uBytes)
     if (!xMessage.GetConstData() || xMessage.GetDataSize() < uBytes)
         return nullptr;
     return static_cast<const u8*>(xMessage.GetConstData());
+}
+
+void ApplyMaxSpeedMessage(const Kelto_Message& xMessage, f32& rfMaxSpeed, f32& rfSpeed)
+{
+    const u8* pucData = MessageData(xMessage, 5);
+    if (!pucData)
+        return;
+    f32 fSpeed = 0.0f;
+    std::memcpy(&fSpeed, pucData, 4);
+    // Level data names the speed: one the vehicle cannot drive at changes nothing.
+    if (!std::isfinite(fSpeed) || fSpeed < 0.0f)
+        return;
+    rfMaxSpeed = fSpeed;
+    if (pucData[4] != 0)
+        rfSpeed = rfMaxSpeed;
 }
 } // namespace Talmor_VehicleDriving

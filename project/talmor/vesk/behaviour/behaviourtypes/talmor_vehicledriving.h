@@ -90,6 +90,10 @@ void WriteFiredEvents(Kelto_Chunk_Stream& xStream, const std::vector<u32>& rauFi
 
 // The message's data when it has at least the bytes asked for, else null.
 const u8* MessageData(const Kelto_Message& xMessage, u32 uBytes);
+
+// SET_VEHICLE_MAX_SPEED: f32 speed, then a byte that also makes it the current speed. A short
+// message, or a speed the vehicle cannot drive at, changes nothing.
+void ApplyMaxSpeedMessage(const Kelto_Message& xMessage, f32& rfMaxSpeed, f32& rfSpeed);
 } // namespace Talmor_VehicleDriving
 
 #endif
