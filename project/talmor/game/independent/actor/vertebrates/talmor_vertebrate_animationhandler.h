@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
+class Kelto_Animation_IK_Solver;
 class Kelto_AnimationController_Group;
 class Kelto_Blueprint;
 class Kelto_Physics_RagdollAnimation;
@@ -182,6 +183,21 @@ public:
     };
     static bool ShouldRefreshIK(const IKInputs& xInputs);
     static bool AreLegsSuppressed(const IKInputs& xInputs);
+    static constexpr u32 uIK_TEMPLATE_HASH = 0x53E0C50C;
+    static constexpr f32 fIK_LEG_CHAIN_VALUE = 0.65f;
+    static constexpr u16 uIK_LEG_PROBE_CLASS = 0x8001;
+    static s32 GetIKChainKey(u32 uChain); // 0 LeftLeg, 1 RightLeg, 2 LeftArm, 3 RightArm
+
+    // The solver the handler owns; the animation runs it only while IK is on (attached as the
+    // animation's bone modifier at weight 1; detached at weight 0).
+    Kelto_Animation_IK_Solver* GetIKSolver() const { return m_pxIKSolver; }
+    void AttachAnimationBuffer() override;
+    void DetachAnimationBuffer() override;
+    // Rebuilds the chains when the change of move state asks for it (or force-state-refresh is set).
+    void RefreshIK(u32 uMoveState, u32 uPreviousMoveState);
+    // Chains enabled and targeted for this frame; a rebuild also drops unwanted chains at once.
+    void MaintainIKChains(bool bRebuild);
+    void ForceIKRefresh();
 
     // The actor's move and aiming states this frame, from its stance, movement state and alert.
     u32 GetMoveState();
@@ -410,6 +426,10 @@ protected:
     bool IsHeldByBulletCamera() const;
 
 private:
+    IKInputs GetIKInputs(u32 uMoveState, u32 uPreviousMoveState) const;
+    bool IsLeftArmChainWanted(bool bRebuild) const;
+
+    Kelto_Animation_IK_Solver* m_pxIKSolver;
     u32 m_auSkinHashes[2];
     SpeedBlend m_xSpeed;
     s32 m_iMoveState;

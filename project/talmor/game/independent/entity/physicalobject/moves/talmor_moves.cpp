@@ -499,7 +499,7 @@ bool Talmor_Generic_Move::StartGeneric(const Kelto_Message_MoveStart* pxRequest,
     if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr)
     {
         pxHandler->StopAllFlinches(false);
-        // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::DisableIK()
+        pxHandler->DetachAnimationBuffer();
     }
     m_bWeaponTakenOut = false;
     return Talmor_Move::Start(pxRequest);
@@ -539,7 +539,8 @@ void Talmor_Generic_Move::EndGeneric()
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     if (!pxActor || pxActor->IsDead())
         return;
-    // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::EnableIK()
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+        pxHandler->AttachAnimationBuffer();
     m_eMovementState = TALMOR_MOVEMENTSTATE_NONE;
     if (!m_bWeaponTakenOut && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
         TakeWeaponOut();
