@@ -514,6 +514,39 @@ s32 Talmor_Vertebrate_AnimationHandler::ChooseMood(u32 uAlertState, bool bBehavi
     return 2;
 }
 
+const char* const Talmor_Vertebrate_AnimationHandler::szMOOD_CHOICE_TYPE = "AnimationChoice";
+
+u32 Talmor_Vertebrate_AnimationHandler::GetMoodListKey(s32 iMood)
+{
+    static const u32 s_uSuspicious = Kelto_GetHashID("Suspicious");
+    static const u32 s_uAggressive = Kelto_GetHashID("Aggressive");
+    static const u32 s_uPassive = Kelto_GetHashID("Passive");
+    switch (iMood)
+    {
+    case 1: return s_uSuspicious;
+    case 2: return uMOOD_ALERT_LIST_KEY;
+    case 3: return s_uAggressive;
+    default: return s_uPassive;
+    }
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::ChooseMoodAnimation(const Kelto_Blueprint* pxActorBlueprint, s32 iMood)
+{
+    static const u32 s_uType = Kelto_GetHashID(szMOOD_CHOICE_TYPE);
+    static const u32 s_uCount = Kelto_GetHashID("NumberOfVersions");
+    // A name ending in the digit N hashes as the same name ending in "0", plus N.
+    static const u32 s_uAnim0 = Kelto_GetHashID("Anim0");
+    const u32 uChoices = pxActorBlueprint ? pxActorBlueprint->GetBlueprintValueHash(uMOOD_CHOICE_KEY, 0) : 0;
+    const Kelto_Blueprint* pxChoices = uChoices ? Kelto_Blueprint_System::GetBlueprint(s_uType, uChoices) : nullptr;
+    const u32 uList = pxChoices ? pxChoices->GetBlueprintValueHash(GetMoodListKey(iMood), 0) : 0;
+    const Kelto_Blueprint* pxList = uList ? Kelto_Blueprint_System::GetBlueprint(s_uType, uList) : nullptr;
+    if (!pxList)
+        return 0;
+    const s32 iCount = pxList->GetBlueprintValueInt(s_uCount, 1);
+    const s32 iPick = iCount > 1 ? Kelto_Random::GetInt(1, iCount) : 1;
+    return pxList->GetBlueprintValueHash(s_uAnim0 + static_cast<u32>(iPick), 0);
+}
+
 bool Talmor_Vertebrate_AnimationHandler::ShouldRefreshIK(const IKInputs& x)
 {
     const u32 uNow = x.m_uMoveState;
@@ -561,7 +594,7 @@ Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_Cl
       m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
       m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
-      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
+      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_uMoodAnimHash(0), m_fMoodTimer(0.0f), m_iMood(iMOOD_NONE), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
       m_fPreviousRemovalRatio(1.0f), m_auSpeedGroupHashes{0, 0}, m_afDirectionScales{{1.0f, 1.0f}, {1.0f, 1.0f}},
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
       m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
@@ -698,6 +731,7 @@ void Talmor_Vertebrate_AnimationHandler::Update()
             m_fStaggerTimer = 0.0f;
         }
     }
+    UpdateMood();
 }
 
 void Talmor_Vertebrate_AnimationHandler::AttachAnimationBuffer()
@@ -859,6 +893,35 @@ void Talmor_Vertebrate_AnimationHandler::MaintainIKChains(bool bRebuild)
                 iTarget = static_cast<s32>(pxGrip->GetID());
         pxMarker->SetAttachmentID(iTarget);
     }
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateMood()
+{
+    if (!m_pxActor || !m_pxAnimation || m_bAnimationFrozen || !m_pxActor->IsAlive() ||
+        (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_RAGDOLLED_BY_ANIMATION))
+        return;
+    const Kelto_AnimationController* pxMood =
+        m_uMoodAnimHash ? m_pxAnimation->GetControllerAnimation(m_uMoodAnimHash) : nullptr;
+    const bool bMoodDone = !pxMood || pxMood->IsFinished();
+    const bool bBehaviourFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BEHAVIOUR) != 0;
+    const s32 iWanted = ChooseMood(m_pxActor->GetCurrentAlertState(), bBehaviourFlag, m_iMood, bMoodDone);
+    m_fMoodTimer -= Kelto_Timers::GetFrameTime();
+    if ((m_fMoodTimer <= 0.0f && iWanted != 2) || iWanted != m_iMood)
+    {
+        Kelto_AnimationController_Group* pxGroup =
+            m_uMoodGroupHash ? m_pxAnimation->GetControllerGroup(m_uMoodGroupHash) : nullptr;
+        const u32 uAnimation = pxGroup ? ChooseMoodAnimation(m_pxActor->GetBlueprint(), iWanted) : 0;
+        if (uAnimation)
+        {
+            if (pxMood)
+                m_pxAnimation->DestroyController(m_uMoodAnimHash);
+            const u32 uFlags = iWanted == 2 ? 13u : 65549u;
+            m_uMoodAnimHash = CreateAnimation(uFlags, uMOOD_GROUP_PRIORITY, uAnimation,
+                                              KELTO_NEW Kelto_AnimationBlend_Tween(0.2f, false), pxGroup, 0.0f);
+            m_fMoodTimer = fMOOD_TIME;
+        }
+    }
+    m_iMood = iWanted;
 }
 
 void Talmor_Vertebrate_AnimationHandler::AddStagger()

@@ -167,6 +167,16 @@ public:
     static constexpr u32 uMOOD_GROUP_HASH = 0xE4142E50;
     static constexpr u32 uMOOD_GROUP_FLAGS = 5;
     static constexpr u32 uMOOD_GROUP_PRIORITY = 0x6000;
+    // The actor blueprint names its mood choices (a blueprint of this type) under this key; the
+    // choices name one list per mood, each list a blueprint of the same type holding
+    // "NumberOfVersions" and the animations "Anim1", "Anim2" and on.
+    static constexpr u32 uMOOD_CHOICE_KEY = 0xA8D34B0F;
+    static constexpr u32 uMOOD_ALERT_LIST_KEY = 0xE98C4E0A;
+    static const char* const szMOOD_CHOICE_TYPE;
+    // The mood's list in the choice blueprint, and one animation drawn from it (0 when none).
+    static u32 GetMoodListKey(s32 iMood);
+    static u32 ChooseMoodAnimation(const Kelto_Blueprint* pxActorBlueprint, s32 iMood);
+    static constexpr s32 iMOOD_NONE = 4;
     static constexpr u32 uSTAGGER_TIME_KEY = 0x15BDDBFA;
     static constexpr u32 uDISABLED_SKIN_ELEMENTS_KEY = 0x57D947D9;
 
@@ -419,6 +429,11 @@ public:
     u32 GetStaggerCount() const { return m_uStaggerCount; }
     f32 GetStaggerTimer() const { return m_fStaggerTimer; }
     u32 GetMoodGroupHash() const { return m_uMoodGroupHash; }
+    // Each frame: a new idle mood animation when the wanted mood changes or its timer runs out.
+    void UpdateMood();
+    s32 GetMood() const { return m_iMood; }
+    u32 GetMoodAnimationHash() const { return m_uMoodAnimHash; }
+    f32 GetMoodTimer() const { return m_fMoodTimer; }
 
 protected:
     void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
@@ -446,6 +461,9 @@ private:
     u32 m_uStaggerCount;
     f32 m_fStaggerTimer;
     u32 m_uMoodGroupHash;
+    u32 m_uMoodAnimHash;
+    f32 m_fMoodTimer;
+    s32 m_iMood;
     bool m_bAnimationFrozen;
     s32 m_iRagdollOwnerId;
     f32 m_fPreviousRemovalRatio;
