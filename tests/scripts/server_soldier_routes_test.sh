@@ -10,9 +10,10 @@
 #   sends the level's message from it, once and only after the action, and it never moves.
 # - Two soldiers walk threat courses of the same shape under a Modify Path Find naming a threat at
 #   the course's middle waypoint: straight along +z past three waypoints whose line-of-fire records
-#   give them an exposure radius of 10 m, or round a detour. With the game's search kind 2001 the
-#   first reaches its goal while its replicated positions never enter the exposed waypoints; with
-#   kind 10 the second crosses all three on its way to its goal.
+#   give them an exposure radius of 10 m, or round a detour more than 10 m from the threat. With the
+#   game's search kind 2001 the first reaches its goal by the detour's waypoints while its
+#   replicated positions never enter the exposed waypoints; with kind 10 the second crosses all
+#   three on its way to its goal.
 # Usage: server_soldier_routes_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -51,7 +52,7 @@ BLOCKER=8660
 LOGIC_MESSAGE=32769
 # The action that sets the level's trigger off, named by client a this long after the match starts.
 CLOSE_ACTION=51a79330
-CLOSE_WAIT=15
+CLOSE_WAIT=25
 
 start_server_on_pipe
 host_level 2 TestLevel16
@@ -167,6 +168,11 @@ for guid, name in ((avoiding, "kind 2001"), (direct, "kind 10")):
     nearest = [min(math.hypot(x - wx, z - wz) for x, z in walk) for wx, wz in exposed]
     if guid == avoiding and min(nearest) <= RADIUS:
         problems.append("%s: entered an exposed waypoint (%s m from them)" % (name, ", ".join("%.2f" % d for d in nearest)))
+    # The avoiding soldier went round by the detour's waypoints.
+    detour = [(ORIGINS[guid][0] + dx, ORIGINS[guid][1] + dz) for dx, dz in ((-8.0, 3.0), (-11.0, 10.0), (-8.0, 17.0))]
+    passed = [min(math.hypot(x - wx, z - wz) for x, z in walk) for wx, wz in detour]
+    if guid == avoiding and max(passed) > RADIUS:
+        problems.append("%s: did not walk by every detour waypoint (%s m from them)" % (name, ", ".join("%.2f" % d for d in passed)))
     if guid == direct and max(nearest) > RADIUS:
         problems.append("%s: did not cross every exposed waypoint (%s m from them)" % (name, ", ".join("%.2f" % d for d in nearest)))
 print("; ".join(problems))
