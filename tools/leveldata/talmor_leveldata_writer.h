@@ -8,6 +8,7 @@
 // entities, written with the engine's own writers). Used by the build's level-data
 // generator, the tests and the fuzz target's seeds.
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -163,6 +164,10 @@ struct Talmor_LevelData_Level
     // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
     // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
     bool bRootMotionSoldiers = false;
+    // Soldiers on that skin: one whose row a blocker volume closes when a level event activates it
+    // and then the soldier, two walking threat courses with the game's and the plain route search
+    // (tools/leveldata/talmor_leveldata_blockedroutes.h).
+    bool bBlockedRoutes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -755,7 +760,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
                                                       const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
-                                                      bool bSoldierMovement = false)
+                                                      bool bSoldierMovement = false,
+                                                      const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks = {})
 {
     struct Message
     {
@@ -891,6 +897,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     for (const std::pair<u16, u32>& xMore : axMoreBlocks)
         axBlocks.push_back({xMore.first, xMore.second});
+    // Blocks of two messages without payload, sent in order.
+    for (const std::array<std::pair<u16, u32>, 2>& xPair : axPairedBlocks)
+        axBlocks.push_back({xPair[0].first, xPair[0].second, 0, {}, xPair[1].first, xPair[1].second});
     // The soldier-movement level's tree change, after block 0 (it has no level logic).
     if (bSoldierMovement)
         axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
@@ -2307,12 +2316,13 @@ inline void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
 
 // An active waypoint blocker (class 77) holding the connections given (waypoint, link index).
 inline void Talmor_LevelData_WriteWaypointBlocker(Kelto_Chunk_Stream& rxStream, u32 uGuid,
-                                                  const std::vector<std::pair<u16, u16>>& axConnections)
+                                                  const std::vector<std::pair<u16, u16>>& axConnections, bool bActive = true)
 {
     Kelto_Chunk_Memory_Stream xBody(256, true);
-    // Activatable part (version 4) with the server-entity part (version 6, active, no events),
-    // the position part, then the blocker (version 2): no boxes and the connections.
-    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    // Activatable part (version 4) with the server-entity part (version 6, active or not, no
+    // events), the position part, then the blocker (version 2): no boxes and the connections.
+    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)(bActive ? KELTO_ENTITY_STATE_ACTIVE : 0) << (u8)1
+          << true << (s32)0;
     xBody << (s32)0 << 0.0f << 0.0f << 0.0f;
     for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
         xBody << f;
@@ -2407,6 +2417,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
+#include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2423,6 +2434,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
     if (rxLevel.bRootMotionSoldiers)
         axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
+    std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
+    if (rxLevel.bBlockedRoutes)
+    {
+        axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
+    }
     // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
@@ -2431,7 +2448,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement);
+                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement, axPairedBlocks);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2477,6 +2494,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
         Talmor_LevelData_WriteRootMotionLevel(xFile);
+    if (rxLevel.bBlockedRoutes)
+        Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2640,6 +2659,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     return ax;
 }
 

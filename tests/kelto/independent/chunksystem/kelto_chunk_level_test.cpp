@@ -121,7 +121,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -495,6 +495,56 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bBlockedRoutes)
+        {
+            // The blocker and the soldier it stops wait for the level's event: after loading the
+            // row's middle link is open and neither is active; the trigger's block activates the
+            // blocker before the soldier. The threat courses' exposed waypoints have their records.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_BlockedRoutesWaypoints();
+            ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), xGraph.axPoints.size());
+            Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID, false);
+            Kelto_Entity_Server* pxSoldier = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID, false);
+            ASSERT_NE(pxBlocker, nullptr);
+            ASSERT_NE(pxSoldier, nullptr);
+            pxBlocker->PostLoadInitialise();
+            EXPECT_FALSE(pxBlocker->IsActive());
+            EXPECT_FALSE(pxSoldier->IsActive());
+            for (const auto& xLink : {std::make_pair((u16)1, (u16)2), std::make_pair((u16)2, (u16)1)})
+            {
+                const Kelto_AI_NavConnection* pxLink = Kelto_AI_Navigation_System::FindConnection(xLink.first, xLink.second);
+                ASSERT_NE(pxLink, nullptr);
+                EXPECT_FALSE(pxLink->IsBlocked()) << xLink.first;
+            }
+            const Kelto_StaticMessageBlock& rxClose =
+                Kelto_StaticMessage_System::GetCurrentHandler().m_pxMessageBlocks[TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_BLOCK];
+            ASSERT_EQ(rxClose.GetNumMessages(), 2u);
+            EXPECT_EQ(rxClose.GetMessage(0)->m_usID, (u16)KELTO_MSG_ACTIVATE);
+            EXPECT_EQ(rxClose.GetMessage(0)->GetTargetGuid(), TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID);
+            EXPECT_EQ(rxClose.GetMessage(1)->m_usID, (u16)KELTO_MSG_ACTIVATE);
+            EXPECT_EQ(rxClose.GetMessage(1)->GetTargetGuid(), TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_TRIGGER_GUID, false), nullptr);
+            const Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance();
+            ASSERT_NE(pxLOF, nullptr);
+            const u16 usThreat = TALMOR_LEVELDATA_BLOCKEDROUTES_FIRST_COURSE_WAYPOINT + TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT;
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypoint(usThreat)->GetPosition().z,
+                      Talmor_LevelData_BlockedRoutesCoursePoint(0, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT).z);
+            EXPECT_EQ(pxLOF->GetFirstSetValueBySector(usThreat, 3), (f32)TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
+            EXPECT_EQ(pxLOF->GetFirstSetValueBySector(usThreat + TALMOR_LEVELDATA_BLOCKEDROUTES_DETOUR - TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT, 3),
+                      0.0f);
+            for (u32 uKey : {TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0],
+                             TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1]})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_GUIDS)
+            {
+                const Kelto_Entity_Server* pxMover = Kelto_Entity_System::FindServerEntity(uGuid, false);
+                ASSERT_NE(pxMover, nullptr) << uGuid;
+                EXPECT_TRUE(pxMover->IsActive()) << uGuid;
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -528,7 +578,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
                                             (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +
-                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u));
+                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
+                                            (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
+                                                                            Talmor_LevelData_BlockedRoutesPairedBlocks().size())
+                                                                    : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.
