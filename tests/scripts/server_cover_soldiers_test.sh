@@ -9,8 +9,8 @@
 #   Emerging, At Emerge Point, Returning and In Cover again, in that order, and the cycle goes on.
 # - The cycler's phases each finish as soon as they start. The manager goes round at most one
 #   cycle per update, so the client hears its phases in the same order at every update (at most
-#   six starts in each of the server's frames, 60 a second at most), while the server goes on
-#   answering its console and its clients.
+#   six starts in each of the brain's updates, ten a second), while the server goes on answering
+#   its console and its clients.
 # A third soldier selects an emerge point of a cover point that has none, which is reported in
 # Assert!.txt with its GUID.
 # Usage: server_cover_soldiers_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -78,8 +78,9 @@ wait_heard 30 "$CYCLER" 12 || fail "the cycler's cover phases were not heard at 
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $CYCLER" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"
 wait_for 20 "$OUT" "Actor $CYCLER breakpoints disabled." || fail "the server stopped answering its console"
-# Over three seconds, at most six phase starts in each of the server's frames, of which it runs
-# 60 a second at most (a tenth more for the time the count takes, and two cycles of margin).
+# Over three seconds, at most six phase starts in each of the brain's updates, of which it makes
+# ten a second (a tenth more for the time the count takes, and three updates of margin for the
+# messages on their way).
 CYCLER_BEFORE="$(heard "$CYCLER")"
 STARTED_AT="$(date +%s.%N)"
 sleep 3
@@ -89,8 +90,8 @@ python3 -c '
 import sys, time
 n, t = int(sys.argv[1]), time.time() - float(sys.argv[2])
 print(f"the cycler started {n} phases in {t:.2f} s")
-sys.exit(0 if n <= 6 * 60 * t * 1.1 + 12 else 1)' "$((CYCLER_AFTER - CYCLER_BEFORE))" "$STARTED_AT" ||
-    fail "the cycler went round more than a cycle a frame"
+sys.exit(0 if n <= 6 * (10 * t * 1.1 + 3) else 1)' "$((CYCLER_AFTER - CYCLER_BEFORE))" "$STARTED_AT" ||
+    fail "the cycler went round more than a cycle an update"
 # The other client is answered too.
 [ "$(heard "$CYCLER" b)" -gt "$CYCLER_BEFORE" ] && [ "$(heard "$PACED" b)" -ge 9 ] ||
     fail "client b did not hear the soldiers' phases: $(heard "$CYCLER" b) and $(heard "$PACED" b)"
