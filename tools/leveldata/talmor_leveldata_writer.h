@@ -2440,9 +2440,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
         axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
     }
-    // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
+    // The firing soldiers' block (1, that level has no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    // The cover soldiers' phase blocks, 1 to 6.
+    if (rxLevel.bCoverSoldiers)
+        axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)

@@ -121,7 +121,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -372,8 +372,21 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The cover trees and their six phase trees load.
             for (u32 uKey : {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PHASE_TREE + 1,
-                             TALMOR_LEVELDATA_COVER_PHASE_TREE + 6})
+                             TALMOR_LEVELDATA_COVER_PHASE_TREE + 6, TALMOR_LEVELDATA_COVER_PACED_TREE,
+                             TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE + 1, TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE + 6})
                 EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : {TALMOR_LEVELDATA_COVER_CYCLER_GUID, TALMOR_LEVELDATA_COVER_PACED_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // Phase k's block tells the players' machines the phase's own message.
+            for (u32 u = 0; u < 6; ++u)
+            {
+                const Kelto_StaticMessage* pxPhase = Kelto_StaticMessage_System::GetCurrentHandler()
+                                                         .m_pxMessageBlocks[TALMOR_LEVELDATA_COVER_EVENT_BLOCK + u]
+                                                         .GetMessage(0);
+                ASSERT_NE(pxPhase, nullptr) << u;
+                EXPECT_EQ(pxPhase->m_usID, TALMOR_LEVELDATA_COVER_PHASE_MESSAGES[u]) << u;
+                EXPECT_EQ(pxPhase->m_uTargetGuid, (u32)KELTO_GUID_ALL_OTHER_CLIENTMACHINES) << u;
+            }
         }
         else if (rxLevel.bFiringSoldiers)
         {
@@ -545,6 +558,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bSoldierMovement)
+        {
+            // The wanderer's and the guards' skin with its walk, without a report.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK)), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[0],
+                              TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -576,7 +601,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
+                                            (rxLevel.bFiringSoldiers ? 1u : 0u) +
+                                            (rxLevel.bCoverSoldiers ? (u32)Talmor_LevelData_CoverMessageBlocks().size() : 0u) +
+                                            (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +
                                             (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
                                             (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
