@@ -187,6 +187,14 @@ void Talmor_ServerEntity_Actor::StartResuscitation(u32 uRescuerGuid, bool bRescu
     }
 }
 
+void Talmor_ServerEntity_Actor::SetResuscitator(u32 uRescuerGuid, bool bRescuerIsAI, f32 fElapsedSeconds)
+{
+    m_uReviverGuid = uRescuerGuid;
+    m_fReviveTimeLeft = bRescuerIsAI ? m_fReviveTimeByAI : m_fReviveTimeByPlayer;
+    if (fElapsedSeconds > 0.0f)
+        m_fReviveTimeLeft -= fElapsedSeconds;
+}
+
 void Talmor_ServerEntity_Actor::Revive()
 {
     ChangeStance(STANCE_CROUCHING, nullptr, false);
