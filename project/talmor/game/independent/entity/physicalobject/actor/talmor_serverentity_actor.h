@@ -375,6 +375,7 @@ public:
     void ClearIncapacitationDuration() { m_fBleedOutLeft = 0.0f; }
     // The chance (percent) that a rescuer revives this soldier where it lies.
     f32 GetResuscitateOnTheSpotChance() const { return m_fBrainChance; }
+    void SetResuscitateOnTheSpotChance(f32 fPercent) { m_fBrainChance = fPercent; }
     // What the squads ask before sending a rescuer: a squad that cannot send one gives the member up.
     void SetRescuable(bool bRescuable) { m_bRescuable = bRescuable; }
     bool IsRescuable() const { return m_bRescuable; }
