@@ -427,3 +427,76 @@ TEST_F(SnipingTest, AnAlertSniperRestoredOnTheMoveRefusesToStart)
     EXPECT_TRUE(pxAlert->IsFinished() && pxAlert->HasFailed());
 }
 } // namespace
+
+namespace
+{
+// Every block of the sniping, route and rescue nodes refuses a version it does not know, with its
+// own class in the report, and reads back what it wrote to the last byte.
+TEST_F(SnipingTest, EveryBlockRefusesAnUnknownVersionAndReadsBackItsOwn)
+{
+    struct Row
+    {
+        u32 uType;
+        bool bDecorator;
+        const char* szClass;
+        u32 uUnknown;
+    };
+    const Row axRows[] = {
+        {1009, false, "CreateTacticalRoute", 7},        {1010, false, "IncrementTacticalRouteIndex", 7},
+        {1019, false, "PickupIncapacitatedAI", 2},      {1020, false, "DropIncapacitatedAI", 2},
+        {1021, false, "ResuscitateIncapacitatedAI", 2}, {1025, false, "SetAtSniperPoint", 2},
+        {1026, false, "LeaveSniperPoint", 2},           {1027, false, "PassiveSniping", 2},
+        {1028, false, "AlertSniping", 2},               {3000, true, "LockRescue", 1},
+    };
+    for (const Row& r : axRows)
+    {
+        SCOPED_TRACE(r.szClass);
+        Vesk_BehaviourParams* pxParams = Talmor_BT_NodeTypes::CreateParams(r.uType, r.uType);
+        ASSERT_NE(pxParams, nullptr);
+        const std::vector<u8> au = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { pxParams->WriteToChunkStream(x); });
+        {
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(au.size()), static_cast<const void*>(au.data()));
+            EXPECT_TRUE(pxParams->ReadFromChunkStream(xIn));
+            EXPECT_EQ(xIn.GetPosition(), au.size());
+        }
+        std::vector<u8> auNewer = au;
+        auNewer[0] = static_cast<u8>(r.uUnknown);
+        {
+            Kelto_TestAssertCapture xReports;
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auNewer.size()), static_cast<const void*>(auNewer.data()));
+            EXPECT_FALSE(pxParams->ReadFromChunkStream(xIn));
+            EXPECT_TRUE(xReports.Has(std::string("Talmor_BehaviourParams_") + (r.bDecorator ? "BTD_" : "BTA_") + r.szClass +
+                                     "::ReadFromChunkStream - unhandled chunk version (" + std::to_string(r.uUnknown) + ")"))
+                << xReports.Text();
+        }
+        delete pxParams;
+
+        Vesk_Behaviour* pxNode = m_pxBrain->CreateBehaviour(r.uType);
+        ASSERT_NE(pxNode, nullptr);
+        m_apxNodes.push_back(pxNode);
+        const std::vector<u8> auSaved = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { pxNode->WriteToChunkStream(x); });
+        {
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auSaved.size()), static_cast<const void*>(auSaved.data()));
+            EXPECT_TRUE(pxNode->ReadFromChunkStream(xIn));
+            EXPECT_EQ(xIn.GetPosition(), auSaved.size());
+        }
+        // The decorator knows only version 0, the actions 0 and 1.
+        std::vector<u8> auSavedNewer = auSaved;
+        auSavedNewer[0] = static_cast<u8>(r.bDecorator ? 1 : 2);
+        {
+            Kelto_TestAssertCapture xReports;
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auSavedNewer.size()), static_cast<const void*>(auSavedNewer.data()));
+            EXPECT_FALSE(pxNode->ReadFromChunkStream(xIn));
+            EXPECT_TRUE(xReports.Has(std::string("Talmor_Behaviour_") + (r.bDecorator ? "BTD_" : "BTA_") + r.szClass +
+                                     "::ReadFromChunkStream - unhandled chunk version (" +
+                                     std::to_string(r.bDecorator ? 1 : 2) + ")"))
+                << xReports.Text();
+        }
+        // Version 0, still read.
+        std::vector<u8> auSavedOld = auSaved;
+        auSavedOld[0] = 0;
+        Kelto_Chunk_Memory_Stream xOld(static_cast<u32>(auSavedOld.size()), static_cast<const void*>(auSavedOld.data()));
+        EXPECT_TRUE(pxNode->ReadFromChunkStream(xOld));
+    }
+}
+} // namespace
