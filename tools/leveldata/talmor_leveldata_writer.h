@@ -152,6 +152,8 @@ struct Talmor_LevelData_Level
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
+    // Tactical nodes, a sniper point, soldiers planning routes and a passive sniper.
+    bool bSnipers = false;
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
@@ -2404,6 +2406,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
+#include "tools/leveldata/talmor_leveldata_snipers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
@@ -2424,7 +2427,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bRootMotionSoldiers)
         axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
     // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
+    if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers || rxLevel.bSnipers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
@@ -2472,6 +2475,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverBlueprints(xFile);
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
+    }
+    if (rxLevel.bSnipers)
+    {
+        Talmor_LevelData_WriteSnipersBlueprints(xFile);
+        Talmor_LevelData_WriteSnipersTrees(xFile);
+        Talmor_LevelData_WriteSnipers(xFile);
     }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
@@ -2640,6 +2649,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     return ax;
 }
 
