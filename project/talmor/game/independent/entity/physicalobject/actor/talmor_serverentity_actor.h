@@ -363,6 +363,9 @@ public:
     // (elapsed seconds: negative or 0 for none) and its own target directly.
     void SetResuscitator(u32 uRescuerGuid, bool bRescuerIsAI, f32 fElapsedSeconds);
     void SetResuscitationTarget(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    // Clears the resuscitation target of every actor that targets this one: called when this
+    // actor is no longer incapacitated.
+    void ReleaseResuscitators();
     bool IsResuscitating() const { return m_uReviveTargetGuid != KELTO_GUID_UNREGISTERED; }
     // Claimed by a rescuer: an AI soldier under the lock does not bleed out.
     bool IsRescueLocked() const { return (m_uFlagsA & FLAGA_RESCUE_LOCK) != 0; }

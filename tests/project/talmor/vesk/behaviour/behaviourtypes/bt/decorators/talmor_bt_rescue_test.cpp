@@ -128,6 +128,11 @@ protected:
         m_apxNodes.clear();
         m_apxOwnedChildren.clear();
     }
+    static void Frames(Vesk_Behaviour* pxNode, u32 uCount)
+    {
+        for (u32 u = 0; u < uCount && !pxNode->IsFinished(); ++u)
+            pxNode->PerFrameUpdate(0.1f);
+    }
     template <class T> T* StartStep(u32 uType, const Vesk_BehaviourParams& xParams, bool& rbStarted)
     {
         return Start<T>(uType, &xParams, &rbStarted);
@@ -418,5 +423,33 @@ TEST_F(RescueTest, APickupAsksForTheGrabFromTheBrainsSideAndUntanglesTheBodies)
                                                                      m_xPickupParams, bStarted);
     EXPECT_FALSE(bStarted);
     EXPECT_EQ(xMoves.m_axRequests.size(), 2u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RescueTest, AnAllyThatGetsUpLetsItsRescuerGoWhoeverRevivedIt)
+{
+    MakeTwin();
+    m_pxBrain->SetRescueActorGUID(FRIEND);
+    bool bStarted = false;
+    Talmor_Behaviour_BTA_ResuscitateIncapacitatedAI* pxRevive = StartStep<Talmor_Behaviour_BTA_ResuscitateIncapacitatedAI>(
+        TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, m_xReviveParams, bStarted);
+    ASSERT_TRUE(bStarted);
+    // Another soldier aims at the same ally; one aiming elsewhere keeps its target.
+    Talmor_ServerEntity_Actor* pxOther = MakeActor(7010);
+    Talmor_ServerEntity_Actor* pxElsewhere = MakeActor(7011);
+    pxOther->SetResuscitationTarget(FRIEND);
+    pxElsewhere->SetResuscitationTarget(7099);
+    Frames(pxRevive, 5);
+    ASSERT_FALSE(pxRevive->IsFinished());
+    // Got up some other way than through this rescuer's revive message.
+    m_pxAlly->ChangeStance(Talmor_ServerEntity_Actor::STANCE_CROUCHING, nullptr, true);
+    EXPECT_FALSE(m_pxSoldier->IsResuscitating());
+    EXPECT_FALSE(pxOther->IsResuscitating());
+    EXPECT_EQ(pxElsewhere->GetReviveTargetGuid(), 7099u);
+    Frames(pxRevive, 16);
+    EXPECT_TRUE(pxRevive->IsFinished());
+    EXPECT_FALSE(pxRevive->HasFailed());
 }
 } // namespace
