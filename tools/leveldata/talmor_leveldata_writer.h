@@ -153,6 +153,8 @@ struct Talmor_LevelData_Level
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
+    // Tactical nodes, a sniper point, soldiers planning routes and a passive sniper.
+    bool bSnipers = false;
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
@@ -2414,6 +2416,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
+#include "tools/leveldata/talmor_leveldata_snipers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
@@ -2440,8 +2443,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
         axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
     }
-    // The firing soldiers' block (1, that level has no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers)
+    // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     // The cover soldiers' phase blocks, 1 to 6.
     if (rxLevel.bCoverSoldiers)
@@ -2492,6 +2495,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverBlueprints(xFile);
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
+    }
+    if (rxLevel.bSnipers)
+    {
+        Talmor_LevelData_WriteSnipersBlueprints(xFile);
+        Talmor_LevelData_WriteSnipersTrees(xFile);
+        Talmor_LevelData_WriteSnipers(xFile);
     }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
@@ -2663,6 +2672,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
+    AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     return ax;
 }
 

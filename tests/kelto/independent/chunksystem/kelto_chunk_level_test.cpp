@@ -388,6 +388,26 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(pxPhase->m_uTargetGuid, (u32)KELTO_GUID_ALL_OTHER_CLIENTMACHINES) << u;
             }
         }
+        else if (rxLevel.bSnipers)
+        {
+            // The three trees, the tactical nodes with their links, the sniper point and the soldiers.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            for (u32 uKey : {TALMOR_LEVELDATA_SNIPERS_ROUTER_TREE, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_TREE,
+                             TALMOR_LEVELDATA_SNIPERS_SNIPER_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            const Talmor_ServerEntity_TacticalNode* pxMiddle =
+                Talmor_ServerEntity_TacticalNode::FindByGUID(TALMOR_LEVELDATA_SNIPERS_NODE_GUIDS[1]);
+            ASSERT_NE(pxMiddle, nullptr);
+            EXPECT_EQ(pxMiddle->GetNumLinkedNodes(), 2u);
+            EXPECT_EQ(pxMiddle->GetLinkedNodeGuid(0), TALMOR_LEVELDATA_SNIPERS_NODE_GUIDS[0]);
+            EXPECT_EQ(pxMiddle->GetPosition(), TALMOR_LEVELDATA_SNIPERS_NODE_POSITIONS[1]);
+            const Talmor_ServerNode_SniperPoint* pxPoint = Talmor_ServerNode_SniperPoint::FindByGUID(TALMOR_LEVELDATA_SNIPERS_POINT_GUID);
+            ASSERT_NE(pxPoint, nullptr);
+            EXPECT_EQ(pxPoint->GetPosition(), TALMOR_LEVELDATA_SNIPERS_POINT_POSITION);
+            for (u32 uGuid : {TALMOR_LEVELDATA_SNIPERS_ROUTER_GUID, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_GUID,
+                              TALMOR_LEVELDATA_SNIPERS_SNIPER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
         else if (rxLevel.bFiringSoldiers)
         {
             // The newer Set Fidget Override block refuses its tree alone; the soldiers' tree is there.
@@ -601,7 +621,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers ? 1u : 0u) +
+                                            (rxLevel.bFiringSoldiers || rxLevel.bSnipers ? 1u : 0u) +
                                             (rxLevel.bCoverSoldiers ? (u32)Talmor_LevelData_CoverMessageBlocks().size() : 0u) +
                                             (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +
