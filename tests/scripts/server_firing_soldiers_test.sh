@@ -88,7 +88,8 @@ if [ "$FAILURES" -eq 0 ]; then
     [ "$HITS" -ge 1 ] || fail "no shot of the two bursts was seen to land"
     # Between the bursts the gun is silent. The last shot's hit may be told a few frames after the
     # burst's end, and a loaded machine's frames are long; a shot fired in the 3 s pause lands later.
-    QUIET="$(awk -v a="$T_END1" -v b="$T_BURST2" -v k="$HIT_GROUND" '$2 == k && $1 > a + 600 && $1 < b' "$EVENTS" | wc -l)"
+    # The next burst's first hit may come in the same frame as its start, a moment before it.
+    QUIET="$(awk -v a="$T_END1" -v b="$T_BURST2" -v k="$HIT_GROUND" '$2 == k && $1 > a + 600 && $1 < b - 100' "$EVENTS" | wc -l)"
     [ "$QUIET" -eq 0 ] ||
         fail "$QUIET shots landed during the pause between the bursts (first burst ended at $T_END1): $(tr '\n' ';' < "$EVENTS")"
 fi

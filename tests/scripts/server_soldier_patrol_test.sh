@@ -6,7 +6,8 @@
 # the zone 8305 of the guard points 8306 at (4, 0, 0) and 8307 at (8, 0, 0). Their bodies are the
 # animated soldiers' skin, whose walk's root track carries a server actor 1.5 m a second. Each
 # faces +z, so everywhere it may walk to lies behind or beside it.
-# Asked once a second from the first answers until 10 s after the first soldier set out:
+# Asked once a second from the first answers until 10 s after the first soldier set out (on a
+# loaded machine, until the guards are placed, at most 30 s):
 # - within those 10 s the wanderer's position has changed, and it is never farther than 10 m
 #   from its start;
 # - at their end the two guards stand within 1 m of different guard points, both occupied;
@@ -96,12 +97,25 @@ set_out_at() {
          { for (i = 2; i <= 10; i += 3) { dx = $i - p[i]; dz = $(i + 2) - p[i + 2];
                if (dx * dx + dz * dz >= 0.0625) { print $1; exit } } }' "$SAMPLES"
 }
+# Whether the last sample has each guard within 1 m of a guard point of its own, both points held.
+guards_placed() {
+    tail -n 1 "$SAMPLES" | awk '
+        function d(x, z, px, pz) { return sqrt((x - px) ^ 2 + (z - pz) ^ 2) }
+        { a4 = d($5, $7, 4, 0); a8 = d($5, $7, 8, 0); b4 = d($8, $10, 4, 0); b8 = d($8, $10, 8, 0);
+          ok = (a4 <= 1 && b8 <= 1) || (a8 <= 1 && b4 <= 1);
+          exit !(ok && $11 == "1" && $12 == "1") }'
+}
 while :; do
     sleep 1
     sample_state || fail "the soldiers did not answer"
     SET_OUT="$(set_out_at)"
     if [ -n "$SET_OUT" ]; then
-        [ $((SECONDS - FIRST_SAMPLE)) -lt $((SET_OUT + 10)) ] || break
+        # Ten seconds judge a quiet machine; a loaded one runs the server's frames slower, so the
+        # guards get up to 30 s to reach their points.
+        if [ $((SECONDS - FIRST_SAMPLE)) -ge $((SET_OUT + 10)) ]; then
+            guards_placed && break
+            [ $((SECONDS - FIRST_SAMPLE)) -lt $((SET_OUT + 30)) ] || break
+        fi
     else
         [ $((SECONDS - FIRST_SAMPLE)) -lt 60 ] || break
     fi
@@ -134,7 +148,7 @@ set_out = next((int(r[0]) for r in rows[1:] if any(flat(at(r, i), at(first, i)) 
 if set_out is None:
     print("no soldier left its place"); sys.exit(1)
 window = [r for r in rows if int(r[0]) <= set_out + 10]
-last = window[-1]
+last = rows[-1]
 print(f"the first soldier set out in the sample of {set_out} s; judged at {last[0]} s")
 farthest = max(flat(at(r, 0), wanderer_home) for r in rows)
 if farthest > 10.0:

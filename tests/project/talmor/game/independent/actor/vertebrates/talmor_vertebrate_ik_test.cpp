@@ -140,7 +140,9 @@ TEST_F(VertebrateIKTest, AStandingActorGetsItsBodysChainsSetUpAndTheSolverOnItsA
     // Shutting down takes the solver off the animation and drops the chains.
     pxHandler->Shutdown();
     if (pxHandler->GetAnimation())
+    {
         EXPECT_EQ(pxHandler->GetAnimation()->GetIKSolver(), nullptr);
+    }
     EXPECT_EQ(pxSolver->GetChainCount(), 0u);
     EXPECT_EQ(pxSolver->GetWeight(), 0.0f);
 }
