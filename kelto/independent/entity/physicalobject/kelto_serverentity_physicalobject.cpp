@@ -1451,9 +1451,9 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
             return pxAnimation->GetBoneTransformByHash(uMarkerHash, pxPosition, pxOrientation, bWorldSpace);
         return pxAnimation->GetMarkerPointTransform(uMarkerHash, pxPosition, pxOrientation, bWorldSpace, iAttachmentID);
     }
-    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), whose skin's rest
-    // marker (Kelto_Animation_System::FindSkin()) answers an object without an animation, moved into the
-    // world by this object's orientation and position; until then such an object has no marker.
+    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), the skin whose rest
+    // marker answers an object without an animation, moved into the world by this object's orientation
+    // and position; until then such an object has no marker.
     return false;
 }
 
