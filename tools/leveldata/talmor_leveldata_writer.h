@@ -2482,6 +2482,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bFiringSoldiers)
     {
+        Talmor_LevelData_WriteFiringSkin(xFile);
         Talmor_LevelData_WriteFiringBlueprints(xFile);
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);

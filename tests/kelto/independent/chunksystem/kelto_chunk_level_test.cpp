@@ -121,7 +121,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
+            rxLevel.bFiringSoldiers)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -417,6 +418,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_TACTICAL_TREE), nullptr);
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_FIDGET_TREE), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_FIRING_SHOOTER_GUID, false), nullptr);
+            // The shooters' skin carries the muzzle marker their friend test looks through.
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            EXPECT_NE(pxSkin, nullptr);
+            if (pxSkin)
+            {
+                const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+                EXPECT_EQ(axMarkers.size(), 1u);
+                EXPECT_EQ(axMarkers.empty() ? 0u : axMarkers[0].m_uNameHash, 0x0001A7D2u);
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
         else if (rxLevel.bVehicleBrains)
         {

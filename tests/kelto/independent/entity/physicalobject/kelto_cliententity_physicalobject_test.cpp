@@ -873,3 +873,73 @@ TEST_F(ClientPhysicalObjectTest, TheFrameAdvancesTheOwnersAnimationOnceAndPlaces
     // The animation goes before the object does.
     pxObject->m_pxAnimation = nullptr;
 }
+
+// A server object's markers are those of its client copy's model: its animation's marker points
+// and bones, in the world or in the model.
+TEST_F(ClientPhysicalObjectTest, AServerObjectsMarkerIsReadFromItsClientCopysAnimation)
+{
+    const u32 uMuzzle = 0x1A7D2u;
+    const u32 uSecondBone = 0xB0E1u;
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("serverobject_marker_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    if (pxSkin->GetSkeleton().m_axMarkerPoints.empty())
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[2] = 0.5f;
+        for (int k = 0; k < 9; k += 4)
+            xMarker.m_afOrientation[k] = 1.0f;
+        xMarker.m_iBoneIndex = -1;
+        xMarker.m_uNameHash = uMuzzle;
+        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+        pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    }
+    pxSkin->m_auBoneHashes.assign(3, 0u);
+    pxSkin->m_auBoneHashes[1] = uSecondBone;
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    xAnimation.SetPositionAndOrientation(Kelto_Vector_3(4.0f, 1.0f, -6.0f), xFacing);
+
+    ServerHalf* pxServer = new ServerHalf(GUID);
+    const Kelto_Vector_3 xUntouched(-7.0f, -7.0f, -7.0f);
+    Kelto_Vector_3 xAt = xUntouched;
+    Kelto_Matrix_3x3 xOrientation;
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false)) << "no client copy";
+    AnimatedClientObj* pxClient = new AnimatedClientObj(GUID);
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false)) << "no animation";
+    pxClient->m_pxAnimation = &xAnimation;
+
+    const struct
+    {
+        u32 uHash;
+        bool bWorld;
+        bool bBone;
+        bool bFound;
+        Kelto_Vector_3 xWhere;
+    } axCases[] = {
+        {uMuzzle, true, false, true, Kelto_Vector_3(4.0f, 1.0f, -5.5f)},
+        {uMuzzle, false, false, true, Kelto_Vector_3(0.0f, 0.0f, 0.5f)},
+        {uSecondBone, true, true, true, Kelto_Vector_3(5.0f, 1.0f, -6.0f)},
+        {uSecondBone, false, false, false, xUntouched}, // a bone's name is no marker point
+        {uMuzzle, true, true, false, xUntouched},       // nor a marker's a bone
+        {0x5EEu, true, false, false, xUntouched},
+        {0u, true, false, false, xUntouched},
+    };
+    for (const auto& x : axCases)
+    {
+        xAt = xUntouched;
+        EXPECT_EQ(pxServer->GetMarkerTransform(x.uHash, &xAt, &xOrientation, x.bWorld, -1, x.bBone), x.bFound)
+            << std::hex << x.uHash << " world " << x.bWorld << " bone " << x.bBone;
+        EXPECT_NEAR(xAt.x, x.xWhere.x, 1e-4f);
+        EXPECT_NEAR(xAt.y, x.xWhere.y, 1e-4f);
+        EXPECT_NEAR(xAt.z, x.xWhere.z, 1e-4f);
+    }
+    // Neither output is needed.
+    EXPECT_TRUE(pxServer->GetMarkerTransform(uMuzzle, nullptr, nullptr, true, -1, false));
+
+    // A copy on its way out no longer answers.
+    pxClient->MarkForDestruction();
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false));
+    pxClient->m_pxAnimation = nullptr;
+    pxServer->MarkForDestruction();
+}
