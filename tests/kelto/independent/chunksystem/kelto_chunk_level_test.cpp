@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -121,7 +123,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bTurningSoldier)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -495,6 +497,42 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bTurningSoldier)
+        {
+            // The skin, its six turns, the tree, the soldier and its triggers, and the two move
+            // starts kept as the level wrote them: 64 bytes, the turn's identifier, the angle at 60.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            for (const char* szTurn : TALMOR_LEVELDATA_TURN_ANIMATIONS)
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szTurn)), nullptr) << szTurn;
+            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_TURN_SOLDIER_TREE), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURN_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_BLOCK, TALMOR_LEVELDATA_TURN_QUARTER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                ASSERT_EQ(pxBlock->GetNumMessages(), 1u);
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_MOVE_START);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 64);
+                u32 uMove = 0;
+                f32 fAngle = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(&fAngle, pxMessage->m_pData + 60, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AITurn"));
+                if (usBlock == TALMOR_LEVELDATA_TURN_NAN_BLOCK)
+                    EXPECT_TRUE(std::isnan(fAngle));
+                else
+                    EXPECT_FLOAT_EQ(fAngle, 1.5707963f);
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -528,7 +566,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
                                             (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +
-                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u));
+                                            (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
+                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.
