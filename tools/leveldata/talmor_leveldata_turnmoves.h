@@ -7,6 +7,9 @@
 // animations. Its tree tells every client machine once that it runs, then keeps running.
 // Two action triggers send the soldier KELTO_MSG_MOVE_START static messages whose payloads are
 // whole 64-byte AI turn records: the first with a NaN angle, the second with +pi/2.
+// A second soldier of the same kind stands beside it; two more triggers send it 108-byte records
+// of the AI cover entry without animation, over 1 s, to a point 3 m ahead facing back: the first
+// with a NaN x, the second whole.
 
 #include <cmath>
 #include <limits>
@@ -18,17 +21,27 @@
 static const u32 TALMOR_LEVELDATA_TURN_SOLDIER_GUID = 8600;
 static const u32 TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID = 8610;
 static const u32 TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID = 8611;
+static const u32 TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID = 8602;
+static const u32 TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID = 8612;
+static const u32 TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID = 8613;
 static const u32 TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT = 0x51A79101u;
 static const u32 TALMOR_LEVELDATA_TURN_SOLDIER_TREE = 0x51A79111u;
 static const u32 TALMOR_LEVELDATA_TURN_READY_EVENT = 0x51A79120u;
 static const u32 TALMOR_LEVELDATA_TURN_NAN_ACTION = 0x51A79130u;
 static const u32 TALMOR_LEVELDATA_TURN_QUARTER_ACTION = 0x51A79131u;
+static const u32 TALMOR_LEVELDATA_TURN_NAN_COVER_ACTION = 0x51A79132u;
+static const u32 TALMOR_LEVELDATA_TURN_COVER_ACTION = 0x51A79133u;
 // The level carries no level logic: its blocks after the first.
 static const u16 TALMOR_LEVELDATA_TURN_READY_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_TURN_NAN_BLOCK = 2;
 static const u16 TALMOR_LEVELDATA_TURN_QUARTER_BLOCK = 3;
+static const u16 TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK = 4;
+static const u16 TALMOR_LEVELDATA_TURN_COVER_BLOCK = 5;
 // Facing +z, away from the players' starts.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TURN_SOLDIER_POSITION(12.0f, 0.0f, -12.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TURN_COVER_SOLDIER_POSITION(16.0f, 0.0f, -12.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TURN_COVER_TARGET(16.0f, 0.0f, -9.0f);
+static const f32 TALMOR_LEVELDATA_TURN_COVER_DURATION = 1.0f;
 // The turn animations of the rifle's cells, by the slots the turn picks: -45, +45, -90, +90,
 // -180 and +180 degrees.
 static const char* const TALMOR_LEVELDATA_TURN_ANIMATIONS[6] = {
@@ -46,13 +59,41 @@ inline std::vector<u32> Talmor_LevelData_TurnRecordWords(f32 fAngle)
     return au;
 }
 
+// A 108-byte AI cover entry record as stored words: no animation, the given target facing -z in
+// absolute modes, the track duration given rather than the animation's.
+inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& xTarget)
+{
+    auto Word = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    std::vector<u32> au(27, 0u);
+    au[0] = Talmor_GetMoveID("Talmor_Move_AICover_Enter");
+    au[2] = Word(xTarget.x);
+    au[3] = Word(xTarget.y);
+    au[4] = Word(xTarget.z);
+    // Row-major, the third column forward: turned half round about the up axis.
+    const f32 afOrientation[9] = {-1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f};
+    for (u32 u = 0; u < 9; ++u)
+        au[6 + u] = Word(afOrientation[u]);
+    au[26] = Word(TALMOR_LEVELDATA_TURN_COVER_DURATION);
+    return au;
+}
+
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_TurnMessageBlocks()
 {
     const u32 uSoldier = TALMOR_LEVELDATA_TURN_SOLDIER_GUID;
     return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}},
             {(u16)KELTO_MSG_MOVE_START, uSoldier, 64,
              Talmor_LevelData_TurnRecordWords(std::numeric_limits<f32>::quiet_NaN())},
-            {(u16)KELTO_MSG_MOVE_START, uSoldier, 64, Talmor_LevelData_TurnRecordWords(1.5707963f)}};
+            {(u16)KELTO_MSG_MOVE_START, uSoldier, 64, Talmor_LevelData_TurnRecordWords(1.5707963f)},
+            {(u16)KELTO_MSG_MOVE_START, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID, 108,
+             Talmor_LevelData_CoverRecordWords(Kelto_Vector_3(std::numeric_limits<f32>::quiet_NaN(),
+                                                              TALMOR_LEVELDATA_TURN_COVER_TARGET.y,
+                                                              TALMOR_LEVELDATA_TURN_COVER_TARGET.z))},
+            {(u16)KELTO_MSG_MOVE_START, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID, 108,
+             Talmor_LevelData_CoverRecordWords(TALMOR_LEVELDATA_TURN_COVER_TARGET)}};
 }
 
 // A "BLUE" chunk of the soldier's kind: the skin as its body, its tree and the default loadout.
@@ -109,12 +150,19 @@ inline void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_TURN_NAN_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_TURN_QUARTER_BLOCK, TALMOR_LEVELDATA_TURN_QUARTER_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_NAN_COVER_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_TURN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_ACTION);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_SOLDIER_POSITION,
                                           TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_TURN_READY_EVENT,
                                           TALMOR_LEVELDATA_TURN_READY_BLOCK);
+    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID,
+                                          TALMOR_LEVELDATA_TURN_COVER_SOLDIER_POSITION, TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT,
+                                          TALMOR_LEVELDATA_TURN_READY_EVENT, TALMOR_LEVELDATA_TURN_READY_BLOCK);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
 }

@@ -507,7 +507,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szTurn)), nullptr) << szTurn;
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_TURN_SOLDIER_TREE), nullptr);
             for (u32 uGuid : {TALMOR_LEVELDATA_TURN_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
-                              TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID})
+                              TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
             for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_BLOCK, TALMOR_LEVELDATA_TURN_QUARTER_BLOCK})
@@ -529,6 +530,26 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                     EXPECT_TRUE(std::isnan(fAngle));
                 else
                     EXPECT_FLOAT_EQ(fAngle, 1.5707963f);
+            }
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 108);
+                u32 uMove = 0;
+                f32 afTarget[3] = {};
+                f32 fDuration = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(afTarget, pxMessage->m_pData + 8, 12);
+                std::memcpy(&fDuration, pxMessage->m_pData + 104, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AICover_Enter"));
+                EXPECT_EQ(std::isnan(afTarget[0]), usBlock == TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK);
+                EXPECT_EQ(afTarget[2], TALMOR_LEVELDATA_TURN_COVER_TARGET.z);
+                EXPECT_EQ(fDuration, TALMOR_LEVELDATA_TURN_COVER_DURATION);
+                EXPECT_EQ(pxMessage->m_pData[100], 0); // the duration is the record's, not an animation's
             }
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
