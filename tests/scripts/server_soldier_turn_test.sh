@@ -15,6 +15,9 @@
 #   soldier does not move;
 # - after the second the records show it at the target, facing back, within 1.2 s, and staying
 #   there; the server's "Entity.GetProperty" answer agrees.
+# A third soldier's tree moves it to a point 8 m behind it: its records show it turn on the spot
+# to face the point (within 10 degrees) before it has moved 0.2 m, then walk there (within 0.5 m)
+# along its row without going back, and its tree then tells the clients it arrived.
 # Usage: server_soldier_turn_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -52,6 +55,7 @@ QUARTER_ACTION=51a79131
 COVER_SOLDIER=8602
 NAN_COVER_ACTION=51a79132
 COVER_ACTION=51a79133
+WALKER=8603
 LOGIC_MESSAGE=32769
 
 start_server_on_pipe
@@ -70,6 +74,8 @@ for guid in "$SOLDIER" "$COVER_SOLDIER"; do
     wait_all 30 "from $guid to 1 " "$WORK/a/out" "$WORK/b/out" ||
         fail "a client did not hear from soldier $guid's tree: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 done
+wait_all 60 "from $WALKER to 1 " "$WORK/a/out" "$WORK/b/out" ||
+    fail "a client did not hear the walker arrive: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 wait_for 40 "$CLIENT_OUT" "action $COVER_ACTION sent" || fail "the client did not name the cover entry's action"
 # The cover entry's track runs 1 s; the records of the seconds after it are what is checked.
 sleep 3
@@ -87,11 +93,11 @@ echo "the server's cover soldier: $COVER_AT"
 # The soldier's records (id 152 of the actors' class 32769): the orientation at bytes 4 to 19
 # (x, y, z, w), the position at 20 to 31. Each record is placed against the moments the client
 # named its actions.
-CHECK="$(python3 - "$CLIENT_OUT" "$SOLDIER" "$COVER_SOLDIER" "$COVER_AT" \
+CHECK="$(python3 - "$CLIENT_OUT" "$SOLDIER" "$COVER_SOLDIER" "$COVER_AT" "$WALKER" \
     "$NAN_ACTION" "$QUARTER_ACTION" "$NAN_COVER_ACTION" "$COVER_ACTION" << 'PY'
 import math, re, struct, sys
-path, soldier, cover, cover_at = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-actions = sys.argv[5:]
+path, soldier, cover, cover_at, walker = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
+actions = sys.argv[6:]
 TARGET = (16.0, 0.0, -9.0)
 def field(words, key): return words[words.index(key) + 1]
 def yaw(q):
@@ -104,7 +110,7 @@ def apart(a, b): return abs((a - b + 180.0) % 360.0 - 180.0)
 # Records by soldier and by the last action named before them: (time in ms, yaw, position).
 phase = 0
 sent = {}
-records = {soldier: [[] for _ in range(5)], cover: [[] for _ in range(5)]}
+records = {soldier: [[] for _ in range(5)], cover: [[] for _ in range(5)], walker: [[] for _ in range(5)]}
 for line in open(path, errors="replace"):
     w = line.split()
     for i, action in enumerate(actions):
@@ -156,6 +162,26 @@ else:
         # The track ends at its last step before the end, a few degrees short of its final turn.
         if apart(later[-1][1], 180.0) > 5.0:
             problems.append("the cover soldier faces %.1f at the target, not back (180)" % later[-1][1])
+walk = [r for p in records[walker] for r in p]
+WALK_START, WALK_END = (24.0, 0.0, -12.0), (24.0, 0.0, -20.0)
+if len(walk) < 10:
+    problems.append("only %d records of the walker" % len(walk))
+else:
+    _, walk_yaw, first_pos = walk[0]
+    if math.dist(first_pos, WALK_START) > 0.2 or apart(walk_yaw, 0.0) > 2.0:
+        problems.append("the walker starts at %s facing %.1f, not at its start facing +z" % (first_pos, walk_yaw))
+    # Facing the point is 180 degrees: reached while still on the spot.
+    left = next((r for r in walk if math.dist(r[2], WALK_START) > 0.2), None)
+    if left is None:
+        problems.append("the walker never left its start")
+    elif apart(left[1], 180.0) > 10.0:
+        problems.append("the walker left its start facing %.1f, not turned to the point behind it (180)" % left[1])
+    if math.dist(walk[-1][2], WALK_END) > 0.5:
+        problems.append("the walker's last record is at %s, not within 0.5 m of the point" % (walk[-1][2],))
+    if any(b[2][2] > a[2][2] + 0.3 for a, b in zip(walk, walk[1:])):
+        problems.append("the walker went back along its row")
+    if any(abs(r[2][0] - WALK_START[0]) > 2.0 for r in walk):
+        problems.append("the walker left its row")
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", cover_at)]
 if len(n) < 3 or math.dist(n[:3], TARGET) > 0.1:
     problems.append("the server's cover soldier stands at '%s', not at the target" % cover_at)

@@ -505,8 +505,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
             for (const char* szTurn : TALMOR_LEVELDATA_TURN_ANIMATIONS)
                 EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szTurn)), nullptr) << szTurn;
-            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_TURN_SOLDIER_TREE), nullptr);
-            for (u32 uGuid : {TALMOR_LEVELDATA_TURN_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
+            for (u32 uKey : {TALMOR_LEVELDATA_TURN_SOLDIER_TREE, TALMOR_LEVELDATA_TURN_WALKER_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            // The walker's row, and its turns' break windows.
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3u);
+            const Kelto_HierarchyAnim* pxTurn =
+                Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ANIMATIONS[5]));
+            ASSERT_NE(pxTurn, nullptr);
+            ASSERT_EQ(pxTurn->m_axFlagRanges.size(), 1u);
+            EXPECT_EQ(pxTurn->m_axFlagRanges[0].m_iFlags, 0x8000);
+            EXPECT_FLOAT_EQ(pxTurn->m_axFlagRanges[0].m_fStart, TALMOR_LEVELDATA_TURN_BREAK_WINDOW);
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURN_WALKER_GUID, TALMOR_LEVELDATA_TURN_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
                               TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID,
                               TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
