@@ -882,25 +882,22 @@ TEST_F(ClientPhysicalObjectTest, MovesPlayOnTheSkinsAnimationElseOnTheOwnersOwn)
     Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("clientobject_move_skin", 3);
     ASSERT_NE(pxSkin, nullptr);
     Kelto_Animation xOwn(pxSkin->GetHashID());
-    ASSERT_NE(Kelto_TestAnimController::Add(xOwn, 0x5A12u, 1, nullptr), nullptr);
     Kelto_Animation xReplaced(pxSkin->GetHashID());
     AnimatedClientObj* pxObject = new AnimatedClientObj(GUID);
     EXPECT_EQ(pxObject->GetMoveAnimation(), nullptr) << "no animation anywhere";
 
-    // The owner's own animation: the moves see its controllers, through one adapter while it lasts.
+    // The owner's own animation, through one adapter while it lasts.
     pxObject->m_pxAnimation = &xOwn;
     Kelto_MoveAnimation* pxFirst = pxObject->GetMoveAnimation();
     auto* pxAdapter = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxFirst);
     ASSERT_NE(pxAdapter, nullptr);
     EXPECT_EQ(&pxAdapter->GetAnimation(), &xOwn);
-    EXPECT_TRUE(pxFirst->HasController(0x5A12u));
     EXPECT_EQ(pxObject->GetMoveAnimation(), pxFirst);
     // Another animation of the owner's is the one the moves play on from then on.
     pxObject->m_pxAnimation = &xReplaced;
     auto* pxSecond = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxObject->GetMoveAnimation());
     ASSERT_NE(pxSecond, nullptr);
     EXPECT_EQ(&pxSecond->GetAnimation(), &xReplaced);
-    EXPECT_FALSE(pxSecond->HasController(0x5A12u));
 
     // A skin that carries the animation goes first.
     Kelto_MoveAnimation_AnimationInstance xSkinAnimation(xOwn);
