@@ -170,6 +170,7 @@ struct Talmor_LevelData_Level
     // and then the soldier, two walking threat courses with the game's and the plain route search
     // (tools/leveldata/talmor_leveldata_blockedroutes.h).
     bool bBlockedRoutes = false;
+    bool bTurningSoldier = false;
 };
 
 // The GUIDs of the level's entities.
@@ -758,12 +759,23 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // block 1 and block 3 send the logic message to every client machine, block 2 triggers
 // the counted trigger, block 4 switches the flow-graph block's input "Door" on and block 5
 // sets the level's flag variable.
+// A block of one message with its stored payload words (after the payload's version, 0) and
+// its in-memory size.
+struct Talmor_LevelData_MessageBlock
+{
+    u16 usID;
+    u32 uTo;
+    u16 usDataSize;
+    std::vector<u32> auStored;
+};
+
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
                                                       const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
                                                       bool bSoldierMovement = false,
-                                                      const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks = {})
+                                                      const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks = {},
+                                                      const std::vector<Talmor_LevelData_MessageBlock>& axPayloadBlocks = {})
 {
     struct Message
     {
@@ -902,6 +914,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     // Blocks of two messages without payload, sent in order.
     for (const std::array<std::pair<u16, u32>, 2>& xPair : axPairedBlocks)
         axBlocks.push_back({xPair[0].first, xPair[0].second, 0, {}, xPair[1].first, xPair[1].second});
+    for (const Talmor_LevelData_MessageBlock& x : axPayloadBlocks)
+        axBlocks.push_back({x.usID, x.uTo, x.usDataSize, x.auStored});
     // The soldier-movement level's tree change, after block 0 (it has no level logic).
     if (bSoldierMovement)
         axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
@@ -2421,6 +2435,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
+#include "tools/leveldata/talmor_leveldata_turnmoves.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2453,8 +2468,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
-    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement, axPairedBlocks);
+    Talmor_LevelData_WriteStaticMessagesChunk(
+        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
+        rxLevel.bSoldierMovement, axPairedBlocks,
+        rxLevel.bTurningSoldier ? Talmor_LevelData_TurnMessageBlocks() : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2509,6 +2526,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bBlockedRoutes)
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
+    if (rxLevel.bTurningSoldier)
+        Talmor_LevelData_WriteTurnLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2672,6 +2691,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     return ax;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -122,7 +124,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
-            rxLevel.bFiringSoldiers)
+            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -590,6 +592,73 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bTurningSoldier)
+        {
+            // The skin, its six turns, the tree, the soldier and its triggers, and the two move
+            // starts kept as the level wrote them: 64 bytes, the turn's identifier, the angle at 60.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            for (const char* szTurn : TALMOR_LEVELDATA_TURN_ANIMATIONS)
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szTurn)), nullptr) << szTurn;
+            for (u32 uKey : {TALMOR_LEVELDATA_TURN_SOLDIER_TREE, TALMOR_LEVELDATA_TURN_WALKER_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            // The walker's row, and its turns' break windows.
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3u);
+            const Kelto_HierarchyAnim* pxTurn =
+                Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ANIMATIONS[5]));
+            ASSERT_NE(pxTurn, nullptr);
+            ASSERT_EQ(pxTurn->m_axFlagRanges.size(), 1u);
+            EXPECT_EQ(pxTurn->m_axFlagRanges[0].m_iFlags, 0x8000);
+            EXPECT_FLOAT_EQ(pxTurn->m_axFlagRanges[0].m_fStart, TALMOR_LEVELDATA_TURN_BREAK_WINDOW);
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURN_WALKER_GUID, TALMOR_LEVELDATA_TURN_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_BLOCK, TALMOR_LEVELDATA_TURN_QUARTER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                ASSERT_EQ(pxBlock->GetNumMessages(), 1u);
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_MOVE_START);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 64);
+                u32 uMove = 0;
+                f32 fAngle = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(&fAngle, pxMessage->m_pData + 60, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AITurn"));
+                if (usBlock == TALMOR_LEVELDATA_TURN_NAN_BLOCK)
+                    EXPECT_TRUE(std::isnan(fAngle));
+                else
+                    EXPECT_FLOAT_EQ(fAngle, 1.5707963f);
+            }
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 108);
+                u32 uMove = 0;
+                f32 afTarget[3] = {};
+                f32 fDuration = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(afTarget, pxMessage->m_pData + 8, 12);
+                std::memcpy(&fDuration, pxMessage->m_pData + 104, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AICover_Enter"));
+                EXPECT_EQ(std::isnan(afTarget[0]), usBlock == TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK);
+                EXPECT_EQ(afTarget[2], TALMOR_LEVELDATA_TURN_COVER_TARGET.z);
+                EXPECT_EQ(fDuration, TALMOR_LEVELDATA_TURN_COVER_DURATION);
+                EXPECT_EQ(pxMessage->m_pData[100], 0); // the duration is the record's, not an animation's
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (rxLevel.bSoldierMovement)
         {
             // The wanderer's and the guards' skin with its walk, without a report.
@@ -640,7 +709,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
                                             (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
                                                                             Talmor_LevelData_BlockedRoutesPairedBlocks().size())
-                                                                    : 0u));
+                                                                    : 0u) +
+                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
+#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 
@@ -58,6 +59,8 @@ public:
 class SkinDouble : public Kelto_PhysicalObject_Skin
 {
 public:
+    Kelto_MoveAnimation* GetMoveAnimation() override { return m_pxMoveAnimation; }
+    Kelto_MoveAnimation* m_pxMoveAnimation = nullptr;
     Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16, const Kelto_Vector_3&) override
     {
         return new AttachmentDouble(&m_xLinks, bSticky);
@@ -942,4 +945,35 @@ TEST_F(ClientPhysicalObjectTest, AServerObjectsMarkerIsReadFromItsClientCopysAni
     EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false));
     pxClient->m_pxAnimation = nullptr;
     pxServer->MarkForDestruction();
+}
+
+TEST_F(ClientPhysicalObjectTest, MovesPlayOnTheSkinsAnimationElseOnTheOwnersOwn)
+{
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("clientobject_move_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xOwn(pxSkin->GetHashID());
+    Kelto_Animation xReplaced(pxSkin->GetHashID());
+    AnimatedClientObj* pxObject = new AnimatedClientObj(GUID);
+    EXPECT_EQ(pxObject->GetMoveAnimation(), nullptr) << "no animation anywhere";
+
+    // The owner's own animation, through one adapter while it lasts.
+    pxObject->m_pxAnimation = &xOwn;
+    Kelto_MoveAnimation* pxFirst = pxObject->GetMoveAnimation();
+    auto* pxAdapter = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxFirst);
+    ASSERT_NE(pxAdapter, nullptr);
+    EXPECT_EQ(&pxAdapter->GetAnimation(), &xOwn);
+    EXPECT_EQ(pxObject->GetMoveAnimation(), pxFirst);
+    // Another animation of the owner's is the one the moves play on from then on.
+    pxObject->m_pxAnimation = &xReplaced;
+    auto* pxSecond = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxObject->GetMoveAnimation());
+    ASSERT_NE(pxSecond, nullptr);
+    EXPECT_EQ(&pxSecond->GetAnimation(), &xReplaced);
+
+    // A skin that carries the animation goes first.
+    Kelto_MoveAnimation_AnimationInstance xSkinAnimation(xOwn);
+    pxObject->m_xSkin.m_pxMoveAnimation = &xSkinAnimation;
+    EXPECT_EQ(pxObject->GetMoveAnimation(), &xSkinAnimation);
+    pxObject->m_xSkin.m_pxMoveAnimation = nullptr;
+    pxObject->m_pxAnimation = nullptr;
+    EXPECT_EQ(pxObject->GetMoveAnimation(), nullptr);
 }

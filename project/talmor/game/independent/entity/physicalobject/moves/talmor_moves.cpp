@@ -111,8 +111,7 @@ f32 Talmor_Move::GetAnimLength()
     if (m_pxAnimationMoveData->GetAnimation())
         return m_pxAnimationMoveData->GetLength();
     Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem ? m_pxMovementSystem->GetOwner() : nullptr;
-    Kelto_MoveAnimation* pxAnimation =
-        (pxOwner && pxOwner->GetSkin()) ? pxOwner->GetSkin()->GetMoveAnimation() : nullptr;
+    Kelto_MoveAnimation* pxAnimation = pxOwner ? pxOwner->GetMoveAnimation() : nullptr;
     const u32 uHash = m_pxAnimationMoveData->GetAnimHash();
     return (pxAnimation && pxAnimation->HasHierarchyAnim(uHash)) ? pxAnimation->GetHierarchyAnimLength(uHash) : 0.0f;
 }
