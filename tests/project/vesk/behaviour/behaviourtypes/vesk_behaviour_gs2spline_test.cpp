@@ -688,3 +688,63 @@ TEST_F(GS2SplineTest, SavedVersionsTwoToTenReadTheirFieldsAndOthersReadNothingMo
     EXPECT_TRUE(xCapture.Has("Vesk_Behaviour_GS2Spline::ReadFromChunkStream - unhandled chunk version (11)"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GS2SplineTest, TheLinkSwitchesCollisionFromItsFlagOnStart)
+{
+    for (bool bCollision : {true, false})
+    {
+        LinkScene x = Scene(2);
+        x.xLink.uFlags = bCollision ? Kelto_ServerNode_GS2Spline::GS2_SPLINE_FLAG_COLLISION : 0u;
+        m_xGS2Owner.m_abCollision.clear();
+        ASSERT_NE(LinkOf(Enter(x)), nullptr);
+        ASSERT_FALSE(m_xGS2Owner.m_abCollision.empty());
+        EXPECT_EQ(m_xGS2Owner.m_abCollision.back(), bCollision);
+        ClearScene();
+    }
+}
+
+TEST_F(GS2SplineTest, WhatIsLeftOfTheLinksLastFrameIsTheNextNodesFirst)
+{
+    // Node A waits half a second, the link takes 4 s on its own timing, node B waits a second.
+    auto NodeTree = [this](u32 uKey, f32 fTimeout) {
+        auto* px = new Vesk_BehaviourParams_GS2Node;
+        px->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
+        px->m_fMinTimeout = px->m_fMaxTimeout = fTimeout;
+        return ParamsTree(uKey, px);
+    };
+    auto* pxLinkParams = new Vesk_BehaviourParams_GS2Spline;
+    pxLinkParams->m_eMoveMode = 2;
+    ElementRecord xStart;
+    xStart.auLinks = {uLB_LINK};
+    xStart.aucTree = kelto_gs2_test::Key(NodeTree(0x51A79960, 0.5f));
+    NewElement(uLB_START, xStart);
+    ElementRecord xEnd;
+    xEnd.xPosition = {4, 0, 0};
+    xEnd.aucTree = kelto_gs2_test::Key(NodeTree(0x51A79961, 1.0f));
+    NewElement(uLB_END, xEnd);
+    LinkRecord xLink;
+    xLink.uStart = uLB_START;
+    xLink.uEnd = uLB_END;
+    xLink.uTreeKey = ParamsTree(uLB_TREE, pxLinkParams);
+    NewLinkRecord(uLB_LINK, xLink);
+    LinkActor* pxActor = NewActor();
+    ASSERT_TRUE(Send(pxActor, KELTO_MSG_VESK_GS2_USE_NODE, UseNode(uLB_START, false)));
+    pxActor->DoPerFrameUpdate(0.5f);
+    ASSERT_EQ(pxActor->GetState(), LinkActor::ON_LINK);
+    ASSERT_NE(LinkOf(pxActor), nullptr);
+    pxActor->DoPerFrameUpdate(1.5f);
+    pxActor->DoPerFrameUpdate(1.5f);
+    EXPECT_EQ(pxActor->GetState(), LinkActor::ON_LINK);
+    pxActor->DoPerFrameUpdate(1.5f);
+    ASSERT_EQ(pxActor->GetState(), LinkActor::AT_NODE);
+    EXPECT_EQ(pxActor->GetCurrentGuid(), uLB_END);
+    Vesk_Behaviour* pxChild = pxActor->GetFirstChild();
+    ASSERT_NE(pxChild, nullptr);
+    ASSERT_TRUE(pxChild->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_GS2_NODE));
+    // The half second the link did not use has run off B's wait already.
+    EXPECT_NEAR(static_cast<Vesk_Behaviour_GS2Node*>(pxChild)->GetTimeout(), 0.5f, 1e-5f);
+    EXPECT_NEAR(m_pxGS2Brain->m_xPosition.x, 4.0f, 1e-5f);
+}
+} // namespace
