@@ -233,7 +233,7 @@ bool Vesk_Behaviour_GS2Node::ChooseFreeLink(u32& ruLinkGuid)
         return false;
     const u32 uNumLinks = pxNode->GetNumberLinks();
     // Walks the links in index order; false when one does not resolve. Each free link whose
-    // end node is free too is counted, and the one numbered uPick (if any) is returned.
+    // end node is free too is counted, and the one numbered iPick (if any) is returned.
     auto Walk = [pxNode, uNumLinks](s32 iPick, s32& riCount, u32& ruPicked) {
         riCount = 0;
         for (u32 u = 0; u < uNumLinks; ++u)
