@@ -513,9 +513,15 @@ TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
 }
 
 // The lobby system is one per process: the host runs in a child process forked
-// with the link already up, and this process joins it as a client.
+// with the link already up, and this process joins it as a client. Each side's
+// frames of 20 ms take 20 real ms, so that the lobby's time-outs, counted in
+// frame time, do not run out while the other process waits for a core.
 TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
 {
+    const auto PacedPump = [&] {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
     int aiPipe[2];
     ASSERT_EQ(::pipe(aiPipe), 0);
     const pid_t iChild = ::fork();
@@ -536,12 +542,11 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
         const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < xEnd)
         {
-            Pump();
+            PacedPump();
             if (Kelto_Lobby_System::GetNumPlayers() > 0)
                 bJoined = true;
             else if (bJoined)
                 ::_exit(0);
-            std::this_thread::yield();
         }
         ::_exit(bJoined ? 0 : 3);
     }
@@ -558,14 +563,14 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
     pxResult->usPort = usPort;
     pxResult->uMaxPlayers = 4;
     ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
-    EXPECT_TRUE(PumpUntilLobbysystemHost([&] { Pump(); },
+    EXPECT_TRUE(PumpUntilLobbysystemHost(PacedPump,
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
     EXPECT_FALSE(Kelto_Lobby_System::IsHost());
     ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
     EXPECT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr) << "its own record, as the host sent it";
     EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetMaxPlayers(), 4u);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
-    PumpUntilLobbysystemHost([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    PumpUntilLobbysystemHost(PacedPump, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
     int iStatus = -1;
     ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
     EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
