@@ -11,6 +11,10 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_orientationinterpolation.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -417,6 +421,33 @@ bool Talmor_Move::BuildTracksFromMoveBlueprint(const Talmor_MoveStartData* pxSta
     Kelto_Matrix_3x3::FromDirection(xFacing, Kelto_Vector_3(-D.x, -D.y, -D.z));
     m_pxOrientationInterpolation->SetFinal(xFacing);
     return true;
+}
+
+bool Talmor_Move::IsBoxBlockedAhead(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                    const Kelto_Bounding_Box& xBox, s32 iOwnHandle, u16 usFlagsToIgnore,
+                                    s32& riHandle)
+{
+    const Kelto_AMatrix3x3 xFrame(xOrientation);
+    const Kelto_OBB xShape(xBox, xFrame);
+    const Kelto_Vector_3 xStep = xOrientation.GetColumn2() * 0.01f;
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xPosition), Kelto_AVector3(xStep), xShape, 0, usFlagsToIgnore,
+                                       true, false, true, false, false, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    xQuery.SetIgnoreHandle(iOwnHandle);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    riHandle = xResult.m_iHitHandle;
+    return riHandle != -1;
+}
+
+bool Talmor_Move::IsBlockedAhead(s32& riHandle)
+{
+    riHandle = -1;
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Kelto_Physics_Object* pxBody = pxActor ? pxActor->GetPhysicsObject() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxProxy)
+        return false;
+    return IsBoxBlockedAhead(pxActor->GetPosition(), pxActor->GetOrientation(), pxProxy->GetBoundingBox(),
+                             pxBody->GetHandle(), pxActor->GetPolygonFlagsToIgnore(), riHandle);
 }
 
 void Talmor_Move::PutWeaponAway()

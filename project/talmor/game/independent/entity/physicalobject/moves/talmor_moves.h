@@ -12,6 +12,8 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 
+class Kelto_Bounding_Box;
+
 class Kelto_MoveData_OrientationInterpolation;
 class Kelto_MoveData_PositionInterpolation;
 class Talmor_ClientActor_PhysicsHandler;
@@ -120,6 +122,14 @@ public:
     void PutWeaponAway();
     void TakeWeaponOut();
     void StopUsingItem();
+    // Whether a body touches the actor's collision box just in front of it; the body's handle, -1
+    // for none.
+    bool IsBlockedAhead(s32& riHandle);
+    // The same sweep for a box at a place: 0.01 along the facing, skipping the owner's own body, the
+    // static world and the first object grid.
+    static bool IsBoxBlockedAhead(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                  const Kelto_Bounding_Box& xBox, s32 iOwnHandle, u16 usFlagsToIgnore,
+                                  s32& riHandle);
     void EnableExternalControl();
     void DisableExternalControl();
     void ForceAnimationToEnd();
