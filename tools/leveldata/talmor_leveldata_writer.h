@@ -83,6 +83,7 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 #include "tools/leveldata/talmor_leveldata_soldiermovement.h"
 #include "tools/leveldata/talmor_leveldata_perception.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -163,6 +164,10 @@ struct Talmor_LevelData_Level
     // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
     // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
     bool bRootMotionSoldiers = false;
+    // An AI truck that drives a chain of game-scene nodes, an AI tank whose turret fires on
+    // command, and the action triggers that stop the one and fire the other
+    // (tools/leveldata/talmor_leveldata_vehicledriving.h).
+    bool bVehicleDriving = false;
 };
 
 // The GUIDs of the level's entities.
@@ -755,7 +760,7 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
                                                       const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
-                                                      bool bSoldierMovement = false)
+                                                      bool bSoldierMovement = false, bool bVehicleDriving = false)
 {
     struct Message
     {
@@ -895,6 +900,18 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     if (bSoldierMovement)
         axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
                             {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
+    // The vehicle-driving level's blocks (it has no level logic): the truck is told to stop at the
+    // third node of its chain, and the tank to fire its main gun.
+    if (bVehicleDriving)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_DRIVING_STOP_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4,
+                            {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}});
+        while (axBlocks.size() < TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID});
+    }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2407,6 +2424,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2431,7 +2449,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement);
+                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement,
+                                              rxLevel.bVehicleDriving);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2477,6 +2496,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
         Talmor_LevelData_WriteRootMotionLevel(xFile);
+    if (rxLevel.bVehicleDriving)
+        Talmor_LevelData_WriteVehicleDriving(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2640,6 +2661,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
     return ax;
 }
 
