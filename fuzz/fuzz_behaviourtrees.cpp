@@ -12,7 +12,8 @@
 //    is stopped: the managers run on the children and records they restored;
 // 2: the same for a saved subtree built by the game's actor brain, whose factory is
 //    the game node catalogue (the soldier's weapon actions, perception conditions, fidget
-//    and knowledge-state nodes, position nodes and the cover manager among its classes);
+//    and knowledge-state nodes, position nodes, the cover manager and the sniping, tactical-route
+//    and rescue nodes among its classes);
 //    the brain owns no actor, so every node runs without one;
 // 3: the saved part of a move's start request, read by the descriptor of one of the
 //    game's moves (the next byte picks it) into a block of the move's size;
@@ -94,6 +95,8 @@
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_positions.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_positions.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/managers/talmor_behaviourparams_btm_cover.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_sniping.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_tacticalroute.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
@@ -823,6 +826,28 @@ Vesk_BehaviourParams* SeedCoverTree()
     return pxRoot;
 }
 
+// The sniping, tactical-route and rescue nodes with the fields their blocks carry, under a
+// Parallel: a sniper point to take up, leaving it, passive and alert sniping, a flanking route
+// between two positions and a step along it, and a Lock Rescue over the grab, the drop and the
+// revive.
+Vesk_BehaviourParams* SeedSnipeTree()
+{
+    auto* pxSet = static_cast<Talmor_BehaviourParams_BTA_SetAtSniperPoint*>(SeedNode(1025));
+    pxSet->m_xSniperPoint = SeedConstant(Kelto_Any_Type(Kelto_Any_Guid(79u)));
+    auto* pxRoute = static_cast<Talmor_BehaviourParams_BTA_CreateTacticalRoute*>(SeedNode(1009));
+    pxRoute->m_xStartPosition = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, 0.0f)));
+    pxRoute->m_xDestination = SeedConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 0.0f, 20.0f)));
+    pxRoute->m_iRouteType = 1;
+    Vesk_BehaviourParams* pxRescue = SeedNode(703, {SeedNode(1019), SeedNode(1020), SeedNode(1021)});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRescue)->SetExecutionMode(EXECUTE_ALL);
+    Vesk_BehaviourParams* pxRoot = SeedNode(703, {pxSet, SeedNode(1027), SeedNode(1028), SeedNode(1026), pxRoute,
+                                                  SeedNode(1010), SeedNode(3000, {pxRescue})});
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 // Avoidance inputs (kind 5) in the reader's order: a soldier walking along z from the origin at
 // 1 m/s towards a body standing 4 m ahead, the same body moving towards it with a live actor, and
 // a body that is the soldier's claimed turret.
@@ -853,6 +878,25 @@ std::vector<u8> SeedAvoidance(u8 ucWho, u8 ucFlags, f32 fSpeed)
 
 void WriteSeeds()
 {
+    Vesk_BehaviourParams* pxSnipeTree = SeedSnipeTree();
+    kelto_fuzz::WriteSeed("snipe_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                       Vesk_BehaviourParams::WriteTreeToChunkStream(pxSnipeTree, s);
+                                                   })));
+    bool bSnipeOk = true;
+    Vesk_Behaviour* pxSnipeBuilt = g_pxActorBrain->BuildBehaviourTree(pxSnipeTree, 0, bSnipeOk);
+    if (pxSnipeBuilt)
+    {
+        pxSnipeBuilt->Start();
+        pxSnipeBuilt->DoUpdate(0.1f);
+        pxSnipeBuilt->DoPerFrameUpdate(0.033f);
+        kelto_fuzz::WriteSeed("snipe_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                              pxSnipeBuilt->WriteTreeToChunkStream(s);
+                                                          })));
+        pxSnipeBuilt->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxSnipeBuilt);
+    }
+    delete pxSnipeTree;
+
     Vesk_BehaviourParams* pxCoverTree = SeedCoverTree();
     kelto_fuzz::WriteSeed("cover_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
                                                        Vesk_BehaviourParams::WriteTreeToChunkStream(pxCoverTree, s);

@@ -6,7 +6,9 @@
 # soldier: its tree's event, then after the first-burst wait (1 s) a burst begun with a full
 # magazine (the item's begin-usage, 0x8043, usage 3, six rounds), the shots' hits on the floor
 # (0x8059), the burst's end with three rounds (0x8044), the next burst only after the kind's
-# 3 s pause, its end with the magazine empty, and then the reload begun (usage 1).
+# 3 s pause, its end with the magazine empty, the reload begun (usage 1) and ended with the magazine
+# full, and the next burst begun from it. The second soldier's friend stands in the line from its
+# muzzle (a marker of the soldiers' skin) to the players: it has its threat too, and never fires.
 # Usage: server_firing_soldiers_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -37,6 +39,7 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 SHOOTER=8200
+BLOCKED_SHOOTER=8201
 EVENT=32769      # the tree's Send Messages event, told to every client machine
 BEGIN_USING=32835
 BEGIN_IDLING=32836
@@ -46,6 +49,7 @@ BURST_FULL="00030600"
 BURST_HALF="00030300"
 BURST_EMPTY="00030000"
 RELOAD_FROM_EMPTY="00010000"
+RELOADED="00010600"
 
 start_server_on_pipe
 host_level 2 TestLevel7
@@ -60,6 +64,9 @@ A="$WORK/a/out"
 wait_for 60 "$A" "received id $EVENT class 0 size 1 from $SHOOTER " || fail "the soldier's tree never had a threat"
 wait_for 60 "$A" "received id $BEGIN_USING class 0 size 12 from $SHOOTER to 2 data 1cc2cdd00587a751$RELOAD_FROM_EMPTY" ||
     fail "the soldier never began to reload"
+# The first burst and the one after the reload begin with a full magazine.
+wait_for 30 "$A" "received id $BEGIN_USING class 0 size 12 from $SHOOTER to 2 data 1cc2cdd00587a751$BURST_FULL" 2 ||
+    fail "the soldier fired no burst after its reload"
 
 # The soldier's item messages and hits as "time kind data", in the order they came.
 EVENTS="$WORK/events"
@@ -75,7 +82,9 @@ T_END1="$(first_after "${T_BURST1:-0}" "$BEGIN_IDLING" "$BURST_HALF")"
 T_BURST2="$(first_after "${T_END1:-0}" "$BEGIN_USING" "$BURST_HALF")"
 T_END2="$(first_after "${T_BURST2:-0}" "$BEGIN_IDLING" "$BURST_EMPTY")"
 T_RELOAD="$(first_after "${T_END2:-0}" "$BEGIN_USING" "$RELOAD_FROM_EMPTY")"
-for name in T_EVENT T_BURST1 T_END1 T_BURST2 T_END2 T_RELOAD; do
+T_RELOADED="$(first_after "${T_RELOAD:-0}" "$BEGIN_IDLING" "$RELOADED")"
+T_BURST3="$(first_after "${T_RELOADED:-0}" "$BEGIN_USING" "$BURST_FULL")"
+for name in T_EVENT T_BURST1 T_END1 T_BURST2 T_END2 T_RELOAD T_RELOADED T_BURST3; do
     [ -n "${!name}" ] || fail "no $name among the soldier's messages: $(tr '\n' ';' < "$EVENTS")"
 done
 if [ "$FAILURES" -eq 0 ]; then
@@ -88,10 +97,19 @@ if [ "$FAILURES" -eq 0 ]; then
     [ "$HITS" -ge 1 ] || fail "no shot of the two bursts was seen to land"
     # Between the bursts the gun is silent. The last shot's hit may be told a few frames after the
     # burst's end, and a loaded machine's frames are long; a shot fired in the 3 s pause lands later.
-    QUIET="$(awk -v a="$T_END1" -v b="$T_BURST2" -v k="$HIT_GROUND" '$2 == k && $1 > a + 600 && $1 < b' "$EVENTS" | wc -l)"
+    # The next burst's first hit may come in the same frame as its start, a moment before it.
+    QUIET="$(awk -v a="$T_END1" -v b="$T_BURST2" -v k="$HIT_GROUND" '$2 == k && $1 > a + 600 && $1 < b - 100' "$EVENTS" | wc -l)"
     [ "$QUIET" -eq 0 ] ||
         fail "$QUIET shots landed during the pause between the bursts (first burst ended at $T_END1): $(tr '\n' ';' < "$EVENTS")"
 fi
+# The second soldier sees the players as well (its tree's event), but holds its fire for the friend
+# in its line: it never begins to use its rifle, and none of its shots lands, for as long as the
+# first soldier fired three bursts.
+grep -qaE "^[0-9]+ received id $EVENT class 0 size 1 from $BLOCKED_SHOOTER " "$A" ||
+    fail "the second soldier's tree never had a threat"
+BLOCKED_SHOTS="$(grep -aE "^[0-9]+ received id ($BEGIN_USING|$HIT_GROUND) class 0 size [0-9]+ from $BLOCKED_SHOOTER " "$A" | wc -l)"
+[ "$BLOCKED_SHOTS" -eq 0 ] ||
+    fail "the second soldier fired through its friend ($BLOCKED_SHOTS of its bursts and hits were seen)"
 
 end_clients
 type_lines "Quit"

@@ -1,16 +1,19 @@
 #!/bin/bash
-# Soldiers setting out over the waypoint graph on the real server binary, in a hosted match on the
+# Soldiers walking over the waypoint graph on the real server binary, in a hosted match on the
 # generated "TestLevel9" (the floor's graph of TestLevel1, 5 by 5 waypoints from -8 to 8): the
 # german soldier 8302 at (-8, 0, 8) runs a Wander tree (radius 10 m around where it starts, waits
 # of 1 to 2 s), and the soldiers 8303 at (4, 0, 8) and 8304 at (8, 0, 8) a Use Guard Zone tree over
-# the zone 8305 of the guard points 8306 at (4, 0, 0) and 8307 at (8, 0, 0). Each faces +z, so
-# everywhere it may walk to lies behind or beside it. Asked once a second for 10 s from the first
-# answers: the two guard points are occupied at once (each guard holds at most one), the test
-# client receives the AI turn move (186, 64 bytes: the move's hash 0x006B58A5, the angle at byte
-# 60, at least the turning cosine's 1.16 rad) from each of the three soldiers as its walk starts,
-# and the wanderer is never farther than 10 m from its start.
-# (The actors play no animations yet, and a server actor walks only by its animation's root
-# motion: none of them leaves its place so far.)
+# the zone 8305 of the guard points 8306 at (4, 0, 0) and 8307 at (8, 0, 0). Their bodies are the
+# animated soldiers' skin, whose walk's root track carries a server actor 1.5 m a second. Each
+# faces +z, so everywhere it may walk to lies behind or beside it.
+# Asked once a second from the first answers until 10 s after the first soldier set out (on a
+# loaded machine, until the guards are placed, at most 30 s):
+# - within those 10 s the wanderer's position has changed, and it is never farther than 10 m
+#   from its start;
+# - at their end the two guards stand within 1 m of different guard points, both occupied;
+# - the test client receives the AI turn move (186, 64 bytes: the move's hash 0x006B58A5, the
+#   angle at byte 60, at least the turning cosine's 1.16 rad) from each of the three soldiers as
+#   its walk starts.
 # Usage: server_soldier_patrol_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -80,19 +83,45 @@ sample_state() {
     echo "$((SECONDS - FIRST_SAMPLE)) $positions $occupied" >> "$SAMPLES"
 }
 
-# The first answers come once the soldiers exist; then one a second for 10 s.
+# The first answers come once the soldiers exist; then one a second. A loaded machine may take
+# a while to find the first route, so the 10 s are counted from the first sample in which any
+# soldier has left its place (up to a minute after the first answers).
 for _ in $(seq 20); do
     sample_state && break
     sleep 1
 done
 [ -n "$FIRST_SAMPLE" ] || { fail "the soldiers did not answer"; exit 1; }
-while [ $((SECONDS - FIRST_SAMPLE)) -lt 10 ]; do
+# The seconds of the first sample in which a soldier stands 0.25 m or more from where it stood in the first.
+set_out_at() {
+    awk 'NR == 1 { for (i = 2; i <= 10; ++i) p[i] = $i; next }
+         { for (i = 2; i <= 10; i += 3) { dx = $i - p[i]; dz = $(i + 2) - p[i + 2];
+               if (dx * dx + dz * dz >= 0.0625) { print $1; exit } } }' "$SAMPLES"
+}
+# Whether the last sample has each guard within 1 m of a guard point of its own, both points held.
+guards_placed() {
+    tail -n 1 "$SAMPLES" | awk '
+        function d(x, z, px, pz) { return sqrt((x - px) ^ 2 + (z - pz) ^ 2) }
+        { a4 = d($5, $7, 4, 0); a8 = d($5, $7, 8, 0); b4 = d($8, $10, 4, 0); b8 = d($8, $10, 8, 0);
+          ok = (a4 <= 1 && b8 <= 1) || (a8 <= 1 && b4 <= 1);
+          exit !(ok && $11 == "1" && $12 == "1") }'
+}
+while :; do
     sleep 1
     sample_state || fail "the soldiers did not answer"
+    SET_OUT="$(set_out_at)"
+    if [ -n "$SET_OUT" ]; then
+        # Ten seconds judge a quiet machine; a loaded one runs the server's frames slower, so the
+        # guards get up to 30 s to reach their points.
+        if [ $((SECONDS - FIRST_SAMPLE)) -ge $((SET_OUT + 10)) ]; then
+            guards_placed && break
+            [ $((SECONDS - FIRST_SAMPLE)) -lt $((SET_OUT + 30)) ] || break
+        fi
+    else
+        [ $((SECONDS - FIRST_SAMPLE)) -lt 60 ] || break
+    fi
 done
-# A loaded machine runs fewer frames, and a soldier may set out after the samples: each one's
-# first turn is waited for (the check below judges what came).
-turn_until=$((SECONDS + 60))
+# Each soldier's first turn came as it set out; a loaded machine may deliver it late.
+turn_until=$((SECONDS + 30))
 for soldier in "${SOLDIERS[@]}"; do
     until plain < "$WORK/a/out" | grep -qaE "received id 186 class [0-9]+ size 64 from $soldier "; do
         [ "$SECONDS" -lt "$turn_until" ] || break
@@ -106,17 +135,39 @@ import math, re, struct, sys
 samples, client, soldiers = sys.argv[1], sys.argv[2], sys.argv[3:]
 rows = [line.split() for line in open(samples) if line.strip()]
 wanderer_home = (-8.0, 0.0, 8.0)
+guard_points = [(4.0, 0.0, 0.0), (8.0, 0.0, 0.0)]
 ok = True
 def flat(a, b):
     return math.hypot(a[0] - b[0], a[2] - b[2])
-if not rows or any(len(r) != 12 for r in rows):
-    print("a sample without three positions and two occupied states"); sys.exit(1)
-farthest = max(flat([float(x) for x in r[1:4]], wanderer_home) for r in rows)
+def at(row, i):
+    return [float(x) for x in row[1 + 3 * i:4 + 3 * i]]
+if len(rows) < 2 or any(len(r) != 12 for r in rows):
+    print("too few samples, or one without three positions and two occupied states"); sys.exit(1)
+first = rows[0]
+set_out = next((int(r[0]) for r in rows[1:] if any(flat(at(r, i), at(first, i)) >= 0.25 for i in range(3))), None)
+if set_out is None:
+    print("no soldier left its place"); sys.exit(1)
+window = [r for r in rows if int(r[0]) <= set_out + 10]
+last = rows[-1]
+print(f"the first soldier set out in the sample of {set_out} s; judged at {last[0]} s")
+farthest = max(flat(at(r, 0), wanderer_home) for r in rows)
 if farthest > 10.0:
     print(f"the wanderer went {farthest:.2f} m from its home"); ok = False
-# Each guard holds at most one point: both held at once are held by the two guards.
-if not any(r[10] == "1" and r[11] == "1" for r in rows):
-    print("the two guard points were never occupied at once"); ok = False
+moved = max(flat(at(r, 0), wanderer_home) for r in window)
+if moved < 1.0:
+    print(f"the wanderer came no farther than {moved:.2f} m from its home in 10 s"); ok = False
+# Each guard beside a point of its own, and the zone's two points held.
+nearest = []
+for g in (1, 2):
+    p = at(last, g)
+    d, k = min((flat(p, q), k) for k, q in enumerate(guard_points))
+    nearest.append(k)
+    if d > 1.0:
+        print(f"guard {soldiers[g]} stands {d:.2f} m from the nearest guard point"); ok = False
+if nearest[0] == nearest[1]:
+    print("both guards stand at the same guard point"); ok = False
+if not (last[10] == "1" and last[11] == "1"):
+    print("the two guard points are not both occupied"); ok = False
 # Every walk starts with the AI turn move: what a soldier may walk to lies behind or beside it.
 turn_hash = 0x006B58A5
 turned = set()

@@ -5,8 +5,11 @@
 # it, so it notices them and tells each player it sighted once (message 140, reward 0x88DE0FD1,
 # which every client machine receives from the sighted player's info).
 # A test client sends a soldier the add-knowledge, remove-knowledge and targeting-priority
-# messages that only level logic may send: each is dropped and reported once. At "Quit" every
-# knowledge record has gone back to the pool: the pool's shutdown reports none left.
+# messages that only level logic may send: each is dropped and reported once, and the soldier's
+# knowledge is unchanged: the add and the removal of the record of the player it has already
+# sighted come after that sighting, and the player stays in its view, so a record removed would be
+# made anew at the next look and the player told of a second sighting; none is told twice. At
+# "Quit" every knowledge record has gone back to the pool: the pool's shutdown reports none left.
 # Then, on a second server, a match on "TestLevel12" (tools/leveldata/talmor_leveldata_perception.h):
 # its soldier sees only the player of slot 1, straight ahead, and calls the sighting out with the
 # level's dialogue line (message 178). A teleporter takes both players out of its sight for ten
@@ -62,7 +65,9 @@ count_dropped() {
 start_server_on_pipe
 host_level 2 TestLevel1
 start_client b --received 140
-start_client a --received 140 --send-on-start --send "$ADD" --send "$REMOVE" --send "$PRIORITY"
+# The priority goes a second after the start, the add and the removal some seconds later, once the
+# soldier has had time to sight the players.
+start_client a --received 140 --send-on-start --send "$PRIORITY" --send-after 6 "$ADD" --send-after 6 "$REMOVE"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -77,6 +82,14 @@ done
 wait_for 60 "$WORK/a/out" "received id 140" || fail "client a was never told it was sighted"
 plain < "$WORK/a/out" | grep -aF "received id 140" | head -1 | grep -qai "d10fde88" ||
     fail "the sighting message does not carry the reward 0x88DE0FD1"
+# The removal names a record the soldier holds: player 1001 was sighted before it went.
+T_SIGHTED="$(plain < "$WORK/a/out" | grep -aE "^[0-9]+ received id 140 .* from 1001 " | head -1 | cut -d' ' -f1)"
+T_REMOVE="$(plain < "$WORK/a/out" | grep -aE "^[0-9]+ rawto $ACTOR 800a sent" | head -1 | cut -d' ' -f1)"
+if [ -z "$T_SIGHTED" ] || [ -z "$T_REMOVE" ] || [ "$T_SIGHTED" -ge "$T_REMOVE" ]; then
+    fail "player 1001 was not sighted (at ${T_SIGHTED:-never}) before the removal went (at ${T_REMOVE:-never})"
+fi
+# A record removed is made anew, with its sighting message, at the soldier's next look.
+sleep 3
 # The soldier's brain still answers: the server handled everything before this.
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"

@@ -20,6 +20,7 @@
 //   --action HASH  once the match has started, names the level action HASH (hex) to the server as
 //                game code does; repeatable, one every 300 ms in the order given.
 //   --action-wait S  names the first action S seconds after the match started (default at once).
+//   --action-gap S  names each later action S seconds after the one before (default 0.3).
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after the match has started.
@@ -692,7 +693,8 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--action-gap S] "
+                                 "[--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
@@ -727,6 +729,7 @@ int main(int iArgc, char** pszArgv)
     bool bStartSeen = false;
     std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
+    int iActionGapMilliseconds = 300;
     int iSlot = 0;
     std::vector<u32> auLoadout;
     // Client entities recorded from the start of the game, so that what the server relays to
@@ -781,6 +784,8 @@ int main(int iArgc, char** pszArgv)
             auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
         else if (sOption == "--action-wait" && i + 1 < iArgc)
             iActionWaitSeconds = std::atoi(pszArgv[++i]);
+        else if (sOption == "--action-gap" && i + 1 < iArgc)
+            iActionGapMilliseconds = (int)(std::atof(pszArgv[++i]) * 1000.0);
         else if (sOption == "--slot" && i + 1 < iArgc)
             iSlot = std::atoi(pszArgv[++i]);
         else if (sOption == "--received" && i + 1 < iArgc)
@@ -1087,7 +1092,7 @@ int main(int iArgc, char** pszArgv)
             Kelto_ServerEntity_ActionTrigger::TriggerAction(auActions[uActionsSent]);
             Say("action %08x sent\n", (unsigned)auActions[uActionsSent]);
             ++uActionsSent;
-            xNextAction = xNow + std::chrono::milliseconds(300);
+            xNextAction = xNow + std::chrono::milliseconds(iActionGapMilliseconds);
         }
         if (bCreated && bLeaveLobby && !bLobbyLeft)
         {

@@ -114,14 +114,16 @@ inline void Talmor_LevelData_WriteCompressedAnimChunk(Kelto_Chunk_Stream& rxStre
 
 // A "HCAN" chunk (version 11) of a skin's bones held still and, with a root track, a root that
 // goes fDistance along z over the animation's length: two keys on each track, the bones' keys
-// shared, each bone half a unit above its parent as the generated skins are.
+// shared, each bone half a unit above its parent as the generated skins are. A tagged range
+// given (flags not 0) is played forwards and backwards from its start to the end.
 inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStream, const char* szName, s32 iBones,
-                                                      f32 fLength, bool bRootTrack, f32 fDistance)
+                                                      f32 fLength, bool bRootTrack, f32 fDistance,
+                                                      s32 iRangeFlags = 0, f32 fRangeStart = 0.0f)
 {
     const u32 uFlags = 0x1u | 0x8u | 0x20u | 0x1000u | (bRootTrack ? 0x10u : 0u);
     const u32 uPositions = bRootTrack ? 3u : 1u;
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'C', 'A', 'N'), 11, uFlags);
-    rxStream << iBones << fLength << 1.0f << 0.0f << 2u << uPositions << 0;
+    rxStream << iBones << fLength << 1.0f << 0.0f << 2u << uPositions << (s32)(iRangeFlags ? 1 : 0);
     Talmor_LevelData_WriteString(rxStream, szName);
     for (s32 i = 0; i < iBones; ++i)
         rxStream << (u16)2 << (u16)0 << (u16)1 << (u16)0;
@@ -136,6 +138,8 @@ inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStre
     // The root bone sits at the origin: the bone after it is the length the skin is scaled by.
     for (s32 i = 0; i < iBones; ++i)
         rxStream << (i == 0 ? 0.0f : 0.5f);
+    if (iRangeFlags)
+        rxStream << iRangeFlags << fRangeStart << 1.0f << 6u;
     rxStream << -1.0f << 1.0f << 0.0f << 2.0f << -1.0f << 1.0f;
     rxStream << 0.5f << 0;
     rxStream << 0x5EE1u;

@@ -7,8 +7,10 @@
 // Messages' entry event is bound, on each soldier, to the level's static-message block that
 // tells every client machine. The first soldier stands with a clear line to the players' start;
 // the second has the third german (no tree, no rifle) standing in its line to them, which holds
-// its fire once the soldiers' models give the friend test a muzzle (the server has none yet). A russian
-// soldier's tree is one Should Use Tactical Node condition, which no brain builds.
+// its fire. The two shooters' body is the animated soldiers' skin, which here carries a muzzle
+// marker half a metre ahead of the chest, so that the server knows where their shots leave and
+// which friends stand in that line. A russian soldier's tree is one Should Use Tactical Node
+// condition, which no brain builds.
 // Three more behaviour-tree chunks load with one report each: a tree whose Set Fidget Override
 // block is of a version newer than its reader, and an import (header flag bit 0) of a version
 // the importer does not read.
@@ -18,6 +20,7 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_sendmessages.h"
+#include "tools/leveldata/talmor_leveldata_vertebrates.h"
 
 static const u32 TALMOR_LEVELDATA_FIRING_SHOOTER_GUID = 8200;
 static const u32 TALMOR_LEVELDATA_FIRING_BLOCKED_SHOOTER_GUID = 8201;
@@ -49,6 +52,27 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_BLOCKED_SHOOTER_POSITION(-2.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_FRIEND_POSITION(-2.0f, 0.0f, -5.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_RUSSIAN_POSITION(-12.0f, 0.0f, -10.0f);
 
+// The muzzle marker of the shooters' skin (its name's hash is the muzzle node 0x0001A7D2), off the
+// model's origin rather than a bone, at the height of an actor's chest (the model's -y is up).
+static const char* const TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER = "Muz";
+static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET(0.0f, -1.0f, 0.5f);
+
+// The animated soldiers' skin and animations, with the muzzle marker.
+inline void Talmor_LevelData_WriteFiringSkin(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
+    rxStream << 1;
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.x << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.y
+             << TALMOR_LEVELDATA_FIRING_MUZZLE_OFFSET.z;
+    for (int i = 0; i < 9; ++i)
+        rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
+    rxStream << -1;
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER);
+    rxStream.EndChunk();
+}
+
 // A "BLUE" chunk of the soldiers' kinds (type "actor") and their vision (type "AI").
 inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
 {
@@ -60,7 +84,9 @@ inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)4 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_FIRING_SHOOTER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_SHOOTER_BLUEPRINT << (u32)0
-             << (s32)5;
+             << (s32)6;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_FIRING_TREE;
     rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3

@@ -299,12 +299,15 @@ inline void Talmor_LevelData_WriteMovementCrate(Kelto_Chunk_Stream& rxStream, u3
     Talmor_LevelData_WriteEntity(rxStream, pxCrate);
 }
 
-// A german soldier with its brain, whose one trigger event sends a level block.
+// A german soldier with its brain, whose one trigger event sends a level block; one that starts
+// inactive waits for the level to activate it before its brain runs.
 inline void Talmor_LevelData_WriteMovementSoldier(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
-                                                  u32 uBlueprint, u32 uEvent, u16 usBlock)
+                                                  u32 uBlueprint, u32 uEvent, u16 usBlock, bool bActive = true)
 {
     Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition,
                                                                  Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN, uBlueprint);
+    if (!bActive)
+        pxActor->SetActiveValue((Kelto_Entity_StateFlags)0);
     Talmor_LevelData_SetMovementEvent(*pxActor, uEvent, usBlock);
     pxActor->CreateAndInitialiseBrain();
     Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);

@@ -9,6 +9,8 @@
 //   the decorator and so unlinks the soldier.
 // - The second wanders around where it starts (radius 10 m, waits of 1 to 2 s).
 // - The third and the fourth guard a zone of two guard points, each taking a free one.
+// The level carries the animated soldiers' skin with its animations and state data: the
+// wanderer's and the guards' bodies are that skin, so that their walks carry them.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
@@ -24,6 +26,7 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_wander.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
+#include "tools/leveldata/talmor_leveldata_vertebrates.h"
 
 static const u32 TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID = 8300;
 static const u32 TALMOR_LEVELDATA_MOVEMENT_CRATE_GUID = 8301;
@@ -67,18 +70,28 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
 inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity);
 
 // The three actor kinds, each naming its tree, in the actor blueprint type of a "BLUE" chunk.
+// The wanderer's and the guards' bodies are the animated soldiers' skin, whose walk's root track
+// carries a server actor; the attached soldier goes where its crate takes it and has none.
 inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& rxStream)
 {
+    struct Kind
+    {
+        u32 uBlueprint;
+        u32 uTree;
+        bool bSkin;
+    };
+    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)3;
-    for (const auto& xEntry :
-         {std::make_pair(TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE),
-          std::make_pair(TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE),
-          std::make_pair(TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE)})
+    for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE, false},
+                               Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE, true},
+                               Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE, true}})
     {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;
+        rxStream << xEntry.uBlueprint << (u32)10 << xEntry.uBlueprint << (u32)0 << (s32)(xEntry.bSkin ? 2 : 1);
+        if (xEntry.bSkin)
+            rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-                 << xEntry.second;
+                 << xEntry.uTree;
     }
     rxStream << (u32)0;
     rxStream.EndChunk();
@@ -183,6 +196,7 @@ inline void Talmor_LevelData_WriteSoldierMovementEntities(Kelto_Chunk_Stream& rx
 // message table (Talmor_LevelData_WriteStaticMessagesChunk).
 inline void Talmor_LevelData_WriteSoldierMovement(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
     Talmor_LevelData_WriteSoldierMovementBlueprints(rxStream);
     Talmor_LevelData_WriteSoldierMovementTrees(rxStream);
     Talmor_LevelData_WriteSoldierMovementEntities(rxStream);

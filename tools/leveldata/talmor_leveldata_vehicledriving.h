@@ -68,6 +68,15 @@ inline void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_TREE, pxTurret, [] {});
 }
 
+// The level's blocks after block 0 (it has no level logic): the truck is told to stop at the
+// third node of its chain (TALMOR_LEVELDATA_DRIVING_STOP_BLOCK), and the tank to fire its main
+// gun (TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK).
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks()
+{
+    return {{(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4, {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}},
+            {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}}};
+}
+
 // A game-scene node of the chain with the links that leave it.
 class Talmor_LevelData_DrivingNode : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>
 {

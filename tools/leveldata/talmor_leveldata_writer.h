@@ -8,6 +8,7 @@
 // entities, written with the engine's own writers). Used by the build's level-data
 // generator, the tests and the fuzz target's seeds.
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -153,6 +154,8 @@ struct Talmor_LevelData_Level
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
+    // Tactical nodes, a sniper point, soldiers planning routes and a passive sniper.
+    bool bSnipers = false;
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
@@ -164,6 +167,11 @@ struct Talmor_LevelData_Level
     // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
     // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
     bool bRootMotionSoldiers = false;
+    // Soldiers on that skin: one whose row a blocker volume closes when a level event activates it
+    // and then the soldier, two walking threat courses with the game's and the plain route search
+    // (tools/leveldata/talmor_leveldata_blockedroutes.h).
+    bool bBlockedRoutes = false;
+    bool bTurningSoldier = false;
     // An AI truck that drives a chain of game-scene nodes, an AI tank whose turret fires on
     // command, and the action triggers that stop the one and fire the other
     // (tools/leveldata/talmor_leveldata_vehicledriving.h).
@@ -756,11 +764,23 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // block 1 and block 3 send the logic message to every client machine, block 2 triggers
 // the counted trigger, block 4 switches the flow-graph block's input "Door" on and block 5
 // sets the level's flag variable.
+// A block of one message with its stored payload words (after the payload's version, 0) and
+// its in-memory size.
+struct Talmor_LevelData_MessageBlock
+{
+    u16 usID;
+    u32 uTo;
+    u16 usDataSize;
+    std::vector<u32> auStored;
+};
+
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false, bool bPhysicalObjects = false,
                                                       const std::vector<std::pair<u16, u32>>& axMoreBlocks = {},
-                                                      bool bSoldierMovement = false, bool bVehicleDriving = false)
+                                                      bool bSoldierMovement = false,
+                                                      const std::vector<std::array<std::pair<u16, u32>, 2>>& axPairedBlocks = {},
+                                                      const std::vector<Talmor_LevelData_MessageBlock>& axPayloadBlocks = {})
 {
     struct Message
     {
@@ -896,22 +916,15 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     for (const std::pair<u16, u32>& xMore : axMoreBlocks)
         axBlocks.push_back({xMore.first, xMore.second});
+    // Blocks of two messages without payload, sent in order.
+    for (const std::array<std::pair<u16, u32>, 2>& xPair : axPairedBlocks)
+        axBlocks.push_back({xPair[0].first, xPair[0].second, 0, {}, xPair[1].first, xPair[1].second});
+    for (const Talmor_LevelData_MessageBlock& x : axPayloadBlocks)
+        axBlocks.push_back({x.usID, x.uTo, x.usDataSize, x.auStored});
     // The soldier-movement level's tree change, after block 0 (it has no level logic).
     if (bSoldierMovement)
         axBlocks.push_back({(u16)KELTO_MSG_VESK_SET_BEHAVIOUR_TREE, TALMOR_LEVELDATA_MOVEMENT_ATTACHED_GUID, 8,
                             {TALMOR_LEVELDATA_MOVEMENT_RETREE_MODE, TALMOR_LEVELDATA_MOVEMENT_AFTER_TREE}});
-    // The vehicle-driving level's blocks (it has no level logic): the truck is told to stop at the
-    // third node of its chain, and the tank to fire its main gun.
-    if (bVehicleDriving)
-    {
-        while (axBlocks.size() < TALMOR_LEVELDATA_DRIVING_STOP_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4,
-                            {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}});
-        while (axBlocks.size() < TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK)
-            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
-        axBlocks.push_back({(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID});
-    }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -2324,12 +2337,13 @@ inline void Talmor_LevelData_WriteConditionObjects(Kelto_Chunk_Stream& rxStream)
 
 // An active waypoint blocker (class 77) holding the connections given (waypoint, link index).
 inline void Talmor_LevelData_WriteWaypointBlocker(Kelto_Chunk_Stream& rxStream, u32 uGuid,
-                                                  const std::vector<std::pair<u16, u16>>& axConnections)
+                                                  const std::vector<std::pair<u16, u16>>& axConnections, bool bActive = true)
 {
     Kelto_Chunk_Memory_Stream xBody(256, true);
-    // Activatable part (version 4) with the server-entity part (version 6, active, no events),
-    // the position part, then the blocker (version 2): no boxes and the connections.
-    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    // Activatable part (version 4) with the server-entity part (version 6, active or not, no
+    // events), the position part, then the blocker (version 2): no boxes and the connections.
+    xBody << (s32)4 << (s32)6 << 0u << 0u << (u8)(bActive ? KELTO_ENTITY_STATE_ACTIVE : 0) << (u8)1
+          << true << (s32)0;
     xBody << (s32)0 << 0.0f << 0.0f << 0.0f;
     for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
         xBody << f;
@@ -2421,10 +2435,13 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_choosetrees.h"
 #include "tools/leveldata/talmor_leveldata_movement.h"
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
+#include "tools/leveldata/talmor_leveldata_snipers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
+#include "tools/leveldata/talmor_leveldata_blockedroutes.h"
+#include "tools/leveldata/talmor_leveldata_turnmoves.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2441,16 +2458,28 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
     if (rxLevel.bRootMotionSoldiers)
         axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
-    // The firing and cover soldiers' block (1, those levels have no logic): every client machine is told.
-    if (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers)
+    std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
+    if (rxLevel.bBlockedRoutes)
+    {
+        axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
+    }
+    // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
+    if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    // The cover soldiers' phase blocks, 1 to 6.
+    if (rxLevel.bCoverSoldiers)
+        axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
             axMoreBlocks.push_back({(u16)KELTO_MSG_TRIGGER, uTeleporter});
-    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
-                                              rxLevel.bPhysicalObjects, axMoreBlocks, rxLevel.bSoldierMovement,
-                                              rxLevel.bVehicleDriving);
+    Talmor_LevelData_WriteStaticMessagesChunk(
+        xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
+        rxLevel.bSoldierMovement, axPairedBlocks,
+        rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
+        : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
+                                  : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2478,6 +2507,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bFiringSoldiers)
     {
+        Talmor_LevelData_WriteFiringSkin(xFile);
         Talmor_LevelData_WriteFiringBlueprints(xFile);
         Talmor_LevelData_WriteFiringTrees(xFile);
         Talmor_LevelData_WriteFiringSoldiers(xFile);
@@ -2492,12 +2522,22 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverTrees(xFile);
         Talmor_LevelData_WriteCoverSoldiers(xFile);
     }
+    if (rxLevel.bSnipers)
+    {
+        Talmor_LevelData_WriteSnipersBlueprints(xFile);
+        Talmor_LevelData_WriteSnipersTrees(xFile);
+        Talmor_LevelData_WriteSnipers(xFile);
+    }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
         Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bVehicleDriving)
         Talmor_LevelData_WriteVehicleDriving(xFile);
+    if (rxLevel.bBlockedRoutes)
+        Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
+    if (rxLevel.bTurningSoldier)
+        Talmor_LevelData_WriteTurnLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2661,6 +2701,9 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
+    AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
+    AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
     return ax;
 }

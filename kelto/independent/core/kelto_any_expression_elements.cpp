@@ -378,8 +378,8 @@ bool Kelto_Any_ExpressionElement_Multiply::Evaluate(Kelto_Any_Type& rxResult,
     Kelto_Any_Type xB;
     if (!GetTwoOperands(*this, xA, xB, pxContext))
         return false;
-    Kelto_Vector_3 va;
-    Kelto_Vector_3 vb;
+    Kelto_Vector_3 va(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 vb(0.0f, 0.0f, 0.0f);
     const bool bVectorA = xA.GetValue(va);
     const bool bVectorB = xB.GetValue(vb);
     if (bVectorA && bVectorB)

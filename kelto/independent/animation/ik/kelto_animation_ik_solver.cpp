@@ -20,8 +20,31 @@ float s_fIKRootBoneOffsetSmoothing = 0.2f;
 Kelto_Animation_IK_Solver::Kelto_Animation_IK_Solver()
     : m_pxFirstChain(nullptr), m_eRootBoneLerpState(ROOT_BONE_IN), m_xRootBoneOffset(0.0f, 0.0f, 0.0f), m_fWeight(1.0f),
       m_fRootBoneShiftOverride(NO_OVERRIDE), m_fRootBoneLerpValue(1.0f), m_fRootBoneLerpDuration(0.0f),
-      m_fMaxRootBoneShift(1.0f)
+      m_fMaxRootBoneShift(1.0f), m_fBlend(1.0f), m_fBlendTarget(1.0f), m_fBlendRate(0.0f)
 {
+}
+
+void Kelto_Animation_IK_Solver::StartBlend(f32 fTarget, f32 fTime)
+{
+    m_fBlendTarget = fTarget;
+    if (fTime > 0.0f)
+        m_fBlendRate = 1.0f / fTime;
+    else
+    {
+        m_fBlend = fTarget;
+        m_fBlendRate = 0.0f;
+    }
+}
+
+void Kelto_Animation_IK_Solver::UpdateBlend()
+{
+    if (m_fBlend == m_fBlendTarget)
+        return;
+    const f32 fStep = Kelto_Animation_IK_Clock::GetGameFrameTime() * m_fBlendRate;
+    if (m_fBlend < m_fBlendTarget)
+        m_fBlend = m_fBlend + fStep >= m_fBlendTarget ? m_fBlendTarget : m_fBlend + fStep;
+    else
+        m_fBlend = m_fBlend - fStep <= m_fBlendTarget ? m_fBlendTarget : m_fBlend - fStep;
 }
 
 Kelto_Animation_IK_Solver::~Kelto_Animation_IK_Solver()
@@ -208,7 +231,9 @@ void Kelto_Animation_IK_Solver::UpdateRootBoneLerp()
 void Kelto_Animation_IK_Solver::Update(Kelto_Animation& rxAnimation, Kelto_Hierarchy_Tween& rxPose)
 {
     UpdateRootBoneLerp();
-    if (!(m_fWeight > 0.0f) || !s_bIKEnable)
+    UpdateBlend();
+    const f32 fWeight = m_fWeight * m_fBlend;
+    if (!(fWeight > 0.0f) || !s_bIKEnable)
     {
         m_xRootBoneOffset = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return;
@@ -240,7 +265,7 @@ void Kelto_Animation_IK_Solver::Update(Kelto_Animation& rxAnimation, Kelto_Hiera
         if (s > m_fMaxRootBoneShift)
             s = 2.0f * m_fMaxRootBoneShift - s;
         s = Kelto_Maths::Max(s, 0.0f);
-        const Kelto_Vector_3 xGoal = Kelto_Vector_3(0.0f, 1.0f, 0.0f) * (s * m_fWeight * m_fRootBoneLerpValue);
+        const Kelto_Vector_3 xGoal = Kelto_Vector_3(0.0f, 1.0f, 0.0f) * (s * fWeight * m_fRootBoneLerpValue);
         f32 t = Kelto_Animation_IK_Clock::GetGameTimeScale() * s_fIKRootBoneOffsetSmoothing;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
         m_xRootBoneOffset = m_xRootBoneOffset * (1.0f - t) + xGoal * t;
@@ -263,7 +288,7 @@ void Kelto_Animation_IK_Solver::Update(Kelto_Animation& rxAnimation, Kelto_Hiera
         else if (pxChain->IsActive())
         {
             pxChain->Solve();
-            pxChain->ApplyToPose(rxAnimation, rxPose, m_fWeight);
+            pxChain->ApplyToPose(rxAnimation, rxPose, fWeight);
         }
     }
 }

@@ -64,10 +64,18 @@ public:
     // Owner's settings: 0 or less switches the solver off; the override replaces the shift the chains ask for.
     void SetWeight(f32 fWeight) { m_fWeight = fWeight; }
     f32 GetWeight() const { return m_fWeight; }
+    // Fades the whole solver in or out over a time (0 or less: at once), on top of the weight.
+    void EnableWithBlend(f32 fTime) { StartBlend(1.0f, fTime); }
+    void DisableWithBlend(f32 fTime) { StartBlend(0.0f, fTime); }
+    f32 GetBlend() const { return m_fBlend; }
+    f32 GetBlendTarget() const { return m_fBlendTarget; }
+    f32 GetRootBoneShiftOverride() const { return m_fRootBoneShiftOverride; }
     void SetRootBoneShiftOverride(f32 fShift) { m_fRootBoneShiftOverride = fShift; }
 
 private:
     void UpdateRootBoneLerp();
+    void StartBlend(f32 fTarget, f32 fTime);
+    void UpdateBlend();
 
     Kelto_TemplateTree<s32, Kelto_Animation_IK_Chain*> m_xChainIndex;
     Kelto_Animation_IK_Chain* m_pxFirstChain;
@@ -78,6 +86,9 @@ private:
     f32 m_fRootBoneLerpValue;
     f32 m_fRootBoneLerpDuration;
     f32 m_fMaxRootBoneShift;
+    f32 m_fBlend;
+    f32 m_fBlendTarget;
+    f32 m_fBlendRate;
 };
 
 #endif

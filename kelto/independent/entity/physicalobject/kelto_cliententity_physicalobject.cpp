@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
+#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 
 #include <cmath>
 #include <cstddef>
@@ -66,7 +67,7 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
       m_pxMovementSystem(nullptr), m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
       m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
       m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
-      m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr)
+      m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr), m_pxOwnMoveAnimation(nullptr)
 {
     S().xRegistry.AddToList(this, true);
     AddToUpdatableList();
@@ -76,6 +77,8 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
 {
     delete m_pxMovementSystem;
     m_pxMovementSystem = nullptr;
+    delete m_pxOwnMoveAnimation;
+    m_pxOwnMoveAnimation = nullptr;
     delete m_pxAttachmentManager;
     m_pxAttachmentManager = nullptr;
     DeleteLinkAttachment();
@@ -993,6 +996,22 @@ void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
 
 // ---------------------------------------------------------------------------
 // Frame
+
+Kelto_MoveAnimation* Kelto_ClientEntity_PhysicalObject::GetMoveAnimation()
+{
+    if (m_pxSkin)
+        if (Kelto_MoveAnimation* pxSkinAnimation = m_pxSkin->GetMoveAnimation())
+            return pxSkinAnimation;
+    Kelto_Animation* pxAnimation = GetAnimation();
+    if (!pxAnimation)
+        return nullptr;
+    if (!m_pxOwnMoveAnimation || &m_pxOwnMoveAnimation->GetAnimation() != pxAnimation)
+    {
+        delete m_pxOwnMoveAnimation;
+        m_pxOwnMoveAnimation = KELTO_NEW Kelto_MoveAnimation_AnimationInstance(*pxAnimation);
+    }
+    return m_pxOwnMoveAnimation;
+}
 
 void Kelto_ClientEntity_PhysicalObject::UpdateAnimation()
 {

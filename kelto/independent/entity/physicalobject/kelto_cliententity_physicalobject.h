@@ -22,6 +22,7 @@ class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_PhysicalObject_AttachmentManager;
 class Kelto_MoveAnimation;
+class Kelto_MoveAnimation_AnimationInstance;
 class Kelto_Animation;
 class Kelto_Movement_System;
 
@@ -250,6 +251,9 @@ public:
     // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() answers for an
     // object whose skin carries the animation.
     virtual Kelto_Animation* GetAnimation() { return nullptr; }
+    // The animation the object's moves play on: its skin's, else the object's own animation (above)
+    // through an adapter the object keeps; null: the moves play no animation.
+    Kelto_MoveAnimation* GetMoveAnimation();
     // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound
     // markers played, so that its pose and root motion are this frame's.
     virtual void UpdateAnimation();
@@ -289,6 +293,8 @@ private:
     bool m_bLineOfSight;
     bool m_bMoving;
     Kelto_PhysicalObject_AttachmentManager* m_pxAttachmentManager;
+    // Over the animation GetAnimation() last gave; made again when that animation changes.
+    Kelto_MoveAnimation_AnimationInstance* m_pxOwnMoveAnimation;
 };
 
 #endif

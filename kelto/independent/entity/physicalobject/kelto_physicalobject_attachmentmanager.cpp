@@ -552,6 +552,19 @@ void Kelto_PhysicalObject_AttachmentManager::Update()
         pxAttachment->Update();
 }
 
+Kelto_PhysicalObject_Attachment*
+Kelto_PhysicalObject_AttachmentManager::FindAttachmentMadeFrom(const Kelto_Blueprint* pxBlueprint) const
+{
+    if (!pxBlueprint)
+        return nullptr;
+    std::vector<Kelto_PhysicalObject_Attachment*> apxMembers;
+    m_xAllAttachments.GetMembers(apxMembers);
+    for (Kelto_PhysicalObject_Attachment* pxAttachment : apxMembers)
+        if (pxAttachment->GetBlueprint() == pxBlueprint)
+            return pxAttachment;
+    return nullptr;
+}
+
 bool Kelto_PhysicalObject_AttachmentManager::IsAttachmentAttached(u32 uID) const
 {
     Kelto_PhysicalObject_Attachment* pxAttachment = FindAttachment(uID);

@@ -243,6 +243,8 @@ public:
 
     Kelto_PhysicalObject_Attachment* FindAttachment(u32 uID) const { return m_xAllAttachments.Find(uID); }
     bool HasAttachment(u32 uID) const { return FindAttachment(uID) != nullptr; }
+    // The first attachment made from that blueprint, in the order the manager keeps them; null when none.
+    Kelto_PhysicalObject_Attachment* FindAttachmentMadeFrom(const Kelto_Blueprint* pxBlueprint) const;
     bool IsAttachmentAttached(u32 uID) const;
     u32 GetAttachmentMarker(u32 uID) const;
     const Kelto_Blueprint* GetAttachmentBlueprint(u32 uID) const;

@@ -57,9 +57,20 @@ void Kelto_PhysicalObject_BrainOwner::GetBlueprintHashes(u32& ruTypeHash, u32& r
 void Kelto_PhysicalObject_BrainOwner::GetPosition(Kelto_Vector_3& rxPosition, u32 uMarkerHash)
 {
     rxPosition = m_pxPhysicalObject->GetPosition();
-    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() of the client
-    // copy: with a marker hash, its bone transform by that hash gives the world position instead.
-    (void)uMarkerHash;
+    if (uMarkerHash == 0)
+        return;
+    // The bone of that name on the client copy's animation, where it is found.
+    Kelto_ClientEntity_PhysicalObject* pxClient = RefreshClientObject();
+    Kelto_Animation* pxAnimation = pxClient ? pxClient->GetAnimation() : nullptr;
+    Kelto_Vector_3 xBone;
+    if (pxAnimation && pxAnimation->GetBoneTransformByHash(uMarkerHash, &xBone, nullptr, true))
+    {
+        rxPosition = xBone;
+        return;
+    }
+    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), the skin whose rest
+    // marker, moved into the world by the object's orientation and position, answers a copy without
+    // an animation.
 }
 
 bool Kelto_PhysicalObject_BrainOwner::MoveTo(const Kelto_Vector_3& xTarget, bool bForce)

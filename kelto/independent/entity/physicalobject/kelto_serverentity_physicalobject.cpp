@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -1434,14 +1435,25 @@ void Kelto_ServerEntity_PhysicalObject::EnumerateProperties(Kelto_PropertySink& 
         m_pxBrain->EnumerateProperties(rxSink);
 }
 
-bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3*, Kelto_Matrix_3x3*, bool,
-                                                           s32, bool)
+bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3* pxPosition,
+                                                           Kelto_Matrix_3x3* pxOrientation, bool bWorldSpace,
+                                                           s32 iAttachmentID, bool bBone)
 {
     if (uMarkerHash == 0)
         return false;
-    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(), whose marker
-    // point or bone transform answers, or the marker of its skin; without a client object there is no
-    // marker.
+    // The markers belong to the model, which only the client half of the object carries.
+    Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetGuid());
+    if (!pxClient)
+        return false;
+    if (Kelto_Animation* pxAnimation = pxClient->GetAnimation())
+    {
+        if (bBone)
+            return pxAnimation->GetBoneTransformByHash(uMarkerHash, pxPosition, pxOrientation, bWorldSpace);
+        return pxAnimation->GetMarkerPointTransform(uMarkerHash, pxPosition, pxOrientation, bWorldSpace, iAttachmentID);
+    }
+    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), the skin whose rest
+    // marker answers an object without an animation, moved into the world by this object's orientation
+    // and position; until then such an object has no marker.
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -121,7 +123,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers)
+        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
+            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -372,8 +375,41 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The cover trees and their six phase trees load.
             for (u32 uKey : {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PHASE_TREE + 1,
-                             TALMOR_LEVELDATA_COVER_PHASE_TREE + 6})
+                             TALMOR_LEVELDATA_COVER_PHASE_TREE + 6, TALMOR_LEVELDATA_COVER_PACED_TREE,
+                             TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE + 1, TALMOR_LEVELDATA_COVER_PACED_PHASE_TREE + 6})
                 EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : {TALMOR_LEVELDATA_COVER_CYCLER_GUID, TALMOR_LEVELDATA_COVER_PACED_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // Phase k's block tells the players' machines the phase's own message.
+            for (u32 u = 0; u < 6; ++u)
+            {
+                const Kelto_StaticMessage* pxPhase = Kelto_StaticMessage_System::GetCurrentHandler()
+                                                         .m_pxMessageBlocks[TALMOR_LEVELDATA_COVER_EVENT_BLOCK + u]
+                                                         .GetMessage(0);
+                ASSERT_NE(pxPhase, nullptr) << u;
+                EXPECT_EQ(pxPhase->m_usID, TALMOR_LEVELDATA_COVER_PHASE_MESSAGES[u]) << u;
+                EXPECT_EQ(pxPhase->m_uTargetGuid, (u32)KELTO_GUID_ALL_OTHER_CLIENTMACHINES) << u;
+            }
+        }
+        else if (rxLevel.bSnipers)
+        {
+            // The three trees, the tactical nodes with their links, the sniper point and the soldiers.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            for (u32 uKey : {TALMOR_LEVELDATA_SNIPERS_ROUTER_TREE, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_TREE,
+                             TALMOR_LEVELDATA_SNIPERS_SNIPER_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            const Talmor_ServerEntity_TacticalNode* pxMiddle =
+                Talmor_ServerEntity_TacticalNode::FindByGUID(TALMOR_LEVELDATA_SNIPERS_NODE_GUIDS[1]);
+            ASSERT_NE(pxMiddle, nullptr);
+            EXPECT_EQ(pxMiddle->GetNumLinkedNodes(), 2u);
+            EXPECT_EQ(pxMiddle->GetLinkedNodeGuid(0), TALMOR_LEVELDATA_SNIPERS_NODE_GUIDS[0]);
+            EXPECT_EQ(pxMiddle->GetPosition(), TALMOR_LEVELDATA_SNIPERS_NODE_POSITIONS[1]);
+            const Talmor_ServerNode_SniperPoint* pxPoint = Talmor_ServerNode_SniperPoint::FindByGUID(TALMOR_LEVELDATA_SNIPERS_POINT_GUID);
+            ASSERT_NE(pxPoint, nullptr);
+            EXPECT_EQ(pxPoint->GetPosition(), TALMOR_LEVELDATA_SNIPERS_POINT_POSITION);
+            for (u32 uGuid : {TALMOR_LEVELDATA_SNIPERS_ROUTER_GUID, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_GUID,
+                              TALMOR_LEVELDATA_SNIPERS_SNIPER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
         else if (rxLevel.bFiringSoldiers)
         {
@@ -384,6 +420,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_TACTICAL_TREE), nullptr);
             EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_FIRING_FIDGET_TREE), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_FIRING_SHOOTER_GUID, false), nullptr);
+            // The shooters' skin carries the muzzle marker their friend test looks through.
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            EXPECT_NE(pxSkin, nullptr);
+            if (pxSkin)
+            {
+                const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+                EXPECT_EQ(axMarkers.size(), 1u);
+                EXPECT_EQ(axMarkers.empty() ? 0u : axMarkers[0].m_uNameHash, 0x0001A7D2u);
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
         else if (rxLevel.bVehicleBrains)
         {
@@ -517,6 +564,135 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank->GetAIBrain(), nullptr);
             EXPECT_EQ(pxTank->GetAIBrain()->GetPrimaryShootAtTarget(), TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID);
         }
+        else if (rxLevel.bBlockedRoutes)
+        {
+            // The blocker and the soldier it stops wait for the level's event: after loading the
+            // row's middle link is open and neither is active; the trigger's block activates the
+            // blocker before the soldier. The threat courses' exposed waypoints have their records.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_BlockedRoutesWaypoints();
+            ASSERT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), xGraph.axPoints.size());
+            Kelto_Entity_Server* pxBlocker = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID, false);
+            Kelto_Entity_Server* pxSoldier = Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID, false);
+            ASSERT_NE(pxBlocker, nullptr);
+            ASSERT_NE(pxSoldier, nullptr);
+            pxBlocker->PostLoadInitialise();
+            EXPECT_FALSE(pxBlocker->IsActive());
+            EXPECT_FALSE(pxSoldier->IsActive());
+            for (const auto& xLink : {std::make_pair((u16)1, (u16)2), std::make_pair((u16)2, (u16)1)})
+            {
+                const Kelto_AI_NavConnection* pxLink = Kelto_AI_Navigation_System::FindConnection(xLink.first, xLink.second);
+                ASSERT_NE(pxLink, nullptr);
+                EXPECT_FALSE(pxLink->IsBlocked()) << xLink.first;
+            }
+            const Kelto_StaticMessageBlock& rxClose =
+                Kelto_StaticMessage_System::GetCurrentHandler().m_pxMessageBlocks[TALMOR_LEVELDATA_BLOCKEDROUTES_CLOSE_BLOCK];
+            ASSERT_EQ(rxClose.GetNumMessages(), 2u);
+            EXPECT_EQ(rxClose.GetMessage(0)->m_usID, (u16)KELTO_MSG_ACTIVATE);
+            EXPECT_EQ(rxClose.GetMessage(0)->GetTargetGuid(), TALMOR_LEVELDATA_BLOCKEDROUTES_BLOCKER_GUID);
+            EXPECT_EQ(rxClose.GetMessage(1)->m_usID, (u16)KELTO_MSG_ACTIVATE);
+            EXPECT_EQ(rxClose.GetMessage(1)->GetTargetGuid(), TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_GUID);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_BLOCKEDROUTES_TRIGGER_GUID, false), nullptr);
+            const Kelto_AI_LOFData* pxLOF = Kelto_AI_LOFData::GetInstance();
+            ASSERT_NE(pxLOF, nullptr);
+            const u16 usThreat = TALMOR_LEVELDATA_BLOCKEDROUTES_FIRST_COURSE_WAYPOINT + TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT;
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetWaypoint(usThreat)->GetPosition().z,
+                      Talmor_LevelData_BlockedRoutesCoursePoint(0, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT).z);
+            EXPECT_EQ(pxLOF->GetFirstSetValueBySector(usThreat, 3), (f32)TALMOR_LEVELDATA_THREAT_EXPOSURE_VALUE);
+            EXPECT_EQ(pxLOF->GetFirstSetValueBySector(usThreat + TALMOR_LEVELDATA_BLOCKEDROUTES_DETOUR - TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT, 3),
+                      0.0f);
+            for (u32 uKey : {TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE, TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0],
+                             TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1]})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            for (u32 uGuid : TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_GUIDS)
+            {
+                const Kelto_Entity_Server* pxMover = Kelto_Entity_System::FindServerEntity(uGuid, false);
+                ASSERT_NE(pxMover, nullptr) << uGuid;
+                EXPECT_TRUE(pxMover->IsActive()) << uGuid;
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
+        else if (rxLevel.bTurningSoldier)
+        {
+            // The skin, its six turns, the tree, the soldier and its triggers, and the two move
+            // starts kept as the level wrote them: 64 bytes, the turn's identifier, the angle at 60.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            for (const char* szTurn : TALMOR_LEVELDATA_TURN_ANIMATIONS)
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(szTurn)), nullptr) << szTurn;
+            for (u32 uKey : {TALMOR_LEVELDATA_TURN_SOLDIER_TREE, TALMOR_LEVELDATA_TURN_WALKER_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            // The walker's row, and its turns' break windows.
+            EXPECT_EQ(Kelto_AI_Navigation_System::GetNumberOfWaypoints(), 3u);
+            const Kelto_HierarchyAnim* pxTurn =
+                Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ANIMATIONS[5]));
+            ASSERT_NE(pxTurn, nullptr);
+            ASSERT_EQ(pxTurn->m_axFlagRanges.size(), 1u);
+            EXPECT_EQ(pxTurn->m_axFlagRanges[0].m_iFlags, 0x8000);
+            EXPECT_FLOAT_EQ(pxTurn->m_axFlagRanges[0].m_fStart, TALMOR_LEVELDATA_TURN_BREAK_WINDOW);
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURN_WALKER_GUID, TALMOR_LEVELDATA_TURN_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_TURN_QUARTER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID,
+                              TALMOR_LEVELDATA_TURN_NAN_COVER_TRIGGER_GUID, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_BLOCK, TALMOR_LEVELDATA_TURN_QUARTER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                ASSERT_EQ(pxBlock->GetNumMessages(), 1u);
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_MOVE_START);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 64);
+                u32 uMove = 0;
+                f32 fAngle = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(&fAngle, pxMessage->m_pData + 60, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AITurn"));
+                if (usBlock == TALMOR_LEVELDATA_TURN_NAN_BLOCK)
+                    EXPECT_TRUE(std::isnan(fAngle));
+                else
+                    EXPECT_FLOAT_EQ(fAngle, 1.5707963f);
+            }
+            for (u16 usBlock : {TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 108);
+                u32 uMove = 0;
+                f32 afTarget[3] = {};
+                f32 fDuration = 0.0f;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(afTarget, pxMessage->m_pData + 8, 12);
+                std::memcpy(&fDuration, pxMessage->m_pData + 104, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AICover_Enter"));
+                EXPECT_EQ(std::isnan(afTarget[0]), usBlock == TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK);
+                EXPECT_EQ(afTarget[2], TALMOR_LEVELDATA_TURN_COVER_TARGET.z);
+                EXPECT_EQ(fDuration, TALMOR_LEVELDATA_TURN_COVER_DURATION);
+                EXPECT_EQ(pxMessage->m_pData[100], 0); // the duration is the record's, not an animation's
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
+        else if (rxLevel.bSoldierMovement)
+        {
+            // The wanderer's and the guards' skin with its walk, without a report.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK)), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WANDERER_GUID, TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[0],
+                              TALMOR_LEVELDATA_MOVEMENT_GUARD_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -548,10 +724,16 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
-                                            (rxLevel.bFiringSoldiers || rxLevel.bCoverSoldiers ? 1u : 0u) + (rxLevel.bSoldierMovement ? 1u : 0u) +
+                                            (rxLevel.bFiringSoldiers || rxLevel.bSnipers ? 1u : 0u) +
+                                            (rxLevel.bCoverSoldiers ? (u32)Talmor_LevelData_CoverMessageBlocks().size() : 0u) +
+                                            (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +
                                             (rxLevel.bRootMotionSoldiers ? (u32)Talmor_LevelData_RootMotionMessageBlocks().size() : 0u) +
-                                            (rxLevel.bVehicleDriving ? (u32)TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK : 0u));
+                                            (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
+                                                                            Talmor_LevelData_BlockedRoutesPairedBlocks().size())
+                                                                    : 0u) +
+                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
+                                            (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.

@@ -702,12 +702,12 @@ TEST_F(StaticMessageTest, TheCatalogueSizesEachRecord)
 {
     EXPECT_EQ(Kelto_StaticMessage_Catalogue::FindClass(31), nullptr);
     EXPECT_EQ(Kelto_StaticMessage_Catalogue::FindClass(151), nullptr);
-    EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 171u);
+    EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 172u);
     {
         Kelto_TestAssertCapture xCapture;
         Kelto_StaticMessage_Catalogue::RegisterClasses();
         EXPECT_TRUE(xCapture.Has("Static messages already registered"));
-        EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 171u);
+        EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 172u);
     }
 
     // A named message stored with size 6 has no payload; its 8 bytes are skipped.

@@ -138,8 +138,7 @@ void Kelto_Move::SetAnimationData(Kelto_MoveData_Animation* pxData, Kelto_AVecto
     if (!pxHintAxis)
         return;
     Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem ? m_pxMovementSystem->GetOwner() : nullptr;
-    Kelto_MoveAnimation* pxAnimation =
-        (pxOwner && pxOwner->GetSkin()) ? pxOwner->GetSkin()->GetMoveAnimation() : nullptr;
+    Kelto_MoveAnimation* pxAnimation = pxOwner ? pxOwner->GetMoveAnimation() : nullptr;
     Kelto_Quat xStart;
     if (!pxData || !pxAnimation || !pxAnimation->GetRootBoneOrientation(pxData->GetAnimHash(), 0.0f, xStart))
     {
@@ -425,8 +424,7 @@ bool Kelto_Move::StartAnimationData()
                   m_pxAnimationData))
         return false;
     Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner();
-    Kelto_MoveAnimation* pxAnimation =
-        (pxOwner && pxOwner->GetSkin()) ? pxOwner->GetSkin()->GetMoveAnimation() : nullptr;
+    Kelto_MoveAnimation* pxAnimation = pxOwner ? pxOwner->GetMoveAnimation() : nullptr;
     if (!pxAnimation)
     {
         KELTO_ASSERT(false, "Cannot find the animation for the owner of this move.");

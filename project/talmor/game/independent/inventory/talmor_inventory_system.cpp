@@ -126,6 +126,8 @@ void Talmor_Inventory_System::SetupItems()
     ForEachGroup([](Talmor_Inventory_Group* pxGroup) { return pxGroup->SetupItems(), true; });
 }
 
+void Talmor_Inventory_System::PostCreateInitialise() { SetupItems(); }
+
 void Talmor_Inventory_System::DetachCurrentItems()
 {
     ForEachGroup([](Talmor_Inventory_Group* pxGroup) { return pxGroup->DetachCurrentItem(), true; });

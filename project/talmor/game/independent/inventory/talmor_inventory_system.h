@@ -65,6 +65,9 @@ public:
     void ActivateCurrentItems();
     void DeactivateCurrentItems();
     void SetupItems();
+    // Once the owner's client object is complete: the items its creation data brought are set up
+    // on it (their models, and a gun's effects, which drive its reload), as later items are when added.
+    void PostCreateInitialise();
     void DetachCurrentItems();
     void Update();
     bool HandleMessage(Kelto_Message* pxMessage);

@@ -83,11 +83,6 @@ Vesk_Project_Brain::Vesk_Project_Brain(Vesk_BrainOwner* pxOwner)
       m_iAlertState(ALERT_PASSIVE),
       m_bInitiallyAlerted(false),
       m_iAvoidanceCallbackID(-1),
-      m_uRouteStartGuid(uNO_GUID),
-      m_uRouteEndGuid(uNO_GUID),
-      m_uRouteIndex(0),
-      m_uRouteCount(0),
-      m_puRouteNodes(nullptr),
       m_xLastOwnerForward(0.0f, 0.0f, 0.0f),
       m_bLastForwardValid(false),
       m_bContentWithRole(true),
@@ -121,8 +116,6 @@ Vesk_Project_Brain::~Vesk_Project_Brain()
     m_pxKnowledge = nullptr;
     delete m_pxBlackboard;
     m_pxBlackboard = nullptr;
-    delete[] m_puRouteNodes;
-    m_puRouteNodes = nullptr;
     m_xSearchedWaypoints.Clear();
     // The base would otherwise only unregister its own callback.
     if (m_iKnowledgeCallbackID != -1 || m_iAvoidanceCallbackID != -1)
@@ -141,15 +134,7 @@ Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
 
 void Vesk_Project_Brain::RefreshClientActor() { m_pxClientActor = Talmor_ClientEntity_Actor::FindByGUID(GetOwnerGUID()); }
 
-void Vesk_Project_Brain::ClearRoute()
-{
-    delete[] m_puRouteNodes;
-    m_puRouteNodes = nullptr;
-    m_uRouteIndex = 0;
-    m_uRouteCount = 0;
-    m_uRouteStartGuid = uNO_GUID;
-    m_uRouteEndGuid = uNO_GUID;
-}
+void Vesk_Project_Brain::ClearRoute() { m_xTacticalRoute.Reset(); }
 
 void Vesk_Project_Brain::Initialise()
 {
@@ -348,6 +333,8 @@ void Vesk_Project_Brain::DoPerFrameUpdate(f32 fSeconds)
     if (m_xSniper.m_fNearMissCooldownLeft > 0.0f)
         m_xSniper.m_fNearMissCooldownLeft -= fSeconds;
     m_xSniper.m_fGlintTimer -= fSeconds;
+    if (m_xSniper.m_fShotTimerLeft > 0.0f)
+        m_xSniper.m_fShotTimerLeft -= fSeconds;
     UpdateGS2Flag();
 }
 

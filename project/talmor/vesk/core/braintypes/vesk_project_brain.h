@@ -17,6 +17,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/ai/talmor_navigation_types.h"
 #include "project/talmor/vesk/core/talmor_obstacleset.h"
+#include "project/talmor/vesk/core/talmor_tacticalnavigation.h"
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/core/vesk_brain.h"
 
@@ -179,6 +180,7 @@ public:
         u32 m_uShotCount = 0;
         // Counted down every frame the brain runs.
         f32 m_fNearMissCooldownLeft = 0.0f;
+        f32 m_fShotTimerLeft = 0.0f;
     };
 
     // The friendly-fire test every fire behaviour reads.
@@ -314,6 +316,11 @@ public:
     void UseInitialMiss();
     void DrawSniperShotCount();
     void UseSniperShot();
+    // A sniper's shot is due: the time between shots has passed and it has a threat to shoot at.
+    bool IsSniperShotAllowed() const;
+    // Counts the shot towards the sniper's next relocation and waits the time between shots; the
+    // sniping action's fire behaviour pulls the trigger.
+    void TakeSniperShot();
     bool HasForcedTarget() const { return m_xForcedTarget.m_uGuid != KELTO_GUID_UNREGISTERED; }
     bool IsForcedTargetAnActor() const;
     bool CanShowScopeGlint() const;
@@ -370,6 +377,10 @@ public:
     void SeedThreatKnowledge(bool bPlayersOnly);
     const Kelto_Any_Object& GetForcedTarget() const { return m_xForcedTarget; }
     void SetForcedTarget(const Kelto_Any_Object& xTarget) { m_xForcedTarget = xTarget; }
+
+    // The tactical route the route actions plan and walk.
+    Talmor_TacticalRoute& GetTacticalRoute() { return m_xTacticalRoute; }
+    const Talmor_TacticalRoute& GetTacticalRoute() const { return m_xTacticalRoute; }
 
     // Rescue.
     u32 GetRescueActorGUID() const { return m_uRescueActorGuid; }
@@ -478,11 +489,7 @@ private:
     s32 m_iAlertState;
     bool m_bInitiallyAlerted;
     s32 m_iAvoidanceCallbackID;
-    u32 m_uRouteStartGuid;
-    u32 m_uRouteEndGuid;
-    u32 m_uRouteIndex;
-    u32 m_uRouteCount;
-    u32* m_puRouteNodes;
+    Talmor_TacticalRoute m_xTacticalRoute;
     Kelto_Vector_3 m_xLastOwnerForward;
     bool m_bLastForwardValid;
     bool m_bContentWithRole;

@@ -169,6 +169,17 @@ void Vesk_Project_Brain::UseSniperShot()
         --m_xSniper.m_uShotCount;
 }
 
+bool Vesk_Project_Brain::IsSniperShotAllowed() const
+{
+    return m_xSniper.m_fShotTimerLeft <= 0.0f && GetCurrentThreatGUID() != uNO_GUID;
+}
+
+void Vesk_Project_Brain::TakeSniperShot()
+{
+    UseSniperShot();
+    m_xSniper.m_fShotTimerLeft = m_xSniper.m_fTimeBetweenShots;
+}
+
 bool Vesk_Project_Brain::IsForcedTargetAnActor() const
 {
     return HasForcedTarget() && Talmor_ServerEntity_Actor::FindByGUID(m_xForcedTarget.m_uGuid) != nullptr;

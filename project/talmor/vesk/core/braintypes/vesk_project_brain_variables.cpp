@@ -530,8 +530,9 @@ struct Vesk_Project_Brain::VariableReaders
     static bool CurrentTacticalNode(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
     {
         // The route's increment step may leave the index one past the last node.
-        rxValue = Kelto_Any_Object(rxBrain.m_puRouteNodes && rxBrain.m_uRouteIndex < rxBrain.m_uRouteCount
-                                       ? rxBrain.m_puRouteNodes[rxBrain.m_uRouteIndex]
+        const Talmor_TacticalRoute& rxRoute = rxBrain.m_xTacticalRoute;
+        rxValue = Kelto_Any_Object(rxRoute.m_puNodes && rxRoute.m_uCurrentIndex < rxRoute.m_uNumNodes
+                                       ? rxRoute.m_puNodes[rxRoute.m_uCurrentIndex]
                                        : uNONE,
                                    TALMOR_ENTITYCLASS_TACTICALNODE);
         return true;

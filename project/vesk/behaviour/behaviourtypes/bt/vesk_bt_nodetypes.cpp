@@ -19,6 +19,10 @@ constinit Vesk_BT_NodeType s_axNodeTypes[] = {
     // Nor is the game-scene actor: actions, the link traverser and start nodes make it. The children's
     // common base (10) is only ever a type answer, never built.
     {6, 0, "GS2 Actor", "", nullptr},
+    // The behaviours the three game-scene records build: only trees of nodes, links and attractors make them.
+    {7, 0, "GS2 Node Behaviour", "", nullptr},
+    {8, 0, "GS2 Spline Behaviour", "", nullptr},
+    {9, 0, "GS2 Attractor En-Route Behaviour", "", nullptr},
     {10, 0, "GS2 Child", "", nullptr},
     {101, VESK_BT_CATEGORY_ACTION, "Use Guard Zone", "Vesk_BehaviourParams_BTA_UseGuardZone", nullptr},
     {102, VESK_BT_CATEGORY_ACTION, "Follow Object", "Vesk_BehaviourParams_BTA_FollowActor", nullptr},
@@ -96,6 +100,9 @@ constinit Vesk_BehaviourClass s_axBehaviourClasses[] = {
     {4, "", 0, nullptr},
     {5, "Vesk_Behaviour_Movement_Traversal<>", 0, nullptr},
     {6, "Vesk_Behaviour_GS2Actor", 0, nullptr},
+    {7, "Vesk_Behaviour_GS2Node", 0, nullptr},
+    {8, "Vesk_Behaviour_GS2Spline", 0, nullptr},
+    {9, "Vesk_Behaviour_GS2AttractorEnRoute", 0, nullptr},
     {10, "Vesk_Behaviour_GS2Child", 0, nullptr},
     {101, "Vesk_Behaviour_BTA_UseGuardZone", 0, nullptr},
     {102, "Vesk_Behaviour_BTA_FollowActor", 0, nullptr},

@@ -163,6 +163,34 @@ TEST_F(IKSolverTest, TheChainListReportsWhatItCannotDo)
     EXPECT_EQ(pxOther->GetLinkCount(), 0u) << "cleared, not deleted";
 }
 
+TEST_F(IKSolverTest, TheBlendFadesTheSolverOverItsTimeAndAFadedSolverTouchesNoChain)
+{
+    Kelto_Animation_IK_Solver xSolver;
+    Kelto_IKTestTargetChain* pxLeg = AddLeg(xSolver, 0.3f);
+    EXPECT_EQ(xSolver.GetBlend(), 1.0f);
+    // 0.05 s frames over 0.2 s, stopping at the end.
+    xSolver.DisableWithBlend(0.2f);
+    const f32 afOut[5] = {0.75f, 0.5f, 0.25f, 0.0f, 0.0f};
+    for (f32 fExpected : afOut)
+    {
+        Update(xSolver);
+        EXPECT_NEAR(xSolver.GetBlend(), fExpected, 1e-5f);
+    }
+    const int iCallsWhenOut = pxLeg->m_iComputeCalls;
+    Update(xSolver);
+    EXPECT_EQ(pxLeg->m_iComputeCalls, iCallsWhenOut) << "a faded solver leaves its chains alone";
+    xSolver.EnableWithBlend(0.2f);
+    Update(xSolver);
+    EXPECT_NEAR(xSolver.GetBlend(), 0.25f, 1e-5f);
+    EXPECT_GT(pxLeg->m_iComputeCalls, iCallsWhenOut);
+    // No time: at once, either way.
+    xSolver.DisableWithBlend(0.0f);
+    EXPECT_EQ(xSolver.GetBlend(), 0.0f);
+    xSolver.EnableWithBlend(-1.0f);
+    EXPECT_EQ(xSolver.GetBlend(), 1.0f);
+    xSolver.RemoveAllChains();
+}
+
 TEST_F(IKSolverTest, AZeroWeightOrIKSwitchedOffTouchesNoChain)
 {
     Kelto_CommandConsole::Initialise();

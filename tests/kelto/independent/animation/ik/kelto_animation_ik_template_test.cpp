@@ -9,94 +9,13 @@
 #include "kelto/independent/chunksystem/kelto_chunk_compoundanimation.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto_animation_ik_template_test_support.h"
 #include "kelto_animation_ik_test_support.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
 namespace
 {
-const u32 IK_TEMPLATE_TEST_CHUNK = 0x4D544B49u;
-
-struct IKTemplateTestChain
-{
-    s32 iVersion = 5;
-    std::vector<s32> aiBones = {1, 2, 3, -1};
-    u32 uFlags = 0x7;
-    std::vector<s32> aiSecond;  // written when the flags say so
-    u32 uKey = 0x77;
-};
-
-// The common part of a chain body as the tools write it, with its own tuning values.
-void IKTemplateTestCommon(Kelto_TestBytes& b, const IKTemplateTestChain& c)
-{
-    b.S32(c.iVersion).U32(static_cast<u32>(c.aiBones.size())).U32(c.uFlags);
-    for (s32 i : c.aiBones)
-        b.S32(i);
-    if (c.uFlags & 0x8)
-        for (s32 i : c.aiSecond)
-            b.S32(i);
-    b.F32(2.5f).F32(1.5f);
-    if (c.iVersion >= 1)
-        b.F32(11.0f).F32(22.0f);
-    if (c.iVersion >= 5)
-        b.F32(60.0f);
-    if (c.iVersion >= 3)
-        b.F32(0.07f).F32(0.8f);
-    if (c.iVersion >= 2)
-        b.U32(c.uKey);
-    b.String("chain");
-    for (std::size_t i = 0; i + 1 < c.aiBones.size(); ++i)
-        b.String("bone");
-    if (c.uFlags & 0x8)
-        for (std::size_t i = 0; i + 1 < c.aiBones.size(); ++i)
-            b.String("twist");
-}
-
-void IKTemplateTestLOS(Kelto_TestBytes& b, const IKTemplateTestChain& c, const Kelto_Vector_3& d, u32 uLOSVersion = 1)
-{
-    b.S32(0).U32(uLOSVersion);
-    IKTemplateTestCommon(b, c);
-    b.F32(d.x).F32(d.y).F32(d.z);
-    if (uLOSVersion >= 1)
-        b.S32(0x40);
-}
-
-void IKTemplateTestMarker(Kelto_TestBytes& b, const IKTemplateTestChain& c)
-{
-    b.S32(1).S32(0);
-    IKTemplateTestCommon(b, c);
-    b.U32(Kelto_GetHashID("grip")).U32(1).String("grip");
-}
-
-void IKTemplateTestTail(Kelto_TestBytes& b, const IKTemplateTestChain& c, s32 iTailVersion)
-{
-    b.S32(2).S32(iTailVersion);
-    IKTemplateTestCommon(b, c);
-    if (iTailVersion < 3)
-        b.U32(0xDEAD);
-    if (iTailVersion >= 1)
-        b.F32(0.6f).F32(0.7f);
-    if (iTailVersion >= 2)
-        b.F32(0.02f).F32(0.3f).F32(0.4f);
-    if (iTailVersion >= 4)
-        b.F32(0.09f).U8(1);
-}
-
-// A template body: version, reserved word, chain count, then the chains.
-Kelto_TestBytes IKTemplateTestBody(u32 uChains)
-{
-    Kelto_TestBytes b;
-    b.S32(0).U32(0x5A5A).U32(uChains);
-    return b;
-}
-
-// Reads the body into the template inside a chunk; the bytes the read left.
-u32 IKTemplateTestRead(Kelto_Animation_IK_Template& rxTemplate, const Kelto_TestBytes& xBody, bool& rbOK)
-{
-    return Kelto_TestReadChunk(xBody.AsChunk(IK_TEMPLATE_TEST_CHUNK, 0, 0),
-                               [&](Kelto_Chunk_Stream& xStream, const u32*) { rbOK = rxTemplate.ReadFromChunkStream(xStream); });
-}
-
 class IKTemplateTest : public ::testing::Test
 {
 protected:
@@ -119,7 +38,7 @@ TEST_F(IKTemplateTest, ATemplateWithoutChainsReadsAndBuildsNothing)
 {
     Kelto_Animation_IK_Template* pxTemplate = new Kelto_Animation_IK_Template("ik_empty");
     bool bOK = false;
-    EXPECT_EQ(IKTemplateTestRead(*pxTemplate, IKTemplateTestBody(0), bOK), 0u);
+    EXPECT_EQ(Kelto_IKTemplateTestRead(*pxTemplate, Kelto_IKTemplateTestBody(0), bOK), 0u);
     EXPECT_TRUE(bOK);
     EXPECT_EQ(pxTemplate->GetReserved(), 0x5A5Au);
     EXPECT_EQ(Kelto_Animation_IK_TemplateSystem::FindTemplate(Kelto_GetHashID("ik_empty")), pxTemplate);
@@ -147,12 +66,12 @@ TEST_F(IKTemplateTest, TheCommonVersionDecidesWhichTuningIsRead)
     for (const Case& c : axCases)
     {
         Kelto_Animation_IK_Template xTemplate("ik_versions");
-        IKTemplateTestChain xChain;
+        Kelto_IKTemplateTestChain xChain;
         xChain.iVersion = c.iVersion;
-        Kelto_TestBytes b = IKTemplateTestBody(1);
-        IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
+        Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
+        Kelto_IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
         bool bOK = false;
-        EXPECT_EQ(IKTemplateTestRead(xTemplate, b, bOK), 0u) << c.iVersion;
+        EXPECT_EQ(Kelto_IKTemplateTestRead(xTemplate, b, bOK), 0u) << c.iVersion;
         ASSERT_TRUE(bOK) << c.iVersion;
         const Kelto_Animation_IK_Template_Chain* pxChain = xTemplate.GetChainTemplate(0);
         ASSERT_NE(pxChain, nullptr);
@@ -166,13 +85,13 @@ TEST_F(IKTemplateTest, TheCommonVersionDecidesWhichTuningIsRead)
     }
     // A common version above 5 is refused.
     Kelto_Animation_IK_Template xTemplate("ik_version_6");
-    IKTemplateTestChain xChain;
+    Kelto_IKTemplateTestChain xChain;
     xChain.iVersion = 6;
-    Kelto_TestBytes b = IKTemplateTestBody(1);
-    IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
+    Kelto_IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
     Kelto_TestAssertCapture xAsserts;
     bool bOK = true;
-    IKTemplateTestRead(xTemplate, b, bOK);
+    Kelto_IKTemplateTestRead(xTemplate, b, bOK);
     EXPECT_FALSE(bOK);
     EXPECT_TRUE(xAsserts.Has("Unrecognised chunk version 6 for IK chain template"));
 }
@@ -180,14 +99,14 @@ TEST_F(IKTemplateTest, TheCommonVersionDecidesWhichTuningIsRead)
 TEST_F(IKTemplateTest, AnUnknownChainTypeEndsTheRead)
 {
     Kelto_Animation_IK_Template xTemplate("ik_type_3");
-    IKTemplateTestChain xChain;
-    Kelto_TestBytes b = IKTemplateTestBody(3);
-    IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_IKTemplateTestChain xChain;
+    Kelto_TestBytes b = Kelto_IKTemplateTestBody(3);
+    Kelto_IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
     b.S32(3);
-    IKTemplateTestMarker(b, xChain);
+    Kelto_IKTemplateTestMarker(b, xChain);
     Kelto_TestAssertCapture xAsserts;
     bool bOK = true;
-    IKTemplateTestRead(xTemplate, b, bOK);
+    Kelto_IKTemplateTestRead(xTemplate, b, bOK);
     EXPECT_FALSE(bOK);
     EXPECT_TRUE(xAsserts.Has("Unrecognised IK chain type 3"));
     EXPECT_EQ(xTemplate.GetChainTemplateCount(), 3u);
@@ -201,11 +120,11 @@ TEST_F(IKTemplateTest, TailVersionsConsumeWhatTheyHold)
     for (s32 iVersion = 0; iVersion <= 4; ++iVersion)
     {
         Kelto_Animation_IK_Template xTemplate("ik_tail_versions");
-        IKTemplateTestChain xChain;
-        Kelto_TestBytes b = IKTemplateTestBody(1);
-        IKTemplateTestTail(b, xChain, iVersion);
+        Kelto_IKTemplateTestChain xChain;
+        Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
+        Kelto_IKTemplateTestTail(b, xChain, iVersion);
         bool bOK = false;
-        EXPECT_EQ(IKTemplateTestRead(xTemplate, b, bOK), 0u) << iVersion;
+        EXPECT_EQ(Kelto_IKTemplateTestRead(xTemplate, b, bOK), 0u) << iVersion;
         ASSERT_TRUE(bOK) << iVersion;
         const Kelto_Animation_IK_Template_Chain_Tail* pxTail =
             static_cast<const Kelto_Animation_IK_Template_Chain_Tail*>(xTemplate.GetChainTemplate(0));
@@ -217,12 +136,12 @@ TEST_F(IKTemplateTest, TailVersionsConsumeWhatTheyHold)
         EXPECT_EQ(pxTail->GetEnvironmentCollision(), iVersion >= 4) << iVersion;
     }
     Kelto_Animation_IK_Template xTemplate("ik_tail_5");
-    IKTemplateTestChain xChain;
-    Kelto_TestBytes b = IKTemplateTestBody(1);
-    IKTemplateTestTail(b, xChain, 5);
+    Kelto_IKTemplateTestChain xChain;
+    Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
+    Kelto_IKTemplateTestTail(b, xChain, 5);
     Kelto_TestAssertCapture xAsserts;
     bool bOK = true;
-    IKTemplateTestRead(xTemplate, b, bOK);
+    Kelto_IKTemplateTestRead(xTemplate, b, bOK);
     EXPECT_FALSE(bOK);
     EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
 }
@@ -238,7 +157,7 @@ TEST_F(IKTemplateTest, MalformedBoneArraysFailTheRead)
     for (const Case& c : axCases)
     {
         Kelto_Animation_IK_Template xTemplate("ik_bad_bones");
-        Kelto_TestBytes b = IKTemplateTestBody(1);
+        Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
         if (c.bTruncate)
         {
             // A count far beyond the bytes that follow.
@@ -246,13 +165,13 @@ TEST_F(IKTemplateTest, MalformedBoneArraysFailTheRead)
         }
         else
         {
-            IKTemplateTestChain xChain;
+            Kelto_IKTemplateTestChain xChain;
             xChain.aiBones = c.aiBones;
-            IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+            Kelto_IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
         }
         Kelto_TestAssertCapture xAsserts;
         bool bOK = true;
-        IKTemplateTestRead(xTemplate, b, bOK);
+        Kelto_IKTemplateTestRead(xTemplate, b, bOK);
         EXPECT_FALSE(bOK) << c.aiBones.size();
         EXPECT_TRUE(xAsserts.Has("Bad bone array in IK chain template")) << xAsserts.Text();
         EXPECT_EQ(xTemplate.GetChainTemplate(0), nullptr);
@@ -262,25 +181,25 @@ TEST_F(IKTemplateTest, MalformedBoneArraysFailTheRead)
 TEST_F(IKTemplateTest, CreateChainsBuildsOwnedKeyedChainsWithBendAxes)
 {
     Kelto_Animation_IK_Template* pxTemplate = new Kelto_Animation_IK_Template("ik_body");
-    IKTemplateTestChain xLeg;
+    Kelto_IKTemplateTestChain xLeg;
     xLeg.uKey = 11;
-    IKTemplateTestChain xArm;
+    Kelto_IKTemplateTestChain xArm;
     xArm.uKey = 12;
     xArm.uFlags = 0x8;  // no smoothing, second bones
     xArm.aiSecond = {-1, 4, -1, -1};
-    IKTemplateTestChain xTail;
+    Kelto_IKTemplateTestChain xTail;
     xTail.aiBones = {1, 2, 3, 4, -1};
     xTail.uKey = 0;
-    IKTemplateTestChain xOutside;
+    Kelto_IKTemplateTestChain xOutside;
     xOutside.aiBones = {1, 2, 9, -1};
     xOutside.uKey = 14;
-    Kelto_TestBytes b = IKTemplateTestBody(4);
-    IKTemplateTestLOS(b, xLeg, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
-    IKTemplateTestMarker(b, xArm);
-    IKTemplateTestTail(b, xTail, 4);
-    IKTemplateTestLOS(b, xOutside, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_TestBytes b = Kelto_IKTemplateTestBody(4);
+    Kelto_IKTemplateTestLOS(b, xLeg, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
+    Kelto_IKTemplateTestMarker(b, xArm);
+    Kelto_IKTemplateTestTail(b, xTail, 4);
+    Kelto_IKTemplateTestLOS(b, xOutside, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
     bool bOK = false;
-    EXPECT_EQ(IKTemplateTestRead(*pxTemplate, b, bOK), 0u);
+    EXPECT_EQ(Kelto_IKTemplateTestRead(*pxTemplate, b, bOK), 0u);
     ASSERT_TRUE(bOK);
 
     Kelto_TestAssertCapture xAsserts;
@@ -324,12 +243,12 @@ TEST_F(IKTemplateTest, CreateChainsBuildsOwnedKeyedChainsWithBendAxes)
 TEST_F(IKTemplateTest, AZeroDirectionStillBuildsALOSChain)
 {
     Kelto_Animation_IK_Template xTemplate("ik_no_direction");
-    IKTemplateTestChain xChain;
+    Kelto_IKTemplateTestChain xChain;
     xChain.uKey = 0xABCD;
-    Kelto_TestBytes b = IKTemplateTestBody(1);
-    IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0);
+    Kelto_TestBytes b = Kelto_IKTemplateTestBody(1);
+    Kelto_IKTemplateTestLOS(b, xChain, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0);
     bool bOK = false;
-    IKTemplateTestRead(xTemplate, b, bOK);
+    Kelto_IKTemplateTestRead(xTemplate, b, bOK);
     ASSERT_TRUE(bOK);
     Kelto_TestAssertCapture xAsserts;
     Kelto_Animation_IK_Solver xSolver;
@@ -344,15 +263,15 @@ TEST_F(IKTemplateTest, AZeroDirectionStillBuildsALOSChain)
 TEST_F(IKTemplateTest, TheChunkReaderHandsTemplatesToTheSystem)
 {
     // A damaged chunk's template is deleted again, so a later chunk of that name loads.
-    Kelto_TestBytes xBad = IKTemplateTestBody(1);
+    Kelto_TestBytes xBad = Kelto_IKTemplateTestBody(1);
     xBad.S32(3);
-    Kelto_TestBytes xGood = IKTemplateTestBody(0);
+    Kelto_TestBytes xGood = Kelto_IKTemplateTestBody(0);
     Kelto_TestAssertCapture xAsserts;
     for (const Kelto_TestBytes* pxBody : {&xBad, &xGood})
     {
         Kelto_TestBytes xChunk;
         xChunk.String("ik_from_chunk").Bytes(pxBody->Get());
-        Kelto_TestReadChunk(xChunk.AsChunk(IK_TEMPLATE_TEST_CHUNK, 0, 0), [&](Kelto_Chunk_Stream& xStream, const u32* puHeader) {
+        Kelto_TestReadChunk(xChunk.AsChunk(KELTO_IK_TEMPLATE_TEST_CHUNK, 0, 0), [&](Kelto_Chunk_Stream& xStream, const u32* puHeader) {
             Kelto_Chunk_IK_Template::Process(puHeader, xStream);
         });
         if (pxBody == &xBad)

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
+#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 
@@ -58,6 +59,8 @@ public:
 class SkinDouble : public Kelto_PhysicalObject_Skin
 {
 public:
+    Kelto_MoveAnimation* GetMoveAnimation() override { return m_pxMoveAnimation; }
+    Kelto_MoveAnimation* m_pxMoveAnimation = nullptr;
     Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16, const Kelto_Vector_3&) override
     {
         return new AttachmentDouble(&m_xLinks, bSticky);
@@ -872,4 +875,105 @@ TEST_F(ClientPhysicalObjectTest, TheFrameAdvancesTheOwnersAnimationOnceAndPlaces
     EXPECT_FLOAT_EQ(xAnimation.GetPosition().z, -6.0f);
     // The animation goes before the object does.
     pxObject->m_pxAnimation = nullptr;
+}
+
+// A server object's markers are those of its client copy's model: its animation's marker points
+// and bones, in the world or in the model.
+TEST_F(ClientPhysicalObjectTest, AServerObjectsMarkerIsReadFromItsClientCopysAnimation)
+{
+    const u32 uMuzzle = 0x1A7D2u;
+    const u32 uSecondBone = 0xB0E1u;
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("serverobject_marker_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    if (pxSkin->GetSkeleton().m_axMarkerPoints.empty())
+    {
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[2] = 0.5f;
+        for (int k = 0; k < 9; k += 4)
+            xMarker.m_afOrientation[k] = 1.0f;
+        xMarker.m_iBoneIndex = -1;
+        xMarker.m_uNameHash = uMuzzle;
+        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+        pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    }
+    pxSkin->m_auBoneHashes.assign(3, 0u);
+    pxSkin->m_auBoneHashes[1] = uSecondBone;
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    xAnimation.SetPositionAndOrientation(Kelto_Vector_3(4.0f, 1.0f, -6.0f), xFacing);
+
+    ServerHalf* pxServer = new ServerHalf(GUID);
+    const Kelto_Vector_3 xUntouched(-7.0f, -7.0f, -7.0f);
+    Kelto_Vector_3 xAt = xUntouched;
+    Kelto_Matrix_3x3 xOrientation;
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false)) << "no client copy";
+    AnimatedClientObj* pxClient = new AnimatedClientObj(GUID);
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false)) << "no animation";
+    pxClient->m_pxAnimation = &xAnimation;
+
+    const struct
+    {
+        u32 uHash;
+        bool bWorld;
+        bool bBone;
+        bool bFound;
+        Kelto_Vector_3 xWhere;
+    } axCases[] = {
+        {uMuzzle, true, false, true, Kelto_Vector_3(4.0f, 1.0f, -5.5f)},
+        {uMuzzle, false, false, true, Kelto_Vector_3(0.0f, 0.0f, 0.5f)},
+        {uSecondBone, true, true, true, Kelto_Vector_3(5.0f, 1.0f, -6.0f)},
+        {uSecondBone, false, false, false, xUntouched}, // a bone's name is no marker point
+        {uMuzzle, true, true, false, xUntouched},       // nor a marker's a bone
+        {0x5EEu, true, false, false, xUntouched},
+        {0u, true, false, false, xUntouched},
+    };
+    for (const auto& x : axCases)
+    {
+        xAt = xUntouched;
+        EXPECT_EQ(pxServer->GetMarkerTransform(x.uHash, &xAt, &xOrientation, x.bWorld, -1, x.bBone), x.bFound)
+            << std::hex << x.uHash << " world " << x.bWorld << " bone " << x.bBone;
+        EXPECT_NEAR(xAt.x, x.xWhere.x, 1e-4f);
+        EXPECT_NEAR(xAt.y, x.xWhere.y, 1e-4f);
+        EXPECT_NEAR(xAt.z, x.xWhere.z, 1e-4f);
+    }
+    // Neither output is needed.
+    EXPECT_TRUE(pxServer->GetMarkerTransform(uMuzzle, nullptr, nullptr, true, -1, false));
+
+    // A copy on its way out no longer answers.
+    pxClient->MarkForDestruction();
+    EXPECT_FALSE(pxServer->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false));
+    pxClient->m_pxAnimation = nullptr;
+    pxServer->MarkForDestruction();
+}
+
+TEST_F(ClientPhysicalObjectTest, MovesPlayOnTheSkinsAnimationElseOnTheOwnersOwn)
+{
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("clientobject_move_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xOwn(pxSkin->GetHashID());
+    Kelto_Animation xReplaced(pxSkin->GetHashID());
+    AnimatedClientObj* pxObject = new AnimatedClientObj(GUID);
+    EXPECT_EQ(pxObject->GetMoveAnimation(), nullptr) << "no animation anywhere";
+
+    // The owner's own animation, through one adapter while it lasts.
+    pxObject->m_pxAnimation = &xOwn;
+    Kelto_MoveAnimation* pxFirst = pxObject->GetMoveAnimation();
+    auto* pxAdapter = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxFirst);
+    ASSERT_NE(pxAdapter, nullptr);
+    EXPECT_EQ(&pxAdapter->GetAnimation(), &xOwn);
+    EXPECT_EQ(pxObject->GetMoveAnimation(), pxFirst);
+    // Another animation of the owner's is the one the moves play on from then on.
+    pxObject->m_pxAnimation = &xReplaced;
+    auto* pxSecond = dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxObject->GetMoveAnimation());
+    ASSERT_NE(pxSecond, nullptr);
+    EXPECT_EQ(&pxSecond->GetAnimation(), &xReplaced);
+
+    // A skin that carries the animation goes first.
+    Kelto_MoveAnimation_AnimationInstance xSkinAnimation(xOwn);
+    pxObject->m_xSkin.m_pxMoveAnimation = &xSkinAnimation;
+    EXPECT_EQ(pxObject->GetMoveAnimation(), &xSkinAnimation);
+    pxObject->m_xSkin.m_pxMoveAnimation = nullptr;
+    pxObject->m_pxAnimation = nullptr;
+    EXPECT_EQ(pxObject->GetMoveAnimation(), nullptr);
 }

@@ -243,3 +243,44 @@ TEST_F(BrainOwnerTest, RootMotionIsTheClientCopysAnimationsAndNoneWithoutOne)
     EXPECT_FALSE(xOwner.GetRootDeltaTransform(xMotion, xRotation));
     pxCopy->m_pxAnimation = nullptr;
 }
+
+// A brain asks where a named bone of its body is: the client copy's animation knows, and the
+// object's own place answers whatever it does not.
+TEST_F(BrainOwnerTest, APositionAtAMarkerIsTheClientCopysBoneOrElseTheObjectsOwn)
+{
+    const u32 uGuid = PHYSICALOBJECT_BRAINOWNER_GUID + 6;
+    const u32 uHead = 0x4EADu;
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(uGuid);
+    pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    pxObject->SetPosition(Kelto_Vector_3(3.0f, 0.0f, -2.0f));
+    Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("brainowner_marker_skin", 3);
+    ASSERT_NE(pxSkin, nullptr);
+    pxSkin->m_auBoneHashes.assign(3, 0u);
+    pxSkin->m_auBoneHashes[2] = uHead;
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    xAnimation.SetPositionAndOrientation(Kelto_Vector_3(3.0f, 0.0f, -2.0f), xFacing);
+
+    Kelto_Vector_3 xAt;
+    xOwner.GetPosition(xAt, uHead);
+    EXPECT_EQ(xAt.x, 3.0f) << "no client copy";
+    ClientHalf* pxCopy = new ClientHalf(uGuid);
+    xOwner.GetPosition(xAt, uHead);
+    EXPECT_EQ(xAt.x, 3.0f) << "a copy without an animation";
+    pxCopy->m_pxAnimation = &xAnimation;
+    const struct
+    {
+        u32 uMarker;
+        f32 fX;
+    } axCases[] = {{uHead, 4.5f}, {0u, 3.0f}, {0x5EEu, 3.0f}};
+    for (const auto& x : axCases)
+    {
+        xAt = Kelto_Vector_3(-9.0f, -9.0f, -9.0f);
+        xOwner.GetPosition(xAt, x.uMarker);
+        EXPECT_NEAR(xAt.x, x.fX, 1e-4f) << std::hex << x.uMarker;
+        EXPECT_NEAR(xAt.z, -2.0f, 1e-4f) << std::hex << x.uMarker;
+    }
+    pxCopy->m_pxAnimation = nullptr;
+}

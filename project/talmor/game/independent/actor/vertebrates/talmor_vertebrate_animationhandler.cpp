@@ -11,6 +11,11 @@
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain_los.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_chain_markerpoint.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -18,6 +23,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -508,6 +514,39 @@ s32 Talmor_Vertebrate_AnimationHandler::ChooseMood(u32 uAlertState, bool bBehavi
     return 2;
 }
 
+const char* const Talmor_Vertebrate_AnimationHandler::szMOOD_CHOICE_TYPE = "AnimationChoice";
+
+u32 Talmor_Vertebrate_AnimationHandler::GetMoodListKey(s32 iMood)
+{
+    static const u32 s_uSuspicious = Kelto_GetHashID("Suspicious");
+    static const u32 s_uAggressive = Kelto_GetHashID("Aggressive");
+    static const u32 s_uPassive = Kelto_GetHashID("Passive");
+    switch (iMood)
+    {
+    case 1: return s_uSuspicious;
+    case 2: return uMOOD_ALERT_LIST_KEY;
+    case 3: return s_uAggressive;
+    default: return s_uPassive;
+    }
+}
+
+u32 Talmor_Vertebrate_AnimationHandler::ChooseMoodAnimation(const Kelto_Blueprint* pxActorBlueprint, s32 iMood)
+{
+    static const u32 s_uType = Kelto_GetHashID(szMOOD_CHOICE_TYPE);
+    static const u32 s_uCount = Kelto_GetHashID("NumberOfVersions");
+    // A name ending in the digit N hashes as the same name ending in "0", plus N.
+    static const u32 s_uAnim0 = Kelto_GetHashID("Anim0");
+    const u32 uChoices = pxActorBlueprint ? pxActorBlueprint->GetBlueprintValueHash(uMOOD_CHOICE_KEY, 0) : 0;
+    const Kelto_Blueprint* pxChoices = uChoices ? Kelto_Blueprint_System::GetBlueprint(s_uType, uChoices) : nullptr;
+    const u32 uList = pxChoices ? pxChoices->GetBlueprintValueHash(GetMoodListKey(iMood), 0) : 0;
+    const Kelto_Blueprint* pxList = uList ? Kelto_Blueprint_System::GetBlueprint(s_uType, uList) : nullptr;
+    if (!pxList)
+        return 0;
+    const s32 iCount = pxList->GetBlueprintValueInt(s_uCount, 1);
+    const s32 iPick = iCount > 1 ? Kelto_Random::GetInt(1, iCount) : 1;
+    return pxList->GetBlueprintValueHash(s_uAnim0 + static_cast<u32>(iPick), 0);
+}
+
 bool Talmor_Vertebrate_AnimationHandler::ShouldRefreshIK(const IKInputs& x)
 {
     const u32 uNow = x.m_uMoveState;
@@ -527,15 +566,35 @@ bool Talmor_Vertebrate_AnimationHandler::AreLegsSuppressed(const IKInputs& x)
            (x.m_uControllerFlags & (1u << 30)) != 0;
 }
 
+s32 Talmor_Vertebrate_AnimationHandler::GetIKChainKey(u32 uChain)
+{
+    static const u32 s_auKeys[4] = {Kelto_GetHashID("LeftLeg"), Kelto_GetHashID("RightLeg"),
+                                    Kelto_GetHashID("LeftArm"), Kelto_GetHashID("RightArm")};
+    return uChain < 4 ? static_cast<s32>(s_auKeys[uChain]) : 0;
+}
+
+namespace
+{
+enum : u32
+{
+    uIK_LEFT_LEG = 0,
+    uIK_RIGHT_LEG = 1,
+    uIK_LEFT_ARM = 2,
+    uIK_RIGHT_ARM = 3,
+};
+// The legs' probes pass over actors; the chains keep the pointer, so the class lives for good.
+const u16 s_auIKLegProbeClasses[1] = {Talmor_Vertebrate_AnimationHandler::uIK_LEG_PROBE_CLASS};
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // The handler
 
 Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_ClientEntity_Actor* pxActor)
-    : Talmor_Actor_AnimationHandler(pxActor), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
+    : Talmor_Actor_AnimationHandler(pxActor), m_pxIKSolver(KELTO_NEW Kelto_Animation_IK_Solver()), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
       m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
       m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
-      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
+      m_fStaggerTimer(0.0f), m_uMoodGroupHash(0), m_uMoodAnimHash(0), m_fMoodTimer(0.0f), m_iMood(iMOOD_NONE), m_bAnimationFrozen(false), m_iRagdollOwnerId(-1),
       m_fPreviousRemovalRatio(1.0f), m_auSpeedGroupHashes{0, 0}, m_afDirectionScales{{1.0f, 1.0f}, {1.0f, 1.0f}},
       m_auTurnLeftHashes{0, 0}, m_auTurnRightHashes{0, 0}, m_fSpeedWeightCopy(0.0f), m_xTurnWeights(),
       m_fRelaxedPoseFactor(Kelto_Random::GetFloat()), m_uRelaxedPoseAnimHash(0), m_fMoveAngle(0.0f),
@@ -556,8 +615,9 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
                  "Already have a fidget animation engine, maybe AnimationHandler wasn't Shutdown before re-initialising?");
     delete m_pxFidgetAnimHandler;
     m_pxFidgetAnimHandler = KELTO_NEW Talmor_Actor_FidgetAnimHandler(m_pxActor, this);
-    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::ClearChains() and the chains of
-    // RefreshIK() with force-state-refresh set.
+    m_bForceStateRefresh = true;
+    RefreshIK(static_cast<u32>(m_iMoveState), static_cast<u32>(m_iMoveState));
+    m_bForceStateRefresh = false;
     const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
     m_fStaggerTime = pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uSTAGGER_TIME_KEY, 0.0f) : 0.0f;
     if (m_pxAnimation)
@@ -571,8 +631,9 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
 void Talmor_Vertebrate_AnimationHandler::Shutdown()
 {
     // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity GUID.
-    // Waiting for the inverse-kinematics chains: Kelto_Animation_IK_Solver::ClearChains() of the actor's solver,
-    // after the solver is taken off the animation.
+    DetachAnimationBuffer();
+    if (m_pxIKSolver)
+        m_pxIKSolver->RemoveAllChains();
     // The actor is going: its body goes with it and takes nothing of the server's with it.
     if (IsRagdoll())
         Kelto_Ragdoll_Wrapper::DestroyByID(m_iRagdollOwnerId, false);
@@ -605,10 +666,18 @@ void Talmor_Vertebrate_AnimationHandler::Update()
         // new states, with which the weapon action is played again at its position after a move-state change.
         FeedBodyRig();
     }
-    // Waiting for the inverse kinematics: Kelto_Animation_IK_Solver::DisableWithBlend() of the actor's solver, off over
-    // 0.2 s while the actor's state bits are 0 or it lies dead without a move (its distance setting back to 1e30),
-    // else Kelto_Animation_IK_Solver::EnableWithBlend(), on over 0.2 s.
-    (void)fVH_IK_BLEND_TIME;
+    if (m_pxIKSolver && m_pxActor)
+    {
+        const bool bDeadStill = bDead && !m_pxActor->IsPlayingMove();
+        if (m_pxActor->GetStateBits() == 0 || bDeadStill)
+        {
+            m_pxIKSolver->DisableWithBlend(fVH_IK_BLEND_TIME);
+            if (bDeadStill)
+                m_pxIKSolver->SetRootBoneShiftOverride(Kelto_Animation_IK_Solver::NO_OVERRIDE);
+        }
+        else
+            m_pxIKSolver->EnableWithBlend(fVH_IK_BLEND_TIME);
+    }
 
     // A dead actor whose death animation has ended, or never existed, goes limp. An actor held by
     // the local player's bullet camera waits for the camera.
@@ -631,6 +700,7 @@ void Talmor_Vertebrate_AnimationHandler::Update()
             FollowRagdoll();
     }
     Talmor_Actor_AnimationHandler::Update();
+    MaintainIKChains(false);
     // A player's relaxed pose holds its place in the pose animation, chosen within the entry's
     // range (the fidget overrides' range while a fidget plays).
     if (m_pxActor && !m_pxActor->IsAI() && m_uRelaxedPoseAnimHash && m_pxAnimation)
@@ -661,6 +731,197 @@ void Talmor_Vertebrate_AnimationHandler::Update()
             m_fStaggerTimer = 0.0f;
         }
     }
+    UpdateMood();
+}
+
+void Talmor_Vertebrate_AnimationHandler::AttachAnimationBuffer()
+{
+    if (!m_pxIKSolver)
+        return;
+    if (m_pxAnimation)
+        m_pxAnimation->SetIKSolver(m_pxIKSolver);
+    m_pxIKSolver->SetWeight(1.0f);
+}
+
+void Talmor_Vertebrate_AnimationHandler::DetachAnimationBuffer()
+{
+    if (!m_pxIKSolver)
+        return;
+    if (m_pxAnimation && m_pxAnimation->GetIKSolver() == m_pxIKSolver)
+        m_pxAnimation->SetIKSolver(nullptr);
+    m_pxIKSolver->SetWeight(0.0f);
+}
+
+void Talmor_Vertebrate_AnimationHandler::ForceIKRefresh()
+{
+    m_bForceStateRefresh = true;
+    if (m_pxIKSolver && m_pxIKSolver->GetFirstChain())
+        m_pxIKSolver->RemoveAllChains();
+}
+
+Talmor_Vertebrate_AnimationHandler::IKInputs Talmor_Vertebrate_AnimationHandler::GetIKInputs(
+    u32 uMoveState, u32 uPreviousMoveState) const
+{
+    IKInputs x;
+    x.m_uMoveState = uMoveState;
+    x.m_uPreviousMoveState = uPreviousMoveState;
+    x.m_bForceRefresh = m_bForceStateRefresh;
+    if (m_pxActor)
+    {
+        x.m_bFallingFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_FALLING) != 0;
+        x.m_bProne = m_pxActor->IsProne();
+        x.m_bOnTurret = m_pxActor->IsOnTurret();
+        x.m_bCarryingBody = m_pxActor->IsCarryingBody();
+    }
+    x.m_uControllerFlags = m_pxAnimation ? m_pxAnimation->GetCombinedControllerFlags() : 0;
+    return x;
+}
+
+void Talmor_Vertebrate_AnimationHandler::RefreshIK(u32 uMoveState, u32 uPreviousMoveState)
+{
+    const IKInputs xInputs = GetIKInputs(uMoveState, uPreviousMoveState);
+    if (!m_pxIKSolver || !ShouldRefreshIK(xInputs))
+        return;
+    m_pxIKSolver->RemoveAllChains();
+    DetachAnimationBuffer();
+    if (xInputs.m_bCarryingBody)
+        return;
+    if (!xInputs.m_bProne)
+    {
+        if (const Kelto_Animation_IK_Template* pxTemplate = Kelto_Animation_IK_TemplateSystem::FindTemplate(uIK_TEMPLATE_HASH))
+            pxTemplate->CreateChains(*m_pxIKSolver, m_pxAnimation);
+        for (u32 uLeg = uIK_LEFT_LEG; uLeg <= uIK_RIGHT_LEG; ++uLeg)
+            if (auto* pxLeg = dynamic_cast<Kelto_Animation_IK_Chain_LOS*>(m_pxIKSolver->GetChain(GetIKChainKey(uLeg))))
+            {
+                pxLeg->SetEntityToIgnore(m_uEntityGuid);
+                pxLeg->SetMinimumNormalCosine(fIK_LEG_CHAIN_VALUE);
+                pxLeg->SetClassificationsToSkip(1, s_auIKLegProbeClasses);
+            }
+        auto* pxLeftArm =
+            dynamic_cast<Kelto_Animation_IK_Chain_MarkerPoint*>(m_pxIKSolver->GetChain(GetIKChainKey(uIK_LEFT_ARM)));
+        auto* pxRightArm =
+            dynamic_cast<Kelto_Animation_IK_Chain_MarkerPoint*>(m_pxIKSolver->GetChain(GetIKChainKey(uIK_RIGHT_ARM)));
+        if (xInputs.m_bOnTurret)
+        {
+            Kelto_ClientEntity_PhysicalObject* pxTurret =
+                Kelto_ClientEntity_PhysicalObject::FindByGUID(m_pxActor->GetMountedTurretGuid());
+            Kelto_Animation* pxTurretAnimation = pxTurret ? pxTurret->GetAnimation() : nullptr;
+            if (pxRightArm)
+                pxRightArm->SetAnimation(pxTurretAnimation);
+            if (pxLeftArm)
+                pxLeftArm->SetAnimation(pxTurretAnimation);
+        }
+        else
+        {
+            if (Kelto_Animation_IK_Chain* pxChain = m_pxIKSolver->GetChain(GetIKChainKey(uIK_RIGHT_ARM)))
+                pxChain->LerpOut(true);
+            if (pxLeftArm)
+                pxLeftArm->SetAnimation(m_pxAnimation);
+        }
+        m_pxIKSolver->SetMaxRootBoneShift(GetIKRootBoneMaxMovement());
+    }
+    MaintainIKChains(true);
+    AttachAnimationBuffer();
+}
+
+bool Talmor_Vertebrate_AnimationHandler::IsLeftArmChainWanted(bool bRebuild) const
+{
+    const bool bMounting = m_pxActor->IsPlayingTurretMountMove();
+    const u32 uFlags = m_pxAnimation ? m_pxAnimation->GetCombinedControllerFlags() : 0;
+    bool bWanted = (uFlags & (1u << 29)) != 0 && !bMounting;
+    if (bRebuild)
+        return bWanted;
+    // Waiting for the inventory groups: Talmor_ClientEntity_Actor::WeaponsGroupTest() and
+    // Talmor_InventoryItem_Weapon::IsSpecialModeOn(), either of which keeps the left hand off the weapon.
+    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting)
+        return false;
+    if (bWanted || !m_pxAnimation)
+        return bWanted;
+    // The hand stays on the weapon while the body tweens between states.
+    const auto IsTweening = [&](u32 uGroupHash) {
+        const Kelto_AnimationController_Group* pxGroup =
+            uGroupHash ? m_pxAnimation->GetControllerGroup(uGroupHash) : nullptr;
+        const auto* pxTween = pxGroup ? dynamic_cast<const Kelto_AnimationBlend_Tween*>(pxGroup->GetTween()) : nullptr;
+        return pxTween && (pxTween->GetState() == Kelto_AnimationBlend_Tween::STATE_TWEEN_IN ||
+                           pxTween->GetState() == Kelto_AnimationBlend_Tween::STATE_TWEEN_OUT);
+    };
+    const bool bStatesCount = m_pxActor->GetMovementState(false) == 0 || m_pxActor->IsPlayingEnterCoverMove() ||
+                              m_pxActor->IsPlayingCoverEmergeMove() || m_pxActor->IsPlayingKind14Move();
+    return (bStatesCount && IsTweening(GetStatesGroupHash())) || IsTweening(GetTweenGroupHash()) ||
+           IsTweening(m_auSpeedGroupHashes[0]) || IsTweening(m_auSpeedGroupHashes[1]);
+}
+
+void Talmor_Vertebrate_AnimationHandler::MaintainIKChains(bool bRebuild)
+{
+    if (!m_pxIKSolver || !m_pxActor)
+        return;
+    const IKInputs xInputs = GetIKInputs(static_cast<u32>(m_iMoveState), static_cast<u32>(m_iMoveState));
+    const bool bLegsSuppressed = AreLegsSuppressed(xInputs);
+    const bool bGroundFollow = !m_pxActor->IsPlayingStealthKillMove() && !m_pxActor->IsPlayingStealthKilledMove();
+    for (u32 uLeg = uIK_LEFT_LEG; uLeg <= uIK_RIGHT_LEG; ++uLeg)
+    {
+        Kelto_Animation_IK_Chain* pxLeg = m_pxIKSolver->GetChain(GetIKChainKey(uLeg));
+        if (!pxLeg)
+            continue;
+        pxLeg->SetDisabled(bLegsSuppressed);
+        if (auto* pxLOS = dynamic_cast<Kelto_Animation_IK_Chain_LOS*>(pxLeg))
+            pxLOS->SetTestEntities(bGroundFollow);
+        if (bRebuild && bLegsSuppressed)
+            pxLeg->LerpOut(true);
+    }
+    if (xInputs.m_bOnTurret && !m_pxActor->IsPlayingTurretMountMove())
+    {
+        const bool bArms = !m_pxActor->IsPlayingTurretDismountMove();
+        m_pxIKSolver->SetChainEnabled(GetIKChainKey(uIK_LEFT_ARM), bArms);
+        m_pxIKSolver->SetChainEnabled(GetIKChainKey(uIK_RIGHT_ARM), bArms);
+        return;
+    }
+    Kelto_Animation_IK_Chain* pxLeftArm = m_pxIKSolver->GetChain(GetIKChainKey(uIK_LEFT_ARM));
+    if (!pxLeftArm)
+        return;
+    const bool bWanted = IsLeftArmChainWanted(bRebuild);
+    pxLeftArm->SetDisabled(!bWanted);
+    if (bRebuild && !bWanted)
+        pxLeftArm->LerpOut(true);
+    if (auto* pxMarker = dynamic_cast<Kelto_Animation_IK_Chain_MarkerPoint*>(pxLeftArm))
+    {
+        s32 iTarget = -1;
+        const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+        const Kelto_PhysicalObject_AttachmentManager* pxAttachments = m_pxActor->GetAttachmentManager();
+        if (pxWeapon && pxAttachments)
+            if (const Kelto_PhysicalObject_Attachment* pxGrip = pxAttachments->FindAttachmentMadeFrom(pxWeapon->FindBlueprint()))
+                iTarget = static_cast<s32>(pxGrip->GetID());
+        pxMarker->SetAttachmentID(iTarget);
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::UpdateMood()
+{
+    if (!m_pxActor || !m_pxAnimation || m_bAnimationFrozen || !m_pxActor->IsAlive() ||
+        (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_RAGDOLLED_BY_ANIMATION))
+        return;
+    const Kelto_AnimationController* pxMood =
+        m_uMoodAnimHash ? m_pxAnimation->GetControllerAnimation(m_uMoodAnimHash) : nullptr;
+    const bool bMoodDone = !pxMood || pxMood->IsFinished();
+    const bool bBehaviourFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BEHAVIOUR) != 0;
+    const s32 iWanted = ChooseMood(m_pxActor->GetCurrentAlertState(), bBehaviourFlag, m_iMood, bMoodDone);
+    m_fMoodTimer -= Kelto_Timers::GetFrameTime();
+    if ((m_fMoodTimer <= 0.0f && iWanted != 2) || iWanted != m_iMood)
+    {
+        Kelto_AnimationController_Group* pxGroup =
+            m_uMoodGroupHash ? m_pxAnimation->GetControllerGroup(m_uMoodGroupHash) : nullptr;
+        const u32 uAnimation = pxGroup ? ChooseMoodAnimation(m_pxActor->GetBlueprint(), iWanted) : 0;
+        if (uAnimation)
+        {
+            if (pxMood)
+                m_pxAnimation->DestroyController(m_uMoodAnimHash);
+            const u32 uFlags = iWanted == 2 ? 13u : 65549u;
+            m_uMoodAnimHash = CreateAnimation(uFlags, uMOOD_GROUP_PRIORITY, uAnimation,
+                                              KELTO_NEW Kelto_AnimationBlend_Tween(0.2f, false), pxGroup, 0.0f);
+            m_fMoodTimer = fMOOD_TIME;
+        }
+    }
+    m_iMood = iWanted;
 }
 
 void Talmor_Vertebrate_AnimationHandler::AddStagger()
@@ -682,6 +943,11 @@ Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
                  "Still have a body rig, maybe AnimationHandler wasn't Shutdown before destroying?");
     KELTO_ASSERT(m_pxFidgetAnimHandler == nullptr,
                  "Still have a fidget animation handler, maybe AnimationHandler wasn't Shutdown before destroying?");
+    // The animation must not run a solver that is going.
+    if (m_pxAnimation && m_pxAnimation->GetIKSolver() == m_pxIKSolver)
+        m_pxAnimation->SetIKSolver(nullptr);
+    delete m_pxIKSolver;
+    m_pxIKSolver = nullptr;
     // Without a skin instance to hand it to, the handler still holds its animation.
     delete m_pxAnimation;
     m_pxAnimation = nullptr;
@@ -1794,7 +2060,11 @@ void Talmor_Vertebrate_AnimationHandler::UpdateStates()
     const u32 uOldMoveState = static_cast<u32>(m_iMoveState);
     if (a != uOldMoveState || m_bForceStateRefresh)
     {
-        // Waiting for the inverse kinematics: Talmor_Vertebrate_AnimationHandler::RefreshIK(), for the actor's chains unless it vaults, mantles or climbs.
+        if (!m_pxActor->IsPlayingVaultMove() && !m_pxActor->IsPlayingMantleOnMove() &&
+            !m_pxActor->IsPlayingClimbUpMove())
+        {
+            RefreshIK(a, uOldMoveState);
+        }
         m_bForceStateRefresh = false;
     }
     f32 e = (c != static_cast<u32>(m_iAimingState) || (m_pxWeaponBlueprint && s != m_pxWeaponBlueprint)) ? 0.2f : 0.0f;

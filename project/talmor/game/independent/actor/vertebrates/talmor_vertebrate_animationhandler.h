@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
+class Kelto_Animation_IK_Solver;
 class Kelto_AnimationController_Group;
 class Kelto_Blueprint;
 class Kelto_Physics_RagdollAnimation;
@@ -166,6 +167,16 @@ public:
     static constexpr u32 uMOOD_GROUP_HASH = 0xE4142E50;
     static constexpr u32 uMOOD_GROUP_FLAGS = 5;
     static constexpr u32 uMOOD_GROUP_PRIORITY = 0x6000;
+    // The actor blueprint names its mood choices (a blueprint of this type) under this key; the
+    // choices name one list per mood, each list a blueprint of the same type holding
+    // "NumberOfVersions" and the animations "Anim1", "Anim2" and on.
+    static constexpr u32 uMOOD_CHOICE_KEY = 0xA8D34B0F;
+    static constexpr u32 uMOOD_ALERT_LIST_KEY = 0xE98C4E0A;
+    static const char* const szMOOD_CHOICE_TYPE;
+    // The mood's list in the choice blueprint, and one animation drawn from it (0 when none).
+    static u32 GetMoodListKey(s32 iMood);
+    static u32 ChooseMoodAnimation(const Kelto_Blueprint* pxActorBlueprint, s32 iMood);
+    static constexpr s32 iMOOD_NONE = 4;
     static constexpr u32 uSTAGGER_TIME_KEY = 0x15BDDBFA;
     static constexpr u32 uDISABLED_SKIN_ELEMENTS_KEY = 0x57D947D9;
 
@@ -182,6 +193,21 @@ public:
     };
     static bool ShouldRefreshIK(const IKInputs& xInputs);
     static bool AreLegsSuppressed(const IKInputs& xInputs);
+    static constexpr u32 uIK_TEMPLATE_HASH = 0x53E0C50C;
+    static constexpr f32 fIK_LEG_CHAIN_VALUE = 0.65f;
+    static constexpr u16 uIK_LEG_PROBE_CLASS = 0x8001;
+    static s32 GetIKChainKey(u32 uChain); // 0 LeftLeg, 1 RightLeg, 2 LeftArm, 3 RightArm
+
+    // The solver the handler owns; the animation runs it only while IK is on (attached as the
+    // animation's bone modifier at weight 1; detached at weight 0).
+    Kelto_Animation_IK_Solver* GetIKSolver() const { return m_pxIKSolver; }
+    void AttachAnimationBuffer() override;
+    void DetachAnimationBuffer() override;
+    // Rebuilds the chains when the change of move state asks for it (or force-state-refresh is set).
+    void RefreshIK(u32 uMoveState, u32 uPreviousMoveState);
+    // Chains enabled and targeted for this frame; a rebuild also drops unwanted chains at once.
+    void MaintainIKChains(bool bRebuild);
+    void ForceIKRefresh();
 
     // The actor's move and aiming states this frame, from its stance, movement state and alert.
     u32 GetMoveState();
@@ -403,6 +429,11 @@ public:
     u32 GetStaggerCount() const { return m_uStaggerCount; }
     f32 GetStaggerTimer() const { return m_fStaggerTimer; }
     u32 GetMoodGroupHash() const { return m_uMoodGroupHash; }
+    // Each frame: a new idle mood animation when the wanted mood changes or its timer runs out.
+    void UpdateMood();
+    s32 GetMood() const { return m_iMood; }
+    u32 GetMoodAnimationHash() const { return m_uMoodAnimHash; }
+    f32 GetMoodTimer() const { return m_fMoodTimer; }
 
 protected:
     void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
@@ -410,6 +441,10 @@ protected:
     bool IsHeldByBulletCamera() const;
 
 private:
+    IKInputs GetIKInputs(u32 uMoveState, u32 uPreviousMoveState) const;
+    bool IsLeftArmChainWanted(bool bRebuild) const;
+
+    Kelto_Animation_IK_Solver* m_pxIKSolver;
     u32 m_auSkinHashes[2];
     SpeedBlend m_xSpeed;
     s32 m_iMoveState;
@@ -426,6 +461,9 @@ private:
     u32 m_uStaggerCount;
     f32 m_fStaggerTimer;
     u32 m_uMoodGroupHash;
+    u32 m_uMoodAnimHash;
+    f32 m_fMoodTimer;
+    s32 m_iMood;
     bool m_bAnimationFrozen;
     s32 m_iRagdollOwnerId;
     f32 m_fPreviousRemovalRatio;

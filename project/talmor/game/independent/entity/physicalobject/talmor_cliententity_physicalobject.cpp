@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -559,6 +560,13 @@ void Talmor_ClientEntity_PhysicalObject::SetTransform(const Kelto_Vector_3& xPos
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
     m_xPositionCache = xPosition;
     m_xOrientationCache = xOrientation;
+}
+
+bool Talmor_ClientEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3* pxPosition,
+                                                            Kelto_Matrix_3x3* pxOrientation)
+{
+    Kelto_Animation* pxAnimation = GetAnimation();
+    return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarkerHash, pxPosition, pxOrientation, true, -1);
 }
 
 Kelto_Physics_Object* Talmor_ClientEntity_PhysicalObject::GetPhysicsObjectOrServers()

@@ -225,6 +225,9 @@ public:
     void SetPhysicsObject(Kelto_Physics_Object* pxObject) { m_pxPhysicsObject = pxObject; }
     // This machine's body, else the body of the server object of the same GUID (the dedicated server's).
     Kelto_Physics_Object* GetPhysicsObjectOrServers();
+    // A marker of the model in the world, from the skin's animation; false, the outputs untouched,
+    // without an animation or without that marker.
+    bool GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation);
 
     u32 GetBulletCamBlueprintHash();
     bool HasBulletCamBlueprint() { return GetBulletCamBlueprintHash() != 0; }

@@ -74,4 +74,6 @@ void Kelto_StaticMessage_Catalogue::Project_RegisterClasses()
     Add<Talmor_Message_NoData>(TALMOR_MSGID_VEHICLE_CAN_STOP);
     Add<Talmor_Message_NoData>(TALMOR_MSGID_VEHICLE_CANT_STOP);
     Add<Talmor_Message_SetBulletCamOverrideBlueprint>(TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT);
+    // Level logic starts scripted moves on actors with the move's own start record.
+    Add<Talmor_Message_MoveStart_Static>(KELTO_MSG_MOVE_START);
 }

@@ -273,3 +273,15 @@ void Talmor_Message_Spawn::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, Kelt
             xStream.SkipBytes(3);
     }
 }
+
+void Talmor_Message_MoveStart_Static::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, Kelto_StaticMessage& rxMessage)
+{
+    // Version 0 is the record's bytes; what the file holds beyond the record is left for the
+    // loader to report, and a record stored short keeps zeros in its tail.
+    if (ReadVersion(xStream) != 0 || !rxMessage.m_pData)
+        return;
+    const u32 uLeft = xStream.GetBytesLeft();
+    const u32 uWanted = rxMessage.m_usDataSize < uLeft ? rxMessage.m_usDataSize : uLeft;
+    if (uWanted)
+        xStream.Read(uWanted, rxMessage.m_pData);
+}

@@ -224,8 +224,25 @@ struct Talmor_Message_Spawn : Kelto_Message_Spawn
     bool m_bTargetPlayers = true;
 };
 
+// A move start authored in level data: the whole start record of the move it names (its 8-byte
+// header and whatever the move reads after it), kept byte for byte as the message's data. The
+// authored size is the record's, so a move that reads a longer record than the level gives still
+// sees the short payload and refuses it.
+struct Talmor_Message_MoveStart_Static
+{
+    static const u32 uHEADER_SIZE = 8;
+    explicit Talmor_Message_MoveStart_Static(Kelto_StaticMessage* = nullptr) {}
+    static bool IsFixedSize() { return false; }
+    static u32 GetSize(const Kelto_StaticMessage& xMessage) { return xMessage.m_usDataSize; }
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream, Kelto_StaticMessage& rxMessage);
+    // The first bytes of the record; the rest follow in the message's buffer. Left as allocated
+    // (zeroed) so that constructing the record does not clear what is read into it.
+    u8 m_aucHeader[uHEADER_SIZE];
+};
+
 #define TALMOR_SM_LAYOUT(Name, Size) static_assert(sizeof(Name) == Size, #Name " is a wire format")
 TALMOR_SM_LAYOUT(Talmor_Message_NoData, 1);
+TALMOR_SM_LAYOUT(Talmor_Message_MoveStart_Static, 8);
 TALMOR_SM_LAYOUT(Talmor_Message_EndLevel, 16);
 TALMOR_SM_LAYOUT(Talmor_Message_SquadMember, 8);
 TALMOR_SM_LAYOUT(Talmor_Message_AddKnowledge, 16);

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(NodeBasesTest, TheTableNamesEveryFrameworkTypeAndBothFactoriesMakeItsLinkedClasses)
 {
-    EXPECT_EQ(Vesk_BT_NodeTypes::GetNumTypes(), 73u);
+    EXPECT_EQ(Vesk_BT_NodeTypes::GetNumTypes(), 76u);
     EXPECT_EQ(Vesk_BT_NodeTypes::Find(902), nullptr);
     struct Case
     {

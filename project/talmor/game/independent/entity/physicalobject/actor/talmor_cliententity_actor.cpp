@@ -322,7 +322,8 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
     if (!m_pxAnimHandler && GetBlueprintHash() != 0)
         CreateAnimations();
     Talmor_ClientEntity_PhysicalObject::PostCreateInitialise();
-    // Waiting for the inventory system's post-creation step: Talmor_Inventory_System::PostCreateInitialise().
+    if (m_pxInventorySystem)
+        m_pxInventorySystem->PostCreateInitialise();
 
     if (IsActive())
         PlayDeadPoseAnimation();

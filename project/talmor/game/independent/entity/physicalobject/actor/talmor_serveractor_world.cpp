@@ -101,6 +101,7 @@ bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& r
     // What the move carried the twin this frame, and where it faces it.
     rxMove.m_xPositionDelta =
         Kelto_Vector_3(pxSystem->GetPosition()) - Kelto_Vector_3(pxSystem->GetPreviousPosition());
+    rxMove.m_xPosition = Kelto_Vector_3(pxSystem->GetPosition());
     pxSystem->GetOrientation().ToMatrix(rxMove.m_xOrientation);
     return true;
 }
@@ -219,11 +220,11 @@ void Talmor_ServerActor_World::MoveWithTurn(Talmor_ServerEntity_Actor& xActor, f
 }
 
 void Talmor_ServerActor_World::CalculateMovement(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime,
-                                                 const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xTranslation,
+                                                 const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xPosition,
                                                  bool bKeepUpright)
 {
     if (Talmor_Actor_PhysicsObjectHandler* pxHandler = xActor.GetPhysicsObjectHandler())
-        pxHandler->CalculateMovementUsingOrientationAndPosition(fFrameTime, Kelto_Quat(xOrientation), xTranslation,
+        pxHandler->CalculateMovementUsingOrientationAndPosition(fFrameTime, Kelto_Quat(xOrientation), xPosition,
                                                                 bKeepUpright);
 }
 

@@ -50,6 +50,8 @@ struct Talmor_ServerActor_Move
     // orientation; bit 1: the body is not kept upright.
     u32 m_uFlags = 0;
     Kelto_Vector_3 m_xPositionDelta = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    // Where the move has the body now: what a move that places the body (method 2) hands on.
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Matrix_3x3 m_xOrientation;
 
     u32 GetPositionMethod() const { return (m_uFlags >> 13) & 0xFu; }
@@ -109,8 +111,9 @@ public:
                                      const Kelto_Vector_3& xTranslation);
     virtual void MoveWithTurn(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime, const Kelto_Vector_3& xAxis,
                               f32 fRate, const Kelto_Vector_3& xTranslation, bool bKeepUpright, bool bFlag);
+    // Places the body at the position, in the orientation.
     virtual void CalculateMovement(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime,
-                                   const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xTranslation,
+                                   const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xPosition,
                                    bool bKeepUpright);
 
     // Rays: the distance to the first hit, or a negative value when nothing is hit.

@@ -359,6 +359,26 @@ public:
     void AbortResuscitation() { m_uReviverGuid = KELTO_GUID_UNREGISTERED; }
     bool IsBeingResuscitated() const { return IsBeingRevived(); }
     void SetReviveTargetGuid(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    // The rescue actions' names for the revive state. A rescuer's AI sets the resuscitator
+    // (elapsed seconds: negative or 0 for none) and its own target directly.
+    void SetResuscitator(u32 uRescuerGuid, bool bRescuerIsAI, f32 fElapsedSeconds);
+    void SetResuscitationTarget(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    // Clears the resuscitation target of every actor that targets this one: called when this
+    // actor is no longer incapacitated.
+    void ReleaseResuscitators();
+    bool IsResuscitating() const { return m_uReviveTargetGuid != KELTO_GUID_UNREGISTERED; }
+    // Claimed by a rescuer: an AI soldier under the lock does not bleed out.
+    bool IsRescueLocked() const { return (m_uFlagsA & FLAGA_RESCUE_LOCK) != 0; }
+    void SetRescueLocked(bool bLocked)
+    {
+        m_uFlagsA = bLocked ? (m_uFlagsA | FLAGA_RESCUE_LOCK) : (m_uFlagsA & ~static_cast<u32>(FLAGA_RESCUE_LOCK));
+    }
+    // What is left of the incapacitation: a released rescue leaves the ally none.
+    f32 GetIncapacitationDuration() const { return m_fBleedOutLeft; }
+    void ClearIncapacitationDuration() { m_fBleedOutLeft = 0.0f; }
+    // The chance (percent) that a rescuer revives this soldier where it lies.
+    f32 GetResuscitateOnTheSpotChance() const { return m_fBrainChance; }
+    void SetResuscitateOnTheSpotChance(f32 fPercent) { m_fBrainChance = fPercent; }
     // What the squads ask before sending a rescuer: a squad that cannot send one gives the member up.
     void SetRescuable(bool bRescuable) { m_bRescuable = bRescuable; }
     bool IsRescuable() const { return m_bRescuable; }

@@ -189,7 +189,9 @@ void Talmor_ServerEntity_Actor::UpdatePosition(f32 fFrameTime)
             break;
         case 2:
         {
-            xTranslation = xMove.m_xPositionDelta;
+            // The move places the body: the handler takes where the move has it, not the
+            // frame's step, which would put the body near the world's origin.
+            const Kelto_Vector_3 xPosition = xMove.m_xPosition;
             Kelto_Matrix_3x3 xOrientation = xMove.m_xOrientation;
             if (!xMove.GivesOrientation())
             {
@@ -208,7 +210,7 @@ void Talmor_ServerEntity_Actor::UpdatePosition(f32 fFrameTime)
                     m_xTurnAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
                 }
             }
-            rxWorld.CalculateMovement(*this, fFrameTime, xOrientation, xTranslation, bKeepUpright);
+            rxWorld.CalculateMovement(*this, fFrameTime, xOrientation, xPosition, bKeepUpright);
             return;
         }
         default:

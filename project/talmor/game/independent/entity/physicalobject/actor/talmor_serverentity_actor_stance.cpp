@@ -94,7 +94,21 @@ void Talmor_ServerEntity_Actor::ChangeStance(s32 iStance, const Kelto_Vector_3* 
         rxWorld.NotifyStance(*this, iStance);
         rxWorld.SetCollisionProxies(*this, uDescriptor, bAI ? 0u : uProxyMode);
     }
+    const bool bGotUp = m_iStance == STANCE_INCAPACITATED;
     m_iStance = iStance;
+    if (bGotUp)
+        ReleaseResuscitators();
+}
+
+void Talmor_ServerEntity_Actor::ReleaseResuscitators()
+{
+    // Whoever brought the actor back, an AI rescuer still kneeling by it is done: its revive
+    // action waits for the target to clear before it lets the rescuer go on.
+    const u32 uGuid = GetGuid();
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> xIt(&GetList(), true); !xIt.IsFinished(); xIt.Next())
+        if (Talmor_ServerEntity_Actor* pxActor = xIt.GetCurrent())
+            if (pxActor != this && pxActor->m_uReviveTargetGuid == uGuid)
+                pxActor->m_uReviveTargetGuid = KELTO_GUID_UNREGISTERED;
 }
 
 bool Talmor_ServerEntity_Actor::IsRescuePositionFree(const Kelto_Vector_3& xOffset)
@@ -185,6 +199,14 @@ void Talmor_ServerEntity_Actor::StartResuscitation(u32 uRescuerGuid, bool bRescu
             fElapsed = fREVIVE_LATENCY_LIMIT;
         m_fReviveTimeLeft -= fElapsed;
     }
+}
+
+void Talmor_ServerEntity_Actor::SetResuscitator(u32 uRescuerGuid, bool bRescuerIsAI, f32 fElapsedSeconds)
+{
+    m_uReviverGuid = uRescuerGuid;
+    m_fReviveTimeLeft = bRescuerIsAI ? m_fReviveTimeByAI : m_fReviveTimeByPlayer;
+    if (fElapsedSeconds > 0.0f)
+        m_fReviveTimeLeft -= fElapsedSeconds;
 }
 
 void Talmor_ServerEntity_Actor::Revive()

@@ -111,8 +111,7 @@ f32 Talmor_Move::GetAnimLength()
     if (m_pxAnimationMoveData->GetAnimation())
         return m_pxAnimationMoveData->GetLength();
     Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem ? m_pxMovementSystem->GetOwner() : nullptr;
-    Kelto_MoveAnimation* pxAnimation =
-        (pxOwner && pxOwner->GetSkin()) ? pxOwner->GetSkin()->GetMoveAnimation() : nullptr;
+    Kelto_MoveAnimation* pxAnimation = pxOwner ? pxOwner->GetMoveAnimation() : nullptr;
     const u32 uHash = m_pxAnimationMoveData->GetAnimHash();
     return (pxAnimation && pxAnimation->HasHierarchyAnim(uHash)) ? pxAnimation->GetHierarchyAnimLength(uHash) : 0.0f;
 }
@@ -499,7 +498,7 @@ bool Talmor_Generic_Move::StartGeneric(const Kelto_Message_MoveStart* pxRequest,
     if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr)
     {
         pxHandler->StopAllFlinches(false);
-        // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::DisableIK()
+        pxHandler->DetachAnimationBuffer();
     }
     m_bWeaponTakenOut = false;
     return Talmor_Move::Start(pxRequest);
@@ -539,7 +538,8 @@ void Talmor_Generic_Move::EndGeneric()
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     if (!pxActor || pxActor->IsDead())
         return;
-    // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::EnableIK()
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler())
+        pxHandler->AttachAnimationBuffer();
     m_eMovementState = TALMOR_MOVEMENTSTATE_NONE;
     if (!m_bWeaponTakenOut && pxActor->GetCurrentWeapon() && pxActor->IsWeaponStowed())
         TakeWeaponOut();

@@ -273,7 +273,7 @@ bool Talmor_Move_AITurn::Start(const Kelto_Message_MoveStart* pxRequest)
     SetPlayInStatesGroup(true);
     AddAnimFlags(uSTATES_CONTROLLER_FLAG);
     pxHandler->StopAllFlinches(false);
-    // Waiting for the vertebrate IK switch: Talmor_Vertebrate_AnimationHandler::DisableIK()
+    pxHandler->DetachAnimationBuffer();
     m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE;
 
     const Kelto_Matrix_3x3& xOrientation = pxActor->GetOrientation();

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
@@ -684,4 +687,57 @@ TEST_F(TalmorClientPhysicalObjectTest, TheShotWorldReadsAVictimsHitRecordOnlyInT
     Frame(1.0 / 60.0);
     EXPECT_FALSE(rxWorld.GetVictimView(xObject.GetGuid()).bHitRecordThisFrame);
     xObject.SetBoneLOSBody(nullptr);
+}
+
+namespace
+{
+// A game object whose model plays an animation of its own.
+class AnimatedProbe : public Probe
+{
+public:
+    explicit AnimatedProbe(u32 uGuid)
+        : Kelto_Entity(PROBE_CLASS, uGuid), Kelto_ClientEntity_PhysicalObject(PROBE_CLASS), Probe(uGuid)
+    {
+    }
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+    Kelto_Animation* m_pxAnimation = nullptr;
+};
+} // namespace
+
+// A wheel's or a seat's marker is where the model's animation puts it; without one, or without the
+// marker, nothing is answered and the caller keeps its own fallback.
+TEST_F(TalmorClientPhysicalObjectTest, AMarkerIsWhereTheModelsAnimationPutsIt)
+{
+    const u32 uWheel = 0x3EE1u;
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin("talmor_marker_probe_skin", pxSkin))
+    {
+        pxSkin->Initialise(0, 1);
+        Kelto_Hierarchy_MarkerPoint xMarker;
+        xMarker.m_afPosition[0] = 1.5f;
+        for (int k = 0; k < 9; k += 4)
+            xMarker.m_afOrientation[k] = 1.0f;
+        xMarker.m_iBoneIndex = -1;
+        xMarker.m_uNameHash = uWheel;
+        pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
+    }
+    ASSERT_NE(pxSkin, nullptr);
+    Kelto_Animation xAnimation(pxSkin->GetHashID());
+    Kelto_Matrix_3x3 xFacing;
+    xFacing.SetIdentity();
+    xAnimation.SetPositionAndOrientation(Kelto_Vector_3(2.0f, 0.0f, 5.0f), xFacing);
+
+    AnimatedProbe* pxObject = new AnimatedProbe(7301);
+    Kelto_Vector_3 xAt(-1.0f, -1.0f, -1.0f);
+    Kelto_Matrix_3x3 xOrientation;
+    EXPECT_FALSE(pxObject->GetMarkerTransform(uWheel, &xAt, &xOrientation)) << "no animation";
+    pxObject->m_pxAnimation = &xAnimation;
+    EXPECT_FALSE(pxObject->GetMarkerTransform(0x5EEu, &xAt, &xOrientation)) << "no such marker";
+    EXPECT_EQ(xAt.x, -1.0f) << "untouched";
+    ASSERT_TRUE(pxObject->GetMarkerTransform(uWheel, &xAt, &xOrientation));
+    EXPECT_NEAR(xAt.x, 3.5f, 1e-4f);
+    EXPECT_NEAR(xAt.z, 5.0f, 1e-4f);
+    EXPECT_TRUE(pxObject->GetMarkerTransform(uWheel, &xAt, nullptr));
+    pxObject->m_pxAnimation = nullptr;
+    pxObject->MarkForDestruction();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -281,3 +282,43 @@ TEST_F(TalmorStaticMessageTest, SpawnRecordsOfEveryGameVersion)
     }
 }
 } // namespace
+
+// A level's move start goes through the real record reader: the record keeps its authored size and
+// every byte, whatever the move it names reads from it.
+TEST_F(TalmorStaticMessageTest, AMoveStartKeepsTheAuthoredRecordByteForByte)
+{
+    struct Case
+    {
+        const char* szWhat;
+        u16 usAuthoredSize;
+        u32 uVersion;
+        u32 uStoredBytes;
+        u16 usExpectedSize;
+        u32 uExpectedBytes; // of the record equal to the stored ones; the rest are zero
+    } axCases[] = {
+        {"a turn record", 64, 0, 64, 64, 64},
+        {"a plain start", 60, 0, 60, 60, 60},
+        {"an unknown version", 60, 1, 0, 60, 0},
+        {"a record shorter than the header", 4, 0, 4, 8, 4},
+    };
+    for (const Case& x : axCases)
+    {
+        std::vector<u8> aucRecord(x.uStoredBytes);
+        for (u32 u = 0; u < x.uStoredBytes; ++u)
+            aucRecord[u] = static_cast<u8>(0xA0 + u);
+        Kelto_TestBytes xChunk;
+        xChunk.U16(KELTO_MSG_MOVE_START).U16(x.usAuthoredSize).U32(8600).F32(0.0f).F32(1.0f).U32(0);
+        xChunk.U32(4 + x.uStoredBytes).U32(x.uVersion).Bytes(aucRecord);
+        const std::vector<u8>& auc = xChunk.Get();
+        Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), auc.data());
+        m_axMessages.emplace_back();
+        Kelto_StaticMessage& rx = m_axMessages.back();
+        Kelto_Chunk_StaticMessages::ReadMessage(KELTO_CHUNK_STATICMESSAGES_VERSION, xStream, rx, false);
+        EXPECT_EQ(xStream.GetBytesLeft(), 0u) << x.szWhat;
+        EXPECT_EQ(rx.m_usID, KELTO_MSG_MOVE_START) << x.szWhat;
+        ASSERT_EQ(rx.m_usDataSize, x.usExpectedSize) << x.szWhat;
+        ASSERT_NE(rx.m_pData, nullptr) << x.szWhat;
+        for (u32 u = 0; u < rx.m_usDataSize; ++u)
+            EXPECT_EQ(rx.m_pData[u], u < x.uExpectedBytes ? aucRecord[u] : 0) << x.szWhat << " byte " << u;
+    }
+}

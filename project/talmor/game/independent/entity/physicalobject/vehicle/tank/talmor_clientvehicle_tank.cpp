@@ -246,8 +246,10 @@ void Talmor_ClientVehicle_Tank::Deactivate()
 
 Kelto_Vector_3 Talmor_ClientVehicle_Tank::MarkerPosition(u32 uMarker)
 {
-    // Waiting for the animation core: the model's marker transform (Kelto_Animation::GetMarkerTransform()).
-    (void)uMarker;
+    // A marker the model lacks stands at the tank itself.
+    Kelto_Vector_3 xMarker;
+    if (GetMarkerTransform(uMarker, &xMarker, nullptr))
+        return xMarker;
     return Talmor_ClientEntity_PhysicalObject::GetPosition();
 }
 

@@ -33,10 +33,12 @@ Talmor_Vehicle_EngineSounds::Talmor_Vehicle_EngineSounds()
     }
 }
 
-Kelto_Vector_3 Talmor_Vehicle_EngineSounds::GetMarkerPosition(Talmor_ClientEntity_Vehicle& rxVehicle, u32)
+Kelto_Vector_3 Talmor_Vehicle_EngineSounds::GetMarkerPosition(Talmor_ClientEntity_Vehicle& rxVehicle, u32 uMarker)
 {
-    // Waiting for the animation core: Talmor_ClientEntity_PhysicalObject::GetMarkerTransform(); until the
-    // models exist no marker is found.
+    // A marker the model lacks stands at the vehicle itself.
+    Kelto_Vector_3 xMarker;
+    if (rxVehicle.GetMarkerTransform(uMarker, &xMarker, nullptr))
+        return xMarker;
     return rxVehicle.Talmor_ClientEntity_PhysicalObject::GetPosition();
 }
 

@@ -815,6 +815,7 @@ TEST_F(ClientActorFrameTest, TheServerWorldReadsTheTwinsMove)
     EXPECT_TRUE(xMove.GivesOrientation());
     EXPECT_FALSE(xMove.KeepsUpright());
     EXPECT_EQ(xMove.m_xPositionDelta, Kelto_Vector_3(0.5f, 0.0f, -1.0f));
+    EXPECT_EQ(xMove.m_xPosition, Kelto_Vector_3(1.5f, 2.0f, 2.0f));
     EXPECT_NEAR(xMove.m_xOrientation.e11, -1.0f, 1e-5f);
     EXPECT_NEAR(xMove.m_xOrientation.e33, -1.0f, 1e-5f);
     EXPECT_FALSE(rxWorld.GetTwinMove(99999, xMove)) << "no twin";

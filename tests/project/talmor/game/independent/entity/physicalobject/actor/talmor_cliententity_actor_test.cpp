@@ -728,6 +728,34 @@ TEST_F(ClientActorTest, SwitchingAPlayersWeaponPutsTheOldOneAwayAtOnce)
     W::ResetSharedSettings();
 }
 
+// The guns that came with the actor's creation data get their effects once the actor is complete:
+// without them a reload never leaves its first step.
+TEST_F(ClientActorTest, TheCreationDatasGunsAreSetUpWhenTheActorIsComplete)
+{
+    typedef Talmor_InventoryWeapon_RangedWeapon W;
+    const u32 RIFLE = 0x5B000021;
+    W::ResetSharedSettings();
+    kelto_attachment_test::AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE,
+                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 1, 0.0f}});
+    Actor* pxActor = Make(20070);
+    if (!pxActor->GetInventorySystem())
+        pxActor->CreateInventorySystem();
+    Talmor_Inventory_System* pxSystem = pxActor->GetInventorySystem();
+    ASSERT_NE(pxSystem, nullptr);
+    Talmor_Inventory_Group* pxGroup = pxSystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON);
+    if (!pxGroup)
+        pxGroup = new Talmor_InventoryGroup_Weapons(pxSystem, Talmor_Inventory_System::uGROUP_WEAPON);
+    W* pxRifle = W::Create(pxGroup, RIFLE);
+    ASSERT_NE(pxRifle, nullptr);
+    EXPECT_EQ(pxRifle->GetClientEffectsHandler(), nullptr) << "read, not yet set up";
+    pxActor->PostCreateInitialise();
+    EXPECT_NE(pxRifle->GetClientEffectsHandler(), nullptr);
+    Destroy(pxActor);
+    m_apxActors.pop_back();
+    W::ClearEffects();
+    W::ResetSharedSettings();
+}
+
 namespace
 {
 // The server replaces a player's actor only once it is dead or out of play; the answer stays

@@ -96,11 +96,11 @@ public:
         m_asMoves.push_back("turn");
         m_axTurns.push_back({fFrameTime, xAxis, fRate, xTranslation, bKeepUpright, bFlag});
     }
-    void CalculateMovement(Talmor_ServerEntity_Actor&, f32, const Kelto_Matrix_3x3&, const Kelto_Vector_3& xTranslation,
+    void CalculateMovement(Talmor_ServerEntity_Actor&, f32, const Kelto_Matrix_3x3&, const Kelto_Vector_3& xPosition,
                            bool) override
     {
         m_asMoves.push_back("calculate");
-        m_xLastTranslation = xTranslation;
+        m_xLastTranslation = xPosition;
     }
 
     // Rays: a wall along one direction, and the ground a distance under every point.

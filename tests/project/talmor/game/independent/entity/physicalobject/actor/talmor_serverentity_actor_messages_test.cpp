@@ -373,6 +373,30 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              EXPECT_EQ(a.GetAnchorPointGuid(), 999u);
              (void)pxAnchor;
          }},
+        {"a level's move start and abort to a soldier go whole to its client entities, not to its brain",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             ListeningClient& c = t.Listen(a.GetGuid());
+             std::vector<u8> aucTurn(64, 0);
+             Put(aucTurn, 0, 0x1234ABCD);
+             PutF(aucTurn, 60, 1.5f);
+             Handle(a, KELTO_MSG_MOVE_START, aucTurn);
+             std::vector<u8> aucAbort(8, 0);
+             Put(aucAbort, 0, 0x1234ABCD);
+             Handle(a, KELTO_MSG_MOVE_ABORT, aucAbort);
+             EXPECT_TRUE(static_cast<BrainActor&>(a).m_auPosted.empty());
+             ASSERT_EQ(c.Count(KELTO_MSG_MOVE_START), 1u);
+             ASSERT_EQ(c.Count(KELTO_MSG_MOVE_ABORT), 1u);
+             for (const SeenMessage& x : c.m_axSeen)
+             {
+                 EXPECT_TRUE(x.bGuaranteed) << x.usID;
+                 EXPECT_EQ(x.uFrom, a.GetGuid()) << x.usID;
+                 ASSERT_EQ(x.auWords.size(), x.usID == KELTO_MSG_MOVE_START ? 16u : 2u) << x.usID;
+                 EXPECT_EQ(x.auWords[0], 0x1234ABCDu) << x.usID;
+             }
+             f32 fAngle = 0.0f;
+             std::memcpy(&fAngle, &c.m_axSeen[0].auWords[15], 4);
+             EXPECT_EQ(fAngle, 1.5f);
+         }},
         {"an inactive turret is reported, an active one asked of the brain",
          [](ServerActorMessagesTest&, A& a, FrameWorld& w) {
              {

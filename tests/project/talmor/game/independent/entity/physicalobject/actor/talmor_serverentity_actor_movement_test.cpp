@@ -293,6 +293,7 @@ TEST_F(ServerActorMovementTest, TheTwinsMoveChoosesHowTheBodyMoves)
     Talmor_ServerEntity_Actor* pxActor = Make();
     m_xWorld.m_bMove = true;
     m_xWorld.m_xMove.m_xPositionDelta = Kelto_Vector_3(0.0f, 0.0f, 0.5f);
+    m_xWorld.m_xMove.m_xPosition = Kelto_Vector_3(16.0f, 0.0f, -9.5f);
     m_xWorld.m_xMove.m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
     for (const Case& x : axCases)
     {
@@ -305,6 +306,11 @@ TEST_F(ServerActorMovementTest, TheTwinsMoveChoosesHowTheBodyMoves)
             ASSERT_EQ(m_xWorld.m_asMoves.size(), 1u) << std::hex << x.uFlags;
             EXPECT_EQ(m_xWorld.m_asMoves[0], x.szCall) << std::hex << x.uFlags;
             EXPECT_FALSE(xCapture.Has("Unexpected position update-method."));
+            // A move that places the body places it where the move has it, not at the frame's step.
+            if (std::string(x.szCall) == "calculate")
+            {
+                EXPECT_EQ(m_xWorld.m_xLastTranslation, Kelto_Vector_3(16.0f, 0.0f, -9.5f)) << std::hex << x.uFlags;
+            }
         }
         else
         {

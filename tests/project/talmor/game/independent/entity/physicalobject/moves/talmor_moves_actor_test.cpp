@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -16,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
@@ -367,3 +369,121 @@ TEST_F(TalmorMovesActorTest, GenericMoveWithoutAnimationLeavesTheWeapon)
     EXPECT_EQ(System().GetCurrentMove(), nullptr);
 }
 } // namespace
+
+namespace
+{
+// A weapon that records the ends of use it is asked for.
+class MAUsedWeapon : public Talmor_Inventory_Item
+{
+public:
+    MAUsedWeapon() : Talmor_Inventory_Item(CLASS_WEAPON, nullptr, 0)
+    {
+        for (u32 uState : {INACTIVE, IDLING, USING})
+            AddValidState(uState);
+    }
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+    bool RequestEndUsage(bool bInstant, u32) override
+    {
+        m_asLog.push_back(bInstant ? "end use instantly" : "end use");
+        return true;
+    }
+    std::vector<std::string> m_asLog;
+};
+
+// An actor whose weapon's holster the test holds, and which records what the moves do with it.
+class MAArmedActor : public Talmor_ClientEntity_Actor
+{
+public:
+    MAArmedActor()
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
+    {
+    }
+    Talmor_Inventory_Item* GetCurrentWeapon() override { return &m_xWeapon; }
+    bool IsWeaponStowed() override { return m_bStowed; }
+    void DrawWeapon(bool bInstant) override { m_xWeapon.m_asLog.push_back(bInstant ? "draw instantly" : "draw"); }
+    void StowWeapon(bool bInstant) override { m_xWeapon.m_asLog.push_back(bInstant ? "stow instantly" : "stow"); }
+    MAUsedWeapon m_xWeapon;
+    bool m_bStowed = true;
+};
+} // namespace
+
+// What a generic move does with the actor's weapon: at its start it stows it when the record asks
+// and otherwise ends a use of kind 1; the first frame of the animation's tag 0x100 takes a stowed
+// weapon out, once, and the end takes it out when the tag never did.
+TEST_F(TalmorMovesActorTest, GenericMoveTakesTheWeaponOutOnceAndEndsItsUse)
+{
+    const u32 uKEY = 0x5154;
+    LoadTestBody(WriteTestBody(1, false,
+                               {{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE,
+                                 {{Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT, Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT,
+                                   0, {TestParam{uKEY, 0, 3, uMA_ANIM, ""}}}}}}),
+                 false);
+    struct Case
+    {
+        const char* szName;
+        bool bStowRecord;
+        u32 uUsageType; // 0: the weapon is not in use
+        bool bTag;
+        std::vector<std::string> asAtStart;
+        std::vector<std::string> asAfter;
+    } axCases[] = {
+        {"the tag takes the weapon out once", false, 0, true, {}, {"draw"}},
+        {"without the tag the end does", false, 0, false, {}, {"draw"}},
+        {"a stowing record stows and leaves the use", true, 1, true, {"stow"}, {"stow", "draw"}},
+        {"a use of kind 1 is ended at once", false, 1, true, {"end use instantly"}, {"end use instantly", "draw"}},
+        {"a use of another kind is left", false, 2, true, {}, {"draw"}},
+    };
+    Kelto_TestAssertCapture xAsserts;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Entity_System::SetPendingCreationGuid(uMA_ACTOR + 1);
+        MAArmedActor* pxActor = new MAArmedActor();
+        pxActor->SetSkin(&m_xSkin);
+        pxActor->CreateMovementSystem();
+        Talmor_Movement_System& rxSystem = *pxActor->GetTalmorMovementSystem();
+        if (x.uUsageType != 0)
+        {
+            ASSERT_TRUE(pxActor->m_xWeapon.BeginUsing(Talmor_Inventory_Item::INACTIVE, x.uUsageType, 0));
+            ASSERT_TRUE(pxActor->m_xWeapon.BeginUsing(Talmor_Inventory_Item::IDLING, x.uUsageType, 0));
+            ASSERT_TRUE(pxActor->m_xWeapon.IsUsing(false));
+            ASSERT_EQ(pxActor->m_xWeapon.GetCurrentUsageType(), x.uUsageType);
+        }
+        // The dead animation set is the only one loaded; the actor comes back to life after the start.
+        pxActor->SetHealth(0.0f, 0.0f);
+        Talmor_Generic_Move* pxMove = new Talmor_Generic_Move(&rxSystem, Talmor_GetMoveID("Talmor_Generic_Move"));
+        Talmor_MoveStartData xData;
+        xData.SetMoveHash(pxMove->GetHash());
+        xData.m_uAnimationKey = uKEY;
+        xData.m_bStowWeapon = x.bStowRecord;
+        std::vector<u8> aucPayload(Talmor_MoveStartData::uSIZE, 0);
+        xData.Write(aucPayload.data());
+        const Kelto_Message_MoveStart xRequest = MARequest(aucPayload);
+        ASSERT_TRUE(rxSystem.StartMove(pxMove, &xRequest));
+        pxActor->SetHealth(100.0f, 0.0f);
+        EXPECT_EQ(pxActor->m_xWeapon.m_asLog, x.asAtStart);
+        Step();
+        rxSystem.Update();
+        EXPECT_EQ(pxActor->m_xWeapon.m_asLog, x.asAtStart) << "no tag yet";
+        if (x.bTag)
+        {
+            m_xSkin.m_xAnimation.Last().uTags |= Talmor_Move::uTAG_TAKE_WEAPON_OUT;
+            for (int i = 0; i < 3; ++i)
+            {
+                Step();
+                rxSystem.Update();
+            }
+        }
+        m_xSkin.m_xAnimation.FinishAll();
+        Step();
+        rxSystem.Update();
+        EXPECT_EQ(rxSystem.GetCurrentMove(), nullptr);
+        EXPECT_EQ(pxActor->m_xWeapon.m_asLog, x.asAfter);
+        pxActor->SetSkin(nullptr);
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
+}

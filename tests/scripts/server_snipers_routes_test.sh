@@ -1,0 +1,108 @@
+#!/bin/bash
+# Tactical routes and passive sniping on the real server binary, in a match on the generated
+# "TestLevel24" (tools/leveldata/talmor_leveldata_snipers.h). A german soldier's tree plans a
+# direct route between the level's two positions over its three tactical nodes under a Send
+# Messages decorator whose success event tells every client machine (message 0x8001 from that
+# soldier); a second soldier's plans a route of type 2, which is no route, and its failure event
+# tells them the same way. A russian soldier takes up the level's sniper point and snipes
+# passively: within 9 s of its start it looks round into a new direction, which reaches the
+# clients as the movement direction of its actor record (bytes 104 to 116 of message 152).
+# Usage: server_snipers_routes_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_SNIPERS_ROUTES_TEST_INNER:-}" ]; then
+    SERVER_SNIPERS_ROUTES_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server snipers routes test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_snipers_routes_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_SNIPERS_ROUTES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ROUTER=9120
+NO_ROUTE=9121
+SNIPER=9122
+# TALMOR_MSGID_SAVECHECKPOINT, which the soldiers' static-message block sends.
+EVENT=32769
+RECORD=152
+
+start_server_on_pipe
+host_level 2 TestLevel24
+start_client a --received "$EVENT" --received "$RECORD"
+start_client b
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+
+wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $ROUTER " ||
+    fail "the direct route over the level's tactical nodes was not reported as made"
+wait_for 20 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
+    fail "the route of type 2 was not reported as failed"
+
+# The sniper's records: its first movement direction, then a clearly different one. A loaded
+# machine runs fewer frames: look again for up to 40 s.
+for TRY in $(seq 1 20); do
+    sleep 2
+    CHECK="$(python3 - "$WORK/a/out" "$SNIPER" "$RECORD" << 'PYEOF'
+import struct, sys
+path, sniper, record = sys.argv[1], sys.argv[2], sys.argv[3]
+# (client time in ms, movement direction) of each of the sniper's records.
+facings = []
+for line in open(path, errors="replace"):
+    l = line.split()
+    if len(l) < 12 or l[1] not in ("entity", "received") or "data" not in l:
+        continue
+    if l[l.index("id") + 1] != record or l[l.index("from") + 1] != sniper:
+        continue
+    data = bytes.fromhex(l[l.index("data") + 1])
+    if len(data) >= 116:
+        facings.append((int(l[0]), struct.unpack("<3f", data[104:116])))
+def apart(f, g): return max(abs(x - y) for x, y in zip(f, g))
+if not facings:
+    print("no actor record of the sniper reached the client")
+else:
+    t0, first = facings[0]
+    turned = next(((t, f) for t, f in facings if apart(f, first) > 0.05), None)
+    if turned is None:
+        print("the sniper's facing did not change in %d records: %s" % (len(facings), first))
+    # 9 s of game time at most; the client's clock allows for a slow frame or two.
+    elif turned[0] - t0 > 12000:
+        print("the sniper first looked round %.1f s after its first record" % ((turned[0] - t0) / 1000.0))
+    # A look round stays level.
+    elif abs(turned[1][1]) > 0.01:
+        print("the sniper's new facing is not level: %s" % (turned[1],))
+PYEOF
+    )"
+    [ -z "$CHECK" ] && break
+done
+[ -z "$CHECK" ] || fail "$CHECK"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the match"
+
+end_clients
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server snipers routes test passed"
+exit "$FAILURES"
