@@ -84,6 +84,7 @@
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tools/leveldata/talmor_leveldata_trucks.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 #include "tools/leveldata/talmor_leveldata_soldiermovement.h"
 #include "tools/leveldata/talmor_leveldata_perception.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -171,6 +172,10 @@ struct Talmor_LevelData_Level
     // (tools/leveldata/talmor_leveldata_blockedroutes.h).
     bool bBlockedRoutes = false;
     bool bTurningSoldier = false;
+    // An AI truck that drives a chain of game-scene nodes, an AI tank whose turret fires on
+    // command, and the action triggers that stop the one and fire the other
+    // (tools/leveldata/talmor_leveldata_vehicledriving.h).
+    bool bVehicleDriving = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2434,6 +2439,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 
@@ -2471,7 +2477,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteStaticMessagesChunk(
         xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
         rxLevel.bSoldierMovement, axPairedBlocks,
-        rxLevel.bTurningSoldier ? Talmor_LevelData_TurnMessageBlocks() : std::vector<Talmor_LevelData_MessageBlock>{});
+        rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
+        : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
+                                  : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bNavigation)
@@ -2524,6 +2532,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
         Talmor_LevelData_WriteRootMotionLevel(xFile);
+    if (rxLevel.bVehicleDriving)
+        Talmor_LevelData_WriteVehicleDriving(xFile);
     if (rxLevel.bBlockedRoutes)
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
@@ -2694,6 +2704,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
+    AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
     return ax;
 }
 

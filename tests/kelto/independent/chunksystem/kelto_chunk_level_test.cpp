@@ -542,6 +542,28 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bVehicleDriving)
+        {
+            // The chain's nodes with their links, both trees, the truck's brain told its start node
+            // and the tank's told its shoot-at entity.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            for (u32 u = 0; u < TALMOR_LEVELDATA_DRIVING_NUM_NODES; ++u)
+            {
+                const Kelto_ServerNode_GS2Node* pxNode = Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u]);
+                ASSERT_NE(pxNode, nullptr) << u;
+                EXPECT_EQ(pxNode->GetNumberLinks(), u + 1 < TALMOR_LEVELDATA_DRIVING_NUM_NODES ? 1u : 0u) << u;
+            }
+            for (u32 uKey : {TALMOR_LEVELDATA_DRIVING_TRUCK_TREE, TALMOR_LEVELDATA_DRIVING_TANK_TREE})
+                EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
+            const Talmor_ServerVehicle_Truck* pxTruck = Talmor_ServerVehicle_Truck::FindByGUID(TALMOR_LEVELDATA_DRIVING_TRUCK_GUID);
+            ASSERT_NE(pxTruck, nullptr);
+            ASSERT_NE(pxTruck->GetAIBrain(), nullptr);
+            EXPECT_EQ(pxTruck->GetAIBrain()->GetStartNodeGUID(), TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[0]);
+            const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(TALMOR_LEVELDATA_DRIVING_TANK_GUID);
+            ASSERT_NE(pxTank, nullptr);
+            ASSERT_NE(pxTank->GetAIBrain(), nullptr);
+            EXPECT_EQ(pxTank->GetAIBrain()->GetPrimaryShootAtTarget(), TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID);
+        }
         else if (rxLevel.bBlockedRoutes)
         {
             // The blocker and the soldier it stops wait for the level's event: after loading the
@@ -710,7 +732,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bBlockedRoutes ? (u32)(Talmor_LevelData_BlockedRoutesMessageBlocks().size() +
                                                                             Talmor_LevelData_BlockedRoutesPairedBlocks().size())
                                                                     : 0u) +
-                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u));
+                                            (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
+                                            (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.

@@ -13,7 +13,10 @@ Talmor_PhysicalObject_BrainOwner::Talmor_PhysicalObject_BrainOwner(Talmor_Server
 Kelto_ClientEntity_PhysicalObject* Talmor_PhysicalObject_BrainOwner::RefreshClientObject()
 {
     m_pxClientActor = Talmor_ClientEntity_Actor::FindByGUID(m_pxGameObject->GetGuid());
-    m_pxClientObject = m_pxClientActor;
+    // A vehicle's brain has this owner too, and no client actor: its client object is the client
+    // vehicle. Without it the brain of a replicated vehicle would wait for a client copy forever.
+    m_pxClientObject = m_pxClientActor ? static_cast<Kelto_ClientEntity_PhysicalObject*>(m_pxClientActor)
+                                       : Kelto_ClientEntity_PhysicalObject::FindByGUID(m_pxGameObject->GetGuid());
     return m_pxClientObject;
 }
 

@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_wheeledvehicle_test_support.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_clientvehicle_truck.h"
@@ -83,6 +84,25 @@ TEST_F(TruckTest, InitialPassengersAreSeatedOnceTheClientTruckAndEveryClientActo
     Mirror<ClientTruck>(*pxEmpty);
     pxEmpty->Update();
     EXPECT_TRUE(pxEmpty->AreInitialPassengersSeated());
+}
+
+// The vehicle's brain owner is the game's, which looks for a client actor first: a replicated
+// truck's brain must still find the client truck, or it never updates.
+TEST_F(TruckTest, TheBrainOfAReplicatedTruckUpdatesOnceTheClientTruckExists)
+{
+    Truck* pxTruck = MakeTruck();
+    pxTruck->AddToPeriodicClientUpdateList(false);
+    ASSERT_TRUE(pxTruck->IsInClientUpdateLists());
+    Talmor_PhysicalObject_BrainOwner xOwner(pxTruck);
+    bool bUpdate = true;
+    xOwner.ShouldUpdate(bUpdate);
+    EXPECT_FALSE(bUpdate) << "no client truck yet";
+    EXPECT_EQ(xOwner.RefreshClientObject(), nullptr);
+    ClientTruck* pxClient = Mirror<ClientTruck>(*pxTruck);
+    ASSERT_NE(pxClient, nullptr);
+    xOwner.ShouldUpdate(bUpdate);
+    EXPECT_TRUE(bUpdate);
+    EXPECT_EQ(xOwner.RefreshClientObject(), static_cast<Kelto_ClientEntity_PhysicalObject*>(pxClient));
 }
 
 TEST_F(TruckTest, ActivationActivatesEachWaitingPassengerAndThenPausesIt)

@@ -1,0 +1,96 @@
+#!/bin/bash
+# The AI tank of the generated "TestLevel17" on the real server binary, in a co-op match: its
+# tree is the Tank Turret node firing on command only, and the level gives its turret a shoot-at
+# entity aimed at the players. With the client's actor in the level, the tank fires only when
+# told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
+# brings no shot; once the client's action sets off the trigger whose block orders the tank to
+# fire, the client is told of the main gun's shot (its begin-usage, 0x8043, usage 3).
+# Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_VEHICLE_GUNS_TEST_INNER:-}" ]; then
+    SERVER_VEHICLE_GUNS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server vehicle guns test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_vehicle_guns_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_VEHICLE_GUNS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+# The level's tank (tools/leveldata/talmor_leveldata_vehicledriving_ids.h).
+TANK=8710
+TANK_CLASS=32791
+FIRE_ACTION=51a79421
+# The tank's main-gun group (Talmor_ServerVehicle_Tank::uMAIN_GUN_GROUP), as item messages carry it.
+MAIN_GUN_GROUP=a4ee0986
+BEGIN_USING=32835
+ACTOR_CLASS=32769
+
+start_server_on_pipe
+host_level 2 TestLevel17
+# The client orders the tank to fire itself as soon as the match starts, then, 15 s on, gives
+# the order that sets off the level's fire trigger.
+start_client a --send-on-start --send "rawto:$TANK:8020:" --action-wait 15 --action "$FIRE_ACTION" --watch "$TANK"
+start_client b
+wait_joined a b
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client got no create message of the tank"
+wait_for 60 "$WORK/a/out" "create id 153 class $ACTOR_CLASS " || fail "the client was told of no actor in the level"
+wait_for 30 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
+    fail "the client's fire order to the tank was not reported as dropped"
+wait_for 90 "$WORK/a/out" "action $FIRE_ACTION sent" || fail "the client did not give the fire order"
+wait_for 20 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " || fail "the client saw no shot of the tank"
+sleep 1
+python3 - "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" << 'EOF' ||
+import struct, sys
+path, tank, action, begin_using, group, actor_class = sys.argv[1:7]
+action_at = actor_at = None
+shots = []  # (line number, group, usage) of the tank's items' begin-usage messages
+for n, line in enumerate(open(path, errors="replace")):
+    words = line.split()
+    if len(words) >= 3 and words[1] == "action" and words[2] == action and action_at is None:
+        action_at = n
+    if len(words) >= 6 and words[1:4] == ["create", "id", "153"] and words[5] == actor_class and actor_at is None:
+        actor_at = n
+    if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
+        data = bytes.fromhex(words[words.index("data") + 1])
+        shots.append((n, data[:4][::-1].hex(), (struct.unpack_from("<I", data, 8)[0] >> 8) & 0xF))
+if action_at is None or actor_at is None or actor_at > action_at:
+    sys.exit("actor told at line %s, fire order at line %s" % (actor_at, action_at))
+before = [s for s in shots if s[0] < action_at]
+main = [s for s in shots if s[0] > action_at and s[1] == group and s[2] == 3]
+print("fire order at line %d; the tank's begin-usage messages: %s" % (action_at, shots))
+if before:
+    sys.exit("the tank fired before the level's order: %s" % before)
+if not main:
+    sys.exit("no main-gun shot after the level's order")
+EOF
+    fail "the tank's main gun did not fire on the level's order alone"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
+end_clients
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server vehicle guns test passed"
+exit "$FAILURES"

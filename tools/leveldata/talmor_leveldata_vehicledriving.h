@@ -1,0 +1,221 @@
+#ifndef TALMOR_LEVELDATA_VEHICLEDRIVING_H
+#define TALMOR_LEVELDATA_VEHICLEDRIVING_H
+
+// The vehicle-driving level: an AI truck placed 5 m off the first of a chain of four game-scene
+// nodes joined by three straight splines, whose brain starts it at that node and whose blueprint
+// names a tree of one Vehicle Movement node; an action trigger whose block tells the truck to stop
+// at the third node (without it the truck drives on to the fourth). An AI tank whose blueprint names a tree of one Tank Turret node that fires
+// on command only, a shoot-at entity aimed at the players that the level gives the tank as its
+// turret's target, and an action trigger whose block orders the tank to fire its main gun.
+// Blueprints of a type of the level's own. Included by the level writer once the tank, the
+// trucks' and the trees' helpers exist.
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2spline.h"
+#include "project/talmor/game/independent/entity/locations/shootat/talmor_serverentity_shootat.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_vehicleweapons.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_truck_movement.h"
+#include "project/talmor/vesk/core/braintypes/talmor_brain_vehicle.h"
+#include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
+
+// The trucks' and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree; the
+// tank's guns are the rifle, and it is german.
+inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    const f32 fHealth = 1000.0f;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)0
+             << (s32)4;
+    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
+    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
+    rxStream << Talmor_Behaviour_Truck_Movement::uBP_MAX_SPEED << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1
+             << TALMOR_LEVELDATA_DRIVING_TRUCK_MAX_SPEED;
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_DRIVING_TRUCK_TREE;
+    rxStream << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT << (u32)0
+             << (s32)6;
+    rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
+    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
+    rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uMACHINE_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID("german");
+    rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_DRIVING_TANK_TREE;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// The truck's tree: the Vehicle Movement node alone. The tank's: the Tank Turret node, firing
+// on command only.
+inline void Talmor_LevelData_WriteDrivingTrees(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_DRIVING_TRUCK_TREE,
+                                      Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_VEHICLE_MOVEMENT, {}), [] {});
+    auto* pxTurret = static_cast<Talmor_BehaviourParams_BTA_TankTurret*>(
+        Talmor_LevelData_TreeNode(TALMOR_BT_TYPE_BTA_TANK_TURRET, {}));
+    pxTurret->m_bFireOnCommandOnly = true;
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_DRIVING_TANK_TREE, pxTurret, [] {});
+}
+
+// The level's blocks after block 0 (it has no level logic): the truck is told to stop at the
+// third node of its chain (TALMOR_LEVELDATA_DRIVING_STOP_BLOCK), and the tank to fire its main
+// gun (TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK).
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_DrivingMessageBlocks()
+{
+    return {{(u16)TALMOR_MSGID_STOP_AT_NODE, TALMOR_LEVELDATA_DRIVING_TRUCK_GUID, 4, {TALMOR_LEVELDATA_DRIVING_STOP_NODE_GUID}},
+            {(u16)TALMOR_MSGID_FIRE_TANK_GUN, TALMOR_LEVELDATA_DRIVING_TANK_GUID, 0, {}}};
+}
+
+// A game-scene node of the chain with the links that leave it.
+class Talmor_LevelData_DrivingNode : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>
+{
+public:
+    Talmor_LevelData_DrivingNode(u32 uGuid, const Kelto_Vector_3& xPosition, std::initializer_list<u32> auLinks)
+        : Kelto_ServerNode_GS2Node(uGuid, KeltoEntityClass_GS2Node),
+          Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>(uGuid, KeltoEntityClass_GS2Node)
+    {
+        SetPosition(xPosition);
+        Talmor_LevelData_PlaceActive(*this);
+        if (auLinks.size() == 0)
+            return;
+        m_puSplineGuids = new u32[auLinks.size()];
+        u32 u = 0;
+        for (u32 uLink : auLinks)
+            m_puSplineGuids[u++] = uLink;
+        m_uNodeFlags = (m_uNodeFlags & ~NODE_SPLINE_COUNT_MASK) | ((u32)auLinks.size() << NODE_SPLINE_COUNT_SHIFT);
+    }
+};
+
+// A straight link of the chain from one node to the next.
+class Talmor_LevelData_DrivingSpline : public Kelto_ServerNode_GS2Spline
+{
+public:
+    Talmor_LevelData_DrivingSpline(u32 uGuid, u32 uStart, u32 uEnd, const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+        : Kelto_ServerNode_GS2Spline(uGuid)
+    {
+        m_uStartNodeGuid = uStart;
+        m_uEndNodeGuid = uEnd;
+        m_fTraverseTime = 4.0f;
+        SetPosition(a);
+        Talmor_LevelData_PlaceActive(*this);
+        // The curve record: two real points, each mirrored for the guide point beyond it.
+        Kelto_Chunk_Memory_Stream xCurve(256, true);
+        xCurve << 1u << 1u << 4u << 1u << 4u;
+        for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
+            xCurve << p.x << p.y << p.z;
+        xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
+        xCurve << 1u << 2u << (u8)1 << (u8)1;
+        xCurve << 0.0f;
+        xCurve << 1u << 2u;
+        for (int i = 0; i < 2; ++i)
+            xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
+        Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
+        Kelto_OrientedSpline::ReadFromChunkStream(xRead);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+// The truck, active, with its brain told the node it starts at.
+class Talmor_LevelData_DrivingTruck : public Talmor_ServerVehicle_Truck
+{
+public:
+    explicit Talmor_LevelData_DrivingTruck(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TRUCK, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TRUCK, uGuid, false),
+          Talmor_ServerVehicle_Truck(TALMOR_ENTITYCLASS_TRUCK, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetPosition(TALMOR_LEVELDATA_DRIVING_TRUCK_POSITION);
+        Talmor_LevelData_PlaceActive(*this);
+        CreateAndInitialiseBrain();
+        if (Talmor_Brain_Vehicle* pxBrain = GetAIBrain())
+            pxBrain->SetStartNodeGUID(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[0]);
+    }
+};
+
+// The tank, active, with its brain told the shoot-at entity its turret aims at.
+class Talmor_LevelData_DrivingTank : public Talmor_ServerVehicle_Tank
+{
+public:
+    explicit Talmor_LevelData_DrivingTank(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TANK, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TANK, uGuid, false),
+          Talmor_ServerVehicle_Tank(TALMOR_ENTITYCLASS_TANK, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_DRIVING_TANK_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetAllegiance(Kelto_GetHashID("german"));
+        SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION);
+        Talmor_LevelData_PlaceActive(*this);
+        CreateAndInitialiseBrain();
+        // As the exporter writes it: the brain's saved block ends with its primary shoot-at target.
+        Talmor_Brain_Vehicle* pxBrain = GetAIBrain();
+        if (!pxBrain)
+            return;
+        Kelto_Chunk_Memory_Stream xSaved(256, true);
+        pxBrain->WriteToChunkStream(xSaved);
+        std::vector<u8> aucSaved(xSaved.GetBuffer(), xSaved.GetBuffer() + xSaved.GetPosition());
+        const u32 uTarget = TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID;
+        std::memcpy(aucSaved.data() + aucSaved.size() - 4, &uTarget, 4);
+        Kelto_Chunk_Memory_Stream xRead(static_cast<u32>(aucSaved.size()), aucSaved.data());
+        pxBrain->ReadFromChunkStream(xRead);
+    }
+};
+
+inline void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteDrivingBlueprints(rxStream);
+    Talmor_LevelData_WriteDrivingTrees(rxStream);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    const u32 uLast = TALMOR_LEVELDATA_DRIVING_NUM_NODES - 1;
+    for (u32 u = 0; u <= uLast; ++u)
+    {
+        Talmor_LevelData_DrivingNode* pxNode =
+            u < uLast ? new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
+                                                         {TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u]})
+                      : new Talmor_LevelData_DrivingNode(TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                                                         TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u], {});
+        Talmor_LevelData_WriteEntity(rxStream, pxNode);
+    }
+    for (u32 u = 0; u < uLast; ++u)
+        Talmor_LevelData_WriteEntity(
+            rxStream, new Talmor_LevelData_DrivingSpline(
+                          TALMOR_LEVELDATA_DRIVING_SPLINE_GUIDS[u], TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u],
+                          TALMOR_LEVELDATA_DRIVING_NODE_GUIDS[u + 1], TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u],
+                          TALMOR_LEVELDATA_DRIVING_NODE_POSITIONS[u + 1]));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTruck(TALMOR_LEVELDATA_DRIVING_TRUCK_GUID));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_DrivingTank(TALMOR_LEVELDATA_DRIVING_TANK_GUID));
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerEntity_ShootAt>(
+        rxStream, TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID, [](Talmor_ServerEntity_ShootAt& rxShootAt) {
+            rxShootAt.SetPosition(TALMOR_LEVELDATA_DRIVING_TANK_POSITION + Kelto_Vector_3(0.0f, 0.0f, -10.0f));
+            rxShootAt.m_bShootAtPlayer = true;
+            Talmor_LevelData_PlaceActive(rxShootAt);
+        });
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_STOP_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DRIVING_STOP_BLOCK, TALMOR_LEVELDATA_DRIVING_STOP_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION);
+}
+
+#endif
