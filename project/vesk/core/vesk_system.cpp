@@ -13,6 +13,8 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_sequences.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
@@ -153,7 +155,8 @@ void Vesk_System::InitialiseThis()
     s_pxMoveRegistry = CreateMoveRegistry();
     if (s_pxMoveRegistry)
         s_pxMoveRegistry->Initialise();
-    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Initialise().
+    Vesk_Gamescene_AnimTemplate_System::Initialise();
+    Vesk_Brain::SetAnimSequences(&Vesk_Gamescene_AnimTemplate_Sequences::Get());
     Vesk_BehaviourTree_System::Initialise();
     Vesk_Brain::InitialiseStatic();
     Kelto_Scheduler::Initialise();
@@ -220,7 +223,8 @@ void Vesk_System::ShutdownThis()
     Kelto_Scheduler::Shutdown();
     Vesk_Brain::ShutdownStatic();
     Vesk_BehaviourTree_System::Shutdown();
-    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Shutdown().
+    Vesk_Brain::SetAnimSequences(nullptr);
+    Vesk_Gamescene_AnimTemplate_System::Shutdown();
 }
 
 void Vesk_System::ResetThis()

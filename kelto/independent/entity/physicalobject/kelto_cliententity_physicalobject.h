@@ -129,6 +129,8 @@ struct Kelto_PhysicalObject_ChangeAnimationRecord
     f32 m_fEndTime;
 };
 
+class Kelto_AnimSequenceContext;
+
 class Kelto_ClientEntity_PhysicalObject : public Kelto_Entity_Renderable
 {
 public:
@@ -250,6 +252,9 @@ public:
     // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() answers for an
     // object whose skin carries the animation.
     virtual Kelto_Animation* GetAnimation() { return nullptr; }
+    // Fills the context a game-scene sequence resolves its tagged entries with; the engine's
+    // objects add nothing.
+    virtual void GetAnimSequenceContext(Kelto_AnimSequenceContext&) {}
     // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound
     // markers played, so that its pose and root motion are this frame's.
     virtual void UpdateAnimation();
