@@ -130,6 +130,8 @@ struct Kelto_PhysicalObject_ChangeAnimationRecord
 };
 
 class Kelto_AnimSequenceContext;
+class Vesk_GS2_AnimSequenceData_Handler;
+struct Vesk_GS2_AnimSequenceData;
 
 class Kelto_ClientEntity_PhysicalObject : public Kelto_Entity_Renderable
 {
@@ -255,6 +257,15 @@ public:
     // Fills the context a game-scene sequence resolves its tagged entries with; the engine's
     // objects add nothing.
     virtual void GetAnimSequenceContext(Kelto_AnimSequenceContext&) {}
+    // The game-scene sequence record the entity state replicates: a record naming a template
+    // makes the sequence player, which plays until a record without one is taken over.
+    void HandleAnimSequenceData(const Vesk_GS2_AnimSequenceData& xRecord);
+    void SetAnimSequenceData(const Vesk_GS2_AnimSequenceData& xRecord) { HandleAnimSequenceData(xRecord); }
+    void UpdateAnimSequence();
+    Vesk_GS2_AnimSequenceData_Handler* GetAnimSequenceHandler() const { return m_pxAnimSequenceHandler; }
+    // The game's objects make the game's sequence player.
+    virtual Vesk_GS2_AnimSequenceData_Handler* CreateAnimSequenceHandler();
+    void DestroyAnimSequenceHandler();
     // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound
     // markers played, so that its pose and root motion are this frame's.
     virtual void UpdateAnimation();
@@ -294,6 +305,7 @@ private:
     bool m_bLineOfSight;
     bool m_bMoving;
     Kelto_PhysicalObject_AttachmentManager* m_pxAttachmentManager;
+    Vesk_GS2_AnimSequenceData_Handler* m_pxAnimSequenceHandler;
 };
 
 #endif

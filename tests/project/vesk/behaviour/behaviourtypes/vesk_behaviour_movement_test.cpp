@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/ai/kelto_navigation_functorparams.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/decorators/vesk_behaviourparams_btd_movement.h"
 #include "support/kelto_test_asserts.h"
