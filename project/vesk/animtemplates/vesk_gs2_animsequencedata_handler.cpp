@@ -158,7 +158,8 @@ Vesk_GS2_AnimSequenceData_Handler::Vesk_GS2_AnimSequenceData_Handler()
       m_uBodyPriority(0x2000),
       m_uFidgetPriority(0x1000),
       m_pxOwnerPhyObj(nullptr),
-      m_bHasBodyAnim(false)
+      m_bHasBodyAnim(false),
+      m_bUpdating(false)
 {
 }
 
@@ -217,6 +218,7 @@ void Vesk_GS2_AnimSequenceData_Handler::ResetCurrent()
 
 void Vesk_GS2_AnimSequenceData_Handler::Update(const Kelto_MetaTag_Query& xQuery)
 {
+    m_bUpdating = true;
     m_bSequenceStarted = false;
     m_bEntryChanged = false;
     for (u32 u = 0; u < m_xFidgetChanged.GetSize(); ++u)
@@ -278,6 +280,7 @@ void Vesk_GS2_AnimSequenceData_Handler::Update(const Kelto_MetaTag_Query& xQuery
     }
 
     ApplyAnimations(xQuery);
+    m_bUpdating = false;
     OnUpdated();
 }
 

@@ -91,6 +91,10 @@ public:
     u32 GetGroupHash() const { return m_uGroupHash; }
     u32 GetNumFidgetSlots() const { return m_xFidgetSlots.GetSize(); }
     const FidgetSlot* GetFidgetSlot(u32 u) const { return u < m_xFidgetSlots.GetSize() ? &m_xFidgetSlots[u] : nullptr; }
+    // True while its own update runs.
+    bool IsUpdating() const { return m_bUpdating; }
+    // The group it plays in, made when missing and bCreate allows; null without an animation.
+    Kelto_AnimationController_Group* GetOrCreateGroup(bool bCreate);
     u32 GetFidgetControllerHash(u32 u) const
     {
         return u < m_xFidgetControllerHashes.GetSize() ? m_xFidgetControllerHashes[u] : 0;
@@ -107,7 +111,6 @@ private:
     void PlayFidget(u32 uSlot);
     void FadeOutFidget(u32 uSlot);
     void FadeOutController(u32 uControllerHash, const Vesk_Gamescene_AnimTemplate_Entry* pxEntry, bool bScaleByWeight);
-    Kelto_AnimationController_Group* GetOrCreateGroup(bool bCreate);
     u32 CreateAnimation(u32 uAnimHash, u32 uFlags, u32 uPriority, Kelto_AnimationBlend* pxBlend,
                         Kelto_AnimationController_Group* pxGroup, f32 fStartTime);
     bool IsGameSceneMoveRunning() const;
@@ -142,6 +145,7 @@ private:
     u32 m_uFidgetPriority;
     Kelto_ClientEntity_PhysicalObject* m_pxOwnerPhyObj;
     bool m_bHasBodyAnim;
+    bool m_bUpdating;
 };
 
 #endif

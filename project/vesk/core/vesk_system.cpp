@@ -15,6 +15,8 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_sequences.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+#include "project/vesk/animtemplates/vesk_gamescene_movegamescene.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movedata_animation.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
@@ -157,6 +159,7 @@ void Vesk_System::InitialiseThis()
         s_pxMoveRegistry->Initialise();
     Vesk_Gamescene_AnimTemplate_System::Initialise();
     Vesk_Brain::SetAnimSequences(&Vesk_Gamescene_AnimTemplate_Sequences::Get());
+    Kelto_MoveData_Animation::SetGameScene(&Vesk_Gamescene_MoveGameScene::Get());
     Vesk_BehaviourTree_System::Initialise();
     Vesk_Brain::InitialiseStatic();
     Kelto_Scheduler::Initialise();
@@ -224,6 +227,9 @@ void Vesk_System::ShutdownThis()
     Vesk_Brain::ShutdownStatic();
     Vesk_BehaviourTree_System::Shutdown();
     Vesk_Brain::SetAnimSequences(nullptr);
+    if (Kelto_MoveData_Animation::GetGameScene() == &Vesk_Gamescene_MoveGameScene::Get())
+        Kelto_MoveData_Animation::SetGameScene(nullptr);
+    Vesk_Gamescene_MoveGameScene::Get().Clear();
     Vesk_Gamescene_AnimTemplate_System::Shutdown();
 }
 

@@ -11,11 +11,14 @@
 #include "kelto/independent/animation/kelto_animationcontroller.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+#include "project/vesk/animtemplates/vesk_gamescene_movegamescene.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -374,4 +377,59 @@ TEST_F(GS2SequenceTest, TheClientObjectMakesAPlayerForARecordWithATemplateAndDro
     ASSERT_NE(xOwner.GetAnimSequenceHandler(), nullptr);
     EXPECT_EQ(xOwner.GetAnimSequenceHandler()->GetBodyEntry(),
               Vesk_Gamescene_AnimTemplate_System::GetTemplate(0x51A79750)->GetFirstEntry());
+}
+
+namespace
+{
+class SeqContextOwner : public SeqOwner
+{
+public:
+    explicit SeqContextOwner(u32 uGuid) : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), SeqOwner(uGuid) {}
+    void GetAnimSequenceContext(Kelto_AnimSequenceContext& rxContext) override
+    {
+        rxContext.m_xQuery.uNumElements = 1;
+        rxContext.m_xQuery.axElements[0] =
+            Kelto_MetaTag_QueryElement(0x51A79760, Kelto_MetaTag_FallbackModes::MODE_FALLBACK_TO_NO_TAG);
+    }
+};
+} // namespace
+
+TEST_F(GS2SequenceTest, TemplateMovesSeeTheRegisteredTemplatesAndTheOwnersPlayer)
+{
+    Entry* pxTurn = SeqEntry(m_uWave, Entry::BLEND_TWEEN, 0.5f);
+    pxTurn->SetFlags(pxTurn->GetFlags() | Entry::FLAG_MIRRORED);
+    SeqTemplate(0x51A79761, {SeqEntry(m_uIdle, Entry::BLEND_NONE), pxTurn});
+    Vesk_Gamescene_MoveGameScene& rxScene = Vesk_Gamescene_MoveGameScene::Get();
+    EXPECT_EQ(rxScene.FindTemplate(0x51A79799), nullptr);
+    Kelto_MoveAnimTemplate* pxView = rxScene.FindTemplate(0x51A79761);
+    ASSERT_NE(pxView, nullptr);
+    EXPECT_EQ(rxScene.FindTemplate(0x51A79761), pxView) << "one view per template";
+
+    SeqContextOwner xOwner(9003);
+    Kelto_MoveAnimTemplate_MetaTags xTags;
+    rxScene.GetMetaTags(xOwner, xTags);
+    ASSERT_EQ(xTags.uCount, 1u);
+    EXPECT_EQ(xTags.auTags[0], 0x51A79760u);
+    EXPECT_EQ(xTags.auModes[0], (u32)Kelto_MetaTag_FallbackModes::MODE_FALLBACK_TO_NO_TAG);
+
+    EXPECT_FLOAT_EQ(pxView->GetDuration(xTags), 3.5f);
+    f32 fOffset = 0.0f;
+    const Kelto_MoveAnimTemplate_Entry* pxEntry = pxView->GetEntryAt(2.75f, xTags, fOffset);
+    ASSERT_NE(pxEntry, nullptr);
+    EXPECT_TRUE(pxEntry->bMirrored);
+    EXPECT_EQ(pxEntry->uBlendType, (u32)Entry::BLEND_TWEEN);
+    EXPECT_FLOAT_EQ(pxEntry->fBlendIn, 0.5f);
+    EXPECT_NEAR(fOffset, 0.25f, 1e-5f);
+    EXPECT_EQ(pxView->ChooseAnimation(*pxEntry, xTags, 9003), m_uWave);
+
+    // The owner's player answers for the group and whether it is free.
+    Kelto_MoveAnimation_AnimationInstance xAdapter(*m_pxInstance);
+    EXPECT_FALSE(rxScene.HasSequenceHandler(xOwner));
+    EXPECT_EQ(rxScene.GetSequenceGroup(xOwner, xAdapter), 0u);
+    xOwner.SetAnimSequenceData(SeqRecord(0x51A79761, 10.0f));
+    ASSERT_TRUE(rxScene.HasSequenceHandler(xOwner));
+    EXPECT_TRUE(rxScene.IsSequenceHandlerFree(xOwner));
+    xOwner.GetAnimSequenceHandler()->SetAnimation(m_pxInstance.get());
+    EXPECT_EQ(rxScene.GetSequenceGroup(xOwner, xAdapter), Handler::uGROUP_HASH);
+    rxScene.Clear();
 }
