@@ -362,9 +362,9 @@ bool Vesk_Gamescene_AnimTemplate::ReadFromChunkStream(Kelto_Chunk_Stream& rxStre
     if (uVersion >= 4 && !Vesk_Gamescene_ReadTagList(rxStream, m_xTags, szWHERE))
         return false;
 
-    // Every entry block holds at least its version and flags.
+    // Every entry block holds at least its version.
     u32 uCount = 0;
-    if (!ReadCountOf(rxStream, 2 * sizeof(u32), uCount, szWHERE) || !m_xEntries.Reserve(uCount))
+    if (!ReadCountOf(rxStream, sizeof(u32), uCount, szWHERE) || !m_xEntries.Reserve(uCount))
         return false;
     for (u32 u = 0; u < uCount; ++u)
     {
