@@ -502,7 +502,85 @@ f32 Vesk_Gamescene_AnimTemplate::GetTotalLength(const Kelto_MetaTag_Query& xQuer
 
 namespace
 {
-const u32 uMAX_WHOLE_CYCLES = 1u << 20;
+// A rotation or a sum of rotations, as a 3x3 matrix built from the quaternion's own rotation
+// of the axes.
+struct CycleMatrix
+{
+    f32 m[3][3];
+    static CycleMatrix Zero()
+    {
+        CycleMatrix x;
+        for (auto& r : x.m)
+            r[0] = r[1] = r[2] = 0.0f;
+        return x;
+    }
+    static CycleMatrix Of(const Kelto_Quat& q)
+    {
+        CycleMatrix x;
+        const Kelto_Vector_3 axColumns[3] = {q.RotateVector(Kelto_Vector_3(1.0f, 0.0f, 0.0f)),
+                                              q.RotateVector(Kelto_Vector_3(0.0f, 1.0f, 0.0f)),
+                                              q.RotateVector(Kelto_Vector_3(0.0f, 0.0f, 1.0f))};
+        for (int c = 0; c < 3; ++c)
+        {
+            x.m[0][c] = axColumns[c].x;
+            x.m[1][c] = axColumns[c].y;
+            x.m[2][c] = axColumns[c].z;
+        }
+        return x;
+    }
+    CycleMatrix operator*(const CycleMatrix& b) const
+    {
+        CycleMatrix x = Zero();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    x.m[r][c] += m[r][k] * b.m[k][c];
+        return x;
+    }
+    CycleMatrix operator+(const CycleMatrix& b) const
+    {
+        CycleMatrix x;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                x.m[r][c] = m[r][c] + b.m[r][c];
+        return x;
+    }
+    Kelto_Vector_3 Apply(const Kelto_Vector_3& v) const
+    {
+        return Kelto_Vector_3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                              m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+    }
+};
+
+// n whole cycles of a loop whose cycle moves the root by d and turns it by q: each cycle adds
+// its translation turned by the rotation so far, then turns. Their sum is found by doubling, so
+// a long loop costs as little as a short one.
+void AddWholeCycles(u64 n, const Kelto_Vector_3& d, const Kelto_Quat& q, Kelto_Vector_3& rxTranslation,
+                    Kelto_Quat& rxRotation)
+{
+    // For a block of m cycles: its turn (quaternion and matrix) and the sum of the turns before
+    // each of its cycles.
+    Kelto_Quat xBlockTurn = q;
+    CycleMatrix xBlockMatrix = CycleMatrix::Of(q);
+    CycleMatrix xBlockSum = CycleMatrix::Of(Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f));
+    Kelto_Quat xTurn(0.0f, 0.0f, 0.0f, 1.0f);
+    CycleMatrix xMatrix = CycleMatrix::Of(xTurn);
+    CycleMatrix xSum = CycleMatrix::Zero();
+    for (; n; n >>= 1)
+    {
+        if (n & 1)
+        {
+            xSum = xSum + xMatrix * xBlockSum;
+            xMatrix = xMatrix * xBlockMatrix;
+            xTurn = xBlockTurn * xTurn;
+        }
+        xBlockSum = xBlockSum + xBlockMatrix * xBlockSum;
+        xBlockMatrix = xBlockMatrix * xBlockMatrix;
+        xBlockTurn = xBlockTurn * xBlockTurn;
+    }
+    rxTranslation = rxTranslation + xSum.Apply(rxRotation.RotateVector(d));
+    rxRotation = xTurn * rxRotation;
+}
 
 void AddRootSegment(const Kelto_HierarchyAnim& xAnim, f32 u, Kelto_Vector_3& rxTranslation, Kelto_Quat& rxRotation)
 {
@@ -544,20 +622,18 @@ bool Vesk_Gamescene_AnimTemplate::AccumulateMovement(f32 fSeconds, const Kelto_M
                 return false;
             if (bLeadIn)
                 t -= pxEntry->GetBlendTime();
-            // Whole cycles. Their number is capped: a float time far beyond the animation's
-            // length no longer shrinks by one length per cycle.
-            Kelto_Vector_3 d;
-            Kelto_Quat q;
-            const bool bHasRoot = pxAnim->GetRootDelta(1.0f, &d, &q, false);
-            for (u32 c = 0; c < uMAX_WHOLE_CYCLES && t >= a && fLength >= a; ++c)
+            // Whole cycles, counted at once: a float time far beyond the animation's length no
+            // longer shrinks by one length per cycle.
+            if (t >= a && fLength >= a)
             {
-                t -= a;
-                fLength -= a;
-                if (bHasRoot)
-                {
-                    rxTranslation = rxTranslation + rxRotation.RotateVector(d);
-                    rxRotation = q * rxRotation;
-                }
+                const f64 fCycles = std::floor((f64)std::min(t, fLength) / (f64)a);
+                const u64 uCycles = fCycles < 1e15 ? (u64)fCycles : (u64)1e15;
+                t = (f32)((f64)t - (f64)uCycles * a);
+                fLength = (f32)((f64)fLength - (f64)uCycles * a);
+                Kelto_Vector_3 d;
+                Kelto_Quat q;
+                if (pxAnim->GetRootDelta(1.0f, &d, &q, false))
+                    AddWholeCycles(uCycles, d, q, rxTranslation, rxRotation);
             }
             if (t >= 0.0f && fLength >= 0.0f)
             {

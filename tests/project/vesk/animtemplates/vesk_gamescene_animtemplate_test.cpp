@@ -841,6 +841,44 @@ TEST_F(AnimTemplateTest, RootMotionAddsWholeCyclesAndPartsAndTurnsLaterEntries)
     TmplExpectVector(xMove, xExpected.x * 0.5f, 0, xExpected.z * 0.5f);
 }
 
+TEST_F(AnimTemplateTest, ManyTurningCyclesAddUpAsOneCycleAfterAnother)
+{
+    Kelto_Quat xTurn;
+    xTurn.FromAxisAngle(0.5235988f, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_HierarchyAnim* pxAnim = TmplAnim("tmpl_root_arc", 1.0f, true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), xTurn);
+    Kelto_Quat xStart;
+    xStart.FromAxisAngle(0.7f, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    const u32 uTilt = TmplAnim("tmpl_root_tilt", 1.0f, true, Kelto_Vector_3(0.3f, 0.0f, 0.0f), xStart)->GetHashID();
+    Kelto_Vector_3 d, dTilt;
+    Kelto_Quat q, qTilt;
+    ASSERT_TRUE(pxAnim->GetRootDelta(1.0f, &d, &q, false));
+    ASSERT_TRUE(Kelto_Animation_System::FindHierarchyAnim(uTilt)->GetRootDelta(1.0f, &dTilt, &qTilt, false));
+    for (u32 uCycles : {1u, 2u, 5u, 12u, 37u})
+    {
+        SCOPED_TRACE(uCycles);
+        Entry* pxLoop = TmplEntry(pxAnim->GetHashID(), Entry::FLAG_LOOPING);
+        pxLoop->SetRepeatCount(uCycles);
+        std::unique_ptr<Template> pxTemplate = TmplOf({TmplEntry(uTilt), pxLoop});
+        // One cycle after another, each turned by what came before it.
+        Kelto_Vector_3 xExpected = dTilt;
+        Kelto_Quat xExpectedTurn = qTilt;
+        for (u32 c = 0; c < uCycles; ++c)
+        {
+            xExpected = xExpected + xExpectedTurn.RotateVector(d);
+            xExpectedTurn = q * xExpectedTurn;
+        }
+        Kelto_Vector_3 xMove;
+        Kelto_Quat xGot;
+        ASSERT_TRUE(pxTemplate->AccumulateMovement(1e30f, s_xTmplNoContext, xMove, xGot));
+        EXPECT_NEAR(xMove.x, xExpected.x, 1e-3f);
+        EXPECT_NEAR(xMove.y, xExpected.y, 1e-3f);
+        EXPECT_NEAR(xMove.z, xExpected.z, 1e-3f);
+        EXPECT_NEAR(std::fabs(xGot.x * xExpectedTurn.x + xGot.y * xExpectedTurn.y + xGot.z * xExpectedTurn.z +
+                              xGot.w * xExpectedTurn.w),
+                    1.0f, 1e-4f);
+    }
+}
+
 TEST_F(AnimTemplateTest, RootVelocitiesComeFromTheEntryAtTheTime)
 {
     const u32 uForward = TmplAnim("tmpl_root_forward", 1.0f, true, Kelto_Vector_3(0.0f, 0.0f, 1.0f))->GetHashID();
