@@ -17,6 +17,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_sequences.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_fidgetanimtemplate.h"
 #include "project/vesk/chunksystem/vesk_chunk_behaviourtrees.h"
@@ -877,6 +878,24 @@ TEST_F(AnimTemplateTest, ManyTurningCyclesAddUpAsOneCycleAfterAnother)
                               xGot.w * xExpectedTurn.w),
                     1.0f, 1e-4f);
     }
+}
+
+TEST_F(AnimTemplateTest, BrainsAskTheRegisteredTemplatesForLengthsAndEndPoses)
+{
+    const u32 uForward = TmplAnim("tmpl_root_forward", 1.0f, true, Kelto_Vector_3(0.0f, 0.0f, 1.0f))->GetHashID();
+    std::unique_ptr<Template> pxTemplate = TmplOf({TmplEntry(uForward), TmplEntry(uForward)}, 0x51A79730);
+    ASSERT_TRUE(Vesk_Gamescene_AnimTemplate_System::RegisterTemplate(pxTemplate.get()));
+    pxTemplate.release();
+    Vesk_Brain_AnimSequences& rxSequences = Vesk_Gamescene_AnimTemplate_Sequences::Get();
+    EXPECT_TRUE(rxSequences.Exists(0x51A79730));
+    EXPECT_FALSE(rxSequences.Exists(0x51A79731));
+    EXPECT_FLOAT_EQ(rxSequences.GetLength(0x51A79730, nullptr), 2.0f);
+    EXPECT_EQ(rxSequences.GetLength(0x51A79731, nullptr), 0.0f);
+    Kelto_Vector_3 xOffset;
+    Kelto_Matrix_3x3 xRotation;
+    ASSERT_TRUE(rxSequences.GetRootTransform(0x51A79730, 1e30f, nullptr, xOffset, xRotation));
+    TmplExpectVector(xOffset, 0.0f, 0.0f, 2.0f);
+    EXPECT_FALSE(rxSequences.GetRootTransform(0x51A79731, 1e30f, nullptr, xOffset, xRotation));
 }
 
 TEST_F(AnimTemplateTest, RootVelocitiesComeFromTheEntryAtTheTime)
