@@ -21,6 +21,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
+#include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_fidgetanimtemplate.h"
@@ -327,6 +328,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     }
     }
     Vesk_Gamescene_AnimTemplate_System::Shutdown();
+    // The animation query cache keeps every query it was asked; each input asks new ones.
+    Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     if (Vesk_Gamescene_AnimTemplate_System::GetNumTemplates() != 0 ||
         Vesk_Gamescene_AnimTemplate_System::FindTemplateID(FuzzContext()) != Vesk_Gamescene_AnimTemplate::uNO_TEMPLATE)
         __builtin_trap();
