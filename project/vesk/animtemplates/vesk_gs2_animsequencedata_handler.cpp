@@ -327,8 +327,8 @@ void Vesk_GS2_AnimSequenceData_Handler::UpdateFidgetSlot(u32 uSlot, const Kelto_
         if (!rxSlot.m_pxTemplate)
             return;
     }
-    // Waiting for the engine camera: Kelto_Camera::GetCurrent() distance to the animation's position times its
-    // vertical field of view; no camera looks at the world here, so every actor counts as near.
+    // The distance is the camera's to the animation times its field of view; no camera looks at the
+    // world on this server, so every animated actor counts as near.
     const f32 fDistance = m_pxAnimation ? 0.0f : fNEVER;
     if (fDistance > rxSlot.m_pxTemplate->GetFadeEndDistance())
         return;
