@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -113,12 +114,6 @@ void PutWordAt(u8* puc, u32& ruAt, u32 u)
 {
     for (u32 b = 0; b < 4; ++b)
         puc[ruAt++] = (u8)(u >> (8 * b));
-}
-void PutFloatAt(u8* puc, u32& ruAt, f32 f)
-{
-    u32 u;
-    std::memcpy(&u, &f, sizeof(u));
-    PutWordAt(puc, ruAt, u);
 }
 } // namespace
 
@@ -441,25 +436,22 @@ void Vesk_GS2_AnimSequenceData_Handler::UpdateAnimations(bool& rbMoveRunning)
         Kelto_AnimationController_Group* pxGroup = GetOrCreateGroup(true);
         if (pxGroup && m_pxOwnerPhyObj)
         {
-            // The move finds the group in the owner's own animation by its hash.
+            // The game-scene move's own request: it finds the group in the owner's animation by
+            // its hash.
             u8 aucStart[uMOVE_START_SIZE] = {};
             u32 uAt = 0;
             PutWordAt(aucStart, uAt, uGAMESCENE_MOVE_HASH);
-            PutWordAt(aucStart, uAt, 0);
-            PutWordAt(aucStart, uAt, pxGroup->GetHashID());
-            PutWordAt(aucStart, uAt, m_xCurrentSequence.m_uAnimTemplateSequenceID);
-            PutWordAt(aucStart, uAt, 0x2000);
-            PutFloatAt(aucStart, uAt, m_fEntryStartTime);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xPosition.x);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xPosition.y);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xPosition.z);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xOrientQ.x);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xOrientQ.y);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xOrientQ.z);
-            PutFloatAt(aucStart, uAt, m_xCurrentSequence.m_xOrientQ.w);
-            aucStart[uAt++] = (m_xCurrentSequence.m_uFlags & Vesk_GS2_AnimSequenceData::FLAG_OWN_TRANSFORM) ? 1 : 0;
-            aucStart[uAt++] =
-                (m_xCurrentSequence.m_uFlags & Vesk_GS2_AnimSequenceData::FLAG_EXTERNALLY_CONTROLLED) ? 1 : 0;
+            Kelto_Message_MoveStart_AnimTemplate xStart;
+            xStart.m_uControllerGroupHash = pxGroup->GetHashID();
+            xStart.m_uTemplateID = m_xCurrentSequence.m_uAnimTemplateSequenceID;
+            xStart.m_iPriority = 0x2000;
+            xStart.m_fElapsed = m_fEntryStartTime;
+            xStart.m_xFinalPosition = m_xCurrentSequence.m_xPosition;
+            xStart.m_xFinalOrientation = m_xCurrentSequence.m_xOrientQ;
+            xStart.m_bRootMotion = (m_xCurrentSequence.m_uFlags & Vesk_GS2_AnimSequenceData::FLAG_OWN_TRANSFORM) != 0;
+            xStart.m_bInterpolate =
+                (m_xCurrentSequence.m_uFlags & Vesk_GS2_AnimSequenceData::FLAG_EXTERNALLY_CONTROLLED) != 0;
+            xStart.Write(aucStart);
             SendToOwner(KELTO_MSG_MOVE_START, aucStart, uMOVE_START_SIZE);
             rbMoveRunning = true;
             return;
