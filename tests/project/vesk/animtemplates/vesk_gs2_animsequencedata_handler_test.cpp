@@ -20,6 +20,7 @@
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_movegamescene.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+#include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -432,4 +433,21 @@ TEST_F(GS2SequenceTest, TemplateMovesSeeTheRegisteredTemplatesAndTheOwnersPlayer
     xOwner.GetAnimSequenceHandler()->SetAnimation(m_pxInstance.get());
     EXPECT_EQ(rxScene.GetSequenceGroup(xOwner, xAdapter), Handler::uGROUP_HASH);
     rxScene.Clear();
+}
+
+TEST_F(GS2SequenceTest, ARunningGameSceneMoveIsAbortedWhenANewSequenceStarts)
+{
+    SeqTemplate(0x51A79770, {SeqEntry(m_uIdle)});
+    std::vector<std::string> asLog;
+    kelto_move_test::OwnerObj xOwner(9004);
+    kelto_move_test::TestMove* pxMove = new kelto_move_test::TestMove(&xOwner.System(), Handler::uGAMESCENE_MOVE_HASH, &asLog);
+    pxMove->SetLooping(true);
+    ASSERT_TRUE(xOwner.System().StartMove(pxMove, nullptr));
+    ASSERT_EQ(xOwner.System().GetCurrentMove(), pxMove);
+    Handler xHandler;
+    xHandler.SetAnimation(m_pxInstance.get());
+    xHandler.SetOwner(&xOwner);
+    xHandler.SetSequence(s_xSeqNoContext, SeqRecord(0x51A79770, 10.0f));
+    EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr) << "the game-scene move was aborted";
+    EXPECT_NE(xHandler.GetBodyControllerHash(), 0u) << "and the entry plays directly";
 }
