@@ -164,6 +164,10 @@ struct Talmor_LevelData_Level
     // Compound animations of every kind the data holds, two that give none and a query cache
     // naming one that is missing, then an entity (tools/leveldata/talmor_leveldata_compoundanimations.h).
     bool bCompoundAnimations = false;
+    // "VKAT" chunks of every version with plain and fidget templates, a duplicate ID, an entry and
+    // a template block of unknown versions and a chunk of an unknown version
+    // (tools/leveldata/talmor_leveldata_animtemplates.h).
+    bool bAnimTemplates = false;
     // Soldiers on that skin whose trees walk them along rows of waypoints of their own, one of
     // them over a blocked link (tools/leveldata/talmor_leveldata_rootmotion.h).
     bool bRootMotionSoldiers = false;
@@ -2437,6 +2441,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 #include "tools/leveldata/talmor_leveldata_snipers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_animtemplates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
@@ -2580,6 +2585,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bPerception)
         Talmor_LevelData_WritePerception(xFile);
+    if (rxLevel.bAnimTemplates)
+        Talmor_LevelData_WriteAnimTemplates(xFile);
     if (rxLevel.bCompoundAnimations)
     {
         Talmor_LevelData_WriteCompoundAnimations(xFile);
@@ -2700,6 +2707,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
+    AddTestLevel("TestLevel21", "Test Level Twenty-One").bAnimTemplates = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
     AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;

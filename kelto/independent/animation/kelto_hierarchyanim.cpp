@@ -511,6 +511,22 @@ bool Kelto_HierarchyAnim::GetRootTransform(const Kelto_Hierarchy* pxSkin, f32 fT
     return true;
 }
 
+bool Kelto_HierarchyAnim::GetRootDelta(f32 fTime, Kelto_Vector_3* pxTranslation, Kelto_Quat* pxRotation,
+                                       bool bMirror) const
+{
+    if (!pxTranslation || !pxRotation)
+        return false;
+    Kelto_Vector_3 xStart, xEnd;
+    Kelto_Quat xStartRotation, xEndRotation;
+    const f32 fAt = fTime >= 0.0f ? (fTime <= 1.0f ? fTime : 1.0f) : 0.0f;
+    if (!GetRootTransform(nullptr, 0.0f, &xStart, &xStartRotation, bMirror) ||
+        !GetRootTransform(nullptr, fAt, &xEnd, &xEndRotation, bMirror))
+        return false;
+    *pxTranslation = xEnd - xStart;
+    *pxRotation = xEndRotation * ConjugateRotation(xStartRotation);
+    return true;
+}
+
 void Kelto_HierarchyAnim::FindRootInterval(s32 iRoot, f32 fTime, s32& ri, s32& rj, f32& rfT0, f32& rfT1) const
 {
     const s32 n = m_axTracks[(size_t)iRoot].m_uNumberOfKeyFrames;

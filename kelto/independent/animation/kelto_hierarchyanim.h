@@ -134,6 +134,9 @@ public:
     bool GetRootPosition(const Kelto_Hierarchy* pxSkin, f32 fTime, Kelto_Vector_3* pxPosition, bool bMirror) const;
     bool GetRootTransform(const Kelto_Hierarchy* pxSkin, f32 fTime, Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation,
                           bool bMirror) const;
+    // The root's translation and turn from the animation's start to a normalised time; false
+    // without a root track.
+    bool GetRootDelta(f32 fTime, Kelto_Vector_3* pxTranslation, Kelto_Quat* pxRotation, bool bMirror) const;
     bool GetRootVelocity(const Kelto_Hierarchy* pxSkin, f32 fTime, f32 fDuration, Kelto_Vector_3* pxVelocity,
                          bool bMirror, bool bReverse) const;
     bool GetRootAngularVelocity(f32 fTime, f32 fDuration, Kelto_Vector_3* pxAxis, f32* pfSpeed, bool bMirror,

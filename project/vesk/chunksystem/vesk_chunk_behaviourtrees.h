@@ -6,9 +6,9 @@
 //          set: the tree importer's data (u32 version 0, s32 count, the records);
 //   "VKBB" version 0: blackboard templates; flags bit 0 clear: s32 count and the templates;
 //          set: the blackboard system's import data;
-//   "VKAT" versions 0-3: game-scene anim templates.
-// "VKBT" and "VKBB" are installed with the loader. The anim template system is not part of
-// the server yet, so the loader skips "VKAT" by its size.
+//   "VKAT" versions 0-3: game-scene anim templates; versions 0-1 an s32 count, 2-3 a u32
+//          count, then per template its kind and block; versions 1 and 2 end with an s32.
+// All three are installed with the loader.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"

@@ -44,7 +44,7 @@ class TestParams;
 // What a brain needs of the game-scene animation sequence registry: whether a
 // sequence exists, its length and its root transform, each for the owner's
 // animation meta tags (the owner is given so the registry can ask for them).
-// Waiting for the game-scene AI: Vesk_GS2_AnimSequences::Find answers through an installed registry.
+// The AI framework installs the registered templates' answers at start-up.
 class Vesk_Brain_AnimSequences
 {
 public:

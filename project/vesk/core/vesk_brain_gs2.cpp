@@ -83,8 +83,10 @@ bool Vesk_Brain::GetBlueprintParameterValue(const Kelto_Any_BlueprintParam& xRef
 
 f32 Vesk_Brain::GetAnimClock()
 {
-    // Waiting for the game-scene AI: Vesk_GS2_GetAnimClock() answers, with its test for an external network
-    // link (the synchronised time while one is active).
+    // Producer and players compare start times on this one clock: the synchronised time while the
+    // external network is active, so that every machine starts a sequence at the same moment.
+    if (Kelto_Network::IsExternalNetworkActive())
+        return Kelto_Timers::GetSyncedTime();
     return Kelto_Timers::GetGameTime();
 }
 

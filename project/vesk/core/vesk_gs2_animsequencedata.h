@@ -8,6 +8,8 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_NetMsg;
+
 struct Vesk_GS2_AnimSequenceData
 {
     static const u32 uSIZE = 40;
@@ -28,6 +30,9 @@ struct Vesk_GS2_AnimSequenceData
           m_uFlags(0)
     {
     }
+
+    // The five fields, registered with the entity state's net message at the record's offset in it.
+    static void RegisterNetMsgFields(Kelto_NetMsg& rxNetMsg, u32 uBaseOffset);
 
     f32 m_fStartTimer;
     u32 m_uAnimTemplateSequenceID;

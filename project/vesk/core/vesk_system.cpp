@@ -13,6 +13,10 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_sequences.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+#include "project/vesk/animtemplates/vesk_gamescene_movegamescene.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movedata_animation.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
@@ -153,7 +157,9 @@ void Vesk_System::InitialiseThis()
     s_pxMoveRegistry = CreateMoveRegistry();
     if (s_pxMoveRegistry)
         s_pxMoveRegistry->Initialise();
-    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Initialise().
+    Vesk_Gamescene_AnimTemplate_System::Initialise();
+    Vesk_Brain::SetAnimSequences(&Vesk_Gamescene_AnimTemplate_Sequences::Get());
+    Kelto_MoveData_Animation::SetGameScene(&Vesk_Gamescene_MoveGameScene::Get());
     Vesk_BehaviourTree_System::Initialise();
     Vesk_Brain::InitialiseStatic();
     Kelto_Scheduler::Initialise();
@@ -220,7 +226,11 @@ void Vesk_System::ShutdownThis()
     Kelto_Scheduler::Shutdown();
     Vesk_Brain::ShutdownStatic();
     Vesk_BehaviourTree_System::Shutdown();
-    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Shutdown().
+    Vesk_Brain::SetAnimSequences(nullptr);
+    if (Kelto_MoveData_Animation::GetGameScene() == &Vesk_Gamescene_MoveGameScene::Get())
+        Kelto_MoveData_Animation::SetGameScene(nullptr);
+    Vesk_Gamescene_MoveGameScene::Get().Clear();
+    Vesk_Gamescene_AnimTemplate_System::Shutdown();
 }
 
 void Vesk_System::ResetThis()

@@ -18,6 +18,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/animation/kelto_animsequencecontext.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
 namespace
 {
@@ -67,7 +69,8 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
       m_pxMovementSystem(nullptr), m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
       m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
       m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
-      m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr), m_pxOwnMoveAnimation(nullptr)
+      m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr), m_pxOwnMoveAnimation(nullptr),
+      m_pxAnimSequenceHandler(nullptr)
 {
     S().xRegistry.AddToList(this, true);
     AddToUpdatableList();
@@ -81,6 +84,7 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     m_pxOwnMoveAnimation = nullptr;
     delete m_pxAttachmentManager;
     m_pxAttachmentManager = nullptr;
+    DestroyAnimSequenceHandler();
     DeleteLinkAttachment();
     if (m_uFlags & FLAG_SKYBOX_OBJECT)
         S().xSkybox.RemoveFromList(this);
@@ -280,6 +284,60 @@ bool Kelto_ClientEntity_PhysicalObject::CheckPayload(Kelto_Message* pxMessage, u
 }
 
 // ---------------------------------------------------------------------------
+// Game-scene sequences
+
+Vesk_GS2_AnimSequenceData_Handler* Kelto_ClientEntity_PhysicalObject::CreateAnimSequenceHandler()
+{
+    return KELTO_NEW Vesk_GS2_AnimSequenceData_Handler;
+}
+
+void Kelto_ClientEntity_PhysicalObject::DestroyAnimSequenceHandler()
+{
+    delete m_pxAnimSequenceHandler;
+    m_pxAnimSequenceHandler = nullptr;
+    if (m_uFlags & FLAG_ANIM_SEQUENCE_UPDATABLE)
+    {
+        m_uFlags &= ~FLAG_ANIM_SEQUENCE_UPDATABLE;
+        RemoveFromUpdatableList();
+    }
+}
+
+void Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData(const Vesk_GS2_AnimSequenceData& xRecord)
+{
+    if (!m_pxAnimSequenceHandler && xRecord.m_uAnimTemplateSequenceID != Vesk_GS2_AnimSequenceData::uNO_SEQUENCE)
+    {
+        m_pxAnimSequenceHandler = CreateAnimSequenceHandler();
+        if (m_pxAnimSequenceHandler)
+        {
+            m_pxAnimSequenceHandler->SetOwner(this);
+            if (Kelto_Animation* pxAnimation = GetAnimation())
+                m_pxAnimSequenceHandler->SetAnimation(pxAnimation);
+        }
+    }
+    if (!m_pxAnimSequenceHandler)
+        return;
+    Kelto_AnimSequenceContext xContext;
+    GetAnimSequenceContext(xContext);
+    m_pxAnimSequenceHandler->SetSequence(xContext.m_xQuery, xRecord);
+    if (!IsInUpdateList())
+    {
+        AddToUpdatableList();
+        m_uFlags |= FLAG_ANIM_SEQUENCE_UPDATABLE;
+    }
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence()
+{
+    if (!m_pxAnimSequenceHandler)
+        return;
+    Kelto_AnimSequenceContext xContext;
+    GetAnimSequenceContext(xContext);
+    m_pxAnimSequenceHandler->Update(xContext.m_xQuery);
+    if (m_pxAnimSequenceHandler->IsFinished())
+        DestroyAnimSequenceHandler();
+}
+
+// ---------------------------------------------------------------------------
 // Messages
 
 bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
@@ -371,10 +429,22 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
                 SetMoving(true);
         }
         return true;
+    case KELTO_MSG_VESK_GS2_ANIM_SEQUENCE_DATA:
+        if (pucData && pxMessage->GetDataSize() >= Vesk_GS2_AnimSequenceData::uSIZE)
+        {
+            Vesk_GS2_AnimSequenceData xRecord;
+            xRecord.m_fStartTimer = GetF32(pucData + 0);
+            xRecord.m_uAnimTemplateSequenceID = GetU32(pucData + 4);
+            xRecord.m_xPosition = Kelto_Vector_3(GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16));
+            xRecord.m_xOrientQ = Kelto_Quat(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28),
+                                            GetF32(pucData + 32));
+            xRecord.m_uFlags = GetU32(pucData + 36);
+            HandleAnimSequenceData(xRecord);
+        }
+        return true;
     default:
         break;
     }
-    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
     if (pxMessage->GetID() >= KELTO_MSG_ATTACHMENT_CREATE && pxMessage->GetID() <= KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE)
     {
         KELTO_ASSERT(!m_pxAttachmentManager, "Should have passed message to attachment manager already.");
@@ -1028,7 +1098,7 @@ void Kelto_ClientEntity_PhysicalObject::Update()
         m_pxMovementSystem->Update();
     if (m_pxAttachmentManager)
         m_pxAttachmentManager->Update();
-    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
+    UpdateAnimSequence();
     UpdateAnimation();
     UpdateDialoguePosition();
     UpdateSoundPosition();

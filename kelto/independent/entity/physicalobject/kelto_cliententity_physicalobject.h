@@ -130,6 +130,10 @@ struct Kelto_PhysicalObject_ChangeAnimationRecord
     f32 m_fEndTime;
 };
 
+class Kelto_AnimSequenceContext;
+class Vesk_GS2_AnimSequenceData_Handler;
+struct Vesk_GS2_AnimSequenceData;
+
 class Kelto_ClientEntity_PhysicalObject : public Kelto_Entity_Renderable
 {
 public:
@@ -254,6 +258,18 @@ public:
     // The animation the object's moves play on: its skin's, else the object's own animation (above)
     // through an adapter the object keeps; null: the moves play no animation.
     Kelto_MoveAnimation* GetMoveAnimation();
+    // Fills the context a game-scene sequence resolves its tagged entries with; the engine's
+    // objects add nothing.
+    virtual void GetAnimSequenceContext(Kelto_AnimSequenceContext&) {}
+    // The game-scene sequence record the entity state replicates: a record naming a template
+    // makes the sequence player, which plays until a record without one is taken over.
+    void HandleAnimSequenceData(const Vesk_GS2_AnimSequenceData& xRecord);
+    void SetAnimSequenceData(const Vesk_GS2_AnimSequenceData& xRecord) { HandleAnimSequenceData(xRecord); }
+    void UpdateAnimSequence();
+    Vesk_GS2_AnimSequenceData_Handler* GetAnimSequenceHandler() const { return m_pxAnimSequenceHandler; }
+    // The game's objects make the game's sequence player.
+    virtual Vesk_GS2_AnimSequenceData_Handler* CreateAnimSequenceHandler();
+    void DestroyAnimSequenceHandler();
     // Once a frame: the animation placed at the object and advanced by the frame's own step, its sound
     // markers played, so that its pose and root motion are this frame's.
     virtual void UpdateAnimation();
@@ -295,6 +311,7 @@ private:
     Kelto_PhysicalObject_AttachmentManager* m_pxAttachmentManager;
     // Over the animation GetAnimation() last gave; made again when that animation changes.
     Kelto_MoveAnimation_AnimationInstance* m_pxOwnMoveAnimation;
+    Vesk_GS2_AnimSequenceData_Handler* m_pxAnimSequenceHandler;
 };
 
 #endif

@@ -225,10 +225,9 @@ Kelto_ClientEntity_PhysicalObject* Kelto_PhysicalObject_BrainOwner::RefreshClien
 
 void Kelto_PhysicalObject_BrainOwner::GetAnimSequenceContext(Kelto_AnimSequenceContext& rxContext)
 {
-    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::GetAnimSequenceContext on the
-    // refreshed client copy fills the context; without a client copy nothing is filled.
-    (void)rxContext;
-    RefreshClientObject();
+    // Without a client copy nothing is filled.
+    if (Kelto_ClientEntity_PhysicalObject* pxClient = RefreshClientObject())
+        pxClient->GetAnimSequenceContext(rxContext);
 }
 
 // The client copy's animation answers the root-motion slots; without one

@@ -37,6 +37,8 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
@@ -504,6 +506,31 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count("Unrecognised IK chain type 3"), 1u) << xCapture.Text();
             EXPECT_EQ(xCapture.Count("Bad bone array in IK chain template"), 1u) << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_IK_AFTER_GUID, false), nullptr);
+        }
+        else if (rxLevel.bAnimTemplates)
+        {
+            // The entry and template blocks of unknown versions and the chunk of one; the duplicate
+            // ID is refused without a word and the first template of it stays.
+            EXPECT_EQ(xCapture.Count(), 3u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Vesk_Gamescene_AnimTemplate_Entry::ReadFromChunkStream - unhandled chunk version (9)"))
+                << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Vesk_Gamescene_AnimTemplate::ReadFromChunkStream - unhandled chunk version (7)"));
+            EXPECT_TRUE(xCapture.Has("Vesk_Chunk_AnimTemplates::Process - unhandled chunk version (4)"));
+            const Vesk_Gamescene_AnimTemplate* pxSit = Vesk_Gamescene_AnimTemplate_System::GetTemplate(TALMOR_LEVELDATA_ANIMTEMPLATE_SIT);
+            ASSERT_NE(pxSit, nullptr);
+            EXPECT_EQ(pxSit->GetNumLinkedTemplates(), 1u);
+            EXPECT_EQ(pxSit->GetMetaTagList().GetSize(), 1u);
+            for (u32 uID : {TALMOR_LEVELDATA_ANIMTEMPLATE_FIDGETS, TALMOR_LEVELDATA_ANIMTEMPLATE_OLD_FIDGETS})
+            {
+                ASSERT_NE(Vesk_Gamescene_AnimTemplate_System::GetTemplate(uID), nullptr) << uID;
+                EXPECT_EQ(Vesk_Gamescene_AnimTemplate_System::GetTemplate(uID)->GetType(), Vesk_Gamescene_AnimTemplate::TYPE_FIDGET);
+            }
+            ASSERT_NE(Vesk_Gamescene_AnimTemplate_System::GetTemplate(TALMOR_LEVELDATA_ANIMTEMPLATE_OLD_PLAIN), nullptr);
+            EXPECT_EQ(Vesk_Gamescene_AnimTemplate_System::GetTemplate(TALMOR_LEVELDATA_ANIMTEMPLATE_OLD_PLAIN)->GetNumEntries(), 1u);
+            // The template with the unknown entry keeps the entry it began.
+            ASSERT_NE(Vesk_Gamescene_AnimTemplate_System::GetTemplate(TALMOR_LEVELDATA_ANIMTEMPLATE_BROKEN_ENTRY), nullptr);
+            EXPECT_EQ(Vesk_Gamescene_AnimTemplate_System::GetNumTemplates(), 6u);
+            Vesk_Gamescene_AnimTemplate_System::Shutdown();
         }
         else if (rxLevel.bCompoundAnimations)
         {

@@ -113,6 +113,8 @@ struct Kelto_MoveAnimTemplate_MetaTags
     static const u32 uMAX_TAGS = 16;
     u32 uCount = 0;
     u32 auTags[uMAX_TAGS] = {};
+    // Each tag's fall-back mode in the owner's context; 0 requires the tag.
+    u32 auModes[uMAX_TAGS] = {};
 };
 
 // One entry of a game-scene animation template.
@@ -150,10 +152,8 @@ public:
 };
 
 // The game-scene sequences, templates and face animations as moves use them; one for the
-// process, installed with Kelto_MoveData_Animation::SetGameScene.
-// Waiting for the game-scene sequences: Vesk_Gamescene_AnimTemplate::FindByID(), the
-// Vesk_GS2_AnimSequenceData_Handler calls and Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation(),
-// which these operations stand for.
+// process, installed with Kelto_MoveData_Animation::SetGameScene (the AI framework installs the
+// registered templates' one at start-up).
 class Kelto_MoveGameScene
 {
 public:

@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
+#include "project/vesk/core/vesk_brain.h"
 
 namespace
 {
@@ -33,18 +35,48 @@ bool FidgetItemIsReady(const Talmor_Inventory_Item& xItem)
 }
 } // namespace
 
+namespace
+{
+// The fidgets' sequence: a game-scene sequence player of the handler's own.
+class FidgetGS2Sequence : public Talmor_Actor_FidgetSequence
+{
+public:
+    void SetAnimation(Kelto_Animation* pxAnimation) override { m_xHandler.SetAnimation(pxAnimation); }
+    void SetGroupParentAndPriority(u32 uParentGroupHash, u32 uPriority) override
+    {
+        m_xHandler.SetGroupParameters(uParentGroupHash, uPriority);
+    }
+    void SetAnimatedTweenGroup(bool bOn) override { m_xHandler.SetGroupAnimatedTween(bOn); }
+    void SetStopPreviousAnimations(bool bOn) override { m_xHandler.SetFadeOutStopped(bOn); }
+    void SetGroupOption(bool bOn) override { m_xHandler.SetGroupBlendAlways(bOn); }
+    void SetDestroyGroupWhenFinished(bool bOn) override { m_xHandler.SetTemporaryGroup(bOn); }
+    void SetSamePriorityForAll(bool bOn) override { m_xHandler.SetSharedFidgetPriority(bOn); }
+    void SetUseParentGroup(bool bOn) override { m_xHandler.SetUseExistingGroup(bOn); }
+    void SetTemplateAnimationPriority(u32 uPriority) override { m_xHandler.SetBodyPriority(uPriority); }
+    void SetSequenceAnimationPriority(u32 uPriority) override { m_xHandler.SetFidgetPriority(uPriority); }
+    void SetSequence(const Kelto_MetaTag_Query& xQuery, const Vesk_GS2_AnimSequenceData& xSequence) override
+    {
+        m_xHandler.SetSequence(xQuery, xSequence);
+    }
+    void UpdateAnimations(const Kelto_MetaTag_Query& xQuery) override { m_xHandler.Update(xQuery); }
+    void StopAnimations(f32) override { m_xHandler.StopFidgetAnimations(); }
+    bool IsPlaying() const override { return !m_xHandler.IsFinished(); }
+    f32 GetCurrentTime() const override { return Vesk_Brain::GetAnimClock(); }
+
+private:
+    Vesk_GS2_AnimSequenceData_Handler m_xHandler;
+};
+} // namespace
+
 Talmor_Actor_FidgetSequence* Talmor_Actor_FidgetServices::CreateSequence()
 {
-    // Waiting for the game-scene sequences: Vesk_GS2_AnimSequenceData_Handler::Vesk_GS2_AnimSequenceData_Handler(),
-    // which these calls drive.
-    return nullptr;
+    return KELTO_NEW FidgetGS2Sequence;
 }
 
-bool Talmor_Actor_FidgetServices::IsOwnSequencePlaying(Talmor_ClientEntity_Actor&)
+bool Talmor_Actor_FidgetServices::IsOwnSequencePlaying(Talmor_ClientEntity_Actor& rxActor)
 {
-    // Waiting for the game-scene sequences: Vesk_GS2_AnimSequenceData_Handler::IsPlaying() of the physical
-    // object's own sequence handler.
-    return false;
+    const Vesk_GS2_AnimSequenceData_Handler* pxHandler = rxActor.GetAnimSequenceHandler();
+    return pxHandler && !pxHandler->IsFinished();
 }
 
 void Talmor_Actor_FidgetServices::GetMetaTags(Talmor_ClientEntity_Actor&, Kelto_MetaTag_Query& rxQuery)

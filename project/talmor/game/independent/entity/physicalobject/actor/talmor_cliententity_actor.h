@@ -947,6 +947,8 @@ public:
     u32 GetAnimSetHash();
     void ResetHandlerTextureAnimation();
     virtual void BuildAnimationMetaTagQuery(AnimMetaTagQuery& rxQuery);
+    // The animation meta tags of the actor's state, each falling back to no tag.
+    void GetAnimSequenceContext(Kelto_AnimSequenceContext& rxContext) override;
     virtual bool GetAnimBlueprintValue(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,
                                        bool bMergeCoverStates);
     virtual bool GetAnimBlueprintValueForMove(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,

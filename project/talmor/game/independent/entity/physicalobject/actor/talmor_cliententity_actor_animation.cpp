@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -201,6 +202,19 @@ u32 Talmor_ClientEntity_Actor::GetAnimSetHash()
     if (!m_pxAnimHandler || !GetCurrentAnimStateData(xData))
         return 0;
     return (m_uActorFlags & FLAG_ANIMATION) ? xData.m_uAlternativeAnimSetHash : xData.m_uAnimSetHash;
+}
+
+void Talmor_ClientEntity_Actor::GetAnimSequenceContext(Kelto_AnimSequenceContext& rxContext)
+{
+    AnimMetaTagQuery xTags;
+    BuildAnimationMetaTagQuery(xTags);
+    // A state tag that no animation of a template entry carries drops out rather than leaving
+    // the entry without an animation.
+    Kelto_MetaTag_Query& rxQuery = rxContext.m_xQuery;
+    rxQuery.uNumElements = 0;
+    for (u32 u = 0; u < xTags.m_uCount && rxQuery.uNumElements < KELTO_METATAG_QUERY_MAX_SIZE; ++u)
+        rxQuery.axElements[rxQuery.uNumElements++] =
+            Kelto_MetaTag_QueryElement(xTags.m_auTags[u], Kelto_MetaTag_FallbackModes::MODE_FALLBACK_TO_NO_TAG);
 }
 
 void Talmor_ClientEntity_Actor::BuildAnimationMetaTagQuery(AnimMetaTagQuery& rxQuery)

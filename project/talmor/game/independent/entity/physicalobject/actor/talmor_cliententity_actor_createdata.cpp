@@ -97,8 +97,7 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
         {
             if (!m_pxAnimHandler)
                 CreateAnimations();
-            // Waiting for the game-scene animation sequences: the record xSequence to the engine physical object
-            // (Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData()).
+            SetAnimSequenceData(xSequence);
         }
     }
 

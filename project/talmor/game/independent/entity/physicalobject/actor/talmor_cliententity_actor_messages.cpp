@@ -614,8 +614,7 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         SetMoveSpeed(static_cast<s32>(xRecord.m_eMovementSpeed));
         ChangeStance(StanceOf(uBits), true);
     }
-    // Waiting for the game-scene animation sequences: Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData() with
-    // the record's m_xAnimSequence.
+    SetAnimSequenceData(xRecord.m_xAnimSequence);
     m_uForcedFidgetTemplateOverride = xRecord.m_uForcedFidgetTemplateOverride;
     if (!m_pxInventorySystem)
     {

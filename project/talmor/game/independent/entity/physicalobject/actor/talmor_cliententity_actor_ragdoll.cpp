@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "project/vesk/core/vesk_gs2_animsequencedata.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
@@ -81,8 +82,8 @@ bool Talmor_ClientEntity_Actor::MakeRagdoll(const Kelto_Vector_3& xImpulse, cons
         return true;
     }
 
-    // Waiting for the game-scene animation-sequence handler: when the actor has one, an unset
-    // sequence record (start timer -1e30) through Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData().
+    if (GetAnimSequenceHandler())
+        SetAnimSequenceData(Vesk_GS2_AnimSequenceData());
 
     const Kelto_Vector_3 xPosition = pxPosition ? *pxPosition : GetPosition();
     const Kelto_Matrix_3x3 xOrientation = pxOrientation ? *pxOrientation : GetOrientation();

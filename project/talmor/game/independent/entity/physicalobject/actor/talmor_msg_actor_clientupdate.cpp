@@ -14,19 +14,6 @@ namespace
 {
 const u32 uGUID_NONE = 999;
 
-// The game-scene animation sequence record, registered at its place in the actor record.
-void RegisterAnimSequenceFields(Kelto_NetMsg& rxNetMsg, u32 uBaseOffset)
-{
-    Kelto_NetMsg::SetRegistrationBaseOffset(uBaseOffset);
-    rxNetMsg.RegisterField("m_fStartTimer", Kelto_FieldType_float, 0, 32, 1, Kelto_Threshold_AnyChange, 0.0f);
-    rxNetMsg.RegisterField("m_uAnimTemplateSequenceID", Kelto_FieldType_uint, 4, 32, 1, Kelto_Threshold_AnyChange, 0.0f);
-    rxNetMsg.RegisterField("m_xPosition", Kelto_FieldType_CompressedVector3, 8, 96, 1, Kelto_Threshold_AnyChange, 0.0f);
-    rxNetMsg.RegisterField("m_xOrientQ", Kelto_FieldType_CompressedQuat, 20, 128, 1, Kelto_Threshold_AnyChange, 0.0f);
-    rxNetMsg.RegisterField_uint_Bitfield("m_uFlags", Kelto_FieldType_uint_Bitfield, 36, 32, 3, 0,
-                                         Kelto_Threshold_AnyChange, nullptr);
-    Kelto_NetMsg::SetRegistrationBaseOffset(0);
-}
-
 void RegisterUnitFloat(Kelto_NetMsg& rxNetMsg, const char* szName, u32 uOffset)
 {
     rxNetMsg.RegisterField_CompressedFloat(szName, Kelto_FieldType_CompressedFloat, uOffset, 32, 8, -1.0f, 1.0f, 1,
@@ -153,7 +140,7 @@ bool Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage(u16 usMessageID, u16 u
     Kelto_NetMsg* pxNetMsg = new Kelto_NetMsg;
     pxNetMsg->BeginRegistration(usMessageID, usClassification, ucNUM_FIELDS, uSIZE);
     Talmor_Msg_PhysicalObject_ClientUpdateCompact::RegisterFields(*pxNetMsg);
-    RegisterAnimSequenceFields(*pxNetMsg, uANIMSEQUENCE_OFFSET);
+    Vesk_GS2_AnimSequenceData::RegisterNetMsgFields(*pxNetMsg, uANIMSEQUENCE_OFFSET);
     RegisterUnitFloat(*pxNetMsg, "m_xAimDirection.x", 92);
     RegisterUnitFloat(*pxNetMsg, "m_xAimDirection.y", 96);
     RegisterUnitFloat(*pxNetMsg, "m_xAimDirection.z", 100);
