@@ -57,8 +57,8 @@ TEST_F(TalmorMovesBlockedTest, OnlyAMovingOrGameMovedBodyJustInFrontBlocksTheAct
     // Each body's near face 0.005 m beyond the front of the actor's box (at z = 0.3 facing +z).
     Kelto_Physics_RigidBodyInstance* pxAhead =
         Body(Kelto_Physics_RigidBodyInstance::CreateExternallyControlled(), Kelto_Vector_3(0.0f, -1.0f, 0.805f));
-    Kelto_Physics_RigidBodyInstance* pxStatic =
-        Body(Kelto_Physics_RigidBodyInstance::CreateStatic(), Kelto_Vector_3(0.805f, -1.0f, 0.0f));
+    // A static body as near on the actor's right.
+    Body(Kelto_Physics_RigidBodyInstance::CreateStatic(), Kelto_Vector_3(0.805f, -1.0f, 0.0f));
     Kelto_Physics_RigidBodyInstance* pxBehind =
         Body(Kelto_Physics_RigidBodyInstance::CreateExternallyControlled(), Kelto_Vector_3(0.0f, -1.0f, -0.805f));
     PhysicsFrame();
