@@ -14,6 +14,10 @@
 // waypoints of the level's own, then a Send Messages telling every client machine it arrived:
 // the movement behaviour turns it on the spot by the AI turn move before it walks. The turns
 // open their break window (tag 0x8000) at 0.8 of their length, so that the turn ends.
+// A fourth soldier of the first's kind gets, by a fifth trigger, an AI cover entry record that
+// plays an unlooped 1 s animation of the level's own and takes its tracks' duration from it, to
+// a point 3 m ahead facing back: its end starts the chained cover hold, whose announced start
+// every client hears.
 
 #include <cmath>
 #include <limits>
@@ -61,6 +65,14 @@ static const char* const TALMOR_LEVELDATA_TURN_ANIMATIONS[6] = {
     "TurnSoldier_TurnLeft45", "TurnSoldier_TurnRight45", "TurnSoldier_TurnLeft90",
     "TurnSoldier_TurnRight90", "TurnSoldier_TurnLeft180", "TurnSoldier_TurnRight180"};
 static const f32 TALMOR_LEVELDATA_TURN_LENGTH = 1.0f;
+static const u32 TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID = 9200;
+static const u32 TALMOR_LEVELDATA_TURN_ANIMATED_TRIGGER_GUID = 9210;
+static const u32 TALMOR_LEVELDATA_TURN_ANIMATED_ACTION = 0x51A79C30u;
+static const u16 TALMOR_LEVELDATA_TURN_ANIMATED_BLOCK = 7;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TURN_ANIMATED_POSITION(8.0f, 0.0f, -12.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TURN_ANIMATED_TARGET(8.0f, 0.0f, -9.0f);
+static const char* const TALMOR_LEVELDATA_TURN_ENTRY_ANIMATION = "TurnSoldier_CoverEntry";
+static const f32 TALMOR_LEVELDATA_TURN_ENTRY_LENGTH = 1.0f;
 
 // A 64-byte AI turn record, as the stored words of a static message: the move's identifier, no
 // flags, zero vectors and keys, the signed angle at byte 60.
@@ -72,9 +84,10 @@ inline std::vector<u32> Talmor_LevelData_TurnRecordWords(f32 fAngle)
     return au;
 }
 
-// A 108-byte AI cover entry record as stored words: no animation, the given target facing -z in
-// absolute modes, the track duration given rather than the animation's.
-inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& xTarget)
+// A 108-byte AI cover entry record as stored words: the given target facing -z in absolute
+// modes. Without an animation the track duration is given; with one it is the animation's, which
+// plays once in the actor's movement-states group, tweened in over 0.2 s and not held at its end.
+inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& xTarget, u32 uAnimHash = 0)
 {
     auto Word = [](f32 f) {
         u32 u;
@@ -90,7 +103,15 @@ inline std::vector<u32> Talmor_LevelData_CoverRecordWords(const Kelto_Vector_3& 
     const f32 afOrientation[9] = {-1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f};
     for (u32 u = 0; u < 9; ++u)
         au[6 + u] = Word(afOrientation[u]);
-    au[26] = Word(TALMOR_LEVELDATA_TURN_COVER_DURATION);
+    if (uAnimHash == 0)
+    {
+        au[26] = Word(TALMOR_LEVELDATA_TURN_COVER_DURATION);
+        return au;
+    }
+    au[17] = Word(0.2f);
+    au[20] = uAnimHash;
+    au[23] = 1u;
+    au[25] = 1u;
     return au;
 }
 
@@ -107,7 +128,10 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_TurnMessageBl
                                                               TALMOR_LEVELDATA_TURN_COVER_TARGET.z))},
             {(u16)KELTO_MSG_MOVE_START, TALMOR_LEVELDATA_TURN_COVER_SOLDIER_GUID, 108,
              Talmor_LevelData_CoverRecordWords(TALMOR_LEVELDATA_TURN_COVER_TARGET)},
-            {TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}}};
+            {TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}},
+            {(u16)KELTO_MSG_MOVE_START, TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID, 108,
+             Talmor_LevelData_CoverRecordWords(TALMOR_LEVELDATA_TURN_ANIMATED_TARGET,
+                                               Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ENTRY_ANIMATION))}};
 }
 
 inline Talmor_LevelData_Navigation Talmor_LevelData_TurnNavigation()
@@ -173,6 +197,9 @@ inline void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
         Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, szTurn, TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES,
                                                   TALMOR_LEVELDATA_TURN_LENGTH, true, 0.0f, 0x8000,
                                                   TALMOR_LEVELDATA_TURN_BREAK_WINDOW);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_TURN_ENTRY_ANIMATION,
+                                              TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES, TALMOR_LEVELDATA_TURN_ENTRY_LENGTH,
+                                              false, 0.0f);
     Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_TurnNavigation());
     Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     Talmor_LevelData_WriteTurnStates(rxStream);
@@ -193,6 +220,8 @@ inline void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_TURN_NAN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_NAN_COVER_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_COVER_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_TURN_COVER_BLOCK, TALMOR_LEVELDATA_TURN_COVER_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TURN_ANIMATED_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_TURN_ANIMATED_BLOCK, TALMOR_LEVELDATA_TURN_ANIMATED_ACTION);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
@@ -205,6 +234,9 @@ inline void Talmor_LevelData_WriteTurnLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_WALKER_GUID, TALMOR_LEVELDATA_TURN_WALK[0],
                                           TALMOR_LEVELDATA_TURN_WALKER_BLUEPRINT, TALMOR_LEVELDATA_TURN_ARRIVED_EVENT,
                                           TALMOR_LEVELDATA_TURN_ARRIVED_BLOCK);
+    Talmor_LevelData_WriteMovementSoldier(rxStream, TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID,
+                                          TALMOR_LEVELDATA_TURN_ANIMATED_POSITION, TALMOR_LEVELDATA_TURN_SOLDIER_BLUEPRINT,
+                                          TALMOR_LEVELDATA_TURN_READY_EVENT, TALMOR_LEVELDATA_TURN_READY_BLOCK);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
 }

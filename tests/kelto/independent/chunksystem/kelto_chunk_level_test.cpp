@@ -705,6 +705,30 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(fDuration, TALMOR_LEVELDATA_TURN_COVER_DURATION);
                 EXPECT_EQ(pxMessage->m_pData[100], 0); // the duration is the record's, not an animation's
             }
+            {
+                // The animated entry: its own unlooped 1 s animation, in the states group, the
+                // tracks' duration taken from it.
+                const Kelto_HierarchyAnim* pxEntry =
+                    Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ENTRY_ANIMATION));
+                ASSERT_NE(pxEntry, nullptr);
+                EXPECT_FLOAT_EQ(pxEntry->GetLength(), 1.0f);
+                for (u32 uGuid : {TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID, TALMOR_LEVELDATA_TURN_ANIMATED_TRIGGER_GUID})
+                    EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(TALMOR_LEVELDATA_TURN_ANIMATED_BLOCK);
+                ASSERT_NE(pxBlock, nullptr);
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_MOVE_START);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_TURN_ANIMATED_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, 108);
+                u32 uMove = 0, uAnim = 0;
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(&uAnim, pxMessage->m_pData + 80, 4);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_AICover_Enter"));
+                EXPECT_EQ(uAnim, Kelto_GetHashID(TALMOR_LEVELDATA_TURN_ENTRY_ANIMATION));
+                EXPECT_EQ(pxMessage->m_pData[92], 1);
+                EXPECT_EQ(pxMessage->m_pData[100], 1);
+            }
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
