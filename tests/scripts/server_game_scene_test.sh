@@ -140,7 +140,7 @@ else:
         if len(messages) == 1:
             # At 1.75 m a second the event is passed 2 s after setting off.
             after = messages[0] - left[-1]
-            if not 1.0 <= after <= LINK_SECONDS - 0.5:
+            if not 1.2 <= after <= LINK_SECONDS - 1.0:
                 problems.append("the link's message came %.2f s after the soldier set off, not on its way past %.1f m" % (after, EVENT_AT))
 if len(messages) != 1:
     problems.append("%d messages from the link, not one" % len(messages))
