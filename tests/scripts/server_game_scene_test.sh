@@ -69,7 +69,7 @@ for line in open(sys.argv[1], errors="replace"):
         data = bytes.fromhex(f("data"))
         if len(data) >= 32:
             last = struct.unpack_from("<3f", data, 20)
-sys.exit(0 if last and abs(last[0] + 20.0) < 0.3 and abs(last[2] - 27.0) < 0.3 else 1)
+sys.exit(0 if last and abs(last[0] + 20.0) < 0.15 and abs(last[2] - 27.0) < 0.15 else 1)
 PY
 }
 end=$((SECONDS + 20))
@@ -113,6 +113,8 @@ for line in open(path, errors="replace"):
         x, _, z = struct.unpack_from("<3f", data, 20)
         records.append((int(w[0]) / 1000.0, x, z))
 def near(r, p, d): return math.hypot(r[1] - p[0], r[2] - p[1]) <= d
+# Where the game scene hands the soldier back to its own physics it slides on a few cm.
+AT_END = 0.15
 problems = []
 if len(records) < 5:
     problems.append("only %d records of the soldier" % len(records))
@@ -120,7 +122,7 @@ else:
     shown = [(round(x, 2), round(z, 2)) for _, x, z in records[::max(1, len(records) // 10)]]
     if not near(records[0], START, 0.1):
         problems.append("the soldier's first record is at %.2f, %.2f, not at the first node" % records[0][1:])
-    if not near(records[-1], END, 0.1):
+    if not near(records[-1], END, AT_END):
         problems.append("the soldier's last record is at %.2f, %.2f, not at the end node" % records[-1][1:])
     if any(abs(x - START[0]) > 0.1 for _, x, _ in records):
         problems.append("the soldier left the link's line: %s" % shown)
@@ -130,7 +132,7 @@ else:
     if len(set(round(r[2], 1) for r in between)) < 3:
         problems.append("the records show no move along the link: %s" % shown)
     left = [r[0] for r in records if near(r, START, 0.05)]
-    arrived = [r[0] for r in records if near(r, END, 0.05)]
+    arrived = [r[0] for r in records if r[2] >= END[1] - 0.05]
     if left and arrived:
         seconds = arrived[0] - left[-1]
         print("set off at %.2f, arrived %.2f s later" % (left[-1], seconds), file=sys.stderr)
@@ -142,10 +144,15 @@ else:
             after = messages[0] - left[-1]
             if not 1.2 <= after <= LINK_SECONDS - 1.0:
                 problems.append("the link's message came %.2f s after the soldier set off, not on its way past %.1f m" % (after, EVENT_AT))
+            # Where the records put the soldier when the message came: the records and the
+            # message cross the same connection, so they lag alike.
+            before = [r for r in records if r[0] <= messages[0]]
+            if before and not EVENT_AT - 0.5 <= before[-1][2] - START[1] <= EVENT_AT + 0.2:
+                problems.append("the link's message came with the soldier %.2f m along the link, not at %.1f m" % (before[-1][2] - START[1], EVENT_AT))
 if len(messages) != 1:
     problems.append("%d messages from the link, not one" % len(messages))
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", soldier_at)]
-if len(n) < 3 or math.hypot(n[0] - END[0], n[2] - END[1]) > 0.1:
+if len(n) < 3 or math.hypot(n[0] - END[0], n[2] - END[1]) > AT_END:
     problems.append("the server's soldier stands at '%s', not at the end node" % soldier_at)
 print("; ".join(problems))
 PY
