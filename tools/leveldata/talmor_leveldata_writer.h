@@ -180,6 +180,9 @@ struct Talmor_LevelData_Level
     // command, and the action triggers that stop the one and fire the other
     // (tools/leveldata/talmor_leveldata_vehicledriving.h).
     bool bVehicleDriving = false;
+    // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
+    // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
+    bool bGameScene = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2447,6 +2450,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
+#include "tools/leveldata/talmor_leveldata_gamescene.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2463,6 +2467,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
     if (rxLevel.bRootMotionSoldiers)
         axMoreBlocks = Talmor_LevelData_RootMotionMessageBlocks();
+    if (rxLevel.bGameScene)
+        axMoreBlocks = Talmor_LevelData_GameSceneMessageBlocks();
     std::vector<std::array<std::pair<u16, u32>, 2>> axPairedBlocks;
     if (rxLevel.bBlockedRoutes)
     {
@@ -2543,6 +2549,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
         Talmor_LevelData_WriteTurnLevel(xFile);
+    if (rxLevel.bGameScene)
+        Talmor_LevelData_WriteGameSceneLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2709,6 +2717,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel20", "Test Level Twenty").bCompoundAnimations = true;
     AddTestLevel("TestLevel21", "Test Level Twenty-One").bAnimTemplates = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
+    AddTestLevel("TestLevel23", "Test Level Twenty-Three").bGameScene = true;
     AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;

@@ -126,7 +126,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
-            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier)
+            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -732,6 +732,49 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bGameScene)
+        {
+            // Both nodes, the link between them with its timing, its event and its own tree of
+            // the link-timing mode, the first node's waiting tree and the soldier.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            const Kelto_ServerNode_GS2Node* pxStart =
+                Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID);
+            const Kelto_ServerNode_GS2Node* pxEnd = Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID);
+            Kelto_ServerNode_GS2Spline* pxLink = Kelto_ServerNode_GS2Spline::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_LINK_GUID);
+            ASSERT_NE(pxStart, nullptr);
+            ASSERT_NE(pxEnd, nullptr);
+            ASSERT_NE(pxLink, nullptr);
+            ASSERT_EQ(pxStart->GetNumberLinks(), 1u);
+            EXPECT_EQ(pxStart->GetSplineGuid(0), TALMOR_LEVELDATA_GAMESCENE_LINK_GUID);
+            EXPECT_EQ(pxEnd->GetNumberLinks(), 0u);
+            EXPECT_EQ(pxEnd->GetBehaviourTree(), nullptr);
+            const Vesk_BehaviourTree* pxWait = pxStart->GetBehaviourTree();
+            ASSERT_NE(pxWait, nullptr);
+            ASSERT_NE(pxWait->GetRootNode(), nullptr);
+            ASSERT_TRUE(pxWait->GetRootNode()->IsBaseOrDerivativeOf(VESK_BP_TYPE_GS2_NODE));
+            const auto* pxWaitRoot = static_cast<const Vesk_BehaviourParams_GS2Node*>(pxWait->GetRootNode());
+            EXPECT_EQ(pxWaitRoot->m_eExitCondition, (s32)Vesk_Behaviour_GS2Node::EXIT_TIMEOUT);
+            EXPECT_EQ(pxWaitRoot->m_fMinTimeout, TALMOR_LEVELDATA_GAMESCENE_START_WAIT);
+            EXPECT_EQ(pxLink->GetStartNodeGuid(), TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID);
+            EXPECT_EQ(pxLink->GetEndNodeGuid(), TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID);
+            EXPECT_NEAR(pxLink->GetTotalLength(), 7.0f, 1e-3f);
+            EXPECT_EQ(pxLink->GetDuration(), TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS);
+            // Halfway in time is halfway along: the default speed crosses 7 m in the 4 s.
+            EXPECT_NEAR(pxLink->GetFractionAtTime(2.0f), 0.5f, 1e-3f);
+            ASSERT_EQ(pxLink->GetNumberOfEvents(), 1u);
+            EXPECT_EQ(pxLink->GetEventDistance(0), TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE);
+            EXPECT_EQ(pxLink->GetEventMessageBlock(0).m_usIndex, TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK);
+            const Vesk_BehaviourTree* pxCarry = pxLink->GetBehaviourTree();
+            ASSERT_NE(pxCarry, nullptr);
+            ASSERT_NE(pxCarry->GetRootNode(), nullptr);
+            ASSERT_TRUE(pxCarry->GetRootNode()->IsBaseOrDerivativeOf(VESK_BP_TYPE_GS2_SPLINE));
+            EXPECT_EQ(static_cast<const Vesk_BehaviourParams_GS2Spline*>(pxCarry->GetRootNode())->m_eMoveMode,
+                      (s32)Vesk_Behaviour_GS2Spline::MODE_LINK_TIMING);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID, false), nullptr);
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (rxLevel.bSoldierMovement)
         {
             // The wanderer's and the guards' skin with its walk, without a report.
@@ -784,7 +827,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                                                             Talmor_LevelData_BlockedRoutesPairedBlocks().size())
                                                                     : 0u) +
                                             (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
-                                            (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u));
+                                            (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
+                                            (rxLevel.bGameScene ? (u32)Talmor_LevelData_GameSceneMessageBlocks().size() : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.

@@ -1,0 +1,160 @@
+#ifndef TALMOR_LEVELDATA_GAMESCENE_H
+#define TALMOR_LEVELDATA_GAMESCENE_H
+
+// The game-scene level: two game-scene nodes joined by a straight 7 m link, and a german soldier
+// on the animated soldiers' skin whose brain starts it at the first node.
+// - The first node's own tree waits there for a fixed time, so that the clients see the soldier
+//   standing at the node before it sets off.
+// - The link's own tree carries the soldier along the curve on the link's timing (4 s at the
+//   default speed of 1.75 m a second), and the link's one event, 3.5 m along, sends a level
+//   block every client machine gets.
+// - The end node has no links and no tree: the soldier's game scene ends there and it stays.
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "project/vesk/behaviour/behaviourparamstypes/vesk_behaviourparams_gs2.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_gs2node.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_gs2spline.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "tools/leveldata/talmor_leveldata_vertebrates.h"
+
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID = 9050;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID = 9051;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID = 9052;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_LINK_GUID = 9053;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT = 0x51A79901u;
+// The level carries no level logic: its block after the first.
+static const u16 TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK = 1;
+static const f32 TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE = 3.5f;
+static const f32 TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS = 4.0f;
+static const f32 TALMOR_LEVELDATA_GAMESCENE_START_WAIT = 2.0f;
+// Along +z, far from the players' starts.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_START(-20.0f, 0.0f, 20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_END(-20.0f, 0.0f, 27.0f);
+
+inline std::vector<std::pair<u16, u32>> Talmor_LevelData_GameSceneMessageBlocks()
+{
+    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
+}
+
+// A tree of one parameter node (taken over), added to the tree system under a new key.
+inline u32 Talmor_LevelData_GameSceneTree(const char* szName, Vesk_BehaviourParams* pxRoot)
+{
+    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree();
+    pxTree->SetKey(Vesk_BehaviourTree_System::GenerateUniqueKey(szName));
+    pxTree->AdoptNodes(pxRoot);
+    Vesk_BehaviourTree_System::AddTree(pxTree);
+    return pxTree->GetKey();
+}
+
+// A game-scene node at the position, leaving by the links given, with the tree given (or none).
+class Talmor_LevelData_GameSceneNode : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>
+{
+public:
+    Talmor_LevelData_GameSceneNode(u32 uGuid, const Kelto_Vector_3& xPosition, const std::vector<u32>& auLinks,
+                                   Vesk_BehaviourParams* pxTreeRoot)
+        : Kelto_ServerNode_GS2Node(uGuid, KeltoEntityClass_GS2Node),
+          Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Node>(uGuid, KeltoEntityClass_GS2Node)
+    {
+        SetPosition(xPosition);
+        m_uNodeFlags = (m_uNodeFlags & ~(u32)NODE_SPLINE_COUNT_MASK) | ((u32)auLinks.size() << NODE_SPLINE_COUNT_SHIFT);
+        if (!auLinks.empty())
+        {
+            m_puSplineGuids = KELTO_NEW u32[auLinks.size()];
+            for (size_t u = 0; u < auLinks.size(); ++u)
+                m_puSplineGuids[u] = auLinks[u];
+        }
+        if (pxTreeRoot)
+        {
+            m_uBehaviourTreeKey = Talmor_LevelData_GameSceneTree("game scene node tree", pxTreeRoot);
+            m_uGS2NodeFlags |= GS2_FLAG_OWNS_TREE;
+        }
+    }
+};
+
+// The straight link from the first node to the second, crossed in its traverse time at the
+// default speed, with its event and its own tree.
+class Talmor_LevelData_GameSceneLink : public Kelto_ServerNode_GS2Spline
+{
+public:
+    explicit Talmor_LevelData_GameSceneLink(u32 uGuid) : Kelto_ServerNode_GS2Spline(uGuid)
+    {
+        m_uStartNodeGuid = TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID;
+        m_uEndNodeGuid = TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID;
+        m_fTraverseTime = TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS;
+        SetPosition(TALMOR_LEVELDATA_GAMESCENE_START);
+        // The curve record: two real points, each mirrored for the guide point beyond it.
+        const Kelto_Vector_3& a = TALMOR_LEVELDATA_GAMESCENE_START;
+        const Kelto_Vector_3& b = TALMOR_LEVELDATA_GAMESCENE_END;
+        Kelto_Chunk_Memory_Stream xCurve(256, true);
+        xCurve << 1u << 1u << 4u << 1u << 4u;
+        for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
+            xCurve << p.x << p.y << p.z;
+        xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
+        xCurve << 1u << 2u << (u8)1 << (u8)1;
+        xCurve << 0.0f;
+        xCurve << 1u << 2u;
+        for (int i = 0; i < 2; ++i)
+            xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
+        Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
+        Kelto_OrientedSpline::ReadFromChunkStream(xRead);
+        m_pxEvents = KELTO_NEW Kelto_SplineEvent[1];
+        m_uNumEvents = 1;
+        m_pxEvents[0].m_fDistance = TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE;
+        m_pxEvents[0].m_xMessageBlock = Kelto_StaticMessageBlockRef(TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK);
+        Vesk_BehaviourParams_GS2Spline* pxRoot = new Vesk_BehaviourParams_GS2Spline();
+        pxRoot->m_eMoveMode = Vesk_Behaviour_GS2Spline::MODE_LINK_TIMING;
+        m_uBehaviourTreeKey = Talmor_LevelData_GameSceneTree("game scene link tree", pxRoot);
+        m_uGS2SplineFlags |= GS2_SPLINE_FLAG_OWNS_TREE;
+    }
+};
+
+// A "BLUE" chunk of the soldier's kind: its body is the skin; it has no tree of its own, the
+// game scene being all it does.
+inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uBlueprint = TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)1;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Vesk_BehaviourParams_GS2Node* pxWait = new Vesk_BehaviourParams_GS2Node();
+    pxWait->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
+    pxWait->m_fMinTimeout = TALMOR_LEVELDATA_GAMESCENE_START_WAIT;
+    pxWait->m_fMaxTimeout = TALMOR_LEVELDATA_GAMESCENE_START_WAIT;
+    Talmor_LevelData_GameSceneNode* pxStart = new Talmor_LevelData_GameSceneNode(
+        TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_START, {TALMOR_LEVELDATA_GAMESCENE_LINK_GUID},
+        pxWait);
+    Talmor_LevelData_PlaceActive(*pxStart);
+    Talmor_LevelData_WriteEntity(rxStream, pxStart);
+    Talmor_LevelData_GameSceneNode* pxEnd =
+        new Talmor_LevelData_GameSceneNode(TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_END, {}, nullptr);
+    Talmor_LevelData_PlaceActive(*pxEnd);
+    Talmor_LevelData_WriteEntity(rxStream, pxEnd);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_GameSceneLink>(
+        rxStream, TALMOR_LEVELDATA_GAMESCENE_LINK_GUID,
+        [](Talmor_LevelData_GameSceneLink& rxLink) { Talmor_LevelData_PlaceActive(rxLink); });
+    Talmor_LevelData_Actor* pxSoldier =
+        new Talmor_LevelData_Actor(TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID, TALMOR_LEVELDATA_GAMESCENE_START,
+                                   Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
+                                   TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT);
+    pxSoldier->CreateAndInitialiseBrain();
+    if (Vesk_Project_Brain* pxBrain = pxSoldier->GetProjectBrain())
+        pxBrain->SetStartGS2Node(TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID);
+    Talmor_LevelData_WriteEntity(rxStream, pxSoldier);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
