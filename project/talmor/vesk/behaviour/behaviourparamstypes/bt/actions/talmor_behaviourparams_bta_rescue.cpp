@@ -7,38 +7,21 @@ TALMOR_BT_REGISTER_PARAMS(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, Talmor_Behav
 TALMOR_BT_REGISTER_PARAMS(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI,
                           Talmor_BehaviourParams_BTA_ResuscitateIncapacitatedAI)
 
-bool Talmor_BehaviourParams_BTA_RescueStep::IsBaseOrDerivativeOf(u32 uType) const
-{
-    return uType == m_uOwnType || Vesk_BehaviourParams_BTA_Base::IsBaseOrDerivativeOf(uType);
-}
-
-bool Talmor_BehaviourParams_BTA_RescueStep::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
-{
-    Kelto_Chunk_VersionedReader<> xReader(xStream);
-    return Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, m_szClass) && Vesk_BehaviourParams_BTA_Base::ReadFromChunkStream(xStream);
-}
-
-void Talmor_BehaviourParams_BTA_RescueStep::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
-{
-    xStream << uCHUNK_VERSION;
-    Vesk_BehaviourParams_BTA_Base::WriteToChunkStream(xStream);
-}
-
 Talmor_BehaviourParams_BTA_PickupIncapacitatedAI::Talmor_BehaviourParams_BTA_PickupIncapacitatedAI(u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_RescueStep(TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI, uBehaviourType,
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_PICKUP_INCAPACITATED_AI, uBehaviourType,
                                             "Pickup Incapacitated AI", "Talmor_BehaviourParams_BTA_PickupIncapacitatedAI")
 {
 }
 
 Talmor_BehaviourParams_BTA_DropIncapacitatedAI::Talmor_BehaviourParams_BTA_DropIncapacitatedAI(u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_RescueStep(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, uBehaviourType,
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_DROP_INCAPACITATED_AI, uBehaviourType,
                                             "Drop Incapacitated AI", "Talmor_BehaviourParams_BTA_DropIncapacitatedAI")
 {
 }
 
 Talmor_BehaviourParams_BTA_ResuscitateIncapacitatedAI::Talmor_BehaviourParams_BTA_ResuscitateIncapacitatedAI(
     u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_RescueStep(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, uBehaviourType,
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_RESUSCITATE_INCAPACITATED_AI, uBehaviourType,
                                             "Resuscitate Incapacitated AI",
                                             "Talmor_BehaviourParams_BTA_ResuscitateIncapacitatedAI")
 {

@@ -34,39 +34,20 @@ void Talmor_BehaviourParams_BTA_SetAtSniperPoint::WriteToChunkStream(Kelto_Chunk
     m_xSniperPoint.WriteToChunkStream(xStream);
 }
 
-// ---------------------------------------------------------------- the field-less blocks
-
-bool Talmor_BehaviourParams_BTA_SnipingStep::IsBaseOrDerivativeOf(u32 uType) const
-{
-    return uType == m_uOwnType || Vesk_BehaviourParams_BTA_Base::IsBaseOrDerivativeOf(uType);
-}
-
-bool Talmor_BehaviourParams_BTA_SnipingStep::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
-{
-    Kelto_Chunk_VersionedReader<> xReader(xStream);
-    return Talmor_BT_ReadVersion(xReader, uCHUNK_VERSION, m_szClass) && Vesk_BehaviourParams_BTA_Base::ReadFromChunkStream(xStream);
-}
-
-void Talmor_BehaviourParams_BTA_SnipingStep::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
-{
-    xStream << uCHUNK_VERSION;
-    Vesk_BehaviourParams_BTA_Base::WriteToChunkStream(xStream);
-}
-
 Talmor_BehaviourParams_BTA_LeaveSniperPoint::Talmor_BehaviourParams_BTA_LeaveSniperPoint(u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_SnipingStep(TALMOR_BT_TYPE_BTA_LEAVE_SNIPER_POINT, uBehaviourType, "Leave Sniper Point",
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_LEAVE_SNIPER_POINT, uBehaviourType, "Leave Sniper Point",
                                              "Talmor_BehaviourParams_BTA_LeaveSniperPoint")
 {
 }
 
 Talmor_BehaviourParams_BTA_PassiveSniping::Talmor_BehaviourParams_BTA_PassiveSniping(u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_SnipingStep(TALMOR_BT_TYPE_BTA_PASSIVE_SNIPING, uBehaviourType, "Passive Sniping",
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_PASSIVE_SNIPING, uBehaviourType, "Passive Sniping",
                                              "Talmor_BehaviourParams_BTA_PassiveSniping")
 {
 }
 
 Talmor_BehaviourParams_BTA_AlertSniping::Talmor_BehaviourParams_BTA_AlertSniping(u32, u32 uBehaviourType)
-    : Talmor_BehaviourParams_BTA_SnipingStep(TALMOR_BT_TYPE_BTA_ALERT_SNIPING, uBehaviourType, "Alert Sniping",
+    : Talmor_BehaviourParams_BTA_FieldlessStep(TALMOR_BT_TYPE_BTA_ALERT_SNIPING, uBehaviourType, "Alert Sniping",
                                              "Talmor_BehaviourParams_BTA_AlertSniping")
 {
 }
