@@ -151,6 +151,41 @@ TEST_F(GS2RouteSearchTest, TheStartAsTargetInactiveLinksAndEqualSums)
     EXPECT_FALSE(xNoTarget.Run(NodeAt(8801), xRoute));
 }
 
+TEST_F(GS2RouteSearchTest, EveryLinkOfANodeWithManyCounts)
+{
+    // A hub with eleven ways to the goal, each through a node of its own: the cheapest usable
+    // one lies beyond the first eight, cheaper ones are inactive (one among the first eight,
+    // one beyond), one link names a node that is no spline and one names nothing.
+    struct Way
+    {
+        float fLength;
+        bool bActive;
+    };
+    const std::vector<Way> axWays = {{9, true}, {8, true}, {1, false}, {7, true}, {0, true}, {6, true},
+                                     {0, true}, {5, true}, {9, true}, {2, true}, {1, false}};
+    const u32 uHub = 8901, uGoal = 8902, uFirstVia = 8910, uFirstLink = 8930, uFirstOnward = 8950;
+    std::vector<u32> auHubLinks;
+    for (u32 u = 0; u < axWays.size(); ++u)
+        auHubLinks.push_back(u == 4 ? uGoal : (u == 6 ? 8999 : uFirstLink + u));
+    NewNode(uHub, auHubLinks);
+    NewNode(uGoal, {});
+    for (u32 u = 0; u < axWays.size(); ++u)
+    {
+        NewNode(uFirstVia + u, {uFirstOnward + u});
+        NewLink(uFirstOnward + u, uFirstVia + u, uGoal, 0, 1.0f);
+        if (u == 4 || u == 6)
+            continue;
+        NewLink(uFirstLink + u, uHub, uFirstVia + u, 0, axWays[u].fLength)->SetActive(axWays[u].bActive);
+    }
+    NodeRoute xRoute;
+    ASSERT_TRUE(Search(uHub, uGoal, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{uHub, uFirstVia + 9, uGoal}));
+    // The same hub searched again by a new search, once the cheapest way is switched off.
+    Kelto_ServerNode_GS2Spline::FindByGUID(uFirstLink + 9)->SetActive(false);
+    ASSERT_TRUE(Search(uHub, uGoal, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{uHub, uFirstVia + 7, uGoal}));
+}
+
 TEST_F(GS2RouteSearchTest, ConversionStopsAtALinkThatDoesNotResolveAndKeepsWhatItHas)
 {
     NewNode(8821, {8831});
