@@ -8,6 +8,7 @@
 #include "project/vesk/behaviour/behaviourtypes/vesk_gs2_pathfindfunctor.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/vesk_gs2_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
 
 using namespace vesk_gs2_test;
 
@@ -228,5 +229,55 @@ TEST_F(GS2RouteSearchTest, FollowSurfaceTestReportsAnUnnormalisedDirectionAndLea
     }
     EXPECT_EQ(fDistance, 7.0f);
     EXPECT_EQ(xNormal.y, 2.0f);
+}
+
+// A floor of the static world at y = 0, and above it at y = 1.5 a poly of flags 8 that the
+// test passes through.
+void LoadGS2SurfaceWorld()
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    for (float y : {0.0f, 1.5f})
+    {
+        const u32 u = static_cast<u32>(axVertices.size());
+        axVertices.push_back(Kelto_Vector_3(-5, y, -5));
+        axVertices.push_back(Kelto_Vector_3(-5, y, 5));
+        axVertices.push_back(Kelto_Vector_3(5, y, 5));
+        axVertices.push_back(Kelto_Vector_3(5, y, -5));
+        axPolys.push_back(Kelto_TestQuad(u, u + 1, u + 2, u + 3, y == 0.0f ? 0 : 8));
+    }
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+
+TEST_F(GS2RouteSearchTest, FollowSurfaceTestGivesTheDistanceLessOneAndTheNormalOfAHit)
+{
+    LoadGS2SurfaceWorld();
+    // The ray starts one metre back from the point and reaches 10 m.
+    struct Case
+    {
+        float fHeight;
+        bool bHit;
+    } axCases[] = {{3.0f, true}, {1.0f, true}, {8.9f, true}, {9.5f, false}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.fHeight);
+        float fDistance = 7.0f;
+        Kelto_Vector_3 xNormal(1.0f, 2.0f, 3.0f);
+        EXPECT_EQ(Vesk_Behaviour_GS2Actor::FollowSurfaceTest(Kelto_Vector_3(1, xCase.fHeight, 1),
+                                                             Kelto_Vector_3(0, -1.0f, 0), fDistance, xNormal),
+                  xCase.bHit);
+        if (xCase.bHit)
+        {
+            EXPECT_NEAR(fDistance, xCase.fHeight, 1e-4f);
+            EXPECT_NEAR(xNormal.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(xNormal.x, 0.0f, 1e-4f);
+        }
+        else
+        {
+            EXPECT_EQ(fDistance, 7.0f);
+            EXPECT_EQ(xNormal, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+        }
+    }
+    Kelto_Physics_Environment::Reset();
 }
 } // namespace
