@@ -48,6 +48,10 @@ public:
     bool AddToList(T* pxObject, bool bCheckForDuplicate);
     bool RemoveFromList(T* pxObject);
     T* FindEntity(u32 uGuid, bool bSkipMarkedForDestruction = true) const;
+    // FindEntity of each of up to FIND_MANY_MAX GUIDs, the chains walked side by side so
+    // that their memory reads overlap; ppxFound[u] answers puGuids[u].
+    static const u32 FIND_MANY_MAX = 16;
+    void FindEntities(const u32* puGuids, u32 uCount, T** ppxFound, bool bSkipMarkedForDestruction = true) const;
     u32 GetNumEntries() const { return m_uNumEntries; }
     void Clear();
 
@@ -295,6 +299,39 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     if (m_uNumEntries == 0)
         FreeSpareNodes();
     return true;
+}
+
+template <class T>
+void Kelto_HashedList<T>::FindEntities(const u32* puGuids, u32 uCount, T** ppxFound, bool bSkipMarkedForDestruction) const
+{
+    KELTO_ASSERT(uCount <= FIND_MANY_MAX, "Kelto_HashedList< T >::FindEntities - too many GUIDs at once");
+    if (uCount > FIND_MANY_MAX)
+        uCount = FIND_MANY_MAX;
+    Node* apxCursors[FIND_MANY_MAX];
+    u32 uWalking = 0;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        ppxFound[u] = nullptr;
+        const bool bFindable = puGuids[u] != UNREGISTERED_GUID || m_bAllowUnregisteredGuid;
+        apxCursors[u] = bFindable ? m_ppxHeadOfList[GetBin(puGuids[u])] : nullptr;
+        uWalking += apxCursors[u] ? 1 : 0;
+    }
+    while (uWalking > 0)
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Node* pxNode = apxCursors[u];
+            if (!pxNode)
+                continue;
+            apxCursors[u] = pxNode->m_pxNext;
+            if (pxNode->m_uGuid == puGuids[u] && !pxNode->m_bRemoved &&
+                !(bSkipMarkedForDestruction && pxNode->m_pxObject->IsMarkedForDestruction()))
+            {
+                ppxFound[u] = pxNode->m_pxObject;
+                apxCursors[u] = nullptr;
+            }
+            if (!apxCursors[u])
+                --uWalking;
+        }
 }
 
 template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarkedForDestruction) const

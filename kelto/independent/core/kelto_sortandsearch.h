@@ -187,6 +187,15 @@ public:
     Kelto_GraphSearchRecord* FindRecord(NODE* pxNode) const { return FindKey(GetNodeKeyConst(pxNode)); }
     u32 GetNumRecords() const { return m_uNumRecords; }
 
+protected:
+    // The node of the record this search made for the key, or null: a derived search may
+    // resolve a node it has reached already without asking its graph again.
+    NODE* FindReachedNode(u32 uKey) const
+    {
+        const Kelto_GraphSearchRecord* pxRecord = FindKey(uKey);
+        return pxRecord ? static_cast<NODE*>(pxRecord->m_pNode) : nullptr;
+    }
+
 private:
     u32 GetNodeKeyConst(NODE* pxNode) const { return const_cast<Kelto_GraphSearch*>(this)->GetNodeKey(pxNode); }
 

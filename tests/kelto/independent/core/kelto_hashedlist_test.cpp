@@ -676,3 +676,57 @@ TEST(HashedList, ChurnReusesNodesAndAnEmptiedListHoldsNoNodes)
         EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBytesBefore);
     }
 }
+
+// The side-by-side look-up must answer every GUID as the single one does: chains of
+// several entries, GUIDs asked twice, missing ones, 999, entries marked for destruction
+// and entries removed under a walk.
+TEST(HashedList, FindEntitiesAnswersAsFindEntity)
+{
+    for (bool bAllow999 : {false, true})
+    {
+        SCOPED_TRACE(bAllow999 ? "999 allowed" : "999 refused");
+        HList xList(2, bAllow999);
+        std::vector<std::unique_ptr<HObj>> xObjects;
+        for (u32 u = 0; u < 40; ++u)
+            xObjects.emplace_back(new HObj(u * 3));
+        xObjects.emplace_back(new HObj(999));
+        for (auto& p : xObjects)
+            ASSERT_TRUE(xList.AddToList(p.get(), true));
+        xObjects[5]->m_bDying = true;
+        xObjects[17]->m_bDying = true;
+        std::mt19937 xRandom(188);
+        for (u32 uRound = 0; uRound < 200; ++uRound)
+        {
+            // Remove one entry under a walk in some rounds: its node stays, marked removed.
+            std::optional<HIt> xWalk;
+            if (uRound % 4 == 3)
+            {
+                xWalk.emplace(&xList, true);
+                xList.RemoveFromList(xObjects[xRandom() % 40].get());
+            }
+            const u32 uCount = xRandom() % (HList::FIND_MANY_MAX + 1);
+            std::vector<u32> auGuids;
+            for (u32 u = 0; u < uCount; ++u)
+                auGuids.push_back(xRandom() % 8 == 0 ? 999u : xRandom() % 130);
+            for (bool bSkip : {false, true})
+            {
+                std::vector<HObj*> apxFound(HList::FIND_MANY_MAX, reinterpret_cast<HObj*>(&xRandom));
+                xList.FindEntities(auGuids.data(), uCount, apxFound.data(), bSkip);
+                for (u32 u = 0; u < uCount; ++u)
+                    ASSERT_EQ(apxFound[u], xList.FindEntity(auGuids[u], bSkip)) << auGuids[u] << " skip " << bSkip;
+            }
+            if (xWalk)
+            {
+                xWalk.reset();
+                for (auto& p : xObjects)
+                {
+                    if (!xList.FindEntity(p->GetGuid(), false))
+                    {
+                        ASSERT_TRUE(xList.AddToList(p.get(), true));
+                    }
+                }
+            }
+        }
+        Empty(xList);
+    }
+}

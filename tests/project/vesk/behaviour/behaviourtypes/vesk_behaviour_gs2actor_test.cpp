@@ -491,6 +491,41 @@ TEST_F(GS2ActorTest, StartNodeIsSentOnStartAndStopSwitchesCollisionBack)
     EXPECT_TRUE(m_xGS2Owner.m_abCollision.back());
 }
 
+TEST_F(GS2ActorTest, AStartNodeMessageThatCannotBeMadeOnlySetsTheFailedBit)
+{
+    BuildLine();
+    Actor* pxActor = NewActor(false);
+    pxActor->SetStartNodeGuid(8902);
+    pxActor->SetTeleportToStartNode(true);
+    // Every message of the network's pool taken.
+    std::vector<Kelto_Message*> apxTaken;
+    {
+        Kelto_TestAssertCapture xCapture;
+        for (u32 u = 0; u <= Kelto_Network::MESSAGE_POOL_SIZE; ++u)
+        {
+            Kelto_Message* pxTaken = Kelto_Network::AllocateMessage(KELTO_MSG_VESK_GS2_USE_NODE, 0, 0);
+            if (!pxTaken)
+                break;
+            apxTaken.push_back(pxTaken);
+        }
+        ASSERT_TRUE(xCapture.Has("failed to allocate network message"));
+        EXPECT_TRUE(pxActor->Start());
+    }
+    for (Kelto_Message* pxTaken : apxTaken)
+        Kelto_Network::FreeMessage(pxTaken);
+    EXPECT_TRUE(pxActor->HasFailed());
+    EXPECT_EQ(pxActor->GetState(), Actor::UNSET);
+    EXPECT_EQ(pxActor->GetCurrentGuid(), 999u);
+    EXPECT_EQ(pxActor->GetFirstChild(), nullptr);
+    EXPECT_EQ(pxActor->GetStartNodeGuid(), 999u);
+    EXPECT_TRUE(m_xGS2Owner.m_axTeleports.empty());
+    EXPECT_EQ(Occupiers(8902), 0u);
+    // A failed actor's updates change nothing.
+    pxActor->PerFrameUpdate(0.1f);
+    EXPECT_EQ(pxActor->GetState(), Actor::UNSET);
+    EXPECT_EQ(Occupiers(8902), 0u);
+}
+
 TEST_F(GS2ActorTest, ABrainWithAStartNodeStacksAnActorThatUsesTheNode)
 {
     BuildLine();

@@ -8,6 +8,7 @@
 #include "project/vesk/behaviour/behaviourtypes/vesk_gs2_pathfindfunctor.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/vesk_gs2_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
 
 using namespace vesk_gs2_test;
 
@@ -151,6 +152,41 @@ TEST_F(GS2RouteSearchTest, TheStartAsTargetInactiveLinksAndEqualSums)
     EXPECT_FALSE(xNoTarget.Run(NodeAt(8801), xRoute));
 }
 
+TEST_F(GS2RouteSearchTest, EveryLinkOfANodeWithManyCounts)
+{
+    // A hub with eleven ways to the goal, each through a node of its own: the cheapest usable
+    // one lies beyond the first eight, cheaper ones are inactive (one among the first eight,
+    // one beyond), one link names a node that is no spline and one names nothing.
+    struct Way
+    {
+        float fLength;
+        bool bActive;
+    };
+    const std::vector<Way> axWays = {{9, true}, {8, true}, {1, false}, {7, true}, {0, true}, {6, true},
+                                     {0, true}, {5, true}, {9, true}, {2, true}, {1, false}};
+    const u32 uHub = 8901, uGoal = 8902, uFirstVia = 8910, uFirstLink = 8930, uFirstOnward = 8950;
+    std::vector<u32> auHubLinks;
+    for (u32 u = 0; u < axWays.size(); ++u)
+        auHubLinks.push_back(u == 4 ? uGoal : (u == 6 ? 8999 : uFirstLink + u));
+    NewNode(uHub, auHubLinks);
+    NewNode(uGoal, {});
+    for (u32 u = 0; u < axWays.size(); ++u)
+    {
+        NewNode(uFirstVia + u, {uFirstOnward + u});
+        NewLink(uFirstOnward + u, uFirstVia + u, uGoal, 0, 1.0f);
+        if (u == 4 || u == 6)
+            continue;
+        NewLink(uFirstLink + u, uHub, uFirstVia + u, 0, axWays[u].fLength)->SetActive(axWays[u].bActive);
+    }
+    NodeRoute xRoute;
+    ASSERT_TRUE(Search(uHub, uGoal, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{uHub, uFirstVia + 9, uGoal}));
+    // The same hub searched again by a new search, once the cheapest way is switched off.
+    Kelto_ServerNode_GS2Spline::FindByGUID(uFirstLink + 9)->SetActive(false);
+    ASSERT_TRUE(Search(uHub, uGoal, xRoute));
+    EXPECT_EQ(Guids(xRoute), (std::vector<u32>{uHub, uFirstVia + 7, uGoal}));
+}
+
 TEST_F(GS2RouteSearchTest, ConversionStopsAtALinkThatDoesNotResolveAndKeepsWhatItHas)
 {
     NewNode(8821, {8831});
@@ -193,5 +229,55 @@ TEST_F(GS2RouteSearchTest, FollowSurfaceTestReportsAnUnnormalisedDirectionAndLea
     }
     EXPECT_EQ(fDistance, 7.0f);
     EXPECT_EQ(xNormal.y, 2.0f);
+}
+
+// A floor of the static world at y = 0, and above it at y = 1.5 a poly of flags 8 that the
+// test passes through.
+void LoadGS2SurfaceWorld()
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    for (float y : {0.0f, 1.5f})
+    {
+        const u32 u = static_cast<u32>(axVertices.size());
+        axVertices.push_back(Kelto_Vector_3(-5, y, -5));
+        axVertices.push_back(Kelto_Vector_3(-5, y, 5));
+        axVertices.push_back(Kelto_Vector_3(5, y, 5));
+        axVertices.push_back(Kelto_Vector_3(5, y, -5));
+        axPolys.push_back(Kelto_TestQuad(u, u + 1, u + 2, u + 3, y == 0.0f ? 0 : 8));
+    }
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+
+TEST_F(GS2RouteSearchTest, FollowSurfaceTestGivesTheDistanceLessOneAndTheNormalOfAHit)
+{
+    LoadGS2SurfaceWorld();
+    // The ray starts one metre back from the point and reaches 10 m.
+    struct Case
+    {
+        float fHeight;
+        bool bHit;
+    } axCases[] = {{3.0f, true}, {1.0f, true}, {8.9f, true}, {9.5f, false}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.fHeight);
+        float fDistance = 7.0f;
+        Kelto_Vector_3 xNormal(1.0f, 2.0f, 3.0f);
+        EXPECT_EQ(Vesk_Behaviour_GS2Actor::FollowSurfaceTest(Kelto_Vector_3(1, xCase.fHeight, 1),
+                                                             Kelto_Vector_3(0, -1.0f, 0), fDistance, xNormal),
+                  xCase.bHit);
+        if (xCase.bHit)
+        {
+            EXPECT_NEAR(fDistance, xCase.fHeight, 1e-4f);
+            EXPECT_NEAR(xNormal.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(xNormal.x, 0.0f, 1e-4f);
+        }
+        else
+        {
+            EXPECT_EQ(fDistance, 7.0f);
+            EXPECT_EQ(xNormal, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+        }
+    }
+    Kelto_Physics_Environment::Reset();
 }
 } // namespace
