@@ -732,3 +732,92 @@ Kelto_Vector_3 Talmor_Actor_MoveTestsHandler::FitLaterally(const Kelto_Vector_3&
     }
     return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }
+
+u32 Talmor_Actor_MoveTestsHandler::TestMovement(s32 iIgnoreHandle, const Kelto_Bounding_Box& xProxy,
+                                                const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xPosition,
+                                                const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength,
+                                                Kelto_Vector_3* pxDeflected)
+{
+    const ConsoleValues& c = s_xMoveTestConsole;
+    const Kelto_Vector_3 xHalf((xProxy.MaxX - xProxy.MinX) * 0.5f, (xProxy.MaxY - xProxy.MinY) * 0.5f,
+                               (xProxy.MaxZ - xProxy.MinZ) * 0.5f);
+    const Kelto_Vector_3 xCentre((xProxy.MaxX + xProxy.MinX) * 0.5f, (xProxy.MaxY + xProxy.MinY) * 0.5f,
+                                 (xProxy.MaxZ + xProxy.MinZ) * 0.5f);
+    const Kelto_OBB xShape(Kelto_AVector3(xHalf), Kelto_AVector3(ToWorld(xOrientation, xCentre)),
+                           Kelto_AMatrix3x3(xOrientation));
+    // The body slides along what it meets: where it gets to says how freely it can go.
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xPosition), Kelto_AVector3(xDirection * fLength), xShape, 2,
+                                       usIGNORED_POLYGONS, false, true, true, false, true, false, 0xFFFFFFFFu,
+                                       0xFFFFFFFFu);
+    xQuery.SetOneSided(1);
+    xQuery.SetIgnoreHandle(iIgnoreHandle);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    Kelto_Vector_3 t(xResult.m_xMovement);
+    const f32 fDrop = -t.y;
+    const Kelto_Vector_3 h = Horizontal(t);
+    const f32 fTravelled = t.Magnitude();
+    t = Normalised(t);
+    if (IsZero(Kelto_Vector_3(xResult.m_xHitNormal)))
+        return uSpeedLevel;
+    if ((t.Dot(xDirection) >= c.fMinDeflectionDPForThreshold && fTravelled < c.fForwardMovementThreshold) ||
+        fTravelled < c.fDeflectedMovementThreshold)
+        return 0;
+    const f32 fAlong = h.Dot(xDirection);
+    if (fAlong < c.fMaxDeflectionDP)
+        return 0;
+    if (fAlong < c.fMaxDeflectionDPSlow)
+        return 1;
+    if (pxDeflected)
+        *pxDeflected = t;
+    const f32 fSine = fDrop / fTravelled;
+    if (std::asin(fSine > 1.0f ? 1.0f : (fSine < -1.0f ? -1.0f : fSine)) > P().fMaxSlopeAngle)
+        return 1;
+    if (uSpeedLevel == 3 && fAlong < c.fMinSprintDeflectionDP)
+        return 1;
+    return uSpeedLevel;
+}
+
+u32 Talmor_Actor_MoveTestsHandler::TestMovement(const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength,
+                                                Kelto_Vector_3* pxDeflected) const
+{
+    Kelto_Physics_Object* pxBody = m_pxActor ? m_pxActor->GetPhysicsObject() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxProxy)
+        return 0;
+    return TestMovement(m_iPhysicsHandle, pxProxy->GetBoundingBox(), m_pxActor->GetOrientation(), m_xPosition,
+                        xDirection, uSpeedLevel, fLength, pxDeflected);
+}
+
+bool Talmor_Actor_MoveTestsHandler::CanSprint() const
+{
+    const Kelto_Vector_3& xDirection =
+        (m_uStateFlags & STATE_SPEED_MASK) == 3 ? m_xMoveInputDirection : m_xFacingDirection;
+    return TestMovement(xDirection, 3, P().fSprintTestDistance, nullptr) == 3;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestPlacement(s32 iIgnoreHandle, const Kelto_Vector_3& xPosition,
+                                                  const Kelto_Vector_3& xViewDirection, Kelto_Vector_3& rxPosition,
+                                                  Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward)
+{
+    rfOut = 0.0f;
+    if (iKind < 0 || iKind > 2)
+        return false;
+    const Kelto_Vector_3 r = xPosition + xViewDirection * fForward;
+    const f32 fDrop = 0.5f;
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(r + Up(fDrop * 0.5f)), Kelto_AVector3(s_xDOWN * fDrop),
+                                       Kelto_OBB(fPROBE_HALF_EXTENT), 1, 2, true, true, false, false, true, false,
+                                       0xFFFFFFFFu, 0xFFFFFFFFu);
+    xQuery.SetAllowCollisionsWithRenderMesh(1);
+    xQuery.SetIgnoreHandle(iIgnoreHandle);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    const Kelto_Vector_3 xNormal(xResult.m_xHitNormal);
+    const f32 fTravelled = Kelto_Vector_3(xResult.m_xMovement).Magnitude();
+    if (IsZero(xNormal) || fTravelled >= fDrop)
+        return false;
+    rxPosition = r;
+    rxPosition.y = r.y - fDrop * 0.5f + fTravelled;
+    Kelto_Matrix_3x3 xOrientation;
+    Kelto_Maths::OrientationFromDirection(xOrientation, Normalised(xNormal), xViewDirection);
+    rxRotation = Kelto_Quat(xOrientation);
+    return true;
+}

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Talmor_ClientEntity_Actor;
@@ -144,7 +145,23 @@ public:
                              f32 fLength, const Kelto_Vector_3& xTestDirection, Kelto_Vector_3& rxNormal,
                              f32* pfRemaining);
 
+    // The speed level (0 stopped, 1 slow, 2 normal, 3 sprint) a body of that proxy box can keep moving fL along
+    // the direction from the place; pxDeflected, when given, takes the way it slides off what it meets.
+    static u32 TestMovement(s32 iIgnoreHandle, const Kelto_Bounding_Box& xProxy, const Kelto_Matrix_3x3& xOrientation,
+                            const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength,
+                            Kelto_Vector_3* pxDeflected);
+    // Where an item put down fBack in front of a body at that place, looking that way, rests on the ground.
+    static bool TestPlacement(s32 iIgnoreHandle, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xViewDirection,
+                              Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward);
+
     void Refresh();
+    u32 TestMovement(const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength, Kelto_Vector_3* pxDeflected) const;
+    bool CanSprint() const;
+    bool TestPlacement(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward) const
+    {
+        return TestPlacement(m_iPhysicsHandle, m_xPosition, m_xViewDirection, rxPosition, rxRotation, iKind, rfOut,
+                             fForward);
+    }
     f32 Probe(const Kelto_Vector_3& xStart, f32 fLength, const Kelto_Vector_3& xDirection, f32 fStartOffset,
               Kelto_Vector_3* pxNormal = nullptr) const
     {

@@ -250,10 +250,21 @@ bool Talmor_ItemUse_ActorView::GetNodeTransform(u32, u32, Kelto_Vector_3&, Kelto
     return false;
 }
 
-bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32, Kelto_Vector_3&, Kelto_Quat&, s32, f32, f32)
+bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32 uGuid, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation,
+                                                 s32 iKind, f32, f32 fForward)
 {
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::TestTrapPlacement().
-    return false;
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    if (!pxActor)
+        return false;
+    Kelto_Vector_3 xView(0.0f, 0.0f, 1.0f);
+    pxActor->GetViewDirection(xView);
+    xView.y = 0.0f;
+    if (xView.MagnitudeSquared() <= 1e-12f)
+        return false;
+    xView.Normalise();
+    f32 fUnused = 0.0f;
+    return Talmor_Actor_MoveTestsHandler::TestPlacement(ActorBodyHandle(uGuid), pxActor->GetPosition(), xView,
+                                                        rxPosition, rxOrientation, iKind, fUnused, fForward);
 }
 
 bool Talmor_ItemUse_ActorView::ProbeGround(u32 uGuid, const Kelto_Vector_3& xStart, f32 fSpan, f32& rfDistance,

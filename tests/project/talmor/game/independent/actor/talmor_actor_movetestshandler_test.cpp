@@ -96,6 +96,18 @@ public:
             m_axPolys.push_back(Kelto_TestQuad(uBase, uBase + 1, uBase + 2, uBase + 3, xBlock.usFlags));
         }
     }
+    // A quad of four corners, turned to face along xOut.
+    void AddQuad(const Kelto_Vector_3 (&axCorner)[4], const Kelto_Vector_3& xOut)
+    {
+        const u32 uBase = static_cast<u32>(m_axVertices.size());
+        for (const Kelto_Vector_3& x : axCorner)
+            m_axVertices.push_back(x);
+        const Kelto_Vector_3 n = (axCorner[1] - axCorner[0]) ^ (axCorner[2] - axCorner[0]);
+        if (n.Dot(xOut) < 0.0f)
+            m_axPolys.push_back(Kelto_TestQuad(uBase, uBase + 3, uBase + 2, uBase + 1));
+        else
+            m_axPolys.push_back(Kelto_TestQuad(uBase, uBase + 1, uBase + 2, uBase + 3));
+    }
     bool Load() { return Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(m_axPolys, m_axVertices)); }
 
 private:
@@ -446,4 +458,111 @@ TEST_F(MoveTestsHandlerTest, WithoutAProneDescriptorOrWithABadLengthNothingIsPla
     EXPECT_NEAR(xFrom.y, 0.0f, 0.01f);
     EXPECT_NEAR(xNormal.y, -3.0f, 1e-3f);
     EXPECT_EQ(fRemaining, 0.0f);
+}
+
+TEST_F(MoveTestsHandlerTest, MovementIntoAWallStopsSlowsOrKeepsItsSpeedByHowFarItIsDeflected)
+{
+    // A wall across z whose near face is 0.005 in front of the body.
+    Load({MoveTestsWallAcrossZ(1.0f, 1.2f)});
+    const Kelto_Bounding_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    const Kelto_Vector_3 xFeet(0.0f, -0.05f, 0.695f);
+    auto fnDirection = [](f32 fDegreesOffNormal) {
+        return Kelto_Vector_3(std::sin(fDegreesOffNormal * fMOVETESTS_DEGREE), 0.0f,
+                              std::cos(fDegreesOffNormal * fMOVETESTS_DEGREE));
+    };
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xDirection;
+        u32 uAsked;
+        f32 fMinSprintDP;
+        u32 uLevel;
+    };
+    const Case axCases[] = {
+        {"head-on", s_xMoveTestsForward, 2, 0.7f, 0},
+        {"3 degrees off: deflected too far", fnDirection(3.0f), 2, 0.7f, 0},
+        {"30 degrees off: slides slowly", fnDirection(30.0f), 3, 0.7f, 1},
+        {"50 degrees off at normal speed", fnDirection(50.0f), 2, 0.7f, 2},
+        {"50 degrees off sprinting", fnDirection(50.0f), 3, 0.7f, 3},
+        {"50 degrees off sprinting, sprint threshold raised", fnDirection(50.0f), 3, 0.9f, 1},
+        {"50 degrees off at normal speed, sprint threshold raised", fnDirection(50.0f), 2, 0.9f, 2},
+        {"away from the wall", -s_xMoveTestsForward, 3, 0.7f, 3},
+    };
+    for (const Case& c : axCases)
+    {
+        MoveTests::GetConsoleValues().fMinSprintDeflectionDP = c.fMinSprintDP;
+        Kelto_Vector_3 xDeflected = s_xMoveTestsZero;
+        EXPECT_EQ(MoveTests::TestMovement(-1, xProxy, Kelto_Maths::IdentityMatrix3x3, xFeet, c.xDirection, c.uAsked,
+                                          0.75f, &xDeflected),
+                  c.uLevel)
+            << c.szName;
+    }
+    MoveTests::GetConsoleValues() = MoveTests::ConsoleValues();
+    // A glancing run keeps going along the wall.
+    Kelto_Vector_3 xDeflected = s_xMoveTestsZero;
+    EXPECT_EQ(MoveTests::TestMovement(-1, xProxy, Kelto_Maths::IdentityMatrix3x3, xFeet, fnDirection(70.0f), 2, 0.75f,
+                                      &xDeflected),
+              2u);
+    EXPECT_GT(xDeflected.x, 0.99f);
+}
+
+TEST_F(MoveTestsHandlerTest, ASteepSlopeSlowsARunToWalkingAndAGentleOneDoesNot)
+{
+    const Kelto_Bounding_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    for (f32 fSlope : {50.0f, 20.0f})
+    {
+        Kelto_Physics_Environment::Reset();
+        MoveTestsScene xScene;
+        // The sweep is a row of spheres of radius 0.3, the lowest centred 0.35 above the feet: the ramp
+        // starts where that sphere is 0.005 off it, so the run is up the slope from the first step.
+        const f32 fRadians = fSlope * fMOVETESTS_DEGREE;
+        const f32 fStart = (0.305f - 0.35f * std::cos(fRadians)) / std::sin(fRadians);
+        const f32 fRise = 3.0f * std::tan(fRadians);
+        const Kelto_Vector_3 axRamp[4] = {{-5.0f, 0.0f, fStart}, {5.0f, 0.0f, fStart}, {5.0f, -fRise, fStart + 3.0f},
+                                          {-5.0f, -fRise, fStart + 3.0f}};
+        xScene.AddQuad(axRamp, Kelto_Vector_3(0.0f, -1.0f, -1.0f));
+        ASSERT_TRUE(xScene.Load());
+        Kelto_Vector_3 xDeflected = s_xMoveTestsZero;
+        EXPECT_EQ(MoveTests::TestMovement(-1, xProxy, Kelto_Maths::IdentityMatrix3x3, Kelto_Vector_3(0.0f, -0.05f, 0.0f),
+                                          s_xMoveTestsForward, 2, 0.75f, &xDeflected),
+                  fSlope > 45.0f ? 1u : 2u)
+            << fSlope << ": " << xDeflected.y << " " << xDeflected.z;
+    }
+}
+
+TEST_F(MoveTestsHandlerTest, PlacementLandsOnGroundWithinHalfAMetreForTheThreeKindsOnly)
+{
+    Load({MoveTestsFloor()});
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xFeet;
+        s32 iKind;
+        bool bPlaced;
+    };
+    const Case axCases[] = {
+        {"on the ground", s_xMoveTestsZero, 0, true},
+        {"kind 2", s_xMoveTestsZero, 2, true},
+        {"kind 3", s_xMoveTestsZero, 3, false},
+        {"a metre above the ground", Kelto_Vector_3(0.0f, -1.0f, 0.0f), 1, false},
+        {"0.2 above the ground", Kelto_Vector_3(0.0f, -0.2f, 0.0f), 1, true},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Vector_3 xPosition = s_xMoveTestsZero;
+        Kelto_Quat xRotation;
+        xRotation.SetIdentity();
+        f32 fOut = 5.0f;
+        EXPECT_EQ(MoveTests::TestPlacement(-1, c.xFeet, s_xMoveTestsForward, xPosition, xRotation, c.iKind, fOut, 0.6f),
+                  c.bPlaced)
+            << c.szName;
+        EXPECT_EQ(fOut, 0.0f) << c.szName;
+        if (!c.bPlaced)
+            continue;
+        EXPECT_NEAR(xPosition.z, 0.6f, 1e-4f) << c.szName;
+        EXPECT_NEAR(xPosition.y, 0.0f, 0.01f) << c.szName;
+        Kelto_Matrix_3x3 xMatrix;
+        xRotation.ToMatrix(xMatrix);
+        EXPECT_TRUE(xMatrix.ApproxEquals(Kelto_Maths::IdentityMatrix3x3, 1e-3f)) << c.szName;
+    }
 }
