@@ -26,6 +26,7 @@ constexpr f32 fPROBE_HALF_EXTENT = 0.001f;
 // A blocked part shorter than this is no obstacle.
 constexpr f32 fNEGLIGIBLE_BLOCK = 0.02f;
 constexpr f32 fGROUND_STEP = 0.4f;
+constexpr f32 fSTANDING_TEST_FLOOR = 0.5f;
 constexpr f32 fGROUND_HALF_SPACING = 0.3f;
 constexpr u32 uGROUND_MIN_STEPS = 2;
 constexpr u32 uGROUND_MAX_STEPS = 5;
@@ -819,5 +820,55 @@ bool Talmor_Actor_MoveTestsHandler::TestPlacement(s32 iIgnoreHandle, const Kelto
     Kelto_Matrix_3x3 xOrientation;
     Kelto_Maths::OrientationFromDirection(xOrientation, Normalised(xNormal), xViewDirection);
     rxRotation = Kelto_Quat(xOrientation);
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestStand(bool bStanding)
+{
+    SetTestDirection(m_xViewDirection);
+    Kelto_Bounding_Box xBox;
+    if (!PostureBox(bStanding ? uDESCRIPTOR_STANDING : uDESCRIPTOR_CROUCHING, xBox))
+        return false;
+    // What lies within half a metre of the floor the prone body already clears.
+    xBox.MaxY = -fSTANDING_TEST_FLOOR;
+    if (!TestBox(xBox, m_xPosition, m_xTestOrientation, true, false, true))
+        return false;
+    m_eContextMove = bStanding ? eMOVE_STAND : eMOVE_CROUCH;
+    m_xMoveStartPosition = m_xPosition;
+    m_xMoveStartDirection = m_xTestDirection;
+    return true;
+}
+
+void Talmor_Actor_MoveTestsHandler::SetUprightStart()
+{
+    if ((m_uStateFlags & STATE_SPEED_MASK) == 2)
+        m_xMoveStartDirection = Normalised(m_xMoveInputDirection);
+    else
+    {
+        m_xMoveStartPosition = m_xPosition;
+        m_xMoveStartDirection = m_xTestDirection;
+    }
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestStandUp()
+{
+    SetTestDirection((m_uStateFlags & STATE_IN_COVER) ? m_xFacingDirection : m_xViewDirection);
+    Kelto_Bounding_Box xBox;
+    if (!PostureBox(uDESCRIPTOR_STANDING, xBox))
+        return false;
+    // A crouched body already clears what is below its own height.
+    xBox.MaxY = P().fTestMargin - P().fCrouchingHeight;
+    if (!TestBox(xBox, m_xPosition, m_xTestOrientation, true, false, true))
+        return false;
+    m_eContextMove = eMOVE_STAND;
+    SetUprightStart();
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestCrouch()
+{
+    SetTestDirection((m_uStateFlags & STATE_IN_COVER) ? m_xFacingDirection : m_xViewDirection);
+    m_eContextMove = eMOVE_CROUCH;
+    SetUprightStart();
     return true;
 }

@@ -35,6 +35,8 @@ public:
     static constexpr u16 usIGNORED_POLYGONS = 0x0904;
     // A probe's answer when it met nothing it counts.
     static constexpr f32 fNO_HIT = 999.0f;
+    static constexpr Talmor_ContextMove eMOVE_STAND = 9;
+    static constexpr Talmor_ContextMove eMOVE_CROUCH = 10;
 
     // Test filter bits: the object property and polygon flag that a test's probes ignore.
     enum : u16
@@ -157,6 +159,10 @@ public:
     void Refresh();
     u32 TestMovement(const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength, Kelto_Vector_3* pxDeflected) const;
     bool CanSprint() const;
+    // Stance changes: whether the body fits, offering the stance move (9 stand, 10 crouch) when it does.
+    bool TestStand(bool bStanding);
+    bool TestStandUp();
+    bool TestCrouch();
     bool TestPlacement(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward) const
     {
         return TestPlacement(m_iPhysicsHandle, m_xPosition, m_xViewDirection, rxPosition, rxRotation, iKind, rfOut,
@@ -198,6 +204,8 @@ public:
     const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
     void SetPosition(const Kelto_Vector_3& xPosition) { m_xPosition = xPosition; }
     const Kelto_Vector_3& GetViewDirection() const { return m_xViewDirection; }
+    void SetViewDirection(const Kelto_Vector_3& xDirection) { m_xViewDirection = xDirection; }
+    void SetStateFlags(u32 uFlags) { m_uStateFlags = uFlags; }
     const Kelto_Vector_3& GetFacingDirection() const { return m_xFacingDirection; }
     const Kelto_Vector_3& GetMoveInputDirection() const { return m_xMoveInputDirection; }
     const Kelto_Vector_3& GetTestDirection() const { return m_xTestDirection; }
@@ -206,6 +214,9 @@ public:
     const Kelto_Vector_3& GetMoveStartDirection() const { return m_xMoveStartDirection; }
 
 private:
+    // The start of a move to a taller stance: a running body goes on its way from where it is.
+    void SetUprightStart();
+
     Talmor_ClientEntity_Actor* m_pxActor;
     Kelto_Vector_3 m_xMoveStartPosition;
     Kelto_Vector_3 m_xMoveStartDirection;

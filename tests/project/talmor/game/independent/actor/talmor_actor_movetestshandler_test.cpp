@@ -566,3 +566,50 @@ TEST_F(MoveTestsHandlerTest, PlacementLandsOnGroundWithinHalfAMetreForTheThreeKi
         EXPECT_TRUE(xMatrix.ApproxEquals(Kelto_Maths::IdentityMatrix3x3, 1e-3f)) << c.szName;
     }
 }
+
+TEST_F(MoveTestsHandlerTest, StandingUpNeedsHeadroomCrouchingLessAndFromACrouchOnlyTheTopCounts)
+{
+    MoveTestsSetBlueprints(Talmor_CollisionDescriptor::uBLUEPRINT_TYPE,
+                           {{MoveTests::uDESCRIPTOR_STANDING, MoveTestsBoxKeys({-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f})},
+                            {MoveTests::uDESCRIPTOR_CROUCHING,
+                             MoveTestsBoxKeys({-0.3f, 0.45f, -1.0f, 0.0f, -0.375f, 0.5f})}});
+    // A roof 1.5 m up over x < 5; a ledge 1.2 m high beside the body at x = 10.
+    Load({MoveTestsFloor(), {{-5.0f, 5.0f, -3.0f, -1.5f, -5.0f, 5.0f}, 0}, {{10.2f, 11.0f, -1.2f, 0.0f, -1.0f, 1.0f}, 0}});
+    struct Case
+    {
+        const char* szName;
+        f32 fX;
+        bool bFromProneStanding, bFromProneCrouching, bFromCrouch;
+    };
+    const Case axCases[] = {
+        {"under the roof", 0.0f, false, true, false},
+        // The ledge reaches into both boxes from prone, not into the part a crouched body tests.
+        {"beside the ledge", 10.0f, false, false, true},
+        {"in the open", 20.0f, true, true, true},
+    };
+    for (const Case& c : axCases)
+    {
+        MoveTests xHandler(nullptr);
+        xHandler.SetPosition(Kelto_Vector_3(c.fX, 0.0f, 0.0f));
+        xHandler.SetViewDirection(s_xMoveTestsForward);
+        EXPECT_EQ(xHandler.TestStand(true), c.bFromProneStanding) << c.szName;
+        EXPECT_EQ(xHandler.TestStand(false), c.bFromProneCrouching) << c.szName;
+        if (c.bFromProneCrouching)
+        {
+            EXPECT_EQ(xHandler.GetContextMove(), MoveTests::eMOVE_CROUCH) << c.szName;
+            EXPECT_EQ(xHandler.GetMoveStartPosition().x, c.fX) << c.szName;
+        }
+        EXPECT_EQ(xHandler.TestStandUp(), c.bFromCrouch) << c.szName;
+        if (c.bFromCrouch)
+        {
+            EXPECT_EQ(xHandler.GetContextMove(), MoveTests::eMOVE_STAND) << c.szName;
+        }
+    }
+    // A running body crouches on its way: the start is its run's direction from where the move finds it.
+    MoveTests xRunner(nullptr);
+    xRunner.SetPosition(Kelto_Vector_3(20.0f, 0.0f, 0.0f));
+    xRunner.SetViewDirection(s_xMoveTestsForward);
+    xRunner.SetStateFlags(MoveTests::STATE_STANDING | 2);
+    EXPECT_TRUE(xRunner.TestCrouch());
+    EXPECT_EQ(xRunner.GetMoveStartPosition(), s_xMoveTestsZero);
+}
