@@ -27,6 +27,15 @@ constexpr f32 fPROBE_HALF_EXTENT = 0.001f;
 constexpr f32 fNEGLIGIBLE_BLOCK = 0.02f;
 constexpr f32 fGROUND_STEP = 0.4f;
 constexpr f32 fSTANDING_TEST_FLOOR = 0.5f;
+constexpr u32 uBOX_VAULT_CLEARANCE = 0x4FB5DF88;
+constexpr u32 uBOX_VAULT_LANDING_RUNNING = 0xE45E0C42;
+constexpr u32 uBOX_VAULT_LANDING = 0x3F1A0F83;
+constexpr u32 uBOX_MANTLE = 0x6C8BD467;
+constexpr u32 uBOX_CLIMB_LEDGE = 0x0ABD79D7;
+constexpr u32 uBOX_CLIMB_BODY = 0xF92D4FBE;
+constexpr u32 uBOX_CLIMB_BODY_HIGH = 0xC894CCBE;
+// Probes for the obstacle's face start this far along, clear of the body.
+constexpr f32 fFACE_PROBE_START = 0.2f;
 constexpr f32 fGROUND_HALF_SPACING = 0.3f;
 constexpr u32 uGROUND_MIN_STEPS = 2;
 constexpr u32 uGROUND_MAX_STEPS = 5;
@@ -870,5 +879,134 @@ bool Talmor_Actor_MoveTestsHandler::TestCrouch()
     SetTestDirection((m_uStateFlags & STATE_IN_COVER) ? m_xFacingDirection : m_xViewDirection);
     m_eContextMove = eMOVE_CROUCH;
     SetUprightStart();
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::ProbeWall(f32 fHeight, f32& rfDistance, Kelto_Vector_3& rxNormal)
+{
+    const Parameters& x = P();
+    const f32 fLength = x.fObstacleReach + x.fObstacleFaceDepth;
+    rxNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    rfDistance = Probe(m_xPosition + Up(fHeight), fLength, m_xTestDirection, fFACE_PROBE_START, &rxNormal);
+    m_xMoveStartDirection = rxNormal;
+    return rfDistance < fLength && std::fabs(rxNormal.y) <= std::cos(x.fWallNormalMinAngle);
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestVaultAndMantle()
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    m_usTestFilter = FILTER_MOVES;
+    const f32 h = x.fVaultHeight - TM;
+    f32 d = 0.0f;
+    Kelto_Vector_3 n;
+    if (!TestObstacleFace(h, x.fObstacleReach) || !ProbeWall(h, d, n))
+        return false;
+    const Kelto_Vector_3& P0 = m_xPosition;
+    const Kelto_Vector_3& D = m_xTestDirection;
+    const f32 fTopLimit = 2.0f * TM + x.fVaultHeight;
+    const f32 top = VerticalProbe(fTopLimit, h, P0 + D * d - n * TM);
+    if (!(top >= h && top <= fTopLimit))
+        return false;
+    const Kelto_Matrix_3x3 O = FromDirection(-n);
+    const Kelto_Vector_3 L = -Horizontal(O.GetColumn0());
+
+    Kelto_Bounding_Box xBox;
+    if (!LoadVolumeBox(xBox, uBOX_VAULT_CLEARANCE))
+        return false;
+    Kelto_Vector_3 N = P0 + D * d - n * (x.fVaultMaxDepth + 0.01f);
+    const bool bVault = TestBox(xBox, N, O, true, true, true);
+    f32 r = 0.0f;
+    Talmor_ContextMove eKind = eMOVE_MANTLE;
+    if (bVault)
+    {
+        // The far side must come back within the depths a vault can clear.
+        r = Probe(N + Up(h), x.fVaultMaxDepth - x.fVaultMinDepth + TM, n, 0.0f);
+        if (r > x.fVaultMaxDepth - x.fVaultMinDepth + 0.02f)
+            return false;
+        const bool bRunningOrInCover =
+            ((m_uStateFlags & STATE_STANDING) && (m_uStateFlags & STATE_SPEED_MASK) == 2) ||
+            (m_uStateFlags & STATE_IN_COVER);
+        if (!LoadVolumeBox(xBox, bRunningOrInCover ? uBOX_VAULT_LANDING_RUNNING : uBOX_VAULT_LANDING))
+            return false;
+        xBox.MaxY = -top - 0.02f;
+        N = P0 + D * d;
+        eKind = eMOVE_VAULT;
+    }
+    else
+    {
+        // A top to mantle onto reaches MantleDepth in on both sides.
+        N = P0 + D * d;
+        for (u32 i = 0; i < 2; ++i)
+        {
+            const f32 fSide = static_cast<f32>(i) * x.fMantleWidth - x.fMantleWidth * 0.5f;
+            const Kelto_Bounding_Box xHand(fSide - TM, fSide + TM, -top - TM, -top + TM, x.fMantleDepth - TM,
+                                           x.fMantleDepth + TM);
+            if (TestBox(xHand, N, O, true, true, true))
+                return false;
+        }
+        if (!LoadVolumeBox(xBox, uBOX_MANTLE))
+            return false;
+    }
+    const Kelto_Vector_3 xFitPoint =
+        N - n * TM + Kelto_Vector_3(0.0f, eKind == eMOVE_VAULT ? xBox.MaxY : xBox.MinY, 0.0f);
+    const Kelto_Vector_3 xShift = FitLaterally(xFitPoint, L, -xBox.MinX, xBox.MaxX);
+    N += xShift;
+    if (!TestBox(xBox, N, O, true, true, true))
+        return false;
+    m_eContextMove = eKind;
+    m_xMoveStartPosition = P0 + xShift + D * d;
+    if (eKind == eMOVE_VAULT)
+        m_xMoveStartPosition += n * ((r - 0.01f) * 0.5f);
+    else
+        m_uTestFlags |= TEST_SKIP_CLIMB;
+    m_xMoveStartPosition += Up(top - x.fVaultHeight);
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestClimbUp(bool bHigh)
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    m_usTestFilter = FILTER_MOVES;
+    const f32 H = bHigh ? x.fClimbUpHighHeight : x.fClimbUpHeight;
+    const f32 h = H - TM;
+    f32 d = 0.0f;
+    Kelto_Vector_3 n;
+    if (!TestObstacleFace(h, x.fObstacleReach) || !ProbeWall(h, d, n))
+        return false;
+    const Kelto_Vector_3& P0 = m_xPosition;
+    const Kelto_Vector_3& D = m_xTestDirection;
+    const Kelto_Matrix_3x3 O = FromDirection(-n);
+    const Kelto_Vector_3 L = -Horizontal(O.GetColumn0());
+    Kelto_Vector_3 F = P0 + D * d;
+    const f32 top = VerticalProbe(2.0f * TM + h, h, F + D * TM);
+    if (!(top >= h && top <= 2.0f * TM + h))
+        return false;
+    // The high climb is not tried once the low one got this far.
+    m_uTestFlags |= TEST_SKIP_CLIMB;
+    Kelto_Bounding_Box xBox;
+    if (!LoadVolumeBox(xBox, uBOX_CLIMB_LEDGE) || !TestBox(xBox, F + Up(top), O, true, false, true))
+        return false;
+    if (!LoadVolumeBox(xBox, bHigh ? uBOX_CLIMB_BODY_HIGH : uBOX_CLIMB_BODY))
+        return false;
+    const Kelto_Vector_3 xShift =
+        FitLaterally(F - n * TM + Kelto_Vector_3(0.0f, xBox.MaxY, 0.0f), L, -xBox.MinX, xBox.MaxX);
+    F += xShift;
+    if (!TestBox(xBox, F, O, true, true, true))
+        return false;
+    // Solid ledge under both hands.
+    const Kelto_Bounding_Box xHand(-0.02f, 0.02f, -TM * 0.5f, TM * 0.5f, -0.02f, 0.02f);
+    const Kelto_Vector_3 xHands = P0 + xShift + D * (d + x.fMantleDepth * 0.5f);
+    const f32 fReach = x.fMantleWidth * 0.5f - TM;
+    for (f32 fSide : {fReach, -fReach})
+    {
+        Kelto_Vector_3 Q = xHands + L * fSide;
+        Q.y = P0.y - top;
+        if (TestBox(xHand, Q, O, true, true, true))
+            return false;
+    }
+    m_eContextMove = bHigh ? eMOVE_CLIMB_UP_HIGH : eMOVE_CLIMB_UP;
+    m_xMoveStartPosition = P0 + D * d + xShift + Up(top - H);
     return true;
 }

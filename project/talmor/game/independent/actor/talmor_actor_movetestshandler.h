@@ -35,6 +35,10 @@ public:
     static constexpr u16 usIGNORED_POLYGONS = 0x0904;
     // A probe's answer when it met nothing it counts.
     static constexpr f32 fNO_HIT = 999.0f;
+    static constexpr Talmor_ContextMove eMOVE_VAULT = 1;
+    static constexpr Talmor_ContextMove eMOVE_MANTLE = 2;
+    static constexpr Talmor_ContextMove eMOVE_CLIMB_UP = 3;
+    static constexpr Talmor_ContextMove eMOVE_CLIMB_UP_HIGH = 7;
     static constexpr Talmor_ContextMove eMOVE_STAND = 9;
     static constexpr Talmor_ContextMove eMOVE_CROUCH = 10;
 
@@ -163,6 +167,10 @@ public:
     bool TestStand(bool bStanding);
     bool TestStandUp();
     bool TestCrouch();
+    // The obstacle ahead along the test direction: vault over (offers 1) or mantle onto it (2), or climb
+    // up a ledge (3, or 7 for the high one). False, offering nothing, when the obstacle does not allow it.
+    bool TestVaultAndMantle();
+    bool TestClimbUp(bool bHigh);
     bool TestPlacement(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward) const
     {
         return TestPlacement(m_iPhysicsHandle, m_xPosition, m_xViewDirection, rxPosition, rxRotation, iKind, rfOut,
@@ -206,6 +214,7 @@ public:
     const Kelto_Vector_3& GetViewDirection() const { return m_xViewDirection; }
     void SetViewDirection(const Kelto_Vector_3& xDirection) { m_xViewDirection = xDirection; }
     void SetStateFlags(u32 uFlags) { m_uStateFlags = uFlags; }
+    void SetContextMove(Talmor_ContextMove eMove) { m_eContextMove = eMove; }
     const Kelto_Vector_3& GetFacingDirection() const { return m_xFacingDirection; }
     const Kelto_Vector_3& GetMoveInputDirection() const { return m_xMoveInputDirection; }
     const Kelto_Vector_3& GetTestDirection() const { return m_xTestDirection; }
@@ -216,6 +225,8 @@ public:
 private:
     // The start of a move to a taller stance: a running body goes on its way from where it is.
     void SetUprightStart();
+    // The face of the obstacle ahead, at that height: false unless it is a wall near enough.
+    bool ProbeWall(f32 fHeight, f32& rfDistance, Kelto_Vector_3& rxNormal);
 
     Talmor_ClientEntity_Actor* m_pxActor;
     Kelto_Vector_3 m_xMoveStartPosition;

@@ -613,3 +613,64 @@ TEST_F(MoveTestsHandlerTest, StandingUpNeedsHeadroomCrouchingLessAndFromACrouchO
     EXPECT_TRUE(xRunner.TestCrouch());
     EXPECT_EQ(xRunner.GetMoveStartPosition(), s_xMoveTestsZero);
 }
+
+namespace
+{
+// The traversal clearance boxes, in the frame of the obstacle's face (Z into it, Y down).
+void MoveTestsSetTraversalBoxes()
+{
+    MoveTestsSetBlueprints(
+        MoveTests::uBLUEPRINT_TYPE,
+        {{0x4FB5DF88, MoveTestsBoxKeys({-0.3f, 0.3f, -1.8f, -0.05f, 0.0f, 1.0f})},   // clearance past the obstacle
+         {0x3F1A0F83, MoveTestsBoxKeys({-0.3f, 0.3f, -2.8f, -1.0f, -0.6f, 0.6f})},   // landing on the top
+         {0x6C8BD467, MoveTestsBoxKeys({-0.3f, 0.3f, -2.8f, -1.12f, 0.2f, 1.0f})},   // mantling onto it
+         {0x0ABD79D7, MoveTestsBoxKeys({-0.3f, 0.3f, -1.0f, -0.02f, 0.2f, 0.8f})},   // room on the ledge
+         {0xF92D4FBE, MoveTestsBoxKeys({-0.3f, 0.3f, -1.8f, -0.1f, -0.6f, -0.05f})}}); // the climbing body
+}
+} // namespace
+
+TEST_F(MoveTestsHandlerTest, ObstaclesAheadOfferAVaultAMantleOrAClimbByTheirHeightAndDepth)
+{
+    MoveTestsSetTraversalBoxes();
+    struct Case
+    {
+        const char* szName;
+        f32 fHeight, fDepth;
+        Talmor_ContextMove eVault, eClimb;
+        f32 fRaised;
+    };
+    const Case axCases[] = {
+        {"1.0 m wall 0.4 m deep", 1.0f, 0.4f, MoveTests::eMOVE_VAULT, 0, 0.0f},
+        {"1.0 m wall 0.25 m deep", 1.0f, 0.25f, 0, 0, 0.0f},
+        {"1.1 m block 2 m deep", 1.1f, 2.0f, MoveTests::eMOVE_MANTLE, 0, 0.1f},
+        {"2.0 m ledge 2 m deep", 2.0f, 2.0f, 0, MoveTests::eMOVE_CLIMB_UP, 0.0f},
+        {"2.0 m ledge 0.3 m deep", 2.0f, 0.3f, 0, 0, 0.0f},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Physics_Environment::Reset();
+        Load({MoveTestsFloor(), {{-3.0f, 3.0f, -c.fHeight, 0.0f, 0.5f, 0.5f + c.fDepth}, 0}});
+        MoveTests xHandler(nullptr);
+        xHandler.SetTestDirection(s_xMoveTestsForward);
+        const bool bVault = xHandler.TestVaultAndMantle();
+        EXPECT_EQ(bVault, c.eVault != 0) << c.szName;
+        EXPECT_EQ(xHandler.GetContextMove(), c.eVault) << c.szName;
+        if (bVault)
+        {
+            EXPECT_NEAR(xHandler.GetMoveStartPosition().y, -c.fRaised, 0.01f) << c.szName;
+            EXPECT_NEAR(xHandler.GetMoveStartDirection().z, -1.0f, 1e-3f) << c.szName;
+            // A mantle leaves no climb to test this frame.
+            EXPECT_EQ((xHandler.GetTestFlags() & MoveTests::TEST_SKIP_CLIMB) != 0, c.eVault == MoveTests::eMOVE_MANTLE)
+                << c.szName;
+        }
+        xHandler.SetContextMove(0);
+        const bool bClimb = xHandler.TestClimbUp(false);
+        EXPECT_EQ(bClimb, c.eClimb != 0) << c.szName;
+        EXPECT_EQ(xHandler.GetContextMove(), c.eClimb) << c.szName;
+        if (bClimb)
+        {
+            EXPECT_NEAR(xHandler.GetMoveStartPosition().y, -c.fRaised, 0.01f) << c.szName;
+            EXPECT_NEAR(xHandler.GetMoveStartPosition().z, 0.5f, 0.01f) << c.szName;
+        }
+    }
+}
