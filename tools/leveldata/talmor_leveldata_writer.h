@@ -2451,13 +2451,17 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
+#include "tools/leveldata/talmor_leveldata_contextmoves.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
     if (rxLevel.bActorCollisionProxies)
+    {
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
+        Talmor_LevelData_WriteContextMoveParameters(xFile);
+    }
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));

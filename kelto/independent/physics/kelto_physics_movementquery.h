@@ -65,6 +65,7 @@ public:
     bool GetTestDynamicBodies() const { return HasOption(OPTION_TEST_DYNAMIC_BODIES); }
     void SetAllowCollisionsWithRenderMesh(u32 uOn) { SetOption(OPTION_ALLOW_RENDER_MESH, uOn); }
     bool GetAllowCollisionsWithRenderMesh() const { return HasOption(OPTION_ALLOW_RENDER_MESH); }
+    void SetOneSided(u32 uOn) { SetOption(OPTION_ONE_SIDED, uOn); }
     bool IsOneSided() const { return HasOption(OPTION_ONE_SIDED); }
     u16 GetOptions() const { return m_usOptions; }
 

@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
@@ -618,7 +619,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // The server fills the teleport slots with player GUIDs: the hook finds what they control.
     Kelto_Teleport_System::SetTeleportHook(&TeleportServerObject);
     Kelto_Movement_System::SetDeferUpdates(true);
-    // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
+    Talmor_Actor_MoveTestsHandler::LoadParameters(false);
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
     else

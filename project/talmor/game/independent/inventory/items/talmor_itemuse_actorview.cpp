@@ -6,8 +6,12 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 
 namespace
@@ -21,6 +25,19 @@ Talmor_Weapon_AnimationView& WeaponView() { return Talmor_InventoryItem_Weapon::
 // Polygons of the projectiles' own kind are passed through.
 const u16 usSWEEP_FLAGS_TO_IGNORE = 0x204;
 const f32 fHIT_NORMAL_SQUARED = 0.0001f * 0.0001f;
+
+// The probes pass through the owner's own body: the client actor's, or on the server the server actor's.
+s32 ActorBodyHandle(u32 uGuid)
+{
+    const Kelto_Physics_Object* pxBody = nullptr;
+    if (const Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxBody = pxActor->GetPhysicsObject();
+    if (!pxBody)
+        if (const Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(uGuid))
+            if (Talmor_Actor_PhysicsObjectHandler* pxHandler = pxServer->GetPhysicsObjectHandler())
+                pxBody = pxHandler->GetPhysicsObject();
+    return pxBody ? pxBody->GetHandle() : -1;
+}
 } // namespace
 
 void Talmor_ItemUse_ActorView::Set(Talmor_ItemUse_ActorView* pxView) { s_pxView = pxView ? pxView : &s_xDefaultView; }
@@ -233,18 +250,30 @@ bool Talmor_ItemUse_ActorView::GetNodeTransform(u32, u32, Kelto_Vector_3&, Kelto
     return false;
 }
 
-bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32, Kelto_Vector_3&, Kelto_Quat&, s32, f32, f32)
+bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32 uGuid, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation,
+                                                 s32 iKind, f32, f32 fForward)
 {
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::TestTrapPlacement().
-    return false;
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    if (!pxActor)
+        return false;
+    Kelto_Vector_3 xView(0.0f, 0.0f, 1.0f);
+    pxActor->GetViewDirection(xView);
+    xView.y = 0.0f;
+    if (xView.MagnitudeSquared() <= 1e-12f)
+        return false;
+    xView.Normalise();
+    f32 fUnused = 0.0f;
+    return Talmor_Actor_MoveTestsHandler::TestPlacement(ActorBodyHandle(uGuid), pxActor->GetPosition(), xView,
+                                                        rxPosition, rxOrientation, iKind, fUnused, fForward);
 }
 
-bool Talmor_ItemUse_ActorView::ProbeGround(u32, const Kelto_Vector_3&, f32, f32& rfDistance, Kelto_Vector_3& rxNormal)
+bool Talmor_ItemUse_ActorView::ProbeGround(u32 uGuid, const Kelto_Vector_3& xStart, f32 fSpan, f32& rfDistance,
+                                           Kelto_Vector_3& rxNormal)
 {
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::ProbeGround().
-    rfDistance = 0.0f;
-    rxNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
-    return false;
+    rxNormal = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+    rfDistance = Talmor_Actor_MoveTestsHandler::Probe(ActorBodyHandle(uGuid), 0, xStart, fSpan,
+                                                      Kelto_Vector_3(0.0f, 1.0f, 0.0f), 0.0f, &rxNormal);
+    return rfDistance != Talmor_Actor_MoveTestsHandler::fNO_HIT;
 }
 
 bool Talmor_ItemUse_ActorView::IsLineClear(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, f32)

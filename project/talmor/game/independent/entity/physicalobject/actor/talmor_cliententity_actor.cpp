@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -246,9 +247,10 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
         delete m_pxAnimationHandler;
         m_pxAnimationHandler = nullptr;
     }
-    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler),
-    // move-tests (Talmor_Actor_MoveTestsHandler) and heart-rate (Talmor_Actor_HeartRateHandler) handlers are
-    // deleted here; no actor makes them yet.
+    delete m_pxMoveTestsHandler;
+    m_pxMoveTestsHandler = nullptr;
+    // Waiting for the actor handlers: the camera (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler) and
+    // heart-rate (Talmor_Actor_HeartRateHandler) handlers are deleted here; no actor makes them yet.
     DeletePhysicsObjectHandler();
 
     // Waiting for the audio systems: Kelto_Audio_System::StopSoundEvent() of the vocal and the looping sound
@@ -722,9 +724,12 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
     m_uActorFlags = (m_uActorFlags | FLAG_PLAYER) & ~FLAG_AI;
     m_uPlayerInfoGuid = uPlayerInfoGuid;
 
-    // Waiting for the actor handlers: for the local player's actor, Talmor_Actor_HUDHandler,
-    // Talmor_Actor_MoveTestsHandler and Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID as
-    // entry 0 of Kelto_Audio_System's local-player entities. The dedicated server has no local player.
+    // The handler takes the body's handle as it is now, so it comes after the physics set-up.
+    if (bLocal && !m_pxMoveTestsHandler)
+        m_pxMoveTestsHandler = KELTO_NEW Talmor_Actor_MoveTestsHandler(this);
+    // Waiting for the actor handlers: for the local player's actor, Talmor_Actor_HUDHandler and
+    // Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID as entry 0 of Kelto_Audio_System's
+    // local-player entities. The dedicated server has no local player.
 }
 
 void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition,

@@ -590,6 +590,8 @@ public:
     void SetNoCollisionHandle(s32 iHandle);
     s32 GetNoCollisionHandle() const { return m_iNoCollisionHandle; }
     Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const;
+    // Only the local player's actor has one.
+    Talmor_Actor_MoveTestsHandler* GetMoveTestsHandler() const { return m_pxMoveTestsHandler; }
     void BulletCamKill();
     void BulletCamDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
@@ -295,16 +296,22 @@ void Talmor_ClientEntity_Actor::UpdateFall(Kelto_Move* pxCurrentMove)
 
 void Talmor_ClientEntity_Actor::Land()
 {
-    const f32 fHeight = GetPosition().y;
+    f32 fHeight = GetPosition().y;
     if (IsLocalPlayer())
     {
         f32 fHighest = 0.0f;
         for (u32 u = 0; u < TALMOR_NUM_FALL_TYPES; ++u)
             fHighest = GetFallHeightThreshold(u) > fHighest ? GetFallHeightThreshold(u) : fHighest;
-        (void)fHighest;
-        // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::ProbeGround() straight down
-        // (0, 1, 0) for up to 1.0 ignoring the actor's own body, when the drop is below fHighest; a ground
-        // closer than 1.0 adds its distance to the landing height.
+        // Landing a little above the ground (on a slope's edge, say) still counts the last stretch down.
+        if (fHeight - m_fFallStartHeight < fHighest)
+        {
+            const Kelto_Physics_Object* pxBody = GetPhysicsObject();
+            const f32 fGround = Talmor_Actor_MoveTestsHandler::Probe(pxBody ? pxBody->GetHandle() : -1, 0, GetPosition(),
+                                                                     1.0f, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 0.0f,
+                                                                     nullptr);
+            if (fGround < 1.0f)
+                fHeight += fGround;
+        }
     }
     ApplyFallDamage(fHeight - m_fFallStartHeight);
 }

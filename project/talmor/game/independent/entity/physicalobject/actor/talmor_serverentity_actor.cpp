@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
 #include "project/talmor/game/independent/actor/talmor_actor_ghostimagecontroller.h"
@@ -48,11 +49,11 @@ public:
         // Waiting for the game AI: Vesk_Project_Brain::CanBeIncapacitated().
         return false;
     }
-    bool FindFallPosition(Kelto_Vector_3&) override
+    bool FindFallPosition(Kelto_Vector_3& rxPosition) override
     {
-        // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::FindFallPosition(); without a place
-        // to fall an AI actor dies rather than falls.
-        return false;
+        // Without a place to fall an AI actor dies rather than falls.
+        rxPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return Talmor_Actor_MoveTestsHandler::TestIncapacitatedPlacement(&m_rxActor, rxPosition);
     }
     void Incapacitate(const Kelto_Vector_3* pxFallPosition) override
     {

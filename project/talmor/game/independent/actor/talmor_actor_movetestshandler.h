@@ -1,0 +1,261 @@
+#ifndef TALMOR_ACTOR_MOVETESTSHANDLER_H
+#define TALMOR_ACTOR_MOVETESTSHANDLER_H
+
+// Decides which context moves an actor may make next to the geometry around
+// it, and whether its body fits when it changes stance. Every test rests on a
+// handful of swept probes and box tests against the physics world that ignore
+// the actor's own body and, per test, what is flagged to be ignored by it.
+// The world's Y axis points down: a point h above P is P - (0, h, 0).
+//
+// Only the local player's actor owns an instance; the static services answer
+// the server and the AI, which have none.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Talmor_ClientEntity_Actor;
+class Talmor_ServerEntity_Actor;
+
+typedef u32 Talmor_ContextMove;
+
+class Talmor_Actor_MoveTestsHandler
+{
+public:
+    // The type of the context-move parameter blueprint and of the volume boxes.
+    static constexpr u32 uBLUEPRINT_TYPE = 0x43563E73;
+    // "ContextMoves_Param".
+    static constexpr u32 uPARAM_BLUEPRINT = 0x090A20D2;
+    static constexpr u32 uDESCRIPTOR_STANDING = 0xD1FC336F;
+    static constexpr u32 uDESCRIPTOR_CROUCHING = 0x49FB7D25;
+    static constexpr u32 uDESCRIPTOR_PRONE = 0xF159DCE1;
+    // Polygons with any of these bits are never met by the probes.
+    static constexpr u16 usIGNORED_POLYGONS = 0x0904;
+    // A probe's answer when it met nothing it counts.
+    static constexpr f32 fNO_HIT = 999.0f;
+    static constexpr Talmor_ContextMove eMOVE_VAULT = 1;
+    static constexpr Talmor_ContextMove eMOVE_MANTLE = 2;
+    static constexpr Talmor_ContextMove eMOVE_CLIMB_UP = 3;
+    static constexpr Talmor_ContextMove eMOVE_CLIMB_UP_HIGH = 7;
+    static constexpr Talmor_ContextMove eMOVE_STAND = 9;
+    static constexpr Talmor_ContextMove eMOVE_CROUCH = 10;
+
+    // Test filter bits: the object property and polygon flag that a test's probes ignore.
+    enum : u16
+    {
+        FILTER_MOVES = 0x400,
+        FILTER_PRONE = 0x2000,
+        FILTER_COVER = 0x4000,
+        FILTER_COVER_SLIDE = 0x10,
+    };
+
+    // m_uStateFlags.
+    enum : u32
+    {
+        STATE_SPEED_MASK = 0x7,
+        STATE_STANDING = 1u << 3,
+        STATE_CROUCHING = 1u << 4,
+        STATE_PRONE = 1u << 5,
+        STATE_IN_COVER = 1u << 6,
+        STATE_EMERGING = 1u << 7,
+        STATE_COVER_SIDE_CHANGED = 1u << 8,
+        STATE_HAS_MOVEMENT_STATE = 1u << 9,
+        STATE_FIRST_EMERGE_NOT_THROWING = 1u << 10,
+    };
+
+    // m_uTestFlags.
+    enum : u32
+    {
+        TEST_SKIP_CLIMB = 0x1,
+        TEST_SKIP_VAULT = 0x2,
+        TEST_CORNER_APPROVED = 0x4,
+        TEST_SKIP_BODY_GRAB = 0x20,
+        TEST_SKIP_STEALTH_KILL = 0x40,
+        TEST_SKIP_TURRET = 0x80,
+        TEST_MOVE_STARTED = 0x100,
+        TEST_VARIANT = 0x200,
+        TEST_CORNER_RIGHT = 0x400,
+        TEST_CORNER_LEFT = 0x800,
+        TEST_EMERGE_SIDEWAYS = 0x1000,
+        TEST_PRONE_SHIFTED = 0x2000,
+        TEST_NO_PLACEMENT = 0x4000,
+    };
+
+    // The context-move parameters, after loading (angles in radians).
+    struct Parameters
+    {
+        f32 fObstacleMinWidth, fObstacleSideBoxWidth, fObstacleFaceDepth, fObstacleReach;
+        f32 fClimbUpHeight, fClimbUpHighHeight, fVaultHeight, fVaultMinDepth, fVaultMaxDepth;
+        f32 fLowObstacleDepth, fLowObstacleOffset, fMantleDepth, fMantleWidth, fTestMargin;
+        f32 fCoverSearchDistance, fCoverSearchDistanceSide, fCoverExitPushTime, fCoverHeight;
+        f32 fCoverSideDistance, fCoverEmergeDistance, fCoverEmergeSideOffsetLeft, fCoverEmergeSideOffsetRight;
+        f32 fSprintTestDistance, fCrouchingHeight, fProneGroundProbeLength, fProneHeadOffset, fProneFeetOffset;
+        u32 uAIOffsetBlueprintA, uAIOffsetBlueprintB;
+        f32 fStealthKillDistance, fStealthKillFacingAngle, fStealthKillApproachAngle, fProneDiveDistance;
+        f32 fSecondDirectionAngle, fMaxSlopeAngle, fWallNormalMinAngle, fCornerLargestAngle, fCornerSmallestAngle;
+        f32 fCornerTurnMaxAngle, fCoverWallMinAngle, fCoverSearchAngle;
+        s32 iCoverSearchRays;
+        f32 fCoverForwardInputAngle, fCoverEmergeAngleLeft, fCoverEmergeAngleRight, fCoverEmergeSideAngleLeft;
+        f32 fCoverEmergeSideAngleRight, fCoverSideChangeAngle, fTurretMountDistance, fTurretFacingAngle;
+        f32 fTurretApproachAngle;
+        // From the cover posture descriptor.
+        Kelto_Bounding_Box xCoverBox;
+        f32 fCoverDistance;
+        // The AI offsets (X and Z of their blueprints).
+        Kelto_Vector_3 xAIOffsetA, xAIOffsetB;
+    };
+
+    // The console values; the server never registers them, so they keep these defaults there.
+    struct ConsoleValues
+    {
+        f32 fForwardMovementThreshold = 0.01f;
+        f32 fMinDeflectionDPForThreshold = 0.7f;
+        f32 fDeflectedMovementThreshold = 0.0001f;
+        f32 fMinSprintDeflectionDP = 0.7f;
+        f32 fMaxDeflectionDP = 0.1f;
+        f32 fMaxDeflectionDPSlow = 0.7f;
+        bool bDoUpperBodySafetyForStealthKill = false;
+        f32 fTurretTestOffset = 0.5f;
+    };
+
+    explicit Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity_Actor* pxActor);
+    virtual ~Talmor_Actor_MoveTestsHandler() {}
+
+    static void LoadParameters(bool bForce);
+    static void RegisterConsoleVariables();
+    static bool LoadVolumeBox(Kelto_Bounding_Box& rxBox, u32 uHash);
+    static const Parameters& GetParameters();
+    static ConsoleValues& GetConsoleValues();
+    static bool AreParametersLoaded();
+    // Back to the built-in values and not loaded: a new game's first player loads them again.
+    static void ResetParameters();
+
+    // Where an actor going down on the server can lie: false when the body fits nowhere. rxStart,
+    // zeroed by the caller, becomes the position the body is shifted to (zero: it lies where it is).
+    static bool TestIncapacitatedPlacement(Talmor_ServerEntity_Actor* pxActor, Kelto_Vector_3& rxStart);
+    // The same for a body at that place and orientation, of that physics handle and polygon flags to ignore.
+    static bool TestIncapacitatedPlacement(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                           s32 iIgnoreHandle, u16 usPolygonFlagsToIgnore, Kelto_Vector_3& rxStart);
+
+    // The geometric primitives, for a body of that physics handle under that filter.
+    static f32 Probe(s32 iIgnoreHandle, u16 usFilter, const Kelto_Vector_3& xStart, f32 fLength,
+                     const Kelto_Vector_3& xDirection, f32 fStartOffset, Kelto_Vector_3* pxNormal);
+    static f32 VerticalProbe(s32 iIgnoreHandle, u16 usFilter, f32 fFrom, f32 fTo, const Kelto_Vector_3& xPoint);
+    static bool TestBox(s32 iIgnoreHandle, u16 usFilter, const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xPosition,
+                        const Kelto_Matrix_3x3& xOrientation, bool bBodies, bool bDynamicBodies, bool bEnvironment);
+    // Ground under a body laid from rxStart along rxAxis for fLength: false, with the length still
+    // to go in pfRemaining, where it runs out. rxNormal gathers the ground normals met.
+    static bool FollowGround(s32 iIgnoreHandle, u16 usFilter, Kelto_Vector_3& rxStart, Kelto_Vector_3& rxAxis,
+                             f32 fLength, const Kelto_Vector_3& xTestDirection, Kelto_Vector_3& rxNormal,
+                             f32* pfRemaining);
+
+    // The speed level (0 stopped, 1 slow, 2 normal, 3 sprint) a body of that proxy box can keep moving fL along
+    // the direction from the place; pxDeflected, when given, takes the way it slides off what it meets.
+    static u32 TestMovement(s32 iIgnoreHandle, const Kelto_Bounding_Box& xProxy, const Kelto_Matrix_3x3& xOrientation,
+                            const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength,
+                            Kelto_Vector_3* pxDeflected);
+    // Where an item put down fBack in front of a body at that place, looking that way, rests on the ground.
+    static bool TestPlacement(s32 iIgnoreHandle, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xViewDirection,
+                              Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward);
+
+    void Refresh();
+    u32 TestMovement(const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength, Kelto_Vector_3* pxDeflected) const;
+    bool CanSprint() const;
+    // Stance changes: whether the body fits, offering the stance move (9 stand, 10 crouch) when it does.
+    bool TestStand(bool bStanding);
+    bool TestStandUp();
+    bool TestCrouch();
+    // The obstacle ahead along the test direction: vault over (offers 1) or mantle onto it (2), or climb
+    // up a ledge (3, or 7 for the high one). False, offering nothing, when the obstacle does not allow it.
+    bool TestVaultAndMantle();
+    bool TestClimbUp(bool bHigh);
+    bool TestPlacement(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward) const
+    {
+        return TestPlacement(m_iPhysicsHandle, m_xPosition, m_xViewDirection, rxPosition, rxRotation, iKind, rfOut,
+                             fForward);
+    }
+    f32 Probe(const Kelto_Vector_3& xStart, f32 fLength, const Kelto_Vector_3& xDirection, f32 fStartOffset,
+              Kelto_Vector_3* pxNormal = nullptr) const
+    {
+        return Probe(m_iPhysicsHandle, m_usTestFilter, xStart, fLength, xDirection, fStartOffset, pxNormal);
+    }
+    f32 VerticalProbe(f32 fFrom, f32 fTo, const Kelto_Vector_3& xPoint) const
+    {
+        return VerticalProbe(m_iPhysicsHandle, m_usTestFilter, fFrom, fTo, xPoint);
+    }
+    bool TestBox(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                 bool bBodies, bool bDynamicBodies, bool bEnvironment) const
+    {
+        return TestBox(m_iPhysicsHandle, m_usTestFilter, xBox, xPosition, xOrientation, bBodies, bDynamicBodies,
+                       bEnvironment);
+    }
+    bool TestObstacleFace(f32 fHeight, f32 fReach) const;
+    Kelto_Vector_3 FitLaterally(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xLateral, f32 fExtent,
+                                f32 fExtentBehind);
+    // Sets the direction the tests probe in, and the orientation built from it.
+    void SetTestDirection(const Kelto_Vector_3& xDirection);
+
+    Talmor_ContextMove GetContextMove() const { return m_eContextMove; }
+    Talmor_ContextMove GetCoverMove() const { return m_eCoverMove; }
+    bool IsMoveStarted() const { return (m_uTestFlags & TEST_MOVE_STARTED) != 0; }
+    void ClearMoveStarted() { m_uTestFlags &= ~TEST_MOVE_STARTED; }
+    u32 GetStateFlags() const { return m_uStateFlags; }
+    u32 GetTestFlags() const { return m_uTestFlags; }
+    void SetTestFlags(u32 uFlags) { m_uTestFlags = uFlags; }
+    u16 GetTestFilter() const { return m_usTestFilter; }
+    void SetTestFilter(u16 usFilter) { m_usTestFilter = usFilter; }
+    s32 GetPhysicsHandle() const { return m_iPhysicsHandle; }
+    void SetPhysicsHandle(s32 iHandle) { m_iPhysicsHandle = iHandle; }
+    u32 GetActorGuid() const { return m_uActorGuid; }
+    const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
+    void SetPosition(const Kelto_Vector_3& xPosition) { m_xPosition = xPosition; }
+    const Kelto_Vector_3& GetViewDirection() const { return m_xViewDirection; }
+    void SetViewDirection(const Kelto_Vector_3& xDirection) { m_xViewDirection = xDirection; }
+    void SetStateFlags(u32 uFlags) { m_uStateFlags = uFlags; }
+    void SetContextMove(Talmor_ContextMove eMove) { m_eContextMove = eMove; }
+    const Kelto_Vector_3& GetFacingDirection() const { return m_xFacingDirection; }
+    const Kelto_Vector_3& GetMoveInputDirection() const { return m_xMoveInputDirection; }
+    const Kelto_Vector_3& GetTestDirection() const { return m_xTestDirection; }
+    const Kelto_Matrix_3x3& GetTestOrientation() const { return m_xTestOrientation; }
+    const Kelto_Vector_3& GetMoveStartPosition() const { return m_xMoveStartPosition; }
+    const Kelto_Vector_3& GetMoveStartDirection() const { return m_xMoveStartDirection; }
+
+private:
+    // The start of a move to a taller stance: a running body goes on its way from where it is.
+    void SetUprightStart();
+    // The face of the obstacle ahead, at that height: false unless it is a wall near enough.
+    bool ProbeWall(f32 fHeight, f32& rfDistance, Kelto_Vector_3& rxNormal);
+
+    Talmor_ClientEntity_Actor* m_pxActor;
+    Kelto_Vector_3 m_xMoveStartPosition;
+    Kelto_Vector_3 m_xMoveStartDirection;
+    u32 m_uGrabPointHash;
+    Talmor_ContextMove m_eContextMove;
+    Talmor_ContextMove m_eCoverMove;
+    Kelto_Vector_3 m_xCoverMovePosition;
+    Kelto_Vector_3 m_xCoverMoveDirection;
+    Kelto_Vector_3 m_xCoverSlideDirection;
+    s32 m_iPhysicsHandle;
+    u16 m_usTestFilter;
+    u32 m_uActorGuid;
+    Kelto_Vector_3 m_xPosition;
+    Kelto_Vector_3 m_xTestDirection;
+    Kelto_Matrix_3x3 m_xTestOrientation;
+    Kelto_Vector_3 m_xMoveInputDirection;
+    Kelto_Vector_3 m_xViewDirection;
+    Kelto_Vector_3 m_xFacingDirection;
+    u32 m_uStateFlags;
+    u32 m_uTestFlags;
+    f32 m_fCoverPushTime;
+    struct CornerData
+    {
+        Kelto_Vector_3 xWallAheadNormal;
+        Kelto_Vector_3 xCornerPosition;
+        Kelto_Vector_3 xWallBehindNormal;
+    };
+    CornerData m_axCornerData[2];
+};
+
+#endif
