@@ -207,11 +207,11 @@ public:
         return pxItem && pxItem->HasAlternativeUsage();
     }
 
-    // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::CanSprint(), the stance tests behind
-    // Talmor_ClientEntity_Actor::CanToggleCrouch() and CanToggleProne(), and
-    // Talmor_Actor_MoveTestsHandler::TestResuscitate() of the partner (the other player's actor, while incapacitated)
-    // answer the sprint, stance and resuscitation questions; until then sprint and stance changes are let through
-    // and no partner is in reach.
+    // Waiting for the context moves: Talmor_Actor_MoveTestsHandler::UpdateContextMoves(), the per-frame scan whose
+    // refresh keeps the handler's place current, and Talmor_Actor_MoveTestsHandler::TestResuscitate() of the
+    // partner (the other player's actor, while incapacitated); then the handler's sprint test and the stance tests
+    // behind Talmor_ClientEntity_Actor::CanToggleCrouch() and CanToggleProne() answer the sprint, stance and
+    // resuscitation questions. Until then sprint and stance changes are let through and no partner is in reach.
     bool IsResuscitating() override { return m_pxActor->IsResuscitating(); }
     void SetResuscitating(bool bOn) override { m_pxActor->SetResuscitating(bOn); }
 

@@ -1,3 +1,4 @@
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
@@ -180,10 +181,18 @@ void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32, bool)
     // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::SetCoverThrowPending().
 }
 
-bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32)
+bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32 uGuid)
 {
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::TestBox() in front of the actor.
-    return false;
+    // The body's own box where it stands, bodies and the world both counted: no box of its own is
+    // named for a throw.
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    const Talmor_Actor_MoveTestsHandler* pxTests = pxActor ? pxActor->GetMoveTestsHandler() : nullptr;
+    Kelto_Physics_Object* pxBody = pxActor ? pxActor->GetPhysicsObject() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxTests || !pxProxy)
+        return false;
+    return pxTests->TestBox(pxProxy->GetBoundingBox(), pxActor->GetPosition(), pxActor->GetOrientation(), true, true,
+                            true);
 }
 
 // What the weapons read of the owner's body serves the thrown and placed items too.
