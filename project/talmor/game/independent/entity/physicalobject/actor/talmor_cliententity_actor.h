@@ -375,6 +375,8 @@ public:
     Talmor_Inventory_Item* GetCurrentItem();
     Talmor_Inventory_Item* GetWeaponItem(u32 uKey);
     bool HasUsableWeapon();
+    // The weapons group at rest with no weapon asked for, or one of its weapons in state 1 or 8.
+    virtual bool WeaponsGroupTest();
     virtual void StowWeaponInstantly();
     virtual void StowWeapon(bool bInstant);
     virtual void DrawWeapon(bool bInstant);
