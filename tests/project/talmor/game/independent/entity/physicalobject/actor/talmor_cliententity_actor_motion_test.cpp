@@ -187,6 +187,17 @@ public:
     void UpdateServerState() override {}
 };
 
+// A weapon whose drawing lasts until the test moves it on.
+class DrawnItemCliententityActorMotion : public PlainItemCliententityActorMotion
+{
+public:
+    DrawnItemCliententityActorMotion(Talmor_Inventory_Group* pxGroup, u32 uHash)
+        : PlainItemCliententityActorMotion(pxGroup, uHash)
+    {
+        AddValidState(ACTIVATING);
+    }
+};
+
 Kelto_Vector_3 Direction(f32 fYaw, f32 fPitchUp)
 {
     // The engine's Y axis points down: pitching up makes Y negative.
@@ -1257,6 +1268,27 @@ TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
     EXPECT_FALSE(pxActor->HasUsableWeapon()) << "switching, and every weapon empty";
     pxSecond->AddQuantity(1);
     EXPECT_TRUE(pxActor->HasUsableWeapon());
+}
+
+TEST_F(ClientActorMotionTest, TheWeaponsGroupTestHoldsAtRestOrWhileAWeaponIsDrawnOrPutAway)
+{
+    Actor* pxActor = Make(5753);
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no inventory";
+    pxActor->CreateInventorySystem();
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no weapons group";
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    DrawnItemCliententityActorMotion* pxWeapon = new DrawnItemCliententityActorMotion(pxGroup, 0x57000040);
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "a group at rest with nothing asked for";
+    pxGroup->SetState(Talmor_Inventory_Group::GROUP_SWITCHING);
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "a change of state pending";
+    pxGroup->Update();
+    ASSERT_EQ(pxGroup->GetState(), static_cast<u32>(Talmor_Inventory_Group::GROUP_SWITCHING));
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "switching, the weapon put away";
+    ASSERT_TRUE(pxWeapon->Activate(false, 0));
+    pxWeapon->Update();
+    ASSERT_EQ(pxWeapon->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::ACTIVATING));
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "switching, the weapon being drawn";
 }
 
 TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
