@@ -1803,7 +1803,7 @@ bool Talmor_ClientEntity_Actor::WeaponsGroupTest()
         m_pxInventorySystem ? m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
     if (!pxGroup)
         return false;
-    if (pxGroup->IsSettled() && pxGroup->GetPendingItemHash() == KELTO_HASH_ID_UNSET)
+    if (!pxGroup->IsSettled() || pxGroup->GetPendingItemHash() != KELTO_HASH_ID_UNSET)
         return true;
     bool bFound = false;
     pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {

@@ -375,7 +375,8 @@ public:
     Talmor_Inventory_Item* GetCurrentItem();
     Talmor_Inventory_Item* GetWeaponItem(u32 uKey);
     bool HasUsableWeapon();
-    // The weapons group at rest with no weapon asked for, or one of its weapons in state 1 or 8.
+    // Whether the weapons group is busy: not at rest, a weapon asked for, or one of its weapons
+    // being drawn or put away (states 1 and 8).
     virtual bool WeaponsGroupTest();
     virtual void StowWeaponInstantly();
     virtual void StowWeapon(bool bInstant);

@@ -1,5 +1,5 @@
 // A weapon action running when the actor changes stance: it is played again from where it was,
-// by the handler when the weapons group says so, else by the weapon for its usage, and left
+// by the handler while the weapons group is busy, else by the weapon for its usage, and left
 // alone when the new states would play the same animation or it is about to end.
 
 #include <gtest/gtest.h>
@@ -194,8 +194,8 @@ TEST_F(VertebrateWeaponActionTest, AStanceChangeReplaysTheRunningActionFromItsPl
         {"usage whose animation stays", false, uKind, uReload, 0, 0.4f, true, KEPT},
         {"no usage to replay", false, Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE, uCrouchReload, 0, 0.4f, true,
          KEPT},
-        {"group action changed", true, uKind, uReload, uCrouchReload, 0.4f, true, REPLAYED_BY_HANDLER},
-        {"group action the same", true, uKind, uCrouchReload, uReload, 0.4f, true, KEPT},
+        {"busy group, another action", true, uKind, uReload, uCrouchReload, 0.4f, true, REPLAYED_BY_HANDLER},
+        {"busy group, the same action", true, uKind, uCrouchReload, uReload, 0.4f, true, KEPT},
         // 2 s long, 0.98 of it played: 0.04 s left, within the frame.
         {"about to end", false, uKind, uCrouchReload, 0, 0.98f, true, KEPT},
         {"no stance change", false, uKind, uCrouchReload, 0, 0.4f, false, KEPT},

@@ -1270,7 +1270,7 @@ TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
     EXPECT_TRUE(pxActor->HasUsableWeapon());
 }
 
-TEST_F(ClientActorMotionTest, TheWeaponsGroupTestHoldsAtRestOrWhileAWeaponIsDrawnOrPutAway)
+TEST_F(ClientActorMotionTest, TheWeaponsGroupIsBusyWhileSwitchingOrWhileAWeaponIsDrawnOrPutAway)
 {
     Actor* pxActor = Make(5753);
     EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no inventory";
@@ -1278,17 +1278,26 @@ TEST_F(ClientActorMotionTest, TheWeaponsGroupTestHoldsAtRestOrWhileAWeaponIsDraw
     EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no weapons group";
     Talmor_Inventory_Group* pxGroup =
         new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
-    DrawnItemCliententityActorMotion* pxWeapon = new DrawnItemCliententityActorMotion(pxGroup, 0x57000040);
-    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "a group at rest with nothing asked for";
+    new PlainItemCliententityActorMotion(pxGroup, 0x57000040);
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "a group at rest with nothing asked for";
     pxGroup->SetState(Talmor_Inventory_Group::GROUP_SWITCHING);
-    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "a change of state pending";
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "a change of state pending";
     pxGroup->Update();
     ASSERT_EQ(pxGroup->GetState(), static_cast<u32>(Talmor_Inventory_Group::GROUP_SWITCHING));
-    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "switching, the weapon put away";
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "switching";
+
+    // A group at rest whose weapon is still being drawn.
+    Actor* pxDrawing = Make(5754);
+    pxDrawing->CreateInventorySystem();
+    Talmor_Inventory_Group* pxOther =
+        new Talmor_Inventory_Group(pxDrawing->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    DrawnItemCliententityActorMotion* pxWeapon = new DrawnItemCliententityActorMotion(pxOther, 0x57000041);
+    EXPECT_FALSE(pxDrawing->WeaponsGroupTest()) << "at rest, the weapon put away";
     ASSERT_TRUE(pxWeapon->Activate(false, 0));
     pxWeapon->Update();
     ASSERT_EQ(pxWeapon->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::ACTIVATING));
-    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "switching, the weapon being drawn";
+    ASSERT_TRUE(pxOther->IsSettled());
+    EXPECT_TRUE(pxDrawing->WeaponsGroupTest()) << "at rest, the weapon being drawn";
 }
 
 TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
