@@ -181,6 +181,21 @@ public:
     virtual bool IsMagazineFull() const { return IsFull(); }
     // Whether bursts may use the weapon's second fire usage.
     virtual bool HasAlternativeUsage() const { return false; }
+    // What the current usage plays on the owner's body, so that the owner's animation can pick it
+    // up again after a change of stance. An item in no usage, or whose usage plays nothing there,
+    // reports uUSAGE_ANIMATION_NONE.
+    static constexpr u32 uUSAGE_ANIMATION_NONE = 19;
+    virtual u32 GetUsageAnimationKind() const { return uUSAGE_ANIMATION_NONE; }
+    // The body animation of a usage kind for the owner's aiming and move states; 0 for none.
+    virtual u32 GetUsageAnimation(u32 /*uKind*/, u32 /*uAimingState*/, u32 /*uMoveState*/) const { return 0; }
+    // The item's current action animation pair (first and second), 0 for none.
+    virtual void GetActionAnimations(u32& ruFirst, u32& ruSecond) const
+    {
+        ruFirst = 0;
+        ruSecond = 0;
+    }
+    // Plays the usage kind's body animation again from a position of its cycle (0 to 1).
+    virtual void ReplayUsageAnimation(u32 /*uKind*/, f32 /*fPosition*/) {}
     // By the weapon's slot; every item that is not a weapon is WEAPON_KIND_OTHER.
     s32 GetWeaponKind() const;
     bool IsInfinite() const { return m_bInfinite; }

@@ -661,9 +661,9 @@ void Talmor_Vertebrate_AnimationHandler::Update()
     else if (!bDead && !m_bAnimationFrozen)
     {
         UpdateLocomotion();
+        const s32 iPreviousMoveState = m_iMoveState;
         UpdateStates();
-        // Waiting for the inventory items: Talmor_Inventory_Item::GetUsageAnimation() of the current weapon for the
-        // new states, with which the weapon action is played again at its position after a move-state change.
+        ResyncWeaponAction(iPreviousMoveState);
         FeedBodyRig();
     }
     if (m_pxIKSolver && m_pxActor)
@@ -831,9 +831,9 @@ bool Talmor_Vertebrate_AnimationHandler::IsLeftArmChainWanted(bool bRebuild) con
     bool bWanted = (uFlags & (1u << 29)) != 0 && !bMounting;
     if (bRebuild)
         return bWanted;
-    // Waiting for the inventory groups: Talmor_ClientEntity_Actor::WeaponsGroupTest() and
-    // Talmor_InventoryItem_Weapon::IsSpecialModeOn(), either of which keeps the left hand off the weapon.
-    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting)
+    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn(), which like the weapons-group
+    // test keeps the left hand off the weapon.
+    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting || m_pxActor->WeaponsGroupTest())
         return false;
     if (bWanted || !m_pxAnimation)
         return bWanted;
@@ -2532,6 +2532,48 @@ void Talmor_Vertebrate_AnimationHandler::FinishWeaponActions()
         pxGroup->HandleMessage(KAC_MESSAGE_FINISH, nullptr);
 }
 
+void Talmor_Vertebrate_AnimationHandler::ResyncWeaponAction(s32 iPreviousMoveState)
+{
+    if (!m_pxAnimation || !m_pxActor || m_iMoveState == iPreviousMoveState || !m_uWeaponActionsGroupHash)
+        return;
+    Kelto_AnimationController_Group* pxGroup = m_pxAnimation->GetControllerGroup(m_uWeaponActionsGroupHash);
+    Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+    if (!pxGroup || !pxWeapon)
+        return;
+    Kelto_AnimationController_Animation* pxAction = nullptr;
+    for (Kelto_AnimationController* pxChild = pxGroup->GetFirstChild(); pxChild && !pxAction;
+         pxChild = pxChild->GetBlend() ? pxChild->GetBlend()->GetNextController() : nullptr)
+        pxAction = dynamic_cast<Kelto_AnimationController_Animation*>(pxChild);
+    // An action that is over, or will be by the end of this frame, needs no replay.
+    if (!pxAction || pxAction->IsFinished() || pxAction->GetRemainingTime() <= Kelto_Timers::GetFrameTime())
+        return;
+    const bool bGroupTest = m_pxActor->WeaponsGroupTest();
+    u32 uKind = Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE;
+    u32 uFirst = 0;
+    u32 uSecond = 0;
+    if (bGroupTest)
+    {
+        pxWeapon->GetActionAnimations(uFirst, uSecond);
+        if (uFirst == pxAction->GetAnimHashID())
+            return;
+    }
+    else
+    {
+        // A weapon in no usage reports no kind: it has nothing to play again.
+        uKind = pxWeapon->GetUsageAnimationKind();
+        if (uKind == Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE ||
+            pxWeapon->GetUsageAnimation(uKind, static_cast<u32>(m_iAimingState), static_cast<u32>(m_iMoveState)) ==
+                pxAction->GetAnimHashID())
+            return;
+    }
+    const f32 fPosition = pxAction->GetParametricTimer();
+    FinishWeaponActions();
+    if (bGroupTest)
+        PlayWeaponAction(uFirst, uSecond, false, fPosition);
+    else
+        pxWeapon->ReplayUsageAnimation(uKind, fPosition);
+}
+
 void Talmor_Vertebrate_AnimationHandler::ReleaseWeaponAction(u32 uAnimation, bool bFinish)
 {
     Kelto_AnimationController* pxAction =
@@ -2540,9 +2582,8 @@ void Talmor_Vertebrate_AnimationHandler::ReleaseWeaponAction(u32 uAnimation, boo
         return;
     const u32 uFlags = pxAction->GetFlags();
     u32 uNew = uFlags & ~0x10000u;
-    // Waiting for the inventory groups: Talmor_ClientEntity_Actor::WeaponsGroupTest(), with which a finished action
-    // keeps its controller.
-    if (bFinish || !(uFlags & (KAC_FLAG_DESTROY_WHEN_FINISHED | KAC_FLAG_FINISH_WHEN_OVERRIDDEN)))
+    const bool bGroupTest = m_pxActor && m_pxActor->WeaponsGroupTest();
+    if ((bFinish && !bGroupTest) || !(uFlags & (KAC_FLAG_DESTROY_WHEN_FINISHED | KAC_FLAG_FINISH_WHEN_OVERRIDDEN)))
         uNew |= KAC_FLAG_DESTROY_WHEN_FINISHED;
     pxAction->SetFlags(uNew);
     if (bFinish)

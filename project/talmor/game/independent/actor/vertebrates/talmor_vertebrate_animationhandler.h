@@ -350,6 +350,9 @@ public:
                               f32 fStartPosition);
     bool PlayWeaponAction(u32 uAnimation, u32 uSecond, bool bClearOnly, f32 fStartPosition);
     void FinishWeaponActions();
+    // After a move-state change, plays the weapon action that was running again from its place
+    // in the new states' animation.
+    void ResyncWeaponAction(s32 iPreviousMoveState);
     void ReleaseWeaponAction(u32 uAnimation, bool bFinish);
     u32 GetWeaponActionsGroupHash() const { return m_uWeaponActionsGroupHash; }
     u32 GetPrimaryWeaponAction() const { return m_uPrimaryWeaponAction; }

@@ -1802,6 +1802,22 @@ bool Talmor_ClientEntity_Actor::HasUsableWeapon()
     return bUsable;
 }
 
+bool Talmor_ClientEntity_Actor::WeaponsGroupTest()
+{
+    Talmor_Inventory_Group* pxGroup =
+        m_pxInventorySystem ? m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    if (!pxGroup)
+        return false;
+    if (!pxGroup->IsSettled() || pxGroup->GetPendingItemHash() != KELTO_HASH_ID_UNSET)
+        return true;
+    bool bFound = false;
+    pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+        bFound = pxItem->GetCurrentState() == 1 || pxItem->GetCurrentState() == 8;
+        return !bFound;
+    });
+    return bFound;
+}
+
 void Talmor_ClientEntity_Actor::StowWeaponInstantly()
 {
     Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<Talmor_InventoryItem_Weapon*>(GetCurrentWeapon());

@@ -375,6 +375,9 @@ public:
     Talmor_Inventory_Item* GetCurrentItem();
     Talmor_Inventory_Item* GetWeaponItem(u32 uKey);
     bool HasUsableWeapon();
+    // Whether the weapons group is busy: not at rest, a weapon asked for, or one of its weapons
+    // being drawn or put away (states 1 and 8).
+    virtual bool WeaponsGroupTest();
     virtual void StowWeaponInstantly();
     virtual void StowWeapon(bool bInstant);
     virtual void DrawWeapon(bool bInstant);

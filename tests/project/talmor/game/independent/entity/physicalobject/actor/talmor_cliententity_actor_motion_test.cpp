@@ -187,6 +187,17 @@ public:
     void UpdateServerState() override {}
 };
 
+// A weapon whose drawing lasts until the test moves it on.
+class DrawnItemCliententityActorMotion : public PlainItemCliententityActorMotion
+{
+public:
+    DrawnItemCliententityActorMotion(Talmor_Inventory_Group* pxGroup, u32 uHash)
+        : PlainItemCliententityActorMotion(pxGroup, uHash)
+    {
+        AddValidState(ACTIVATING);
+    }
+};
+
 Kelto_Vector_3 Direction(f32 fYaw, f32 fPitchUp)
 {
     // The engine's Y axis points down: pitching up makes Y negative.
@@ -1257,6 +1268,36 @@ TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
     EXPECT_FALSE(pxActor->HasUsableWeapon()) << "switching, and every weapon empty";
     pxSecond->AddQuantity(1);
     EXPECT_TRUE(pxActor->HasUsableWeapon());
+}
+
+TEST_F(ClientActorMotionTest, TheWeaponsGroupIsBusyWhileSwitchingOrWhileAWeaponIsDrawnOrPutAway)
+{
+    Actor* pxActor = Make(5753);
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no inventory";
+    pxActor->CreateInventorySystem();
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "no weapons group";
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    new PlainItemCliententityActorMotion(pxGroup, 0x57000040);
+    EXPECT_FALSE(pxActor->WeaponsGroupTest()) << "a group at rest with nothing asked for";
+    pxGroup->SetState(Talmor_Inventory_Group::GROUP_SWITCHING);
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "a change of state pending";
+    pxGroup->Update();
+    ASSERT_EQ(pxGroup->GetState(), static_cast<u32>(Talmor_Inventory_Group::GROUP_SWITCHING));
+    EXPECT_TRUE(pxActor->WeaponsGroupTest()) << "switching";
+
+    // A group at rest whose weapon is still being drawn.
+    Actor* pxDrawing = Make(5754);
+    pxDrawing->CreateInventorySystem();
+    Talmor_Inventory_Group* pxOther =
+        new Talmor_Inventory_Group(pxDrawing->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    DrawnItemCliententityActorMotion* pxWeapon = new DrawnItemCliententityActorMotion(pxOther, 0x57000041);
+    EXPECT_FALSE(pxDrawing->WeaponsGroupTest()) << "at rest, the weapon put away";
+    ASSERT_TRUE(pxWeapon->Activate(false, 0));
+    pxWeapon->Update();
+    ASSERT_EQ(pxWeapon->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::ACTIVATING));
+    ASSERT_TRUE(pxOther->IsSettled());
+    EXPECT_TRUE(pxDrawing->WeaponsGroupTest()) << "at rest, the weapon being drawn";
 }
 
 TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
