@@ -83,8 +83,9 @@ else:
     turned = next(((t, f) for t, f in facings if apart(f, first) > 0.05), None)
     if turned is None:
         print("the sniper's facing did not change in %d records: %s" % (len(facings), first))
-    # 9 s of game time at most; the client's clock allows for a slow frame or two.
-    elif turned[0] - t0 > 12000:
+    # 9 s of game time at most. The client's clock runs on while a loaded machine's server frames
+    # lag (on two busy cores 9 s of game time took 14 s), so it allows 20 s.
+    elif turned[0] - t0 > 20000:
         print("the sniper first looked round %.1f s after its first record" % ((turned[0] - t0) / 1000.0))
     # A look round stays level.
     elif abs(turned[1][1]) > 0.01:
