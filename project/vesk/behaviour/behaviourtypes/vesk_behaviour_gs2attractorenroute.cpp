@@ -120,24 +120,12 @@ void Vesk_Behaviour_GS2AttractorEnRoute::PerFrameUpdate(f32 fSeconds)
     Vesk_Behaviour_GS2Child::PerFrameUpdate(fSeconds);
     if (HasFailed() || IsFinished() || m_eState != MOVING_TO_ATTRACTOR)
         return;
-    const Vesk_Behaviour* pxChild = FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, false);
-    if (!pxChild)
+    switch (Vesk_GS2_Walk::TakeWalkResult(*this, m_iRetriesLeft))
     {
-        Teleport();
-        return;
-    }
-    if (!pxChild->IsFinished())
-        return;
-    if (pxChild->HasFailed())
-    {
-        // Fewer than one walk left teleports: a count that starts at 0 would otherwise go
-        // below 0 and never reach it.
-        --m_iRetriesLeft;
-        if (m_iRetriesLeft > 0)
-            SetState(MOVING_TO_ATTRACTOR);
-        else
-            Teleport();
-        return;
+    case Vesk_GS2_Walk::WALK_GOING: return;
+    case Vesk_GS2_Walk::WALK_RETRY: SetState(MOVING_TO_ATTRACTOR); return;
+    case Vesk_GS2_Walk::WALK_TELEPORT: Teleport(); return;
+    case Vesk_GS2_Walk::WALK_ARRIVED: break;
     }
     SetState(FINISHED);
 }

@@ -489,24 +489,12 @@ void Vesk_Behaviour_GS2Spline::UpdateWalkMoving(f32 fSeconds)
         Fail();
         return;
     }
-    const Vesk_Behaviour* pxChild = FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, false);
-    if (!pxChild)
+    switch (Vesk_GS2_Walk::TakeWalkResult(*this, m_iRetriesLeft))
     {
-        Teleport();
-        return;
-    }
-    if (!pxChild->IsFinished())
-        return;
-    if (pxChild->HasFailed())
-    {
-        // Fewer than one walk left teleports: a count that starts at 0 would otherwise go
-        // below 0 and never reach it.
-        --m_iRetriesLeft;
-        if (m_iRetriesLeft > 0)
-            SetState(FM_MOVING);
-        else
-            Teleport();
-        return;
+    case Vesk_GS2_Walk::WALK_GOING: return;
+    case Vesk_GS2_Walk::WALK_RETRY: SetState(FM_MOVING); return;
+    case Vesk_GS2_Walk::WALK_TELEPORT: Teleport(); return;
+    case Vesk_GS2_Walk::WALK_ARRIVED: break;
     }
     SetState(FINISHED);
 }

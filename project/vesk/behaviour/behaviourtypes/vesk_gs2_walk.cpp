@@ -55,3 +55,16 @@ void Vesk_GS2_Walk::StartWalk(Vesk_Behaviour& rxOwner, const Kelto_Vector_3& xTa
     pxChild->SetFailed(true);
     pxChild->SetFinished(true);
 }
+
+Vesk_GS2_Walk::WalkOutcome Vesk_GS2_Walk::TakeWalkResult(const Vesk_Behaviour& rxOwner, s32& riRetriesLeft)
+{
+    const Vesk_Behaviour* pxChild = rxOwner.FindChildWithType(VESK_BEHAVIOUR_TYPE_MOVEMENT, false);
+    if (!pxChild)
+        return WALK_TELEPORT;
+    if (!pxChild->IsFinished())
+        return WALK_GOING;
+    if (!pxChild->HasFailed())
+        return WALK_ARRIVED;
+    --riRetriesLeft;
+    return riRetriesLeft > 0 ? WALK_RETRY : WALK_TELEPORT;
+}

@@ -23,6 +23,17 @@ void ChooseTarget(const Kelto_ServerNode_GS2Node& xNode, f32 fRadius, Kelto_Vect
 // the caller's next update takes it as a failed walk instead of waiting for it for good.
 // Nothing is left when no child can be made.
 void StartWalk(Vesk_Behaviour& rxOwner, const Kelto_Vector_3& xTarget, const Kelto_Matrix_3x3& xOrientation);
+
+// What the owner does next about its walk. A failed walk uses up one of the retries; fewer than
+// one left teleports (a count that starts at 0 would otherwise go below 0 and never reach it).
+enum WalkOutcome
+{
+    WALK_GOING,
+    WALK_ARRIVED,
+    WALK_RETRY,
+    WALK_TELEPORT,
+};
+WalkOutcome TakeWalkResult(const Vesk_Behaviour& rxOwner, s32& riRetriesLeft);
 } // namespace Vesk_GS2_Walk
 
 #endif
