@@ -9,6 +9,12 @@
 //   default speed of 1.75 m a second), and the link's one event, 3.5 m along, sends a level
 //   block every client machine gets.
 // - The end node has no links and no tree: the soldier's game scene ends there and it stays.
+// A second part spawns and attracts soldiers into game scenes:
+// - A spawn point whose start node is a game-scene node of its own, with teleport set: the soldier
+//   it spawns (the spawn block, named by an action) appears at that node, not at the spawn point.
+// - An attractor naming a placed soldier that has no game scene: the soldier goes to it (without
+//   navigation its walk fails and it is teleported there), and the attractor's own tree holds it
+//   at the node until the exit block (another action) ends its game scene.
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "project/vesk/behaviour/behaviourparamstypes/vesk_behaviourparams_gs2.h"
@@ -27,13 +33,40 @@ static const u16 TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK = 1;
 static const f32 TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE = 3.5f;
 static const f32 TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS = 4.0f;
 static const f32 TALMOR_LEVELDATA_GAMESCENE_START_WAIT = 2.0f;
+// The spawned and the attracted soldiers.
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID = 9701;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID = 9702;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SPAWN_TRIGGER_GUID = 9703;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID = 9704;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_GUID = 9705;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_EXIT_TRIGGER_GUID = 9706;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT = 0x51A79E01u;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_SPAWN_ACTION = 0x51A79E02u;
+static const u32 TALMOR_LEVELDATA_GAMESCENE_EXIT_ACTION = 0x51A79E03u;
+static const u16 TALMOR_LEVELDATA_GAMESCENE_EXIT_BLOCK = 2;
+static const u16 TALMOR_LEVELDATA_GAMESCENE_SPAWN_BLOCK = 3;
+// Long enough that only the exit block ends the attracted soldier's stay.
+static const f32 TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_WAIT = 600.0f;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE(-26.0f, 0.0f, 34.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT(-32.0f, 0.0f, 34.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_ATTRACTED(-14.0f, 0.0f, 34.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR(-14.0f, 0.0f, 40.0f);
 // Along +z, far from the players' starts.
 static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_START(-20.0f, 0.0f, 20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_GAMESCENE_END(-20.0f, 0.0f, 27.0f);
 
 inline std::vector<std::pair<u16, u32>> Talmor_LevelData_GameSceneMessageBlocks()
 {
-    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES}};
+    return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES},
+            {(u16)KELTO_MSG_VESK_GS2_EXIT_GAMESCENE, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID}};
+}
+
+// The spawn block, after the blocks above: the spawnable soldier's blueprint and type (engine
+// record version 0), then the game's version 1000 and alert state 0.
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_GameSceneSpawnBlocks()
+{
+    return {{(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID, 28,
+             {TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT, TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, 1000u, 0u}}};
 }
 
 // A tree of one parameter node (taken over), added to the tree system under a new key.
@@ -108,16 +141,48 @@ public:
     }
 };
 
-// A "BLUE" chunk of the soldier's kind: its body is the skin; it has no tree of its own, the
-// game scene being all it does.
+// An attractor that offers itself to one named actor at any distance, with an en-route tree of
+// its own that walks once and then teleports, and a node tree that holds its actor there.
+class Talmor_LevelData_GameSceneAttractor : public Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Attractor>
+{
+public:
+    Talmor_LevelData_GameSceneAttractor(u32 uGuid, u32 uTarget)
+        : Kelto_ServerNode_GS2Node(uGuid, KeltoEntityClass_GS2Attractor),
+          Talmor_LevelData_PlacedGS2<Talmor_ServerNode_GS2Attractor>(uGuid, KeltoEntityClass_GS2Attractor)
+    {
+        SetPosition(TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR);
+        m_fRadius = 0.0f;
+        m_iTargetMode = TARGET_SINGLE;
+        m_uTargetGuid = uTarget;
+        Vesk_BehaviourParams_GS2AttractorEnRoute* pxEnRoute = new Vesk_BehaviourParams_GS2AttractorEnRoute();
+        pxEnRoute->m_iRetries = 0;
+        m_uEnRouteTreeKey = Talmor_LevelData_GameSceneTree("game scene attractor en-route tree", pxEnRoute);
+        m_bOwnsEnRouteTree = true;
+        Vesk_BehaviourParams_GS2Node* pxHold = new Vesk_BehaviourParams_GS2Node();
+        pxHold->m_eExitCondition = Vesk_Behaviour_GS2Node::EXIT_TIMEOUT;
+        pxHold->m_fMinTimeout = TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_WAIT;
+        pxHold->m_fMaxTimeout = TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_WAIT;
+        m_uBehaviourTreeKey = Talmor_LevelData_GameSceneTree("game scene attractor tree", pxHold);
+        m_uGS2NodeFlags |= GS2_FLAG_OWNS_TREE;
+    }
+};
+
+// A "BLUE" chunk of the soldiers' kind: their body is the skin; they have no tree of their own,
+// the game scene being all they do. The spawnable one also names its entity class.
 inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream)
 {
-    const u32 uBlueprint = TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
-    rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)1;
-    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    for (const u32 uBlueprint : {TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT})
+    {
+        const bool bSpawned = uBlueprint == TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT;
+        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)(bSpawned ? 2 : 1);
+        rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+        if (bSpawned)
+            rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                     << (s32)TALMOR_ENTITYCLASS_ACTOR;
+    }
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -153,6 +218,32 @@ inline void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
     if (Vesk_Project_Brain* pxBrain = pxSoldier->GetProjectBrain())
         pxBrain->SetStartGS2Node(TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID);
     Talmor_LevelData_WriteEntity(rxStream, pxSoldier);
+
+    Talmor_LevelData_GameSceneNode* pxSpawnNode = new Talmor_LevelData_GameSceneNode(
+        TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE, {}, nullptr);
+    Talmor_LevelData_PlaceActive(*pxSpawnNode);
+    Talmor_LevelData_WriteEntity(rxStream, pxSpawnNode);
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
+        rxStream, TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
+            rxPoint.SetPosition(TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT);
+            rxPoint.SetGS2NodeGuid(TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID);
+            rxPoint.SetSpawnPointFlags(rxPoint.GetSpawnPointFlags() | Kelto_ServerNode_SpawnPoint::FLAG_TELEPORT_TO_GS2_NODE);
+            Talmor_LevelData_BindEvents(rxPoint, {});
+        });
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_GAMESCENE_SPAWN_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_GAMESCENE_SPAWN_BLOCK, TALMOR_LEVELDATA_GAMESCENE_SPAWN_ACTION);
+    Talmor_LevelData_Actor* pxAttracted =
+        new Talmor_LevelData_Actor(TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED,
+                                   Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
+                                   TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT);
+    pxAttracted->CreateAndInitialiseBrain();
+    Talmor_LevelData_WriteEntity(rxStream, pxAttracted);
+    Talmor_LevelData_GameSceneAttractor* pxAttractor =
+        new Talmor_LevelData_GameSceneAttractor(TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_GUID, TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID);
+    Talmor_LevelData_PlaceActive(*pxAttractor);
+    Talmor_LevelData_WriteEntity(rxStream, pxAttractor);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_GAMESCENE_EXIT_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_GAMESCENE_EXIT_BLOCK, TALMOR_LEVELDATA_GAMESCENE_EXIT_ACTION);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
 }

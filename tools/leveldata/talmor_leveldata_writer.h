@@ -2494,6 +2494,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         rxLevel.bSoldierMovement, axPairedBlocks,
         rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
         : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
+        : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);

@@ -772,6 +772,27 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(static_cast<const Vesk_BehaviourParams_GS2Spline*>(pxCarry->GetRootNode())->m_eMoveMode,
                       (s32)Vesk_Behaviour_GS2Spline::MODE_LINK_TIMING);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_GAMESCENE_SOLDIER_GUID, false), nullptr);
+            // The spawn point starting its soldiers at the spawn node, and the attractor naming the
+            // placed soldier, with both its trees.
+            const Kelto_ServerNode_SpawnPoint* pxSpawnPoint =
+                Kelto_ServerNode_SpawnPoint::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_SPAWN_POINT_GUID);
+            ASSERT_NE(pxSpawnPoint, nullptr);
+            EXPECT_EQ(pxSpawnPoint->GetGS2NodeGuid(), TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID);
+            EXPECT_NE(pxSpawnPoint->GetSpawnPointFlags() & Kelto_ServerNode_SpawnPoint::FLAG_TELEPORT_TO_GS2_NODE, 0u);
+            EXPECT_NE(Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_SPAWN_NODE_GUID), nullptr);
+            EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                            TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT),
+                      nullptr);
+            const Kelto_ServerNode_GS2Attractor* pxAttractor =
+                Kelto_ServerNode_GS2Attractor::FindByGUID(TALMOR_LEVELDATA_GAMESCENE_ATTRACTOR_GUID);
+            ASSERT_NE(pxAttractor, nullptr);
+            EXPECT_EQ(pxAttractor->GetTargetMode(), (s32)Kelto_ServerNode_GS2Attractor::TARGET_SINGLE);
+            EXPECT_EQ(pxAttractor->GetTargetGuid(), TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID);
+            ASSERT_NE(pxAttractor->GetEnRouteTree(), nullptr);
+            ASSERT_NE(pxAttractor->GetEnRouteTree()->GetRootNode(), nullptr);
+            EXPECT_TRUE(pxAttractor->GetEnRouteTree()->GetRootNode()->IsBaseOrDerivativeOf(VESK_BP_TYPE_GS2_ATTRACTOR_ENROUTE));
+            EXPECT_NE(pxAttractor->GetBehaviourTree(), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID, false), nullptr);
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
@@ -828,7 +849,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                                                     : 0u) +
                                             (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
                                             (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
-                                            (rxLevel.bGameScene ? (u32)Talmor_LevelData_GameSceneMessageBlocks().size() : 0u));
+                                            (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u));
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.
