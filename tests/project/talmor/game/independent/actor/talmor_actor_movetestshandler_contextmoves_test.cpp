@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/network/kelto_message.h"
@@ -291,6 +292,20 @@ const u32 uCTX_PLAYER_GUID = 9252;
 const u32 uCTX_OFFSET_A = 0x51A79D02;
 const u32 uCTX_OFFSET_B = 0x51A79D03;
 const u32 uCTX_ANIMSET_TYPE = 0x29B7D08B;
+// An AI soldier of the shared test level the script test grabs.
+const u32 uCTX_LEVEL_SOLDIER_GUID = 7403;
+
+std::string CtxHex(const std::vector<u8>& auc)
+{
+    static const char acDigits[] = "0123456789abcdef";
+    std::string s;
+    for (u8 uc : auc)
+    {
+        s += acDigits[uc >> 4];
+        s += acDigits[uc & 15];
+    }
+    return s;
+}
 
 TestParam CtxHashParam(u32 uKey, u32 uValue) { return {uKey, 0, 3, uValue, ""}; }
 TestParam CtxFloatParam(u32 uKey, f32 f)
@@ -438,7 +453,7 @@ TEST_F(MoveTestsContextMovesActorTest, APlayersStartsGoLocallyThenToTheNetworkTh
     xHandler.SetTestDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     xHandler.SetMoveStart(Kelto_Vector_3(1.0f, 0.0f, 2.0f), Kelto_Vector_3(0.0f, 0.5f, 2.0f));
     xHandler.SetGrabPointHash(0x51A79D05);
-    pxPlayer->SetCarriedBodyGuid(uCTX_BODY_GUID);
+    pxPlayer->SetCarriedBodyGuid(uCTX_LEVEL_SOLDIER_GUID);
     xHandler.SetContextMove(22);
     ASSERT_TRUE(xHandler.StartMove(false));
     EXPECT_TRUE(xHandler.IsMoveStarted());
@@ -452,17 +467,12 @@ TEST_F(MoveTestsContextMovesActorTest, APlayersStartsGoLocallyThenToTheNetworkTh
     EXPECT_EQ(xGrab.uFrom, uCTX_PLAYER_GUID);
     EXPECT_EQ(xGrab.uTo, uCTX_PLAYER_GUID);
     // The server relays these very bytes: the golden record of a grab (flag bit 0 clear, the direction
-    // flattened, the grab point at +48 and the body at +52).
-    const u32 uGrab = Talmor_GetMoveID("Talmor_Move_GrabBody");
-    const std::vector<u8> aucGolden = {
-        u8(uGrab), u8(uGrab >> 8), u8(uGrab >> 16), u8(uGrab >> 24), 0, 0, 0, 0,
-        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
-        0x00, 0x00, 0x00, 0x00, 0x05, 0x9D, 0xA7, 0x51, 0x23, 0x24, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(xGrab.aucData, aucGolden);
-    EXPECT_EQ(Sent()[0].aucData, aucGolden);
+    // flattened, the grab point at +48 and the body at +52). tests/scripts/server_context_moves_test.sh
+    // sends the same record to the server.
+    const std::string sGolden = "5c83db94000000000000803f000000000000004000000000000000000000803f"
+                                "00000000000000000000803f00000000059da751eb1c000000000000";
+    EXPECT_EQ(CtxHex(xGrab.aucData), sGolden);
+    EXPECT_EQ(CtxHex(Sent()[0].aucData), sGolden);
 
     // A stealth kill goes as a guaranteed move start, marked as already started.
     Sent().clear();
