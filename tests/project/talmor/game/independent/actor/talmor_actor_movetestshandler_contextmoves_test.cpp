@@ -2,16 +2,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
 
 namespace
@@ -529,4 +533,275 @@ TEST_F(MoveTestsContextMovesActorTest, CoverExitEmergeAndReentryChangeTheMovemen
     EXPECT_TRUE(xHandler.StartMove(true));
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+}
+
+namespace
+{
+// The player's side of the scan as a test drives it: controls held, a camera, the HUD's prompts.
+class CtxPlayerSide : public Talmor_MoveTests_PlayerSide
+{
+public:
+    bool HasInputHandler() override { return true; }
+    bool IsControlHeld(u32 uControl) override
+    {
+        for (u32 u : m_auHeld)
+            if (u == uControl)
+                return true;
+        return false;
+    }
+    bool HasFoundInteraction() override { return false; }
+    bool IsContextMovePrompted() override { return m_bPrompted; }
+    bool HasCamera() override { return true; }
+    bool HasSpecialView() override { return false; }
+    bool IsAimingThroughSights() override { return false; }
+    bool IsExternallyControlled() override { return false; }
+    bool IsItemInUse() override { return false; }
+    bool IsWeaponBusy() override { return false; }
+    void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) override
+    {
+        m_eShownContext = eContextMove;
+        m_eShownCover = eCoverMove;
+        ++m_uShown;
+    }
+    void ClearPrompts() override { ++m_uCleared; }
+
+    std::vector<u32> m_auHeld;
+    bool m_bPrompted = true;
+    Talmor_ContextMove m_eShownContext = 0, m_eShownCover = 0;
+    u32 m_uShown = 0, m_uCleared = 0;
+};
+
+// The actors with a physics world of the test's walls (Y down, each wall a quad facing the actor).
+class MoveTestsInteractionsTest : public MoveTestsContextMovesActorTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsContextMovesActorTest::SetUp();
+        Kelto_Physics_System::Initialise();
+        Kelto_Physics_System::SetTimeScale(1.0f);
+        Kelto_Physics_System::SetStepsThisFrame(1.0f);
+        Kelto_Physics_System::SetFirstSubStep(true);
+    }
+    void TearDown() override
+    {
+        Kelto_Physics_System::Shutdown();
+        Kelto_Physics_Environment::Reset();
+        MoveTestsContextMovesActorTest::TearDown();
+    }
+    // A wall across z at that depth, from the floor up to fHeight, facing -z.
+    static void LoadWallAcrossZ(f32 fZ, f32 fHeight)
+    {
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, fZ}, {5.0f, 0.0f, fZ}, {5.0f, -fHeight, fZ}, {-5.0f, -fHeight, fZ}};
+        // Both faces, whichever way the query meets them.
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    static void Place(Talmor_ClientEntity_Actor* pxActor, const Kelto_Vector_3& xAt, f32 fYaw)
+    {
+        Kelto_Matrix_3x3 m;
+        Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(std::sin(fYaw), 0.0f, std::cos(fYaw)));
+        pxActor->SetTransform(xAt, m);
+    }
+    // A player's handler at the origin looking along +z.
+    CtxMoves* PlayerHandler(talmor_moves_fixture::Actor* pxPlayer)
+    {
+        m_pxHandler = std::make_unique<CtxMoves>(pxPlayer);
+        Place(pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f);
+        m_pxHandler->Refresh();
+        m_pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        m_pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_pxHandler->SetPlayerSide(&m_xSide);
+        return m_pxHandler.get();
+    }
+    CtxPlayerSide m_xSide;
+    std::unique_ptr<CtxMoves> m_pxHandler;
+};
+
+const f32 fCTX_PI = 3.14159265f;
+} // namespace
+
+TEST_F(MoveTestsInteractionsTest, AStealthKillIsOfferedFromBehindAnEnemyInReachOnly)
+{
+    LoadMoveTestBlueprints(false);
+    // The built-in reach and angles.
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fZ, fYaw;
+        bool bWall, bOffered;
+    };
+    const Row axRows[] = {
+        {"behind it, in reach", 1.0f, 0.0f, false, true},
+        {"beyond the reach", 1.6f, 0.0f, false, false},
+        // Its back must be within 45 degrees of the way to it.
+        {"turned 40 degrees", 1.0f, 40.0f * fCTX_PI / 180.0f, false, true},
+        {"turned 50 degrees", 1.0f, 50.0f * fCTX_PI / 180.0f, false, false},
+        {"facing the actor", 1.0f, fCTX_PI, false, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, x.fZ), x.fYaw);
+        pxHandler->SetContextMove(0);
+        pxHandler->SetTestFlags(0);
+        EXPECT_EQ(pxHandler->TestStealthKill(), x.bOffered);
+        EXPECT_EQ(pxHandler->GetContextMove(), x.bOffered ? 28u : 0u);
+        EXPECT_EQ(pxPlayer->GetStealthKillVictimGuid(), x.bOffered ? uCTX_BODY_GUID : KELTO_GUID_UNREGISTERED);
+        EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_SKIP_STEALTH_KILL);
+        if (x.bOffered)
+        {
+            // Towards the victim's back, at its feet.
+            EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, -1.0f * std::cos(x.fYaw), 1e-4f);
+            EXPECT_NEAR(pxHandler->GetMoveStartPosition().z, x.fZ, 1e-4f);
+        }
+    }
+    // A wall between them.
+    LoadWallAcrossZ(0.5f, 3.0f);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_FALSE(pxHandler->TestStealthKill());
+}
+
+TEST_F(MoveTestsInteractionsTest, AResuscitationNeedsThePartnerWithinReachHeightViewAndSight)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxPartner = MakeActor(uCTX_BODY_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        Kelto_Vector_3 xAt;
+        bool bForce, bOffered;
+    };
+    const Row axRows[] = {
+        {"ahead within 2 m", {0.0f, 0.0f, 1.9f}, false, true},
+        {"ahead beyond 2 m", {0.0f, 0.0f, 2.1f}, false, false},
+        {"0.9 m higher", {0.0f, -0.9f, 1.0f}, false, true},
+        {"1.1 m higher", {0.0f, -1.1f, 1.0f}, false, false},
+        {"1.1 m lower", {0.0f, 1.1f, 1.0f}, false, false},
+        // The view within 60 degrees of the way to the partner, unless forced.
+        {"55 degrees aside", {std::sin(55.0f * fCTX_PI / 180.0f), 0.0f, std::cos(55.0f * fCTX_PI / 180.0f)}, false, true},
+        {"65 degrees aside", {std::sin(65.0f * fCTX_PI / 180.0f), 0.0f, std::cos(65.0f * fCTX_PI / 180.0f)}, false, false},
+        {"behind", {0.0f, 0.0f, -1.0f}, false, false},
+        {"behind, forced", {0.0f, 0.0f, -1.0f}, true, true},
+        {"right underfoot", {0.0f, 0.0f, 0.001f}, false, true},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Place(pxPartner, x.xAt, 0.0f);
+        pxHandler->SetContextMove(0);
+        EXPECT_EQ(pxHandler->TestResuscitate(pxPartner, x.bForce), x.bOffered);
+        EXPECT_EQ(pxHandler->GetContextMove(), x.bOffered ? 19u : 0u);
+    }
+    EXPECT_FALSE(pxHandler->TestResuscitate(nullptr, true));
+    // Out of sight behind a wall.
+    LoadWallAcrossZ(0.5f, 3.0f);
+    Place(pxPartner, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_FALSE(pxHandler->TestResuscitate(pxPartner, true));
+}
+
+TEST_F(MoveTestsInteractionsTest, TheCarriedBodyIsDroppedWhereItsBoxIsFreeOrTheAlternativeOnesAre)
+{
+    // The drop needs 1 m ahead; the alternative only 0.4 m, and its swing room tests moving bodies only.
+    const Kelto_Bounding_Box xDrop(-0.3f, 0.3f, -1.0f, -0.1f, 0.2f, 1.0f);
+    const Kelto_Bounding_Box xAlternative(-0.3f, 0.3f, -1.0f, -0.1f, 0.1f, 0.4f);
+    auto Box = [](u32 uHash, const Kelto_Bounding_Box& b) {
+        return TestBlueprint{uHash, uHash, 0,
+                             {CtxFloatParam(0x47E96FB3, b.MinX), CtxFloatParam(0x47E96EC5, b.MaxX),
+                              CtxFloatParam(0x47E9E412, b.MinY), CtxFloatParam(0x47E9E324, b.MaxY),
+                              CtxFloatParam(0x47EA5871, b.MinZ), CtxFloatParam(0x47EA5783, b.MaxZ)}};
+    };
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0, {}},
+                      Box(0xDD0103BF, xDrop), Box(0xAB1016A8, xAlternative), Box(0x770F52BC, xDrop)}}});
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    pxHandler->SetTestDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    // Open ground: the plain drop.
+    EXPECT_TRUE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_FALSE(pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT);
+    // A wall 0.7 m ahead: only the alternative fits; the static wall does not count in its swing room.
+    LoadWallAcrossZ(0.7f, 3.0f);
+    pxHandler->SetContextMove(0);
+    EXPECT_TRUE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT);
+    // A wall 0.3 m ahead: nowhere to drop it.
+    Kelto_Physics_Environment::Reset();
+    LoadWallAcrossZ(0.3f, 3.0f);
+    pxHandler->SetContextMove(0);
+    pxHandler->SetTestFlags(0);
+    EXPECT_FALSE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+}
+
+TEST_F(MoveTestsInteractionsTest, TheScanStartsWhatItOffersOnlyWithItsControlAndDismountsWithNothingOffered)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    // Unprompted: nothing is even looked for while the context-move control is up.
+    m_xSide.m_bPrompted = false;
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+    EXPECT_TRUE(Sent().empty());
+    // Pressed: the kill is found and started on that frame.
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_StealthKill"));
+    EXPECT_TRUE(pxHandler->IsMoveStarted());
+    EXPECT_GE(m_xSide.m_uCleared, 1u);
+
+    // Prompted, with nothing pressed, the offer goes to the HUD and nothing starts.
+    Sent().clear();
+    m_xSide.m_bPrompted = true;
+    m_xSide.m_auHeld.clear();
+    pxHandler->ClearMoveStarted();
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(m_xSide.m_eShownContext, 28u);
+    EXPECT_TRUE(Sent().empty());
+
+    // A drop while carrying: the context-move control leaves it, the carry-corpse control starts it.
+    const Kelto_Bounding_Box xDrop(-0.3f, 0.3f, -1.0f, -0.1f, 0.2f, 1.0f);
+    pxPlayer->SetCarryingBody(true);
+    pxPlayer->SetCarriedBodyGuid(uCTX_BODY_GUID);
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{0xDD0103BF, 0xDD0103BF, 0,
+                       {CtxFloatParam(0x47E96FB3, xDrop.MinX), CtxFloatParam(0x47E96EC5, xDrop.MaxX),
+                        CtxFloatParam(0x47E9E412, xDrop.MinY), CtxFloatParam(0x47E9E324, xDrop.MaxY),
+                        CtxFloatParam(0x47EA5871, xDrop.MinZ), CtxFloatParam(0x47EA5783, xDrop.MaxZ)}}}}});
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_TRUE(Sent().empty());
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CARRY_CORPSE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_DropBody"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), uCTX_BODY_GUID);
+    pxPlayer->SetCarryingBody(false);
+
+    // On a turret with nothing offered, the context-move control dismounts.
+    Sent().clear();
+    pxHandler->ClearMoveStarted();
+    pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, 9263);
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Dismount"));
+    pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
 }
