@@ -805,3 +805,47 @@ TEST_F(MoveTestsInteractionsTest, TheScanStartsWhatItOffersOnlyWithItsControlAnd
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Dismount"));
     pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
 }
+
+TEST_F(MoveTestsInteractionsTest, CoverIsFoundAtAWallAheadOnGroundThatMayBeStoodOnAndNotBeyondTheSearch)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fWallZ;
+        u16 usFloorFlags;
+        bool bOffered;
+    };
+    const Row axRows[] = {
+        {"a wall 0.8 m ahead", 0.8f, 0, true},
+        {"a wall 2 m ahead", 2.0f, 0, false},
+        // The ground in front of the wall is flagged as no place to lie or crouch on.
+        {"ground flagged 0x2000", 0.8f, 0x2000, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Kelto_Physics_Environment::Reset();
+        const f32 z = x.fWallZ;
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+            {-5.0f, 0.0f, z}, {5.0f, 0.0f, z}, {5.0f, -1.0f, z}, {-5.0f, -1.0f, z}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {
+            Kelto_TestQuad(0, 3, 2, 1, x.usFloorFlags), Kelto_TestQuad(0, 1, 2, 3, x.usFloorFlags),
+            Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+        pxHandler->SetCoverMove(0);
+        EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+        EXPECT_EQ(pxHandler->GetCoverMove(), x.bOffered ? 4u : 0u);
+        if (x.bOffered)
+        {
+            // Facing out from the wall, on the ground the cover distance in front of it.
+            EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, -1.0f, 1e-4f);
+            EXPECT_NEAR(pxHandler->GetCoverMovePosition().z, z - CtxMoves::GetParameters().fCoverDistance, 0.01f);
+            EXPECT_NEAR(pxHandler->GetCoverMovePosition().y, 0.0f, 0.02f);
+        }
+    }
+}
