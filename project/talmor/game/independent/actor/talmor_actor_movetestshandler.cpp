@@ -1452,14 +1452,15 @@ bool Talmor_Actor_MoveTestsHandler::StartMove(bool bFromCover)
     if (bFromCover)
     {
         m_eContextMove = m_eCoverMove;
+        m_xMoveStartPosition = m_xCoverMovePosition;
+        m_xMoveStartDirection = m_xCoverMoveDirection;
+        // The emerge remembers where it left cover and which way the wall was, to come back to it.
         if (m_eCoverMove == eMOVE_COVER_EMERGE)
         {
             m_xCoverMoveDirection = m_xFacingDirection;
             m_xCoverMovePosition = m_xPosition;
         }
-        m_xMoveStartPosition = m_xCoverMovePosition;
-        m_xMoveStartDirection = m_xCoverMoveDirection;
-        if (m_eCoverMove != eMOVE_COVER_EMERGE)
+        else
             m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     }
     const Talmor_ContextMove eKind = m_eContextMove;

@@ -526,13 +526,16 @@ TEST_F(MoveTestsContextMovesActorTest, CoverExitEmergeAndReentryChangeTheMovemen
     EXPECT_FALSE(xHandler.StartMove(false));
     EXPECT_EQ(pxPlayer->GetMovementState(false), 11u);
     EXPECT_TRUE(Sent().empty());
-    // Looking away, the emerge is a move.
+    // Looking away, the emerge is a move, out from the wall; the way back into cover is kept.
     xHandler.SetViewDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
     pxPlayer->SetMovementState(1);
+    xHandler.SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
     xHandler.SetCoverMove(13);
     EXPECT_TRUE(xHandler.StartMove(true));
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 28), -1.0f);
+    EXPECT_EQ(xHandler.GetCoverMoveDirection(), xAhead);
 }
 
 namespace
