@@ -11,6 +11,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -851,4 +852,26 @@ TEST_F(MoveTestsInteractionsTest, CoverIsFoundAtAWallAheadOnGroundThatMayBeStood
             EXPECT_NEAR(pxHandler->GetCoverMovePosition().y, 0.0f, 0.02f);
         }
     }
+}
+
+TEST_F(MoveTestsContextMovesActorTest, TheServerActorsRescueOffsetsAndStanceMovesComeThroughTheAIRequests)
+{
+    LoadMoveTestBlueprints(true);
+    MakeActor(uCTX_ACTOR_GUID, true);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Kelto_Vector_3 xFirst, xSecond;
+    ASSERT_TRUE(rxWorld.GetRescueOffsets(uCTX_ACTOR_GUID, xFirst, xSecond));
+    EXPECT_EQ(xFirst, Kelto_Vector_3(0.75f, 0.0f, -0.5f));
+    EXPECT_EQ(xSecond, Kelto_Vector_3(-0.75f, 0.0f, 0.0f));
+    // No twin, or no offset blueprints: no place beside the body.
+    EXPECT_FALSE(rxWorld.GetRescueOffsets(9264, xFirst, xSecond));
+    // The stance change the server plays is started on the twin towards the point given.
+    const Kelto_Vector_3 xTo(2.0f, 0.0f, 5.0f);
+    rxWorld.StartTwinMove(uCTX_ACTOR_GUID, 10, &xTo);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 16), 5.0f);
+    CtxMoves::ResetParameters();
+    LoadMoveTestBlueprints(false);
+    EXPECT_FALSE(rxWorld.GetRescueOffsets(uCTX_ACTOR_GUID, xFirst, xSecond));
 }
