@@ -875,3 +875,31 @@ TEST_F(MoveTestsContextMovesActorTest, TheServerActorsRescueOffsetsAndStanceMove
     LoadMoveTestBlueprints(false);
     EXPECT_FALSE(rxWorld.GetRescueOffsets(uCTX_ACTOR_GUID, xFirst, xSecond));
 }
+
+TEST_F(MoveTestsInteractionsTest, CoverAskedForWhileProneWaitsForTheCrouchAndIsEnteredAtOnceOtherwise)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    const std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+        {-5.0f, 0.0f, 0.8f},  {5.0f, 0.0f, 0.8f},  {5.0f, -1.0f, 0.8f}, {-5.0f, -1.0f, 0.8f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                         Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_COVER};
+    // Prone: the cover move waits for the crouch the actor is asked for; nothing is started yet.
+    pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_PRONE, true);
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxPlayer->GetTransitionStance(), static_cast<u32>(TALMOR_ACTORSTANCE_PRONE));
+    EXPECT_EQ(pxHandler->GetCoverMove(), 4u);
+    EXPECT_TRUE(Sent().empty());
+    // Standing: the cover is entered at once.
+    pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+    pxPlayer->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_EnterCover"));
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), -1.0f, 1e-4f);
+}
