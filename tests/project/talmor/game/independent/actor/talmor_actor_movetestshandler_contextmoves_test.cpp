@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -902,4 +904,54 @@ TEST_F(MoveTestsInteractionsTest, CoverAskedForWhileProneWaitsForTheCrouchAndIsE
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_EnterCover"));
     EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), -1.0f, 1e-4f);
+}
+
+TEST_F(MoveTestsInteractionsTest, OnlyTheFirstFreeTurretInReachWithAClearApproachIsOffered)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    // Two turrets ahead facing away from the actor, registered in this order.
+    std::vector<std::unique_ptr<Talmor_ClientEntity_Turret>> axTurrets;
+    const u32 auGuids[2] = {9265, 9266};
+    const f32 afX[2] = {0.3f, -0.3f};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(auGuids[u]);
+        axTurrets.push_back(std::make_unique<Talmor_ClientEntity_Turret>(TALMOR_ENTITYCLASS_TURRET, true));
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        axTurrets.back()->SetHealth(100.0f, 0.0f);
+        Kelto_Matrix_3x3 m;
+        Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        axTurrets.back()->SetTransform(Kelto_Vector_3(afX[u], 0.0f, 1.5f), m);
+    }
+    auto Offered = [&]() {
+        pxHandler->SetContextMove(0);
+        pxHandler->SetTestFlags(0);
+        const bool b = pxHandler->TestTurretMount();
+        EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_SKIP_TURRET);
+        return b ? pxPlayer->GetTurretGuid() : 0u;
+    };
+    EXPECT_EQ(Offered(), auGuids[0]);
+    EXPECT_EQ(pxHandler->GetContextMove(), 20u);
+    EXPECT_NEAR(pxHandler->GetMoveStartPosition().x, afX[0], 1e-4f);
+    EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, 1.0f, 1e-4f);
+    // One in use is never offered: the next one is.
+    axTurrets[0]->SetOccupierGuid(9267);
+    EXPECT_EQ(Offered(), auGuids[1]);
+    // Out of reach, or looked away from: none, and the pending turret is cleared.
+    axTurrets[0]->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    pxHandler->SetViewDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Offered(), 0u);
+    EXPECT_EQ(pxPlayer->GetTurretGuid(), KELTO_GUID_UNREGISTERED);
+    pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, -2.0f));
+    EXPECT_EQ(Offered(), 0u);
+    // A wall across the approach.
+    pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    LoadWallAcrossZ(0.5f, 3.0f);
+    EXPECT_EQ(Offered(), 0u);
+    for (auto& px : axTurrets)
+        px->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
 }
