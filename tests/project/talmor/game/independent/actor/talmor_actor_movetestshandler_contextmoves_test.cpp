@@ -955,3 +955,26 @@ TEST_F(MoveTestsInteractionsTest, OnlyTheFirstFreeTurretInReachWithAClearApproac
     for (auto& px : axTurrets)
         px->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
 }
+
+TEST_F(MoveTestsInteractionsTest, TheTurretIsTestedFirstAndWinsOverAStealthKillAlsoPossible)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    Kelto_Entity_System::SetPendingCreationGuid(9268);
+    Talmor_ClientEntity_Turret xTurret(TALMOR_ENTITYCLASS_TURRET, true);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    xTurret.SetHealth(100.0f, 0.0f);
+    Kelto_Matrix_3x3 m;
+    Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    xTurret.SetTransform(Kelto_Vector_3(0.4f, 0.0f, 1.5f), m);
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Mount"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), 9268u);
+}
