@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -207,11 +210,30 @@ public:
         return pxItem && pxItem->HasAlternativeUsage();
     }
 
-    // Waiting for the context moves: Talmor_Actor_MoveTestsHandler::UpdateContextMoves(), the per-frame scan whose
-    // refresh keeps the handler's place current, and Talmor_Actor_MoveTestsHandler::TestResuscitate() of the
-    // partner (the other player's actor, while incapacitated); then the handler's sprint test and the stance tests
-    // behind Talmor_ClientEntity_Actor::CanToggleCrouch() and CanToggleProne() answer the sprint, stance and
-    // resuscitation questions. Until then sprint and stance changes are let through and no partner is in reach.
+    // The move tests answer for the local player's actor; without them (no local player) a sprint is let through
+    // and no partner is in reach.
+    bool CanSprint() override
+    {
+        Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        if (!pxTests)
+            return true;
+        pxTests->Refresh();
+        return pxTests->CanSprint();
+    }
+    u32 FindResuscitationTarget(bool bAlreadyResuscitating) override
+    {
+        Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        const Talmor_ClientEntity_PlayerInfo* pxPartnerInfo =
+            pxTests ? Talmor_ClientEntity_PlayerInfo::FindByGUID(Talmor_Game_Core::GetOtherPlayerGuid()) : nullptr;
+        Talmor_ClientEntity_Actor* pxPartner =
+            pxPartnerInfo ? Talmor_ClientEntity_Actor::FindByGUID(pxPartnerInfo->GetPuppetGUID()) : nullptr;
+        if (!pxPartner || pxPartner == m_pxActor || !pxPartner->IsIncapacitated())
+            return KELTO_GUID_UNREGISTERED;
+        pxTests->Refresh();
+        return pxTests->TestResuscitate(pxPartner, bAlreadyResuscitating) ? pxPartner->GetGuid() : KELTO_GUID_UNREGISTERED;
+    }
+    // Waiting for the stance tests: Talmor_Actor_MoveTestsHandler::TestProne() behind CanToggleProne(), and
+    // TestStandUp() and TestCrouch() behind CanToggleCrouch(); until then stance changes are let through.
     bool IsResuscitating() override { return m_pxActor->IsResuscitating(); }
     void SetResuscitating(bool bOn) override { m_pxActor->SetResuscitating(bOn); }
 

@@ -134,8 +134,8 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     if (bReversed)
         d = Kelto_Vector_3(-d.x, -d.y, -d.z);
     SteerByAirlocks(rxActor, d, bReversed, m, fSprint, iMaximum);
-    // Waiting for the context moves: Talmor_Actor_MoveTestsHandler::UpdateContextMoves(), the per-frame scan whose
-    // refresh keeps the handler's place current; then the handler's movement test deflects a run at a wall.
+    // Waiting for the player movement input: Talmor_Actor_InputHandler_Actor::TestMovement(), the move tests'
+    // Refresh() and TestMovement() of the run-at-wall step, which deflects a run at a wall.
 
     if ((m_uAimingType == AIM_SIGHTS && (!m_bSightsToggle || fSprint == 0.0f)) ||
         (m_uAimingType == AIM_SCOPE && (!m_bScopeToggle || fSprint == 0.0f)))

@@ -2,19 +2,34 @@
 
 #include <cmath>
 
+#include <cstring>
+
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
@@ -150,8 +165,19 @@ void ReadMoveTestParameters(MoveTestParameters& rxOut, const Kelto_Blueprint* px
         const f32 fValue = pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(rxRow.uKey, rxRow.fKeyDefault) : rxRow.fBuiltIn;
         rxOut.*rxRow.pfTarget = MoveTestAngle(rxRow.eKind, fValue);
     }
-    rxOut.iCoverSearchRays =
-        pxBlueprint ? pxBlueprint->GetBlueprintValueInt(uKEY_COVER_SEARCH_RAYS, 0) : iBUILT_IN_COVER_SEARCH_RAYS;
+    s32 iRays = pxBlueprint ? pxBlueprint->GetBlueprintValueInt(uKEY_COVER_SEARCH_RAYS, 0) : iBUILT_IN_COVER_SEARCH_RAYS;
+    // No rays would divide the turn between them by zero, and many would run that many sweeps every frame.
+    if (iRays < Talmor_Actor_MoveTestsHandler::iMIN_COVER_SEARCH_RAYS ||
+        iRays > Talmor_Actor_MoveTestsHandler::iMAX_COVER_SEARCH_RAYS)
+    {
+        const s32 iClamped = iRays < Talmor_Actor_MoveTestsHandler::iMIN_COVER_SEARCH_RAYS
+                                 ? Talmor_Actor_MoveTestsHandler::iMIN_COVER_SEARCH_RAYS
+                                 : Talmor_Actor_MoveTestsHandler::iMAX_COVER_SEARCH_RAYS;
+        KELTO_ASSERTF(false, "CoverSearchRays %d is out of range, %d rays will be used", static_cast<int>(iRays),
+                      static_cast<int>(iClamped));
+        iRays = iClamped;
+    }
+    rxOut.iCoverSearchRays = iRays;
     rxOut.uAIOffsetBlueprintA = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKEY_AI_OFFSET_A, 0) : 0;
     rxOut.uAIOffsetBlueprintB = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKEY_AI_OFFSET_B, 0) : 0;
 }
@@ -1009,4 +1035,1319 @@ bool Talmor_Actor_MoveTestsHandler::TestClimbUp(bool bHigh)
     m_eContextMove = bHigh ? eMOVE_CLIMB_UP_HIGH : eMOVE_CLIMB_UP;
     m_xMoveStartPosition = P0 + D * d + xShift + Up(top - H);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Where the starts go
+
+namespace
+{
+Talmor_MoveTests_Outlet s_xNetworkOutlet;
+Talmor_MoveTests_Outlet* s_pxMoveTestsOutlet = nullptr;
+
+constexpr u32 uANIMSET_BLUEPRINT_TYPE = 0x29B7D08B;
+constexpr u32 uGRAB_POINT_LIST = 0xFA0690C2;
+constexpr u32 uGRAB_POINT_DIGITS = 2;
+constexpr u32 uGRAB_POINT_X = 0x4488FEC4;
+constexpr u32 uGRAB_POINT_Y = 0x4488FEC5;
+constexpr u32 uGRAB_POINT_Z = 0x4488FEC6;
+constexpr u32 uDESCRIPTOR_STEALTH_KILL = 0x33E5E679;
+constexpr u32 uBOX_DROP_BODY = 0xDD0103BF;
+constexpr u32 uBOX_DROP_BODY_ALTERNATIVE = 0xAB1016A8;
+constexpr u32 uBOX_DROP_BODY_ALTERNATIVE_ROOM = 0x770F52BC;
+constexpr u32 uSTEALTH_KILL_BLUEPRINT_CROUCHED = 0x9B4A7182;
+constexpr u32 uSTEALTH_KILL_BLUEPRINT = 0x9356C105;
+constexpr u32 uSTEALTH_KILL_FORWARD = 0x175B182A;
+constexpr u32 uSTEALTH_KILL_SIDE = 0xE0AE400F;
+// The victim's animation says it crouches.
+constexpr u32 uCROUCHED_CONTROLLER_FLAG = 1u << 12;
+constexpr f32 fSTEALTH_KILL_CROUCHED_HEIGHT = 1.0f;
+constexpr f32 fBODY_SEARCH_RADIUS = 2.0f;
+constexpr f32 fBODY_MIN_DOT = 0.5f;
+constexpr f32 fBODY_GROUND_SEARCH = 1.0f;
+constexpr f32 fBODY_NEAR_REACH_SQUARED = 0.25f;
+constexpr f32 fRESUSCITATE_HORIZONTAL = 2.0f;
+constexpr f32 fRESUSCITATE_HEIGHT = 1.0f;
+constexpr f32 fRESUSCITATE_MIN_DOT = 0.5f;
+constexpr f32 fRESUSCITATE_EYE_HEIGHT = 0.7f;
+constexpr f32 fRESUSCITATE_TARGET_HEIGHT = 0.5f;
+constexpr u32 uNO_GUID = KELTO_GUID_UNREGISTERED;
+
+// Each start's move identifier, by the move class it starts.
+u32 MoveIdOfKind(Talmor_ContextMove eKind, bool bProneRequested)
+{
+    const char* szClass = nullptr;
+    switch (eKind)
+    {
+    case 1: szClass = "Talmor_Move_Vault"; break;
+    case 2: szClass = "Talmor_Move_MantleOn"; break;
+    case 3:
+    case 7: szClass = "Talmor_Move_ClimbUp"; break;
+    case 4: szClass = bProneRequested ? "Talmor_Move_ToCrouch" : "Talmor_Move_EnterCover"; break;
+    case 5: szClass = "Talmor_Move_ExitCover"; break;
+    case 8: szClass = "Talmor_Move_ToProne"; break;
+    case 9: szClass = "Talmor_Move_ToStand"; break;
+    case 10: szClass = "Talmor_Move_ToCrouch"; break;
+    case 12: szClass = "Talmor_Move_Cover_CornerTurn"; break;
+    case 13: szClass = "Talmor_Move_CoverEmerge"; break;
+    case 14: szClass = "Talmor_Move_EnterCover"; break;
+    case 18: szClass = "Talmor_Move_ToIncapacitated"; break;
+    case 19: szClass = "Talmor_Move_ResuscitationStart"; break;
+    case 20: szClass = "Talmor_Move_Mount"; break;
+    case 21: szClass = "Talmor_Move_Dismount"; break;
+    case 22: szClass = "Talmor_Move_GrabBody"; break;
+    case 26: szClass = "Talmor_Move_DropBody"; break;
+    case 28: szClass = "Talmor_Move_StealthKill"; break;
+    case 29: szClass = "Talmor_Move_Cover_StopAtEnd"; break;
+    case 30: szClass = "Talmor_Move_Prone_EdgeTurn"; break;
+    case 32: szClass = "Talmor_Move_SearchCorpse"; break;
+    case 33: szClass = "Talmor_Move_UseCrate"; break;
+    default: return 0;
+    }
+    return Talmor_GetMoveID(szClass);
+}
+
+bool IsStanceKind(Talmor_ContextMove eKind) { return eKind == 8 || eKind == 9 || eKind == 10 || eKind == 18; }
+
+// The stance an actor comes from: the one it left when it already has the target stance.
+u32 FromStance(const Talmor_Actor_MoveTestsHandler::StanceFacts& x, u32 uTarget)
+{
+    return x.uStance == uTarget ? x.uPreviousStance : x.uStance;
+}
+
+Talmor_Actor_MoveTestsHandler::StanceFacts StanceFactsOf(Talmor_ClientEntity_Actor& rxActor,
+                                                         const Kelto_Vector_3& xDirection)
+{
+    Talmor_Actor_MoveTestsHandler::StanceFacts x;
+    x.uStance = rxActor.GetStance(false);
+    x.uPreviousStance = rxActor.WasCrouching()  ? TALMOR_ACTORSTANCE_CROUCHING
+                        : rxActor.WasProne()    ? TALMOR_ACTORSTANCE_PRONE
+                        : rxActor.WasStanding() ? TALMOR_ACTORSTANCE_STANDING
+                        : rxActor.WasIncapacitated() ? TALMOR_ACTORSTANCE_INCAPACITATED
+                                                     : TALMOR_ACTORSTANCE_NONE;
+    x.uSpeedLevel = static_cast<u32>(rxActor.GetMoveSpeed());
+    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+    rxActor.GetVelocity(xVelocity);
+    const Kelto_Vector_3 xForward = Horizontal(rxActor.GetOrientation().GetColumn2());
+    x.bMoving = xVelocity.MagnitudeSquared() > 0.0001f && Normalised(xVelocity).Dot(xForward) >= 0.7f;
+    const u32 uState = rxActor.GetMovementState(false);
+    x.bEmerging = uState == 4 || uState == 5 || uState == 6;
+    x.xDirection = xDirection;
+    return x;
+}
+} // namespace
+
+void Talmor_MoveTests_Outlet::HandLocally(Talmor_ClientEntity_Actor& rxActor, Kelto_Message* pxMessage)
+{
+    rxActor.HandleMessage(pxMessage);
+}
+
+void Talmor_MoveTests_Outlet::Send(Kelto_Message* pxMessage) { Kelto_Network::SendMessage(pxMessage, true, true); }
+
+Talmor_MoveTests_Outlet& Talmor_MoveTests_Outlet::Get()
+{
+    return s_pxMoveTestsOutlet ? *s_pxMoveTestsOutlet : s_xNetworkOutlet;
+}
+
+void Talmor_MoveTests_Outlet::Set(Talmor_MoveTests_Outlet* pxOutlet) { s_pxMoveTestsOutlet = pxOutlet; }
+
+// ---------------------------------------------------------------------------
+// Starts
+
+bool Talmor_Actor_MoveTestsHandler::FillStartData(Talmor_ContextMove eKind, const StartFacts& x,
+                                                  Talmor_MoveStartData& rxData, bool& rbGuaranteed)
+{
+    rbGuaranteed = false;
+    const u32 uMove = MoveIdOfKind(eKind, x.bProneRequested);
+    if (uMove == 0)
+    {
+        KELTO_ASSERTF(false, "Requested start of unknown move");
+        return false;
+    }
+    rxData.SetMoveHash(uMove);
+    rxData.m_xAuxiliaryVector = x.xTestDirection;
+    u32& A = rxData.m_uAnimationKey;
+    u32& B = rxData.m_uMoveBlueprintHash;
+    const bool bInCover = x.bInCover, bRunning = x.bRunning;
+    switch (eKind)
+    {
+    case 1:
+        B = bInCover ? 0x679A7B6A : (bRunning ? 0x9FF132FE : 0x9E788B94);
+        A = (bInCover || bRunning) ? (x.bVariant ? 0xC7ADDD7C : 0x49A25A81) : (x.bVariant ? 0xDFF8F904 : 0xCCD2D71F);
+        break;
+    case 2:
+        A = 0xBF86F17D;
+        if (bInCover)
+            B = 0x317411CB;
+        else if (bRunning)
+        {
+            B = 0x8A4EED9F;
+            A = 0xE7D31E5E;
+        }
+        else
+            B = 0x0FD1C153;
+        break;
+    case 3:
+    case 7:
+    {
+        const bool bHigh = eKind == 7;
+        rxData.m_bStowWeapon = true;
+        A = bHigh ? 0x3154DA5B : 0xD34B9D5B;
+        if (bInCover)
+            B = bHigh ? 0xF96344AD : 0x9644E1AD;
+        else if (bRunning)
+        {
+            B = bHigh ? 0xE8D17101 : 0x9B764E01;
+            A = bHigh ? 0x774952FC : 0x8A45D05A;
+        }
+        else
+            B = bHigh ? 0x45C8EAB1 : 0x451AEDB1;
+        break;
+    }
+    case 5:
+        if (!x.bStanceRequestPending)
+        {
+            if (bInCover && x.bEmergeSideways && x.bPushTimeZero)
+                A = x.bSecondCoverSide ? 0x566E1C85 : 0x92E9FC98;
+            else if (!x.bPlainExitFree)
+                A = 0xFC836EEA;
+        }
+        break;
+    case 8:
+        A = x.bProneShifted ? (x.bWasCrouching ? 0x772AE7C1 : 0x209AEBDD) : 0;
+        break;
+    case 13:
+        if (bInCover)
+            rxData.m_xAuxiliaryVector =
+                x.bEmergeSideways ? Kelto_Vector_3(1.0f, 0.0f, 0.0f) : Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        break;
+    case 18:
+        rxData.m_bNoValidPlacement = x.bNoValidPlacement;
+        break;
+    case 19:
+        A = 0x2A6DE81B;
+        break;
+    case 20:
+        A = 0x892B4CE9;
+        rxData.m_uTargetGuid = x.uTargetGuid;
+        break;
+    case 21:
+        A = 0x9E22DD7B;
+        break;
+    case 22:
+        rxData.m_uTargetGuid = x.uTargetGuid;
+        B = x.uGrabPointHash;
+        rbGuaranteed = true;
+        break;
+    case 26:
+        rxData.m_uTargetGuid = x.uTargetGuid;
+        A = x.bVariant ? 0x38E5BA12 : 0x8E398EB5;
+        rbGuaranteed = true;
+        break;
+    case 28:
+        rxData.m_uTargetGuid = x.uTargetGuid;
+        if (x.bVariant)
+        {
+            A = 0x81CA4C69;
+            B = 0x9B4A7182;
+        }
+        else
+        {
+            B = 0x9356C105;
+            A = 0x5DBB8516;
+        }
+        rbGuaranteed = true;
+        break;
+    case 30:
+        rxData.m_xAuxiliaryVector = x.xFacing;
+        break;
+    case 32:
+        A = 0x22330324;
+        break;
+    case 33:
+        A = 0xEF57FA9C;
+        break;
+    default:
+        // 4, 9, 10, 12, 14 and 29 carry their identifier only.
+        break;
+    }
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::ChooseStanceAnimationKey(Talmor_ContextMove eKind, const StanceFacts& x, u32& ruKey)
+{
+    ruKey = 0;
+    const bool bMoving = x.bMoving;
+    switch (eKind)
+    {
+    case 5:
+        if (x.bEmerging)
+        {
+            if (x.uStance == TALMOR_ACTORSTANCE_CROUCHING)
+                return false;
+            ruKey = 0xCC8ACC4F;
+        }
+        else if (x.uSpeedLevel == 0 && x.xDirection.z == 0.0f)
+            ruKey = 0x31A89E51;
+        else if (x.xDirection.z > 0.0f)
+            ruKey = 0x5656A6FB;
+        else if (x.xDirection.z < 0.0f)
+            ruKey = 0x4F83447F;
+        else
+            ruKey = 0x960F1702;
+        return true;
+    case 8:
+        switch (FromStance(x, TALMOR_ACTORSTANCE_PRONE))
+        {
+        case TALMOR_ACTORSTANCE_INCAPACITATED: ruKey = 0x083A40F3; break;
+        case TALMOR_ACTORSTANCE_CROUCHING: ruKey = (x.uSpeedLevel == 2 && bMoving) ? 0x62CE588F : 0x772AE7C1; break;
+        case TALMOR_ACTORSTANCE_STANDING:
+            ruKey = (x.uSpeedLevel == 1 && bMoving)   ? 0x4ADB6550
+                    : (x.uSpeedLevel >= 2 && bMoving) ? 0x23F47B12
+                                                      : 0x209AEBDD;
+            break;
+        default: return false;
+        }
+        return true;
+    case 9:
+        switch (FromStance(x, TALMOR_ACTORSTANCE_STANDING))
+        {
+        case TALMOR_ACTORSTANCE_PRONE: ruKey = (x.uSpeedLevel == 2 && bMoving) ? 0x87B1AEE4 : 0x995C50B9; break;
+        case TALMOR_ACTORSTANCE_CROUCHING: ruKey = (x.uSpeedLevel == 2 && bMoving) ? 0xD25617FA : 0xCC8ACC4F; break;
+        default: return false;
+        }
+        return true;
+    case 10:
+        switch (FromStance(x, TALMOR_ACTORSTANCE_CROUCHING))
+        {
+        case TALMOR_ACTORSTANCE_INCAPACITATED: ruKey = 0xEC0625AF; break;
+        case TALMOR_ACTORSTANCE_PRONE: ruKey = (x.uSpeedLevel == 2 && bMoving) ? 0x2247575E : 0x28896177; break;
+        case TALMOR_ACTORSTANCE_STANDING: ruKey = (x.uSpeedLevel >= 1 && bMoving) ? 0xFD898CF2 : 0xDFBAD805; break;
+        default: return false;
+        }
+        return true;
+    case 18:
+        switch (FromStance(x, TALMOR_ACTORSTANCE_INCAPACITATED))
+        {
+        case TALMOR_ACTORSTANCE_CROUCHING: ruKey = 0x54A31EF9; break;
+        case TALMOR_ACTORSTANCE_PRONE: ruKey = 0x6E069963; break;
+        default: ruKey = 0xD74B4715; break;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool Talmor_Actor_MoveTestsHandler::IsStanceAnimationAvailable(Talmor_ContextMove eKind,
+                                                               Talmor_ClientEntity_Actor* pxActor,
+                                                               const Kelto_Vector_3& xDirection, u32& ruKey)
+{
+    ruKey = 0;
+    if (!IsStanceKind(eKind) && eKind != eMOVE_EXIT_COVER)
+        return true;
+    if (!pxActor)
+        return false;
+    const Kelto_Blueprint* pxSet = Kelto_Blueprint_System::GetBlueprint(uANIMSET_BLUEPRINT_TYPE, pxActor->GetAnimSetHash());
+    if (!pxSet)
+        return false;
+    u32 uKey = 0;
+    if (!ChooseStanceAnimationKey(eKind, StanceFactsOf(*pxActor, xDirection), uKey) || uKey == 0)
+        return false;
+    if (pxSet->GetBlueprintValueHash(uKey, 0) == 0)
+        return false;
+    ruKey = uKey;
+    return true;
+}
+
+Talmor_Actor_MoveTestsHandler::StartFacts Talmor_Actor_MoveTestsHandler::GatherStartFacts() const
+{
+    StartFacts x;
+    x.bInCover = (m_uStateFlags & STATE_HAS_MOVEMENT_STATE) != 0;
+    x.bRunning = (m_uStateFlags & STATE_STANDING) && (m_uStateFlags & STATE_SPEED_MASK) == 2;
+    x.bVariant = (m_uTestFlags & TEST_VARIANT) != 0;
+    x.bProneShifted = (m_uTestFlags & TEST_PRONE_SHIFTED) != 0;
+    x.bNoValidPlacement = (m_uTestFlags & TEST_NO_PLACEMENT) != 0;
+    x.bEmergeSideways = (m_uTestFlags & TEST_EMERGE_SIDEWAYS) != 0;
+    x.bPushTimeZero = m_fCoverPushTime == 0.0f;
+    x.uGrabPointHash = m_uGrabPointHash;
+    x.xTestDirection = m_xTestDirection;
+    x.xFacing = m_xFacingDirection;
+    if (m_pxActor)
+    {
+        const u32 uRequest = m_pxActor->GetTransitionStance();
+        x.bProneRequested = uRequest == TALMOR_ACTORSTANCE_PRONE;
+        x.bStanceRequestPending = uRequest != TALMOR_ACTORSTANCE_NONE;
+        x.bWasCrouching = m_pxActor->WasCrouching();
+        const u32 uState = m_pxActor->GetMovementState(false);
+        x.bSecondCoverSide = uState == 2 || uState == 12;
+        x.bInCover = uState != 0;
+        x.bPlainExitFree = IsPlainExitFree();
+    }
+    return x;
+}
+
+bool Talmor_Actor_MoveTestsHandler::SendMoveStart(Talmor_ContextMove eKind)
+{
+    if (!m_pxActor)
+        return false;
+    StartFacts xFacts = GatherStartFacts();
+    switch (eKind)
+    {
+    case eMOVE_MOUNT: xFacts.uTargetGuid = m_pxActor->GetTurretGuid(); break;
+    case eMOVE_GRAB_BODY: xFacts.uTargetGuid = m_pxActor->GetCarriedBodyGuid(); break;
+    case eMOVE_DROP_BODY: xFacts.uTargetGuid = m_pxActor->GetCarriedBodyGuid(); break;
+    case eMOVE_STEALTH_KILL: xFacts.uTargetGuid = m_pxActor->GetStealthKillVictimGuid(); break;
+    default: break;
+    }
+    Talmor_MoveStartData xData;
+    xData.Clear();
+    xData.m_xStartPosition = m_xMoveStartPosition;
+    xData.m_xStartDirection = m_xMoveStartDirection;
+    bool bGuaranteed = false;
+    if (!FillStartData(eKind, xFacts, xData, bGuaranteed))
+        return false;
+    if (eKind == eMOVE_MOUNT && !m_pxActor->IsStanding())
+        m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+    if (eKind == eMOVE_EXIT_COVER)
+        m_pxActor->SetMovementState(0);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Talmor_MoveStartData::uSIZE, 0);
+    if (!pxMessage)
+        return false;
+    u8* pucData = static_cast<u8*>(pxMessage->GetData());
+    xData.Write(pucData);
+    const u32 uGuid = m_pxActor->GetGuid();
+    pxMessage->SetFromGuid(uGuid);
+    pxMessage->SetToGuid(uGuid);
+    Talmor_MoveTests_Outlet& rxOutlet = Talmor_MoveTests_Outlet::Get();
+    rxOutlet.HandLocally(*m_pxActor, pxMessage);
+    if (eKind == eMOVE_GRAB_BODY)
+    {
+        // The server checks the body is free before anyone else sees the grab, so the others hear of it
+        // from the server rather than from this machine.
+        u8 aucRecord[Talmor_MoveStartData::uSIZE];
+        std::memcpy(aucRecord, pucData, sizeof(aucRecord));
+        Kelto_Network::FreeMessage(pxMessage);
+        pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_GRAB_BODY, sizeof(aucRecord), 0);
+        if (!pxMessage)
+            return true;
+        std::memcpy(pxMessage->GetData(), aucRecord, sizeof(aucRecord));
+        pxMessage->SetFromGuid(uGuid);
+        pxMessage->SetToGuid(uGuid);
+    }
+    else
+    {
+        xData.SetFlag0(true);
+        xData.Write(pucData);
+    }
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
+    rxOutlet.Send(pxMessage);
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::StartMove(bool bFromCover)
+{
+    if (m_eContextMove == 0 && m_eCoverMove == 0)
+        return false;
+    if (bFromCover)
+    {
+        m_eContextMove = m_eCoverMove;
+        m_xMoveStartPosition = m_xCoverMovePosition;
+        m_xMoveStartDirection = m_xCoverMoveDirection;
+        // The emerge remembers where it left cover and which way the wall was, to come back to it.
+        if (m_eCoverMove == eMOVE_COVER_EMERGE)
+        {
+            m_xCoverMoveDirection = m_xFacingDirection;
+            m_xCoverMovePosition = m_xPosition;
+        }
+        else
+            m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    }
+    const Talmor_ContextMove eKind = m_eContextMove;
+    u32 uKey = 0;
+    if (IsStanceKind(eKind) && !IsStanceAnimationAvailable(eKind, m_pxActor, Kelto_Vector_3(0.0f, 0.0f, 0.0f), uKey))
+        return false;
+    if (m_pxActor)
+    {
+        switch (eKind)
+        {
+        case eMOVE_EXIT_COVER:
+            if (!IsStanceAnimationAvailable(eKind, m_pxActor, m_xMoveStartDirection, uKey) || TestEmergeDirection())
+            {
+                // Leaving cover without a move: the stance asked for meanwhile follows at once.
+                m_pxActor->SetMovementState(0);
+                const u32 uRequest = m_pxActor->GetTransitionStance();
+                if (uRequest != TALMOR_ACTORSTANCE_NONE)
+                {
+                    m_pxActor->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+                    m_pxActor->ChangeStance(uRequest, false);
+                }
+                return false;
+            }
+            break;
+        case eMOVE_COVER_EMERGE:
+            if (TestEmergeDirection())
+            {
+                // Waiting for the game cameras: Talmor_Actor_Camera::SnapTo() of the body's position and
+                // orientation before the actor emerges.
+                m_pxActor->SetMovementState(4);
+                return false;
+            }
+            break;
+        case eMOVE_REENTER_COVER:
+            if (m_pxActor->GetMovementState(false) == 4 && m_xFacingDirection.Dot(m_xCoverMoveDirection) == 1.0f)
+            {
+                m_pxActor->SetMovementState(11);
+                return false;
+            }
+            break;
+        default:
+            if (!bFromCover)
+                m_pxActor->SetMovementState(0);
+            break;
+        }
+    }
+    if (eKind != eMOVE_PRONE)
+        m_xMoveStartDirection = Horizontal(m_xMoveStartDirection);
+    if (!SendMoveStart(eKind))
+        return false;
+    m_uTestFlags |= TEST_MOVE_STARTED;
+    m_eContextMove = 0;
+    m_eCoverMove = 0;
+    m_xMoveStartPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (m_pxPlayerSide)
+        m_pxPlayerSide->ClearPrompts();
+    return true;
+}
+
+void Talmor_Actor_MoveTestsHandler::ForceStanceMove(u32 uStance)
+{
+    static const Talmor_ContextMove aeKinds[4] = {eMOVE_CROUCH, eMOVE_PRONE, eMOVE_STAND, eMOVE_INCAPACITATED};
+    if (uStance > 3)
+    {
+        KELTO_ASSERTF(false, "Forcing a move stance with invalid stance given as a parameter");
+        m_eContextMove = 0;
+        return;
+    }
+    m_xMoveStartPosition = m_xPosition;
+    m_xMoveStartDirection = m_xFacingDirection;
+    m_eCoverMove = 0;
+    m_eContextMove = aeKinds[uStance];
+}
+
+void Talmor_Actor_MoveTestsHandler::TestDismount()
+{
+    if (!m_pxActor || !m_pxActor->IsOnTurret())
+        return;
+    m_eContextMove = eMOVE_DISMOUNT;
+    StartMove(false);
+}
+
+bool Talmor_Actor_MoveTestsHandler::OfferSearchCorpse(const Kelto_Vector_3& xDirection)
+{
+    m_eContextMove = eMOVE_SEARCH_CORPSE;
+    m_xMoveStartDirection = xDirection;
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::OfferUseCrate(const Kelto_Vector_3& xDirection)
+{
+    m_eContextMove = eMOVE_USE_CRATE;
+    m_xMoveStartDirection = xDirection;
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestResuscitate(Talmor_ClientEntity_Actor* pxTarget, bool bForce)
+{
+    if (!pxTarget)
+        return false;
+    const Kelto_Vector_3 d = pxTarget->GetPosition() - m_xPosition;
+    const Kelto_Vector_3 h(d.x, 0.0f, d.z);
+    if (std::fabs(d.y) > fRESUSCITATE_HEIGHT || h.Magnitude() > fRESUSCITATE_HORIZONTAL)
+        return false;
+    if (!bForce && h.MagnitudeSquared() > 0.00001f && m_xViewDirection.Dot(Normalised(h)) < fRESUSCITATE_MIN_DOT)
+        return false;
+    const Kelto_Vector_3 xFrom = m_xPosition + Up(fRESUSCITATE_EYE_HEIGHT);
+    const Kelto_Vector_3 xTo = pxTarget->GetPosition() + Up(fRESUSCITATE_TARGET_HEIGHT);
+    const Kelto_Vector_3 xRay = xTo - xFrom;
+    const f32 fLength = xRay.Magnitude();
+    if (fLength > 0.0f)
+    {
+        const Kelto_LOS_InputData xInput(xFrom, Normalised(xRay), m_uActorGuid, fLength);
+        const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+        if (pxResult && (pxResult->m_bHitWorld ||
+                         (pxResult->m_uEntityHit != Kelto_LOS::uNO_ENTITY && pxResult->m_uEntityHit != pxTarget->GetGuid())))
+        {
+            m_eContextMove = 0;
+            return false;
+        }
+    }
+    m_eContextMove = eMOVE_RESUSCITATE;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The scan
+
+void Talmor_Actor_MoveTestsHandler::RunCandidateTests()
+{
+    if (IsZero(m_xTestDirection))
+        return;
+    SetTestDirection(m_xTestDirection);
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_TURRET))
+    {
+        m_usTestFilter = 0;
+        TestTurretMount();
+    }
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_VAULT))
+        TestVaultAndMantle();
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_CLIMB))
+        TestClimbUp(false);
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_CLIMB))
+        TestClimbUp(true);
+    m_usTestFilter = 0;
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_BODY_GRAB))
+        TestBodyGrab();
+    if (m_eContextMove == 0 && !(m_uTestFlags & TEST_SKIP_STEALTH_KILL))
+        TestStealthKill();
+}
+
+void Talmor_Actor_MoveTestsHandler::UpdateContextMoves()
+{
+    if (!m_pxActor || !m_pxActor->IsPlayer())
+        return;
+    Talmor_MoveTests_PlayerSide* pxSide = m_pxPlayerSide;
+    const bool bInput = pxSide && pxSide->HasInputHandler();
+    const bool bHasMovementState = m_pxActor->GetMovementState(false) != 0;
+    bool bPrompted = true;
+    bool bWasExit = false;
+    if (!bHasMovementState)
+    {
+        bWasExit = m_eCoverMove == eMOVE_EXIT_COVER;
+        m_eCoverMove = 0;
+    }
+    if (pxSide && !pxSide->IsContextMovePrompted() && bInput && !pxSide->IsControlHeld(CONTROL_CONTEXT_MOVE))
+        bPrompted = false;
+
+    // Cover first: a wall to take cover at is asked for with its own control.
+    const bool bCoverHeld = bInput && pxSide->IsControlHeld(CONTROL_COVER);
+    const bool bCamera = pxSide && pxSide->HasCamera() && !pxSide->HasSpecialView();
+    if ((bCoverHeld || bPrompted) && !bWasExit && !m_pxActor->IsOnTurret() && !(pxSide && pxSide->IsExternallyControlled()))
+    {
+        SetTestDirection(m_xFacingDirection);
+        m_usTestFilter = FILTER_COVER;
+        const bool bPronePending = m_pxActor->GetTransitionStance() == TALMOR_ACTORSTANCE_PRONE;
+        if (!bHasMovementState && !m_pxActor->IsCarryingBody() && pxSide && !pxSide->IsItemInUse() &&
+            !pxSide->IsAimingThroughSights() && bCamera && TestEnterCover() && (bCoverHeld || bPronePending))
+        {
+            m_eCoverMove = eMOVE_ENTER_COVER;
+            if (m_pxActor->IsProne())
+            {
+                // The cover is entered once the actor has crouched.
+                m_pxActor->SetTransitionStance(TALMOR_ACTORSTANCE_PRONE);
+                m_pxActor->RequestCrouchToggle();
+            }
+            else if (!m_pxActor->IsPlayingStanceChangeMove() || !m_pxActor->WasProne())
+            {
+                m_pxActor->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+                StartMove(true);
+                bPrompted = false;
+            }
+        }
+    }
+    if (bPrompted && (m_pxActor->IsProne() || m_pxActor->GetTransitionStance() != TALMOR_ACTORSTANCE_NONE))
+        bPrompted = false;
+
+    m_eContextMove = 0;
+    m_uTestFlags &= ~(TEST_SKIP_CLIMB | TEST_SKIP_VAULT | TEST_SKIP_BODY_GRAB | TEST_SKIP_STEALTH_KILL | TEST_SKIP_TURRET);
+    if ((pxSide && pxSide->IsWeaponBusy()) || m_pxActor->IsCarryingBody())
+        m_uTestFlags |= TEST_SKIP_CLIMB | TEST_SKIP_VAULT | TEST_SKIP_BODY_GRAB | TEST_SKIP_STEALTH_KILL | TEST_SKIP_TURRET;
+    m_uTestFlags &= ~TEST_VARIANT;
+
+    SetTestDirection(m_xMoveInputDirection);
+    m_usTestFilter = 0;
+    if (bPrompted && !m_pxActor->IsOnTurret() && bCamera)
+    {
+        if (bHasMovementState)
+        {
+            SetTestDirection(-m_xFacingDirection);
+            m_uTestFlags |= TEST_SKIP_STEALTH_KILL | TEST_SKIP_TURRET;
+            RunCandidateTests();
+        }
+        else if (m_pxActor->IsCarryingBody())
+        {
+            SetTestDirection(m_xFacingDirection);
+            TestDropBody();
+        }
+        else
+        {
+            const f32 fSecond = std::cos(P().fSecondDirectionAngle);
+            RunCandidateTests();
+            if (m_eContextMove == 0)
+            {
+                const Kelto_Vector_3 xPrevious = m_xMoveInputDirection;
+                SetTestDirection(m_xViewDirection);
+                if (xPrevious.Dot(m_xViewDirection) < fSecond)
+                    RunCandidateTests();
+            }
+            if (m_eContextMove == 0 && (m_uStateFlags & STATE_SPEED_MASK) == 0)
+            {
+                SetTestDirection(m_xFacingDirection);
+                if (m_xViewDirection.Dot(m_xFacingDirection) < fSecond)
+                    RunCandidateTests();
+            }
+        }
+    }
+
+    if (!bInput || pxSide->HasFoundInteraction())
+        return;
+    bool bStarted = false;
+    if (pxSide->IsControlHeld(CONTROL_CONTEXT_MOVE))
+    {
+        if (m_eContextMove != 0 && m_eContextMove != eMOVE_GRAB_BODY && m_eContextMove != eMOVE_DROP_BODY)
+            bStarted = StartMove(false);
+        else if (m_eContextMove == 0)
+        {
+            const bool bWasStarted = (m_uTestFlags & TEST_MOVE_STARTED) != 0;
+            TestDismount();
+            bStarted = !bWasStarted && (m_uTestFlags & TEST_MOVE_STARTED) != 0;
+        }
+    }
+    else if (pxSide->IsControlHeld(CONTROL_CARRY_CORPSE) &&
+             (m_eContextMove == eMOVE_GRAB_BODY || m_eContextMove == eMOVE_DROP_BODY))
+        bStarted = StartMove(false);
+    if (!bStarted)
+        pxSide->ShowPrompts(m_eContextMove, m_eCoverMove);
+}
+
+// ---------------------------------------------------------------------------
+// AI requests
+
+Kelto_Vector_3 Talmor_Actor_MoveTestsHandler::GetAIOffsetA() { return P().xAIOffsetA; }
+
+Kelto_Vector_3 Talmor_Actor_MoveTestsHandler::GetAIOffsetB() { return P().xAIOffsetB; }
+
+bool Talmor_Actor_MoveTestsHandler::RequestAIMove(Talmor_ContextMove eKind, Talmor_ClientEntity_Actor* pxActor,
+                                                  u32 uTargetGuid, const Kelto_Vector_3* pxPosition, bool bOffsetA)
+{
+    if (!pxActor || pxActor->IsPlayer())
+        return false;
+    const u32 uGuid = pxActor->GetGuid();
+    Talmor_MoveStartData xData;
+    xData.Clear();
+    xData.m_xStartPosition = pxActor->GetPosition();
+    xData.m_xStartDirection = pxActor->GetOrientation().GetColumn2();
+    switch (eKind)
+    {
+    case eMOVE_PRONE:
+    case eMOVE_STAND:
+    case eMOVE_CROUCH:
+    case eMOVE_INCAPACITATED:
+        if (!IsStanceAnimationAvailable(eKind, pxActor, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xData.m_uAnimationKey))
+            return false;
+        if (pxPosition)
+            xData.m_xStartPosition = *pxPosition;
+        break;
+    case eMOVE_RESUSCITATE:
+        if (pxActor->IsCarryingBody())
+            return false;
+        xData.m_uAnimationKey = 0x2A6DE81B;
+        break;
+    case eMOVE_MOUNT:
+    {
+        Talmor_ClientEntity_Turret* pxTurret = Talmor_ClientEntity_Turret::FindByGUID(uTargetGuid);
+        if (!pxTurret || pxActor->IsOnTurret() || uTargetGuid == uGuid)
+            return false;
+        pxActor->SetTurretGuids(uTargetGuid, pxActor->GetMountedTurretGuid());
+        xData.m_xStartPosition = pxTurret->GetPosition();
+        xData.m_xStartDirection = pxTurret->GetOrientation().GetColumn2();
+        xData.m_uAnimationKey = 0x892B4CE9;
+        xData.m_uTargetGuid = uTargetGuid;
+        break;
+    }
+    case eMOVE_DISMOUNT:
+        xData.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        xData.m_uTargetGuid = uTargetGuid;
+        break;
+    case eMOVE_GRAB_BODY:
+    {
+        // A grab of oneself would start a second move inside the actor's own first one.
+        Talmor_ClientEntity_Actor* pxBody = Talmor_ClientEntity_Actor::FindByGUID(uTargetGuid);
+        if (!pxBody || pxBody == pxActor)
+            return false;
+        xData.m_xStartDirection = Horizontal(pxBody->GetOrientation().GetColumn2());
+        xData.m_xStartPosition = pxBody->GetPosition();
+        pxActor->SetCarriedBodyGuid(uTargetGuid);
+        xData.m_uMoveBlueprintHash = bOffsetA ? P().uAIOffsetBlueprintA : P().uAIOffsetBlueprintB;
+        xData.m_uTargetGuid = uTargetGuid;
+        break;
+    }
+    case eMOVE_DROP_BODY:
+        if (!pxActor->IsCarryingBody() || uTargetGuid == uGuid)
+            return false;
+        xData.m_uAnimationKey = 0x8E398EB5;
+        xData.m_uTargetGuid = uTargetGuid;
+        break;
+    default:
+        KELTO_ASSERTF(false, "AI requested a move it should not have access to!!");
+        return false;
+    }
+    xData.SetMoveHash(MoveIdOfKind(eKind, false));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Talmor_MoveStartData::uSIZE, 0);
+    if (!pxMessage)
+        return false;
+    u8* pucData = static_cast<u8*>(pxMessage->GetData());
+    xData.Write(pucData);
+    pxMessage->SetFromGuid(uGuid);
+    pxMessage->SetToGuid(uGuid);
+    Talmor_MoveTests_Outlet& rxOutlet = Talmor_MoveTests_Outlet::Get();
+    rxOutlet.HandLocally(*pxActor, pxMessage);
+    xData.SetFlag0(true);
+    xData.Write(pucData);
+    rxOutlet.Send(pxMessage);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Turrets, bodies and silent kills
+
+namespace
+{
+Kelto_OBB OrientedBox(const Kelto_Bounding_Box& xBox, const Kelto_Matrix_3x3& xOrientation)
+{
+    const Kelto_Vector_3 xHalf((xBox.MaxX - xBox.MinX) * 0.5f, (xBox.MaxY - xBox.MinY) * 0.5f,
+                               (xBox.MaxZ - xBox.MinZ) * 0.5f);
+    const Kelto_Vector_3 xCentre((xBox.MaxX + xBox.MinX) * 0.5f, (xBox.MaxY + xBox.MinY) * 0.5f,
+                                 (xBox.MaxZ + xBox.MinZ) * 0.5f);
+    return Kelto_OBB(Kelto_AVector3(xHalf), Kelto_AVector3(ToWorld(xOrientation, xCentre)),
+                     Kelto_AMatrix3x3(xOrientation));
+}
+
+// A sweep of every kind of body and the environment, that ignores two handles.
+MoveTestSweep SweepAll(const Kelto_OBB& xShape, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDisplacement,
+                       s32 iKind, s32 iIgnore, s32 iIgnoreToo, bool bSecondGrid = true)
+{
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xStart), Kelto_AVector3(xDisplacement), xShape, iKind,
+                                       Talmor_Actor_MoveTestsHandler::usIGNORED_POLYGONS, true, true, bSecondGrid,
+                                       false, true, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    xQuery.SetIgnoreHandle(iIgnore);
+    xQuery.SetSecondIgnoreHandle(iIgnoreToo);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    MoveTestSweep x;
+    x.fTravelled = Kelto_Vector_3(xResult.m_xMovement).Magnitude();
+    x.xEnd = Kelto_Vector_3(xResult.m_xEndPosition);
+    x.xNormal = Kelto_Vector_3(xResult.m_xHitNormal);
+    x.iHitHandle = xResult.m_iHitHandle;
+    x.uSurfaceFlags = xResult.m_uSurfaceFlags;
+    return x;
+}
+
+s32 PhysicsHandleOf(Talmor_ClientEntity_Actor& rxActor)
+{
+    const Kelto_Physics_Object* pxBody = rxActor.GetPhysicsObject();
+    return pxBody ? pxBody->GetHandle() : -1;
+}
+} // namespace
+
+bool Talmor_Actor_MoveTestsHandler::TestTurretMount()
+{
+    const Parameters& x = P();
+    const f32 fOffset = s_xMoveTestConsole.fTurretTestOffset;
+    const f32 fHalf = 2.0f * x.fTestMargin;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Turret> xIt(&Talmor_ClientEntity_Turret::GetList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        Talmor_ClientEntity_Turret* pxTurret = xIt.GetCurrent();
+        if (!pxTurret || pxTurret->IsDead() || pxTurret->GetOccupierGuid() != uNO_GUID)
+            continue;
+        const Kelto_Vector_3 T = pxTurret->GetPosition();
+        const Kelto_Matrix_3x3 xTurretOrientation = pxTurret->GetOrientation();
+        const Kelto_Vector_3 f = xTurretOrientation.GetColumn2();
+        Kelto_Vector_3 g = T + f * fOffset - m_xPosition;
+        const f32 l = g.Magnitude();
+        g = Normalised(g);
+        if (l > x.fTurretMountDistance + fOffset || g.Dot(f) <= std::cos(x.fTurretFacingAngle) ||
+            m_xViewDirection.Dot(g) <= std::cos(x.fTurretApproachAngle))
+            continue;
+        const s32 iTurretHandle = pxTurret->GetPhysicsHandle();
+        const MoveTestSweep xSweep = SweepAll(Kelto_OBB(fHalf), m_xPosition + Up(fHalf + x.fTestMargin),
+                                              g * (l - fOffset), 1, m_iPhysicsHandle, iTurretHandle);
+        if (!IsZero(xSweep.xNormal))
+            continue;
+        // The first turret in reach with a clear approach is the only one that counts.
+        Kelto_Bounding_Box xStanding;
+        bool bFits = true;
+        if (PostureBox(uDESCRIPTOR_STANDING, xStanding))
+        {
+            xStanding.MaxY -= x.fTestMargin;
+            const MoveTestSweep xFit = SweepAll(OrientedBox(xStanding, xTurretOrientation), T, f * 0.01f, 0,
+                                                m_iPhysicsHandle, iTurretHandle);
+            bFits = xFit.fTravelled != 0.0f;
+        }
+        m_uTestFlags |= TEST_SKIP_TURRET;
+        if (!bFits)
+            return false;
+        m_eContextMove = eMOVE_MOUNT;
+        m_xMoveStartPosition = T;
+        m_xMoveStartDirection = f;
+        if (m_pxActor)
+            m_pxActor->SetTurretGuids(pxTurret->GetGuid(), m_pxActor->GetMountedTurretGuid());
+        return true;
+    }
+    m_uTestFlags |= TEST_SKIP_TURRET;
+    if (m_pxActor)
+        m_pxActor->SetTurretGuids(uNO_GUID, m_pxActor->GetMountedTurretGuid());
+    return false;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestBodyGrab()
+{
+    if (!m_pxActor)
+        return false;
+    const Parameters& x = P();
+    m_pxActor->SetCarriedBodyGuid(uNO_GUID);
+    const Kelto_Blueprint* pxSet = Kelto_Blueprint_System::GetBlueprint(uANIMSET_BLUEPRINT_TYPE, m_pxActor->GetAnimSetHash());
+    Kelto_Collection_Vector<Kelto_Hash_ID> xPoints;
+    if (!pxSet || pxSet->ReadArrayParameter(uGRAB_POINT_LIST, uGRAB_POINT_DIGITS, xPoints) == 0)
+        return false;
+    const Kelto_Physics_Object* pxOwnBody = m_pxActor->GetPhysicsObject();
+    const Kelto_CollisionObject* pxProxy = pxOwnBody ? pxOwnBody->GetCollisionProxyData() : nullptr;
+    if (!pxProxy)
+        return false;
+    const Kelto_OBB xOwnBox = OrientedBox(pxProxy->GetBoundingBox(), m_pxActor->GetOrientation());
+    const Kelto_Vector_3 xStart = m_xPosition + Up(x.fTestMargin);
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> xIt(&Talmor_ClientEntity_Actor::GetRagdollList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        Talmor_ClientEntity_Actor* pxBody = xIt.GetCurrent();
+        if (!pxBody || pxBody == m_pxActor || !pxBody->IsAI())
+            continue;
+        Kelto_Vector_3 B = pxBody->GetPosition();
+        {
+            const Kelto_LOS_InputData xInput(B, s_xDOWN, 0, fBODY_GROUND_SEARCH, false, usIGNORED_POLYGONS);
+            Kelto_LOS_Result xResult;
+            xResult.Initialise(fBODY_GROUND_SEARCH);
+            if (Kelto_LOS::QueryStaticWorld(xInput, xResult) && xResult.m_fDistanceToIntersection < fBODY_GROUND_SEARCH)
+                B += s_xDOWN * xResult.m_fDistanceToIntersection;
+        }
+        const Kelto_Vector_3 v = B - m_xPosition;
+        if (v.Magnitude() > fBODY_SEARCH_RADIUS || m_xTestDirection.Dot(Horizontal(v)) <= fBODY_MIN_DOT)
+            continue;
+        const Kelto_Matrix_3x3& xBodyOrientation = pxBody->GetOrientation();
+        Kelto_Vector_3 N(xBodyOrientation.GetColumn1().x, 0.0f, xBodyOrientation.GetColumn1().z);
+        if (N.MagnitudeSquared() <= 0.000001f * 0.000001f)
+            N = Kelto_Vector_3(xBodyOrientation.GetColumn2().x, 0.0f, xBodyOrientation.GetColumn2().z);
+        N = Normalised(N);
+        const Kelto_Matrix_3x3 L = FromDirection(N);
+        const s32 iBodyHandle = PhysicsHandleOf(*pxBody);
+        f32 fBestDirect = 1e30f, fBestNear = 1e30f;
+        s32 iDirect = -1, iNear = -1;
+        Kelto_Vector_3 xNearOffset(0.0f, 0.0f, 0.0f), xNearReached(0.0f, 0.0f, 0.0f);
+        for (u32 i = 0; i < xPoints.GetSize(); ++i)
+        {
+            const Kelto_Blueprint* pxPoint = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE, xPoints[i]);
+            if (!pxPoint)
+                continue;
+            const Kelto_Vector_3 xOffset = ToWorld(L, Kelto_Vector_3(pxPoint->GetBlueprintValueFloat(uGRAB_POINT_X, 0.0f),
+                                                                     pxPoint->GetBlueprintValueFloat(uGRAB_POINT_Y, 0.0f),
+                                                                     pxPoint->GetBlueprintValueFloat(uGRAB_POINT_Z, 0.0f)));
+            const Kelto_Vector_3 G = B + xOffset;
+            const f32 fDistance = (G - xStart).MagnitudeSquared();
+            if (fDistance >= fBestDirect)
+                continue;
+            const MoveTestSweep xSweep = SweepAll(xOwnBox, xStart, G - xStart, 2, m_iPhysicsHandle, iBodyHandle);
+            const f32 fGap = (xSweep.xEnd - G).MagnitudeSquared();
+            if (fGap <= x.fTestMargin * x.fTestMargin)
+            {
+                iDirect = static_cast<s32>(i);
+                fBestDirect = fDistance;
+            }
+            if (fDistance < fBestNear && fGap < fBODY_NEAR_REACH_SQUARED)
+            {
+                iNear = static_cast<s32>(i);
+                fBestNear = fDistance;
+                xNearOffset = xOffset;
+                xNearReached = xSweep.xEnd + s_xDOWN * x.fTestMargin;
+            }
+        }
+        s32 iChosen = -1;
+        if (iDirect >= 0)
+        {
+            iChosen = iDirect;
+            m_xMoveStartPosition = B;
+        }
+        else if (iNear >= 0)
+        {
+            iChosen = iNear;
+            m_xMoveStartPosition = xNearReached - xNearOffset;
+        }
+        if (iChosen < 0)
+            continue;
+        m_xMoveStartDirection = N;
+        m_uGrabPointHash = xPoints[static_cast<u32>(iChosen)];
+        m_pxActor->SetCarriedBodyGuid(pxBody->GetGuid());
+        m_eContextMove = eMOVE_GRAB_BODY;
+        return true;
+    }
+    return false;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestStealthKill()
+{
+    if (!m_pxActor)
+        return false;
+    const Parameters& x = P();
+    const f32 fHalf = 2.0f * x.fTestMargin;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> xIt(&Talmor_ClientEntity_Actor::GetList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        Talmor_ClientEntity_Actor* pxVictim = xIt.GetCurrent();
+        // The actor carries no faction number of its own: the player's side is one, the AI soldiers the other.
+        if (!pxVictim || pxVictim == m_pxActor || !pxVictim->IsAI() || m_pxActor->IsAI() || pxVictim->IsDead() ||
+            pxVictim->IsInVehicle() || !pxVictim->IsStanding())
+            continue;
+        const Kelto_Animation* pxAnimation = pxVictim->GetAnimation();
+        const bool bCrouched =
+            pxAnimation && (pxAnimation->GetControllerData().GetCombinedFlags() & uCROUCHED_CONTROLLER_FLAG) != 0;
+        const Kelto_Vector_3 e = pxVictim->GetPosition();
+        Kelto_Vector_3 f = e - m_xPosition;
+        const f32 l = f.Magnitude();
+        f = Normalised(f);
+        if (l >= x.fStealthKillDistance)
+            continue;
+        const Kelto_Matrix_3x3 xVictimOrientation = pxVictim->GetOrientation();
+        const Kelto_Vector_3 m = bCrouched ? -xVictimOrientation.GetColumn2() : xVictimOrientation.GetColumn2();
+        const Kelto_Vector_3 o = Horizontal(f);
+        if (o.Dot(m) <= std::cos(x.fStealthKillFacingAngle) || m_xViewDirection.Dot(o) <= std::cos(x.fStealthKillApproachAngle))
+            continue;
+        if (!bCrouched && s_xMoveTestConsole.bDoUpperBodySafetyForStealthKill)
+        {
+            // Without the posture there is nothing to check the upper body with: the victim is passed over.
+            Kelto_Bounding_Box xUpper;
+            if (!PostureBox(uDESCRIPTOR_STEALTH_KILL, xUpper))
+                continue;
+            xUpper.MinX -= x.fTestMargin;
+            xUpper.MaxX += x.fTestMargin;
+            xUpper.MinZ -= x.fTestMargin;
+            xUpper.MaxZ += x.fTestMargin;
+            xUpper.MaxY = -x.fProneGroundProbeLength;
+            if (!TestBox(xUpper, e, xVictimOrientation, true, false, true))
+                continue;
+        }
+        if (pxVictim->GetCurrentAITarget() == m_uActorGuid)
+            continue;
+        const s32 iVictimHandle = PhysicsHandleOf(*pxVictim);
+        const f32 fRaise = bCrouched ? fSTEALTH_KILL_CROUCHED_HEIGHT : fHalf + x.fTestMargin;
+        const MoveTestSweep xSweep =
+            SweepAll(Kelto_OBB(fHalf), m_xPosition + Up(fRaise), f * l, 1, m_iPhysicsHandle, iVictimHandle, false);
+        bool bClear = IsZero(xSweep.xNormal);
+        if (!bClear && iVictimHandle < 0 && xSweep.iHitHandle >= 0)
+        {
+            const Kelto_Physics_RigidBodyInstance* pxHit = Kelto_Physics_RigidBodyInstance::FromHandle(xSweep.iHitHandle);
+            bClear = pxHit && pxHit->GetOwnerGuid() == pxVictim->GetGuid();
+        }
+        if (!bClear)
+            continue;
+        m_eContextMove = eMOVE_STEALTH_KILL;
+        m_xMoveStartDirection = -m;
+        m_xMoveStartPosition = e;
+        if (e.y - m_xPosition.y < 0.0f)
+        {
+            m_xMoveStartPosition.y = m_xPosition.y;
+            if (const Kelto_Blueprint* pxMove = Kelto_Blueprint_System::GetBlueprint(
+                    uBLUEPRINT_TYPE, bCrouched ? uSTEALTH_KILL_BLUEPRINT_CROUCHED : uSTEALTH_KILL_BLUEPRINT))
+            {
+                const f32 fProbe = x.fProneGroundProbeLength;
+                const Kelto_Vector_3 xSide = RotateAbout(m_xMoveStartDirection, Kelto_Vector_3(0.0f, -1.0f, 0.0f),
+                                                         90.0f * fDEGREES_TO_RADIANS);
+                const Kelto_Vector_3 xPoint = e + m_xMoveStartDirection * pxMove->GetBlueprintValueFloat(uSTEALTH_KILL_FORWARD, 0.0f) +
+                                              xSide * pxMove->GetBlueprintValueFloat(uSTEALTH_KILL_SIDE, 0.0f);
+                const f32 h = Probe(xPoint + Up(fProbe * 0.5f), fProbe, s_xDOWN, 0.0f);
+                m_xMoveStartPosition.y = h != fNO_HIT ? e.y + h - fProbe * 0.5f : e.y;
+            }
+        }
+        m_pxActor->SetStealthKillVictimGuid(pxVictim->GetGuid());
+        m_uTestFlags |= TEST_SKIP_STEALTH_KILL;
+        if (bCrouched)
+            m_uTestFlags |= TEST_VARIANT;
+        return true;
+    }
+    m_pxActor->SetStealthKillVictimGuid(uNO_GUID);
+    m_uTestFlags |= TEST_SKIP_STEALTH_KILL;
+    return false;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestDropBody()
+{
+    Kelto_Bounding_Box xBox;
+    if (!LoadVolumeBox(xBox, uBOX_DROP_BODY))
+        return false;
+    if (TestBox(xBox, m_xPosition, m_xTestOrientation, true, true, true))
+    {
+        m_eContextMove = eMOVE_DROP_BODY;
+        return true;
+    }
+    if (!LoadVolumeBox(xBox, uBOX_DROP_BODY_ALTERNATIVE))
+        return false;
+    if (!TestBox(xBox, m_xPosition, m_xTestOrientation, true, true, true))
+        return false;
+    Kelto_Bounding_Box xRoom;
+    // Only what moves is tested in the room the alternative drop swings through.
+    if (Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE, uBOX_DROP_BODY_ALTERNATIVE_ROOM) &&
+        LoadVolumeBox(xRoom, uBOX_DROP_BODY_ALTERNATIVE_ROOM) &&
+        !TestBox(xRoom, m_xPosition, m_xTestOrientation, false, true, false))
+        return false;
+    m_eContextMove = eMOVE_DROP_BODY;
+    m_uTestFlags |= TEST_VARIANT;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Cover
+
+namespace
+{
+const Kelto_Vector_3 s_xUP(0.0f, -1.0f, 0.0f);
+
+// Turned about the vertical by the angle, as the cover search counts its turns.
+Kelto_Vector_3 TurnAboutVertical(const Kelto_Vector_3& v, f32 fRadians) { return RotateAbout(v, s_xUP, fRadians); }
+
+// An airlock between the actor and the wall keeps the actor out of that cover.
+bool IsCoverSeparatedByAirlock(const Kelto_Vector_3& xActor, const Kelto_Vector_3& xHit)
+{
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Airlock> xIt(&Talmor_ClientEntity_Airlock::GetList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        Talmor_ClientEntity_Airlock* pxAirlock = xIt.GetCurrent();
+        if (!pxAirlock || !pxAirlock->IsActive() || !pxAirlock->BlocksPlayers())
+            continue;
+        const bool bHitInside = pxAirlock->GetSignedDistance(xHit) < 0.0f;
+        const bool bActorInside = pxAirlock->GetSignedDistance(xActor) < 0.0f;
+        if (pxAirlock->IsUsed() ? (bActorInside && !bHitInside) : (bHitInside && !bActorInside))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+u32 Talmor_Actor_MoveTestsHandler::GetCoverSearchDirections(const Kelto_Vector_3& xView, s32 iRays,
+                                                            Kelto_Vector_3* pxOut, u32 uMax)
+{
+    const s32 n = iRays < iMIN_COVER_SEARCH_RAYS ? iMIN_COVER_SEARCH_RAYS
+                                                 : (iRays > iMAX_COVER_SEARCH_RAYS ? iMAX_COVER_SEARCH_RAYS : iRays);
+    const f32 fStep = 360.0f / static_cast<f32>(n) * fDEGREES_TO_RADIANS;
+    u32 uCount = 0;
+    if (uCount < uMax)
+        pxOut[uCount++] = xView;
+    Kelto_Vector_3 d = TurnAboutVertical(xView, -fStep * 0.5f);
+    if (uCount < uMax)
+        pxOut[uCount++] = d;
+    for (s32 i = 1; i < n && uCount < uMax; ++i)
+    {
+        d = TurnAboutVertical(d, static_cast<f32>((i & 1) ? i : -i) * fStep);
+        pxOut[uCount++] = d;
+    }
+    return uCount;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TryCoverHit(const Kelto_Vector_3& xHit, const Kelto_Vector_3& xNormal, f32& rfBest)
+{
+    const Parameters& x = P();
+    const Kelto_Bounding_Box& xPosture = x.xCoverBox;
+    Kelto_Vector_3 K = xHit;
+    if (!ValidateCoverSpot(K, xNormal, true))
+        return false;
+    const f32 fDistance = (K - m_xPosition).MagnitudeSquared();
+    if (fDistance >= rfBest)
+        return false;
+    const Kelto_Bounding_Box xBox(-x.fCoverSideDistance * 0.5f, x.fCoverSideDistance * 0.5f,
+                                  x.fCoverHeight * 0.5f + xPosture.MinY, x.fCoverHeight * 0.5f - x.fTestMargin,
+                                  xPosture.MinZ - xPosture.MaxZ, -0.01f);
+    if (!TestBox(xBox, K, FromDirection(-xNormal), true, true, true))
+        return false;
+    rfBest = fDistance;
+    m_xCoverMovePosition = K;
+    m_xCoverMoveDirection = xNormal;
+    m_eCoverMove = eMOVE_ENTER_COVER;
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestEnterCover()
+{
+    const Parameters& x = P();
+    m_eCoverMove = 0;
+    const f32 fHalfHeight = x.fCoverHeight * 0.5f;
+    const Kelto_Vector_3 xStart = m_xPosition + Up(fHalfHeight);
+    Kelto_Vector_3 axDirections[iMAX_COVER_SEARCH_RAYS + 1];
+    const u32 uCount = GetCoverSearchDirections(m_xViewDirection, x.iCoverSearchRays, axDirections,
+                                                static_cast<u32>(iMAX_COVER_SEARCH_RAYS + 1));
+    const Kelto_Bounding_Box& xPosture = x.xCoverBox;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const Kelto_Vector_3 d = axDirections[u];
+        const f32 fLength = d.Dot(m_xViewDirection) > std::cos(x.fCoverSearchAngle * 0.5f) ? x.fCoverSearchDistance
+                                                                                           : x.fCoverSearchDistanceSide;
+        const MoveTestSweep xSweep = SweepShape(Kelto_OBB(fPROBE_HALF_EXTENT), xStart, d * fLength, 1,
+                                                usIGNORED_POLYGONS, true, false, true, false, m_iPhysicsHandle);
+        const Kelto_Vector_3 n = xSweep.xNormal;
+        if (IsZero(n))
+            continue;
+        if (xSweep.iHitHandle != -1 && IgnoreFlagOfBody(xSweep.iHitHandle, FILTER_COVER) != 0)
+            continue;
+        if (xSweep.iHitHandle == -1 && (xSweep.uSurfaceFlags & FILTER_COVER))
+            continue;
+        const Kelto_Vector_3 xHit = xSweep.xEnd;
+        if (IsCoverSeparatedByAirlock(m_xPosition, xHit))
+            continue;
+        if (std::fabs(n.y) >= std::cos(x.fWallNormalMinAngle))
+            continue;
+        f32 fBest = 1e30f;
+        bool bFound = false;
+        // The ground in front of the wall must lie where a body in cover stands.
+        const Kelto_Vector_3 w = xHit + n * x.fCoverDistance;
+        Kelto_Vector_3 g(0.0f, 0.0f, 0.0f);
+        const f32 fGround = Probe(w, x.fCoverHeight, s_xDOWN, 0.0f, &g);
+        if (fGround < x.fCoverHeight * 0.25f || fGround > x.fCoverHeight * 0.75f)
+            g = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        else
+        {
+            const Kelto_Vector_3 xLateral = FromDirection(n).GetColumn0();
+            const f32 fLength0 = g.Magnitude();
+            g = Normalised(g - xLateral * g.Dot(xLateral)) * fLength0;
+        }
+        if (!IsZero(g) && n.Dot(g) < std::cos(x.fCoverWallMinAngle))
+        {
+            Kelto_Vector_3 K = xHit;
+            K.y = w.y + fGround - fHalfHeight;
+            if (TryCoverHit(K, n, fBest))
+                bFound = true;
+            else
+            {
+                const f32 fGlance = d.Dot(n);
+                if (fGlance > -0.7071f && fGlance < 0.0f)
+                {
+                    // A glancing hit: the wall may face the actor better a little further round.
+                    const f32 fSide = (d ^ n).y > 0.0f ? 1.0f : -1.0f;
+                    const Kelto_Vector_3 d2 = TurnAboutVertical(d, fSide * 22.5f * fDEGREES_TO_RADIANS);
+                    const MoveTestSweep xRetry = SweepShape(Kelto_OBB(fPROBE_HALF_EXTENT), xStart, d2 * fLength, 1,
+                                                            usIGNORED_POLYGONS, true, false, true, false,
+                                                            m_iPhysicsHandle);
+                    if (!IsZero(xRetry.xNormal) && TryCoverHit(xRetry.xEnd, xRetry.xNormal, fBest))
+                        bFound = true;
+                }
+            }
+        }
+        if (!bFound)
+            continue;
+        // Onto the ground, out from the wall and sideways by the posture's own offset.
+        Kelto_Vector_3 xPlace = m_xCoverMovePosition + Up(-fHalfHeight) + m_xCoverMoveDirection * x.fCoverDistance;
+        xPlace += TurnAboutVertical(m_xCoverMoveDirection, -90.0f * fDEGREES_TO_RADIANS) *
+                  ((xPosture.MaxX + xPosture.MinX) * 0.5f);
+        if (!SnapCoverMoveToGround(xPlace, -m_xCoverMoveDirection))
+        {
+            m_eCoverMove = 0;
+            continue;
+        }
+        m_xCoverMovePosition = xPlace;
+        return true;
+    }
+    m_eCoverMove = 0;
+    return false;
+}
+
+bool Talmor_Actor_MoveTestsHandler::ValidateCoverSpot(Kelto_Vector_3& K, const Kelto_Vector_3& n, bool bMayShift)
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin, S = x.fCoverSideDistance, H = x.fCoverHeight;
+    const Kelto_Matrix_3x3 O = FromDirection(n);
+    const Kelto_Vector_3 xLateral = O.GetColumn0();
+    const f32 afSide[2] = {-S * 0.5f, S * 0.5f - TM};
+    // Low boxes H/3 below K, high ones 0.8 H above those.
+    const f32 afDown[2] = {H / 3.0f, H / 3.0f - 0.8f * H};
+    s32 iFree = -1;
+    for (u32 u = 0; u < 4 && iFree < 0; ++u)
+    {
+        const f32 fX = afSide[u & 1];
+        const f32 fY = afDown[u >> 1];
+        const Kelto_Bounding_Box xBox(fX, fX + 0.1f, fY - 0.05f, fY + 0.05f, -TM, TM);
+        if (TestBox(xBox, K, O, true, false, true))
+            iFree = static_cast<s32>(u & 1);
+    }
+    if (iFree >= 0)
+    {
+        if (!bMayShift)
+            return false;
+        // From the free end towards the other: the spot moves until its edge meets the wall's end.
+        const Kelto_Vector_3 r = iFree == 0 ? xLateral : -xLateral;
+        const Kelto_Vector_3 xEdge = K - r * (S * 0.5f) - n * (TM * 0.5f);
+        f32 fLow = Probe(xEdge + Up(-(H / 3.0f + TM)), S + TM, r, 0.0f);
+        f32 fHigh = Probe(xEdge + Up(-(H / 3.0f + TM) + (H - TM)), S + TM, r, 0.0f);
+        fLow = fLow == fNO_HIT ? 0.0f : fLow;
+        fHigh = fHigh == fNO_HIT ? 0.0f : fHigh;
+        K += r * (fLow > fHigh ? fLow : fHigh);
+        return ValidateCoverSpot(K, n, false);
+    }
+    // Covered at both ends: the spot must not run into something at the end away from the actor.
+    Kelto_Vector_3 a = xLateral;
+    if ((K + a - m_xPosition).MagnitudeSquared() < (K - a - m_xPosition).MagnitudeSquared())
+        a = -a;
+    const f32 fHit = Probe(K - a * TM + n * 0.02f, S * 0.5f, a, 0.0f);
+    if (fHit == fNO_HIT)
+        return true;
+    if (!bMayShift)
+        return false;
+    K -= a * (fHit - TM);
+    return ValidateCoverSpot(K, n, false);
+}
+
+bool Talmor_Actor_MoveTestsHandler::SnapCoverMoveToGround(Kelto_Vector_3& K, const Kelto_Vector_3& d)
+{
+    const Parameters& x = P();
+    const Kelto_Matrix_3x3 O = FromDirection(d);
+    const f32 TM = x.fTestMargin;
+    if (TestBox(Kelto_Bounding_Box(-TM, TM, -TM, TM, -TM, TM), K, O, true, false, true))
+        return false;
+    const Kelto_OBB xShape = OrientedBox(x.xCoverBox, O);
+    const MoveTestSweep xSweep = SweepShape(xShape, K + Up(x.fCoverHeight * 0.5f), s_xDOWN * x.fCoverHeight, 2,
+                                            usIGNORED_POLYGONS, true, false, true, false, m_iPhysicsHandle);
+    if (xSweep.fTravelled == 0.0f || xSweep.fTravelled >= x.fCoverHeight || (xSweep.uSurfaceFlags & FILTER_PRONE))
+        return false;
+    K.y = K.y - x.fCoverHeight * 0.5f + xSweep.fTravelled;
+    return true;
+}
+
+u32 Talmor_Actor_MoveTestsHandler::ChooseCoverSide(bool bLeft, bool bRight, bool bNoInput)
+{
+    const u32 uState = m_pxActor ? m_pxActor->GetMovementState(false) : 0;
+    const Kelto_Vector_3 c = m_xFacingDirection ^ m_xViewDirection;
+    const bool bAligned = std::fabs(m_xFacingDirection.Dot(m_xViewDirection)) > std::cos(P().fCoverSideChangeAngle);
+    const bool bInCover = uState == 1 || uState == 2;
+    const bool bGoLeft = bLeft || (bNoInput && !bInCover && c.y > 0.0f && !bAligned);
+    const bool bGoRight = bRight || (bNoInput && !bInCover && c.y < 0.0f && !bAligned);
+    const bool bCentre = bNoInput && !bInCover && bAligned;
+    const bool bSide2 = uState == 2 || uState == 12;
+    const bool bSide1 = uState == 1 || uState == 13;
+    if ((bGoLeft && !bSide2) || (bGoRight && !bSide1) || (bCentre && (uState == 12 || uState == 13)))
+        return bGoLeft ? 12u : (bGoRight ? 13u : 11u);
+    return uState;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestEmergeDirection() const
+{
+    const Parameters& x = P();
+    const Kelto_Vector_3 c = m_xViewDirection ^ m_xFacingDirection;
+    const f32 d = m_xViewDirection.Dot(m_xFacingDirection);
+    const bool bSideways = (m_uTestFlags & TEST_EMERGE_SIDEWAYS) != 0;
+    const f32 fLeft = bSideways ? x.fCoverEmergeSideAngleLeft : x.fCoverEmergeAngleLeft;
+    const f32 fRight = bSideways ? x.fCoverEmergeSideAngleRight : x.fCoverEmergeAngleRight;
+    return d > std::cos(c.y > 0.0f ? fLeft : fRight);
+}
+
+bool Talmor_Actor_MoveTestsHandler::IsPlainExitFree() const
+{
+    if (m_uStateFlags & STATE_EMERGING)
+        return true;
+    const MoveTestSweep xSweep = SweepShape(Kelto_OBB(0.1f), m_xPosition + Up(0.1f), m_xFacingDirection * 1.1f, 1,
+                                            usIGNORED_POLYGONS, true, false, true, false, m_iPhysicsHandle);
+    return xSweep.fTravelled > 1.0f;
 }

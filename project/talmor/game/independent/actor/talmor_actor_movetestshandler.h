@@ -16,10 +16,51 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_Message;
+class Kelto_OBB;
 class Talmor_ClientEntity_Actor;
 class Talmor_ServerEntity_Actor;
+struct Talmor_MoveStartData;
 
 typedef u32 Talmor_ContextMove;
+
+// Where the move starts go: the actor's own message handler first, so that the start happens here at once,
+// then the network. Tests put their own in its place.
+class Talmor_MoveTests_Outlet
+{
+public:
+    virtual ~Talmor_MoveTests_Outlet() {}
+    virtual void HandLocally(Talmor_ClientEntity_Actor& rxActor, Kelto_Message* pxMessage);
+    // Time stamped; the message is freed once sent.
+    virtual void Send(Kelto_Message* pxMessage);
+
+    static Talmor_MoveTests_Outlet& Get();
+    // Null restores the network.
+    static void Set(Talmor_MoveTests_Outlet* pxOutlet);
+};
+
+// What the context-move scan asks of the player's side of the actor: its controls, camera, current item
+// and HUD prompts. The actor's own answers from its input handler, camera and inventory; tests double it.
+class Talmor_MoveTests_PlayerSide
+{
+public:
+    virtual ~Talmor_MoveTests_PlayerSide() {}
+    virtual bool HasInputHandler() = 0;
+    virtual bool IsControlHeld(u32 uControl) = 0;
+    virtual bool HasFoundInteraction() = 0;
+    // "Player.ContextMovePrompted".
+    virtual bool IsContextMovePrompted() = 0;
+    virtual bool HasCamera() = 0;
+    virtual bool HasSpecialView() = 0;
+    virtual bool IsAimingThroughSights() = 0;
+    virtual bool IsExternallyControlled() = 0;
+    // The current item of the item group is being used or on its way to it.
+    virtual bool IsItemInUse() = 0;
+    // The current weapon (the turret's while on one) exists, is not strictly idling and its usage type is not 1.
+    virtual bool IsWeaponBusy() = 0;
+    virtual void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) = 0;
+    virtual void ClearPrompts() = 0;
+};
 
 class Talmor_Actor_MoveTestsHandler
 {
@@ -41,6 +82,35 @@ public:
     static constexpr Talmor_ContextMove eMOVE_CLIMB_UP_HIGH = 7;
     static constexpr Talmor_ContextMove eMOVE_STAND = 9;
     static constexpr Talmor_ContextMove eMOVE_CROUCH = 10;
+    static constexpr Talmor_ContextMove eMOVE_ENTER_COVER = 4;
+    static constexpr Talmor_ContextMove eMOVE_EXIT_COVER = 5;
+    static constexpr Talmor_ContextMove eMOVE_PRONE = 8;
+    static constexpr Talmor_ContextMove eMOVE_CORNER_TURN = 12;
+    static constexpr Talmor_ContextMove eMOVE_COVER_EMERGE = 13;
+    static constexpr Talmor_ContextMove eMOVE_REENTER_COVER = 14;
+    static constexpr Talmor_ContextMove eMOVE_INCAPACITATED = 18;
+    static constexpr Talmor_ContextMove eMOVE_RESUSCITATE = 19;
+    static constexpr Talmor_ContextMove eMOVE_MOUNT = 20;
+    static constexpr Talmor_ContextMove eMOVE_DISMOUNT = 21;
+    static constexpr Talmor_ContextMove eMOVE_GRAB_BODY = 22;
+    static constexpr Talmor_ContextMove eMOVE_DROP_BODY = 26;
+    static constexpr Talmor_ContextMove eMOVE_STEALTH_KILL = 28;
+    static constexpr Talmor_ContextMove eMOVE_STOP_AT_END = 29;
+    static constexpr Talmor_ContextMove eMOVE_PRONE_EDGE_TURN = 30;
+    static constexpr Talmor_ContextMove eMOVE_SEARCH_CORPSE = 32;
+    static constexpr Talmor_ContextMove eMOVE_USE_CRATE = 33;
+    // The player's controls the scan reads.
+    enum : u32
+    {
+        CONTROL_SPRINT = 29,
+        CONTROL_FIRE = 33,
+        CONTROL_CONTEXT_MOVE = 37,
+        CONTROL_COVER = 46,
+        CONTROL_CARRY_CORPSE = 49,
+    };
+    // The cover search never runs fewer or more rays than these, whatever the blueprint says.
+    static constexpr s32 iMIN_COVER_SEARCH_RAYS = 1;
+    static constexpr s32 iMAX_COVER_SEARCH_RAYS = 32;
 
     // Test filter bits: the object property and polygon flag that a test's probes ignore.
     enum : u16
@@ -120,6 +190,37 @@ public:
         f32 fTurretTestOffset = 0.5f;
     };
 
+    // What a start's record depends on besides the handler's own start position and direction.
+    struct StartFacts
+    {
+        bool bInCover = false;
+        bool bRunning = false;
+        bool bVariant = false;
+        bool bProneRequested = false;
+        bool bStanceRequestPending = false;
+        bool bProneShifted = false;
+        bool bWasCrouching = false;
+        bool bNoValidPlacement = false;
+        bool bEmergeSideways = false;
+        bool bPushTimeZero = true;
+        bool bSecondCoverSide = false;
+        bool bPlainExitFree = false;
+        u32 uTargetGuid = 0;
+        u32 uGrabPointHash = 0;
+        Kelto_Vector_3 xTestDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xFacing = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    };
+    // What the stance animation key of an actor depends on.
+    struct StanceFacts
+    {
+        u32 uStance = 2;
+        u32 uPreviousStance = 2;
+        u32 uSpeedLevel = 0;
+        bool bMoving = false;
+        bool bEmerging = false;
+        Kelto_Vector_3 xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    };
+
     explicit Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity_Actor* pxActor);
     virtual ~Talmor_Actor_MoveTestsHandler() {}
 
@@ -160,7 +261,51 @@ public:
     static bool TestPlacement(s32 iIgnoreHandle, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xViewDirection,
                               Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation, s32 iKind, f32& rfOut, f32 fForward);
 
+    // The record of a start of that kind (identifier, keys, hashes, target, flags and vectors after the start
+    // position and direction already in it); false, with the report, for a kind no start is made of here.
+    // rbGuaranteed: the start must not be lost on the way.
+    static bool FillStartData(Talmor_ContextMove eKind, const StartFacts& xFacts, Talmor_MoveStartData& rxData,
+                              bool& rbGuaranteed);
+    // The animation key of a stance move for an actor in that state; false when none applies. Kinds other
+    // than 5, 8, 9, 10 and 18 need none (true, key 0).
+    static bool ChooseStanceAnimationKey(Talmor_ContextMove eKind, const StanceFacts& xFacts, u32& ruKey);
+    static bool IsStanceAnimationAvailable(Talmor_ContextMove eKind, Talmor_ClientEntity_Actor* pxActor,
+                                           const Kelto_Vector_3& xDirection, u32& ruKey);
+    // AI code starts a context move on its actor without the tests: true when the start was sent.
+    static bool RequestAIMove(Talmor_ContextMove eKind, Talmor_ClientEntity_Actor* pxActor, u32 uTargetGuid,
+                              const Kelto_Vector_3* pxPosition, bool bOffsetA);
+    // The points beside a downed actor, in its frame, from which an AI grabs it.
+    static Kelto_Vector_3 GetAIOffsetA();
+    static Kelto_Vector_3 GetAIOffsetB();
+
     void Refresh();
+    // The per-frame scan of a player's actor: offers the context move the geometry allows and starts it
+    // when its control is pressed.
+    void UpdateContextMoves();
+    void RunCandidateTests();
+    bool StartMove(bool bFromCover);
+    void ForceStanceMove(u32 uStance);
+    void TestDismount();
+    bool OfferSearchCorpse(const Kelto_Vector_3& xDirection);
+    bool OfferUseCrate(const Kelto_Vector_3& xDirection);
+    bool TestResuscitate(Talmor_ClientEntity_Actor* pxTarget, bool bForce);
+    // The entities to interact with: a turret to mount, a body to grab, an enemy to kill silently, a place to
+    // drop the carried body.
+    bool TestTurretMount();
+    bool TestBodyGrab();
+    bool TestStealthKill();
+    bool TestDropBody();
+    // Cover next to the actor: offers cover move 4 with its place and wall normal.
+    bool TestEnterCover();
+    bool ValidateCoverSpot(Kelto_Vector_3& rxPoint, const Kelto_Vector_3& xNormal, bool bMayShift);
+    bool SnapCoverMoveToGround(Kelto_Vector_3& rxPosition, const Kelto_Vector_3& xDirection);
+    u32 ChooseCoverSide(bool bLeft, bool bRight, bool bNoInput);
+    bool TestEmergeDirection() const;
+    bool IsPlainExitFree() const;
+    void SetPlayerSide(Talmor_MoveTests_PlayerSide* pxSide) { m_pxPlayerSide = pxSide; }
+    Talmor_MoveTests_PlayerSide* GetPlayerSide() const { return m_pxPlayerSide; }
+    // The directions the cover search sweeps in, in order: the view direction first.
+    static u32 GetCoverSearchDirections(const Kelto_Vector_3& xView, s32 iRays, Kelto_Vector_3* pxOut, u32 uMax);
     u32 TestMovement(const Kelto_Vector_3& xDirection, u32 uSpeedLevel, f32 fLength, Kelto_Vector_3* pxDeflected) const;
     bool CanSprint() const;
     // Stance changes: whether the body fits, offering the stance move (9 stand, 10 crouch) when it does.
@@ -221,12 +366,34 @@ public:
     const Kelto_Matrix_3x3& GetTestOrientation() const { return m_xTestOrientation; }
     const Kelto_Vector_3& GetMoveStartPosition() const { return m_xMoveStartPosition; }
     const Kelto_Vector_3& GetMoveStartDirection() const { return m_xMoveStartDirection; }
+    void SetMoveStart(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection)
+    {
+        m_xMoveStartPosition = xPosition;
+        m_xMoveStartDirection = xDirection;
+    }
+    u32 GetGrabPointHash() const { return m_uGrabPointHash; }
+    void SetGrabPointHash(u32 uHash) { m_uGrabPointHash = uHash; }
+    void SetCoverMove(Talmor_ContextMove eMove) { m_eCoverMove = eMove; }
+    const Kelto_Vector_3& GetCoverMovePosition() const { return m_xCoverMovePosition; }
+    const Kelto_Vector_3& GetCoverMoveDirection() const { return m_xCoverMoveDirection; }
+    void SetCoverMovePlace(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection)
+    {
+        m_xCoverMovePosition = xPosition;
+        m_xCoverMoveDirection = xDirection;
+    }
+    void SetFacingDirection(const Kelto_Vector_3& xDirection) { m_xFacingDirection = xDirection; }
+    void SetMoveInputDirection(const Kelto_Vector_3& xDirection) { m_xMoveInputDirection = xDirection; }
+    f32 GetCoverPushTime() const { return m_fCoverPushTime; }
 
 private:
     // The start of a move to a taller stance: a running body goes on its way from where it is.
     void SetUprightStart();
     // The face of the obstacle ahead, at that height: false unless it is a wall near enough.
     bool ProbeWall(f32 fHeight, f32& rfDistance, Kelto_Vector_3& rxNormal);
+    // Builds and sends the start of the offered move; false (nothing sent) for a kind without a start here.
+    bool SendMoveStart(Talmor_ContextMove eKind);
+    StartFacts GatherStartFacts() const;
+    bool TryCoverHit(const Kelto_Vector_3& xHit, const Kelto_Vector_3& xNormal, f32& rfBest);
 
     Talmor_ClientEntity_Actor* m_pxActor;
     Kelto_Vector_3 m_xMoveStartPosition;
@@ -256,6 +423,8 @@ private:
         Kelto_Vector_3 xWallBehindNormal;
     };
     CornerData m_axCornerData[2];
+    // Not owned; the actor's player side when it has one.
+    Talmor_MoveTests_PlayerSide* m_pxPlayerSide = nullptr;
 };
 
 #endif

@@ -674,3 +674,32 @@ TEST_F(MoveTestsHandlerTest, ObstaclesAheadOfferAVaultAMantleOrAClimbByTheirHeig
         }
     }
 }
+
+TEST_F(MoveTestsHandlerTest, CoverSearchRaysFromTheBlueprintAreKeptBetweenOneAndThirtyTwo)
+{
+    struct Row
+    {
+        s32 iBlueprint;
+        s32 iLoaded;
+        bool bReported;
+    };
+    for (const Row& x : {Row{0, 1, true}, Row{-3, 1, true}, Row{1000, 32, true}, Row{12, 12, false}})
+    {
+        SCOPED_TRACE(x.iBlueprint);
+        MoveTests::ResetParameters();
+        Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(MoveTests::uBLUEPRINT_TYPE, 8);
+        ASSERT_NE(pxType, nullptr);
+        Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+        pxBlueprint->SetHashes(MoveTests::uPARAM_BLUEPRINT, 0);
+        pxBlueprint->GetParameterTable().Preallocate(2);
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = 0xDE718751;
+        xRecord.m_xValue.SetInt(x.iBlueprint);
+        pxBlueprint->GetParameterTable().Add(xRecord);
+        pxType->GetBlueprints().Insert(MoveTests::uPARAM_BLUEPRINT, pxBlueprint);
+        Kelto_TestAssertCapture xCapture;
+        MoveTests::LoadParameters(true);
+        EXPECT_EQ(MoveTests::GetParameters().iCoverSearchRays, x.iLoaded);
+        EXPECT_EQ(xCapture.Has("CoverSearchRays"), x.bReported);
+    }
+}

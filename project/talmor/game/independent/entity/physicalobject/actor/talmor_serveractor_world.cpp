@@ -3,6 +3,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
@@ -77,17 +78,21 @@ void Talmor_ServerActor_World::SetTwinStance(u32 uGuid, s32 iStance)
         pxTwin->ChangeStance(static_cast<u32>(iStance), true);
 }
 
-void Talmor_ServerActor_World::StartTwinMove(u32, u32, const Kelto_Vector_3*)
+void Talmor_ServerActor_World::StartTwinMove(u32 uGuid, u32 uMoveId, const Kelto_Vector_3* pxTarget)
 {
-    // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::StartMove() of the twin with the move
-    // and the target point.
+    Talmor_Actor_MoveTestsHandler::RequestAIMove(uMoveId, Talmor_ClientEntity_Actor::FindByGUID(uGuid),
+                                                 KELTO_GUID_UNREGISTERED, pxTarget, false);
 }
 
-bool Talmor_ServerActor_World::GetRescueOffsets(u32, Kelto_Vector_3&, Kelto_Vector_3&)
+bool Talmor_ServerActor_World::GetRescueOffsets(u32 uGuid, Kelto_Vector_3& rxFirst, Kelto_Vector_3& rxSecond)
 {
-    // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::GetRescueOffsets(), the two local
-    // offsets read from its blueprints.
-    return false;
+    if (!TwinExists(uGuid))
+        return false;
+    rxFirst = Talmor_Actor_MoveTestsHandler::GetAIOffsetA();
+    rxSecond = Talmor_Actor_MoveTestsHandler::GetAIOffsetB();
+    // Without either offset blueprint there is no place beside the body to pick it up from.
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    return !(rxFirst == xZero && rxSecond == xZero);
 }
 
 bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& rxMove)

@@ -36,7 +36,7 @@ struct Talmor_MoveStartData : public Kelto_Message_MoveStart
     Kelto_Vector_3 m_xAuxiliaryVector = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     // A hash of an entry of the actor's animation-set blueprint; 0: none.
     u32 m_uAnimationKey = 0;
-    // The move blueprint's hash, or, for the body grab, the body's GUID.
+    // The move blueprint's hash; for the body grab, the grab point's (the body is the target).
     u32 m_uMoveBlueprintHash = 0;
     u32 m_uTargetGuid = 0;
     bool m_bStowWeapon = false;

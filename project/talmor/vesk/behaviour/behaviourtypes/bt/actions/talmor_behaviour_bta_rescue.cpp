@@ -4,6 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_rescue.h"
@@ -47,9 +48,10 @@ bool Talmor_Behaviour_BTA_RescueMove::RequestMove(u32 uMoveTest, bool bSide)
     const Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(uRescued);
     if (!pxClient || !pxRescued)
         return false;
-    Talmor_RescueMoveRequests* pxRequests = Talmor_RescueMoveRequests::Get();
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::RequestMove()
-    return pxRequests && pxRequests->RequestMove(uMoveTest, *pxClient, uRescued, pxRescued->GetPosition(), bSide);
+    const Kelto_Vector_3 xPosition = pxRescued->GetPosition();
+    if (Talmor_RescueMoveRequests* pxRequests = Talmor_RescueMoveRequests::Get())
+        return pxRequests->RequestMove(uMoveTest, *pxClient, uRescued, xPosition, bSide);
+    return Talmor_Actor_MoveTestsHandler::RequestAIMove(uMoveTest, pxClient, uRescued, &xPosition, bSide);
 }
 
 void Talmor_Behaviour_BTA_RescueMove::PerFrameUpdate(f32 fSeconds)

@@ -1,6 +1,7 @@
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_turret.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -15,11 +16,11 @@ Talmor_Behaviour_BTA_TurretBase::Talmor_Behaviour_BTA_TurretBase(u32 uType, Vesk
 {
 }
 
-void Talmor_Behaviour_BTA_TurretBase::RequestTurretMove(u32, u32)
+void Talmor_Behaviour_BTA_TurretBase::RequestTurretMove(u32 uKind, u32 uEntityGuid)
 {
-    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::RequestMove() of the request kind for the
-    // brain owner's client actor, with the entity GUID, no position and flag 1; until it exists no mount or
-    // dismount move is asked for.
+    const Vesk_Project_Brain* pxBrain = Talmor_WeaponActions::GetProjectBrain(*this);
+    Talmor_ClientEntity_Actor* pxActor = pxBrain ? Talmor_ClientEntity_Actor::FindByGUID(pxBrain->GetOwnerGUID()) : nullptr;
+    Talmor_Actor_MoveTestsHandler::RequestAIMove(uKind, pxActor, uEntityGuid, nullptr, true);
 }
 
 bool Talmor_Behaviour_BTA_TurretBase::ReadBlock(Kelto_Chunk_Stream& xStream, const char* szClass)

@@ -1,0 +1,980 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
+
+namespace
+{
+typedef Talmor_Actor_MoveTestsHandler CtxMoves;
+
+u32 CtxLoad32(const std::vector<u8>& auc, u32 uOffset)
+{
+    u32 u = 0;
+    for (u32 b = 0; b < 4; ++b)
+        u |= static_cast<u32>(auc[uOffset + b]) << (8 * b);
+    return u;
+}
+
+f32 CtxLoadF32(const std::vector<u8>& auc, u32 uOffset)
+{
+    const u32 u = CtxLoad32(auc, uOffset);
+    f32 f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+// What the starts hand on: each message as it went, locally or to the network.
+class CtxOutlet : public Talmor_MoveTests_Outlet
+{
+public:
+    struct Record
+    {
+        u16 usID;
+        std::vector<u8> aucData;
+        bool bGuaranteed;
+        bool bLocal;
+        u32 uFrom, uTo;
+    };
+    void HandLocally(Talmor_ClientEntity_Actor&, Kelto_Message* pxMessage) override { Keep(pxMessage, true); }
+    void Send(Kelto_Message* pxMessage) override
+    {
+        Keep(pxMessage, false);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    std::vector<Record> m_axRecords;
+
+private:
+    void Keep(const Kelto_Message* pxMessage, bool bLocal)
+    {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+        m_axRecords.push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize()),
+                               pxMessage->IsUsingGuaranteedDelivery(), bLocal, pxMessage->GetFromGuid(),
+                               pxMessage->GetToGuid()});
+    }
+};
+
+std::vector<u8> CtxRecordOf(Talmor_ContextMove eKind, const CtxMoves::StartFacts& xFacts, bool* pbGuaranteed)
+{
+    Talmor_MoveStartData xData;
+    xData.Clear();
+    xData.m_xStartPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    xData.m_xStartDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    bool bGuaranteed = false;
+    std::vector<u8> auc(Talmor_MoveStartData::uSIZE, 0xEE);
+    if (!CtxMoves::FillStartData(eKind, xFacts, xData, bGuaranteed))
+        return {};
+    xData.Write(auc.data());
+    if (pbGuaranteed)
+        *pbGuaranteed = bGuaranteed;
+    return auc;
+}
+} // namespace
+
+TEST(MoveTestsContextMoves, EachKindsStartRecordCarriesItsKeysHashesTargetAndFlags)
+{
+    struct Row
+    {
+        const char* szCase;
+        Talmor_ContextMove eKind;
+        bool bInCover, bRunning, bVariant;
+        const char* szMove;
+        u32 uKey, uBlueprint, uTarget;
+        bool bStow, bGuaranteed;
+    };
+    const u32 uT = 9251;
+    const Row axRows[] = {
+        {"vault", 1, false, false, false, "Talmor_Move_Vault", 0xCCD2D71F, 0x9E788B94, 0, false, false},
+        {"vault variant", 1, false, false, true, "Talmor_Move_Vault", 0xDFF8F904, 0x9E788B94, 0, false, false},
+        {"vault in cover", 1, true, false, false, "Talmor_Move_Vault", 0x49A25A81, 0x679A7B6A, 0, false, false},
+        {"vault running variant", 1, false, true, true, "Talmor_Move_Vault", 0xC7ADDD7C, 0x9FF132FE, 0, false, false},
+        {"mantle", 2, false, false, false, "Talmor_Move_MantleOn", 0xBF86F17D, 0x0FD1C153, 0, false, false},
+        {"mantle in cover", 2, true, false, false, "Talmor_Move_MantleOn", 0xBF86F17D, 0x317411CB, 0, false, false},
+        {"mantle running", 2, false, true, false, "Talmor_Move_MantleOn", 0xE7D31E5E, 0x8A4EED9F, 0, false, false},
+        {"climb", 3, false, false, false, "Talmor_Move_ClimbUp", 0xD34B9D5B, 0x451AEDB1, 0, true, false},
+        {"climb in cover", 3, true, false, false, "Talmor_Move_ClimbUp", 0xD34B9D5B, 0x9644E1AD, 0, true, false},
+        {"climb running", 3, false, true, false, "Talmor_Move_ClimbUp", 0x8A45D05A, 0x9B764E01, 0, true, false},
+        {"high climb", 7, false, false, false, "Talmor_Move_ClimbUp", 0x3154DA5B, 0x45C8EAB1, 0, true, false},
+        {"high climb in cover", 7, true, false, false, "Talmor_Move_ClimbUp", 0x3154DA5B, 0xF96344AD, 0, true, false},
+        {"high climb running", 7, false, true, false, "Talmor_Move_ClimbUp", 0x774952FC, 0xE8D17101, 0, true, false},
+        {"enter cover", 4, false, false, false, "Talmor_Move_EnterCover", 0, 0, 0, false, false},
+        {"stand", 9, false, false, false, "Talmor_Move_ToStand", 0, 0, 0, false, false},
+        {"crouch", 10, false, false, false, "Talmor_Move_ToCrouch", 0, 0, 0, false, false},
+        {"corner turn", 12, false, false, false, "Talmor_Move_Cover_CornerTurn", 0, 0, 0, false, false},
+        {"re-enter cover", 14, false, false, false, "Talmor_Move_EnterCover", 0, 0, 0, false, false},
+        {"resuscitate", 19, false, false, false, "Talmor_Move_ResuscitationStart", 0x2A6DE81B, 0, 0, false, false},
+        {"mount", 20, false, false, false, "Talmor_Move_Mount", 0x892B4CE9, 0, uT, false, false},
+        {"dismount", 21, false, false, false, "Talmor_Move_Dismount", 0x9E22DD7B, 0, 0, false, false},
+        {"grab body", 22, false, false, false, "Talmor_Move_GrabBody", 0, 0x51A79D01, uT, false, true},
+        {"drop body", 26, false, false, false, "Talmor_Move_DropBody", 0x8E398EB5, 0, uT, false, true},
+        {"drop body variant", 26, false, false, true, "Talmor_Move_DropBody", 0x38E5BA12, 0, uT, false, true},
+        {"stealth kill", 28, false, false, false, "Talmor_Move_StealthKill", 0x5DBB8516, 0x9356C105, uT, false, true},
+        {"stealth kill crouched", 28, false, false, true, "Talmor_Move_StealthKill", 0x81CA4C69, 0x9B4A7182, uT, false, true},
+        {"stop at end", 29, false, false, false, "Talmor_Move_Cover_StopAtEnd", 0, 0, 0, false, false},
+        {"search corpse", 32, false, false, false, "Talmor_Move_SearchCorpse", 0x22330324, 0, 0, false, false},
+        {"use crate", 33, false, false, false, "Talmor_Move_UseCrate", 0xEF57FA9C, 0, 0, false, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        CtxMoves::StartFacts xFacts;
+        xFacts.bInCover = x.bInCover;
+        xFacts.bRunning = x.bRunning;
+        xFacts.bVariant = x.bVariant;
+        xFacts.uTargetGuid = uT;
+        xFacts.uGrabPointHash = 0x51A79D01;
+        xFacts.xTestDirection = Kelto_Vector_3(0.6f, 0.0f, 0.8f);
+        xFacts.bPlainExitFree = true;
+        bool bGuaranteed = false;
+        const std::vector<u8> auc = CtxRecordOf(x.eKind, xFacts, &bGuaranteed);
+        ASSERT_EQ(auc.size(), 60u);
+        EXPECT_EQ(CtxLoad32(auc, 0), Talmor_GetMoveID(x.szMove));
+        EXPECT_EQ(CtxLoad32(auc, 4), 0u);
+        EXPECT_EQ(CtxLoadF32(auc, 8), 1.0f);
+        EXPECT_EQ(CtxLoadF32(auc, 28), 1.0f);
+        EXPECT_EQ(CtxLoadF32(auc, 32), 0.6f);
+        EXPECT_EQ(CtxLoadF32(auc, 40), 0.8f);
+        EXPECT_EQ(CtxLoad32(auc, 44), x.uKey);
+        EXPECT_EQ(CtxLoad32(auc, 48), x.uBlueprint);
+        EXPECT_EQ(CtxLoad32(auc, 52), x.uTarget);
+        EXPECT_EQ(auc[56], x.bStow ? 1 : 0);
+        EXPECT_EQ(auc[57], 0);
+        EXPECT_EQ(bGuaranteed, x.bGuaranteed);
+    }
+}
+
+TEST(MoveTestsContextMoves, StateDependentFieldsOfTheCoverStanceAndEdgeStarts)
+{
+    CtxMoves::StartFacts xFacts;
+    xFacts.xTestDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xFacts.xFacing = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    // A prone request turns the cover entry into the crouch it waits for.
+    xFacts.bProneRequested = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(4, xFacts, nullptr), 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    xFacts.bProneRequested = false;
+    // The exit: sideways round the end at once, a plain exit when there is room, else the blocked one.
+    xFacts.bInCover = true;
+    xFacts.bEmergeSideways = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(5, xFacts, nullptr), 44), 0x92E9FC98u);
+    xFacts.bSecondCoverSide = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(5, xFacts, nullptr), 44), 0x566E1C85u);
+    xFacts.bPushTimeZero = false;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(5, xFacts, nullptr), 44), 0xFC836EEAu);
+    xFacts.bPlainExitFree = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(5, xFacts, nullptr), 44), 0u);
+    xFacts.bPlainExitFree = false;
+    xFacts.bStanceRequestPending = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(5, xFacts, nullptr), 44), 0u);
+    // The emerge: its auxiliary vector says which way.
+    std::vector<u8> auc = CtxRecordOf(13, xFacts, nullptr);
+    EXPECT_EQ(CtxLoadF32(auc, 32), 1.0f);
+    EXPECT_EQ(CtxLoadF32(auc, 40), 0.0f);
+    xFacts.bEmergeSideways = false;
+    auc = CtxRecordOf(13, xFacts, nullptr);
+    EXPECT_EQ(CtxLoadF32(auc, 32), 0.0f);
+    EXPECT_EQ(CtxLoadF32(auc, 40), 1.0f);
+    xFacts.bInCover = false;
+    EXPECT_EQ(CtxLoadF32(CtxRecordOf(13, xFacts, nullptr), 40), 1.0f);
+    // Prone: the stationary transition only when the body had to be shifted.
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(8, xFacts, nullptr), 44), 0u);
+    xFacts.bProneShifted = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(8, xFacts, nullptr), 44), 0x209AEBDDu);
+    xFacts.bWasCrouching = true;
+    EXPECT_EQ(CtxLoad32(CtxRecordOf(8, xFacts, nullptr), 44), 0x772AE7C1u);
+    // Going down without a place to lie; the edge turn carries the facing.
+    EXPECT_EQ(CtxRecordOf(18, xFacts, nullptr)[57], 0);
+    xFacts.bNoValidPlacement = true;
+    EXPECT_EQ(CtxRecordOf(18, xFacts, nullptr)[57], 1);
+    auc = CtxRecordOf(30, xFacts, nullptr);
+    EXPECT_EQ(CtxLoad32(auc, 0), Talmor_GetMoveID("Talmor_Move_Prone_EdgeTurn"));
+    EXPECT_EQ(CtxLoadF32(auc, 32), 1.0f);
+}
+
+TEST(MoveTestsContextMoves, KindsStartedElsewhereAreUnknownAndSendNothing)
+{
+    for (Talmor_ContextMove eKind : {0u, 6u, 11u, 15u, 16u, 17u, 23u, 24u, 25u, 27u, 31u, 34u})
+    {
+        SCOPED_TRACE(eKind);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(CtxRecordOf(eKind, CtxMoves::StartFacts(), nullptr).empty());
+        EXPECT_TRUE(xCapture.Has("Requested start of unknown move"));
+    }
+}
+
+TEST(MoveTestsContextMoves, StanceAnimationKeysFollowTheStanceComeFromSpeedAndMovement)
+{
+    enum : u32
+    {
+        C = TALMOR_ACTORSTANCE_CROUCHING,
+        PR = TALMOR_ACTORSTANCE_PRONE,
+        S = TALMOR_ACTORSTANCE_STANDING,
+        I = TALMOR_ACTORSTANCE_INCAPACITATED,
+    };
+    struct Row
+    {
+        Talmor_ContextMove eKind;
+        u32 uStance, uPrevious, uSpeed;
+        bool bMoving, bEmerging;
+        f32 fZ;
+        bool bFound;
+        u32 uKey;
+    };
+    const Row axRows[] = {
+        {8, I, S, 0, false, false, 0, true, 0x083A40F3},   {8, C, S, 2, true, false, 0, true, 0x62CE588F},
+        {8, C, S, 2, false, false, 0, true, 0x772AE7C1},   {8, S, C, 1, true, false, 0, true, 0x4ADB6550},
+        {8, S, C, 3, true, false, 0, true, 0x23F47B12},    {8, S, C, 0, true, false, 0, true, 0x209AEBDD},
+        // Already prone: the stance it came from decides.
+        {8, PR, C, 0, false, false, 0, true, 0x772AE7C1},  {9, PR, S, 2, true, false, 0, true, 0x87B1AEE4},
+        {9, PR, S, 1, true, false, 0, true, 0x995C50B9},   {9, C, S, 2, true, false, 0, true, 0xD25617FA},
+        {9, C, S, 0, false, false, 0, true, 0xCC8ACC4F},   {9, S, I, 0, false, false, 0, false, 0},
+        {10, I, S, 0, false, false, 0, true, 0xEC0625AF},  {10, PR, S, 2, true, false, 0, true, 0x2247575E},
+        {10, PR, S, 0, true, false, 0, true, 0x28896177},  {10, S, C, 1, true, false, 0, true, 0xFD898CF2},
+        {10, S, C, 1, false, false, 0, true, 0xDFBAD805},  {18, C, S, 0, false, false, 0, true, 0x54A31EF9},
+        {18, PR, S, 0, false, false, 0, true, 0x6E069963}, {18, S, C, 0, false, false, 0, true, 0xD74B4715},
+        {5, S, C, 0, false, true, 0, true, 0xCC8ACC4F},    {5, C, S, 0, false, true, 0, false, 0},
+        {5, C, S, 0, false, false, 0, true, 0x31A89E51},   {5, C, S, 1, false, false, 1, true, 0x5656A6FB},
+        {5, C, S, 1, false, false, -1, true, 0x4F83447F},  {5, C, S, 1, false, false, 0, true, 0x960F1702},
+        {1, S, S, 0, false, false, 0, true, 0},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(testing::Message() << x.eKind << " " << x.uStance << " " << x.uPrevious << " " << x.uSpeed);
+        CtxMoves::StanceFacts xFacts;
+        xFacts.uStance = x.uStance;
+        xFacts.uPreviousStance = x.uPrevious;
+        xFacts.uSpeedLevel = x.uSpeed;
+        xFacts.bMoving = x.bMoving;
+        xFacts.bEmerging = x.bEmerging;
+        xFacts.xDirection = Kelto_Vector_3(0.0f, 0.0f, x.fZ);
+        u32 uKey = 1;
+        EXPECT_EQ(CtxMoves::ChooseStanceAnimationKey(x.eKind, xFacts, uKey), x.bFound);
+        if (x.bFound)
+        {
+            EXPECT_EQ(uKey, x.uKey);
+        }
+    }
+}
+
+TEST(MoveTestsContextMoves, TheCoverSearchAlternatesSidesAndNeverRunsOutsideOneToThirtyTwoRays)
+{
+    Kelto_Vector_3 ax[40];
+    const Kelto_Vector_3 xView(0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(CtxMoves::GetCoverSearchDirections(xView, 8, ax, 40), 9u);
+    // The view, then 22.5 to one side and the other, then 67.5, 112.5 and 157.5 degrees, alternating.
+    const f32 afDegrees[9] = {0.0f, -22.5f, 22.5f, -67.5f, 67.5f, -112.5f, 112.5f, -157.5f, 157.5f};
+    // Whichever way the first turn goes, the rest alternate from it.
+    const f32 fSign = std::atan2(ax[1].x, ax[1].z) < 0.0f ? 1.0f : -1.0f;
+    for (u32 u = 0; u < 9; ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_NEAR(std::atan2(ax[u].x, ax[u].z) / 0.017453293f, afDegrees[u] * fSign, 1e-3f);
+        EXPECT_NEAR(ax[u].y, 0.0f, 1e-6f);
+    }
+    EXPECT_EQ(CtxMoves::GetCoverSearchDirections(xView, 0, ax, 40), 2u);
+    EXPECT_EQ(CtxMoves::GetCoverSearchDirections(xView, 1000, ax, 40), 33u);
+}
+
+namespace
+{
+const u32 uCTX_ACTOR_GUID = 9250;
+const u32 uCTX_BODY_GUID = 9251;
+const u32 uCTX_PLAYER_GUID = 9252;
+const u32 uCTX_OFFSET_A = 0x51A79D02;
+const u32 uCTX_OFFSET_B = 0x51A79D03;
+const u32 uCTX_ANIMSET_TYPE = 0x29B7D08B;
+// An AI soldier of the shared test level the script test grabs.
+const u32 uCTX_LEVEL_SOLDIER_GUID = 7403;
+
+std::string CtxHex(const std::vector<u8>& auc)
+{
+    static const char acDigits[] = "0123456789abcdef";
+    std::string s;
+    for (u8 uc : auc)
+    {
+        s += acDigits[uc >> 4];
+        s += acDigits[uc & 15];
+    }
+    return s;
+}
+
+TestParam CtxHashParam(u32 uKey, u32 uValue) { return {uKey, 0, 3, uValue, ""}; }
+TestParam CtxFloatParam(u32 uKey, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return {uKey, 0, 1, u, ""};
+}
+
+class MoveTestsContextMovesActorTest : public talmor_moves_fixture::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Talmor_MoveTests_Outlet::Set(&m_xOutlet);
+        CtxMoves::ResetParameters();
+    }
+    void TearDown() override
+    {
+        Talmor_MoveTests_Outlet::Set(nullptr);
+        CtxMoves::ResetParameters();
+        Fixture::TearDown();
+    }
+    // The context-move parameters naming the two offset blueprints, the offsets and the animation set.
+    void LoadMoveTestBlueprints(bool bOffsets)
+    {
+        std::vector<TestBlueprint> axContext = {
+            {CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0,
+             {CtxHashParam(0x8318E217, uCTX_OFFSET_A), CtxHashParam(0xE059C20C, uCTX_OFFSET_B)}}};
+        if (bOffsets)
+        {
+            axContext.push_back({uCTX_OFFSET_A, uCTX_OFFSET_A, 0,
+                                 {CtxFloatParam(0x4488FEC4, 0.75f), CtxFloatParam(0x4488FEC6, -0.5f)}});
+            axContext.push_back({uCTX_OFFSET_B, uCTX_OFFSET_B, 0,
+                                 {CtxFloatParam(0x4488FEC4, -0.75f), CtxFloatParam(0x4488FEC5, 9.0f)}});
+        }
+        LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE, axContext},
+                        {uCTX_ANIMSET_TYPE,
+                         {{talmor_moves_fixture::uANIM_SET, talmor_moves_fixture::uANIM_SET, 0,
+                           {CtxHashParam(0xDFBAD805, 0x51A79D04)}}}}});
+        Kelto_TestAssertCapture xQuiet;
+        CtxMoves::LoadParameters(true);
+    }
+    std::vector<CtxOutlet::Record>& Sent() { return m_xOutlet.m_axRecords; }
+
+    CtxOutlet m_xOutlet;
+};
+} // namespace
+
+TEST_F(MoveTestsContextMovesActorTest, AIRequestsTheAIMayNotMakeOrCannotMakeNowSendNothing)
+{
+    LoadMoveTestBlueprints(true);
+    talmor_moves_fixture::Actor* pxAI = MakeActor(uCTX_ACTOR_GUID, true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    MakeActor(uCTX_BODY_GUID, true);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(CtxMoves::RequestAIMove(1, pxAI, 0, nullptr, false));
+        EXPECT_TRUE(xCapture.Has("AI requested a move it should not have access to!!"));
+    }
+    Kelto_TestAssertCapture xCapture;
+    // A player's actor is never moved this way.
+    EXPECT_FALSE(CtxMoves::RequestAIMove(22, pxPlayer, uCTX_BODY_GUID, nullptr, true));
+    EXPECT_FALSE(CtxMoves::RequestAIMove(22, nullptr, uCTX_BODY_GUID, nullptr, true));
+    // No turret of that GUID, or already on one.
+    EXPECT_FALSE(CtxMoves::RequestAIMove(20, pxAI, 9260, nullptr, true));
+    pxAI->SetTurretGuids(KELTO_GUID_UNREGISTERED, 9261);
+    EXPECT_FALSE(CtxMoves::RequestAIMove(20, pxAI, 9260, nullptr, true));
+    pxAI->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
+    // No drop without a body, no resuscitation with one.
+    EXPECT_FALSE(CtxMoves::RequestAIMove(26, pxAI, uCTX_BODY_GUID, nullptr, true));
+    pxAI->SetCarryingBody(true);
+    EXPECT_FALSE(CtxMoves::RequestAIMove(19, pxAI, 0, nullptr, true));
+    pxAI->SetCarryingBody(false);
+    // A body that is not there, and the actor itself: a grab of oneself would start a move inside its own.
+    EXPECT_FALSE(CtxMoves::RequestAIMove(22, pxAI, 9262, nullptr, true));
+    EXPECT_FALSE(CtxMoves::RequestAIMove(22, pxAI, uCTX_ACTOR_GUID, nullptr, true));
+    EXPECT_EQ(pxAI->GetCarriedBodyGuid(), KELTO_GUID_UNREGISTERED);
+    // A stance move without its animation in the set.
+    EXPECT_FALSE(CtxMoves::RequestAIMove(8, pxAI, 0, nullptr, true));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(xCapture.Count(), 0u);
+}
+
+TEST_F(MoveTestsContextMovesActorTest, AnAIGrabRecordsTheBodyAndTakesTheOffsetBlueprintOfItsSide)
+{
+    LoadMoveTestBlueprints(true);
+    talmor_moves_fixture::Actor* pxAI = MakeActor(uCTX_ACTOR_GUID, true);
+    talmor_moves_fixture::Actor* pxBody = MakeActor(uCTX_BODY_GUID, true);
+    const Kelto_Vector_3 xBodyAt = pxBody->GetPosition();
+    for (bool bOffsetA : {true, false})
+    {
+        SCOPED_TRACE(bOffsetA);
+        Sent().clear();
+        ASSERT_TRUE(CtxMoves::RequestAIMove(22, pxAI, uCTX_BODY_GUID, nullptr, bOffsetA));
+        EXPECT_EQ(pxAI->GetCarriedBodyGuid(), uCTX_BODY_GUID);
+        ASSERT_EQ(Sent().size(), 2u);
+        // Started here first, then sent on as already started.
+        EXPECT_TRUE(Sent()[0].bLocal);
+        EXPECT_FALSE(Sent()[1].bLocal);
+        for (const CtxOutlet::Record& x : Sent())
+        {
+            EXPECT_EQ(x.usID, KELTO_MSG_MOVE_START);
+            EXPECT_EQ(x.uFrom, uCTX_ACTOR_GUID);
+            EXPECT_EQ(x.uTo, uCTX_ACTOR_GUID);
+            ASSERT_EQ(x.aucData.size(), 60u);
+            EXPECT_EQ(CtxLoad32(x.aucData, 0), Talmor_GetMoveID("Talmor_Move_GrabBody"));
+            EXPECT_EQ(CtxLoadF32(x.aucData, 8), xBodyAt.x);
+            EXPECT_EQ(CtxLoadF32(x.aucData, 16), xBodyAt.z);
+            EXPECT_EQ(CtxLoad32(x.aucData, 48), bOffsetA ? uCTX_OFFSET_A : uCTX_OFFSET_B);
+            EXPECT_EQ(CtxLoad32(x.aucData, 52), uCTX_BODY_GUID);
+        }
+        EXPECT_EQ(CtxLoad32(Sent()[0].aucData, 4) & 1u, 0u);
+        EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 4) & 1u, 1u);
+    }
+    // A stance move whose animation the set has: its key goes with it, at the place asked for.
+    Sent().clear();
+    const Kelto_Vector_3 xAt(7.0f, 0.0f, 8.0f);
+    ASSERT_TRUE(CtxMoves::RequestAIMove(10, pxAI, 0, &xAt, false));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 44), 0xDFBAD805u);
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 8), 7.0f);
+}
+
+TEST_F(MoveTestsContextMovesActorTest, AIOffsetsComeFromTheirTwoBlueprintsAndAreZeroWithout)
+{
+    LoadMoveTestBlueprints(true);
+    EXPECT_EQ(CtxMoves::GetAIOffsetA(), Kelto_Vector_3(0.75f, 0.0f, -0.5f));
+    // Only X and Z are read.
+    EXPECT_EQ(CtxMoves::GetAIOffsetB(), Kelto_Vector_3(-0.75f, 0.0f, 0.0f));
+    CtxMoves::ResetParameters();
+    LoadMoveTestBlueprints(false);
+    EXPECT_EQ(CtxMoves::GetAIOffsetA(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(CtxMoves::GetAIOffsetB(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(MoveTestsContextMovesActorTest, APlayersStartsGoLocallyThenToTheNetworkTheGrabAsItsOwnMessage)
+{
+    LoadMoveTestBlueprints(true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves xHandler(pxPlayer);
+    xHandler.Refresh();
+    xHandler.SetTestDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    xHandler.SetMoveStart(Kelto_Vector_3(1.0f, 0.0f, 2.0f), Kelto_Vector_3(0.0f, 0.5f, 2.0f));
+    xHandler.SetGrabPointHash(0x51A79D05);
+    pxPlayer->SetCarriedBodyGuid(uCTX_LEVEL_SOLDIER_GUID);
+    xHandler.SetContextMove(22);
+    ASSERT_TRUE(xHandler.StartMove(false));
+    EXPECT_TRUE(xHandler.IsMoveStarted());
+    EXPECT_EQ(xHandler.GetContextMove(), 0u);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_TRUE(Sent()[0].bLocal);
+    EXPECT_EQ(Sent()[0].usID, KELTO_MSG_MOVE_START);
+    const CtxOutlet::Record& xGrab = Sent()[1];
+    EXPECT_EQ(xGrab.usID, TALMOR_MSGID_GRAB_BODY);
+    EXPECT_TRUE(xGrab.bGuaranteed);
+    EXPECT_EQ(xGrab.uFrom, uCTX_PLAYER_GUID);
+    EXPECT_EQ(xGrab.uTo, uCTX_PLAYER_GUID);
+    // The server relays these very bytes: the golden record of a grab (flag bit 0 clear, the direction
+    // flattened, the grab point at +48 and the body at +52). tests/scripts/server_context_moves_test.sh
+    // sends the same record to the server.
+    const std::string sGolden = "5c83db94000000000000803f000000000000004000000000000000000000803f"
+                                "00000000000000000000803f00000000059da751eb1c000000000000";
+    EXPECT_EQ(CtxHex(xGrab.aucData), sGolden);
+    EXPECT_EQ(CtxHex(Sent()[0].aucData), sGolden);
+
+    // A stealth kill goes as a guaranteed move start, marked as already started.
+    Sent().clear();
+    pxPlayer->SetStealthKillVictimGuid(uCTX_BODY_GUID);
+    xHandler.SetContextMove(28);
+    ASSERT_TRUE(xHandler.StartMove(false));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[1].usID, KELTO_MSG_MOVE_START);
+    EXPECT_TRUE(Sent()[1].bGuaranteed);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 4) & 1u, 1u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), uCTX_BODY_GUID);
+
+    // A kind no start is made of here sends nothing and marks nothing.
+    Sent().clear();
+    xHandler.ClearMoveStarted();
+    xHandler.SetContextMove(17);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(xHandler.StartMove(false));
+        EXPECT_TRUE(xCapture.Has("Requested start of unknown move"));
+    }
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(xHandler.IsMoveStarted());
+}
+
+TEST_F(MoveTestsContextMovesActorTest, CoverExitEmergeAndReentryChangeTheMovementStateWithoutAMove)
+{
+    LoadMoveTestBlueprints(true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves xHandler(pxPlayer);
+    xHandler.Refresh();
+    const Kelto_Vector_3 xAhead(0.0f, 0.0f, 1.0f);
+    xHandler.SetViewDirection(xAhead);
+    xHandler.SetFacingDirection(xAhead);
+    // Looking along the facing passes the emerge direction test: out of cover at once (5), emerging (13).
+    pxPlayer->SetMovementState(1);
+    xHandler.SetContextMove(5);
+    EXPECT_FALSE(xHandler.StartMove(false));
+    EXPECT_EQ(pxPlayer->GetMovementState(false), 0u);
+    pxPlayer->SetMovementState(1);
+    xHandler.SetCoverMove(13);
+    EXPECT_FALSE(xHandler.StartMove(true));
+    EXPECT_EQ(pxPlayer->GetMovementState(false), 4u);
+    // Back into cover facing exactly the cover direction: pressed flat at once.
+    xHandler.SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), xAhead);
+    xHandler.SetContextMove(14);
+    EXPECT_FALSE(xHandler.StartMove(false));
+    EXPECT_EQ(pxPlayer->GetMovementState(false), 11u);
+    EXPECT_TRUE(Sent().empty());
+    // Looking away, the emerge is a move, out from the wall; the way back into cover is kept.
+    xHandler.SetViewDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    pxPlayer->SetMovementState(1);
+    xHandler.SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+    xHandler.SetCoverMove(13);
+    EXPECT_TRUE(xHandler.StartMove(true));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 28), -1.0f);
+    EXPECT_EQ(xHandler.GetCoverMoveDirection(), xAhead);
+}
+
+namespace
+{
+// The player's side of the scan as a test drives it: controls held, a camera, the HUD's prompts.
+class CtxPlayerSide : public Talmor_MoveTests_PlayerSide
+{
+public:
+    bool HasInputHandler() override { return true; }
+    bool IsControlHeld(u32 uControl) override
+    {
+        for (u32 u : m_auHeld)
+            if (u == uControl)
+                return true;
+        return false;
+    }
+    bool HasFoundInteraction() override { return false; }
+    bool IsContextMovePrompted() override { return m_bPrompted; }
+    bool HasCamera() override { return true; }
+    bool HasSpecialView() override { return false; }
+    bool IsAimingThroughSights() override { return false; }
+    bool IsExternallyControlled() override { return false; }
+    bool IsItemInUse() override { return false; }
+    bool IsWeaponBusy() override { return false; }
+    void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) override
+    {
+        m_eShownContext = eContextMove;
+        m_eShownCover = eCoverMove;
+        ++m_uShown;
+    }
+    void ClearPrompts() override { ++m_uCleared; }
+
+    std::vector<u32> m_auHeld;
+    bool m_bPrompted = true;
+    Talmor_ContextMove m_eShownContext = 0, m_eShownCover = 0;
+    u32 m_uShown = 0, m_uCleared = 0;
+};
+
+// The actors with a physics world of the test's walls (Y down, each wall a quad facing the actor).
+class MoveTestsInteractionsTest : public MoveTestsContextMovesActorTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsContextMovesActorTest::SetUp();
+        Kelto_Physics_System::Initialise();
+        Kelto_Physics_System::SetTimeScale(1.0f);
+        Kelto_Physics_System::SetStepsThisFrame(1.0f);
+        Kelto_Physics_System::SetFirstSubStep(true);
+    }
+    void TearDown() override
+    {
+        Kelto_Physics_System::Shutdown();
+        Kelto_Physics_Environment::Reset();
+        MoveTestsContextMovesActorTest::TearDown();
+    }
+    // A wall across z at that depth, from the floor up to fHeight, facing -z.
+    static void LoadWallAcrossZ(f32 fZ, f32 fHeight)
+    {
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, fZ}, {5.0f, 0.0f, fZ}, {5.0f, -fHeight, fZ}, {-5.0f, -fHeight, fZ}};
+        // Both faces, whichever way the query meets them.
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    static void Place(Talmor_ClientEntity_Actor* pxActor, const Kelto_Vector_3& xAt, f32 fYaw)
+    {
+        Kelto_Matrix_3x3 m;
+        Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(std::sin(fYaw), 0.0f, std::cos(fYaw)));
+        pxActor->SetTransform(xAt, m);
+    }
+    // A player's handler at the origin looking along +z.
+    CtxMoves* PlayerHandler(talmor_moves_fixture::Actor* pxPlayer)
+    {
+        m_pxHandler = std::make_unique<CtxMoves>(pxPlayer);
+        Place(pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f);
+        m_pxHandler->Refresh();
+        m_pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        m_pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_pxHandler->SetPlayerSide(&m_xSide);
+        return m_pxHandler.get();
+    }
+    CtxPlayerSide m_xSide;
+    std::unique_ptr<CtxMoves> m_pxHandler;
+};
+
+const f32 fCTX_PI = 3.14159265f;
+} // namespace
+
+TEST_F(MoveTestsInteractionsTest, AStealthKillIsOfferedFromBehindAnEnemyInReachOnly)
+{
+    LoadMoveTestBlueprints(false);
+    // The built-in reach and angles.
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fZ, fYaw;
+        bool bWall, bOffered;
+    };
+    const Row axRows[] = {
+        {"behind it, in reach", 1.0f, 0.0f, false, true},
+        {"beyond the reach", 1.6f, 0.0f, false, false},
+        // Its back must be within 45 degrees of the way to it.
+        {"turned 40 degrees", 1.0f, 40.0f * fCTX_PI / 180.0f, false, true},
+        {"turned 50 degrees", 1.0f, 50.0f * fCTX_PI / 180.0f, false, false},
+        {"facing the actor", 1.0f, fCTX_PI, false, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, x.fZ), x.fYaw);
+        pxHandler->SetContextMove(0);
+        pxHandler->SetTestFlags(0);
+        EXPECT_EQ(pxHandler->TestStealthKill(), x.bOffered);
+        EXPECT_EQ(pxHandler->GetContextMove(), x.bOffered ? 28u : 0u);
+        EXPECT_EQ(pxPlayer->GetStealthKillVictimGuid(), x.bOffered ? uCTX_BODY_GUID : KELTO_GUID_UNREGISTERED);
+        EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_SKIP_STEALTH_KILL);
+        if (x.bOffered)
+        {
+            // Towards the victim's back, at its feet.
+            EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, -1.0f * std::cos(x.fYaw), 1e-4f);
+            EXPECT_NEAR(pxHandler->GetMoveStartPosition().z, x.fZ, 1e-4f);
+        }
+    }
+    // A wall between them.
+    LoadWallAcrossZ(0.5f, 3.0f);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_FALSE(pxHandler->TestStealthKill());
+}
+
+TEST_F(MoveTestsInteractionsTest, AResuscitationNeedsThePartnerWithinReachHeightViewAndSight)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxPartner = MakeActor(uCTX_BODY_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        Kelto_Vector_3 xAt;
+        bool bForce, bOffered;
+    };
+    const Row axRows[] = {
+        {"ahead within 2 m", {0.0f, 0.0f, 1.9f}, false, true},
+        {"ahead beyond 2 m", {0.0f, 0.0f, 2.1f}, false, false},
+        {"0.9 m higher", {0.0f, -0.9f, 1.0f}, false, true},
+        {"1.1 m higher", {0.0f, -1.1f, 1.0f}, false, false},
+        {"1.1 m lower", {0.0f, 1.1f, 1.0f}, false, false},
+        // The view within 60 degrees of the way to the partner, unless forced.
+        {"55 degrees aside", {std::sin(55.0f * fCTX_PI / 180.0f), 0.0f, std::cos(55.0f * fCTX_PI / 180.0f)}, false, true},
+        {"65 degrees aside", {std::sin(65.0f * fCTX_PI / 180.0f), 0.0f, std::cos(65.0f * fCTX_PI / 180.0f)}, false, false},
+        {"behind", {0.0f, 0.0f, -1.0f}, false, false},
+        {"behind, forced", {0.0f, 0.0f, -1.0f}, true, true},
+        {"right underfoot", {0.0f, 0.0f, 0.001f}, false, true},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Place(pxPartner, x.xAt, 0.0f);
+        pxHandler->SetContextMove(0);
+        EXPECT_EQ(pxHandler->TestResuscitate(pxPartner, x.bForce), x.bOffered);
+        EXPECT_EQ(pxHandler->GetContextMove(), x.bOffered ? 19u : 0u);
+    }
+    EXPECT_FALSE(pxHandler->TestResuscitate(nullptr, true));
+    // Out of sight behind a wall.
+    LoadWallAcrossZ(0.5f, 3.0f);
+    Place(pxPartner, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_FALSE(pxHandler->TestResuscitate(pxPartner, true));
+}
+
+TEST_F(MoveTestsInteractionsTest, TheCarriedBodyIsDroppedWhereItsBoxIsFreeOrTheAlternativeOnesAre)
+{
+    // The drop needs 1 m ahead; the alternative only 0.4 m, and its swing room tests moving bodies only.
+    const Kelto_Bounding_Box xDrop(-0.3f, 0.3f, -1.0f, -0.1f, 0.2f, 1.0f);
+    const Kelto_Bounding_Box xAlternative(-0.3f, 0.3f, -1.0f, -0.1f, 0.1f, 0.4f);
+    auto Box = [](u32 uHash, const Kelto_Bounding_Box& b) {
+        return TestBlueprint{uHash, uHash, 0,
+                             {CtxFloatParam(0x47E96FB3, b.MinX), CtxFloatParam(0x47E96EC5, b.MaxX),
+                              CtxFloatParam(0x47E9E412, b.MinY), CtxFloatParam(0x47E9E324, b.MaxY),
+                              CtxFloatParam(0x47EA5871, b.MinZ), CtxFloatParam(0x47EA5783, b.MaxZ)}};
+    };
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0, {}},
+                      Box(0xDD0103BF, xDrop), Box(0xAB1016A8, xAlternative), Box(0x770F52BC, xDrop)}}});
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    pxHandler->SetTestDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    // Open ground: the plain drop.
+    EXPECT_TRUE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_FALSE(pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT);
+    // A wall 0.7 m ahead: only the alternative fits; the static wall does not count in its swing room.
+    LoadWallAcrossZ(0.7f, 3.0f);
+    pxHandler->SetContextMove(0);
+    EXPECT_TRUE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT);
+    // A wall 0.3 m ahead: nowhere to drop it.
+    Kelto_Physics_Environment::Reset();
+    LoadWallAcrossZ(0.3f, 3.0f);
+    pxHandler->SetContextMove(0);
+    pxHandler->SetTestFlags(0);
+    EXPECT_FALSE(pxHandler->TestDropBody());
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+}
+
+TEST_F(MoveTestsInteractionsTest, TheScanStartsWhatItOffersOnlyWithItsControlAndDismountsWithNothingOffered)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    // Unprompted: nothing is even looked for while the context-move control is up.
+    m_xSide.m_bPrompted = false;
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+    EXPECT_TRUE(Sent().empty());
+    // Pressed: the kill is found and started on that frame.
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_StealthKill"));
+    EXPECT_TRUE(pxHandler->IsMoveStarted());
+    EXPECT_GE(m_xSide.m_uCleared, 1u);
+
+    // Prompted, with nothing pressed, the offer goes to the HUD and nothing starts.
+    Sent().clear();
+    m_xSide.m_bPrompted = true;
+    m_xSide.m_auHeld.clear();
+    pxHandler->ClearMoveStarted();
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(m_xSide.m_eShownContext, 28u);
+    EXPECT_TRUE(Sent().empty());
+
+    // A drop while carrying: the context-move control leaves it, the carry-corpse control starts it.
+    const Kelto_Bounding_Box xDrop(-0.3f, 0.3f, -1.0f, -0.1f, 0.2f, 1.0f);
+    pxPlayer->SetCarryingBody(true);
+    pxPlayer->SetCarriedBodyGuid(uCTX_BODY_GUID);
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{0xDD0103BF, 0xDD0103BF, 0,
+                       {CtxFloatParam(0x47E96FB3, xDrop.MinX), CtxFloatParam(0x47E96EC5, xDrop.MaxX),
+                        CtxFloatParam(0x47E9E412, xDrop.MinY), CtxFloatParam(0x47E9E324, xDrop.MaxY),
+                        CtxFloatParam(0x47EA5871, xDrop.MinZ), CtxFloatParam(0x47EA5783, xDrop.MaxZ)}}}}});
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 26u);
+    EXPECT_TRUE(Sent().empty());
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CARRY_CORPSE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_DropBody"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), uCTX_BODY_GUID);
+    pxPlayer->SetCarryingBody(false);
+
+    // On a turret with nothing offered, the context-move control dismounts.
+    Sent().clear();
+    pxHandler->ClearMoveStarted();
+    pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, 9263);
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Dismount"));
+    pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
+}
+
+TEST_F(MoveTestsInteractionsTest, CoverIsFoundAtAWallAheadOnGroundThatMayBeStoodOnAndNotBeyondTheSearch)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fWallZ;
+        u16 usFloorFlags;
+        bool bOffered;
+    };
+    const Row axRows[] = {
+        {"a wall 0.8 m ahead", 0.8f, 0, true},
+        {"a wall 2 m ahead", 2.0f, 0, false},
+        // The ground in front of the wall is flagged as no place to lie or crouch on.
+        {"ground flagged 0x2000", 0.8f, 0x2000, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Kelto_Physics_Environment::Reset();
+        const f32 z = x.fWallZ;
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+            {-5.0f, 0.0f, z}, {5.0f, 0.0f, z}, {5.0f, -1.0f, z}, {-5.0f, -1.0f, z}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {
+            Kelto_TestQuad(0, 3, 2, 1, x.usFloorFlags), Kelto_TestQuad(0, 1, 2, 3, x.usFloorFlags),
+            Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+        pxHandler->SetCoverMove(0);
+        EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+        EXPECT_EQ(pxHandler->GetCoverMove(), x.bOffered ? 4u : 0u);
+        if (x.bOffered)
+        {
+            // Facing out from the wall, on the ground the cover distance in front of it.
+            EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, -1.0f, 1e-4f);
+            EXPECT_NEAR(pxHandler->GetCoverMovePosition().z, z - CtxMoves::GetParameters().fCoverDistance, 0.01f);
+            EXPECT_NEAR(pxHandler->GetCoverMovePosition().y, 0.0f, 0.02f);
+        }
+    }
+}
+
+TEST_F(MoveTestsContextMovesActorTest, TheServerActorsRescueOffsetsAndStanceMovesComeThroughTheAIRequests)
+{
+    LoadMoveTestBlueprints(true);
+    MakeActor(uCTX_ACTOR_GUID, true);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Kelto_Vector_3 xFirst, xSecond;
+    ASSERT_TRUE(rxWorld.GetRescueOffsets(uCTX_ACTOR_GUID, xFirst, xSecond));
+    EXPECT_EQ(xFirst, Kelto_Vector_3(0.75f, 0.0f, -0.5f));
+    EXPECT_EQ(xSecond, Kelto_Vector_3(-0.75f, 0.0f, 0.0f));
+    // No twin, or no offset blueprints: no place beside the body.
+    EXPECT_FALSE(rxWorld.GetRescueOffsets(9264, xFirst, xSecond));
+    // The stance change the server plays is started on the twin towards the point given.
+    const Kelto_Vector_3 xTo(2.0f, 0.0f, 5.0f);
+    rxWorld.StartTwinMove(uCTX_ACTOR_GUID, 10, &xTo);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 16), 5.0f);
+    CtxMoves::ResetParameters();
+    LoadMoveTestBlueprints(false);
+    EXPECT_FALSE(rxWorld.GetRescueOffsets(uCTX_ACTOR_GUID, xFirst, xSecond));
+}
+
+TEST_F(MoveTestsInteractionsTest, CoverAskedForWhileProneWaitsForTheCrouchAndIsEnteredAtOnceOtherwise)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    const std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+        {-5.0f, 0.0f, 0.8f},  {5.0f, 0.0f, 0.8f},  {5.0f, -1.0f, 0.8f}, {-5.0f, -1.0f, 0.8f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                         Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_COVER};
+    // Prone: the cover move waits for the crouch the actor is asked for; nothing is started yet.
+    pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_PRONE, true);
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxPlayer->GetTransitionStance(), static_cast<u32>(TALMOR_ACTORSTANCE_PRONE));
+    EXPECT_EQ(pxHandler->GetCoverMove(), 4u);
+    EXPECT_TRUE(Sent().empty());
+    // Standing: the cover is entered at once.
+    pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+    pxPlayer->SetTransitionStance(TALMOR_ACTORSTANCE_NONE);
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_EnterCover"));
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), -1.0f, 1e-4f);
+}
+
+TEST_F(MoveTestsInteractionsTest, OnlyTheFirstFreeTurretInReachWithAClearApproachIsOffered)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    // Two turrets ahead facing away from the actor, registered in this order.
+    std::vector<std::unique_ptr<Talmor_ClientEntity_Turret>> axTurrets;
+    const u32 auGuids[2] = {9265, 9266};
+    const f32 afX[2] = {0.3f, -0.3f};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(auGuids[u]);
+        axTurrets.push_back(std::make_unique<Talmor_ClientEntity_Turret>(TALMOR_ENTITYCLASS_TURRET, true));
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        axTurrets.back()->SetHealth(100.0f, 0.0f);
+        Kelto_Matrix_3x3 m;
+        Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        axTurrets.back()->SetTransform(Kelto_Vector_3(afX[u], 0.0f, 1.5f), m);
+    }
+    auto Offered = [&]() {
+        pxHandler->SetContextMove(0);
+        pxHandler->SetTestFlags(0);
+        const bool b = pxHandler->TestTurretMount();
+        EXPECT_TRUE(pxHandler->GetTestFlags() & CtxMoves::TEST_SKIP_TURRET);
+        return b ? pxPlayer->GetTurretGuid() : 0u;
+    };
+    EXPECT_EQ(Offered(), auGuids[0]);
+    EXPECT_EQ(pxHandler->GetContextMove(), 20u);
+    EXPECT_NEAR(pxHandler->GetMoveStartPosition().x, afX[0], 1e-4f);
+    EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, 1.0f, 1e-4f);
+    // One in use is never offered: the next one is.
+    axTurrets[0]->SetOccupierGuid(9267);
+    EXPECT_EQ(Offered(), auGuids[1]);
+    // Out of reach, or looked away from: none, and the pending turret is cleared.
+    axTurrets[0]->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    pxHandler->SetViewDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Offered(), 0u);
+    EXPECT_EQ(pxPlayer->GetTurretGuid(), KELTO_GUID_UNREGISTERED);
+    pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, -2.0f));
+    EXPECT_EQ(Offered(), 0u);
+    // A wall across the approach.
+    pxHandler->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    LoadWallAcrossZ(0.5f, 3.0f);
+    EXPECT_EQ(Offered(), 0u);
+    for (auto& px : axTurrets)
+        px->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+}
+
+TEST_F(MoveTestsInteractionsTest, TheTurretIsTestedFirstAndWinsOverAStealthKillAlsoPossible)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    Kelto_Entity_System::SetPendingCreationGuid(9268);
+    Talmor_ClientEntity_Turret xTurret(TALMOR_ENTITYCLASS_TURRET, true);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    xTurret.SetHealth(100.0f, 0.0f);
+    Kelto_Matrix_3x3 m;
+    Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    xTurret.SetTransform(Kelto_Vector_3(0.4f, 0.0f, 1.5f), m);
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Mount"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), 9268u);
+}

@@ -1,0 +1,95 @@
+#!/bin/bash
+# Context-move starts from a player's machine on the real server binary: two test clients in a
+# co-op match of "TestLevel1". Client a sends its own actor the 60-byte TALMOR_MSGID_GRAB_BODY
+# (0x8083) that the move tests write for a body grab (the same golden record the handler's unit
+# test checks: the grab point 0x51A79D05 at +48, the level's AI soldier 7403 as the target at +52).
+# The server checks the body and relays the record as KELTO_MSG_MOVE_START (186) with flag bit 0
+# set: client b receives exactly those bytes. A stealth-kill start (kind 28, sent as already
+# started) reaches b the same way. A grab naming a body that is not there is dropped by the
+# server's check and reaches nobody.
+# Usage: server_context_moves_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_CONTEXT_MOVES_TEST_INNER:-}" ]; then
+    SERVER_CONTEXT_MOVES_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server context moves test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_context_moves_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_CONTEXT_MOVES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+
+# The body grab as the move tests write it (flag bit 0 clear): start (1, 0, 2), direction and test
+# direction (0, 0, 1), grab point 0x51A79D05, body 7403.
+GRAB="5c83db94000000000000803f000000000000004000000000000000000000803f00000000000000000000803f00000000059da751eb1c000000000000"
+# What the server relays of it: the same with flag bit 0 set.
+GRAB_RELAYED="${GRAB:0:8}01000000${GRAB:16}"
+# A stealth kill of soldier 7404 as the killer's machine sends it on once started: the kill's move,
+# flag bit 0, keys 0x5DBB8516 and 0x9356C105.
+KILL="0f5674b0010000000000803f000000000000004000000000000000000000803f00000000000000000000803f1685bb5d05c15693ec1c000000000000"
+# A grab naming a body that does not exist (9253).
+GRAB_NOBODY="${GRAB:0:104}25240000${GRAB:112}"
+
+start_server_on_pipe
+host_level 2 TestLevel1
+CLIENT_SECONDS=40
+start_client b
+wait_joined b
+start_client a --send-on-start --send "rawto:myactor:8083:$GRAB_NOBODY" --send "rawto:myactor:8083:$GRAB" \
+    --send "rawto:myactor:ba:$KILL"
+wait_joined a
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its starts"
+wait_for 20 "$WORK/b/out" "$GRAB_RELAYED" || fail "the relayed grab did not reach client b"
+wait_for 20 "$WORK/b/out" "$KILL" || fail "the stealth kill did not reach client b"
+sleep 2
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the starts"
+
+CHECK="$(python3 - "$WORK/b/out" "$WORK/a/out" "$GRAB_RELAYED" "$KILL" "$GRAB_NOBODY" << 'PYEOF'
+import re, sys
+def lines(path):
+    return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
+b, a = lines(sys.argv[1]), lines(sys.argv[2])
+grab, kill, nobody = sys.argv[3], sys.argv[4], sys.argv[5]
+def field(l, k): return l[l.index(k) + 1]
+def messages(ls, mid):
+    return [l for l in ls if len(l) > 12 and l[2] == "id" and field(l, "id") == mid]
+out = []
+starts = messages(b, "186")
+grabs = [l for l in starts if field(l, "data") == grab]
+if len(grabs) != 1: out.append("b got the relayed grab %d times" % len(grabs))
+elif field(grabs[0], "size") != "60": out.append("the relayed grab is not 60 bytes")
+kills = [l for l in starts if field(l, "data") == kill]
+if not kills: out.append("the stealth kill did not reach b")
+# Both come from a's actor, not from the body.
+elif grabs and (field(grabs[0], "from") != field(kills[0], "from") or field(grabs[0], "from") == "7403"):
+    out.append("the relayed grab is not from a's actor")
+# The grab of a body that is not there reaches no one, relayed or as it was sent.
+if [l for l in starts + messages(b, "32899") + messages(a, "186") if field(l, "data")[104:112] == "25240000"]:
+    out.append("the grab of a missing body was relayed")
+# Nobody else hears the grab message itself: the server relays it as a move start.
+if messages(b, "32899"): out.append("the grab message itself reached b")
+print("; ".join(out))
+PYEOF
+)"
+[ -z "$CHECK" ] || fail "$CHECK"
+
+[ "$FAILURES" -eq 0 ] && echo "server context moves test passed"
+exit "$FAILURES"
