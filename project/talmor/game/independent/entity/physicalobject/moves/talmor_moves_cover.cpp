@@ -87,13 +87,15 @@ bool IsZero(const Kelto_Vector_3& x)
     return x.x == 0.0f && x.y == 0.0f && x.z == 0.0f;
 }
 
-// The cover moves need their record: a start without one, or a refused one, does not run.
-bool ReadCoverStartData(const Kelto_Message_MoveStart* pxRequest, Talmor_MoveStartData& rxData, const char* szMove)
+// A refused record never starts a move. A move that places the body at the record's position
+// needs the record: without one it would carry the actor to the world's origin.
+bool ReadCoverStartData(const Kelto_Message_MoveStart* pxRequest, Talmor_MoveStartData& rxData, const char* szMove,
+                        bool bRequired = true)
 {
     const Talmor_StartDataResult eResult = Talmor_ReadMoveStartData(pxRequest, rxData);
-    if (eResult == Talmor_StartDataResult::NONE)
+    if (eResult == Talmor_StartDataResult::NONE && bRequired)
         KELTO_LIMITED_ASSERTF(Talmor_MoveStartData_GetReportLimiter(), "%s started without its start data", szMove);
-    return eResult == Talmor_StartDataResult::READ;
+    return eResult == Talmor_StartDataResult::READ || (eResult == Talmor_StartDataResult::NONE && !bRequired);
 }
 
 Kelto_MoveData_PositionInterpolation& FreshPositionTrack(Kelto_MoveData_PositionInterpolation*& rpxTrack)
@@ -295,8 +297,9 @@ Talmor_Move_ExitCover::Talmor_Move_ExitCover(Kelto_Movement_System* pxMovementSy
 
 bool Talmor_Move_ExitCover::Start(const Kelto_Message_MoveStart* pxRequest)
 {
+    // Without a record the exit chooses its own animation and stays where the actor is.
     Talmor_MoveStartData xData;
-    if (!ReadCoverStartData(pxRequest, xData, GetName()))
+    if (!ReadCoverStartData(pxRequest, xData, GetName(), false))
         return false;
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     if (!pxActor)

@@ -458,10 +458,34 @@ TEST_F(TalmorMovesCoverTest, StopAtEndPlaysTheShareOfItsAnimationTheStretchIsLon
         EXPECT_NEAR(pxStop->GetGamePositionTrack()->m_xFinal.x, x.fDistance, 1e-6f) << "the whole stretch";
         SystemOf(pxActor).StopCurrentMove(true, true);
     }
-    // The stop needs its record.
-    Kelto_TestAssertCapture xMissing;
-    EXPECT_FALSE(SystemOf(pxActor).StartMove(pxStop, nullptr));
-    EXPECT_TRUE(xMissing.Has("Talmor_Move_Cover_StopAtEnd started without its start data"));
+}
+
+// Started without a record, the moves that carry the body to the record's position refuse (the
+// entry and the corner turn would carry it to the world's origin); the exit plays on the spot.
+TEST_F(TalmorMovesCoverTest, OnlyTheExitStartsWithoutItsRecord)
+{
+    talmor_moves_fixture::Actor* pxActor = MakeActor(9315, true);
+    Kelto_Vector_3 xPosition(2.0f, 0.0f, 3.0f);
+    pxActor->Talmor_ClientEntity_PhysicalObject::SetTransform(xPosition, pxActor->GetOrientation());
+    PutInState(pxActor, 2);
+    const char* const aszRefusing[] = {"Talmor_Move_EnterCover", "Talmor_Move_Cover_CornerTurn",
+                                       "Talmor_Move_Cover_StopAtEnd", "Talmor_Move_CoverEmerge"};
+    for (const char* szMove : aszRefusing)
+    {
+        SCOPED_TRACE(szMove);
+        Talmor_MoveStartData_GetReportLimiter().Reset();
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(SystemOf(pxActor).StartMove(Move<Talmor_Move>(pxActor, szMove), nullptr));
+        EXPECT_TRUE(xAsserts.Has((std::string(szMove) + " started without its start data").c_str()));
+    }
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_Move_ExitCover* pxExit = Move<Talmor_Move_ExitCover>(pxActor, "Talmor_Move_ExitCover");
+    ASSERT_TRUE(SystemOf(pxActor).StartMove(pxExit, nullptr));
+    EXPECT_EQ(pxExit->GetAnimationMoveData()->GetAnimHash(), 0x31A89E51u);
+    ASSERT_NE(pxExit->GetGamePositionTrack(), nullptr);
+    EXPECT_NEAR(pxExit->GetGamePositionTrack()->m_xFinal.x, 2.0f, 1e-6f) << "where the actor is";
+    EXPECT_NEAR(pxExit->GetGamePositionTrack()->m_xFinal.z, 3.0f, 1e-6f);
+    SystemOf(pxActor).StopCurrentMove(true, true);
 }
 
 TEST_F(TalmorMovesCoverTest, EmergeKeysStatesAimAndContextMoves)

@@ -140,27 +140,30 @@ TEST_F(TalmorMovesFallTest, AFallPlaysItsAnimationAndTheLocalPlayersFromCoverLea
     {
         const char* szName;
         bool bLocal;
+        bool bOtherPlayer;
         u32 uOwnState;
         u32 uAnim;
         u32 uStateAfter;
         bool bCamera;
     };
     const Case axCases[] = {
-        {"an AI soldier", false, 0, Talmor_Move_Fall::uKEY_FALL, 0, false},
-        {"an AI soldier in cover", false, 1, Talmor_Move_Fall::uKEY_FALL, 1, false},
-        {"the local player", true, 0, Talmor_Move_Fall::uKEY_FALL, 0, true},
-        {"the local player from cover", true, 2, Talmor_Move_Fall::uFALL_FROM_COVER_ANIMATION, 0, true},
+        {"an AI soldier", false, false, 0, Talmor_Move_Fall::uKEY_FALL, 0, false},
+        {"an AI soldier in cover", false, false, 1, Talmor_Move_Fall::uKEY_FALL, 1, false},
+        {"the local player", true, false, 0, Talmor_Move_Fall::uKEY_FALL, 0, true},
+        {"the local player from cover", true, false, 2, Talmor_Move_Fall::uFALL_FROM_COVER_ANIMATION, 0, true},
+        // Another machine's player, whose actor here has not noticed the fall yet.
+        {"another player", false, true, 0, Talmor_Move_Fall::uKEY_FALL, 0, false},
     };
     Kelto_TestAssertCapture xAsserts;
     u32 uGuid = 9335;
     for (const Case& x : axCases)
     {
         SCOPED_TRACE(x.szName);
-        talmor_moves_fixture::Actor* pxActor = MakeActor(uGuid++, true);
+        talmor_moves_fixture::Actor* pxActor = MakeActor(uGuid++, !x.bOtherPlayer);
         if (x.bLocal)
             MakeLocalPlayer(pxActor);
         pxActor->SetMovementState(x.uOwnState);
-        pxActor->SetFalling(true);
+        pxActor->SetFalling(!x.bOtherPlayer);
         m_xCamera.m_afOffsets.clear();
         Talmor_Move_Fall* pxFall = Move<Talmor_Move_Fall>(pxActor, "Talmor_Move_Fall");
         ASSERT_NE(pxFall, nullptr);
@@ -176,6 +179,7 @@ TEST_F(TalmorMovesFallTest, AFallPlaysItsAnimationAndTheLocalPlayersFromCoverLea
         EXPECT_EQ(pxFall->GetMoveKind(), 17u);
         EXPECT_EQ(m_xCamera.m_afOffsets, x.bCamera ? std::vector<f32>{-2.0f} : std::vector<f32>{});
         EXPECT_FALSE(pxFall->ShouldBreakOut(pxActor));
+        EXPECT_TRUE(pxActor->IsFalling()) << "the other player's actor is set falling";
         SystemOf(pxActor).StopCurrentMove(true, true);
     }
 }
