@@ -244,8 +244,6 @@ TEST_F(TalmorMovesFallTest, TheImpactKeyIsItsBasePlusTheFallType)
         EXPECT_FLOAT_EQ(pxImpact->GetCameraDip(), x.fDip);
         SystemOf(pxActor).StopCurrentMove(true, true);
     }
-    // The key wraps at 32 bits: a base near the top plus a type is the u32 sum.
-    static_assert(static_cast<u32>(0xFFFFFFFFu + 2u) == 1u, "unsigned keys wrap");
     EXPECT_TRUE(pxImpact->CanStart());
     pxActor->SetActorFlag(Talmor_Move_Impact::uACTOR_FLAG_FALL_DAMAGE_PENDING, true);
     EXPECT_FALSE(pxImpact->CanStart()) << "flag 0x800 set";
