@@ -332,6 +332,43 @@ void WriteSeeds()
     PutU32(aucRecordT, 16, 2);
     aucTransition.insert(aucTransition.end(), aucRecordT.begin(), aucRecordT.end());
     kelto_fuzz::WriteSeed("actor_movement_state_transition", aucTransition);
+
+    // The actor's 60-byte common records: a cover entry 1 m ahead facing back, a corner turn to a
+    // point 0.3 m ahead along a wall that goes on along -z, a stop 0.2 m along, an emerge over the
+    // top, then a fall (no record) and a vault.
+    std::vector<u8> aucCover;
+    struct CommonRecord
+    {
+        const char* szMove;
+        f32 afPosition[3];
+        f32 afDirection[3];
+        f32 fAuxiliaryZ;
+    };
+    const CommonRecord axCommon[] = {
+        {"Talmor_Move_EnterCover", {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, 0.0f},
+        {"Talmor_Move_Cover_CornerTurn", {0.0f, 0.0f, 0.3f}, {0.0f, 0.0f, -1.0f}, 0.0f},
+        {"Talmor_Move_Cover_StopAtEnd", {0.2f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.0f},
+        {"Talmor_Move_CoverEmerge", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 1.0f},
+        {"Talmor_Move_Vault", {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0.0f},
+    };
+    for (const CommonRecord& x : axCommon)
+    {
+        std::vector<u8> aucCommon(60, 0);
+        PutU32(aucCommon, 0, Kelto_GetHashID(x.szMove));
+        for (int i = 0; i < 3; ++i)
+        {
+            PutF32(aucCommon, 8 + 4 * i, x.afPosition[i]);
+            PutF32(aucCommon, 20 + 4 * i, x.afDirection[i]);
+        }
+        PutF32(aucCommon, 40, x.fAuxiliaryZ);
+        aucCover.insert(aucCover.end(), {0x8 | 0x10 | 0x4, 60});
+        aucCover.insert(aucCover.end(), aucCommon.begin(), aucCommon.end());
+    }
+    std::vector<u8> aucFall(8, 0);
+    PutU32(aucFall, 0, 0x5765030D);
+    aucCover.insert(aucCover.end(), {0x8 | 0x4, 8});
+    aucCover.insert(aucCover.end(), aucFall.begin(), aucFall.end());
+    kelto_fuzz::WriteSeed("actor_cover_fall_vault", aucCover);
 }
 } // namespace
 

@@ -176,6 +176,9 @@ struct Talmor_LevelData_Level
     // (tools/leveldata/talmor_leveldata_blockedroutes.h).
     bool bBlockedRoutes = false;
     bool bTurningSoldier = false;
+    // A soldier on that skin whose cover entry two action triggers start, with a short record and
+    // a whole one (tools/leveldata/talmor_leveldata_covermoves.h).
+    bool bCoverMoves = false;
     // An AI truck that drives a chain of game-scene nodes, an AI tank whose turret fires on
     // command, and the action triggers that stop the one and fire the other
     // (tools/leveldata/talmor_leveldata_vehicledriving.h).
@@ -2450,6 +2453,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
+#include "tools/leveldata/talmor_leveldata_covermoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 
@@ -2493,6 +2497,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic, rxLevel.bPhysicalObjects, axMoreBlocks,
         rxLevel.bSoldierMovement, axPairedBlocks,
         rxLevel.bTurningSoldier    ? Talmor_LevelData_TurnMessageBlocks()
+        : rxLevel.bCoverMoves     ? Talmor_LevelData_CoverMoveMessageBlocks()
         : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
@@ -2554,6 +2559,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
         Talmor_LevelData_WriteTurnLevel(xFile);
+    if (rxLevel.bCoverMoves)
+        Talmor_LevelData_WriteCoverMoveLevel(xFile);
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
     if (rxLevel.bBehaviourTrees)
@@ -2727,6 +2734,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
+    AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
     return ax;
 }
 

@@ -126,7 +126,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
-            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene)
+            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -732,6 +732,41 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bCoverMoves)
+        {
+            // The skin, the 1 s entry, the tree, the soldier and its triggers, and the two starts of
+            // the cover entry: 40 and 60 bytes, the entry's identifier, the start position 1 m ahead.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            const Kelto_HierarchyAnim* pxEntry =
+                Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_COVERMOVE_ENTRY_ANIMATION));
+            ASSERT_NE(pxEntry, nullptr);
+            EXPECT_FLOAT_EQ(pxEntry->GetLength(), TALMOR_LEVELDATA_COVERMOVE_ENTRY_LENGTH);
+            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID, TALMOR_LEVELDATA_COVERMOVE_SHORT_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_COVERMOVE_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+            for (u16 usBlock : {TALMOR_LEVELDATA_COVERMOVE_SHORT_BLOCK, TALMOR_LEVELDATA_COVERMOVE_BLOCK})
+            {
+                Kelto_StaticMessageBlock* pxBlock = rxHandler.GetMessageBlock(usBlock);
+                ASSERT_NE(pxBlock, nullptr) << usBlock;
+                ASSERT_EQ(pxBlock->GetNumMessages(), 1u);
+                const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+                ASSERT_NE(pxMessage, nullptr);
+                EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_MOVE_START);
+                EXPECT_EQ(pxMessage->m_uTargetGuid, TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID);
+                ASSERT_EQ(pxMessage->m_usDataSize, usBlock == TALMOR_LEVELDATA_COVERMOVE_BLOCK ? 60 : 40);
+                u32 uMove = 0;
+                f32 afPosition[3] = {};
+                std::memcpy(&uMove, pxMessage->m_pData, 4);
+                std::memcpy(afPosition, pxMessage->m_pData + 8, 12);
+                EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_EnterCover"));
+                EXPECT_EQ(afPosition[2], TALMOR_LEVELDATA_COVERMOVE_TARGET.z);
+            }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (rxLevel.bGameScene)
         {
             // Both nodes, the link between them with its timing, its event and its own tree of
@@ -848,6 +883,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                                                             Talmor_LevelData_BlockedRoutesPairedBlocks().size())
                                                                     : 0u) +
                                             (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
+                                            (rxLevel.bCoverMoves ? (u32)Talmor_LevelData_CoverMoveMessageBlocks().size() : 0u) +
                                             (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
                                             (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u));
         if (rxLevel.bSoldierMovement)

@@ -50,6 +50,8 @@ BodyRigVariables s_xRigVariables;
 const f32 TURRET_TURN90_THRESHOLD = 1.3f;
 const f32 TURRET_TURN45_THRESHOLD = 0.95f;
 const f32 TURRET_TURN_ANIM_THRESHOLD = 0.4f;
+// How far the aim may stray, as a share of the yaw range, before a move that keeps the facing gives way.
+const f32 fAIM_TURN_THRESHOLD = 0.9f;
 const f32 EXPLICIT_TURN_45_BAND = 67.5f * Kelto_Maths::DegreesToRadians;
 const f32 EXPLICIT_TURN_90_BAND = 135.0f * Kelto_Maths::DegreesToRadians;
 const f32 FIDGET_SMOOTHING_DURATION = 0.5f;
@@ -738,6 +740,16 @@ bool Talmor_Animation_BodyRig::WouldStartTurn90()
     f32 fYaw = 0.0f;
     GetLocalAim(m_pxActor->GetOrientation(), fPitch, fYaw);
     return Kelto_Maths::Abs(fYaw) > m_fYawRange * s_xRigVariables.fStartTurn90Percentage;
+}
+
+bool Talmor_Animation_BodyRig::IsAimBeyondTurnThreshold()
+{
+    if (!m_pxActor)
+        return false;
+    f32 fPitch = 0.0f;
+    f32 fYaw = 0.0f;
+    GetLocalAim(m_pxActor->GetOrientation(), fPitch, fYaw);
+    return Kelto_Maths::Abs(fYaw) > m_fYawRange * fAIM_TURN_THRESHOLD;
 }
 
 bool Talmor_Animation_BodyRig::IsTurning()

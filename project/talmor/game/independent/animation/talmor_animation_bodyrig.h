@@ -102,6 +102,8 @@ public:
     void GetLookDirection(Kelto_Vector_3& rxDirection);
 
     bool WouldStartTurn90();
+    // The aim strays from the body's facing by more than 0.9 of the yaw range a turn starts at.
+    bool IsAimBeyondTurnThreshold();
     bool IsTurning();
     // A controller of the rig's own turn exists (the actor handler's question).
     bool IsPlayingAnimation();

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -37,6 +39,12 @@ Talmor_Move_LocalPlayerInput*& LocalPlayerInput()
 {
     static Talmor_Move_LocalPlayerInput* s_pxInput = nullptr;
     return s_pxInput;
+}
+
+Talmor_Move_LocalPlayerCamera*& LocalPlayerCamera()
+{
+    static Talmor_Move_LocalPlayerCamera* s_pxCamera = nullptr;
+    return s_pxCamera;
 }
 
 const f32 fDEFAULT_AIM_LIMIT = 1.04719755f; // 60 degrees
@@ -53,6 +61,16 @@ void Talmor_Move::SetLocalPlayerInput(Talmor_Move_LocalPlayerInput* pxInput)
 Talmor_Move_LocalPlayerInput* Talmor_Move::GetLocalPlayerInput()
 {
     return LocalPlayerInput();
+}
+
+void Talmor_Move::SetLocalPlayerCamera(Talmor_Move_LocalPlayerCamera* pxCamera)
+{
+    LocalPlayerCamera() = pxCamera;
+}
+
+Talmor_Move_LocalPlayerCamera* Talmor_Move::GetLocalPlayerCamera()
+{
+    return LocalPlayerCamera();
 }
 
 Talmor_Move::Talmor_Move(Kelto_Movement_System* pxMovementSystem, u32 uHash)
@@ -1265,4 +1283,202 @@ bool Talmor_Move_MovementStateTransition::ShouldBreakOut(Talmor_ClientEntity_Act
     if (!pxHandler || !m_bRemembered)
         return false;
     return pxHandler->GetAimingStateValue() != m_iStartAimingState || pxHandler->GetMoveStateValue() != m_iStartMoveState;
+}
+
+// ---------------------------------------------------------------------------
+// Falling and landing
+
+Talmor_Move_Fall::Talmor_Move_Fall(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_Fall"))
+{
+    m_eMoveKind = uKIND;
+    m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE;
+    m_uAimMode = AIMDIRMODE_LIMITED;
+}
+
+bool Talmor_Move_Fall::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    if (pxActor->IsLocalPlayer() && pxActor->GetMovementState(false) != TALMOR_MOVEMENTSTATE_NONE)
+    {
+        // Falling out of cover leaves it at once.
+        pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
+        SetAnimHash(uFALL_FROM_COVER_ANIMATION);
+    }
+    else if (!SetAnimationFromAnimationSet(uKEY_FALL))
+        return false;
+    SetNotUpright(false);
+    AddAnimFlags(0x10000);
+    SetTween(0.2f, 0.1f, true);
+    SetHoldAtEnd(true);
+    m_pxAnimationMoveData->m_fDuration = fDURATION;
+    m_uAimMode = AIMDIRMODE_FOLLOW_BODY;
+    if (pxActor->IsPlayer())
+    {
+        if (pxActor->IsLocalPlayer())
+        {
+            if (pxActor->IsProne())
+                pxActor->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+            if (Talmor_Move_LocalPlayerCamera* pxCamera = GetLocalPlayerCamera())
+                pxCamera->SetVerticalOffset(fCAMERA_OFFSET);
+        }
+        else if (!pxActor->IsFalling())
+        {
+            pxActor->SetFalling(true);
+            pxActor->StartFallMove();
+        }
+    }
+    return Talmor_Move::Start(pxRequest);
+}
+
+void Talmor_Move_Fall::UpdateMoveData(f32 fFrameTime)
+{
+    // The landing ends the fall at this update, so that the impact chained to it can start.
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && !pxActor->IsFalling())
+        m_uMoveFlags |= TALMOR_MOVEFLAG_FORCE_BREAK;
+    Talmor_Move::UpdateMoveData(fFrameTime);
+}
+
+Kelto_Move* Talmor_Move_Fall::Update()
+{
+    Kelto_Move* pxResult = Talmor_Move::Update();
+    // The physics moves the body; the move only follows it.
+    if (Kelto_ClientEntity_PhysicalObject* pxOwner = m_pxMovementSystem->GetOwner())
+    {
+        Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        pxOwner->GetVelocity(xVelocity);
+        m_pxMovementSystem->SetPosition(Kelto_AVector3(pxOwner->GetPosition()));
+        m_pxMovementSystem->SetOrientationFromMatrix(pxOwner->GetOrientation());
+        m_pxMovementSystem->SetVelocity(Kelto_AVector3(xVelocity));
+    }
+    return pxResult;
+}
+
+Talmor_Move_Impact::Talmor_Move_Impact(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_Impact")), m_fCameraDip(0.0f)
+{
+    m_eMoveKind = Talmor_Move_Fall::uKIND;
+    m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE;
+    m_uAimMode = AIMDIRMODE_LIMITED;
+}
+
+bool Talmor_Move_Impact::CanStart()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    return pxActor && (pxActor->GetActorFlags() & uACTOR_FLAG_FALL_DAMAGE_PENDING) == 0;
+}
+
+bool Talmor_Move_Impact::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    const u32 uFallType = pxActor->GetFallHeightCategory();
+    const u32 uKey = uFallType + (pxActor->IsCrouching() ? uKEY_BASE_CROUCHING : uKEY_BASE_OTHER);
+    if (!SetAnimationFromAnimationSet(uKey))
+        return false;
+    m_fCameraDip = Talmor_ClientEntity_Actor::GetFallThirdValue(uFallType);
+    SetTween(0.1f, 0.1f, true);
+    SetHoldAtEnd(true);
+    return Talmor_Move::Start(pxRequest);
+}
+
+Kelto_Move* Talmor_Move_Impact::Update()
+{
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Talmor_Move_LocalPlayerCamera* pxCamera = GetLocalPlayerCamera();
+    if (pxActor && pxActor->IsLocalPlayer() && m_fCameraDip != 0.0f && pxCamera)
+    {
+        // The view dips to the fall's depth half way through the landing and comes back.
+        const f32 p = std::min(std::max(GetAnimationParametricTime(), 0.0f), 1.0f);
+        const f32 fOffset = p <= 0.5f ? Kelto_Maths::Lerp(Talmor_Move_Fall::fCAMERA_OFFSET, m_fCameraDip, p / 0.5f)
+                                      : Kelto_Maths::Lerp(m_fCameraDip, Talmor_Move_Fall::fCAMERA_OFFSET, (p - 0.5f) / 0.5f);
+        pxCamera->SetVerticalOffset(fOffset);
+    }
+    return Talmor_Move::Update();
+}
+
+// ---------------------------------------------------------------------------
+// Climbing, mantling and vaulting
+
+Talmor_Move_ClimbUp::Talmor_Move_ClimbUp(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Generic_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ClimbUp"))
+{
+    m_eMoveKind = 3;
+}
+
+bool Talmor_Move_ClimbUp::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    return StartGeneric(pxRequest, false);
+}
+
+Talmor_Move_MantleOn::Talmor_Move_MantleOn(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Generic_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_MantleOn"))
+{
+    m_eMoveKind = 2;
+}
+
+bool Talmor_Move_MantleOn::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    return StartGeneric(pxRequest, false);
+}
+
+Talmor_Move_Vault::Talmor_Move_Vault(Kelto_Movement_System* pxMovementSystem)
+    : Talmor_Generic_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_Vault")), m_fPhysicsThreshold(0.0f)
+{
+    m_eMoveKind = 1;
+    SetNotUpright(true);
+    m_uMoveFlags |= TALMOR_MOVEFLAG_BREAKABLE;
+}
+
+bool Talmor_Move_Vault::Start(const Kelto_Message_MoveStart* pxRequest)
+{
+    SetNotUpright(true);
+    SetHoldAtEnd(true);
+    if (!StartGeneric(pxRequest, false))
+        return false;
+    Talmor_MoveStartData xData;
+    if (Talmor_ReadMoveStartData(pxRequest, xData) == Talmor_StartDataResult::READ)
+        if (const Kelto_Blueprint* pxBlueprint =
+                Kelto_Blueprint_System::GetBlueprint(uMOVE_BLUEPRINT_TYPE, xData.m_uMoveBlueprintHash))
+            m_fPhysicsThreshold = pxBlueprint->GetBlueprintValueFloat(uKEY_PHYSICS_THRESHOLD, 0.0f);
+    return true;
+}
+
+Kelto_Move* Talmor_Move_Vault::Update()
+{
+    if (IsNotUpright() && GetAnimationParametricTime() >= m_fPhysicsThreshold)
+        SetNotUpright(false);
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    if (pxActor && pxActor->IsFalling())
+        m_uMoveFlags |= TALMOR_MOVEFLAG_FORCE_BREAK;
+    return Talmor_Generic_Move::Update();
+}
+
+void Talmor_Move_Vault::Abort()
+{
+    Talmor_Generic_Move::Abort();
+    Talmor_ClientEntity_Actor* pxActor = GetActor();
+    Talmor_InventoryItem_Weapon* pxWeapon =
+        pxActor ? dynamic_cast<Talmor_InventoryItem_Weapon*>(pxActor->GetCurrentItem()) : nullptr;
+    // An abort can leave the item where the vault put it rather than in the hand.
+    if (pxWeapon && pxWeapon->GetAttachmentPoint() != pxWeapon->GetHandMarker())
+        TakeWeaponOut();
+}
+
+void Talmor_Move_Vault::Finish()
+{
+    Talmor_Generic_Move::Finish();
+    DisableExternalControl();
+}
+
+// ---------------------------------------------------------------------------
+// Vehicles
+
+Talmor_Move_Vehicle::Talmor_Move_Vehicle(Kelto_Movement_System* pxMovementSystem)
+    : Kelto_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_Vehicle"))
+{
 }

@@ -48,6 +48,17 @@ public:
     virtual f32 GetMovementInputSquared() = 0;
 };
 
+// The local player's camera as the fall and impact moves lower it. The dedicated server has no
+// local player, so none is installed there.
+// Waiting for the game cameras: Talmor_Actor_Camera::SetVerticalOffset() of the local player's camera
+// installs itself here.
+class Talmor_Move_LocalPlayerCamera
+{
+public:
+    virtual ~Talmor_Move_LocalPlayerCamera() {}
+    virtual void SetVerticalOffset(f32 fOffset) = 0;
+};
+
 class Talmor_Move : public Kelto_Move, public Talmor_Move_GameOperations
 {
 public:
@@ -144,6 +155,8 @@ public:
 
     static void SetLocalPlayerInput(Talmor_Move_LocalPlayerInput* pxInput);
     static Talmor_Move_LocalPlayerInput* GetLocalPlayerInput();
+    static void SetLocalPlayerCamera(Talmor_Move_LocalPlayerCamera* pxCamera);
+    static Talmor_Move_LocalPlayerCamera* GetLocalPlayerCamera();
 
 protected:
     Talmor_MoveData_Animation& AnimationMoveData(u32 uAnimHash = 0);
@@ -330,6 +343,96 @@ private:
     s32 m_iStartAimingState;
     s32 m_iStartMoveState;
     bool m_bRemembered;
+};
+
+// Animates an actor that has left the ground while its physics body falls; it ends when the actor
+// lands, and the impact it chains into plays the landing.
+class Talmor_Move_Fall : public Talmor_Move
+{
+public:
+    static constexpr u32 uKIND = 17;
+    static constexpr u32 uKEY_FALL = 0x7E6B1855;
+    static constexpr u32 uFALL_FROM_COVER_ANIMATION = 0xD4A44EEA;
+    static constexpr f32 fDURATION = 2.0f;
+    // The camera's vertical offset while the local player falls and before the landing dips it.
+    static constexpr f32 fCAMERA_OFFSET = -2.0f;
+
+    explicit Talmor_Move_Fall(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_Fall"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    Kelto_Move* Update() override;
+    void UpdateMoveData(f32 fFrameTime) override;
+    bool ShouldBreakOut(Talmor_ClientEntity_Actor*) override { return false; }
+};
+
+// The landing after a fall, chosen by how far the actor fell.
+class Talmor_Move_Impact : public Talmor_Move
+{
+public:
+    static constexpr u32 uKEY_BASE_CROUCHING = 0xF3F71472;
+    static constexpr u32 uKEY_BASE_OTHER = 0x675A9406;
+    // While the actor's fall damage is still to be taken, no landing plays.
+    static constexpr u32 uACTOR_FLAG_FALL_DAMAGE_PENDING = 0x800;
+
+    explicit Talmor_Move_Impact(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_Impact"; }
+    bool CanStart() override;
+    using Talmor_Move::CanStart;
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    Kelto_Move* Update() override;
+
+    f32 GetCameraDip() const { return m_fCameraDip; }
+
+private:
+    f32 m_fCameraDip;
+};
+
+// Climbs onto a high obstacle: the generic move, leaving cover as it goes.
+class Talmor_Move_ClimbUp : public Talmor_Generic_Move
+{
+public:
+    explicit Talmor_Move_ClimbUp(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_ClimbUp"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+};
+
+// Mantles onto a low obstacle: the generic move, leaving cover as it goes.
+class Talmor_Move_MantleOn : public Talmor_Generic_Move
+{
+public:
+    explicit Talmor_Move_MantleOn(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_MantleOn"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+};
+
+// Vaults over an obstacle. The body is held out of the physics until the share of the animation
+// the move blueprint names, so that it clears the obstacle; a fall ends the vault.
+class Talmor_Move_Vault : public Talmor_Generic_Move
+{
+public:
+    static constexpr u32 uKEY_PHYSICS_THRESHOLD = 0x54B0771D;
+
+    explicit Talmor_Move_Vault(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_Vault"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override;
+    Kelto_Move* Update() override;
+    void Abort() override;
+    void Finish() override;
+
+    f32 GetPhysicsThreshold() const { return m_fPhysicsThreshold; }
+
+private:
+    f32 m_fPhysicsThreshold;
+};
+
+// The one move of a vehicle's own movement system.
+class Talmor_Move_Vehicle : public Kelto_Move
+{
+public:
+    explicit Talmor_Move_Vehicle(Kelto_Movement_System* pxMovementSystem);
+    const char* GetName() const override { return "Talmor_Move_Vehicle"; }
+    bool Start(const Kelto_Message_MoveStart* pxRequest) override { return Kelto_Move::Start(pxRequest); }
+    void Finish() override { Kelto_Move::Finish(); }
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_cover.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 
 // The game-scene template move over the game move.
@@ -48,6 +49,16 @@ const MoveMaker axMOVE_MAKERS[] = {
     {"Talmor_Move_ToPlayerIncapacitated", &MakeMove<Talmor_Move_ToPlayerIncapacitated>},
     {"Talmor_Move_MovementStateTransition", &MakeMove<Talmor_Move_MovementStateTransition>},
     {"Talmor_Move_Prone_EdgeTurn", &MakeMove<Talmor_Move_Prone_EdgeTurn>},
+    {"Talmor_Move_EnterCover", &MakeMove<Talmor_Move_EnterCover>},
+    {"Talmor_Move_ExitCover", &MakeMove<Talmor_Move_ExitCover>},
+    {"Talmor_Move_Cover_CornerTurn", &MakeMove<Talmor_Move_Cover_CornerTurn>},
+    {"Talmor_Move_Cover_StopAtEnd", &MakeMove<Talmor_Move_Cover_StopAtEnd>},
+    {"Talmor_Move_CoverEmerge", &MakeMove<Talmor_Move_CoverEmerge>},
+    {"Talmor_Move_Fall", &MakeMove<Talmor_Move_Fall>},
+    {"Talmor_Move_Impact", &MakeMove<Talmor_Move_Impact>},
+    {"Talmor_Move_ClimbUp", &MakeMove<Talmor_Move_ClimbUp>},
+    {"Talmor_Move_MantleOn", &MakeMove<Talmor_Move_MantleOn>},
+    {"Talmor_Move_Vault", &MakeMove<Talmor_Move_Vault>},
 };
 } // namespace
 

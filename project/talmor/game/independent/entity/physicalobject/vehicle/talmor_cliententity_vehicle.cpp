@@ -15,6 +15,8 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -224,7 +226,11 @@ void Talmor_ClientEntity_Vehicle::ApplyClientUpdate(const Talmor_Msg_Vehicle_Cli
 bool Talmor_ClientEntity_Vehicle::CreateMovementSystem()
 {
     const bool bCreated = Talmor_ClientEntity_PhysicalObject::CreateMovementSystem();
-    // Waiting for the vehicle moves: Talmor_Move_Vehicle::Talmor_Move_Vehicle() added to the new movement system.
+    // The move registers itself with the system, which owns it from then on; a system made before
+    // keeps the one it has.
+    Kelto_Movement_System* pxSystem = GetMovementSystem();
+    if (bCreated && pxSystem && !pxSystem->FindMove(Talmor_GetMoveID("Talmor_Move_Vehicle")))
+        KELTO_NEW Talmor_Move_Vehicle(pxSystem);
     return bCreated;
 }
 

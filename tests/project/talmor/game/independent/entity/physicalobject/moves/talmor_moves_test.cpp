@@ -529,6 +529,9 @@ TEST_F(TalmorMovesTest, FactoryMakesTheMovesBuiltSoFar)
         "Talmor_GenericMove_With_Pos_And_Ori", "Talmor_Move_AICover_Enter", "Talmor_Move_AICover_EnterHigh",
         "Talmor_Move_AICover_In",              "Talmor_Move_AICover_InHigh", "Talmor_Move_AICover_Return",
         "Talmor_Move_AICover_ReturnHigh",
+        "Talmor_Move_EnterCover", "Talmor_Move_ExitCover", "Talmor_Move_Cover_CornerTurn", "Talmor_Move_Cover_StopAtEnd",
+        "Talmor_Move_CoverEmerge", "Talmor_Move_Fall", "Talmor_Move_Impact", "Talmor_Move_ClimbUp",
+        "Talmor_Move_MantleOn", "Talmor_Move_Vault",
     };
     for (const char* szName : aszMade)
     {
@@ -541,7 +544,7 @@ TEST_F(TalmorMovesTest, FactoryMakesTheMovesBuiltSoFar)
     Kelto_Move* pxTemplate = rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_AnimTemplateAnim"), &System());
     ASSERT_NE(pxTemplate, nullptr);
     EXPECT_NE(dynamic_cast<Talmor_Move*>(pxTemplate), nullptr) << "the template move is a game move";
-    EXPECT_EQ(rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_Vault"), &System()), nullptr);
+    EXPECT_EQ(rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_ResuscitationStart"), &System()), nullptr);
     EXPECT_EQ(rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_AICover"), &System()), nullptr) << "a base only";
 }
 } // namespace

@@ -8,6 +8,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -252,4 +255,25 @@ TEST_F(ClientVehicleTest, AClientMachinesVehicleHasAnExternallyPlacedBodyUntilIt
     // Destroyed, it leaves no body behind.
     EXPECT_TRUE(Hand(*pxVehicle, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, {}));
     EXPECT_EQ(pxVehicle->GetPhysicsObject(), nullptr);
+}
+
+TEST_F(ClientVehicleTest, ItsMovementSystemHoldsTheOneVehicleMove)
+{
+    ClientVehicle* pxVehicle = MakeClient(9300);
+    // The first update makes the system; later ones, and a second making, keep it as it is.
+    for (u32 u = 0; u < 2; ++u)
+        EXPECT_TRUE(Hand(*pxVehicle, KELTO_MSG_CLIENTUPDATE, Update(1.0f, 0.0f, 1, 0)));
+    EXPECT_TRUE(pxVehicle->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxVehicle->GetMovementSystem();
+    ASSERT_NE(pxSystem, nullptr);
+    // The physical object's own template move, and the vehicle move.
+    EXPECT_EQ(pxSystem->GetNumMoves(), 2u);
+    Kelto_Move* pxMove = pxSystem->FindMove(Talmor_GetMoveID("Talmor_Move_Vehicle"));
+    ASSERT_NE(pxMove, nullptr);
+    EXPECT_STREQ(pxMove->GetName(), "Talmor_Move_Vehicle");
+    EXPECT_NE(dynamic_cast<Talmor_Move_Vehicle*>(pxMove), nullptr);
+    EXPECT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+    EXPECT_EQ(pxSystem->GetCurrentMove(), pxMove);
+    pxMove->Finish();
+    EXPECT_TRUE(pxMove->IsFinished());
 }
