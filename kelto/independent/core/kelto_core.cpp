@@ -38,6 +38,8 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -147,7 +149,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Platform_PreInitialise", &Kelto_Platform_PreInitialise},
     {"empty game hook", &EmptyGameHook},
     {"Platform_Render_PreInitialise", &Platform_RegisterRenderVariablesHook},
-    {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
+    {"Kelto_Camera::Initialise", &Kelto_Camera::Initialise},
     {"Kelto_Maths::Initialise", &MathsInitialise},
     {"Kelto_ControlManager::Initialise", &Kelto_ControlManager::Initialise},
     {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
@@ -210,7 +212,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", &Kelto_Lobby_System::RegisterConsoleCommands},
     {"Kelto_Leaderboards::Initialise", &Kelto_Leaderboards::RegisterCommands},
-    {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
+    {"Kelto_Shake_System::Initialise", &Kelto_Shake_System::Initialise},
     {"Kelto_LOS::Initialise", &Kelto_LOS::Initialise},
     {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},
     {"Platform_Window_Initialise", &Platform_InitialiseEndHook},
@@ -249,7 +251,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
     {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
-    {"Kelto_Shake_System::Reset", nullptr},                    // waiting for camera shakes
+    {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
@@ -278,7 +280,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", &Kelto_LOS::Shutdown},
-    {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
+    {"Kelto_Shake_System::Shutdown", &Kelto_Shake_System::Shutdown},
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
     {"Kelto_Teleport_System::Shutdown", &Kelto_Teleport_System::Shutdown},
@@ -329,7 +331,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
     {"Kelto_DebugText::Shutdown", &Kelto_DebugText_Shutdown},
-    {"Kelto_Camera::Shutdown", nullptr},                       // waiting for the engine camera
+    {"Kelto_Camera::Shutdown", &Kelto_Camera::Shutdown},
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
     {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
