@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/camera/kelto_flycam.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_renderview.h"
@@ -567,7 +568,8 @@ void Kelto_Camera::Shutdown()
         Kelto_Entity_RenderView::Install(nullptr);
     if (Kelto_Trigger_CameraView::Get() == &g_xTriggerView)
         Kelto_Trigger_CameraView::Install(nullptr);
-    // Waiting for the fly camera: Kelto_FlyCam::Shutdown() frees the camera's control map.
+    // The fly camera's control map goes with the cameras.
+    Kelto_FlyCam::Shutdown();
 }
 
 void Kelto_Camera::ResetModule()

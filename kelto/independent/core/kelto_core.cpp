@@ -39,6 +39,7 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/camera/kelto_flycam.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -178,7 +179,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"empty game hook", &EmptyGameHook},
     {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
-    {"Kelto_FlyCam::Initialise", nullptr},                     // waiting for the fly camera
+    {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
     {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
@@ -200,7 +201,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_StaticMessage_System::Initialise", &Kelto_StaticMessage_System::Initialise},
     {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
     {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
-    {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformInitialise", &Kelto_FlyCam::PlatformInitialise},
     {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
     {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
     {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
@@ -256,7 +257,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
-    {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformReset", &Kelto_FlyCam::PlatformReset},
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
     {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
     {"Vesk_System::Reset", &Vesk_System::Reset},
@@ -333,7 +334,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_DebugText::Shutdown", &Kelto_DebugText_Shutdown},
     {"Kelto_Camera::Shutdown", &Kelto_Camera::Shutdown},
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
-    {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformShutdown", &Kelto_FlyCam::PlatformShutdown},
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
     {"Kelto_Attractor_System::Shutdown", &Kelto_Attractor_System::Destroy},
     {"Kelto_Visibility_System::Shutdown", &Kelto_Visibility_System::Shutdown},
