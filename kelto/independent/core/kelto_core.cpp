@@ -38,6 +38,9 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/camera/kelto_flycam.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -147,7 +150,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Platform_PreInitialise", &Kelto_Platform_PreInitialise},
     {"empty game hook", &EmptyGameHook},
     {"Platform_Render_PreInitialise", &Platform_RegisterRenderVariablesHook},
-    {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
+    {"Kelto_Camera::Initialise", &Kelto_Camera::Initialise},
     {"Kelto_Maths::Initialise", &MathsInitialise},
     {"Kelto_ControlManager::Initialise", &Kelto_ControlManager::Initialise},
     {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
@@ -176,7 +179,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"empty game hook", &EmptyGameHook},
     {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
-    {"Kelto_FlyCam::Initialise", nullptr},                     // waiting for the fly camera
+    {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
     {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
@@ -198,7 +201,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_StaticMessage_System::Initialise", &Kelto_StaticMessage_System::Initialise},
     {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
     {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
-    {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformInitialise", &Kelto_FlyCam::PlatformInitialise},
     {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
     {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
     {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
@@ -210,7 +213,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", &Kelto_Lobby_System::RegisterConsoleCommands},
     {"Kelto_Leaderboards::Initialise", &Kelto_Leaderboards::RegisterCommands},
-    {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
+    {"Kelto_Shake_System::Initialise", &Kelto_Shake_System::Initialise},
     {"Kelto_LOS::Initialise", &Kelto_LOS::Initialise},
     {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},
     {"Platform_Window_Initialise", &Platform_InitialiseEndHook},
@@ -249,12 +252,12 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
     {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
-    {"Kelto_Shake_System::Reset", nullptr},                    // waiting for camera shakes
+    {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
-    {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformReset", &Kelto_FlyCam::PlatformReset},
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
     {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
     {"Vesk_System::Reset", &Vesk_System::Reset},
@@ -278,7 +281,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", &Kelto_LOS::Shutdown},
-    {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
+    {"Kelto_Shake_System::Shutdown", &Kelto_Shake_System::Shutdown},
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
     {"Kelto_Teleport_System::Shutdown", &Kelto_Teleport_System::Shutdown},
@@ -329,9 +332,9 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
     {"Kelto_DebugText::Shutdown", &Kelto_DebugText_Shutdown},
-    {"Kelto_Camera::Shutdown", nullptr},                       // waiting for the engine camera
+    {"Kelto_Camera::Shutdown", &Kelto_Camera::Shutdown},
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
-    {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
+    {"Kelto_FlyCam::PlatformShutdown", &Kelto_FlyCam::PlatformShutdown},
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
     {"Kelto_Attractor_System::Shutdown", &Kelto_Attractor_System::Destroy},
     {"Kelto_Visibility_System::Shutdown", &Kelto_Visibility_System::Shutdown},

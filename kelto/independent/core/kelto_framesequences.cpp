@@ -3,6 +3,7 @@
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -16,6 +17,8 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -68,8 +71,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
     {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0,
      &Kelto_Network::EndOfFrameUpdate},
-    {"Shake System Update", "&Kelto_Shake_System::Update", 70, false, true, 0, &WaitingStep},
-    {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &WaitingStep},
+    {"Shake System Update", "&Kelto_Shake_System::Update", 70, false, true, 0, &Kelto_Shake_System::Update},
+    {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &Kelto_Shake_System::ApplyShakes},
     // The display name keeps its old spelling; the ID is that of the corrected one.
     {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &Kelto_Visibility_System::Update},
     {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0, &WaitingStep},
@@ -95,7 +98,7 @@ const FrameStep g_axRenderSteps[] = {
     {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
     {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
     {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
-    {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &WaitingStep},
+    {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &Kelto_Carpet_MeshManager::Render},
     {"Decal Render", "&Kelto_SpecialFX_System::RenderDecals", 2, false, true, 0, &WaitingStep},
     {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &WaitingStep},
     {"Skybox PFX Render", "&Kelto_SpecialFX_System::RenderSkyboxEffects", 2, false, true, 0, &WaitingStep},
@@ -119,7 +122,7 @@ const FrameStep g_axRenderSteps[] = {
      &Kelto_Entity_System::DebugRender},
     {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
      &WaitingStep},
-    {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &Kelto_Camera::DebugRender},
     {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0, &WaitingStep},
     {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0, &WaitingStep},
     {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,

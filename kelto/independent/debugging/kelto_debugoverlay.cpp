@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -205,7 +206,7 @@ void DrawText(const Kelto_Vector_2& rxPosition, const Kelto_Vector_2& rxCharSize
     }
 }
 
-void DrawScreenText(const char* szText, u32 uARGB, const Kelto_Vector_2& rxPosition)
+void DrawScreenText(const char* szText, u32 uARGB, const Kelto_Vector_2& rxPosition, float fScale = 1.0f)
 {
     if (!szText)
         return;
@@ -217,7 +218,7 @@ void DrawScreenText(const char* szText, u32 uARGB, const Kelto_Vector_2& rxPosit
         xCharSize.x = s.fVectorFontWidth / fW;
         xCharSize.y = xCharSize.x / s.fVectorFontWHRatio;
     }
-    DrawText(rxPosition, xCharSize, szText, uARGB);
+    DrawText(rxPosition, xCharSize * fScale, szText, uARGB);
 }
 
 // ---- recording ----
@@ -526,9 +527,23 @@ bool RenderDebugString(Reader& r, u32 uNumBytes, bool bWorld)
     }
     if (bWorld)
     {
-        // Waiting for the engine camera: Kelto_Camera::ProjectToScreen of p and of p moved by
-        // 0.001 along each world axis; drawn only with a projected depth above 0, at the
-        // projected (x, y) with the character size scaled by 6 |(dX, dY, dZ)| / 0.001.
+        // The text's size follows how far 1 mm along each axis moves on the screen.
+        Kelto_Vector_3 xAt = p;
+        Kelto_Camera::ProjectToScreen(xAt, false);
+        if (xAt.z > 0.0f)
+        {
+            f32 afShift[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                Kelto_Vector_3 xMoved = p;
+                (i == 0 ? xMoved.x : i == 1 ? xMoved.y : xMoved.z) += 0.001f;
+                Kelto_Camera::ProjectToScreen(xMoved, false);
+                afShift[i] = (Kelto_Vector_2(xMoved.x, xMoved.y) - Kelto_Vector_2(xAt.x, xAt.y)).Magnitude();
+            }
+            const f32 fScale =
+                6.0f * Kelto_Vector_3(afShift[0], afShift[1], afShift[2]).Magnitude() / 0.001f;
+            DrawScreenText((const char*)r.pucRead, uARGB, Kelto_Vector_2(xAt.x, xAt.y), fScale);
+        }
     }
     else
         DrawScreenText((const char*)r.pucRead, uARGB, Kelto_Vector_2(p.x, p.y));

@@ -297,8 +297,7 @@ void Kelto_Entity_Renderable::RenderDebugInfo()
     Kelto_Entity_Client::RenderDebugInfo();
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_Vector_3 xCamera;
-    // Waiting for the engine camera: the position of Kelto_Camera::GetCurrentCamera (); without
-    // a camera there is nothing to fade against.
+    // The installed view answers for the current camera; without one there is nothing to fade against.
     if (!pxView || !pxView->GetCameraPosition(xCamera))
         return;
     const u32 uColour = GetDebugColour(xCamera);

@@ -247,8 +247,7 @@ template <class TVisitor> void WalkVisible(TVisitor& rxVisitor)
 {
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_FrustumPlanes xPlanes;
-    // Waiting for the engine camera: the current camera's five frustum planes,
-    // Kelto_Camera::GetViewFrustum() of Kelto_Camera::GetCurrentCamera().
+    // The current camera's five frustum planes, through the installed view.
     const bool bPlanes = pxView && pxView->GetFrustumPlanes(xPlanes);
     // Without a view or an occlusion map nothing can hide a node, and nothing is asked.
     const bool bAsk = pxView || Kelto_Visibility_System::GetOcclusionMap();
@@ -298,8 +297,7 @@ bool Command_DeactivateDistantEntities(bool bHelp)
         return true;
     }
     Kelto_CommandConsole::Printf("Deactivated...");
-    // Waiting for the engine camera: p, the current camera's position (Kelto_Camera::GetCurrentCamera()),
-    // through the installed render view; without a camera nothing is far.
+    // p is the current camera's position, through the installed render view; without a view nothing is far.
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_Vector_3 xCamera;
     const bool bCamera = pxView && pxView->GetCameraPosition(xCamera);
@@ -354,8 +352,7 @@ bool Command_ToggleThisForDebugRendering(const char* szText, bool, bool bHelp)
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_Vector_3 xPosition;
     Kelto_Matrix_3x3 xOrientation;
-    // Waiting for the engine camera: the current camera's position and orientation,
-    // Kelto_Camera::GetCurrentCamera() and Kelto_Camera::GetOrientation().
+    // The current camera's position and orientation, through the installed render view.
     if (!pxView || !pxView->GetCameraPosition(xPosition) || !pxView->GetCameraOrientation(xOrientation))
         return true;
     const u32 uLocalController = 1000;

@@ -4,6 +4,7 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_chain_los.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_chain_markerpoint.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -20,6 +21,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
+#include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -403,7 +405,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
     Kelto_InternetSimulation::RegisterConsoleItems();
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_Screenshot_System::RegisterConsoleCommands();
-    // Waiting for the presentation: "CarpetFade", Kelto_Carpet_MeshManager::RegisterConsoleItems().
+    Kelto_Carpet_MeshManager::RegisterConsoleItems();
     Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems();
     Kelto_DebugVariableSystem::RegisterConsoleItems();
     Kelto_ClientEntity_Objective::RegisterConsoleCommands();
@@ -411,5 +413,5 @@ void Kelto_CommandConsole::RegisterEngineItems()
     Kelto_Animation_IK_Chain::RegisterConsoleItems();
     Kelto_Animation_IK_Chain_LOS::RegisterConsoleItems();
     Kelto_Animation_IK_Chain_MarkerPoint::RegisterConsoleItems();
-    // Waiting for the presentation: "Camera.ShowPosAndOri", Kelto_Camera::RegisterConsoleItems().
+    Kelto_Camera::RegisterConsoleItems();
 }

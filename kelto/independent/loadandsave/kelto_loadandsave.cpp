@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -226,7 +227,7 @@ void Kelto_LoadAndSave::ResetSystems()
     //   Kelto_FSFX_System::Reset();
     //   Kelto_CollisionFX_System::Reset();
     Vesk_System::Reset();
-    // Waiting for the camera shakes: Kelto_Shake_System::Reset();
+    Kelto_Shake_System::Reset();
     if (s_xProjectHooks.pfnReset)
         s_xProjectHooks.pfnReset();
 }

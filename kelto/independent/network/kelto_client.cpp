@@ -8,6 +8,7 @@
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_presentationmessages.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
@@ -56,7 +57,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         return;
     case KELTO_MSG_START_SHAKE_EVENT:
     case KELTO_MSG_STOP_SHAKE_EVENT:
-        // Waiting for the camera shakes: Kelto_Shake_System::HandleMessage (pxMessage).
+        Kelto_Shake_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_TRIGGER_REWARD_EVENT:
         return;

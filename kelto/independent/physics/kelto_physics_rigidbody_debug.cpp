@@ -5,6 +5,8 @@
 
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace
@@ -46,12 +48,13 @@ bool Kelto_Physics_RigidBodyInstance::GetDebugDrawColour(const Kelto_AVector3* p
 
 void Kelto_Physics_RigidBodyInstance::DebugRender() const
 {
-    // Waiting for the engine camera: camera 0 made the current camera, Kelto_Camera::SetCurrentCamera(0); the
-    // position of Kelto_Camera::GetCurrentCamera() is the one GetDebugDrawColour cuts at 50 m
-    // Waiting for the visibility system: bodies whose bounds fail the view-frustum box test,
-    // Kelto_IsBoxInViewFrustum(bounds), are skipped
+    Kelto_Camera::SetCurrentCamera(0);
+    if (!Kelto_IsBoxInViewFrustum(m_xBounds))
+        return;
+    const Kelto_Vector_3& xCamera = Kelto_Camera::GetPosition();
+    const Kelto_AVector3 xAt(xCamera.x, xCamera.y, xCamera.z);
     u32 uColour = 0;
-    if (!GetDebugDrawColour(nullptr, uColour))
+    if (!GetDebugDrawColour(&xAt, uColour))
         return;
     // Waiting for the primitive renderer: with "Physics.RenderBroadphaseBBs" the bounds as a box 0xFFFFFFFF; with
     // "Physics.RenderEnvCaches" the environment cache's box 0xFFFF8921 (both

@@ -6,6 +6,7 @@
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/visibility/kelto_occlusionmap.h"
 #include "kelto/independent/visibility/kelto_occlusionmesh.h"
@@ -126,11 +127,8 @@ void Kelto_Visibility_System::DebugRender()
 bool Kelto_Visibility_System::IsVisible(const Kelto_Bounding_Box& xBox, bool bFrustumCheck, bool bFineTest)
 {
     KELTO_ASSERT(!s.bDrawing.load(), "IsVisible called while the occlusion task draws the map");
-    if (bFrustumCheck)
-    {
-        // Waiting for the ragdolls system: Kelto_IsBoxInViewFrustum (box) of the current camera;
-        // until then no box is outside the frustum.
-    }
+    if (bFrustumCheck && !Kelto_IsBoxInViewFrustum(xBox))
+        return false;
     if (s.bRenderEverything)
         return true;
     if (s.pxMap)

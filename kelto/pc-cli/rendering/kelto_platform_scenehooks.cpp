@@ -1,6 +1,8 @@
 #include "kelto/pc-cli/rendering/kelto_platform_scenehooks.h"
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 u32 Platform_HierarchyCollectHook(const void*, u32, void**)
@@ -35,8 +37,11 @@ void Platform_RenderHierarchyHook(const void*, u32, u32)
 
 void* Platform_CameraDataInitialiseHook(void* pxCameraData)
 {
-    // Waiting for the camera system: the two platform values of the Kelto_Camera record, far Z and
-    // near Z, become KELTO_PLATFORM_CAMERA_VALUE_A and KELTO_PLATFORM_CAMERA_VALUE_B.
+    if (Kelto_Camera* pxCamera = static_cast<Kelto_Camera*>(pxCameraData))
+    {
+        pxCamera->m_fFarZ = KELTO_PLATFORM_CAMERA_VALUE_A;
+        pxCamera->m_fNearZ = KELTO_PLATFORM_CAMERA_VALUE_B;
+    }
     return pxCameraData;
 }
 
@@ -125,6 +130,14 @@ void Platform_ShakeApplyHook(void*)
 }
 
 void Platform_ShakeRestoreHook(void*)
+{
+}
+
+void Platform_Shake_UpdatePad(u32, s32&)
+{
+}
+
+void Platform_Shake_SetMotors(s32, f32, f32)
 {
 }
 

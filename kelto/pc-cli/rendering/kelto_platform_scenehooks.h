@@ -47,6 +47,9 @@ void Platform_ShakeResetHook();
 void Platform_ShakeApplyHook(void* pxCamera);
 void Platform_ShakeRestoreHook(void* pxCamera);
 bool Platform_ShakeIsActiveHook(u32 uValue);
+// The controller that camera's vibration goes to (the platform may change it).
+void Platform_Shake_UpdatePad(u32 uCameraIndex, s32& riPad);
+void Platform_Shake_SetMotors(s32 iPad, f32 fMotor1, f32 fMotor2);
 void Platform_DecalInitialiseHook();
 void Platform_DecalResetHook();
 void Platform_DecalShutdownHook();

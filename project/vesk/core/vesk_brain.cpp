@@ -10,6 +10,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_scheduler.h"
@@ -820,16 +821,25 @@ void Vesk_Brain::AgeDebugTexts(f32 fSeconds)
 
 bool Vesk_Brain::UpdateScreenPosition()
 {
-    // Waiting for the presentation: Kelto_Camera::ProjectToScreen of the owner's position (marker hash 0); on screen
-    // when it succeeds with a depth above 0.
-    m_ucOnScreen = 0;
-    return false;
+    Kelto_Vector_3 xPosition;
+    GetPosition(xPosition, 0);
+    const bool bOnScreen = Kelto_Camera::ProjectToScreen(xPosition, true) && xPosition.z > 0.0f;
+    m_ucOnScreen = bOnScreen ? 1 : 0;
+    if (bOnScreen)
+        m_xDebugScreenPosition = Kelto_Vector_2(xPosition.x, xPosition.y);
+    return bOnScreen;
 }
 
 void Vesk_Brain::RenderDebugTexts()
 {
-    // Waiting for the presentation: Kelto_Camera::ProjectToScreen of the "eyes" marker lowered by 1.0, then
-    // Kelto_Font_System::Printf of each text within its range, last to first, one font height apart.
+    static const u32 s_uEYES = Kelto_GetHashID("eyes");
+    Kelto_Vector_3 xAt;
+    GetPosition(xAt, s_uEYES);
+    xAt.y -= 1.0f;
+    if (!Kelto_Camera::ProjectToScreen(xAt, true) || xAt.z <= 0.0f)
+        return;
+    // Waiting for the font system: Kelto_Font_System::Printf() at the projected point of each text within its
+    // range, last to first, one font height apart.
 }
 
 void Vesk_Brain::RenderDebugInfo()

@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -110,8 +111,7 @@ void Kelto_ServerEntity_Node::RenderDebugInfo()
 {
     m_xScreenPosition = m_xPosition;
     m_bOnScreen = false;
-    // Waiting for the engine camera: Kelto_Camera::ProjectToScreen of m_xScreenPosition in place, to viewport
-    // pixels; m_bOnScreen is set when it succeeds and the projected depth is above 0.
+    m_bOnScreen = Kelto_Camera::ProjectToScreen(m_xScreenPosition, true) && m_xScreenPosition.z > 0.0f;
 }
 
 void Kelto_ServerEntity_Node::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)

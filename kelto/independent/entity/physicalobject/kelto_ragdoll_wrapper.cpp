@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -10,6 +11,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_animation.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 
 namespace
 {
@@ -239,9 +241,42 @@ bool Kelto_Ragdoll_Wrapper::RemoveMostObsoleteRagdoll(bool bRemoveNow, bool bOnl
 void Kelto_Ragdoll_Wrapper::UpdateSeen()
 {
     m_uFlags &= ~static_cast<u32>(FLAG_SEEN | FLAG_SEEN_TOO);
-    // Waiting for the cameras: for each camera 0 to Kelto_Camera::GetNumberOfCameras() - 1,
-    // Kelto_Camera::SetCurrentCamera(), and when Kelto_Camera::IsActive() and Kelto_VisibilityCheck::IsVisible()
-    // passes for GetBoundingBox(), bits 0 and 1 set and no further camera tried
+    const s32 iCameras = Kelto_Camera::GetNumberOfCameras();
+    for (s32 i = 0; i < iCameras; ++i)
+    {
+        Kelto_Camera::SetCurrentCamera(static_cast<u32>(i));
+        if (Kelto_Camera::IsActive() && m_xVisibilityCheck.IsVisible(GetBoundingBox()))
+        {
+            m_uFlags |= FLAG_SEEN | FLAG_SEEN_TOO;
+            return;
+        }
+    }
+}
+
+bool Kelto_IsBoxInViewFrustum(const Kelto_Bounding_Box& xBox)
+{
+    const Kelto_FrustumPlanes& rxPlanes = Kelto_Camera::GetViewFrustum().GetPlanes();
+    const Kelto_Vector_3 xMin = xBox.GetMin();
+    const Kelto_Vector_3 xMax = xBox.GetMax();
+    const Kelto_Vector_3 c = (xMin + xMax) * 0.5f;
+    const Kelto_Vector_3 e = xMax - c;
+    for (u32 i = 0; i < 5; ++i)
+        if (rxPlanes.m_afDistance[i] - c.Dot(rxPlanes.m_axNormal[i]) + e.Dot(rxPlanes.m_axAbsNormal[i]) < 0.0f)
+            return false;
+    return true;
+}
+
+bool Kelto_VisibilityCheck::IsVisible(const Kelto_Bounding_Box& xBox)
+{
+    if (!Kelto_IsBoxInViewFrustum(xBox))
+        return false;
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    if (m_uVisibleUntilFrame >= uFrame)
+        return true;
+    if (!Kelto_Visibility_System::IsVisible(xBox, false, false))
+        return false;
+    m_uVisibleUntilFrame = uFrame + static_cast<u32>(Kelto_Random::GetIntInRange(10, 20));
+    return true;
 }
 
 bool Kelto_Ragdoll_Wrapper::IsMoreObsoleteThan(const Kelto_Ragdoll_Wrapper* b, bool bRemoveNow) const

@@ -18,10 +18,18 @@ class Kelto_Physics_Ragdoll;
 class Kelto_Physics_Ragdoll_Description;
 class Kelto_Physics_RagdollAnimation;
 
+class Kelto_Bounding_Box;
+
+// Whether the box lies at least partly inside the current camera's view frustum.
+bool Kelto_IsBoxInViewFrustum(const Kelto_Bounding_Box& xBox);
+
 // A positive occlusion test, trusted until a frame 10 to 20 frames on.
 class Kelto_VisibilityCheck
 {
 public:
+    // False outside the frustum; inside it a positive occlusion answer is cached (a negative one is not).
+    bool IsVisible(const Kelto_Bounding_Box& xBox);
+
     u32 m_uVisibleUntilFrame = 0;
 };
 

@@ -146,9 +146,8 @@ void Kelto_ClientEntity_LookAtTrigger::Update()
 
     const s32 iPrevious = m_iCurrentLookers;
     m_iCurrentLookers = 0;
-    // The dedicated server has no local players and no cameras: it counts nobody.
-    // Waiting for the engine camera: Kelto_Camera::SetCurrentCamera() and the local players of
-    // Kelto_Entity_System::GetLocalPlayerList() answer through the installed camera view.
+    // The cameras and the local players answer through the installed camera view; the dedicated
+    // server has no local player, so it counts nobody.
     if (Kelto_Trigger_CameraView* pxView = Kelto_Trigger_CameraView::Get())
     {
         const s32 iRememberedCamera = pxView->GetCurrentCameraIndex();

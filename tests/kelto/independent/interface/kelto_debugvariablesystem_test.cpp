@@ -137,7 +137,7 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
         "Animation.IK.DefaultAngleSmoothingSpeed", "Animation.IK.DefaultMoveLimit",
         "Animation.IK.DefaultPosSmoothingSpeed", "Animation.IK.Enable", "Animation.IK.NumItr",
         "Animation.IK.RenderChainDebugInfo", "Animation.IK.RenderLOSDebugInfo", "Animation.IK.RenderMPDebugInfo",
-        "Animation.IK.RootBoneOffsetSmoothing", "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars",
+        "Animation.IK.RootBoneOffsetSmoothing", "Camera.ShowPosAndOri", "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars",
         "DVS.CollapseEnabled", "DVS.RepeatFirstDelay", "DVS.RepeatLoopedDelay", "Entity.DebugWaypointTriggers.Enable", "Entity.DebugWaypointTriggers.RenderMessages",
         "Entity.DebugWaypointTriggers.RenderShapes", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
         "Menu.Thing", "Network.NetSim.Enable", "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density",
@@ -187,6 +187,7 @@ TEST_F(DVSTest, NavigationOverTheTree)
     };
     const Step axSteps[] = {
         {CHILD, "Animation"},      // the first top-level group of the first allowed item
+        {NEXT, "Camera"},
         {NEXT, "DVS"},
         {NEXT, "Entity"},
         {NEXT, "Game"},

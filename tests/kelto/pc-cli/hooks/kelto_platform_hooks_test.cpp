@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -144,8 +145,12 @@ TEST(PlatformHooks, OutputsAreFilled)
     EXPECT_EQ(Platform_GetEnvironmentRenderDataHook(7), pucRecord);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(pucRecord[i], 0) << i;
-    int iCamera = 0;
-    EXPECT_EQ(Platform_CameraDataInitialiseHook(&iCamera), &iCamera);
+    // A camera record gets the platform's far and near planes.
+    Kelto_Camera xCamera;
+    xCamera.m_fFarZ = xCamera.m_fNearZ = 0.0f;
+    EXPECT_EQ(Platform_CameraDataInitialiseHook(&xCamera), &xCamera);
+    EXPECT_EQ(xCamera.m_fFarZ, 10.0f);
+    EXPECT_EQ(xCamera.m_fNearZ, 0.01f);
 }
 
 TEST(PlatformHooks, AcceptKeyNeedsBothBitsAndNoModifier)

@@ -60,6 +60,7 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -172,9 +173,9 @@ void DebugKeyPlayerAnimationRender()
 }
 void DebugKeyAnimationRenderAtCamera()
 {
-    // Waiting for the camera system: the line-of-sight query from Kelto_Camera::GetCurrentCamera()
-    // along Kelto_Camera::GetForwardVector()
-    // that picks the debug-animation GUID ("Animation Render : OFF", "Animation Render : %d").
+    // Waiting for the animation system's debug GUID: Kelto_Animation_System::SetDebugAnimationGuid() of the GUID
+    // that the line-of-sight query from the current camera's position along Kelto_Camera::GetForwardVector() hits
+    // ("Animation Render : OFF", "Animation Render : %d").
 }
 
 struct DebugKey
@@ -400,6 +401,9 @@ bool Command_OnQuitApplicationPressed(bool bHelp)
 }
 // Players do not count as looking while the game shows them another camera.
 bool LookAtLookerFilter(u32) { return Talmor_Core::CanLookAtTriggersFire(); }
+// The debug cameras ("Player.FlyCam", "Player.FixCam") are not shaken.
+bool SuppressShakes(const Kelto_Shake&, s32) { return Talmor_Core::IsDebugCameraActive(); }
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -672,8 +676,8 @@ void Talmor_Core::Initialise()
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
     // game's dynamic extents.
     Talmor_Attractors_System::Initialise();
-    // Waiting for the camera shakes: Kelto_CameraShake_System::SetHooks() with the shake
-    // receiver, its suppression while a debug camera runs and the local-player test.
+    Kelto_Shake_System::SetProjectFunctions(&Talmor_Core::GetShakeCameraIndex, &SuppressShakes,
+                                            &Talmor_Game_Core::IsLocalPlayerGuid);
     Talmor_CheckMessageIDNames();
     // Waiting for the audio systems: Kelto_Audio_Systems_Manager::SetMaterialHooks() with the
     // core's material audio factor for both voice hooks, and the distance factor 1/3000.

@@ -5,6 +5,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -121,9 +122,9 @@ void Talmor_Core::MergeHDRSettings(Kelto_HDR_Settings& rxCamera, const Kelto_HDR
 void Talmor_Core::ApplyHDRSettings(s32 iLate)
 {
     Kelto_HDR_Settings xCamera = {};
-    // Waiting for the engine camera: xCamera read from Kelto_Camera::GetHDRSettings.
+    Kelto_Camera::GetHDRSettings(xCamera);
     MergeHDRSettings(xCamera, GetHDRSettings(), iLate);
-    // Waiting for the engine camera: xCamera written back with Kelto_Camera::SetHDRSettings.
+    Kelto_Camera::SetHDRSettings(xCamera);
 }
 
 bool Talmor_Core::SetFSFX(u32 uTemplate, f32 fIntensity, f32 fTime)

@@ -29,6 +29,7 @@
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_singleplayerstats.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -682,8 +683,8 @@ void Talmor_Game_Core::Shutdown()
 {
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
-    // Waiting for the actor camera and camera shakes: their shutdown and resets
-    // (Talmor_Actor_Camera reset, Kelto_Shake_System::Reset).
+    // Waiting for the actor camera: its shutdown and reset (Talmor_Actor_Camera).
+    Kelto_Shake_System::Reset();
     Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
     Talmor_GenericProjectileData::ClearAll();
     delete s.pxLocalPlayer;

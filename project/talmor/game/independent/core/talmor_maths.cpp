@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
@@ -163,10 +164,19 @@ float Talmor_Maths::GetAngle2D(const Kelto_Vector_2& xFrom, const Kelto_Vector_2
 
 void Talmor_Maths::ProjectToScreenFront(Kelto_Vector_3& rxPoint)
 {
-    (void)rxPoint;
-    // Waiting for the engine camera: k = dot(forward, point - position) of the current camera;
-    // for k > 0 Kelto_Camera::ProjectToScreen (point) in pixels, otherwise point -= forward * 2k,
-    // projected, and its z negated as the mark of a point behind the camera.
+    // A point behind the camera is mirrored in front of it, so that markers point the right way,
+    // and its negated depth tells the caller it was behind.
+    Kelto_Vector_3 xForward;
+    Kelto_Camera::GetForwardVector(xForward, false);
+    const f32 k = xForward.Dot(rxPoint - Kelto_Camera::GetPosition());
+    if (k > 0.0f)
+    {
+        Kelto_Camera::ProjectToScreen(rxPoint, true);
+        return;
+    }
+    rxPoint = rxPoint - xForward * (2.0f * k);
+    Kelto_Camera::ProjectToScreen(rxPoint, true);
+    rxPoint.z = -rxPoint.z;
 }
 
 void Talmor_Maths::ClampToScreenEdge(Kelto_Vector_2& rxOffset, float fAngle, float fScreenWidth, float fScreenHeight)

@@ -401,8 +401,8 @@ void Talmor_Multiplayer_Team::Update()
         m_pxPlayers[u].ucInLocalPlayersView = 0;
         m_pxPlayers[u].ucLookedAtByLocalPlayer = 0;
     }
-    // Waiting for the local player, the camera system and the gui menu system
-    // (the team mates' client actors, Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
+    // Waiting for the local player and the gui menu system
+    // (the team mates' client actors, then Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
     // Kelto_GUIMenu_System::GetScreenWidth): for each
     // team mate of the local player whose actor is alive, the point 0.15 below its "Eyes"
     // node tested against the camera (margin 0.25), its ID marker placed over the projected

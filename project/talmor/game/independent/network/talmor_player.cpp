@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
@@ -181,8 +182,10 @@ void Talmor_Player::Render()
 
 void Talmor_Player::SetCamera()
 {
-    // Waiting for the engine camera, audio listeners and platform view record: camera 0
-    // current (Kelto_Camera::SetCurrentCamera), listener 0 active (Kelto_Audio_Listener), depth values 10.0 and 0.01.
+    Kelto_Camera::SetCurrentCamera(0);
+    Kelto_Camera::SetFarZ(10.0f);
+    Kelto_Camera::SetNearZ(0.01f);
+    // Waiting for the audio listeners: listener 0 active (Kelto_Audio_Listener::SetActive()).
     const CameraSource eSource = ChooseCameraSource();
     // Waiting for the cameras: update the chosen source (Talmor_Actor_Camera, Talmor_Bullet_Camera,
     // Talmor_Spectator_Camera); with "Player.FlyCam" or

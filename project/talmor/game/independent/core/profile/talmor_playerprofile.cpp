@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -504,8 +505,9 @@ void Talmor_PlayerProfile::SetGeneralGameSettings(const Talmor_GeneralGameSettin
     m_xGeneral = rxSettings;
     // Waiting for the audio systems: the dialogue playback's subtitle switch,
     // Kelto_Dialogue_System::SetSubtitlesEnabled().
-    // Waiting for the camera shakes: the shake switch; turned off it also stops the running shakes
-    // (Kelto_Shake_System::StopAllShakes).
+    Kelto_Shake_System::SetVibrationEnabled(m_xGeneral.m_bShakes);
+    if (!m_xGeneral.m_bShakes)
+        Kelto_Shake_System::StopAllShakes();
 }
 
 void Talmor_PlayerProfile::SetSoundSettings(const f32* pfVolumes)

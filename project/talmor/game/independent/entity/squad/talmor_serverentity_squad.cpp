@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_mempool.h"
@@ -673,11 +674,13 @@ void Talmor_ServerEntity_Squad::RenderDebugInfo()
 {
     Kelto_Vector_3 xAnchor = m_xAveragePosition;
     xAnchor.y -= 1.3f;
-    // Waiting for the engine camera and the font system: Kelto_Camera::ProjectToScreen() of the anchor and,
-    // with a depth above 0, Kelto_Font_System::Printf() (scale 1, colour -1, flags 0x1004) of "Squad: %d",
-    // "Members: %d" (CountLivingMembers) and "Targets: %d", each a Kelto_Font_System::GetFontHeight() higher.
-    // The lines to the members and targets go to the debug line drawer, which draws nothing on the server.
-    (void)xAnchor;
+    Kelto_Camera::ProjectToScreen(xAnchor, true);
+    if (xAnchor.z <= 0.0f)
+        return;
+    // Waiting for the font system: Kelto_Font_System::Printf() (scale 1, colour -1, flags 0x1004) at the projected
+    // anchor of "Squad: %d", "Members: %d" (CountLivingMembers) and "Targets: %d", each a
+    // Kelto_Font_System::GetFontHeight() higher. The lines to the members and targets go to the debug line
+    // drawer, which draws nothing on the server.
 }
 
 void Talmor_ServerEntity_Squad::RenderAllSquads()

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
@@ -27,6 +28,7 @@
 namespace
 {
 const u32 DAMAGETYPE_SILENT = 126698779;
+const u32 DAMAGETYPE_CAMERA_SHAKE = 109399814;
 const u32 DAMAGETYPE_SILENT_KILL = 0xE2AF55FB;
 const u32 DAMAGETYPE_DEFAULT = 0xD2C22890;
 const u32 ANIMSTATE_BLUEPRINT_TYPE = 0xAA552ABC;
@@ -150,8 +152,9 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
     const bool bSilent = IsSilentDamageType(xHit.m_uDamageTypeHash);
     if (IsLocalPlayer())
     {
-        // Waiting for the camera shakes: Talmor_CameraShake_System::StartShake() of the damage type's shake
-        // (109399814); and in a multiplayer game Kelto_GUIMenu_System::ClosePage() of menu page 4.
+        if (const Kelto_Blueprint* pxType = DamageType(xHit.m_uDamageTypeHash))
+            Kelto_Shake_System::StartShake(pxType->GetBlueprintValueHash(DAMAGETYPE_CAMERA_SHAKE, 0), GetGuid());
+        // Waiting for the gui menu system: in a multiplayer game Kelto_GUIMenu_System::ClosePage() of menu page 4.
     }
     const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
     if (!bSilent && IsDeadAtCreation() && !IsRagdoll())

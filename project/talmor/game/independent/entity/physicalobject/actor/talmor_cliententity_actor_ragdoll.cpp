@@ -20,6 +20,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -366,6 +367,5 @@ void Talmor_ClientEntity_Actor::ApplyFallDamage(f32 fDrop)
                                                0, GetGuid(), GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f),
                                                Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0.0f, nullptr, 0, -1, -1, -1, abFlags);
     Talmor_EntityDamage_Message_RequestVictim::Send(xRequest, GetGuid(), GetGuid(), 0.0f, 0);
-    (void)uShake;
-    // Waiting for the camera shakes: Talmor_CameraShake_System::StartShake() of uShake on the actor.
+    Kelto_Shake_System::StartShake(uShake, GetGuid());
 }

@@ -16,6 +16,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -934,8 +935,11 @@ bool Talmor_Move_ToProne::Start(const Kelto_Message_MoveStart* pxRequest)
 
 void Talmor_Move_ToProne::HandleAnimationTags(u32 uTags)
 {
-    // Waiting for the camera shakes: Kelto_Shake_System::StartShake() with blueprint 0x58DEF55C for the local
-    // player's actor at tag 0x800; the dedicated server has no local player.
+    // The dedicated server has no local player, whose camera alone this shakes.
+    if ((uTags & 0x800u) != 0)
+        if (Talmor_ClientEntity_Actor* pxActor = GetActor())
+            if (pxActor->IsLocalPlayer())
+                Kelto_Shake_System::StartShake(0x58DEF55Cu, pxActor->GetGuid());
     Talmor_Move::HandleAnimationTags(uTags);
 }
 
