@@ -729,3 +729,29 @@ TEST_F(TalmorMovesPairedTest, ActorsJoiningMidCarryTakeUpTheirParts)
     EXPECT_EQ(Current(pxCarrier), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TalmorMovesPairedTest, ABodyGrabbedFromItsRagdollLeavesItAtTheGrabPoint)
+{
+    PRActor* pxCarrier = Make(uPR_KILLER);
+    PRActor* pxBody = Make(uPR_VICTIM, Kelto_Vector_3(3.0f, 0.0f, 3.0f));
+    PRHandler& rxHandler = HandlerOf(pxBody);
+    rxHandler.m_bRagdoll = true;
+    ASSERT_TRUE(pxBody->IsRagdoll());
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_MoveStartData xData = Record(uPR_VICTIM, 0, uPR_GRAB_POINT);
+    xData.m_xStartPosition = Kelto_Vector_3(1.0f, 0.0f, 2.0f);
+    xData.m_xStartDirection = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(StartOn(pxCarrier, "Talmor_Move_GrabBody", xData));
+    ASSERT_EQ(CurrentName(pxBody), "Talmor_Move_Grabbed");
+    EXPECT_FALSE(pxBody->IsRagdoll()) << "out of its ragdoll";
+    EXPECT_FALSE(rxHandler.m_bRagdoll) << "the handler's ragdoll stopped";
+    // Tweened in over the shorter of 0.5 s and three quarters of its 2 s animation.
+    EXPECT_FLOAT_EQ(PlayingOf(pxBody).xBlend.fTweenIn, 0.5f);
+    const Kelto_Vector_3 xPosition = pxBody->GetPosition();
+    EXPECT_NEAR(xPosition.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(xPosition.z, 2.0f, 1e-4f);
+    EXPECT_NEAR(pxBody->GetOrientation().GetColumn2().x, 1.0f, 1e-4f) << "facing the start direction";
+}
+} // namespace
