@@ -749,6 +749,11 @@ TEST_F(ClientActorMotionTest, MovesAreKnownByTheirHashes)
                             {0xE725185A, false, false, true}, {603888430, false, false, true},
                             {543609696, false, false, true},  {0xDEE2EF1F, false, false, true},
                             {0x5700A0FF, false, false, false}};
+    // The test's own moves take these identifiers: the factory leaves them out.
+    MoveFactory xFactory;
+    for (const Case& xCase : axCases)
+        xFactory.m_xMissing.insert(xCase.uHash);
+    Actor::SetMoveFactory(&xFactory);
     for (const Case& xCase : axCases)
     {
         SCOPED_TRACE(xCase.uHash);
