@@ -7,13 +7,21 @@
 // whether the server believes the sender; a frame of both runs after each request. The
 // template behind the move has two entries, so the elapsed time of a request joins it anywhere.
 // A request that hangs the system fails by time-out; every message must be back in the pool.
+// A second actor stands by as the partner of the paired moves (stealth kill, grab, drop): the
+// accept bit sends an actor's request to it instead, and the top bits of the length byte make a
+// 60-byte record's target GUID name the other actor, the actor itself, or nobody. The grab point,
+// the stealth kills' move blueprints and a dead actor's animation set exist, so that the paired
+// moves and the revival, search and crate moves get past their data; an input of odd length keeps
+// the actors alive, so that their animation sets are missing.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
@@ -21,6 +29,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 
 namespace
 {
@@ -28,6 +39,8 @@ kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uGUID = 20001;
 const u32 uACTOR_GUID = 20002;
+const u32 uPARTNER_GUID = 20004;
+const u32 uGRAB_POINT = 0x51A79D40;
 const u32 uPLAIN_MOVE = 0x1234;
 const u32 uANIM = 0x51;
 
@@ -239,11 +252,11 @@ public:
 class GameActor
 {
 public:
-    GameActor()
+    GameActor(u32 uGuid, bool bDead)
     {
-        Kelto_Entity_System::SetPendingCreationGuid(uACTOR_GUID);
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
         m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
-        m_pxActor->SetHealth(100.0f, 0.0f);
+        m_pxActor->SetHealth(bDead ? 0.0f : 100.0f, 0.0f);
         m_pxActor->SetSkin(&m_xSkin);
         if (!m_pxActor->GetMovementSystem())
             m_pxActor->CreateMovementSystem();
@@ -273,6 +286,27 @@ void PutF32(std::vector<u8>& rauc, size_t uAt, f32 f)
     u32 u;
     std::memcpy(&u, &f, 4);
     PutU32(rauc, uAt, u);
+}
+
+// The data the paired and interaction moves read: each key of the dead actors' animation set names
+// an animation of its own hash.
+void AddMoveBlueprints()
+{
+    using kelto_attachment_test::AddBlueprint;
+    using kelto_attachment_test::Param;
+    std::vector<Param> axKeys;
+    for (const u32 uKey : {0x5DBB8516u, 0x81CA4C69u, 0x1E9B9257u, 0x7A15D0EAu, 0x1661BDB9u, 0x8E398EB5u, 0xDC07AA3Au,
+                           0x965F8A31u, 0x2A6DE81Bu, 0x35D2D7C2u, 0xCFD2237Bu, 0x22330324u, 0xEF57FA9Cu})
+        axKeys.push_back(Param::HashKey(uKey, uKey));
+    AddBlueprint(Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE, Talmor_Move::uDEAD_ANIMATION_SET_BLUEPRINT, axKeys);
+    AddBlueprint(Talmor_Move::uMOVE_BLUEPRINT_TYPE, 0x9356C105, {Param::FloatKey(Talmor_Move::uKEY_BACK_DISTANCE, 1.0f)});
+    AddBlueprint(Talmor_Move::uMOVE_BLUEPRINT_TYPE, 0x9B4A7182, {});
+    AddBlueprint(Talmor_Move::uMOVE_BLUEPRINT_TYPE, uGRAB_POINT,
+                 {Param::HashKey(Talmor_GrabPoint::uKEY_GRAB_ANIMATION, 0x51A79D43),
+                  Param::HashKey(Talmor_GrabPoint::uKEY_GRABBED_ANIMATION, 0x51A79D44),
+                  Param::HashKey(Talmor_GrabPoint::uKEY_PICKUP_ANIMATION, 0x51A79D45),
+                  Param::HashKey(Talmor_GrabPoint::uKEY_PICKEDUP_ANIMATION, 0x51A79D46),
+                  Param::FloatKey(Talmor_GrabPoint::uKEY_OFFSET_Z, -0.5f), Param::FloatKey(Talmor_GrabPoint::uKEY_TURN, 90.0f)});
 }
 
 void WriteSeeds()
@@ -369,6 +403,27 @@ void WriteSeeds()
     aucCover.insert(aucCover.end(), {0x8 | 0x4, 8});
     aucCover.insert(aucCover.end(), aucFall.begin(), aucFall.end());
     kelto_fuzz::WriteSeed("actor_cover_fall_vault", aucCover);
+    // A grab of the partner (target named by the length byte's top bits), then, to the partner,
+    // a drop naming the actor; a stealth kill of the partner; and a grab aimed at the actor itself.
+    auto Paired = [](const char* szMove, u32 uKey, u32 uBlueprint, u8 ucTarget, bool bToPartner) {
+        std::vector<u8> aucOne = {static_cast<u8>(0x8 | 0x10 | 0x4 | (bToPartner ? 0x40 : 0)),
+                                  static_cast<u8>(ucTarget << 6)};
+        std::vector<u8> aucStart(60, 0);
+        PutU32(aucStart, 0, Talmor_GetMoveID(szMove));
+        PutF32(aucStart, 28, 1.0f);
+        PutU32(aucStart, 44, uKey);
+        PutU32(aucStart, 48, uBlueprint);
+        aucOne.insert(aucOne.end(), aucStart.begin(), aucStart.end());
+        return aucOne;
+    };
+    std::vector<u8> aucCarry = Paired("Talmor_Move_GrabBody", 0, uGRAB_POINT, 1, false);
+    for (int i = 0; i < 12; ++i)
+        aucCarry.insert(aucCarry.end(), {0x8 | 0x30 | 0x4, 0});
+    const std::vector<u8> aucDrop = Paired("Talmor_Move_DropBody", 0x8E398EB5, 0, 1, true);
+    aucCarry.insert(aucCarry.end(), aucDrop.begin(), aucDrop.end());
+    kelto_fuzz::WriteSeed("paired_grab_then_drop", aucCarry);
+    kelto_fuzz::WriteSeed("paired_stealth_kill", Paired("Talmor_Move_StealthKill", 0x5DBB8516, 0x9356C105, 1, false));
+    kelto_fuzz::WriteSeed("paired_grab_self", Paired("Talmor_Move_GrabBody", 0, uGRAB_POINT, 2, false));
 }
 } // namespace
 
@@ -385,6 +440,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Network::Initialise(xParams);
     Kelto_MoveData_Animation::SetGameScene(&g_xGameScene);
     Kelto_Movement_System::SetDeferUpdates(false);
+    AddMoveBlueprints();
+    std::atexit([] { Kelto_Blueprint_System::Shutdown(); });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
@@ -396,7 +453,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         return 0;
     const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
     Owner* pxOwner = new Owner();
-    GameActor* pxGame = new GameActor();
+    const bool bDead = (uSize & 1) == 0;
+    GameActor* pxGame = new GameActor(uACTOR_GUID, bDead);
+    GameActor* pxPartner = new GameActor(uPARTNER_GUID, bDead);
     size_t u = 0;
     for (u32 uCount = 0; uCount < 64 && u + 2 <= uSize; ++uCount)
     {
@@ -425,26 +484,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
                        uHashChoice == 0 ? Kelto_Move_AnimTemplateAnim<Kelto_Move>::GetClassHash() : uPLAIN_MOVE);
         }
         pxOwner->m_pxSystem->m_bAccept = (ucChoice & 0x40) != 0;
+        const bool bToPartner = bActor && (ucChoice & 0x40) != 0;
+        // A record long enough to name a partner names the other actor, the receiver itself or nobody.
+        if (bActor && uLength >= 56)
+        {
+            const u32 uOther = bToPartner ? uACTOR_GUID : uPARTNER_GUID;
+            const u32 uSelf = bToPartner ? uPARTNER_GUID : uACTOR_GUID;
+            const u32 auTargets[] = {uOther, uOther, uSelf, KELTO_GUID_UNREGISTERED};
+            if ((uLengthByte >> 6) != 0 || uTaken < 56)
+                PutU32(aucPayload, 52, auTargets[uLengthByte >> 6]);
+        }
         Kelto_Message* pxMessage =
             Kelto_Network::AllocateMessage((ucChoice & 1) ? KELTO_MSG_MOVE_ABORT : KELTO_MSG_MOVE_START, uLength, 0);
         if (!pxMessage)
             break;
         if (uLength)
             std::memcpy(pxMessage->GetData(), aucPayload.data(), uLength);
-        const u32 uTarget = bActor ? uACTOR_GUID : uGUID;
+        const u32 uTarget = bActor ? (bToPartner ? uPARTNER_GUID : uACTOR_GUID) : uGUID;
         pxMessage->SetFromGuid((ucChoice & 0x80) ? uTarget : uTarget + 1);
         pxMessage->SetToGuid(uTarget);
         if (bActor)
-            pxGame->m_pxActor->HandleMessage(pxMessage);
+            (bToPartner ? pxPartner : pxGame)->m_pxActor->HandleMessage(pxMessage);
         else
             pxOwner->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
         g_xClock.m_iNow += 125000000;
         Platform_Update();
         pxOwner->Update();
-        if (Kelto_Movement_System* pxSystem = pxGame->m_pxActor->GetMovementSystem())
-            pxSystem->Update();
+        for (GameActor* pxActor : {pxGame, pxPartner})
+            if (Kelto_Movement_System* pxSystem = pxActor->m_pxActor->GetMovementSystem())
+                pxSystem->Update();
     }
+    delete pxPartner;
     delete pxGame;
     pxOwner->PreDestructionShutdown();
     delete pxOwner;

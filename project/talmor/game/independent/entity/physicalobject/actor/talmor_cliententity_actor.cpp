@@ -40,6 +40,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -332,11 +333,33 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
     if (IsActive() && !IsInVehicle())
     {
         // Waiting for the actor's animations: the animation placed and updated (Talmor_Vertebrate_AnimationHandler::GetAnimation()),
-        // the carried move (Talmor_Move_Carried) and carrying a body, and the handler dropping its current
-        // state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()).
+        // and the handler dropping its current state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a
+        // carried body and for one that lies in its dead pose.
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;
-        if (bDead && m_uCarrierGuid == KELTO_GUID_UNREGISTERED &&
-            m_uCarriedBodyGuid == KELTO_GUID_UNREGISTERED)
+        if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED && GetMovementSystem())
+        {
+            // A body that joins while it is carried goes straight to its carried loop; the start is this
+            // machine's own and is not sent.
+            SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+            u8 aucPayload[Talmor_MoveStartData::uSIZE] = {};
+            Kelto_Message_MoveStart xStart;
+            xStart.SetMoveHash(Talmor_GetMoveID("Talmor_Move_Carried"));
+            xStart.Write(aucPayload);
+            if (Kelto_Message* pxMessage =
+                    Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, sizeof(aucPayload), GetClassification(), aucPayload))
+            {
+                pxMessage->SetFromGuid(GetGuid());
+                pxMessage->SetToGuid(GetGuid());
+                GetMovementSystem()->HandleMessage(pxMessage);
+                Kelto_Network::FreeMessage(pxMessage);
+            }
+        }
+        else if (m_uCarriedBodyGuid != KELTO_GUID_UNREGISTERED)
+        {
+            SetCarryingBody(true);
+            StowWeaponInstantly();
+        }
+        else if (bDead)
         {
             if (IsDeadAtCreation() && !m_bRagdollOnCreation)
             {
@@ -626,8 +649,9 @@ bool Talmor_ClientEntity_Actor::IsAwareOfPlayer(u32 uPlayerGuid) const
 void Talmor_ClientEntity_Actor::SetCarryingBody(bool bCarrying)
 {
     m_bIsCarryingBody = bCarrying;
-    // Waiting for the server actor's carrying: on the server, the server actor of the same GUID carries
-    // m_uCarriedBodyGuid, or 999 when no longer carrying (Talmor_ServerEntity_Actor::SetCarryingBodyGuid()).
+    if (Talmor_Settings::IsServer())
+        if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
+            pxServer->SetCarryingBodyGuid(bCarrying ? m_uCarriedBodyGuid : KELTO_GUID_UNREGISTERED);
 }
 
 void Talmor_ClientEntity_Actor::SetCarrierGuid(u32 uGuid)

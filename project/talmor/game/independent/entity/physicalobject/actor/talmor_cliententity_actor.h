@@ -653,6 +653,13 @@ public:
     void SetIncapacitationTimeLeft(f32 fSeconds) { m_fIncapacitationTimeLeft = fSeconds; }
     bool IsBeingResuscitated() const { return m_bBeingResuscitated; }
     bool IsResuscitationBlocked() const { return m_bResuscitationBlocked; }
+    // The revival's end move takes the completed revival as it starts.
+    void SetResuscitationBlocked(bool bSet) { m_bResuscitationBlocked = bSet; }
+    // The pairing of a stealth kill while its moves run (999: none).
+    u32 GetStealthKillVictimGuid() const { return m_uStealthKillVictimGuid; }
+    void SetStealthKillVictimGuid(u32 uGuid) { m_uStealthKillVictimGuid = uGuid; }
+    u32 GetStealthKillerGuid() const { return m_uStealthKillerGuid; }
+    void SetStealthKillerGuid(u32 uGuid) { m_uStealthKillerGuid = uGuid; }
     void SetCountdown(f32 fSeconds) { m_fCountdown = fSeconds; }
     bool IsEndLevelSent() const { return m_bEndLevelSent; }
     // Pickups, corpse search, crates and multikills.
@@ -661,6 +668,7 @@ public:
     void UpdateLowHealthSound();
     void SearchCorpse();
     void UpdateCrateUse();
+    bool IsUsingCrate() const { return m_bUsingCrate; }
     void SendPickupAcquired(u32 uGuid);
     u32 GetMultikillBlueprintHash(u32 uNumKills);
     f32 GetPickupCooldown() const { return m_fPickupCooldown; }
@@ -786,6 +794,8 @@ private:
     bool m_bInteractionStanceChange;
     u32 m_uCarrierGuid;
     Talmor_ActorCarriedState m_eCarriedState;
+    u32 m_uStealthKillVictimGuid = KELTO_GUID_UNREGISTERED;
+    u32 m_uStealthKillerGuid = KELTO_GUID_UNREGISTERED;
     u32 m_uCorpseSearchSoundHash;
     u32 m_uPickupSoundHash;
     bool m_bWeaponDropped;
@@ -911,6 +921,10 @@ public:
                              const Kelto_Vector_3* pxPosition, const Kelto_Matrix_3x3* pxOrientation);
     virtual bool IsRagdoll();
     void ExitRagdoll(const void* pxPose);
+    // Out of the ragdoll into its last pose, held and placed where the source puts the root (the
+    // ground under the pose without one). The actor owns the source from here on: the pose is taken
+    // at once, so it is deleted before this returns. Nothing but that without a ragdoll.
+    void LeaveRagdoll(class Kelto_Animation_RootTransformSource* pxSource);
     Kelto_Ragdoll_Wrapper* GetRagdollWrapper();
     // A carried dead body's ragdoll, pinned by its marker to the carrier's carry node.
     static constexpr u32 CARRIED_RAGDOLL_MARKER = 0x888689A4u;

@@ -20,6 +20,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -34,6 +35,9 @@ const u32 GROUP_ITEMS = 0x00317B13;
 const u32 CONTROL_INTERACT = 50;
 const u32 MOVE_TEST_SEARCH_BODY = 32;
 const u32 MOVE_TEST_USE_CRATE = 33;
+// The combined controller flag of the crate move's collect moment, and what a crate gives at most.
+const u32 CRATE_COLLECT_FLAG = 0x200;
+const u32 CRATE_COLLECT_COUNT = 99999;
 const f32 PICKUP_COOLDOWN = 1.0f;
 const u32 BLUEPRINT_TYPE_WEAPON = 0x9372777F;
 const u32 BLUEPRINT_TYPE_ITEM = 0x2D6282F8;
@@ -445,13 +449,26 @@ void Talmor_ClientEntity_Actor::UpdateCrateUse()
         m_bUsingCrate = false;
         return;
     }
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation()'s combined
-    // controller flags with 0x200, the crate move's
-    // collect moment, which clears m_bUsingCrate and asks the weapons group for 99999 of the crate's weapon
-    // (prompt 55, the crate's local sound, SendPickupAcquired()).
     static const u32 s_uUseCrate = Kelto_GetHashID("Talmor_Move_UseCrate");
     const Kelto_Move* pxMove = GetMovementSystem() ? GetMovementSystem()->GetCurrentMove() : nullptr;
-    if (pxMove && pxMove->GetHash() == s_uUseCrate)
+    const bool bCrateMove = pxMove && pxMove->GetHash() == s_uUseCrate;
+    // The crate move's collect moment: the crate fills the weapon as far as it takes.
+    if (bCrateMove && m_pxAnimHandler && (m_pxAnimHandler->GetControllerFlags() & CRATE_COLLECT_FLAG))
+    {
+        m_bUsingCrate = false;
+        Talmor_Inventory_Group* pxWeapons = GetInventoryGroup(GROUP_WEAPONS);
+        Talmor_Inventory_Item* pxItem = FindItemOfType(pxWeapons, pxCrate->GetCrateItemType());
+        u32 uCount = CRATE_COLLECT_COUNT;
+        if (pxItem && pxWeapons->CollectItem(pxItem->GetBlueprint(), uCount, false, true) && uCount > 0)
+        {
+            m_pxFrameServices->RefreshInventoryDisplay();
+            m_pxFrameServices->ShowPrompt(PROMPT_RECEIVED, uCount, pxItem->GetBlueprint());
+            PlayActorSound(pxCrate->GetLocalPickupSound(), 1.0f, nullptr);
+            SendPickupAcquired(pxCrate->GetPickupGuid());
+        }
+        return;
+    }
+    if (bCrateMove)
         return;
     if (m_bInteractionStanceChange)
         return;

@@ -2,14 +2,20 @@
 // impulse of the killing hit, and a fall is measured from where it began to where it lands.
 
 #include <cstring>
+#include <memory>
 
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animation_roottransformsource.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -30,6 +36,9 @@ namespace
 const u32 SURFACE_RAGDOLL = 0x86C2BC8B;
 const u32 SURFACE_BODY = 0xAC705D67;
 const u32 RECOVERY_ANIMATION = 0xA7F301D4;
+// The pose a body leaves its ragdoll in: enabled, finished once overridden, over everything.
+const u32 STORED_POSE_FLAGS = 9;
+const u32 STORED_POSE_PRIORITY = 0x10000000;
 const u32 SOUND_FATAL_FALL = 0x1D97E319;
 const u32 VOCAL_FALLING = 6;
 const f32 FALL_TIME_BEFORE_FALLING = 0.2f;
@@ -139,6 +148,32 @@ void Talmor_ClientEntity_Actor::ExitRagdoll(const void* pxPose)
     m_pxAnimHandler->StartRecoveryAnimation(RECOVERY_ANIMATION, xPosition, xOrientation,
                                             pxPose ? pxPose : s_aucEmptyPose);
     m_pxAnimHandler->SetNotRagdoll();
+    m_bIsRagdoll = false;
+    SetTransform(xPosition, xOrientation);
+}
+
+void Talmor_ClientEntity_Actor::LeaveRagdoll(Kelto_Animation_RootTransformSource* pxSource)
+{
+    const std::unique_ptr<Kelto_Animation_RootTransformSource> xOwned(pxSource);
+    if (!IsRagdoll())
+        return;
+    Kelto_Vector_3 xPosition = GetPosition();
+    Kelto_Matrix_3x3 xOrientation = GetOrientation();
+    Kelto_Animation* pxAnimation = m_pxAnimationHandler ? m_pxAnimationHandler->GetAnimation() : nullptr;
+    if (pxAnimation)
+    {
+        // An earlier stored pose gives way to this one.
+        if (pxAnimation->GetControllerAnimation(RECOVERY_ANIMATION))
+            pxAnimation->DestroyController(RECOVERY_ANIMATION);
+        Kelto_Animation_RootTransformSource_Ground xGround;
+        Kelto_Quat xRotation;
+        if (pxAnimation->GetControllerData().CreateStoredPoseController(
+                RECOVERY_ANIMATION, STORED_POSE_FLAGS, STORED_POSE_PRIORITY, KELTO_NEW Kelto_AnimationBlend(1.0f),
+                *pxAnimation, &xPosition, &xRotation, pxSource ? pxSource : &xGround, nullptr))
+            xRotation.ToMatrix(xOrientation);
+    }
+    if (m_pxAnimHandler)
+        m_pxAnimHandler->SetNotRagdoll();
     m_bIsRagdoll = false;
     SetTransform(xPosition, xOrientation);
 }

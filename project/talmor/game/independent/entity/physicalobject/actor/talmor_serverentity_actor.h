@@ -289,6 +289,12 @@ public:
     u32 GetSquadGuid() const { return m_uSquadGuid; }
     u32 GetCarrierGuid() const { return m_uCarrierGuid; }
     void SetCarrierGuid(u32 uGuid) { m_uCarrierGuid = uGuid; }
+    // The body this actor carries (999: none), and whether this one is carried; the client actor's
+    // carrying moves keep them.
+    u32 GetCarryingBodyGuid() const { return m_uCarryingBodyGuid; }
+    void SetCarryingBodyGuid(u32 uGuid) { m_uCarryingBodyGuid = uGuid; }
+    bool IsBeingCarried() const { return m_bBeingCarried; }
+    void SetBeingCarried(bool bSet) { m_bBeingCarried = bSet; }
     u32 GetSecondGuid() const { return m_uSecondGuid; }
     void SetSecondGuid(u32 uGuid) { m_uSecondGuid = uGuid; }
     u32 GetSpawnControllerGuid() const { return m_uSpawnControllerGuid; }
@@ -616,6 +622,8 @@ private:
     u32 m_uSquadGuid;
     u32 m_uSecondGuid;
     u32 m_uCarrierGuid;
+    u32 m_uCarryingBodyGuid = KELTO_GUID_UNREGISTERED;
+    bool m_bBeingCarried = false;
     Vesk_GS2_AnimSequenceData m_xAnimSequence;
     Kelto_Vector_3 m_xMovementDirection;
     Kelto_Vector_3 m_xAimDirection;

@@ -8,6 +8,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_cover.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 
 // The game-scene template move over the game move.
@@ -59,6 +60,21 @@ const MoveMaker axMOVE_MAKERS[] = {
     {"Talmor_Move_ClimbUp", &MakeMove<Talmor_Move_ClimbUp>},
     {"Talmor_Move_MantleOn", &MakeMove<Talmor_Move_MantleOn>},
     {"Talmor_Move_Vault", &MakeMove<Talmor_Move_Vault>},
+    // Paired and interaction moves.
+    {"Talmor_Move_StealthKill", &MakeMove<Talmor_Move_StealthKill>},
+    {"Talmor_Move_StealthKilled", &MakeMove<Talmor_Move_StealthKilled>},
+    {"Talmor_Move_GrabBody", &MakeMove<Talmor_Move_GrabBody>},
+    {"Talmor_Move_PickupBody", &MakeMove<Talmor_Move_PickupBody>},
+    {"Talmor_Move_Grabbed", &MakeMove<Talmor_Move_Grabbed>},
+    {"Talmor_Move_Pickedup", &MakeMove<Talmor_Move_Pickedup>},
+    {"Talmor_Move_Carried", &MakeMove<Talmor_Move_Carried>},
+    {"Talmor_Move_DropBody", &MakeMove<Talmor_Move_DropBody>},
+    {"Talmor_Move_Dropped", &MakeMove<Talmor_Move_Dropped>},
+    {"Talmor_Move_ResuscitationStart", &MakeMove<Talmor_Move_ResuscitationStart>},
+    {"Talmor_Move_ResuscitationLoop", &MakeMove<Talmor_Move_ResuscitationLoop>},
+    {"Talmor_Move_ResuscitationEnd", &MakeMove<Talmor_Move_ResuscitationEnd>},
+    {"Talmor_Move_SearchCorpse", &MakeMove<Talmor_Move_SearchCorpse>},
+    {"Talmor_Move_UseCrate", &MakeMove<Talmor_Move_UseCrate>},
 };
 } // namespace
 

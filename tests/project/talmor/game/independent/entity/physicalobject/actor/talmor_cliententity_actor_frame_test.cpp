@@ -34,6 +34,7 @@
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
 using namespace kelto_network_test;
 
@@ -1088,6 +1089,94 @@ TEST_F(ClientActorFrameTest, ACrateBeatsANearerPickup)
     m_xServices.m_fInteract = 1.0f;
     pxActor->UpdatePickupsAndBodies();
     EXPECT_EQ(m_xServices.m_auMoveTests, std::vector<u32>{33});
+    m_xServices.m_apxPickups.clear();
+    m_xServices.m_axPrompts.clear();
+    m_xServices.m_bInput = false;
+}
+
+// The animation's combined flags as the test sets them; nothing else of a handler.
+class CrateFlagsHandler : public Talmor_ClientActor_AnimationHandler
+{
+public:
+    bool IsRagdoll() override { return false; }
+    bool MakeRagdoll(const Kelto_Vector_3&, const Kelto_Matrix_3x3&) override { return false; }
+    s32 GetRagdollID() override { return -1; }
+    void SetNotRagdoll() override {}
+    bool IsRagdollActive() override { return false; }
+    void SetRagdollActive(bool) override {}
+    bool StartRecoveryAnimation(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override { return false; }
+    bool HasAnimation() override { return true; }
+    u32 GetControllerFlags() override { return m_uFlags; }
+    u32 GetEventFlags() override { return 0; }
+    void ClearRootGroupTween() override {}
+    bool GetRootMotion(Kelto_Vector_3&) override { return false; }
+    bool GetRootDeltaRotation(Kelto_Quat&) override { return false; }
+    bool IsSkinSlotUsed(u32) override { return false; }
+    void SetSkin(u32, u32) override {}
+    void ClearSkin(u32) override {}
+    void ResetTextureAnimation() override {}
+    void CreateDeadPoseAnimation(u32) override {}
+    u32 GetStateIndex() override { return 0; }
+    bool GetAnimStateData(Talmor_ClientActor_AnimStateData&) override { return false; }
+    void PlayDeathPair(u32, u32) override {}
+    bool PlayFlinch(s32, f32, const Kelto_Vector_3&, bool, bool, bool) override { return false; }
+    void StartDeathAnimation(u32) override {}
+    void PlayVehicleHitReaction(u32, u32) override {}
+    void StartHitBlend(s32, f32) override {}
+    void SetFirstSkinHitWeight(f32) override {}
+    u32 m_uFlags = 0;
+};
+
+TEST_F(ClientActorFrameTest, ACrateFillsTheWeaponAtTheCrateMovesCollectMoment)
+{
+    EnsureNetwork();
+    FrameNoMovesFactory xNoMoves;
+    Actor::SetMoveFactory(&xNoMoves);
+    Actor* pxActor = Make(31511);
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+    CrateFlagsHandler xHandler;
+    pxActor->SetAnimHandler(&xHandler);
+    Talmor_Inventory_Group* pxWeapons = AddGroup(pxActor, WEAPONS);
+    PlainItem* pxRifle = new PlainItem(pxWeapons, 0x7E000010);
+    pxRifle->SetMaxQuantity(100);
+    m_xServices.m_bInput = true;
+    m_xServices.m_fInteract = 1.0f;
+    PickupDouble xCrate(41010, Talmor_ClientActor_Pickup::KIND_CRATE, Kelto_Vector_3(0.0f, -0.5f, 1.1f));
+    m_xServices.m_apxPickups = {&xCrate};
+    pxActor->UpdatePickupsAndBodies();
+    ASSERT_TRUE(pxActor->IsUsingCrate());
+    ASSERT_TRUE(pxActor->CreateMovementSystem());
+    Kelto_Movement_System* pxSystem = pxActor->GetMovementSystem();
+    const u32 uCrateMove = Talmor_GetMoveID("Talmor_Move_UseCrate");
+    ASSERT_TRUE(pxSystem->StartMove(new PlacingMove(pxSystem, uCrateMove, 0), nullptr));
+    m_xServices.m_axPrompts.clear();
+    m_xServices.m_auMoveTests.clear();
+    // The flag under another move is no collect moment (that move is not the crate's: the crate move is
+    // asked for again); the crate move without its flag is waited for.
+    struct Case
+    {
+        u32 uMove, uFlags;
+        bool bCollected;
+        std::vector<u32> auMoveTests;
+    };
+    const Case axCases[] = {{0x5700B011, 0x200, false, {33}}, {uCrateMove, 0x100, false, {}}, {uCrateMove, 0x200, true, {}}};
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << x.uMove << " " << x.uFlags);
+        if (pxSystem->GetCurrentMove()->GetHash() != x.uMove)
+        {
+            Kelto_Move* pxMove = pxSystem->FindMove(x.uMove);
+            ASSERT_TRUE(pxSystem->StartMove(pxMove ? pxMove : new PlacingMove(pxSystem, x.uMove, 0), nullptr));
+        }
+        xHandler.m_uFlags = x.uFlags;
+        pxActor->UpdateCrateUse();
+        EXPECT_EQ(pxActor->IsUsingCrate(), !x.bCollected);
+        EXPECT_EQ(m_xServices.HasPrompt(55), x.bCollected);
+        EXPECT_EQ(m_xServices.m_auMoveTests, x.auMoveTests);
+        m_xServices.m_auMoveTests.clear();
+    }
+    EXPECT_EQ(pxRifle->GetQuantity(), 100u) << "filled as far as it takes";
+    pxActor->SetAnimHandler(nullptr);
     m_xServices.m_apxPickups.clear();
     m_xServices.m_axPrompts.clear();
     m_xServices.m_bInput = false;

@@ -749,6 +749,11 @@ TEST_F(ClientActorMotionTest, MovesAreKnownByTheirHashes)
                             {0xE725185A, false, false, true}, {603888430, false, false, true},
                             {543609696, false, false, true},  {0xDEE2EF1F, false, false, true},
                             {0x5700A0FF, false, false, false}};
+    // The test's own moves take these identifiers: the factory leaves them out.
+    MoveFactory xFactory;
+    for (const Case& xCase : axCases)
+        xFactory.m_xMissing.insert(xCase.uHash);
+    Actor::SetMoveFactory(&xFactory);
     for (const Case& xCase : axCases)
     {
         SCOPED_TRACE(xCase.uHash);
@@ -1344,11 +1349,11 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     // Without a factory set the game's own makes the moves built so far: the template move over the
     // game move, the targeted AI move, the six cover moves, the six turn and reaction moves, the five
     // stance moves, the movement-state transition, the prone edge turn, the five player cover moves, the
-    // fall and its impact, the climb, the mantle and the vault.
+    // fall and its impact, the climb, the mantle, the vault and the fourteen paired and interaction moves.
     Actor::SetMoveFactory(nullptr);
     Actor* pxBare = Make(5738);
     ASSERT_TRUE(pxBare->CreateMovementSystem());
-    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 31u);
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 45u);
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(FALL)->HasNextMove(IMPACT));
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))->HasNextMove(
         Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated")));

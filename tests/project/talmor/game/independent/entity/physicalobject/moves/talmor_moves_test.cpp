@@ -544,7 +544,7 @@ TEST_F(TalmorMovesTest, FactoryMakesTheMovesBuiltSoFar)
     Kelto_Move* pxTemplate = rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_AnimTemplateAnim"), &System());
     ASSERT_NE(pxTemplate, nullptr);
     EXPECT_NE(dynamic_cast<Talmor_Move*>(pxTemplate), nullptr) << "the template move is a game move";
-    EXPECT_EQ(rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_ResuscitationStart"), &System()), nullptr);
+    EXPECT_EQ(rxFactory.CreateMove(Kelto_GetHashID("Talmor_Move_NoSuchMove"), &System()), nullptr) << "an unknown move";
     EXPECT_EQ(rxFactory.CreateMove(Talmor_GetMoveID("Talmor_Move_AICover"), &System()), nullptr) << "a base only";
 }
 } // namespace
