@@ -485,9 +485,6 @@ public:
     // The rescue the AI brain runs: the rescuer's target and whether it is rescuing; the
     // rescued actor's rescuer and its rescue state (4 once released).
     static constexpr s32 iRESCUE_STATE_RELEASED = 4;
-    // The enemy the player's stealth kill is offered on (999: none).
-    u32 GetStealthKillVictimGuid() const { return m_uStealthKillVictimGuid; }
-    void SetStealthKillVictimGuid(u32 uGuid) { m_uStealthKillVictimGuid = uGuid; }
     u32 GetRescueTargetGuid() const { return m_uRescueTargetGuid; }
     void SetRescueTargetGuid(u32 uGuid) { m_uRescueTargetGuid = uGuid; }
     bool IsRescuing() const { return m_bRescuing; }
@@ -655,7 +652,7 @@ public:
     bool IsResuscitationBlocked() const { return m_bResuscitationBlocked; }
     // The revival's end move takes the completed revival as it starts.
     void SetResuscitationBlocked(bool bSet) { m_bResuscitationBlocked = bSet; }
-    // The pairing of a stealth kill while its moves run (999: none).
+    // The stealth kill's victim: the enemy it is offered on, then its pairing while its moves run (999: none).
     u32 GetStealthKillVictimGuid() const { return m_uStealthKillVictimGuid; }
     void SetStealthKillVictimGuid(u32 uGuid) { m_uStealthKillVictimGuid = uGuid; }
     u32 GetStealthKillerGuid() const { return m_uStealthKillerGuid; }
@@ -761,7 +758,6 @@ private:
     s32 m_iTurnMode = 0;
     f32 m_fBodyTurnRate = 0.0f;
     u32 m_uRescueTargetGuid = KELTO_GUID_UNREGISTERED;
-    u32 m_uStealthKillVictimGuid = KELTO_GUID_UNREGISTERED;
     bool m_bRescuing = false;
     u32 m_uRescuerGuid = KELTO_GUID_UNREGISTERED;
     s32 m_iRescueState = iRESCUE_STATE_RELEASED;
