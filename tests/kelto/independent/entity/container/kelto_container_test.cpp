@@ -409,3 +409,29 @@ TEST_F(ContainerKindsTest, EventsOfClassesNotRegisteredAreSteppedOverByTheirSize
     EXPECT_EQ(pxCollection->GetHash(), HASH_A);
     EXPECT_TRUE(xReports.Has("51A79DDF")) << xReports.Text();
 }
+
+TEST_F(ContainerKindsTest, ParametersComeFromTheOwnFieldsUnlessABlueprintIsNamed)
+{
+    Kelto_Container_Health xHealth;
+    {
+        Kelto_TestAssertCapture xReports;
+        EXPECT_EQ(xHealth.GetBlueprintFloat(0x11, 42.0f), 42.0f);
+        EXPECT_EQ(xHealth.GetBlueprintU32(0x11, 7u), 7u);
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+    // A blueprint that is not loaded gives the record's own value, with a report.
+    xHealth.SetBlueprintHash(0x51A79DD8u);
+    {
+        Kelto_TestAssertCapture xReports;
+        EXPECT_TRUE(xHealth.GetBlueprintBool(0x11, true));
+        EXPECT_TRUE(xReports.Has("Cannot find blueprint 51A79DD8 in blueprint-type 08A84412 - using default value."))
+            << xReports.Text();
+    }
+    // A blueprint part looks its blueprint up under its own type.
+    Kelto_TestAssertCapture xReports;
+    Kelto_Container_Blueprint xBlueprintPart;
+    xBlueprintPart.m_uBlueprintTypeHash = 0x51A79DD9u;
+    xBlueprintPart.SetBlueprintHash(0x51A79DD8u);
+    EXPECT_EQ(xBlueprintPart.GetBlueprintFloat(0x11, 3.0f), 3.0f);
+    EXPECT_TRUE(xReports.Has("Cannot find blueprint 51A79DD8 in blueprint-type 51A79DD9")) << xReports.Text();
+}
