@@ -47,6 +47,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
@@ -137,6 +138,8 @@ void WriteSeeds()
         {"wpsg", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteWaypointingSettingsChunk(s, v, 12.5f); }, {0, 1, 2, 3, 4}},
         {"cona", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteContainerChunk(s, v, 1, {1, 2, 3, 4}); },
          {0x00020000u, 0x00020001u}},
+        // Every container part kind at every record version, collections with event lists and machines.
+        {"cona_parts", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteContainers(s); }, {0}},
         {"mtrl",
          [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteMaterialChunk(s, v, Talmor_LevelData_DefaultMaterials()); },
          {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -645,6 +648,8 @@ void ReleaseAnimations()
 void ResetLevel()
 {
     Kelto_AI_Navigation_System::Clear();
+    // Container definitions go with the level, so that the next input's versions are compared with nothing.
+    Kelto_Container_System::GetSet().Clear();
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Entity_System::ResetRecentlyDestroyed();
     Kelto_StaticMessage_System::Reset();

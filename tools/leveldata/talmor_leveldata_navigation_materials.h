@@ -11,6 +11,9 @@
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_container.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/chunksystem/kelto_chunk_material.h"
 #include "kelto/independent/chunksystem/kelto_chunk_materialresponse.h"
 #include "kelto/independent/chunksystem/kelto_chunk_navigation.h"
@@ -586,7 +589,15 @@ inline void Talmor_LevelData_WriteNavigationAndMaterials(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(20));
     for (u32 v = 0; v <= 3; ++v)
         Talmor_LevelData_WriteWaypointingSettingsChunk(s, v, 12.5f);
-    Talmor_LevelData_WriteContainerChunk(s, 0x00020000u, 1, {1, 2, 3, 4});
+    {
+        // A mesh part as the kind's own writer puts it.
+        Kelto_Container_Mesh xMesh;
+        xMesh.SetHash(Kelto_GetHashID("TestLevel2.ContainerMesh"));
+        Kelto_Chunk_Memory_Stream xRecord(64, true);
+        xMesh.WriteToChunkStream(xRecord);
+        Talmor_LevelData_WriteContainerChunk(
+            s, 0x00020000u, 1, std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
+    }
     for (u32 v = 0; v <= KELTO_CHUNK_MATERIAL_VERSION; ++v)
         Talmor_LevelData_WriteMaterialChunk(s, v, Talmor_LevelData_DefaultMaterials());
     s.BeginChunk(KELTO_CHUNK_ID('M', 'T', 'N', 'M'), 0, 0);

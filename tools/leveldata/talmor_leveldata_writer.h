@@ -59,6 +59,7 @@
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
+#include "tools/leveldata/talmor_leveldata_containers.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
@@ -156,6 +157,10 @@ struct Talmor_LevelData_Level
     bool bCoverSoldiers = false;
     // Tactical nodes, a sniper point, soldiers planning routes and a passive sniper.
     bool bSnipers = false;
+    // "CONA" chunks of every container part kind at every record version, a door collection with two
+    // states and a health part, a definition replaced by its next version, a repeated one and two
+    // damaged chunks, then an entity (tools/leveldata/talmor_leveldata_containers.h).
+    bool bContainers = false;
     // Two soldiers whose twins animate on a generated skin, one of them lacking its head skin
     // (tools/leveldata/talmor_leveldata_vertebrates.h).
     bool bVertebrates = false;
@@ -2634,6 +2639,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteIKChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_IK_AFTER_GUID);
     }
+    if (rxLevel.bContainers)
+    {
+        Talmor_LevelData_WriteContainers(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID);
+    }
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
@@ -2735,6 +2745,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
     AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
+    AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
     return ax;
 }
 

@@ -53,14 +53,14 @@ bool Kelto_Chunk_Container::Process(Kelto_Chunk_Stream& xStream) const
     }
     u32 uClassification = 0;
     xStream >> uClassification;
-    // Waiting for the container system: Kelto_ContainerRegistry::CreateContainer
-    // (uClassification); the rest of the body is the definition's own data.
+    // The rest of the body is the definition's own data.
     if (!s_pxContainerSystem)
         return false;
     Kelto_Chunk_ContainerDefinition* pxDefinition = s_pxContainerSystem->CreateContainer(uClassification);
     if (!pxDefinition)
         return false;
-    // The definition's reader sees a view that ends with the chunk.
+    // The definition's reader sees a view that ends with the chunk; what it makes of a damaged
+    // record it has reported, and the definition is offered all the same.
     if (xStream.GetFileHandle() == KELTO_INVALID_HANDLE)
         pxDefinition->ReadFromChunkStream(xStream);
     else
@@ -69,7 +69,7 @@ bool Kelto_Chunk_Container::Process(Kelto_Chunk_Stream& xStream) const
         pxDefinition->ReadFromChunkStream(xView);
     }
     pxDefinition->SetDefinitionVersion((u16)(m_xHeader.m_uVersion >> 16));
-    if (!s_pxContainerSystem->AddDefinition(pxDefinition))
+    if (!s_pxContainerSystem->AddContainer(pxDefinition))
         delete pxDefinition;
     return true;
 }

@@ -4,8 +4,8 @@
 // "CONA": one container definition (a data-driven composite object of typed parts). The
 // version word packs the definition version (high 16 bits) over a chunk format version that
 // must be 0; the body is the classification, then the definition's own data. The container
-// system is reached through Kelto_Chunk_ContainerSystem; until it is installed the chunk's
-// version and classification are checked and the definition's data is left unread.
+// system is reached through Kelto_Chunk_ContainerSystem, which it installs; without one the
+// chunk's version and classification are checked and the definition's data is left unread.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 
@@ -17,13 +17,13 @@ class Kelto_Chunk_ContainerDefinition
 public:
     virtual ~Kelto_Chunk_ContainerDefinition() {}
     virtual u32 GetClassification() const = 0;
-    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
-    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const = 0;
+    // False when the record stopped early; the chunk reader offers the definition all the same.
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) = 0;
+    virtual bool WriteToChunkStream(Kelto_Chunk_Stream& xStream) const = 0;
     virtual void SetDefinitionVersion(u16 usVersion) = 0;
 };
 
-// What the chunk needs of the container registry and system. The server installs none
-// until the container system exists.
+// What the chunk needs of the container registry and system.
 class Kelto_Chunk_ContainerSystem
 {
 public:
@@ -31,8 +31,8 @@ public:
     // Kelto_ContainerRegistry::CreateContainer: a new definition, or null (reported by the
     // registry).
     virtual Kelto_Chunk_ContainerDefinition* CreateContainer(u32 uClassification) = 0;
-    // Kelto_Container_System::AddDefinition: true when the system kept (and now owns) it.
-    virtual bool AddDefinition(Kelto_Chunk_ContainerDefinition* pxDefinition) = 0;
+    // Kelto_Container_System::AddContainer: true when the system kept (and now owns) it.
+    virtual bool AddContainer(Kelto_Chunk_ContainerDefinition* pxDefinition) = 0;
 
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_ContainerSystem* pxSystem);

@@ -12,6 +12,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
@@ -194,7 +195,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
-    {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
+    {"Kelto_Container_System::Initialise", &Kelto_Container_System::Initialise},
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
     {"Kelto_Entity_System::Initialise", &Kelto_Entity_System::Initialise},
@@ -232,7 +233,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", &Kelto_ClientEntity_DebugWaypointTrigger::ClearQueuedText},
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
-    {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system
+    {"Kelto_Container_System::Reset", &Kelto_Container_System::Reset},
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
     {"Kelto_NetMsg_System::Reset", &Kelto_NetMsg_System::ResetForLevel},
     {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
@@ -301,7 +302,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Entity_System::Shutdown", &Kelto_Entity_System::Shutdown},
     {"Kelto_EntityClass_Registry::Shutdown", &Kelto_EntityClass_Registry::Shutdown},
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
-    {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system
+    {"Kelto_Container_System::Shutdown", &Kelto_Container_System::Shutdown},
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
     {"Kelto_SpecialFX_System::Shutdown", &SpecialFXShutdown},

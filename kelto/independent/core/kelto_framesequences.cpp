@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
@@ -59,7 +60,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},
     {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0,
      &Kelto_Movement_System::DeferredUpdate},
-    {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
+    {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &Kelto_Container_System::Update},
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0,
      &Kelto_AI_Navigation_System::Update},
@@ -123,7 +124,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
      &WaitingStep},
     {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &Kelto_Camera::DebugRender},
-    {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0, &WaitingStep},
+    {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0,
+     &Kelto_Container_System::DebugRender},
     {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0, &WaitingStep},
     {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,
      &WaitingStep},

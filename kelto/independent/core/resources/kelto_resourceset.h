@@ -128,6 +128,20 @@ public:
         return (pxNode && pxNode->m_xKey == xKey) ? pxNode->m_pxResource : nullptr;
     }
 
+    // Puts a new resource in place of the one a key holds, keeping the node and its banks; the old
+    // resource goes back to the caller. Null (and nothing changed) when the key is absent.
+    T* ReplaceResource(u32 xKey, T* pxResource)
+    {
+        Node* pxNode = m_apxBuckets[GetBucketFromKey(xKey)];
+        while (pxNode && pxNode->m_xKey < xKey)
+            pxNode = pxNode->m_pxNext;
+        if (!pxNode || pxNode->m_xKey != xKey)
+            return nullptr;
+        T* pxOld = pxNode->m_pxResource;
+        pxNode->m_pxResource = pxResource;
+        return pxOld;
+    }
+
     // The resource at position uIndex in table order (buckets ascending, each chain in
     // order), null past the end.
     T* GetResourceByPosition(u32 uIndex) const

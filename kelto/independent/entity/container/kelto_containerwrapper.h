@@ -74,8 +74,9 @@ public:
 // What the wrapper asks of the container system.
 // Waiting for the client-side containers: Kelto_AnimationAttachment_ClientContainerInstance and
 // Kelto_AnimationAttachment_BoneRelativeClientContainerInstance, made and read here.
-// Waiting for the container system: Kelto_Container_System::CreateServerInstance, its root given the
-// unique ID ROOT, initialised with no owner entity (999) and handed the input state.
+// Waiting for the server container instances: Kelto_ServerContainerInstance::Initialise() of the root of the tree
+// the container system makes for the definition, given the unique ID ROOT, no owner entity (999) and the input
+// state.
 class Kelto_ContainerWrapper_Systems
 {
 public:

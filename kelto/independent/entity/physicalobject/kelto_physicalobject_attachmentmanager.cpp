@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -207,12 +208,13 @@ Kelto_PhysicalObject_Attachment_Container::Kelto_PhysicalObject_Attachment_Conta
     m_uContainer = uContainerID;
     if (uContainerID == KELTO_HASH_ID_UNSET)
         return;
-    // Waiting for the container system: Kelto_Container_Definition's input count and
-    // Kelto_AnimationAttachment_ContainerInstance come through the installed systems.
-    Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
+    // A container whose definition is not loaded has one input.
     u32 uNumInputs = 1;
-    if (pxSystems && !pxSystems->GetContainerInputCount(uContainerID, uNumInputs))
-        uNumInputs = 1;
+    if (const Kelto_Container* pxDefinition = Kelto_Container_System::FindContainer(uContainerID))
+        uNumInputs = pxDefinition->GetNumInputs();
+    // Waiting for the container-instance attachments: Kelto_AnimationAttachment_ContainerInstance comes through
+    // the installed systems.
+    Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     KELTO_ASSERTF(uNumInputs >= 1, "Invalid number of container inputs (%u)!", uNumInputs);
     Kelto_PhysicalObject_InputState xState;
     xState.SetNumInputs(uNumInputs < 1 ? 1 : uNumInputs);

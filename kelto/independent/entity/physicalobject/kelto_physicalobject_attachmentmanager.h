@@ -75,8 +75,6 @@ class Kelto_PhysicalObject_AttachmentSystems
 {
 public:
     virtual ~Kelto_PhysicalObject_AttachmentSystems() {}
-    // False when no container definition has the hash.
-    virtual bool GetContainerInputCount(u32 uContainer, u32& ruNumInputs) = 0;
     // A container-instance attachment owned by the caller, null when it cannot be made.
     virtual Kelto_PhysicalObject_AnimationAttachment*
     CreateContainerInstanceAttachment(u32 uContainer, const Kelto_PhysicalObject_InputState& xState,

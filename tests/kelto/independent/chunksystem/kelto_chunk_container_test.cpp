@@ -24,8 +24,16 @@ public:
     explicit DefinitionDouble(u32 uClassification, u32 uValue = 0) : m_uClassification(uClassification), m_uValue(uValue) {}
     ~DefinitionDouble() override { ++s_iDestroyed; }
     u32 GetClassification() const override { return m_uClassification; }
-    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override { xStream >> m_uValue; }
-    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override { xStream << m_uValue; }
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override
+    {
+        xStream >> m_uValue;
+        return true;
+    }
+    bool WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override
+    {
+        xStream << m_uValue;
+        return true;
+    }
     void SetDefinitionVersion(u16 usVersion) override { m_usVersion = usVersion; }
 
     u32 m_uClassification;
@@ -46,7 +54,7 @@ public:
         m_auAsked.push_back(uClassification);
         return m_bCreates ? new DefinitionDouble(uClassification) : nullptr;
     }
-    bool AddDefinition(Kelto_Chunk_ContainerDefinition* pxDefinition) override
+    bool AddContainer(Kelto_Chunk_ContainerDefinition* pxDefinition) override
     {
         m_apxOffered.push_back(static_cast<DefinitionDouble*>(pxDefinition));
         if (!m_bKeeps)
@@ -84,11 +92,14 @@ protected:
     void SetUp() override
     {
         s_iDestroyed = 0;
+        m_pxInstalled = Kelto_Chunk_ContainerSystem::GetInstance();
         Kelto_Chunk_ContainerSystem::Install(&m_xSystem);
     }
-    void TearDown() override { Kelto_Chunk_ContainerSystem::Install(nullptr); }
+    // The engine's container system is installed from the start: it is put back.
+    void TearDown() override { Kelto_Chunk_ContainerSystem::Install(m_pxInstalled); }
 
     ContainerSystemDouble m_xSystem;
+    Kelto_Chunk_ContainerSystem* m_pxInstalled = nullptr;
 };
 
 } // namespace

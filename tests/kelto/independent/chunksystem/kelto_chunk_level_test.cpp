@@ -25,6 +25,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
@@ -116,6 +117,12 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Animation_IK_TemplateSystem::Reset();
         Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_AI_Navigation_System::Clear();
+        // Container definitions join the current resource bank, as while the server loads a level.
+        const u32 uContainerBank = 0x51A79DDDu;
+        Kelto_Resource_System::DestroyResourceBank(uContainerBank);
+        Kelto_Container_System::GetSet().Clear();
+        if (rxLevel.bDamagedChunks || rxLevel.bContainers)
+            Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
         if (rxLevel.bCompoundAnimations)
         {
@@ -843,6 +850,33 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
+        else if (rxLevel.bContainers)
+        {
+            // The repeated version-1 door, the mesh record of version 7 (which keeps its hash of 0) and
+            // the chunk of format version 1; the door's health is the one of definition version 2.
+            EXPECT_EQ(xCapture.Count(), 4u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count("Tried to add container (hash 0x"), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version (7) in Kelto_Container_Mesh"));
+            EXPECT_TRUE(xCapture.Has("Hash not set for Kelto_Container!"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 1 for Kelto_Container"));
+            for (const Talmor_LevelData_ContainerPart& rxPart : Talmor_LevelData_ContainerParts())
+            {
+                const Kelto_Container* pxPart = Kelto_Container_System::FindContainer(Talmor_LevelData_ContainerHash(rxPart.szName));
+                ASSERT_NE(pxPart, nullptr) << rxPart.szName;
+                EXPECT_EQ(pxPart->GetClassification(), rxPart.uClassification) << rxPart.szName;
+            }
+            EXPECT_EQ(Kelto_Container_System::GetSet().GetNumResources(), Talmor_LevelData_ContainerParts().size() + 1);
+            const auto* pxHealth = static_cast<const Kelto_Container_Health*>(
+                Kelto_Container_System::FindContainer(Talmor_LevelData_ContainerHash("TestLevel30.Health")));
+            EXPECT_EQ(pxHealth->GetVersionNumber(), 2u);
+            EXPECT_EQ(pxHealth->m_fInitialHealth, 80.0f);
+            const auto* pxDoor = static_cast<const Kelto_Container_Collection*>(
+                Kelto_Container_System::FindContainer(Talmor_LevelData_ContainerHash("TestLevel30.Door")));
+            EXPECT_EQ(pxDoor->GetStateMachine().GetNumStates(), 2u);
+            EXPECT_EQ(pxDoor->GetNumInputs(), 2u);
+            EXPECT_EQ(pxDoor->GetHealthChildIndex(), 0);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID, false), nullptr);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -913,6 +947,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
         }
     }
+    Kelto_Resource_System::DestroyResourceBank(0x51A79DDDu);
+    Kelto_Container_System::GetSet().Clear();
 }
 
 // The codes of a state block's chunks in order, a run of entity chunks as one.

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/attractors/talmor_attractors_system.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -627,7 +628,7 @@ void Talmor_Core::PreInitialise()
     Kelto_LocalisedText::Initialise(Talmor_Core::ChooseLanguage(Project_GetForcedLanguage()));
 
     // Waiting for the GUI menu system: its audio menu file not loaded by Kelto_GUIMenu_System::Initialise().
-    // Waiting for the container registry: the game container part factories added to Kelto_ContainerRegistry.
+    Talmor_RegisterContainerClasses();
     Kelto_AsyncLoader::Initialise(false);
     // Waiting for the special effects: the particle system's default set-up skipped in
     // Kelto_PFX_System::Initialise().

@@ -167,14 +167,6 @@ public:
     SystemsDouble() { Kelto_PhysicalObject_AttachmentManager::SetSystems(this); }
     ~SystemsDouble() override { Kelto_PhysicalObject_AttachmentManager::SetSystems(nullptr); }
 
-    bool GetContainerInputCount(u32 uContainer, u32& ruNumInputs) override
-    {
-        auto it = m_xInputCounts.find(uContainer);
-        if (it == m_xInputCounts.end())
-            return false;
-        ruNumInputs = it->second;
-        return true;
-    }
     Kelto_PhysicalObject_AnimationAttachment*
     CreateContainerInstanceAttachment(u32 uContainer, const Kelto_PhysicalObject_InputState& xState, u32) override
     {
@@ -237,7 +229,6 @@ public:
 
     static constexpr u32 FIRST_GUID = 70000;
     SystemsLog m_xLog;
-    std::map<u32, u32> m_xInputCounts;
     std::vector<u32> m_auContainersShown;
     std::vector<CarrierDouble*> m_apxCarriers;
     std::vector<CreatedContainer> m_axCreated;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -237,9 +240,26 @@ TEST_F(AttachmentTest, ContainerListsAreChosenUniformlyOncePerAttachment)
     }
 }
 
+// A loaded collection (record version 1) whose state machine has that many inputs and no states.
+void AddCollectionWithInputs(u32 uHash, u32 uNumInputs)
+{
+    Kelto_Chunk_Memory_Stream xStream(256, true);
+    xStream << (s32)1 << 0u << (s32)1 << 0u << uNumInputs << (s32)1 << uHash << 0u;
+    xStream.SetPosition(0);
+    Kelto_Container_Collection* pxCollection = new Kelto_Container_Collection;
+    pxCollection->SetClassification(KeltoContainerClass_Collection);
+    pxCollection->ReadFromChunkStream(xStream);
+    if (!Kelto_Container_System::AddContainer(pxCollection))
+        delete pxCollection;
+}
+
 TEST_F(AttachmentTest, ContainerInputsAreClampedAndAnIndexOutOfRangeChangesNothing)
 {
-    m_xSystems.m_xInputCounts = {{0xC0C0, 12}, {0xC0C1, 0}};
+    // The input counts are those of the collections' state machines, loaded in a bank of their own.
+    const u32 uBank = 0x51A79DDCu;
+    Kelto_Resource_System::CreateResourceBank(uBank, "Attachment containers", 3);
+    AddCollectionWithInputs(0xC0C0, 12);
+    AddCollectionWithInputs(0xC0C1, 0);
     EXPECT_EQ(M()->CreateAttachment(BP(BP_CRATE), 0, 0, 0), BP_CRATE);
     Kelto_PhysicalObject_InputState xState;
     ASSERT_TRUE(M()->GetAttachmentObject(BP_CRATE)->GetInputState(xState));
@@ -270,6 +290,7 @@ TEST_F(AttachmentTest, ContainerInputsAreClampedAndAnIndexOutOfRangeChangesNothi
     EXPECT_EQ(pxCarrier->m_uRebuilds, 1u);
     // The physical parts stay disabled by default.
     EXPECT_TRUE(pxCarrier->m_bPhysicsDisabled);
+    Kelto_Resource_System::DestroyResourceBank(uBank);
 }
 
 TEST_F(AttachmentTest, DetachingAContainerOnTheServerMakesAFreeContainerUntilTheIDIsCreatedAgain)

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -117,6 +118,31 @@ void Talmor_Container_Mesh::Write(Kelto_Chunk_Stream& xStream, RecordFn pfnWrite
     xStream << m_bIgnoredByLineOfFireTests;
 }
 
+namespace
+{
+// The engine's own mesh record of a game mesh definition.
+void ReadEngineMesh(Kelto_Chunk_Stream& xStream, void* pvMesh)
+{
+    static_cast<Talmor_Container_Mesh*>(pvMesh)->Kelto_Container_Mesh::ReadFromChunkStream(xStream);
+}
+void WriteEngineMesh(Kelto_Chunk_Stream& xStream, void* pvMesh)
+{
+    static_cast<const Talmor_Container_Mesh*>(pvMesh)->Kelto_Container_Mesh::WriteToChunkStream(xStream);
+}
+} // namespace
+
+bool Talmor_Container_Mesh::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    Read(xStream, &ReadEngineMesh, this);
+    return true;
+}
+
+bool Talmor_Container_Mesh::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+{
+    Write(xStream, &WriteEngineMesh, const_cast<Talmor_Container_Mesh*>(this));
+    return true;
+}
+
 bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
     // The switch is on while the AI's and the actors' line-of-fire tests run.
@@ -130,10 +156,10 @@ bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xI
 
 void Talmor_RegisterContainerClasses()
 {
-    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientEntityCreator() with the game's
-    // client container creator, override flag set.
-    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientInstanceCreator() for
-    // classification 1 with the game's client mesh instance creator, override flag set.
-    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterDefinitionCreator() for
-    // classification 1 with the game's mesh definition creator, override flag set.
+    // Waiting for the client-side containers: Kelto_ClientEntity_Container, whose game form the registry's client
+    // entity creator makes (override flag set).
+    // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh, whose game form the registry's
+    // client instance creator of classification 1 makes (override flag set).
+    static const Kelto_ContainerRegistrar_Container<Talmor_Container_Mesh> s_xMeshDefinition(
+        Talmor_Container_Mesh::uCLASSIFICATION, true);
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_container.h"
 
 class Kelto_Chunk_Stream;
 class Kelto_LOS_InputData;
@@ -67,7 +68,7 @@ private:
 };
 
 // The game's mesh part definition: the engine's mesh record inside the game's versioned wrapper.
-class Talmor_Container_Mesh
+class Talmor_Container_Mesh : public Kelto_Container_Mesh
 {
 public:
     static constexpr u32 uCLASSIFICATION = 1;
@@ -78,6 +79,9 @@ public:
     Talmor_Container_Mesh() = default;
     void Read(Kelto_Chunk_Stream& xStream, RecordFn pfnReadEngine, void* pvEngineMesh);
     void Write(Kelto_Chunk_Stream& xStream, RecordFn pfnWriteEngine, void* pvEngineMesh) const;
+    // The wrapper around this definition's own engine record.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    bool WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
 
     bool IsIgnoredByLineOfFireTests() const { return m_bIgnoredByLineOfFireTests; }
     void SetIgnoredByLineOfFireTests(bool bIgnored) { m_bIgnoredByLineOfFireTests = bIgnored; }

@@ -228,7 +228,7 @@ void Talmor_ServerEntity_Container::WriteGameCreateData(u8* pucOut) const
     pucOut[6] = (m_uContainerFlags & FLAG_MOVE_TEST_0x4000) ? 0 : 1;
 }
 
-// Waiting for the container registry: Kelto_ContainerRegistry::RegisterServerEntityCreator() with the game's
-// server container creator, override flag set, made by a static registrar object at static initialisation.
+// Waiting for the server container entity: Kelto_ServerEntity_Container, whose game form the registry's server
+// entity creator makes (override flag set), registered by a static registrar object at static initialisation.
 // Waiting for the container system: Kelto_ServerEntity_Container's waypoint hook, which the game container answers by
 // passing its connection and block flag to the navigation system's block counter.

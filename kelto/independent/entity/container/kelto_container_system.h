@@ -1,0 +1,76 @@
+#ifndef KELTO_CONTAINER_SYSTEM_H
+#define KELTO_CONTAINER_SYSTEM_H
+
+// Everything about containers that no one entity owns: the loaded part definitions by name hash
+// (a newer definition version replaces an older one), the making and counting of instances, the
+// per-frame "Container Update" step and the "Containers." console items. A dedicated server runs
+// both the server container entities and their client counterparts. Main thread only.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/resources/kelto_resourceset.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+
+class Kelto_ClientContainerInstance;
+class Kelto_ContainerInterface_ClientInstance;
+class Kelto_ServerContainerInstance;
+class Kelto_ServerContainerInstanceContext;
+
+// One scored physics part of the physics-block list.
+struct Kelto_Container_PhysicsBlockScore
+{
+    u32 m_uGuid = 0;
+    u32 m_uUniqueID = 0;
+    u32 m_uScore = 0;
+    bool m_bForced = false;
+
+    // Parts that are not forced first, then the lower score.
+    bool operator<(const Kelto_Container_PhysicsBlockScore& xOther) const
+    {
+        if (m_bForced != xOther.m_bForced)
+            return !m_bForced;
+        return m_uScore < xOther.m_uScore;
+    }
+};
+
+typedef Kelto_HashedResourceSet<Kelto_Container, 1024> Kelto_Container_Set;
+
+class Kelto_Container_System
+{
+public:
+    static const u32 uPHYSICS_BLOCK_CAPACITY = 1024;
+    static const u32 uCHANGED_ENTITY_BUCKETS = 32;
+
+    static void Initialise();
+    static void Shutdown();
+    static void Reset();
+    static void Update();
+    static void DebugRender();
+
+    static Kelto_Container_Set& GetSet();
+    // Takes the definition when the result is true; the caller destroys one it refuses.
+    static bool AddContainer(Kelto_Container* pxDefinition);
+    static Kelto_Container* FindContainer(u32 uHash);
+
+    static Kelto_ClientContainerInstance* CreateClientInstance(u32 uHash, Kelto_ContainerInterface_ClientInstance* pxInterface,
+                                                               Kelto_ClientContainerInstance* pxParent);
+    // Only for the kinds that stay instantiated while their collection is off.
+    static Kelto_ClientContainerInstance* CreatePersistentClientInstance(u32 uHash,
+                                                                         Kelto_ContainerInterface_ClientInstance* pxInterface,
+                                                                         Kelto_ClientContainerInstance* pxParent);
+    static bool IsPersistentClassification(u32 uClassification);
+    static void DestroyClientInstance(Kelto_ClientContainerInstance* pxInstance);
+    static Kelto_ServerContainerInstance* CreateServerInstance(u32 uHash, Kelto_ServerContainerInstanceContext* pxContext,
+                                                               Kelto_ServerContainerInstance* pxParent);
+    static void DestroyServerInstance(Kelto_ServerContainerInstance* pxInstance);
+
+    // True when the GUID was not marked yet this frame.
+    static bool MarkClientEntityChanged(u32 uGuid);
+    static bool MarkServerEntityChanged(u32 uGuid);
+    static u32 GetNumClientEntitiesChanged();
+    static u32 GetNumServerEntitiesChanged();
+    static u32 GetNumPhysicsBlocks();
+    // "Containers.MaxPhysicsBlocks".
+    static u32 GetMaxPhysicsBlocks();
+};
+
+#endif
