@@ -37,9 +37,9 @@ const u32 ENGINE_FX_A = 0x7AF05, ENGINE_FX_B = 0x7AF06, BURST_FX = 0x7AF07, WREC
 // "Skin" of an attachment blueprint.
 const u32 SKIN_HASH_PARAM = Kelto_GetHashID("Skin");
 
-inline TestParam Hash(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
-inline TestParam Int(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
-inline TestParam Float(u32 uKey, f32 f)
+inline TestParam VatHash(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+inline TestParam VatInt(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+inline TestParam VatFloat(u32 uKey, f32 f)
 {
     u32 u;
     std::memcpy(&u, &f, 4);
@@ -63,55 +63,55 @@ const Names& N()
     return s_x;
 }
 
-std::vector<TestParam> WheeledParams(bool bSkin, bool bWreckSkin)
+std::vector<TestParam> VatWheeledParams(bool bSkin, bool bWreckSkin)
 {
-    std::vector<TestParam> ax = {Hash(Talmor_Vehicle_AnimationHandler::uSTART_ANIM, N().uStart),
-                                 Hash(Talmor_Vehicle_AnimationHandler::uBASE_LOOP_ANIM, N().uLoop),
-                                 Hash(Talmor_Vehicle_AnimationHandler::uDRIVING_ANIM, N().uDrive),
-                                 Hash(Wheeled::uWHEEL_ROLL_ANIM, N().uRoll),
-                                 Hash(Wheeled::uSTEERING_ANIM, N().uSteer),
-                                 Hash(Wheeled::uDESTROYED_EFFECT, WRECK_FX),
-                                 Hash(Wheeled::uDESTROYED_EFFECT_MARKER, WRECK_MARKER),
-                                 Hash(Talmor_Vehicle_EffectSet::uENGINE_MARKER_0, ENGINE_MARKER_A),
-                                 Hash(Talmor_Vehicle_EffectSet::uENGINE_EFFECT_0, ENGINE_FX_A),
-                                 Hash(Talmor_Vehicle_EffectSet::uENGINE_MARKER_1, ENGINE_MARKER_B),
-                                 Hash(Talmor_Vehicle_EffectSet::uENGINE_EFFECT_1, ENGINE_FX_B),
-                                 Hash(Talmor_Vehicle_EffectSet::uENGINE_START_BURST, BURST_FX)};
+    std::vector<TestParam> ax = {VatHash(Talmor_Vehicle_AnimationHandler::uSTART_ANIM, N().uStart),
+                                 VatHash(Talmor_Vehicle_AnimationHandler::uBASE_LOOP_ANIM, N().uLoop),
+                                 VatHash(Talmor_Vehicle_AnimationHandler::uDRIVING_ANIM, N().uDrive),
+                                 VatHash(Wheeled::uWHEEL_ROLL_ANIM, N().uRoll),
+                                 VatHash(Wheeled::uSTEERING_ANIM, N().uSteer),
+                                 VatHash(Wheeled::uDESTROYED_EFFECT, WRECK_FX),
+                                 VatHash(Wheeled::uDESTROYED_EFFECT_MARKER, WRECK_MARKER),
+                                 VatHash(Talmor_Vehicle_EffectSet::uENGINE_MARKER_0, ENGINE_MARKER_A),
+                                 VatHash(Talmor_Vehicle_EffectSet::uENGINE_EFFECT_0, ENGINE_FX_A),
+                                 VatHash(Talmor_Vehicle_EffectSet::uENGINE_MARKER_1, ENGINE_MARKER_B),
+                                 VatHash(Talmor_Vehicle_EffectSet::uENGINE_EFFECT_1, ENGINE_FX_B),
+                                 VatHash(Talmor_Vehicle_EffectSet::uENGINE_START_BURST, BURST_FX)};
     if (bSkin)
-        ax.push_back(Hash(Talmor_Vehicle_AnimationHandler::uSKIN, N().uBody));
+        ax.push_back(VatHash(Talmor_Vehicle_AnimationHandler::uSKIN, N().uBody));
     if (bWreckSkin)
-        ax.push_back(Hash(Wheeled::uDESTROYED_SKIN, N().uWreck));
+        ax.push_back(VatHash(Wheeled::uDESTROYED_SKIN, N().uWreck));
     for (u32 u = 0; u < Wheeled::uNUM_WHEELS; ++u)
     {
-        ax.push_back(Hash(Wheeled::s_auWheelKeys[u], WHEEL_PART));
-        ax.push_back(Int(Wheeled::s_auWheelBoneKeys[u], (s32)u + 1));
+        ax.push_back(VatHash(Wheeled::s_auWheelKeys[u], WHEEL_PART));
+        ax.push_back(VatInt(Wheeled::s_auWheelBoneKeys[u], (s32)u + 1));
     }
     return ax;
 }
 
-std::vector<TestParam> TankParams()
+std::vector<TestParam> VatTankParams()
 {
-    std::vector<TestParam> ax = {Hash(Talmor_Vehicle_AnimationHandler::uSKIN, N().uBody),
-                                 Hash(Talmor_Tank_AnimationHandler::uTURRET_ANIM, N().uTurret),
-                                 Hash(Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM, N().uGun),
-                                 Hash(Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, N().uGun),
-                                 Hash(Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM, N().uGun),
-                                 Hash(Talmor_Tank_AnimationHandler::uEMERGE_ANIM, N().uEmerge),
-                                 Hash(Talmor_Tank_AnimationHandler::uEMERGED_IDLE_ANIM, N().uIdle),
-                                 Hash(Talmor_Tank_AnimationHandler::uUNEMERGE_ANIM, N().uUnemerge),
-                                 Float(Talmor_Tank_AnimationHandler::uTURRET_STEP, 0.5f),
-                                 Hash(Talmor_Tank_AnimationHandler::s_auRoadWheelAnims[0], N().uRoad),
-                                 Hash(Talmor_Tank_AnimationHandler::s_auRoadWheelAnims[1], N().uRoad)};
+    std::vector<TestParam> ax = {VatHash(Talmor_Vehicle_AnimationHandler::uSKIN, N().uBody),
+                                 VatHash(Talmor_Tank_AnimationHandler::uTURRET_ANIM, N().uTurret),
+                                 VatHash(Talmor_Tank_AnimationHandler::uGUN_ELEVATION_ANIM, N().uGun),
+                                 VatHash(Talmor_Tank_AnimationHandler::uMG_TRAVERSE_ANIM, N().uGun),
+                                 VatHash(Talmor_Tank_AnimationHandler::uMG_ELEVATION_ANIM, N().uGun),
+                                 VatHash(Talmor_Tank_AnimationHandler::uEMERGE_ANIM, N().uEmerge),
+                                 VatHash(Talmor_Tank_AnimationHandler::uEMERGED_IDLE_ANIM, N().uIdle),
+                                 VatHash(Talmor_Tank_AnimationHandler::uUNEMERGE_ANIM, N().uUnemerge),
+                                 VatFloat(Talmor_Tank_AnimationHandler::uTURRET_STEP, 0.5f),
+                                 VatHash(Talmor_Tank_AnimationHandler::s_auRoadWheelAnims[0], N().uRoad),
+                                 VatHash(Talmor_Tank_AnimationHandler::s_auRoadWheelAnims[1], N().uRoad)};
     for (u32 u = 0; u < 2; ++u)
     {
-        ax.push_back(Hash(Talmor_Tank_AnimationHandler::s_auTrackKeys[u], TRACK_PART));
+        ax.push_back(VatHash(Talmor_Tank_AnimationHandler::s_auTrackKeys[u], TRACK_PART));
         // Road wheels 1 and 2, a negative entry left out, and 9, which the track's skin lacks.
         const s32 aiBones[4] = {1, -1, 2, 9};
         for (s32 i = 0; i < 4; ++i)
         {
             char acDigits[4];
             std::snprintf(acDigits, sizeof(acDigits), "%02d", i + 1);
-            ax.push_back(Int(Kelto_GetHashID_FromSeed(Talmor_Tank_AnimationHandler::s_auRoadWheelBones[u], acDigits),
+            ax.push_back(VatInt(Kelto_GetHashID_FromSeed(Talmor_Tank_AnimationHandler::s_auRoadWheelBones[u], acDigits),
                              aiBones[i]));
         }
     }
@@ -145,16 +145,16 @@ protected:
         Kelto_Blueprint_System::Reset();
         std::vector<TestBlueprint> ax = {
             {WHEEL_PART, WHEEL_PART, 0,
-             {Hash(SKIN_HASH_PARAM, N().uWheel), Hash(Talmor_Vehicle_EffectSet::uPART_EFFECT, WHEEL_FX),
-              Hash(Talmor_Vehicle_EffectSet::uPART_MARKER, WHEEL_MARKER)}},
-            {TRACK_PART, TRACK_PART, 0, {Hash(SKIN_HASH_PARAM, N().uTrack)}},
-            {DOOR_PART, DOOR_PART, 0, {Hash(SKIN_HASH_PARAM, N().uDoor)}},
-            {TRUCK_BP, TRUCK_BP, 0, WheeledParams(true, true)},
-            {CAR_BP, CAR_BP, 0, WheeledParams(true, true)},
-            {NO_SKIN_BP, NO_SKIN_BP, 0, WheeledParams(false, true)},
-            {NO_WRECK_SKIN_BP, NO_WRECK_SKIN_BP, 0, WheeledParams(true, false)},
-            {ARMOURED_BP, ARMOURED_BP, 0, WheeledParams(true, true)},
-            {TANK_BP, TANK_BP, 0, TankParams()}};
+             {VatHash(SKIN_HASH_PARAM, N().uWheel), VatHash(Talmor_Vehicle_EffectSet::uPART_EFFECT, WHEEL_FX),
+              VatHash(Talmor_Vehicle_EffectSet::uPART_MARKER, WHEEL_MARKER)}},
+            {TRACK_PART, TRACK_PART, 0, {VatHash(SKIN_HASH_PARAM, N().uTrack)}},
+            {DOOR_PART, DOOR_PART, 0, {VatHash(SKIN_HASH_PARAM, N().uDoor)}},
+            {TRUCK_BP, TRUCK_BP, 0, VatWheeledParams(true, true)},
+            {CAR_BP, CAR_BP, 0, VatWheeledParams(true, true)},
+            {NO_SKIN_BP, NO_SKIN_BP, 0, VatWheeledParams(false, true)},
+            {NO_WRECK_SKIN_BP, NO_WRECK_SKIN_BP, 0, VatWheeledParams(true, false)},
+            {ARMOURED_BP, ARMOURED_BP, 0, VatWheeledParams(true, true)},
+            {TANK_BP, TANK_BP, 0, VatTankParams()}};
         LoadTestBody(WriteTestBody(3, false, {{VTYPE, ax}}), false);
         Kelto_Timers::SetGameTimeScale(1.0f);
         Frame(0.02);
