@@ -438,6 +438,16 @@ TEST_F(VehicleAnimationTest, SteeringRecentresStandingAndStepsByTheFrameTime)
     pxWheel2->SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
     pxHandler->UpdateWheelTurnAnims();
     EXPECT_NEAR(pxSteering->GetParametricTimer(), 0.5f + G, 1e-5f);
+    // A gap smaller than the frame time is closed exactly: an axle 0.005 off the forward axis.
+    const f32 e = 0.005f;
+    ASSERT_LT(e, G);
+    Kelto_Matrix_3x3 xNearly;
+    xNearly.SetColumns(Kelto_Vector_3(std::sin(e), 0.0f, std::cos(e)), Kelto_Vector_3(0.0f, 1.0f, 0.0f),
+                       Kelto_Vector_3(-std::cos(e), 0.0f, std::sin(e)));
+    pxWheel2->SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 0.0f), xNearly);
+    pxSteering->SetParametricTime(0.5f, false);
+    pxHandler->UpdateWheelTurnAnims();
+    EXPECT_NEAR(pxSteering->GetParametricTimer(), 0.5f + e, 1e-4f);
 }
 
 TEST_F(VehicleAnimationTest, DoorsOpenOnTheirAttachmentsAndTheDriversSwitchesTheEngineOff)
