@@ -168,7 +168,7 @@ TEST_F(VehicleIKTest, ABodyDropRaisesBothOffsetsWithinTheTravel)
     }
 }
 
-TEST_F(VehicleIKTest, WheelsProbeOnAlternateFramesAndNearACameraTheProbeIsMade)
+TEST_F(VehicleIKTest, NeighbouringWheelsProbeOnAlternateFrames)
 {
     CameraDouble xCamera;
     Talmor_Vehicle_IKUpdate& rx = Update({1, 2});
@@ -211,9 +211,9 @@ TEST_F(VehicleIKTest, ABoneTheSkinLacksIsRefusedAndUpdatesOutsideTheirRangeAreSk
     EXPECT_NEAR(pxPose->GetBone(0).m_xPosition.y, xBone0.y, 1e-6f);
 }
 
-TEST_F(VehicleIKTest, NearACameraTheProbeMeasuresFromTheVehiclesUpAxis)
+TEST_F(VehicleIKTest, WithoutAVehicleTheProbeAnswersZeroAndResultsKeepToTheTravel)
 {
-    // A modifier whose vehicle is none probes nothing; the cut-off sums are those of the rule.
+    // A modifier without a vehicle has no up axis to probe along: it answers 0, as beyond the cut-off.
     CameraDouble xCamera;
     Talmor_Vehicle_IKModifier xModifier(nullptr, m_pxAnimation.get());
     xModifier.SetUpTravel(0.3f);
