@@ -188,6 +188,9 @@ struct Talmor_LevelData_Level
     // command, and the action triggers that stop the one and fire the other
     // (tools/leveldata/talmor_leveldata_vehicledriving.h).
     bool bVehicleDriving = false;
+    // An AI truck whose blueprint names no skin and an AI tank without track parts, each driving a
+    // chain of nodes of its own (tools/leveldata/talmor_leveldata_vehicleanimation.h).
+    bool bVehicleAnimation = false;
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
     bool bGameScene = false;
@@ -2456,6 +2459,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
+#include "tools/leveldata/talmor_leveldata_vehicleanimation.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 #include "tools/leveldata/talmor_leveldata_covermoves.h"
@@ -2560,6 +2564,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bVehicleDriving)
         Talmor_LevelData_WriteVehicleDriving(xFile);
+    if (rxLevel.bVehicleAnimation)
+        Talmor_LevelData_WriteVehicleAnimation(xFile);
     if (rxLevel.bBlockedRoutes)
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
@@ -2746,6 +2752,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
     AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
     AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
+    AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
     return ax;
 }
 

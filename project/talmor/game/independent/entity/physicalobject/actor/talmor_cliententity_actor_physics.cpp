@@ -321,8 +321,22 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
                 // Waiting for the game-scene animation sequences: Vesk_GS2_AnimSequenceHandler::Pause().
                 pxMovement->StopCurrentMove(true, false);
             }
-    // Waiting for the vehicle handlers: Talmor_ClientEntity_Vehicle::GetAnimation() of the parent vehicle, whose
-    // seat marker's transform gives the placement at which the parent vehicle registers with the bullet camera.
+    // A seated actor takes its vehicle along: the vehicle goes where its seat marker meets the shot.
+    Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(GetLinkedParentGuid());
+    Kelto_PhysicalObject_LinkAttachment* pxSeat = GetLinkAttachment();
+    Kelto_Vector_3 xSeatPosition;
+    Kelto_Matrix_3x3 xSeatOrientation;
+    if (pxVehicle && pxSeat && pxVehicle->GetAnimation() && pxSeat->GetWorldTransform(xSeatPosition, xSeatOrientation))
+    {
+        // The seat in the vehicle's own frame (M * v is the inverse rotation of v).
+        Kelto_Matrix_3x3 xVehicleInverse = pxVehicle->GetOrientation();
+        xVehicleInverse.Transpose();
+        const Kelto_Vector_3 xOffset = pxVehicle->GetOrientation() * (xSeatPosition - pxVehicle->GetPosition());
+        Kelto_Matrix_3x3 xSeatInVehicle = xVehicleInverse * xSeatOrientation;
+        xSeatInVehicle.Transpose();
+        const Kelto_Matrix_3x3 xPlacement = xOrientation * xSeatInVehicle;
+        pxVehicle->RegisterBulletCam(xPosition - xOffset * xPlacement, xPlacement, bStopMove, bSkip, bThird);
+    }
     Kelto_AVector3 xAim;
     GetAimDirection(xAim);
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);

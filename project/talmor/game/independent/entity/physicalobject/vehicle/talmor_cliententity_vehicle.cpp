@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -33,6 +34,8 @@ struct ClientVehicleStatics
     Kelto_HashedList<Talmor_ClientEntity_Vehicle> xVehicles{2};
     Talmor_ClientVehicle_Presentation* pxPresentation = nullptr;
     s32 iServerMachineOverride = -1;
+    Talmor_ClientEntity_Vehicle::HandlerFactory pfnHandlerFactory = nullptr;
+    void* pvHandlerFactoryContext = nullptr;
 };
 
 ClientVehicleStatics& S()
@@ -73,7 +76,7 @@ u32 MessageWord(const Kelto_Message& xMessage, u32 uIndex)
 Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_PhysicalObject(usClassification, false), m_pxAnimationHandler(nullptr),
-      m_pxPhysicsObjectHandler(nullptr),
+      m_pxSkinAnimation(nullptr), m_pxPhysicsObjectHandler(nullptr),
       m_bIsDestroyed(false), m_axVisionTimerInterpolators{{0.0f, -1.0f}, {0.0f, -1.0f}}, m_afVisionTimers{0.0f, 0.0f},
       m_fVelocity(0.0f), m_fAngVelocity(0.0f), m_eMovementMode(0), m_uWheelsDestroyedFlags(0), m_uPassengerCount(0),
       m_iMovementShakeHandle(-1), m_uMovementShakeBlueprint(0), m_uBulletCamRegistrationCount(0),
@@ -89,8 +92,11 @@ Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, b
 Talmor_ClientEntity_Vehicle::~Talmor_ClientEntity_Vehicle()
 {
     DeletePhysicsObjectHandler();
+    // The handler's ground-following updates leave the animation before it goes.
     delete m_pxAnimationHandler;
     m_pxAnimationHandler = nullptr;
+    delete m_pxSkinAnimation;
+    m_pxSkinAnimation = nullptr;
     delete m_pxActorView;
     m_pxActorView = nullptr;
     if (S().xVehicles.FindEntity(GetGuid(), false) == this)
@@ -123,6 +129,31 @@ void Talmor_ClientEntity_Vehicle::SetAnimationHandler(Talmor_Vehicle_AnimationHa
     if (m_pxAnimationHandler != pxHandler)
         delete m_pxAnimationHandler;
     m_pxAnimationHandler = pxHandler;
+}
+
+void Talmor_ClientEntity_Vehicle::SetHandlerFactory(HandlerFactory pfnFactory, void* pvContext)
+{
+    S().pfnHandlerFactory = pfnFactory;
+    S().pvHandlerFactoryContext = pvContext;
+}
+
+void Talmor_ClientEntity_Vehicle::MakeAnimationHandler(Talmor_Vehicle_AnimationHandler* pxOwnHandler)
+{
+    if (S().pfnHandlerFactory)
+    {
+        delete pxOwnHandler;
+        pxOwnHandler = S().pfnHandlerFactory(*this, S().pvHandlerFactoryContext);
+    }
+    SetAnimationHandler(pxOwnHandler);
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->Initialise();
+}
+
+void Talmor_ClientEntity_Vehicle::SetSkinAnimation(Kelto_Animation* pxAnimation)
+{
+    if (m_pxSkinAnimation != pxAnimation)
+        delete m_pxSkinAnimation;
+    m_pxSkinAnimation = pxAnimation;
 }
 
 void Talmor_ClientEntity_Vehicle::PreDestructionShutdown()
@@ -270,6 +301,9 @@ void Talmor_ClientEntity_Vehicle::Update()
     Talmor_ClientEntity_PhysicalObject::Update();
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->Update();
+    // The skin was placed by the physical object's animation step.
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->OnSkinPlaced();
     UpdateMovementShake();
     if (m_pxPhysicsObjectHandler)
         m_pxPhysicsObjectHandler->CalculateMovementUsingOrientationAndPosition(
@@ -340,7 +374,7 @@ void Talmor_ClientEntity_Vehicle::UnregisterBulletCam()
 void Talmor_ClientEntity_Vehicle::OnDestroyedMessage(Kelto_Message* pxMessage)
 {
     if (m_pxAnimationHandler)
-        m_pxAnimationHandler->OnDestroyed();
+        m_pxAnimationHandler->ReleaseIKUpdates();
     if (Kelto_PhysicalObject_AttachmentManager* pxAttachments = FindAttachmentManager())
         pxAttachments->RemoveAllAttachments();
     if (m_pxAnimationHandler)

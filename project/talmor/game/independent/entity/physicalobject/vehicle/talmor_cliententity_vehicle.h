@@ -14,6 +14,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_interpolator.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/vehicle/talmor_vehicle_animationhandler.h"
 
 class Kelto_Blueprint;
 class Kelto_Message;
@@ -22,32 +23,12 @@ class Talmor_Inventory_Owner;
 class Talmor_Inventory_System;
 struct Talmor_Msg_Vehicle_ClientUpdate;
 
-// The vehicle animation handlers as the client vehicles drive them.
-class Talmor_Vehicle_AnimationHandler
-{
-public:
-    virtual ~Talmor_Vehicle_AnimationHandler() {}
-    virtual void Initialise() {}
-    // After the vehicle's parts are attached.
-    virtual void PostAttach() {}
-    virtual void Update() {}
-    virtual void Render() {}
-    virtual void HandleMessage(Kelto_Message*) {}
-    virtual void OnDestroyed() {}
-    virtual void Shutdown() {}
-    // The tank's: the turret animation's current time.
-    virtual f32 GetTurretValue() { return 0.0f; }
-};
-
 // What the client vehicles show and hear through the systems this server does
-// not hold yet: the animation handlers, camera shakes, sounds and the client
-// body's physics handler. Without one nothing is shown; handle -1 is none.
+// not hold yet: camera shakes and sounds. Without one nothing is shown; handle -1 is none.
 class Talmor_ClientVehicle_Presentation
 {
 public:
     virtual ~Talmor_ClientVehicle_Presentation() {}
-    // The animation handler of a vehicle kind (its classification); null when none is made.
-    virtual Talmor_Vehicle_AnimationHandler* CreateAnimationHandler(u16 usClassification, u32 uVehicleGuid) = 0;
     virtual s32 StartShake(u32 uShakeBlueprint, u32 uGuid) = 0;
     virtual void StopShake(s32 iHandle) = 0;
     // 0 when there is no such sound event.
@@ -162,6 +143,19 @@ public:
     Talmor_Vehicle_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
     // Takes ownership.
     void SetAnimationHandler(Talmor_Vehicle_AnimationHandler* pxHandler);
+    // Tests make the handlers of the vehicles made meanwhile with this; null: each kind makes its own.
+    typedef Talmor_Vehicle_AnimationHandler* (*HandlerFactory)(Talmor_ClientEntity_Vehicle& rxVehicle, void* pvContext);
+    static void SetHandlerFactory(HandlerFactory pfnFactory, void* pvContext);
+    // The kind's own handler (made by the caller with this vehicle), or the factory's; made, kept and initialised.
+    void MakeAnimationHandler(Talmor_Vehicle_AnimationHandler* pxOwnHandler);
+    // The animation the vehicle's model shows: the skin instance takes it from the handler and owns it
+    // from then on, deleting a different one it held.
+    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() of the vehicle's model holds it.
+    void SetSkinAnimation(Kelto_Animation* pxAnimation);
+    Kelto_Animation* GetSkinAnimation() const { return m_pxSkinAnimation; }
+    Kelto_Animation* GetAnimation() override { return m_pxSkinAnimation; }
+    // The wheeled kinds' replicated velocity vector; zero for the others.
+    virtual Kelto_Vector_3 GetReplicatedVelocityVector() const { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     // A player GUID's slot in the per-player fields (0 or 1); -1 for anyone else.
     static s32 PlayerSlotOf(u32 uPlayerGuid);
     // The kill credit of the last destruction message: attacker and instigator.
@@ -206,6 +200,7 @@ protected:
     void StopMovementShake();
 
     Talmor_Vehicle_AnimationHandler* m_pxAnimationHandler;
+    Kelto_Animation* m_pxSkinAnimation;
     // Owns the vehicle's body on a machine that is not the server.
     Talmor_Actor_PhysicsObjectHandler* m_pxPhysicsObjectHandler;
     bool m_bIsDestroyed;

@@ -1,6 +1,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_clientvehicle_armouredcar.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -9,6 +11,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/vehicle/talmor_armouredcar_animationhandler.h"
 
 namespace
 {
@@ -98,7 +101,9 @@ void Talmor_ClientVehicle_ArmouredCar::CreateInventory()
     if (m_xInventory.Get())
         return;
     m_xInventory.Create(this, m_bIsDestroyed);
-    // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::UpdateSkinTransform().
+    // The guns attach to the model where the car stands now.
+    if (Kelto_Animation* pxAnimation = GetAnimation())
+        pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
     Talmor_Inventory_System* pxInventory = m_xInventory.Get();
     if (!pxInventory || !pxInventory->IsMaster())
         return;
@@ -208,11 +213,7 @@ void Talmor_ClientVehicle_ArmouredCar::UpdateTurretSounds()
 void Talmor_ClientVehicle_ArmouredCar::PostCreateInitialise()
 {
     Talmor_ClientEntity_Vehicle::PostCreateInitialise();
-    if (Talmor_ClientVehicle_Presentation* pxPresentation = GetPresentation())
-        SetAnimationHandler(pxPresentation->CreateAnimationHandler(TALMOR_ENTITYCLASS_ARMOUREDCAR, GetGuid()));
-    // Waiting for the vehicle animation handlers: Talmor_ArmouredCar_AnimationHandler::Initialise().
-    if (m_pxAnimationHandler)
-        m_pxAnimationHandler->Initialise();
+    MakeAnimationHandler(KELTO_NEW Talmor_ArmouredCar_AnimationHandler(this));
     const Kelto_Blueprint* pxBlueprint = GetBlueprint();
     if (!pxBlueprint || m_bIsDestroyed)
         return;
@@ -232,7 +233,7 @@ void Talmor_ClientVehicle_ArmouredCar::PostCreateInitialise()
             AttachBlueprintPart(pxPart, m_auAttachmentKeys[u]);
     }
     if (m_pxAnimationHandler)
-        m_pxAnimationHandler->PostAttach();
+        m_pxAnimationHandler->SetupAnimations();
     if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
         pxInventory->SetupItems();
     m_xSounds.Initialise(pxBlueprint);

@@ -58,6 +58,7 @@ public:
     Talmor_Inventory_System* GetInventorySystem() override { return m_xInventory.Get(); }
     bool IsValidTarget(bool) override { return true; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
+    Kelto_Vector_3 GetReplicatedVelocityVector() const override { return m_xVelocity; }
     u32 GetBulletCamBlueprintForPart(u32 uPartHash) override;
     void StopVehicleSounds() override;
     virtual bool HasVisionTimers() const { return true; }

@@ -1,12 +1,14 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/passengercar/talmor_clientvehicle_passengercar.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/vehicle/talmor_passengercar_animationhandler.h"
 
 namespace
 {
@@ -92,11 +94,7 @@ void Talmor_ClientVehicle_PassengerCar::Update()
 void Talmor_ClientVehicle_PassengerCar::PostCreateInitialise()
 {
     Talmor_ClientEntity_Vehicle::PostCreateInitialise();
-    if (Talmor_ClientVehicle_Presentation* pxPresentation = GetPresentation())
-        SetAnimationHandler(pxPresentation->CreateAnimationHandler(TALMOR_ENTITYCLASS_PASSENGERCAR, GetGuid()));
-    // Waiting for the vehicle animation handlers: Talmor_PassengerCar_AnimationHandler::Initialise().
-    if (m_pxAnimationHandler)
-        m_pxAnimationHandler->Initialise();
+    MakeAnimationHandler(KELTO_NEW Talmor_PassengerCar_AnimationHandler(this));
     const Kelto_Blueprint* pxBlueprint = GetBlueprint();
     if (m_bIsDestroyed || !pxBlueprint)
         return;
@@ -112,7 +110,7 @@ void Talmor_ClientVehicle_PassengerCar::PostCreateInitialise()
                     Kelto_Blueprint_System::GetBlueprint(GetBlueprintTypeHash(), m_auAttachmentBlueprintHashes[u]))
                 AttachBlueprintPart(pxPart, m_auAttachmentKeys[u]);
     if (m_pxAnimationHandler)
-        m_pxAnimationHandler->PostAttach();
+        m_pxAnimationHandler->SetupAnimations();
     m_xSounds.Initialise(pxBlueprint);
 }
 

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/vehicle/talmor_tank_animationhandler.h"
 
 namespace
 {
@@ -97,10 +98,7 @@ void Talmor_ClientVehicle_Tank::PostCreateInitialise()
     Talmor_ClientEntity_Vehicle::PostCreateInitialise();
     if (m_bIsDestroyed)
         return;
-    if (Talmor_ClientVehicle_Presentation* pxShow = GetPresentation())
-        SetAnimationHandler(pxShow->CreateAnimationHandler(GetClassification(), GetGuid()));
-    if (m_pxAnimationHandler)
-        m_pxAnimationHandler->Initialise();
+    MakeAnimationHandler(KELTO_NEW Talmor_Tank_AnimationHandler(this));
     const Kelto_Blueprint* pxBlueprint = GetBlueprint();
     if (pxBlueprint)
     {
@@ -119,7 +117,7 @@ void Talmor_ClientVehicle_Tank::PostCreateInitialise()
         }
     }
     if (m_pxAnimationHandler)
-        m_pxAnimationHandler->PostAttach();
+        m_pxAnimationHandler->SetupAnimations();
     if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
         pxInventory->SetupItems();
     if (!pxBlueprint)

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_clientvehicle_truck.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -9,6 +10,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_vehicle_initialpassengers.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/vehicle/talmor_truck_animationhandler.h"
 
 namespace
 {
@@ -101,11 +103,7 @@ void Talmor_ClientVehicle_Truck::UpdateSounds()
 void Talmor_ClientVehicle_Truck::PostCreateInitialise()
 {
     Talmor_ClientEntity_Vehicle::PostCreateInitialise();
-    if (Talmor_ClientVehicle_Presentation* pxPresentation = GetPresentation())
-        SetAnimationHandler(pxPresentation->CreateAnimationHandler(TALMOR_ENTITYCLASS_TRUCK, GetGuid()));
-    // Waiting for the vehicle animation handlers: Talmor_Truck_AnimationHandler::Initialise().
-    if (m_pxAnimationHandler)
-        m_pxAnimationHandler->Initialise();
+    MakeAnimationHandler(KELTO_NEW Talmor_Truck_AnimationHandler(this));
     const Kelto_Blueprint* pxBlueprint = GetBlueprint();
     if (!pxBlueprint)
         return;
@@ -129,7 +127,7 @@ void Talmor_ClientVehicle_Truck::PostCreateInitialise()
                 AttachBlueprintPart(pxPart, m_auAttachmentKeys[u]);
         }
         if (m_pxAnimationHandler)
-            m_pxAnimationHandler->PostAttach();
+            m_pxAnimationHandler->SetupAnimations();
     }
     m_xSounds.Initialise(pxBlueprint);
 }

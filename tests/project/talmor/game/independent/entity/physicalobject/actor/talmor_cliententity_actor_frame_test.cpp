@@ -26,6 +26,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_clientvehicle_truck.h"
+#include "kelto/independent/animation/kelto_animation.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -879,6 +882,35 @@ TEST_F(ClientActorFrameTest, TheServerWorldAnswersWhereALinkedTwinHangs)
     EXPECT_EQ(xPosition, Kelto_Vector_3(4.0f, 5.0f, 6.0f));
     pxActor->SetSkin(nullptr);
     pxVehicle->SetSkin(nullptr);
+}
+
+// A bullet-camera victim seated in a client vehicle takes the vehicle along: the vehicle goes where
+// its seat (the link's world transform) meets the shot, and registers with the camera there.
+TEST_F(ClientActorFrameTest, ASeatedBulletCameraVictimPlacesItsVehicleSoTheSeatMeetsTheShot)
+{
+    Actor* pxActor = Make(31450);
+    Kelto_Entity_System::SetPendingCreationGuid(31451);
+    Talmor_ClientVehicle_Truck* pxTruck = new Talmor_ClientVehicle_Truck(TALMOR_ENTITYCLASS_TRUCK, true);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    pxTruck->SetTransform(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    WorldTwinSkin xChild, xParent;
+    pxActor->SetSkin(&xChild);
+    pxTruck->SetSkin(&xParent);
+    ASSERT_TRUE(pxActor->LinkToParent(pxTruck->GetGuid(), 0, 1.0f, false));
+    // Without a model the vehicle has no seat to place.
+    pxActor->RegisterBulletCam(Kelto_Vector_3(10.0f, 5.0f, 6.0f), Kelto_Maths::IdentityMatrix3x3, false, false, false);
+    EXPECT_EQ(pxTruck->GetBulletCamRegistrationCount(), 0u);
+    pxActor->UnregisterBulletCam();
+    // The seat stands at (4, 5, 6) of the vehicle at the origin: the shot at (10, 5, 6) puts it at (6, 0, 0).
+    pxTruck->SetSkinAnimation(new Kelto_Animation(0));
+    pxActor->RegisterBulletCam(Kelto_Vector_3(10.0f, 5.0f, 6.0f), Kelto_Maths::IdentityMatrix3x3, false, false, false);
+    EXPECT_EQ(pxTruck->GetBulletCamRegistrationCount(), 1u);
+    const Kelto_Vector_3 xAt = pxTruck->GetPosition();
+    EXPECT_NEAR(xAt.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(xAt.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(xAt.z, 0.0f, 1e-5f);
+    pxActor->SetSkin(nullptr);
+    pxTruck->SetSkin(nullptr);
 }
 
 TEST_F(ClientActorFrameTest, APlacingMoveResetsTheFollowedActorThenTheLagRegrowsOverTwelveSteps)

@@ -25,9 +25,12 @@ const u32 SHAKE = 0x74B01;
 class HandlerDouble : public Talmor_Vehicle_AnimationHandler
 {
 public:
-    explicit HandlerDouble(std::vector<const char*>& rasCalls) : m_rasCalls(rasCalls) {}
+    explicit HandlerDouble(std::vector<const char*>& rasCalls)
+        : Talmor_Vehicle_AnimationHandler(nullptr), m_rasCalls(rasCalls)
+    {
+    }
     ~HandlerDouble() override { m_rasCalls.push_back("deleted"); }
-    void OnDestroyed() override { m_rasCalls.push_back("destroyed"); }
+    void ReleaseIKUpdates() override { m_rasCalls.push_back("destroyed"); }
     void Shutdown() override { m_rasCalls.push_back("shutdown"); }
     void HandleMessage(Kelto_Message*) override { m_rasCalls.push_back("message"); }
     std::vector<const char*>& m_rasCalls;
@@ -36,7 +39,6 @@ public:
 class ShowDouble : public Talmor_ClientVehicle_Presentation
 {
 public:
-    Talmor_Vehicle_AnimationHandler* CreateAnimationHandler(u16, u32) override { return nullptr; }
     s32 StartShake(u32 uShake, u32) override
     {
         m_auShakes.push_back(uShake);

@@ -39,6 +39,7 @@ public:
         u16 usID;
         std::vector<u8> aucData;
     };
+    RecordingAnimationHandler() : Talmor_Vehicle_AnimationHandler(nullptr) {}
     std::function<void(Kelto_Message*)> m_fnOnMessage;
     std::vector<Seen> m_axSeen;
     u32 m_uInitialised = 0;
@@ -46,7 +47,7 @@ public:
     f32 m_fTurretValue = 0.0f;
 
     void Initialise() override { ++m_uInitialised; }
-    void PostAttach() override { ++m_uAttachmentsInitialised; }
+    void SetupAnimations() override { ++m_uAttachmentsInitialised; }
     void HandleMessage(Kelto_Message* pxMessage) override
     {
         const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
@@ -68,8 +69,22 @@ public:
         u32 uSource;
     };
 
-    VehiclePresentationDouble() { Talmor_ClientEntity_Vehicle::SetPresentation(this); }
-    ~VehiclePresentationDouble() override { Talmor_ClientEntity_Vehicle::SetPresentation(nullptr); }
+    // The vehicles made meanwhile get recording handlers in place of their own.
+    VehiclePresentationDouble()
+    {
+        Talmor_ClientEntity_Vehicle::SetPresentation(this);
+        Talmor_ClientEntity_Vehicle::SetHandlerFactory(&MakeRecordingHandler, this);
+    }
+    ~VehiclePresentationDouble() override
+    {
+        Talmor_ClientEntity_Vehicle::SetPresentation(nullptr);
+        Talmor_ClientEntity_Vehicle::SetHandlerFactory(nullptr, nullptr);
+    }
+    static Talmor_Vehicle_AnimationHandler* MakeRecordingHandler(Talmor_ClientEntity_Vehicle& rxVehicle, void* pvThis)
+    {
+        return static_cast<VehiclePresentationDouble*>(pvThis)->CreateAnimationHandler(rxVehicle.GetClassification(),
+                                                                                       rxVehicle.GetGuid());
+    }
 
     // Events exist for these hashes (the event is its hash); each plays at the given pitch.
     void AddEvent(u32 uHash, f32 fPitch = 1.0f) { m_afEventPitch[uHash] = fPitch; }
@@ -85,7 +100,7 @@ public:
     std::map<u32, RecordingAnimationHandler*> m_axHandlers;
     std::function<void(RecordingAnimationHandler&, u16 usClassification, u32 uGuid)> m_fnOnHandlerMade;
 
-    Talmor_Vehicle_AnimationHandler* CreateAnimationHandler(u16 usClassification, u32 uGuid) override
+    Talmor_Vehicle_AnimationHandler* CreateAnimationHandler(u16 usClassification, u32 uGuid)
     {
         RecordingAnimationHandler* pxHandler = new RecordingAnimationHandler;
         m_axHandlers[uGuid] = pxHandler;
