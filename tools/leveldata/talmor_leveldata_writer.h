@@ -2477,6 +2477,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment, KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
                                            rxLevel.bMaterialSlots ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
+    // Every level's surfaces fall back to its "default" material response.
+    Kelto_MaterialResponse xDefaultResponse;
+    xDefaultResponse.m_uPartialShaderHash = uKELTO_MRPS_HASH_BITMASK_TERMINATOR;
+    Talmor_LevelData_WriteMaterialResponseChunk(xFile, KELTO_CHUNK_MATERIALRESPONSE_VERSION,
+                                                {{KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, xDefaultResponse}});
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     std::vector<std::pair<u16, u32>> axMoreBlocks;
