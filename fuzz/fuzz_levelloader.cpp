@@ -15,7 +15,10 @@
 // and marker transforms), and every animation is played by an animation controller on a
 // skin of its bone count, sampled at 0, 0.5 and 1 on every track (the bones through
 // ApplyBones, the root track through the root-motion queries); both sets are emptied with
-// the level.
+// the level. The material table and the material responses are installed: every material
+// hash on the level's surfaces is looked up after the load (Update first, then each response
+// with and without an override map and its polygon flags), and the level's materials,
+// responses, override maps and modules go with the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,7 +60,11 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/core/kelto_material_system.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
+#include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -148,6 +155,8 @@ void WriteSeeds()
              Talmor_LevelData_WriteMaterialResponseChunk(s, v, Talmor_LevelData_DefaultMaterialResponses());
          },
          {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
+        {"amro", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'M', 'R', 'O'), v, 1); },
+         {0, 1, 2}},
     };
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)
@@ -645,8 +654,55 @@ void ReleaseAnimations()
     g_xAnimationReceiver.m_auAnims.clear();
 }
 
+// Every material hash the load left on a surface (the physics environment's polygons and the
+// modules' collision meshes) and a few from the input is looked up for its response, with
+// and without the current override map, and for its polygon flags; a frame's update runs
+// first, so animated responses are read as the game reads them.
+void QueryMaterials(const uint8_t* pucData, size_t uSize)
+{
+    Kelto_MaterialResponse_System::Update();
+    std::vector<u32> auHashes = {0, KELTO_MATERIAL_RESPONSE_DEFAULT};
+    for (u32 u = 0; u < Kelto_Physics_Environment::GetNumberOfPolygons(); ++u)
+        if (const Kelto_Physics_EnvironmentPolygon* pxPolygon = Kelto_Physics_Environment::GetPolygon(u))
+            auHashes.push_back(pxPolygon->m_uMaterialHash);
+    Kelto_ModuleList& rxModules = Kelto_ModuleList::Get();
+    for (s32 i = 0; i < rxModules.GetNumberOfModules(); ++i)
+        if (const Kelto_CollisionMesh* pxMesh = rxModules.GetModule(i)->m_pxCollisionMesh)
+            for (u32 u = 0; u < pxMesh->GetNumberOfPolys(); ++u)
+            {
+                auHashes.push_back(pxMesh->GetPolygonMaterialResponse(u));
+                (void)pxMesh->GetPolygonFlags(u);
+                (void)Kelto_Material_System::GetMaterial(pxMesh->GetPolygonMaterial(u));
+            }
+    for (size_t u = 0; u + 4 <= uSize && u < 64; u += 4)
+    {
+        u32 uWord = 0;
+        std::memcpy(&uWord, pucData + uSize - 4 - u, 4);
+        auHashes.push_back(uWord);
+        (void)Kelto_Material_System::ConvertOriginalIndex((s32)(uWord % 2048) - 1);
+    }
+    u32 uSum = 0;
+    for (u32 uHash : auHashes)
+    {
+        Kelto_MaterialResponse_System::SetCurrentOverrideMap(uHash);
+        for (bool bConvert : {true, false})
+            uSum += Talmor_GetMaterialResponseLink(Kelto_MaterialResponse_System::GetMaterialResponse(uHash, bConvert));
+        uSum += Kelto_MaterialResponse_System::GetPolygonFlags(uHash);
+    }
+    Kelto_MaterialResponse_System::ResetCurrentOverrideMap();
+    if (uSum == 0xFFFFFFFFu)
+        std::fputc(' ', stderr);
+}
+
 void ResetLevel()
 {
+    Kelto_Module::Reset();
+    // Override maps outlive a level; each input's go with it so the run's memory stays bounded.
+    Kelto_MaterialResponse_System::Reset(false);
+    Kelto_MaterialResponse_System::Shutdown();
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse_System::Mark();
+    Kelto_Material_System::Reset();
     Kelto_AI_Navigation_System::Clear();
     // Container definitions go with the level, so that the next input's versions are compared with nothing.
     Kelto_Container_System::GetSet().Clear();
@@ -704,6 +760,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Blackboard_System::Initialise();
     Kelto_AI_Navigation_System::Initialise();
     Kelto_Animation_System::Initialise();
+    // The material table and the responses, as the engine's first stage makes them; every
+    // response a level makes follows the mark.
+    Kelto_Material_System::Initialise();
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse_System::Mark();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
     Kelto_Animation_System::Reset();
@@ -716,6 +777,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_Chunk_Hierarchy::SetReceiver(g_xAnimationReceiver.m_pxSystem);
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
+        Kelto_MaterialResponse_System::Shutdown();
+        Kelto_Material_System::Shutdown();
         Kelto_AI_Navigation_System::Shutdown();
         Kelto_Attractor_System::Destroy();
         Kelto_Blackboard_System::Shutdown();
@@ -762,6 +825,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fclose(pxFile);
         Kelto_Chunk_LoadFile(s_acPath);
         QueryNavigation(pucData, uSize);
+        QueryMaterials(pucData, uSize);
         PlayAnimations();
     }
     else

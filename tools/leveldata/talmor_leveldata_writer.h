@@ -194,6 +194,9 @@ struct Talmor_LevelData_Level
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
     bool bGameScene = false;
+    // More materials than the table has slots, after a floor whose collision mesh names a
+    // material number beyond its file's own materials, and one entity after them.
+    bool bMaterialSlots = false;
 };
 
 // The GUIDs of the level's entities.
@@ -205,6 +208,11 @@ static const u16 TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT = 60000;
 static const f32 TALMOR_LEVELDATA_WAYPOINTING_DISTANCE = 0.5f;
 static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
 static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
+// The material-slots level: the entity after its materials, the number of material records
+// (one more than the table's slots) and its floor's material number (its file has two).
+static const u32 TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID = 9600;
+static const s32 TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS = 1501;
+static const s16 TALMOR_LEVELDATA_BEYOND_MATERIAL = 5;
 // The level-logic entities and the action hashes their triggers answer to.
 static const u32 TALMOR_LEVELDATA_ONCE_TRIGGER_GUID = 3001;
 static const u32 TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID = 3002;
@@ -728,13 +736,15 @@ inline std::vector<Kelto_Vector_3> Talmor_LevelData_FloorCorners()
 }
 
 // An "EMOD" chunk (version 7) naming the environment, with one module whose collision mesh
-// is the floor.
+// is the floor (of the file's material number iFloorMaterial, -1 for none).
 inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream, const std::string& sEnvironment,
-                                                   u32 uVersion = KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION)
+                                                   u32 uVersion = KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
+                                                   s16 iFloorMaterial = -1)
 {
     Kelto_TestMeshData xMesh;
     xMesh.axVertices = Talmor_LevelData_FloorCorners();
     xMesh.AddQuad(0, 1, 2, 3);
+    xMesh.iMaterial = iFloorMaterial;
     const std::vector<u8> aucMesh = Kelto_TestWriteCollisionMesh(xMesh, Kelto_CollisionMesh::NEWEST_VERSION);
     rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'M', 'O', 'D'), uVersion, 0);
     rxStream << 1u;
@@ -2475,8 +2485,16 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
         Talmor_LevelData_WriteContextMoveParameters(xFile);
     }
-    Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment);
+    if (rxLevel.bMaterialSlots)
+        Talmor_LevelData_WriteMaterialChunk(xFile, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials());
+    Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment, KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION,
+                                           rxLevel.bMaterialSlots ? TALMOR_LEVELDATA_BEYOND_MATERIAL : -1);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
+    // Every level's surfaces fall back to its "default" material response.
+    Kelto_MaterialResponse xDefaultResponse;
+    xDefaultResponse.m_uPartialShaderHash = uKELTO_MRPS_HASH_BITMASK_TERMINATOR;
+    Talmor_LevelData_WriteMaterialResponseChunk(xFile, KELTO_CHUNK_MATERIALRESPONSE_VERSION,
+                                                {{KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, xDefaultResponse}});
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     std::vector<std::pair<u16, u32>> axMoreBlocks;
@@ -2574,6 +2592,13 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
+    if (rxLevel.bMaterialSlots)
+    {
+        Talmor_LevelData_WriteMaterialChunk(
+            xFile, KELTO_CHUNK_MATERIAL_VERSION,
+            std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2753,6 +2778,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
     AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
     AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
+    AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     return ax;
 }
 

@@ -12,6 +12,7 @@
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/rendering/kelto_modulelist.h"
 
 static_assert(sizeof(Kelto_Chunk_Environment_ModuleList) <= uKELTO_MAX_CHUNKHEADER_SIZE,
               "sizeof(Kelto_Chunk_Environment_ModuleList) <= uKELTO_MAX_CHUNKHEADER_SIZE");
@@ -40,14 +41,16 @@ const char* FileNameOf(s32 iFileHandle)
 }
 
 // One module entry; false when its mesh size does not fit the chunk.
-bool ReadModule(Kelto_Chunk_Body_Stream& xBody, u32 Version, Kelto_Env_Module& rxModule)
+// The render-side module (null when the list has none for it) keeps the second vector and
+// takes the collision mesh.
+bool ReadModule(Kelto_Chunk_Body_Stream& xBody, u32 Version, Kelto_Env_Module& rxModule, Kelto_Module* pxModule)
 {
     char acModuleName[512];
     xBody.ReadString(acModuleName, sizeof(acModuleName));
     f32 afSecondVector[3];
     xBody >> afSecondVector[0] >> afSecondVector[1] >> afSecondVector[2];
-    // Waiting for the render modules: Kelto_ModuleList::Create gives each environment module
-    // its Kelto_Module, which keeps this second vector and the collision mesh below.
+    if (pxModule)
+        pxModule->m_xSecondVector = Kelto_Vector_3(afSecondVector[0], afSecondVector[1], afSecondVector[2]);
     xBody >> rxModule.m_uRegion >> rxModule.m_uRequiredRegionsMask >> rxModule.m_uValue;
     // A region beyond the mask's 32 bits cannot be in it.
     KELTO_ASSERT(rxModule.m_uRegion < 32 && (rxModule.m_uRequiredRegionsMask & (1u << rxModule.m_uRegion)),
@@ -71,9 +74,22 @@ bool ReadModule(Kelto_Chunk_Body_Stream& xBody, u32 Version, Kelto_Env_Module& r
     if (xBody.Read((u32)iChunkSize, acChunkBuffer.data()) != (u32)iChunkSize)
         return false;
     Kelto_Chunk_Memory_Stream xMeshStream((u32)iChunkSize, static_cast<const void*>(acChunkBuffer.data()));
-    Kelto_CollisionMesh xMesh;
-    xMesh.ReadFromChunkStream(xMeshStream, true, nullptr);
+    Kelto_CollisionMesh* pxMesh = new Kelto_CollisionMesh;
+    pxMesh->ReadFromChunkStream(xMeshStream, true, nullptr);
     KELTO_ASSERT(xMeshStream.GetPosition() == (u32)iChunkSize, "Incorrect chunk size");
+    if (!pxModule)
+    {
+        delete pxMesh;
+        return true;
+    }
+    if (pxModule->m_pxCollisionMesh)
+    {
+        // The first mesh stays: the module's polygons were built from it.
+        KELTO_ASSERT(false, "Module already has a collision mesh");
+        delete pxMesh;
+        return true;
+    }
+    pxModule->m_pxCollisionMesh = pxMesh;
     return true;
 }
 
@@ -128,10 +144,15 @@ bool Kelto_Chunk_Environment_ModuleList::Process(s32 iFileHandle) const
     Kelto_Env_System::SetCurrent(pxEnv);
     KELTO_ASSERT(!pxEnv->IsValid(), "Created modules twice!");
     pxEnv->CreateModules(numberOfModules);
+    Kelto_ModuleList& rxModules = Kelto_ModuleList::Get();
+    rxModules.Create(*pxEnv);
 
     for (u32 u = 0; u < pxEnv->GetNumberOfModules(); ++u)
-        if (!ReadModule(xBody, Version, pxEnv->GetModules()[u]))
+    {
+        Kelto_Module* pxModule = (s32)u < rxModules.GetNumberOfModules() ? rxModules.GetModule((s32)u) : nullptr;
+        if (!ReadModule(xBody, Version, pxEnv->GetModules()[u], pxModule))
             return false;
+    }
     return !xBody.HasOverrun();
 }
 

@@ -99,9 +99,7 @@ bool Kelto_Chunk_Material::Process(s32 iFileHandle) const
         return false;
     }
 
-    // Waiting for the material system: Kelto_Material_System::SetConversionListSize, its
-    // material slots and Kelto_Texture_Management::ConvertOriginalIndex; until then each
-    // record is read and dropped.
+    // Without a material table (tools, tests) each record is read and dropped.
     Kelto_Chunk_MaterialSystem* pxSystem = s_pxMaterialSystem;
     if (!pxSystem)
     {

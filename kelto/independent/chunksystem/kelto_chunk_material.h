@@ -27,7 +27,7 @@ struct Kelto_Material
 static_assert(sizeof(Kelto_Material) == 40, "a material record is ten words");
 
 // What the reader needs of the material system (Kelto_Material_System) and the texture
-// management. The server installs none until the material system exists.
+// management. Kelto_Material_System installs it when it initialises.
 class Kelto_Chunk_MaterialSystem
 {
 public:

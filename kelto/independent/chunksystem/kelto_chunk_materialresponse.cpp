@@ -222,8 +222,7 @@ bool Kelto_Chunk_MaterialResponse::Process(s32 iFileHandle) const
         return false;
     }
 
-    // Waiting for the material responses: Kelto_MaterialResponse_System::CreateMaterialResponse
-    // and the rest of the system; until then each record is read and dropped.
+    // Without a response system (tools, tests) each record is read and dropped.
     Kelto_Chunk_MaterialResponseSystem* pxSystem = s_pxResponseSystem;
     if (!pxSystem)
     {

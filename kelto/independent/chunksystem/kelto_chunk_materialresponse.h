@@ -11,6 +11,8 @@
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+struct Kelto_TextureAnimation_OwnerState;
+
 static const u32 KELTO_CHUNK_MATERIALRESPONSE_OLDEST_VERSION = 8;
 static const u32 KELTO_CHUNK_MATERIALRESPONSE_VERSION = 29;
 static const u32 KELTO_MATERIALRESPONSE_DEFAULT_HASH = 0x5C13D641u;
@@ -54,15 +56,29 @@ struct Kelto_MaterialResponse
     f32 m_fScalar4 = 1.0f;
     f32 m_fScalar5 = 1.0f;
     Kelto_Vector_3 m_axVectorB[2] = {Kelto_Vector_3(0.0f, 1.0f, 1.0f), Kelto_Vector_3(0.0f, 1.0f, 1.0f)};
-    // The system sets its default blueprint hash when it creates a response.
+    // The link: the blueprint of the surface's gameplay values, 0 for none.
     u32 m_uBlueprintHash = 0;
     u64 m_uPartialShaderHash = 0;
     Kelto_RGBA m_xColour5 = Kelto_RGBA(1.0f, 1.0f, 1.0f, 0.0f);
     f32 m_fScalar16 = 1.0f;
+
+    // Behaviour of the material-response system (kelto_materialresponse_system.cpp).
+    // Every slot's texture ID from its name hash, -1 for an unknown name.
+    void ResolveTextures();
+    // False without a texture animation; otherwise the current frame's set mask without its
+    // clear mask (0 when the frame cannot be evaluated).
+    bool GetAnimationFlags(u32& ruFlags) const;
+    bool TestAnimationFlags(u32 uMask) const;
+    bool IsHidden() const;
+    bool IsModeOne() const;
+    void GetSurfaceParams(const Kelto_TextureAnimation_OwnerState* pxOwner, f32& rfValue1, f32& rfValue2,
+                          Kelto_RGBA& rxColour) const;
+    void GetTintColour(const void* pxOwner, Kelto_RGBA& rxColour) const;
+    f32 GetStreamedFraction() const;
 };
 
 // What the reader needs of the material-response system (Kelto_MaterialResponse_System).
-// The server installs none until that system exists.
+// Kelto_MaterialResponse_System installs it when it initialises.
 class Kelto_Chunk_MaterialResponseSystem
 {
 public:

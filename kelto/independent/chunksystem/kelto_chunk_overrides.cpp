@@ -186,8 +186,7 @@ bool Kelto_Chunk_MaterialResponseOverrides::Process(s32 iFileHandle) const
     if (!VersionKnown(m_xHeader.m_uVersion, NEWEST_VERSION) || !ReadCheckedBody(m_xHeader, iFileHandle, 1, auc))
         return false;
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
-    // Waiting for the material responses: Kelto_MaterialResponse_System::GetOverrideMap() and
-    // the override records; until then the list is read and dropped.
+    // Without a response system (tools, tests) the list is read and dropped.
     Kelto_Chunk_MaterialResponseOverrideSystem* pxSystem = s_pxResponseSystem;
     u32 uMaps = 0;
     xStream >> uMaps;

@@ -18,6 +18,8 @@
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_material_system.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -47,6 +49,7 @@
 #include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -157,12 +160,12 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
     {"Kelto_Input::Initialise", &Kelto_Input::Initialise},
     {"Kelto_Env_System::Initialise", &Kelto_Env_System::Initialise},
-    {"Kelto_Module::Initialise", nullptr},           // waiting for the render modules
-    {"Kelto_Material_System::Initialise", nullptr},  // waiting for the material system
+    {"Kelto_Module::Initialise", &Kelto_Module::Initialise},
+    {"Kelto_Material_System::Initialise", &Kelto_Material_System::Initialise},
     {"Kelto_Texture_Management::Initialise", nullptr},       // waiting for texture management
     {"Kelto_TiledTextureManagement::Initialise", nullptr},   // waiting for tiled textures
     {"Kelto_Font_SpecialEffects::Initialise", nullptr},      // waiting for font effects
-    {"Kelto_MaterialResponse_System::Initialise", nullptr},  // waiting for material responses
+    {"Kelto_MaterialResponse_System::Initialise", &Kelto_MaterialResponse_System::Initialise},
     {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
     {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
     {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
@@ -243,13 +246,13 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
     {"Kelto_CompoundAnimation_System::Reset", &Kelto_CompoundAnimation_System::Reset},
     {"Kelto_Animation_System::Reset", &Kelto_Animation_System::Reset},
-    {"Kelto_Module::Reset", nullptr},                          // waiting for the render modules
+    {"Kelto_Module::Reset", &Kelto_Module::Reset},
     {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
     {"Kelto_TextureAnimation::Reset", nullptr},                // waiting for texture animation
     {"Kelto_TiledTextureManagement::Reset", nullptr},          // waiting for tiled textures
-    {"Kelto_MaterialResponse_System::Reset", nullptr},         // waiting for material responses
+    {"Kelto_MaterialResponse_System::Reset", &Kelto_MaterialResponse_System::ResetLevel},
     {"Kelto_Texture_Management::Reset", nullptr},              // waiting for texture management
-    {"Kelto_Material_System::Reset", nullptr},                 // waiting for the material system
+    {"Kelto_Material_System::Reset", &Kelto_Material_System::Reset},
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
     {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
@@ -322,12 +325,12 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_TextureAnimation::Shutdown", nullptr},             // waiting for texture animation
     {"Kelto_TiledTextureManagement::Shutdown", nullptr},       // waiting for tiled textures
     {"Kelto_CommandConsole::Shutdown", &Kelto_CommandConsole::Shutdown},
-    {"Kelto_MaterialResponse_System::Shutdown", nullptr},      // waiting for material responses
+    {"Kelto_MaterialResponse_System::Shutdown", &Kelto_MaterialResponse_System::Shutdown},
     {"Kelto_Texture_Management::Shutdown", nullptr},           // waiting for texture management
-    {"Kelto_Material_System::Shutdown", nullptr},              // waiting for the material system
+    {"Kelto_Material_System::Shutdown", &Kelto_Material_System::Shutdown},
     {"Kelto_Input::Shutdown", &Kelto_Input::Shutdown},
     {"Kelto_Env_System::Shutdown", &Kelto_Env_System::Shutdown},
-    {"Kelto_Module::Shutdown", nullptr},                       // waiting for the render modules
+    {"Kelto_Module::Shutdown", &Kelto_Module::Shutdown},
     {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects
     {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},
     {"empty core hook", &EmptyCoreHook},

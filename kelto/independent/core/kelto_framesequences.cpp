@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
@@ -51,7 +52,8 @@ struct FrameStep
 const FrameStep g_axUpdateSteps[] = {
     {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &Kelto_Input::Update},
     {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &Kelto_ControlManager::Update},
-    {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0,
+     &Kelto_MaterialResponse_System::Update},
     {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &Kelto_LOS::BeginFrame},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},

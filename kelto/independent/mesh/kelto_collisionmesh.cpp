@@ -5,6 +5,8 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
+#include "kelto/independent/core/kelto_material_system.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_lbaabb_tree.h"
 
@@ -17,8 +19,7 @@ s16 RemapMaterial(s16 iStored, bool bRemap)
 {
     if (!bRemap || iStored == -1 || iStored >= s_iFirstUnmappedMaterial)
         return iStored;
-    // Waiting for the material system: return Kelto_MaterialSystem::ConvertIndex(iStored) (-1 when out of range).
-    return iStored;
+    return static_cast<s16>(Kelto_Material_System::ConvertOriginalIndex(iStored));
 }
 
 void ReadElement(Kelto_Chunk_Stream& xStream, Kelto_Vector_3& x)
@@ -292,8 +293,7 @@ u16 Kelto_CollisionMesh::GetPolygonFlags(u32 uPolyIndex) const
     if (!IsPolygonIndexValid(uPolyIndex))
         return 0;
     const u16 uOwn = m_puFlags ? m_puFlags[uPolyIndex] : m_uCollisionFlags;
-    // Waiting for the material responses: uOwn | Kelto_MaterialResponse::GetPolygonFlags(GetPolygonMaterialResponse(uPolyIndex)).
-    return uOwn;
+    return static_cast<u16>(uOwn | Kelto_MaterialResponse_System::GetPolygonFlags(GetPolygonMaterialResponse(uPolyIndex)));
 }
 
 u32 Kelto_CollisionMesh::GetPolygonMaterialResponse(u32 uPolyIndex) const

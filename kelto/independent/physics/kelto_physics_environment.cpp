@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
@@ -388,10 +389,9 @@ u16 Kelto_Physics_Environment::GetFaceFlags(u32 uFaceID)
     return static_cast<u16>(xPoly.m_usFlags | GetMaterialFlags(xPoly.m_uMaterialHash));
 }
 
-u16 Kelto_Physics_Environment::GetMaterialFlags(u32 /*uMaterialHash*/)
+u16 Kelto_Physics_Environment::GetMaterialFlags(u32 uMaterialHash)
 {
-    // Waiting for the material responses: Kelto_MaterialResponse_System polygon flags of the material hash
-    return 0;
+    return Kelto_MaterialResponse_System::GetPolygonFlags(uMaterialHash);
 }
 
 void Kelto_Physics_Environment::GatherIntoCache(Kelto_Physics_EnvironmentCache& xCache)

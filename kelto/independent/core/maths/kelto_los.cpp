@@ -1,5 +1,6 @@
 #include "kelto/independent/core/maths/kelto_los.h"
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 
@@ -18,9 +19,7 @@ bool Kelto_LOS::QueryStaticWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Re
 {
     if (!Kelto_Physics_Environment::RayQuery(xInput, rxResult))
         return false;
-    // Waiting for the material system: m_pxMaterial, the material of the polygon's hash
-    // (Kelto_MaterialResponse_System::GetMaterialResponse).
-    rxResult.m_pxMaterial = nullptr;
+    rxResult.m_pxMaterial = Kelto_MaterialResponse_System::GetMaterialResponse(rxResult.m_uMaterialHash, true);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "kelto/independent/core/maths/kelto_los_penetration.h"
 
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
@@ -140,10 +141,8 @@ void Kelto_LOS_Penetration::DebugPrint()
 
 const void* Kelto_LOS_Penetration::GetPolygonMaterial(u32 uSubIndex)
 {
-    (void)uSubIndex;
-    // Waiting for the material system: the material of polygon uSubIndex / 2's hash
-    // (Kelto_MaterialResponse_System::GetMaterialResponse).
-    return nullptr;
+    const Kelto_Physics_EnvironmentPolygon* pxPolygon = Kelto_Physics_Environment::GetPolygon(uSubIndex / 2);
+    return Kelto_MaterialResponse_System::GetMaterialResponse(pxPolygon ? pxPolygon->m_uMaterialHash : 0, true);
 }
 
 void Kelto_LOS_Penetration::GetPolygonNormal(u32 uSubIndex, Kelto_Vector_3& rxNormal)

@@ -10,6 +10,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/rendering/kelto_modulelist.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "support/kelto_test_collisionmesh.h"
@@ -83,11 +84,13 @@ protected:
     {
         Kelto_FileAccess::Initialise();
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Environment::Reset();
     }
     void TearDown() override
     {
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Environment::Reset();
         Kelto_FileAccess::Shutdown();
     }
@@ -146,6 +149,7 @@ TEST_F(EnvironmentChunkTest, ModuleListVersionsAndModuleChecks)
     {
         SCOPED_TRACE(c.szName);
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         ChunkFileBuilder xFile;
         xFile.Chunk("EMOD", Word((u32)c.axModules.size()), ModuleListBody(c.uVersion, "Quarry", c.axModules), c.uVersion);
         Marker(xFile).End();
@@ -165,6 +169,14 @@ TEST_F(EnvironmentChunkTest, ModuleListVersionsAndModuleChecks)
         EXPECT_EQ(pxEnv->GetModules()[1].m_uRequiredRegionsMask, 0x21u);
         EXPECT_EQ(pxEnv->GetModules()[1].m_uValue, 77u);
         EXPECT_TRUE(MarkerRead());
+        // The render-side modules keep the records' vectors and own their meshes.
+        Kelto_ModuleList& rxModules = Kelto_ModuleList::Get();
+        ASSERT_EQ(rxModules.GetNumberOfModules(), 2);
+        for (s32 i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(rxModules.GetModule(i)->m_pxCollisionMesh != nullptr, !c.axModules[(size_t)i].aucMesh.empty()) << i;
+            EXPECT_EQ(rxModules.GetModule(i)->m_xSecondVector.z, 3.0f) << i;
+        }
     }
 }
 
@@ -198,6 +210,7 @@ TEST_F(EnvironmentChunkTest, ModuleListsTheChunkCannotHoldAreRefused)
     {
         SCOPED_TRACE(c.szName);
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         ChunkFileBuilder xFile;
         xFile.Chunk("EMOD", Word(c.uCount), ModuleListBody(6, "Quarry", c.axModules), 6);
         Marker(xFile).End();
@@ -259,6 +272,7 @@ TEST_F(EnvironmentChunkTest, PhysicsEnvironmentVersionsAndCounts)
     {
         SCOPED_TRACE(c.szName);
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Environment::Reset();
         ChunkFileBuilder xFile;
         xFile.Chunk("EMOD", Word(0), ModuleListBody(6, "Quarry", {}), 6);
@@ -307,6 +321,7 @@ TEST_F(EnvironmentChunkTest, StartPositionsFillTheCurrentEnvironmentsTable)
     {
         SCOPED_TRACE(c.szName);
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         ChunkFileBuilder xFile;
         xFile.Chunk("EMOD", Word(0), ModuleListBody(6, "Quarry", {}), 6);
         for (const Chunk& x : c.axChunks)

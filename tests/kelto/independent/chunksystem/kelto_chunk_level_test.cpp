@@ -36,6 +36,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
@@ -66,6 +67,7 @@ protected:
         Kelto_EntityClass_Registry::RegisterAll();
         Kelto_StaticMessage_System::Initialise();
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Environment::Reset();
         Kelto_Blackboard_System::Initialise();
         Kelto_AI_Navigation_System::Initialise();
@@ -87,6 +89,7 @@ protected:
         Kelto_Blueprint_System::Shutdown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Environment::Reset();
         Kelto_EntityClass_Registry::Shutdown();
         Kelto_CommandConsole::Shutdown();
@@ -113,6 +116,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Entity_System::DestroyAllEntities();
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
+        Kelto_Module::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
         Kelto_Animation_IK_TemplateSystem::Reset();
         Kelto_Chunk_GI_Solution::FreeSamples();
@@ -876,6 +880,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxDoor->GetNumInputs(), 2u);
             EXPECT_EQ(pxDoor->GetHealthChildIndex(), 0);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINERS_AFTER_GUID, false), nullptr);
+        }
+        else if (rxLevel.bMaterialSlots)
+        {
+            // Without a material table only the floor's material number is refused; the
+            // materials are read past to the entity after them.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Invalid original index")) << xCapture.Text();
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID, false), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

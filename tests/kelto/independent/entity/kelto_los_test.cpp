@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_los_penetration.h"
 #include "support/kelto_test_physicsenvironment.h"
@@ -178,6 +179,32 @@ TEST_F(LOSTest, PenetrationCutsWhereTheStopFractionsReachOne)
     EXPECT_EQ(Kelto_LOS_Penetration::GetHit(-1), nullptr);
     EXPECT_EQ(Kelto_LOS_Penetration::GetHit(Kelto_LOS_Penetration::GetNumHits()), nullptr);
     EXPECT_TRUE(xAsserts.Has("Invalid LOS hit index"));
+}
+
+TEST_F(LOSTest, WorldHitsCarryTheirMaterialsResponseThroughTheCurrentMap)
+{
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse* pxDefault =
+        Kelto_MaterialResponse_System::CreateMaterialResponse(KELTO_MATERIAL_RESPONSE_DEFAULT, &pxExisting);
+    Kelto_MaterialResponse* pxOther = Kelto_MaterialResponse_System::CreateMaterialResponse(0x51A79DE9u, &pxExisting);
+    LoadWalls({4});
+    // The walls carry no material: hash 0 is the default's.
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorld(AlongZ());
+    ASSERT_TRUE(pxResult->m_bHitWorld);
+    EXPECT_EQ(pxResult->m_pxMaterial, pxDefault);
+    Kelto_MaterialResponse_System::CreateOverrideMap(0x51A79DEAu, 1)->CreateDefaultOverride()->m_uReplacementHash =
+        0x51A79DE9u;
+    Kelto_MaterialResponse_System::SetCurrentOverrideMap(0x51A79DEAu);
+    EXPECT_EQ(Kelto_LOS::QueryWorld(AlongZ())->m_pxMaterial, pxOther);
+    Penetration xInterface(0.25f, 0.5f, 12, 12);
+    const Kelto_LOS_InputData xInput = AlongZ(Kelto_LOS::uNO_ENTITY, 50.0f);
+    Kelto_LOS_Penetration::Query(&xInput, xInterface);
+    ASSERT_EQ(Kelto_LOS_Penetration::GetNumHits(), 1);
+    EXPECT_EQ(Kelto_LOS_Penetration::GetHit(0)->m_pxMaterial, pxOther);
+    Kelto_MaterialResponse_System::Shutdown();
+    // Without responses a hit has no material.
+    EXPECT_EQ(Kelto_LOS::QueryWorld(AlongZ())->m_pxMaterial, nullptr);
 }
 
 TEST_F(LOSTest, PenetrationHitsReportTheirKindAndStops)

@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "kelto/independent/core/kelto_material_system.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_textureanimation_frames.h"
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_collisionmesh.h"
@@ -98,6 +101,16 @@ TEST(KeltoCollisionMesh, EverySupportedVersionKeepsEachPolygonsAttributes)
         const auto& a = xData.aaPolygons[u];
         xOriginal[{a[0], a[1], a[2], a[3]}] = u;
     }
+    // The file's material numbers below 1000 convert to the materials its "MTRL" made.
+    Kelto_Material_System::Initialise();
+    Kelto_Material_System::SetConversionArraySize(64);
+    for (s16 iMaterial : xData.aiMaterials)
+        if (iMaterial >= 0 && iMaterial < 1000)
+            Kelto_Material_System::CreateMaterialForOriginalIndex(iMaterial);
+    auto Converted = [](s16 iStored) {
+        return iStored >= 0 && iStored < 1000 ? static_cast<s16>(Kelto_Material_System::ConvertOriginalIndex(iStored))
+                                              : iStored;
+    };
     for (u32 uVersion = 10; uVersion <= 13; ++uVersion)
     {
         SCOPED_TRACE(uVersion);
@@ -114,12 +127,16 @@ TEST(KeltoCollisionMesh, EverySupportedVersionKeepsEachPolygonsAttributes)
             ASSERT_NE(it, xOriginal.end());
             const std::size_t u = it->second;
             EXPECT_EQ(xMesh.GetPolygonFlags(p), xData.auFlags[u]);
-            EXPECT_EQ(xMesh.GetPolygonMaterial(p), xData.aiMaterials[u]);
+            EXPECT_EQ(xMesh.GetPolygonMaterial(p), Converted(xData.aiMaterials[u]));
+            EXPECT_NE(xMesh.GetPolygonMaterial(p), xData.aiMaterials[u] < 1000 && xData.aiMaterials[u] >= 0
+                                                       ? xData.aiMaterials[u]
+                                                       : -2);
             EXPECT_EQ(xMesh.GetPolygonMaterialResponse(p), xData.auResponses[u]);
         }
         // The flat box got its thickness.
         EXPECT_FLOAT_EQ(xMesh.GetBoundingBox().MaxZ, 0.001f);
     }
+    Kelto_Material_System::Shutdown();
 }
 
 TEST(KeltoCollisionMesh, OverallValuesStandInForMissingArraysAndSettersDropArrays)
@@ -484,4 +501,63 @@ TEST(KeltoCollisionMeshBVH, RaysThroughTheTreeEqualBruteForceOnRandomMeshes)
             EXPECT_GT(iHits, 10);
         }
     }
+}
+
+namespace
+{
+// One animation whose frame sets the bits that give polygon flags 0x28.
+class MeshAnimationDouble : public Kelto_TextureAnimation_Frames
+{
+public:
+    bool GetFrameTextures(u32, const Kelto_TextureAnimation_OwnerState*, s32[2]) override { return false; }
+    bool GetFrameFlagMasks(u32 uHash, const Kelto_TextureAnimation_OwnerState*, u32& ruSet, u32& ruClear) override
+    {
+        ruSet = 0x400000;
+        ruClear = 0;
+        return uHash == 0x51A79DE5u;
+    }
+    const Kelto_TextureAnimation_SurfaceOverride* GetSurfaceOverride(const Kelto_TextureAnimation_OwnerState*) override
+    {
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST(KeltoCollisionMesh, PolygonsOfAnAnimatedMaterialGetItsFlagsAndUnknownNumbersNoMaterial)
+{
+    MeshAnimationDouble xAnimation;
+    Kelto_TextureAnimation_Frames::Install(&xAnimation);
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_Material_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse_System::CreateMaterialResponse(0x51A79DE6u, &pxExisting)->m_uTextureAnimationHash = 0x51A79DE5u;
+    Kelto_MaterialResponse_System::NotifyResponseChanged(nullptr);
+    Kelto_MaterialResponse_System::Update();
+
+    // This file has two materials; its polygon numbered 2 names none of them.
+    Kelto_Material_System::SetConversionArraySize(2);
+    Kelto_Material_System::CreateMaterialForOriginalIndex(0);
+    Kelto_Material_System::CreateMaterialForOriginalIndex(1);
+    Kelto_TestMeshData xData = Strip(2);
+    xData.auFlags = {0x01, 0x01, 0x01};
+    xData.aiMaterials = {0, 1, 2};
+    xData.auResponses = {0x51A79DE6u, 0x51A79DE7u, 0x51A79DE6u};
+    Kelto_TestAssertCapture xCapture;
+    Kelto_CollisionMesh xMesh;
+    Kelto_TestLoadCollisionMesh(xMesh, Kelto_TestWriteCollisionMesh(xData, 13));
+    EXPECT_TRUE(xCapture.Has("Invalid original index"));
+    ASSERT_EQ(xMesh.GetNumberOfPolys(), 3u);
+    u32 uAnimated = 0;
+    for (u32 p = 0; p < 3; ++p)
+    {
+        const bool bAnimated = xMesh.GetPolygonMaterialResponse(p) == 0x51A79DE6u;
+        uAnimated += bAnimated ? 1 : 0;
+        EXPECT_EQ(xMesh.GetPolygonFlags(p), bAnimated ? 0x29 : 0x01) << p;
+        const s16 iMaterial = xMesh.GetPolygonMaterial(p);
+        EXPECT_TRUE(iMaterial == -1 || iMaterial == 1000 || iMaterial == 1001) << iMaterial;
+    }
+    EXPECT_EQ(uAnimated, 2u);
+    Kelto_Material_System::Shutdown();
+    Kelto_MaterialResponse_System::Shutdown();
+    Kelto_TextureAnimation_Frames::Install(nullptr);
 }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_textureanimation_frames.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
@@ -418,4 +420,49 @@ TEST_F(KeltoPhysicsEnvironmentCache, OversizedAndInvalidBoxesAreReportedAndIgnor
     xCache.Update(Kelto_Bounding_Box(0, std::nanf(""), 0, 1, 0, 1), 0.0f);
     EXPECT_TRUE(xCapture.Has("Very large AABB being used"));
     EXPECT_FLOAT_EQ(xCache.GetBoundingBox().MaxX, 157.0f);
+}
+
+namespace
+{
+// The frame of one animation sets the bit that gives polygon flag 0x04.
+class EnvironmentAnimationDouble : public Kelto_TextureAnimation_Frames
+{
+public:
+    bool GetFrameTextures(u32, const Kelto_TextureAnimation_OwnerState*, s32[2]) override { return false; }
+    bool GetFrameFlagMasks(u32 uHash, const Kelto_TextureAnimation_OwnerState*, u32& ruSet, u32& ruClear) override
+    {
+        ruSet = 0x200000;
+        ruClear = 0;
+        return uHash == 0x51A79DE8u;
+    }
+    const Kelto_TextureAnimation_SurfaceOverride* GetSurfaceOverride(const Kelto_TextureAnimation_OwnerState*) override
+    {
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(KeltoPhysicsEnvironment, FacesOfAnAnimatedMaterialCarryItsPolygonFlags)
+{
+    EnvironmentAnimationDouble xAnimation;
+    Kelto_TextureAnimation_Frames::Install(&xAnimation);
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse_System::CreateMaterialResponse(200, &pxExisting)->m_uTextureAnimationHash = 0x51A79DE8u;
+    Kelto_MaterialResponse_System::NotifyResponseChanged(nullptr);
+    Kelto_MaterialResponse_System::Update();
+    ASSERT_TRUE(LoadStack(0x10));
+    u32 uAnimatedFace = 0;
+    for (u32 uPoly = 0; uPoly < 3; ++uPoly)
+    {
+        const u32 uMaterial = Kelto_Physics_Environment::GetPolygon(uPoly)->m_uMaterialHash;
+        const u16 uExpected = uMaterial == 200 ? 0x04 : (uMaterial == 100 ? 0x10 : 0);
+        EXPECT_EQ(Kelto_Physics_Environment::GetFaceFlags(uPoly * 2), uExpected) << uMaterial;
+        EXPECT_EQ(Kelto_Physics_Environment::GetFaceFlags(uPoly * 2 + 1), uExpected) << uMaterial;
+        if (uMaterial == 200)
+            uAnimatedFace = uPoly * 2;
+    }
+    Kelto_MaterialResponse_System::Shutdown();
+    Kelto_TextureAnimation_Frames::Install(nullptr);
+    EXPECT_EQ(Kelto_Physics_Environment::GetFaceFlags(uAnimatedFace), 0);
 }

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_ragdollview.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
@@ -721,6 +722,8 @@ void Talmor_Core::Initialise()
     // every ".mdat" under "DLCData\", so console lines can name levels.
     Kelto_DLC_System::LoadAssets();
     Talmor_LevelList::Rebuild();
+    // The permanent data is loaded: every material response from here on belongs to a level.
+    Kelto_MaterialResponse_System::Mark();
 }
 
 void Talmor_Core::RegisterCommands()

@@ -94,7 +94,8 @@ public:
     static f32 GetRagdollImpulseToAllFraction();
     static f32 GetExistingRagdollImpulseModifier();
     static void SetRagdollImpulseVariables(f32 fToAllFraction, f32 fExistingModifier);
-    // The audio factor of a voice's object (null: 0), and of a material response by its blueprint.
+    // The audio factor of a voice's object, the material response its line of sight hit (null: 0),
+    // and of a material response by its blueprint.
     static f32 GetMaterialAudioFactor(const void* pxObject);
     static f32 GetMaterialResponseAudioFactor(u32 uResponseBlueprint);
     static constexpr f32 AUDIO_DISTANCE_FACTOR = 0.00033333333f;

@@ -2,6 +2,7 @@
 // debug-camera questions, the frame-sequence changes with the HDR steps, the
 // audio material factors and the full-screen-effect operations.
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
@@ -73,11 +74,13 @@ f32 Talmor_Core::GetMaterialAudioFactor(const void* pxObject)
 {
     if (!pxObject)
         return 0.0f;
-    // Waiting for the material responses: the response of the object's material
-    // (Kelto_MaterialResponse_System::GetMaterialResponse with conversion), its linked
-    // response or the system's default, then GetMaterialResponseAudioFactor of the blueprint
-    // that response names.
-    return 0.0f;
+    // The object is the material a line of sight hit (its response); the current override map
+    // may put another material's response in its place.
+    const Kelto_MaterialResponse* pxResponse = Kelto_MaterialResponse_System::GetMaterialResponse(
+        static_cast<const Kelto_MaterialResponse*>(pxObject)->m_uMaterialHash, true);
+    if (!pxResponse)
+        return 0.0f;
+    return GetMaterialResponseAudioFactor(Talmor_GetMaterialResponseLink(pxResponse));
 }
 
 f32 Talmor_Core::GetMaterialResponseAudioFactor(u32 uResponseBlueprint)

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
@@ -56,6 +57,9 @@
 
 namespace
 {
+// The override map the game's own view renders with.
+const u32 GAME_RENDER_OVERRIDE_MAP = 0x1F55802Cu;
+
 struct CoreState
 {
     s32 iInitialisationState = 0;
@@ -157,7 +161,7 @@ const GameStep g_axUpdateSteps[] = {
      &UpdatePlayersControlMaps},
     {"Update Player Early", "Talmor_Game_Core::UpdatePlayersEarly", BEFORE, "Entity Update", 1, &UpdatePlayersEarly},
     {"Reset Material Override", "Kelto_MaterialResponse_System::ResetCurrentOverrideMap", BEFORE, "Entity Update", 1,
-     &WaitingStep},
+     &Kelto_MaterialResponse_System::ResetCurrentOverrideMap},
     {"Update Message Buffer", "Talmor_MessageBuffer::Update", BEFORE, "Entity Update", 1,
      &Talmor_MessageBuffer::Update},
     {"Update Player", "Talmor_Game_Core::UpdatePlayers", BEFORE, "Menu Update", 1, &UpdatePlayers},
@@ -402,10 +406,10 @@ void Talmor_Game_Core::Update()
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the frontend, the material responses and the camera system: the entity debug
-    // render switch while Talmor_Frontend_InGameMenu::IsPausePageOpen() is false,
-    // Kelto_MaterialResponse_System::SetOverrideMap(0x1F55802C), Kelto_Camera::SetCurrent(0)
-    // and the platform shadow settings.
+    // Waiting for the frontend: the entity debug render switch while
+    // Talmor_Frontend_InGameMenu::IsPausePageOpen() is false.
+    Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
+    // Waiting for the camera system: Kelto_Camera::SetCurrent(0) and the platform shadow settings.
     Kelto_Core::RunRenderSequence();
     if (S().bRenderStats)
     {

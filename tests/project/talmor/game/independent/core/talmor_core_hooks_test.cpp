@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_enumerationnames.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_project.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -258,6 +259,21 @@ TEST_F(TalmorHooksTest, TimeScaleOverrideAndAudioFactors)
     ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{0xAC705D67u, {xWithFactor, xWithout}}}), false), 0u);
     EXPECT_EQ(Talmor_Core::GetMaterialResponseAudioFactor(0x1234u), 0.5f);
     EXPECT_EQ(Talmor_Core::GetMaterialResponseAudioFactor(0x5678u), 0.0f);
+
+    // A struck material's factor comes from the blueprint its response links to, through the
+    // current override map.
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse* pxStruck = Kelto_MaterialResponse_System::CreateMaterialResponse(0x51A79DEDu, &pxExisting);
+    Kelto_MaterialResponse* pxSwapped = Kelto_MaterialResponse_System::CreateMaterialResponse(0x51A79DEEu, &pxExisting);
+    pxStruck->m_uBlueprintHash = 0x1234u;
+    pxSwapped->m_uBlueprintHash = 0x5678u;
+    EXPECT_EQ(Talmor_Core::GetMaterialAudioFactor(pxStruck), 0.5f);
+    Kelto_MaterialResponse_System::CreateOverrideMap(0x51A79DEFu, 1)->AddOverride(0x51A79DEDu)->m_uReplacementHash =
+        0x51A79DEEu;
+    Kelto_MaterialResponse_System::SetCurrentOverrideMap(0x51A79DEFu);
+    EXPECT_EQ(Talmor_Core::GetMaterialAudioFactor(pxStruck), 0.0f);
+    Kelto_MaterialResponse_System::Shutdown();
     Kelto_Blueprint_System::Reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -492,11 +493,15 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
         xRequest.m_xPosition = xPosition;
         xRequest.m_xDirection = xDirection;
         xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
-        // Waiting for the material system: Kelto_MaterialResponse_System::GetMaterialResponse() of a game
-        // physical object victim's surface type.
+        // A game physical object's surface type names its material response.
+        xRequest.m_pxMaterialResponse = nullptr;
+        if (const Talmor_ServerEntity_PhysicalObject* pxVictim =
+                dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uGuid, true)))
+            if (pxVictim->GetSurfaceType() != 0)
+                xRequest.m_pxMaterialResponse =
+                    Kelto_MaterialResponse_System::GetMaterialResponse(pxVictim->GetSurfaceType(), true);
         // Waiting for the server containers: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose
         // value of key 0xAC705D67 is the material response of a container victim.
-        xRequest.m_pxMaterialResponse = nullptr;
         xRequest.m_uCollisionEffectHash = GetCollisionEffect();
         xRequest.m_iHitPart = Talmor_ServerEntity_Actor::FindByGUID(uGuid) ? 4 : -1;
         xRequest.m_iSecondaryHitPart = -1;

@@ -13,6 +13,7 @@
 
 template <class T> class Kelto_Graph;
 class Kelto_LOS_Result;
+struct Kelto_MaterialResponse;
 class Kelto_Matrix_3x3;
 class Talmor_AmmoType;
 class Talmor_BulletPathEntry;
@@ -324,6 +325,12 @@ public:
     static void GetPenetrationParameters(u32 uMaterialHash, f32* pfEntryCost, f32* pfCostPerDepth,
                                          f32* pfRicochetCostFactor, f32* pfLowerAngle, f32* pfUpperAngle,
                                          f32* pfScatter);
+    // The same from the blueprint a material response links to; nothing without a link.
+    static void GetPenetrationParameters(const Kelto_MaterialResponse* pxResponse, f32* pfEntryCost,
+                                         f32* pfCostPerDepth, f32* pfRicochetCostFactor, f32* pfLowerAngle,
+                                         f32* pfUpperAngle, f32* pfScatter);
+    // The material response of the world surface a line of sight hit; null for an entity hit.
+    static const Kelto_MaterialResponse* GetStruckResponse(const Kelto_LOS_Result& rxResult);
     f32 GetAccuracyDistanceFactor(f32 fDistance) const;
     // The AI's accuracy against a target: by its distance from the shooter, and when it hides in cover.
     f32 GetTargetDistanceFactor(u32 uTargetGuid, const Kelto_Vector_3& xShooterPosition) const;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -613,9 +614,8 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
     s.fLowerAngle = fDEFAULT_LOWER_RICOCHET_ANGLE;
     s.fUpperAngle = fDEFAULT_UPPER_RICOCHET_ANGLE;
     s.fScatter = fDEFAULT_SCATTER;
-    // Waiting for the material system: the struck surface's material response and its link,
-    // Kelto_MaterialResponse_System::GetMaterialResponse(); the defaults stay meanwhile.
-    GetPenetrationParameters(r.m_uMaterialHash, &s.fEntryCost, &s.fCostPerDepth, &s.fRicochetCostFactor,
+    const Kelto_MaterialResponse* pxStruck = GetStruckResponse(r);
+    GetPenetrationParameters(pxStruck, &s.fEntryCost, &s.fCostPerDepth, &s.fRicochetCostFactor,
                              &s.fLowerAngle, &s.fUpperAngle, &s.fScatter);
 
     const bool bEntity = r.m_uEntityHit != 0;
@@ -701,7 +701,7 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
                     {
                         f32 fExitEntryCost = fDEFAULT_ENTRY_COST;
                         f32 fExitCostPerDepth = fDEFAULT_COST_PER_DEPTH;
-                        GetPenetrationParameters(s.xExit.m_uMaterialHash, &fExitEntryCost, &fExitCostPerDepth, nullptr,
+                        GetPenetrationParameters(GetStruckResponse(s.xExit), &fExitEntryCost, &fExitCostPerDepth, nullptr,
                                                  nullptr, nullptr, nullptr);
                         s.fCost = (s.fEntryCost + fExitEntryCost) * 0.5f +
                                   (s.fCostPerDepth + fExitCostPerDepth) * 0.5f * fDistance;
@@ -735,8 +735,10 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
 
     const u32 uCollision =
         s.pxAmmo ? (s.bRicochet ? s.pxAmmo->GetRicochetCollisionType() : s.pxAmmo->GetCollisionType()) : 0;
-    // Waiting for the material system: the struck material's impact effect, Kelto_MaterialResponse_System::GetLink().
-    const u32 uImpact = r.m_iPartID == -1 && xVictim.bActor ? uBODY_IMPACT_EFFECT : uDEFAULT_IMPACT_EFFECT;
+    const u32 uStruckLink = Talmor_GetMaterialResponseLink(pxStruck);
+    const u32 uImpact = uStruckLink != 0                           ? uStruckLink
+                        : r.m_iPartID == -1 && xVictim.bActor ? uBODY_IMPACT_EFFECT
+                                                                   : uDEFAULT_IMPACT_EFFECT;
     if (bEntity)
     {
         s.bEntityHit = true;

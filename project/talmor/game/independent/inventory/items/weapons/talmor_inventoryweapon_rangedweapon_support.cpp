@@ -3,6 +3,8 @@
 // penetration values, the AI accuracy factors and the launcher's projectile.
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
@@ -241,6 +243,26 @@ void Talmor_InventoryWeapon_RangedWeapon::GetPenetrationParameters(u32 uMaterial
     ReadFloat(*pxMaterial, uKEY_LOWER_RICOCHET_ANGLE, pfLowerAngle, fDEGREES_TO_RADIANS);
     ReadFloat(*pxMaterial, uKEY_UPPER_RICOCHET_ANGLE, pfUpperAngle, fDEGREES_TO_RADIANS);
     ReadFloat(*pxMaterial, uKEY_SCATTER, pfScatter, 1.0f);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::GetPenetrationParameters(const Kelto_MaterialResponse* pxResponse,
+                                                                   f32* pfEntryCost, f32* pfCostPerDepth,
+                                                                   f32* pfRicochetCostFactor, f32* pfLowerAngle,
+                                                                   f32* pfUpperAngle, f32* pfScatter)
+{
+    const u32 uLink = Talmor_GetMaterialResponseLink(pxResponse);
+    if (uLink == 0)
+        return;
+    GetPenetrationParameters(uLink, pfEntryCost, pfCostPerDepth, pfRicochetCostFactor, pfLowerAngle, pfUpperAngle,
+                             pfScatter);
+}
+
+const Kelto_MaterialResponse* Talmor_InventoryWeapon_RangedWeapon::GetStruckResponse(const Kelto_LOS_Result& rxResult)
+{
+    // An entity hit's material is its collision object's owner, not a surface response.
+    if (rxResult.m_uEntityHit != 0 || !rxResult.m_bHitWorld)
+        return nullptr;
+    return Kelto_MaterialResponse_System::GetMaterialResponse(rxResult.m_uMaterialHash, true);
 }
 
 f32 Talmor_InventoryWeapon_RangedWeapon::GetAccuracyDistanceFactor(f32 fDistance) const

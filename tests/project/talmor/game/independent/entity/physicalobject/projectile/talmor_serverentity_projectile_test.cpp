@@ -8,6 +8,7 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -741,4 +742,31 @@ TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunc
             EXPECT_EQ(px->GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f));
         }
     }
+}
+
+TEST_F(ProjectileTest, AGamePhysicalObjectVictimBringsItsSurfacesResponse)
+{
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse* pxResponse = Kelto_MaterialResponse_System::CreateMaterialResponse(0x51A79DF8u, &pxExisting);
+    ASSERT_NE(pxResponse, nullptr);
+    Talmor_ServerEntity_PhysicalObject* pxSurfaced =
+        new Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, 9601, false);
+    pxSurfaced->SetSurfaceType(0x51A79DF8u);
+    Talmor_ServerEntity_PhysicalObject* pxPlain =
+        new Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, 9602, false);
+    Projectile* px = Projectile::Create(Launched(ARMING, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    pxBody->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 10.0f));
+    // A surfaced object, one without a surface type, and a GUID that is no game object.
+    for (u32 uGuid : {9601u, 9602u, 9603u})
+        px->OnTouchObject(uGuid, pxBody->GetHandle());
+    ASSERT_EQ(m_xSink.m_axVictims.size(), 3u);
+    EXPECT_EQ(m_xSink.m_axVictims[0].m_pxMaterialResponse, pxResponse);
+    EXPECT_EQ(m_xSink.m_axVictims[1].m_pxMaterialResponse, nullptr);
+    EXPECT_EQ(m_xSink.m_axVictims[2].m_pxMaterialResponse, nullptr);
+    delete pxSurfaced;
+    delete pxPlain;
+    Kelto_MaterialResponse_System::Shutdown();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -72,6 +73,7 @@ struct Wall
     u16 usFlags = 0;
     Kelto_Vector_3 xNormal = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
     s32 iPartID = -1;
+    u32 uMaterialHash = 0;
 };
 
 class WorldDouble : public Talmor_RangedWeapon_ShotWorld
@@ -94,6 +96,7 @@ public:
                 rxResult.m_uSurfaceFlags = x.usFlags;
                 rxResult.m_xNormal = x.xNormal;
                 rxResult.m_iPartID = x.iPartID;
+                rxResult.m_uMaterialHash = x.uMaterialHash;
             }
         }
     }
@@ -701,6 +704,40 @@ TEST_F(RangedWeaponFiringTest, PenetrationKeepsTheMinimumSpeed)
         for (const Kelto_Vector_3& xPoint : Positions(pxWeapon))
             EXPECT_TRUE(std::isfinite(xPoint.z));
     }
+}
+
+TEST_F(RangedWeaponFiringTest, TheStruckMaterialsLinkNamesItsPenetrationBlueprint)
+{
+    const u32 MATERIAL = 0x51A79DEBu;
+    const u32 LINK = 0x51A79DECu;
+    const u32 MATERIAL_TYPE = 0xAC705D67u;
+    const u32 KEY_ENTRY_COST = 0xD47D6827u;
+    // The link's blueprint makes the wall cost half the energy; a blueprint under the
+    // material's own hash is not the one read.
+    AddBlueprint(MATERIAL_TYPE, LINK, {Param::FloatKey(KEY_ENTRY_COST, 50.0f)});
+    AddBlueprint(MATERIAL_TYPE, MATERIAL, {Param::FloatKey(KEY_ENTRY_COST, 90.0f)});
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponse* pxExisting = nullptr;
+    Kelto_MaterialResponse* pxResponse = Kelto_MaterialResponse_System::CreateMaterialResponse(MATERIAL, &pxExisting);
+    ASSERT_NE(pxResponse, nullptr);
+    MakePlayer();
+    SetVariable("Talmor.Weapon.MinBulletVel", 0.0f);
+    const struct
+    {
+        u32 uLink;
+        f32 fSpeed;
+    } axCases[] = {{LINK, 50.0f}, {0, 80.0f}};
+    u32 uHash = RIFLE + 60;
+    for (const auto& x : axCases)
+    {
+        pxResponse->m_uBlueprintHash = x.uLink;
+        m_xWorld.axWalls = {{10.0f, 0, 1}};
+        m_xWorld.axWalls[0].uMaterialHash = MATERIAL;
+        W* pxWeapon = Make({Param::FloatKey(KEY_MUZZLE_SPEED, 100.0f)}, ++uHash);
+        pxWeapon->FireBullet(FORWARD);
+        EXPECT_NEAR(pxWeapon->GetLastBulletSpeed(), x.fSpeed, 1e-4f) << x.uLink;
+    }
+    Kelto_MaterialResponse_System::Shutdown();
 }
 
 TEST_F(RangedWeaponFiringTest, AnExplosiveRoundEndsAtItsFirstHitWithOneRadialRequest)
