@@ -1711,6 +1711,13 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
     }
 }
 
+void Talmor_ClientEntity_Actor::LeaveTurret()
+{
+    ReleaseTurret();
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->ForceIKRefresh();
+}
+
 void Talmor_ClientEntity_Actor::SetTurretLookup(TurretLookup pfnLookup) { S().pfnTurretLookup = pfnLookup; }
 
 Talmor_ClientActor_Turret* Talmor_ClientEntity_Actor::FindTurret(u32 uGuid)

@@ -31,6 +31,7 @@ public:
     // The car has no vision timers.
     f32 GetVisionTimer(u32) override { return fNO_VISION; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
+    f32 GetLeanValue() override { return m_fMovementAngle; }
     void StopVehicleSounds() override;
 
     // The object attached under a key; null without an attachment manager or such an attachment.

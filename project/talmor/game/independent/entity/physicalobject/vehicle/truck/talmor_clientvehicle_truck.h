@@ -50,6 +50,7 @@ public:
     // The truck has no vision timers.
     f32 GetVisionTimer(u32) override { return fNO_VISION; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
+    f32 GetLeanValue() override { return m_fMovementAngle; }
     // The seat animation blueprint of the lowest truck seat the client actor sits in; 0 when any
     // step is missing.
     u32 GetPassengerAnimBlueprint(u32 uActorGuid) override;

@@ -264,6 +264,12 @@ protected:
     {
         if (!pxActor->GetMovementSystem())
             pxActor->CreateMovementSystem();
+        // A move of the actor's own set plays as itself.
+        if (Kelto_Move* pxOwn = pxActor->GetMovementSystem()->FindMove(uHash))
+        {
+            EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxOwn, nullptr));
+            return nullptr;
+        }
         GameMove* pxMove = new GameMove(pxActor->GetMovementSystem(), uHash, uKind, uState, uPermissions);
         EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxMove, nullptr));
         return pxMove;
