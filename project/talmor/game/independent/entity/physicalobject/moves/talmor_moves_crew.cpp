@@ -28,7 +28,13 @@ namespace
 {
 u32 LoadU32(const u8* puc) { return Kelto_Endian_LoadLE32(puc); }
 
-Kelto_ReportLimiter& CrewReportLimiter()
+Kelto_ReportLimiter& PassengerRecordReports()
+{
+    static Kelto_ReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
+Kelto_ReportLimiter& DeathRecordReports()
 {
     static Kelto_ReportLimiter s_xLimiter;
     return s_xLimiter;
@@ -181,7 +187,7 @@ bool Talmor_Move_VehiclePassengerIdle::Start(const Kelto_Message_MoveStart* pxRe
     const bool bHasPayload = pxRequest && pxRequest->m_pucPayload;
     if (bHasPayload && !xData.Read(pxRequest->m_pucPayload, pxRequest->m_uPayloadSize))
     {
-        KELTO_LIMITED_ASSERTF(CrewReportLimiter(), "Passenger idle start of %u bytes refused: the record has %u",
+        KELTO_LIMITED_ASSERTF(PassengerRecordReports(), "Passenger idle start of %u bytes refused: the record has %u",
                               pxRequest->m_uPayloadSize, Talmor_MoveStartData_Passenger::uSIZE);
         return false;
     }
@@ -369,10 +375,12 @@ Talmor_Move_VehiclePassengerDismountStand::Talmor_Move_VehiclePassengerDismountS
 {
 }
 
+// The idle's next moves are kept by identifier, not in the order they were added: each dismount yields to
+// the ones before it (plain, back, side) so that the first asked for wins however they are searched.
 bool Talmor_Move_VehiclePassengerDismountStand::CanStart()
 {
     Talmor_ClientEntity_Actor* pxActor = GetActor();
-    return pxActor && pxActor->IsTrooperDismountBack();
+    return pxActor && pxActor->IsTrooperDismountBack() && !pxActor->IsDismountRequested();
 }
 
 bool Talmor_Move_VehiclePassengerDismountStand::Start(const Kelto_Message_MoveStart* pxRequest)
@@ -601,7 +609,8 @@ Talmor_Move_VehiclePassengerDismountJumpSide::Talmor_Move_VehiclePassengerDismou
 bool Talmor_Move_VehiclePassengerDismountJumpSide::CanStart()
 {
     Talmor_ClientEntity_Actor* pxActor = GetActor();
-    return pxActor && pxActor->IsTrooperDismountSide();
+    return pxActor && pxActor->IsTrooperDismountSide() && !pxActor->IsDismountRequested() &&
+           !pxActor->IsTrooperDismountBack();
 }
 
 bool Talmor_Move_VehiclePassengerDismountJumpSide::Start(const Kelto_Message_MoveStart* pxRequest)
@@ -757,7 +766,7 @@ bool Talmor_Move_VehicleDeathBase::ReadWords(const Kelto_Message_MoveStart* pxRe
     if (pxRequest->m_uPayloadSize < m_uRecordSize)
     {
         // Read as a start without a record: the words are not there to be read.
-        KELTO_LIMITED_ASSERTF(CrewReportLimiter(), "%s start of %u bytes has no room for its animations (%u needed)",
+        KELTO_LIMITED_ASSERTF(DeathRecordReports(), "%s start of %u bytes has no room for its animations (%u needed)",
                               GetName(), pxRequest->m_uPayloadSize, m_uRecordSize);
         return false;
     }
@@ -811,6 +820,9 @@ Talmor_Move_VehicleDeath::Talmor_Move_VehicleDeath(Kelto_Movement_System* pxMove
 
 bool Talmor_Move_VehicleDeath::Start(const Kelto_Message_MoveStart* pxRequest)
 {
+    // A start without its words plays no animation of an earlier one.
+    if (m_pxAnimationMoveData)
+        m_pxAnimationMoveData->SetAnimHash(0);
     bool bHasRecord = false;
     u32 uAnimation = 0;
     u32 uIdle = 0;
@@ -833,6 +845,9 @@ Talmor_Move_VehicleDeathIdleFromCheckPoint::Talmor_Move_VehicleDeathIdleFromChec
 
 bool Talmor_Move_VehicleDeathIdleFromCheckPoint::Start(const Kelto_Message_MoveStart* pxRequest)
 {
+    // A start without its words plays no animation of an earlier one.
+    if (m_pxAnimationMoveData)
+        m_pxAnimationMoveData->SetAnimHash(0);
     bool bHasRecord = false;
     u32 uAnimation = 0;
     u32 uIdle = 0;
@@ -848,6 +863,9 @@ Talmor_Move_VehicleDeathSpecial::Talmor_Move_VehicleDeathSpecial(Kelto_Movement_
 
 bool Talmor_Move_VehicleDeathSpecial::Start(const Kelto_Message_MoveStart* pxRequest)
 {
+    // A start without its words plays no animation of an earlier one.
+    if (m_pxAnimationMoveData)
+        m_pxAnimationMoveData->SetAnimHash(0);
     bool bHasRecord = false;
     u32 uAnimation = 0;
     u32 uIdle = 0;

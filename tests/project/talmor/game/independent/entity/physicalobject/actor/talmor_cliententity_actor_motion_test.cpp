@@ -1349,11 +1349,12 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
 
     // Without a factory set the game's own makes the moves built so far: the template move over the
     // game move, the targeted AI move, the six cover moves, the six turn and reaction moves, the five
-    // stance moves, the movement-state transition and the prone edge turn.
+    // stance moves, the movement-state transition, the prone edge turn, the three turret moves and the
+    // sixteen passenger, commander and vehicle death moves.
     Actor::SetMoveFactory(nullptr);
     Actor* pxBare = Make(5738);
     ASSERT_TRUE(pxBare->CreateMovementSystem());
-    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 21u);
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 40u);
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))->HasNextMove(
         Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated")));
     EXPECT_NE(dynamic_cast<Talmor_Move*>(
