@@ -69,8 +69,8 @@ Talmor_Turret_AnimationHandler::~Talmor_Turret_AnimationHandler()
 void Talmor_Turret_AnimationHandler::InitialiseFromBlueprint()
 {
     // Waiting for the skin instance: Kelto_SkinInstance::GetSkinHash() of the turret's skin into m_uSkinHash,
-    // then a Kelto_Animation made for that skin hash handed to Kelto_SkinInstance::SetAnimation(), which deletes
-    // the animation it held before.
+    // then an animation made for that skin hash handed to Kelto_SkinInstance::SetAnimation(), which deletes the
+    // animation it held before.
     const Kelto_Blueprint* pxBlueprint = m_pxTurret ? m_pxTurret->GetBlueprint() : nullptr;
     if (!pxBlueprint)
     {

@@ -115,8 +115,8 @@ Kelto_Move* Talmor_Move_Mount::Update()
         pxActor->SetTurretGuids(KELTO_GUID_UNREGISTERED, m_uTurretGuid);
         if (pxActor->IsLocalPlayer())
         {
-            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::AddMovePrompt() is reached through
-            // Talmor_Move_TurretPrompts until the prompt handler exists.
+            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::AddMovePrompt(), reached through the
+            // prompts hook until the prompt handler exists.
             if (Talmor_Move_TurretPrompts* pxPrompts = Prompts())
                 pxPrompts->AddMovePrompt(Talmor_Move_TurretPrompts::uDISMOUNT_MOVE_KIND, m_uTurretGuid);
         }
@@ -245,8 +245,8 @@ Kelto_Move* Talmor_Move_Dismount::Update()
     {
         if (pxActor->IsLocalPlayer())
         {
-            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::RemovePrompt() is reached through
-            // Talmor_Move_TurretPrompts until the prompt handler exists.
+            // Waiting for the HUD prompts: Talmor_Actor_HUDPromptHandler::RemovePrompt(), reached through the
+            // prompts hook until the prompt handler exists.
             if (Talmor_Move_TurretPrompts* pxPrompts = Prompts())
                 pxPrompts->RemovePromptForGuid(Talmor_Move_TurretPrompts::uDISMOUNT_PROMPT, pxActor->GetMountedTurretGuid());
         }
