@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
@@ -286,5 +292,38 @@ TEST_F(TalmorMovesTurretTest, TurnPlaysTheRigsAnimationAndRefusesWithoutABodyRig
     ASSERT_NE(pxBareTurn, nullptr);
     EXPECT_FALSE(SystemOf(pxBare).StartMove(pxBareTurn, &xRequest));
     EXPECT_TRUE(xAsserts.Has("Turret Turn Move: could not get body rig!"));
+}
+TEST_F(TalmorMovesTurretTest, ABodyInFrontOfTheActorStopsTheMount)
+{
+    MTUActor* pxActor = MakeMTUActor(uMTU_SOLDIER, true);
+    Kelto_Physics_System::Initialise();
+    Kelto_CollisionObject_Box xActorBox(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    pxBody->SetCollisionProxyData(&xActorBox);
+    pxActor->SetPhysicsObject(pxBody);
+    Kelto_CollisionObject_Box xBlock(-0.5f, 0.5f, -1.0f, 1.0f, -0.5f, 0.5f);
+    Kelto_Physics_RigidBodyInstance* pxBlock =
+        Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateExternallyControlled());
+    pxBlock->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xBlock);
+    pxBlock->SetDefinition();
+    // Its near face 0.005 m beyond the front of the actor's box.
+    pxBlock->TeleportPosition(Kelto_AVector3(0.0f, -1.0f, 0.805f));
+    Frame(1.0 / 30.0);
+    Kelto_Physics_System::Update();
+
+    Kelto_TestAssertCapture xAsserts;
+    StartMount(pxActor);
+    ASSERT_EQ(m_pxTurret->GetOccupierGuid(), uMTU_SOLDIER);
+    SetProgress(0.6f);
+    RunFrame(pxActor);
+    EXPECT_EQ(SystemOf(pxActor).GetCurrentMove(), nullptr) << "the mount ends this frame";
+    EXPECT_FALSE(pxActor->IsOnTurret());
+    EXPECT_EQ(m_pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxActor->m_bStowed);
+
+    pxActor->SetPhysicsObject(nullptr);
+    Kelto_Physics_Object::Destroy(pxBody);
+    Kelto_Physics_Object::DestroyAll();
+    Kelto_Physics_System::Shutdown();
 }
 } // namespace
