@@ -424,6 +424,33 @@ void WriteSeeds()
     kelto_fuzz::WriteSeed("paired_grab_then_drop", aucCarry);
     kelto_fuzz::WriteSeed("paired_stealth_kill", Paired("Talmor_Move_StealthKill", 0x5DBB8516, 0x9356C105, 1, false));
     kelto_fuzz::WriteSeed("paired_grab_self", Paired("Talmor_Move_GrabBody", 0, uGRAB_POINT, 2, false));
+    // The crew and turret records, each a byte short and whole (size by the length byte): the 20-byte
+    // passenger idle naming a vehicle, the 68-byte death with its idle, the 64-byte special death and the
+    // 60-byte mount of a turret.
+    std::vector<u8> aucCrew;
+    const struct
+    {
+        const char* szMove;
+        u32 uSize;
+    } axCrew[] = {{"Talmor_Move_VehiclePassengerIdle", 20},
+                  {"Talmor_Move_VehicleDeath", 68},
+                  {"Talmor_Move_VehicleDeathSpecial", 64},
+                  {"Talmor_Move_Mount", 60}};
+    for (const auto& x : axCrew)
+        for (const u32 uSize : {x.uSize - 1, x.uSize})
+        {
+            std::vector<u8> aucRecordC(uSize, 0);
+            PutU32(aucRecordC, 0, Talmor_GetMoveID(x.szMove));
+            PutU32(aucRecordC, 8, uANIM);
+            PutU32(aucRecordC, 12, uGUID);
+            if (uSize >= 64)
+                PutU32(aucRecordC, 60, uANIM);
+            if (uSize >= 68)
+                PutU32(aucRecordC, 64, uANIM);
+            aucCrew.insert(aucCrew.end(), {0x8 | 0x30 | 0x6, static_cast<u8>(uSize)});
+            aucCrew.insert(aucCrew.end(), aucRecordC.begin(), aucRecordC.end());
+        }
+    kelto_fuzz::WriteSeed("actor_crew_and_turret_records", aucCrew);
 }
 } // namespace
 

@@ -144,6 +144,7 @@ expected=(
   "Talmor_ClientVehicle_PassengerCar::Create"
   "Talmor_ServerVehicle_ArmouredCar::Create"
   "Talmor_ClientVehicle_ArmouredCar::Create"
+  "Talmor_Turret_AnimationHandler::InstallTurretFactory"
 )
 missing=0
 for name in "${expected[@]}"; do

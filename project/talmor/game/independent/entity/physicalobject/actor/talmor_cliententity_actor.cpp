@@ -1735,6 +1735,13 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
     }
 }
 
+void Talmor_ClientEntity_Actor::LeaveTurret()
+{
+    ReleaseTurret();
+    if (m_pxAnimationHandler)
+        m_pxAnimationHandler->ForceIKRefresh();
+}
+
 void Talmor_ClientEntity_Actor::SetTurretLookup(TurretLookup pfnLookup) { S().pfnTurretLookup = pfnLookup; }
 
 Talmor_ClientActor_Turret* Talmor_ClientEntity_Actor::FindTurret(u32 uGuid)
@@ -2043,7 +2050,7 @@ bool Talmor_ClientEntity_Actor::CreateMovementSystem()
     for (u32 u = 0; u < NUM_MOVE_SET; ++u)
         apxMoves[u] = pxFactory->CreateMove(Talmor_GetMoveID(aszMOVE_SET[u]), pxSystem);
     // Waiting for the actor moves: the Talmor_Move_* classes of the move set that the game's factory does not
-    // make yet (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET).
+    // make yet (Talmor_Move_Vault and the others of aszMOVE_SET).
 
     for (const auto& aszChain : aszMOVE_CHAINS)
     {

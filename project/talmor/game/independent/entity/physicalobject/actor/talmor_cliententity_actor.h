@@ -466,6 +466,9 @@ public:
     void SetCarriedState(u32 eState);
     void SetResuscitating(bool bResuscitating);
     void ReleaseTurret();
+    // Leaves the turret as a move ends or is aborted: released as above, then the body rig's IK chains are
+    // rebuilt for the pose off the turret.
+    void LeaveTurret();
     void DropCarriedBody();
     void SetTurretGuids(u32 uTurretGuid, u32 uMountedTurretGuid)
     {
@@ -640,8 +643,13 @@ public:
     u32 GetTankCommanderAnim(u32 uIndex) const { return uIndex < 4 ? m_auTankCommanderAnims[uIndex] : 0; }
     bool IsCommanderEmergeRequested() const { return m_bCommanderEmergeRequested; }
     bool IsCommanderUnemergeRequested() const { return m_bCommanderUnemergeRequested; }
+    // The commander's emerge and unemerge moves take their request as they start.
+    void SetCommanderEmergeRequested(bool bSet) { m_bCommanderEmergeRequested = bSet; }
+    void SetCommanderUnemergeRequested(bool bSet) { m_bCommanderUnemergeRequested = bSet; }
     u32 GetSearcherGuid() const { return m_uSearcherGuid; }
     u32 GetDismountVehicleGuid() const { return m_uDismountVehicleGuid; }
+    // The plain dismount's word is the animation the passenger leaves its seat with.
+    u32 GetDismountAnimationHash() const { return m_uDismountVehicleGuid; }
     bool IsDismountRequested() const { return m_bDismountRequested; }
     u32 GetVehicleGuid() const { return m_uVehicleGuid; }
     u32 GetVehiclePassengerFlags() const { return m_uVehiclePassengerFlags; }

@@ -58,6 +58,8 @@ const u32 SIZE_TROOPER_BACK = 24;
 const u32 SIZE_TROOPER_SIDE = 12;
 const u32 SIZE_COMMANDER_ANIMS = 16;
 const u32 SIZE_TELEPORT = 28;
+const u32 PASSENGER_START_SIZE = 20;
+const u32 PASSENGER_START_VEHICLE_OFFSET = 12;
 
 u32 MoveHash(const char* szName) { return Talmor_GetMoveID(szName); }
 
@@ -317,9 +319,16 @@ void Talmor_ClientEntity_Actor::HandleMoveStart(Kelto_Message* pxMessage, bool& 
         static const u32 s_uStealthKilled = MoveHash("Talmor_Move_StealthKilled");
         if (uMove == s_uPassengerIdle)
         {
-            u16 usExtra;
-            std::memcpy(&usExtra, puc + 6, 2);
-            m_uVehicleGuid = usExtra;
+            // The vehicles send the 20-byte passenger record, whose vehicle GUID is at 12 (the header's
+            // word at 6 is 0 there); a start without that record names the vehicle the old way.
+            if (pxMessage->GetDataSize() >= PASSENGER_START_SIZE)
+                m_uVehicleGuid = U32At(puc, PASSENGER_START_VEHICLE_OFFSET);
+            else
+            {
+                u16 usExtra;
+                std::memcpy(&usExtra, puc + 6, 2);
+                m_uVehicleGuid = usExtra;
+            }
         }
         else if (uMove == s_uStealthKilled)
         {

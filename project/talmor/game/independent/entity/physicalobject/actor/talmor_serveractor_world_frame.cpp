@@ -49,7 +49,7 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame = Talmor_ServerActor_TwinFrame();
     rxFrame.m_xPosition = pxTwin->GetPosition();
     rxFrame.m_xOrientation = pxTwin->GetOrientation();
-    rxFrame.m_uTurretGuid = pxTwin->GetTurretGuid();
+    rxFrame.m_uTurretGuid = pxTwin->GetMountedTurretGuid();
     rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
     rxFrame.m_bActive = pxTwin->IsActive();
     // The server actor waits for the twin's ragdoll only while the twin's handler can make one: a handler without

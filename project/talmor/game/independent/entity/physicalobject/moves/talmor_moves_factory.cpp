@@ -9,6 +9,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_cover.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_paired.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_crew.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 
 // The game-scene template move over the game move.
@@ -75,6 +77,27 @@ const MoveMaker axMOVE_MAKERS[] = {
     {"Talmor_Move_ResuscitationEnd", &MakeMove<Talmor_Move_ResuscitationEnd>},
     {"Talmor_Move_SearchCorpse", &MakeMove<Talmor_Move_SearchCorpse>},
     {"Talmor_Move_UseCrate", &MakeMove<Talmor_Move_UseCrate>},
+    // Turrets.
+    {"Talmor_Move_Mount", &MakeMove<Talmor_Move_Mount>},
+    {"Talmor_Move_Turret_Turn", &MakeMove<Talmor_Move_Turret_Turn>},
+    {"Talmor_Move_Dismount", &MakeMove<Talmor_Move_Dismount>},
+    // Vehicle passengers and crews.
+    {"Talmor_Move_VehiclePassengerIdle", &MakeMove<Talmor_Move_VehiclePassengerIdle>},
+    {"Talmor_Move_VehiclePassengerDismount", &MakeMove<Talmor_Move_VehiclePassengerDismount>},
+    {"Talmor_Move_VehiclePassengerDismountStand", &MakeMove<Talmor_Move_VehiclePassengerDismountStand>},
+    {"Talmor_Move_VehiclePassengerDismountWalk", &MakeMove<Talmor_Move_VehiclePassengerDismountWalk>},
+    {"Talmor_Move_VehiclePassengerDismountJump", &MakeMove<Talmor_Move_VehiclePassengerDismountJump>},
+    {"Talmor_Move_VehiclePassengerDismountLand", &MakeMove<Talmor_Move_VehiclePassengerDismountLand>},
+    {"Talmor_Move_VehiclePassengerDismountLandSide", &MakeMove<Talmor_Move_VehiclePassengerDismountLandSide>},
+    {"Talmor_Move_VehiclePassengerDismountJumpSide", &MakeMove<Talmor_Move_VehiclePassengerDismountJumpSide>},
+    {"Talmor_Move_TankCommanderIdle", &MakeMove<Talmor_Move_TankCommanderIdle>},
+    {"Talmor_Move_TankCommanderEmerge", &MakeMove<Talmor_Move_TankCommanderEmerge>},
+    {"Talmor_Move_TankCommanderEmergedIdle", &MakeMove<Talmor_Move_TankCommanderEmergedIdle>},
+    {"Talmor_Move_TankCommanderUnemerge", &MakeMove<Talmor_Move_TankCommanderUnemerge>},
+    {"Talmor_Move_VehicleDeath", &MakeMove<Talmor_Move_VehicleDeath>},
+    {"Talmor_Move_VehicleDeathIdle", &MakeMove<Talmor_Move_VehicleDeathIdle>},
+    {"Talmor_Move_VehicleDeathIdleFromCheckPoint", &MakeMove<Talmor_Move_VehicleDeathIdleFromCheckPoint>},
+    {"Talmor_Move_VehicleDeathSpecial", &MakeMove<Talmor_Move_VehicleDeathSpecial>},
 };
 } // namespace
 

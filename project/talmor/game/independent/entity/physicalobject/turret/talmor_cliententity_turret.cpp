@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_turret_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -47,7 +48,7 @@ void Talmor_ClientEntity_Turret::SetAnimationHandlerFactory(AnimationHandlerFact
 Talmor_ClientEntity_Turret::Talmor_ClientEntity_Turret(u16 usClassification, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_PhysicalObject(usClassification, false), m_pxTurretAnimationHandler(nullptr),
-      m_pxInventorySystem(nullptr), m_fYawRange(static_cast<f32>(M_PI_2)), m_fPitchRange(static_cast<f32>(M_PI_2)),
+      m_pxInventorySystem(nullptr), m_xOrientation(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f), m_fYawRange(static_cast<f32>(M_PI_2)), m_fPitchRange(static_cast<f32>(M_PI_2)),
       m_xMountPosition(0.0f, 0.0f, 0.0f), m_uOccupierGuid(KELTO_GUID_UNREGISTERED), m_bStateFlag(false),
       m_iServerBodyHandle(-1), m_auAnimationHashes{0, 0, 0, 0}
 {
@@ -162,7 +163,6 @@ void Talmor_ClientEntity_Turret::CreateAnimationHandler()
         KELTO_ASSERT(m_pxTurretAnimationHandler == NULL, "Already got an animation handler");
         return;
     }
-    // The actor handlers install the factory; until then a turret has no animation handler.
     if (S().pfnFactory)
         m_pxTurretAnimationHandler = S().pfnFactory(*this);
 }

@@ -14,14 +14,8 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 
 class Talmor_ClientEntity_Turret;
-
-// What the actor handlers give a turret: its animation, driven by the occupier's aim.
-class Talmor_Turret_AnimationHandler
-{
-public:
-    virtual ~Talmor_Turret_AnimationHandler() {}
-    virtual void Update() = 0;
-};
+// The turret's animation, driven by the occupier's aim (the actor handlers').
+class Talmor_Turret_AnimationHandler;
 
 class Talmor_ClientEntity_Turret : public Talmor_ClientEntity_PhysicalObject,
                                    public Talmor_Inventory_Owner,
@@ -31,7 +25,7 @@ public:
     static constexpr u32 uNUM_ANIMATION_HASHES = 4;
     static const u32 auANIMATION_KEYS[uNUM_ANIMATION_HASHES];
 
-    // The actor handlers make the animation handlers; without a factory a turret has none.
+    // The actor handlers install the factory that makes the animation handlers; without one a turret has none.
     typedef Talmor_Turret_AnimationHandler* (*AnimationHandlerFactory)(Talmor_ClientEntity_Turret& rxTurret);
     static void SetAnimationHandlerFactory(AnimationHandlerFactory pfnFactory);
 

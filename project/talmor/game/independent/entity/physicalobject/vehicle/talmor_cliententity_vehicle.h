@@ -113,6 +113,9 @@ public:
     virtual f32 GetLeftSideSpeed() { return m_fVelocity; }
     virtual f32 GetRightSideSpeed() { return m_fVelocity; }
     virtual f32 GetMovementAngle() { return 0.0f; }
+    // How far the vehicle throws its passengers to the side (the replicated steering of a truck or a car,
+    // 0 for the others); the passengers lean against it.
+    virtual f32 GetLeanValue() { return 0.0f; }
     virtual u32 GetPassengerAnimBlueprint(u32) { return 0; }
     virtual bool UsesMovementShake() { return false; }
     virtual u32 GetBulletCamBlueprintForPart(u32) { return 0; }

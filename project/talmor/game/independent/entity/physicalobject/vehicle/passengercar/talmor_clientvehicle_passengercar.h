@@ -32,6 +32,7 @@ public:
     f32 GetVisionTimer(u32) override { return fNO_VISION; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
     Kelto_Vector_3 GetReplicatedVelocityVector() const override { return m_xVelocity; }
+    f32 GetLeanValue() override { return m_fMovementAngle; }
     void StopVehicleSounds() override;
 
     // The object attached under a key; null without an attachment manager or such an attachment.

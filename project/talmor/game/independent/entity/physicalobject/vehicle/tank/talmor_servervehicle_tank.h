@@ -115,6 +115,10 @@ public:
     u32 GetMainGunBlueprint() const { return m_uMainGunBlueprint; }
     u32 GetMachineGunBlueprint() const { return m_uMachineGunBlueprint; }
     bool GetSavedFlag1() const { return m_bSavedFlag1; }
+    // The commander stands out of the hatch: the first saved flag, which lets direction-checked damage
+    // reach the crew. The commander's emerge and unemerge moves set and clear it.
+    bool IsCommanderEmerged() const { return m_bSavedFlag1; }
+    void SetCommanderEmerged(bool bEmerged) { m_bSavedFlag1 = bEmerged; }
     bool GetSavedFlag2() const { return m_bSavedFlag2; }
 
 private:

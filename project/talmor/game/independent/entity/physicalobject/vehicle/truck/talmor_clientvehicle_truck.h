@@ -51,6 +51,7 @@ public:
     f32 GetVisionTimer(u32) override { return fNO_VISION; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
     Kelto_Vector_3 GetReplicatedVelocityVector() const override { return m_xVelocity; }
+    f32 GetLeanValue() override { return m_fMovementAngle; }
     // The seat animation blueprint of the lowest truck seat the client actor sits in; 0 when any
     // step is missing.
     u32 GetPassengerAnimBlueprint(u32 uActorGuid) override;

@@ -264,6 +264,12 @@ protected:
     {
         if (!pxActor->GetMovementSystem())
             pxActor->CreateMovementSystem();
+        // A move of the actor's own set plays as itself.
+        if (Kelto_Move* pxOwn = pxActor->GetMovementSystem()->FindMove(uHash))
+        {
+            EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxOwn, nullptr));
+            return nullptr;
+        }
         GameMove* pxMove = new GameMove(pxActor->GetMovementSystem(), uHash, uKind, uState, uPermissions);
         EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxMove, nullptr));
         return pxMove;
@@ -1349,11 +1355,12 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     // Without a factory set the game's own makes the moves built so far: the template move over the
     // game move, the targeted AI move, the six cover moves, the six turn and reaction moves, the five
     // stance moves, the movement-state transition, the prone edge turn, the five player cover moves, the
-    // fall and its impact, the climb, the mantle, the vault and the fourteen paired and interaction moves.
+    // fall and its impact, the climb, the mantle, the vault, the fourteen paired and interaction moves, the
+    // three turret moves and the sixteen passenger, commander and vehicle death moves.
     Actor::SetMoveFactory(nullptr);
     Actor* pxBare = Make(5738);
     ASSERT_TRUE(pxBare->CreateMovementSystem());
-    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 45u);
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 64u);
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(FALL)->HasNextMove(IMPACT));
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))->HasNextMove(
         Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated")));

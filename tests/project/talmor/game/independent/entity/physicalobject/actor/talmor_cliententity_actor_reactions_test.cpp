@@ -363,6 +363,12 @@ protected:
     {
         if (!pxActor->GetMovementSystem())
             pxActor->CreateMovementSystem();
+        // A move of the actor's own set plays as itself.
+        if (Kelto_Move* pxOwn = pxActor->GetMovementSystem()->FindMove(uHash))
+        {
+            EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxOwn, nullptr));
+            return nullptr;
+        }
         PlainMove* pxMove = new PlainMove(pxActor->GetMovementSystem(), uHash, uKind);
         EXPECT_TRUE(pxActor->GetMovementSystem()->StartMove(pxMove, nullptr));
         return pxMove;

@@ -533,6 +533,14 @@ TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsF
         EXPECT_EQ(xFrame.m_bWeaponDropped, x.bWeaponDropped);
         EXPECT_EQ(HandedOver(), x.bHandedOver);
     }
+    // The turret the server counts the actor on is the one the twin sits on, not the one it is still getting
+    // onto or off.
+    pxTwin->SetTurretGuids(9451, KELTO_GUID_UNREGISTERED);
+    ASSERT_TRUE(xServer.GetTwinFrame(ACTOR, xFrame));
+    EXPECT_EQ(xFrame.m_uTurretGuid, KELTO_GUID_UNREGISTERED);
+    pxTwin->SetTurretGuids(KELTO_GUID_UNREGISTERED, 9451);
+    ASSERT_TRUE(xServer.GetTwinFrame(ACTOR, xFrame));
+    EXPECT_EQ(xFrame.m_uTurretGuid, 9451u);
     pxTwin->PreDestructionShutdown();
     delete pxTwin;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "project/talmor/game/independent/actor/talmor_turret_animationhandler.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/turret/talmor_turret_test_support.h"
@@ -15,20 +16,28 @@ const u32 TURRET = 7570;
 const u32 OCCUPIER = 7551;
 const Kelto_Vector_3 AT(3.0f, 1.0f, -2.0f);
 
+// Each update without a gun animation looks for it again: the looks count the updates.
 class CountingAnimationHandler : public Talmor_Turret_AnimationHandler
 {
 public:
-    explicit CountingAnimationHandler(u32& ruUpdates) : m_ruUpdates(ruUpdates) {}
-    void Update() override { ++m_ruUpdates; }
+    CountingAnimationHandler(Talmor_ClientEntity_Turret& rxTurret, u32& ruUpdates)
+        : Talmor_Turret_AnimationHandler(&rxTurret), m_ruUpdates(ruUpdates)
+    {
+    }
+    Kelto_Animation* FindGunAnimation() override
+    {
+        ++m_ruUpdates;
+        return nullptr;
+    }
     u32& m_ruUpdates;
 };
 
 u32 s_uHandlersMade = 0;
 u32 s_uHandlerUpdates = 0;
-Talmor_Turret_AnimationHandler* MakeHandler(Talmor_ClientEntity_Turret&)
+Talmor_Turret_AnimationHandler* MakeHandler(Talmor_ClientEntity_Turret& rxTurret)
 {
     ++s_uHandlersMade;
-    return new CountingAnimationHandler(s_uHandlerUpdates);
+    return new CountingAnimationHandler(rxTurret, s_uHandlerUpdates);
 }
 
 class ClientTurretTest : public TurretFixture
@@ -179,10 +188,17 @@ TEST_F(ClientTurretTest, OneAnimationHandlerIsMadeAndUpdatedAndASecondIsRefused)
     EXPECT_EQ(pxClient->GetAnimationHandler(), pxFirst);
     EXPECT_EQ(s_uHandlersMade, 1u);
 
-    // Until the actor handlers exist a turret has no handler, and updates without one.
+    // Without a factory a turret has no handler, and updates without one.
     ClientTurret::SetAnimationHandlerFactory(nullptr);
     ClientTurret* pxPlain = Mirror(*MakeTurret(TURRET + 1, GUN, AT));
     ASSERT_NE(pxPlain, nullptr);
     EXPECT_EQ(pxPlain->GetAnimationHandler(), nullptr);
     pxPlain->Update();
+
+    // The actor handlers' own factory is the one a turret has by default.
+    Talmor_Turret_AnimationHandler::InstallTurretFactory();
+    ClientTurret* pxDefault = Mirror(*MakeTurret(TURRET + 2, GUN, AT));
+    ASSERT_NE(pxDefault, nullptr);
+    EXPECT_NE(pxDefault->GetAnimationHandler(), nullptr);
+    pxDefault->Update();
 }

@@ -21,6 +21,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/actor/talmor_turret_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
@@ -123,7 +124,7 @@ protected:
         NetworkFixture::TearDown();
         Talmor_CollisionDescriptor::Clear();
         Turret::SetBrainTurretRelease(nullptr);
-        ClientTurret::SetAnimationHandlerFactory(nullptr);
+        Talmor_Turret_AnimationHandler::InstallTurretFactory();
         Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
         Talmor_InventoryWeapon_RangedWeapon::ResetSharedSettings();
         Kelto_Physics_Object::DestroyAll();
