@@ -174,7 +174,6 @@ class PartSystems : public Kelto_PhysicalObject_AttachmentSystems
 public:
     PartSystems() { Kelto_PhysicalObject_AttachmentManager::SetSystems(this); }
     ~PartSystems() override { Kelto_PhysicalObject_AttachmentManager::SetSystems(nullptr); }
-    bool GetContainerInputCount(u32, u32&) override { return false; }
     Kelto_PhysicalObject_AnimationAttachment* CreateContainerInstanceAttachment(u32, const Kelto_PhysicalObject_InputState&,
                                                                              u32) override
     {
