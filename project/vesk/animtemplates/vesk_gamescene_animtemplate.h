@@ -94,6 +94,11 @@ public:
         m_fBlendTime = fTime;
         m_fBlendOutTime = fOutTime;
     }
+    void SetRandomStart(f32 fMin, f32 fMax)
+    {
+        m_fRandomStartMin = fMin;
+        m_fRandomStartMax = fMax;
+    }
     bool AddTag(u32 uTag);
 
 protected:

@@ -3,6 +3,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -96,8 +97,15 @@ void Talmor_GS2_AnimSequenceData_Handler::PlayExitEntry(const Kelto_MetaTag_Quer
         return;
     Kelto_AnimationController* pxController = pxAnimation->GetControllerData().CreateControllerAnimationAutoID(
         uPLAY_FLAGS, GetBodyPriority(), uAnimHash, MakeEntryBlend(*pxEntry), pxGroup, *pxAnimation);
-    if (pxController)
-        m_uPlayingAnimation = pxController->GetHashID();
+    if (!pxController)
+        return;
+    // A hash naming no loaded animation plays nothing: the controller made for it goes again.
+    if (!static_cast<Kelto_AnimationController_Animation*>(pxController)->GetHierarchyAnim())
+    {
+        pxAnimation->DestroyController(pxController->GetHashID());
+        return;
+    }
+    m_uPlayingAnimation = pxController->GetHashID();
 }
 
 u32 Talmor_GS2_AnimSequenceData_Handler::GetGroupFlags()

@@ -15,19 +15,19 @@ class Kelto_AnimationBlend;
 class Talmor_GS2_AnimSequenceData_Handler : public Vesk_GS2_AnimSequenceData_Handler
 {
 public:
-    static const u32 uGROUP_PRIORITY = 512;
-    static const u32 uPLAY_FLAGS = 0x80007;
-    static const u32 uPROP_BLUEPRINT_TYPE = 0xD3F3CBB0u;
-    static const u32 uPROP_CONTAINER_STATE = 0xACA6EACEu;
+    static constexpr u32 uGROUP_PRIORITY = 512;
+    static constexpr u32 uPLAY_FLAGS = 0x80007;
+    static constexpr u32 uPROP_BLUEPRINT_TYPE = 0xD3F3CBB0u;
+    static constexpr u32 uPROP_CONTAINER_STATE = 0xACA6EACEu;
     // Flags of the playing group.
-    static const u32 uFLAG_STOW = 0x80;
-    static const u32 uFLAG_UNSTOW = 0x100;
-    static const u32 uFLAG_BINK_STOW = 0x2000;
-    static const u32 uFLAG_ATTACH_PROP = 0x1000000;
-    static const u32 uFLAG_REMOVE_PROP = 0x8000000;
+    static constexpr u32 uFLAG_STOW = 0x80;
+    static constexpr u32 uFLAG_UNSTOW = 0x100;
+    static constexpr u32 uFLAG_BINK_STOW = 0x2000;
+    static constexpr u32 uFLAG_ATTACH_PROP = 0x1000000;
+    static constexpr u32 uFLAG_REMOVE_PROP = 0x8000000;
     // The animation's controllers ask for the exit entry with this flag.
-    static const u32 uCONTROLLER_FLAG_EXIT = 0x4000;
-    static const u32 uEXIT_ENTRY_ANSWER = 0x4001;
+    static constexpr u32 uCONTROLLER_FLAG_EXIT = 0x4000;
+    static constexpr u32 uEXIT_ENTRY_ANSWER = 0x4001;
 
     // The weight scale of a secondary tween, drawn between two values; tests put their own in.
     typedef f32 (*RandomRange)(f32 fMin, f32 fMax);

@@ -697,3 +697,74 @@ TEST_F(LookAtTest, TheSavedBlockKeepsTheRedirectionAndAFrameworkBlockReadsWithou
         << xReports.Text();
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The game-scene actor
+
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_gs2actor.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+
+namespace
+{
+class GameSceneActorTest : public DialogueMoveTest
+{
+protected:
+    // Registers a template with the given entries (and an exit entry), and has the brain play it.
+    void BrainPlays(u32 uID, u32 uEntries, bool bExit)
+    {
+        Vesk_Gamescene_AnimTemplate* pxTemplate = new Vesk_Gamescene_AnimTemplate;
+        pxTemplate->SetID(uID);
+        for (u32 u = 0; u < uEntries; ++u)
+            pxTemplate->AddEntry(new Vesk_Gamescene_AnimTemplate_Entry);
+        if (bExit)
+            pxTemplate->SetExitEntry(new Vesk_Gamescene_AnimTemplate_Entry);
+        ASSERT_TRUE(Vesk_Gamescene_AnimTemplate_System::RegisterTemplate(pxTemplate));
+        m_pxBrain->StartAnimSequence(uID, false, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+        ASSERT_EQ(m_pxBrain->GetAnimSequence().m_uAnimTemplateSequenceID, uID);
+    }
+    bool ExitOnDamage(Vesk_Behaviour* pxActor)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_EXIT_GS2_ON_DAMAGE, 0, 0);
+        const bool bHandled = pxActor->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return bHandled;
+    }
+};
+
+TEST_F(GameSceneActorTest, DamageEndsTheSceneOnlyWhenItsTemplateCanBeLeft)
+{
+    Talmor_Behaviour_GS2Actor* pxActor = static_cast<Talmor_Behaviour_GS2Actor*>(m_pxBrain->CreateBehaviour(6));
+    ASSERT_NE(pxActor, nullptr);
+    EXPECT_TRUE(pxActor->IsBaseOrDerivativeOf(6));
+    const Vesk_Behaviour_GS2Actor::STATE eBefore = pxActor->GetState();
+    ASSERT_NE(eBefore, Vesk_Behaviour_GS2Actor::FINISHED);
+
+    // No template plays: the message is taken and nothing changes.
+    EXPECT_TRUE(ExitOnDamage(pxActor));
+    EXPECT_EQ(pxActor->GetState(), eBefore);
+    EXPECT_FALSE(m_pxSoldier->IsNextDamageReactionForced());
+
+    // Entries without a way out: the scene goes on, the next damage is a forced reaction.
+    BrainPlays(0x51A79DA6u, 2, false);
+    EXPECT_TRUE(ExitOnDamage(pxActor));
+    EXPECT_EQ(pxActor->GetState(), eBefore);
+    EXPECT_TRUE(m_pxSoldier->IsNextDamageReactionForced());
+
+    for (const std::pair<u32, bool>& xCase : {std::pair<u32, bool>(1, true), std::pair<u32, bool>(0, false)})
+    {
+        SCOPED_TRACE(xCase.first);
+        Vesk_Behaviour* pxOld = pxActor;
+        m_pxBrain->DestroyBehaviour(pxOld);
+        pxActor = static_cast<Talmor_Behaviour_GS2Actor*>(m_pxBrain->CreateBehaviour(6));
+        ASSERT_NE(pxActor, nullptr);
+        BrainPlays(0x51A79DA7u + xCase.first, xCase.first, xCase.second);
+        EXPECT_TRUE(ExitOnDamage(pxActor));
+        EXPECT_EQ(pxActor->GetState(), Vesk_Behaviour_GS2Actor::FINISHED);
+        EXPECT_EQ(pxActor->GetCurrentGuid(), 999u);
+    }
+    Vesk_Behaviour* pxBehaviour = pxActor;
+    m_pxBrain->DestroyBehaviour(pxBehaviour);
+}
+} // namespace
