@@ -183,6 +183,9 @@ struct Talmor_LevelData_Level
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
     bool bGameScene = false;
+    // A soldier whose tree plays a move and then speaks an event's line
+    // (tools/leveldata/talmor_leveldata_dialoguemoves.h).
+    bool bDialogueMoves = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2452,6 +2455,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
+#include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2555,6 +2559,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteTurnLevel(xFile);
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
+    if (rxLevel.bDialogueMoves)
+        Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2726,6 +2732,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;
+    AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     return ax;
 }
 
