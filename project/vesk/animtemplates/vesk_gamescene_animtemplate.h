@@ -174,6 +174,7 @@ public:
 
     // Building in code (tools and tests); the template owns what it is given.
     void SetID(u32 uID) { m_uID = uID; }
+    void SetBlueprintHashID(u32 uHash) { m_uBlueprintHashID = uHash; }
     bool AddTag(u32 uTag);
     bool AddEntry(Vesk_Gamescene_AnimTemplate_Entry* pxEntry);
     void SetExitEntry(Vesk_Gamescene_AnimTemplate_Entry* pxEntry);

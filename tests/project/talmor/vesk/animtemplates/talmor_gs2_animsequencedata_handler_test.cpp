@@ -20,7 +20,10 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 namespace
@@ -32,6 +35,12 @@ const u32 uACTOR = 9510;
 const u32 uBANK = 0x51A79DA3u;
 const u32 uTEMPLATE = 0x51A79DA4u;
 const char* const szSKIN = "talmor_gs2seq_skin";
+// The template's prop: a container of two inputs carried at the soldier's marker.
+const u32 uPROP = 0x51A79DB5u;
+const u32 uPROP_CONTAINER = 0x51A79DB6u;
+const u32 uPROP_STATE = 0x51A79DB7u;
+const u32 uPROP_MARKER = 0x51A79DB8u;
+const u32 uCONTAINER_KEY = 0xE7814C81u;
 const Kelto_MetaTag_Query s_xNoContext;
 f32 s_fClock = 10.0f;
 f32 Clock() { return s_fClock; }
@@ -89,7 +98,16 @@ public:
           Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
           Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
     {
+        SetSkin(&m_xSkin);
+        m_xSkin.m_xMarkers = {uPROP_MARKER};
     }
+    ~StowingActor() override
+    {
+        // The skin is this class's: the attachments carried on it go while it exists.
+        if (Kelto_PhysicalObject_AttachmentManager* pxManager = FindAttachmentManager())
+            pxManager->RemoveAllAttachments();
+    }
+    kelto_attachment_test::AnimationDouble m_xSkin;
     bool IsWeaponStowed() override { return m_bStowed; }
     bool m_bStowed = false;
 };
@@ -135,6 +153,12 @@ protected:
         Handler::SetRandomRange(&DrawnWeight);
         m_uIdle = Anim("talmor_gs2seq_idle", 2.0f);
         m_uExit = Anim("talmor_gs2seq_exit", 1.0f);
+        kelto_attachment_test::AddBlueprint(Handler::uPROP_BLUEPRINT_TYPE, uPROP,
+                                            {kelto_attachment_test::Param::HashKey(uCONTAINER_KEY, uPROP_CONTAINER),
+                                             kelto_attachment_test::Param::Hash("MarkerPoint", uPROP_MARKER),
+                                             kelto_attachment_test::Param::HashKey(Handler::uPROP_CONTAINER_STATE, uPROP_STATE)});
+        m_pxSystems = std::make_unique<kelto_attachment_test::SystemsDouble>();
+        m_pxSystems->m_xInputCounts[uPROP_CONTAINER] = 2;
         Kelto_Entity_System::SetPendingCreationGuid(uACTOR);
         m_pxActor = new StowingActor;
         m_pxActor->SetHealth(100.0f, 0.0f);
@@ -146,6 +170,7 @@ protected:
         pxTemplate->SetID(uTEMPLATE);
         pxTemplate->AddEntry(MakeEntry(m_uIdle, Entry::BLEND_ANIMATED_TWEEN, 0.2f));
         pxTemplate->SetExitEntry(m_pxExit);
+        pxTemplate->SetBlueprintHashID(uPROP);
         Vesk_Gamescene_AnimTemplate_System::RegisterTemplate(pxTemplate);
         SentRequests::Seen().clear();
         Kelto_Entity_System::SetServerDeliveryHook(&SentRequests::Hook);
@@ -156,6 +181,8 @@ protected:
         m_pxHandler.reset();
         m_pxActor->PreDestructionShutdown();
         delete m_pxActor;
+        m_pxSystems.reset();
+        Kelto_Blueprint_System::Shutdown();
         m_pxInstance.reset();
         Vesk_GS2_AnimSequenceData_Handler::SetClock(nullptr);
         Vesk_GS2_AnimSequenceData_Handler::SetFrameTime(nullptr);
@@ -185,6 +212,7 @@ protected:
     }
 
     bool m_bOwnLists = false;
+    std::unique_ptr<kelto_attachment_test::SystemsDouble> m_pxSystems;
     std::unique_ptr<Kelto_Animation> m_pxInstance;
     StowingActor* m_pxActor = nullptr;
     std::unique_ptr<Handler> m_pxHandler;
@@ -327,5 +355,48 @@ TEST_F(GameSequenceHandlerTest, WeaponRequestsRepeatWhileTheirFlagHoldsAndOnlyWh
     SentRequests::Seen().clear();
     m_pxHandler->Update(s_xNoContext);
     EXPECT_TRUE(SentRequests::Seen().empty()) << "no flag, no request";
+}
+
+TEST_F(GameSequenceHandlerTest, TheTemplatesPropIsAttachedOnceAndRemovedWhenTheEntriesAskOrTheWeaponComesOut)
+{
+    Play(uTEMPLATE);
+    Kelto_PhysicalObject_AttachmentManager* pxAttachments = m_pxActor->GetAttachmentManager();
+    ASSERT_NE(pxAttachments, nullptr);
+    Kelto_AnimationController_Group* pxGroup = m_pxHandler->GetOrCreateGroup(true);
+    ASSERT_NE(pxGroup, nullptr);
+    const u32 uKept = pxGroup->GetFlags();
+    m_pxHandler->Update(s_xNoContext);
+    EXPECT_EQ(pxAttachments->GetNumAttachments(), 0u) << "no entry asks for it";
+
+    for (u32 uRemovedBy : {Handler::uFLAG_REMOVE_PROP, Handler::uFLAG_UNSTOW})
+    {
+        SCOPED_TRACE(uRemovedBy);
+        pxGroup->SetFlags(uKept | Handler::uFLAG_ATTACH_PROP);
+        m_pxHandler->Update(s_xNoContext);
+        m_pxHandler->Update(s_xNoContext);
+        EXPECT_EQ(pxAttachments->GetNumAttachments(), 1u) << "one per blueprint, however often asked";
+        // Without an "ID" of its own the attachment takes its blueprint's hash.
+        ASSERT_EQ(m_pxHandler->GetAttachedProp(), uPROP);
+        Kelto_PhysicalObject_InputState xState;
+        ASSERT_TRUE(pxAttachments->GetAttachmentObject(uPROP)->GetInputState(xState));
+        EXPECT_EQ(xState.GetInput(0), uPROP_STATE) << "the blueprint's container state";
+        pxGroup->SetFlags(uKept | uRemovedBy);
+        m_pxActor->m_bStowed = true;
+        m_pxHandler->Update(s_xNoContext);
+        EXPECT_EQ(pxAttachments->GetNumAttachments(), 0u);
+        EXPECT_EQ(m_pxHandler->GetAttachedProp(), 0u);
+    }
+}
+
+TEST_F(GameSequenceHandlerTest, TheGamesClientObjectsPlayTheirSequencesWithTheGamesHandler)
+{
+    EXPECT_EQ(m_pxActor->GetAnimSequenceHandler(), nullptr);
+    Vesk_GS2_AnimSequenceData xRecord;
+    xRecord.m_uAnimTemplateSequenceID = uTEMPLATE;
+    xRecord.m_fStartTimer = s_fClock;
+    m_pxActor->SetAnimSequenceData(xRecord);
+    const Handler* pxHandler = dynamic_cast<const Handler*>(m_pxActor->GetAnimSequenceHandler());
+    ASSERT_NE(pxHandler, nullptr);
+    EXPECT_EQ(pxHandler->GetTemplate(), Vesk_Gamescene_AnimTemplate_System::GetTemplate(uTEMPLATE));
 }
 } // namespace
