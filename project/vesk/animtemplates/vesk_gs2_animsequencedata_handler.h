@@ -81,6 +81,8 @@ public:
     const Vesk_GS2_AnimSequenceData& GetCurrentSequence() const { return m_xCurrentSequence; }
     const Vesk_GS2_AnimSequenceData& GetPendingSequence() const { return m_xPendingSequence; }
     bool IsSequencePending() const { return m_bSequencePending; }
+    // A record waiting for its start, or a template whose entry plays.
+    bool HasQueuedOrActiveEntry() const { return m_bSequencePending || (m_pxTemplate && m_pxBodyEntry); }
     bool WasSequenceStarted() const { return m_bSequenceStarted; }
     bool HasEntryChanged() const { return m_bEntryChanged; }
     const Vesk_Gamescene_AnimTemplate* GetTemplate() const { return m_pxTemplate; }

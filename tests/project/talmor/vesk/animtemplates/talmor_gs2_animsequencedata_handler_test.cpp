@@ -399,4 +399,20 @@ TEST_F(GameSequenceHandlerTest, TheGamesClientObjectsPlayTheirSequencesWithTheGa
     ASSERT_NE(pxHandler, nullptr);
     EXPECT_EQ(pxHandler->GetTemplate(), Vesk_Gamescene_AnimTemplate_System::GetTemplate(uTEMPLATE));
 }
+
+TEST_F(GameSequenceHandlerTest, ASequenceHasAQueuedOrActiveEntryFromItsRecordToItsEnd)
+{
+    EXPECT_FALSE(m_pxHandler->HasQueuedOrActiveEntry());
+    Vesk_GS2_AnimSequenceData xLater;
+    xLater.m_uAnimTemplateSequenceID = uTEMPLATE;
+    xLater.m_fStartTimer = s_fClock + 1.0f;
+    m_pxHandler->SetSequence(s_xNoContext, xLater);
+    EXPECT_TRUE(m_pxHandler->HasQueuedOrActiveEntry()) << "queued until its start";
+    s_fClock += 1.0f;
+    m_pxHandler->Update(s_xNoContext);
+    EXPECT_TRUE(m_pxHandler->HasQueuedOrActiveEntry()) << "its entry plays";
+    Play(0xFFFFFFFFu);
+    EXPECT_FALSE(m_pxHandler->HasQueuedOrActiveEntry());
+    s_fClock -= 1.0f;
+}
 } // namespace
