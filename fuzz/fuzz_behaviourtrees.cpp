@@ -33,6 +33,8 @@
 //    saved block from the bytes after it; whatever it read, every level message the movements
 //    take, at every payload length from 0 to 12 (bytes of the input), reaches it and it drives
 //    for a few frames, over no network and without its vehicle, leaving no message behind.
+// The game's seeds also hold its dialogue, move, look-at and stop actions (a Play Move of every
+// move of the registry), as parameters and as the actor brain's saved subtree.
 // The game's seeds hold the soldier's movement decorators and actions (Attach, Modify
 // Traversal over a movement, Active Avoidance, Strafe) with the walking actions, as
 // parameters and as the actor brain's saved subtree, and a walking game movement.
@@ -83,7 +85,11 @@
 #include "project/vesk/behaviour/behaviourparamstypes/bt/managers/vesk_behaviourparams_btm_sentinel.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_playdialogue.h"
+#include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_playmove.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_setfidgetoverride.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_lookat.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_setknowledgestate.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/actions/talmor_behaviourparams_bta_weapon.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/conditions/talmor_behaviourparams_btc_canhear.h"
@@ -779,6 +785,47 @@ Vesk_BehaviourParams* SeedMovementTree()
     return pxRoot;
 }
 
+// The dialogue, move, look-at and stop actions with the fields their blocks carry, under a
+// Parallel: Play Dialogue of a constant event, Player Post GS2, Stop Move of a registered move,
+// a Look At a constant point straight above the eyes and one beside them, and a Play Move of each
+// of the game's moves, with the start request and, for the moves that take them, their own
+// parameters.
+Vesk_BehaviourParams* SeedDialogueMoveTree()
+{
+    auto* pxDialogue = static_cast<Talmor_BehaviourParams_BTA_PlayDialogue*>(SeedNode(TALMOR_BT_TYPE_BTA_PLAY_DIALOGUE));
+    pxDialogue->m_xDialogueEvent = SeedConstant(
+        Kelto_Any_Type(Kelto_Any_Enumeration(19, Talmor_BehaviourParams_BTA_PlayDialogue::uDIALOGUE_EVENT_ENUMERATION)));
+    auto* pxStop = static_cast<Talmor_BehaviourParams_BTA_StopMove*>(SeedNode(TALMOR_BT_TYPE_BTA_STOP_MOVE));
+    pxStop->m_uMoveHash = Vesk_Project_Move_Registry::GetMoveID(Vesk_Project_Move_Registry::GetMoveRow(2));
+    std::vector<Vesk_BehaviourParams*> apxChildren = {pxDialogue, SeedNode(TALMOR_BT_TYPE_BTA_PLAYER_POST_GS2), pxStop};
+    for (const Kelto_Vector_3& xTarget : {Kelto_Vector_3(0.0f, 5.0f, 0.0f), Kelto_Vector_3(0.3f, 5.0f, 0.0f)})
+    {
+        auto* pxLook = static_cast<Vesk_BehaviourParams_BTA_LookAt*>(SeedNode(TALMOR_BT_TYPE_BTA_LOOK_AT));
+        pxLook->m_xTarget = SeedConstant(Kelto_Any_Type(xTarget));
+        pxLook->m_xAngleTolerance = SeedConstant(Kelto_Any_Type(5.0f));
+        apxChildren.push_back(pxLook);
+    }
+    for (u32 u = 0; u < Vesk_Project_Move_Registry::uNUM_MOVES; ++u)
+    {
+        auto* pxPlay = static_cast<Talmor_BehaviourParams_BTA_PlayMove*>(SeedNode(TALMOR_BT_TYPE_BTA_PLAY_MOVE));
+        pxPlay->m_uMoveHash = Vesk_Project_Move_Registry::GetMoveID(Vesk_Project_Move_Registry::GetMoveRow(u));
+        if (const Vesk_Project_MoveDescNode* pxDesc = Talmor_BehaviourParams_BTA_PlayMove::FindDescriptor(pxPlay->m_uMoveHash))
+        {
+            pxPlay->m_pxMoveData = pxDesc->CreateData();
+            Kelto_Message_MoveStart xHeader;
+            xHeader.SetMoveHash(pxPlay->m_uMoveHash);
+            xHeader.Write(pxPlay->m_pxMoveData);
+            pxPlay->m_pxMoveParams = pxDesc->CreateMoveParams();
+        }
+        apxChildren.push_back(pxPlay);
+    }
+    Vesk_BehaviourParams* pxRoot = SeedNode(703, apxChildren);
+    static_cast<Vesk_BehaviourParams_BTM_Base*>(pxRoot)->SetExecutionMode(EXECUTE_ALL);
+    u32 uNext = 1;
+    pxRoot->RenumberNodes(uNext);
+    return pxRoot;
+}
+
 // The phase trees the cover seed names: a True and an Idle.
 const u32 uFUZZ_COVER_ENTER_TREE = 0xC0E70001u;
 const u32 uFUZZ_COVER_STAY_TREE = 0xC0E70002u;
@@ -936,6 +983,25 @@ void WriteSeeds()
         g_pxActorBrain->DestroyBehaviour(pxPerceptionTree);
     }
     delete pxPerception;
+
+    Vesk_BehaviourParams* pxDialogueMoves = SeedDialogueMoveTree();
+    kelto_fuzz::WriteSeed("dialoguemoves_params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                              Vesk_BehaviourParams::WriteTreeToChunkStream(pxDialogueMoves, s);
+                                                          })));
+    bool bDialogueMovesOk = true;
+    Vesk_Behaviour* pxDialogueMovesTree = g_pxActorBrain->BuildBehaviourTree(pxDialogueMoves, 0, bDialogueMovesOk);
+    if (pxDialogueMovesTree)
+    {
+        pxDialogueMovesTree->Start();
+        pxDialogueMovesTree->DoUpdate(0.1f);
+        pxDialogueMovesTree->DoPerFrameUpdate(0.033f);
+        kelto_fuzz::WriteSeed("dialoguemoves_behaviours", WithKind(2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                                     pxDialogueMovesTree->WriteTreeToChunkStream(s);
+                                                                 })));
+        pxDialogueMovesTree->Stop();
+        g_pxActorBrain->DestroyBehaviour(pxDialogueMovesTree);
+    }
+    delete pxDialogueMoves;
 
     kelto_fuzz::WriteSeed("avoidance_standing", SeedAvoidance(3, 0, 0.0f));
     kelto_fuzz::WriteSeed("avoidance_moving", SeedAvoidance(4, 8 | 1, -1.0f));

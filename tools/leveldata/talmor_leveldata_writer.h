@@ -197,6 +197,9 @@ struct Talmor_LevelData_Level
     // More materials than the table has slots, after a floor whose collision mesh names a
     // material number beyond its file's own materials, and one entity after them.
     bool bMaterialSlots = false;
+    // A soldier whose tree plays a move and then speaks an event's line
+    // (tools/leveldata/talmor_leveldata_dialoguemoves.h).
+    bool bDialogueMoves = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2475,6 +2478,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_covermoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
+#include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2599,6 +2603,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
             std::vector<Kelto_Material>((size_t)TALMOR_LEVELDATA_MATERIAL_SLOTS_RECORDS, Kelto_Material()));
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID);
     }
+    if (rxLevel.bDialogueMoves)
+        Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2779,6 +2785,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
     AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
+    AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     return ax;
 }
 

@@ -101,6 +101,7 @@ public:
     bool IsTweeningIn(bool bIncludeRequest) const;
     bool IsTweeningOut(bool bIncludeRequest) const;
     void SetPlayNextOnTweenedIn(bool b) { SetStateBit(BIT_PLAY_ON_IN, b); }
+    bool IsPlayNextOnTweenedIn() const { return (m_uStateWord & BIT_PLAY_ON_IN) != 0; }
     void SetPauseNextOnTweenedIn(bool b) { SetStateBit(BIT_PAUSE_ON_IN, b); }
     void SetInCurve(u32 uCurve) { m_uStateWord = (m_uStateWord & ~(3u << 16)) | ((uCurve & 3u) << 16); }
     void SetOutCurve(u32 uCurve) { m_uStateWord = (m_uStateWord & ~(3u << 18)) | ((uCurve & 3u) << 18); }

@@ -94,6 +94,11 @@ public:
         m_fBlendTime = fTime;
         m_fBlendOutTime = fOutTime;
     }
+    void SetRandomStart(f32 fMin, f32 fMax)
+    {
+        m_fRandomStartMin = fMin;
+        m_fRandomStartMax = fMax;
+    }
     bool AddTag(u32 uTag);
 
 protected:
@@ -169,6 +174,7 @@ public:
 
     // Building in code (tools and tests); the template owns what it is given.
     void SetID(u32 uID) { m_uID = uID; }
+    void SetBlueprintHashID(u32 uHash) { m_uBlueprintHashID = uHash; }
     bool AddTag(u32 uTag);
     bool AddEntry(Vesk_Gamescene_AnimTemplate_Entry* pxEntry);
     void SetExitEntry(Vesk_Gamescene_AnimTemplate_Entry* pxEntry);

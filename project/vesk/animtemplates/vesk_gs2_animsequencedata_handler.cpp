@@ -226,7 +226,7 @@ void Vesk_GS2_AnimSequenceData_Handler::Update(const Kelto_MetaTag_Query& xQuery
         m_bSequenceStarted = true;
         const Vesk_Gamescene_AnimTemplate* pxNew =
             Vesk_Gamescene_AnimTemplate_System::GetTemplate(m_xPendingSequence.m_uAnimTemplateSequenceID);
-        if (m_pxTemplate && m_pxTemplate->GetExitEntry() && !pxNew && CanPlayExitEntry())
+        if (m_pxTemplate && m_pxTemplate->GetExitEntry() && !pxNew && CanPlayExitEntry() != 0)
             PlayExitEntry(xQuery, m_pxTemplate->GetExitEntry());
         if (m_xFidgetSlots.GetSize())
             StopFidgetAnimations();

@@ -53,7 +53,8 @@ public:
 
     virtual bool IsFinished() const;
     virtual void OnUpdated() {}
-    virtual bool CanPlayExitEntry() { return true; }
+    // The ending template's exit entry is played only for an answer other than 0.
+    virtual u32 CanPlayExitEntry() { return 1; }
     virtual void PlayExitEntry(const Kelto_MetaTag_Query&, const Vesk_Gamescene_AnimTemplate_Entry*) {}
 
     void SetSequence(const Kelto_MetaTag_Query& xQuery, const Vesk_GS2_AnimSequenceData& xRecord);
@@ -80,6 +81,8 @@ public:
     const Vesk_GS2_AnimSequenceData& GetCurrentSequence() const { return m_xCurrentSequence; }
     const Vesk_GS2_AnimSequenceData& GetPendingSequence() const { return m_xPendingSequence; }
     bool IsSequencePending() const { return m_bSequencePending; }
+    // A record waiting for its start, or a template whose entry plays.
+    bool HasQueuedOrActiveEntry() const { return m_bSequencePending || (m_pxTemplate && m_pxBodyEntry); }
     bool WasSequenceStarted() const { return m_bSequenceStarted; }
     bool HasEntryChanged() const { return m_bEntryChanged; }
     const Vesk_Gamescene_AnimTemplate* GetTemplate() const { return m_pxTemplate; }
@@ -95,6 +98,9 @@ public:
     bool IsUpdating() const { return m_bUpdating; }
     // The group it plays in, made when missing and bCreate allows; null without an animation.
     Kelto_AnimationController_Group* GetOrCreateGroup(bool bCreate);
+    Kelto_Animation* GetAnimation() const { return m_pxAnimation; }
+    Kelto_ClientEntity_PhysicalObject* GetOwner() const { return m_pxOwnerPhyObj; }
+    u32 GetBodyPriority() const { return m_uBodyPriority; }
     u32 GetFidgetControllerHash(u32 u) const
     {
         return u < m_xFidgetControllerHashes.GetSize() ? m_xFidgetControllerHashes[u] : 0;

@@ -2,6 +2,7 @@
 
 
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
@@ -69,6 +70,7 @@ const bool s_bHooksInstalled = [] {
     Vesk_System::SetProjectCreateHook(&Vesk_Project_CreateSystem);
     Vesk_BehaviourParams::SetProjectFactory(&Vesk_Project_CreateBehaviourParams);
     Kelto_Blackboard_System::SetProjectCreateHook(&Vesk_Project_CreateBlackboardSystem);
+    Vesk_Gamescene_AnimTemplate_System::SetGameInterfaceFactory(&Talmor_Gamescene_AnimTemplate_GameInterface::Create);
     return true;
 }();
 

@@ -44,6 +44,7 @@ bool IsGunfire(u32 uType) { return Talmor_Sense_Hearing_Actor::IsGunfire(uType);
 Talmor_Knowledge_System_Actor::Talmor_Knowledge_System_Actor(Vesk_Project_Brain* pxBrain)
     : Talmor_Knowledge_System(pxBrain),
       m_pxCurrentThreat(nullptr),
+      m_pxHeardKnowledge(nullptr),
       m_pxForcedTargetKnowledge(nullptr),
       m_uLastAnnouncedKnowledgeID(0),
       m_bAnnounceAgain(false)
@@ -56,6 +57,8 @@ void Talmor_Knowledge_System_Actor::OnRecordReleased(const Vesk_Knowledge* pxRec
 {
     if (pxRecord && pxRecord == m_pxCurrentThreat)
         m_pxCurrentThreat = nullptr;
+    if (pxRecord && pxRecord == m_pxHeardKnowledge)
+        m_pxHeardKnowledge = nullptr;
 }
 
 void Talmor_Knowledge_System_Actor::ReleaseForcedTarget()
@@ -96,6 +99,7 @@ void Talmor_Knowledge_System_Actor::DestroySenses()
 {
     Talmor_Knowledge_System::DestroySenses();
     m_pxCurrentThreat = nullptr;
+    m_pxHeardKnowledge = nullptr;
 }
 
 void Talmor_Knowledge_System_Actor::DebugRender()
@@ -258,6 +262,7 @@ void Talmor_Knowledge_System_Actor::SelectCurrentThreat(f32)
     Vesk_Knowledge* pxV = GetActorVisionSense() ? GetActorVisionSense()->GetBestKnowledge() : nullptr;
     Vesk_Knowledge* pxT = GetActorTouchSense() ? GetActorTouchSense()->GetBestKnowledge() : nullptr;
     Vesk_Knowledge* pxH = GetActorHearingSense() ? GetActorHearingSense()->GetBestKnowledge() : nullptr;
+    m_pxHeardKnowledge = pxH;
     if (m_pxForcedTargetKnowledge)
         m_pxCurrentThreat = m_pxForcedTargetKnowledge;
     else if (pxSquadTarget)

@@ -53,6 +53,7 @@ public:
     void DestroySenses() override;
     void DebugRender() override;
     Vesk_Knowledge* GetCurrentThreat() override { return m_pxCurrentThreat; }
+    Vesk_Knowledge* GetHeardKnowledge() override { return m_pxHeardKnowledge; }
     Talmor_Sense_Vision* CreateVisionSense() override;
     Talmor_Sense_Hearing* CreateHearingSense() override;
     Talmor_Sense_Touch* CreateTouchSense() override;
@@ -107,6 +108,8 @@ protected:
     void MergeRestoredThreat(Vesk_Knowledge*& rpxFresh);
 
     Vesk_Knowledge* m_pxCurrentThreat;
+    // Points into the hearing sense's list, like the threat.
+    Vesk_Knowledge* m_pxHeardKnowledge;
     Vesk_Knowledge* m_pxForcedTargetKnowledge;
     u32 m_uLastAnnouncedKnowledgeID;
     bool m_bAnnounceAgain;

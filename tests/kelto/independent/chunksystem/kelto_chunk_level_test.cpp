@@ -21,6 +21,7 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
@@ -888,6 +889,23 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Invalid original index")) << xCapture.Text();
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID, false), nullptr);
+        }
+        else if (rxLevel.bDialogueMoves)
+        {
+            // The soldier and its line. Without the game's move registry, which the server has and
+            // this load lacks, the Play Move's block names no known move: its tree is refused.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("ReadFromChunkStream() - Failed to get move (1581027134) from "
+                                                         "MoveRegistry. Has the move been removed."),
+                      1u)
+                << xCapture.Text();
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_DIALOGUE_SOLDIER_GUID, false), nullptr);
+            const Kelto_Blueprint* pxLines =
+                Kelto_Blueprint_System::GetBlueprint(Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_DIALOGUE,
+                                                     TALMOR_LEVELDATA_DIALOGUE_BLUEPRINT);
+            ASSERT_NE(pxLines, nullptr);
+            EXPECT_EQ(pxLines->GetBlueprintValueHash(
+                          Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[TALMOR_LEVELDATA_DIALOGUE_BECOME_ALERT_TYPE], 0),
+                      TALMOR_LEVELDATA_DIALOGUE_ALERT_LINE);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

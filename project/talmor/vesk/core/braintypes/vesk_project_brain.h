@@ -56,6 +56,8 @@ public:
 
     // The entry rated as the current threat.
     virtual Vesk_Knowledge* GetCurrentThreat() { return nullptr; }
+    // The best heard entry as the last threat choice saw it.
+    virtual Vesk_Knowledge* GetHeardKnowledge() { return nullptr; }
     // Merged over the senses.
     virtual Vesk_Knowledge* FindKnowledge(u32) { return nullptr; }
     virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }

@@ -526,3 +526,17 @@ TEST_F(ActorKnowledgeTest, TheCurrentThreatIsNeverLeftPointingAtAReleasedRecord)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ActorKnowledgeTest, TheHeardEntryOfTheLastThreatChoiceIsKeptUntilItsRecordGoes)
+{
+    EXPECT_EQ(m_pxSystem->GetHeardKnowledge(), nullptr);
+    VK* pxHeard = Heard(uFOE, VESK_PROJECT_SOUND_GUNFIRE, VK::STATE_CURRENT, 0.0f);
+    m_pxSystem->SelectCurrentThreat(0.0f);
+    EXPECT_EQ(m_pxSystem->GetHeardKnowledge(), pxHeard);
+    // The hearing forgets it: no pointer into the released record is kept.
+    m_pxSystem->GetActorHearingSense()->ClearAll();
+    EXPECT_EQ(m_pxSystem->GetHeardKnowledge(), nullptr);
+}
+} // namespace

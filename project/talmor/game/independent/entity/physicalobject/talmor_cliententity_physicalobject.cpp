@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 
 namespace
 {
@@ -395,6 +396,11 @@ void Talmor_ClientEntity_PhysicalObject::OnExitWound(const Talmor_ClientPhysical
 
 // ---------------------------------------------------------------------------
 // Frame
+
+Vesk_GS2_AnimSequenceData_Handler* Talmor_ClientEntity_PhysicalObject::CreateAnimSequenceHandler()
+{
+    return KELTO_NEW Talmor_GS2_AnimSequenceData_Handler;
+}
 
 void Talmor_ClientEntity_PhysicalObject::Update()
 {

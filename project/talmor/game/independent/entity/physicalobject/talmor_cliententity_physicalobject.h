@@ -166,6 +166,8 @@ public:
     void GetVelocity(Kelto_Vector_3& rxVelocity) override;
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
     bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
+    // The game's player of game-scene sequences.
+    Vesk_GS2_AnimSequenceData_Handler* CreateAnimSequenceHandler() override;
 
     // The game interface.
     // Reads the creation data and answers SetupPhysics's answer; derived classes read theirs after it.

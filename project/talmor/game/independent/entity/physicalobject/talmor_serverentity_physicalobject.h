@@ -110,6 +110,7 @@ public:
     virtual bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius);
     virtual bool IsPlayerControlled() const { return false; }
     virtual bool IsAIControlled() const { return false; }
+    virtual bool IsExcludedFromPerception() const { return false; }
     virtual Kelto_Vector_3 GetEyePosition() const { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     virtual bool CanBeAutoTagged(bool) { return false; }
     // Teleports the object and tells its client entities where it went.

@@ -6,6 +6,7 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -146,9 +147,9 @@ bool Talmor_ClientEntity_Actor::CastBloodDecalRay(const Talmor_ClientPhysicalObj
 
 void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& xHit, bool bKilled)
 {
-    // Waiting for the game-scene animation-sequence handler: scripted while its sequence has a queued or
-    // active entry (Talmor_AnimSequenceHandler::HasQueuedOrActiveEntry()).
-    const bool bScripted = false;
+    // A soldier playing a scripted sequence takes no hit reaction of its own.
+    const Vesk_GS2_AnimSequenceData_Handler* pxSequence = GetAnimSequenceHandler();
+    const bool bScripted = pxSequence && pxSequence->HasQueuedOrActiveEntry();
     const bool bSilent = IsSilentDamageType(xHit.m_uDamageTypeHash);
     if (IsLocalPlayer())
     {

@@ -228,6 +228,8 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
       m_fPostReviveInvulnerability(1.0f),
       m_uPlayerGameSceneNodeGuid(KELTO_GUID_UNREGISTERED),
       m_bAIIgnored(false),
+      m_bPlayerGS2Finished(false),
+      m_bForceNextDamageReaction(false),
       m_fDuckWindow(4.0f),
       m_fDuckWindowLeft(0.0f),
       m_fDuckDelay(0.5f),

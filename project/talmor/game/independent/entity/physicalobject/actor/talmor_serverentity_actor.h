@@ -229,6 +229,8 @@ public:
     void OnSpawned(u32 uSpawner, u32 uFlags) override;
     bool IsPlayerControlled() const override { return IsPlayer(); }
     bool IsAIControlled() const override { return !IsPlayer(); }
+    // A corpse is nothing the AI perceives.
+    bool IsExcludedFromPerception() const override { return IsCorpse(); }
     Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventory; }
     // The weapons group's current item; null without an inventory or that group.
     Talmor_Inventory_Item* GetCurrentWeapon() override;
@@ -324,6 +326,12 @@ public:
     void SetLoadout(const Talmor_Loadout& xLoadout) { m_xLoadout = xLoadout; }
     f32 GetRespawnTimer() const { return m_fRespawnTimer; }
     bool IsAIIgnored() const { return m_bAIIgnored; }
+    // Set once the player's game-scene sequence has played out; never cleared.
+    void SetPlayerGS2Finished() { m_bPlayerGS2Finished = true; }
+    bool IsPlayerGS2Finished() const { return m_bPlayerGS2Finished; }
+    // The next damage taken is applied as a forced reaction, then the mark clears.
+    void ForceNextDamageReaction() { m_bForceNextDamageReaction = true; }
+    bool IsNextDamageReactionForced() const { return m_bForceNextDamageReaction; }
 
     // Blueprint-driven values.
     f32 GetBulletCamInvulnerability() const { return m_fBulletCamInvulnerability; }
@@ -661,6 +669,8 @@ private:
     f32 m_fPostReviveInvulnerability;
     u32 m_uPlayerGameSceneNodeGuid;
     bool m_bAIIgnored;
+    bool m_bPlayerGS2Finished;
+    bool m_bForceNextDamageReaction;
     f32 m_fDuckWindow;
     f32 m_fDuckWindowLeft;
     f32 m_fDuckDelay;

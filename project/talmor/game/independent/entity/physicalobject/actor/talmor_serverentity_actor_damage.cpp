@@ -69,6 +69,8 @@ bool Talmor_ServerEntity_Actor::ApplyActorDamage(const Talmor_PhysicalObject_Dam
         return true;
     }
 
+    // A game scene's forced-reaction mark covers this damage only.
+    m_bForceNextDamageReaction = false;
     bool bKill = bForceKill;
     if (m_ucOneShotDamage)
     {
