@@ -158,7 +158,6 @@ protected:
                                              kelto_attachment_test::Param::Hash("MarkerPoint", uPROP_MARKER),
                                              kelto_attachment_test::Param::HashKey(Handler::uPROP_CONTAINER_STATE, uPROP_STATE)});
         m_pxSystems = std::make_unique<kelto_attachment_test::SystemsDouble>();
-        m_pxSystems->m_xInputCounts[uPROP_CONTAINER] = 2;
         Kelto_Entity_System::SetPendingCreationGuid(uACTOR);
         m_pxActor = new StowingActor;
         m_pxActor->SetHealth(100.0f, 0.0f);
