@@ -18,7 +18,9 @@
 // the level. The material table and the material responses are installed: every material
 // hash on the level's surfaces is looked up after the load (Update first, then each response
 // with and without an override map and its polygon flags), and the level's materials,
-// responses, override maps and modules go with the level.
+// responses, override maps and modules go with the level. The game-scene animation template
+// system keeps the templates a load's "VKAT" chunks register (seeds: every chunk version, with
+// plain and fidget templates and damaged blocks), emptied with the level too.
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +68,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
@@ -134,6 +137,7 @@ void WriteSeeds()
         {"hcan", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteCompressedAnimChunk(s, "Walk", v); },
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {"animation", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteAnimationChunks(s); }, {0}},
+        {"vkat", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteAnimTemplates(s); }, {0}},
         {"enti",
          [](Kelto_Chunk_Stream& s, u32) {
              Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(s, 2001);
@@ -726,6 +730,7 @@ void ResetLevel()
     ReleaseAnimations();
     // The behaviour trees a load read go with its level too (none is left for the exit).
     Vesk_BehaviourTree_System::Shutdown();
+    Vesk_Gamescene_AnimTemplate_System::Shutdown();
 }
 
 } // namespace
