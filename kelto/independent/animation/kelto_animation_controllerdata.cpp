@@ -341,9 +341,10 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
     u32 uChosenLast = uLastBone;
     if (uLODMode == 0)
     {
-        // Waiting for the engine camera: Kelto_Camera::GetCurrentCamera() and
-        // Kelto_Camera::GetCurrentVerticalFOV() give the screen size; no camera looks at the
-        // world on this server, so every animation is near and keeps its requested last bone.
+        // Waiting for the game cameras: the view a game camera gives the current camera
+        // (Talmor_Actor_Camera::Update()) sets the screen size through its vertical field of view;
+        // the dedicated server's camera is nobody's view, so every animation is near and keeps its
+        // requested last bone.
         uChosenLast = uLastBone;
     }
     else if (uLODMode == 2)

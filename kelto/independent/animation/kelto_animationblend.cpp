@@ -91,9 +91,9 @@ void Kelto_AnimationBlend::UpdatePlain(Kelto_AnimationController* pxPrevious)
         u32 uPreviousHash = pxPrevious->GetHashID();
         m_pxNext->HandleMessage(KAC_MESSAGE_SYNCHRONISE, &uPreviousHash);
     }
-    // Waiting for the engine camera: Kelto_Camera::GetCurrentCamera() and
-    // Kelto_Camera::GetCurrentVerticalFOV() give the distance; no camera looks at the world on
-    // this server, so every object is near.
+    // Waiting for the game cameras: the view a game camera gives the current camera
+    // (Talmor_Actor_Camera::Update()) gives the distance; the dedicated server's camera is nobody's
+    // view, so every object is near.
     const f32 fDistance = 0.0f;
     f32 fFactor = (m_fFadeEndDistance - fDistance) * m_fFadeInverseRange;
     fFactor = fFactor < 0.0f ? 0.0f : (fFactor > 1.0f ? 1.0f : fFactor);

@@ -47,5 +47,5 @@ void Kelto_Carpet_MeshManager::Render()
 {
     // Render-feature flag 5 is off on the console server, so the carpets are never drawn here.
     // Waiting for the render switches: Kelto_Render::GetStaticFlag() of flag 5, then CPU timer 62 "Carpet"
-    // round Platform_CarpetRenderHook() with the fade while it is above 0.
+    // round the platform's carpet render hook with the fade while it is above 0.
 }

@@ -176,7 +176,7 @@ void DebugKeyPlayerAnimationRender()
 void DebugKeyAnimationRenderAtCamera()
 {
     // Waiting for the animation system's debug GUID: Kelto_Animation_System::SetDebugAnimationGuid() of the GUID
-    // that the line-of-sight query from the current camera's position along Kelto_Camera::GetForwardVector() hits
+    // that the line-of-sight query from the current camera along its forward vector hits
     // ("Animation Render : OFF", "Animation Render : %d").
 }
 

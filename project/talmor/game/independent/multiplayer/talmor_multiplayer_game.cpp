@@ -402,7 +402,7 @@ void Talmor_Multiplayer_Team::Update()
         m_pxPlayers[u].ucLookedAtByLocalPlayer = 0;
     }
     // Waiting for the local player and the gui menu system
-    // (the team mates' client actors, then Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
+    // (the team mates' client actors, then the current camera's projection, Kelto_GUIMenu_System::FindElement,
     // Kelto_GUIMenu_System::GetScreenWidth): for each
     // team mate of the local player whose actor is alive, the point 0.15 below its "Eyes"
     // node tested against the camera (margin 0.25), its ID marker placed over the projected

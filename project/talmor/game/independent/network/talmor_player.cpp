@@ -187,11 +187,10 @@ void Talmor_Player::SetCamera()
     Kelto_Camera::SetNearZ(0.01f);
     // Waiting for the audio listeners: listener 0 active (Kelto_Audio_Listener::SetActive()).
     const CameraSource eSource = ChooseCameraSource();
-    // Waiting for the cameras: update the chosen source (Talmor_Actor_Camera, Talmor_Bullet_Camera,
-    // Talmor_Spectator_Camera); with "Player.FlyCam" or
-    // "Player.FixCam" or a cutscene camera drop it (drawing its frustum with "Player.ShowCam");
-    // copy it to the engine camera (Kelto_Camera::SetPosition, Kelto_Camera::SetOrientation) and the
-    // audio listener, or run the fly camera without one (Kelto_FlyCam::Update).
+    // Waiting for the game cameras: update the chosen source (Talmor_Actor_Camera::Update(), the bullet and
+    // spectator cameras); with "Player.FlyCam" or "Player.FixCam" or a cutscene camera drop it (drawing its
+    // frustum with "Player.ShowCam"); copy its position and orientation to the engine camera and the audio
+    // listener, or run the fly camera's update without one.
     (void)eSource;
     // Waiting for the cutscenes: a running bullet camera stops while a cutscene camera plays
     // (Kelto_Cutscene::IsCameraCutscenePlaying, Talmor_Bullet_Camera).

@@ -16,8 +16,9 @@
 class Talmor_ClientEntity_Vehicle;
 class Talmor_Vehicle_IKUpdate;
 
-// Waiting for the engine camera: Kelto_Camera::GetCurrentCamera() and
-// Kelto_Camera::GetCurrentVerticalFOV() implement this. None installed: no camera looks.
+// Waiting for the game cameras: the current camera answers this once a game camera gives it a view
+// (Talmor_Actor_Camera::Update()); the dedicated server's camera is nobody's view, so none is installed and no
+// camera looks.
 class Talmor_Vehicle_IKCamera
 {
 public:

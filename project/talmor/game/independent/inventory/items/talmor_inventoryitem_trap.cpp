@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
@@ -257,7 +258,7 @@ void Talmor_InventoryItem_Trap::PlaceTrap()
         Talmor_PlayerStats::AddToStat(uSTAT_TRAPS_KIND_0, 1);
     else if (m_iTrapKind == 2)
         Talmor_PlayerStats::AddToStat(uSTAT_TRAPS_KIND_2, 1);
-    // Waiting for the presentation: Kelto_Shake_System::StartShake() of 0xAB3ABBE4 for the owner.
+    Kelto_Shake_System::StartShake(0xAB3ABBE4u, GetOwner());
 }
 
 void Talmor_InventoryItem_Trap::OnStateChange(u32 uFrom, u32 uTo)

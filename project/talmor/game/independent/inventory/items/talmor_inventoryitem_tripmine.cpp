@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
@@ -193,7 +194,7 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
         // Waiting for the trip-mine wire: Talmor_TripMineWireModifier::Talmor_TripMineWireModifier() on the
         // wire model stretches it to the anchor.
     }
-    // Waiting for the presentation: Kelto_Shake_System::StartShake() of 0xAB3ABBE4 for the owner.
+    Kelto_Shake_System::StartShake(0xAB3ABBE4u, GetOwner());
 }
 
 void Talmor_InventoryItem_TripMine::DestroyModels()
@@ -286,7 +287,7 @@ void Talmor_InventoryItem_TripMine::PlaceTripMine()
     RemoveQuantity(1);
     ReportPlacedByPlayer(uACTION_TRIPMINE_LAID);
     Talmor_PlayerStats::AddToStat(uSTAT_TRIPMINES, 1);
-    // Waiting for the presentation: Kelto_Shake_System::StartShake() of 0xAB3ABBE4 for the owner.
+    Kelto_Shake_System::StartShake(0xAB3ABBE4u, GetOwner());
 }
 
 // ---------------------------------------------------------------------------

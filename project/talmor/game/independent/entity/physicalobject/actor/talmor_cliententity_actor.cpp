@@ -2049,8 +2049,6 @@ bool Talmor_ClientEntity_Actor::CreateMovementSystem()
     Talmor_ClientActor_MoveFactory* pxFactory = S().pxMoveFactory ? S().pxMoveFactory : &Talmor_Moves_Factory::Get();
     for (u32 u = 0; u < NUM_MOVE_SET; ++u)
         apxMoves[u] = pxFactory->CreateMove(Talmor_GetMoveID(aszMOVE_SET[u]), pxSystem);
-    // Waiting for the actor moves: the Talmor_Move_* classes of the move set that the game's factory does not
-    // make yet (Talmor_Move_Vault and the others of aszMOVE_SET).
 
     for (const auto& aszChain : aszMOVE_CHAINS)
     {

@@ -11,7 +11,10 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -853,17 +856,31 @@ void Talmor_RangedWeapon_ClientEffectsHandler::CreateScopeGlint()
 // ---------------------------------------------------------------------------
 // Shakes and view
 
-void Talmor_RangedWeapon_ClientEffectsHandler::StartShake(u32 /*uTargetGuid*/)
+void Talmor_RangedWeapon_ClientEffectsHandler::StartShake(u32 uTargetGuid)
 {
     if (!m_pxEffectSet || m_pxEffectSet->m_uShake == 0)
         return;
-    // Waiting for the presentation: Kelto_Shake_System::StartShake() on the target's camera, the first shake
-    // kept in the handle once for an automatic weapon, the second started each time.
+    // A turret's shot shakes the camera of the one who sits on it.
+    u32 uTarget = uTargetGuid;
+    if (!Talmor_ClientEntity_Actor::FindByGUID(uTargetGuid))
+        if (const Talmor_ClientEntity_Turret* pxTurret = Talmor_ClientEntity_Turret::FindByGUID(uTargetGuid))
+            uTarget = pxTurret->GetOccupierGuid();
+    // An automatic weapon keeps its first shake going while it fires and adds the second at each shot.
+    if (m_pxWeapon && m_pxWeapon->IsAutomatic())
+    {
+        if (m_iShakeHandle < 0)
+            m_iShakeHandle = Kelto_Shake_System::StartShake(m_pxEffectSet->m_uShake, uTarget);
+        if (m_pxEffectSet->m_uSecondShake != 0)
+            Kelto_Shake_System::StartShake(m_pxEffectSet->m_uSecondShake, uTarget);
+        return;
+    }
+    Kelto_Shake_System::StartShake(m_pxEffectSet->m_uShake, uTarget);
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::StopShake()
 {
-    // Waiting for the presentation: Kelto_Shake_System::StopShake() of the kept shake.
+    if (m_iShakeHandle >= 0)
+        Kelto_Shake_System::StopShake(m_iShakeHandle);
     m_iShakeHandle = -1;
 }
 
