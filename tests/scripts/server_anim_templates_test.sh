@@ -4,6 +4,7 @@
 # and without tags, an entry block of version 9, a template block of version 7, and a chunk of
 # version 4 (tools/leveldata/talmor_leveldata_animtemplates.h). Loading it reports each unknown
 # version once and nothing else about the templates; the duplicate ID is refused silently.
+# A game-scene node playing a template to the clients: server_anim_template_playback_test.sh.
 # Usage: server_anim_templates_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 

@@ -44,6 +44,8 @@
 //                --send messages go; repeatable, each burst starting when the one before it
 //                ended. Each burst prints one line when it starts and one when its last
 //                message went.
+//   --synced     ends each message line with " synced T": this machine's synchronised time when
+//                the message came, in seconds.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -153,11 +155,17 @@ std::string Narrow(const char16_t* pwc)
 
 std::u16string Widen(const char* sz) { return std::u16string(sz, sz + std::strlen(sz)); }
 
+// Set by --synced.
+bool g_bSyncedTimes = false;
+
 void Log(const char* szWhere, const Kelto_Message* pxMessage)
 {
-    Say("%s id %u class %u size %u from %u to %u data %s\n", szWhere, (unsigned)pxMessage->GetID(),
+    char szSynced[48] = "";
+    if (g_bSyncedTimes)
+        std::snprintf(szSynced, sizeof(szSynced), " synced %.3f", (double)Kelto_Timers::GetSyncedTime());
+    Say("%s id %u class %u size %u from %u to %u data %s%s\n", szWhere, (unsigned)pxMessage->GetID(),
         (unsigned)pxMessage->GetEntityClassification(), (unsigned)pxMessage->GetDataSize(),
-        (unsigned)pxMessage->GetFromGuid(), (unsigned)pxMessage->GetToGuid(), Hex(pxMessage).c_str());
+        (unsigned)pxMessage->GetFromGuid(), (unsigned)pxMessage->GetToGuid(), Hex(pxMessage).c_str(), szSynced);
 }
 
 struct Progress
@@ -705,7 +713,8 @@ int main(int iArgc, char** pszArgv)
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--action-gap S] "
                                  "[--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
+                                 "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
+                                 "[--send-after S SPEC]... "
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
         return 2;
     }
@@ -814,6 +823,8 @@ int main(int iArgc, char** pszArgv)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
         else if (sOption == "--projectiles")
             bProjectiles = true;
+        else if (sOption == "--synced")
+            g_bSyncedTimes = true;
         else
             ParseGameConnectOption(sOption);
     }

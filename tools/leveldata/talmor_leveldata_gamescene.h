@@ -104,20 +104,26 @@ public:
     }
 };
 
-// The straight link from the first node to the second, crossed in its traverse time at the
-// default speed, with its event and its own tree.
+// A straight link from one node to another, crossed in its traverse time at the default speed,
+// with its own tree and, on this level's own link, its event.
 class Talmor_LevelData_GameSceneLink : public Kelto_ServerNode_GS2Spline
 {
 public:
-    explicit Talmor_LevelData_GameSceneLink(u32 uGuid) : Kelto_ServerNode_GS2Spline(uGuid)
+    explicit Talmor_LevelData_GameSceneLink(u32 uGuid)
+        : Talmor_LevelData_GameSceneLink(uGuid, TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID,
+                                         TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID, TALMOR_LEVELDATA_GAMESCENE_START,
+                                         TALMOR_LEVELDATA_GAMESCENE_END, TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS, true)
     {
-        m_uStartNodeGuid = TALMOR_LEVELDATA_GAMESCENE_START_NODE_GUID;
-        m_uEndNodeGuid = TALMOR_LEVELDATA_GAMESCENE_END_NODE_GUID;
-        m_fTraverseTime = TALMOR_LEVELDATA_GAMESCENE_LINK_SECONDS;
-        SetPosition(TALMOR_LEVELDATA_GAMESCENE_START);
+    }
+    Talmor_LevelData_GameSceneLink(u32 uGuid, u32 uStartNode, u32 uEndNode, const Kelto_Vector_3& a,
+                                   const Kelto_Vector_3& b, f32 fSeconds, bool bEvent)
+        : Kelto_ServerNode_GS2Spline(uGuid)
+    {
+        m_uStartNodeGuid = uStartNode;
+        m_uEndNodeGuid = uEndNode;
+        m_fTraverseTime = fSeconds;
+        SetPosition(a);
         // The curve record: two real points, each mirrored for the guide point beyond it.
-        const Kelto_Vector_3& a = TALMOR_LEVELDATA_GAMESCENE_START;
-        const Kelto_Vector_3& b = TALMOR_LEVELDATA_GAMESCENE_END;
         Kelto_Chunk_Memory_Stream xCurve(256, true);
         xCurve << 1u << 1u << 4u << 1u << 4u;
         for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
@@ -130,10 +136,13 @@ public:
             xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
         Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
         Kelto_OrientedSpline::ReadFromChunkStream(xRead);
-        m_pxEvents = KELTO_NEW Kelto_SplineEvent[1];
-        m_uNumEvents = 1;
-        m_pxEvents[0].m_fDistance = TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE;
-        m_pxEvents[0].m_xMessageBlock = Kelto_StaticMessageBlockRef(TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK);
+        if (bEvent)
+        {
+            m_pxEvents = KELTO_NEW Kelto_SplineEvent[1];
+            m_uNumEvents = 1;
+            m_pxEvents[0].m_fDistance = TALMOR_LEVELDATA_GAMESCENE_EVENT_DISTANCE;
+            m_pxEvents[0].m_xMessageBlock = Kelto_StaticMessageBlockRef(TALMOR_LEVELDATA_GAMESCENE_EVENT_BLOCK);
+        }
         Vesk_BehaviourParams_GS2Spline* pxRoot = new Vesk_BehaviourParams_GS2Spline();
         pxRoot->m_eMoveMode = Vesk_Behaviour_GS2Spline::MODE_LINK_TIMING;
         m_uBehaviourTreeKey = Talmor_LevelData_GameSceneTree("game scene link tree", pxRoot);

@@ -194,6 +194,9 @@ struct Talmor_LevelData_Level
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
     bool bGameScene = false;
+    // A soldier on that skin carried by a link to a game-scene node whose tree plays a template of
+    // the level's own (tools/leveldata/talmor_leveldata_animtemplateplayback.h).
+    bool bTemplatePlayback = false;
     // More materials than the table has slots, after a floor whose collision mesh names a
     // material number beyond its file's own materials, and one entity after them.
     bool bMaterialSlots = false;
@@ -2477,6 +2480,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 #include "tools/leveldata/talmor_leveldata_covermoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
+#include "tools/leveldata/talmor_leveldata_animtemplateplayback.h"
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 
@@ -2596,6 +2600,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
+    if (rxLevel.bTemplatePlayback)
+        Talmor_LevelData_WritePlaybackLevel(xFile);
     if (rxLevel.bMaterialSlots)
     {
         Talmor_LevelData_WriteMaterialChunk(
@@ -2777,6 +2783,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel21", "Test Level Twenty-One").bAnimTemplates = true;
     AddTestLevel("TestLevel22", "Test Level Twenty-Two").bRootMotionSoldiers = true;
     AddTestLevel("TestLevel23", "Test Level Twenty-Three").bGameScene = true;
+    AddTestLevel("TestLevel27", "Test Level Twenty-Seven").bTemplatePlayback = true;
     AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;

@@ -138,7 +138,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
-            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves)
+            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
+            rxLevel.bTemplatePlayback)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -840,6 +841,39 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(pxAttractor->GetEnRouteTree()->GetRootNode()->IsBaseOrDerivativeOf(VESK_BP_TYPE_GS2_ATTRACTOR_ENROUTE));
             EXPECT_NE(pxAttractor->GetBehaviourTree(), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_GAMESCENE_ATTRACTED_GUID, false), nullptr);
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
+        else if (rxLevel.bTemplatePlayback)
+        {
+            // The level's one template, endless, and the node whose tree plays it at the end of
+            // the link from the soldier's first node.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            const Vesk_Gamescene_AnimTemplate* pxTemplate =
+                Vesk_Gamescene_AnimTemplate_System::GetTemplate(TALMOR_LEVELDATA_PLAYBACK_TEMPLATE);
+            ASSERT_NE(pxTemplate, nullptr);
+            ASSERT_EQ(pxTemplate->GetNumEntries(), 1u);
+            EXPECT_EQ(Vesk_Gamescene_AnimTemplate_System::GetNumTemplates(), 1u);
+            const Kelto_ServerNode_GS2Node* pxNode =
+                Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_PLAYBACK_TEMPLATE_NODE_GUID);
+            ASSERT_NE(pxNode, nullptr);
+            ASSERT_NE(pxNode->GetBehaviourTree(), nullptr);
+            const Vesk_BehaviourParams* pxRoot = pxNode->GetBehaviourTree()->GetRootNode();
+            ASSERT_NE(pxRoot, nullptr);
+            ASSERT_TRUE(pxRoot->IsBaseOrDerivativeOf(VESK_BP_TYPE_GS2_NODE));
+            const auto* pxPlay = static_cast<const Vesk_BehaviourParams_GS2Node*>(pxRoot);
+            EXPECT_EQ(pxPlay->m_uAnimTemplateId, TALMOR_LEVELDATA_PLAYBACK_TEMPLATE);
+            EXPECT_EQ(pxPlay->m_eExitCondition, (s32)Vesk_Behaviour_GS2Node::EXIT_NONE);
+            const Kelto_ServerNode_GS2Node* pxFirst =
+                Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_PLAYBACK_FIRST_NODE_GUID);
+            ASSERT_NE(pxFirst, nullptr);
+            ASSERT_EQ(pxFirst->GetNumberLinks(), 1u);
+            const Kelto_ServerNode_GS2Spline* pxLink = Kelto_ServerNode_GS2Spline::FindByGUID(pxFirst->GetSplineGuid(0));
+            ASSERT_NE(pxLink, nullptr);
+            EXPECT_EQ(pxLink->GetEndNodeGuid(), TALMOR_LEVELDATA_PLAYBACK_TEMPLATE_NODE_GUID);
+            EXPECT_EQ(pxLink->GetNumberOfEvents(), 0u);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_PLAYBACK_SOLDIER_GUID, false), nullptr);
+            Vesk_Gamescene_AnimTemplate_System::Shutdown();
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
