@@ -127,6 +127,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     pxType->GetBlueprints().Insert(uSHAKE, pxBlueprint);
     Kelto_Camera::ResetCurrentCamera();
     Kelto_Shake_System::Initialise();
+    // The shake blueprint lives for the whole run.
+    std::atexit([] {
+        Kelto_Shake_System::Shutdown();
+        Kelto_Blueprint_System::Shutdown();
+    });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
