@@ -191,6 +191,9 @@ struct Talmor_LevelData_Level
     // An AI truck whose blueprint names no skin and an AI tank without track parts, each driving a
     // chain of nodes of its own (tools/leveldata/talmor_leveldata_vehicleanimation.h).
     bool bVehicleAnimation = false;
+    // A truck whose skin carries its seats' markers, two soldiers seated in it and an action
+    // trigger that orders both out (tools/leveldata/talmor_leveldata_truckdismount.h).
+    bool bTruckDismount = false;
     // Two game-scene nodes joined by a link whose tree carries a soldier on that skin from the
     // first to the second, and whose event sends a level block (tools/leveldata/talmor_leveldata_gamescene.h).
     bool bGameScene = false;
@@ -2476,6 +2479,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
 #include "tools/leveldata/talmor_leveldata_vehicledriving.h"
 #include "tools/leveldata/talmor_leveldata_vehicleanimation.h"
+#include "tools/leveldata/talmor_leveldata_truckdismount.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
 #include "tools/leveldata/talmor_leveldata_covermoves.h"
@@ -2535,6 +2539,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bCoverMoves     ? Talmor_LevelData_CoverMoveMessageBlocks()
         : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
+        : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2592,6 +2597,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteVehicleDriving(xFile);
     if (rxLevel.bVehicleAnimation)
         Talmor_LevelData_WriteVehicleAnimation(xFile);
+    if (rxLevel.bTruckDismount)
+        Talmor_LevelData_WriteTruckDismountLevel(xFile);
     if (rxLevel.bBlockedRoutes)
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
@@ -2791,6 +2798,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel26", "Test Level Twenty-Six").bCoverMoves = true;
     AddTestLevel("TestLevel30", "Test Level Thirty").bContainers = true;
     AddTestLevel("TestLevel28", "Test Level Twenty-Eight").bVehicleAnimation = true;
+    AddTestLevel("TestLevel29", "Test Level Twenty-Nine").bTruckDismount = true;
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     return ax;

@@ -139,7 +139,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
             rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
-            rxLevel.bTemplatePlayback)
+            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -444,6 +444,31 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(axMarkers.size(), 1u);
                 EXPECT_EQ(axMarkers.empty() ? 0u : axMarkers[0].m_uNameHash, 0x0001A7D2u);
             }
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
+        else if (rxLevel.bTruckDismount)
+        {
+            // The truck's skin carries every marker its seats name, each where its dismount expects it.
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_DISMOUNT_TRUCK_SKIN));
+            ASSERT_NE(pxSkin, nullptr);
+            const std::vector<Kelto_Hierarchy_MarkerPoint>& axMarkers = pxSkin->GetSkeleton().m_axMarkerPoints;
+            ASSERT_EQ(axMarkers.size(), (size_t)DISMOUNT_MARKER_COUNT);
+            for (u32 u = 0; u < DISMOUNT_MARKER_COUNT; ++u)
+            {
+                EXPECT_EQ(axMarkers[u].m_uNameHash, Talmor_LevelData_DismountMarkerHash(u)) << u;
+                EXPECT_EQ(axMarkers[u].m_afPosition[2], TALMOR_LEVELDATA_DISMOUNT_MARKER_OFFSETS[u].z) << u;
+            }
+            for (u32 u = 0; u < DISMOUNT_ANIM_COUNT; ++u)
+                EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Talmor_LevelData_DismountAnimHash(u)), nullptr) << u;
+            const Kelto_Blueprint* pxRear = Kelto_Blueprint_System::GetBlueprint(
+                Talmor_ServerEntity_Vehicle::uBLUEPRINT_TYPE, TALMOR_LEVELDATA_DISMOUNT_SEAT_BLUEPRINTS[1]);
+            ASSERT_NE(pxRear, nullptr);
+            EXPECT_EQ(pxRear->GetBlueprintValueHash(Talmor_ServerEntity_Vehicle::uSEAT_REAR_ANIM_5, 0),
+                      Talmor_LevelData_DismountMarkerHash(DISMOUNT_MARKER_WALK));
+            for (u32 uGuid : {TALMOR_LEVELDATA_DISMOUNT_TRUCK_GUID, TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[0],
+                              TALMOR_LEVELDATA_DISMOUNT_PASSENGER_GUIDS[1], TALMOR_LEVELDATA_DISMOUNT_ORDER_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
@@ -983,6 +1008,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bTurningSoldier ? (u32)Talmor_LevelData_TurnMessageBlocks().size() : 0u) +
                                             (rxLevel.bCoverMoves ? (u32)Talmor_LevelData_CoverMoveMessageBlocks().size() : 0u) +
                                             (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
+                                            (rxLevel.bTruckDismount ? (u32)Talmor_LevelData_TruckDismountMessageBlocks().size() : 0u) +
                                             (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u));
         if (rxLevel.bSoldierMovement)
         {
