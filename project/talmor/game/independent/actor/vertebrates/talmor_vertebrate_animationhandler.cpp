@@ -832,9 +832,9 @@ bool Talmor_Vertebrate_AnimationHandler::IsLeftArmChainWanted(bool bRebuild) con
     bool bWanted = (uFlags & (1u << 29)) != 0 && !bMounting;
     if (bRebuild)
         return bWanted;
-    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn(), which like the weapons-group
-    // test keeps the left hand off the weapon.
-    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting || m_pxActor->WeaponsGroupTest())
+    // A busy weapons group and a weapon in its special mode keep the left hand off the weapon.
+    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting || m_pxActor->WeaponsGroupTest() ||
+        m_pxActor->IsWeaponSpecialMode())
         return false;
     if (bWanted || !m_pxAnimation)
         return bWanted;
@@ -1923,8 +1923,7 @@ u32 Talmor_Vertebrate_AnimationHandler::GetAimingState()
     AimingStateInputs x;
     x.m_bAI = m_pxActor->IsAI();
     x.m_bIncapacitated = m_pxActor->IsIncapacitated();
-    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn() of the current weapon.
-    x.m_bWeaponSpecialMode = false;
+    x.m_bWeaponSpecialMode = m_pxActor->IsWeaponSpecialMode();
     x.m_bAiming = m_pxActor->IsScoped();
     x.m_bBehaviourFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BEHAVIOUR) != 0;
     x.m_uAlertState = m_pxActor->GetCurrentAlertState();

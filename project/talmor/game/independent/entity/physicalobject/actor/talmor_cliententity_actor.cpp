@@ -1834,6 +1834,12 @@ bool Talmor_ClientEntity_Actor::HasUsableWeapon()
     return bUsable;
 }
 
+bool Talmor_ClientEntity_Actor::IsWeaponSpecialMode()
+{
+    const Talmor_Inventory_Item* pxWeapon = GetCurrentWeapon();
+    return pxWeapon && pxWeapon->IsSpecialModeOn();
+}
+
 bool Talmor_ClientEntity_Actor::WeaponsGroupTest()
 {
     Talmor_Inventory_Group* pxGroup =

@@ -54,6 +54,8 @@ public:
         ruSecond = m_uActionSecond;
     }
     void ReplayUsageAnimation(u32 uKind, f32 fPosition) override { m_axReplays.push_back({uKind, fPosition}); }
+    bool IsSpecialModeOn() const override { return m_bSpecial; }
+    bool m_bSpecial = false;
 
     struct Replay
     {
@@ -355,4 +357,30 @@ TEST_F(VertebrateWeaponActionTest, CanPlayMoveAnswersAtOnceForAPlayerAndPlaysAOn
     // A missing animation is refused, so the item changes its state at once.
     Kelto_TestAssertCapture xAsserts;
     EXPECT_FALSE(m_pxActor->CanPlayMove(Kelto_GetHashID("vertebrate_canplay_missing"), 0.0f, true));
+}
+
+TEST_F(VertebrateWeaponActionTest, AnIncapacitatedPlayerHoldsAWeaponInItsSpecialModeNeutral)
+{
+    MakeActor();
+    ASSERT_TRUE(m_pxHandler);
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, true);
+    struct Case
+    {
+        bool bIncapacitated;
+        bool bSpecial;
+        u32 uAiming;
+    };
+    const Case axCases[] = {
+        {true, true, TALMOR_AIMINGSTATE_NEUTRAL},
+        {true, false, TALMOR_AIMINGSTATE_AIMLOW},
+        {false, true, TALMOR_AIMINGSTATE_AIMLOW},
+    };
+    for (const Case& c : axCases)
+    {
+        m_xWeapon.m_bSpecial = c.bSpecial;
+        m_pxActor->ChangeStance(c.bIncapacitated ? TALMOR_ACTORSTANCE_INCAPACITATED : TALMOR_ACTORSTANCE_STANDING, true);
+        ASSERT_EQ(m_pxActor->IsIncapacitated(), c.bIncapacitated);
+        EXPECT_EQ(m_pxHandler->GetAimingState(), c.uAiming) << c.bIncapacitated << c.bSpecial;
+    }
+    m_xWeapon.m_bSpecial = false;
 }
