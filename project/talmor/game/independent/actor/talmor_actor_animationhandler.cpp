@@ -200,7 +200,8 @@ u32 Talmor_Actor_AnimationHandler::CreateAnimation(u32 uFlags, u32 uPriority, u3
     return 0;
 }
 
-bool Talmor_Actor_AnimationHandler::PlayActionAnimation(u32 uAnimationHash, bool bFromResumeTime)
+bool Talmor_Actor_AnimationHandler::PlayActionAnimation(u32 uAnimationHash, bool bFromResumeTime,
+                                                        Kelto_AnimationController_Group* pxParent)
 {
     if (uAnimationHash == 0)
         return true;
@@ -213,7 +214,7 @@ bool Talmor_Actor_AnimationHandler::PlayActionAnimation(u32 uAnimationHash, bool
     if (!pxBlend)
         return false;
     Kelto_AnimationController_Animation* pxController = AsAnimation(m_pxAnimation->CreateControllerAnimation(
-        uAnimationHash, uACTION_FLAGS, uACTION_PRIORITY, uAnimationHash, pxBlend, nullptr));
+        uAnimationHash, uACTION_FLAGS, uACTION_PRIORITY, uAnimationHash, pxBlend, pxParent));
     if (!pxController)
         return false;
     pxController->Play();

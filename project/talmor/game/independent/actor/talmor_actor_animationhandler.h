@@ -95,7 +95,9 @@ public:
     // Controllers. The caller hands the blend over in every case.
     u32 CreateAnimation(u32 uFlags, u32 uPriority, u32 uAnimationHash, Kelto_AnimationBlend* pxBlend,
                         Kelto_AnimationController_Group* pxParent, f32 fStartTime);
-    bool PlayActionAnimation(u32 uAnimationHash, bool bFromResumeTime);
+    // The action animation plays at the animation's root unless a group is given.
+    bool PlayActionAnimation(u32 uAnimationHash, bool bFromResumeTime,
+                             Kelto_AnimationController_Group* pxParent = nullptr);
     void StopActionAnimation();
     bool IsActionAnimationPlaying() const;
     f32 GetActionAnimationTime() const;

@@ -196,6 +196,9 @@ public:
     }
     // Plays the usage kind's body animation again from a position of its cycle (0 to 1).
     virtual void ReplayUsageAnimation(u32 /*uKind*/, f32 /*fPosition*/) {}
+    // A mode of the item's own that changes how its owner holds it: the left hand leaves it, and an
+    // incapacitated player holds it in a neutral pose. Items without such a mode answer false.
+    virtual bool IsSpecialModeOn() const { return false; }
     // By the weapon's slot; every item that is not a weapon is WEAPON_KIND_OTHER.
     s32 GetWeaponKind() const;
     bool IsInfinite() const { return m_bInfinite; }

@@ -39,6 +39,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
 namespace
 {
@@ -831,9 +832,9 @@ bool Talmor_Vertebrate_AnimationHandler::IsLeftArmChainWanted(bool bRebuild) con
     bool bWanted = (uFlags & (1u << 29)) != 0 && !bMounting;
     if (bRebuild)
         return bWanted;
-    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn(), which like the weapons-group
-    // test keeps the left hand off the weapon.
-    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting || m_pxActor->WeaponsGroupTest())
+    // A busy weapons group and a weapon in its special mode keep the left hand off the weapon.
+    if (m_pxActor->IsPlayingStanceChangeMove() || bMounting || m_pxActor->WeaponsGroupTest() ||
+        m_pxActor->IsWeaponSpecialMode())
         return false;
     if (bWanted || !m_pxAnimation)
         return bWanted;
@@ -1817,10 +1818,11 @@ bool Talmor_Vertebrate_AnimationHandler::GetAnimStateData(Talmor_ClientActor_Ani
     return true;
 }
 
-void Talmor_Vertebrate_AnimationHandler::PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain)
+bool Talmor_Vertebrate_AnimationHandler::PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain)
 {
     if (!m_pxAnimation)
-        return;
+        return false;
+    bool bFirstPlays = false;
     const u32 auAnimations[2] = {uFirst, uSecond};
     for (u32 uAnimation : auAnimations)
     {
@@ -1828,12 +1830,32 @@ void Talmor_Vertebrate_AnimationHandler::PlayOneShotPair(u32 uFirst, u32 uSecond
             continue;
         Kelto_AnimationBlend* pxBlend = bPlain ? KELTO_NEW Kelto_AnimationBlend(1.0f)
                                                : KELTO_NEW Kelto_AnimationBlend_AnimatedTween(fVH_ONE_SHOT_TWEEN_IN, false);
-        CreateAnimation(uVH_ONE_SHOT_FLAGS, uVH_ONE_SHOT_PRIORITY, uAnimation, pxBlend, nullptr, 0.0f);
+        const u32 uController = CreateAnimation(uVH_ONE_SHOT_FLAGS, uVH_ONE_SHOT_PRIORITY, uAnimation, pxBlend, nullptr, 0.0f);
+        if (uAnimation == uFirst)
+            bFirstPlays = uController != 0;
     }
     // The requested hash is kept even when the animation is missing: a missing death animation is
     // one that has ended, and the body goes limp at once.
     if (uFirst != 0)
         m_uActionAnimationHash = uFirst;
+    return bFirstPlays;
+}
+
+bool Talmor_Vertebrate_AnimationHandler::PlayReaction(bool bFromResumeTime, u32 uAnimationHash, f32 /*fBlendTime*/)
+{
+    return PlayActionAnimation(uAnimationHash, bFromResumeTime);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::PlayGameSceneReaction(bool bFromResumeTime, u32 uAnimationHash, f32 fBlendTime,
+                                                               Vesk_GS2_AnimSequenceData_Handler& rxSequence)
+{
+    // Only a group of this animation: a sequence handler set up on another animation (or none yet)
+    // leaves the reaction at the root.
+    Kelto_AnimationController_Group* pxGroup =
+        m_pxAnimation && rxSequence.GetAnimation() == m_pxAnimation ? rxSequence.GetOrCreateGroup(false) : nullptr;
+    if (!pxGroup)
+        return PlayReaction(bFromResumeTime, uAnimationHash, fBlendTime);
+    return PlayActionAnimation(uAnimationHash, bFromResumeTime, pxGroup);
 }
 
 void Talmor_Vertebrate_AnimationHandler::PlayDeathPair(u32 uFirst, u32 uSecond) { PlayOneShotPair(uFirst, uSecond, false); }
@@ -1901,8 +1923,7 @@ u32 Talmor_Vertebrate_AnimationHandler::GetAimingState()
     AimingStateInputs x;
     x.m_bAI = m_pxActor->IsAI();
     x.m_bIncapacitated = m_pxActor->IsIncapacitated();
-    // Waiting for the inventory items: Talmor_InventoryItem_Weapon::IsSpecialModeOn() of the current weapon.
-    x.m_bWeaponSpecialMode = false;
+    x.m_bWeaponSpecialMode = m_pxActor->IsWeaponSpecialMode();
     x.m_bAiming = m_pxActor->IsScoped();
     x.m_bBehaviourFlag = (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_BEHAVIOUR) != 0;
     x.m_uAlertState = m_pxActor->GetCurrentAlertState();

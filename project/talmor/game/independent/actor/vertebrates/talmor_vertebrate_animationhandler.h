@@ -20,6 +20,7 @@ class Kelto_Physics_RagdollAnimation;
 class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
 class Talmor_Vertebrate_AnimationState;
+class Vesk_GS2_AnimSequenceData_Handler;
 
 class Talmor_Vertebrate_AnimationHandler : public Talmor_Actor_AnimationHandler,
                                            public Talmor_ClientActor_AnimationHandler
@@ -365,8 +366,17 @@ public:
     static constexpr u32 uTHROW_PRIORITY = 12800;
 
     // Each given animation at the root (flags 0x9000D, priority 256), at full weight when plain,
-    // else tweened in over 0.1 s; the first becomes the one-shot animation.
-    void PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain);
+    // else tweened in over 0.1 s; the first becomes the one-shot animation. Whether the first plays.
+    bool PlayOneShotPair(u32 uFirst, u32 uSecond, bool bPlain);
+    // A reaction of the whole body (a hit, a weapon drawn) as the action animation, from its resume
+    // point when asked. The blend time is the action animation's own. Whether it plays (true for
+    // no animation).
+    bool PlayReaction(bool bFromResumeTime, u32 uAnimationHash, f32 fBlendTime);
+    // The same while a game-scene sequence holds the body: inside the sequence's group in this
+    // animation, so that it shows over the sequence's entries and ends with it; as a plain reaction
+    // when the sequence has no group here.
+    bool PlayGameSceneReaction(bool bFromResumeTime, u32 uAnimationHash, f32 fBlendTime,
+                               Vesk_GS2_AnimSequenceData_Handler& rxSequence);
     u32 GetOneShotAnimationHash() const { return m_uActionAnimationHash; }
 
     void CaptureState(Talmor_Vertebrate_AnimationState& rxState) const;

@@ -41,6 +41,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -1833,6 +1834,12 @@ bool Talmor_ClientEntity_Actor::HasUsableWeapon()
     return bUsable;
 }
 
+bool Talmor_ClientEntity_Actor::IsWeaponSpecialMode()
+{
+    const Talmor_Inventory_Item* pxWeapon = GetCurrentWeapon();
+    return pxWeapon && pxWeapon->IsSpecialModeOn();
+}
+
 bool Talmor_ClientEntity_Actor::WeaponsGroupTest()
 {
     Talmor_Inventory_Group* pxGroup =
@@ -1921,21 +1928,20 @@ void Talmor_ClientEntity_Actor::Deactivate()
     Talmor_ClientEntity_PhysicalObject::Deactivate();
 }
 
-bool Talmor_ClientEntity_Actor::PlayReaction(bool /*bFlag*/, u32 /*uReactionHash*/, f32 /*fBlendTime*/)
+bool Talmor_ClientEntity_Actor::PlayReaction(bool bFlag, u32 uReactionHash, f32 fBlendTime)
 {
-    // Waiting for the handler's reactions: Talmor_Vertebrate_AnimationHandler::PlayReaction(), the game-scene
-    // reaction when the actor has a game-scene animation-sequence handler, the plain one otherwise. Until then
-    // nothing plays.
-    return false;
+    if (!m_pxAnimationHandler)
+        return false;
+    if (Vesk_GS2_AnimSequenceData_Handler* pxSequence = GetAnimSequenceHandler())
+        return m_pxAnimationHandler->PlayGameSceneReaction(bFlag, uReactionHash, fBlendTime, *pxSequence);
+    return m_pxAnimationHandler->PlayReaction(bFlag, uReactionHash, fBlendTime);
 }
 
-bool Talmor_ClientEntity_Actor::CanPlayMove(u32 /*uAnimationHash*/, f32 /*fTime*/, bool /*bFlag*/)
+bool Talmor_ClientEntity_Actor::CanPlayMove(u32 uAnimationHash, f32 /*fTime*/, bool bFlag)
 {
     if (IsPlayer())
         return true;
-    // Waiting for the animation handler: its second one-shot play
-    // (Talmor_Vertebrate_AnimationHandler::PlayOneShot()) answers for other actors; without one, false.
-    return false;
+    return m_pxAnimationHandler && m_pxAnimationHandler->PlayOneShotPair(uAnimationHash, 0, bFlag);
 }
 
 bool Talmor_ClientEntity_Actor::IsValidTarget(bool bRequireAlive)

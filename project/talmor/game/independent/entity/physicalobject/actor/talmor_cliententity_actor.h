@@ -378,6 +378,8 @@ public:
     // Whether the weapons group is busy: not at rest, a weapon asked for, or one of its weapons
     // being drawn or put away (states 1 and 8).
     virtual bool WeaponsGroupTest();
+    // The current weapon's special mode is on.
+    bool IsWeaponSpecialMode();
     virtual void StowWeaponInstantly();
     virtual void StowWeapon(bool bInstant);
     virtual void DrawWeapon(bool bInstant);

@@ -93,6 +93,10 @@ public:
     u32 GetRoundsInMagazine() const override { return m_uRoundsInClip; }
     bool IsMagazineFull() const override { return m_uRoundsInClip >= GetClipSize(); }
     bool HasAlternativeUsage() const override;
+    // The usage's body animation is the client effects' actor animation of the last type played.
+    u32 GetUsageAnimationKind() const override;
+    u32 GetUsageAnimation(u32 uKind, u32 uAimingState, u32 uMoveState) const override;
+    void ReplayUsageAnimation(u32 uKind, f32 fPosition) override;
 
     // Talmor_InventoryItem_Weapon
     u32 GetAmmoType() const override { return m_uAmmoType; }

@@ -342,3 +342,25 @@ void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3&
     // The round shown loaded on the launcher leaves the owner's model with the shot.
     AttachExtra(1, false);
 }
+
+// ---------------------------------------------------------------------------
+// The usage's body animation
+
+u32 Talmor_InventoryWeapon_RangedWeapon::GetUsageAnimationKind() const
+{
+    if (GetCurrentUsageType() == UT_NONE || !m_pxClientEffectsHandler)
+        return uUSAGE_ANIMATION_NONE;
+    return m_pxClientEffectsHandler->GetLastActorAnimationType();
+}
+
+u32 Talmor_InventoryWeapon_RangedWeapon::GetUsageAnimation(u32 uKind, u32 /*uAimingState*/, u32 /*uMoveState*/) const
+{
+    // The owner resolves the animation for the situation it is in, which holds the new states.
+    return m_pxClientEffectsHandler ? m_pxClientEffectsHandler->GetActorAnimationForType(uKind) : 0;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::ReplayUsageAnimation(u32 uKind, f32 fPosition)
+{
+    if (m_pxClientEffectsHandler && uKind < Talmor_RangedWeapon_ClientEffectsHandler::NUM_TYPES)
+        m_pxClientEffectsHandler->PlayActorAnimation(uKind, fPosition);
+}

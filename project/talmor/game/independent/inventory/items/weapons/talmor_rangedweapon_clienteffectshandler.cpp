@@ -146,14 +146,7 @@ void StartTrail(const Kelto_Vector_3& xDirection, const Kelto_Vector_3* pxPoints
     pxSlot->fAge = 0.0f;
 }
 
-// Blend times and the one-shot flag of an actor animation type.
-struct ActorAnimationParams
-{
-    u32 uKey = 0;
-    f32 fBlendIn = 0.2f;
-    f32 fBlendOut = 0.2f;
-    bool bOneShot = false;
-};
+typedef Talmor_RangedWeapon_ClientEffectsHandler::ActorAnimationParams ActorAnimationParams;
 
 bool GetBaseActorParams(u32 uType, ActorAnimationParams& rxParams)
 {
@@ -630,6 +623,47 @@ void Talmor_RangedWeapon_ClientEffectsHandler::UpdateSoundPosition(u32 uType)
 // ---------------------------------------------------------------------------
 // Actor animations
 
+u32 Talmor_RangedWeapon_ClientEffectsHandler::ResolveActorAnimation(u32 uType, ActorAnimationParams& rxParams, u32& ruKey,
+                                                                     u32* puAdditive) const
+{
+    if (!m_pxWeapon || !GetBaseActorParams(uType, rxParams))
+        return 0;
+    Talmor_Weapon_AnimationView& rxView = Talmor_InventoryItem_Weapon::GetAnimationView();
+    const u32 uUser = GetAnimationUserGuid();
+    const Kelto_Blueprint* pxWeaponBlueprint = m_pxWeapon->FindBlueprint();
+    const u32 uSet = pxWeaponBlueprint ? pxWeaponBlueprint->GetBlueprintValueHash(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, 0) : 0;
+    const Kelto_Blueprint* pxSet =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_InventoryItem_Weapon::uANIMATION_SET_BLUEPRINT_TYPE, uSet);
+    if (!pxSet)
+        return 0;
+    auto Resolve = [&](u32 uKey) { return rxView.ResolveAnimation(uUser, pxSet, uKey); };
+    u32 uAnimation = Resolve(rxParams.uKey);
+    ruKey = rxParams.uKey;
+    if (uType == 6 && uAnimation == 0)
+    {
+        ruKey = uACTOR_KEY_4;
+        uAnimation = Resolve(uACTOR_KEY_4);
+    }
+    if (uType == 4 || uType == 6)
+    {
+        const bool bHasBegin = Resolve(uACTOR_KEY_3) != 0;
+        const bool bHasEnd = Resolve(uACTOR_KEY_5) != 0;
+        rxParams.fBlendIn = bHasBegin ? 0.0f : 0.2f;
+        rxParams.fBlendOut = bHasEnd ? 0.0f : 0.2f;
+        rxParams.bOneShot = !bHasBegin && !bHasEnd;
+    }
+    if (uAnimation != 0 && puAdditive)
+        *puAdditive = Resolve(Kelto_GetHashID_FromSeed(ruKey, ".Delta"));
+    return uAnimation;
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetActorAnimationForType(u32 uType) const
+{
+    ActorAnimationParams xParams;
+    u32 uKey = 0;
+    return ResolveActorAnimation(uType, xParams, uKey, nullptr);
+}
+
 void Talmor_RangedWeapon_ClientEffectsHandler::PlayActorAnimation(u32 uType, f32 fStart)
 {
     Talmor_Weapon_AnimationView& rxView = Talmor_InventoryItem_Weapon::GetAnimationView();
@@ -637,30 +671,9 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlayActorAnimation(u32 uType, f32
     if (uType == 7)
         rxView.StopFlinches(uUser);
     ActorAnimationParams xParams;
-    if (!m_pxWeapon || !GetBaseActorParams(uType, xParams))
-        return;
-    const Kelto_Blueprint* pxWeaponBlueprint = m_pxWeapon->FindBlueprint();
-    const u32 uSet = pxWeaponBlueprint ? pxWeaponBlueprint->GetBlueprintValueHash(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, 0) : 0;
-    const Kelto_Blueprint* pxSet =
-        Kelto_Blueprint_System::GetBlueprint(Talmor_InventoryItem_Weapon::uANIMATION_SET_BLUEPRINT_TYPE, uSet);
-    if (!pxSet)
-        return;
-    auto Resolve = [&](u32 uKey) { return rxView.ResolveAnimation(uUser, pxSet, uKey); };
-    u32 uAnimation = Resolve(xParams.uKey);
-    u32 uKey = xParams.uKey;
-    if (uType == 6 && uAnimation == 0)
-    {
-        uKey = uACTOR_KEY_4;
-        uAnimation = Resolve(uACTOR_KEY_4);
-    }
-    if (uType == 4 || uType == 6)
-    {
-        const bool bHasBegin = Resolve(uACTOR_KEY_3) != 0;
-        const bool bHasEnd = Resolve(uACTOR_KEY_5) != 0;
-        xParams.fBlendIn = bHasBegin ? 0.0f : 0.2f;
-        xParams.fBlendOut = bHasEnd ? 0.0f : 0.2f;
-        xParams.bOneShot = !bHasBegin && !bHasEnd;
-    }
+    u32 uKey = 0;
+    u32 uAdditive = 0;
+    const u32 uAnimation = ResolveActorAnimation(uType, xParams, uKey, &uAdditive);
     if (uAnimation == 0)
         return;
     if (uType == 8 && m_uActorAnimationID != 0 && rxView.IsControllerPlaying(uUser, m_uActorAnimationID) &&
@@ -681,7 +694,7 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlayActorAnimation(u32 uType, f32
     m_uLastActorAnimationType = uType;
     Talmor_Weapon_AnimationView::WeaponAnimation xAnimation;
     xAnimation.uAnimation = uAnimation;
-    xAnimation.uAdditiveAnimation = Resolve(Kelto_GetHashID_FromSeed(uKey, ".Delta"));
+    xAnimation.uAdditiveAnimation = uAdditive;
     xAnimation.fBlendIn = xParams.fBlendIn;
     xAnimation.fBlendOut = xParams.fBlendOut;
     xAnimation.bFiring = uType == 9 || uType == 10;

@@ -189,6 +189,8 @@ public:
     bool IsSoundPlaying(s32 iType) const;
     void UpdateSoundPosition(u32 uType);
     void PlayActorAnimation(u32 uType, f32 fStart);
+    // The actor animation a type would play now, for the owner's present situation; 0 when none.
+    u32 GetActorAnimationForType(u32 uType) const;
     void StopActorAnimation(bool bInstant);
     bool IsActorAnimationPlaying(s32 iType) const;
     u32 GetActorAnimationEvents() const;
@@ -224,7 +226,19 @@ public:
     u32 GetActorAdditiveAnimationID() const { return m_uActorAdditiveAnimationID; }
     u32 GetWeaponAnimationID() const { return m_uWeaponAnimationID; }
 
+    // Blend times and the one-shot flag of an actor animation type.
+    struct ActorAnimationParams
+    {
+        u32 uKey = 0;
+        f32 fBlendIn = 0.2f;
+        f32 fBlendOut = 0.2f;
+        bool bOneShot = false;
+    };
+
 private:
+    // The type's actor animation for the user's present situation with its blend values and the
+    // key it was found under (and its additive animation when asked); 0 when none.
+    u32 ResolveActorAnimation(u32 uType, ActorAnimationParams& rxParams, u32& ruKey, u32* puAdditive) const;
     // The actor that uses the weapon (the owner, or the occupier of the owning turret) is the
     // local player's.
     bool IsUserLocalPlayer() const;

@@ -11,12 +11,14 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_solver.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/ik/kelto_animation_ik_template_test_support.h"
@@ -240,4 +242,70 @@ TEST_F(VertebrateIKTest, TheFrameFadesTheSolverOutWithoutStateBitsAndADeadActorP
     pxHandler->Update();
     EXPECT_EQ(pxSolver->GetBlendTarget(), 0.0f) << "a dead actor without a move keeps no IK";
     EXPECT_EQ(pxSolver->GetRootBoneShiftOverride(), Kelto_Animation_IK_Solver::NO_OVERRIDE);
+}
+
+namespace
+{
+// A weapon whose special mode the test switches.
+class VertebrateIKWeapon : public Talmor_Inventory_Item
+{
+public:
+    VertebrateIKWeapon() : Talmor_Inventory_Item(CLASS_WEAPON, nullptr, 0) {}
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+    bool IsSpecialModeOn() const override { return m_bSpecial; }
+    bool m_bSpecial = false;
+};
+
+class VertebrateIKArmedActor : public Talmor_ClientEntity_Actor
+{
+public:
+    VertebrateIKArmedActor()
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
+    {
+    }
+    Talmor_Inventory_Item* GetCurrentWeapon() override { return m_pxWeapon; }
+    bool WeaponsGroupTest() override { return false; }
+    Talmor_Inventory_Item* m_pxWeapon = nullptr;
+};
+} // namespace
+
+TEST_F(VertebrateIKTest, TheLeftHandLeavesAWeaponInItsSpecialMode)
+{
+    WriteBodyTemplate();
+    VertebrateIKWeapon xWeapon;
+    Kelto_Entity_System::SetPendingCreationGuid(4304);
+    auto* pxActor = new VertebrateIKArmedActor();
+    pxActor->SetBlueprintTypeHash(uVIK_BP_TYPE);
+    pxActor->SetBlueprintHash(uVIK_BP);
+    pxActor->SetHealth(100.0f, 0.0f);
+    pxActor->m_pxWeapon = &xWeapon;
+    m_apxActors.push_back(pxActor);
+    pxActor->PostCreateInitialise();
+    VIK* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
+    // An animation asks for the left hand on the weapon.
+    Kelto_TestAnimController* pxLeftHand =
+        Kelto_TestAnimController::Add(*pxHandler->GetAnimation(), 0xAB0002A5, 0x100, new Kelto_AnimationBlend(1.0f));
+    ASSERT_NE(pxLeftHand, nullptr);
+    pxLeftHand->m_uEventFlags = 1u << 29;
+    Kelto_Animation_ControllerData& rxData = pxHandler->GetAnimation()->GetControllerData();
+    rxData.SetChangeCount(rxData.GetChangeCount() + 1);
+    ASSERT_NE(pxHandler->GetAnimation()->GetCombinedControllerFlags() & (1u << 29), 0u);
+    const auto IsLeftArmDisabled = [&]() {
+        return (Chain(*pxHandler, 2)->GetFlags() & Kelto_Animation_IK_Chain::FLAG_DISABLED) != 0;
+    };
+    pxHandler->MaintainIKChains(false);
+    EXPECT_FALSE(IsLeftArmDisabled());
+    xWeapon.m_bSpecial = true;
+    pxHandler->MaintainIKChains(false);
+    EXPECT_TRUE(IsLeftArmDisabled());
+    // A rebuild asks only the animation.
+    pxHandler->MaintainIKChains(true);
+    EXPECT_FALSE(IsLeftArmDisabled());
+    xWeapon.m_bSpecial = false;
+    pxHandler->MaintainIKChains(false);
+    EXPECT_FALSE(IsLeftArmDisabled());
 }

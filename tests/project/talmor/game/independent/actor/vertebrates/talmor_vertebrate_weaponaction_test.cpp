@@ -1,6 +1,7 @@
 // A weapon action running when the actor changes stance: it is played again from where it was,
 // by the handler while the weapons group is busy, else by the weapon for its usage, and left
-// alone when the new states would play the same animation or it is about to end.
+// alone when the new states would play the same animation or it is about to end. The actor's
+// reactions and one-shot moves on the same handler.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
@@ -20,6 +22,8 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
+#include "project/vesk/core/vesk_gs2_animsequencedata.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -50,6 +54,8 @@ public:
         ruSecond = m_uActionSecond;
     }
     void ReplayUsageAnimation(u32 uKind, f32 fPosition) override { m_axReplays.push_back({uKind, fPosition}); }
+    bool IsSpecialModeOn() const override { return m_bSpecial; }
+    bool m_bSpecial = false;
 
     struct Replay
     {
@@ -255,4 +261,126 @@ TEST_F(VertebrateWeaponActionTest, AStanceChangeReplaysTheRunningActionFromItsPl
             break;
         }
     }
+}
+
+namespace
+{
+const Kelto_AnimationController* VertebrateReactionController(Talmor_Vertebrate_AnimationHandler* pxHandler, u32 uHash)
+{
+    return uHash ? pxHandler->GetAnimation()->GetControllerAnimation(uHash) : nullptr;
+}
+} // namespace
+
+TEST_F(VertebrateWeaponActionTest, AReactionPlaysAsTheActionAnimationAtTheRootOrInsideTheSequenceGroupWhileOnePlays)
+{
+    const u32 uReaction = VertebrateWeaponActionAnim("vertebrate_reaction_draw");
+    // Without a handler nothing plays.
+    Kelto_Entity_System::SetPendingCreationGuid(uVWT_ACTOR + 1);
+    auto* pxBare = new VertebrateWeaponActionActor();
+    EXPECT_FALSE(pxBare->PlayReaction(false, uReaction, 0.0f));
+    EXPECT_FALSE(pxBare->CanPlayMove(uReaction, 0.0f, true));
+    pxBare->PreDestructionShutdown();
+    delete pxBare;
+
+    MakeActor();
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    const u32 uRoot = m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetHashID();
+    ASSERT_TRUE(m_pxActor->PlayReaction(false, uReaction, 0.25f));
+    EXPECT_EQ(m_pxHandler->GetActionAnimationHash(), uReaction);
+    const Kelto_AnimationController* pxAction = VertebrateReactionController(m_pxHandler, uReaction);
+    ASSERT_NE(pxAction, nullptr);
+    EXPECT_EQ(pxAction->GetParentHashID(), uRoot);
+    EXPECT_EQ(pxAction->GetPriority(), Talmor_Actor_AnimationHandler::uACTION_PRIORITY);
+    EXPECT_NE(dynamic_cast<const Kelto_AnimationBlend_AnimatedTween*>(pxAction->GetTween()), nullptr);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(m_pxActor->PlayReaction(false, Kelto_GetHashID("vertebrate_reaction_missing"), 0.0f));
+    }
+    EXPECT_TRUE(m_pxActor->PlayReaction(false, 0, 0.0f)) << "no animation is nothing to refuse";
+
+    // A sequence player that has no group in this animation yet leaves the reaction at the root.
+    Vesk_GS2_AnimSequenceData xRecord;
+    xRecord.m_uAnimTemplateSequenceID = 0xAB000599;
+    xRecord.m_fStartTimer = 1e6f;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        m_pxActor->SetAnimSequenceData(xRecord);
+    }
+    Vesk_GS2_AnimSequenceData_Handler* pxSequence = m_pxActor->GetAnimSequenceHandler();
+    ASSERT_NE(pxSequence, nullptr);
+    ASSERT_EQ(pxSequence->GetAnimation(), m_pxHandler->GetAnimation());
+    const u32 uSecond = VertebrateWeaponActionAnim("vertebrate_reaction_second");
+    ASSERT_EQ(pxSequence->GetOrCreateGroup(false), nullptr);
+    ASSERT_TRUE(m_pxActor->PlayReaction(false, uSecond, 0.0f));
+    ASSERT_NE(VertebrateReactionController(m_pxHandler, uSecond), nullptr);
+    EXPECT_EQ(VertebrateReactionController(m_pxHandler, uSecond)->GetParentHashID(), uRoot);
+
+    // With its group, the reaction plays inside it.
+    Kelto_AnimationController_Group* pxGroup = pxSequence->GetOrCreateGroup(true);
+    ASSERT_NE(pxGroup, nullptr);
+    const u32 uThird = VertebrateWeaponActionAnim("vertebrate_reaction_third");
+    ASSERT_TRUE(m_pxActor->PlayReaction(false, uThird, 0.0f));
+    ASSERT_NE(VertebrateReactionController(m_pxHandler, uThird), nullptr);
+    EXPECT_EQ(VertebrateReactionController(m_pxHandler, uThird)->GetParentHashID(), pxGroup->GetHashID());
+    EXPECT_EQ(m_pxHandler->GetActionAnimationHash(), uThird);
+}
+
+TEST_F(VertebrateWeaponActionTest, CanPlayMoveAnswersAtOnceForAPlayerAndPlaysAOneShotAtTheRootForOthers)
+{
+    const u32 uMove = VertebrateWeaponActionAnim("vertebrate_canplay_move");
+    const u32 uTweened = VertebrateWeaponActionAnim("vertebrate_canplay_tweened");
+    MakeActor();
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    const u32 uRoot = m_pxHandler->GetAnimation()->GetRootControllerGroup()->GetHashID();
+
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, true);
+    EXPECT_TRUE(m_pxActor->CanPlayMove(uMove, 0.0f, true));
+    EXPECT_EQ(VertebrateReactionController(m_pxHandler, uMove), nullptr) << "a player's actor plays nothing here";
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, false);
+
+    struct Case
+    {
+        u32 uAnimation;
+        bool bPlain;
+    };
+    for (const Case& c : {Case{uMove, true}, Case{uTweened, false}})
+    {
+        ASSERT_TRUE(m_pxActor->CanPlayMove(c.uAnimation, 0.0f, c.bPlain)) << c.bPlain;
+        const Kelto_AnimationController* pxOneShot = VertebrateReactionController(m_pxHandler, c.uAnimation);
+        ASSERT_NE(pxOneShot, nullptr) << c.bPlain;
+        EXPECT_EQ(pxOneShot->GetParentHashID(), uRoot);
+        EXPECT_EQ(pxOneShot->GetPriority(), 256u);
+        EXPECT_EQ(pxOneShot->GetFlags() & 0x9000Du, 0x9000Du);
+        EXPECT_EQ(dynamic_cast<const Kelto_AnimationBlend_AnimatedTween*>(pxOneShot->GetTween()) != nullptr, !c.bPlain);
+        EXPECT_EQ(m_pxHandler->GetOneShotAnimationHash(), c.uAnimation);
+    }
+    // A missing animation is refused, so the item changes its state at once.
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(m_pxActor->CanPlayMove(Kelto_GetHashID("vertebrate_canplay_missing"), 0.0f, true));
+}
+
+TEST_F(VertebrateWeaponActionTest, AnIncapacitatedPlayerHoldsAWeaponInItsSpecialModeNeutral)
+{
+    MakeActor();
+    ASSERT_TRUE(m_pxHandler);
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, true);
+    struct Case
+    {
+        bool bIncapacitated;
+        bool bSpecial;
+        u32 uAiming;
+    };
+    const Case axCases[] = {
+        {true, true, TALMOR_AIMINGSTATE_NEUTRAL},
+        {true, false, TALMOR_AIMINGSTATE_AIMLOW},
+        {false, true, TALMOR_AIMINGSTATE_AIMLOW},
+    };
+    for (const Case& c : axCases)
+    {
+        m_xWeapon.m_bSpecial = c.bSpecial;
+        m_pxActor->ChangeStance(c.bIncapacitated ? TALMOR_ACTORSTANCE_INCAPACITATED : TALMOR_ACTORSTANCE_STANDING, true);
+        ASSERT_EQ(m_pxActor->IsIncapacitated(), c.bIncapacitated);
+        EXPECT_EQ(m_pxHandler->GetAimingState(), c.uAiming) << c.bIncapacitated << c.bSpecial;
+    }
+    m_xWeapon.m_bSpecial = false;
 }

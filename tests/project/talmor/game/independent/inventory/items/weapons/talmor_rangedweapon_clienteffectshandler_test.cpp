@@ -382,3 +382,53 @@ TEST_F(TalmorClientEffectsTest, AmmunitionOverridesTheSetsFirstEntryAndMuzzleFla
     EXPECT_EQ(xHandler.GetMuzzleFlashTemplate(), 0xF2u);
     EXPECT_EQ(xHandler.GetEffectSet()->m_uMuzzleFlashTemplate, 0xF1u) << "the shared set keeps its own";
 }
+
+TEST_F(TalmorClientEffectsTest, TheWeaponsUsageNamesItsLastActorAnimationTypeAndReplaysItFromAPosition)
+{
+    AddRifle();
+    const u32 SET = 0x5E8;
+    AddBlueprint(Talmor_InventoryItem_Weapon::uANIMATION_SET_BLUEPRINT_TYPE, SET, {});
+    const u32 RIFLE = RANGEDWEAPON_CLIENTEFFECTSHANDLER_RIFLE + 2;
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, SET)});
+    talmor_weapon_test::AnimationViewDouble xView;
+    xView.m_bHandler = true;
+    xView.m_axAnimations = {{0x5C8D4F2D, 0x4444}};
+    TestOwner xOwner(RANGEDWEAPON_CLIENTEFFECTSHANDLER_OWNER, ClientSide(), nullptr);
+    Talmor_Inventory_System xSystem(&xOwner);
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    W* pxWeapon = W::Create(pxGroup, RIFLE);
+    EXPECT_EQ(pxWeapon->GetUsageAnimationKind(), Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE) << "no effects yet";
+    pxWeapon->ReplayUsageAnimation(4, 0.5f);
+    EXPECT_TRUE(xView.m_axPlayed.empty());
+    pxWeapon->CreateClientEffectsHandler();
+    H* pxHandler = pxWeapon->GetClientEffectsHandler();
+    ASSERT_NE(pxHandler, nullptr);
+
+    pxHandler->PlayActorAnimation(4, 0.0f);
+    ASSERT_EQ(xView.m_axPlayed.size(), 1u);
+    EXPECT_EQ(pxWeapon->GetUsageAnimationKind(), Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE)
+        << "an animation played outside a usage is nothing to replay";
+    pxGroup->SetCurrentItem(RIFLE, true, false, false);
+    for (int i = 0; i < 3; ++i)
+        pxGroup->Update();
+    ASSERT_EQ(pxWeapon->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+    ASSERT_TRUE(pxWeapon->BeginUsing(2, 0));
+    ASSERT_NE(pxWeapon->GetCurrentUsageType(), 0u);
+    pxHandler->PlayActorAnimation(4, 0.0f);
+    EXPECT_EQ(pxWeapon->GetUsageAnimationKind(), 4u);
+
+    // The animation of the kind is the owner's answer now, and the replay starts where it is asked to.
+    xView.m_axAnimations = {{0x5C8D4F2D, 0x4545}};
+    EXPECT_EQ(pxWeapon->GetUsageAnimation(4, 0, 1), 0x4545u);
+    EXPECT_EQ(pxWeapon->GetUsageAnimation(9, 0, 1), 0u);
+    const size_t uBefore = xView.m_axPlayed.size();
+    pxWeapon->ReplayUsageAnimation(4, 0.4f);
+    ASSERT_EQ(xView.m_axPlayed.size(), uBefore + 1);
+    EXPECT_EQ(xView.m_axPlayed.back().uAnimation, 0x4545u);
+    EXPECT_FLOAT_EQ(xView.m_axPlayed.back().fStartTime, 0.4f);
+    EXPECT_EQ(pxWeapon->GetUsageAnimationKind(), 4u);
+    // A kind past the table plays nothing.
+    pxWeapon->ReplayUsageAnimation(Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE, 0.4f);
+    EXPECT_EQ(xView.m_axPlayed.size(), uBefore + 1);
+}
