@@ -75,26 +75,6 @@ void ReportUnknownVersion(u32 uVersion, const char* szClass)
     KELTO_ASSERTF(false, "Unknown chunk version (%u) in %s", uVersion, szClass);
 }
 
-template <class T>
-Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition, Kelto_ServerContainerInstanceContext* pxContext,
-                                      Kelto_ServerContainerInstance* pxParent)
-{
-    return new (std::nothrow) T(pxDefinition, pxContext, pxParent);
-}
-
-// The engine's server instance kinds, in their order of registration.
-const Kelto_ContainerRegistrar_ServerInstance g_xCollection(KeltoContainerClass_Collection,
-                                                            &Create<Kelto_ServerContainerInstance_Collection>, false);
-const Kelto_ContainerRegistrar_ServerInstance g_xHealth(KeltoContainerClass_Health,
-                                                        &Create<Kelto_ServerContainerInstance_Health>, false);
-const Kelto_ContainerRegistrar_ServerInstance g_xMesh(KeltoContainerClass_Mesh, &Create<Kelto_ServerContainerInstance_Mesh>,
-                                                      false);
-const Kelto_ContainerRegistrar_ServerInstance g_xTwoBody(KeltoContainerClass_TwoBodyConstraint,
-                                                         &Create<Kelto_ServerContainerInstance_TwoBodyConstraint>, false);
-const Kelto_ContainerRegistrar_ServerInstance g_xOneBody(KeltoContainerClass_OneBodyConstraint,
-                                                         &Create<Kelto_ServerContainerInstance_OneBodyConstraint>, false);
-const Kelto_ContainerRegistrar_ServerInstance g_xBlocker(KeltoContainerClass_WaypointBlocker,
-                                                         &Create<Kelto_ServerContainerInstance_WaypointBlocker>, false);
 } // namespace
 
 void Kelto_ServerContainerInstance_ClientTwins::Set(Kelto_ServerContainerInstance_ClientTwins* pxTwins)

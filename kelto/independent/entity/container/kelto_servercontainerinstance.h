@@ -9,6 +9,7 @@
 // The tree is saved as one block inside the entity's record. Main thread only.
 
 #include <map>
+#include <new>
 
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -278,6 +279,13 @@ public:
     };
     static const u16 usRECORD_VERSION = 2;
 
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_Collection(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_Collection(const Kelto_Container* pxDefinition,
                                              Kelto_ServerContainerInstanceContext* pxContext,
                                              Kelto_ServerContainerInstance* pxParent);
@@ -342,6 +350,13 @@ public:
     static const u32 uINITIAL_HEALTH_KEY = 0x19E0D6A0u;
     static const u32 uMAX_HEALTH_KEY = 0x00960CC0u;
 
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_Health(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_Health(const Kelto_Container* pxDefinition,
                                          Kelto_ServerContainerInstanceContext* pxContext,
                                          Kelto_ServerContainerInstance* pxParent);
@@ -369,6 +384,13 @@ private:
 class Kelto_ServerContainerInstance_Mesh : public Kelto_ServerContainerInstance
 {
 public:
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_Mesh(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_Mesh(const Kelto_Container* pxDefinition, Kelto_ServerContainerInstanceContext* pxContext,
                                        Kelto_ServerContainerInstance* pxParent);
     ~Kelto_ServerContainerInstance_Mesh() override;
@@ -426,6 +448,13 @@ class Kelto_ServerContainerInstance_TwoBodyConstraint : public Kelto_ServerConta
 public:
     static const u16 usRECORD_VERSION = 1;
 
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_TwoBodyConstraint(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_TwoBodyConstraint(const Kelto_Container* pxDefinition,
                                                     Kelto_ServerContainerInstanceContext* pxContext,
                                                     Kelto_ServerContainerInstance* pxParent);
@@ -450,6 +479,13 @@ private:
 class Kelto_ServerContainerInstance_OneBodyConstraint : public Kelto_ServerContainerInstance_Constraint
 {
 public:
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_OneBodyConstraint(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_OneBodyConstraint(const Kelto_Container* pxDefinition,
                                                     Kelto_ServerContainerInstanceContext* pxContext,
                                                     Kelto_ServerContainerInstance* pxParent);
@@ -461,6 +497,13 @@ public:
 class Kelto_ServerContainerInstance_WaypointBlocker : public Kelto_ServerContainerInstance
 {
 public:
+    // The registry's creator of the kind; null when the allocation fails.
+    static Kelto_ServerContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ServerContainerInstanceContext* pxContext,
+                                                 Kelto_ServerContainerInstance* pxParent)
+    {
+        return new (std::nothrow) Kelto_ServerContainerInstance_WaypointBlocker(pxDefinition, pxContext, pxParent);
+    }
     Kelto_ServerContainerInstance_WaypointBlocker(const Kelto_Container* pxDefinition,
                                                   Kelto_ServerContainerInstanceContext* pxContext,
                                                   Kelto_ServerContainerInstance* pxParent);

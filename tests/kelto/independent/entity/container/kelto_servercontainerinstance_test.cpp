@@ -7,6 +7,8 @@
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "kelto/independent/entity/container/kelto_containerwrapper.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
@@ -411,4 +413,441 @@ TEST_F(ServerContainerInstanceTest, PendingEventsGatherChangedCollectionsTheirAn
     MeshVisitor xSome;
     Kelto_ServerContainerInstance::VisitTree(pxRoot, xSome);
     EXPECT_EQ(xSome.m_auIDs, (std::vector<u32>{0x00, 0x01, 0x02, 0x0201}));
+}
+
+namespace
+{
+class DoubleTwins : public Kelto_ServerContainerInstance_ClientTwins
+{
+public:
+    DoubleTwins() { Set(this); }
+    ~DoubleTwins() override { Set(nullptr); }
+    bool GetMeshBoundingBox(u32, Kelto_Container_UniqueID, Kelto_Bounding_Box& rxBox) override
+    {
+        if (!m_bHasBox)
+            return false;
+        rxBox = m_xBox;
+        return true;
+    }
+    bool GetSharedMeshCachedData(u32, Kelto_Container_UniqueID, Kelto_Container_SharedMeshCachedData&) override
+    {
+        return false;
+    }
+    f32 GetConstraintStrength(const Kelto_ClientContainerInstance&) override { return m_fStrength; }
+    bool GetConstraintBodyFrames(const Kelto_ClientContainerInstance&, Kelto_Vector_3 axPosition[2],
+                                 Kelto_Quat axOrientation[2]) override
+    {
+        if (!m_bFrames)
+            return false;
+        axPosition[0] = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+        axPosition[1] = Kelto_Vector_3(4.0f, 5.0f, 6.0f);
+        axOrientation[0] = axOrientation[1] = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    bool m_bHasBox = false;
+    Kelto_Bounding_Box m_xBox;
+    f32 m_fStrength = -1.0f;
+    bool m_bFrames = false;
+};
+
+std::vector<u8> FloatRecords(const Kelto_ServerContainerInstance& x)
+{
+    return Bytes([&](Kelto_Chunk_Stream& s) { x.WriteFloatParams(s); });
+}
+
+std::vector<u8> Block(const Kelto_ServerContainerInstance* pxRoot)
+{
+    return Bytes([&](Kelto_Chunk_Stream& s) { Kelto_ServerContainerInstance::WriteInstanceData(s, pxRoot); });
+}
+
+void Header(Kelto_Chunk_Stream& s, u16 usSize, u16 usVersion, u32 uID, u32 uHash, u32 uClassification)
+{
+    s << usSize << usVersion << uID << uHash << uClassification;
+}
+} // namespace
+
+TEST_F(ServerContainerInstanceTest, HealthIsClampedAndReplicatedWhenItDiffersFromItsInitialValue)
+{
+    Kelto_Container_Health* pxPart = AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    pxPart->m_fMaximumHealth = 200.0f;
+    pxPart->m_fInitialHealth = 250.0f;
+    AddCollection({ROOT, {HEALTH}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    auto* pxHealth = static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x01));
+    EXPECT_EQ(xTree.Root()->GetHealthInstance(false), pxHealth);
+    EXPECT_EQ(pxHealth->GetHealth(), 200.0f);
+    EXPECT_EQ(pxHealth->GetHealthPercentage(), 100.0f);
+    EXPECT_EQ(FloatRecords(*pxHealth), Bytes([](Kelto_Chunk_Stream& s) { s << (u32)0x01 << 200.0f; }));
+
+    pxHealth->SetHealth(50.0f);
+    EXPECT_EQ(pxHealth->GetHealthPercentage(), 25.0f);
+    EXPECT_TRUE(pxHealth->SubtractHealth(60.0f));
+    EXPECT_EQ(pxHealth->GetHealth(), 0.0f);
+    EXPECT_FALSE(pxHealth->SubtractHealth(10.0f));
+    EXPECT_TRUE(pxHealth->SubtractHealth(-1000.0f));
+    EXPECT_EQ(pxHealth->GetHealth(), 200.0f) << "a negative amount heals up to the maximum";
+
+    // At its initial value a health part writes no float record, but always its payload.
+    pxPart->m_fInitialHealth = 200.0f;
+    EXPECT_TRUE(FloatRecords(*pxHealth).empty());
+    EXPECT_EQ(Block(xTree.m_pxRoot), Bytes([](Kelto_Chunk_Stream& s) {
+                  s << (s32)1;
+                  Header(s, 4, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+                  s << 200.0f << (s32)-1;
+              }));
+
+    pxPart->m_fMaximumHealth = 0.0f;
+    pxHealth->SetHealth(-5.0f);
+    EXPECT_EQ(pxHealth->GetHealthPercentage(), 100.0f) << "no maximum is always full health";
+}
+
+TEST_F(ServerContainerInstanceTest, MeshesAnswerAnimationPositionAndBoxes)
+{
+    Kelto_Container_Mesh* pxPart = AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
+    struct Case
+    {
+        u32 uFlags;
+        u32 uAnimation;
+        bool bAnimated;
+    };
+    const u32 B4 = 1u << 4, B6 = 1u << 6, B17 = 1u << 17, B23 = 1u << 23;
+    for (const Case& x : {Case{B17, 0, true}, Case{B23 | B6, 7, true}, Case{B23 | B6, 0, false}, Case{B23 | B6 | B4, 7, false},
+                          Case{B23, 7, false}, Case{B6, 7, false}, Case{0x8000u, 7, false}})
+    {
+        pxPart->m_uMeshFlags = x.uFlags;
+        pxPart->m_uAnimationHash = x.uAnimation;
+        Kelto_ServerContainerInstance_Mesh xMesh(pxPart, nullptr, nullptr);
+        EXPECT_EQ(xMesh.IsAnimated(), x.bAnimated) << std::hex << x.uFlags << " " << x.uAnimation;
+    }
+
+    pxPart->m_uMeshFlags = 0;
+    AddCollection({ROOT, {MESH_1}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    auto* pxMesh = static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x01));
+    EXPECT_EQ(xTree.m_xInit.m_uNumFloatParam, 0u);
+    pxMesh->SetAnimationTime(2.5f);
+    EXPECT_TRUE(FloatRecords(*pxMesh).empty()) << "an unanimated mesh writes no float record";
+    EXPECT_EQ(Block(xTree.m_pxRoot), Bytes([](Kelto_Chunk_Stream& s) { s << (s32)1 << (s32)-1; }));
+
+    Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(pxMesh->GetPosition(xPosition));
+    // A saved collection record of version 0 gives the collection a position and no velocities.
+    Reader xReader(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 28, 0, 0, ROOT, KeltoContainerClass_Collection);
+        s << Kelto_Vector_3(1.0f, 2.0f, 3.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << (s32)-1;
+    }));
+    Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    EXPECT_EQ(xReader.m_xStream.GetBytesLeft(), 0u);
+    EXPECT_EQ(xTree.m_xOwner.m_uNumPhysicsParam, 1u);
+    ASSERT_TRUE(pxMesh->GetPosition(xPosition));
+    EXPECT_EQ(xPosition, Kelto_Vector_3(1.0f, 2.0f, 3.0f)) << "the collection's position";
+    Kelto_Vector_3 xLinear(9.0f, 9.0f, 9.0f), xAngular(9.0f, 9.0f, 9.0f);
+    ASSERT_TRUE(xTree.m_pxRoot->GetVelocities(xLinear, xAngular));
+    EXPECT_EQ(xLinear, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xAngular, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+
+    // Without a twin the box keeps its cache.
+    Kelto_Bounding_Box xBox;
+    EXPECT_FALSE(pxMesh->GetBoundingBox(xBox));
+    {
+        DoubleTwins xTwins;
+        xTwins.m_bHasBox = true;
+        xTwins.m_xBox = Kelto_Bounding_Box(Kelto_Vector_3(1.0f, 1.0f, 1.0f));
+        EXPECT_TRUE(pxMesh->GetBoundingBox(xBox));
+    }
+    Kelto_Bounding_Box xCached;
+    EXPECT_TRUE(pxMesh->GetBoundingBox(xCached));
+    EXPECT_EQ(xCached, xBox);
+}
+
+TEST_F(ServerContainerInstanceTest, ConstraintsTakeTheirTwinsStrengthAndFrames)
+{
+    Kelto_Container_TwoBodyConstraint* pxPart =
+        AddKind<Kelto_Container_TwoBodyConstraint>(KeltoContainerClass_TwoBodyConstraint, CONSTRAINT_1);
+    pxPart->m_xParam.m_afValues[0] = 0.0f;
+    AddKind<Kelto_Container_OneBodyConstraint>(KeltoContainerClass_OneBodyConstraint, CONSTRAINT_2);
+    AddCollection({ROOT, {CONSTRAINT_1, CONSTRAINT_2}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    EXPECT_EQ(xTree.m_xContext.m_xConstraints.size(), 2u);
+    EXPECT_EQ(xTree.m_xInit.m_uNumFloatParam, 2u);
+    auto* pxTwoBody = static_cast<Kelto_ServerContainerInstance_TwoBodyConstraint*>(xTree.Find(0x01));
+    EXPECT_TRUE(FloatRecords(*pxTwoBody).empty());
+
+    // Until the client containers exist nothing changes the break value.
+    Kelto_ClientContainerInstance xTwin(pxPart, nullptr, nullptr);
+    xTwin.SetUniqueID(0x01);
+    pxTwoBody->SyncFromClientInstance(&xTwin);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 0.0f);
+
+    DoubleTwins xTwins;
+    xTwins.m_bFrames = true;
+    pxTwoBody->SyncFromClientInstance(nullptr);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 0.0f);
+    pxTwoBody->SyncFromClientInstance(&xTwin);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), -1.0f) << "a broken constraint";
+    EXPECT_EQ(FloatRecords(*pxTwoBody), Bytes([](Kelto_Chunk_Stream& s) { s << (u32)0x01 << -1.0f; }));
+    Kelto_Vector_3 xA(0.0f, 0.0f, 0.0f), xB(0.0f, 0.0f, 0.0f);
+    Kelto_Quat xQA, xQB;
+    ASSERT_TRUE(pxTwoBody->GetBodyTransforms(xA, xQA, xB, xQB));
+    EXPECT_EQ(xB, Kelto_Vector_3(4.0f, 5.0f, 6.0f));
+
+    // A twin of another ID is reported and copied all the same.
+    xTwin.SetUniqueID(0x02);
+    xTwins.m_fStrength = 7.0f;
+    {
+        Kelto_TestAssertCapture xReports;
+        pxTwoBody->SyncFromClientInstance(&xTwin);
+        EXPECT_TRUE(xReports.Has("UIDs differ (2, 1)")) << xReports.Text();
+    }
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 7.0f);
+
+    // The two-body payload with transforms is 64 bytes; a version-0 record leaves them untouched.
+    const std::vector<u8> aucBlock = Block(xTree.m_pxRoot);
+    EXPECT_EQ(aucBlock.size(), 4u + 16u + 64u + 16u + 4u + 4u);
+    Reader xReader(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 4, 0, 0x01, CONSTRAINT_1, KeltoContainerClass_TwoBodyConstraint);
+        s << 3.0f;
+        Header(s, 4, 0, 0x02, CONSTRAINT_2, KeltoContainerClass_OneBodyConstraint);
+        s << 4.0f << (s32)-1;
+    }));
+    Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 3.0f);
+    EXPECT_EQ(static_cast<Kelto_ServerContainerInstance_Constraint*>(xTree.Find(0x02))->GetBreakStrength(), 4.0f);
+    ASSERT_TRUE(pxTwoBody->GetBodyTransforms(xA, xQA, xB, xQB));
+    EXPECT_EQ(xA, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(ServerContainerInstanceTest, TheInstanceDataBlockIsWrittenAndReadBack)
+{
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1)->m_uMeshFlags = 1u << 17;
+    AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    AddCollection({ROOT, {MESH_1, HEALTH}, 0, 0, 2, {{STATE_A, {}, {}}}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    Kelto_ServerContainerInstance_Collection* pxRoot = xTree.Root();
+    auto* pxMesh = static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x01));
+    auto* pxHealth = static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x02));
+
+    EXPECT_EQ(Block(nullptr), Bytes([](Kelto_Chunk_Stream& s) { s << (s32)0; }));
+
+    // A mesh payload with only a time, then with both.
+    pxMesh->SetAnimationTime(1.5f);
+    Kelto_Chunk_Memory_Stream xSaved(64, true);
+    pxMesh->WriteToChunkStream(xSaved);
+    EXPECT_EQ(xSaved.GetPosition(), 16u + 4u);
+    EXPECT_EQ(xSaved.GetBuffer()[0], 4u);
+    EXPECT_EQ(xSaved.GetBuffer()[2], 2u);
+    Reader xPhysics(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 52, 1, 0x01, MESH_1, KeltoContainerClass_Mesh);
+        s << Kelto_Vector_3(5.0f, 0.0f, 0.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << Kelto_Vector_3(1.0f, 0.0f, 0.0f)
+          << Kelto_Vector_3(0.0f, 1.0f, 0.0f) << (s32)-1;
+    }));
+    Kelto_ServerContainerInstance::ReadInstanceData(xPhysics.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    ASSERT_NE(pxMesh->GetPhysicsParam(), nullptr);
+    Kelto_Chunk_Memory_Stream xBoth(64, true);
+    pxMesh->WriteToChunkStream(xBoth);
+    EXPECT_EQ(xBoth.GetPosition(), 16u + 56u);
+    EXPECT_EQ(xBoth.GetBuffer()[0], 56u);
+    EXPECT_EQ(xBoth.GetBuffer()[2], 3u);
+
+    // A collection with a physics parameter and overrides on 2 inputs: 4 + 52 + 16 bytes, type 3.
+    Reader xRootPhysics(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 52, 1, 0, ROOT, KeltoContainerClass_Collection);
+        s << Kelto_Vector_3(1.0f, 0.0f, 0.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << Kelto_Vector_3(0.0f, 0.0f, 0.0f)
+          << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << (s32)-1;
+    }));
+    Kelto_ServerContainerInstance::ReadInstanceData(xRootPhysics.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    pxRoot->StoreInputOverride(MakeInputs({STATE_A, S_ON}), 0x3u);
+    pxHealth->SetHealth(40.0f);
+    const std::vector<u8> aucBlock = Block(xTree.m_pxRoot);
+    const u32 uRootRecord = 4 + (16 + 56) + (16 + 4);
+    ASSERT_EQ(aucBlock.size(), uRootRecord + 16 + 72 + 4);
+    EXPECT_EQ(aucBlock[uRootRecord], 72u);
+    EXPECT_EQ(aucBlock[uRootRecord + 2], 2u) << "collection records are version 2";
+    EXPECT_EQ(aucBlock[uRootRecord + 16], 3u) << "physics and overrides";
+
+    // Read back into a fresh tree: every value and every count.
+    InstanceTree xCopy(ROOT);
+    {
+        Reader xReader(aucBlock);
+        Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xCopy.m_pxRoot, &xCopy.m_xOwner);
+        EXPECT_EQ(xReader.m_xStream.GetBytesLeft(), 0u);
+    }
+    // A read mask is marked just applied; everything else is written back as it was read.
+    auto* pxCopyRoot = static_cast<Kelto_ServerContainerInstance_Collection*>(xCopy.m_pxRoot);
+    EXPECT_EQ(pxCopyRoot->GetInputOverrideMask(), 0x3u | uKELTO_CONTAINER_OVERRIDE_JUST_APPLIED);
+    EXPECT_EQ(pxCopyRoot->GetInputState(), MakeInputs({STATE_A, S_ON}));
+    pxCopyRoot->StoreInputOverride(pxCopyRoot->GetInputState(), 0x3u);
+    EXPECT_EQ(Block(xCopy.m_pxRoot), aucBlock);
+    EXPECT_EQ(xCopy.m_xOwner.m_uNumPhysicsParam, 2u);
+    EXPECT_EQ(xCopy.m_xOwner.m_uNumOverrideStatesToSend, 1u);
+    EXPECT_EQ(static_cast<Kelto_ServerContainerInstance_Health*>(xCopy.Find(0x02))->GetHealth(), 40.0f);
+
+    // A record for an instance the definition lacks is skipped by its size and the next one read.
+    Reader xStranger(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 6, 0, 0x07, HEALTH, KeltoContainerClass_Health);
+        s << (u32)0xDEADBEEFu << (u16)0xBEEF;
+        Header(s, 4, 0, 0x02, HEALTH, KeltoContainerClass_Health);
+        s << 10.0f << (s32)-1 << (u32)0xA5A5A5A5u;
+    }));
+    {
+        Kelto_TestAssertCapture xReports;
+        Kelto_ServerContainerInstance::ReadInstanceData(xStranger.m_xStream, xCopy.m_pxRoot, &xCopy.m_xOwner);
+        EXPECT_TRUE(xReports.Has("Server instance not found.")) << xReports.Text();
+    }
+    EXPECT_EQ(static_cast<Kelto_ServerContainerInstance_Health*>(xCopy.Find(0x02))->GetHealth(), 10.0f);
+    EXPECT_EQ(xStranger.m_xStream.GetBytesLeft(), 4u) << "the entity's next field";
+}
+
+TEST_F(ServerContainerInstanceTest, MalformedBlocksStayInStepAndWithinTheChunk)
+{
+    AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    AddCollection({ROOT, {HEALTH}, 0, 0, 1, {}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    auto* pxHealth = static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x01));
+    struct Case
+    {
+        const char* szName;
+        std::function<void(Kelto_Chunk_Stream&)> fnWrite;
+        const char* szReport;
+        u32 uBytesLeft;
+        f32 fHealth;
+    };
+    const std::vector<Case> axCases = {
+        // An unknown payload version reads nothing: the next record is still found where the size says.
+        {"unknown payload version",
+         [](Kelto_Chunk_Stream& s) {
+             s << (s32)1;
+             Header(s, 8, 5, 0x01, HEALTH, KeltoContainerClass_Health);
+             s << 1.0f << 2.0f;
+             Header(s, 4, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+             s << 30.0f << (s32)-1 << (u32)7;
+         },
+         "Unknown chunk version (5) in Kelto_ServerContainerInstance_Health", 4, 30.0f},
+        // A record smaller than what its version reads cannot take the next record's bytes.
+        {"short record",
+         [](Kelto_Chunk_Stream& s) {
+             s << (s32)1;
+             Header(s, 0, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+             Header(s, 4, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+             s << 35.0f << (s32)-1 << (u32)7;
+         },
+         "Not enough data to be read.", 4, 35.0f},
+        // No terminator: reading stops at the end of the chunk.
+        {"no terminator",
+         [](Kelto_Chunk_Stream& s) {
+             s << (s32)1;
+             Header(s, 4, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+             s << 45.0f;
+         },
+         "Unexpectedly reached end of chunkstream.", 0, 45.0f},
+        {"a size beyond the chunk",
+         [](Kelto_Chunk_Stream& s) {
+             s << (s32)1;
+             Header(s, 400, 0, 0x01, HEALTH, KeltoContainerClass_Health);
+             s << 50.0f;
+         },
+         "Unexpectedly reached end of chunkstream.", 4, 45.0f},
+        {"a bad block version",
+         [](Kelto_Chunk_Stream& s) { s << (s32)3 << (u32)7; },
+         "Invalid version (3) for server container instance data header", 4, 45.0f},
+    };
+    for (const Case& x : axCases)
+    {
+        Reader xReader(Bytes(x.fnWrite));
+        Kelto_TestAssertCapture xReports;
+        Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+        EXPECT_TRUE(xReports.Has(x.szReport)) << x.szName << "\n" << xReports.Text();
+        EXPECT_EQ(xReader.m_xStream.GetBytesLeft(), x.uBytesLeft) << x.szName;
+        EXPECT_EQ(pxHealth->GetHealth(), x.fHealth) << x.szName;
+    }
+}
+
+TEST_F(ServerContainerInstanceTest, OverrideRecordsWhoseInputsDoNotFitAreRefused)
+{
+    AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    AddCollection({INNER, {HEALTH}, 0, 0, 1, {}});
+    AddCollection({ROOT, {INNER, HEALTH}, 0, 0, 1, {}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    Reader xReader(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        // Overrides claiming 1000 inputs in a record of 16 bytes.
+        Header(s, 16, 2, 0x01, INNER, KeltoContainerClass_Collection);
+        s << (u32)2 << (u32)1 << (u32)1000 << (u32)S_ON;
+        Header(s, 4, 0, 0x02, HEALTH, KeltoContainerClass_Health);
+        s << 20.0f << (s32)-1;
+    }));
+    Kelto_TestAssertCapture xReports;
+    Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    auto* pxInner = static_cast<Kelto_ServerContainerInstance_Collection*>(xTree.Find(0x01));
+    EXPECT_EQ(pxInner->GetInputOverrideMask(), 0u);
+    EXPECT_EQ(xTree.m_xOwner.m_uNumOverrideStatesToSend, 0u);
+    EXPECT_EQ(static_cast<Kelto_ServerContainerInstance_Health*>(xTree.Find(0x02))->GetHealth(), 20.0f);
+    EXPECT_EQ(xReader.m_xStream.GetBytesLeft(), 0u);
+}
+
+TEST_F(ServerContainerInstanceTest, TheRegistryKnowsTheEngineServerInstancesAfterStartUp)
+{
+    AddCollection({ROOT, {}});
+    Kelto_Container* pxRootPart = Kelto_Container_System::FindContainer(ROOT);
+    EXPECT_EQ(Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_SoundEvent), nullptr);
+    for (u32 u = 1; u <= 19; ++u)
+    {
+        const bool bHas = u == 1 || u == 3 || u == 12 || u == 17 || u == 18 || u == 19;
+        EXPECT_EQ(Kelto_ContainerRegistry::GetServerInstanceCreator(u) != nullptr, bHas) << u;
+    }
+    Kelto_ServerContainerInstanceContext xContext;
+    Kelto_ServerContainerInstance* px = Kelto_ContainerRegistry::CreateServerInstance(pxRootPart, &xContext, nullptr);
+    EXPECT_NE(dynamic_cast<Kelto_ServerContainerInstance_Collection*>(px), nullptr);
+    delete px;
+
+    // A game creator with override replaces the engine's mesh creator; without override it does not.
+    const Kelto_ContainerRegistry::ServerInstanceCreator pfnEngine =
+        Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_Mesh);
+    ASSERT_NE(pfnEngine, nullptr);
+    auto pfnGame = [](const Kelto_Container* pxDefinition, Kelto_ServerContainerInstanceContext* pxContext,
+                      Kelto_ServerContainerInstance* pxParent) -> Kelto_ServerContainerInstance* {
+        return new Kelto_ServerContainerInstance_Health(pxDefinition, pxContext, pxParent);
+    };
+    Kelto_ContainerRegistry::RegisterServerInstance(KeltoContainerClass_Mesh, pfnGame, false);
+    EXPECT_EQ(Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_Mesh), pfnEngine);
+    Kelto_ContainerRegistry::RegisterServerInstance(KeltoContainerClass_Mesh, pfnGame, true);
+    EXPECT_NE(Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_Mesh), pfnEngine);
+    Kelto_ContainerRegistry::RegisterServerInstance(KeltoContainerClass_Mesh, pfnEngine, true);
+}
+
+TEST_F(ServerContainerInstanceTest, AWrappersServerTreeFindsTheFirstMeshWithASkin)
+{
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
+    Kelto_Container_Mesh* pxSkinned = AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_2);
+    pxSkinned->m_uSkinHash = 0x51A79DDBu;
+    pxSkinned->m_uAnimationHash = 0x51A79DDAu;
+    AddCollection({INNER, {MESH_1, MESH_2}});
+    AddCollection({ROOT, {MESH_1, INNER}});
+    Kelto_PhysicalObject_InputState xState;
+    xState.SetNumInputs(1);
+    xState.SetInput(0, S_ON);
+    std::unique_ptr<Kelto_ContainerWrapper_ServerInstanceTree> pxTree(Kelto_ContainerWrapper_ServerInstanceTree::Create(ROOT, xState));
+    ASSERT_TRUE(pxTree);
+    EXPECT_EQ(pxTree->GetRoot()->GetUniqueID(), uKELTO_CONTAINER_UNIQUE_ID_ROOT);
+    EXPECT_EQ(pxTree->GetRoot()->GetOwnerGUID(), 999u);
+    EXPECT_EQ(pxTree->GetRoot()->GetInputState(), MakeInputs({S_ON}));
+    u32 uSkin = 0, uAnim = 0;
+    ASSERT_TRUE(pxTree->FindFirstMeshWithSkin(uSkin, uAnim));
+    EXPECT_EQ(uSkin, 0x51A79DDBu);
+    EXPECT_EQ(uAnim, 0x51A79DDAu);
+
+    pxSkinned->m_uSkinHash = 0;
+    EXPECT_FALSE(pxTree->FindFirstMeshWithSkin(uSkin, uAnim));
+    EXPECT_EQ(Kelto_ContainerWrapper_ServerInstanceTree::Create(HASH_UNLOADED, xState), nullptr);
 }
