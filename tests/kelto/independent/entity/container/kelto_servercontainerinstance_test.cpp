@@ -851,3 +851,48 @@ TEST_F(ServerContainerInstanceTest, AWrappersServerTreeFindsTheFirstMeshWithASki
     EXPECT_FALSE(pxTree->FindFirstMeshWithSkin(uSkin, uAnim));
     EXPECT_EQ(Kelto_ContainerWrapper_ServerInstanceTree::Create(HASH_UNLOADED, xState), nullptr);
 }
+
+TEST_F(ServerContainerInstanceTest, EveryByteOfASavedBlockCanBeDamagedWithoutReadingPastTheChunk)
+{
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1)->m_uMeshFlags = 1u << 17;
+    AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    AddKind<Kelto_Container_TwoBodyConstraint>(KeltoContainerClass_TwoBodyConstraint, CONSTRAINT_1);
+    AddKind<Kelto_Container_OneBodyConstraint>(KeltoContainerClass_OneBodyConstraint, CONSTRAINT_2);
+    AddCollection({INNER, {MESH_1, CONSTRAINT_1}, 0, 0, 2, {}});
+    AddCollection({ROOT, {HEALTH, INNER, CONSTRAINT_2, MESH_1}, 0, 0, 1, {}});
+    std::vector<u8> aucBlock;
+    {
+        InstanceTree xTree(ROOT);
+        ASSERT_NE(xTree.m_pxRoot, nullptr);
+        static_cast<Kelto_ServerContainerInstance_Mesh*>(xTree.Find(0x0201))->SetAnimationTime(2.0f);
+        Reader xPhysics(Bytes([](Kelto_Chunk_Stream& s) {
+            s << (s32)1;
+            Header(s, 52, 1, 0x04, MESH_1, KeltoContainerClass_Mesh);
+            for (int i = 0; i < 13; ++i)
+                s << 1.0f;
+            s << (s32)-1;
+        }));
+        Kelto_ServerContainerInstance::ReadInstanceData(xPhysics.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+        static_cast<Kelto_ServerContainerInstance_Collection*>(xTree.Find(0x02))
+            ->StoreInputOverride(MakeInputs({S_ON, S_OFF}), 0x1u);
+        aucBlock = Block(xTree.m_pxRoot);
+    }
+    ASSERT_GT(aucBlock.size(), 100u);
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    Kelto_TestAssertCapture xReports;
+    for (u32 uPosition = 0; uPosition < aucBlock.size(); ++uPosition)
+        for (u8 ucValue : {(u8)0x00, (u8)0x01, (u8)0x7F, (u8)0xFF})
+        {
+            std::vector<u8> auc = aucBlock;
+            auc[uPosition] = ucValue;
+            // Cut short as well, so that the end of the chunk is met inside a record.
+            for (u32 uLength : {(u32)auc.size(), uPosition + 1})
+            {
+                Reader xReader(std::vector<u8>(auc.begin(), auc.begin() + uLength));
+                Kelto_ServerContainerInstance::ReadInstanceData(xReader.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+                ASSERT_LE(xReader.m_xStream.GetPosition(), uLength) << uPosition;
+            }
+        }
+    EXPECT_FALSE(Block(xTree.m_pxRoot).empty());
+}
