@@ -896,3 +896,63 @@ TEST_F(ServerContainerInstanceTest, EveryByteOfASavedBlockCanBeDamagedWithoutRea
         }
     EXPECT_FALSE(Block(xTree.m_pxRoot).empty());
 }
+
+TEST_F(ServerContainerInstanceTest, MessageRecordsComeInTreeOrderAndPhysicsCallsOnOtherKindsAreReported)
+{
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
+    AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    AddCollection({INNER, {MESH_1}, 0, 0, 2, {{STATE_A, {}, {}}}});
+    AddCollection({ROOT, {INNER, HEALTH, MESH_1}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    auto* pxInner = static_cast<Kelto_ServerContainerInstance_Collection*>(xTree.Find(0x01));
+    EXPECT_TRUE(xTree.Find(0x03)->ForceOff());
+    EXPECT_TRUE(xTree.Find(0x0101)->ForceOff());
+    EXPECT_TRUE(pxInner->ForceOff());
+    EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& s) { xTree.m_pxRoot->WriteForcedOffInstanceParams(s); }),
+              Bytes([](Kelto_Chunk_Stream& s) { s << (u32)0x01 << (u32)0x0101 << (u32)0x03; }));
+
+    // Overrides: the overridden inputs below the count, 0 elsewhere.
+    pxInner->StoreInputOverride(MakeInputs({STATE_A, S_ON}), (1u << 1) | (1u << 20));
+    EXPECT_EQ(Bytes([&](Kelto_Chunk_Stream& s) { xTree.m_pxRoot->WriteOverrideStates(s); }), Bytes([](Kelto_Chunk_Stream& s) {
+                  s << (u32)0x01 << ((1u << 1) | (1u << 20)) << (u32)0 << S_ON;
+                  for (int i = 2; i < 8; ++i)
+                      s << (u32)0;
+              }));
+
+    // Physics state belongs to collections and meshes only.
+    Kelto_TestAssertCapture xReports;
+    EXPECT_FALSE(xTree.Find(0x02)->StorePhysicsParam(nullptr));
+    xTree.Find(0x02)->ClampPosition(0, 1, 0, 1, 0, 1);
+    EXPECT_FALSE(pxInner->StorePhysicsParam(nullptr));
+    EXPECT_TRUE(xReports.Has("StorePhysicsParam() not implemented for this class!")) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("ClampPosition() not implemented for this class!")) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("Null physics pointer")) << xReports.Text();
+
+    // Clamping moves a stored position into the box; gathering stops at the count asked for.
+    Reader xPhysics(Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)1;
+        Header(s, 28, 0, 0x03, MESH_1, KeltoContainerClass_Mesh);
+        s << Kelto_Vector_3(5.0f, -5.0f, 0.5f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        Header(s, 28, 0, 0x0101, MESH_1, KeltoContainerClass_Mesh);
+        s << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << (s32)-1;
+    }));
+    Kelto_ServerContainerInstance::ReadInstanceData(xPhysics.m_xStream, xTree.m_pxRoot, &xTree.m_xOwner);
+    EXPECT_EQ(xTree.m_xOwner.m_uNumPhysicsParam, 2u);
+    xTree.Find(0x03)->ClampPosition(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    Kelto_Container_GatheredPhysicsParam axGathered[2];
+    Kelto_Container_GatheredPhysicsParam* pxCursor = axGathered;
+    u32 uRemaining = 1;
+    xTree.m_pxRoot->GatherPhysicsParams(pxCursor, uRemaining);
+    EXPECT_EQ(uRemaining, 0u);
+    EXPECT_EQ(pxCursor, axGathered + 1);
+    EXPECT_EQ(axGathered[0].m_uUniqueID, 0x0101u);
+    pxCursor = axGathered;
+    uRemaining = 2;
+    xTree.m_pxRoot->GatherPhysicsParams(pxCursor, uRemaining);
+    EXPECT_EQ(axGathered[1].m_uUniqueID, 0x03u);
+    EXPECT_EQ(axGathered[1].m_xPosition, Kelto_Vector_3(1.0f, 0.0f, 0.5f));
+    xTree.m_pxRoot->ClearPhysicsParam();
+    EXPECT_EQ(xTree.Find(0x03)->GetPhysicsParam(), nullptr);
+    EXPECT_EQ(xTree.Find(0x0101)->GetPhysicsParam(), nullptr);
+}
