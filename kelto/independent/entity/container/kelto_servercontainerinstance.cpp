@@ -381,11 +381,15 @@ void Kelto_ServerContainerInstance::RemovePendingEvents(Kelto_ServerContainerIns
 void Kelto_ServerContainerInstance::RaisePendingEvents(Kelto_ServerContainerInstanceContext& rxContext,
                                                        Kelto_EventContextCollection& rxEventContext)
 {
-    // Raising can mark collections again: those wait for the next raise.
-    std::map<u32, Kelto_ServerContainerInstance_Collection*> xPending;
-    xPending.swap(rxContext.m_xPendingEvents);
-    for (auto& xEntry : xPending)
-        xEntry.second->RaiseEvents(rxEventContext);
+    // An action can mark or drop collections while this runs: the next entry is looked up afresh each time.
+    std::map<u32, Kelto_ServerContainerInstance_Collection*>& xPending = rxContext.m_xPendingEvents;
+    for (auto xIt = xPending.begin(); xIt != xPending.end();)
+    {
+        const u32 uUniqueID = xIt->first;
+        xIt->second->RaiseEvents(rxEventContext);
+        xIt = xPending.upper_bound(uUniqueID);
+    }
+    xPending.clear();
 }
 
 bool Kelto_ServerContainerInstance::RegisterConstraint(Kelto_ServerContainerInstanceContext& rxContext,
