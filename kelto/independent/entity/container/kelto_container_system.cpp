@@ -293,3 +293,13 @@ u32 Kelto_Container_System::GetMaxPhysicsBlocks()
 {
     return State().uMaxPhysicsBlocks;
 }
+
+bool Kelto_Container_System::GetRenderStates()
+{
+    return State().bRenderStates;
+}
+
+bool Kelto_Container_System::GetRenderOffInstances()
+{
+    return State().bRenderOffInstances;
+}

@@ -71,6 +71,9 @@ public:
     static u32 GetNumPhysicsBlocks();
     // "Containers.MaxPhysicsBlocks".
     static u32 GetMaxPhysicsBlocks();
+    // "Containers.Render.RenderStates" and "Containers.Render.RenderOffInstances".
+    static bool GetRenderStates();
+    static bool GetRenderOffInstances();
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 
 namespace
 {
@@ -62,8 +63,22 @@ const Kelto_ContainerRegistrar_Container<Kelto_Container_WaypointBlocker>
     g_xWaypointBlocker(KeltoContainerClass_WaypointBlocker, false);
 // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
 // instance creators of the other 18 engine kinds, registered here without override.
-// Waiting for the server container instances: Kelto_ServerContainerInstance_Collection::Create() and the
-// server instance creators of the health, mesh, constraint and waypoint-blocker kinds.
+// The six kinds that have a server instance, in their order of registration.
+const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
+                                                                  &Kelto_ServerContainerInstance_Collection::Create, false);
+const Kelto_ContainerRegistrar_ServerInstance g_xServerHealth(KeltoContainerClass_Health,
+                                                              &Kelto_ServerContainerInstance_Health::Create, false);
+const Kelto_ContainerRegistrar_ServerInstance g_xServerMesh(KeltoContainerClass_Mesh, &Kelto_ServerContainerInstance_Mesh::Create,
+                                                            false);
+const Kelto_ContainerRegistrar_ServerInstance
+    g_xServerTwoBodyConstraint(KeltoContainerClass_TwoBodyConstraint,
+                               &Kelto_ServerContainerInstance_TwoBodyConstraint::Create, false);
+const Kelto_ContainerRegistrar_ServerInstance
+    g_xServerOneBodyConstraint(KeltoContainerClass_OneBodyConstraint,
+                               &Kelto_ServerContainerInstance_OneBodyConstraint::Create, false);
+const Kelto_ContainerRegistrar_ServerInstance g_xServerWaypointBlocker(KeltoContainerClass_WaypointBlocker,
+                                                                       &Kelto_ServerContainerInstance_WaypointBlocker::Create,
+                                                                       false);
 // Waiting for the client-side containers: Kelto_ClientEntity_Container::Create() as the client entity creator;
 // waiting for the server container entity: Kelto_ServerEntity_Container::Create() as the server entity creator.
 } // namespace

@@ -1,5 +1,8 @@
 #include "kelto/independent/entity/container/kelto_containerwrapper.h"
 
+#include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
@@ -292,4 +295,63 @@ void Kelto_ContainerWrapper::Render(u32 uRenderFlags, u32 uFilter)
 {
     if (Kelto_ContainerWrapper_Instance* pxInstance = GetInstance())
         pxInstance->Render(uRenderFlags, uFilter);
+}
+
+// ---------------------------------------------------------------------------
+// The server instance tree of a replaced skin
+
+Kelto_ContainerWrapper_ServerInstanceTree::Kelto_ContainerWrapper_ServerInstanceTree()
+    : m_pxContext(new Kelto_ServerContainerInstanceContext(nullptr)), m_pxRoot(nullptr)
+{
+}
+
+Kelto_ContainerWrapper_ServerInstanceTree::~Kelto_ContainerWrapper_ServerInstanceTree()
+{
+    Kelto_Container_System::DestroyServerInstance(m_pxRoot);
+    delete m_pxContext;
+}
+
+Kelto_ContainerWrapper_ServerInstanceTree* Kelto_ContainerWrapper_ServerInstanceTree::Create(
+    u32 uDefinitionHash, const Kelto_PhysicalObject_InputState& xState)
+{
+    Kelto_ContainerWrapper_ServerInstanceTree* pxTree = new Kelto_ContainerWrapper_ServerInstanceTree;
+    pxTree->m_pxRoot = Kelto_Container_System::CreateServerInstance(uDefinitionHash, pxTree->m_pxContext, nullptr);
+    if (!pxTree->m_pxRoot)
+    {
+        delete pxTree;
+        return nullptr;
+    }
+    pxTree->m_pxRoot->SetUniqueID(uKELTO_CONTAINER_UNIQUE_ID_ROOT);
+    Kelto_ServerContainerInstance_InitContext xInit;
+    pxTree->m_pxRoot->Initialise(nullptr, xInit);
+    Kelto_Container_InputState xInputs;
+    xInputs.SetCount(xState.GetNumInputs() == 0 ? 1 : xState.GetNumInputs());
+    for (u32 u = 0; u < xState.GetNumInputs() && u < uKELTO_MAX_NUM_CONTAINER_INPUTS; ++u)
+        xInputs.SetInput(u, xState.GetInput(u));
+    pxTree->m_pxRoot->SetInputState(xInputs, nullptr);
+    return pxTree;
+}
+
+bool Kelto_ContainerWrapper_ServerInstanceTree::FindFirstMeshWithSkin(u32& ruSkinHash, u32& ruAnimHash)
+{
+    class MeshFinder : public Kelto_ContainerInstanceVisitor
+    {
+    public:
+        void Visit(Kelto_ServerContainerInstance& rxInstance) override
+        {
+            if (m_pxFound || rxInstance.GetClassification() != KeltoContainerClass_Mesh)
+                return;
+            const Kelto_Container_Mesh* pxMesh = dynamic_cast<const Kelto_Container_Mesh*>(rxInstance.GetDefinition());
+            if (pxMesh && pxMesh->m_uSkinHash != 0)
+                m_pxFound = pxMesh;
+        }
+        const Kelto_Container_Mesh* m_pxFound = nullptr;
+    };
+    MeshFinder xFinder;
+    Kelto_ServerContainerInstance::VisitTree(m_pxRoot, xFinder);
+    if (!xFinder.m_pxFound)
+        return false;
+    ruSkinHash = xFinder.m_pxFound->m_uSkinHash;
+    ruAnimHash = xFinder.m_pxFound->m_uAnimationHash;
+    return true;
 }

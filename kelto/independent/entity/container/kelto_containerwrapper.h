@@ -71,12 +71,29 @@ public:
     virtual bool FindFirstMeshWithSkin(u32& ruSkinHash, u32& ruAnimHash) = 0;
 };
 
-// What the wrapper asks of the container system.
+// The server instance tree of a definition, owned by the wrapper that replaced a skin with it: its root has the
+// unique ID ROOT, no owner entity (999) and the wrapper's input state.
+class Kelto_ContainerWrapper_ServerInstanceTree : public Kelto_ContainerWrapper_ServerTree
+{
+public:
+    // Null when the container system makes no instance for the definition.
+    static Kelto_ContainerWrapper_ServerInstanceTree* Create(u32 uDefinitionHash,
+                                                             const Kelto_PhysicalObject_InputState& xState);
+    ~Kelto_ContainerWrapper_ServerInstanceTree() override;
+    bool FindFirstMeshWithSkin(u32& ruSkinHash, u32& ruAnimHash) override;
+    class Kelto_ServerContainerInstance* GetRoot() const { return m_pxRoot; }
+
+private:
+    Kelto_ContainerWrapper_ServerInstanceTree();
+
+    class Kelto_ServerContainerInstanceContext* m_pxContext;
+    class Kelto_ServerContainerInstance* m_pxRoot;
+};
+
+// What the wrapper asks of the container system; CreateServerInstance gives a
+// Kelto_ContainerWrapper_ServerInstanceTree.
 // Waiting for the client-side containers: Kelto_AnimationAttachment_ClientContainerInstance and
 // Kelto_AnimationAttachment_BoneRelativeClientContainerInstance, made and read here.
-// Waiting for the server container instances: Kelto_ServerContainerInstance::Initialise() of the root of the tree
-// the container system makes for the definition, given the unique ID ROOT, no owner entity (999) and the input
-// state.
 class Kelto_ContainerWrapper_Systems
 {
 public:

@@ -50,7 +50,7 @@ Kelto_ServerContainerInstance* CreatePlainServerInstance(const Kelto_Container* 
                                                          Kelto_ServerContainerInstanceContext* pxContext,
                                                          Kelto_ServerContainerInstance*)
 {
-    return new Kelto_ServerContainerInstance(pxDefinition, pxContext);
+    return new Kelto_ServerContainerInstance_Health(pxDefinition, pxContext, nullptr);
 }
 
 // Every kind this test instantiates gets the counted client instance, and health its server instance.
