@@ -232,8 +232,9 @@ public:
         pxTests->Refresh();
         return pxTests->TestResuscitate(pxPartner, bAlreadyResuscitating) ? pxPartner->GetGuid() : KELTO_GUID_UNREGISTERED;
     }
-    // Waiting for the stance tests: Talmor_Actor_MoveTestsHandler::TestProne() behind CanToggleProne(), and
-    // TestStandUp() and TestCrouch() behind CanToggleCrouch(); until then stance changes are let through.
+    // The actor's toggles ask its move tests whether the body fits, and show the refusal.
+    bool CanToggleCrouch() override { return m_pxActor->RequestCrouchToggle(); }
+    bool CanToggleProne() override { return m_pxActor->RequestProneToggle(); }
     bool IsResuscitating() override { return m_pxActor->IsResuscitating(); }
     void SetResuscitating(bool bOn) override { m_pxActor->SetResuscitating(bOn); }
 

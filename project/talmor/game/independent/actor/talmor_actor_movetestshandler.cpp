@@ -21,6 +21,7 @@
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -352,7 +353,7 @@ Talmor_Actor_MoveTestsHandler::Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity
       m_usTestFilter(0), m_uActorGuid(0), m_xPosition(0.0f, 0.0f, 0.0f), m_xTestDirection(0.0f, 0.0f, 0.0f),
       m_xTestOrientation(Kelto_Maths::IdentityMatrix3x3), m_xMoveInputDirection(0.0f, 0.0f, 0.0f),
       m_xViewDirection(0.0f, 0.0f, 0.0f), m_xFacingDirection(0.0f, 0.0f, 0.0f), m_uStateFlags(4), m_uTestFlags(0),
-      m_fCoverPushTime(0.0f), m_axCornerData{}
+      m_fCoverPushTime(0.0f), m_axCornerData{}, m_xOwnPlayerSide(pxActor)
 {
     for (CornerData& rxCorner : m_axCornerData)
         rxCorner.xWallAheadNormal = rxCorner.xCornerPosition = rxCorner.xWallBehindNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
@@ -372,6 +373,8 @@ Talmor_Actor_MoveTestsHandler::Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity
         pxBody = pxHandler->GetPhysicsObject();
     if (pxBody)
         m_iPhysicsHandle = pxBody->GetHandle();
+    if (pxActor->IsPlayer())
+        m_pxPlayerSide = &m_xOwnPlayerSide;
 }
 
 void Talmor_Actor_MoveTestsHandler::LoadParameters(bool bForce)
@@ -2350,4 +2353,162 @@ bool Talmor_Actor_MoveTestsHandler::IsPlainExitFree() const
     const MoveTestSweep xSweep = SweepShape(Kelto_OBB(0.1f), m_xPosition + Up(0.1f), m_xFacingDirection * 1.1f, 1,
                                             usIGNORED_POLYGONS, true, false, true, false, m_iPhysicsHandle);
     return xSweep.fTravelled > 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// The actor's frame
+
+namespace
+{
+constexpr u32 uBOX_LOW_OBSTACLE = 0x3653FA97;
+constexpr u32 uTEST_SEARCH_CORPSE = 32;
+constexpr u32 uTEST_USE_CRATE = 33;
+} // namespace
+
+void Talmor_Actor_MoveTestsHandler::UpdateMoveTests()
+{
+    if (!m_pxActor)
+        return;
+    Refresh();
+    // The frame after a start the actor clears the start mark instead.
+    if (m_uTestFlags & TEST_MOVE_STARTED)
+        return;
+    if ((m_pxActor->IsPlayingMove() && !m_pxActor->IsInteractionAllowedByMove()) || m_pxActor->IsIncapacitated() ||
+        m_pxActor->IsFalling() || m_pxActor->GetMovementState(false) != 0)
+        return;
+    UpdateContextMoves();
+}
+
+bool Talmor_Actor_MoveTestsHandler::RequestStanceTransition(u32 uFromStance, u32 uToStance)
+{
+    Refresh();
+    if (uFromStance == TALMOR_ACTORSTANCE_PRONE &&
+        (uToStance == TALMOR_ACTORSTANCE_CROUCHING || uToStance == TALMOR_ACTORSTANCE_STANDING))
+        return TestStand(uToStance == TALMOR_ACTORSTANCE_STANDING);
+    if (uFromStance == TALMOR_ACTORSTANCE_CROUCHING && uToStance == TALMOR_ACTORSTANCE_STANDING)
+        return TestStandUp();
+    if (uFromStance == TALMOR_ACTORSTANCE_STANDING && uToStance == TALMOR_ACTORSTANCE_CROUCHING)
+        return TestCrouch();
+    // Waiting for the prone test: Talmor_Actor_MoveTestsHandler::TestProne() of type 1 answers a change to
+    // prone; until it lands the change is let through.
+    return true;
+}
+
+void Talmor_Actor_MoveTestsHandler::RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut)
+{
+    if (uTest == uTEST_SEARCH_CORPSE)
+        OfferSearchCorpse(xDirection);
+    else if (uTest == uTEST_USE_CRATE)
+        OfferUseCrate(xDirection);
+    else
+        return;
+    if (bCarryOut)
+    {
+        Refresh();
+        StartMove(false);
+    }
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestLowObstacle()
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    const Kelto_Vector_3 xSaved = m_xPosition;
+    const u16 usSavedFilter = m_usTestFilter;
+    m_xTestDirection = m_xViewDirection;
+    Kelto_Matrix_3x3::FromDirection(m_xTestOrientation, m_xFacingDirection);
+    m_xPosition += m_xTestOrientation.GetColumn0() * x.fLowObstacleOffset;
+    m_usTestFilter = 0;
+    bool bFound = false;
+    const f32 h = x.fVaultHeight - TM;
+    const f32 fLength = x.fObstacleReach + x.fObstacleFaceDepth;
+    Kelto_Vector_3 n(0.0f, 0.0f, 0.0f);
+    f32 d = fNO_HIT;
+    if (!IsZero(m_xTestDirection) && TestObstacleFace(h, x.fObstacleReach + x.fLowObstacleOffset))
+        d = Probe(m_xPosition + Up(h), fLength, m_xTestDirection, fFACE_PROBE_START, &n);
+    if (d != fNO_HIT && !IsZero(n))
+    {
+        const Kelto_Vector_3 F = m_xPosition + m_xTestDirection * d;
+        const f32 fTopLimit = 2.0f * TM + x.fVaultHeight;
+        const f32 top = VerticalProbe(fTopLimit, h, F - n * TM);
+        Kelto_Bounding_Box xBox;
+        // Without a box of its own the test borrows the vault's clearance.
+        const u32 uBox =
+            Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE, uBOX_LOW_OBSTACLE) ? uBOX_LOW_OBSTACLE : uBOX_VAULT_CLEARANCE;
+        const Kelto_Matrix_3x3 O = FromDirection(-n);
+        if (top <= fTopLimit && LoadVolumeBox(xBox, uBox) &&
+            TestBox(xBox, F - n * (x.fLowObstacleDepth + 0.01f), O, true, false, true))
+        {
+            const Kelto_Bounding_Box xSlab(-TM, TM, -2.0f * TM, 0.0f, -TM, x.fLowObstacleDepth + TM);
+            bFound = TestBox(xSlab, F + Up(top + 0.02f), O, true, false, true);
+        }
+    }
+    m_xPosition = xSaved;
+    m_usTestFilter = usSavedFilter;
+    m_bObstacleToRestOn = bFound;
+    return bFound;
+}
+
+// ---------------------------------------------------------------------------
+// The local player's side
+
+bool Talmor_MoveTests_ActorPlayerSide::HasInputHandler() { return m_pxActor && m_pxActor->GetInputHandler(); }
+
+bool Talmor_MoveTests_ActorPlayerSide::IsControlHeld(u32 uControl)
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && pxInput->GetControlValue(uControl) > 0.0f;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::HasFoundInteraction()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && (pxInput->GetStatusBits() & Talmor_Actor_InputHandler::STATUS_INTERACTION_AVAILABLE);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsContextMovePrompted()
+{
+    return Talmor_Actor_InputHandler::GetConsoleValues().bContextMovePrompted;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::HasCamera() { return m_pxActor && m_pxActor->GetCamera(); }
+
+bool Talmor_MoveTests_ActorPlayerSide::HasSpecialView()
+{
+    // Waiting for the game cameras: Talmor_Actor_Camera::GetStateWord() and its special view; no actor has a
+    // camera before them, so no scan gets this far.
+    return false;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsAimingThroughSights()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && (pxInput->IsAimingDownSights() || pxInput->IsScoped());
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsExternallyControlled()
+{
+    return m_pxActor && (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_PHYSICS_HANDED_TO_SERVER);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsItemInUse()
+{
+    const Talmor_Inventory_Item* pxItem = m_pxActor ? m_pxActor->GetCurrentItem() : nullptr;
+    return pxItem && pxItem->IsUsing(false);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsWeaponBusy()
+{
+    const Talmor_Inventory_Item* pxWeapon = m_pxActor ? m_pxActor->GetCurrentWeapon() : nullptr;
+    return pxWeapon && !pxWeapon->IsIdling(true) && pxWeapon->GetCurrentUsageType() != 1;
+}
+
+void Talmor_MoveTests_ActorPlayerSide::ShowPrompts(Talmor_ContextMove, Talmor_ContextMove)
+{
+    // Waiting for the HUD handler: Talmor_Actor_HUDHandler::ShowContextMovePrompts() of both offered moves.
+}
+
+void Talmor_MoveTests_ActorPlayerSide::ClearPrompts()
+{
+    // Waiting for the HUD prompts: Talmor_HUD_PromptHandler::RemovePrompt() of the context-move prompts.
 }

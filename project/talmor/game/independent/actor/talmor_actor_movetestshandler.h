@@ -62,6 +62,29 @@ public:
     virtual void ClearPrompts() = 0;
 };
 
+// The local player's side of his own actor: the controls come from his input handler, the rest from the
+// actor's state. The camera and the HUD are not there yet, so no camera answers and no prompt is shown.
+class Talmor_MoveTests_ActorPlayerSide : public Talmor_MoveTests_PlayerSide
+{
+public:
+    explicit Talmor_MoveTests_ActorPlayerSide(Talmor_ClientEntity_Actor* pxActor) : m_pxActor(pxActor) {}
+    bool HasInputHandler() override;
+    bool IsControlHeld(u32 uControl) override;
+    bool HasFoundInteraction() override;
+    bool IsContextMovePrompted() override;
+    bool HasCamera() override;
+    bool HasSpecialView() override;
+    bool IsAimingThroughSights() override;
+    bool IsExternallyControlled() override;
+    bool IsItemInUse() override;
+    bool IsWeaponBusy() override;
+    void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) override;
+    void ClearPrompts() override;
+
+private:
+    Talmor_ClientEntity_Actor* m_pxActor;
+};
+
 class Talmor_Actor_MoveTestsHandler
 {
 public:
@@ -279,6 +302,18 @@ public:
     static Kelto_Vector_3 GetAIOffsetB();
 
     void Refresh();
+    // The actor's frame: the cached state refreshed, then the scan unless the actor cannot make a context move
+    // now (a move that keeps them out, the frame after a start, down, falling, or in a cover state).
+    void UpdateMoveTests();
+    // A stance change the player asks for (from and to stance): whether the body fits, the move offered when it does.
+    bool RequestStanceTransition(u32 uFromStance, u32 uToStance);
+    // Move test 32 (search a body) or 33 (use a crate) in that direction, started at once when bCarryOut.
+    void RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut);
+    // The way the actor slides along cover this frame (zero when it does not).
+    const Kelto_Vector_3& GetCoverSlideDirection() const { return m_xCoverSlideDirection; }
+    // Whether a waist-high obstacle with room on top lies ahead in the view direction; the result is kept.
+    bool TestLowObstacle();
+    bool IsObstacleToRestOn() const { return m_bObstacleToRestOn; }
     // The per-frame scan of a player's actor: offers the context move the geometry allows and starts it
     // when its control is pressed.
     void UpdateContextMoves();
@@ -423,8 +458,12 @@ private:
         Kelto_Vector_3 xWallBehindNormal;
     };
     CornerData m_axCornerData[2];
+    // The local player's own side of his actor; tests put their own in its place.
+    Talmor_MoveTests_ActorPlayerSide m_xOwnPlayerSide;
     // Not owned; the actor's player side when it has one.
     Talmor_MoveTests_PlayerSide* m_pxPlayerSide = nullptr;
+    // What the low-obstacle test found last: something to rest on in front.
+    bool m_bObstacleToRestOn = false;
 };
 
 #endif

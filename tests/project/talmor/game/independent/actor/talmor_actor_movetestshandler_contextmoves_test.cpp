@@ -11,6 +11,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
@@ -977,4 +978,126 @@ TEST_F(MoveTestsInteractionsTest, TheTurretIsTestedFirstAndWinsOverAStealthKillA
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Mount"));
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), 9268u);
+}
+
+// The actor's handlers and frame services ask the move tests through the handler; the frame's scan is left out
+// where the actor cannot make a context move.
+TEST_F(MoveTestsInteractionsTest, TheActorsServicesAnswerThroughTheHandlerAndTheFrameSkipsTheScanWhereItMust)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    Talmor_ClientActor_FrameServices xServices;
+    Talmor_ClientActor_Handlers xHandlers;
+    // Without a handler: absent, and standing up from incapacitation is let through.
+    EXPECT_FALSE(xServices.HasMoveTests());
+    EXPECT_FALSE(xHandlers.HasMoveTests());
+    EXPECT_TRUE(xServices.CanStandFromIncapacitation());
+    EXPECT_TRUE(xHandlers.RequestStanceTransition(TALMOR_ACTORSTANCE_STANDING, TALMOR_ACTORSTANCE_CROUCHING));
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    xServices.SetMoveTestsHandler(pxHandler);
+    xHandlers.SetMoveTestsHandler(pxHandler);
+
+    // In a cover state, or the frame after a start: no scan.
+    pxPlayer->SetMovementState(1);
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    pxPlayer->SetMovementState(0);
+    pxHandler->SetTestFlags(CtxMoves::TEST_MOVE_STARTED);
+    EXPECT_TRUE(xServices.IsMoveTestRequestPending());
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    xServices.ClearMoveTestRequest();
+    EXPECT_FALSE(xServices.IsMoveTestRequestPending());
+    // Otherwise the frame refreshes and scans: the kill ahead starts with the control held.
+    xServices.UpdateMoveTests();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_StealthKill"));
+    EXPECT_TRUE(xServices.IsMoveTestRequestPending());
+
+    // A search started at once, a crate use only offered; other tests are no requests.
+    Sent().clear();
+    xServices.RequestMoveTest(32, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_SearchCorpse"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 44), 0x22330324u);
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 20), 1.0f);
+    Sent().clear();
+    xServices.RequestMoveTest(33, Kelto_Vector_3(1.0f, 0.0f, 0.0f), false);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 33u);
+    xServices.RequestMoveTest(5, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 33u);
+    EXPECT_TRUE(Sent().empty());
+
+    // The stance the actor changes to makes its move pending, which the actor then starts.
+    xHandlers.SetMoveTestsStance(TALMOR_ACTORSTANCE_CROUCHING);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 10u);
+    EXPECT_TRUE(xHandlers.StartPendingTransition());
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    EXPECT_FALSE(xHandlers.StartPendingTransition());
+    Kelto_Vector_3 xSlide(9.0f, 9.0f, 9.0f);
+    EXPECT_TRUE(xHandlers.GetMoveTestsVelocity(xSlide));
+    EXPECT_EQ(xSlide, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    // Standing up from incapacitation is the handler's crouch test: without the crouching posture in the level
+    // the body is not known to fit, so it stays down.
+    EXPECT_FALSE(xServices.CanStandFromIncapacitation());
+
+    // An AI soldier's handler never scans, whatever is in reach.
+    Sent().clear();
+    talmor_moves_fixture::Actor* pxSoldier = MakeActor(uCTX_ACTOR_GUID, true);
+    Place(pxSoldier, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f);
+    CtxMoves xSoldierTests(pxSoldier);
+    xSoldierTests.SetPlayerSide(&m_xSide);
+    xSoldierTests.UpdateMoveTests();
+    EXPECT_EQ(xSoldierTests.GetContextMove(), 0u);
+    EXPECT_EQ(xSoldierTests.GetPlayerSide(), &m_xSide);
+    EXPECT_TRUE(Sent().empty());
+    xServices.SetMoveTestsHandler(nullptr);
+    xHandlers.SetMoveTestsHandler(nullptr);
+}
+
+// The rays within half the search angle of the view reach the search distance (1.5 m), the others only the side
+// distance (1.0 m): a wall behind is found at 0.8 m over the shoulder but not at 1.2 m, one ahead at 1.2 m.
+TEST_F(MoveTestsInteractionsTest, CoverRaysBehindTheViewReachOnlyTheSideDistance)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fWallZ;
+        bool bOffered;
+    };
+    const Row axRows[] = {
+        {"ahead at 1.2 m", 1.2f, true},
+        {"behind at 0.8 m", -0.8f, true},
+        {"behind at 1.2 m", -1.2f, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Kelto_Physics_Environment::Reset();
+        const f32 z = x.fWallZ;
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+            {-5.0f, 0.0f, z},     {5.0f, 0.0f, z},     {5.0f, -1.0f, z},   {-5.0f, -1.0f, z}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                             Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+        pxHandler->SetCoverMove(0);
+        EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+        if (x.bOffered)
+        {
+            // Facing out from the wall found.
+            EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, z > 0.0f ? -1.0f : 1.0f, 1e-3f);
+        }
+    }
 }
