@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
@@ -2511,4 +2512,294 @@ void Talmor_MoveTests_ActorPlayerSide::ShowPrompts(Talmor_ContextMove, Talmor_Co
 void Talmor_MoveTests_ActorPlayerSide::ClearPrompts()
 {
     // Waiting for the HUD prompts: Talmor_HUD_PromptHandler::RemovePrompt() of the context-move prompts.
+}
+
+u32 Talmor_MoveTests_ActorPlayerSide::GetAimingMode()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput ? pxInput->GetAimingType() : Talmor_Actor_InputHandler::AIM_NONE;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsReloading()
+{
+    const auto* pxWeapon =
+        m_pxActor ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(m_pxActor->GetCurrentWeapon()) : nullptr;
+    return pxWeapon && pxWeapon->IsReloading();
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsCoverControlDisabled()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && pxInput->GetIsControlDisabled(Talmor_Actor_MoveTestsHandler::CONTROL_COVER);
+}
+
+void Talmor_MoveTests_ActorPlayerSide::SetFireReleaseLatch()
+{
+    if (Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr)
+        pxInput->SetFireBlocked();
+}
+
+// ---------------------------------------------------------------------------
+// Cover movement
+
+namespace
+{
+// The stick in the cover frame: past these it moves along or away from the wall.
+constexpr f32 fCOVER_SIDE_INPUT = 0.3f;
+constexpr f32 fCOVER_FORWARD_INPUT = 0.8f;
+constexpr f32 fCOVER_RETURN_DISTANCE = 0.5f;
+constexpr f32 fEMERGE_SIDE_OFFSET_FIRST = 0.234f;
+constexpr f32 fEMERGE_SIDE_OFFSET_SECOND = 0.534f;
+} // namespace
+
+void Talmor_Actor_MoveTestsHandler::TestEmerge()
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance;
+    m_uTestFlags &= ~TEST_EMERGE_SIDEWAYS;
+    if (!m_pxActor)
+        return;
+    const u32 uState = m_pxActor->GetMovementState(false);
+    const Kelto_Vector_3& F = m_xFacingDirection;
+    const u16 usSaved = m_usTestFilter;
+    m_usTestFilter = 0;
+    // Round the end of the cover, on the side the actor is on.
+    if (uState == 1 || uState == 2)
+    {
+        Kelto_Vector_3 t = Horizontal(m_xTestOrientation.GetColumn0());
+        f32 o = x.fCoverEmergeSideOffsetLeft, k = fEMERGE_SIDE_OFFSET_FIRST;
+        if (uState == 2)
+        {
+            t = -t;
+            o = x.fCoverEmergeSideOffsetRight;
+            k = fEMERGE_SIDE_OFFSET_SECOND;
+        }
+        const Kelto_Vector_3 u = t * o + F * k;
+        const f32 fLength = u.Magnitude();
+        const bool bClearWay = fLength > 0.0f && Probe(m_xPosition + Up(H * 0.5f), fLength, Normalised(u), 0.0f) > fLength;
+        // Beside the way out the wall must end: something to come round.
+        if (bClearWay && Probe(m_xPosition - F * (1.1f * CD) + t * o + Up(H - TM), o, -t, 0.0f) <= o)
+        {
+            Kelto_Vector_3 K = m_xPosition + t * o + F * k;
+            const Kelto_Matrix_3x3 O = FromDirection(-F);
+            Kelto_Bounding_Box xBody = x.xCoverBox;
+            xBody.MaxY -= 2.0f * TM;
+            const Kelto_Bounding_Box xFeet(x.xCoverBox.MinX + TM, x.xCoverBox.MaxX - TM, -2.0f * TM, 2.0f * TM,
+                                           x.xCoverBox.MinZ + TM, x.xCoverBox.MaxZ - TM);
+            const f32 fGround = VerticalProbe(H * 0.25f, -H * 0.25f, K);
+            if (TestBox(xBody, K, O, true, true, true) && !TestBox(xFeet, K, O, true, false, true) && fGround != fNO_HIT)
+            {
+                K.y -= fGround;
+                m_eCoverMove = eMOVE_COVER_EMERGE;
+                m_xCoverMovePosition = K;
+                m_xCoverMoveDirection = -F;
+                m_uTestFlags |= TEST_EMERGE_SIDEWAYS;
+                m_usTestFilter = usSaved;
+                return;
+            }
+        }
+    }
+    // Over the top: the space above the wall is free.
+    const Kelto_Bounding_Box xOver(-x.fCoverSideDistance * 0.25f, x.fCoverSideDistance * 0.25f, -1.5f * H,
+                                   -(H + TM * 0.5f), CD - TM, CD + x.fVaultMaxDepth);
+    if (TestBox(xOver, m_xPosition, m_xTestOrientation, true, false, true))
+    {
+        Kelto_Vector_3 K = m_xPosition + F * x.fCoverEmergeDistance;
+        const f32 fGround = VerticalProbe(H * 0.25f, -H * 0.25f, K);
+        if (fGround != fNO_HIT)
+            K.y -= fGround;
+        m_eCoverMove = eMOVE_COVER_EMERGE;
+        m_xCoverMovePosition = K;
+        m_xCoverMoveDirection = -F;
+    }
+    m_usTestFilter = usSaved;
+}
+
+void Talmor_Actor_MoveTestsHandler::UpdateCoverMovement(Kelto_Vector_3& v, bool bFire, bool bCover, bool bFast,
+                                                        f32 fFrameTime)
+{
+    Talmor_MoveTests_PlayerSide* pxSide = m_pxPlayerSide;
+    if (!m_pxActor || !pxSide || !pxSide->HasInputHandler())
+        return;
+    const Parameters& x = P();
+    const bool bNoInput = v.MagnitudeSquared() < 0.01f;
+    const u32 uState = m_pxActor->GetMovementState(false);
+    const bool bInCover = uState == 1 || uState == 2;
+    const bool bEmerging = uState == 4 || uState == 5 || uState == 6;
+    const bool bFirstEmerge = uState == 4 && !pxSide->IsThrowReady();
+    m_uStateFlags &= ~(STATE_IN_COVER | STATE_EMERGING | STATE_FIRST_EMERGE_NOT_THROWING);
+    m_uStateFlags |= (bInCover ? STATE_IN_COVER : 0u) | (bEmerging ? STATE_EMERGING : 0u) |
+                     (bFirstEmerge ? STATE_FIRST_EMERGE_NOT_THROWING : 0u);
+    m_xCoverSlideDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (!bInCover)
+        m_uTestFlags &= ~TEST_EMERGE_SIDEWAYS;
+    // Coming out to aim the body keeps the wall's direction.
+    if (bFirstEmerge)
+        m_xFacingDirection = m_xCoverMoveDirection;
+    SetTestDirection(-m_xFacingDirection);
+
+    // The stick in the cover frame: +z into the wall, x along it.
+    Kelto_Vector_3 r(0.0f, 0.0f, 0.0f);
+    if (!bNoInput)
+    {
+        const Kelto_Vector_3 w = ToWorld(FromDirection(m_xViewDirection), Kelto_Vector_3(v.x, 0.0f, v.z));
+        const Kelto_Matrix_3x3& O = bFirstEmerge ? m_xTestOrientation : m_pxActor->GetOrientation();
+        r = Kelto_Vector_3(O.GetColumn0().Dot(w), O.GetColumn1().Dot(w), O.GetColumn2().Dot(w));
+        if (!bFirstEmerge)
+            r = -r;
+    }
+    const Kelto_Vector_3 s = Normalised(r);
+    const f32 fForward = std::cos(x.fCoverForwardInputAngle);
+    const bool bIntoWall = s.z > fForward && r.z > fCOVER_FORWARD_INPUT;
+    const bool bAway = s.z < -fForward && r.z < -fCOVER_FORWARD_INPUT;
+    const bool bLeft = !bIntoWall && !bAway && r.x < -fCOVER_SIDE_INPUT;
+    const bool bRight = !bIntoWall && !bAway && r.x > fCOVER_SIDE_INPUT;
+
+    m_eContextMove = 0;
+    m_eCoverMove = 0;
+    if ((m_pxActor->IsPlayingMove() && !m_pxActor->IsInteractionAllowedByMove()) || (m_uTestFlags & TEST_MOVE_STARTED))
+    {
+        m_uTestFlags &= ~TEST_CORNER_APPROVED;
+        if (m_pxActor->IsPlayingExitCoverMove())
+            m_uTestFlags &= ~(TEST_CORNER_RIGHT | TEST_CORNER_LEFT);
+        const bool bEntering = m_pxActor->IsPlayingEnterCoverMove() || m_pxActor->IsPlayingKind14Move();
+        u32 uNew = uState;
+        if ((m_pxActor->IsPlayingCoverEmergeMove() || bEntering) && bCover)
+            uNew = 0;
+        else if (bEntering && uState != 9)
+        {
+            m_xFacingDirection = m_xCoverMoveDirection;
+            uNew = ChooseCoverSide(bLeft, bRight, bNoInput);
+        }
+        else
+            return;
+        if (uNew != uState)
+            m_pxActor->SetMovementState(uNew);
+        return;
+    }
+
+    // Leaving cover: asked for, a stance change waiting, sprinting, or firing from behind the wall.
+    const bool bCoverDisabled = pxSide->IsCoverControlDisabled();
+    const bool bStancePending = m_pxActor->GetTransitionStance() != TALMOR_ACTORSTANCE_NONE;
+    if ((bCover || bStancePending || bFast || (bFire && !bEmerging)) && !bCoverDisabled)
+    {
+        m_eCoverMove = eMOVE_EXIT_COVER;
+        m_xCoverMoveDirection = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+        if (m_pxActor->GetTransitionStance() != TALMOR_ACTORSTANCE_PRONE)
+            m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        if (bFire && !TestEmergeDirection())
+            pxSide->SetFireReleaseLatch();
+        StartMove(true);
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    const bool bPrompted = pxSide->IsContextMovePrompted();
+    if (pxSide->IsControlHeld(CONTROL_CONTEXT_MOVE) || bPrompted)
+        UpdateContextMoves();
+    if (!bPrompted || (m_uTestFlags & TEST_MOVE_STARTED))
+    {
+        if (bInCover || bEmerging || (m_uTestFlags & TEST_MOVE_STARTED))
+            v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Pushing away from the wall long enough leaves it that way.
+    m_usTestFilter = FILTER_COVER;
+    SetTestDirection(-m_xFacingDirection);
+    if (bNoInput || bEmerging || bCoverDisabled || !bAway)
+        m_fCoverPushTime = 0.0f;
+    else
+        m_fCoverPushTime += fFrameTime;
+    if (m_fCoverPushTime > x.fCoverExitPushTime)
+    {
+        m_eCoverMove = eMOVE_EXIT_COVER;
+        m_xCoverMoveDirection = s;
+        m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        StartMove(true);
+        m_fCoverPushTime = 0.0f;
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Coming out to aim, and going back.
+    const u32 uAim = pxSide->GetAimingMode();
+    const bool bWantsAim = (uAim != 0 && uAim != 1) || pxSide->IsThrowReady();
+    const bool bReloading = pxSide->IsReloading();
+    if (!bEmerging && (bWantsAim || bPrompted))
+    {
+        TestEmerge();
+        if (TestEmergeDirection() && bWantsAim && !bReloading)
+        {
+            m_eCoverMove = eMOVE_COVER_EMERGE;
+            m_xCoverMoveDirection = -m_xFacingDirection;
+            StartMove(true);
+            return;
+        }
+        if (m_eCoverMove != 0 && bWantsAim && !bReloading)
+        {
+            StartMove(true);
+            return;
+        }
+        if (m_eCoverMove == 0 && uAim == 4 && !bReloading)
+        {
+            m_eCoverMove = eMOVE_EXIT_COVER;
+            m_xCoverMoveDirection = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+            StartMove(true);
+            v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+            return;
+        }
+    }
+    else if (bEmerging && (!bWantsAim || bReloading))
+    {
+        Talmor_ContextMove eBack = eMOVE_REENTER_COVER;
+        if (bFirstEmerge && (m_xPosition - m_xCoverMovePosition).Magnitude() >= fCOVER_RETURN_DISTANCE)
+        {
+            // Moved off the spot: the wall is looked for again behind the view.
+            const Kelto_Vector_3 xView = m_xViewDirection;
+            m_xViewDirection = -xView;
+            eBack = TestEnterCover() ? eMOVE_REENTER_COVER : eMOVE_EXIT_COVER;
+            m_xViewDirection = xView;
+            m_xFacingDirection = Horizontal(m_pxActor->GetOrientation().GetColumn2());
+        }
+        else
+        {
+            // Something that moves may have come between the actor and the wall.
+            const Kelto_OBB xShape = OrientedBox(x.xCoverBox, FromDirection(m_xCoverMoveDirection));
+            Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(m_xCoverMovePosition),
+                                               Kelto_AVector3(m_xCoverMoveDirection * 0.01f), xShape, 0,
+                                               usIGNORED_POLYGONS, true, false, true, false, false, true, 0xFFFFFFFFu,
+                                               0xFFFFFFFFu);
+            xQuery.SetIgnoreHandle(m_iPhysicsHandle);
+            const Kelto_Physics_MovementQueryResult xResult(xQuery);
+            if (xResult.m_iHitHandle != -1)
+                eBack = eMOVE_EXIT_COVER;
+        }
+        m_eCoverMove = eBack;
+        StartMove(true);
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Sliding along the wall.
+    if (bEmerging && !bFirstEmerge)
+        return;
+    if (!bFirstEmerge)
+    {
+        const u32 uSide = ChooseCoverSide(bLeft, bRight, bNoInput);
+        if (uSide != uState)
+        {
+            m_pxActor->SetMovementState(uSide);
+            m_uStateFlags |= STATE_COVER_SIDE_CHANGED;
+            m_uTestFlags &= ~TEST_CORNER_APPROVED;
+        }
+    }
+    const Kelto_Vector_3 xAlong = Horizontal(m_xTestOrientation.GetColumn0());
+    SetTestDirection(bLeft ? -xAlong : xAlong);
+    pxSide->ShowPrompts(m_eContextMove, m_eCoverMove);
+    m_uStateFlags &= ~STATE_COVER_SIDE_CHANGED;
+    if ((bLeft || bRight) && (m_uStateFlags & STATE_IN_COVER))
+        m_xCoverSlideDirection = m_xTestDirection;
+    else
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }

@@ -60,6 +60,14 @@ public:
     virtual bool IsWeaponBusy() = 0;
     virtual void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) = 0;
     virtual void ClearPrompts() = 0;
+    // What the cover movement reads besides: the aiming type (1 none, 2 sights, 3 scope, 4 binoculars, 5 an
+    // item), a thrown projectile held ready, the current weapon reloading, the cover control switched off.
+    virtual u32 GetAimingMode() { return 1; }
+    virtual bool IsThrowReady() { return false; }
+    virtual bool IsReloading() { return false; }
+    virtual bool IsCoverControlDisabled() { return false; }
+    // Leaving cover by firing: the fire control must be let go before it fires.
+    virtual void SetFireReleaseLatch() {}
 };
 
 // The local player's side of his own actor: the controls come from his input handler, the rest from the
@@ -80,6 +88,10 @@ public:
     bool IsWeaponBusy() override;
     void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) override;
     void ClearPrompts() override;
+    u32 GetAimingMode() override;
+    bool IsReloading() override;
+    bool IsCoverControlDisabled() override;
+    void SetFireReleaseLatch() override;
 
 private:
     Talmor_ClientEntity_Actor* m_pxActor;
@@ -335,6 +347,11 @@ public:
     bool ValidateCoverSpot(Kelto_Vector_3& rxPoint, const Kelto_Vector_3& xNormal, bool bMayShift);
     bool SnapCoverMoveToGround(Kelto_Vector_3& rxPosition, const Kelto_Vector_3& xDirection);
     u32 ChooseCoverSide(bool bLeft, bool bRight, bool bNoInput);
+    // Each frame in a cover state: the stick (rxInput, zeroed where the actor must not move) and the fire,
+    // cover and fast controls leave cover, push away from it, emerge to aim and go back, or slide along it.
+    void UpdateCoverMovement(Kelto_Vector_3& rxInput, bool bFire, bool bCover, bool bFast, f32 fFrameTime);
+    // Where the actor can come out of cover to aim: round the end (sideways) or over the top; offers 13.
+    void TestEmerge();
     bool TestEmergeDirection() const;
     bool IsPlainExitFree() const;
     void SetPlayerSide(Talmor_MoveTests_PlayerSide* pxSide) { m_pxPlayerSide = pxSide; }

@@ -571,7 +571,11 @@ public:
         ++m_uShown;
     }
     void ClearPrompts() override { ++m_uCleared; }
+    u32 GetAimingMode() override { return m_uAim; }
+    bool IsReloading() override { return m_bReloading; }
 
+    u32 m_uAim = 1;
+    bool m_bReloading = false;
     std::vector<u32> m_auHeld;
     bool m_bPrompted = true;
     Talmor_ContextMove m_eShownContext = 0, m_eShownCover = 0;
@@ -1100,4 +1104,160 @@ TEST_F(MoveTestsInteractionsTest, CoverRaysBehindTheViewReachOnlyTheSideDistance
             EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, z > 0.0f ? -1.0f : 1.0f, 1e-3f);
         }
     }
+}
+
+namespace
+{
+// A solid block between the two corners, every face both ways round.
+void CtxAddBlock(std::vector<Kelto_Vector_3>& rxVertices, std::vector<Kelto_TestEnvironmentPolygon>& rxPolys,
+                 const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    const u16 us = static_cast<u16>(rxVertices.size());
+    for (u32 u = 0; u < 8; ++u)
+        rxVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+    const u16 aaFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : aaFaces)
+    {
+        rxPolys.push_back(Kelto_TestQuad(us + f[0], us + f[1], us + f[2], us + f[3]));
+        rxPolys.push_back(Kelto_TestQuad(us + f[3], us + f[2], us + f[1], us + f[0]));
+    }
+}
+
+// A player in cover with his back to a wall 0.6 m behind him along +z: he faces -z and looks over the wall.
+class MoveTestsCoverMovementTest : public MoveTestsInteractionsTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsInteractionsTest::SetUp();
+        // The exit animation away from the wall is in the set, so the exit is a move that can be seen.
+        LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE, {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0, {}}}},
+                        {uCTX_ANIMSET_TYPE,
+                         {{talmor_moves_fixture::uANIM_SET, talmor_moves_fixture::uANIM_SET, 0,
+                           {CtxHashParam(0x4F83447F, 0x51A79D06)}}}}});
+        CtxMoves::ResetParameters();
+        m_pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+        m_pxTests = PlayerHandler(m_pxPlayer);
+        Place(m_pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), fCTX_PI);
+        m_pxPlayer->SetMovementState(1);
+    }
+    // The floor, and the wall behind from x = -5 to fEndX, 0.3 m thick.
+    static void LoadCover(f32 fHeight, f32 fEndX)
+    {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -fHeight, 0.6f), Kelto_Vector_3(fEndX, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    // One frame of the cover movement with the stick (x sideways, z forward as the camera sees it).
+    Kelto_Vector_3 Frame(const Kelto_Vector_3& xStick, f32 fTime = 0.1f)
+    {
+        m_pxTests->Refresh();
+        m_pxTests->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        m_pxTests->ClearMoveStarted();
+        Kelto_Vector_3 v = xStick;
+        m_pxTests->UpdateCoverMovement(v, false, false, false, fTime);
+        return v;
+    }
+    talmor_moves_fixture::Actor* m_pxPlayer = nullptr;
+    CtxMoves* m_pxTests = nullptr;
+};
+} // namespace
+
+// Pushing the stick away from the wall for longer than the exit push time leaves cover that way; letting go
+// first starts the count again.
+TEST_F(MoveTestsCoverMovementTest, PushingAwayLongEnoughLeavesCoverThatWayAndLettingGoResetsTheTimer)
+{
+    LoadCover(2.0f, 5.0f);
+    const Kelto_Vector_3 xAway(0.0f, 0.0f, -1.0f);
+    // The push only counts: the actor does not walk off the wall.
+    EXPECT_EQ(Frame(xAway, 0.3f), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(m_pxTests->GetCoverPushTime(), 0.3f, 1e-6f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    // Along the wall is no push either.
+    Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    Frame(xAway, 0.3f);
+    EXPECT_TRUE(Sent().empty());
+    Frame(xAway, 0.3f);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ExitCover"));
+    // Away from the wall in the cover frame.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), -1.0f, 1e-4f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 0u);
+}
+
+// Aiming in cover: over a low wall the actor emerges over the top; a tall wall's middle offers nothing; at a tall
+// wall's end he comes round the side.
+TEST_F(MoveTestsCoverMovementTest, AimingEmergesOverALowWallAndRoundTheEndOfATallOne)
+{
+    m_xSide.m_uAim = 2;
+    LoadCover(1.0f, 5.0f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 32), 0.0f);
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 40), 1.0f);
+    EXPECT_FALSE(m_pxTests->GetTestFlags() & CtxMoves::TEST_EMERGE_SIDEWAYS);
+
+    Sent().clear();
+    LoadCover(2.0f, 5.0f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Sent().empty());
+
+    // The side the actor comes out on, in the frame facing the wall.
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    // The wall goes on the other way (x = -5), so it only ends on this side; a block to the far side stands in
+    // for the other end.
+    if (fSide < 0.0f)
+    {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-0.15f, -2.0f, 0.6f), Kelto_Vector_3(5.0f, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    else
+        LoadCover(2.0f, 0.15f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 32), 1.0f);
+    // Out past the end of the wall.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), 0.3f * fSide, 1e-3f);
+}
+
+// Reloading while emerged goes back into cover: straight back from the first emerge state, with the re-entry move
+// from the others.
+TEST_F(MoveTestsCoverMovementTest, ReloadingWhileEmergedReturnsToCover)
+{
+    LoadCover(1.0f, 5.0f);
+    m_xSide.m_uAim = 2;
+    m_xSide.m_bReloading = true;
+    m_pxTests->SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+    m_pxPlayer->SetMovementState(4);
+    EXPECT_EQ(Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f)), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 11u);
+    EXPECT_TRUE(Sent().empty());
+
+    m_pxPlayer->SetMovementState(5);
+    m_pxTests->SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_EnterCover"));
+
+    // Still aiming and not reloading: he stays out.
+    Sent().clear();
+    m_xSide.m_bReloading = false;
+    m_pxPlayer->SetMovementState(5);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 5u);
 }
