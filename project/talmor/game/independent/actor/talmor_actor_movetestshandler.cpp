@@ -2794,12 +2794,293 @@ void Talmor_Actor_MoveTestsHandler::UpdateCoverMovement(Kelto_Vector_3& v, bool 
             m_uTestFlags &= ~TEST_CORNER_APPROVED;
         }
     }
+    // Along the wall; the orientation stays the one facing into it, which the probes beside are built in.
     const Kelto_Vector_3 xAlong = Horizontal(m_xTestOrientation.GetColumn0());
-    SetTestDirection(bLeft ? -xAlong : xAlong);
+    m_xTestDirection = bLeft ? -xAlong : xAlong;
     pxSide->ShowPrompts(m_eContextMove, m_eCoverMove);
-    m_uStateFlags &= ~STATE_COVER_SIDE_CHANGED;
-    if ((bLeft || bRight) && (m_uStateFlags & STATE_IN_COVER))
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    const bool bSideChanged = (m_uStateFlags & STATE_COVER_SIDE_CHANGED) != 0;
+    if (bLeft || bRight || bSideChanged)
+    {
+        if (bFirstEmerge)
+        {
+            // Back to the cover distance from the wall the actor came out from.
+            const f32 d = Probe(m_xPosition + Up(H * 0.5f), 1.5f * CD, -m_xCoverMoveDirection, 0.0f);
+            if (d != fNO_HIT)
+                m_xPosition -= m_xCoverMoveDirection * (d - CD);
+        }
+        m_uStateFlags &= ~STATE_COVER_SIDE_CHANGED;
+        if (bLeft || bRight)
+        {
+            const u32 uNow = m_pxActor->GetMovementState(false);
+            if ((m_uStateFlags & STATE_IN_COVER) &&
+                ((bRight && (uNow == 1 || uNow == 13)) || (bLeft && (uNow == 2 || uNow == 12))))
+            {
+                v = xZero;
+                return;
+            }
+            m_usTestFilter = FILTER_COVER | FILTER_COVER_SLIDE;
+            TestCornerTurn(r, v);
+            m_usTestFilter = FILTER_COVER;
+        }
+    }
+    if (m_eCoverMove == eMOVE_CORNER_TURN || IsZero(r))
+    {
+        v = xZero;
+        if (m_eCoverMove == eMOVE_CORNER_TURN)
+            StartMove(true);
+        else if (!bFirstEmerge && (bLeft || bRight))
+            m_pxActor->SetMovementState(bRight ? 1u : 2u);
+        return;
+    }
+
+    // Ground beside: the actor slides only over ground it can stand on.
+    m_usTestFilter = FILTER_COVER | FILTER_PRONE;
+    Kelto_Vector_3 J = m_xPosition + m_xTestDirection * S;
+    const f32 h = H + TM;
+    Kelto_Vector_3 g(0.0f, 0.0f, 0.0f);
+    const f32 fGround = Probe(J + Up(h), 2.0f * h, s_xDOWN, 0.0f, &g);
+    if (fGround == fNO_HIT || !(std::fabs(g.y) > std::cos(x.fMaxSlopeAngle)))
+    {
+        v = xZero;
+        m_usTestFilter = FILTER_COVER;
+        return;
+    }
+    {
+        const Kelto_Vector_3 xLateral = m_xTestOrientation.GetColumn0();
+        const f32 fLength = g.Magnitude();
+        const Kelto_Vector_3 g2 = Normalised(g - xLateral * g.Dot(xLateral)) * fLength;
+        if (!((-m_xTestOrientation.GetColumn2()).Dot(g2) < std::cos(x.fCoverWallMinAngle)))
+        {
+            v = xZero;
+            m_usTestFilter = FILTER_COVER;
+            return;
+        }
+    }
+    J += s_xDOWN * (fGround - S);
+
+    m_usTestFilter = FILTER_COVER;
+    const u32 uSideState = bRight ? 1u : 2u;
+    if (!HasCornerRecord(bRight))
+    {
+        if (!(m_uTestFlags & TEST_CORNER_APPROVED))
+        {
+            const Kelto_Vector_3 U = J - m_xFacingDirection * (CD - 0.02f);
+            const f32 fMinX = bRight ? 0.0f : -TM, fMaxX = bRight ? TM : 0.0f;
+            const Kelto_Bounding_Box xTop(fMinX, fMaxX, -H - TM, -H + TM, -TM, TM);
+            const Kelto_Bounding_Box xLow(fMinX, fMaxX, -H * 0.25f - TM, -H * 0.25f + TM, -TM, TM);
+            const bool bTopFree = TestBox(xTop, U, m_xTestOrientation, true, false, true);
+            const bool bLowFree = TestBox(xLow, U, m_xTestOrientation, true, false, true);
+            if (bTopFree || bLowFree)
+            {
+                if (!(bTopFree && bLowFree) || bFirstEmerge)
+                {
+                    if (!bFirstEmerge)
+                    {
+                        m_pxActor->SetMovementState(uSideState);
+                        TestStopAtEnd(false, bTopFree, bLowFree, bRight);
+                    }
+                    v = xZero;
+                    return;
+                }
+                Kelto_Vector_3 m1(0.0f, 0.0f, 0.0f);
+                const f32 fWall = Probe(m_xPosition - m_xFacingDirection * CD + m_xTestDirection * S + Up(H * 0.5f),
+                                        2.0f * TM, -m_xFacingDirection, 0.0f, &m1);
+                bool bStop = true;
+                if (fWall <= 2.0f * TM && std::fabs(m1.y) < std::cos(x.fWallNormalMinAngle))
+                {
+                    Kelto_Vector_3 m2(0.0f, 0.0f, 0.0f);
+                    Probe(m_xPosition - m_xFacingDirection * (CD - TM) + Up(H * 0.5f), 2.0f * TM, -m_xFacingDirection,
+                          0.0f, &m2);
+                    const f32 c = m2.Dot(m1);
+                    if (c >= std::cos(x.fCornerLargestAngle) && c < std::cos(x.fCornerSmallestAngle))
+                    {
+                        m_uTestFlags |= TEST_CORNER_APPROVED;
+                        bStop = false;
+                    }
+                    else
+                        bStop = c < std::cos(x.fCornerLargestAngle);
+                }
+                if (bStop)
+                {
+                    m_pxActor->SetMovementState(uSideState);
+                    TestStopAtEnd(false, true, true, bRight);
+                    v = xZero;
+                    return;
+                }
+            }
+            else
+            {
+                m_usTestFilter = FILTER_COVER | FILTER_PRONE;
+                const Kelto_Bounding_Box xCube(-TM, TM, -TM, TM, -TM, TM);
+                const bool bNothingUnder = TestBox(xCube, J, m_xTestOrientation, true, false, true);
+                m_usTestFilter = FILTER_COVER;
+                if (bNothingUnder)
+                {
+                    if (!bFirstEmerge)
+                    {
+                        m_pxActor->SetMovementState(uSideState);
+                        TestStopAtEnd(true, false, false, bRight);
+                    }
+                    v = xZero;
+                    return;
+                }
+                if (bFirstEmerge)
+                {
+                    const Kelto_Bounding_Box xOver(-S * 0.25f, S * 0.25f, -1.5f * H, -(H + TM * 0.5f), CD - TM,
+                                                   CD + x.fVaultMaxDepth);
+                    if (!TestBox(xOver, m_xPosition + m_xTestDirection * TM, m_xTestOrientation, true, false, true))
+                    {
+                        v = xZero;
+                        return;
+                    }
+                }
+                else if (!TestInsideCorner(r, v))
+                    return;
+            }
+        }
+    }
+    else
+    {
+        // The corner found at this end before: when the wall behind is the corner's, the turn goes in there.
+        CornerData& rxCorner = m_axCornerData[bRight ? 0 : 1];
+        Kelto_Vector_3 m(0.0f, 0.0f, 0.0f);
+        Probe(m_xPosition + Up(H * 0.5f), S, -m_xFacingDirection, 0.0f, &m);
+        m_xCoverMoveDirection = rxCorner.xWallAheadNormal;
+        m_xCoverMovePosition = rxCorner.xCornerPosition + Up(-H * 0.5f) + rxCorner.xWallAheadNormal * CD;
+        if (m_xCoverMoveDirection.Dot(m) > 0.9999f)
+        {
+            m_eCoverMove = eMOVE_CORNER_TURN;
+            Kelto_Vector_3 K = m_xCoverMovePosition;
+            if (SnapCoverMoveToGround(K, m_xCoverMoveDirection))
+            {
+                m_xCoverMovePosition = K;
+                StartMove(true);
+            }
+            v = xZero;
+            m_uTestFlags &= ~(TEST_CORNER_RIGHT | TEST_CORNER_LEFT);
+            return;
+        }
+    }
+    if (bLeft || bRight)
         m_xCoverSlideDirection = m_xTestDirection;
     else
+        v = xZero;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestStopAtEnd(bool bGroundFree, bool bTopFree, bool bLowFree, bool bRight)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    m_uStateFlags |= STATE_IN_COVER;
+    const Kelto_Vector_3 B = m_xPosition + m_xTestDirection * (S + TM);
+    const Kelto_Vector_3 xBack = B - m_xFacingDirection * (CD + TM);
+    f32 d = fNO_HIT;
+    auto Nearest = [&](const Kelto_Vector_3& xFrom) {
+        const f32 f = Probe(xFrom, S, -m_xTestDirection, 0.0f);
+        d = f < d ? f : d;
+    };
+    if (bTopFree)
+        Nearest(xBack + Up(H - TM));
+    if (bLowFree)
+        Nearest(xBack + Up(H * 0.25f));
+    if (bGroundFree)
+        Nearest(B + Up(-TM));
+    if (d == fNO_HIT)
+        return false;
+    const Kelto_Bounding_Box& xPosture = x.xCoverBox;
+    Kelto_Vector_3 K = m_xPosition + m_xTestDirection * (S + TM - d);
+    K -= m_xTestDirection * (bRight ? std::fabs(xPosture.MinX) : std::fabs(xPosture.MaxX));
+    if ((K - m_xPosition).Magnitude() < TM)
+        return false;
+    m_xPosition = K;
+    m_xCoverMoveDirection = m_xTestDirection;
+    m_eCoverMove = eMOVE_STOP_AT_END;
+    // The actor keeps facing out from the wall while it stops.
+    if (!SnapCoverMoveToGround(K, m_xFacingDirection))
+    {
+        m_eCoverMove = 0;
+        return false;
+    }
+    m_xCoverMovePosition = K;
+    StartMove(true);
+    TestEmerge();
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestCornerTurn(const Kelto_Vector_3& xInput, Kelto_Vector_3& v)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 P0 = m_xPosition - m_xFacingDirection * (0.95f * CD) + Up(H * 0.5f);
+    Kelto_Vector_3 n(0.0f, 0.0f, 0.0f);
+    const f32 c = Probe(P0, S, m_xTestDirection, 0.0f, &n);
+    m_eCoverMove = 0;
+    if (c == fNO_HIT || c > S)
+        return false;
+    v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (m_uStateFlags & STATE_FIRST_EMERGE_NOT_THROWING)
+        return false;
+    Kelto_Vector_3 b(0.0f, 0.0f, 0.0f);
+    Probe(P0, 0.1f * CD, -m_xFacingDirection, 0.0f, &b);
+    if (n.Dot(b) < std::cos(x.fCornerTurnMaxAngle) || std::fabs(n.y) > std::cos(x.fWallNormalMinAngle))
+        return false;
+    Kelto_Vector_3 t = FromDirection(n).GetColumn0();
+    if (xInput.x > 0.0f)
+        t = -t;
+    const f32 w = xInput.x > 0.0f ? std::fabs(x.xCoverBox.MaxX) : std::fabs(x.xCoverBox.MinX);
+    Kelto_Vector_3 K = P0 + m_xTestDirection * c + t * w;
+    if (!ValidateCoverSpot(K, n, true) || (K - P0).Dot(t) <= 0.375f * S)
+        return false;
+    K += Up(-H * 0.5f) + n * CD;
+    m_usTestFilter = FILTER_COVER;
+    if (!SnapCoverMoveToGround(K, n))
+        return false;
+    m_xCoverMoveDirection = n;
+    m_xCoverMovePosition = K;
+    m_eCoverMove = eMOVE_CORNER_TURN;
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestInsideCorner(const Kelto_Vector_3& xInput, Kelto_Vector_3& v)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 xS =
+        m_xPosition - m_xFacingDirection * (0.9f * CD) + m_xTestDirection * (0.7f * S) + Up(H * 0.5f);
+    Kelto_Vector_3 n1(0.0f, 0.0f, 0.0f), n2(0.0f, 0.0f, 0.0f);
+    const f32 d = Probe(xS, S, -m_xFacingDirection, 0.0f, &n1);
+    bool bRecorded = false;
+    if (d != fNO_HIT)
+    {
+        Probe(m_xPosition + Up(H * 0.5f), CD + TM, -m_xFacingDirection, 0.0f, &n2);
+        const f32 c = n1.Dot(n2);
+        // The same flat wall goes on ahead: no corner, the slide goes on.
+        if (c >= std::cos(x.fCornerSmallestAngle))
+            return true;
+        if (c >= std::cos(x.fCornerLargestAngle) && c < std::cos(x.fCornerSmallestAngle) &&
+            std::fabs(n1.y) < std::cos(x.fWallNormalMinAngle))
+        {
+            const u32 uState = m_pxActor ? m_pxActor->GetMovementState(false) : 0;
+            const f32 fHalf = (uState == 1 || uState == 13) ? std::fabs(x.xCoverBox.MaxX) : std::fabs(x.xCoverBox.MinX);
+            const Kelto_Vector_3 xColumn = FromDirection(n1).GetColumn0();
+            Kelto_Vector_3 K = xS - m_xFacingDirection * d + (xInput.x > 0.0f ? -xColumn : xColumn) * fHalf;
+            if (ValidateCoverSpot(K, n1, true))
+            {
+                const u32 uIndex = xInput.x > 0.0f ? 0 : 1;
+                m_axCornerData[uIndex].xWallAheadNormal = n1;
+                m_axCornerData[uIndex].xCornerPosition = K;
+                m_axCornerData[uIndex].xWallBehindNormal = n2;
+                m_uTestFlags |= uIndex == 0 ? TEST_CORNER_RIGHT : TEST_CORNER_LEFT;
+                bRecorded = true;
+            }
+        }
+    }
+    if (!bRecorded)
+    {
         v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_uTestFlags &= ~TEST_CORNER_APPROVED;
+    }
+    return bRecorded;
 }

@@ -352,6 +352,14 @@ public:
     void UpdateCoverMovement(Kelto_Vector_3& rxInput, bool bFire, bool bCover, bool bFast, f32 fFrameTime);
     // Where the actor can come out of cover to aim: round the end (sideways) or over the top; offers 13.
     void TestEmerge();
+    // Moving along cover to its end: the actor stops there with the stop-at-end move (29) when the wall ends
+    // within reach; which probes run says what ended (the ground, the top, the low part).
+    bool TestStopAtEnd(bool bGroundFree, bool bTopFree, bool bLowFree, bool bRight);
+    // A corner round which the cover goes on: an outside corner offers the corner turn (12); an inside one is
+    // recorded for the side moved to.
+    bool TestCornerTurn(const Kelto_Vector_3& xInput, Kelto_Vector_3& rxMove);
+    bool TestInsideCorner(const Kelto_Vector_3& xInput, Kelto_Vector_3& rxMove);
+    bool HasCornerRecord(bool bRight) const { return (m_uTestFlags & (bRight ? TEST_CORNER_RIGHT : TEST_CORNER_LEFT)) != 0; }
     bool TestEmergeDirection() const;
     bool IsPlainExitFree() const;
     void SetPlayerSide(Talmor_MoveTests_PlayerSide* pxSide) { m_pxPlayerSide = pxSide; }

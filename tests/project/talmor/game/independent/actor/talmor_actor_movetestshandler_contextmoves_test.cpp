@@ -1261,3 +1261,41 @@ TEST_F(MoveTestsCoverMovementTest, ReloadingWhileEmergedReturnsToCover)
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(m_pxPlayer->GetMovementState(false), 5u);
 }
+
+// Sliding along a tall wall goes on; where its top drops away the actor stops at the end with the stop-at-end move,
+// his body's half width short of the drop.
+TEST_F(MoveTestsCoverMovementTest, AWallWhoseTopDropsAwayStopsTheSlideAtItsEnd)
+{
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    auto LoadWall = [&](f32 fDropAt) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        // Tall on the actor's side of the drop, 0.5 m high beyond it (towards the side he moves to).
+        const f32 fDrop = fDropAt * fSide;
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fSide > 0.0f ? -5.0f : fDrop, -1.2f, 0.56f),
+                    Kelto_Vector_3(fSide > 0.0f ? fDrop : 5.0f, 0.0f, 0.9f));
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fSide > 0.0f ? fDrop : -5.0f, -0.5f, 0.56f),
+                    Kelto_Vector_3(fSide > 0.0f ? 5.0f : fDrop, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    // Moving towards side 1.
+    const Kelto_Vector_3 xRight(1.0f, 0.0f, 0.0f);
+    m_pxPlayer->SetMovementState(13);
+    LoadWall(4.0f);
+    EXPECT_EQ(Frame(xRight), xRight);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_NEAR(m_pxTests->GetCoverSlideDirection().x, fSide, 1e-4f);
+
+    LoadWall(0.6f);
+    EXPECT_EQ(Frame(xRight), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Cover_StopAtEnd"));
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), 0.3f * fSide, 0.02f);
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 12), 0.0f, 0.02f);
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), fSide, 1e-4f);
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 1u);
+}
