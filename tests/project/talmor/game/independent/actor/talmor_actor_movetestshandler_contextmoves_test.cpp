@@ -1299,3 +1299,28 @@ TEST_F(MoveTestsCoverMovementTest, AWallWhoseTopDropsAwayStopsTheSlideAtItsEnd)
     EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), fSide, 1e-4f);
     EXPECT_EQ(m_pxPlayer->GetMovementState(false), 1u);
 }
+
+// A wall at right angles across the way the actor slides, meeting his cover: he turns the corner onto it.
+TEST_F(MoveTestsCoverMovementTest, AWallAtRightAnglesAheadOffersTheCornerTurnOntoIt)
+{
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    Kelto_Physics_Environment::Reset();
+    std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+    CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -1.2f, 0.6f), Kelto_Vector_3(5.0f, 0.0f, 0.9f));
+    const f32 fNear = 0.8f * fSide, fFar = 1.1f * fSide;
+    CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fNear < fFar ? fNear : fFar, -1.2f, -3.0f),
+                Kelto_Vector_3(fNear < fFar ? fFar : fNear, 0.0f, 0.6f));
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    m_pxPlayer->SetMovementState(13);
+    EXPECT_EQ(Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f)), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Cover_CornerTurn"));
+    // Out from the new wall, back towards where the actor came from.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), -fSide, 1e-3f);
+    // Its cover distance in front of it.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), fNear - 0.56f * fSide, 0.02f);
+}
