@@ -1,6 +1,7 @@
 #!/bin/bash
 # Context-move starts from a player's machine on the real server binary: two test clients in a
-# co-op match of "TestLevel1". Client a sends its own actor the 60-byte TALMOR_MSGID_GRAB_BODY
+# co-op match of "TestLevel1". Client a shoots the level's AI soldier 7403 dead with a victim damage
+# request, then sends its own actor the 60-byte TALMOR_MSGID_GRAB_BODY
 # (0x8083) that the move tests write for a body grab (the same golden record the handler's unit
 # test checks: the grab point 0x51A79D05 at +48, the level's AI soldier 7403 as the target at +52).
 # The server checks the body and relays the record as KELTO_MSG_MOVE_START (186) with flag bit 0
@@ -52,8 +53,9 @@ host_level 2 TestLevel1
 CLIENT_SECONDS=40
 start_client b
 wait_joined b
-start_client a --send-on-start --send "rawto:myactor:8083:$GRAB_NOBODY" --send "rawto:myactor:8083:$GRAB" \
-    --send "rawto:myactor:ba:$KILL"
+# The soldier is shot dead first; its body is what the grab names.
+start_client a --send-on-start --send "victim:7403:1000" --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
+    --send-after 3 "rawto:myactor:8083:$GRAB" --send-after 3 "rawto:myactor:ba:$KILL"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its starts"
@@ -84,6 +86,14 @@ elif grabs and (field(grabs[0], "from") != field(kills[0], "from") or field(grab
 # The grab of a body that is not there reaches no one, relayed or as it was sent.
 if [l for l in starts + messages(b, "32899") + messages(a, "186") if field(l, "data")[104:112] == "25240000"]:
     out.append("the grab of a missing body was relayed")
+# The body was dead by then: the soldier's last record before the grab carries health 0 (the float at
+# byte 32 of the actor record), after 100 at the start.
+import struct
+def health(l): return struct.unpack("<f", bytes.fromhex(field(l, "data")[64:72]))[0]
+records = [l for l in messages(b, "152") if field(l, "from") == "7403" and len(field(l, "data")) >= 72]
+before = [l for l in records if grabs and int(l[0]) < int(grabs[0][0])]
+if not records or health(records[0]) != 100.0: out.append("the soldier did not start with its health")
+elif not before or health(before[-1]) != 0.0: out.append("the soldier was not dead when its body was grabbed")
 # Nobody else hears the grab message itself: the server relays it as a move start.
 if messages(b, "32899"): out.append("the grab message itself reached b")
 print("; ".join(out))

@@ -52,6 +52,13 @@ public:
     // Movement states 4 to 6.
     virtual bool IsEmergingFromCover() { return false; }
     virtual void RequestCoverStance(u32 /*uStance*/) {}
+    // In cover, leaving it or entering it: the move tests' cover movement takes the stick (zeroed where the
+    // actor must not move) with the fire, cover and fast controls. False when it did not run.
+    virtual bool UpdateCoverMovement(Kelto_Vector_3& /*rxMove*/, bool /*bFire*/, bool /*bCover*/, bool /*bFast*/,
+                                     f32 /*fFrameTime*/)
+    {
+        return false;
+    }
     // No move plays, or the one that plays allows it.
     virtual bool IsWeaponUseAllowedByMove() { return true; }
     virtual bool IsInteractionAllowedByMove() { return true; }

@@ -232,8 +232,20 @@ public:
         pxTests->Refresh();
         return pxTests->TestResuscitate(pxPartner, bAlreadyResuscitating) ? pxPartner->GetGuid() : KELTO_GUID_UNREGISTERED;
     }
-    // Waiting for the stance tests: Talmor_Actor_MoveTestsHandler::TestProne() behind CanToggleProne(), and
-    // TestStandUp() and TestCrouch() behind CanToggleCrouch(); until then stance changes are let through.
+    bool UpdateCoverMovement(Kelto_Vector_3& rxMove, bool bFire, bool bCover, bool bFast, f32 fFrameTime) override
+    {
+        Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        const u32 uState = m_pxActor->GetMovementState(false);
+        // Any cover state (in cover, emerged, leaving), or on the way in.
+        if (!pxTests || (uState == 0 && !m_pxActor->IsPlayingEnterCoverMove()))
+            return false;
+        pxTests->Refresh();
+        pxTests->UpdateCoverMovement(rxMove, bFire, bCover, bFast, fFrameTime);
+        return true;
+    }
+    // The actor's toggles ask its move tests whether the body fits, and show the refusal.
+    bool CanToggleCrouch() override { return m_pxActor->RequestCrouchToggle(); }
+    bool CanToggleProne() override { return m_pxActor->RequestProneToggle(); }
     bool IsResuscitating() override { return m_pxActor->IsResuscitating(); }
     void SetResuscitating(bool bOn) override { m_pxActor->SetResuscitating(bOn); }
 

@@ -75,6 +75,9 @@ Kelto_Vector_3 WorldToLocalMove(const Kelto_Vector_3& x, f32 fHeading)
     return Kelto_Vector_3(x.x * c - x.z * s, x.y, x.x * s + x.z * c);
 }
 
+// The cover control of the player's map.
+constexpr u32 uCONTROL_COVER = 46;
+
 Kelto_Vector_3 NormaliseMove(const Kelto_Vector_3& x)
 {
     const f32 fLength = std::sqrt(LengthSquaredMove(x));
@@ -150,8 +153,11 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
         fSprint = 0.0f;
         fSlow = 0.0f;
     }
-    // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::UpdateCoverMovement() in cover and
-    // Talmor_Actor_MoveTestsHandler::UpdateProneMovement() while prone.
+    if (!rxActor.UpdateCoverMovement(m, GetControlValue(FIRE) > 0.0f, GetControlValue(uCONTROL_COVER) > 0.0f,
+                                     fSprint > 0.0f, m_pxServices->GetGameFrameTime()))
+    {
+        // Waiting for the prone movement check: Talmor_Actor_MoveTestsHandler::UpdateProneMovement() while prone.
+    }
 
     if (fSprint > 0.0f && !rxActor.IsStanding() && !rxActor.IsCarryingBody() && rxActor.IsStanceChangeAllowedByMove())
     {

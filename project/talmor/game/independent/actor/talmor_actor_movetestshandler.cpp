@@ -21,6 +21,7 @@
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -28,6 +29,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
@@ -352,7 +354,7 @@ Talmor_Actor_MoveTestsHandler::Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity
       m_usTestFilter(0), m_uActorGuid(0), m_xPosition(0.0f, 0.0f, 0.0f), m_xTestDirection(0.0f, 0.0f, 0.0f),
       m_xTestOrientation(Kelto_Maths::IdentityMatrix3x3), m_xMoveInputDirection(0.0f, 0.0f, 0.0f),
       m_xViewDirection(0.0f, 0.0f, 0.0f), m_xFacingDirection(0.0f, 0.0f, 0.0f), m_uStateFlags(4), m_uTestFlags(0),
-      m_fCoverPushTime(0.0f), m_axCornerData{}
+      m_fCoverPushTime(0.0f), m_axCornerData{}, m_xOwnPlayerSide(pxActor)
 {
     for (CornerData& rxCorner : m_axCornerData)
         rxCorner.xWallAheadNormal = rxCorner.xCornerPosition = rxCorner.xWallBehindNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
@@ -372,6 +374,8 @@ Talmor_Actor_MoveTestsHandler::Talmor_Actor_MoveTestsHandler(Talmor_ClientEntity
         pxBody = pxHandler->GetPhysicsObject();
     if (pxBody)
         m_iPhysicsHandle = pxBody->GetHandle();
+    if (pxActor->IsPlayer())
+        m_pxPlayerSide = &m_xOwnPlayerSide;
 }
 
 void Talmor_Actor_MoveTestsHandler::LoadParameters(bool bForce)
@@ -2350,4 +2354,733 @@ bool Talmor_Actor_MoveTestsHandler::IsPlainExitFree() const
     const MoveTestSweep xSweep = SweepShape(Kelto_OBB(0.1f), m_xPosition + Up(0.1f), m_xFacingDirection * 1.1f, 1,
                                             usIGNORED_POLYGONS, true, false, true, false, m_iPhysicsHandle);
     return xSweep.fTravelled > 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// The actor's frame
+
+namespace
+{
+constexpr u32 uBOX_LOW_OBSTACLE = 0x3653FA97;
+constexpr u32 uTEST_SEARCH_CORPSE = 32;
+constexpr u32 uTEST_USE_CRATE = 33;
+} // namespace
+
+void Talmor_Actor_MoveTestsHandler::UpdateMoveTests()
+{
+    if (!m_pxActor)
+        return;
+    Refresh();
+    // The frame after a start the actor clears the start mark instead.
+    if (m_uTestFlags & TEST_MOVE_STARTED)
+        return;
+    if ((m_pxActor->IsPlayingMove() && !m_pxActor->IsInteractionAllowedByMove()) || m_pxActor->IsIncapacitated() ||
+        m_pxActor->IsFalling() || m_pxActor->GetMovementState(false) != 0)
+        return;
+    UpdateContextMoves();
+}
+
+bool Talmor_Actor_MoveTestsHandler::RequestStanceTransition(u32 uFromStance, u32 uToStance)
+{
+    Refresh();
+    if (uFromStance == TALMOR_ACTORSTANCE_PRONE &&
+        (uToStance == TALMOR_ACTORSTANCE_CROUCHING || uToStance == TALMOR_ACTORSTANCE_STANDING))
+        return TestStand(uToStance == TALMOR_ACTORSTANCE_STANDING);
+    if (uFromStance == TALMOR_ACTORSTANCE_CROUCHING && uToStance == TALMOR_ACTORSTANCE_STANDING)
+        return TestStandUp();
+    if (uFromStance == TALMOR_ACTORSTANCE_STANDING && uToStance == TALMOR_ACTORSTANCE_CROUCHING)
+        return TestCrouch();
+    // Waiting for the prone test: Talmor_Actor_MoveTestsHandler::TestProne() of type 1 answers a change to
+    // prone; until it lands the change is let through.
+    return true;
+}
+
+void Talmor_Actor_MoveTestsHandler::RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut)
+{
+    if (uTest == uTEST_SEARCH_CORPSE)
+        OfferSearchCorpse(xDirection);
+    else if (uTest == uTEST_USE_CRATE)
+        OfferUseCrate(xDirection);
+    else
+        return;
+    if (bCarryOut)
+    {
+        Refresh();
+        StartMove(false);
+    }
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestLowObstacle()
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    const Kelto_Vector_3 xSaved = m_xPosition;
+    const u16 usSavedFilter = m_usTestFilter;
+    m_xTestDirection = m_xViewDirection;
+    Kelto_Matrix_3x3::FromDirection(m_xTestOrientation, m_xFacingDirection);
+    m_xPosition += m_xTestOrientation.GetColumn0() * x.fLowObstacleOffset;
+    m_usTestFilter = 0;
+    bool bFound = false;
+    const f32 h = x.fVaultHeight - TM;
+    const f32 fLength = x.fObstacleReach + x.fObstacleFaceDepth;
+    Kelto_Vector_3 n(0.0f, 0.0f, 0.0f);
+    f32 d = fNO_HIT;
+    if (!IsZero(m_xTestDirection) && TestObstacleFace(h, x.fObstacleReach + x.fLowObstacleOffset))
+        d = Probe(m_xPosition + Up(h), fLength, m_xTestDirection, fFACE_PROBE_START, &n);
+    if (d != fNO_HIT && !IsZero(n))
+    {
+        const Kelto_Vector_3 F = m_xPosition + m_xTestDirection * d;
+        const f32 fTopLimit = 2.0f * TM + x.fVaultHeight;
+        const f32 top = VerticalProbe(fTopLimit, h, F - n * TM);
+        Kelto_Bounding_Box xBox;
+        // Without a box of its own the test borrows the vault's clearance.
+        const u32 uBox =
+            Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE, uBOX_LOW_OBSTACLE) ? uBOX_LOW_OBSTACLE : uBOX_VAULT_CLEARANCE;
+        const Kelto_Matrix_3x3 O = FromDirection(-n);
+        if (top <= fTopLimit && LoadVolumeBox(xBox, uBox) &&
+            TestBox(xBox, F - n * (x.fLowObstacleDepth + 0.01f), O, true, false, true))
+        {
+            const Kelto_Bounding_Box xSlab(-TM, TM, -2.0f * TM, 0.0f, -TM, x.fLowObstacleDepth + TM);
+            bFound = TestBox(xSlab, F + Up(top + 0.02f), O, true, false, true);
+        }
+    }
+    m_xPosition = xSaved;
+    m_usTestFilter = usSavedFilter;
+    m_bObstacleToRestOn = bFound;
+    return bFound;
+}
+
+// ---------------------------------------------------------------------------
+// The local player's side
+
+bool Talmor_MoveTests_ActorPlayerSide::HasInputHandler() { return m_pxActor && m_pxActor->GetInputHandler(); }
+
+bool Talmor_MoveTests_ActorPlayerSide::IsControlHeld(u32 uControl)
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && pxInput->GetControlValue(uControl) > 0.0f;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::HasFoundInteraction()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && (pxInput->GetStatusBits() & Talmor_Actor_InputHandler::STATUS_INTERACTION_AVAILABLE);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsContextMovePrompted()
+{
+    return Talmor_Actor_InputHandler::GetConsoleValues().bContextMovePrompted;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::HasCamera() { return m_pxActor && m_pxActor->GetCamera(); }
+
+bool Talmor_MoveTests_ActorPlayerSide::HasSpecialView()
+{
+    // Waiting for the game cameras: Talmor_Actor_Camera::GetStateWord() and its special view; no actor has a
+    // camera before them, so no scan gets this far.
+    return false;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsAimingThroughSights()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && (pxInput->IsAimingDownSights() || pxInput->IsScoped());
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsExternallyControlled()
+{
+    return m_pxActor && (m_pxActor->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_PHYSICS_HANDED_TO_SERVER);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsItemInUse()
+{
+    const Talmor_Inventory_Item* pxItem = m_pxActor ? m_pxActor->GetCurrentItem() : nullptr;
+    return pxItem && pxItem->IsUsing(false);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsWeaponBusy()
+{
+    const Talmor_Inventory_Item* pxWeapon = m_pxActor ? m_pxActor->GetCurrentWeapon() : nullptr;
+    return pxWeapon && !pxWeapon->IsIdling(true) && pxWeapon->GetCurrentUsageType() != 1;
+}
+
+void Talmor_MoveTests_ActorPlayerSide::ShowPrompts(Talmor_ContextMove, Talmor_ContextMove)
+{
+    // Waiting for the HUD handler: Talmor_Actor_HUDHandler::ShowContextMovePrompts() of both offered moves.
+}
+
+void Talmor_MoveTests_ActorPlayerSide::ClearPrompts()
+{
+    // Waiting for the HUD prompts: Talmor_HUD_PromptHandler::RemovePrompt() of the context-move prompts.
+}
+
+u32 Talmor_MoveTests_ActorPlayerSide::GetAimingMode()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput ? pxInput->GetAimingType() : Talmor_Actor_InputHandler::AIM_NONE;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsReloading()
+{
+    const auto* pxWeapon =
+        m_pxActor ? dynamic_cast<const Talmor_InventoryWeapon_RangedWeapon*>(m_pxActor->GetCurrentWeapon()) : nullptr;
+    return pxWeapon && pxWeapon->IsReloading();
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsCoverControlDisabled()
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    return pxInput && pxInput->GetIsControlDisabled(Talmor_Actor_MoveTestsHandler::CONTROL_COVER);
+}
+
+void Talmor_MoveTests_ActorPlayerSide::SetFireReleaseLatch()
+{
+    if (Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr)
+        pxInput->SetFireBlocked();
+}
+
+// ---------------------------------------------------------------------------
+// Cover movement
+
+namespace
+{
+// The stick in the cover frame: past these it moves along or away from the wall.
+constexpr f32 fCOVER_SIDE_INPUT = 0.3f;
+constexpr f32 fCOVER_FORWARD_INPUT = 0.8f;
+constexpr f32 fCOVER_RETURN_DISTANCE = 0.5f;
+constexpr f32 fEMERGE_SIDE_OFFSET_FIRST = 0.234f;
+constexpr f32 fEMERGE_SIDE_OFFSET_SECOND = 0.534f;
+} // namespace
+
+void Talmor_Actor_MoveTestsHandler::TestEmerge()
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance;
+    m_uTestFlags &= ~TEST_EMERGE_SIDEWAYS;
+    if (!m_pxActor)
+        return;
+    const u32 uState = m_pxActor->GetMovementState(false);
+    const Kelto_Vector_3& F = m_xFacingDirection;
+    const u16 usSaved = m_usTestFilter;
+    m_usTestFilter = 0;
+    // Round the end of the cover, on the side the actor is on.
+    if (uState == 1 || uState == 2)
+    {
+        Kelto_Vector_3 t = Horizontal(m_xTestOrientation.GetColumn0());
+        f32 o = x.fCoverEmergeSideOffsetLeft, k = fEMERGE_SIDE_OFFSET_FIRST;
+        if (uState == 2)
+        {
+            t = -t;
+            o = x.fCoverEmergeSideOffsetRight;
+            k = fEMERGE_SIDE_OFFSET_SECOND;
+        }
+        const Kelto_Vector_3 u = t * o + F * k;
+        const f32 fLength = u.Magnitude();
+        const bool bClearWay = fLength > 0.0f && Probe(m_xPosition + Up(H * 0.5f), fLength, Normalised(u), 0.0f) > fLength;
+        // Beside the way out the wall must end: something to come round.
+        if (bClearWay && Probe(m_xPosition - F * (1.1f * CD) + t * o + Up(H - TM), o, -t, 0.0f) <= o)
+        {
+            Kelto_Vector_3 K = m_xPosition + t * o + F * k;
+            const Kelto_Matrix_3x3 O = FromDirection(-F);
+            Kelto_Bounding_Box xBody = x.xCoverBox;
+            xBody.MaxY -= 2.0f * TM;
+            const Kelto_Bounding_Box xFeet(x.xCoverBox.MinX + TM, x.xCoverBox.MaxX - TM, -2.0f * TM, 2.0f * TM,
+                                           x.xCoverBox.MinZ + TM, x.xCoverBox.MaxZ - TM);
+            const f32 fGround = VerticalProbe(H * 0.25f, -H * 0.25f, K);
+            if (TestBox(xBody, K, O, true, true, true) && !TestBox(xFeet, K, O, true, false, true) && fGround != fNO_HIT)
+            {
+                K.y -= fGround;
+                m_eCoverMove = eMOVE_COVER_EMERGE;
+                m_xCoverMovePosition = K;
+                m_xCoverMoveDirection = -F;
+                m_uTestFlags |= TEST_EMERGE_SIDEWAYS;
+                m_usTestFilter = usSaved;
+                return;
+            }
+        }
+    }
+    // Over the top: the space above the wall is free.
+    const Kelto_Bounding_Box xOver(-x.fCoverSideDistance * 0.25f, x.fCoverSideDistance * 0.25f, -1.5f * H,
+                                   -(H + TM * 0.5f), CD - TM, CD + x.fVaultMaxDepth);
+    if (TestBox(xOver, m_xPosition, m_xTestOrientation, true, false, true))
+    {
+        Kelto_Vector_3 K = m_xPosition + F * x.fCoverEmergeDistance;
+        const f32 fGround = VerticalProbe(H * 0.25f, -H * 0.25f, K);
+        if (fGround != fNO_HIT)
+            K.y -= fGround;
+        m_eCoverMove = eMOVE_COVER_EMERGE;
+        m_xCoverMovePosition = K;
+        m_xCoverMoveDirection = -F;
+    }
+    m_usTestFilter = usSaved;
+}
+
+void Talmor_Actor_MoveTestsHandler::UpdateCoverMovement(Kelto_Vector_3& v, bool bFire, bool bCover, bool bFast,
+                                                        f32 fFrameTime)
+{
+    Talmor_MoveTests_PlayerSide* pxSide = m_pxPlayerSide;
+    if (!m_pxActor || !pxSide || !pxSide->HasInputHandler())
+        return;
+    const Parameters& x = P();
+    const bool bNoInput = v.MagnitudeSquared() < 0.01f;
+    const u32 uState = m_pxActor->GetMovementState(false);
+    const bool bInCover = uState == 1 || uState == 2;
+    const bool bEmerging = uState == 4 || uState == 5 || uState == 6;
+    const bool bFirstEmerge = uState == 4 && !pxSide->IsThrowReady();
+    m_uStateFlags &= ~(STATE_IN_COVER | STATE_EMERGING | STATE_FIRST_EMERGE_NOT_THROWING);
+    m_uStateFlags |= (bInCover ? STATE_IN_COVER : 0u) | (bEmerging ? STATE_EMERGING : 0u) |
+                     (bFirstEmerge ? STATE_FIRST_EMERGE_NOT_THROWING : 0u);
+    m_xCoverSlideDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (!bInCover)
+        m_uTestFlags &= ~TEST_EMERGE_SIDEWAYS;
+    // Coming out to aim the body keeps the wall's direction.
+    if (bFirstEmerge)
+        m_xFacingDirection = m_xCoverMoveDirection;
+    SetTestDirection(-m_xFacingDirection);
+
+    // The stick in the cover frame: +z into the wall, x along it.
+    Kelto_Vector_3 r(0.0f, 0.0f, 0.0f);
+    if (!bNoInput)
+    {
+        const Kelto_Vector_3 w = ToWorld(FromDirection(m_xViewDirection), Kelto_Vector_3(v.x, 0.0f, v.z));
+        const Kelto_Matrix_3x3& O = bFirstEmerge ? m_xTestOrientation : m_pxActor->GetOrientation();
+        r = Kelto_Vector_3(O.GetColumn0().Dot(w), O.GetColumn1().Dot(w), O.GetColumn2().Dot(w));
+        if (!bFirstEmerge)
+            r = -r;
+    }
+    const Kelto_Vector_3 s = Normalised(r);
+    const f32 fForward = std::cos(x.fCoverForwardInputAngle);
+    const bool bIntoWall = s.z > fForward && r.z > fCOVER_FORWARD_INPUT;
+    const bool bAway = s.z < -fForward && r.z < -fCOVER_FORWARD_INPUT;
+    const bool bLeft = !bIntoWall && !bAway && r.x < -fCOVER_SIDE_INPUT;
+    const bool bRight = !bIntoWall && !bAway && r.x > fCOVER_SIDE_INPUT;
+
+    m_eContextMove = 0;
+    m_eCoverMove = 0;
+    if ((m_pxActor->IsPlayingMove() && !m_pxActor->IsInteractionAllowedByMove()) || (m_uTestFlags & TEST_MOVE_STARTED))
+    {
+        m_uTestFlags &= ~TEST_CORNER_APPROVED;
+        if (m_pxActor->IsPlayingExitCoverMove())
+            m_uTestFlags &= ~(TEST_CORNER_RIGHT | TEST_CORNER_LEFT);
+        const bool bEntering = m_pxActor->IsPlayingEnterCoverMove() || m_pxActor->IsPlayingKind14Move();
+        u32 uNew = uState;
+        if ((m_pxActor->IsPlayingCoverEmergeMove() || bEntering) && bCover)
+            uNew = 0;
+        else if (bEntering && uState != 9)
+        {
+            m_xFacingDirection = m_xCoverMoveDirection;
+            uNew = ChooseCoverSide(bLeft, bRight, bNoInput);
+        }
+        else
+            return;
+        if (uNew != uState)
+            m_pxActor->SetMovementState(uNew);
+        return;
+    }
+
+    // Leaving cover: asked for, a stance change waiting, sprinting, or firing from behind the wall.
+    const bool bCoverDisabled = pxSide->IsCoverControlDisabled();
+    const bool bStancePending = m_pxActor->GetTransitionStance() != TALMOR_ACTORSTANCE_NONE;
+    if ((bCover || bStancePending || bFast || (bFire && !bEmerging)) && !bCoverDisabled)
+    {
+        m_eCoverMove = eMOVE_EXIT_COVER;
+        m_xCoverMoveDirection = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+        if (m_pxActor->GetTransitionStance() != TALMOR_ACTORSTANCE_PRONE)
+            m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        if (bFire && !TestEmergeDirection())
+            pxSide->SetFireReleaseLatch();
+        StartMove(true);
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    const bool bPrompted = pxSide->IsContextMovePrompted();
+    if (pxSide->IsControlHeld(CONTROL_CONTEXT_MOVE) || bPrompted)
+        UpdateContextMoves();
+    if (!bPrompted || (m_uTestFlags & TEST_MOVE_STARTED))
+    {
+        if (bInCover || bEmerging || (m_uTestFlags & TEST_MOVE_STARTED))
+            v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Pushing away from the wall long enough leaves it that way.
+    m_usTestFilter = FILTER_COVER;
+    SetTestDirection(-m_xFacingDirection);
+    if (bNoInput || bEmerging || bCoverDisabled || !bAway)
+        m_fCoverPushTime = 0.0f;
+    else
+        m_fCoverPushTime += fFrameTime;
+    if (m_fCoverPushTime > x.fCoverExitPushTime)
+    {
+        m_eCoverMove = eMOVE_EXIT_COVER;
+        m_xCoverMoveDirection = s;
+        m_xCoverMovePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        StartMove(true);
+        m_fCoverPushTime = 0.0f;
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Coming out to aim, and going back.
+    const u32 uAim = pxSide->GetAimingMode();
+    const bool bWantsAim = (uAim != 0 && uAim != 1) || pxSide->IsThrowReady();
+    const bool bReloading = pxSide->IsReloading();
+    if (!bEmerging && (bWantsAim || bPrompted))
+    {
+        TestEmerge();
+        if (TestEmergeDirection() && bWantsAim && !bReloading)
+        {
+            m_eCoverMove = eMOVE_COVER_EMERGE;
+            m_xCoverMoveDirection = -m_xFacingDirection;
+            StartMove(true);
+            return;
+        }
+        if (m_eCoverMove != 0 && bWantsAim && !bReloading)
+        {
+            StartMove(true);
+            return;
+        }
+        if (m_eCoverMove == 0 && uAim == 4 && !bReloading)
+        {
+            m_eCoverMove = eMOVE_EXIT_COVER;
+            m_xCoverMoveDirection = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+            StartMove(true);
+            v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+            return;
+        }
+    }
+    else if (bEmerging && (!bWantsAim || bReloading))
+    {
+        Talmor_ContextMove eBack = eMOVE_REENTER_COVER;
+        if (bFirstEmerge && (m_xPosition - m_xCoverMovePosition).Magnitude() >= fCOVER_RETURN_DISTANCE)
+        {
+            // Moved off the spot: the wall is looked for again behind the view.
+            const Kelto_Vector_3 xView = m_xViewDirection;
+            m_xViewDirection = -xView;
+            eBack = TestEnterCover() ? eMOVE_REENTER_COVER : eMOVE_EXIT_COVER;
+            m_xViewDirection = xView;
+            m_xFacingDirection = Horizontal(m_pxActor->GetOrientation().GetColumn2());
+        }
+        else
+        {
+            // Something that moves may have come between the actor and the wall.
+            const Kelto_OBB xShape = OrientedBox(x.xCoverBox, FromDirection(m_xCoverMoveDirection));
+            Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(m_xCoverMovePosition),
+                                               Kelto_AVector3(m_xCoverMoveDirection * 0.01f), xShape, 0,
+                                               usIGNORED_POLYGONS, true, false, true, false, false, true, 0xFFFFFFFFu,
+                                               0xFFFFFFFFu);
+            xQuery.SetIgnoreHandle(m_iPhysicsHandle);
+            const Kelto_Physics_MovementQueryResult xResult(xQuery);
+            if (xResult.m_iHitHandle != -1)
+                eBack = eMOVE_EXIT_COVER;
+        }
+        m_eCoverMove = eBack;
+        StartMove(true);
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+
+    // Sliding along the wall.
+    if (bEmerging && !bFirstEmerge)
+        return;
+    if (!bFirstEmerge)
+    {
+        const u32 uSide = ChooseCoverSide(bLeft, bRight, bNoInput);
+        if (uSide != uState)
+        {
+            m_pxActor->SetMovementState(uSide);
+            m_uStateFlags |= STATE_COVER_SIDE_CHANGED;
+            m_uTestFlags &= ~TEST_CORNER_APPROVED;
+        }
+    }
+    // Along the wall; the orientation stays the one facing into it, which the probes beside are built in.
+    const Kelto_Vector_3 xAlong = Horizontal(m_xTestOrientation.GetColumn0());
+    m_xTestDirection = bLeft ? -xAlong : xAlong;
+    pxSide->ShowPrompts(m_eContextMove, m_eCoverMove);
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+    const bool bSideChanged = (m_uStateFlags & STATE_COVER_SIDE_CHANGED) != 0;
+    if (bLeft || bRight || bSideChanged)
+    {
+        if (bFirstEmerge)
+        {
+            // Back to the cover distance from the wall the actor came out from.
+            const f32 d = Probe(m_xPosition + Up(H * 0.5f), 1.5f * CD, -m_xCoverMoveDirection, 0.0f);
+            if (d != fNO_HIT)
+                m_xPosition -= m_xCoverMoveDirection * (d - CD);
+        }
+        m_uStateFlags &= ~STATE_COVER_SIDE_CHANGED;
+        if (bLeft || bRight)
+        {
+            const u32 uNow = m_pxActor->GetMovementState(false);
+            if ((m_uStateFlags & STATE_IN_COVER) &&
+                ((bRight && (uNow == 1 || uNow == 13)) || (bLeft && (uNow == 2 || uNow == 12))))
+            {
+                v = xZero;
+                return;
+            }
+            m_usTestFilter = FILTER_COVER | FILTER_COVER_SLIDE;
+            TestCornerTurn(r, v);
+            m_usTestFilter = FILTER_COVER;
+        }
+    }
+    if (m_eCoverMove == eMOVE_CORNER_TURN || IsZero(r))
+    {
+        v = xZero;
+        if (m_eCoverMove == eMOVE_CORNER_TURN)
+            StartMove(true);
+        else if (!bFirstEmerge && (bLeft || bRight))
+            m_pxActor->SetMovementState(bRight ? 1u : 2u);
+        return;
+    }
+
+    // Ground beside: the actor slides only over ground it can stand on.
+    m_usTestFilter = FILTER_COVER | FILTER_PRONE;
+    Kelto_Vector_3 J = m_xPosition + m_xTestDirection * S;
+    const f32 h = H + TM;
+    Kelto_Vector_3 g(0.0f, 0.0f, 0.0f);
+    const f32 fGround = Probe(J + Up(h), 2.0f * h, s_xDOWN, 0.0f, &g);
+    if (fGround == fNO_HIT || !(std::fabs(g.y) > std::cos(x.fMaxSlopeAngle)))
+    {
+        v = xZero;
+        m_usTestFilter = FILTER_COVER;
+        return;
+    }
+    {
+        const Kelto_Vector_3 xLateral = m_xTestOrientation.GetColumn0();
+        const f32 fLength = g.Magnitude();
+        const Kelto_Vector_3 g2 = Normalised(g - xLateral * g.Dot(xLateral)) * fLength;
+        if (!((-m_xTestOrientation.GetColumn2()).Dot(g2) < std::cos(x.fCoverWallMinAngle)))
+        {
+            v = xZero;
+            m_usTestFilter = FILTER_COVER;
+            return;
+        }
+    }
+    J += s_xDOWN * (fGround - S);
+
+    m_usTestFilter = FILTER_COVER;
+    const u32 uSideState = bRight ? 1u : 2u;
+    if (!HasCornerRecord(bRight))
+    {
+        if (!(m_uTestFlags & TEST_CORNER_APPROVED))
+        {
+            const Kelto_Vector_3 U = J - m_xFacingDirection * (CD - 0.02f);
+            const f32 fMinX = bRight ? 0.0f : -TM, fMaxX = bRight ? TM : 0.0f;
+            const Kelto_Bounding_Box xTop(fMinX, fMaxX, -H - TM, -H + TM, -TM, TM);
+            const Kelto_Bounding_Box xLow(fMinX, fMaxX, -H * 0.25f - TM, -H * 0.25f + TM, -TM, TM);
+            const bool bTopFree = TestBox(xTop, U, m_xTestOrientation, true, false, true);
+            const bool bLowFree = TestBox(xLow, U, m_xTestOrientation, true, false, true);
+            if (bTopFree || bLowFree)
+            {
+                if (!(bTopFree && bLowFree) || bFirstEmerge)
+                {
+                    if (!bFirstEmerge)
+                    {
+                        m_pxActor->SetMovementState(uSideState);
+                        TestStopAtEnd(false, bTopFree, bLowFree, bRight);
+                    }
+                    v = xZero;
+                    return;
+                }
+                Kelto_Vector_3 m1(0.0f, 0.0f, 0.0f);
+                const f32 fWall = Probe(m_xPosition - m_xFacingDirection * CD + m_xTestDirection * S + Up(H * 0.5f),
+                                        2.0f * TM, -m_xFacingDirection, 0.0f, &m1);
+                bool bStop = true;
+                if (fWall <= 2.0f * TM && std::fabs(m1.y) < std::cos(x.fWallNormalMinAngle))
+                {
+                    Kelto_Vector_3 m2(0.0f, 0.0f, 0.0f);
+                    Probe(m_xPosition - m_xFacingDirection * (CD - TM) + Up(H * 0.5f), 2.0f * TM, -m_xFacingDirection,
+                          0.0f, &m2);
+                    const f32 c = m2.Dot(m1);
+                    if (c >= std::cos(x.fCornerLargestAngle) && c < std::cos(x.fCornerSmallestAngle))
+                    {
+                        m_uTestFlags |= TEST_CORNER_APPROVED;
+                        bStop = false;
+                    }
+                    else
+                        bStop = c < std::cos(x.fCornerLargestAngle);
+                }
+                if (bStop)
+                {
+                    m_pxActor->SetMovementState(uSideState);
+                    TestStopAtEnd(false, true, true, bRight);
+                    v = xZero;
+                    return;
+                }
+            }
+            else
+            {
+                m_usTestFilter = FILTER_COVER | FILTER_PRONE;
+                const Kelto_Bounding_Box xCube(-TM, TM, -TM, TM, -TM, TM);
+                const bool bNothingUnder = TestBox(xCube, J, m_xTestOrientation, true, false, true);
+                m_usTestFilter = FILTER_COVER;
+                if (bNothingUnder)
+                {
+                    if (!bFirstEmerge)
+                    {
+                        m_pxActor->SetMovementState(uSideState);
+                        TestStopAtEnd(true, false, false, bRight);
+                    }
+                    v = xZero;
+                    return;
+                }
+                if (bFirstEmerge)
+                {
+                    const Kelto_Bounding_Box xOver(-S * 0.25f, S * 0.25f, -1.5f * H, -(H + TM * 0.5f), CD - TM,
+                                                   CD + x.fVaultMaxDepth);
+                    if (!TestBox(xOver, m_xPosition + m_xTestDirection * TM, m_xTestOrientation, true, false, true))
+                    {
+                        v = xZero;
+                        return;
+                    }
+                }
+                else if (!TestInsideCorner(r, v))
+                    return;
+            }
+        }
+    }
+    else
+    {
+        // The corner found at this end before: when the wall behind is the corner's, the turn goes in there.
+        CornerData& rxCorner = m_axCornerData[bRight ? 0 : 1];
+        Kelto_Vector_3 m(0.0f, 0.0f, 0.0f);
+        Probe(m_xPosition + Up(H * 0.5f), S, -m_xFacingDirection, 0.0f, &m);
+        m_xCoverMoveDirection = rxCorner.xWallAheadNormal;
+        m_xCoverMovePosition = rxCorner.xCornerPosition + Up(-H * 0.5f) + rxCorner.xWallAheadNormal * CD;
+        if (m_xCoverMoveDirection.Dot(m) > 0.9999f)
+        {
+            m_eCoverMove = eMOVE_CORNER_TURN;
+            Kelto_Vector_3 K = m_xCoverMovePosition;
+            if (SnapCoverMoveToGround(K, m_xCoverMoveDirection))
+            {
+                m_xCoverMovePosition = K;
+                StartMove(true);
+            }
+            v = xZero;
+            m_uTestFlags &= ~(TEST_CORNER_RIGHT | TEST_CORNER_LEFT);
+            return;
+        }
+    }
+    if (bLeft || bRight)
+        m_xCoverSlideDirection = m_xTestDirection;
+    else
+        v = xZero;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestStopAtEnd(bool bGroundFree, bool bTopFree, bool bLowFree, bool bRight)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    m_uStateFlags |= STATE_IN_COVER;
+    const Kelto_Vector_3 B = m_xPosition + m_xTestDirection * (S + TM);
+    const Kelto_Vector_3 xBack = B - m_xFacingDirection * (CD + TM);
+    f32 d = fNO_HIT;
+    auto Nearest = [&](const Kelto_Vector_3& xFrom) {
+        const f32 f = Probe(xFrom, S, -m_xTestDirection, 0.0f);
+        d = f < d ? f : d;
+    };
+    if (bTopFree)
+        Nearest(xBack + Up(H - TM));
+    if (bLowFree)
+        Nearest(xBack + Up(H * 0.25f));
+    if (bGroundFree)
+        Nearest(B + Up(-TM));
+    if (d == fNO_HIT)
+        return false;
+    const Kelto_Bounding_Box& xPosture = x.xCoverBox;
+    Kelto_Vector_3 K = m_xPosition + m_xTestDirection * (S + TM - d);
+    K -= m_xTestDirection * (bRight ? std::fabs(xPosture.MinX) : std::fabs(xPosture.MaxX));
+    if ((K - m_xPosition).Magnitude() < TM)
+        return false;
+    m_xPosition = K;
+    m_xCoverMoveDirection = m_xTestDirection;
+    m_eCoverMove = eMOVE_STOP_AT_END;
+    // The actor keeps facing out from the wall while it stops.
+    if (!SnapCoverMoveToGround(K, m_xFacingDirection))
+    {
+        m_eCoverMove = 0;
+        return false;
+    }
+    m_xCoverMovePosition = K;
+    StartMove(true);
+    TestEmerge();
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestCornerTurn(const Kelto_Vector_3& xInput, Kelto_Vector_3& v)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 P0 = m_xPosition - m_xFacingDirection * (0.95f * CD) + Up(H * 0.5f);
+    Kelto_Vector_3 n(0.0f, 0.0f, 0.0f);
+    const f32 c = Probe(P0, S, m_xTestDirection, 0.0f, &n);
+    m_eCoverMove = 0;
+    if (c == fNO_HIT || c > S)
+        return false;
+    v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (m_uStateFlags & STATE_FIRST_EMERGE_NOT_THROWING)
+        return false;
+    Kelto_Vector_3 b(0.0f, 0.0f, 0.0f);
+    Probe(P0, 0.1f * CD, -m_xFacingDirection, 0.0f, &b);
+    if (n.Dot(b) < std::cos(x.fCornerTurnMaxAngle) || std::fabs(n.y) > std::cos(x.fWallNormalMinAngle))
+        return false;
+    Kelto_Vector_3 t = FromDirection(n).GetColumn0();
+    if (xInput.x > 0.0f)
+        t = -t;
+    const f32 w = xInput.x > 0.0f ? std::fabs(x.xCoverBox.MaxX) : std::fabs(x.xCoverBox.MinX);
+    Kelto_Vector_3 K = P0 + m_xTestDirection * c + t * w;
+    if (!ValidateCoverSpot(K, n, true) || (K - P0).Dot(t) <= 0.375f * S)
+        return false;
+    K += Up(-H * 0.5f) + n * CD;
+    m_usTestFilter = FILTER_COVER;
+    if (!SnapCoverMoveToGround(K, n))
+        return false;
+    m_xCoverMoveDirection = n;
+    m_xCoverMovePosition = K;
+    m_eCoverMove = eMOVE_CORNER_TURN;
+    return true;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestInsideCorner(const Kelto_Vector_3& xInput, Kelto_Vector_3& v)
+{
+    const Parameters& x = P();
+    const f32 H = x.fCoverHeight, TM = x.fTestMargin, CD = x.fCoverDistance, S = x.fCoverSideDistance;
+    const Kelto_Vector_3 xS =
+        m_xPosition - m_xFacingDirection * (0.9f * CD) + m_xTestDirection * (0.7f * S) + Up(H * 0.5f);
+    Kelto_Vector_3 n1(0.0f, 0.0f, 0.0f), n2(0.0f, 0.0f, 0.0f);
+    const f32 d = Probe(xS, S, -m_xFacingDirection, 0.0f, &n1);
+    bool bRecorded = false;
+    if (d != fNO_HIT)
+    {
+        Probe(m_xPosition + Up(H * 0.5f), CD + TM, -m_xFacingDirection, 0.0f, &n2);
+        const f32 c = n1.Dot(n2);
+        // The same flat wall goes on ahead: no corner, the slide goes on.
+        if (c >= std::cos(x.fCornerSmallestAngle))
+            return true;
+        if (c >= std::cos(x.fCornerLargestAngle) && c < std::cos(x.fCornerSmallestAngle) &&
+            std::fabs(n1.y) < std::cos(x.fWallNormalMinAngle))
+        {
+            const u32 uState = m_pxActor ? m_pxActor->GetMovementState(false) : 0;
+            const f32 fHalf = (uState == 1 || uState == 13) ? std::fabs(x.xCoverBox.MaxX) : std::fabs(x.xCoverBox.MinX);
+            const Kelto_Vector_3 xColumn = FromDirection(n1).GetColumn0();
+            Kelto_Vector_3 K = xS - m_xFacingDirection * d + (xInput.x > 0.0f ? -xColumn : xColumn) * fHalf;
+            if (ValidateCoverSpot(K, n1, true))
+            {
+                const u32 uIndex = xInput.x > 0.0f ? 0 : 1;
+                m_axCornerData[uIndex].xWallAheadNormal = n1;
+                m_axCornerData[uIndex].xCornerPosition = K;
+                m_axCornerData[uIndex].xWallBehindNormal = n2;
+                m_uTestFlags |= uIndex == 0 ? TEST_CORNER_RIGHT : TEST_CORNER_LEFT;
+                bRecorded = true;
+            }
+        }
+    }
+    if (!bRecorded)
+    {
+        v = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_uTestFlags &= ~TEST_CORNER_APPROVED;
+    }
+    return bRecorded;
 }

@@ -60,6 +60,41 @@ public:
     virtual bool IsWeaponBusy() = 0;
     virtual void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) = 0;
     virtual void ClearPrompts() = 0;
+    // What the cover movement reads besides: the aiming type (1 none, 2 sights, 3 scope, 4 binoculars, 5 an
+    // item), a thrown projectile held ready, the current weapon reloading, the cover control switched off.
+    virtual u32 GetAimingMode() { return 1; }
+    virtual bool IsThrowReady() { return false; }
+    virtual bool IsReloading() { return false; }
+    virtual bool IsCoverControlDisabled() { return false; }
+    // Leaving cover by firing: the fire control must be let go before it fires.
+    virtual void SetFireReleaseLatch() {}
+};
+
+// The local player's side of his own actor: the controls come from his input handler, the rest from the
+// actor's state. The camera and the HUD are not there yet, so no camera answers and no prompt is shown.
+class Talmor_MoveTests_ActorPlayerSide : public Talmor_MoveTests_PlayerSide
+{
+public:
+    explicit Talmor_MoveTests_ActorPlayerSide(Talmor_ClientEntity_Actor* pxActor) : m_pxActor(pxActor) {}
+    bool HasInputHandler() override;
+    bool IsControlHeld(u32 uControl) override;
+    bool HasFoundInteraction() override;
+    bool IsContextMovePrompted() override;
+    bool HasCamera() override;
+    bool HasSpecialView() override;
+    bool IsAimingThroughSights() override;
+    bool IsExternallyControlled() override;
+    bool IsItemInUse() override;
+    bool IsWeaponBusy() override;
+    void ShowPrompts(Talmor_ContextMove eContextMove, Talmor_ContextMove eCoverMove) override;
+    void ClearPrompts() override;
+    u32 GetAimingMode() override;
+    bool IsReloading() override;
+    bool IsCoverControlDisabled() override;
+    void SetFireReleaseLatch() override;
+
+private:
+    Talmor_ClientEntity_Actor* m_pxActor;
 };
 
 class Talmor_Actor_MoveTestsHandler
@@ -279,6 +314,18 @@ public:
     static Kelto_Vector_3 GetAIOffsetB();
 
     void Refresh();
+    // The actor's frame: the cached state refreshed, then the scan unless the actor cannot make a context move
+    // now (a move that keeps them out, the frame after a start, down, falling, or in a cover state).
+    void UpdateMoveTests();
+    // A stance change the player asks for (from and to stance): whether the body fits, the move offered when it does.
+    bool RequestStanceTransition(u32 uFromStance, u32 uToStance);
+    // Move test 32 (search a body) or 33 (use a crate) in that direction, started at once when bCarryOut.
+    void RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut);
+    // The way the actor slides along cover this frame (zero when it does not).
+    const Kelto_Vector_3& GetCoverSlideDirection() const { return m_xCoverSlideDirection; }
+    // Whether a waist-high obstacle with room on top lies ahead in the view direction; the result is kept.
+    bool TestLowObstacle();
+    bool IsObstacleToRestOn() const { return m_bObstacleToRestOn; }
     // The per-frame scan of a player's actor: offers the context move the geometry allows and starts it
     // when its control is pressed.
     void UpdateContextMoves();
@@ -300,6 +347,19 @@ public:
     bool ValidateCoverSpot(Kelto_Vector_3& rxPoint, const Kelto_Vector_3& xNormal, bool bMayShift);
     bool SnapCoverMoveToGround(Kelto_Vector_3& rxPosition, const Kelto_Vector_3& xDirection);
     u32 ChooseCoverSide(bool bLeft, bool bRight, bool bNoInput);
+    // Each frame in a cover state: the stick (rxInput, zeroed where the actor must not move) and the fire,
+    // cover and fast controls leave cover, push away from it, emerge to aim and go back, or slide along it.
+    void UpdateCoverMovement(Kelto_Vector_3& rxInput, bool bFire, bool bCover, bool bFast, f32 fFrameTime);
+    // Where the actor can come out of cover to aim: round the end (sideways) or over the top; offers 13.
+    void TestEmerge();
+    // Moving along cover to its end: the actor stops there with the stop-at-end move (29) when the wall ends
+    // within reach; which probes run says what ended (the ground, the top, the low part).
+    bool TestStopAtEnd(bool bGroundFree, bool bTopFree, bool bLowFree, bool bRight);
+    // A corner round which the cover goes on: an outside corner offers the corner turn (12); an inside one is
+    // recorded for the side moved to.
+    bool TestCornerTurn(const Kelto_Vector_3& xInput, Kelto_Vector_3& rxMove);
+    bool TestInsideCorner(const Kelto_Vector_3& xInput, Kelto_Vector_3& rxMove);
+    bool HasCornerRecord(bool bRight) const { return (m_uTestFlags & (bRight ? TEST_CORNER_RIGHT : TEST_CORNER_LEFT)) != 0; }
     bool TestEmergeDirection() const;
     bool IsPlainExitFree() const;
     void SetPlayerSide(Talmor_MoveTests_PlayerSide* pxSide) { m_pxPlayerSide = pxSide; }
@@ -423,8 +483,12 @@ private:
         Kelto_Vector_3 xWallBehindNormal;
     };
     CornerData m_axCornerData[2];
+    // The local player's own side of his actor; tests put their own in its place.
+    Talmor_MoveTests_ActorPlayerSide m_xOwnPlayerSide;
     // Not owned; the actor's player side when it has one.
     Talmor_MoveTests_PlayerSide* m_pxPlayerSide = nullptr;
+    // What the low-obstacle test found last: something to rest on in front.
+    bool m_bObstacleToRestOn = false;
 };
 
 #endif

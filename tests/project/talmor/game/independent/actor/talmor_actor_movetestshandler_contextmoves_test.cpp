@@ -11,6 +11,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
@@ -570,7 +571,11 @@ public:
         ++m_uShown;
     }
     void ClearPrompts() override { ++m_uCleared; }
+    u32 GetAimingMode() override { return m_uAim; }
+    bool IsReloading() override { return m_bReloading; }
 
+    u32 m_uAim = 1;
+    bool m_bReloading = false;
     std::vector<u32> m_auHeld;
     bool m_bPrompted = true;
     Talmor_ContextMove m_eShownContext = 0, m_eShownCover = 0;
@@ -977,4 +982,345 @@ TEST_F(MoveTestsInteractionsTest, TheTurretIsTestedFirstAndWinsOverAStealthKillA
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Mount"));
     EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), 9268u);
+}
+
+// The actor's handlers and frame services ask the move tests through the handler; the frame's scan is left out
+// where the actor cannot make a context move.
+TEST_F(MoveTestsInteractionsTest, TheActorsServicesAnswerThroughTheHandlerAndTheFrameSkipsTheScanWhereItMust)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    Talmor_ClientActor_FrameServices xServices;
+    Talmor_ClientActor_Handlers xHandlers;
+    // Without a handler: absent, and standing up from incapacitation is let through.
+    EXPECT_FALSE(xServices.HasMoveTests());
+    EXPECT_FALSE(xHandlers.HasMoveTests());
+    EXPECT_TRUE(xServices.CanStandFromIncapacitation());
+    EXPECT_TRUE(xHandlers.RequestStanceTransition(TALMOR_ACTORSTANCE_STANDING, TALMOR_ACTORSTANCE_CROUCHING));
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    xServices.SetMoveTestsHandler(pxHandler);
+    xHandlers.SetMoveTestsHandler(pxHandler);
+
+    // In a cover state, or the frame after a start: no scan.
+    pxPlayer->SetMovementState(1);
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    pxPlayer->SetMovementState(0);
+    pxHandler->SetTestFlags(CtxMoves::TEST_MOVE_STARTED);
+    EXPECT_TRUE(xServices.IsMoveTestRequestPending());
+    xServices.UpdateMoveTests();
+    EXPECT_TRUE(Sent().empty());
+    xServices.ClearMoveTestRequest();
+    EXPECT_FALSE(xServices.IsMoveTestRequestPending());
+    // Otherwise the frame refreshes and scans: the kill ahead starts with the control held.
+    xServices.UpdateMoveTests();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_StealthKill"));
+    EXPECT_TRUE(xServices.IsMoveTestRequestPending());
+
+    // A search started at once, a crate use only offered; other tests are no requests.
+    Sent().clear();
+    xServices.RequestMoveTest(32, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_SearchCorpse"));
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 44), 0x22330324u);
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 20), 1.0f);
+    Sent().clear();
+    xServices.RequestMoveTest(33, Kelto_Vector_3(1.0f, 0.0f, 0.0f), false);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 33u);
+    xServices.RequestMoveTest(5, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 33u);
+    EXPECT_TRUE(Sent().empty());
+
+    // The stance the actor changes to makes its move pending, which the actor then starts.
+    xHandlers.SetMoveTestsStance(TALMOR_ACTORSTANCE_CROUCHING);
+    EXPECT_EQ(xHandlers.GetPendingMoveKind(), 10u);
+    EXPECT_TRUE(xHandlers.StartPendingTransition());
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+    EXPECT_FALSE(xHandlers.StartPendingTransition());
+    Kelto_Vector_3 xSlide(9.0f, 9.0f, 9.0f);
+    EXPECT_TRUE(xHandlers.GetMoveTestsVelocity(xSlide));
+    EXPECT_EQ(xSlide, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    // Standing up from incapacitation is the handler's crouch test: without the crouching posture in the level
+    // the body is not known to fit, so it stays down.
+    EXPECT_FALSE(xServices.CanStandFromIncapacitation());
+
+    // An AI soldier's handler never scans, whatever is in reach.
+    Sent().clear();
+    talmor_moves_fixture::Actor* pxSoldier = MakeActor(uCTX_ACTOR_GUID, true);
+    Place(pxSoldier, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f);
+    CtxMoves xSoldierTests(pxSoldier);
+    xSoldierTests.SetPlayerSide(&m_xSide);
+    xSoldierTests.UpdateMoveTests();
+    EXPECT_EQ(xSoldierTests.GetContextMove(), 0u);
+    EXPECT_EQ(xSoldierTests.GetPlayerSide(), &m_xSide);
+    EXPECT_TRUE(Sent().empty());
+    xServices.SetMoveTestsHandler(nullptr);
+    xHandlers.SetMoveTestsHandler(nullptr);
+}
+
+// The rays within half the search angle of the view reach the search distance (1.5 m), the others only the side
+// distance (1.0 m): a wall behind is found at 0.8 m over the shoulder but not at 1.2 m, one ahead at 1.2 m.
+TEST_F(MoveTestsInteractionsTest, CoverRaysBehindTheViewReachOnlyTheSideDistance)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fWallZ;
+        bool bOffered;
+    };
+    const Row axRows[] = {
+        {"ahead at 1.2 m", 1.2f, true},
+        {"behind at 0.8 m", -0.8f, true},
+        {"behind at 1.2 m", -1.2f, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Kelto_Physics_Environment::Reset();
+        const f32 z = x.fWallZ;
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+            {-5.0f, 0.0f, z},     {5.0f, 0.0f, z},     {5.0f, -1.0f, z},   {-5.0f, -1.0f, z}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                             Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+        pxHandler->SetCoverMove(0);
+        EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+        if (x.bOffered)
+        {
+            // Facing out from the wall found.
+            EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, z > 0.0f ? -1.0f : 1.0f, 1e-3f);
+        }
+    }
+}
+
+namespace
+{
+// A solid block between the two corners, every face both ways round.
+void CtxAddBlock(std::vector<Kelto_Vector_3>& rxVertices, std::vector<Kelto_TestEnvironmentPolygon>& rxPolys,
+                 const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    const u16 us = static_cast<u16>(rxVertices.size());
+    for (u32 u = 0; u < 8; ++u)
+        rxVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+    const u16 aaFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : aaFaces)
+    {
+        rxPolys.push_back(Kelto_TestQuad(us + f[0], us + f[1], us + f[2], us + f[3]));
+        rxPolys.push_back(Kelto_TestQuad(us + f[3], us + f[2], us + f[1], us + f[0]));
+    }
+}
+
+// A player in cover with his back to a wall 0.6 m behind him along +z: he faces -z and looks over the wall.
+class MoveTestsCoverMovementTest : public MoveTestsInteractionsTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsInteractionsTest::SetUp();
+        // The exit animation away from the wall is in the set, so the exit is a move that can be seen.
+        LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE, {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0, {}}}},
+                        {uCTX_ANIMSET_TYPE,
+                         {{talmor_moves_fixture::uANIM_SET, talmor_moves_fixture::uANIM_SET, 0,
+                           {CtxHashParam(0x4F83447F, 0x51A79D06)}}}}});
+        CtxMoves::ResetParameters();
+        m_pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+        m_pxTests = PlayerHandler(m_pxPlayer);
+        Place(m_pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), fCTX_PI);
+        m_pxPlayer->SetMovementState(1);
+    }
+    // The floor, and the wall behind from x = -5 to fEndX, 0.3 m thick.
+    static void LoadCover(f32 fHeight, f32 fEndX)
+    {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -fHeight, 0.6f), Kelto_Vector_3(fEndX, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    // One frame of the cover movement with the stick (x sideways, z forward as the camera sees it).
+    Kelto_Vector_3 Frame(const Kelto_Vector_3& xStick, f32 fTime = 0.1f)
+    {
+        m_pxTests->Refresh();
+        m_pxTests->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        m_pxTests->ClearMoveStarted();
+        Kelto_Vector_3 v = xStick;
+        m_pxTests->UpdateCoverMovement(v, false, false, false, fTime);
+        return v;
+    }
+    talmor_moves_fixture::Actor* m_pxPlayer = nullptr;
+    CtxMoves* m_pxTests = nullptr;
+};
+} // namespace
+
+// Pushing the stick away from the wall for longer than the exit push time leaves cover that way; letting go
+// first starts the count again.
+TEST_F(MoveTestsCoverMovementTest, PushingAwayLongEnoughLeavesCoverThatWayAndLettingGoResetsTheTimer)
+{
+    LoadCover(2.0f, 5.0f);
+    const Kelto_Vector_3 xAway(0.0f, 0.0f, -1.0f);
+    // The push only counts: the actor does not walk off the wall.
+    EXPECT_EQ(Frame(xAway, 0.3f), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(m_pxTests->GetCoverPushTime(), 0.3f, 1e-6f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    // Along the wall is no push either.
+    Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    Frame(xAway, 0.3f);
+    EXPECT_TRUE(Sent().empty());
+    Frame(xAway, 0.3f);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_ExitCover"));
+    // Away from the wall in the cover frame.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), -1.0f, 1e-4f);
+    EXPECT_EQ(m_pxTests->GetCoverPushTime(), 0.0f);
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 0u);
+}
+
+// Aiming in cover: over a low wall the actor emerges over the top; a tall wall's middle offers nothing; at a tall
+// wall's end he comes round the side.
+TEST_F(MoveTestsCoverMovementTest, AimingEmergesOverALowWallAndRoundTheEndOfATallOne)
+{
+    m_xSide.m_uAim = 2;
+    LoadCover(1.0f, 5.0f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 32), 0.0f);
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 40), 1.0f);
+    EXPECT_FALSE(m_pxTests->GetTestFlags() & CtxMoves::TEST_EMERGE_SIDEWAYS);
+
+    Sent().clear();
+    LoadCover(2.0f, 5.0f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Sent().empty());
+
+    // The side the actor comes out on, in the frame facing the wall.
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    // The wall goes on the other way (x = -5), so it only ends on this side; a block to the far side stands in
+    // for the other end.
+    if (fSide < 0.0f)
+    {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-0.15f, -2.0f, 0.6f), Kelto_Vector_3(5.0f, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    }
+    else
+        LoadCover(2.0f, 0.15f);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_CoverEmerge"));
+    EXPECT_EQ(CtxLoadF32(Sent()[1].aucData, 32), 1.0f);
+    // Out past the end of the wall.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), 0.3f * fSide, 1e-3f);
+}
+
+// Reloading while emerged goes back into cover: straight back from the first emerge state, with the re-entry move
+// from the others.
+TEST_F(MoveTestsCoverMovementTest, ReloadingWhileEmergedReturnsToCover)
+{
+    LoadCover(1.0f, 5.0f);
+    m_xSide.m_uAim = 2;
+    m_xSide.m_bReloading = true;
+    m_pxTests->SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+    m_pxPlayer->SetMovementState(4);
+    EXPECT_EQ(Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f)), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 11u);
+    EXPECT_TRUE(Sent().empty());
+
+    m_pxPlayer->SetMovementState(5);
+    m_pxTests->SetCoverMovePlace(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_EnterCover"));
+
+    // Still aiming and not reloading: he stays out.
+    Sent().clear();
+    m_xSide.m_bReloading = false;
+    m_pxPlayer->SetMovementState(5);
+    Frame(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 5u);
+}
+
+// Sliding along a tall wall goes on; where its top drops away the actor stops at the end with the stop-at-end move,
+// his body's half width short of the drop.
+TEST_F(MoveTestsCoverMovementTest, AWallWhoseTopDropsAwayStopsTheSlideAtItsEnd)
+{
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    auto LoadWall = [&](f32 fDropAt) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        // Tall on the actor's side of the drop, 0.5 m high beyond it (towards the side he moves to).
+        const f32 fDrop = fDropAt * fSide;
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fSide > 0.0f ? -5.0f : fDrop, -1.2f, 0.56f),
+                    Kelto_Vector_3(fSide > 0.0f ? fDrop : 5.0f, 0.0f, 0.9f));
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fSide > 0.0f ? fDrop : -5.0f, -0.5f, 0.56f),
+                    Kelto_Vector_3(fSide > 0.0f ? 5.0f : fDrop, 0.0f, 0.9f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    // Moving towards side 1.
+    const Kelto_Vector_3 xRight(1.0f, 0.0f, 0.0f);
+    m_pxPlayer->SetMovementState(13);
+    LoadWall(4.0f);
+    EXPECT_EQ(Frame(xRight), xRight);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_NEAR(m_pxTests->GetCoverSlideDirection().x, fSide, 1e-4f);
+
+    LoadWall(0.6f);
+    EXPECT_EQ(Frame(xRight), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Cover_StopAtEnd"));
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), 0.3f * fSide, 0.02f);
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 12), 0.0f, 0.02f);
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), fSide, 1e-4f);
+    EXPECT_EQ(m_pxPlayer->GetMovementState(false), 1u);
+}
+
+// A wall at right angles across the way the actor slides, meeting his cover: he turns the corner onto it.
+TEST_F(MoveTestsCoverMovementTest, AWallAtRightAnglesAheadOffersTheCornerTurnOntoIt)
+{
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    Kelto_Physics_Environment::Reset();
+    std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+    CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -1.2f, 0.6f), Kelto_Vector_3(5.0f, 0.0f, 0.9f));
+    const f32 fNear = 0.8f * fSide, fFar = 1.1f * fSide;
+    CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fNear < fFar ? fNear : fFar, -1.2f, -3.0f),
+                Kelto_Vector_3(fNear < fFar ? fFar : fNear, 0.0f, 0.6f));
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    m_pxPlayer->SetMovementState(13);
+    EXPECT_EQ(Frame(Kelto_Vector_3(1.0f, 0.0f, 0.0f)), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Cover_CornerTurn"));
+    // Out from the new wall, back towards where the actor came from.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), -fSide, 1e-3f);
+    // Its cover distance in front of it.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), fNear - 0.56f * fSide, 0.02f);
 }

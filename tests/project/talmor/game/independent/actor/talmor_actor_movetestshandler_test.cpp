@@ -703,3 +703,39 @@ TEST_F(MoveTestsHandlerTest, CoverSearchRaysFromTheBlueprintAreKeptBetweenOneAnd
         EXPECT_EQ(xCapture.Has("CoverSearchRays"), x.bReported);
     }
 }
+
+// Something waist high ahead with room on top and beyond is an obstacle to rest on; a tall wall, a deep block or
+// nothing at all is not. The answer is kept for the actor's input flag.
+TEST_F(MoveTestsHandlerTest, AWaistHighObstacleAheadWithRoomOnTopIsOneToRestOn)
+{
+    MoveTestsSetTraversalBoxes();
+    struct Case
+    {
+        const char* szName;
+        f32 fHeight, fDepth;
+        bool bRest;
+    };
+    const Case axCases[] = {
+        {"1.0 m wall 0.4 m deep", 1.0f, 0.4f, true},
+        {"2.0 m wall 0.4 m deep", 2.0f, 0.4f, false},
+        {"1.0 m block 2 m deep", 1.0f, 2.0f, false},
+        {"nothing ahead", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Physics_Environment::Reset();
+        if (c.fHeight > 0.0f)
+            Load({MoveTestsFloor(), {{-3.0f, 3.0f, -c.fHeight, 0.0f, 0.5f, 0.5f + c.fDepth}, 0}});
+        else
+            Load({MoveTestsFloor()});
+        MoveTests xHandler(nullptr);
+        xHandler.SetViewDirection(s_xMoveTestsForward);
+        xHandler.SetFacingDirection(s_xMoveTestsForward);
+        xHandler.SetTestFilter(0x400);
+        EXPECT_EQ(xHandler.TestLowObstacle(), c.bRest) << c.szName;
+        EXPECT_EQ(xHandler.IsObstacleToRestOn(), c.bRest) << c.szName;
+        // The actor's place and the filter are its own again afterwards.
+        EXPECT_EQ(xHandler.GetPosition(), s_xMoveTestsZero) << c.szName;
+        EXPECT_EQ(xHandler.GetTestFilter(), 0x400) << c.szName;
+    }
+}

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 
 void Talmor_ClientActor_FrameServices::TurnRig(f32 fAngle)
@@ -81,4 +82,52 @@ void Talmor_ClientActor_FrameServices::ResetInput()
 {
     if (m_pxInputHandler)
         m_pxInputHandler->Reset();
+}
+
+void Talmor_ClientActor_FrameServices::UpdateMoveTests()
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->UpdateMoveTests();
+}
+
+bool Talmor_ClientActor_FrameServices::GetMoveTestsInputFlag()
+{
+    return m_pxMoveTests && m_pxMoveTests->IsObstacleToRestOn();
+}
+
+bool Talmor_ClientActor_FrameServices::IsMoveTestRequestPending()
+{
+    return m_pxMoveTests && m_pxMoveTests->IsMoveStarted();
+}
+
+void Talmor_ClientActor_FrameServices::ClearMoveTestRequest()
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->ClearMoveStarted();
+}
+
+void Talmor_ClientActor_FrameServices::RunIdleMoveTests()
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->TestLowObstacle();
+}
+
+void Talmor_ClientActor_FrameServices::PrepareIncapacitatedTransition()
+{
+    // Waiting for the prone test: Talmor_Actor_MoveTestsHandler::TestProne() of type 3, which finds where the
+    // body goes down.
+}
+
+bool Talmor_ClientActor_FrameServices::CanStandFromIncapacitation()
+{
+    if (!m_pxMoveTests)
+        return true;
+    m_pxMoveTests->Refresh();
+    return m_pxMoveTests->TestStand(false);
+}
+
+void Talmor_ClientActor_FrameServices::RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut)
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->RequestMoveTest(uTest, xDirection, bCarryOut);
 }

@@ -12,6 +12,7 @@
 
 class Kelto_OBB;
 class Talmor_Actor_InputHandler;
+class Talmor_Actor_MoveTestsHandler;
 class Talmor_Animation_BodyRig;
 
 // A client pickup as the local player's search sees it.
@@ -124,18 +125,23 @@ public:
     virtual void SetLowHealth(bool /*bLow*/) {}
     virtual void ShowNearMiss(const Kelto_Vector_3& /*xFrom*/) {}
 
-    // Move tests.
-    virtual bool HasMoveTests() { return false; }
-    virtual void UpdateMoveTests() {}
-    virtual bool GetMoveTestsInputFlag() { return false; }
-    virtual bool IsMoveTestRequestPending() { return false; }
-    virtual void ClearMoveTestRequest() {}
-    virtual void RunIdleMoveTests() {}
-    virtual void PrepareIncapacitatedTransition() {}
+    // Move tests. The calls go to the move-tests handler set here (the local player's actor's); without one
+    // they answer as "absent".
+    void SetMoveTestsHandler(Talmor_Actor_MoveTestsHandler* pxHandler) { m_pxMoveTests = pxHandler; }
+    Talmor_Actor_MoveTestsHandler* GetMoveTestsHandler() const { return m_pxMoveTests; }
+    virtual bool HasMoveTests() { return m_pxMoveTests != nullptr; }
+    virtual void UpdateMoveTests();
+    // Something to rest on in front, as the idle tests found it.
+    virtual bool GetMoveTestsInputFlag();
+    // A move was started (the frame after, the actor clears the mark instead of scanning).
+    virtual bool IsMoveTestRequestPending();
+    virtual void ClearMoveTestRequest();
+    virtual void RunIdleMoveTests();
+    virtual void PrepareIncapacitatedTransition();
     // Their test with 0: standing up from incapacitation is allowed.
-    virtual bool CanStandFromIncapacitation() { return true; }
+    virtual bool CanStandFromIncapacitation();
     // Requests test 32 (search a body) or 33 (use a crate) in a direction; bCarryOut: at once.
-    virtual void RequestMoveTest(u32 /*uTest*/, const Kelto_Vector_3& /*xDirection*/, bool /*bCarryOut*/) {}
+    virtual void RequestMoveTest(u32 uTest, const Kelto_Vector_3& xDirection, bool bCarryOut);
 
     // Camera shakes.
     virtual s32 StartCameraShake(u32 /*uShakeHash*/) { return -1; }
@@ -152,6 +158,7 @@ public:
 private:
     Talmor_Animation_BodyRig* m_pxBodyRig = nullptr;
     Talmor_Actor_InputHandler* m_pxInputHandler = nullptr;
+    Talmor_Actor_MoveTestsHandler* m_pxMoveTests = nullptr;
 };
 
 #endif

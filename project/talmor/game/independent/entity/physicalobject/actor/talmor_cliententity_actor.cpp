@@ -249,6 +249,22 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
         delete m_pxAnimationHandler;
         m_pxAnimationHandler = nullptr;
     }
+    // Whatever serves the actor must not keep asking a handler that is gone.
+    if (m_pxMoveTestsHandler)
+    {
+        if (m_pxHandlers && m_pxHandlers->GetMoveTestsHandler() == m_pxMoveTestsHandler)
+            m_pxHandlers->SetMoveTestsHandler(nullptr);
+        if (m_pxFrameServices && m_pxFrameServices->GetMoveTestsHandler() == m_pxMoveTestsHandler)
+            m_pxFrameServices->SetMoveTestsHandler(nullptr);
+    }
+    if (m_pxHandlers == m_pxOwnHandlers)
+        m_pxHandlers = nullptr;
+    if (m_pxFrameServices == m_pxOwnFrameServices)
+        m_pxFrameServices = nullptr;
+    delete m_pxOwnHandlers;
+    m_pxOwnHandlers = nullptr;
+    delete m_pxOwnFrameServices;
+    m_pxOwnFrameServices = nullptr;
     delete m_pxMoveTestsHandler;
     m_pxMoveTestsHandler = nullptr;
     // Waiting for the actor handlers: the camera (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler) and
@@ -751,7 +767,16 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
 
     // The handler takes the body's handle as it is now, so it comes after the physics set-up.
     if (bLocal && !m_pxMoveTestsHandler)
+    {
         m_pxMoveTestsHandler = KELTO_NEW Talmor_Actor_MoveTestsHandler(this);
+        // The actor asks its move tests through its handlers and frame services: without any, its own answer.
+        if (!m_pxHandlers)
+            m_pxHandlers = m_pxOwnHandlers = KELTO_NEW Talmor_ClientActor_Handlers;
+        if (!m_pxFrameServices)
+            m_pxFrameServices = m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
+        m_pxHandlers->SetMoveTestsHandler(m_pxMoveTestsHandler);
+        m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
+    }
     // Waiting for the actor handlers: for the local player's actor, Talmor_Actor_HUDHandler and
     // Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID as entry 0 of Kelto_Audio_System's
     // local-player entities. The dedicated server has no local player.
@@ -2173,4 +2198,39 @@ bool Talmor_ClientEntity_Actor::FindActorNearRay(const Kelto_Vector_3& xOrigin, 
         }
     }
     return bFound;
+}
+
+// ---------------------------------------------------------------------------
+// The move tests as the actor's handlers answer for them
+
+u32 Talmor_ClientActor_Handlers::GetPendingMoveKind() { return m_pxMoveTests ? m_pxMoveTests->GetContextMove() : 0; }
+
+void Talmor_ClientActor_Handlers::ResetMoveTests()
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->Refresh();
+}
+
+void Talmor_ClientActor_Handlers::SetMoveTestsStance(u32 uStance)
+{
+    if (m_pxMoveTests)
+        m_pxMoveTests->ForceStanceMove(uStance);
+}
+
+bool Talmor_ClientActor_Handlers::StartPendingTransition()
+{
+    return m_pxMoveTests && m_pxMoveTests->StartMove(false);
+}
+
+bool Talmor_ClientActor_Handlers::RequestStanceTransition(u32 uFromStance, u32 uToStance)
+{
+    return !m_pxMoveTests || m_pxMoveTests->RequestStanceTransition(uFromStance, uToStance);
+}
+
+bool Talmor_ClientActor_Handlers::GetMoveTestsVelocity(Kelto_Vector_3& rxVelocity)
+{
+    if (!m_pxMoveTests)
+        return false;
+    rxVelocity = m_pxMoveTests->GetCoverSlideDirection();
+    return true;
 }

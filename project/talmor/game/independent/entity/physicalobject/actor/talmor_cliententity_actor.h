@@ -182,17 +182,22 @@ class Talmor_ClientActor_Handlers
 {
 public:
     virtual ~Talmor_ClientActor_Handlers() {}
-    // Move tests.
-    virtual bool HasMoveTests() { return false; }
-    virtual u32 GetPendingMoveKind() { return 0; }
-    virtual void ResetMoveTests() {}
+    // Move tests. The calls go to the move-tests handler set here (the local player's actor's); without one
+    // they answer as "absent".
+    void SetMoveTestsHandler(Talmor_Actor_MoveTestsHandler* pxHandler) { m_pxMoveTests = pxHandler; }
+    Talmor_Actor_MoveTestsHandler* GetMoveTestsHandler() const { return m_pxMoveTests; }
+    virtual bool HasMoveTests() { return m_pxMoveTests != nullptr; }
+    // The offered context move.
+    virtual u32 GetPendingMoveKind();
+    virtual void ResetMoveTests();
     // Makes the stance's transition move kind pending.
-    virtual void SetMoveTestsStance(u32 /*uStance*/) {}
+    virtual void SetMoveTestsStance(u32 uStance);
     // Starts the pending transition move; whether it started.
-    virtual bool StartPendingTransition() { return false; }
+    virtual bool StartPendingTransition();
     // Asks for one transition (kind 8, 9 or 10 and the toggles' own); whether it may go ahead.
-    virtual bool RequestStanceTransition(u32 /*uFromStance*/, u32 /*uToStance*/) { return true; }
-    virtual bool GetMoveTestsVelocity(Kelto_Vector_3& /*rxVelocity*/) { return false; }
+    virtual bool RequestStanceTransition(u32 uFromStance, u32 uToStance);
+    // The slide along cover.
+    virtual bool GetMoveTestsVelocity(Kelto_Vector_3& rxVelocity);
     // The HUD.
     virtual void ShowStanceRefusal(u32 /*uCode*/) {}
     // The animation handler.
@@ -202,6 +207,9 @@ public:
     virtual void StopFlinchesInGroup() {}
     // The vocals.
     virtual void PlayVocal(u32 /*uType*/) {}
+
+private:
+    Talmor_Actor_MoveTestsHandler* m_pxMoveTests = nullptr;
 };
 
 // Makes the moves of the actor's move set by their move identifier (Talmor_GetMoveID of the class
@@ -1090,6 +1098,9 @@ private:
     s32 m_iLowHealthSoundHandle;
     Talmor_FocusHistory* m_pxFocusHistory;
     Talmor_ClientActor_FrameServices* m_pxFrameServices;
+    // Made with the local player's move-tests handler when nothing else serves the actor, and bound to it.
+    Talmor_ClientActor_Handlers* m_pxOwnHandlers = nullptr;
+    Talmor_ClientActor_FrameServices* m_pxOwnFrameServices = nullptr;
     // Client-creation data.
 public:
     static const u32 uBLUEPRINT_TYPE_ATTACHMENT = 0x843A3731;

@@ -10,6 +10,8 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
@@ -459,6 +461,53 @@ TEST_F(ClientActorTest, MakeIntoPlayerOnTheServerTakesTheRemotePath)
     EXPECT_EQ(static_cast<HandlerDoubleCliententityActor*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 1u);
     EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 1002u);
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+
+// Only the local player's actor gets move tests, and it asks them through its handlers and frame services; an
+// actor taken over by a remote player (all a dedicated server ever has) gets none.
+TEST_F(ClientActorTest, TheLocalPlayersActorAsksItsMoveTestsThroughItsOwnServices)
+{
+    ASSERT_TRUE(StartServer(false));
+    ServicesDoubleCliententityActor xServices;
+    Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    xServices.m_pxProxy = &xProxy;
+    Actor::SetPhysicsServices(&xServices);
+    Actor* pxRemote = Make(20030);
+    pxRemote->MakeIntoPlayer(1002);
+    EXPECT_EQ(pxRemote->GetMoveTestsHandler(), nullptr);
+    EXPECT_EQ(pxRemote->GetHandlers(), nullptr);
+    EXPECT_EQ(pxRemote->GetFrameServices(), nullptr);
+
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(20031);
+    Actor* pxLocal = Make(20031);
+    pxLocal->MakeIntoPlayer(1001);
+    Talmor_Actor_MoveTestsHandler* pxTests = pxLocal->GetMoveTestsHandler();
+    ASSERT_NE(pxTests, nullptr);
+    ASSERT_NE(pxLocal->GetHandlers(), nullptr);
+    ASSERT_NE(pxLocal->GetFrameServices(), nullptr);
+    EXPECT_EQ(pxLocal->GetHandlers()->GetMoveTestsHandler(), pxTests);
+    EXPECT_EQ(pxLocal->GetFrameServices()->GetMoveTestsHandler(), pxTests);
+    EXPECT_TRUE(pxLocal->GetHandlers()->HasMoveTests());
+    EXPECT_TRUE(pxLocal->GetFrameServices()->HasMoveTests());
+    // The handler's own player side reads the local player's input handler.
+    ASSERT_NE(pxTests->GetPlayerSide(), nullptr);
+    EXPECT_TRUE(pxTests->GetPlayerSide()->HasInputHandler());
+    EXPECT_FALSE(pxTests->GetPlayerSide()->IsControlHeld(37));
+    // The stance change goes through the handler: standing to crouching makes its crouch move pending.
+    EXPECT_TRUE(pxLocal->GetHandlers()->RequestStanceTransition(TALMOR_ACTORSTANCE_STANDING,
+                                                                TALMOR_ACTORSTANCE_CROUCHING));
+    EXPECT_EQ(pxLocal->GetHandlers()->GetPendingMoveKind(), 10u);
+    // The frame runs the tests: refreshed from the actor, and no start mark left behind by a scan with nothing.
+    pxLocal->GetFrameServices()->UpdateMoveTests();
+    EXPECT_EQ(pxTests->GetPosition().x, pxLocal->GetPosition().x);
+    EXPECT_FALSE(pxLocal->GetFrameServices()->IsMoveTestRequestPending());
+
+    // Destroyed with the actor (the sanitiser build sees a leak or a stale binding).
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Actor::SetPhysicsServices(nullptr);
 }
 
 TEST_F(ClientActorTest, MakeIntoPlayerWithoutCollisionDataReportsAndHasNoBody)
