@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev pkg-config ccache python3 bsdutils lld)
 if [ "${1:-}" = bench ]; then
-  packages+=(libbullet-dev libenet-dev libssl-dev libboost-dev libccd-dev libnanoflann-dev libabsl-dev libosmesa6-dev libeigen3-dev libcal3d12-dev)
+  packages+=(libbullet-dev libenet-dev libssl-dev libboost-dev libccd-dev libnanoflann-dev libabsl-dev libosmesa6-dev libeigen3-dev libcal3d12-dev libglm-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

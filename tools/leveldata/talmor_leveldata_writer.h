@@ -206,6 +206,9 @@ struct Talmor_LevelData_Level
     // A soldier whose tree plays a move and then speaks an event's line
     // (tools/leveldata/talmor_leveldata_dialoguemoves.h).
     bool bDialogueMoves = false;
+    // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
+    // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
+    bool bCameraShakes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2487,6 +2490,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_animtemplateplayback.h"
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
+#include "tools/leveldata/talmor_leveldata_camerashakes.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2540,6 +2544,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bVehicleDriving ? Talmor_LevelData_DrivingMessageBlocks()
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
         : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
+        : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2618,6 +2623,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bDialogueMoves)
         Talmor_LevelData_WriteDialogueLevel(xFile);
+    if (rxLevel.bCameraShakes)
+        Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2801,6 +2808,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel29", "Test Level Twenty-Nine").bTruckDismount = true;
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
+    AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
     return ax;
 }
 

@@ -173,10 +173,12 @@ bool Kelto_ViewFrustum::IsPointInside(const Kelto_Vector_3& xPoint) const
 
 bool Kelto_ViewFrustum::IsBoxOutside(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xHalfExtents) const
 {
+    // Every plane is tested (see Kelto_IsBoxInViewFrustum): no branch to mispredict per plane.
+    bool bOutside = false;
     for (u32 i = 0; i < 5; ++i)
-        if (xCentre.Dot(m_xPlanes.m_axNormal[i]) - xHalfExtents.Dot(m_xPlanes.m_axAbsNormal[i]) > m_xPlanes.m_afDistance[i])
-            return true;
-    return false;
+        bOutside |= xCentre.Dot(m_xPlanes.m_axNormal[i]) - xHalfExtents.Dot(m_xPlanes.m_axAbsNormal[i]) >
+                    m_xPlanes.m_afDistance[i];
+    return bOutside;
 }
 
 // ---------------------------------------------------------------------------

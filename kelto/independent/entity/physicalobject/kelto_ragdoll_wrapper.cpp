@@ -260,10 +260,12 @@ bool Kelto_IsBoxInViewFrustum(const Kelto_Bounding_Box& xBox)
     const Kelto_Vector_3 xMax = xBox.GetMax();
     const Kelto_Vector_3 c = (xMin + xMax) * 0.5f;
     const Kelto_Vector_3 e = xMax - c;
+    // Every plane is tested, with no way out after the first it fails: boxes fall on either side
+    // of the planes as a scene is walked, and a mispredicted branch costs more than the planes left.
+    bool bOutside = false;
     for (u32 i = 0; i < 5; ++i)
-        if (rxPlanes.m_afDistance[i] - c.Dot(rxPlanes.m_axNormal[i]) + e.Dot(rxPlanes.m_axAbsNormal[i]) < 0.0f)
-            return false;
-    return true;
+        bOutside |= rxPlanes.m_afDistance[i] - c.Dot(rxPlanes.m_axNormal[i]) + e.Dot(rxPlanes.m_axAbsNormal[i]) < 0.0f;
+    return !bOutside;
 }
 
 bool Kelto_VisibilityCheck::IsVisible(const Kelto_Bounding_Box& xBox)

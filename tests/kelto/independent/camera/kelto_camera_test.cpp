@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -167,8 +169,26 @@ TEST_F(CameraTest, TheFrustumAgreesWithAnAngleTest)
     Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f), true);
     Kelto_Camera::SetEulerAngles(Kelto_Euler_3(0.0f, 0.0f, 0.0f));
     const f32 fEdge = 10.0f * Kelto_Camera::GetTanHalfHorizontalFOV();
-    EXPECT_FALSE(Kelto_Camera::IsBoxOutsideCurrentFrustum(Kelto_Vector_3(fEdge + 0.5f, 0.0f, 10.0f), Kelto_Vector_3(1, 1, 1)));
-    EXPECT_TRUE(Kelto_Camera::IsBoxOutsideCurrentFrustum(Kelto_Vector_3(fEdge + 3.0f, 0.0f, 10.0f), Kelto_Vector_3(1, 1, 1)));
+    const f32 fEdgeV = 10.0f * Kelto_Camera::GetTanHalfVerticalFOV();
+    // Each plane alone puts a box out; the visibility path's box test answers alike.
+    const struct
+    {
+        Kelto_Vector_3 xCentre;
+        bool bOutside;
+    } axBOXES[] = {
+        {Kelto_Vector_3(fEdge + 0.5f, 0.0f, 10.0f), false},  {Kelto_Vector_3(fEdge + 3.0f, 0.0f, 10.0f), true},
+        {Kelto_Vector_3(-fEdge - 3.0f, 0.0f, 10.0f), true},  {Kelto_Vector_3(0.0f, fEdgeV + 3.0f, 10.0f), true},
+        {Kelto_Vector_3(0.0f, -fEdgeV - 3.0f, 10.0f), true}, {Kelto_Vector_3(0.0f, 0.0f, -3.0f), true},
+        {Kelto_Vector_3(0.0f, -fEdgeV - 0.5f, 10.0f), false}, {Kelto_Vector_3(0.0f, 0.0f, -0.5f), false},
+    };
+    for (const auto& c : axBOXES)
+    {
+        const Kelto_Vector_3 e(1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(Kelto_Camera::IsBoxOutsideCurrentFrustum(c.xCentre, e), c.bOutside) << c.xCentre.x << " " << c.xCentre.y;
+        const Kelto_Bounding_Box xBox(c.xCentre.x - 1.0f, c.xCentre.x + 1.0f, c.xCentre.y - 1.0f, c.xCentre.y + 1.0f,
+                                      c.xCentre.z - 1.0f, c.xCentre.z + 1.0f);
+        EXPECT_EQ(Kelto_IsBoxInViewFrustum(xBox), !c.bOutside) << c.xCentre.x << " " << c.xCentre.y;
+    }
 }
 
 TEST_F(CameraTest, NearestCameraDistancesAndTheForwardVector)

@@ -1009,7 +1009,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCoverMoves ? (u32)Talmor_LevelData_CoverMoveMessageBlocks().size() : 0u) +
                                             (rxLevel.bVehicleDriving ? (u32)Talmor_LevelData_DrivingMessageBlocks().size() : 0u) +
                                             (rxLevel.bTruckDismount ? (u32)Talmor_LevelData_TruckDismountMessageBlocks().size() : 0u) +
-                                            (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u));
+                                            (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u) +
+                                            (rxLevel.bCameraShakes ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size() : 0u));
+        if (rxLevel.bCameraShakes)
+        {
+            const Kelto_Blueprint* pxShake = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE,
+                                                                                  TALMOR_LEVELDATA_SHAKE_BLUEPRINT);
+            ASSERT_NE(pxShake, nullptr);
+            EXPECT_EQ(pxShake->GetBlueprintValueFloat(0xC50717EBu, 0.0f), 5.0f);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_SHAKE_TRIGGER_GUID, false), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_MISSING_SHAKE_TRIGGER_GUID, false), nullptr);
+        }
         if (rxLevel.bSoldierMovement)
         {
             // The zone holds both its points, and the tree change names the attached soldier.
