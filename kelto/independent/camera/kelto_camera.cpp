@@ -341,36 +341,39 @@ void Kelto_Camera::SetNearZ(f32 fNearZ)
     Module().bChanged = true;
 }
 
-void Kelto_Camera::SetHorizontalFOV(f32 fHorizontalFOV, f32 fNormalisedXOverYAspectRatio)
+void Kelto_Camera::SetFieldOfView(bool bHorizontal, f32 fFullAngle, f32 fNormalisedXOverYAspectRatio)
 {
     // A field of view or aspect ratio not above 0 would make every derived value infinite;
     // after the report the camera keeps the field of view it had.
-    const bool bValid = fHorizontalFOV > 0.f && fNormalisedXOverYAspectRatio > 0.f;
+    const bool bValid = fFullAngle > 0.f && fNormalisedXOverYAspectRatio > 0.f;
     KELTO_ASSERT(bValid, "Bad values for field of view");
     if (!bValid)
         return;
     Kelto_Camera& c = Current();
     c.m_fAspectRatio = fNormalisedXOverYAspectRatio * Module().fScreenAspectRatio;
     c.m_fInverseAspectRatio = 1.0f / c.m_fAspectRatio;
-    c.m_fHalfHorizontalFOV = 0.5f * fHorizontalFOV;
-    c.m_fHalfVerticalFOV = std::atan2(std::tan(c.m_fHalfHorizontalFOV), c.m_fAspectRatio);
+    if (bHorizontal)
+    {
+        c.m_fHalfHorizontalFOV = 0.5f * fFullAngle;
+        c.m_fHalfVerticalFOV = std::atan2(std::tan(c.m_fHalfHorizontalFOV), c.m_fAspectRatio);
+    }
+    else
+    {
+        c.m_fHalfVerticalFOV = 0.5f * fFullAngle;
+        c.m_fHalfHorizontalFOV = std::atan2(std::tan(c.m_fHalfVerticalFOV), c.m_fInverseAspectRatio);
+    }
     c.ComputeFieldOfView();
     Module().bChanged = true;
 }
 
+void Kelto_Camera::SetHorizontalFOV(f32 fHorizontalFOV, f32 fNormalisedXOverYAspectRatio)
+{
+    SetFieldOfView(true, fHorizontalFOV, fNormalisedXOverYAspectRatio);
+}
+
 void Kelto_Camera::SetVerticalFOV(f32 fVerticalFOV, f32 fNormalisedXOverYAspectRatio)
 {
-    const bool bValid = fVerticalFOV > 0.f && fNormalisedXOverYAspectRatio > 0.f;
-    KELTO_ASSERT(bValid, "Bad values for field of view");
-    if (!bValid)
-        return;
-    Kelto_Camera& c = Current();
-    c.m_fAspectRatio = fNormalisedXOverYAspectRatio * Module().fScreenAspectRatio;
-    c.m_fInverseAspectRatio = 1.0f / c.m_fAspectRatio;
-    c.m_fHalfVerticalFOV = 0.5f * fVerticalFOV;
-    c.m_fHalfHorizontalFOV = std::atan2(std::tan(c.m_fHalfVerticalFOV), c.m_fInverseAspectRatio);
-    c.ComputeFieldOfView();
-    Module().bChanged = true;
+    SetFieldOfView(false, fVerticalFOV, fNormalisedXOverYAspectRatio);
 }
 
 void Kelto_Camera::SetViewport(const Kelto_Camera_Viewport& xViewport)

@@ -157,6 +157,7 @@ public:
     f32 m_fNearZ;
 
 private:
+    static void SetFieldOfView(bool bHorizontal, f32 fFullAngle, f32 fNormalisedXOverYAspectRatio);
     void ComputeFieldOfView();
     void ComputeFrustum();
 

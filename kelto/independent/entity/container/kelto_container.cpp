@@ -567,21 +567,12 @@ void Kelto_Container_Corona_Param::WriteToChunkStream(Kelto_Chunk_Stream& xStrea
 
 bool Kelto_Container_Corona::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (iVersion != iVERSION)
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_Corona");
-        return false;
-    }
-    return m_xParam.ReadFromChunkStream(xStream) && ReadBaseBlock(xStream);
+    return ReadParamRecord(xStream, iVERSION, "Kelto_Container_Corona", m_xParam);
 }
 
 bool Kelto_Container_Corona::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamRecord(xStream, iVERSION, m_xParam);
     return true;
 }
 
@@ -614,21 +605,12 @@ void Kelto_Container_LightShaft_Param::WriteToChunkStream(Kelto_Chunk_Stream& xS
 
 bool Kelto_Container_LightShaft::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (iVersion != iVERSION)
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_LightShaft");
-        return false;
-    }
-    return m_xParam.ReadFromChunkStream(xStream) && ReadBaseBlock(xStream);
+    return ReadParamRecord(xStream, iVERSION, "Kelto_Container_LightShaft", m_xParam);
 }
 
 bool Kelto_Container_LightShaft::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamRecord(xStream, iVERSION, m_xParam);
     return true;
 }
 
@@ -804,21 +786,12 @@ void Kelto_Container_GraphColour_Param::WriteToChunkStream(Kelto_Chunk_Stream& x
 
 bool Kelto_Container_GraphColour::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (iVersion != iVERSION)
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_GraphColour");
-        return false;
-    }
-    return m_xParam.ReadFromChunkStream(xStream) && ReadBaseBlock(xStream);
+    return ReadParamRecord(xStream, iVERSION, "Kelto_Container_GraphColour", m_xParam);
 }
 
 bool Kelto_Container_GraphColour::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamRecord(xStream, iVERSION, m_xParam);
     return true;
 }
 
@@ -868,21 +841,12 @@ void Kelto_Container_Physics_Param::WriteToChunkStream(Kelto_Chunk_Stream& xStre
 
 bool Kelto_Container_Physics::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (iVersion != iVERSION)
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_Physics");
-        return false;
-    }
-    return m_xParam.ReadFromChunkStream(xStream) && ReadBaseBlock(xStream);
+    return ReadParamRecord(xStream, iVERSION, "Kelto_Container_Physics", m_xParam);
 }
 
 bool Kelto_Container_Physics::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamRecord(xStream, iVERSION, m_xParam);
     return true;
 }
 

@@ -95,6 +95,26 @@ protected:
     static void ReportUnknownVersion(s32 iVersion, const char* szClass);
     bool ReadBaseBlock(Kelto_Chunk_Stream& xStream);
     void WriteBaseBlock(Kelto_Chunk_Stream& xStream) const;
+    // A record of one version: the version word, the kind's parameter block, then the base block.
+    template <class TParam>
+    bool ReadParamRecord(Kelto_Chunk_Stream& xStream, s32 iExpectedVersion, const char* szClass, TParam& rxParam)
+    {
+        s32 iVersion = 0;
+        xStream >> iVersion;
+        if (iVersion != iExpectedVersion)
+        {
+            ReportUnknownVersion(iVersion, szClass);
+            return false;
+        }
+        return rxParam.ReadFromChunkStream(xStream) && ReadBaseBlock(xStream);
+    }
+    template <class TParam>
+    void WriteParamRecord(Kelto_Chunk_Stream& xStream, s32 iVersion, const TParam& rxParam) const
+    {
+        xStream << iVersion;
+        rxParam.WriteToChunkStream(xStream);
+        WriteBaseBlock(xStream);
+    }
 
 private:
     const class Kelto_Blueprint* FindBlueprint() const;
