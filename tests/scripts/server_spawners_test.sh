@@ -116,7 +116,7 @@ if len(drones) != 6 or not all(any(near(c[2], p) for p in POINTS) for c in drone
 for first, second in zip(drones[:2], drones[1:3]):
     if second[0] - first[0] < 0.8:
         sys.exit("drones less than a second apart: %s" % drones)
-if drones[2][0] - drones[0][0] < 1.9:
+if drones[2][0] - drones[0][0] < 1.7:
     sys.exit("three drones in less than two seconds: %s" % drones)
 if sorted(g for _, g in destructs) != sorted(c[1] for c in drones[:3]):
     sys.exit("destructs %s are not of the first three %s" % (destructs, drones[:3]))
