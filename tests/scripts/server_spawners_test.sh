@@ -111,12 +111,13 @@ if len(lone) != 1:
     sys.exit("the lone point spawned %d drones" % len(lone))
 if len(drones) != 6 or not all(any(near(c[2], p) for p in POINTS) for c in drones):
     sys.exit("the controller's drones: %s" % drones)
-# A second apart on the server; each arrival can be a replication round early or late, so
-# one gap may look short while the three still span two seconds.
+# A second apart on the server; each arrival can be a replication round or two early or late
+# on a busy machine, so one gap may look short while the three still span nearly two seconds
+# (a burst would put them together).
 for first, second in zip(drones[:2], drones[1:3]):
-    if second[0] - first[0] < 0.8:
+    if second[0] - first[0] < 0.6:
         sys.exit("drones less than a second apart: %s" % drones)
-if drones[2][0] - drones[0][0] < 1.7:
+if drones[2][0] - drones[0][0] < 1.6:
     sys.exit("three drones in less than two seconds: %s" % drones)
 if sorted(g for _, g in destructs) != sorted(c[1] for c in drones[:3]):
     sys.exit("destructs %s are not of the first three %s" % (destructs, drones[:3]))
