@@ -663,26 +663,12 @@ void Kelto_Container_Projector_Param::WriteToChunkStream(Kelto_Chunk_Stream& xSt
 
 bool Kelto_Container_Projector::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (!VersionIn(iVersion, 0, iVERSION))
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_Projector");
-        return false;
-    }
-    if (!m_xParam.ReadFromChunkStream(xStream))
-        return false;
-    if (iVersion >= 1 && !m_xShadow.ReadFromChunkStream(xStream))
-        return false;
-    return ReadBaseBlock(xStream);
+    return ReadParamShadowRecord(xStream, iVERSION, "Kelto_Container_Projector", m_xParam, m_xShadow);
 }
 
 bool Kelto_Container_Projector::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    m_xShadow.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamShadowRecord(xStream, iVERSION, m_xParam, m_xShadow);
     return true;
 }
 
@@ -715,26 +701,12 @@ void Kelto_Container_Photon_Param::WriteToChunkStream(Kelto_Chunk_Stream& xStrea
 
 bool Kelto_Container_Photon::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (!VersionIn(iVersion, 0, iVERSION))
-    {
-        ReportUnknownVersion(iVersion, "Kelto_Container_Photon");
-        return false;
-    }
-    if (!m_xParam.ReadFromChunkStream(xStream))
-        return false;
-    if (iVersion >= 1 && !m_xShadow.ReadFromChunkStream(xStream))
-        return false;
-    return ReadBaseBlock(xStream);
+    return ReadParamShadowRecord(xStream, iVERSION, "Kelto_Container_Photon", m_xParam, m_xShadow);
 }
 
 bool Kelto_Container_Photon::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
-    xStream << iVERSION;
-    m_xParam.WriteToChunkStream(xStream);
-    m_xShadow.WriteToChunkStream(xStream);
-    WriteBaseBlock(xStream);
+    WriteParamShadowRecord(xStream, iVERSION, m_xParam, m_xShadow);
     return true;
 }
 

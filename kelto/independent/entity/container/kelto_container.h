@@ -115,6 +115,33 @@ protected:
         rxParam.WriteToChunkStream(xStream);
         WriteBaseBlock(xStream);
     }
+    // The same with shadow parameters after the kind's own, which records from version 1 on carry.
+    template <class TParam, class TShadow>
+    bool ReadParamShadowRecord(Kelto_Chunk_Stream& xStream, s32 iNewestVersion, const char* szClass, TParam& rxParam,
+                               TShadow& rxShadow)
+    {
+        s32 iVersion = 0;
+        xStream >> iVersion;
+        if (iVersion < 0 || iVersion > iNewestVersion)
+        {
+            ReportUnknownVersion(iVersion, szClass);
+            return false;
+        }
+        if (!rxParam.ReadFromChunkStream(xStream))
+            return false;
+        if (iVersion >= 1 && !rxShadow.ReadFromChunkStream(xStream))
+            return false;
+        return ReadBaseBlock(xStream);
+    }
+    template <class TParam, class TShadow>
+    void WriteParamShadowRecord(Kelto_Chunk_Stream& xStream, s32 iVersion, const TParam& rxParam,
+                                const TShadow& rxShadow) const
+    {
+        xStream << iVersion;
+        rxParam.WriteToChunkStream(xStream);
+        rxShadow.WriteToChunkStream(xStream);
+        WriteBaseBlock(xStream);
+    }
 
 private:
     const class Kelto_Blueprint* FindBlueprint() const;

@@ -659,8 +659,13 @@ bool PairedRevivalOver(Talmor_ClientEntity_Actor* pxActor)
 }
 } // namespace
 
+Talmor_Move_RevivalStage::Talmor_Move_RevivalStage(Kelto_Movement_System* pxMovementSystem, u32 uMoveID)
+    : Talmor_Move(pxMovementSystem, uMoveID), m_bDone(false)
+{
+}
+
 Talmor_Move_ResuscitationStart::Talmor_Move_ResuscitationStart(Kelto_Movement_System* pxMovementSystem)
-    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ResuscitationStart")), m_bDone(false)
+    : Talmor_Move_RevivalStage(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ResuscitationStart"))
 {
     m_eMoveKind = uPAIRED_KIND_RESUSCITATION;
     AddNextMoveByHash(Talmor_GetMoveID("Talmor_Move_ResuscitationLoop"));
@@ -681,22 +686,22 @@ bool Talmor_Move_ResuscitationStart::Start(const Kelto_Message_MoveStart* pxRequ
     return Talmor_Move::Start(pxRequest);
 }
 
-void Talmor_Move_ResuscitationStart::UpdateMoveData(f32 fFrameTime)
+void Talmor_Move_RevivalStage::UpdateMoveData(f32 fFrameTime)
 {
     if (PairedRevivalOver(GetActor()))
         m_bDone = true;
     Talmor_Move::UpdateMoveData(fFrameTime);
 }
 
-bool Talmor_Move_ResuscitationStart::IsFinished() { return m_bDone || Talmor_Move::IsFinished(); }
+bool Talmor_Move_RevivalStage::IsFinished() { return m_bDone || Talmor_Move::IsFinished(); }
 
-void Talmor_Move_ResuscitationStart::Abort()
+void Talmor_Move_RevivalStage::Abort()
 {
     TakeWeaponOut();
     Talmor_Move::Abort();
 }
 
-void Talmor_Move_ResuscitationStart::Finish()
+void Talmor_Move_RevivalStage::Finish()
 {
     if (!HasStartableNextMove())
     {
@@ -707,7 +712,7 @@ void Talmor_Move_ResuscitationStart::Finish()
 }
 
 Talmor_Move_ResuscitationLoop::Talmor_Move_ResuscitationLoop(Kelto_Movement_System* pxMovementSystem)
-    : Talmor_Move(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ResuscitationLoop")), m_bDone(false)
+    : Talmor_Move_RevivalStage(pxMovementSystem, Talmor_GetMoveID("Talmor_Move_ResuscitationLoop"))
 {
     m_eMoveKind = uPAIRED_KIND_RESUSCITATION;
     AddNextMoveByHash(Talmor_GetMoveID("Talmor_Move_ResuscitationEnd"));
@@ -731,31 +736,6 @@ bool Talmor_Move_ResuscitationLoop::Start(const Kelto_Message_MoveStart* pxReque
     SetTween(0.1f, 0.0f, true);
     SetHoldAtEnd(true);
     return Talmor_Move::Start(pxRequest);
-}
-
-void Talmor_Move_ResuscitationLoop::UpdateMoveData(f32 fFrameTime)
-{
-    if (PairedRevivalOver(GetActor()))
-        m_bDone = true;
-    Talmor_Move::UpdateMoveData(fFrameTime);
-}
-
-bool Talmor_Move_ResuscitationLoop::IsFinished() { return m_bDone || Talmor_Move::IsFinished(); }
-
-void Talmor_Move_ResuscitationLoop::Abort()
-{
-    TakeWeaponOut();
-    Talmor_Move::Abort();
-}
-
-void Talmor_Move_ResuscitationLoop::Finish()
-{
-    if (!HasStartableNextMove())
-    {
-        TakeWeaponOut();
-        TweenOutAnimationNow(true);
-    }
-    Talmor_Move::Finish();
 }
 
 Talmor_Move_ResuscitationEnd::Talmor_Move_ResuscitationEnd(Kelto_Movement_System* pxMovementSystem)

@@ -199,7 +199,22 @@ private:
 
 // The revival: Start, then Loop while the actor keeps reviving, then End once the revival is
 // complete. A revival that stops short tweens the running move out and brings the weapon back.
-class Talmor_Move_ResuscitationStart : public Talmor_Move
+// The revival's first two stages: each ends when the paired revival is over, and one that ends
+// with no stage to follow puts its animation away and draws the weapon again.
+class Talmor_Move_RevivalStage : public Talmor_Move
+{
+public:
+    Talmor_Move_RevivalStage(Kelto_Movement_System* pxMovementSystem, u32 uMoveID);
+    void UpdateMoveData(f32 fFrameTime) override;
+    bool IsFinished() override;
+    void Abort() override;
+    void Finish() override;
+
+protected:
+    bool m_bDone;
+};
+
+class Talmor_Move_ResuscitationStart : public Talmor_Move_RevivalStage
 {
 public:
     static constexpr u32 uKEY = 0x2A6DE81B;
@@ -207,16 +222,9 @@ public:
     explicit Talmor_Move_ResuscitationStart(Kelto_Movement_System* pxMovementSystem);
     const char* GetName() const override { return "Talmor_Move_ResuscitationStart"; }
     bool Start(const Kelto_Message_MoveStart* pxRequest) override;
-    void UpdateMoveData(f32 fFrameTime) override;
-    bool IsFinished() override;
-    void Abort() override;
-    void Finish() override;
-
-private:
-    bool m_bDone;
 };
 
-class Talmor_Move_ResuscitationLoop : public Talmor_Move
+class Talmor_Move_ResuscitationLoop : public Talmor_Move_RevivalStage
 {
 public:
     static constexpr u32 uKEY = 0x35D2D7C2;
@@ -227,13 +235,6 @@ public:
     bool CanStart() override;
     using Talmor_Move::CanStart;
     bool Start(const Kelto_Message_MoveStart* pxRequest) override;
-    void UpdateMoveData(f32 fFrameTime) override;
-    bool IsFinished() override;
-    void Abort() override;
-    void Finish() override;
-
-private:
-    bool m_bDone;
 };
 
 class Talmor_Move_ResuscitationEnd : public Talmor_Move
