@@ -60,6 +60,8 @@ struct ShakeState
     Kelto_Shake_System::SuppressFunction pfnSuppress = nullptr;
     Kelto_Shake_System::IsLocalFunction pfnIsLocal = nullptr;
     Kelto_Shake_CutsceneView* pxCutscenes = nullptr;
+    Kelto_Shake_System::UpdatePadFunction pfnUpdatePad = Platform_Shake_UpdatePad;
+    Kelto_Shake_System::SetMotorsFunction pfnSetMotors = Platform_Shake_SetMotors;
 };
 
 ShakeState& S()
@@ -432,6 +434,12 @@ void Kelto_Shake_System::SetProjectFunctions(CameraIndexFunction pfnCameraIndex,
     S().pfnIsLocal = pfnIsLocal;
 }
 
+void Kelto_Shake_System::SetPadFunctions(UpdatePadFunction pfnUpdatePad, SetMotorsFunction pfnSetMotors)
+{
+    S().pfnUpdatePad = pfnUpdatePad ? pfnUpdatePad : Platform_Shake_UpdatePad;
+    S().pfnSetMotors = pfnSetMotors ? pfnSetMotors : Platform_Shake_SetMotors;
+}
+
 void Kelto_Shake_System::Update()
 {
     Kelto_CPUProfile_Scope xProfile(iPROFILE_SHAKES, "Shake System");
@@ -476,18 +484,18 @@ void Kelto_Shake_System::ApplyShakes()
         if (static_cast<size_t>(i) >= s.aiPads.size())
         {
             s.aiPads.push_back(i);
-            Platform_Shake_UpdatePad(static_cast<u32>(i), s.aiPads.back());
+            s.pfnUpdatePad(static_cast<u32>(i), s.aiPads.back());
             continue;
         }
         const s32 iPad = s.aiPads[static_cast<size_t>(i)];
-        Platform_Shake_UpdatePad(static_cast<u32>(i), s.aiPads[static_cast<size_t>(i)]);
+        s.pfnUpdatePad(static_cast<u32>(i), s.aiPads[static_cast<size_t>(i)]);
         const s32 iNow = s.aiPads[static_cast<size_t>(i)];
         if (!s.bVibration)
-            Platform_Shake_SetMotors(iNow, 0.0f, 0.0f);
+            s.pfnSetMotors(iNow, 0.0f, 0.0f);
         else if (iNow != iPad)
-            Platform_Shake_SetMotors(iPad, 0.0f, 0.0f);
+            s.pfnSetMotors(iPad, 0.0f, 0.0f);
         else
-            Platform_Shake_SetMotors(iNow, m1, m2);
+            s.pfnSetMotors(iNow, m1, m2);
     }
 }
 

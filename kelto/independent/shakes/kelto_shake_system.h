@@ -103,6 +103,11 @@ public:
     static void SetProjectFunctions(CameraIndexFunction pfnCameraIndex, SuppressFunction pfnSuppress,
                                     IsLocalFunction pfnIsLocal);
 
+    // The pads and their motors are the platform's; null restores its hooks.
+    typedef void (*UpdatePadFunction)(u32 uCameraIndex, s32& riPad);
+    typedef void (*SetMotorsFunction)(s32 iPad, f32 fMotor1, f32 fMotor2);
+    static void SetPadFunctions(UpdatePadFunction pfnUpdatePad, SetMotorsFunction pfnSetMotors);
+
     static void Update();
     static void ApplyShakes();
     static bool HandleMessage(Kelto_Message* pxMsg);

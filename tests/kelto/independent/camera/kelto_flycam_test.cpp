@@ -7,6 +7,8 @@
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_controlmap.h"
+#include "kelto/independent/input/kelto_controlmapping.h"
 #include "tests/support/kelto_test_asserts.h"
 #include "tests/support/kelto_test_clock.h"
 
@@ -139,5 +141,46 @@ TEST_F(FlyCamTest, UpdatesLoadSlotsHoldStillAndDriftToRest)
     m_xClock.StepFrames(2, 0.05f);
     Kelto_FlyCam::Update();
     EXPECT_EQ(Kelto_FlyCam::GetVelocity().z, 0.0f) << "at rest, not past it";
+}
+// A stick held at a set deflection.
+class HeldMapping : public Kelto_ControlMapping
+{
+public:
+    explicit HeldMapping(const f32* pfValue) : Kelto_ControlMapping(1.0f), m_pfValue(pfValue) {}
+    void Reset() override {}
+    void Update(bool, float& rfOut) override
+    {
+        m_uFlags |= FLAG_ACTIVE;
+        rfOut = *m_pfValue;
+    }
+
+private:
+    const f32* m_pfValue;
+};
+
+TEST_F(FlyCamTest, PitchStopsAtEightyFiveDegreesEitherWay)
+{
+    f32 fPitch = 1.0f;
+    Kelto_FlyCam::GetControlMap().AddMapping(4, new HeldMapping(&fPitch));
+    Kelto_FlyCam::SetUseAccel(false);
+    Kelto_Camera::SetEulerAngles(Kelto_Euler_3(0.0f, 0.3f, 0.0f));
+    const f32 fLimit = 85.0f * 3.14159265f / 180.0f;
+    // 2 rad/s for 3 s would turn 6 rad.
+    for (int i = 0; i < 60; ++i)
+    {
+        m_xClock.StepFrames(1, 0.05f);
+        Kelto_FlyCam::Update();
+        ASSERT_LE(Kelto_Camera::GetEulerAngles().x, fLimit + 1e-4f) << "frame " << i;
+    }
+    EXPECT_NEAR(Kelto_Camera::GetEulerAngles().x, fLimit, 1e-4f);
+    EXPECT_NEAR(Kelto_Camera::GetEulerAngles().y, 0.3f, 1e-4f) << "pitch alone leaves the heading";
+    fPitch = -1.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        m_xClock.StepFrames(1, 0.05f);
+        Kelto_FlyCam::Update();
+        ASSERT_GE(Kelto_Camera::GetEulerAngles().x, -fLimit - 1e-4f) << "frame " << i;
+    }
+    EXPECT_NEAR(Kelto_Camera::GetEulerAngles().x, -fLimit, 1e-4f);
 }
 } // namespace

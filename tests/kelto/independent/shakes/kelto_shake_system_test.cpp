@@ -240,6 +240,98 @@ TEST_F(ShakeTest, RotationsTurnTheCameraInTableOrderAndMotorsOutliveThem)
     EXPECT_EQ(Kelto_Shake_System::GetPadList()[0], 0);
 }
 
+// What the shake system asked of the platform's pads, in order.
+struct PadCall
+{
+    char cKind; // 'u' pad update, 'm' motors
+    s32 iIndex; // the camera for an update, the pad for motors
+    f32 fMotor1, fMotor2;
+};
+std::vector<PadCall> g_axPadCalls;
+s32 g_iPadOfCamera0 = 0;
+void RecordUpdatePad(u32 uCamera, s32& riPad)
+{
+    if (uCamera == 0)
+        riPad = g_iPadOfCamera0;
+    g_axPadCalls.push_back({'u', static_cast<s32>(uCamera), 0.0f, 0.0f});
+}
+void RecordSetMotors(s32 iPad, f32 fMotor1, f32 fMotor2) { g_axPadCalls.push_back({'m', iPad, fMotor1, fMotor2}); }
+
+TEST_F(ShakeTest, MotorsAreClampedAndReachEachCamerasPadFromItsSecondFrame)
+{
+    const u32 uMOTOR2_CURVE = 0xA5, uMOTOR2 = 0xD596AFEFu, uMOTOR2_DURATION = 0x1A191CA8u;
+    AddCurve<Kelto_GraphStoreNode_Float>(uMOTOR1_CURVE, 0.8f, 0.8f);
+    AddCurve<Kelto_GraphStoreNode_Vector2>(uMOTOR2_CURVE, Kelto_Vector_2(0.7f, 0.2f), Kelto_Vector_2(0.7f, 0.2f));
+    AddShake(1, {F(uMOTOR1_DURATION, 5.0f), H(uMOTOR1, uMOTOR1_CURVE), F(uMOTOR2_DURATION, 5.0f), H(uMOTOR2, uMOTOR2_CURVE)});
+    g_axPadCalls.clear();
+    g_iPadOfCamera0 = 0;
+    Kelto_Shake_System::SetPadFunctions(RecordUpdatePad, RecordSetMotors);
+    struct Restore
+    {
+        ~Restore() { Kelto_Shake_System::SetPadFunctions(nullptr, nullptr); }
+    } xRestore;
+
+    // One shake: its motors pass as they are.
+    ASSERT_GE(Kelto_Shake_System::StartShake(1, 999), 0);
+    Frame(0.05f);
+    ASSERT_EQ(g_axPadCalls.size(), 1u) << "a camera served for the first time learns its pad and gets no motors";
+    EXPECT_EQ(g_axPadCalls[0].cKind, 'u');
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    ASSERT_EQ(g_axPadCalls.size(), 2u);
+    EXPECT_EQ(g_axPadCalls[0].cKind, 'u');
+    EXPECT_EQ(g_axPadCalls[1].cKind, 'm');
+    EXPECT_EQ(g_axPadCalls[1].iIndex, 0);
+    EXPECT_NEAR(g_axPadCalls[1].fMotor1, 0.8f, 1e-5f);
+    EXPECT_NEAR(g_axPadCalls[1].fMotor2, 0.7f, 1e-5f);
+
+    // Two shakes add up to more than full strength: each motor stops at 1.
+    ASSERT_GE(Kelto_Shake_System::StartShake(1, 999), 0);
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    ASSERT_EQ(g_axPadCalls.size(), 2u);
+    EXPECT_FLOAT_EQ(g_axPadCalls[1].fMotor1, 1.0f);
+    EXPECT_FLOAT_EQ(g_axPadCalls[1].fMotor2, 1.0f);
+
+    // A second camera: only an update of its pad in its first frame, motors from the next.
+    Kelto_Camera::SetNumberOfCameras(2);
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    ASSERT_EQ(g_axPadCalls.size(), 3u);
+    EXPECT_EQ(g_axPadCalls[0].cKind, 'u');
+    EXPECT_EQ(g_axPadCalls[1].cKind, 'm');
+    EXPECT_EQ(g_axPadCalls[2].cKind, 'u');
+    EXPECT_EQ(g_axPadCalls[2].iIndex, 1);
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    ASSERT_EQ(g_axPadCalls.size(), 4u);
+    EXPECT_EQ(g_axPadCalls[3].cKind, 'm');
+    EXPECT_EQ(g_axPadCalls[3].iIndex, 1);
+
+    // Camera 0 moves to another pad: the pad it leaves is stilled that frame.
+    g_iPadOfCamera0 = 3;
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    ASSERT_GE(g_axPadCalls.size(), 2u);
+    EXPECT_EQ(g_axPadCalls[1].cKind, 'm');
+    EXPECT_EQ(g_axPadCalls[1].iIndex, 0);
+    EXPECT_EQ(g_axPadCalls[1].fMotor1, 0.0f);
+    EXPECT_EQ(g_axPadCalls[1].fMotor2, 0.0f);
+    ASSERT_EQ(Kelto_Shake_System::GetPadList()[0], 3);
+
+    // With vibration off every pad is told zero while the shakes still run.
+    Kelto_Shake_System::SetVibrationEnabled(false);
+    g_axPadCalls.clear();
+    Frame(0.05f);
+    for (const PadCall& x : g_axPadCalls)
+        if (x.cKind == 'm')
+        {
+            EXPECT_EQ(x.fMotor1, 0.0f);
+            EXPECT_EQ(x.fMotor2, 0.0f);
+        }
+    Kelto_Shake_System::SetVibrationEnabled(true);
+}
+
 TEST_F(ShakeTest, AttenuationFallsWithDistanceToTheRadius)
 {
     AddCurve<Kelto_GraphStoreNode_Vector3>(uAMPLITUDE_CURVE, Kelto_Vector_3(0.0f, 0.2f, 0.0f), Kelto_Vector_3(0.0f, 0.2f, 0.0f));
