@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr u32 FUZZ_BANK = 0x51A79DDCu;
+constexpr u32 FUZZ_BANK = 0x51A79E90u;
 constexpr u32 ROOT = 0x51A79DC7u;
 constexpr u32 INNER = 0x51A79DC8u;
 constexpr u32 MESH = 0x51A79DC9u;
