@@ -12,6 +12,19 @@ fail() {
         echo "--- the last lines of the server's debugger_output.txt:"
         plain < "$WORK/logfiles/debugger_output.txt" | grep -av '^$' | tail -n 40 | cut -c1-240
         echo "---"
+        # What the server said to the console, and what each test client last saw.
+        if [ -f "${OUT:-}" ]; then
+            echo "--- the last lines of the server's console output:"
+            plain < "$OUT" | grep -av '^$' | tail -n 15 | cut -c1-240
+            echo "---"
+        fi
+        local client
+        for client in "$WORK"/*/out; do
+            [ -f "$client" ] && [ "$client" != "${OUT:-}" ] || continue
+            echo "--- the last lines of $(basename "$(dirname "$client")")'s output:"
+            grep -av '^$' "$client" | tail -n 6 | cut -c1-240
+            echo "---"
+        done
     fi
 }
 # The lines that answer one typed line, up to the next prompt.
