@@ -7,23 +7,6 @@ namespace
 {
 Kelto_Chunk_AudioSystem* s_pxAudioSystem = nullptr;
 
-// The newest record version of each effect type, and the name its version report uses.
-struct EffectKind
-{
-    u32 uNewestVersion;
-    const char* szName;
-};
-const EffectKind s_axEffectKinds[KELTO_DSP_NUM_TYPES] = {
-    {3, "Simple filter"}, {1, "Add noise"}, {2, "Flanger"},    {1, "Chorus"},
-    {2, "Compressor"},    {1, "Type 5"},    {0, "Parametric EQ"}, {0, "Limiter"},
-};
-
-void ReadMembers(Kelto_Chunk_Stream& xStream, Kelto_DSPEffect& rxEffect, std::initializer_list<u32> auNumbers)
-{
-    for (u32 uNumber : auNumbers)
-        xStream >> rxEffect.m_afMember[uNumber - 1];
-}
-
 // Every stored count is checked against the bytes that could hold it before it is used.
 bool CountFits(u64 uCount, u32 uBytesEach, const Kelto_Chunk_Stream& xStream)
 {
@@ -33,135 +16,7 @@ bool CountFits(u64 uCount, u32 uBytesEach, const Kelto_Chunk_Stream& xStream)
 
 // ---------------------------------------------------------------------------------------------
 
-Kelto_DSPEffect::Kelto_DSPEffect(s32 iType) : m_iType(iType)
-{
-    if (iType == KELTO_DSP_TYPE_5)
-    {
-        m_afMember[0] = 0.7f;
-        m_afMember[1] = 0.9f;
-        m_afMember[2] = 1.0f;
-        m_afMember[3] = 0.4f;
-    }
-}
-
-std::unique_ptr<Kelto_DSPEffect> Kelto_DSPEffect::Create(s32 iType)
-{
-    if (iType < 0 || iType >= KELTO_DSP_NUM_TYPES)
-    {
-        KELTO_ASSERT(false, "Invalid effect enum");
-        return nullptr;
-    }
-    return std::unique_ptr<Kelto_DSPEffect>(new Kelto_DSPEffect(iType));
-}
-
-bool Kelto_DSPEffect::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
-{
-    const u32 uStart = xStream.GetByteCount();
-    u32 uVersion = 0;
-    xStream >> uVersion;
-    if (xStream.GetByteCount() - uStart < 4)
-        return false;
-    const EffectKind& rxKind = s_axEffectKinds[m_iType];
-    if (uVersion > rxKind.uNewestVersion)
-    {
-        KELTO_ASSERTF(false, "%s DSP chunk version mismatch (need new code?)", rxKind.szName);
-        return false;
-    }
-    m_uRecordVersion = uVersion;
-    u32 uExpected = 4;
-    switch (m_iType)
-    {
-    case KELTO_DSP_SIMPLE_FILTER:
-        if (uVersion >= 2)
-        {
-            ReadMembers(xStream, *this, {1, 2, 3, 4, 5});
-            uExpected += 20;
-            if (uVersion == 3)
-                xStream >> m_afMember[5];
-            else
-                xStream.SkipBytes(4);
-            uExpected += 4;
-        }
-        else
-        {
-            xStream.SkipBytes(21);
-            u32 uSkipped = 0;
-            xStream >> uSkipped;
-            uExpected += 25;
-            if (!CountFits(uSkipped, 4, xStream))
-            {
-                KELTO_ASSERTF(false, "Simple filter DSP record: %u words do not fit the %u bytes left", uSkipped,
-                              xStream.GetBytesLeft());
-                return false;
-            }
-            xStream.SkipBytes(4 * uSkipped);
-            uExpected += 4 * uSkipped;
-            const float afOld[6] = {400.0f, 5000.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-            for (u32 u = 0; u < 6; ++u)
-                m_afMember[u] = afOld[u];
-        }
-        break;
-    case KELTO_DSP_ADD_NOISE:
-        if (uVersion == 1)
-        {
-            xStream >> m_iValue >> m_afMember[0];
-            uExpected += 8;
-        }
-        xStream >> m_afMember[1];
-        uExpected += 4;
-        break;
-    case KELTO_DSP_FLANGER:
-        ReadMembers(xStream, *this, {1, 2, 3});
-        uExpected += 12;
-        if (uVersion == 0)
-            m_afMember[0] = 5.0f;
-        if (uVersion >= 2)
-        {
-            xStream >> m_afMember[3];
-            uExpected += 4;
-        }
-        break;
-    case KELTO_DSP_CHORUS:
-        ReadMembers(xStream, *this, {1, 2, 3, 4});
-        uExpected += 16;
-        if (uVersion == 1)
-        {
-            xStream >> m_afMember[4];
-            uExpected += 4;
-        }
-        break;
-    case KELTO_DSP_COMPRESSOR:
-        xStream >> m_bFlag;
-        ReadMembers(xStream, *this, {1, 2, 3, 4});
-        if (uVersion >= 2)
-            xStream >> m_afMember[4];
-        else
-            xStream.SkipBytes(4);
-        uExpected += 21;
-        break;
-    case KELTO_DSP_TYPE_5:
-        ReadMembers(xStream, *this, {2, 1, 3, 4});
-        uExpected += 16;
-        break;
-    case KELTO_DSP_PARAMETRIC_EQ:
-        for (u32 u = 1; u <= 24; ++u)
-            xStream >> m_afMember[u - 1];
-        xStream >> m_iValue >> m_afMember[24];
-        uExpected += 104;
-        break;
-    case KELTO_DSP_LIMITER:
-        ReadMembers(xStream, *this, {1, 4, 2, 3});
-        uExpected += 16;
-        break;
-    default:
-        return false;
-    }
-    return xStream.GetByteCount() - uStart == uExpected;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-bool Kelto_Audio_Graph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+bool Kelto_Chunk_AudioGraph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     m_axPoints.clear();
     const u32 uStart = xStream.GetByteCount();
@@ -193,7 +48,7 @@ bool Kelto_Audio_Graph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
             KELTO_ASSERT(false, "Unknown chunk version in kelto audio graph point (need new code?)");
             return false;
         }
-        Kelto_Audio_GraphPoint xPoint;
+        Kelto_Chunk_AudioGraphPoint xPoint;
         xStream >> xPoint.m_fX >> xPoint.m_fY >> xPoint.m_bFlag;
         u32 uExpected = 13;
         if (xPoint.m_bFlag)
@@ -208,7 +63,7 @@ bool Kelto_Audio_Graph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     return true;
 }
 
-void Kelto_Audio_Graph::SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale)
+void Kelto_Chunk_AudioGraph::SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale)
 {
     m_axPoints.clear();
     const float fLow = xCurve.GetMinX();
@@ -216,7 +71,7 @@ void Kelto_Audio_Graph::SetFromCurve(const Kelto_Graph<float>& xCurve, float fSc
     for (u32 u = 0; u < CURVE_SAMPLES; ++u)
     {
         const float fX = fLow + (float)u * (fHigh - fLow) / (float)(CURVE_SAMPLES - 1);
-        Kelto_Audio_GraphPoint xPoint;
+        Kelto_Chunk_AudioGraphPoint xPoint;
         xPoint.m_fX = fX * fScale;
         xPoint.m_fY = xCurve.Evaluate(fX);
         m_axPoints.push_back(xPoint);
@@ -307,6 +162,11 @@ void Kelto_Sound_MixerSettings::ReadFromChunkStream(Kelto_Chunk_Stream& xStream,
 void Kelto_Chunk_AudioSystem::Install(Kelto_Chunk_AudioSystem* pxSystem)
 {
     s_pxAudioSystem = pxSystem;
+}
+
+Kelto_Chunk_AudioSystem* Kelto_Chunk_AudioSystem::GetInstance(Part ePart)
+{
+    return s_pxAudioSystem && s_pxAudioSystem->Provides(ePart) ? s_pxAudioSystem : nullptr;
 }
 
 Kelto_Chunk_AudioSystem* Kelto_Chunk_AudioSystem::GetInstance()

@@ -62,9 +62,9 @@ bool Fits(s64 iCount, u64 uBytesEach, const Kelto_Chunk_Stream& xStream)
     return iCount >= 0 && static_cast<u64>(iCount) * uBytesEach <= xStream.GetBytesLeft();
 }
 
-float ValueAtZero(const Kelto_Audio_Graph& xGraph)
+float ValueAtZero(const Kelto_Chunk_AudioGraph& xGraph)
 {
-    const std::vector<Kelto_Audio_GraphPoint>& ax = xGraph.m_axPoints;
+    const std::vector<Kelto_Chunk_AudioGraphPoint>& ax = xGraph.m_axPoints;
     if (ax.empty())
         return 0.0f;
     if (ax.front().m_fX >= 0.0f)
@@ -81,21 +81,21 @@ float ValueAtZero(const Kelto_Audio_Graph& xGraph)
     return ax.back().m_fY;
 }
 
-void SetPoints(Kelto_Audio_Graph& rxGraph, std::initializer_list<std::pair<float, float>> axPoints)
+void SetPoints(Kelto_Chunk_AudioGraph& rxGraph, std::initializer_list<std::pair<float, float>> axPoints)
 {
     rxGraph.m_axPoints.clear();
     for (const std::pair<float, float>& xPoint : axPoints)
     {
-        Kelto_Audio_GraphPoint xNew;
+        Kelto_Chunk_AudioGraphPoint xNew;
         xNew.m_fX = xPoint.first;
         xNew.m_fY = xPoint.second;
         rxGraph.m_axPoints.push_back(xNew);
     }
 }
 
-void AddPoint(Kelto_Audio_Graph& rxGraph, float fX, float fY, bool bFront)
+void AddPoint(Kelto_Chunk_AudioGraph& rxGraph, float fX, float fY, bool bFront)
 {
-    Kelto_Audio_GraphPoint xNew;
+    Kelto_Chunk_AudioGraphPoint xNew;
     xNew.m_fX = fX;
     xNew.m_fY = fY;
     if (bFront)
@@ -105,7 +105,7 @@ void AddPoint(Kelto_Audio_Graph& rxGraph, float fX, float fY, bool bFront)
 }
 
 // Older curves were stored as bare points: float x, float y.
-bool ReadPointPairs(Kelto_Chunk_Stream& rxStream, s32 iCount, Kelto_Audio_Graph& rxGraph)
+bool ReadPointPairs(Kelto_Chunk_Stream& rxStream, s32 iCount, Kelto_Chunk_AudioGraph& rxGraph)
 {
     rxGraph.m_axPoints.clear();
     if (!Fits(iCount, POINT_PAIR_BYTES, rxStream))
@@ -238,9 +238,9 @@ bool ReadJoinRelease(Kelto_Chunk_Stream& rxStream, Kelto_Dynamic_Music_JoinRelea
     {
         s32 iMode = 0;
         rxStream >> iMode;
-        Kelto_Audio_Graph xDropped;
+        Kelto_Chunk_AudioGraph xDropped;
         const bool bKept = i < static_cast<s32>(KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS);
-        Kelto_Audio_Graph& rxCurve = bKept ? rx.m_axCurves[i] : xDropped;
+        Kelto_Chunk_AudioGraph& rxCurve = bKept ? rx.m_axCurves[i] : xDropped;
         if (bKept)
             rx.m_aiModes[i] = iMode;
         if (iMode == 0)

@@ -306,14 +306,14 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
         },
         xOld));
     ASSERT_TRUE(xOld.m_pxLayerTransition);
-    const std::vector<Kelto_Audio_GraphPoint>& axOut = xOld.m_pxLayerTransition->m_xFadeOut.m_axPoints;
+    const std::vector<Kelto_Chunk_AudioGraphPoint>& axOut = xOld.m_pxLayerTransition->m_xFadeOut.m_axPoints;
     ASSERT_EQ(axOut.size(), 5u);
     EXPECT_FLOAT_EQ(axOut[0].m_fX, 0.0f);
     EXPECT_FLOAT_EQ(axOut[0].m_fY, 1.0f);
     EXPECT_FLOAT_EQ(axOut[3].m_fX, 5.0002f);
     EXPECT_FLOAT_EQ(axOut[4].m_fX, 60.0f);
     EXPECT_FLOAT_EQ(axOut[4].m_fY, 0.0f);
-    const std::vector<Kelto_Audio_GraphPoint>& axIn = xOld.m_pxLayerTransition->m_xFadeIn.m_axPoints;
+    const std::vector<Kelto_Chunk_AudioGraphPoint>& axIn = xOld.m_pxLayerTransition->m_xFadeIn.m_axPoints;
     ASSERT_EQ(axIn.size(), 4u); // starts at 0: only the end point at 60 is added
     EXPECT_FLOAT_EQ(axIn[1].m_fX, 0.0001f);
     EXPECT_FLOAT_EQ(axIn[3].m_fY, 1.0f);
