@@ -173,6 +173,10 @@ AudioModule& Module()
     return s_xModule;
 }
 
+// The tables exist from static construction, so that the resource sets are registered (with
+// their console items) before start-up.
+[[maybe_unused]] const bool s_bModuleConstructed = (Module(), true);
+
 // Speaker 8 names none; nothing is read or written past the eight entries for it or beyond.
 bool IsValidSpeaker(u32 eSpeaker)
 {
