@@ -7,76 +7,7 @@ namespace
 {
 Kelto_Chunk_AudioSystem* s_pxAudioSystem = nullptr;
 
-// Every stored count is checked against the bytes that could hold it before it is used.
-bool CountFits(u64 uCount, u32 uBytesEach, const Kelto_Chunk_Stream& xStream)
-{
-    return uCount * uBytesEach <= xStream.GetBytesLeft();
-}
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-bool Kelto_Chunk_AudioGraph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
-{
-    m_axPoints.clear();
-    const u32 uStart = xStream.GetByteCount();
-    u32 uVersion = 0;
-    u32 uCount = 0;
-    xStream >> uVersion;
-    if (uVersion != 0)
-    {
-        KELTO_ASSERT(false, "Unknown chunk version in kelto audio graph (need new code?)");
-        return false;
-    }
-    xStream >> uCount;
-    if (xStream.GetByteCount() - uStart != 8)
-        return false;
-    // A point takes at least its version, two floats and its bool.
-    if (!CountFits(uCount, 13, xStream))
-    {
-        KELTO_ASSERTF(false, "Audio graph: %u points do not fit the %u bytes left", uCount, xStream.GetBytesLeft());
-        return false;
-    }
-    m_axPoints.reserve(uCount);
-    for (u32 u = 0; u < uCount; ++u)
-    {
-        const u32 uPointStart = xStream.GetByteCount();
-        u32 uPointVersion = 0;
-        xStream >> uPointVersion;
-        if (uPointVersion != 0)
-        {
-            KELTO_ASSERT(false, "Unknown chunk version in kelto audio graph point (need new code?)");
-            return false;
-        }
-        Kelto_Chunk_AudioGraphPoint xPoint;
-        xStream >> xPoint.m_fX >> xPoint.m_fY >> xPoint.m_bFlag;
-        u32 uExpected = 13;
-        if (xPoint.m_bFlag)
-        {
-            xStream.SkipBytes(2);
-            uExpected += 2;
-        }
-        if (xStream.GetByteCount() - uPointStart != uExpected)
-            return false;
-        m_axPoints.push_back(xPoint);
-    }
-    return true;
-}
-
-void Kelto_Chunk_AudioGraph::SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale)
-{
-    m_axPoints.clear();
-    const float fLow = xCurve.GetMinX();
-    const float fHigh = xCurve.GetMaxX();
-    for (u32 u = 0; u < CURVE_SAMPLES; ++u)
-    {
-        const float fX = fLow + (float)u * (fHigh - fLow) / (float)(CURVE_SAMPLES - 1);
-        Kelto_Chunk_AudioGraphPoint xPoint;
-        xPoint.m_fX = fX * fScale;
-        xPoint.m_fY = xCurve.Evaluate(fX);
-        m_axPoints.push_back(xPoint);
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/sound/kelto_audio_dsp.h"
+#include "kelto/independent/sound/kelto_audio_graph.h"
 #include "kelto/independent/sound/kelto_audio_reverb.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/zone/kelto_zone.h"
@@ -26,29 +27,7 @@
 // Kelto_DSPChain name Kelto_Audio_DSP_Effect and Kelto_Audio_DSPChain.
 
 // ---------------------------------------------------------------------------------------------
-// Audio graph: a curve of points, stored as u32 version 0, u32 count, then per point u32
-// version 0, float x, float y, bool (2 more bytes follow a true one).
-
-struct Kelto_Chunk_AudioGraphPoint
-{
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
-    bool m_bFlag = false;
-};
-
-class Kelto_Chunk_AudioGraph
-{
-public:
-    static const u32 CURVE_SAMPLES = 8;
-
-    // False when the graph or a point has an unknown version (reported, reading stops there),
-    // the point count does not fit the bytes left, or the stream ended inside.
-    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
-    // CURVE_SAMPLES points evenly over the curve's x range: x scaled by fScale, y the curve's.
-    void SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale);
-
-    std::vector<Kelto_Chunk_AudioGraphPoint> m_axPoints;
-};
+// The audio graph (curves of points) is the audio system's Kelto_Audio_Graph.
 
 // ---------------------------------------------------------------------------------------------
 // Reverb
@@ -193,7 +172,7 @@ struct Kelto_SoundEvent
     float m_fMinimumDistance = 5.0f;
     float m_fMaximumDistance = 30.0f;
     float m_fOuterRadius = 1.0e30f;
-    std::unique_ptr<Kelto_Chunk_AudioGraph> m_pxRolloffCurve;
+    std::unique_ptr<Kelto_Audio_Graph> m_pxRolloffCurve;
     u32 m_uInstanceLimit = 0;
     u32 m_uInstanceGroupKey = 0;
     u32 m_uLimitBehaviour = 1;

@@ -53,8 +53,8 @@ struct Kelto_Dynamic_Music_LayerTransitionData
     bool m_bPlayIntro = true;
     bool m_bLoop = true;
     bool m_abSilentLayers[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS] = {false, false, false};
-    Kelto_Chunk_AudioGraph m_xFadeOut;
-    Kelto_Chunk_AudioGraph m_xFadeIn;
+    Kelto_Audio_Graph m_xFadeOut;
+    Kelto_Audio_Graph m_xFadeIn;
 };
 
 struct Kelto_Dynamic_Music_PlayData
@@ -72,7 +72,7 @@ struct Kelto_Dynamic_Music_StopData
     bool m_bWaitForBar = false;
     bool m_bJumpAtStart = false;
     float m_fOutroTime = 5.0f;
-    Kelto_Chunk_AudioGraph m_xFade;
+    Kelto_Audio_Graph m_xFade;
 };
 
 struct Kelto_Dynamic_Music_JoinReleaseData
@@ -80,7 +80,7 @@ struct Kelto_Dynamic_Music_JoinReleaseData
     static const s32 NEWEST_VERSION = 2;
     bool m_bWaitForBar = false;
     s32 m_aiModes[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS] = {0, 0, 0};
-    Kelto_Chunk_AudioGraph m_axCurves[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS];
+    Kelto_Audio_Graph m_axCurves[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS];
 };
 
 struct Kelto_Dynamic_Music_Trigger

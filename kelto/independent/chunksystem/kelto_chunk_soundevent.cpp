@@ -144,10 +144,10 @@ void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType, Kelto_Chunk_AudioSyst
 // False when the curve could not be read.
 bool ReadRolloffCurve(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_SoundEvent& rxEvent)
 {
-    rxEvent.m_pxRolloffCurve.reset(new Kelto_Chunk_AudioGraph);
     if (uVersion >= 21)
     {
         // An unknown graph version is reported and the curve left as read so far.
+        rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph);
         rxEvent.m_pxRolloffCurve->ReadFromChunkStream(rxStream);
         return true;
     }
@@ -157,7 +157,7 @@ bool ReadRolloffCurve(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_SoundEve
         rxEvent.m_pxRolloffCurve.reset();
         return false;
     }
-    rxEvent.m_pxRolloffCurve->SetFromCurve(xCurve, rxEvent.m_fMaximumDistance);
+    rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph(&xCurve, rxEvent.m_fMaximumDistance));
     return true;
 }
 } // namespace

@@ -449,13 +449,13 @@ s32 Kelto_Audio_System::CreateVideoVoice(bool bChannelFlag, f32 fValueA, f32 fVa
 }
 void Kelto_Audio_System::ReleaseVoice(s32& riHandle)
 {
-    if (riHandle != KELTO_AUDIO_INVALID_HANDLE)
+    if (riHandle != KELTO_INVALID_HANDLE)
         Module().pxPlatform->pfReleaseVoice(riHandle);
-    riHandle = KELTO_AUDIO_INVALID_HANDLE;
+    riHandle = KELTO_INVALID_HANDLE;
 }
 Kelto_Audio_Voice* Kelto_Audio_System::GetVoice(s32 iHandle)
 {
-    return iHandle == KELTO_AUDIO_INVALID_HANDLE ? nullptr : Module().pxPlatform->pfGetVoice(iHandle);
+    return iHandle == KELTO_INVALID_HANDLE ? nullptr : Module().pxPlatform->pfGetVoice(iHandle);
 }
 Kelto_Audio_Buffer* Kelto_Audio_System::GetSoundBuffer(u32 uHash) { return Module().pxPlatform->pfGetSoundBuffer(uHash); }
 void Kelto_Audio_System::SetMasterDSPPreset(u32 uPreset, f32 fFadeTime)

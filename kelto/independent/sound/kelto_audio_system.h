@@ -11,6 +11,7 @@
 // voice creation hands out handle 0 and no voice stands behind any handle, so every caller
 // skips its voice work while everything above the hooks runs in full.
 
+#include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -21,8 +22,6 @@
 
 class Kelto_Audio_Voice;
 class Kelto_Audio_Buffer;
-
-static const s32 KELTO_AUDIO_INVALID_HANDLE = -1;
 
 enum eSpeaker : u32
 {

@@ -212,15 +212,15 @@ TEST_F(AudioSystemTest, AJumpOfMoreThanTenUnitsGivesNoDoppler)
 
 TEST_F(AudioSystemTest, VoiceWrappersSkipTheInvalidHandle)
 {
-    s32 iHandle = KELTO_AUDIO_INVALID_HANDLE;
+    s32 iHandle = KELTO_INVALID_HANDLE;
     Kelto_Audio_System::ReleaseVoice(iHandle);
-    EXPECT_EQ(Kelto_Audio_System::GetVoice(KELTO_AUDIO_INVALID_HANDLE), nullptr);
+    EXPECT_EQ(Kelto_Audio_System::GetVoice(KELTO_INVALID_HANDLE), nullptr);
     EXPECT_TRUE(PlatformCalls().empty());
     iHandle = Kelto_Audio_System::CreateSampleVoice(0x51A79E51u, false, false, 1.0f);
     EXPECT_EQ(iHandle, 0);
     EXPECT_EQ(Kelto_Audio_System::GetVoice(iHandle), nullptr);
     Kelto_Audio_System::ReleaseVoice(iHandle);
-    EXPECT_EQ(iHandle, KELTO_AUDIO_INVALID_HANDLE);
+    EXPECT_EQ(iHandle, KELTO_INVALID_HANDLE);
     EXPECT_EQ(PlatformCalls(), (std::vector<std::string>{"get 0", "release 0"}));
 
     // The console server's own hooks: initialisation succeeds, no voice behind handle 0.
