@@ -4,8 +4,9 @@
 # the reverb and streamed-sound tables are empty. A match on the generated "TestLevel2", whose
 # sound chunks hold two reverb presets ("RVBP") and two streamed sounds in three "ASTS"
 # versions, keeps both presets and both sounds in the audio system's tables; the level's
-# loading reports nothing about them but its damaged DSP chain and obsolete module reverb. The audio is updated in every frame of the lobby and of
-# the match without ever being updated twice in one frame.
+# loading reports nothing about them but its damaged DSP chain and obsolete module reverb. The
+# audio is updated in every frame of the lobby and of the match without ever being updated
+# twice in one frame.
 # Usage: server_audio_core_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -76,7 +77,8 @@ ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamI
 others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPORTS" | grep -vxF -e "Invalid effect enum" \
     -e "Attempting to load Module Reverb chunk, the module reverb system has been removed.")"
 [ -z "$others" ] || fail "loading the level's sound chunks reported: $others"
-sleep 2
+# Frames of play: the match runs until both players' player infos have reached a client.
+wait_for 60 "$WORK/a/out" " create id 153 class 32778 size 80 " 2 || fail "the match did not start playing"
 end_clients
 
 type_lines "Quit"

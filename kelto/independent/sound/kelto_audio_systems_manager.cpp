@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -10,6 +11,8 @@ namespace
 {
 // The repeated-update report is written for the first few frames only.
 const u32 MAX_REPEAT_REPORTS = 8;
+// The whole update, whoever calls it, is one entry of the frame's CPU profile.
+const int iCPU_PROFILE_SOUND_UPDATE = 56;
 
 void AudioSystemInitialise()
 {
@@ -134,7 +137,8 @@ void Kelto_Audio_Systems_Manager::Update(u32 uFlags)
         KELTO_ASSERT(false, "Should not be updating Kelto_Audio_Systems_Manager without initialising first");
         return;
     }
-    // The frame sequence's step times the whole update under profile timer 56 ("Sound update").
+    Kelto_CPUProfile::SetTimerName(iCPU_PROFILE_SOUND_UPDATE, "Sound update");
+    Kelto_CPUProfile::StartTimer(iCPU_PROFILE_SOUND_UPDATE);
     Kelto_Audio_System::SetOcclusionAllowed((uFlags & KELTO_AUDIO_UPDATE_OCCLUSION) != 0);
     Run(KELTO_AUDIO_SUBSYSTEM_AUDIO_SYSTEM, OP_UPDATE);
     // Not in bit order: the mixer first, the reverb volumes last.
@@ -154,6 +158,7 @@ void Kelto_Audio_Systems_Manager::Update(u32 uFlags)
     for (const auto& x : s_axOrder)
         if (uFlags & x.uBit)
             Run(x.eSubsystem, OP_UPDATE);
+    Kelto_CPUProfile::StopTimer(iCPU_PROFILE_SOUND_UPDATE);
 }
 
 void Kelto_Audio_Systems_Manager::Reset()

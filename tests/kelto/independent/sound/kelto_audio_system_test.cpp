@@ -277,7 +277,11 @@ TEST_F(AudioSystemTest, ReverbFadesOverTwoSecondsAndTurnsBack)
 
     Kelto_Audio_System::SetReverb(uHall, 0.8f);
     EXPECT_EQ(Kelto_Audio_System::GetReverbFadePosition(), 0.0f);
-    Frames(50); // one second of real frame time
+    // One second of real frame time, half of it with the game paused: the fade goes on.
+    Frames(25);
+    Kelto_Timers::SetGameTimeScale(0.0f);
+    Frames(25);
+    Kelto_Timers::SetGameTimeScale(1.0f);
     EXPECT_NEAR(Kelto_Audio_System::GetReverbFadePosition(), 0.5f, 1e-4f);
     // The same preset and level again change nothing.
     Kelto_Audio_System::SetReverb(uHall, 0.8f);
@@ -374,6 +378,12 @@ TEST_F(AudioSystemTest, GlobalDSPStatesFadeFromTheBlendReached)
 
     const Kelto_Audio_CompressorParameters xLoud(true, 3.0f, 2.0f, 3.0f, 700.0f, 3.0f);
     Kelto_Audio_System::SetGlobalDSPStateB(xLoud, 2.0f);
+    // The master fades run on game time: nothing moves while the game is paused.
+    Kelto_Timers::SetGameTimeScale(0.0f);
+    Frames(25);
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    Kelto_Audio_System::GetGlobalDSPStateB(xOut);
+    EXPECT_TRUE(xOut == Kelto_Audio_CompressorParameters());
     Frames(50); // one second of game time: half way
     Kelto_Audio_CompressorParameters xHalf;
     Kelto_Audio_System::GetGlobalDSPStateB(xHalf);

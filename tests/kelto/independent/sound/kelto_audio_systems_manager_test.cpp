@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -141,6 +142,8 @@ TEST_F(AudioSystemsManagerTest, UpdateFlagsChooseTheSubsystemsInTheirOwnOrder)
         EXPECT_EQ(OcclusionDuringUpdate(), c.bOcclusion);
     }
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    // Every update, whoever calls it, is one entry of the frame's profile.
+    EXPECT_STREQ(Kelto_CPUProfile::GetTimerName(56), "Sound update");
 }
 
 TEST_F(AudioSystemsManagerTest, ASecondUpdateInOneFrameIsReportedOncePerFrame)
