@@ -5,7 +5,9 @@
 // the way; the rest follows the data file's magic or the save block's. The level is reset
 // after every input, so nothing one input built is met by the next. A first byte of 2 or 3 modulo 4
 // also installs a fresh audio system double, so the sound chunks' readers hand on and look up
-// as they will with the audio systems. The AI navigation system is installed: on every graph
+// as they will with the audio systems; otherwise the audio core itself takes the DSP chains,
+// reverb presets and streamed sounds, in a resource bank of the input's own that is released
+// with the level (its presets and sounds must go with it). The AI navigation system is installed: on every graph
 // a load leaves, nearest-waypoint, update, clamp, containment, box, ray and coverage queries run
 // at points taken from the input's last bytes. Seeds: the generated levels, the levels of the
 // older navigation versions and one chunk of each reader per version, written by the
@@ -68,6 +70,8 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/sound/kelto_audio_chunkadapter.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -698,6 +702,9 @@ void QueryMaterials(const uint8_t* pucData, size_t uSize)
         std::fputc(' ', stderr);
 }
 
+// The resource bank of the audio core's tables while an input loads.
+const u32 uAUDIO_BANK = 0x51A79E5Au;
+
 void ResetLevel()
 {
     Kelto_Module::Reset();
@@ -818,7 +825,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
     std::unique_ptr<AudioSystemDouble> pxAudio;
-    if (pucData[0] % 4 >= 2)
+    const bool bAudioCore = pucData[0] % 4 < 2;
+    if (bAudioCore)
+    {
+        Kelto_Resource_System::CreateResourceBank(uAUDIO_BANK, "TestLevel34", 0);
+        Kelto_Audio_ChunkAdapter::Install();
+    }
+    else
         pxAudio.reset(new AudioSystemDouble);
     if (pucData[0] % 2 == 0)
     {
@@ -842,5 +855,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     }
     pxAudio.reset();
     ResetLevel();
+    if (bAudioCore)
+    {
+        Kelto_Audio_ChunkAdapter::Uninstall();
+        Kelto_Resource_System::DestroyResourceBank(uAUDIO_BANK);
+        if (Kelto_Audio_System::GetReverbTable().GetNumResources() != 0 ||
+            Kelto_Audio_System::GetStreamInfoTable().GetNumResources() != 0)
+            __builtin_trap();
+        // The DSP chains are kept until the audio system shuts down.
+        Kelto_Audio_System::Shutdown();
+    }
     return 0;
 }

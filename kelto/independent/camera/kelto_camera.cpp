@@ -255,6 +255,11 @@ Kelto_Camera* Kelto_Camera::GetCamera(u32 uIndex)
 
 s32 Kelto_Camera::GetNumberOfCameras() { return Module().iNumberOfCameras; }
 
+bool Kelto_Camera::IsCameraActive(u32 uIndex)
+{
+    return uIndex < KELTO_MAX_NO_OF_CAMERAS && Module().axCameras[uIndex].m_bIsActive;
+}
+
 void Kelto_Camera::SetNumberOfCameras(s32 iNumber)
 {
     const bool bInRange = iNumber > 0 && iNumber <= static_cast<s32>(KELTO_MAX_NO_OF_CAMERAS);

@@ -75,6 +75,8 @@ public:
     // An index of KELTO_MAX_NO_OF_CAMERAS or more is reported and answers record 0.
     static Kelto_Camera* GetCamera(u32 uIndex);
     static s32 GetNumberOfCameras();
+    // The active flag of camera record n (false for an index past the records).
+    static bool IsCameraActive(u32 uIndex);
     static void SetNumberOfCameras(s32 iNumber);
     static u8 GetCameraMask();
     static bool HasChanged();
@@ -149,6 +151,7 @@ public:
 
     // Record-level reads, for passes that walk every camera.
     const Kelto_Vector_3& Position() const { return m_xPosition; }
+    const Kelto_Matrix_3x3& Orientation() const { return m_xOrientation; }
     f32 ZoomFactor() const { return m_fZoomFactor; }
     bool Active() const { return m_bIsActive; }
 

@@ -16,101 +16,23 @@
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/sound/kelto_audio_dsp.h"
+#include "kelto/independent/sound/kelto_audio_graph.h"
+#include "kelto/independent/sound/kelto_audio_reverb.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/zone/kelto_zone.h"
 
 // ---------------------------------------------------------------------------------------------
-// DSP effects
-
-enum Kelto_DSPEffectType : s32
-{
-    KELTO_DSP_SIMPLE_FILTER = 0,
-    KELTO_DSP_ADD_NOISE = 1,
-    KELTO_DSP_FLANGER = 2,
-    KELTO_DSP_CHORUS = 3,
-    KELTO_DSP_COMPRESSOR = 4,
-    KELTO_DSP_TYPE_5 = 5,
-    KELTO_DSP_PARAMETRIC_EQ = 6,
-    KELTO_DSP_LIMITER = 7,
-    KELTO_DSP_NUM_TYPES = 8,
-};
-
-// One effect's parameters. Members are numbered from 1 as the records name them: member n
-// is m_afMember[n - 1]. The equaliser's 8 bands of three floats are members 1 to 24, its
-// trailing float member 25.
-class Kelto_DSPEffect
-{
-public:
-    static const u32 MAX_MEMBERS = 25;
-
-    // Null, with "Invalid effect enum" reported, for a type outside 0 to 7.
-    static std::unique_ptr<Kelto_DSPEffect> Create(s32 iType);
-
-    s32 GetType() const { return m_iType; }
-    float GetMember(u32 uNumber) const { return m_afMember[uNumber - 1]; }
-    // False when the record's version is one the effect does not know (reported; nothing more
-    // is read) or the stream ended inside it.
-    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
-
-    u32 m_uRecordVersion = 0;
-    bool m_bFlag = false;
-    s32 m_iValue = 0;
-    float m_afMember[MAX_MEMBERS] = {};
-
-private:
-    explicit Kelto_DSPEffect(s32 iType);
-    s32 m_iType;
-};
-
-struct Kelto_DSPChain
-{
-    Kelto_String m_xName;
-    std::vector<std::unique_ptr<Kelto_DSPEffect>> m_axEffects;
-};
+// DSP effects and chains are the audio system's (kelto_audio_dsp.h): Kelto_DSPEffect and
+// Kelto_DSPChain name Kelto_Audio_DSP_Effect and Kelto_Audio_DSPChain.
 
 // ---------------------------------------------------------------------------------------------
-// Audio graph: a curve of points, stored as u32 version 0, u32 count, then per point u32
-// version 0, float x, float y, bool (2 more bytes follow a true one).
-
-struct Kelto_Audio_GraphPoint
-{
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
-    bool m_bFlag = false;
-};
-
-class Kelto_Audio_Graph
-{
-public:
-    static const u32 CURVE_SAMPLES = 8;
-
-    // False when the graph or a point has an unknown version (reported, reading stops there),
-    // the point count does not fit the bytes left, or the stream ended inside.
-    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
-    // CURVE_SAMPLES points evenly over the curve's x range: x scaled by fScale, y the curve's.
-    void SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale);
-
-    std::vector<Kelto_Audio_GraphPoint> m_axPoints;
-};
+// The audio graph (curves of points) is the audio system's Kelto_Audio_Graph.
 
 // ---------------------------------------------------------------------------------------------
 // Reverb
 
-struct Kelto_ReverbPreset
-{
-    s32 m_iRoom = -10000;
-    s32 m_iRoomHF = 0;
-    float m_fRoomRolloffFactor = 0.0f;
-    float m_fDecayTime = 1.0f;
-    float m_fDecayHFRatio = 0.5f;
-    s32 m_iReflections = -10000;
-    float m_fReflectionsDelay = 0.02f;
-    s32 m_iReverb = -10000;
-    float m_fReverbDelay = 0.04f;
-    float m_fDiffusion = 100.0f;
-    float m_fDensity = 100.0f;
-    float m_fHFReference = 5000.0f;
-};
+// Reverb presets are the audio system's Kelto_Audio_Reverb (Kelto_ReverbPreset).
 
 // A zone of the level that selects a reverb preset while the listener is inside.
 class Kelto_ReverbVolume : public Kelto_Zone
@@ -312,9 +234,22 @@ struct Kelto_Phonon
 class Kelto_Chunk_AudioSystem
 {
 public:
-    virtual ~Kelto_Chunk_AudioSystem() {}
+    // The groups of members, each filled by the audio system that keeps what they hand on.
+    enum Part
+    {
+        PART_DSP_AND_REVERB_PRESETS,
+        PART_REVERB_VOLUMES,
+        PART_MIXER,
+        PART_SOUND_EVENTS,
+        PART_PHONONS,
+    };
 
-    // DSP chain store: replaces the chain under the key with a deep copy of this one.
+    virtual ~Kelto_Chunk_AudioSystem() {}
+    // Whether the installed system keeps what that group hands on; a reader whose group is
+    // not kept reads, checks and drops as with no system installed.
+    virtual bool Provides(Part) const { return true; }
+
+    // DSP chain store: keeps a deep copy under the key; a key already held keeps its chain.
     virtual void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) = 0;
     // Reverb preset store: find or create by name; null when it cannot.
     virtual Kelto_ReverbPreset* CreateReverbPreset(const char* szName, bool* pbExisted) = 0;
@@ -358,6 +293,8 @@ public:
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_AudioSystem* pxSystem);
     static Kelto_Chunk_AudioSystem* GetInstance();
+    // The installed system when it provides the group, else null.
+    static Kelto_Chunk_AudioSystem* GetInstance(Part ePart);
 };
 
 #endif

@@ -38,8 +38,6 @@ const Kelto_Chunk_ReaderRegistrar g_xPresets(KELTO_CHUNK_ID('R', 'V', 'B', 'P'),
 const Kelto_Chunk_ReaderRegistrar g_xVolumes(KELTO_CHUNK_ID('R', 'V', 'B', 'V'), &ReadReverbVolumesChunk);
 const Kelto_Chunk_ReaderRegistrar g_xModule(KELTO_CHUNK_ID('M', 'R', 'V', 'B'), &ReadModuleReverbChunk);
 
-// The eleven stored values of a reverb preset.
-const u32 REVERB_PRESET_BYTES = 44;
 } // namespace
 
 bool Kelto_Chunk_DSP::Process(s32 iFileHandle) const
@@ -58,7 +56,7 @@ bool Kelto_Chunk_DSP::Process(s32 iFileHandle) const
         KELTO_ASSERTF(false, "DSP chunk: %u chains do not fit the %u bytes left", uChains, xBody.GetBytesLeft());
         return false;
     }
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS);
     for (u32 uChain = 0; uChain < uChains; ++uChain)
     {
         // The temporary chain owns its effects, so every way out frees them.
@@ -73,21 +71,17 @@ bool Kelto_Chunk_DSP::Process(s32 iFileHandle) const
                           xChain.m_xName.GetString() ? xChain.m_xName.GetString() : "", xBody.GetBytesLeft());
             return false;
         }
-        xChain.m_axEffects.reserve(uEffects);
         for (u32 uEffect = 0; uEffect < uEffects; ++uEffect)
         {
-            s32 iType = 0;
-            xBody >> iType;
-            std::unique_ptr<Kelto_DSPEffect> pxEffect = Kelto_DSPEffect::Create(iType);
-            if (!pxEffect)
+            u32 uType = 0;
+            xBody >> uType;
+            Kelto_DSPEffect** ppxEntry = xChain.AddEffect(uType);
+            if (!ppxEntry || !*ppxEntry)
                 return false;
-            pxEffect->ReadFromChunkStream(xBody);
-            xChain.m_axEffects.push_back(std::move(pxEffect));
+            (*ppxEntry)->ReadFromChunkStream(xBody);
         }
         if (xBody.HasOverrun())
             return false;
-        // Waiting for the audio systems: Kelto_Audio_System's DSP chain store keeps a deep copy
-        // under the name's hash; until then the chain is dropped.
         if (pxSystem)
             pxSystem->StoreDSPChain(xChain.m_xName.GetHashID(), xChain);
     }
@@ -105,33 +99,29 @@ bool Kelto_Chunk_ReverbPresets::Process(Kelto_Chunk_Stream& rxStream) const
     u32 uPresets = 0;
     rxStream >> uPresets;
     // A preset takes at least its name and its eleven values.
-    if ((u64)uPresets * (4 + REVERB_PRESET_BYTES) > rxStream.GetBytesLeft())
+    if ((u64)uPresets * (4 + Kelto_ReverbPreset::RECORD_BYTES) > rxStream.GetBytesLeft())
     {
         KELTO_ASSERTF(false, "Reverb presets chunk: %u presets do not fit the %u bytes left", uPresets,
                       rxStream.GetBytesLeft());
         return false;
     }
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS);
     for (u32 u = 0; u < uPresets; ++u)
     {
         Kelto_String xName;
         rxStream.ReadStringObject(&xName);
         bool bExisted = false;
+        // With no preset store the values are read into a scratch preset.
         Kelto_ReverbPreset xScratch;
-        // Waiting for the audio systems: Kelto_Audio_System's reverb preset store finds or
-        // creates the preset; until then the values are read into a scratch preset.
         Kelto_ReverbPreset* pxPreset = &xScratch;
         if (pxSystem)
             pxPreset = pxSystem->CreateReverbPreset(xName.GetString() ? xName.GetString() : "", &bExisted);
         if (bExisted || !pxPreset)
         {
-            rxStream.SkipBytes(REVERB_PRESET_BYTES);
+            rxStream.SkipBytes(Kelto_ReverbPreset::RECORD_BYTES);
             continue;
         }
-        rxStream >> pxPreset->m_iRoom >> pxPreset->m_iRoomHF >> pxPreset->m_fRoomRolloffFactor >>
-            pxPreset->m_fDecayTime >> pxPreset->m_fDecayHFRatio >> pxPreset->m_iReflections >>
-            pxPreset->m_fReflectionsDelay >> pxPreset->m_iReverb >> pxPreset->m_fDiffusion >> pxPreset->m_fDensity >>
-            pxPreset->m_fHFReference;
+        pxPreset->ReadFromChunkStream(rxStream);
     }
     return true;
 }
@@ -143,8 +133,8 @@ bool Kelto_Chunk_ReverbVolumes::Process(Kelto_Chunk_Stream& rxStream) const
         KELTO_ASSERTF(false, "Unknown chunk version %d for reverb volumes", (int)m_xHeader.m_uVersion);
         return false;
     }
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
-    // Waiting for the audio systems: Kelto_Audio_System's reverb volume controller keeps the
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES);
+    // Waiting for the audio systems: Kelto_ReverbVolume_System::GetController() keeps the
     // volumes; until then they are read into a scratch controller and dropped.
     Kelto_ReverbVolume_Controller xScratch;
     Kelto_Zone_Controller* pxController = &xScratch;

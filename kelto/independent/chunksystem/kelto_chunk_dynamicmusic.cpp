@@ -64,50 +64,36 @@ bool Fits(s64 iCount, u64 uBytesEach, const Kelto_Chunk_Stream& xStream)
 
 float ValueAtZero(const Kelto_Audio_Graph& xGraph)
 {
-    const std::vector<Kelto_Audio_GraphPoint>& ax = xGraph.m_axPoints;
-    if (ax.empty())
+    const u32 uCount = xGraph.GetNumPoints();
+    if (uCount == 0)
         return 0.0f;
-    if (ax.front().m_fX >= 0.0f)
-        return ax.front().m_fY;
-    for (size_t u = 1; u < ax.size(); ++u)
+    if (xGraph.GetPoint(0)->x >= 0.0f)
+        return xGraph.GetPoint(0)->y;
+    for (u32 u = 1; u < uCount; ++u)
     {
-        if (ax[u].m_fX >= 0.0f)
+        const Kelto_Audio_Graph_Point& xHigh = *xGraph.GetPoint(u);
+        if (xHigh.x >= 0.0f)
         {
-            const float fSpan = ax[u].m_fX - ax[u - 1].m_fX;
-            const float fT = fSpan > 0.0f ? -ax[u - 1].m_fX / fSpan : 0.0f;
-            return ax[u - 1].m_fY + (ax[u].m_fY - ax[u - 1].m_fY) * fT;
+            const Kelto_Audio_Graph_Point& xLow = *xGraph.GetPoint(u - 1);
+            const float fSpan = xHigh.x - xLow.x;
+            const float fT = fSpan > 0.0f ? -xLow.x / fSpan : 0.0f;
+            return xLow.y + (xHigh.y - xLow.y) * fT;
         }
     }
-    return ax.back().m_fY;
+    return xGraph.GetPoint(uCount - 1)->y;
 }
 
 void SetPoints(Kelto_Audio_Graph& rxGraph, std::initializer_list<std::pair<float, float>> axPoints)
 {
-    rxGraph.m_axPoints.clear();
+    rxGraph.RemoveAllPoints();
     for (const std::pair<float, float>& xPoint : axPoints)
-    {
-        Kelto_Audio_GraphPoint xNew;
-        xNew.m_fX = xPoint.first;
-        xNew.m_fY = xPoint.second;
-        rxGraph.m_axPoints.push_back(xNew);
-    }
-}
-
-void AddPoint(Kelto_Audio_Graph& rxGraph, float fX, float fY, bool bFront)
-{
-    Kelto_Audio_GraphPoint xNew;
-    xNew.m_fX = fX;
-    xNew.m_fY = fY;
-    if (bFront)
-        rxGraph.m_axPoints.insert(rxGraph.m_axPoints.begin(), xNew);
-    else
-        rxGraph.m_axPoints.push_back(xNew);
+        rxGraph.AddPoint(xPoint.first, xPoint.second);
 }
 
 // Older curves were stored as bare points: float x, float y.
 bool ReadPointPairs(Kelto_Chunk_Stream& rxStream, s32 iCount, Kelto_Audio_Graph& rxGraph)
 {
-    rxGraph.m_axPoints.clear();
+    rxGraph.RemoveAllPoints();
     if (!Fits(iCount, POINT_PAIR_BYTES, rxStream))
     {
         KELTO_ASSERTF(false, "Dynamic music curve: %d points do not fit the %u bytes left", (int)iCount,
@@ -119,7 +105,7 @@ bool ReadPointPairs(Kelto_Chunk_Stream& rxStream, s32 iCount, Kelto_Audio_Graph&
         float fX = 0.0f;
         float fY = 0.0f;
         rxStream >> fX >> fY;
-        AddPoint(rxGraph, fX, fY, false);
+        rxGraph.AddPoint(fX, fY);
     }
     return true;
 }
@@ -132,8 +118,8 @@ bool ReadLayerTransition(Kelto_Chunk_Stream& rxStream, Kelto_Dynamic_Music_Layer
                  "Unknown dynamic music layer transition trigger chunk version");
     rxStream >> rx.m_uNextTrack >> rx.m_fOutroTime >> rx.m_fSecondTimeMark >> rx.m_fIntroStartTime >>
         rx.m_fArrivalTime;
-    rx.m_xFadeOut.m_axPoints.clear();
-    rx.m_xFadeIn.m_axPoints.clear();
+    rx.m_xFadeOut.RemoveAllPoints();
+    rx.m_xFadeIn.RemoveAllPoints();
     if (iVersion >= 4)
     {
         if (!rx.m_xFadeOut.ReadFromChunkStream(rxStream) || !rx.m_xFadeIn.ReadFromChunkStream(rxStream))
@@ -156,17 +142,18 @@ bool ReadLayerTransition(Kelto_Chunk_Stream& rxStream, Kelto_Dynamic_Music_Layer
             rxStream >> afValues[0] >> afValues[1] >> afValues[2] >> afValues[3];
             // Points at one x would make the curve a step; a small offset keeps them ordered.
             const float fOffset = static_cast<float>(i) * 0.0001f;
-            AddPoint(rx.m_xFadeOut, afValues[0] + fOffset, afValues[1], false);
-            AddPoint(rx.m_xFadeIn, afValues[2] + fOffset, afValues[3], false);
+            rx.m_xFadeOut.AddPoint(afValues[0] + fOffset, afValues[1]);
+            rx.m_xFadeIn.AddPoint(afValues[2] + fOffset, afValues[3]);
         }
-        if (rx.m_xFadeOut.m_axPoints.front().m_fX > 0.01f)
-            AddPoint(rx.m_xFadeOut, 0.0f, 1.0f, true);
-        if (rx.m_xFadeOut.m_axPoints.back().m_fX < 59.99f)
-            AddPoint(rx.m_xFadeOut, 60.0f, 0.0f, false);
-        if (rx.m_xFadeIn.m_axPoints.front().m_fX > 0.01f)
-            AddPoint(rx.m_xFadeIn, 0.0f, 0.0f, true);
-        if (rx.m_xFadeIn.m_axPoints.back().m_fX < 59.99f)
-            AddPoint(rx.m_xFadeIn, 60.0f, 1.0f, false);
+        // The curves are kept in ascending x: a point added at 0 or at 60 lands at its end.
+        if (rx.m_xFadeOut.GetMinX() > 0.01f)
+            rx.m_xFadeOut.AddPoint(0.0f, 1.0f);
+        if (rx.m_xFadeOut.GetMaxX() < 59.99f)
+            rx.m_xFadeOut.AddPoint(60.0f, 0.0f);
+        if (rx.m_xFadeIn.GetMinX() > 0.01f)
+            rx.m_xFadeIn.AddPoint(0.0f, 0.0f);
+        if (rx.m_xFadeIn.GetMaxX() < 59.99f)
+            rx.m_xFadeIn.AddPoint(60.0f, 1.0f);
     }
     if (iVersion >= 2)
     {
@@ -212,7 +199,7 @@ bool ReadStop(Kelto_Chunk_Stream& rxStream, Kelto_Dynamic_Music_StopData& rx)
     s32 iVersion = 0;
     rxStream >> iVersion;
     KELTO_ASSERT(iVersion <= Kelto_Dynamic_Music_StopData::NEWEST_VERSION, "Unknown dynamic music trigger chunk version");
-    rx.m_xFade.m_axPoints.clear();
+    rx.m_xFade.RemoveAllPoints();
     if (iVersion < 2)
         return true;
     if (iVersion == 2)

@@ -144,10 +144,10 @@ void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType, Kelto_Chunk_AudioSyst
 // False when the curve could not be read.
 bool ReadRolloffCurve(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_SoundEvent& rxEvent)
 {
-    rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph);
     if (uVersion >= 21)
     {
         // An unknown graph version is reported and the curve left as read so far.
+        rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph);
         rxEvent.m_pxRolloffCurve->ReadFromChunkStream(rxStream);
         return true;
     }
@@ -157,7 +157,7 @@ bool ReadRolloffCurve(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_SoundEve
         rxEvent.m_pxRolloffCurve.reset();
         return false;
     }
-    rxEvent.m_pxRolloffCurve->SetFromCurve(xCurve, rxEvent.m_fMaximumDistance);
+    rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph(&xCurve, rxEvent.m_fMaximumDistance));
     return true;
 }
 } // namespace
@@ -174,7 +174,7 @@ bool Kelto_Chunk_SoundEvent_Sample::Process(Kelto_Chunk_Stream& rxStream) const
     rxStream.ReadString(acName, sizeof(acName));
     // Waiting for the audio systems: Kelto_SoundEvent_System::CreateSample finds or creates
     // the sample; until then it is read into a scratch sample.
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS);
     Kelto_SoundEvent_Sample xScratch;
     Kelto_SoundEvent_Sample* pxSample = &xScratch;
     if (pxSystem)
@@ -252,7 +252,7 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
         rxStream >> uHash;
     // Waiting for the audio systems: Kelto_SoundEvent_System::CreateEvent finds or creates the
     // event; until then it is read into a scratch event.
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS);
     Kelto_SoundEvent xScratch;
     Kelto_SoundEvent* pxEvent = &xScratch;
     if (pxSystem)
@@ -384,7 +384,7 @@ bool Kelto_Chunk_SoundEvent_Mapping::Process(Kelto_Chunk_Stream& rxStream) const
     rxStream.ReadString(acName, sizeof(acName));
     rxStream >> uAliasKey >> uTargetHash;
     // Waiting for the audio systems: Kelto_SoundEvent_System::AddMapping.
-    if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance())
+    if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS))
         pxSystem->AddMapping(uAliasKey, uTargetHash);
     return true;
 }
@@ -399,7 +399,7 @@ bool Kelto_Chunk_SoundEvent_GlobalSettings::Process(Kelto_Chunk_Stream& rxStream
     u32 uLimit = 0;
     rxStream >> uLimit;
     // Waiting for the audio systems: Kelto_SoundEvent_System's global instance limit.
-    if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance())
+    if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS))
         pxSystem->SetGlobalInstanceLimit(uLimit);
     return true;
 }
@@ -508,7 +508,7 @@ bool Kelto_Chunk_SoundEvent_Phonon::Process(Kelto_Chunk_Stream& rxStream) const
         return false;
     }
     const bool bToolsData = (m_xHeader.m_uFlags & FLAG_TOOLS_DATA) != 0;
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_PHONONS);
     for (s32 i = 0; i < iCount; ++i)
     {
         u32 uGuid = 0;

@@ -94,7 +94,7 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
     }
     // Waiting for the audio systems: the Kelto_Sound_Mixer_System instance takes the master
     // settings, channels and presets; until then they are read, checked and dropped.
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (pxSystem && pxSystem->GetNumberOfChannels() != 0)
     {
         KELTO_ASSERT(false, "Mixer channels already loaded?");
@@ -107,19 +107,19 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
         pxSystem->SetMasterVolume(fMasterVolume);
     if (uVersion >= 9)
     {
-        std::unique_ptr<Kelto_DSPEffect> pxLimiter = Kelto_DSPEffect::Create(KELTO_DSP_LIMITER);
-        if (!pxLimiter->ReadFromChunkStream(rxStream))
+        Kelto_Audio_DSP_Limiter xLimiter;
+        if (!xLimiter.ReadFromChunkStream(rxStream))
             return false;
         if (pxSystem)
-            pxSystem->BlendMasterLimiter(*pxLimiter, 1.0f);
+            pxSystem->BlendMasterLimiter(xLimiter, 1.0f);
     }
     if (uVersion >= 10)
     {
-        std::unique_ptr<Kelto_DSPEffect> pxCompressor = Kelto_DSPEffect::Create(KELTO_DSP_COMPRESSOR);
-        if (!pxCompressor->ReadFromChunkStream(rxStream))
+        Kelto_Audio_DSP_Compressor xCompressor;
+        if (!xCompressor.ReadFromChunkStream(rxStream))
             return false;
         if (pxSystem)
-            pxSystem->SetMasterCompressor(*pxCompressor, 1.0f);
+            pxSystem->SetMasterCompressor(xCompressor, 1.0f);
     }
 
     const u32 uSettingsBytes = Kelto_Sound_MixerSettings::GetRecordBytes(uVersion);
@@ -220,7 +220,7 @@ bool Kelto_Chunk_Sound_Mixer_InGame::Process(Kelto_Chunk_Stream& rxStream) const
         rxStream >> ruKey;
     // Waiting for the audio systems: Kelto_Sound_Mixer_System's preset-stack reset and
     // Kelto_Sound_Mixer_System::QueuePreset restore the stack.
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (!pxSystem)
         return true;
     pxSystem->ResetPresetStack();
@@ -234,7 +234,7 @@ void Kelto_Chunk_Sound_Mixer_InGame::Write(Kelto_Chunk_Stream& rxStream)
 {
     // Waiting for the audio systems: Kelto_Sound_Mixer_System's preset-stack writer; with no
     // mixer there is no stack to save.
-    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance();
+    Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (!pxSystem)
         return;
     u32 auKeys[KELTO_SOUND_MIXER_LIST_SIZE] = {};

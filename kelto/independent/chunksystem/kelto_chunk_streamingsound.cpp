@@ -316,8 +316,7 @@ bool Kelto_Chunk_StreamingSounds::Process(Kelto_Chunk_Stream& rxStream) const
                       rxStream.GetBytesLeft());
         return false;
     }
-    // Waiting for the audio systems: Kelto_Audio_System's register streamed sound keeps each
-    // sound; until then nothing is registered.
+    // The audio system keeps where each sound lives (nothing is kept with no system installed).
     Kelto_Chunk_StreamingSoundSystem* pxSystem = s_pxStreamingSystem;
     u64 uSummedSize = 0;
     u32 uDataStart = 0;

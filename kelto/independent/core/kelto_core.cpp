@@ -44,6 +44,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/camera/kelto_flycam.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -193,7 +194,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
     {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
     {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
-    {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
+    {"Kelto_Audio_Systems_Manager::Initialise", &Kelto_Audio_Systems_Manager::Initialise},
     {"Kelto_AI_Navigation_System::Initialise", &Kelto_AI_Navigation_System::Initialise},
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
@@ -258,7 +259,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
     {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
-    {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
+    {"Kelto_Audio_Systems_Manager::Reset", &Kelto_Audio_Systems_Manager::Reset},
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
     {"Kelto_FlyCam::PlatformReset", &Kelto_FlyCam::PlatformReset},
@@ -319,7 +320,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},
     {"Kelto_CommandConsole_IO::Shutdown", &ConsoleIOBufferShutdown},
     {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
-    {"Kelto_Audio_Systems_Manager::Shutdown", nullptr},        // waiting for the audio systems
+    {"Kelto_Audio_Systems_Manager::Shutdown", &Kelto_Audio_Systems_Manager::Shutdown},
     {"Kelto_CompoundAnimation_System::Shutdown", &Kelto_CompoundAnimation_System::Shutdown},
     {"Kelto_Animation_System::Shutdown", &Kelto_Animation_System::Shutdown},
     {"Kelto_TextureAnimation::Shutdown", nullptr},             // waiting for texture animation

@@ -23,6 +23,7 @@
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -82,7 +83,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
     {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0,
      &Kelto_Entity_Renderable::UpdateRenderableBVH},
-    {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &WaitingStep},
+    {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &Kelto_Audio_Systems_Manager::UpdateAll},
     {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0,
      &Kelto_Visibility_System::FinishUpdate},
     {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},

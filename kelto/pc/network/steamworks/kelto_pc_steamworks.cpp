@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -184,6 +185,19 @@ bool Kelto_PC_Steamworks::IsOverlayActive()
 {
     return !s_bServerMode && s_bOverlayActive;
 }
+
+namespace
+{
+// The client's pending list. The stand-in has no back end that could add to it.
+std::vector<u64>& PendingClients()
+{
+    static std::vector<u64> s_auPending;
+    return s_auPending;
+}
+} // namespace
+
+void Kelto_PC_Steamworks::ResetClientList() { PendingClients().clear(); }
+u32 Kelto_PC_Steamworks::GetNumPendingClients() { return static_cast<u32>(PendingClients().size()); }
 
 void Kelto_PC_Steamworks::ResetForLevel()
 {

@@ -26,6 +26,9 @@ public:
     static bool IsClientInitialised();
     static bool IsOverlayActive();
     static void ResetForLevel();
+    // Empties the client's pending list (the audio systems' level reset).
+    static void ResetClientList();
+    static u32 GetNumPendingClients();
 
     // The platform socket type the transport's next socket takes (0 the UDP socket, 1 the
     // platform's peer-to-peer socket); refused while the transport has a socket.

@@ -21,7 +21,8 @@ public:
     struct StoredChain
     {
         std::string sName;
-        std::vector<Kelto_DSPEffect> axEffects;
+        std::vector<std::shared_ptr<Kelto_DSPEffect>> axEffects;
+        std::vector<u32> auRecordVersions;
     };
 
     void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) override
@@ -29,8 +30,15 @@ public:
         StoredChain& rx = m_xChains[uKey];
         rx.sName = xChain.m_xName.GetString() ? xChain.m_xName.GetString() : "";
         rx.axEffects.clear();
-        for (const std::unique_ptr<Kelto_DSPEffect>& p : xChain.m_axEffects)
-            rx.axEffects.push_back(*p);
+        rx.auRecordVersions.clear();
+        for (u32 u = 0; u < xChain.GetNumEffects(); ++u)
+        {
+            const Kelto_DSPEffect* p = xChain.GetEffect(u);
+            std::shared_ptr<Kelto_DSPEffect> pxCopy(Kelto_Audio_DSP_CreateEffect((u32)p->GetType()));
+            pxCopy->CopyParameters(*p);
+            rx.axEffects.push_back(pxCopy);
+            rx.auRecordVersions.push_back(p->GetRecordVersion());
+        }
     }
     Kelto_ReverbPreset* CreateReverbPreset(const char* szName, bool* pbExisted) override
     {
@@ -44,10 +52,13 @@ public:
     void SetMasterVolume(float f) override { m_fMasterVolume = f; }
     void BlendMasterLimiter(const Kelto_DSPEffect& x, float fTime) override
     {
-        m_axLimiter.push_back(x);
+        m_axLimiter.push_back(static_cast<const Kelto_Audio_DSP_Limiter&>(x));
         m_fBlendTime = fTime;
     }
-    void SetMasterCompressor(const Kelto_DSPEffect& x, float) override { m_axCompressor.push_back(x); }
+    void SetMasterCompressor(const Kelto_DSPEffect& x, float) override
+    {
+        m_axCompressor.push_back(static_cast<const Kelto_Audio_DSP_Compressor&>(x));
+    }
     void ClearChannels(u32 uCount) override
     {
         m_axChannels.clear();
@@ -169,8 +180,8 @@ public:
     bool m_bNoController = false;
     float m_fMasterVolume = 0.0f;
     float m_fBlendTime = 0.0f;
-    std::vector<Kelto_DSPEffect> m_axLimiter;
-    std::vector<Kelto_DSPEffect> m_axCompressor;
+    std::vector<Kelto_Audio_DSP_Limiter> m_axLimiter;
+    std::vector<Kelto_Audio_DSP_Compressor> m_axCompressor;
     std::vector<std::unique_ptr<Kelto_Sound_MixerChannel>> m_axChannels;
     std::vector<float> m_afApplyFades;
     std::map<u32, Kelto_Sound_MixerPreset> m_xPresets;

@@ -29,7 +29,15 @@ protected:
 
 const Kelto_DSPEffect& Effect(const AudioSystemDouble& rxAudio, const char* szChain, u32 uIndex)
 {
-    return rxAudio.m_xChains.at(Kelto_GetHashID(szChain)).axEffects.at(uIndex);
+    return *rxAudio.m_xChains.at(Kelto_GetHashID(szChain)).axEffects.at(uIndex);
+}
+
+// Slot n (from 1) of an effect's parameter block.
+template <class T> T Slot(const Kelto_DSPEffect& x, u32 uNumber)
+{
+    T t;
+    std::memcpy(&t, static_cast<const char*>(x.GetParameters()) + 4 * (uNumber - 1), sizeof(t));
+    return t;
 }
 
 } // namespace
@@ -62,45 +70,49 @@ TEST_F(SoundEnvironmentChunkTest, EveryEffectRecordOfEveryVersionIsReadToItsEnd)
     for (u32 u = 0; u < axAll.size(); ++u)
     {
         EXPECT_EQ(Effect(m_xAudio, "All", u).GetType(), axAll[u].iType);
-        EXPECT_EQ(Effect(m_xAudio, "All", u).m_uRecordVersion, axAll[u].uRecordVersion);
+        EXPECT_EQ(m_xAudio.m_xChains.at(Kelto_GetHashID("All")).auRecordVersions.at(u), axAll[u].uRecordVersion);
     }
     EXPECT_EQ(m_xAudio.m_xChains.at(Kelto_GetHashID("Next")).sName, "Next");
 
     struct Case
     {
-        u32 uIndex; // in Talmor_LevelData_AllEffects
-        std::vector<float> afMembers;
+        u32 uIndex;     // in Talmor_LevelData_AllEffects
+        u32 uFirstSlot; // of the floats below
+        std::vector<float> afSlots;
     };
     const Case axCases[] = {
-        // Simple filter v0 and v1: 21 bytes, u32 n, 4n bytes skipped; fixed members.
-        {0, {400.0f, 5000.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-        {1, {400.0f, 5000.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-        // v2: five floats and 4 skipped bytes; v3: a sixth float.
-        {2, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 0.0f}},
-        {3, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f}},
-        // Flanger v0: the first float is replaced by 5.0; v2 a fourth float.
-        {6, {5.0f, 2.5f, 3.5f, 0.0f}},
-        {8, {1.5f, 2.5f, 3.5f, 4.5f}},
+        // Simple filter v0 and v1: 21 bytes, u32 n, 4n bytes skipped; fixed parameters.
+        {0, 1, {400.0f, 5000.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+        {1, 1, {400.0f, 5000.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+        // v2: five floats and 4 skipped bytes (p6 keeps its default); v3: a sixth float.
+        {2, 1, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 1.0f}},
+        {3, 1, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f}},
+        // Add noise v1: p1 an integer, then two floats.
+        {5, 2, {1.5f, 2.5f}},
+        // Flanger v0: the first float is replaced by 5.0 (p4 keeps its default); v2 a fourth float.
+        {6, 1, {5.0f, 2.5f, 3.5f, 0.1f}},
+        {8, 1, {1.5f, 2.5f, 3.5f, 4.5f}},
         // Chorus v1: a fifth float.
-        {10, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}},
-        // Compressor v1: 4 skipped bytes; v2: a fifth float.
-        {12, {1.5f, 2.5f, 3.5f, 4.5f, 0.0f}},
-        {13, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}},
-        // Type 5: the second member comes first.
-        {14, {2.5f, 1.5f, 3.5f, 4.5f}},
-        // Limiter: members 1, 4, 2, 3.
-        {17, {1.5f, 3.5f, 4.5f, 2.5f}},
+        {10, 1, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}},
+        // Compressor (p1 the flag) v1: 4 skipped bytes, p6 keeps its default; v2: p6 stored.
+        {12, 2, {1.5f, 2.5f, 3.5f, 4.5f, 1.5f}},
+        {13, 2, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f}},
+        // Type 5: p2 comes first.
+        {14, 1, {2.5f, 1.5f, 3.5f, 4.5f}},
+        // Limiter: stored p1, p4, p2, p3.
+        {17, 1, {1.5f, 3.5f, 4.5f, 2.5f}},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.uIndex);
-        for (u32 u = 0; u < c.afMembers.size(); ++u)
-            EXPECT_FLOAT_EQ(Effect(m_xAudio, "All", c.uIndex).GetMember(u + 1), c.afMembers[u]) << "member " << u + 1;
+        for (u32 u = 0; u < c.afSlots.size(); ++u)
+            EXPECT_FLOAT_EQ(Slot<float>(Effect(m_xAudio, "All", c.uIndex), c.uFirstSlot + u), c.afSlots[u])
+                << "slot " << c.uFirstSlot + u;
     }
-    EXPECT_TRUE(Effect(m_xAudio, "All", 12).m_bFlag);
-    EXPECT_EQ(Effect(m_xAudio, "All", 5).m_iValue, 3); // add noise v1
-    EXPECT_EQ(Effect(m_xAudio, "All", 16).m_iValue, 2); // equaliser
-    EXPECT_FLOAT_EQ(Effect(m_xAudio, "All", 16).GetMember(25), 25.5f);
+    EXPECT_TRUE(Slot<bool>(Effect(m_xAudio, "All", 12), 1));
+    EXPECT_EQ(Slot<s32>(Effect(m_xAudio, "All", 5), 1), 3);   // add noise v1
+    EXPECT_EQ(Slot<s32>(Effect(m_xAudio, "All", 16), 25), 2); // equaliser
+    EXPECT_FLOAT_EQ(Slot<float>(Effect(m_xAudio, "All", 16), 26), 25.5f);
 }
 
 TEST_F(SoundEnvironmentChunkTest, AnUnknownEffectTypeStopsTheChunkKeepingEarlierChainsAndFreeingItsOwn)

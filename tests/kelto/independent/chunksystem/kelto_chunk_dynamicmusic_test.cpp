@@ -306,17 +306,17 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
         },
         xOld));
     ASSERT_TRUE(xOld.m_pxLayerTransition);
-    const std::vector<Kelto_Audio_GraphPoint>& axOut = xOld.m_pxLayerTransition->m_xFadeOut.m_axPoints;
-    ASSERT_EQ(axOut.size(), 5u);
-    EXPECT_FLOAT_EQ(axOut[0].m_fX, 0.0f);
-    EXPECT_FLOAT_EQ(axOut[0].m_fY, 1.0f);
-    EXPECT_FLOAT_EQ(axOut[3].m_fX, 5.0002f);
-    EXPECT_FLOAT_EQ(axOut[4].m_fX, 60.0f);
-    EXPECT_FLOAT_EQ(axOut[4].m_fY, 0.0f);
-    const std::vector<Kelto_Audio_GraphPoint>& axIn = xOld.m_pxLayerTransition->m_xFadeIn.m_axPoints;
-    ASSERT_EQ(axIn.size(), 4u); // starts at 0: only the end point at 60 is added
-    EXPECT_FLOAT_EQ(axIn[1].m_fX, 0.0001f);
-    EXPECT_FLOAT_EQ(axIn[3].m_fY, 1.0f);
+    const Kelto_Audio_Graph& xOut = xOld.m_pxLayerTransition->m_xFadeOut;
+    ASSERT_EQ(xOut.GetNumPoints(), 5u);
+    EXPECT_FLOAT_EQ(xOut.GetPoint(0)->x, 0.0f);
+    EXPECT_FLOAT_EQ(xOut.GetPoint(0)->y, 1.0f);
+    EXPECT_FLOAT_EQ(xOut.GetPoint(3)->x, 5.0002f);
+    EXPECT_FLOAT_EQ(xOut.GetPoint(4)->x, 60.0f);
+    EXPECT_FLOAT_EQ(xOut.GetPoint(4)->y, 0.0f);
+    const Kelto_Audio_Graph& xIn = xOld.m_pxLayerTransition->m_xFadeIn;
+    ASSERT_EQ(xIn.GetNumPoints(), 4u); // starts at 0: only the end point at 60 is added
+    EXPECT_FLOAT_EQ(xIn.GetPoint(1)->x, 0.0001f);
+    EXPECT_FLOAT_EQ(xIn.GetPoint(3)->y, 1.0f);
     EXPECT_TRUE(xOld.m_pxLayerTransition->m_abSilentLayers[0]);
     EXPECT_TRUE(xOld.m_pxLayerTransition->m_bLoop);
 
@@ -333,8 +333,8 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
             s << true << false << false << false << true;
         },
         xDefaults));
-    EXPECT_EQ(xDefaults.m_pxLayerTransition->m_xFadeOut.m_axPoints.size(), 3u);
-    EXPECT_EQ(xDefaults.m_pxLayerTransition->m_xFadeIn.m_axPoints.size(), 4u);
+    EXPECT_EQ(xDefaults.m_pxLayerTransition->m_xFadeOut.GetNumPoints(), 3u);
+    EXPECT_EQ(xDefaults.m_pxLayerTransition->m_xFadeIn.GetNumPoints(), 4u);
 
     // A stop of version 3 with its four points, and a join/release of version 1.
     Kelto_Dynamic_Music_Trigger xStop;
@@ -348,7 +348,7 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
     ASSERT_TRUE(xStop.m_pxStop);
     EXPECT_TRUE(xStop.m_pxStop->m_bJumpAtStart);
     EXPECT_FLOAT_EQ(xStop.m_pxStop->m_fOutroTime, 2.5f);
-    EXPECT_EQ(xStop.m_pxStop->m_xFade.m_axPoints.size(), 4u);
+    EXPECT_EQ(xStop.m_pxStop->m_xFade.GetNumPoints(), 4u);
 
     Kelto_Dynamic_Music_Trigger xJoin;
     ASSERT_TRUE(ReadTrigger(
@@ -361,7 +361,7 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
         xJoin));
     ASSERT_TRUE(xJoin.m_pxJoinRelease);
     EXPECT_EQ(xJoin.m_pxJoinRelease->m_aiModes[1], 1);
-    EXPECT_EQ(xJoin.m_pxJoinRelease->m_axCurves[1].m_axPoints.size(), 4u);
+    EXPECT_EQ(xJoin.m_pxJoinRelease->m_axCurves[1].GetNumPoints(), 4u);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 
     // An unknown kind has no body to read; a count beyond the record is refused.
@@ -506,7 +506,7 @@ TEST_F(DynamicMusicChunkTest, GeneratedChunksOfEveryVersionReadWhole)
             const Kelto_Dynamic_Music_Trigger& xLast = *m_xMusic.m_apxTriggers.back();
             ASSERT_TRUE(xLast.m_pxJoinRelease);
             EXPECT_EQ(xLast.m_uHash, 0x232u);
-            EXPECT_EQ(xLast.m_pxJoinRelease->m_axCurves[2].m_axPoints.size(), 2u);
+            EXPECT_EQ(xLast.m_pxJoinRelease->m_axCurves[2].GetNumPoints(), 2u);
             EXPECT_EQ(m_xMusic.m_axLayerNames[2].GetLength() != 0, bCommon || v <= 1);
         }
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();

@@ -237,20 +237,20 @@ TEST_F(SoundEventChunkTest, VariableParametersMixingChannelAndRolloffCurves)
     e.uFlags = 0x100u;
     const Kelto_SoundEvent& rx18 = LoadEvent(18, e);
     ASSERT_NE(rx18.m_pxRolloffCurve, nullptr);
-    ASSERT_EQ(rx18.m_pxRolloffCurve->m_axPoints.size(), 8u);
-    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->m_axPoints[0].m_fX, 0.0f);
-    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->m_axPoints[7].m_fX, 40.0f);
-    EXPECT_NEAR(rx18.m_pxRolloffCurve->m_axPoints[0].m_fY, 1.0f, 1e-4f);
-    EXPECT_NEAR(rx18.m_pxRolloffCurve->m_axPoints[7].m_fY, 0.0f, 1e-4f);
+    ASSERT_EQ(rx18.m_pxRolloffCurve->GetNumPoints(), 8u);
+    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->GetPoint(0)->x, 0.0f);
+    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->GetPoint(7)->x, 40.0f);
+    EXPECT_NEAR(rx18.m_pxRolloffCurve->GetPoint(0)->y, 1.0f, 1e-4f);
+    EXPECT_NEAR(rx18.m_pxRolloffCurve->GetPoint(7)->y, 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(rx18.m_fPresetFadeTime, -1.0f);
 
     // v21+: an audio graph read directly; a graph of an unknown version is reported.
     e.uFlags = 0x80u;
     const Kelto_SoundEvent& rx21 = LoadEvent(21, e);
     ASSERT_NE(rx21.m_pxRolloffCurve, nullptr);
-    ASSERT_EQ(rx21.m_pxRolloffCurve->m_axPoints.size(), 2u);
-    EXPECT_FLOAT_EQ(rx21.m_pxRolloffCurve->m_axPoints[1].m_fX, 40.0f);
-    EXPECT_TRUE(rx21.m_pxRolloffCurve->m_axPoints[1].m_bFlag);
+    // The second point's tools data were skipped: the fields after the curve read in place.
+    ASSERT_EQ(rx21.m_pxRolloffCurve->GetNumPoints(), 2u);
+    EXPECT_FLOAT_EQ(rx21.m_pxRolloffCurve->GetPoint(1)->x, 40.0f);
     EXPECT_EQ(rx21.m_iSpeakerMapping, 1);
     e.uGraphVersion = 1;
     LoadEvent(21, e);

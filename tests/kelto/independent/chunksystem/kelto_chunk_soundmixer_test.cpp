@@ -106,9 +106,9 @@ TEST_F(MixerChunkTest, TheMasterLimiterAndCompressorAreBlendedOverOneSecond)
     LoadMixer(13);
     ASSERT_EQ(m_xAudio.m_axLimiter.size(), 1u);
     EXPECT_FLOAT_EQ(m_xAudio.m_fBlendTime, 1.0f);
-    EXPECT_FLOAT_EQ(m_xAudio.m_axLimiter[0].GetMember(4), 2.5f);
+    EXPECT_FLOAT_EQ(m_xAudio.m_axLimiter[0].Parameters().m_afParams[3], 2.5f);
     ASSERT_EQ(m_xAudio.m_axCompressor.size(), 1u);
-    EXPECT_FLOAT_EQ(m_xAudio.m_axCompressor[0].GetMember(5), 5.5f);
+    EXPECT_FLOAT_EQ(m_xAudio.m_axCompressor[0].Parameters().m_afParams[4], 5.5f);
 }
 
 TEST_F(MixerChunkTest, RefusalsAndReports)

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_ragdollview.h"
@@ -406,6 +407,31 @@ bool LookAtLookerFilter(u32) { return Talmor_Core::CanLookAtTriggersFire(); }
 // The debug cameras ("Player.FlyCam", "Player.FixCam") are not shaken.
 bool SuppressShakes(const Kelto_Shake&, s32) { return Talmor_Core::IsDebugCameraActive(); }
 
+// The mixer and the sound events run in every state but start-up and the frontend's waiting
+// state, and not while the game runs the engine's update sequence, whose sound step updates
+// everything (the playing, resetting and finishing game states): a second update in one frame
+// would be reported as such.
+bool RunsOwnAudioUpdate(Talmor_Core_State eState)
+{
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        return false;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the frontend: Talmor_FrontEnd::GetState() == 1, the only frontend state
+        // that updates the audio.
+        return false;
+    case TALMOR_CORESTATE_INGAME:
+    {
+        const Talmor_GameState eGame = Talmor_Game::GetState();
+        return eGame != TALMOR_GAMESTATE_PLAYING && eGame != TALMOR_GAMESTATE_RESETTING &&
+               eGame != TALMOR_GAMESTATE_FINISHINGPLAYING;
+    }
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -422,8 +448,8 @@ bool Talmor_Core::Update()
     }
 
     Project_UpdatePlatform();
-    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::Update(0x81) outside
-    // start-up, the frontend's waiting state and the playing game state.
+    if (RunsOwnAudioUpdate(s.eCurrent))
+        Kelto_Audio_Systems_Manager::Update(KELTO_AUDIO_UPDATE_MIXER | KELTO_AUDIO_UPDATE_SOUND_EVENTS);
     Kelto_NetLinkManager::Update();
     UpdateState(s.eCurrent);
 

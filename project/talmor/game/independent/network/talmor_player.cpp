@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -185,7 +186,7 @@ void Talmor_Player::SetCamera()
     Kelto_Camera::SetCurrentCamera(0);
     Kelto_Camera::SetFarZ(10.0f);
     Kelto_Camera::SetNearZ(0.01f);
-    // Waiting for the audio listeners: listener 0 active (Kelto_Audio_Listener::SetActive()).
+    Kelto_Audio_System::SetListenerFollowsCamera(0);
     const CameraSource eSource = ChooseCameraSource();
     // Waiting for the game cameras: update the chosen source (Talmor_Actor_Camera::Update(), the bullet and
     // spectator cameras); with "Player.FlyCam" or "Player.FixCam" or a cutscene camera drop it (drawing its

@@ -17,6 +17,7 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
@@ -188,6 +189,63 @@ TEST_F(TalmorCoreTest, FrameNumberGuardSkippedAtAFullLink)
     Platform_Update();
     Talmor_Core::Update();
     EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
+}
+
+namespace
+{
+std::vector<std::string>& CoreAudioCalls()
+{
+    static std::vector<std::string> s_as;
+    return s_as;
+}
+const Kelto_Audio_SubsystemOps s_axCoreAudioRecorders[KELTO_AUDIO_NUM_SUBSYSTEMS] = {
+    {"AudioSystem", nullptr, []() { CoreAudioCalls().push_back("audio"); }, nullptr, nullptr},
+    {"Mixer", nullptr, []() { CoreAudioCalls().push_back("mixer"); }, nullptr, nullptr},
+    {"SoundEvents", nullptr, []() { CoreAudioCalls().push_back("events"); }, nullptr, nullptr},
+    {"Dialogue", nullptr, []() { CoreAudioCalls().push_back("dialogue"); }, nullptr, nullptr},
+    {"Phonons", nullptr, nullptr, nullptr, nullptr},
+    {"Background", nullptr, nullptr, nullptr, nullptr},
+    {"Music", nullptr, []() { CoreAudioCalls().push_back("music"); }, nullptr, nullptr},
+    {"ReverbVolumes", nullptr, nullptr, nullptr, nullptr},
+    {"DebugPages", nullptr, nullptr, nullptr, nullptr},
+    {"Steamworks", nullptr, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+// Where the frame sequence's sound step does not run, the core updates the mixer and the sound
+// events itself, once a frame; never in start-up or the frontend's waiting state.
+TEST_F(TalmorCoreTest, TheCoreUpdatesTheMixerAndTheSoundEventsOutsideStartUpAndTheFrontend)
+{
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(s_axCoreAudioRecorders);
+    Kelto_Audio_Systems_Manager::Initialise();
+    const std::vector<std::string> asOwnUpdate = {"audio", "mixer", "events"};
+    const struct
+    {
+        Talmor_Core_State eState;
+        std::vector<std::string> asCalls;
+    } axCases[] = {
+        {TALMOR_CORESTATE_STARTUP, {}},
+        {TALMOR_CORESTATE_FRONTEND, {}},
+        {TALMOR_CORESTATE_DEVFRONTEND, asOwnUpdate},
+        {TALMOR_CORESTATE_DEDICATEDLOBBY, asOwnUpdate},
+    };
+    Kelto_TestAssertCapture xAsserts;
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.eState);
+        Talmor_Core::ResetState();
+        if (c.eState != TALMOR_CORESTATE_STARTUP)
+            MoveTo(c.eState);
+        CoreAudioCalls().clear();
+        Talmor_Core::Update();
+        EXPECT_EQ(c.eState, Talmor_Core::GetState());
+        EXPECT_EQ(CoreAudioCalls(), c.asCalls);
+    }
+    EXPECT_FALSE(xAsserts.Has("Audio updated twice in a single frame"));
+    Kelto_Audio_Systems_Manager::Shutdown();
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(nullptr);
 }
 
 // An accepted invitation is acted on only with the full link up and the core in a place

@@ -778,8 +778,8 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
         m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
     }
     // Waiting for the actor handlers: for the local player's actor, Talmor_Actor_HUDHandler and
-    // Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID as entry 0 of Kelto_Audio_System's
-    // local-player entities. The dedicated server has no local player.
+    // Talmor_Actor_HeartRateHandler made when missing, and the actor's GUID stored by
+    // Kelto_Audio_System::SetLocalPlayerEntity() as entry 0. The dedicated server has no local player.
 }
 
 void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition,

@@ -1,0 +1,16 @@
+#ifndef KELTO_AUDIO_CHUNKADAPTER_H
+#define KELTO_AUDIO_CHUNKADAPTER_H
+
+// What the level's sound chunks hand on, taken by the audio system: DSP chains ("ADSP"),
+// reverb presets ("RVBP") and streamed sounds ("ASTS"). The groups that belong to systems
+// not built here (mixer, sound events, phonons, reverb volumes, background sounds) are not
+// provided, so their readers read, check and drop as with nothing installed.
+
+class Kelto_Audio_ChunkAdapter
+{
+public:
+    static void Install();
+    static void Uninstall();
+};
+
+#endif

@@ -1,0 +1,98 @@
+#include "kelto/independent/sound/kelto_audio_chunkadapter.h"
+
+#include <gtest/gtest.h>
+
+#include "kelto/independent/chunksystem/kelto_chunk_audio.h"
+#include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
+#include "tools/leveldata/talmor_leveldata_soundchunks.h"
+
+namespace
+{
+const u32 uADAPTER_TEST_BANK = 0x51A79E59u;
+
+class AudioChunkAdapterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_FileAccess::Initialise();
+        Kelto_Audio_System::ResetModule();
+        Kelto_Resource_System::CreateResourceBank(uADAPTER_TEST_BANK, "TestLevel34", 0);
+        Kelto_Audio_ChunkAdapter::Install();
+    }
+    void TearDown() override
+    {
+        Kelto_Audio_ChunkAdapter::Uninstall();
+        if (Kelto_Resource_System::FindResourceBankIndex(uADAPTER_TEST_BANK) >= 0)
+            Kelto_Resource_System::DestroyResourceBank(uADAPTER_TEST_BANK);
+        Kelto_Audio_System::ResetModule();
+        Kelto_FileAccess::Shutdown();
+    }
+
+    ScratchFolder m_xFolder;
+};
+} // namespace
+
+TEST_F(AudioChunkAdapterTest, ChainsPresetsAndStreamsAreStoredAndFreedWithTheirBank)
+{
+    Kelto_TestAssertCapture xAsserts;
+    const std::vector<Talmor_LevelData_Effect> axAll = Talmor_LevelData_AllEffects();
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteDSPChunk(s, 1, {{"TestLevel34_All", axAll}, {"TestLevel34_One", {{7, 0}}}});
+        // A second chain of a name already held keeps the first.
+        Talmor_LevelData_WriteDSPChunk(s, 1, {{"TestLevel34_One", {{3, 1}, {2, 2}}}});
+        Talmor_LevelData_WriteReverbPresetsChunk(s, 0, {"TestLevel34_Hall", "TestLevel34_Cave"});
+        Talmor_LevelData_WriteStreamedSoundsChunk(s, 1);
+    }));
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+
+    ASSERT_EQ(Kelto_Audio_System::GetNumDSPEffects(), 2u);
+    const Kelto_Audio_DSPChain* pxAll = Kelto_Audio_System::FindDSPEffects(Kelto_GetHashID("TestLevel34_All"));
+    ASSERT_TRUE(pxAll);
+    ASSERT_EQ(pxAll->GetNumEffects(), (u32)axAll.size());
+    for (u32 u = 0; u < axAll.size(); ++u)
+        EXPECT_EQ(pxAll->GetEffect(u)->GetType(), axAll[u].iType);
+    const Kelto_Audio_DSPChain* pxOne = Kelto_Audio_System::FindDSPEffects(Kelto_GetHashID("TestLevel34_One"));
+    ASSERT_TRUE(pxOne);
+    ASSERT_EQ(pxOne->GetNumEffects(), 1u);
+    EXPECT_EQ(pxOne->GetEffect(0)->GetType(), KELTO_DSP_LIMITER);
+
+    const Kelto_Audio_Reverb* pxHall = Kelto_Audio_System::GetReverb(Kelto_GetHashID("TestLevel34_Hall"), true);
+    ASSERT_TRUE(pxHall);
+    EXPECT_EQ(pxHall->m_iRoom, -100);
+    EXPECT_EQ(pxHall->m_fReverbDelay, 0.04f); // not stored
+    EXPECT_STREQ(pxHall->m_xName.GetString(), "TestLevel34_Hall");
+    EXPECT_EQ(Kelto_Audio_System::GetReverbTable().GetNumResources(), 2u);
+
+    const Kelto_Audio_StreamInfo* pxWind = Kelto_Audio_System::GetStreamInfo(Kelto_GetHashID("streams/wind"));
+    ASSERT_TRUE(pxWind);
+    EXPECT_NE(std::string(pxWind->GetFileName()).find("chunks.klt"), std::string::npos);
+    EXPECT_TRUE(Kelto_Audio_System::HasStreamInfo(Kelto_GetHashID("streams/rain")));
+
+    // Presets and streams go with the bank that loaded them.
+    Kelto_Resource_System::DestroyResourceBank(uADAPTER_TEST_BANK);
+    EXPECT_EQ(Kelto_Audio_System::GetReverbTable().GetNumResources(), 0u);
+    EXPECT_EQ(Kelto_Audio_System::GetStreamInfoTable().GetNumResources(), 0u);
+}
+
+TEST_F(AudioChunkAdapterTest, OnlyTheDSPAndPresetGroupsAreProvided)
+{
+    Kelto_Chunk_AudioSystem* px = Kelto_Chunk_AudioSystem::GetInstance();
+    ASSERT_TRUE(px);
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS), px);
+    for (Kelto_Chunk_AudioSystem::Part e :
+         {Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES, Kelto_Chunk_AudioSystem::PART_MIXER,
+          Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS, Kelto_Chunk_AudioSystem::PART_PHONONS})
+        EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(e), nullptr) << e;
+    ASSERT_TRUE(Kelto_Chunk_StreamingSoundSystem::GetInstance());
+    Kelto_Audio_ChunkAdapter::Uninstall();
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(), nullptr);
+    EXPECT_EQ(Kelto_Chunk_StreamingSoundSystem::GetInstance(), nullptr);
+}

@@ -1,0 +1,93 @@
+#!/bin/bash
+# The audio core on the real server binary. Before any level the console answers the three
+# "Audio." variables with their defaults and refuses a distance filter range outside 0 to 200;
+# the reverb and streamed-sound tables are empty. A match on the generated "TestLevel2", whose
+# sound chunks hold two reverb presets ("RVBP") and two streamed sounds in three "ASTS"
+# versions, keeps both presets and both sounds in the audio system's tables; the level's
+# loading reports nothing about them but its damaged DSP chain and obsolete module reverb. The
+# audio is updated in every frame of the lobby and of the match without ever being updated
+# twice in one frame.
+# Usage: server_audio_core_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_AUDIO_CORE_TEST_INNER:-}" ]; then
+    SERVER_AUDIO_CORE_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server audio core test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_audio_core_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_AUDIO_CORE_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+# The assertion reports written after a byte offset of Assert!.txt, one message per line.
+reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" |
+    grep -avE "^(Assertion failed.*|--|)$"; }
+# The answer to one typed line, waited for.
+ask() { # line expected-answer
+    local at seen
+    at="$(size "$OUT")"
+    seen="$(plain < "$OUT" | grep -caF -- "$2")"
+    type_lines "$1"
+    wait_for 20 "$OUT" "$2" $((seen + 1)) || true
+    since "$at" | grep -qxF "$2" || fail "'$1' answered '$(since "$at" | grep -v '^> ' | head -n 3)', not '$2'"
+}
+
+start_server_on_pipe
+type_lines "DVS.AllowFromConsole 1"
+ask "Audio.Distance_Filter.MinRange" "Audio.Distance_Filter.MinRange: 50.000000"
+ask "Audio.Distance_Filter.MaxRange" "Audio.Distance_Filter.MaxRange: 150.000000"
+ask "Audio.Occlusion.Enable" "Audio.Occlusion.Enable: true"
+ask "Audio.Distance_Filter.MinRange 250" \
+    "Could not set floating point variable 'Audio.Distance_Filter.MinRange' because value specified was outside permitted range."
+ask "Audio.Distance_Filter.MinRange" "Audio.Distance_Filter.MinRange: 50.000000"
+ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Size: 0"
+ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 0"
+
+host_level 2 TestLevel2
+start_client a --hold 4
+start_client b --join-wait 3
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+asserts_at="$(size "$ASSERTS")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+REPORTS="$(reports_since "$asserts_at")"
+ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Size: 2"
+ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 2"
+others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPORTS" | grep -vxF -e "Invalid effect enum" \
+    -e "Attempting to load Module Reverb chunk, the module reverb system has been removed.")"
+[ -z "$others" ] || fail "loading the level's sound chunks reported: $others"
+# Frames of play: the match runs until both players' player infos have reached a client.
+wait_for 60 "$WORK/a/out" " create id 153 class 32778 size 80 " 2 || fail "the match did not start playing"
+end_clients
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+grep -qaF "Audio updated twice in a single frame" "$ASSERTS" && fail "the audio was updated twice in a frame"
+grep -qaE "Kelto_Audio_Systems_Manager (has already|without)" "$ASSERTS" && fail "the audio systems manager was misused"
+[ "$FAILURES" -eq 0 ] || exit 1
+echo "server audio core test passed"
