@@ -44,6 +44,7 @@
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -738,6 +739,8 @@ void ResetLevel()
     // The behaviour trees a load read go with its level too (none is left for the exit).
     Vesk_BehaviourTree_System::Shutdown();
     Vesk_Gamescene_AnimTemplate_System::Shutdown();
+    // IK templates are read once by name: each input's go, so that the next input reads its own.
+    Kelto_Animation_IK_TemplateSystem::Reset();
 }
 
 } // namespace
