@@ -8,6 +8,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
@@ -126,6 +127,8 @@ protected:
             Talmor_Game::Update();
         }
     }
+    // 1.8 s: through the level's 1.5 s fade back from black, into playing.
+    void FadeIn() { Frames(9, 0.2); }
     static std::vector<std::string> ConsoleLines() { return Kelto_TestConsoleIO::Current()->TakeLines(); }
     static bool ConsoleHas(const std::string& sText)
     {
@@ -241,6 +244,10 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
     EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 2u);
     g_bLoading = false;
     Frames(8);
+    // The level starts behind its fade back from black.
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_STARTINGPLAYING);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    FadeIn();
     EXPECT_TRUE(xCapture.Has("Loading finished.\n"));
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
     EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 0u);
@@ -360,6 +367,7 @@ TEST_F(GameStateTest, EachGameLoadsOnlyItsOwnLevelIntoAFreshBank)
         Frames(1);
         EXPECT_GE(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), 0);
         Frames(8);
+        FadeIn();
         EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
         Talmor_Game::Shutdown();
         EXPECT_EQ(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), -1);
@@ -623,6 +631,7 @@ TEST_F(GameStateTest, RestartAfterTheMatchEndedStartsTheMatchAgain)
     g_axGameRunning.clear();
     Talmor_Game::Start();
     Frames(10);
+    FadeIn();
     const std::vector<std::pair<Talmor_GameState, bool>> axRunning = {
         {TALMOR_GAMESTATE_LOADING, true},         {TALMOR_GAMESTATE_WAITFORGUID, false},
         {TALMOR_GAMESTATE_WAITFORPLAYER, false},  {TALMOR_GAMESTATE_WAITFORCLIENTS, true},
@@ -689,12 +698,25 @@ TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
     WriteLevelFile();
     Talmor_Game::Start();
     Frames(10);
+    FadeIn();
+    // Through playing's own 1.0 s fade back.
+    Frames(6, 0.2);
+    ASSERT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
     u8 aucRecord[16] = {1};
     aucRecord[8] = TALMOR_MATCHEND_FORCED;
     Talmor_Client::SetEndLevelData(aucRecord);
     Talmor_Settings::SetIsGameEnding(true);
-    Frames(2);
+    // The game's end first fades to black over 3 s of game time (asked for in the first of these
+    // frames, complete in the sixteenth, which asks for the finish entered at the next).
+    Frames(15, 0.2);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeComplete());
+    Frames(2, 0.2);
     ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    // Finished, the screen is black at once, drawn by the 2D pass.
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeComplete());
+    EXPECT_EQ(Kelto_FullScreenSFX_System::GetOverlayColour(), 0xFF000000u);
     EXPECT_EQ(g_xPlayerProfile.GetGeneralGameSettings().m_uLastCoopLevel, Kelto_GetHashID("Second"));
     EXPECT_EQ(Talmor_Game_Core::GetMatchStartTime(), 0.0f);
     EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_SAVE);
@@ -710,6 +732,29 @@ TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
     Talmor_PlayerProfileLoadAndSave::ResetState();
     ForgetLevels();
     Kelto_FileAccess::Shutdown();
+}
+
+// Byte 12 of the end-of-level record set: the game's end goes on without its fade to black,
+// even while a fade runs.
+TEST_F(GameStateTest, AnEndRecordWithItsNoFadeByteFinishesWithoutTheFadeToBlack)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    FadeIn();
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    aucRecord[12] = 1;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    ASSERT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    // The finish asked for in one frame is entered at the next.
+    Frames(2);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    Talmor_Game::Shutdown();
 }
 
 TEST(GameStateNames, NamesAndDisconnectReasons)
