@@ -116,7 +116,7 @@ const Step g_axRenderDecals[] = {
 };
 
 const Step g_axRenderSkyboxEffects[] = {
-    {"Kelto_PFX_System::RenderQueue(2)", &RenderSkyboxQueue},
+    {"Kelto_SpecialFX_Hooks::RenderParticleQueue(2)", &RenderSkyboxQueue},
 };
 
 const Step g_axRenderPreToneMap[] = {
@@ -124,7 +124,7 @@ const Step g_axRenderPreToneMap[] = {
     {"Kelto_Corona_System::Render", nullptr},              // waiting for the coronas
     {"Platform_SpecialFXRenderPreToneMapHook", &PlatformRenderPreToneMap},
     {"Kelto_LightShaft_System::Render", nullptr},          // waiting for light shafts
-    {"Kelto_PFX_System::RenderQueue(0)", &RenderWorldQueue},
+    {"Kelto_SpecialFX_Hooks::RenderParticleQueue(0)", &RenderWorldQueue},
     {"Talmor_PFX_SkinEffect::RenderDrawList", nullptr},    // waiting for the game's skin effects
 };
 
@@ -143,7 +143,7 @@ const Step g_axRenderPostToneMap[] = {
 };
 
 const Step g_axRenderHUDEffects[] = {
-    {"Kelto_PFX_System::RenderQueue(1)", &RenderHUDQueue},
+    {"Kelto_SpecialFX_Hooks::RenderParticleQueue(1)", &RenderHUDQueue},
 };
 
 const Step g_axRender2DEffects[] = {
@@ -154,7 +154,7 @@ const Step g_axRender2DEffects[] = {
 };
 
 const Step g_axRenderProjectEffects[] = {
-    {"Kelto_PFX_System::RenderQueue(3)", &RenderProjectQueue},
+    {"Kelto_SpecialFX_Hooks::RenderParticleQueue(3)", &RenderProjectQueue},
 };
 
 struct OrderTable

@@ -31,6 +31,8 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 
@@ -754,6 +756,89 @@ TEST_F(GameStateTest, AnEndRecordWithItsNoFadeByteFinishesWithoutTheFadeToBlack)
     // The finish asked for in one frame is entered at the next.
     Frames(2);
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    Talmor_Game::Shutdown();
+}
+
+// The game's end does not cut a running fade short: playing's 1.0 s fade back ends first,
+// then the 3 s fade to black runs, and only then does the level finish.
+TEST_F(GameStateTest, TheGameEndWaitsForARunningFadeBeforeItsFadeToBlack)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    Frames(8, 0.2);
+    // Playing has just begun behind its fade back.
+    while (Talmor_Game::GetState() != TALMOR_GAMESTATE_PLAYING)
+        Frames(1, 0.2);
+    ASSERT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    u32 uFrames = 0;
+    while (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING && uFrames < 60)
+    {
+        Frames(1, 0.2);
+        ++uFrames;
+    }
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    // 0.8 s or more of the fade back, then 3 s of the fade to black.
+    EXPECT_GE(uFrames, 19u);
+    EXPECT_LE(uFrames, 22u);
+    EXPECT_EQ(xCapture.Count("Fade already active. Call CancelFade() before requesting a new one."), 0u)
+        << xCapture.Text();
+    Talmor_Game::Shutdown();
+}
+
+// A player's pause stops game time only while no fade runs: the fades the game waits for
+// (playing's fade back, the end's fade to black) count game time and must still end.
+TEST_F(GameStateTest, APauseHoldsGameTimeOnlyWhileNoFadeRunsSoThatThePausedGameStillEnds)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    FadeIn();
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(1001, *Talmor_PlayerInfo_Stats::FindOrCreate(1001), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->SetHasPauseControl(true);
+
+    // Playing's 1.0 s fade back runs on under the pause, and ends.
+    Frames(3, 0.2);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 1.0f);
+    Frames(4, 0.2);
+    EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
+
+    // Then the pause holds game time.
+    Frames(1, 0.2);
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.0f);
+    const f32 fGameTime = Kelto_Timers::GetGameTime();
+    Frames(5, 0.2);
+    EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+
+    // The game's end fades to black in game time all the same, and finishes about 3 s later.
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    u32 uFrames = 0;
+    while (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING && uFrames < 40)
+    {
+        Frames(1, 0.2);
+        ++uFrames;
+    }
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    EXPECT_GE(uFrames, 15u);
+    EXPECT_LE(uFrames, 18u);
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
     Talmor_Game::Shutdown();
 }
 
