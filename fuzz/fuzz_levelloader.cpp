@@ -22,7 +22,9 @@
 // with and without an override map and its polygon flags), and the level's materials,
 // responses, override maps and modules go with the level. The game-scene animation template
 // system keeps the templates a load's "VKAT" chunks register (seeds: every chunk version, with
-// plain and fidget templates and damaged blocks), emptied with the level too.
+// plain and fidget templates and damaged blocks), emptied with the level too. The skybox is
+// installed: its "SKYB" and "SKYS" chunks (seeds: every version of each) fill the sky's statics,
+// the sky is rendered after each load and reset with the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +63,7 @@
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -166,6 +169,10 @@ void WriteSeeds()
          {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
         {"amro", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'M', 'R', 'O'), v, 1); },
          {0, 1, 2}},
+        {"skyb", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, false); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"skys", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, true); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     };
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)
@@ -733,6 +740,7 @@ void ResetLevel()
     Kelto_Chunk_GI_Solution::FreeSamples();
     Kelto_Attractor_System::Reset();
     Kelto_Blackboard_System::Reset();
+    Kelto_Skybox::Reset();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
     ReleaseAnimations();
@@ -775,6 +783,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Blackboard_System::Initialise();
     Kelto_AI_Navigation_System::Initialise();
     Kelto_Animation_System::Initialise();
+    Kelto_Skybox::BuildDome();
+    Kelto_Skybox::Initialise();
     // The material table and the responses, as the engine's first stage makes them; every
     // response a level makes follows the mark.
     Kelto_Material_System::Initialise();
@@ -792,6 +802,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_Chunk_Hierarchy::SetReceiver(g_xAnimationReceiver.m_pxSystem);
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
+        Kelto_Skybox::Shutdown();
         Kelto_MaterialResponse_System::Shutdown();
         Kelto_Material_System::Shutdown();
         Kelto_AI_Navigation_System::Shutdown();
@@ -848,6 +859,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
         PlayAnimations();
+        Kelto_Skybox::Render();
     }
     else
     {

@@ -5,8 +5,10 @@
 # loadouts, get their create messages, say they are connected and get the match start.
 # Each player then has an actor, which reaches every client, and the match keeps playing
 # until the operator ends it ("Dedicated.EndMatch", reason 4); the server then returns to
-# its lobby with the next map. The first match carries a chat line; in the second one
-# client leaves the lobby during the handshake; the third is the default level.
+# its lobby with the next map. The level starts behind its 1.5 s fade back and the game's end
+# fades to black over 3 s before the level finishes. The first match carries a chat line and
+# asks the skybox's console variable; in the second one client leaves the lobby during the
+# handshake; the third is the default level.
 # Usage: server_match_flow_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -67,6 +69,16 @@ find_hosted_lobby
 CLIENT_SECONDS=90
 # The millisecond time of the first line of <client> holding <text>.
 time_of() { grep -aF -- "$2" "$WORK/$1/out" | head -1 | cut -d' ' -f1; }
+# The millisecond time at which <file> first holds <count> lines with <text>, polled every 50 ms
+# for up to <seconds>; nothing when it never does.
+appeared_at() { # seconds file text count
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(grep -caF -- "$3" "$2" 2> /dev/null)" -ge "$4" ] && { date +%s%3N; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
 guid_of() { grep -a " guid " "$WORK/$1/out" | head -1 | awk '{ print $3 }'; }
 # The UTF-16 bytes of a client's lobby name as hex, zero-padded to 32 characters.
 name_hex() {
@@ -137,14 +149,21 @@ wait_for 60 "$LOG" "Loading finished." || fail "the first map did not load"
 wait_for 30 "$WORK/a/out" "chat sent" || fail "client a could not say its line"
 sleep 0.5
 AT=$(size)
-type_lines "Multiplayer.GetSpamMessageByIndex 0" "Multiplayer.GetSpamMessageByIndex" "Talmor.MP.Team1.GetTeamSize 0"
+type_lines "Multiplayer.GetSpamMessageByIndex 0" "Multiplayer.GetSpamMessageByIndex" "Talmor.MP.Team1.GetTeamSize 0" \
+    "DVS.AllowFromConsole 1" "Render.Skybox.RenderObjects" "DVS.AllowFromConsole 0"
 sleep 1
+since "$AT" | grep -qxF "Render.Skybox.RenderObjects: true" || fail "the skybox's console variable did not answer true"
 NAME_A="$(grep -a " lobby name " "$WORK/a/out" | head -1 | cut -d' ' -f4-)"
 since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the newest spam message"
 since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
     fail "the spam command without an index gave no help"
 since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
 check_actors_and_end 0 a b
+# At "TimeScale 1" the game's end fades to black over 3 s before the level finishes and the
+# lobby's game ends: no sooner than 3 s after the clients got END_LEVEL (less the 50 ms of
+# polling and a network tick of receiving; without the fade it comes within a frame).
+appeared_at 30 "$LOG" "LOBBYSYSTEM: EndGame Called" 1 > "$WORK/finished_at" &
+FINISH_POLL=$!
 wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
 ENDED=$SECONDS
 # The line was said more than five seconds ago and the match has ticked since.
@@ -155,6 +174,13 @@ type_lines "Multiplayer.GetSpamMessageByIndex 0" "Dedicated.EndMatch"
 sleep 1
 since "$AT" | grep -qF "hello there" && fail "the chat line was still there five seconds later"
 since "$AT" | grep -qxF "Match already ending." || fail "a later Dedicated.EndMatch did not say the match is ending"
+wait "$FINISH_POLL" || fail "the first level did not finish"
+FINISHED_AT="$(cat "$WORK/finished_at")"
+for c in a b; do
+    GOT_END_LEVEL="$(time_of "$c" " id 32774 ")"
+    [ -n "$GOT_END_LEVEL" ] && [ -n "$FINISHED_AT" ] && [ $((FINISHED_AT - GOT_END_LEVEL)) -ge 2850 ] ||
+        fail "the level finished $((${FINISHED_AT:-0} - ${GOT_END_LEVEL:-0})) ms after client $c got END_LEVEL, not after the 3 s fade"
+done
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
 [ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
 wait_for 5 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"

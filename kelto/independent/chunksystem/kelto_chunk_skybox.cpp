@@ -74,46 +74,45 @@ bool ReadSky(const Kelto_Chunk_SkyBox& rxRecord, s32 iFileHandle, bool bShader)
 {
     const u32 v = rxRecord.m_xHeader.m_uVersion;
     KELTO_ASSERT(v <= KELTO_CHUNK_SKYBOX_VERSION, "Unrecognised pxChunk version");
-    // Waiting for the sky box: the Kelto_Skybox statics through the installed target; until
-    // then the chunk is read into a scratch state.
+    // The sky box installs itself as the target; a program without it reads into a scratch state.
     Kelto_Skybox_State xScratch;
     Kelto_Skybox_State& rx = s_pxSkyboxTarget ? s_pxSkyboxTarget->GetState() : xScratch;
     Kelto_Chunk_Body_Stream xBody(iFileHandle, &rxRecord.m_xHeader.m_uType, Kelto_Chunk_SkyBox::RECORD_SIZE);
-    std::memcpy(rx.m_afTriple, rxRecord.m_afTriple, sizeof(rx.m_afTriple));
-    rx.m_bChanged = true;
+    std::memcpy(rx.m_afBackgroundColour, rxRecord.m_afTriple, sizeof(rx.m_afBackgroundColour));
+    rx.m_bDirty = true;
     if (v == 1)
     {
-        rx.m_fValue = 0.0f;
-        for (Kelto_String& rxName : rx.m_axTextures)
+        rx.m_fSkyValue = 0.0f;
+        for (Kelto_String& rxName : rx.m_axTextureNames)
             rxName = "";
         return true;
     }
-    xBody >> rx.m_fValue;
+    xBody >> rx.m_fSkyValue;
     const u32 uNames = NamesOfVersion(v);
     for (u32 u = 0; u < KELTO_SKYBOX_TEXTURES; ++u)
     {
         // Versions below 6 keep their third and fourth names the other way round.
         const u32 uSlot = (v < 6 && (u == 2 || u == 3)) ? 5 - u : u;
         if (u < uNames)
-            ReadName(xBody, rx.m_axTextures[uSlot]);
+            ReadName(xBody, rx.m_axTextureNames[uSlot]);
         else
-            rx.m_axTextures[uSlot] = "";
+            rx.m_axTextureNames[uSlot] = "";
     }
     u32 uFlags = 0;
     if (v >= 6)
     {
         xBody >> uFlags;
-        rx.m_bSkyObjects = (uFlags & 1u) != 0;
+        rx.m_bExtraTextures = (uFlags & 1u) != 0;
         for (u32 u = 0; u < 3; ++u)
-            rx.m_abFlags[u] = (uFlags & (2u << u)) != 0;
+            rx.m_abOptions[u] = (uFlags & (2u << u)) != 0;
     }
     else if (v >= 4)
     {
         xBody >> uFlags;
-        rx.m_bSkyObjects = uFlags != 0;
+        rx.m_bExtraTextures = uFlags != 0;
     }
-    if (!rx.m_bSkyObjects)
-        rx.m_axTextures[6] = rx.m_axTextures[7] = "";
+    if (!rx.m_bExtraTextures)
+        rx.m_axTextureNames[6] = rx.m_axTextureNames[7] = "";
     if (v >= 7 && v <= 11)
     {
         u32 uObjects = 0;
@@ -138,9 +137,9 @@ bool ReadSky(const Kelto_Chunk_SkyBox& rxRecord, s32 iFileHandle, bool bShader)
         }
     }
     if (v >= 8)
-        xBody >> rx.m_afTint[0] >> rx.m_afTint[1] >> rx.m_afTint[2];
+        xBody >> rx.m_afObjectTint[0] >> rx.m_afObjectTint[1] >> rx.m_afObjectTint[2];
     else
-        rx.m_afTint[0] = rx.m_afTint[1] = rx.m_afTint[2] = 255.0f;
+        rx.m_afObjectTint[0] = rx.m_afObjectTint[1] = rx.m_afObjectTint[2] = 255.0f;
     if (v >= 10)
         xBody.SkipStringObject();
     if (!bShader)

@@ -5,8 +5,9 @@
 // header and the sky triple):
 //   "SKYB" versions 1-13: the sky box's texture names, sky value, flags and sky-object tint;
 //   "SKYS" the same, and in version 13 the sky shading block.
-// The sky box statics (Kelto_Skybox) are reached through Kelto_Chunk_SkyboxTarget; until it
-// is installed the chunks are read into a scratch state and dropped.
+// The sky box statics (Kelto_Skybox) are reached through Kelto_Chunk_SkyboxTarget, which the
+// sky box installs at its initialisation; without it the chunks are read into a scratch state
+// and dropped.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -23,20 +24,21 @@ struct Kelto_Skybox_Shading
     float m_aafVectors6To7[2][3] = {};
 };
 
-// The sky box statics, with their start-up values.
+// The sky box statics, with their start-up values: the background colour is the skybox
+// chunk header's triple; the extra-textures flag keeps names 6 and 7.
 struct Kelto_Skybox_State
 {
-    Kelto_String m_axTextures[KELTO_SKYBOX_TEXTURES];
-    float m_fValue = 0.0f;
-    float m_afTriple[3] = {40.0f, 40.0f, 40.0f};
-    bool m_bSkyObjects = true;
+    Kelto_String m_axTextureNames[KELTO_SKYBOX_TEXTURES];
+    float m_fSkyValue = 0.0f;
+    float m_afBackgroundColour[3] = {40.0f, 40.0f, 40.0f};
+    bool m_bExtraTextures = true;
     // Bits 1 to 3 of the sky flag word.
-    bool m_abFlags[3] = {false, false, false};
+    bool m_abOptions[3] = {false, false, false};
     // 0 to 255 each.
-    float m_afTint[3] = {255.0f, 255.0f, 255.0f};
+    float m_afObjectTint[3] = {255.0f, 255.0f, 255.0f};
     Kelto_Skybox_Shading m_xShading;
     bool m_bShaderFlag = false;
-    bool m_bChanged = false;
+    bool m_bDirty = false;
 };
 
 class Kelto_Chunk_SkyboxTarget

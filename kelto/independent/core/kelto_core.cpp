@@ -8,6 +8,7 @@
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -115,23 +116,6 @@ void RegisterDumpMallocSummary()
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
 
-// The special-effects system owns the affector system's lifecycle.
-void SpecialFXInitialise()
-{
-    // Waiting for the special effects: Kelto_SpecialFX_System::Initialise()
-    Kelto_Affector_System::Initialise();
-}
-void SpecialFXReset()
-{
-    // Waiting for the special effects: Kelto_SpecialFX_System::Reset()
-    Kelto_Affector_System::Reset();
-}
-void SpecialFXShutdown()
-{
-    // Waiting for the special effects: Kelto_SpecialFX_System::Shutdown()
-    Kelto_Affector_System::Shutdown();
-}
-
 // The game's AI system object creates and destroys the squads' record pools with the AI.
 void AIFrameworkInitialise() { Vesk_System::Initialise(); }
 void AIFrameworkShutdown() { Vesk_System::Shutdown(); }
@@ -197,7 +181,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Audio_Systems_Manager::Initialise", &Kelto_Audio_Systems_Manager::Initialise},
     {"Kelto_AI_Navigation_System::Initialise", &Kelto_AI_Navigation_System::Initialise},
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
-    {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
+    {"Kelto_SpecialFX_System::Initialise", &Kelto_SpecialFX_System::Initialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
     {"Kelto_Container_System::Initialise", &Kelto_Container_System::Initialise},
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
@@ -256,7 +240,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Material_System::Reset", &Kelto_Material_System::Reset},
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
-    {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
+    {"Kelto_SpecialFX_System::Reset", &Kelto_SpecialFX_System::Reset},
     {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", &Kelto_Audio_Systems_Manager::Reset},
@@ -309,7 +293,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Container_System::Shutdown", &Kelto_Container_System::Shutdown},
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
-    {"Kelto_SpecialFX_System::Shutdown", &SpecialFXShutdown},
+    {"Kelto_SpecialFX_System::Shutdown", &Kelto_SpecialFX_System::Shutdown},
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation

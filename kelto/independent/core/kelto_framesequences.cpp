@@ -2,6 +2,9 @@
 // start-up stage and emptied early in the shutdown.
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
+#include "kelto/independent/specialfx/kelto_skybox.h"
+#include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
@@ -33,12 +36,6 @@ namespace
 // number and its console variable; its operation runs once that system lands.
 void WaitingStep() {}
 
-void SpecialFXUpdate()
-{
-    // Waiting for the special effects: Kelto_SpecialFX_System::Update()
-    Kelto_Affector_System::Update();
-}
-
 struct FrameStep
 {
     const char* szDisplayName;
@@ -69,7 +66,7 @@ const FrameStep g_axUpdateSteps[] = {
      &Kelto_AI_Navigation_System::Update},
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &Vesk_System::Update},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
-    {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &SpecialFXUpdate},
+    {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &Kelto_SpecialFX_System::Update},
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
@@ -103,21 +100,21 @@ const FrameStep g_axRenderSteps[] = {
     {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
     {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
     {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &Kelto_Carpet_MeshManager::Render},
-    {"Decal Render", "&Kelto_SpecialFX_System::RenderDecals", 2, false, true, 0, &WaitingStep},
-    {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &WaitingStep},
-    {"Skybox PFX Render", "&Kelto_SpecialFX_System::RenderSkyboxEffects", 2, false, true, 0, &WaitingStep},
+    {"Decal Render", "&Kelto_SpecialFX_System::RenderDecals", 2, false, true, 0, &Kelto_SpecialFX_System::RenderDecals},
+    {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &Kelto_Skybox::Render},
+    {"Skybox PFX Render", "&Kelto_SpecialFX_System::RenderSkyboxEffects", 2, false, true, 0, &Kelto_SpecialFX_System::RenderSkyboxEffects},
     {"End MRT", "&Kelto_Render::EndMRT", 69, true, true, 0, &WaitingStep},
     {"Texture Streaming System Update", "&Kelto_Texture_Streaming_System::Update", 70, false, true, 0, &WaitingStep},
     {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &WaitingStep},
     {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
      &WaitingStep},
     {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0, &WaitingStep},
-    {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &WaitingStep},
-    {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &WaitingStep},
-    {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &WaitingStep},
-    {"HUD Effects Render", "&Kelto_SpecialFX_System::RenderHUDEffects", 2, false, true, 0, &WaitingStep},
+    {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPreToneMap},
+    {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &Kelto_SpecialFX_System::ApplyToneMapping},
+    {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPostToneMap},
+    {"HUD Effects Render", "&Kelto_SpecialFX_System::RenderHUDEffects", 2, false, true, 0, &Kelto_SpecialFX_System::RenderHUDEffects},
     {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &WaitingStep},
-    {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &WaitingStep},
+    {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &Kelto_SpecialFX_System::Render2DEffects},
     {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &Kelto_Teleport_System::Render},
     {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &Vesk_System::Render},
     {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0,
@@ -134,7 +131,7 @@ const FrameStep g_axRenderSteps[] = {
      &WaitingStep},
     {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},
     {"2D FullScreenSFX Render", "&Kelto_FullScreenSFX_System::RenderScreen", 2, false, true, 0x3A00F677u,
-     &WaitingStep},
+     &Kelto_FullScreenSFX_System::RenderScreen},
     {"Visibility Debug Render", "&Kelto_Visibility_System::DebugRender", 69, false, true, 0,
      &Kelto_Visibility_System::DebugRender},
     {"Command Console Render", "&Kelto_CommandConsole::Render", 69, false, true, 0, &Kelto_CommandConsole::Render},

@@ -137,6 +137,24 @@ bool Platform_SkyboxHasObjectsHook()
     return false;
 }
 
+void Platform_SkyboxObjectHook(const void*, f32, f32, f32, u32)
+{
+}
+
+bool Platform_SpecialFXPostToneMapStateHook()
+{
+    return false;
+}
+
+void Platform_SpecialFXPostToneMapStateOffHook()
+{
+}
+
+bool Platform_SpecialFXFogSupportedHook()
+{
+    return false;
+}
+
 void Platform_PFXInitialiseHook()
 {
 }

@@ -43,6 +43,13 @@ void Platform_SkyboxRenderBeginHook();
 void Platform_SkyboxRenderObjectsHook();
 void Platform_SkyboxRenderEndHook();
 bool Platform_SkyboxHasObjectsHook();
+// One sky object at its sky position, in its tint.
+void Platform_SkyboxObjectHook(const void* pxObject, f32 fX, f32 fY, f32 fZ, u32 uColour);
+// The render state the post-tone-map effects leave on: never on here.
+bool Platform_SpecialFXPostToneMapStateHook();
+void Platform_SpecialFXPostToneMapStateOffHook();
+// No fog is drawn here.
+bool Platform_SpecialFXFogSupportedHook();
 
 // Particles: the render step clears its queue without drawing.
 void Platform_PFXInitialiseHook();

@@ -18,6 +18,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 
@@ -26,7 +27,6 @@ namespace
 struct ClientPhysicalObjectStatics
 {
     Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xRegistry{6};
-    Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xSkybox{2};
     Kelto_ReportLimiter xPayloadReports;
     Kelto_ReportLimiter xLinkReports;
     Kelto_PhysicalObject_Effects* pxEffects = nullptr;
@@ -87,7 +87,7 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     DestroyAnimSequenceHandler();
     DeleteLinkAttachment();
     if (m_uFlags & FLAG_SKYBOX_OBJECT)
-        S().xSkybox.RemoveFromList(this);
+        Kelto_Skybox::RemoveObject(this);
     if (Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects)
     {
         if (m_iDialogueHandle != -1)
@@ -126,11 +126,6 @@ Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUID
 Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetRegistry()
 {
     return &S().xRegistry;
-}
-
-Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetSkyboxList()
-{
-    return &S().xSkybox;
 }
 
 Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetPayloadReportLimiter()
@@ -269,9 +264,9 @@ void Kelto_ClientEntity_PhysicalObject::SetSkyboxObject(bool bOn)
         return;
     SetFlagBits(FLAG_SKYBOX_OBJECT, bOn);
     if (bOn)
-        S().xSkybox.AddToList(this, true);
+        Kelto_Skybox::AddObject(this);
     else
-        S().xSkybox.RemoveFromList(this);
+        Kelto_Skybox::RemoveObject(this);
 }
 
 bool Kelto_ClientEntity_PhysicalObject::CheckPayload(Kelto_Message* pxMessage, u32 uSize, const char* szName)

@@ -238,8 +238,6 @@ public:
     f32 GetAnimationTime() const { return m_fAnimationTime; }
     f32 GetHealthTime() const { return m_fHealthTime; }
 
-    static Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* GetSkyboxList();
-
     // Effects, sounds and dialogue.
     static void SetEffects(Kelto_PhysicalObject_Effects* pxEffects);
     static Kelto_PhysicalObject_Effects* GetEffects();

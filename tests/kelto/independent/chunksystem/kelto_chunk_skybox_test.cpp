@@ -70,7 +70,7 @@ void WriteSky(Kelto_Chunk_Stream& s, const char* szCode, u32 v, u32 uFlags, u32 
 std::vector<std::string> Names(const Kelto_Skybox_State& rx)
 {
     std::vector<std::string> as;
-    for (const Kelto_String& x : rx.m_axTextures)
+    for (const Kelto_String& x : rx.m_axTextureNames)
         as.push_back(x.GetString() ? x.GetString() : "");
     return as;
 }
@@ -120,16 +120,16 @@ TEST_F(SkyboxChunkTest, EachVersionsNamesFlagsAndTintAreReadToTheEnd)
         EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
         const Kelto_Skybox_State& x = m_xSky.m_xState;
         EXPECT_EQ(Names(x), c.asNames);
-        EXPECT_EQ(x.m_fValue, 0.5f);
-        EXPECT_EQ(x.m_afTriple[2], 3.0f);
-        EXPECT_EQ(x.m_bSkyObjects, c.bSkyObjects);
+        EXPECT_EQ(x.m_fSkyValue, 0.5f);
+        EXPECT_EQ(x.m_afBackgroundColour[2], 3.0f);
+        EXPECT_EQ(x.m_bExtraTextures, c.bSkyObjects);
         if (c.uVersion >= 6)
         {
-            EXPECT_EQ(x.m_abFlags[0], (c.uFlags & 2u) != 0);
-            EXPECT_EQ(x.m_abFlags[2], (c.uFlags & 8u) != 0);
+            EXPECT_EQ(x.m_abOptions[0], (c.uFlags & 2u) != 0);
+            EXPECT_EQ(x.m_abOptions[2], (c.uFlags & 8u) != 0);
         }
-        EXPECT_EQ(x.m_afTint[0], c.fTint);
-        EXPECT_TRUE(x.m_bChanged);
+        EXPECT_EQ(x.m_afObjectTint[0], c.fTint);
+        EXPECT_TRUE(x.m_bDirty);
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(SkyboxChunkTest, VersionOneEmptiesTheNamesAndTheShaderChunkReadsItsShadin
     ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) { WriteSky(s, "SKYB", 13, 1); }));
     ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) { WriteSky(s, "SKYB", 1, 1); }));
     EXPECT_EQ(Names(m_xSky.m_xState), std::vector<std::string>(8, ""));
-    EXPECT_EQ(m_xSky.m_xState.m_fValue, 0.0f);
+    EXPECT_EQ(m_xSky.m_xState.m_fSkyValue, 0.0f);
 
     ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) { WriteSky(s, "SKYS", 13, 1); }));
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();

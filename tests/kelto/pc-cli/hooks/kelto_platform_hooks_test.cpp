@@ -47,6 +47,8 @@ TEST(PlatformHooks, FixedAnswers)
         {"EnvironmentShadowIsEnabled", [] { return Platform_EnvironmentShadowIsEnabledHook(); }, false},
         {"DeferredShadingMask", [] { return Platform_DeferredShadingMaskHook(); }, false},
         {"SkyboxHasObjects", [] { return Platform_SkyboxHasObjectsHook(); }, false},
+        {"SpecialFXPostToneMapState", [] { return Platform_SpecialFXPostToneMapStateHook(); }, false},
+        {"SpecialFXFogSupported", [] { return Platform_SpecialFXFogSupportedHook(); }, false},
         {"PFXCanRender", [] { return Platform_PFXCanRenderHook(); }, false},
         {"HierarchyForEach", [] { return Platform_HierarchyForEachHook(nullptr, nullptr); }, false},
         {"ReadResourceFileChunk", [] { return Platform_ReadResourceFileChunkHook(nullptr, nullptr, "x"); }, false},

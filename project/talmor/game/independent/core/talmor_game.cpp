@@ -6,6 +6,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -55,6 +56,13 @@ const u16 CHARACTER_ESCAPE = 27;
 const u32 END_LEVEL_COMPLETED = 0;
 const u32 END_LEVEL_VALUE = 4;
 const u32 END_LEVEL_REASON = 8;
+// Set: the game ends without its fade to black.
+const u32 END_LEVEL_NO_FADE = 12;
+// Every fade of the game is from or to opaque black, in game time.
+const u32 FADE_COLOUR = 0xFF000000u;
+const f32 STARTING_FADE_SECONDS = 1.5f;
+const f32 PLAYING_FADE_SECONDS = 1.0f;
+const f32 END_FADE_SECONDS = 3.0f;
 
 u32 ReadU32LE(const u8* puc)
 {
@@ -429,7 +437,8 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
     case TALMOR_GAMESTATE_PLAYING:
         Kelto_AsyncLoader::FinishLoad();
         SetDebugWaypointTriggerers();
-        // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::RequestFade back from black over 1.0 s.
+        Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_FROM_COLOUR, PLAYING_FADE_SECONDS,
+                                                FADE_COLOUR, Kelto_FullScreenSFX_System::PASS_SCREEN, true);
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (Kelto_Network::IsServer())
@@ -666,9 +675,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_STARTINGPLAYING:
         Kelto_AsyncLoader::Update();
-        // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::UpdateFade, and PLAYING only
-        // once Kelto_FullScreenSFX_System::IsFadeComplete (no fade runs without them).
-        RequestState(TALMOR_GAMESTATE_PLAYING);
+        // The update sequence does not run yet: the level's fade back is timed here.
+        Kelto_FullScreenSFX_System::UpdateFade();
+        if (Kelto_FullScreenSFX_System::IsFadeComplete())
+            RequestState(TALMOR_GAMESTATE_PLAYING);
         break;
     case TALMOR_GAMESTATE_PLAYING:
         if (bServer)
@@ -678,10 +688,14 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Talmor_Multiplayer_Game::CheckMatchEnd();
         if (Talmor_Settings::IsGameEnding())
         {
-            // Waiting for the full-screen effects: the 3.0 s Kelto_FullScreenSFX_System::RequestFade to black
-            // while no Kelto_FullScreenSFX_System::IsFadeActive, unless byte 12 of
-            // the end-of-level record is set; without fades the change is at once.
-            RequestFinish();
+            // A fade already running (the level's fade back) is waited for before the fade to black.
+            const bool bNoEndFade = Talmor_Client::GetEndLevelData()[END_LEVEL_NO_FADE] != 0;
+            if (!bNoEndFade && !Kelto_FullScreenSFX_System::IsFadeActive())
+                Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR,
+                                                        END_FADE_SECONDS, FADE_COLOUR,
+                                                        Kelto_FullScreenSFX_System::PASS_SCREEN, true);
+            if (bNoEndFade || Kelto_FullScreenSFX_System::IsFadeComplete())
+                RequestFinish();
         }
         // Waiting for the frontend: the in-game pause check once the overlay is ready,
         // Talmor_FrontEnd_InGame::IsPauseOpen().
@@ -797,8 +811,13 @@ void Talmor_Game::EnterStartingPlaying()
             Talmor_Game_Core::SaveLevelStartBlock();
         Talmor_Game_Core::ClearCheckpointBlock();
     }
-    // Waiting for the full-screen effects: unless continuing, Kelto_FullScreenSFX_System::RequestFade
-    // back from black over 1.5 s.
+    if (!s.bContinuingFromCheckpoint)
+    {
+        Kelto_FullScreenSFX_System::CancelFade();
+        Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_FROM_COLOUR,
+                                                STARTING_FADE_SECONDS, FADE_COLOUR,
+                                                Kelto_FullScreenSFX_System::PASS_SCREEN, true);
+    }
     s.bRestartFromCheckpoint = false;
     s.bWholeLevelRestart = false;
     s.bNextLevel = false;
@@ -824,7 +843,9 @@ void Talmor_Game::EnterFinishingPlaying()
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(true).
     // Waiting for the cutscenes: Kelto_Cutscene_System::StopAll().
     // Waiting for the frontend: Talmor_Frontend_InGameMenu::ClearQueries().
-    // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::RequestFade() to black over 0 s, held.
+    Kelto_FullScreenSFX_System::CancelFade();
+    Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR, 0.0f, FADE_COLOUR,
+                                            Kelto_FullScreenSFX_System::PASS_2D, true);
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::OnMatchFinish();
     if (bCompleted)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_callback.h"
@@ -497,10 +498,9 @@ void Talmor_Game_Core::UpdateGameTimeScale()
     // Waiting for the frontend: in multiplayer, while Talmor_Frontend_InGameMenu::IsPageOpen(4),
     // that page closes when another player pauses, and otherwise the game is not paused.
     f32 fScale;
-    // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::IsFadeActive() keeps the
-    // scale while a fade runs. Waiting for the dynamic music: Talmor_Dynamic_Music::Pause() and
-    // Resume() follow the pause.
-    if (bPaused)
+    // A pause does not stop the clock while a fade runs, so that the fade ends. Waiting for the
+    // dynamic music: Talmor_Dynamic_Music::Pause() and Resume() follow the pause.
+    if (bPaused && !Kelto_FullScreenSFX_System::IsFadeActive())
         fScale = 0.0f;
     else if (s.fTimeScaleOverride >= 0.0f)
         fScale = s.fTimeScaleOverride;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
@@ -418,12 +419,12 @@ TEST_F(ClientPhysicalObjectTest, RegistryFindsLiveObjectsAndForgetsDestroyedOnes
     RecordCliententityPhysicalobject x = MakeRecord();
     x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_SKYBOX | ClientObj::PO_FLAG_HIDDEN;
     pxSky->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
-    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), pxSky);
+    EXPECT_EQ(Kelto_Skybox::GetObjectList().FindEntity(GUID + 5), static_cast<Kelto_Entity_Renderable*>(pxSky));
     EXPECT_FALSE(pxSky->HasLineOfSight());
     EXPECT_TRUE(pxSky->IsHidden());
     x.m_uPhysicalObjectFlags = 0;
     pxSky->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
-    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), nullptr);
+    EXPECT_EQ(Kelto_Skybox::GetObjectList().FindEntity(GUID + 5), nullptr);
     EXPECT_TRUE(pxSky->HasLineOfSight());
     EXPECT_FALSE(pxSky->IsHidden());
 }

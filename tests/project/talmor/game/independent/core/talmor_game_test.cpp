@@ -8,6 +8,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
@@ -30,6 +31,8 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 
@@ -126,6 +129,8 @@ protected:
             Talmor_Game::Update();
         }
     }
+    // 1.8 s: through the level's 1.5 s fade back from black, into playing.
+    void FadeIn() { Frames(9, 0.2); }
     static std::vector<std::string> ConsoleLines() { return Kelto_TestConsoleIO::Current()->TakeLines(); }
     static bool ConsoleHas(const std::string& sText)
     {
@@ -241,6 +246,10 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
     EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 2u);
     g_bLoading = false;
     Frames(8);
+    // The level starts behind its fade back from black.
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_STARTINGPLAYING);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    FadeIn();
     EXPECT_TRUE(xCapture.Has("Loading finished.\n"));
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
     EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 0u);
@@ -360,6 +369,7 @@ TEST_F(GameStateTest, EachGameLoadsOnlyItsOwnLevelIntoAFreshBank)
         Frames(1);
         EXPECT_GE(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), 0);
         Frames(8);
+        FadeIn();
         EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
         Talmor_Game::Shutdown();
         EXPECT_EQ(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), -1);
@@ -623,6 +633,7 @@ TEST_F(GameStateTest, RestartAfterTheMatchEndedStartsTheMatchAgain)
     g_axGameRunning.clear();
     Talmor_Game::Start();
     Frames(10);
+    FadeIn();
     const std::vector<std::pair<Talmor_GameState, bool>> axRunning = {
         {TALMOR_GAMESTATE_LOADING, true},         {TALMOR_GAMESTATE_WAITFORGUID, false},
         {TALMOR_GAMESTATE_WAITFORPLAYER, false},  {TALMOR_GAMESTATE_WAITFORCLIENTS, true},
@@ -689,12 +700,25 @@ TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
     WriteLevelFile();
     Talmor_Game::Start();
     Frames(10);
+    FadeIn();
+    // Through playing's own 1.0 s fade back.
+    Frames(6, 0.2);
+    ASSERT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
     u8 aucRecord[16] = {1};
     aucRecord[8] = TALMOR_MATCHEND_FORCED;
     Talmor_Client::SetEndLevelData(aucRecord);
     Talmor_Settings::SetIsGameEnding(true);
-    Frames(2);
+    // The game's end first fades to black over 3 s of game time (asked for in the first of these
+    // frames, complete in the sixteenth, which asks for the finish entered at the next).
+    Frames(15, 0.2);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeComplete());
+    Frames(2, 0.2);
     ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    // Finished, the screen is black at once, drawn by the 2D pass.
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeComplete());
+    EXPECT_EQ(Kelto_FullScreenSFX_System::GetOverlayColour(), 0xFF000000u);
     EXPECT_EQ(g_xPlayerProfile.GetGeneralGameSettings().m_uLastCoopLevel, Kelto_GetHashID("Second"));
     EXPECT_EQ(Talmor_Game_Core::GetMatchStartTime(), 0.0f);
     EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_SAVE);
@@ -710,6 +734,112 @@ TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
     Talmor_PlayerProfileLoadAndSave::ResetState();
     ForgetLevels();
     Kelto_FileAccess::Shutdown();
+}
+
+// Byte 12 of the end-of-level record set: the game's end goes on without its fade to black,
+// even while a fade runs.
+TEST_F(GameStateTest, AnEndRecordWithItsNoFadeByteFinishesWithoutTheFadeToBlack)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    FadeIn();
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    aucRecord[12] = 1;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    ASSERT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    // The finish asked for in one frame is entered at the next.
+    Frames(2);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    Talmor_Game::Shutdown();
+}
+
+// The game's end does not cut a running fade short: playing's 1.0 s fade back ends first,
+// then the 3 s fade to black runs, and only then does the level finish.
+TEST_F(GameStateTest, TheGameEndWaitsForARunningFadeBeforeItsFadeToBlack)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    Frames(8, 0.2);
+    // Playing has just begun behind its fade back.
+    while (Talmor_Game::GetState() != TALMOR_GAMESTATE_PLAYING)
+        Frames(1, 0.2);
+    ASSERT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    u32 uFrames = 0;
+    while (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING && uFrames < 60)
+    {
+        Frames(1, 0.2);
+        ++uFrames;
+    }
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    // 0.8 s or more of the fade back, then 3 s of the fade to black.
+    EXPECT_GE(uFrames, 19u);
+    EXPECT_LE(uFrames, 22u);
+    EXPECT_EQ(xCapture.Count("Fade already active. Call CancelFade() before requesting a new one."), 0u)
+        << xCapture.Text();
+    Talmor_Game::Shutdown();
+}
+
+// A player's pause stops game time only while no fade runs: the fades the game waits for
+// (playing's fade back, the end's fade to black) count game time and must still end.
+TEST_F(GameStateTest, APauseHoldsGameTimeOnlyWhileNoFadeRunsSoThatThePausedGameStillEnds)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Game::Start();
+    Frames(10);
+    FadeIn();
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(1001, *Talmor_PlayerInfo_Stats::FindOrCreate(1001), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->SetHasPauseControl(true);
+
+    // Playing's 1.0 s fade back runs on under the pause, and ends.
+    Frames(3, 0.2);
+    EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 1.0f);
+    Frames(4, 0.2);
+    EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
+
+    // Then the pause holds game time.
+    Frames(1, 0.2);
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.0f);
+    const f32 fGameTime = Kelto_Timers::GetGameTime();
+    Frames(5, 0.2);
+    EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+
+    // The game's end fades to black in game time all the same, and finishes about 3 s later.
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    u32 uFrames = 0;
+    while (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING && uFrames < 40)
+    {
+        Frames(1, 0.2);
+        ++uFrames;
+    }
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    EXPECT_GE(uFrames, 15u);
+    EXPECT_LE(uFrames, 18u);
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
+    Talmor_Game::Shutdown();
 }
 
 TEST(GameStateNames, NamesAndDisconnectReasons)

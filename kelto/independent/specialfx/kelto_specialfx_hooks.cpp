@@ -1,0 +1,100 @@
+#include "kelto/independent/specialfx/kelto_specialfx_hooks.h"
+
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/pc-cli/specialfx/kelto_platform_specialfxhooks.h"
+
+namespace
+{
+Kelto_SpecialFX_Hooks s_xDefaultHooks;
+Kelto_SpecialFX_Hooks* s_pxHooks = &s_xDefaultHooks;
+// The fog the sky objects' pass saves and restores, until the render front end keeps it.
+Kelto_SpecialFX_FogSettings s_xFog;
+} // namespace
+
+void Kelto_SpecialFX_Hooks::PlatformInitialise() { Platform_SpecialFXInitialiseHook(); }
+void Kelto_SpecialFX_Hooks::PlatformShutdown() { Platform_SpecialFXShutdownHook(); }
+void Kelto_SpecialFX_Hooks::PlatformReset() { Platform_SpecialFXResetHook(); }
+void Kelto_SpecialFX_Hooks::PlatformUpdate() { Platform_SpecialFXUpdateHook(); }
+void Kelto_SpecialFX_Hooks::PassBegin(u32 uPass) { Platform_SpecialFXPassBeginHook(uPass); }
+void Kelto_SpecialFX_Hooks::PassEnd(u32 uPass) { Platform_SpecialFXPassEndHook(uPass); }
+void Kelto_SpecialFX_Hooks::PlatformRenderPreToneMap() { Platform_SpecialFXRenderPreToneMapHook(); }
+void Kelto_SpecialFX_Hooks::ApplyToneMapping() { Platform_SpecialFXToneMapHook(); }
+bool Kelto_SpecialFX_Hooks::IsPostToneMapStateOn() { return Platform_SpecialFXPostToneMapStateHook(); }
+void Kelto_SpecialFX_Hooks::SwitchPostToneMapStateOff() { Platform_SpecialFXPostToneMapStateOffHook(); }
+void Kelto_SpecialFX_Hooks::FullScreenQuad(u32 uColour) { Platform_FullScreenFadeHook(uColour); }
+
+void Kelto_SpecialFX_Hooks::SkyInitialise() { Platform_SkyboxInitialiseHook(); }
+void Kelto_SpecialFX_Hooks::SkyShutdown() { Platform_SkyboxShutdownHook(); }
+void Kelto_SpecialFX_Hooks::SkyRelease() { Platform_SkyboxClearHook(); }
+void Kelto_SpecialFX_Hooks::SkyRebuild() { Platform_SkyboxRebuildHook(); }
+void Kelto_SpecialFX_Hooks::SkyDraw() { Platform_SkyboxRenderBeginHook(); }
+void Kelto_SpecialFX_Hooks::SkyObjectsBegin() { Platform_SkyboxRenderObjectsHook(); }
+void Kelto_SpecialFX_Hooks::SkyObjectsEnd() { Platform_SkyboxRenderEndHook(); }
+void Kelto_SpecialFX_Hooks::DrawSkyObject(Kelto_Entity_Renderable* pxObject, const Kelto_Vector_3& xPosition,
+                                          u32 uColour)
+{
+    Platform_SkyboxObjectHook(pxObject, xPosition.x, xPosition.y, xPosition.z, uColour);
+}
+
+void Kelto_SpecialFX_Hooks::StartProfile(int iProfileType, const char* szName)
+{
+    Kelto_CPUProfile::SetTimerName(iProfileType, szName);
+    Kelto_CPUProfile::StartTimer(iProfileType);
+}
+void Kelto_SpecialFX_Hooks::StopProfile(int iProfileType) { Kelto_CPUProfile::StopTimer(iProfileType); }
+
+bool Kelto_SpecialFX_Hooks::GetStaticFlag(u32)
+{
+    // Waiting for the render switches: Kelto_Render::GetStaticFlag(); until then every
+    // feature is on, so the passes run their state as a drawing build would.
+    return true;
+}
+
+bool Kelto_SpecialFX_Hooks::IsRigidBodyDebugFlagSet()
+{
+    // Nothing in the rigid-body system sets its debug flag.
+    return false;
+}
+
+bool Kelto_SpecialFX_Hooks::IsFogSupported() { return Platform_SpecialFXFogSupportedHook(); }
+
+void Kelto_SpecialFX_Hooks::GetFogSettings(Kelto_SpecialFX_FogSettings& rxSettings)
+{
+    // Waiting for the render front end's fog: Kelto_Render::GetFogSettings() saves the current fog.
+    rxSettings = s_xFog;
+}
+
+void Kelto_SpecialFX_Hooks::SetFogSettings(const Kelto_SpecialFX_FogSettings& xSettings)
+{
+    // Waiting for the render front end's fog: Kelto_Render::SetFogSettings() applies it.
+    s_xFog = xSettings;
+}
+
+void Kelto_SpecialFX_Hooks::RenderParticleQueue(u32)
+{
+    // Waiting for the particle system: Kelto_PFX_System::RenderQueue() of the render type,
+    // which also runs the main-thread effect updates for the skybox type.
+}
+
+u32 Kelto_SpecialFX_Hooks::GetNumberOfCameras()
+{
+    const s32 iCameras = Kelto_Camera::GetNumberOfCameras();
+    return iCameras > 0 ? static_cast<u32>(iCameras) : 0u;
+}
+
+bool Kelto_SpecialFX_Hooks::IsCameraActive(u32 uCamera)
+{
+    const Kelto_Camera* pxCamera = Kelto_Camera::GetCamera(uCamera);
+    return pxCamera && pxCamera->Active();
+}
+
+void Kelto_SpecialFX_Hooks::SetCurrentCamera(u32 uCamera) { Kelto_Camera::SetCurrentCamera(uCamera); }
+Kelto_Vector_3 Kelto_SpecialFX_Hooks::GetCurrentCameraPosition() { return Kelto_Camera::GetPosition(); }
+
+void Kelto_SpecialFX_Hooks::Install(Kelto_SpecialFX_Hooks* pxHooks)
+{
+    s_pxHooks = pxHooks ? pxHooks : &s_xDefaultHooks;
+}
+
+Kelto_SpecialFX_Hooks& Kelto_SpecialFX_Hooks::Get() { return *s_pxHooks; }
