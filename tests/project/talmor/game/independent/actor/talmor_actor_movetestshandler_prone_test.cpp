@@ -14,7 +14,12 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
@@ -388,4 +393,122 @@ TEST_F(MoveTestsProneTest, ATurretTurnNeedsRoomForTheBodyToWalkRound)
     // Without a turret to be on there is nothing to turn with.
     talmor_moves_fixture::Actor* pxPlayer = MakeActor(uPRN_PLAYER_GUID, false);
     EXPECT_FALSE(Handler(pxPlayer)->TestTurretTurn(1.0f));
+}
+
+namespace
+{
+const u32 uPRN_TURRET_GUID = 9896;
+
+// The player with a body of his own, its proxy the size of a standing man, which his handler's queries ignore.
+class MoveTestsOwnBodyTest : public MoveTestsProneTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsProneTest::SetUp();
+        m_pxPlayer = MakeActor(uPRN_PLAYER_GUID, false);
+        m_pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+        m_pxBody->SetCollisionProxyData(&m_xProxy);
+        m_pxBody->SetPosition(Kelto_Vector_3(0.0f, -0.01f, 0.0f));
+        m_pxPlayer->SetPhysicsObject(m_pxBody);
+        m_pxTests = Handler(m_pxPlayer);
+        m_pxTests->SetPhysicsHandle(m_pxBody->GetHandle());
+    }
+    void TearDown() override
+    {
+        m_pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
+        m_pxPlayer->SetPhysicsObject(nullptr);
+        Kelto_Physics_Object::Destroy(m_pxBody);
+        MoveTestsProneTest::TearDown();
+    }
+    Kelto_CollisionObject_Box m_xProxy = Kelto_CollisionObject_Box(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    talmor_moves_fixture::Actor* m_pxPlayer = nullptr;
+    Kelto_Physics_Object* m_pxBody = nullptr;
+    PrnMoves* m_pxTests = nullptr;
+};
+} // namespace
+
+// On a turret the aim is held within its arcs; the turn that takes the body round to it needs room to walk round,
+// and with a wall in the way the rig's turn is cancelled and the aim stays where it was.
+TEST_F(MoveTestsOwnBodyTest, OnATurretTheTurnIntoAWallIsRefusedAndTheAimStays)
+{
+    Talmor_Animation_BodyRig* pxRig = m_pxPlayer->GetAnimationHandler()->GetBodyRig();
+    ASSERT_NE(pxRig, nullptr);
+    const f32 s = pxRig->GetYawRange();
+    ASSERT_GT(s, 0.0f);
+    Kelto_Entity_System::SetPendingCreationGuid(uPRN_TURRET_GUID);
+    Talmor_ClientEntity_Turret xTurret(TALMOR_ENTITYCLASS_TURRET, true);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    xTurret.SetHealth(100.0f, 0.0f);
+    // The turret's right-hand arc ends 1.4 turn steps to the body's right: past 1.3, a turn of two steps.
+    const f32 fArcEnd = 1.4f * s, fTurretYaw = fArcEnd - xTurret.GetYawRange() * 0.5f;
+    Kelto_Matrix_3x3 xTurretFacing;
+    Kelto_Matrix_3x3::FromDirection(xTurretFacing, Kelto_Vector_3(std::sin(fTurretYaw), 0.0f, std::cos(fTurretYaw)));
+    xTurret.SetTransform(Kelto_Vector_3(0.0f, 0.0f, 1.0f), xTurretFacing);
+    m_pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, uPRN_TURRET_GUID);
+    ASSERT_TRUE(m_pxPlayer->IsOnTurret());
+    struct Row
+    {
+        const char* szCase;
+        bool bWall;
+        bool bTurns;
+    };
+    for (const Row& x : {Row{"open ground", false, true}, Row{"a wall to the left", true, false}})
+    {
+        SCOPED_TRACE(x.szCase);
+        PrnLevel xLevel;
+        xLevel.Floor();
+        // Where the feet go as the body walks round two steps to the right: half a metre to the left.
+        if (x.bWall)
+            xLevel.Block(Kelto_Vector_3(-0.7f, -3.0f, -5.0f), Kelto_Vector_3(-0.5f, 0.0f, 5.0f));
+        xLevel.Load();
+        pxRig->SetAimDirectionNow(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        // Asked for well outside the turret's arcs, to the right.
+        Kelto_Vector_3 w(std::sin(fArcEnd + 0.5f), 0.0f, std::cos(fArcEnd + 0.5f));
+        m_pxTests->UpdateTurn(w);
+        if (x.bTurns)
+        {
+            EXPECT_NEAR(w.x, std::sin(fArcEnd), 1e-4f) << "held at the end of the turret's arc";
+            EXPECT_NEAR(w.z, std::cos(fArcEnd), 1e-4f);
+        }
+        else
+        {
+            EXPECT_NEAR(w.z, 1.0f, 1e-4f) << "the aim stays";
+        }
+        EXPECT_EQ(pxRig->GetTurnController(), 0u);
+    }
+    m_pxPlayer->SetTurretGuids(KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED);
+}
+
+// The sprint test looks along the movement input while sprinting, else along the facing: a wall right in front of
+// the facing stops a sprint that way, not one away from it.
+TEST_F(MoveTestsOwnBodyTest, TheSprintTestLooksAlongTheInputWhileSprintingElseAlongTheFacing)
+{
+    PrnLevel xLevel;
+    xLevel.Floor().WallAcrossZ(0.305f).Load();
+    struct Row
+    {
+        const char* szCase;
+        u32 uSpeed;
+        f32 fInputZ;
+        bool bSprint;
+    };
+    const Row axRows[] = {
+        {"sprinting away from the wall", 3, -1.0f, true},
+        {"sprinting at the wall", 3, 1.0f, false},
+        {"running away from the wall, facing it", 2, -1.0f, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        m_pxTests->Refresh();
+        m_pxTests->SetStateFlags((m_pxTests->GetStateFlags() & ~PrnMoves::STATE_SPEED_MASK) | x.uSpeed);
+        m_pxTests->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, x.fInputZ));
+        EXPECT_EQ(m_pxTests->CanSprint(), x.bSprint);
+    }
+    // Facing away from the wall, running.
+    Place(m_pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), fPRN_PI);
+    m_pxTests->Refresh();
+    m_pxTests->SetStateFlags((m_pxTests->GetStateFlags() & ~PrnMoves::STATE_SPEED_MASK) | 2u);
+    EXPECT_TRUE(m_pxTests->CanSprint());
 }
