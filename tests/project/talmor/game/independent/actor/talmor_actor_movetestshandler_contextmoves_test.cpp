@@ -1795,3 +1795,30 @@ TEST_F(MoveTestsCoverMovementTest, AnInsideCornerIsRecordedThenUsedForTheTurnAnd
     EXPECT_FALSE(m_pxTests->HasCornerRecord(true));
     EXPECT_FALSE(m_pxTests->HasCornerRecord(false));
 }
+
+// A wall that ends 0.3 m to the side of where the view meets it does not cover a body there: the spot moves along
+// the wall until its edge meets the wall's end, 0.2 m back from the end's side.
+TEST_F(MoveTestsInteractionsTest, ACoverSpotNearTheWallsEndIsShiftedBackAlongTheWall)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    auto Load = [](f32 fEndX) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -1.0f, 0.8f), Kelto_Vector_3(fEndX, 0.0f, 1.1f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    Load(5.0f);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    const Kelto_Vector_3 xLongWall = pxHandler->GetCoverMovePosition();
+    Load(0.3f);
+    pxHandler->SetCoverMove(0);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    EXPECT_NEAR(pxHandler->GetCoverMovePosition().x - xLongWall.x, -0.2f, 0.01f);
+    EXPECT_NEAR(pxHandler->GetCoverMovePosition().z, xLongWall.z, 1e-3f);
+    EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, -1.0f, 1e-4f);
+}
