@@ -635,6 +635,10 @@ protected:
         m_pxHandler->SetPlayerSide(&m_xSide);
         return m_pxHandler.get();
     }
+public:
+    void LoadBlueprintsForTest(const std::vector<TestType>& axTypes) { LoadBlueprints(axTypes); }
+
+protected:
     CtxPlayerSide m_xSide;
     std::unique_ptr<CtxMoves> m_pxHandler;
 };
@@ -1513,13 +1517,15 @@ namespace
 {
 // A block 0.54 m wide, 1 m high and 0.4 m deep straight ahead along +z: from 3 degrees off its face the
 // obstacle face test no longer finds it on both sides, so only a test straight at it offers the vault.
-void CtxLoadNarrowBlockAhead()
+// bToTheRight: the same block along +x instead, its face towards -x.
+void CtxLoadNarrowBlockAhead(bool bToTheRight = false)
 {
     Kelto_Physics_Environment::Reset();
     std::vector<Kelto_Vector_3> axVertices = {
         {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
     std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
-    const Kelto_Vector_3 a(-0.27f, -1.0f, 0.5f), b(0.27f, 0.0f, 0.9f);
+    const Kelto_Vector_3 a = bToTheRight ? Kelto_Vector_3(0.5f, -1.0f, -0.27f) : Kelto_Vector_3(-0.27f, -1.0f, 0.5f);
+    const Kelto_Vector_3 b = bToTheRight ? Kelto_Vector_3(0.9f, 0.0f, 0.27f) : Kelto_Vector_3(0.27f, 0.0f, 0.9f);
     const u32 us = static_cast<u32>(axVertices.size());
     for (u32 u = 0; u < 8; ++u)
         axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
@@ -1530,6 +1536,21 @@ void CtxLoadNarrowBlockAhead()
         axPolys.push_back(Kelto_TestQuad(us + f[3], us + f[2], us + f[1], us + f[0]));
     }
     ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+
+// The vault's clearance and landing boxes, with the built-in context-move values.
+template <class FIXTURE> void CtxLoadVaultBoxes(FIXTURE& rxFixture)
+{
+    const Kelto_Bounding_Box xClearance(-0.3f, 0.3f, -1.8f, -0.05f, 0.0f, 1.0f);
+    const Kelto_Bounding_Box xLanding(-0.3f, 0.3f, -2.8f, -1.0f, -0.6f, 0.6f);
+    auto Box = [](u32 uHash, const Kelto_Bounding_Box& b) {
+        return TestBlueprint{uHash, uHash, 0,
+                             {CtxFloatParam(0x47E96FB3, b.MinX), CtxFloatParam(0x47E96EC5, b.MaxX),
+                              CtxFloatParam(0x47E9E412, b.MinY), CtxFloatParam(0x47E9E324, b.MaxY),
+                              CtxFloatParam(0x47EA5871, b.MinZ), CtxFloatParam(0x47EA5783, b.MaxZ)}};
+    };
+    rxFixture.LoadBlueprintsForTest({{CtxMoves::uBLUEPRINT_TYPE, {Box(0x4FB5DF88, xClearance), Box(0x3F1A0F83, xLanding)}}});
+    CtxMoves::ResetParameters();
 }
 
 Kelto_Vector_3 CtxYaw(f32 fDegrees)
@@ -1543,18 +1564,7 @@ Kelto_Vector_3 CtxYaw(f32 fDegrees)
 // (10 degrees) from the input, and, standing still, along the facing only when that lies as far from the view.
 TEST_F(MoveTestsInteractionsTest, TheSecondAndThirdSearchDirectionsRunOnlyPastTheSecondDirectionAngle)
 {
-    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
-                     {{0x4FB5DF88, 0x4FB5DF88, 0, {}}, {0x3F1A0F83, 0x3F1A0F83, 0, {}}}}});
-    const Kelto_Bounding_Box xClearance(-0.3f, 0.3f, -1.8f, -0.05f, 0.0f, 1.0f);
-    const Kelto_Bounding_Box xLanding(-0.3f, 0.3f, -2.8f, -1.0f, -0.6f, 0.6f);
-    auto Box = [](u32 uHash, const Kelto_Bounding_Box& b) {
-        return TestBlueprint{uHash, uHash, 0,
-                             {CtxFloatParam(0x47E96FB3, b.MinX), CtxFloatParam(0x47E96EC5, b.MaxX),
-                              CtxFloatParam(0x47E9E412, b.MinY), CtxFloatParam(0x47E9E324, b.MaxY),
-                              CtxFloatParam(0x47EA5871, b.MinZ), CtxFloatParam(0x47EA5783, b.MaxZ)}};
-    };
-    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE, {Box(0x4FB5DF88, xClearance), Box(0x3F1A0F83, xLanding)}}});
-    CtxMoves::ResetParameters();
+    CtxLoadVaultBoxes(*this);
     CtxLoadNarrowBlockAhead();
     talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
     CtxMoves* pxHandler = PlayerHandler(pxPlayer);
@@ -1821,4 +1831,56 @@ TEST_F(MoveTestsInteractionsTest, ACoverSpotNearTheWallsEndIsShiftedBackAlongThe
     EXPECT_NEAR(pxHandler->GetCoverMovePosition().x - xLongWall.x, -0.2f, 0.01f);
     EXPECT_NEAR(pxHandler->GetCoverMovePosition().z, xLongWall.z, 1e-3f);
     EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, -1.0f, 1e-4f);
+}
+
+// Unprompted, nothing is even looked for while the context-move control is up: the vault ahead is found and started
+// on the frame the control goes down.
+TEST_F(MoveTestsInteractionsTest, UnpromptedAVaultIsFoundAndStartedOnlyOnTheFrameItsControlIsPressed)
+{
+    CtxLoadVaultBoxes(*this);
+    CtxLoadNarrowBlockAhead();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    m_xSide.m_bPrompted = false;
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+    EXPECT_TRUE(Sent().empty());
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Vault"));
+    EXPECT_TRUE(pxHandler->IsMoveStarted());
+}
+
+// A turret in reach and a vault along the movement input both possible: the turret is tested first and its mount is
+// what the scan offers; without the turret the vault is.
+TEST_F(MoveTestsInteractionsTest, WithATurretAndAVaultBothPossibleTheMountWins)
+{
+    CtxLoadVaultBoxes(*this);
+    CtxLoadNarrowBlockAhead(true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    for (bool bTurret : {true, false})
+    {
+        SCOPED_TRACE(bTurret);
+        std::unique_ptr<Talmor_ClientEntity_Turret> pxTurret;
+        if (bTurret)
+        {
+            Kelto_Entity_System::SetPendingCreationGuid(9897);
+            pxTurret = std::make_unique<Talmor_ClientEntity_Turret>(TALMOR_ENTITYCLASS_TURRET, true);
+            Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+            pxTurret->SetHealth(100.0f, 0.0f);
+            Kelto_Matrix_3x3 m;
+            Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+            pxTurret->SetTransform(Kelto_Vector_3(0.0f, 0.0f, 1.5f), m);
+        }
+        // The view at the turret, the movement input at the block to the right.
+        pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        pxHandler->SetFacingDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        pxHandler->SetMoveInputDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+        pxHandler->UpdateContextMoves();
+        EXPECT_EQ(pxHandler->GetContextMove(), bTurret ? CtxMoves::eMOVE_MOUNT : CtxMoves::eMOVE_VAULT);
+        EXPECT_EQ(pxPlayer->GetTurretGuid(), bTurret ? 9897u : KELTO_GUID_UNREGISTERED);
+    }
 }
