@@ -1884,3 +1884,54 @@ TEST_F(MoveTestsInteractionsTest, WithATurretAndAVaultBothPossibleTheMountWins)
         EXPECT_EQ(pxPlayer->GetTurretGuid(), bTurret ? 9897u : KELTO_GUID_UNREGISTERED);
     }
 }
+
+// With a single search ray the view meets a wall at 60 degrees where it is too low to cover a body: the glancing
+// hit is tried again 22.5 degrees further round, where the same wall stands taller, and the cover is found there.
+// Where the wall is low all along nothing is found.
+TEST_F(MoveTestsInteractionsTest, AGlancingHitThatIsNoCoverIsRetriedTwentyTwoAndAHalfDegreesOver)
+{
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0,
+                       {CtxFloatParam(0xFE4693A8, 180.0f), CtxFloatParam(0x0A1461D0, 1.5f),
+                        CtxFloatParam(0x6E61FE9B, 1.0f), CtxFloatParam(0xB37DC800, 1.0f),
+                        CtxFloatParam(0x71FA37CD, 1.0f), CtxFloatParam(0x7BCD6395, 0.1f),
+                        CtxFloatParam(0x1E705D08, 5.0f), CtxFloatParam(0x857488BB, 45.0f),
+                        CtxFloatParam(0x456F0463, 135.034f), CtxFloatParam(0x456F0375, 178.0f),
+                        TestParam{0xDE718751, 0, 0, 1u, ""}}}}}});
+    {
+        Kelto_TestAssertCapture xQuiet;
+        CtxMoves::LoadParameters(true);
+    }
+    ASSERT_EQ(CtxMoves::GetParameters().iCoverSearchRays, 1);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    // The wall through (0, 0, 0.7), its normal 60 degrees off the view towards +x; along it s runs towards +z.
+    const Kelto_Vector_3 xNormal(0.8660254f, 0.0f, -0.5f), xAlong(0.5f, 0.0f, 0.8660254f), xFoot(0.0f, 0.0f, 0.7f);
+    auto Load = [&](f32 fTallTo) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        // 2 m tall up to s = fTallTo, 0.6 m beyond.
+        auto Quad = [&](f32 fFrom, f32 fTo, f32 fHeight) {
+            const u32 us = static_cast<u32>(axVertices.size());
+            const Kelto_Vector_3 a = xFoot + xAlong * fFrom, b = xFoot + xAlong * fTo;
+            axVertices.insert(axVertices.end(), {a, b, b + Kelto_Vector_3(0.0f, -fHeight, 0.0f),
+                                                 a + Kelto_Vector_3(0.0f, -fHeight, 0.0f)});
+            axPolys.push_back(Kelto_TestQuad(us, us + 1, us + 2, us + 3));
+            axPolys.push_back(Kelto_TestQuad(us + 3, us + 2, us + 1, us));
+        };
+        Quad(-2.0f, fTallTo, 2.0f);
+        Quad(fTallTo, 2.0f, 0.6f);
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    Load(0.25f);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    EXPECT_NEAR(pxHandler->GetCoverMoveDirection().Dot(xNormal), 1.0f, 1e-3f);
+    // On the tall part, 0.34 back along the wall from where the view met it.
+    const Kelto_Vector_3 xAt = pxHandler->GetCoverMovePosition() - xNormal * CtxMoves::GetParameters().fCoverDistance;
+    EXPECT_LT((xAt - xFoot).Dot(xAlong), 0.0f);
+    Load(-2.0f);
+    pxHandler->SetCoverMove(0);
+    EXPECT_FALSE(pxHandler->TestEnterCover());
+}

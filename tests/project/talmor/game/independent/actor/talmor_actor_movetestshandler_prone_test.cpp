@@ -204,6 +204,24 @@ TEST_F(MoveTestsProneTest, GoingProneOrDownShiftsTheBodyClearOfWallsOrIsRefusedW
             EXPECT_NEAR(xStart.x, 0.0f, 1e-4f);
         }
     }
+    // Running that way the body dives: its front reaches 2.1 m further, so a wall 2 m ahead that a body lying down
+    // where it stands never meets now cuts the dive short, and it lies down where it is.
+    for (s32 iSpeed : {1, 2})
+    {
+        SCOPED_TRACE(iSpeed);
+        PrnLevel xLevel;
+        xLevel.Floor().WallAcrossZ(2.0f).Load();
+        pxPlayer->ChangeStance(TALMOR_ACTORSTANCE_STANDING, true);
+        pxPlayer->SetMoveSpeed(iSpeed);
+        pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 3.0f);
+        PrnMoves* pxRunner = Handler(pxPlayer);
+        EXPECT_TRUE(pxRunner->TestProne(1));
+        EXPECT_EQ(pxRunner->GetTestFlags() & SHIFTED, iSpeed == 2 ? SHIFTED : 0u);
+        EXPECT_EQ(pxRunner->GetMoveStartPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    }
+    pxPlayer->SetMoveSpeed(0);
+    pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+
     // Without ground under the feet the player cannot go prone; the stance request asks the same test.
     PrnLevel xHigh;
     xHigh.Floor(-10.0f, 10.0f, 5.0f, 10.0f).Load();
