@@ -530,3 +530,52 @@ TEST_F(MoveTestsOwnBodyTest, TheSprintTestLooksAlongTheInputWhileSprintingElseAl
     m_pxTests->SetStateFlags((m_pxTests->GetStateFlags() & ~PrnMoves::STATE_SPEED_MASK) | 2u);
     EXPECT_TRUE(m_pxTests->CanSprint());
 }
+
+// In cover the actor faces away from the wall at his back and lies down towards it: out of cover first, the
+// exit carrying where the body ends up, far enough out that its head stays clear of the wall. Emerging he is
+// out of cover already, and lies down along the view, his feet clear of the wall.
+TEST_F(MoveTestsProneTest, GoingProneInCoverLeavesCoverFirstAndLiesClearOfTheWall)
+{
+    PrnLevel xLevel;
+    // The wall's face 0.4 m behind the actor, who faces +z.
+    xLevel.Floor().WallAcrossZ(-0.6f).Load();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uPRN_PLAYER_GUID, false);
+    struct Row
+    {
+        const char* szCase;
+        u32 uState;
+        bool bExitsCover;
+    };
+    const Row axRows[] = {
+        {"in cover", PrnMoves::STATE_HAS_MOVEMENT_STATE, true},
+        {"emerging", PrnMoves::STATE_HAS_MOVEMENT_STATE | PrnMoves::STATE_EMERGING, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        PrnMoves* pxHandler = Handler(pxPlayer);
+        pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        pxHandler->SetStateFlags(pxHandler->GetStateFlags() | x.uState);
+        pxHandler->SetCoverMove(0);
+        ASSERT_TRUE(pxHandler->TestProne(1));
+        EXPECT_EQ(pxHandler->GetContextMove(), PrnMoves::eMOVE_PRONE);
+        const Kelto_Vector_3& xStart = pxHandler->GetMoveStartPosition();
+        EXPECT_NEAR(xStart.x, 0.0f, 1e-4f);
+        if (!x.bExitsCover)
+        {
+            // Along the view, away from the wall: the feet, 0.5 m behind, would reach into it, so the body lies
+            // a little further forward.
+            EXPECT_EQ(pxHandler->GetCoverMove(), 0u);
+            EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, 1.0f, 1e-4f);
+            EXPECT_GT(xStart.z + s_xPrnProne.MinZ, -0.4f);
+            EXPECT_LT(xStart.z + s_xPrnProne.MinZ, -0.2f);
+            continue;
+        }
+        EXPECT_EQ(pxHandler->GetCoverMove(), PrnMoves::eMOVE_EXIT_COVER);
+        EXPECT_EQ(pxHandler->GetCoverMovePosition(), xStart);
+        EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, -1.0f, 1e-4f);
+        // The head, 1.5 m along the body from the start, stops short of the wall's face at -0.4.
+        EXPECT_GT(xStart.z - s_xPrnProne.MaxZ, -0.4f);
+        EXPECT_LT(xStart.z - s_xPrnProne.MaxZ, -0.2f) << "no further out than the wall asks";
+    }
+}
