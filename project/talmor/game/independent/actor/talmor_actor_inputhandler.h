@@ -59,6 +59,10 @@ public:
     {
         return false;
     }
+    // While prone: the move tests zero the parts of the stick that would crawl the body where it may not lie.
+    virtual void UpdateProneMovement(Kelto_Vector_3& /*rxMove*/) {}
+    // While prone or on a turret: the move tests keep the aim asked for where the body may turn.
+    virtual void LimitTurn(Kelto_Vector_3& /*rxDirection*/) {}
     // No move plays, or the one that plays allows it.
     virtual bool IsWeaponUseAllowedByMove() { return true; }
     virtual bool IsInteractionAllowedByMove() { return true; }

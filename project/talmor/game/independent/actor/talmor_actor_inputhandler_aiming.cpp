@@ -240,7 +240,8 @@ void Talmor_Actor_InputHandler::UpdateLook(Talmor_Actor_InputHandler_Actor& rxAc
             }
         }
     }
-    // Waiting for the move tests handler: Talmor_Actor_MoveTestsHandler::LimitTurn() while prone or on a turret.
+    if (rxActor.IsProne() || rxActor.IsOnTurret())
+        rxActor.LimitTurn(xDirection);
     rxActor.SetViewDirection(xDirection);
 }
 

@@ -243,6 +243,19 @@ public:
         pxTests->UpdateCoverMovement(rxMove, bFire, bCover, bFast, fFrameTime);
         return true;
     }
+    void UpdateProneMovement(Kelto_Vector_3& rxMove) override
+    {
+        if (Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler())
+        {
+            pxTests->Refresh();
+            pxTests->UpdateProneMovement(rxMove);
+        }
+    }
+    void LimitTurn(Kelto_Vector_3& rxDirection) override
+    {
+        if (Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler())
+            pxTests->UpdateTurn(rxDirection);
+    }
     // The actor's toggles ask its move tests whether the body fits, and show the refusal.
     bool CanToggleCrouch() override { return m_pxActor->RequestCrouchToggle(); }
     bool CanToggleProne() override { return m_pxActor->RequestProneToggle(); }

@@ -156,7 +156,8 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     if (!rxActor.UpdateCoverMovement(m, GetControlValue(FIRE) > 0.0f, GetControlValue(uCONTROL_COVER) > 0.0f,
                                      fSprint > 0.0f, m_pxServices->GetGameFrameTime()))
     {
-        // Waiting for the prone movement check: Talmor_Actor_MoveTestsHandler::UpdateProneMovement() while prone.
+        if (rxActor.IsProne())
+            rxActor.UpdateProneMovement(m);
     }
 
     if (fSprint > 0.0f && !rxActor.IsStanding() && !rxActor.IsCarryingBody() && rxActor.IsStanceChangeAllowedByMove())

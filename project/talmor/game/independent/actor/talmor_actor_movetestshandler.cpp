@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -23,6 +24,8 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
@@ -910,6 +913,471 @@ bool Talmor_Actor_MoveTestsHandler::TestCrouch()
     m_eContextMove = eMOVE_CROUCH;
     SetUprightStart();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lying prone and turning
+
+namespace
+{
+// Surfaces on which a body may not lie prone are looked for on their own: a ray that meets only them.
+bool HasNoProneSurface(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDown, f32 fLength)
+{
+    Kelto_LOS_InputData xInput(xFrom, xDown, Kelto_LOS::uNO_ENTITY, fLength, false, 0);
+    xInput.Initialise(xFrom, xDown, Kelto_LOS::uNO_ENTITY, fLength, false, 0, Talmor_Actor_MoveTestsHandler::FILTER_PRONE);
+    Kelto_LOS_Result xResult;
+    xResult.Initialise(fLength);
+    return Kelto_LOS::QueryStaticWorld(xInput, xResult) && xResult.m_fDistanceToIntersection <= fLength;
+}
+
+bool IsGroundUnder(f32 fDistance, f32 fLength) { return fDistance != Talmor_Actor_MoveTestsHandler::fNO_HIT && fDistance <= fLength; }
+} // namespace
+
+Kelto_Matrix_3x3 Talmor_Actor_MoveTestsHandler::BodyOrientation() const
+{
+    return m_pxActor ? m_pxActor->GetOrientation() : FromDirection(m_xFacingDirection);
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestProne(u32 uType)
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    m_uTestFlags &= ~(TEST_PRONE_SHIFTED | TEST_NO_PLACEMENT);
+    m_usTestFilter = 0;
+    Kelto_Bounding_Box xProne;
+    if (!PostureBox(uDESCRIPTOR_PRONE, xProne))
+        return false;
+    if (m_pxActor)
+        if (const Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon())
+            if (pxWeapon->GetItemType() == 5)
+                return false;
+    const bool bDown = uType == 3;
+    // A player's actor goes down where it is even where its body fits nowhere.
+    const bool bMayGoAnyway = bDown && m_pxActor && m_pxActor->IsPlayer();
+    const bool bInCover = (m_uStateFlags & STATE_HAS_MOVEMENT_STATE) && !(m_uStateFlags & STATE_EMERGING);
+    const f32 fMinZ = std::fabs(xProne.MinZ);
+    Kelto_Vector_3 P0 = m_xPosition;
+    Kelto_Vector_3 d;
+    bool bShifted = false;
+    if (bDown)
+        d = -m_xFacingDirection;
+    else
+    {
+        d = m_xViewDirection;
+        if (m_pxActor && m_pxActor->GetGroundType() == 2)
+            return false;
+        if (bInCover)
+        {
+            d = -m_xFacingDirection;
+            const f32 fOut = fMinZ - x.fCoverDistance;
+            P0 -= d * ((fOut > 0.0f ? fOut : 0.0f) + TM);
+            bShifted = true;
+        }
+    }
+    SetTestDirection(d);
+
+    f32 F = xProne.MaxZ, B = fMinZ;
+    if (bDown)
+    {
+        F = xProne.MaxZ - xProne.MinZ;
+        B = 0.0f;
+    }
+    else if ((m_uStateFlags & STATE_STANDING) && (m_uStateFlags & STATE_SPEED_MASK) == 2 &&
+             m_xMoveInputDirection.Dot(d) >= 0.7f)
+    {
+        // Running that way: a dive.
+        F = xProne.MaxZ + x.fProneDiveDistance;
+        B = 0.0f;
+    }
+
+    if (!bDown &&
+        !IsGroundUnder(Probe(P0 + Up(0.01f), x.fProneGroundProbeLength, s_xDOWN, 0.0f), x.fProneGroundProbeLength))
+        return false;
+
+    // Room ahead: a body that does not reach its full length there lies further back.
+    f32 s = 0.0f;
+    const f32 b = RoomSweep(m_iPhysicsHandle, P0, d, F, !bDown);
+    if (b > 0.0f)
+    {
+        m_uTestFlags |= TEST_PRONE_SHIFTED;
+        if (xProne.MaxZ <= F - b)
+        {
+            F = xProne.MaxZ;
+            B = fMinZ;
+        }
+        else
+        {
+            F -= b;
+            s = xProne.MaxZ - F;
+            B = fMinZ + s;
+            bShifted = true;
+        }
+    }
+    // Room behind: forward when it has not moved back already; squeezed between the two it fits nowhere.
+    if (B > 0.0f)
+    {
+        const f32 b2 = RoomSweep(m_iPhysicsHandle, P0, -d, B, !bDown);
+        if (b2 > 0.0f)
+        {
+            if (s == 0.0f)
+            {
+                s = -b2;
+                F += b2;
+                B -= b2;
+                bShifted = true;
+            }
+            else if (bMayGoAnyway)
+                m_uTestFlags |= TEST_NO_PLACEMENT;
+            else
+                return false;
+        }
+    }
+
+    if (!bDown)
+        m_usTestFilter = FILTER_PRONE;
+    Kelto_Vector_3 g(0.0f, -1.0f, 0.0f);
+    Probe(P0 + Up(TM), 2.0f * TM, s_xDOWN, 0.0f, &g);
+    Kelto_Matrix_3x3 O = FromUpAndForward(g, d);
+    Kelto_Vector_3 a = O.GetColumn2();
+
+    // Ground under the body, ahead and behind.
+    if (!(m_uTestFlags & TEST_NO_PLACEMENT))
+    {
+        Kelto_Vector_3 S = P0, A = a;
+        f32 fRemaining = 0.0f;
+        if (!FollowGround(m_iPhysicsHandle, m_usTestFilter, S, A, F, d, g, &fRemaining))
+        {
+            m_uTestFlags |= TEST_PRONE_SHIFTED;
+            if (xProne.MaxZ <= F - fRemaining)
+            {
+                F = xProne.MaxZ;
+                B = fMinZ;
+                s = 0.0f;
+            }
+            else
+            {
+                bShifted = true;
+                if (!bDown)
+                    fRemaining = xProne.MaxZ - (F - fRemaining);
+                s += fRemaining;
+                B += fRemaining;
+            }
+        }
+        if (B > 0.0f)
+        {
+            S = P0;
+            A = -a;
+            f32 fBehind = 0.0f;
+            if (!FollowGround(m_iPhysicsHandle, m_usTestFilter, S, A, B, d, g, &fBehind))
+            {
+                bShifted = true;
+                bool bFits = false;
+                if (!(m_uTestFlags & TEST_PRONE_SHIFTED))
+                {
+                    S = P0;
+                    A = a;
+                    if (FollowGround(m_iPhysicsHandle, m_usTestFilter, S, A, F + fBehind, d, g, nullptr))
+                    {
+                        s -= fBehind;
+                        bFits = true;
+                    }
+                }
+                if (!bFits)
+                {
+                    if (!bMayGoAnyway)
+                        return false;
+                    m_uTestFlags |= TEST_NO_PLACEMENT;
+                }
+            }
+        }
+    }
+
+    // The body's box where it will lie, on the ground found under it.
+    if (!(m_uTestFlags & TEST_NO_PLACEMENT))
+    {
+        g = Normalised(g);
+        O = FromUpAndForward(g, d);
+        a = O.GetColumn2();
+        m_usTestFilter = 0;
+        // A body going down lies on its back, facing the way the actor faced.
+        const Kelto_Matrix_3x3 xBox = bDown ? FromUpAndForward(g, -d) : O;
+        if (!TestBox(xProne, P0 - a * s + g * TM, xBox, true, false, true))
+        {
+            if (!bMayGoAnyway)
+                return false;
+            m_uTestFlags |= TEST_NO_PLACEMENT;
+        }
+    }
+    m_usTestFilter = 0;
+
+    m_xMoveStartDirection = d;
+    if (m_uTestFlags & TEST_NO_PLACEMENT)
+        m_xMoveStartPosition = P0;
+    else if (bShifted)
+        m_xMoveStartPosition = P0 - a * s;
+    else
+        m_xMoveStartPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (bDown)
+    {
+        m_eContextMove = eMOVE_INCAPACITATED;
+        return true;
+    }
+    m_eContextMove = eMOVE_PRONE;
+    if (bInCover)
+    {
+        // Out of cover first.
+        m_eCoverMove = eMOVE_EXIT_COVER;
+        m_xCoverMovePosition = m_xMoveStartPosition;
+    }
+    return true;
+}
+
+void Talmor_Actor_MoveTestsHandler::UpdateProneMovement(Kelto_Vector_3& v)
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    Kelto_Matrix_3x3 O = BodyOrientation();
+    const f32 fCosSlope = std::cos(x.fMaxSlopeAngle);
+    // The body's down axis against the world's.
+    if (O.GetColumn1().y < fCosSlope)
+    {
+        KELTO_ASSERTF(false, "Prone orientation is beyong the slope angle limit, Verify object/collmesh setup in this area");
+        if (m_pxActor && TestStand(false))
+            m_pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, false);
+    }
+    if (v.x == 0.0f && v.z == 0.0f)
+        return;
+    Kelto_Bounding_Box xProne;
+    // Without the prone posture there is no body to crawl with: nothing is held back.
+    if (!PostureBox(uDESCRIPTOR_PRONE, xProne))
+        return;
+    if ((m_uStateFlags & STATE_SPEED_MASK) == 0)
+        O = FromUpAndForward(-O.GetColumn1(), m_xViewDirection);
+    const Kelto_Vector_3 r = O.GetColumn0(), q = O.GetColumn2(), down = O.GetColumn1();
+    const u16 usSavedFilter = m_usTestFilter;
+    m_usTestFilter = FILTER_PRONE;
+    // At the body point (lateral, along): no surface it may not lie on just ahead, and walkable ground
+    // under the probe point.
+    auto Blocked = [&](f32 fLateral, f32 fEnd, f32 fProbeAlong, f32 fProbeLateral) {
+        const Kelto_Vector_3 xEdge = m_xPosition + r * fLateral + q * fEnd - down * TM;
+        if (HasNoProneSurface(xEdge, down, 3.0f * TM))
+            return true;
+        Kelto_Vector_3 n(0.0f, 0.0f, 0.0f);
+        const f32 f = Probe(m_xPosition + r * fProbeLateral + q * fProbeAlong - down * TM, x.fProneGroundProbeLength,
+                            down, 0.0f, &n);
+        return !IsGroundUnder(f, x.fProneGroundProbeLength) || -n.y < fCosSlope;
+    };
+    if (v.z != 0.0f)
+    {
+        const f32 fEnd = v.z > 0.0f ? xProne.MaxZ + TM : xProne.MinZ - TM;
+        const f32 fProbe = v.z > 0.0f ? x.fProneHeadOffset + TM : x.fProneFeetOffset - TM;
+        for (f32 fLateral : {xProne.MaxX - TM, xProne.MinX + TM})
+            if (Blocked(fLateral, fEnd, fProbe, fLateral))
+            {
+                v.z = 0.0f;
+                break;
+            }
+    }
+    if (v.x != 0.0f)
+    {
+        const f32 fSide = v.x > 0.0f ? xProne.MaxX + TM : xProne.MinX - TM;
+        for (f32 fAlong : {xProne.MaxZ, xProne.MinZ})
+            if (Blocked(fSide, fAlong, fAlong, fSide))
+            {
+                v.x = 0.0f;
+                break;
+            }
+    }
+    m_usTestFilter = usSavedFilter;
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestProneTurn(f32 fAngle)
+{
+    const Kelto_Matrix_3x3 O = BodyOrientation();
+    const f32 c = std::cos(fAngle), s = std::sin(fAngle);
+    const Kelto_Vector_3 r = O.GetColumn0(), q = O.GetColumn2();
+    Kelto_Matrix_3x3 xTurned;
+    xTurned.SetColumns(r * c - q * s, O.GetColumn1(), q * c + r * s);
+    return TestPronePosture(xTurned);
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestPronePosture(const Kelto_Matrix_3x3& O)
+{
+    const Parameters& x = P();
+    const f32 TM = x.fTestMargin;
+    const f32 L = x.fProneGroundProbeLength;
+    const u16 usSavedFilter = m_usTestFilter;
+    m_usTestFilter = FILTER_PRONE;
+    // An edge turn offered for an earlier turn is no offer for this one.
+    if (m_eContextMove == eMOVE_PRONE_EDGE_TURN)
+        m_eContextMove = 0;
+    const Kelto_Vector_3 q = Normalised(O.GetColumn2()), r = O.GetColumn0();
+    const bool bLeft = (q ^ m_xFacingDirection).y > 0.0f;
+    Kelto_Bounding_Box xProne(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (!PostureBox(uDESCRIPTOR_PRONE, xProne))
+    {
+        KELTO_ASSERTF(false, "could not get prone posture collision bounding box");
+    }
+    const f32 fFirstSide = bLeft ? xProne.MinX : xProne.MaxX;
+    const f32 fOtherSide = bLeft ? xProne.MaxX : xProne.MinX;
+    const Kelto_Vector_3& P0 = m_xPosition;
+    auto Ground = [&](const Kelto_Vector_3& xPoint) { return IsGroundUnder(Probe(xPoint + Up(TM), L, s_xDOWN, 0.0f), L); };
+    // A surface the body may not lie on at the end of the body, or else no ground under its probe point.
+    auto EndFails = [&](f32 fEnd, f32 fProbe, f32 fSide, bool& rbNoProne) {
+        rbNoProne = HasNoProneSurface(P0 + q * fEnd + r * fSide + Up(L), s_xDOWN, 2.0f * L);
+        return rbNoProne || !Ground(P0 + q * fProbe + r * fSide);
+    };
+    bool bNoProne = false;
+    Kelto_Vector_3 xStart;
+    f32 fLastProbe = 0.0f, fLastSide = 0.0f;
+    if (EndFails(xProne.MaxZ, x.fProneHeadOffset, fFirstSide, bNoProne))
+    {
+        const f32 o = (bNoProne ? xProne.MaxZ + TM : x.fProneHeadOffset) + (bLeft ? xProne.MinX : -xProne.MaxX);
+        xStart = P0 - q * o;
+        fLastProbe = x.fProneFeetOffset;
+        fLastSide = fOtherSide;
+    }
+    else if (EndFails(xProne.MinZ, x.fProneFeetOffset, fOtherSide, bNoProne))
+    {
+        const f32 o = (bNoProne ? xProne.MinZ - TM : x.fProneFeetOffset) + (bLeft ? xProne.MaxX : -xProne.MinX);
+        xStart = P0 - q * o;
+        fLastProbe = x.fProneHeadOffset;
+        fLastSide = fFirstSide;
+    }
+    else
+    {
+        m_usTestFilter = usSavedFilter;
+        return true;
+    }
+    // The body does not fit turned where it lies: turned against the edge it may, from where it ends up.
+    m_eContextMove = eMOVE_PRONE_EDGE_TURN;
+    m_xMoveStartPosition = xStart;
+    if (!Ground(xStart + q * fLastProbe + r * fLastSide))
+        m_eContextMove = 0;
+    else
+    {
+        m_xMoveStartDirection = q;
+        if (!TestBox(xProne, xStart + Up(TM), O, true, true, true))
+            m_eContextMove = 0;
+    }
+    m_usTestFilter = usSavedFilter;
+    return false;
+}
+
+f32 Talmor_Actor_MoveTestsHandler::ChooseTurn(f32 c, f32 fStep, bool bTurret, bool bLeftAllowed, bool bRightAllowed,
+                                              f32 fIdleTime)
+{
+    const f32 fAbs = std::fabs(c);
+    const f32 fSign = c < 0.0f ? -1.0f : 1.0f;
+    if (fAbs > Talmor_Animation_BodyRig::GetStartTurn90Fraction(bTurret) * fStep)
+        return fSign * fStep * (bTurret ? 2.0f : 1.0f);
+    if (fAbs > Talmor_Animation_BodyRig::GetStartTurn45Fraction(bTurret) * fStep)
+    {
+        const f32 fFactor = bTurret ? 1.0f : 0.5f;
+        // Only towards the side the aim went, and only where the rig has the turn.
+        if (c < 0.0f)
+            return bLeftAllowed ? -fStep * fFactor : 0.0f;
+        return bRightAllowed ? fStep * fFactor : 0.0f;
+    }
+    if (bTurret && fAbs > Talmor_Animation_BodyRig::GetTurretTurnFraction() * fStep &&
+        fIdleTime > Talmor_Animation_BodyRig::GetTurnIdleTime(true))
+        return fSign * fStep / 3.0f;
+    return 0.0f;
+}
+
+void Talmor_Actor_MoveTestsHandler::UpdateTurn(Kelto_Vector_3& w)
+{
+    Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor ? m_pxActor->GetAnimationHandler() : nullptr;
+    Talmor_Animation_BodyRig* pxRig = pxHandler ? pxHandler->GetBodyRig() : nullptr;
+    if (!pxRig)
+        return;
+    Refresh();
+    const Kelto_Vector_3 xForward = m_pxActor->GetOrientation().GetColumn2();
+    const f32 fYaw = std::atan2(xForward.x, xForward.z);
+    // The actor aims through its rig.
+    Kelto_Vector_3 a(0.0f, 0.0f, 1.0f);
+    pxRig->GetAimDirection(a);
+
+    Talmor_ClientEntity_Turret* pxTurret =
+        m_pxActor->IsOnTurret() ? Talmor_ClientEntity_Turret::FindByGUID(m_pxActor->GetMountedTurretGuid()) : nullptr;
+    if (pxTurret && !pxTurret->IsDirectionWithinAimLimits(w))
+    {
+        // Held at the edge of the turret's arcs.
+        const Kelto_Matrix_3x3& T = pxTurret->GetOrientation();
+        const Kelto_Vector_3 xLocal(T.GetColumn0().Dot(w), T.GetColumn1().Dot(w), T.GetColumn2().Dot(w));
+        const f32 fHalfPitch = pxTurret->GetPitchRange() * 0.5f, fHalfYaw = pxTurret->GetYawRange() * 0.5f;
+        f32 fPitch = std::asin(xLocal.y > 1.0f ? 1.0f : (xLocal.y < -1.0f ? -1.0f : xLocal.y));
+        f32 fLocalYaw = std::atan2(xLocal.x, xLocal.z);
+        fPitch = fPitch > fHalfPitch ? fHalfPitch : (fPitch < -fHalfPitch ? -fHalfPitch : fPitch);
+        fLocalYaw = fLocalYaw > fHalfYaw ? fHalfYaw : (fLocalYaw < -fHalfYaw ? -fHalfYaw : fLocalYaw);
+        w = ToWorld(T, Kelto_Vector_3(std::cos(fPitch) * std::sin(fLocalYaw), std::sin(fPitch),
+                                      std::cos(fPitch) * std::cos(fLocalYaw)));
+    }
+    if (m_pxActor->IsPlayingMove())
+        return;
+    const f32 fCos = std::cos(fYaw), fSin = std::sin(fYaw);
+    const f32 c = std::atan2(w.x * fCos - w.z * fSin, w.x * fSin + w.z * fCos);
+    const f32 fStep = pxRig->GetYawRange();
+    const f32 fTurn = ChooseTurn(c, fStep, pxTurret != nullptr, pxRig->IsTurnAllowed(false), pxRig->IsTurnAllowed(true),
+                                 pxRig->GetIdleTurnTimer() + Kelto_Timers::GetGameFrameTime());
+    if (fTurn == 0.0f)
+        return;
+    if (m_pxActor->IsProne())
+    {
+        if (!TestProneTurn(fTurn))
+        {
+            if (m_eContextMove == eMOVE_PRONE_EDGE_TURN)
+                StartMove(false);
+            else
+                pxRig->CancelTurn();
+            w = a;
+        }
+        return;
+    }
+    if (pxTurret && fStep != 0.0f && !TestTurretTurn(fTurn / fStep))
+    {
+        pxRig->CancelTurn();
+        w = a;
+    }
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestTurretTurn(f32 fSteps) const
+{
+    Talmor_ClientEntity_Turret* pxTurret =
+        m_pxActor && m_pxActor->IsOnTurret() ? Talmor_ClientEntity_Turret::FindByGUID(m_pxActor->GetMountedTurretGuid())
+                                             : nullptr;
+    Kelto_Physics_Object* pxBody = m_pxActor ? m_pxActor->GetPhysicsObject() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxTurret || !pxProxy)
+        return false;
+    return TestTurretTurn(m_iPhysicsHandle, pxTurret->GetPhysicsHandle(), pxProxy->GetBoundingBox(),
+                          m_pxActor->GetOrientation(), m_xPosition, fSteps);
+}
+
+bool Talmor_Actor_MoveTestsHandler::TestTurretTurn(s32 iActorHandle, s32 iTurretHandle, const Kelto_Bounding_Box& xProxy,
+                                                   const Kelto_Matrix_3x3& O, const Kelto_Vector_3& xPosition,
+                                                   f32 fSteps)
+{
+    // Where the actor's feet go as it walks round with the turret, by the size of the turn.
+    const f32 fAbs = std::fabs(fSteps);
+    Kelto_Vector_3 o = fAbs > 1.0f ? Kelto_Vector_3(0.512f, 0.0f, 0.296f)
+                                   : (fAbs > 0.5f ? Kelto_Vector_3(0.296f, 0.0f, 0.079f) : Kelto_Vector_3(0.103f, 0.0f, 0.009f));
+    if (fSteps > 0.0f)
+        o.x = -o.x;
+    Kelto_Bounding_Box xBox = xProxy;
+    xBox.MaxY -= P().fTestMargin;
+    const Kelto_Vector_3 xHalf((xBox.MaxX - xBox.MinX) * 0.5f, (xBox.MaxY - xBox.MinY) * 0.5f,
+                               (xBox.MaxZ - xBox.MinZ) * 0.5f);
+    const Kelto_Vector_3 xCentre((xBox.MaxX + xBox.MinX) * 0.5f, (xBox.MaxY + xBox.MinY) * 0.5f,
+                                 (xBox.MaxZ + xBox.MinZ) * 0.5f);
+    const Kelto_OBB xShape(Kelto_AVector3(xHalf), Kelto_AVector3(ToWorld(O, xCentre)), Kelto_AMatrix3x3(O));
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xPosition), Kelto_AVector3(ToWorld(O, o)), xShape, 2,
+                                       usIGNORED_POLYGONS, true, true, true, false, true, true, 0xFFFFFFFFu,
+                                       0xFFFFFFFFu);
+    xQuery.SetIgnoreHandle(iActorHandle);
+    xQuery.SetSecondIgnoreHandle(iTurretHandle);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    return xResult.m_iHitHandle == -1 && IsZero(Kelto_Vector_3(xResult.m_xHitNormal));
 }
 
 bool Talmor_Actor_MoveTestsHandler::ProbeWall(f32 fHeight, f32& rfDistance, Kelto_Vector_3& rxNormal)
@@ -2390,8 +2858,8 @@ bool Talmor_Actor_MoveTestsHandler::RequestStanceTransition(u32 uFromStance, u32
         return TestStandUp();
     if (uFromStance == TALMOR_ACTORSTANCE_STANDING && uToStance == TALMOR_ACTORSTANCE_CROUCHING)
         return TestCrouch();
-    // Waiting for the prone test: Talmor_Actor_MoveTestsHandler::TestProne() of type 1 answers a change to
-    // prone; until it lands the change is let through.
+    if (uToStance == TALMOR_ACTORSTANCE_PRONE)
+        return TestProne(1);
     return true;
 }
 

@@ -372,6 +372,27 @@ public:
     bool TestStand(bool bStanding);
     bool TestStandUp();
     bool TestCrouch();
+    // Going prone (type 1, offers 8) or down incapacitated (type 3, offers 18): whether the body fits lying
+    // there. The start position is where the body is shifted to lie (zero: where it is); a player's actor going
+    // down where it fits nowhere still goes, with TEST_NO_PLACEMENT.
+    bool TestProne(u32 uType);
+    // Each frame while prone: the parts of the stick (x sideways, z forward, in the body's frame) that would
+    // crawl the body onto ground it may not lie on, or off the ground, are zeroed.
+    void UpdateProneMovement(Kelto_Vector_3& rxInput);
+    // Whether the prone body still fits turned by fAngle (radians, positive towards the body's X axis). Where
+    // it does not, at a ledge, the edge turn (30) may be offered instead.
+    bool TestProneTurn(f32 fAngle);
+    bool TestPronePosture(const Kelto_Matrix_3x3& xOrientation);
+    // The turn veto, each frame while prone or on a turret: rxDirection, the aim asked for, is kept within
+    // the turret's arcs and becomes the current aim where the body may not turn that way.
+    void UpdateTurn(Kelto_Vector_3& rxDirection);
+    // The turn the body rig would make for an aim fAngle off the body (radians, signed), its turn step being
+    // fStep; 0 for none. fIdleTime: the rig's idle time so far this frame.
+    static f32 ChooseTurn(f32 fAngle, f32 fStep, bool bTurret, bool bLeftAllowed, bool bRightAllowed, f32 fIdleTime);
+    // Whether the actor has room to turn with its turret by that many turn steps (2, 1 or 1/3, signed).
+    bool TestTurretTurn(f32 fSteps) const;
+    static bool TestTurretTurn(s32 iActorHandle, s32 iTurretHandle, const Kelto_Bounding_Box& xProxy,
+                               const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xPosition, f32 fSteps);
     // The obstacle ahead along the test direction: vault over (offers 1) or mantle onto it (2), or climb
     // up a ledge (3, or 7 for the high one). False, offering nothing, when the obstacle does not allow it.
     bool TestVaultAndMantle();
@@ -446,6 +467,8 @@ public:
     f32 GetCoverPushTime() const { return m_fCoverPushTime; }
 
 private:
+    // The body's orientation: the actor's, or facing the facing direction without one.
+    Kelto_Matrix_3x3 BodyOrientation() const;
     // The start of a move to a taller stance: a running body goes on its way from where it is.
     void SetUprightStart();
     // The face of the obstacle ahead, at that height: false unless it is a wall near enough.

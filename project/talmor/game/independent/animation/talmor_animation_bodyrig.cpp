@@ -732,6 +732,23 @@ void Talmor_Animation_BodyRig::TurnByAngle(f32 fAngle)
         StartTurnAnimation(uAnimation);
 }
 
+f32 Talmor_Animation_BodyRig::GetStartTurn90Fraction(bool bTurret)
+{
+    return bTurret ? TURRET_TURN90_THRESHOLD : s_xRigVariables.fStartTurn90Percentage;
+}
+
+f32 Talmor_Animation_BodyRig::GetStartTurn45Fraction(bool bTurret)
+{
+    return bTurret ? TURRET_TURN45_THRESHOLD : s_xRigVariables.fStartTurn45Percentage;
+}
+
+f32 Talmor_Animation_BodyRig::GetTurretTurnFraction() { return TURRET_TURN_ANIM_THRESHOLD; }
+
+f32 Talmor_Animation_BodyRig::GetTurnIdleTime(bool bTurret)
+{
+    return bTurret ? s_xRigVariables.fTurnIdleTurretTime : s_xRigVariables.fTurnIdleTime;
+}
+
 bool Talmor_Animation_BodyRig::WouldStartTurn90()
 {
     if (!m_pxActor)

@@ -102,6 +102,17 @@ public:
     void GetLookDirection(Kelto_Vector_3& rxDirection);
 
     bool WouldStartTurn90();
+    // What the move tests' turn veto reads: the share of the yaw range past which a 90-degree turn starts and
+    // past which a 45-degree one may, on a turret or off it; the turret's own turn animation threshold; the
+    // seconds the aim must rest past the 45-degree threshold.
+    static f32 GetStartTurn90Fraction(bool bTurret);
+    static f32 GetStartTurn45Fraction(bool bTurret);
+    static f32 GetTurretTurnFraction();
+    static f32 GetTurnIdleTime(bool bTurret);
+    // A 45-degree turn towards that side could start now: the rig may turn and has the animation for it.
+    bool IsTurnAllowed(bool bPositiveSide) const { return m_bMayTurn && m_au45TurnAnims[bPositiveSide ? 1 : 0] != 0; }
+    // The turn under way ends one tween later, as when the aim comes back.
+    void CancelTurn() { StopTurnAnimation(); }
     // The aim strays from the body's facing by more than 0.9 of the yaw range a turn starts at.
     bool IsAimBeyondTurnThreshold();
     bool IsTurning();

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/volume/kelto_volume.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_airlock.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -626,6 +635,10 @@ protected:
         m_pxHandler->SetPlayerSide(&m_xSide);
         return m_pxHandler.get();
     }
+public:
+    void LoadBlueprintsForTest(const std::vector<TestType>& axTypes) { LoadBlueprints(axTypes); }
+
+protected:
     CtxPlayerSide m_xSide;
     std::unique_ptr<CtxMoves> m_pxHandler;
 };
@@ -1323,4 +1336,602 @@ TEST_F(MoveTestsCoverMovementTest, AWallAtRightAnglesAheadOffersTheCornerTurnOnt
     EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), -fSide, 1e-3f);
     // Its cover distance in front of it.
     EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 8), fNear - 0.56f * fSide, 0.02f);
+}
+
+namespace
+{
+const u32 uCTX_AIRLOCK_GUID = 9894;
+const u32 uCTX_BODY_B_GUID = 9895;
+const u32 uCTX_GRAB_POINT = 0x51A79E70;
+
+// A floor and a wall 1 m high across z at fWallZ facing the actor.
+void CtxLoadWallAhead(f32 z)
+{
+    Kelto_Physics_Environment::Reset();
+    const std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+        {-5.0f, 0.0f, z},     {5.0f, 0.0f, z},     {5.0f, -1.0f, z},   {-5.0f, -1.0f, z}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                         Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+
+// A client airlock whose one volume is a sphere, made from its create message as a client receives it.
+Talmor_ClientEntity_Airlock* CtxAirlock(u32 uGuid, const Kelto_Vector_3& xCentre, f32 fRadius, bool bBlocks,
+                                        bool bInverted)
+{
+    Kelto_Chunk_Memory_Stream x(256, true);
+    x << static_cast<s32>(0) << 0u << static_cast<u32>(KELTO_GUID_UNREGISTERED) << -1.0f;
+    Kelto_VolumeGroup xGroup;
+    Kelto_Volume_Sphere* pxSphere = new Kelto_Volume_Sphere;
+    pxSphere->SetRadius(fRadius);
+    pxSphere->SetPosition(xCentre);
+    xGroup.AddVolume(pxSphere);
+    xGroup.Write(x, false);
+    x << 0.0f << 0.0f << 1.0f << bBlocks << bInverted;
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, x.GetPosition(),
+                                                             TALMOR_ENTITYCLASS_AIRLOCK, x.GetBuffer());
+    pxCreate->SetFromGuid(uGuid);
+    Talmor_ClientEntity_Airlock* pxAirlock =
+        static_cast<Talmor_ClientEntity_Airlock*>(Talmor_ClientEntity_Airlock::CreateFromCreateMessage(pxCreate));
+    Kelto_Network::FreeMessage(pxCreate);
+    pxAirlock->SetActiveValue(KELTO_ENTITY_STATE_ACTIVE);
+    return pxAirlock;
+}
+} // namespace
+
+// An airlock that blocks cover between the actor and the wall he would take cover at: the wall is no cover. The
+// inverted airlock rejects the other way round, a wall outside it seen from inside; one that does not block
+// cover, or is not active, rejects nothing.
+TEST_F(MoveTestsInteractionsTest, AnAirlockBetweenTheActorAndTheWallRejectsTheCover)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    CtxLoadWallAhead(0.8f);
+    // Round the wall where the three forward rays meet it, or round the actor only.
+    const Kelto_Vector_3 xAtWall(0.0f, -0.5f, 0.8f), xAtActor(0.0f, 0.0f, 0.0f);
+    struct Row
+    {
+        const char* szCase;
+        bool bAirlock;
+        Kelto_Vector_3 xCentre;
+        f32 fRadius;
+        bool bBlocks, bInverted, bActive, bOffered;
+    };
+    const Row axRows[] = {
+        {"no airlock", false, xAtWall, 0.6f, false, false, true, true},
+        {"blocking, round the wall", true, xAtWall, 0.6f, true, false, true, false},
+        {"not blocking, round the wall", true, xAtWall, 0.6f, false, false, true, true},
+        {"blocking, round the wall, inactive", true, xAtWall, 0.6f, true, false, false, true},
+        {"blocking and inverted, round the wall", true, xAtWall, 0.6f, true, true, true, true},
+        {"blocking and inverted, round the actor", true, xAtActor, 0.5f, true, true, true, false},
+        {"blocking, round the actor", true, xAtActor, 0.5f, true, false, true, true},
+        {"blocking, round both", true, xAtActor, 2.0f, true, false, true, true},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        Talmor_ClientEntity_Airlock* pxAirlock = nullptr;
+        {
+            Kelto_TestAssertCapture xCapture;
+            if (x.bAirlock)
+            {
+                pxAirlock = CtxAirlock(uCTX_AIRLOCK_GUID, x.xCentre, x.fRadius, x.bBlocks, x.bInverted);
+                if (!x.bActive)
+                    pxAirlock->SetActiveValue(0);
+            }
+            EXPECT_EQ(xCapture.Count(), 0u) << "the create message reads whole";
+        }
+        pxHandler->SetCoverMove(0);
+        EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+        EXPECT_EQ(pxHandler->GetCoverMove(), x.bOffered ? 4u : 0u);
+        delete pxAirlock;
+    }
+}
+
+// The rays turn -180/n from the view, then alternate sides by growing steps of 360/n, n + 1 of them; rays within
+// half the search angle of the view reach the search distance, the others only the side distance: with a
+// search angle of 120 degrees the 67.5-degree rays no longer reach a wall 1.2 m to the side.
+TEST_F(MoveTestsInteractionsTest, TheCoverRaysAlternateSidesAndReachByTheSearchAngle)
+{
+    const Kelto_Vector_3 xView(0.0f, 0.0f, 1.0f);
+    struct Order
+    {
+        s32 iRays;
+        std::vector<f32> afDegrees;
+    };
+    const Order axOrders[] = {
+        {8, {0.0f, -22.5f, 22.5f, -67.5f, 67.5f, -112.5f, 112.5f, -157.5f, 157.5f}},
+        {4, {0.0f, -45.0f, 45.0f, -135.0f, 135.0f}},
+        {3, {0.0f, -60.0f, 60.0f, -180.0f}},
+        {1, {0.0f, -180.0f}},
+    };
+    // The side the first turn goes to, in the frame's own sense, fixes the sign for every count.
+    Kelto_Vector_3 axFirst[2];
+    ASSERT_EQ(CtxMoves::GetCoverSearchDirections(xView, 2, axFirst, 2), 2u);
+    const f32 fSign = -std::atan2(axFirst[1].x, axFirst[1].z) / (90.0f * fCTX_PI / 180.0f);
+    ASSERT_NEAR(std::fabs(fSign), 1.0f, 1e-4f);
+    for (const Order& o : axOrders)
+    {
+        SCOPED_TRACE(o.iRays);
+        Kelto_Vector_3 ax[40];
+        ASSERT_EQ(CtxMoves::GetCoverSearchDirections(xView, o.iRays, ax, 40), o.afDegrees.size());
+        for (size_t u = 0; u < o.afDegrees.size(); ++u)
+        {
+            const f32 fWant = fSign * o.afDegrees[u] * fCTX_PI / 180.0f;
+            const Kelto_Vector_3 xWant(std::sin(fWant), 0.0f, std::cos(fWant));
+            EXPECT_NEAR(ax[u].Dot(xWant), 1.0f, 1e-5f) << u;
+        }
+    }
+
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    // A wall 1.2 m to the side, along z: only the 67.5- and 112.5-degree rays can meet it, 1.3 m out.
+    auto LoadSideWall = [](f32 x) {
+        Kelto_Physics_Environment::Reset();
+        const std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f},
+            {x, 0.0f, -5.0f},     {x, 0.0f, 5.0f},     {x, -1.0f, 5.0f},   {x, -1.0f, -5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3),
+                                                             Kelto_TestQuad(4, 7, 6, 5), Kelto_TestQuad(4, 5, 6, 7)};
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    struct Row
+    {
+        const char* szCase;
+        f32 fSearchAngle;
+        bool bOffered;
+    };
+    for (const Row& x : {Row{"search angle 180", 180.0f, true}, Row{"search angle 120", 120.0f, false}})
+    {
+        SCOPED_TRACE(x.szCase);
+        LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                         {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0,
+                           {CtxFloatParam(0xFE4693A8, x.fSearchAngle), CtxFloatParam(0x0A1461D0, 1.5f),
+                            CtxFloatParam(0x6E61FE9B, 1.0f), CtxFloatParam(0xB37DC800, 1.0f),
+                            CtxFloatParam(0x71FA37CD, 1.0f), CtxFloatParam(0x7BCD6395, 0.1f),
+                            CtxFloatParam(0x1E705D08, 5.0f), CtxFloatParam(0x857488BB, 45.0f),
+                            TestParam{0xDE718751, 0, 0, 8u, ""}}}}}});
+        {
+            Kelto_TestAssertCapture xQuiet;
+            CtxMoves::LoadParameters(true);
+        }
+        ASSERT_EQ(CtxMoves::GetParameters().iCoverSearchRays, 8);
+        CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+        for (f32 fSide : {1.2f, -1.2f})
+        {
+            SCOPED_TRACE(fSide);
+            LoadSideWall(fSide);
+            pxHandler->SetCoverMove(0);
+            EXPECT_EQ(pxHandler->TestEnterCover(), x.bOffered);
+            if (x.bOffered)
+            {
+                EXPECT_NEAR(pxHandler->GetCoverMoveDirection().x, fSide > 0.0f ? -1.0f : 1.0f, 1e-3f);
+            }
+        }
+    }
+}
+
+namespace
+{
+// A block 0.54 m wide, 1 m high and 0.4 m deep straight ahead along +z: from 3 degrees off its face the
+// obstacle face test no longer finds it on both sides, so only a test straight at it offers the vault.
+// bToTheRight: the same block along +x instead, its face towards -x.
+void CtxLoadNarrowBlockAhead(bool bToTheRight = false)
+{
+    Kelto_Physics_Environment::Reset();
+    std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+    const Kelto_Vector_3 a = bToTheRight ? Kelto_Vector_3(0.5f, -1.0f, -0.27f) : Kelto_Vector_3(-0.27f, -1.0f, 0.5f);
+    const Kelto_Vector_3 b = bToTheRight ? Kelto_Vector_3(0.9f, 0.0f, 0.27f) : Kelto_Vector_3(0.27f, 0.0f, 0.9f);
+    const u32 us = static_cast<u32>(axVertices.size());
+    for (u32 u = 0; u < 8; ++u)
+        axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+    const u32 aaFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : aaFaces)
+    {
+        axPolys.push_back(Kelto_TestQuad(us + f[0], us + f[1], us + f[2], us + f[3]));
+        axPolys.push_back(Kelto_TestQuad(us + f[3], us + f[2], us + f[1], us + f[0]));
+    }
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+}
+
+// The vault's clearance and landing boxes, with the built-in context-move values.
+template <class FIXTURE> void CtxLoadVaultBoxes(FIXTURE& rxFixture)
+{
+    const Kelto_Bounding_Box xClearance(-0.3f, 0.3f, -1.8f, -0.05f, 0.0f, 1.0f);
+    const Kelto_Bounding_Box xLanding(-0.3f, 0.3f, -2.8f, -1.0f, -0.6f, 0.6f);
+    auto Box = [](u32 uHash, const Kelto_Bounding_Box& b) {
+        return TestBlueprint{uHash, uHash, 0,
+                             {CtxFloatParam(0x47E96FB3, b.MinX), CtxFloatParam(0x47E96EC5, b.MaxX),
+                              CtxFloatParam(0x47E9E412, b.MinY), CtxFloatParam(0x47E9E324, b.MaxY),
+                              CtxFloatParam(0x47EA5871, b.MinZ), CtxFloatParam(0x47EA5783, b.MaxZ)}};
+    };
+    rxFixture.LoadBlueprintsForTest({{CtxMoves::uBLUEPRINT_TYPE, {Box(0x4FB5DF88, xClearance), Box(0x3F1A0F83, xLanding)}}});
+    CtxMoves::ResetParameters();
+}
+
+Kelto_Vector_3 CtxYaw(f32 fDegrees)
+{
+    const f32 a = fDegrees * fCTX_PI / 180.0f;
+    return Kelto_Vector_3(std::sin(a), 0.0f, std::cos(a));
+}
+} // namespace
+
+// The scan tests along the movement input first; along the view only when it lies more than SecondDirectionAngle
+// (10 degrees) from the input, and, standing still, along the facing only when that lies as far from the view.
+TEST_F(MoveTestsInteractionsTest, TheSecondAndThirdSearchDirectionsRunOnlyPastTheSecondDirectionAngle)
+{
+    CtxLoadVaultBoxes(*this);
+    CtxLoadNarrowBlockAhead();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    struct Row
+    {
+        const char* szCase;
+        f32 fInput, fView, fFacing;
+        u32 uSpeed;
+        bool bVault;
+    };
+    const Row axRows[] = {
+        {"along the input, straight at it", 0.0f, 0.0f, 0.0f, 1, true},
+        {"the view 12 degrees from the input", 12.0f, 0.0f, 0.0f, 1, true},
+        {"the view 8 degrees from the input", 8.0f, 0.0f, 0.0f, 1, false},
+        {"still, the facing 12 degrees from the view", 12.0f, 12.0f, 0.0f, 0, true},
+        {"still, the facing 8 degrees from the view", 8.0f, 8.0f, 0.0f, 0, false},
+        {"walking, the facing 12 degrees from the view", 12.0f, 12.0f, 0.0f, 1, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        pxHandler->SetMoveInputDirection(CtxYaw(x.fInput));
+        pxHandler->SetViewDirection(CtxYaw(x.fView));
+        pxHandler->SetFacingDirection(CtxYaw(x.fFacing));
+        pxHandler->SetStateFlags((pxHandler->GetStateFlags() & ~CtxMoves::STATE_SPEED_MASK) | x.uSpeed);
+        pxHandler->UpdateContextMoves();
+        EXPECT_EQ(pxHandler->GetContextMove(), x.bVault ? CtxMoves::eMOVE_VAULT : 0u);
+    }
+}
+
+// A crouching enemy is killed from the front: the facing test takes its back the other way, and the start is the
+// crouched variant. A standing one facing the actor is not offered.
+TEST_F(MoveTestsInteractionsTest, ACrouchedVictimFacingTheActorIsOfferedAsTheCrouchedVariant)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    talmor_moves_fixture::Actor* pxVictim = MakeActor(uCTX_BODY_GUID, true);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    Kelto_Animation* pxAnimation = pxVictim->GetAnimation();
+    ASSERT_NE(pxAnimation, nullptr);
+    struct Row
+    {
+        const char* szCase;
+        bool bCrouched;
+        f32 fYaw;
+        bool bOffered;
+    };
+    const Row axRows[] = {
+        {"standing, back turned", false, 0.0f, true},
+        {"standing, facing the actor", false, fCTX_PI, false},
+        {"crouched, facing the actor", true, fCTX_PI, true},
+        {"crouched, back turned", true, 0.0f, false},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        pxAnimation->GetControllerData().SetCombinedFlags(x.bCrouched ? 1u << 12 : 0u);
+        Place(pxVictim, Kelto_Vector_3(0.0f, 0.0f, 1.0f), x.fYaw);
+        pxHandler->SetContextMove(0);
+        pxHandler->SetTestFlags(0);
+        EXPECT_EQ(pxHandler->TestStealthKill(), x.bOffered);
+        if (!x.bOffered)
+            continue;
+        EXPECT_EQ((pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT) != 0, x.bCrouched);
+        // The victim's back as the kill takes it: turned away from the actor either way.
+        EXPECT_NEAR(pxHandler->GetMoveStartDirection().z, -1.0f, 1e-4f);
+        CtxMoves::StartFacts xFacts;
+        xFacts.bVariant = (pxHandler->GetTestFlags() & CtxMoves::TEST_VARIANT) != 0;
+        xFacts.uTargetGuid = uCTX_BODY_GUID;
+        const std::vector<u8> auc = CtxRecordOf(28, xFacts, nullptr);
+        ASSERT_EQ(auc.size(), 60u);
+        EXPECT_EQ(CtxLoad32(auc, 44), x.bCrouched ? 0x81CA4C69u : 0x5DBB8516u);
+        EXPECT_EQ(CtxLoad32(auc, 48), x.bCrouched ? 0x9B4A7182u : 0x9356C105u);
+    }
+    pxAnimation->GetControllerData().SetCombinedFlags(0);
+}
+
+namespace
+{
+// The player with a body of his own for the grab's sweeps, ignored by his handler's probes.
+class MoveTestsBodyGrabTest : public MoveTestsInteractionsTest
+{
+protected:
+    void SetUp() override
+    {
+        MoveTestsInteractionsTest::SetUp();
+        // The animation set lists one grab point, at the body's own place.
+        LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE, {{uCTX_GRAB_POINT, uCTX_GRAB_POINT, 0, {}}}},
+                        {uCTX_ANIMSET_TYPE,
+                         {{talmor_moves_fixture::uANIM_SET, talmor_moves_fixture::uANIM_SET, 0,
+                           {CtxHashParam(Kelto_GetHashID_FromSeed(0xFA0690C2, "01"), uCTX_GRAB_POINT)}}}}});
+        CtxMoves::ResetParameters();
+        m_pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+        m_pxOwnBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+        m_pxOwnBody->SetCollisionProxyData(&m_xProxy);
+        m_pxOwnBody->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        m_pxPlayer->SetPhysicsObject(m_pxOwnBody);
+        m_pxTests = PlayerHandler(m_pxPlayer);
+        m_pxTests->SetPhysicsHandle(m_pxOwnBody->GetHandle());
+        m_pxTests->SetTestDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        m_pxTests->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    }
+    void TearDown() override
+    {
+        for (talmor_moves_fixture::Actor* px : m_apxBodies)
+            Talmor_ClientEntity_Actor::GetRagdollList().RemoveFromList(px);
+        m_pxPlayer->SetPhysicsObject(nullptr);
+        Kelto_Physics_Object::Destroy(m_pxOwnBody);
+        MoveTestsInteractionsTest::TearDown();
+    }
+    // A dead soldier lying there, its ragdoll listed.
+    talmor_moves_fixture::Actor* Body(u32 uGuid, const Kelto_Vector_3& xAt)
+    {
+        talmor_moves_fixture::Actor* pxBody = MakeActor(uGuid, true);
+        Place(pxBody, xAt, 0.0f);
+        Talmor_ClientEntity_Actor::GetRagdollList().AddToList(pxBody, true);
+        m_apxBodies.push_back(pxBody);
+        return pxBody;
+    }
+    Kelto_CollisionObject_Box m_xProxy = Kelto_CollisionObject_Box(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    talmor_moves_fixture::Actor* m_pxPlayer = nullptr;
+    Kelto_Physics_Object* m_pxOwnBody = nullptr;
+    CtxMoves* m_pxTests = nullptr;
+    std::vector<talmor_moves_fixture::Actor*> m_apxBodies;
+};
+} // namespace
+
+// A body grab offered while the context-move control is held does not start: the carry-corpse control starts it.
+TEST_F(MoveTestsBodyGrabTest, ABodyGrabWaitsForTheCarryControlNotTheContextMoveControl)
+{
+    CtxLoadWallAhead(4.0f);
+    Body(uCTX_BODY_GUID, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    m_pxTests->UpdateContextMoves();
+    EXPECT_EQ(m_pxTests->GetContextMove(), CtxMoves::eMOVE_GRAB_BODY);
+    EXPECT_EQ(m_pxPlayer->GetCarriedBodyGuid(), uCTX_BODY_GUID);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(m_pxTests->IsMoveStarted());
+    EXPECT_EQ(m_xSide.m_eShownContext, CtxMoves::eMOVE_GRAB_BODY);
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CARRY_CORPSE};
+    m_pxTests->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[1].usID, TALMOR_MSGID_GRAB_BODY);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 48), uCTX_GRAB_POINT);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 52), uCTX_BODY_GUID);
+    EXPECT_TRUE(m_pxTests->IsMoveStarted());
+}
+
+// Two bodies in reach: the first whose grab point the actor cannot reach past a wall is passed over for the next.
+TEST_F(MoveTestsBodyGrabTest, ABodyWhoseGrabPointsAreWalledOffIsSkippedForTheNext)
+{
+    talmor_moves_fixture::Actor* pxA = Body(uCTX_BODY_GUID, Kelto_Vector_3(-0.6f, 0.0f, 1.0f));
+    talmor_moves_fixture::Actor* pxB = Body(uCTX_BODY_B_GUID, Kelto_Vector_3(0.6f, 0.0f, 1.0f));
+    // The body the list gives first is the one walled off.
+    bool bAFirst = false;
+    {
+        Kelto_HashedList_It<Talmor_ClientEntity_Actor> xIt(&Talmor_ClientEntity_Actor::GetRagdollList(), true);
+        ASSERT_FALSE(xIt.IsFinished());
+        bAFirst = xIt.GetCurrent() == pxA;
+    }
+    talmor_moves_fixture::Actor* pxWalled = bAFirst ? pxA : pxB;
+    talmor_moves_fixture::Actor* pxFree = bAFirst ? pxB : pxA;
+    const f32 fWalledX = pxWalled->GetPosition().x;
+    Kelto_Physics_Environment::Reset();
+    std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+    // A wall across the way to the walled body only, on its side of the actor.
+    const f32 fNear = fWalledX > 0.0f ? 0.35f : -1.5f, fFar = fWalledX > 0.0f ? 1.5f : -0.35f;
+    const u32 us = static_cast<u32>(axVertices.size());
+    axVertices.insert(axVertices.end(), {{fNear, 0.0f, 0.5f}, {fFar, 0.0f, 0.5f}, {fFar, -2.0f, 0.5f}, {fNear, -2.0f, 0.5f}});
+    axPolys.push_back(Kelto_TestQuad(us, us + 1, us + 2, us + 3));
+    axPolys.push_back(Kelto_TestQuad(us + 3, us + 2, us + 1, us));
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    EXPECT_TRUE(m_pxTests->TestBodyGrab());
+    EXPECT_EQ(m_pxPlayer->GetCarriedBodyGuid(), pxFree->GetGuid());
+    EXPECT_NEAR(m_pxTests->GetMoveStartPosition().x, pxFree->GetPosition().x, 1e-4f);
+    // Walled off on both sides: nothing to grab.
+    axVertices.insert(axVertices.end(), {{-fFar, 0.0f, 0.5f}, {-fNear, 0.0f, 0.5f}, {-fNear, -2.0f, 0.5f}, {-fFar, -2.0f, 0.5f}});
+    axPolys.push_back(Kelto_TestQuad(us + 4, us + 5, us + 6, us + 7));
+    axPolys.push_back(Kelto_TestQuad(us + 7, us + 6, us + 5, us + 4));
+    Kelto_Physics_Environment::Reset();
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    EXPECT_FALSE(m_pxTests->TestBodyGrab());
+    EXPECT_EQ(m_pxPlayer->GetCarriedBodyGuid(), KELTO_GUID_UNREGISTERED);
+}
+
+// Sliding along cover towards a bend of 8 degrees in the wall, the bend ahead is recorded as an inside corner for
+// that side; the slide goes on. Once the wall behind the actor is the bent part, the record turns him onto it with
+// the corner turn and both records are cleared.
+TEST_F(MoveTestsCoverMovementTest, AnInsideCornerIsRecordedThenUsedForTheTurnAndCleared)
+{
+    Kelto_Matrix_3x3 xIntoWall;
+    Kelto_Matrix_3x3::FromDirection(xIntoWall, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const f32 fSide = xIntoWall.GetColumn0().x > 0.0f ? 1.0f : -1.0f;
+    const f32 fBend = 8.0f * fCTX_PI / 180.0f, fBendX = 0.6f;
+    Kelto_Physics_Environment::Reset();
+    std::vector<Kelto_Vector_3> axVertices = {
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+    // The straight part behind the actor, to the bend on the side he moves to.
+    const f32 fFar = -5.0f * fSide, fNear = fBendX * fSide;
+    CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(fFar < fNear ? fFar : fNear, -2.0f, 0.6f),
+                Kelto_Vector_3(fFar < fNear ? fNear : fFar, 0.0f, 0.9f));
+    // From the bend on, the wall turns 8 degrees towards the actor's side.
+    const Kelto_Vector_3 xAlong(std::cos(fBend) * fSide, 0.0f, -std::sin(fBend));
+    const Kelto_Vector_3 xBend(fNear, 0.0f, 0.6f), xEnd = xBend + xAlong * 3.0f;
+    const u32 us = static_cast<u32>(axVertices.size());
+    axVertices.insert(axVertices.end(), {xBend, xEnd, xEnd + Kelto_Vector_3(0.0f, -2.0f, 0.0f),
+                                         xBend + Kelto_Vector_3(0.0f, -2.0f, 0.0f)});
+    axPolys.push_back(Kelto_TestQuad(us, us + 1, us + 2, us + 3));
+    axPolys.push_back(Kelto_TestQuad(us + 3, us + 2, us + 1, us));
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+
+    const Kelto_Vector_3 xRight(1.0f, 0.0f, 0.0f);
+    m_pxPlayer->SetMovementState(13);
+    EXPECT_FALSE(m_pxTests->HasCornerRecord(true));
+    EXPECT_EQ(Frame(xRight), xRight);
+    EXPECT_TRUE(m_pxTests->HasCornerRecord(true)) << "the bend ahead is recorded";
+    EXPECT_FALSE(m_pxTests->HasCornerRecord(false));
+    EXPECT_TRUE(Sent().empty());
+    // Still with the straight part behind: the record waits and the slide goes on.
+    EXPECT_EQ(Frame(xRight), xRight);
+    EXPECT_TRUE(m_pxTests->HasCornerRecord(true));
+    EXPECT_TRUE(Sent().empty());
+
+    // Further along, his back to the bent part: the turn onto it goes in and the records are spent.
+    const Kelto_Vector_3 xOut(-std::sin(fBend) * fSide, 0.0f, -std::cos(fBend));
+    const Kelto_Vector_3 xOnBent = xBend + xAlong * 0.9f + xOut * CtxMoves::GetParameters().fCoverDistance;
+    Place(m_pxPlayer, xOnBent, std::atan2(xOut.x, xOut.z));
+    EXPECT_EQ(Frame(xRight), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Cover_CornerTurn"));
+    // Facing out from the bent part.
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 20), xOut.x, 1e-3f);
+    EXPECT_NEAR(CtxLoadF32(Sent()[1].aucData, 28), xOut.z, 1e-3f);
+    EXPECT_FALSE(m_pxTests->HasCornerRecord(true));
+    EXPECT_FALSE(m_pxTests->HasCornerRecord(false));
+}
+
+// A wall that ends 0.3 m to the side of where the view meets it does not cover a body there: the spot moves along
+// the wall until its edge meets the wall's end, 0.2 m back from the end's side.
+TEST_F(MoveTestsInteractionsTest, ACoverSpotNearTheWallsEndIsShiftedBackAlongTheWall)
+{
+    LoadMoveTestBlueprints(false);
+    CtxMoves::ResetParameters();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    auto Load = [](f32 fEndX) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        CtxAddBlock(axVertices, axPolys, Kelto_Vector_3(-5.0f, -1.0f, 0.8f), Kelto_Vector_3(fEndX, 0.0f, 1.1f));
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    Load(5.0f);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    const Kelto_Vector_3 xLongWall = pxHandler->GetCoverMovePosition();
+    Load(0.3f);
+    pxHandler->SetCoverMove(0);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    EXPECT_NEAR(pxHandler->GetCoverMovePosition().x - xLongWall.x, -0.2f, 0.01f);
+    EXPECT_NEAR(pxHandler->GetCoverMovePosition().z, xLongWall.z, 1e-3f);
+    EXPECT_NEAR(pxHandler->GetCoverMoveDirection().z, -1.0f, 1e-4f);
+}
+
+// Unprompted, nothing is even looked for while the context-move control is up: the vault ahead is found and started
+// on the frame the control goes down.
+TEST_F(MoveTestsInteractionsTest, UnpromptedAVaultIsFoundAndStartedOnlyOnTheFrameItsControlIsPressed)
+{
+    CtxLoadVaultBoxes(*this);
+    CtxLoadNarrowBlockAhead();
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    pxHandler->SetMoveInputDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    m_xSide.m_bPrompted = false;
+    pxHandler->UpdateContextMoves();
+    EXPECT_EQ(pxHandler->GetContextMove(), 0u);
+    EXPECT_TRUE(Sent().empty());
+    m_xSide.m_auHeld = {CtxMoves::CONTROL_CONTEXT_MOVE};
+    pxHandler->UpdateContextMoves();
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(CtxLoad32(Sent()[1].aucData, 0), Talmor_GetMoveID("Talmor_Move_Vault"));
+    EXPECT_TRUE(pxHandler->IsMoveStarted());
+}
+
+// A turret in reach and a vault along the movement input both possible: the turret is tested first and its mount is
+// what the scan offers; without the turret the vault is.
+TEST_F(MoveTestsInteractionsTest, WithATurretAndAVaultBothPossibleTheMountWins)
+{
+    CtxLoadVaultBoxes(*this);
+    CtxLoadNarrowBlockAhead(true);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    for (bool bTurret : {true, false})
+    {
+        SCOPED_TRACE(bTurret);
+        std::unique_ptr<Talmor_ClientEntity_Turret> pxTurret;
+        if (bTurret)
+        {
+            Kelto_Entity_System::SetPendingCreationGuid(9897);
+            pxTurret = std::make_unique<Talmor_ClientEntity_Turret>(TALMOR_ENTITYCLASS_TURRET, true);
+            Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+            pxTurret->SetHealth(100.0f, 0.0f);
+            Kelto_Matrix_3x3 m;
+            Kelto_Matrix_3x3::FromDirection(m, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+            pxTurret->SetTransform(Kelto_Vector_3(0.0f, 0.0f, 1.5f), m);
+        }
+        // The view at the turret, the movement input at the block to the right.
+        pxHandler->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        pxHandler->SetFacingDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        pxHandler->SetMoveInputDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+        pxHandler->UpdateContextMoves();
+        EXPECT_EQ(pxHandler->GetContextMove(), bTurret ? CtxMoves::eMOVE_MOUNT : CtxMoves::eMOVE_VAULT);
+        EXPECT_EQ(pxPlayer->GetTurretGuid(), bTurret ? 9897u : KELTO_GUID_UNREGISTERED);
+    }
+}
+
+// With a single search ray the view meets a wall at 60 degrees where it is too low to cover a body: the glancing
+// hit is tried again 22.5 degrees further round, where the same wall stands taller, and the cover is found there.
+// Where the wall is low all along nothing is found.
+TEST_F(MoveTestsInteractionsTest, AGlancingHitThatIsNoCoverIsRetriedTwentyTwoAndAHalfDegreesOver)
+{
+    LoadBlueprints({{CtxMoves::uBLUEPRINT_TYPE,
+                     {{CtxMoves::uPARAM_BLUEPRINT, CtxMoves::uPARAM_BLUEPRINT, 0,
+                       {CtxFloatParam(0xFE4693A8, 180.0f), CtxFloatParam(0x0A1461D0, 1.5f),
+                        CtxFloatParam(0x6E61FE9B, 1.0f), CtxFloatParam(0xB37DC800, 1.0f),
+                        CtxFloatParam(0x71FA37CD, 1.0f), CtxFloatParam(0x7BCD6395, 0.1f),
+                        CtxFloatParam(0x1E705D08, 5.0f), CtxFloatParam(0x857488BB, 45.0f),
+                        CtxFloatParam(0x456F0463, 135.034f), CtxFloatParam(0x456F0375, 178.0f),
+                        TestParam{0xDE718751, 0, 0, 1u, ""}}}}}});
+    {
+        Kelto_TestAssertCapture xQuiet;
+        CtxMoves::LoadParameters(true);
+    }
+    ASSERT_EQ(CtxMoves::GetParameters().iCoverSearchRays, 1);
+    talmor_moves_fixture::Actor* pxPlayer = MakeActor(uCTX_PLAYER_GUID, false);
+    CtxMoves* pxHandler = PlayerHandler(pxPlayer);
+    // The wall through (0, 0, 0.7), its normal 60 degrees off the view towards +x; along it s runs towards +z.
+    const Kelto_Vector_3 xNormal(0.8660254f, 0.0f, -0.5f), xAlong(0.5f, 0.0f, 0.8660254f), xFoot(0.0f, 0.0f, 0.7f);
+    auto Load = [&](f32 fTallTo) {
+        Kelto_Physics_Environment::Reset();
+        std::vector<Kelto_Vector_3> axVertices = {
+            {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+        std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(0, 1, 2, 3)};
+        // 2 m tall up to s = fTallTo, 0.6 m beyond.
+        auto Quad = [&](f32 fFrom, f32 fTo, f32 fHeight) {
+            const u32 us = static_cast<u32>(axVertices.size());
+            const Kelto_Vector_3 a = xFoot + xAlong * fFrom, b = xFoot + xAlong * fTo;
+            axVertices.insert(axVertices.end(), {a, b, b + Kelto_Vector_3(0.0f, -fHeight, 0.0f),
+                                                 a + Kelto_Vector_3(0.0f, -fHeight, 0.0f)});
+            axPolys.push_back(Kelto_TestQuad(us, us + 1, us + 2, us + 3));
+            axPolys.push_back(Kelto_TestQuad(us + 3, us + 2, us + 1, us));
+        };
+        Quad(-2.0f, fTallTo, 2.0f);
+        Quad(fTallTo, 2.0f, 0.6f);
+        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    };
+    Load(0.25f);
+    ASSERT_TRUE(pxHandler->TestEnterCover());
+    EXPECT_NEAR(pxHandler->GetCoverMoveDirection().Dot(xNormal), 1.0f, 1e-3f);
+    // On the tall part, 0.34 back along the wall from where the view met it.
+    const Kelto_Vector_3 xAt = pxHandler->GetCoverMovePosition() - xNormal * CtxMoves::GetParameters().fCoverDistance;
+    EXPECT_LT((xAt - xFoot).Dot(xAlong), 0.0f);
+    Load(-2.0f);
+    pxHandler->SetCoverMove(0);
+    EXPECT_FALSE(pxHandler->TestEnterCover());
 }

@@ -739,3 +739,27 @@ TEST_F(MoveTestsHandlerTest, AWaistHighObstacleAheadWithRoomOnTopIsOneToRestOn)
         EXPECT_EQ(xHandler.GetTestFilter(), 0x400) << c.szName;
     }
 }
+
+// A ledge 2 m high whose face leans back from the vertical by more than 5 degrees is no wall to climb: tilted by
+// 10 degrees nothing is offered where the upright face offers the climb.
+TEST_F(MoveTestsHandlerTest, ALedgeWhoseFaceLeansBackTenDegreesOffersNoClimb)
+{
+    MoveTestsSetTraversalBoxes();
+    for (f32 fTilt : {0.0f, 10.0f})
+    {
+        SCOPED_TRACE(fTilt);
+        Kelto_Physics_Environment::Reset();
+        MoveTestsScene xScene;
+        xScene.Add(MoveTestsFloor());
+        const f32 fTopZ = 0.5f + 2.0f * std::tan(fTilt * fMOVETESTS_DEGREE);
+        const Kelto_Vector_3 axFace[4] = {{-3.0f, 0.0f, 0.5f}, {3.0f, 0.0f, 0.5f}, {3.0f, -2.0f, fTopZ}, {-3.0f, -2.0f, fTopZ}};
+        xScene.AddQuad(axFace, Kelto_Vector_3(0.0f, -std::sin(fTilt * fMOVETESTS_DEGREE), -1.0f));
+        const Kelto_Vector_3 axTop[4] = {{-3.0f, -2.0f, fTopZ}, {3.0f, -2.0f, fTopZ}, {3.0f, -2.0f, 2.5f}, {-3.0f, -2.0f, 2.5f}};
+        xScene.AddQuad(axTop, Kelto_Vector_3(0.0f, -1.0f, 0.0f));
+        ASSERT_TRUE(xScene.Load());
+        MoveTests xHandler(nullptr);
+        xHandler.SetTestDirection(s_xMoveTestsForward);
+        EXPECT_EQ(xHandler.TestClimbUp(false), fTilt == 0.0f);
+        EXPECT_EQ(xHandler.GetContextMove(), fTilt == 0.0f ? MoveTests::eMOVE_CLIMB_UP : 0u);
+    }
+}

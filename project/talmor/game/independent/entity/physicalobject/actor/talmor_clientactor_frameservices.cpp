@@ -114,8 +114,11 @@ void Talmor_ClientActor_FrameServices::RunIdleMoveTests()
 
 void Talmor_ClientActor_FrameServices::PrepareIncapacitatedTransition()
 {
-    // Waiting for the prone test: Talmor_Actor_MoveTestsHandler::TestProne() of type 3, which finds where the
-    // body goes down.
+    // Where the body goes down: the incapacitated move starts from what the test found.
+    if (!m_pxMoveTests)
+        return;
+    m_pxMoveTests->Refresh();
+    m_pxMoveTests->TestProne(3);
 }
 
 bool Talmor_ClientActor_FrameServices::CanStandFromIncapacitation()

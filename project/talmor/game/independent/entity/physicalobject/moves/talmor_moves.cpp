@@ -1466,9 +1466,10 @@ void Talmor_Move_Vault::Abort()
 {
     Talmor_Generic_Move::Abort();
     Talmor_ClientEntity_Actor* pxActor = GetActor();
+    // The weapon in hand, as the other moves read it: the item group's current item is never a weapon.
     Talmor_InventoryItem_Weapon* pxWeapon =
-        pxActor ? dynamic_cast<Talmor_InventoryItem_Weapon*>(pxActor->GetCurrentItem()) : nullptr;
-    // An abort can leave the item where the vault put it rather than in the hand.
+        pxActor ? dynamic_cast<Talmor_InventoryItem_Weapon*>(pxActor->GetCurrentWeapon()) : nullptr;
+    // An abort can leave the weapon where the vault put it rather than in the hand.
     if (pxWeapon && pxWeapon->GetAttachmentPoint() != pxWeapon->GetHandMarker())
         TakeWeaponOut();
 }

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_ai.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_factory.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -68,6 +69,23 @@ public:
     void UpdateServerState() override {}
 };
 
+// A weapon of the weapon class proper, outside any inventory: never holstered, hung at no marker, so never
+// in the hand; it counts the draws asked of it.
+class Gun : public Talmor_InventoryItem_Weapon
+{
+public:
+    Gun() : Talmor_InventoryItem_Weapon(CLASS_WEAPON, nullptr, 0) {}
+    u32 GetAmmoType() const override { return 0; }
+    void OnBeginUsage(u32, u32) override {}
+    void OnUsageStateChange(u32, u32) override {}
+    bool CanBeginIdling(bool, u32) override
+    {
+        ++m_uDraws;
+        return true;
+    }
+    u32 m_uDraws = 0;
+};
+
 class Fixture : public kelto_move_test::MoveFixture
 {
 protected:
@@ -98,6 +116,7 @@ protected:
         for (u32 uTurn : auTURNS)
             m_xSkin.m_xAnimation.m_axAnims[uTurn].fLength = 1.0f;
         m_xWeapon = std::make_unique<Weapon>();
+        m_xGun = std::make_unique<Gun>();
     }
     void TearDown() override
     {
@@ -176,6 +195,7 @@ protected:
 
     kelto_move_test::MoveSkinDouble m_xSkin;
     std::unique_ptr<Weapon> m_xWeapon;
+    std::unique_ptr<Gun> m_xGun;
     std::vector<Actor*> m_apxActors;
     std::vector<Kelto_PhysicalObject_Skin*> m_apxOwnSkins;
     bool m_bOwnLists = false;

@@ -7,8 +7,11 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_orientationinterpolation.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_cover.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/moves/talmor_moves_actor_fixture.h"
@@ -255,6 +258,50 @@ TEST_F(TalmorMovesCoverTest, TheLocalPlayersEntryLeadsItsOwnStateAndABreakKeepsT
                           Cover(pxEnter->GetHash(), Kelto_Vector_3(0.0f, 0.0f, 0.3f), Kelto_Vector_3(0.0f, 0.0f, -1.0f))));
     EXPECT_FALSE(pxEnter->GetGameFlags() & (TALMOR_MOVEFLAG_KEEP_POSITION | TALMOR_MOVEFLAG_PLACE_BODY_AT_END));
     SystemOf(pxActor).StopCurrentMove(true, true);
+}
+
+// The entry's finish takes a body just ahead of the actor's own as the one it does not collide with, so that the
+// two can stay pressed together; a body further off is none.
+TEST_F(TalmorMovesCoverTest, TheEntrysFinishTakesABodyJustAheadAsItsNoCollisionPartner)
+{
+    Kelto_Physics_System::Initialise();
+    Kelto_CollisionObject_Box xBox(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    talmor_moves_fixture::Actor* pxActor = MakeActor(9893, true);
+    Kelto_Physics_Object* pxOwn = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    pxOwn->SetCollisionProxyData(&xBox);
+    pxOwn->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    pxActor->SetPhysicsObject(pxOwn);
+    Kelto_Physics_Object* pxOther = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    pxOther->SetCollisionProxyData(&xBox);
+    Talmor_Move_EnterCover* pxEnter = Move<Talmor_Move_EnterCover>(pxActor, "Talmor_Move_EnterCover");
+    ASSERT_NE(pxEnter, nullptr);
+    struct Case
+    {
+        const char* szName;
+        f32 fOtherZ;
+        bool bPartner;
+    };
+    // The actor's body reaches 0.3 ahead; the finish looks 0.01 further.
+    const Case axCases[] = {{"a body 0.005 ahead", 0.605f, true}, {"a body 1 m ahead", 1.6f, false}};
+    Kelto_TestAssertCapture xAsserts;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxOther->SetPosition(Kelto_Vector_3(0.0f, 0.0f, x.fOtherZ));
+        pxActor->SetNoCollisionHandle(-1);
+        ASSERT_TRUE(StartWith(pxActor, pxEnter,
+                              Cover(pxEnter->GetHash(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f))));
+        RunFrame(pxActor);
+        m_xSkin.m_xAnimation.FinishAll();
+        for (u32 u = 0; u < 40 && SystemOf(pxActor).GetCurrentMove() == pxEnter; ++u)
+            RunFrame(pxActor);
+        ASSERT_EQ(SystemOf(pxActor).GetCurrentMove(), nullptr);
+        EXPECT_EQ(pxActor->GetNoCollisionHandle(), x.bPartner ? pxOther->GetHandle() : -1);
+    }
+    pxActor->SetPhysicsObject(nullptr);
+    Kelto_Physics_Object::Destroy(pxOwn);
+    Kelto_Physics_Object::Destroy(pxOther);
+    Kelto_Physics_System::Shutdown();
 }
 
 TEST_F(TalmorMovesCoverTest, ExitCoverKeysTracksStatesAndThePendingStance)

@@ -3,6 +3,7 @@
 // its camera dip, the vault's hold on the body and its release, and the generic moves' states.
 
 #include <cmath>
+#include <string>
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
@@ -397,6 +398,36 @@ TEST_F(TalmorMovesFallTest, ClimbAndMantleLeaveCoverHalfWayAndEndOutOfIt)
         EXPECT_EQ(SystemOf(pxActor).GetCurrentMove(), nullptr);
         EXPECT_EQ(pxMove->GetMovementState(), 0u);
     }
+}
+
+// An aborted vault can leave the weapon hanging where the vault put it, out of the hand: the abort draws it
+// again. An aborted climb leaves the weapon alone.
+TEST_F(TalmorMovesFallTest, AnAbortedVaultDrawsTheWeaponItLeftOutOfTheHand)
+{
+    talmor_moves_fixture::Actor* pxActor = MakeActor(9892, true);
+    pxActor->m_pxWeapon = m_xGun.get();
+    Kelto_TestAssertCapture xAsserts;
+    // The climb first: a draw it made would show, as the gun is not yet on its way out.
+    for (const char* szMove : {"Talmor_Move_ClimbUp", "Talmor_Move_Vault"})
+    {
+        SCOPED_TRACE(szMove);
+        Talmor_Move* pxMove = Move<Talmor_Move>(pxActor, szMove);
+        ASSERT_NE(pxMove, nullptr);
+        ASSERT_TRUE(StartGenericMove(pxActor, pxMove, uFLL_VAULT_BLUEPRINT));
+        RunFrame(pxActor);
+        ASSERT_EQ(SystemOf(pxActor).GetCurrentMove(), pxMove);
+        const u32 uBefore = m_xGun->m_uDraws;
+        ASSERT_TRUE(SystemOf(pxActor).StopCurrentMove(true, false));
+        EXPECT_EQ(m_xGun->m_uDraws - uBefore, std::string(szMove) == "Talmor_Move_Vault" ? 1u : 0u);
+    }
+    // Without a weapon of the weapon class nothing is drawn.
+    pxActor->m_pxWeapon = m_xWeapon.get();
+    Talmor_Move* pxVault = Move<Talmor_Move>(pxActor, "Talmor_Move_Vault");
+    ASSERT_TRUE(StartGenericMove(pxActor, pxVault, uFLL_VAULT_BLUEPRINT));
+    RunFrame(pxActor);
+    const u32 uBefore = m_xGun->m_uDraws;
+    ASSERT_TRUE(SystemOf(pxActor).StopCurrentMove(true, false));
+    EXPECT_EQ(m_xGun->m_uDraws, uBefore);
 }
 
 // A vault's record can come from a player's machine: a value that is not a number places nothing.
