@@ -335,7 +335,8 @@ TEST_F(ContainerTest, ChunkVersionsAroundTheEngineRecord)
     EXPECT_EQ(BytesContainer([&](Kelto_Chunk_Stream& x) { xWritten.WriteToChunkStream(x); }), Game(1003, 0x1Fu, 6));
     m_xEngine.m_auRead.clear();
 
-    Container xNewer(GUID, m_xEngine);
+    // Another GUID: the written one still lives.
+    Container xNewer(GUID + 1, m_xEngine);
     Kelto_TestAssertCapture xCapture;
     ReadInto(xNewer, Game(1004, 0x1Fu, 6));
     EXPECT_TRUE(xCapture.Has("Unknown chunk version 1004 for container entity"));
