@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -256,10 +260,48 @@ public:
     {
         m_axHooks.push_back({Link(x.m_usWaypointID, x.m_usLinkIndex), bBlock});
     }
-    Vesk_Brain* CreateBrain() override { return m_bRefuseBrain ? nullptr : Container::CreateBrain(); }
+    Vesk_Brain* CreateBrain() override;
     std::vector<std::pair<Link, bool>> m_axHooks;
     bool m_bRefuseBrain = false;
+    bool m_bRecordingBrain = false;
 };
+
+// Records the messages posted to it, with whether its container was in the updatable list then,
+// and answers one property itself.
+class RecordingBrain : public Vesk_Brain
+{
+public:
+    RecordingBrain(Vesk_BrainOwner* pxOwner, Container& rxEntity) : Vesk_Brain(pxOwner), m_rxEntity(rxEntity) {}
+    bool HandleMessage(const Kelto_Message* pxMessage) override
+    {
+        m_axSeen.push_back({pxMessage->GetID(), m_rxEntity.IsInUpdatableList()});
+        EXPECT_EQ(pxMessage->GetFromGuid(), m_rxEntity.GetGuid());
+        EXPECT_EQ(pxMessage->GetToGuid(), m_rxEntity.GetGuid());
+        return true;
+    }
+    bool GetProperty(u32 uID, Kelto_Any_Type& rxOut, const Kelto_Any_Type&) override
+    {
+        if (uID != Container::PROPERTY_POSITION)
+            return false;
+        rxOut = Kelto_Any_Type(V(-1.0f, -1.0f, -1.0f));
+        return true;
+    }
+    Container& m_rxEntity;
+    std::vector<std::pair<u16, bool>> m_axSeen;
+};
+
+
+Vesk_Brain* SeenContainer::CreateBrain()
+{
+    if (m_bRefuseBrain)
+        return nullptr;
+    Vesk_Brain* pxBrain = Container::CreateBrain();
+    if (!m_bRecordingBrain || !pxBrain)
+        return pxBrain;
+    // The same owner interface, under a brain that records.
+    delete pxBrain;
+    return new RecordingBrain(GetBrainInterface(), *this);
+}
 
 class ServerContainerTest : public kelto_network_test::NetworkFixture
 {
@@ -722,19 +764,90 @@ TEST_F(ServerContainerTest, BrainRecordsAndActivation)
     EXPECT_FALSE(xDamaged.IsUnderExternalControl());
 }
 
-TEST_F(ServerContainerTest, PropertiesAskTheBrainFirstAndActivationReachesIt)
+TEST_F(ServerContainerTest, BrainHearsActivationAroundTheListsAndAnswersPropertiesFirst)
 {
-    Container* pxEntity = MakeContainer(GUID);
+    SeenContainer* pxEntity = MakeContainer(GUID);
+    pxEntity->m_bRecordingBrain = true;
     pxEntity->CreateAndInitialiseBrain();
-    Vesk_Brain* pxBrain = pxEntity->GetBrain();
+    RecordingBrain* pxBrain = dynamic_cast<RecordingBrain*>(pxEntity->GetBrain());
     ASSERT_TRUE(pxBrain);
-    pxBrain->SetShouldBufferMessages(true);
+    ASSERT_TRUE(pxEntity->IsInUpdatableList());
     pxEntity->Deactivate();
-    EXPECT_FALSE(pxEntity->IsInUpdatableList());
     pxEntity->Activate();
-    pxBrain->SetShouldBufferMessages(false);
+    ASSERT_EQ(pxBrain->m_axSeen.size(), 2u);
+    EXPECT_EQ(pxBrain->m_axSeen[0], std::make_pair((u16)KELTO_MSG_DEACTIVATE, true)) << "before the lists are left";
+    EXPECT_EQ(pxBrain->m_axSeen[1], std::make_pair((u16)KELTO_MSG_ACTIVATE, true)) << "after the base rejoined them";
     Kelto_Any_Type x;
-    EXPECT_TRUE(pxEntity->GetProperty(0x02A6AF24u, x, Kelto_Any_Type())) << "the brain declines, the entity answers";
+    V xPosition(0, 0, 0);
+    EXPECT_TRUE(pxEntity->GetProperty(Container::PROPERTY_POSITION, x, Kelto_Any_Type()));
+    EXPECT_TRUE(x.GetValue(xPosition));
+    EXPECT_EQ(xPosition, V(-1.0f, -1.0f, -1.0f)) << "the brain's answer stands";
+    EXPECT_TRUE(pxEntity->GetProperty(Container::PROPERTY_RIGHT, x, Kelto_Any_Type())) << "declined, the entity answers";
+}
+
+// The level's creator, under which the container of GUID can have no brain.
+Kelto_Entity_Server* CreateRefusingFirst(u32 uGuid)
+{
+    SeenContainer* px = new SeenContainer(uGuid);
+    px->m_bRefuseBrain = uGuid == GUID;
+    return px;
+}
+
+// One entity chunk of a container record, server side only.
+std::vector<u8> ContainerChunk(u32 uGuid, std::vector<u8> aucRecord)
+{
+    while (aucRecord.size() % 4)
+        aucRecord.push_back(0);
+    return container_test::Bytes([&](Kelto_Chunk_Stream& s) {
+        s << KELTO_CHUNK_ID('E', 'N', 'T', 'I') << (u32)(Kelto_Chunk_Entity::RECORD_SIZE + aucRecord.size()) << 0u
+          << Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY << uGuid << (u16)KeltoEntityClass_Container << (u16)0;
+        for (u8 uc : aucRecord)
+            s << uc;
+    });
+}
+
+TEST_F(ServerContainerTest, ARecordLeftUnreadForWantOfABrainLeavesTheNextEntityWhole)
+{
+    Kelto_EntityClass_Registry::RegisterAll();
+    Kelto_ContainerRegistry::RegisterServerEntity(&CreateRefusingFirst, true);
+    RecordFields rFirst;
+    rFirst.bBrain = true;
+    rFirst.bExternal = true;
+    RecordFields rNext;
+    rNext.bExternal = true;
+    rNext.bClientA = true;
+    std::vector<u8> auc = ContainerChunk(GUID, Record(rFirst));
+    const std::vector<u8> aucNext = ContainerChunk(GUID + 1, Record(rNext));
+    auc.insert(auc.end(), aucNext.begin(), aucNext.end());
+
+    Kelto_TestAssertCapture xReports;
+    Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
+    const Kelto_Chunk_StreamReader pfnReader = Kelto_Chunk_GetStreamReader(KELTO_CHUNK_ID('E', 'N', 'T', 'I'));
+    ASSERT_TRUE(pfnReader);
+    for (int i = 0; i < 2; ++i)
+    {
+        alignas(16) u32 auHeader[uKELTO_MAX_CHUNKHEADER_SIZE / 4];
+        ASSERT_TRUE(xStream.GetNewChunkID(auHeader));
+        ASSERT_TRUE(xStream.GetNewChunkHeader(auHeader, Kelto_Chunk_Entity::RECORD_SIZE));
+        const bool bRead = pfnReader(auHeader, xStream);
+        xStream.EndChunkRead(bRead);
+        EXPECT_TRUE(bRead) << i;
+    }
+    Kelto_ContainerRegistry::RegisterServerEntity(&Container::Create, true);
+    Kelto_EntityClass_Registry::Shutdown();
+
+    EXPECT_TRUE(xReports.Has(
+        "Kelto_ServerEntity_Container::ReadFromChunkStream - no brain - we will not read all of our chunk data"));
+    Container* pxFirst = Container::FindByGUID(GUID, false);
+    Container* pxNext = Container::FindByGUID(GUID + 1, false);
+    ASSERT_TRUE(pxFirst);
+    ASSERT_TRUE(pxNext);
+    EXPECT_EQ(pxFirst->GetPlanePoint(), V(4.0f, 5.0f, 6.0f)) << "what came before the brain is kept";
+    EXPECT_FALSE(pxFirst->IsUnderExternalControl()) << "nothing read from where the brain's bytes were";
+    EXPECT_EQ(pxNext->GetContainerHash(), ROOT);
+    EXPECT_EQ(pxNext->GetBasePosition(), V(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(pxNext->IsUnderExternalControl());
+    EXPECT_TRUE(pxNext->GetContainerEntityFlags() & Container::CONTAINER_FLAG_CLIENT_A);
 }
 
 // ---------------------------------------------------------------------------
