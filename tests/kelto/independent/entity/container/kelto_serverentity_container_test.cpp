@@ -18,6 +18,8 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -94,6 +96,8 @@ struct RecordFields
     bool bExternal = false;
     bool bClientA = false;
     bool bClientB = false;
+    // The server entity part's event table: event ID and message block.
+    std::vector<std::pair<u16, u16>> axEvents;
     // Counts written with no items after them.
     u32 uForcedInputCount = 0xFFFFFFFFu;
     u32 uForcedIgnored = 0;
@@ -105,7 +109,9 @@ std::vector<u8> Record(const RecordFields& r)
     return container_test::Bytes([&](Kelto_Chunk_Stream& s) {
         s << r.uVersion;
         // The server entity part: version 6, no blueprint, active, freezable, no events.
-        s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+        s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)r.axEvents.size();
+        for (const auto& x : r.axEvents)
+            s << x.first << x.second;
         s << r.uHash << V(1.0f, 2.0f, 3.0f) << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
         if (r.uVersion >= 6)
         {
@@ -611,18 +617,53 @@ TEST_F(ServerContainerTest, UpdateFollowsThePhysicsAndTheTimer)
     pxEntity->Update();
     EXPECT_FALSE(pxEntity->IsInUpdatableList());
 
-    // A destruction time fires event 119, then destroys.
+}
+
+TEST_F(ServerContainerTest, DestructionTimeFiresItsEventThenDestroys)
+{
+    // Event 119 of the level's event table sends message 30000 to a recorder.
+    const u32 RECORDER = GUID + 40;
+    const u16 FIRED = 30000;
+    Kelto_StaticMessage_System::Initialise();
+    static std::vector<u16> s_ausArrived;
+    s_ausArrived.clear();
+    std::vector<u16>& axArrived = s_ausArrived;
+    kelto_network_test::TestServerEntity* pxRecorder =
+        new kelto_network_test::TestServerEntity(KeltoEntityClass_TimeTrigger, RECORDER);
+    pxRecorder->m_pfnOnMessage = [](kelto_network_test::TestServerEntity*, Kelto_Message* pxMessage) {
+        s_ausArrived.push_back(pxMessage->GetID());
+    };
+    Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+    rxHandler.AllocateMessageBlockStorage(1);
+    Kelto_StaticMessage xMessage;
+    xMessage.m_usID = FIRED;
+    xMessage.m_uTargetGuid = RECORDER;
+    xMessage.m_fDelay = 0.0f;
+    xMessage.m_fProbability = 1.0f;
+    rxHandler.GetMessageBlock(0)->AddMessage(xMessage);
+
+    SeenContainer* pxEntity = new SeenContainer(GUID);
+    RecordFields r;
+    r.axEvents = {{Container::EVENT_DESTRUCTION_TIME, 0}};
+    ASSERT_EQ(ReadInto(*pxEntity, Record(r)), 0u);
+    pxEntity->PostLoadInitialise();
     pxEntity->SetDestructionTime(0.5f);
-    EXPECT_TRUE(pxEntity->IsInUpdatableList());
+    EXPECT_TRUE(pxEntity->IsInUpdatableList()) << "the timer keeps it updating";
     for (int i = 0; i < 5; ++i)
         Frame(0.05);
     pxEntity->Update();
+    Kelto_StaticMessage_System::Update();
     EXPECT_FALSE(pxEntity->IsMarkedForDestruction());
+    EXPECT_TRUE(axArrived.empty());
     for (int i = 0; i < 6; ++i)
         Frame(0.05);
     pxEntity->Update();
     EXPECT_TRUE(pxEntity->IsMarkedForDestruction());
     EXPECT_FALSE(pxEntity->IsInUpdatableList());
+    Kelto_StaticMessage_System::Update();
+    ASSERT_EQ(axArrived.size(), 1u) << "event 119 fired once";
+    EXPECT_EQ(axArrived[0], FIRED);
+    Kelto_StaticMessage_System::Shutdown();
 }
 
 TEST_F(ServerContainerTest, PropertiesAndTheUpVectorsSign)
