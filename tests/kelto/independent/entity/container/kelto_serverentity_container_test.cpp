@@ -309,6 +309,17 @@ Vesk_Brain* SeenContainer::CreateBrain()
     return new RecordingBrain(GetBrainInterface(), *this);
 }
 
+// The client physical object of a container's GUID.
+class ClientTwin : public Kelto_ClientEntity_PhysicalObject
+{
+public:
+    explicit ClientTwin(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_Container, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_Container)
+    {
+        SetInterpolator(nullptr);
+    }
+};
+
 class ServerContainerTest : public kelto_network_test::NetworkFixture
 {
 protected:
@@ -725,6 +736,10 @@ TEST_F(ServerContainerTest, BrainOwnerAnswersForTheContainer)
     // Found by the entity system, no client object of the GUID.
     pxOwner->ShouldUpdate(bValid);
     EXPECT_FALSE(bValid);
+    // Its client physical object exists: it updates.
+    new ClientTwin(GUID);
+    pxOwner->ShouldUpdate(bValid);
+    EXPECT_TRUE(bValid);
     Kelto_String sName;
     pxOwner->GetDebugName(sName);
     EXPECT_STREQ(sName.GetString(), "9800");
