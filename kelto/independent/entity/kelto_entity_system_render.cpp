@@ -90,8 +90,7 @@ void WaitingCategory() {}
 
 void RenderAIControlledDebugInfo()
 {
-    // Waiting for the physical objects' AI debug output: the server physical objects that have a brain,
-    // before the containers.
+    Kelto_ServerEntity_PhysicalObject::BrainsDebugRender();
     Kelto_ServerEntity_Container::DoRenderAIControlledDebugInfo();
 }
 

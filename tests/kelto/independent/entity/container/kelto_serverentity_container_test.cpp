@@ -292,8 +292,10 @@ public:
         rxOut = Kelto_Any_Type(V(-1.0f, -1.0f, -1.0f));
         return true;
     }
+    void RenderDebug() override { ++m_uRendered; }
     Container& m_rxEntity;
     std::vector<std::pair<u16, bool>> m_axSeen;
+    u32 m_uRendered = 0;
 };
 
 
@@ -839,6 +841,40 @@ TEST_F(ServerContainerTest, BrainHearsActivationAroundTheListsAndAnswersProperti
     EXPECT_TRUE(x.GetValue(xPosition));
     EXPECT_EQ(xPosition, V(-1.0f, -1.0f, -1.0f)) << "the brain's answer stands";
     EXPECT_TRUE(pxEntity->GetProperty(Container::PROPERTY_RIGHT, x, Kelto_Any_Type())) << "declined, the entity answers";
+}
+
+TEST_F(ServerContainerTest, DebugCategoriesDrawTheContainers)
+{
+    // The AI-controlled ones: a brain and not marked; the server containers: all of them.
+    std::vector<RecordingBrain*> apxBrains;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        SeenContainer* pxEntity = MakeContainer(GUID + u);
+        pxEntity->m_bRecordingBrain = true;
+        pxEntity->CreateAndInitialiseBrain();
+        apxBrains.push_back(dynamic_cast<RecordingBrain*>(pxEntity->GetBrain()));
+        ASSERT_TRUE(apxBrains.back());
+    }
+    Container::FindByGUID(GUID + 1, false)->MarkForDestruction();
+    MakeContainer(GUID + 2);
+    Kelto_Entity_System::RegisterDebugRenderCategories();
+    Kelto_Entity_System::SetDebugRenderEnabled(true);
+    const u32 uAI = Kelto_GetHashID("AI Controlled");
+    const u32 uServer = Kelto_GetHashID("Server Containers");
+    if (!Kelto_Entity_System::IsDebugRenderCategoryEnabled(uAI))
+        Kelto_Entity_System::ToggleDebugRenderCategory(uAI);
+    Kelto_Entity_System::DebugRender();
+    EXPECT_EQ(apxBrains[0]->m_uRendered, 1u);
+    EXPECT_EQ(apxBrains[1]->m_uRendered, 0u) << "marked for destruction";
+    Kelto_Entity_System::ToggleDebugRenderCategory(uAI);
+    if (!Kelto_Entity_System::IsDebugRenderCategoryEnabled(uServer))
+        Kelto_Entity_System::ToggleDebugRenderCategory(uServer);
+    Kelto_Entity_System::DebugRender();
+    EXPECT_EQ(apxBrains[0]->m_uRendered, 2u);
+    EXPECT_EQ(apxBrains[1]->m_uRendered, 1u) << "every container of the list";
+    Kelto_Entity_System::ToggleDebugRenderCategory(uServer);
+    Kelto_Entity_System::SetDebugRenderEnabled(false);
+    Kelto_Entity_System::RemoveDebugRenderCategories();
 }
 
 // The level's creator, under which the container of GUID can have no brain.
