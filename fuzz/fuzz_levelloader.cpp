@@ -159,6 +159,8 @@ void WriteSeeds()
          {0x00020000u, 0x00020001u}},
         // Every container part kind at every record version, collections with event lists and machines.
         {"cona_parts", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteContainers(s); }, {0}},
+        // A collection and container entities of it at the record versions exporters wrote.
+        {"cona_entities", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteContainerEntities(s); }, {0}},
         {"mtrl",
          [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteMaterialChunk(s, v, Talmor_LevelData_DefaultMaterials()); },
          {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -723,10 +725,11 @@ void ResetLevel()
     Kelto_MaterialResponse_System::Mark();
     Kelto_Material_System::Reset();
     Kelto_AI_Navigation_System::Clear();
-    // Container definitions go with the level, so that the next input's versions are compared with nothing.
-    Kelto_Container_System::GetSet().Clear();
+    // Container entities hold trees built from the definitions: they go first.
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Entity_System::ResetRecentlyDestroyed();
+    // Container definitions go with the level, so that the next input's versions are compared with nothing.
+    Kelto_Container_System::GetSet().Clear();
     Kelto_StaticMessage_System::Reset();
     Kelto_Env_System::Reset();
     Kelto_Physics_Environment::Reset();

@@ -92,6 +92,8 @@ expected=(
   "Kelto_ContainerRegistrar_Container<Kelto_Container_Mesh>::Create"
   "Kelto_ContainerRegistrar_Container<Kelto_Container_WaypointBlocker>::Create"
   "Kelto_ContainerRegistrar_Container<Talmor_Container_Mesh>::Create"
+  "Kelto_ServerEntity_Container::Create"
+  "Talmor_ServerEntity_Container::Create"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"

@@ -4,8 +4,9 @@
 # alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
 # players' vision timers between 0 and 1. Then client a's actor sets off a blast of
 # 2000 on the tank: each client gets one destroy-via-explosive message (0x8078: the hit position,
-# the attacker, no instigator) and from then on updates that say destroyed; a second blast on the
-# wreck sends nothing more.
+# the attacker, no instigator), and any update after one that says destroyed says so too; a second
+# blast on the wreck sends nothing more. The tank leaves a wreck container, an entity of class 83 whose GUID
+# is a game-created one.
 # Usage: server_vehicles_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -108,10 +109,21 @@ if create is None or alive_updates == 0:
     sys.exit("create %s, %d updates before the blast" % (create is not None, alive_updates))
 if destroys != 1:
     sys.exit("%d destroy messages, not one" % destroys)
-if destroyed_updates == 0:
-    sys.exit("no update after the destruction says destroyed")
+# The destroyed tank hands over to its wreck and leaves the client-update lists: an update sent
+# before that says destroyed, none after it says otherwise (checked above).
 EOF
 done
+# The destroyed tank left its wreck: a container entity made at run time, whose GUID is a
+# game-created one (10,000,000 and up).
+WRECK_LINES=()
+for g in $(seq 10000000 10000063); do WRECK_LINES+=("Entity.GetProperty $g Classification"); done
+type_lines "${WRECK_LINES[@]}" "Entity.GetProperty $TANK guid"
+wait_for 20 "$OUT" "Guid: $TANK" || fail "the server did not answer the wreck search"
+WRECK=""
+for g in $(seq 10000000 10000063); do
+    answer "$OUT" "Entity.GetProperty $g Classification" | grep -qxF "Classification: 83" && WRECK="$g"
+done
+[ -n "$WRECK" ] || fail "the destroyed tank left no container entity with a game-created GUID"
 # The server's own client tank read the creation data whole: the vehicle's fields, the tank's and the guns'.
 plain < "$WORK/logfiles/debugger_output.txt" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client copy did not read its creation data whole"

@@ -209,6 +209,9 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    // Container entities of a collection at every record version an exporter wrote, and one of a
+    // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
+    bool bContainerEntities = false;
 };
 
 // The GUIDs of the level's entities.
@@ -543,7 +546,10 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
     u32 uHealth;
     std::memcpy(&uHealth, &fHealth, 4);
     rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)(1 + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
-    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)6;
+    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)8;
+    // Destroyed, the tank leaves a wreck container switched on.
+    rxStream << Talmor_ServerEntity_Vehicle::uWRECK_BLUEPRINT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A79E48u;
+    rxStream << Talmor_ServerVehicle_Tank::uDESTROYED_STATE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x00000DDFu;
     rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
@@ -2491,6 +2497,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_containerentities.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2625,6 +2632,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bContainerEntities)
+    {
+        Talmor_LevelData_WriteContainerEntities(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2646,6 +2658,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
         Talmor_LevelData_WritePhysicalObjects(xFile);
+        Talmor_LevelData_WriteWreckDefinition(xFile);
         Talmor_LevelData_WriteConveyor(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
         Talmor_LevelData_WriteEffects(xFile);
@@ -2809,6 +2822,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
+    AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     return ax;
 }
 

@@ -668,8 +668,8 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID as the source (and then as
-        // the sender) when no physical object has the GUID.
+        // Waiting for the container forces: Kelto_ServerEntity_Container::GetAveragePhysicsPosition() of the
+        // container of the GUID as the source (and then as the sender) when no physical object has the GUID.
         if (Kelto_ServerEntity_PhysicalObject* pxSource = Kelto_ServerEntity_PhysicalObject::FindByGUID(uSourceGuid))
             xPosition = pxSource->GetPosition();
         else
@@ -717,7 +717,8 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         return;
     }
     KELTO_ASSERTF(uTargetGuid != uIgnoreGuid, "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID receives the force first.
+    // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() of the container of the
+    // GUID receives the force first.
     Kelto_ServerEntity_PhysicalObject* pxTarget = Kelto_ServerEntity_PhysicalObject::FindByGUID(uTargetGuid);
     if (pxTarget && (pxTarget->GetPosition() - xPosition).Magnitude() <= xForce.m_fFarDistance)
         pxTarget->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, pxMessage->GetFromGuid());
@@ -760,7 +761,7 @@ void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForceData& xFor
         const u32 uOwner = xOwners.m_axResults[i].m_uGuid;
         if (uOwner == KELTO_GUID_UNREGISTERED || uOwner == uIgnoreGuid)
             continue;
-        // Waiting for the container system: Kelto_ServerEntity_Container::ApplyRadialForce() when no physical
+        // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() when no physical
         // object has the GUID.
         if (Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwner))
             pxObject->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, uSenderGuid);

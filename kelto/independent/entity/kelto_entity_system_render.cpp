@@ -16,6 +16,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
@@ -87,6 +88,12 @@ Kelto_EntityHandlingStats& StatsByIndex(u32 uWhich)
 // switch; it draws once that system lands.
 void WaitingCategory() {}
 
+void RenderAIControlledDebugInfo()
+{
+    Kelto_ServerEntity_PhysicalObject::BrainsDebugRender();
+    Kelto_ServerEntity_Container::DoRenderAIControlledDebugInfo();
+}
+
 void RenderSpawnersDebugInfo()
 {
     Kelto_ServerNode_SpawnController::RenderAllDebugInfo();
@@ -101,10 +108,7 @@ struct Category
 };
 
 const Category g_axCategories[] = {
-    // Waiting for the physical objects and the container system: the AI-controlled server
-    // physical objects and server containers, Kelto_ServerEntity_Container::DoRenderDebugInfo() for
-    // the containers.
-    {"AI Controlled", "&RenderAIControlledDebugInfo", &WaitingCategory},
+    {"AI Controlled", "&RenderAIControlledDebugInfo", &RenderAIControlledDebugInfo},
     {"All", "&Kelto_Entity::DoRenderDebugInfo", &Kelto_Entity::DoRenderDebugInfo},
     {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo",
      &Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo},
@@ -116,8 +120,7 @@ const Category g_axCategories[] = {
      &Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo},
     // Waiting for the client-side containers: Kelto_ClientEntity_Container::DoRenderDebugInfo.
     {"Client Containers", "&Kelto_ClientEntity_Container::DoRenderDebugInfo", &WaitingCategory},
-    // Waiting for the container system: Kelto_ServerEntity_Container::DoRenderDebugInfo.
-    {"Server Containers", "&Kelto_ServerEntity_Container::DoRenderDebugInfo", &WaitingCategory},
+    {"Server Containers", "&Kelto_ServerEntity_Container::DoRenderDebugInfo", &Kelto_ServerEntity_Container::DoRenderDebugInfo},
 };
 
 // Values published for the debug-variable browser live here, not in the
@@ -302,8 +305,9 @@ bool Command_DeactivateDistantEntities(bool bHelp)
     Kelto_Vector_3 xCamera;
     const bool bCamera = pxView && pxView->GetCameraPosition(xCamera);
     const f32 fLimit = g_xRender.fDeactivateDistance * g_xRender.fDeactivateDistance;
-    // Waiting for the container system: the server containers, Kelto_ServerEntity_Container.
-    Kelto_CommandConsole::Printf("- %u containers", 0u);
+    Kelto_CommandConsole::Printf("- %u containers",
+                                 DeactivateFarOnes(*Kelto_ServerEntity_Container::GetList(), bCamera, xCamera, fLimit,
+                                                   [](const Kelto_ServerEntity_Container& x) { return x.GetBasePosition(); }));
     Kelto_CommandConsole::Printf("- %u dynamic-lights",
                                  DeactivateFarOnes(Kelto_ServerEntity_DynamicLight::GetList(), bCamera, xCamera, fLimit,
                                                    [](const Kelto_ServerEntity_DynamicLight& x) {

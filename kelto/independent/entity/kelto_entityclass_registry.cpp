@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
@@ -158,7 +159,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Attractor, "KeltoEntityClass_GS2Attractor",
                         &Kelto_ServerNode_GS2Attractor::Create, nullptr);
-    // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
+    // Class 83 comes through the container registry, whose creator the game replaces.
+    RegisterServerClass(KeltoEntityClass_Container, "KeltoEntityClass_Container", &Kelto_ContainerRegistry::CreateServerEntity,
+                        nullptr);
     RegisterServerClass(KeltoEntityClass_Node, "KeltoEntityClass_Node", &Kelto_ServerEntity_Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_OrientedNode, "KeltoEntityClass_OrientedNode",
                         &Kelto_ServerNode_OrientedNode::Create, nullptr);

@@ -7,6 +7,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -133,8 +134,11 @@ void Kelto_Container_System::Update()
     {
         for (ChangedEntitySet::Iterator xIt = s.xServerChanged.GetBegin(); xIt.IsValid(); ++xIt)
         {
-            // Waiting for the server container entity: Kelto_ServerEntity_Container::FindByGUID(*xIt.GetKey(), true),
-            // whose entity, when it exists and is active, calls RaiseContainerEvents().
+            Kelto_ServerEntity_Container* pxEntity = Kelto_ServerEntity_Container::FindByGUID(*xIt.GetKey(), true);
+            if (pxEntity && pxEntity->IsActive())
+            {
+                // Waiting for the container replication: Kelto_ServerEntity_Container::RaiseContainerEvents().
+            }
         }
         s.xServerChanged.Clear();
     }

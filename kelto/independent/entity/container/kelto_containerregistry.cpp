@@ -3,6 +3,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 
 namespace
 {
@@ -79,8 +80,8 @@ const Kelto_ContainerRegistrar_ServerInstance
 const Kelto_ContainerRegistrar_ServerInstance g_xServerWaypointBlocker(KeltoContainerClass_WaypointBlocker,
                                                                        &Kelto_ServerContainerInstance_WaypointBlocker::Create,
                                                                        false);
-// Waiting for the client-side containers: Kelto_ClientEntity_Container::Create() as the client entity creator;
-// waiting for the server container entity: Kelto_ServerEntity_Container::Create() as the server entity creator.
+// Waiting for the client-side containers: Kelto_ClientEntity_Container::Create() as the client entity creator.
+const Kelto_ContainerRegistrar_ServerEntity g_xServerEntity(&Kelto_ServerEntity_Container::Create, false);
 } // namespace
 
 int Kelto_ContainerRegistry::GetSlot(u32 uClassification)

@@ -179,7 +179,8 @@ void Kelto_ContainerStateMachine::DestroyStates()
 
 const Kelto_ContainerState& Kelto_ContainerStateMachine::FindState(u32 uStateHash) const
 {
-    if (uStateHash == Kelto_ContainerState::uOFF_STATE_HASH)
+    // An input never set (a record older than its inputs) is off, as the state indices take it.
+    if (uStateHash == 0 || uStateHash == Kelto_ContainerState::uOFF_STATE_HASH)
         return Kelto_ContainerState::GetOffState();
     if (uStateHash == Kelto_ContainerState::uON_STATE_HASH)
         return Kelto_ContainerState::GetOnState();

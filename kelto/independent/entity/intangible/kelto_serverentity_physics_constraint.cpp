@@ -78,7 +78,8 @@ s32 Kelto_ServerEntity_Physics_Constraint::GetBodyHandle(u32 uGuid, u32 uPartID,
                      "Unexpected Physical object with invalid physics handle");
         return iHandle;
     }
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID()
+    // Waiting for the container replication: the container found by its GUID, with
+    // Kelto_ServerEntity_Container::AddConstraintGUID() and GetPartPhysicsHandle(), in place of the narrow interface.
     if (s_pxContainers && s_pxContainers->Exists(uGuid))
     {
         // Waiting for the container system: Kelto_ServerEntity_Container::AddConstraintGUID()

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -265,7 +266,6 @@ u32 Kelto_PhysicalObject_Attachment_Container::DetachToWorld(const Kelto_Vector_
     Kelto_PhysicalObject_InputState xState;
     m_pxAnimationAttachment->GetInputState(xState);
     xState.SetInput(0, INPUT_DETACHED);
-    // Waiting for the container system: Kelto_ServerEntity_Container::Create comes through the installed systems.
     const u32 uGuid = pxSystems->CreateServerContainer(m_uContainer, xState, xPosition, xOrientation, xVelocity);
     if (uGuid == uNone)
         return uNone;
@@ -417,6 +417,25 @@ Kelto_PhysicalObject_AttachmentManager::Kelto_PhysicalObject_AttachmentManager(
 }
 
 Kelto_PhysicalObject_AttachmentManager::~Kelto_PhysicalObject_AttachmentManager() { RemoveAllAttachments(); }
+
+u32 Kelto_PhysicalObject_AttachmentSystems::CreateServerContainer(u32 uContainer,
+                                                                  const Kelto_PhysicalObject_InputState& xState,
+                                                                  const Kelto_Vector_3& xPosition,
+                                                                  const Kelto_Quat& xOrientation,
+                                                                  const Kelto_Vector_3& xVelocity)
+{
+    Kelto_Container_InputState xInputs;
+    xInputs.SetCount(xState.GetNumInputs());
+    for (u32 u = 0; u < xInputs.GetCount(); ++u)
+        xInputs.SetInput(u, xState.GetInput(u));
+    Kelto_ContainerPlacement xPlacement;
+    xPlacement.m_xPosition = xPosition;
+    xPlacement.m_xOrientation = xOrientation;
+    xPlacement.m_xLinearVelocity = xVelocity;
+    const Kelto_ServerEntity_Container* pxEntity =
+        Kelto_ServerEntity_Container::CreateServerEntity(uContainer, xInputs, xPlacement);
+    return pxEntity ? pxEntity->GetGuid() : KELTO_GUID_UNREGISTERED;
+}
 
 void Kelto_PhysicalObject_AttachmentManager::SetSystems(Kelto_PhysicalObject_AttachmentSystems* pxSystems)
 {

@@ -90,10 +90,11 @@ public:
     // The world transform of a marker, the animation's own skins searched first.
     virtual bool GetMarkerPointTransform(Kelto_PhysicalObject_Skin& rxAnimation, u32 uMarker,
                                          Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation) = 0;
-    // A free server container entity; its GUID, or 999 when it cannot be made.
+    // A free server container entity; its GUID, or 999 when it cannot be made. The engine's
+    // container entity made in its placement form, the fall's speed its initial velocity.
     virtual u32 CreateServerContainer(u32 uContainer, const Kelto_PhysicalObject_InputState& xState,
                                       const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation,
-                                      const Kelto_Vector_3& xVelocity) = 0;
+                                      const Kelto_Vector_3& xVelocity);
     virtual void WakeContainerParts(u32 uContainerGuid) = 0;
     virtual void SetContainerNoCollisionHandle(u32 uContainerGuid, s32 iPhysicsObjectHandle) = 0;
 };

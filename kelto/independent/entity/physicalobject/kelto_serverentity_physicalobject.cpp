@@ -1249,8 +1249,8 @@ bool Kelto_ServerEntity_PhysicalObject::HandleApplyLinearForce(Kelto_Message* px
         xSource = pxSource->GetPosition();
     else
     {
-        // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID serves as the source (and
-        // then as the sender) when no physical object has the GUID.
+        // Waiting for the container forces: Kelto_ServerEntity_Container::GetAveragePhysicsPosition() of the
+        // container of the GUID serves as the source (and then as the sender) when no physical object has it.
         KELTO_ASSERTF(false,
                       "Can't find Source pos object in Apply Linear Impulse message! Set it in Message Editor.\n"
                       "(SourcePos object Guid: %d).\n(Receiver object Guid: %d).",

@@ -73,7 +73,8 @@ bool Kelto_ServerEntity_ProxyVolume::PassesClassTest(u16 usClassification) const
 
 bool Kelto_ServerEntity_ProxyVolume::IsContainerInside(Kelto_Entity_Server& rxContainer)
 {
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID (the instance and its parts).
+    // Waiting for the container part queries: Kelto_ServerEntity_Container::GetPartPositions() of the container
+    // of the GUID (the instance and its parts).
     // Until it lands the parts come through the narrow interface, and without one no container has an instance.
     if (!s_pxContainerParts || !s_pxContainerParts->HasInstance(rxContainer))
         return false;

@@ -27,6 +27,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
@@ -126,7 +127,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const u32 uContainerBank = 0x51A79DDDu;
         Kelto_Resource_System::DestroyResourceBank(uContainerBank);
         Kelto_Container_System::GetSet().Clear();
-        if (rxLevel.bDamagedChunks || rxLevel.bContainers)
+        if (rxLevel.bDamagedChunks || rxLevel.bContainers || rxLevel.bContainerEntities ||
+            (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects))
             Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
         if (rxLevel.bCompoundAnimations)
@@ -965,6 +967,25 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(pxLines->GetBlueprintValueHash(
                           Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[TALMOR_LEVELDATA_DIALOGUE_BECOME_ALERT_TYPE], 0),
                       TALMOR_LEVELDATA_DIALOGUE_ALERT_LINE);
+        }
+        else if (rxLevel.bContainerEntities)
+        {
+            // Only the record of a version no reader knows says so; it stands at the origin.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 12 for container entity"));
+            u32 uIndex = 0;
+            for (u32 uVersion : TALMOR_LEVELDATA_CONTAINER_ENTITY_VERSIONS)
+            {
+                const Kelto_ServerEntity_Container* pxEntity =
+                    Kelto_ServerEntity_Container::FindByGUID(TALMOR_LEVELDATA_CONTAINER_ENTITY_FIRST_GUID + uIndex, false);
+                ASSERT_NE(pxEntity, nullptr) << uVersion;
+                EXPECT_EQ(pxEntity->GetBasePosition(), uVersion > 11 ? Kelto_Vector_3(0.0f, 0.0f, 0.0f)
+                                                                     : Talmor_LevelData_ContainerEntityPosition(uIndex))
+                    << uVersion;
+                EXPECT_EQ(pxEntity->GetServerInstance() != nullptr, uVersion >= 3 && uVersion <= 11) << uVersion;
+                ++uIndex;
+            }
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID, false), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

@@ -93,7 +93,13 @@ TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
         Kelto_EntityClass_Registry::CreateClientEntityFromChunk(KeltoEntityClass_Tannoy_UNUSED, 6001, xStream);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(pxClient->GetGuid(), 6001u);
-    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Container, 6002), nullptr);
+    // A class with a client side only makes no server entity.
+    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Tannoy_UNUSED, 6002), nullptr);
+    // Containers come through the container registry's creator, with the GUID asked for.
+    Kelto_Entity_Server* pxContainer = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Container, 6004);
+    ASSERT_NE(pxContainer, nullptr);
+    EXPECT_EQ(pxContainer->GetClassification(), KeltoEntityClass_Container);
+    EXPECT_EQ(pxContainer->GetGuid(), 6004u);
     Kelto_TestAssertCapture xCapture;
     EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_CountedVolumeTrigger_UNUSED, 6003), nullptr);
     EXPECT_TRUE(xCapture.Has("No creation server function set for entity class 'no function' (44)."));

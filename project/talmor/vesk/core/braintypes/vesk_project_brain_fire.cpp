@@ -91,7 +91,7 @@ void Vesk_Project_Brain::NearMissWorld::FindObjects(const Kelto_Bounding_Box&, u
 {
     // Waiting for the physics objects' near-miss flags: Talmor_ServerEntity_PhysicsObject::IsUsedForNearMiss() and
     // GetNearMissPoint() of the objects whose bodies the broadphase finds in the box, and the container system's part
-    // positions, Kelto_ServerEntity_Container::FindByGUID().
+    // positions, Kelto_ServerEntity_Container::GetPartPositions().
 }
 
 void Vesk_Project_Brain::NearMissWorld::FindSurfacePoints(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xTarget,

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,10 @@ TEST(ContainerRegistryTest, MissingCreatorsGiveNullWithTheirReports)
     Kelto_TestAssertCapture xReports;
     EXPECT_EQ(Kelto_ContainerRegistry::CreateClientEntity(), nullptr);
     EXPECT_TRUE(xReports.Has("Container client entity creation function is null!"));
-    EXPECT_EQ(Kelto_ContainerRegistry::CreateServerEntity(1234), nullptr);
-    EXPECT_TRUE(xReports.Has("Container server entity creation function is null!"));
+    // The server entity's creator is registered at start-up: the container entity of the GUID.
+    std::unique_ptr<Kelto_Entity_Server> pxEntity(Kelto_ContainerRegistry::CreateServerEntity(1234));
+    ASSERT_TRUE(pxEntity);
+    EXPECT_TRUE(dynamic_cast<Kelto_ServerEntity_Container*>(pxEntity.get()));
+    EXPECT_EQ(pxEntity->GetGuid(), 1234u);
+    EXPECT_EQ(pxEntity->GetClassification(), KeltoEntityClass_Container);
 }

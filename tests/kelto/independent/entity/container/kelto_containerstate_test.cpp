@@ -134,6 +134,13 @@ TEST_F(ContainerStateTest, AHashTheMachineLacksIsReportedAFewTimesAndAnswersOff)
 {
     Kelto_ContainerStateMachine xMachine;
     ReadMachine(xMachine, 1, {{STATE_OPEN, {}, {}}});
+    {
+        // An input never set is off, without a word.
+        Kelto_TestAssertCapture xQuiet;
+        EXPECT_EQ(&xMachine.FindState(0), &Kelto_ContainerState::GetOffState());
+        EXPECT_EQ(xMachine.GetStateIndex(0), 0u);
+        EXPECT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
+    }
     Kelto_TestAssertCapture xReports;
     // A client update every 0.09 s for ten minutes.
     for (int i = 0; i < 6667; ++i)

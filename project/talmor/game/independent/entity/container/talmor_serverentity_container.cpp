@@ -8,6 +8,8 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_containerregistry.h"
+#include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -87,11 +89,59 @@ void Talmor_ContainerDamageImpulse::Apply(u32 uPartClassification, s32 iUniqueId
 // ---------------------------------------------------------------------------
 // The server container
 
-Talmor_ServerEntity_Container::Talmor_ServerEntity_Container(u32 uGuid, Talmor_ServerContainerEngine& rxEngine)
-    : m_uGuid(uGuid), m_rxEngine(rxEngine), m_iBottleIndex(-1), m_bIsSaveable(true),
-      m_uLastDamagerGuid(KELTO_GUID_UNREGISTERED), m_uLastDamageSequenceId(0), m_uLastDamageTypeHash(0),
-      m_uContainerFlags(FLAG_MESH_PHYSICS)
+Talmor_ServerEntity_Container::Talmor_ServerEntity_Container(u32 uGuid)
+    : Kelto_ServerEntity_Container(uGuid), m_xBaseEngine(*this), m_rxEngine(m_xBaseEngine), m_iBottleIndex(-1),
+      m_bIsSaveable(true), m_uLastDamagerGuid(KELTO_GUID_UNREGISTERED), m_uLastDamageSequenceId(0),
+      m_uLastDamageTypeHash(0), m_uContainerFlags(FLAG_MESH_PHYSICS)
 {
+}
+
+Talmor_ServerEntity_Container::Talmor_ServerEntity_Container(u32 uGuid, Talmor_ServerContainerEngine& rxEngine)
+    : Kelto_ServerEntity_Container(uGuid), m_xBaseEngine(*this), m_rxEngine(rxEngine), m_iBottleIndex(-1),
+      m_bIsSaveable(true), m_uLastDamagerGuid(KELTO_GUID_UNREGISTERED), m_uLastDamageSequenceId(0),
+      m_uLastDamageTypeHash(0), m_uContainerFlags(FLAG_MESH_PHYSICS)
+{
+}
+
+Kelto_Entity_Server* Talmor_ServerEntity_Container::Create(u32 uGuid)
+{
+    return KELTO_NEW Talmor_ServerEntity_Container(uGuid);
+}
+
+bool Talmor_ServerEntity_Container::BaseEngine::Damage(f32, const Kelto_Vector_3&, s32, const Talmor_ContainerDamageImpulse&)
+{
+    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() with the amount, the
+    // hit position and the unique id, the callback pushing the mesh part the damage reaches; its answer is
+    // whether the hit collection changed state.
+    return false;
+}
+
+void Talmor_ServerEntity_Container::BaseEngine::ApplyClientImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, s32)
+{
+    // Waiting for the container replication: Kelto_ServerEntity_Container::ApplyLinearImpulseToClient() of the
+    // part with the unique id.
+}
+
+void Talmor_ServerEntity_Container::BaseEngine::ReadRecord(Kelto_Chunk_Stream& xStream)
+{
+    m_rxEntity.Kelto_ServerEntity_Container::ReadFromChunkStream(xStream);
+}
+
+void Talmor_ServerEntity_Container::BaseEngine::WriteRecord(Kelto_Chunk_Stream& xStream)
+{
+    m_rxEntity.Kelto_ServerEntity_Container::WriteToChunkStream(xStream);
+}
+
+bool Talmor_ServerEntity_Container::BaseEngine::HandleMessage(Kelto_Message* pxMessage)
+{
+    return m_rxEntity.Kelto_ServerEntity_Container::HandleMessage(pxMessage);
+}
+
+void Talmor_ServerEntity_Container::ApplyWaypointLinkBlock(const Kelto_Container_LinkBlock& xBlock, u32,
+                                                           const Kelto_Container*, bool bBlock)
+{
+    if (Kelto_WaypointLinkGraph* pxGraph = Kelto_WaypointLinkGraph::GetInstance())
+        pxGraph->ChangeConnectionBlockCount(xBlock.m_usWaypointID, xBlock.m_usLinkIndex, bBlock);
 }
 
 void Talmor_ServerEntity_Container::RecordDamageSource(const Talmor_EntityDamage_RequestVictim& xDamage)
@@ -111,7 +161,7 @@ void Talmor_ServerEntity_Container::ApplyDamage(const Talmor_EntityDamage_Reques
         KELTO_ASSERTF(false,
                       "Tried to damage container entity (guid %d) but we didn't supply a valid unique ID. This is no "
                       "longer supported.",
-                      static_cast<int>(m_uGuid));
+                      static_cast<int>(GetGuid()));
         return;
     }
     RecordDamageSource(xDamage);
@@ -120,7 +170,7 @@ void Talmor_ServerEntity_Container::ApplyDamage(const Talmor_EntityDamage_Reques
         xDirection.Normalise();
     const Kelto_Vector_3 xImpulse = xDirection * xDamage.m_fImpulse;
     const Kelto_Vector_3 xHitPosition = xDamage.m_xPosition;
-    const Talmor_ContainerDamageImpulse xCallback(m_uGuid, xDamage);
+    const Talmor_ContainerDamageImpulse xCallback(GetGuid(), xDamage);
     if (m_rxEngine.Damage(xDamage.m_fDamage, xHitPosition, uUniqueID, xCallback))
     {
         m_uContainerFlags |= FLAG_STATE_CHANGED;
@@ -133,7 +183,7 @@ void Talmor_ServerEntity_Container::ApplyDamage(const Talmor_EntityDamage_Reques
                     Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER_REWARD_EVENT, sizeof(aucData), 0, aucData))
             {
                 pxMessage->SetGuaranteedDelivery(true);
-                pxMessage->SetFromGuid(m_uGuid);
+                pxMessage->SetFromGuid(GetGuid());
                 pxMessage->SetToGuid(KELTO_GUID_SERVER);
                 Kelto_Network::SendMessage(pxMessage, true, true);
             }
@@ -158,7 +208,7 @@ void Talmor_ServerEntity_Container::ApplyDamage(const Talmor_EntityDamage_Reques
     xReport.m_xDirection = xDamage.m_xDirection;
     xReport.m_xNormal = xDamage.m_xNormal;
     xReport.m_uCollisionEffectHash = xDamage.m_uCollisionEffectHash;
-    xReport.m_uVictimGuid = m_uGuid;
+    xReport.m_uVictimGuid = GetGuid();
     xReport.m_fHealth = 100.0f;
     xReport.m_fDamageApplied = xDamage.m_fDamage;
     xReport.m_pxMaterialResponse = xDamage.m_pxMaterialResponse;
@@ -170,7 +220,7 @@ void Talmor_ServerEntity_Container::ApplyDamage(const Talmor_EntityDamage_Reques
     xReport.m_iContainerPartId = uUniqueID;
     for (u32 u = 0; u < 3; ++u)
         xReport.m_abFlags[u] = xDamage.m_abHitFlags[u];
-    Talmor_EntityDamage_Message_ApplyToEntity::Send(xReport, m_uGuid, KELTO_GUID_MY_CLIENT_ENTITIES);
+    Talmor_EntityDamage_Message_ApplyToEntity::Send(xReport, GetGuid(), KELTO_GUID_MY_CLIENT_ENTITIES);
 }
 
 bool Talmor_ServerEntity_Container::HandleMessage(Kelto_Message* pxMessage)
@@ -181,7 +231,7 @@ bool Talmor_ServerEntity_Container::HandleMessage(Kelto_Message* pxMessage)
     {
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
-        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, m_uGuid,
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(),
                                       pxMessage->IsUsingGuaranteedDelivery(), true);
         return true;
     default:
@@ -228,7 +278,8 @@ void Talmor_ServerEntity_Container::WriteGameCreateData(u8* pucOut) const
     pucOut[6] = (m_uContainerFlags & FLAG_MOVE_TEST_0x4000) ? 0 : 1;
 }
 
-// Waiting for the server container entity: Kelto_ServerEntity_Container, whose game form the registry's server
-// entity creator makes (override flag set), registered by a static registrar object at static initialisation.
-// Waiting for the container system: Kelto_ServerEntity_Container's waypoint hook, which the game container answers by
-// passing its connection and block flag to the navigation system's block counter.
+namespace
+{
+// The game's container replaces the engine's whatever the order of registration.
+const Kelto_ContainerRegistrar_ServerEntity g_xGameServerEntity(&Talmor_ServerEntity_Container::Create, true);
+} // namespace

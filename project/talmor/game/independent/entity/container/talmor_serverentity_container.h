@@ -10,6 +10,7 @@
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 
 class Kelto_Chunk_Stream;
 class Kelto_Message;
@@ -71,7 +72,8 @@ private:
     const Talmor_EntityDamage_RequestVictim* m_pxDamage;
 };
 
-// What the game's server container needs of the engine container it is built on.
+// What the game's server container needs of the engine container it is built on: on the server
+// its own base; tests stand another in.
 class Talmor_ServerContainerEngine
 {
 public:
@@ -87,7 +89,7 @@ public:
     virtual bool HandleMessage(Kelto_Message* pxMessage) = 0;
 };
 
-class Talmor_ServerEntity_Container
+class Talmor_ServerEntity_Container : public Kelto_ServerEntity_Container
 {
 public:
     static constexpr u32 uCHUNK_VERSION = 1003;
@@ -103,20 +105,30 @@ public:
         FLAG_MOVE_TEST_0x4000 = 1u << 4,
     };
 
+    // The engine container underneath is this entity's own base.
+    explicit Talmor_ServerEntity_Container(u32 uGuid);
     Talmor_ServerEntity_Container(u32 uGuid, Talmor_ServerContainerEngine& rxEngine);
+    // The game's creator in the container registry.
+    static Kelto_Entity_Server* Create(u32 uGuid);
 
     // The damage road's entry for a container victim; the second argument is not used.
     void ApplyDamage(const Talmor_EntityDamage_RequestVictim& xDamage, const void* pvUnused, bool bSendToClients);
-    bool HandleMessage(Kelto_Message* pxMessage);
-    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
-    void WriteToChunkStream(Kelto_Chunk_Stream& xStream);
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    // The game's blocks go to the navigation graph's block counter.
+    void ApplyWaypointLinkBlock(const Kelto_Container_LinkBlock& xBlock, u32 uUniqueID, const Kelto_Container* pxDefinition,
+                                bool bBlock) override;
+    u32 GetExtraCreateDataSize() const override { return GetGameCreateDataSize(); }
+    void WriteExtraCreateData(u8* pucOut) const override { WriteGameCreateData(pucOut); }
     bool IsSaveable() const { return m_bIsSaveable; }
     bool IsUsedForNearMiss() const { return (m_uContainerFlags & FLAG_NEAR_MISS) != 0; }
     u32 GetGameCreateDataSize() const { return uGAME_CREATE_DATA_SIZE; }
     // The 7-byte block the clients read with Talmor_ClientEntity_Container::ReadGameCreateData.
     void WriteGameCreateData(u8* pucOut) const;
+    // Who did it, with the damage's sequence id and type.
+    void RecordDamageSource(const Talmor_EntityDamage_RequestVictim& xDamage);
 
-    u32 GetGuid() const { return m_uGuid; }
     s32 GetBottleIndex() const { return m_iBottleIndex; }
     void SetBottleIndex(s32 iIndex) { m_iBottleIndex = iIndex; }
     u32 GetContainerFlags() const { return m_uContainerFlags; }
@@ -126,10 +138,23 @@ public:
     u32 GetLastDamageTypeHash() const { return m_uLastDamageTypeHash; }
 
 private:
-    // Who did it, with the damage's sequence id and type.
-    void RecordDamageSource(const Talmor_EntityDamage_RequestVictim& xDamage);
+    // The engine container's operations, as this entity's base answers them.
+    class BaseEngine : public Talmor_ServerContainerEngine
+    {
+    public:
+        explicit BaseEngine(Talmor_ServerEntity_Container& rxEntity) : m_rxEntity(rxEntity) {}
+        bool Damage(f32 fAmount, const Kelto_Vector_3& xHitPosition, s32 iUniqueId,
+                    const Talmor_ContainerDamageImpulse& xCallback) override;
+        void ApplyClientImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPosition, s32 iUniqueId) override;
+        void ReadRecord(Kelto_Chunk_Stream& xStream) override;
+        void WriteRecord(Kelto_Chunk_Stream& xStream) override;
+        bool HandleMessage(Kelto_Message* pxMessage) override;
 
-    u32 m_uGuid;
+    private:
+        Talmor_ServerEntity_Container& m_rxEntity;
+    };
+
+    BaseEngine m_xBaseEngine;
     Talmor_ServerContainerEngine& m_rxEngine;
     s32 m_iBottleIndex;
     bool m_bIsSaveable;

@@ -235,8 +235,8 @@ u32 Talmor_EntityDamage_RequestVictim::GetVictimResponseHash(u32 uVictimGuid)
         const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint();
         return pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uRESPONSE_BLUEPRINT_TYPE, 0) : 0u;
     }
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() and the hash held by the
-    // blueprint part 0x81D8F709 of its container instance.
+    // Waiting for the container part queries: Kelto_ServerEntity_Container::FindPartByHash() of the container of
+    // the GUID, and the hash held by the blueprint part 0x81D8F709 of its container instance.
     return 0;
 }
 
@@ -281,8 +281,8 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
         pxObject->ApplyDamage(xRequest, false, true);
         return true;
     }
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose game
-    // container then applies the damage with force kill false and the last flag true.
+    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() under the game
+    // container of the victim's GUID, which applies the damage with force kill false and the last flag true.
     return false;
 }
 
@@ -537,7 +537,7 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
 
 bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32, const Talmor_EntityDamage_PhysicsResult&)
 {
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the entry, its client physical
+    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() of the entry's container, its client physical
     // object's ray test against the entry's part and the line of sight; then a victim request carrying the entry's
     // part id, applied as above.
     return false;
@@ -554,7 +554,7 @@ void Talmor_EntityDamage::ApplyRadialForce(const Kelto_ApplyForceData& xForce, c
     const u32 uCollisionEffect = pxForce ? pxForce->GetBlueprintValueHash(FORCE_COLLISION_EFFECT, 0) : 0u;
     u32 uInstigator = KELTO_GUID_UNREGISTERED;
     u32 uSequence = 0;
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the source; for a container
+    // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() naming the source; for a container
     // its m_uLastDamagerGuid and m_uLastDamageSequenceId become the instigator and sequence id, and its last
     // damager gets the reward below (SendLastDamagerReward).
 

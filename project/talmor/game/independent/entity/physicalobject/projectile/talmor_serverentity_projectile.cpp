@@ -500,8 +500,8 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
             if (pxVictim->GetSurfaceType() != 0)
                 xRequest.m_pxMaterialResponse =
                     Kelto_MaterialResponse_System::GetMaterialResponse(pxVictim->GetSurfaceType(), true);
-        // Waiting for the server containers: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose
-        // value of key 0xAC705D67 is the material response of a container victim.
+        // Waiting for the container part queries: Kelto_ServerEntity_Container::FindPartByHash() of the victim's
+        // container, whose value of key 0xAC705D67 is the material response of a container victim.
         xRequest.m_uCollisionEffectHash = GetCollisionEffect();
         xRequest.m_iHitPart = Talmor_ServerEntity_Actor::FindByGUID(uGuid) ? 4 : -1;
         xRequest.m_iSecondaryHitPart = -1;

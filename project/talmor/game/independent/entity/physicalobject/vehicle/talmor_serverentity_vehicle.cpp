@@ -14,12 +14,15 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
@@ -125,12 +128,27 @@ Kelto_CollisionObject* Talmor_Vehicle_World::GetCollisionProxyData(u32 uDescript
     return pxDescriptor ? pxDescriptor->GetProxyData() : nullptr;
 }
 
-u32 Talmor_Vehicle_World::CreateWreck(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32,
-                                      const Talmor_PhysicalObject_DamageRequest&)
+u32 Talmor_Vehicle_World::CreateWreck(u32 uContainerBlueprint, const Kelto_Vector_3& xPosition,
+                                      const Kelto_Matrix_3x3& xOrientation, u32 uState,
+                                      const Talmor_PhysicalObject_DamageRequest& xRequest)
 {
-    // Waiting for the server containers: Talmor_ServerEntity_Container::Create() from the wreck blueprint and
-    // its RecordDamageSource().
-    return KELTO_GUID_UNREGISTERED;
+    Kelto_Container_InputState xInputs;
+    xInputs.SetInput(0, uState);
+    Kelto_ServerEntity_Container* pxWreck =
+        Kelto_ServerEntity_Container::CreateServerEntity(uContainerBlueprint, xInputs, xPosition, Kelto_Quat(xOrientation));
+    if (!pxWreck)
+        return KELTO_GUID_UNREGISTERED;
+    // The wreck remembers who destroyed the vehicle, for the reward of its own destruction.
+    if (Talmor_ServerEntity_Container* pxGameWreck = dynamic_cast<Talmor_ServerEntity_Container*>(pxWreck))
+    {
+        Talmor_EntityDamage_RequestVictim xDamage;
+        xDamage.m_uDamageTypeHash = xRequest.m_uDamageTypeHash;
+        xDamage.m_uAttackerGuid = xRequest.m_uAttackerGuid;
+        xDamage.m_uInstigatorGuid = xRequest.m_uInstigatorGuid;
+        xDamage.m_uSequenceId = xRequest.m_uSequenceId;
+        pxGameWreck->RecordDamageSource(xDamage);
+    }
+    return pxWreck->GetGuid();
 }
 
 bool Talmor_Vehicle_World::AddTargetToPassenger(u32 uPassengerGuid, u32 uTargetGuid)

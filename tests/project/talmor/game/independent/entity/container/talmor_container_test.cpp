@@ -14,6 +14,7 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
+#include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -335,7 +336,8 @@ TEST_F(ContainerTest, ChunkVersionsAroundTheEngineRecord)
     EXPECT_EQ(BytesContainer([&](Kelto_Chunk_Stream& x) { xWritten.WriteToChunkStream(x); }), Game(1003, 0x1Fu, 6));
     m_xEngine.m_auRead.clear();
 
-    Container xNewer(GUID, m_xEngine);
+    // Another GUID: the written one still lives.
+    Container xNewer(GUID + 1, m_xEngine);
     Kelto_TestAssertCapture xCapture;
     ReadInto(xNewer, Game(1004, 0x1Fu, 6));
     EXPECT_TRUE(xCapture.Has("Unknown chunk version 1004 for container entity"));
@@ -574,4 +576,52 @@ TEST_F(ContainerTest, MeshPartWrapperAndLineOfFireSwitch)
     EXPECT_FALSE(xMarkedInstance.TestLine(xInput, xResult));
     EXPECT_TRUE(xPlainInstance.TestLine(xInput, xResult));
     Talmor_ClientEntity_PhysicalObject::SetAISightTest(false);
+}
+
+namespace
+{
+// Only the block counter is asked for.
+class BlockCounter : public Kelto_WaypointLinkGraph
+{
+public:
+    bool GetWaypoint(u16, Kelto_Vector_3&, Kelto_Vector_3&, u32&) const override { return false; }
+    u16 GetLinkTarget(u16, u32) const override { return 0; }
+    bool IsLinkBlocked(u16, u32) const override { return false; }
+    void ChangeConnectionBlockCount(u16 usID, u16 usLink, bool bAdd) override { m_axCalls.push_back({usID, usLink, bAdd}); }
+    f32 GetClearance() const override { return 0.0f; }
+    const Kelto_StaticBVH_Node* GetWaypointBVHNodes(u32& ruNumNodes) const override
+    {
+        ruNumNodes = 0;
+        return nullptr;
+    }
+    struct Call
+    {
+        u16 usID;
+        u16 usLink;
+        bool bAdd;
+    };
+    std::vector<Call> m_axCalls;
+};
+} // namespace
+
+TEST_F(ContainerTest, GameBlocksGoToTheNavigationBlockCounter)
+{
+    BlockCounter xGraph;
+    Kelto_WaypointLinkGraph::Install(&xGraph);
+    Container xContainer(GUID, m_xEngine);
+    Kelto_Container_LinkBlock xBlock;
+    xBlock.m_uUniqueID = 1;
+    xBlock.m_usWaypointID = 12;
+    xBlock.m_usLinkIndex = 3;
+    xContainer.ApplyWaypointLinkBlock(xBlock, 1, nullptr, true);
+    xContainer.ApplyWaypointLinkBlock(xBlock, 1, nullptr, false);
+    Kelto_WaypointLinkGraph::Install(nullptr);
+    ASSERT_EQ(xGraph.m_axCalls.size(), 2u);
+    EXPECT_EQ(xGraph.m_axCalls[0].usID, 12u);
+    EXPECT_EQ(xGraph.m_axCalls[0].usLink, 3u);
+    EXPECT_TRUE(xGraph.m_axCalls[0].bAdd);
+    EXPECT_FALSE(xGraph.m_axCalls[1].bAdd);
+    // Without a graph nothing is counted, and nothing breaks.
+    xContainer.ApplyWaypointLinkBlock(xBlock, 1, nullptr, true);
+    EXPECT_EQ(xGraph.m_axCalls.size(), 2u);
 }

@@ -1,0 +1,263 @@
+#ifndef KELTO_SERVERENTITY_CONTAINER_H
+#define KELTO_SERVERENTITY_CONTAINER_H
+
+// The server entity that places one container definition in the world: it owns the tree of
+// server instances built from the definition, the state inputs of the root collection, an
+// optional AI brain, the waypoint links its parts block, and the bookkeeping of its client
+// counterpart. The client container entity of the same GUID owns the physics objects; this
+// entity reads their state each frame through the client side's narrow interface. Every
+// container entity is found by GUID in one list of 256 bins. Main thread only.
+
+#include <vector>
+
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/core/events/kelto_eventcontext.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_container_uid.h"
+#include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+
+class Kelto_Container;
+class Kelto_Container_BrainOwner;
+class Kelto_Physics_Object;
+class Vesk_Brain;
+
+// Where a container made at run time starts, and how fast it moves then.
+struct Kelto_ContainerPlacement
+{
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Quat m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    Kelto_Vector_3 m_xLinearVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xAngularVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+
+// One navigation link that a part of the container blocks. The first three fields are the
+// saved 8-byte entry; whether this entity has added its block to the link is run-time state,
+// so that two containers on one link each add and remove only their own block.
+struct Kelto_Container_LinkBlock
+{
+    static const u32 uSTREAM_SIZE = 8;
+
+    u32 m_uUniqueID = 0;
+    u16 m_usWaypointID = 0;
+    u16 m_usLinkIndex = 0;
+    bool m_bApplied = false;
+
+    bool operator<(const Kelto_Container_LinkBlock& x) const
+    {
+        if (m_uUniqueID != x.m_uUniqueID)
+            return m_uUniqueID < x.m_uUniqueID;
+        if (m_usWaypointID != x.m_usWaypointID)
+            return m_usWaypointID < x.m_usWaypointID;
+        return m_usLinkIndex < x.m_usLinkIndex;
+    }
+    bool IsSameLink(const Kelto_Container_LinkBlock& x) const
+    {
+        return m_uUniqueID == x.m_uUniqueID && m_usWaypointID == x.m_usWaypointID && m_usLinkIndex == x.m_usLinkIndex;
+    }
+};
+
+// What the server entity needs of the client container entity with its GUID. Null until the
+// client containers exist: the entity then reads no physics state and finds no blocked links.
+class Kelto_ServerEntity_Container_ClientSide
+{
+public:
+    struct PhysicsEntry
+    {
+        u32 m_uUniqueID = 0;
+        Kelto_Physics_Object* m_pxPhysics = nullptr;
+    };
+    // A mesh or waypoint blocker in the subtree of a client instance, as link blocking reads it.
+    struct BlockingPart
+    {
+        u32 m_uUniqueID = 0;
+        const Kelto_Container* m_pxDefinition = nullptr;
+        bool m_bHasAnimation = false;
+        Kelto_Physics_Object* m_pxPhysics = nullptr;
+    };
+
+    virtual ~Kelto_ServerEntity_Container_ClientSide() {}
+    // False when there is no client container entity of the GUID.
+    virtual bool GetPhysicsEntries(u32 uGuid, std::vector<PhysicsEntry>& raxEntries) = 0;
+    // The meshes and waypoint blockers of the client instance's subtree (the instance first);
+    // false when the client entity or the instance is missing.
+    virtual bool GetBlockingParts(u32 uGuid, Kelto_Container_UniqueID uID, std::vector<BlockingPart>& raxParts) = 0;
+    // The current animation time of the client mesh instance; false without one.
+    virtual bool GetMeshAnimationTime(u32 uGuid, Kelto_Container_UniqueID uID, f32& rfTime) = 0;
+    // The client instance with the ID, whose state the server's constraints copy; null without one.
+    virtual const Kelto_ClientContainerInstance* FindClientInstance(u32 uGuid, Kelto_Container_UniqueID uID) = 0;
+
+    static void Set(Kelto_ServerEntity_Container_ClientSide* pxClientSide);
+    static Kelto_ServerEntity_Container_ClientSide* Get();
+};
+
+class Kelto_ServerEntity_Container : public Kelto_Entity_Server, public Kelto_ServerContainerInstance_Owner
+{
+public:
+    static const u32 uCHUNK_VERSION = 11;
+    static const u32 uLINK_BLOCK_LIST_VERSION = 1;
+    static const u32 uLIST_LOG2_BINS = 8;
+    static const u16 EVENT_DESTRUCTION_TIME = 119;
+    enum : u32
+    {
+        CONTAINER_FLAG_CREATED_ON_CLIENTS = 0x001u,
+        CONTAINER_FLAG_IN_PERIODIC_LIST = 0x002u,
+        CONTAINER_FLAG_PHYSICS_MOVING = 0x004u,
+        CONTAINER_FLAG_DROP_INITIAL_VELOCITIES = 0x008u,
+        CONTAINER_FLAG_HAS_LIVE_HEALTH = 0x010u,
+        CONTAINER_FLAG_LIVE_HEALTH_VALID = 0x020u,
+        CONTAINER_FLAG_HAS_BRAIN = 0x040u,
+        CONTAINER_FLAG_EXTERNAL_CONTROL = 0x080u,
+        CONTAINER_FLAG_HAS_HEALTH_PARTS = 0x100u,
+        CONTAINER_FLAG_CLIENT_A = 0x200u,
+        CONTAINER_FLAG_CLIENT_B = 0x400u,
+    };
+    enum : u32
+    {
+        PROPERTY_POSITION = 0x02A6AF24u,
+        PROPERTY_ORIENTATION = 0x359CD9F5u,
+        PROPERTY_FORWARD = 0xEDF9833Fu,
+        PROPERTY_UP = 0x288598ABu,
+        PROPERTY_RIGHT = 0x8EECF456u,
+    };
+    struct InitialVelocities
+    {
+        Kelto_Vector_3 m_xLinear = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 m_xAngular = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    };
+
+    explicit Kelto_ServerEntity_Container(u32 uGuid);
+    ~Kelto_ServerEntity_Container() override;
+
+    // The engine's creator in the container registry.
+    static Kelto_Entity_Server* Create(u32 uGuid);
+    static Kelto_ServerEntity_Container* CreateFromChunkStream(u32 uGuid, Kelto_Chunk_Stream& xStream);
+    // Run-time creation, on the server only; the entity is told to every client.
+    static Kelto_ServerEntity_Container* CreateServerEntity(u32 uContainerHash, const Kelto_Container_InputState& xInputs,
+                                                            const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation);
+    static Kelto_ServerEntity_Container* CreateServerEntity(u32 uContainerHash, const Kelto_Container_InputState& xInputs,
+                                                            const Kelto_ContainerPlacement& xPlacement);
+    // 999 finds nothing.
+    static Kelto_ServerEntity_Container* FindByGUID(u32 uGuid, bool bSkipMarked);
+    static Kelto_HashedList<Kelto_ServerEntity_Container>* GetList();
+    // The debug output of every container, and of those an AI drives.
+    static void DoRenderDebugInfo();
+    static void DoRenderAIControlledDebugInfo();
+
+    // The entity base's operations.
+    void PreDestructionShutdown() override;
+    void PostLoadInitialise() override;
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void Update() override;
+    bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) override;
+    void EnumerateProperties(Kelto_PropertySink& rxSink) override;
+    void RenderDebugInfo() override;
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
+    void Activate() override;
+    void Deactivate() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    bool IsWrittenToEntityChunk() override { return true; }
+
+    // Own operations.
+    virtual void CreateAndInitialiseBrain();
+    virtual void DestroyBrain();
+    virtual void ApplyWaypointLinkBlock(const Kelto_Container_LinkBlock& xBlock, u32 uUniqueID,
+                                        const Kelto_Container* pxDefinition, bool bBlock);
+    virtual u32 GetExtraCreateDataSize() const { return 0; }
+    virtual void WriteExtraCreateData(u8*) const {}
+    virtual Vesk_Brain* CreateBrain();
+    virtual void DeleteBrain(Vesk_Brain* pxBrain);
+    virtual void OnPreStateChange() {}
+    virtual void OnPostStateChange();
+    virtual void UpdateUpdatableState();
+
+    // The tree's owner.
+    u32 GetOwnerGUID() const override { return GetGuid(); }
+    bool IsOwnerActive() const override { return const_cast<Kelto_ServerEntity_Container*>(this)->IsActive(); }
+    Kelto_EventContextCollection* GetOwnerEventContext() override;
+    bool SetPartLinkBlocks(Kelto_ServerContainerInstance& rxInstance, bool bBlock) override;
+
+    Kelto_ServerContainerInstance_Collection* GetOrCreateServerInstance(bool bApplyInputs);
+    void ReleaseServerInstance();
+    void ScanPhysics(bool bForce);
+    void SetDestructionTime(f32 fSeconds);
+
+    // Link blocking.
+    bool SetPartLinkBlocks(u32 uUniqueID, const Kelto_Container* pxDefinition, bool bBlock);
+    bool ComputeLinkBlocks(u32 uUniqueID, const Kelto_Container* pxDefinition);
+    void SetAllLinkBlocks(bool bBlock);
+    const Kelto_Collection_Vector<Kelto_Container_LinkBlock>& GetLinkBlocks() const { return m_xLinkBlocks; }
+    s32 GetNumAppliedLinkBlocks() const { return m_iNumAppliedLinkBlocks; }
+
+    // Brain.
+    Vesk_Brain* GetBrain() const { return m_pxBrain; }
+    Kelto_Container_BrainOwner* GetBrainInterface() const { return m_pxBrainInterface; }
+    void SetBrainPaused(bool bPaused);
+
+    // Teleports keep the tree where it is; the client side follows the base transform.
+    void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation, bool bTeleport);
+    bool IsUnderExternalControl() const { return (m_uFlags & CONTAINER_FLAG_EXTERNAL_CONTROL) != 0; }
+    void SetExternalControl(bool bOn);
+    // The velocities the client side gives its physics at creation; null when there are none.
+    const InitialVelocities* GetInitialVelocities() const { return m_pxInitialVelocities; }
+    void SetInitialVelocities(const Kelto_Vector_3& xLinear, const Kelto_Vector_3& xAngular);
+    // The client side calls this once it has applied the initial velocities.
+    void DropInitialVelocities() { m_uFlags |= CONTAINER_FLAG_DROP_INITIAL_VELOCITIES; }
+
+    u32 GetContainerHash() const { return m_uContainerHash; }
+    void SetContainerHash(u32 uHash) { m_uContainerHash = uHash; }
+    const Kelto_Vector_3& GetBasePosition() const { return m_xBasePosition; }
+    const Kelto_Quat& GetBaseOrientation() const { return m_xBaseOrientation; }
+    const Kelto_Container_InputState& GetInputState() const { return m_xInputState; }
+    void SetInputState(const Kelto_Container_InputState& xInputs) { m_xInputState = xInputs; }
+    Kelto_ServerContainerInstance_Collection* GetServerInstance() const { return m_pxServerInstance; }
+    u32 GetNumFloatParamTotal() const { return m_uNumFloatParamTotal; }
+    u32 GetNumDynamicPhysicsObjects() const { return m_uNumDynamicPhysicsObjects; }
+    const Kelto_Vector_3& GetPlaneNormal() const { return m_xPlaneNormal; }
+    const Kelto_Vector_3& GetPlanePoint() const { return m_xPlanePoint; }
+    f32 GetDestructionTime() const { return m_fDestructionTime; }
+    u32 GetContainerEntityFlags() const { return m_uFlags; }
+
+protected:
+    // The record's fields after the version word: false when what follows cannot be read.
+    bool ReadRecordBody(Kelto_Chunk_Stream& xStream, u32 uVersion);
+
+private:
+    bool ReadLinkBlocks(Kelto_Chunk_Stream& xStream);
+    void WriteLinkBlocks(Kelto_Chunk_Stream& xStream) const;
+    void InsertLinkBlock(const Kelto_Container_LinkBlock& xBlock);
+    u32 FindFirstLinkBlock(u32 uUniqueID) const;
+    void PostToBrain(u16 usMessageID);
+    void SyncFromClientSide(bool bAnimationTimes);
+    static Kelto_ServerEntity_Container* Spawn(u32 uContainerHash, const Kelto_Container_InputState& xInputs,
+                                               const Kelto_ContainerPlacement& xPlacement, bool bVelocities);
+
+    u32 m_uContainerHash;
+    Kelto_Vector_3 m_xBasePosition;
+    Kelto_Quat m_xBaseOrientation;
+    Kelto_Container_BrainOwner* m_pxBrainInterface;
+    Vesk_Brain* m_pxBrain;
+    InitialVelocities* m_pxInitialVelocities;
+    u32 m_uFlags;
+    Kelto_Collection_Vector<Kelto_Container_LinkBlock> m_xLinkBlocks;
+    s32 m_iNumAppliedLinkBlocks;
+    Kelto_Container_InputState m_xInputState;
+    u32 m_uNumDynamicPhysicsObjects;
+    u32 m_uLastPhysicsScanFrame;
+    Kelto_ServerContainerInstanceContext m_xInstanceContext;
+    Kelto_ServerContainerInstance_Collection* m_pxServerInstance;
+    u32 m_uNumFloatParamTotal;
+    u32 m_uNumForcedOffInstanceParam;
+    f32 m_fDestructionTime;
+    Kelto_Vector_3 m_xPlaneNormal;
+    Kelto_Vector_3 m_xPlanePoint;
+    Kelto_EventContextCollection m_xEventContext;
+    Kelto_Collection_HashTable<u32, u32>* m_pxAttachedConstraints;
+};
+
+#endif
