@@ -209,6 +209,9 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    // Faces and face animations of every record version, two of them damaged
+    // (tools/leveldata/talmor_leveldata_facialanimation.h).
+    bool bFacialAnimation = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2491,6 +2494,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_facialanimation.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2625,6 +2629,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bFacialAnimation)
+        Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2809,6 +2815,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
+    AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     return ax;
 }
 
