@@ -39,6 +39,19 @@ f32 Unit(f32 f)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
+// The rotation of Euler angles (x, y, 0), as Kelto_Quat::FromEuler builds it, without the sines
+// and cosines of the angles that are 0 (exactly 0 and 1): the eye bones never turn about z and
+// lids only about x, and the engine's sine and cosine are dear.
+Kelto_Quat EyeRotation(f32 fX, f32 fY)
+{
+    f32 sx = 0.0f, cx = 1.0f, sy = 0.0f, cy = 1.0f;
+    if (fX != 0.0f)
+        Kelto_Maths::SinCos(fX * 0.5f, sx, cx);
+    if (fY != 0.0f)
+        Kelto_Maths::SinCos(fY * 0.5f, sy, cy);
+    return Kelto_Quat(sx * cy, cx * sy, -(sx * sy), cx * cy);
+}
+
 struct SideGaze
 {
     bool m_bDone = false;
@@ -133,10 +146,12 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
                                                            Kelto_Maths::Lerp(fE2, fE4, fShare));
             rxGaze.m_bDone = true;
         }
-        Kelto_Euler_3 xAngles(0.0f, 0.0f, 0.0f);
+        f32 fPitch = 0.0f;
+        f32 fYaw = 0.0f;
         if (rxBone.IsEyeball())
         {
-            xAngles = Kelto_Euler_3(rxGaze.m_fVertical, -rxGaze.m_fHorizontal, 0.0f);
+            fPitch = rxGaze.m_fVertical;
+            fYaw = -rxGaze.m_fHorizontal;
         }
         else
         {
@@ -147,11 +162,10 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
                 fClosure = (1.0f + m_afEyeParams[5]) * fClosure;
             if (!bSideA && m_afEyeParams[5] > 0.0f)
                 fClosure = (1.0f - m_afEyeParams[5]) * fClosure;
-            xAngles.x = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
-                                                  rxBone.m_fLidMaximum);
+            fPitch = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
+                                               rxBone.m_fLidMaximum);
         }
-        Kelto_Quat xRotation;
-        xRotation.FromEuler(xAngles);
+        Kelto_Quat xRotation = EyeRotation(fPitch, fYaw);
         xRotation = (xInverseHead * xRotation) * m_xHeadOrientation;
         xRotation = xRotation * BindRotation(rxSkeleton, rxBone.m_iBoneIndex);
         Kelto_Hierarchy_Tween_Bone& rxPoseBone = pxPose->GetBone(static_cast<u32>(rxBone.m_iBoneIndex));
