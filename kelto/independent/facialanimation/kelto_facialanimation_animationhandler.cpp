@@ -52,7 +52,8 @@ Kelto_FacialAnimation_AnimationHandler::Kelto_FacialAnimation_AnimationHandler(u
 
 Kelto_FacialAnimation_AnimationHandler::~Kelto_FacialAnimation_AnimationHandler()
 {
-    KELTO_ASSERT((m_uAnimationGroupHash == 0), "Facial-animation group hasn't been tidied up before destruction.");
+    KELTO_ASSERT((m_uAnimationGroupHash == KELTO_HASH_ID_UNSET),
+                 "Facial-animation group hasn't been tidied up before destruction.");
     delete m_pxBoneDataModifier;
     m_pxBoneDataModifier = nullptr;
     FreeValues();
