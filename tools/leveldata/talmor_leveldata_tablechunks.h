@@ -16,6 +16,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "tools/leveldata/talmor_leveldata_facialanimation.h"
 
 inline u32 Talmor_LevelData_TableCode(const char* szCode)
 {
@@ -45,9 +46,10 @@ inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
 {
     // The tools data of an entity: a 32-byte header, then data the server leaves unread.
     Talmor_LevelData_WriteTableChunk(s, "ENTT", 0, {2001, 0, 0, 0, 0xABCDu, 0xABCDu});
-    // A face and its animation under their hashes, each with data for the facial animation.
-    Talmor_LevelData_WriteTableChunk(s, "FACE", 1, {0xFACE0001u, 5});
-    Talmor_LevelData_WriteTableChunk(s, "FAAN", 1, {0xFACE0002u, 6});
+    // A face (version 3, with eye bones) and a face animation (version 2, with the eye tracks)
+    // under their hashes, written by the facial animation system.
+    Talmor_LevelData_WriteFace(s, 0xFACE0001u);
+    Talmor_LevelData_WriteFaceAnimation(s, 0xFACE0002u);
     // The meta-tag library's versioned reader version 1, collection version 1, no tags: the
     // level's library is empty.
     Talmor_LevelData_WriteTableChunk(s, "META", 0x00010001u, {1, 1, 0});

@@ -212,6 +212,9 @@ struct Talmor_LevelData_Level
     // Container entities of a collection at every record version an exporter wrote, and one of a
     // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
     bool bContainerEntities = false;
+    // Faces and face animations of every record version, two of them damaged
+    // (tools/leveldata/talmor_leveldata_facialanimation.h).
+    bool bFacialAnimation = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2498,6 +2501,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
+#include "tools/leveldata/talmor_leveldata_facialanimation.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2637,6 +2641,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerEntities(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
     }
+    if (rxLevel.bFacialAnimation)
+        Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2823,6 +2829,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
+    AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     return ax;
 }
 

@@ -231,8 +231,7 @@ bool Kelto_Chunk_FacialAnimation_Face::Process(const u32* puHeader, s32 iFileHan
     xBody >> uHash;
     if (!s_pxFacialReceiver)
     {
-        // Waiting for the facial animation system: Kelto_FacialAnimation_System's face under the
-        // hash reads the stream.
+        // Tools that load without the facial animation system leave the chunk unread.
         return false;
     }
     s_pxFacialReceiver->ReadFace(uHash, xBody);
@@ -251,8 +250,7 @@ bool Kelto_Chunk_FacialAnimation_FaceAnimation::Process(const u32* puHeader, s32
     xBody >> uHash;
     if (!s_pxFacialReceiver)
     {
-        // Waiting for the facial animation system: Kelto_FacialAnimation_System's face animation
-        // under the hash reads the stream.
+        // Tools that load without the facial animation system leave the chunk unread.
         return false;
     }
     s_pxFacialReceiver->ReadFaceAnimation(uHash, xBody);

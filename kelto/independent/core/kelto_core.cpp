@@ -46,6 +46,7 @@
 #include "kelto/independent/camera/kelto_flycam.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -155,7 +156,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
     {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
     {"empty core hook", &EmptyCoreHook},
-    {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", nullptr}, // waiting for facial animation
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", &Kelto_FacialAnimation_System::Initialise},
     {"Kelto_DLC_System::Initialise", &Kelto_DLC_System::Initialise},
     {"Kelto_NetDebug::Initialise", &Kelto_NetDebug::Initialise},
     {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
@@ -220,7 +221,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Entity_System::Reset", &Kelto_Entity_System::Reset},
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", &Kelto_ClientEntity_DebugWaypointTrigger::ClearQueuedText},
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
-    {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", &Kelto_FacialAnimation_System::ResetForLevel},
     {"Kelto_Container_System::Reset", &Kelto_Container_System::Reset},
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
     {"Kelto_NetMsg_System::Reset", &Kelto_NetMsg_System::ResetForLevel},
@@ -296,7 +297,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_SpecialFX_System::Shutdown", &Kelto_SpecialFX_System::Shutdown},
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
-    {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", &Kelto_FacialAnimation_System::Shutdown},
     {"Vesk_System::Shutdown", &AIFrameworkShutdown},
     {"Kelto_Blackboard_System::Shutdown", &Kelto_Blackboard_System::Shutdown},
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},

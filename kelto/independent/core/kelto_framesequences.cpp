@@ -24,6 +24,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
@@ -85,7 +86,8 @@ const FrameStep g_axUpdateSteps[] = {
      &Kelto_Visibility_System::FinishUpdate},
     {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
     {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &WaitingStep},
-    {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0,
+     &Kelto_FacialAnimation_System::Update},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axUpdateSteps) == 31, "the update sequence has 31 steps");
 

@@ -7,6 +7,8 @@
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
@@ -172,10 +174,12 @@ void Vesk_Gamescene_MoveGameScene::OnTemplateMoveEnded(Kelto_ClientEntity_Physic
     // update, so an ended move needs nothing more of it.
 }
 
-void Vesk_Gamescene_MoveGameScene::StartFaceAnimation(u32, u32)
+void Vesk_Gamescene_MoveGameScene::StartFaceAnimation(u32 uOwnerGuid, u32 uAnimHash)
 {
-    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation() on the owner's
-    // face when both exist.
+    // The face animation of the body animation's hash accompanies it, when the owner has a face.
+    Kelto_FacialAnimation_AnimationHandler* pxHandler = Kelto_FacialAnimation_AnimationHandler::FindByGUID(uOwnerGuid);
+    if (pxHandler && Kelto_FacialAnimation_System::FindFaceAnimation(uAnimHash))
+        pxHandler->PlayFaceAnimation(uAnimHash, false);
 }
 
 void Vesk_Gamescene_MoveGameScene::Clear()

@@ -10,6 +10,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
@@ -156,11 +158,11 @@ void Talmor_Actor_AnimationHandler::Initialise()
     }
 }
 
-void Talmor_Actor_AnimationHandler::PlayFaceAnimation(u32)
+void Talmor_Actor_AnimationHandler::PlayFaceAnimation(u32 uAnimationHash)
 {
-    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::FindByGUID() of the entity GUID,
-    // Kelto_FacialAnimation_System::FindFaceAnimation() of the hash and
-    // Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation() (not forced) when both exist.
+    Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(m_uEntityGuid);
+    if (pxFace && Kelto_FacialAnimation_System::FindFaceAnimation(uAnimationHash))
+        pxFace->PlayFaceAnimation(uAnimationHash, false);
 }
 
 u32 Talmor_Actor_AnimationHandler::CreateAnimation(u32 uFlags, u32 uPriority, u32 uAnimationHash,

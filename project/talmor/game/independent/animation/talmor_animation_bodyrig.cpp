@@ -18,6 +18,8 @@
 #include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -675,9 +677,10 @@ void Talmor_Animation_BodyRig::StartTurnAnimation(u32 uAnimationHash)
         return;
     if (pxHierarchyAnim)
         pxController->SetName(pxHierarchyAnim->GetName().GetString());
-    // Waiting for the presentation: Kelto_FacialAnimation_AnimationHandler::FindByGUID() of the actor, and when
-    // Kelto_FacialAnimation_System::FindFaceAnimation() has a face animation of the same hash,
-    // Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation() of it.
+    // The turn's face animation of the same hash goes with it, when the actor has a face.
+    if (Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(m_pxActor->GetGuid()))
+        if (Kelto_FacialAnimation_System::FindFaceAnimation(uAnimationHash))
+            pxFace->PlayFaceAnimation(uAnimationHash, false);
 
     // A turn animation of no length would turn at an infinite rate.
     const f32 fDuration = pxController->GetDuration();

@@ -25,6 +25,10 @@
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_faceanimation.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 
 namespace
 {
@@ -524,4 +528,38 @@ TEST_F(AnimationHandlerTest, TheDebugGuidCommandFollowsTheLocalPlayer)
     EXPECT_EQ(Kelto_Animation_System::GetDebugInfoGuid(), 5u) << "help changes nothing";
     EXPECT_TRUE(Talmor_Actor_AnimationHandler::Command_SetDebugGuidToLocalPlayerGuid(false));
     EXPECT_EQ(Kelto_Animation_System::GetDebugInfoGuid(), 999u) << "no local player";
+}
+
+namespace
+{
+class ActorFaceTestHandler : public Kelto_FacialAnimation_AnimationHandler
+{
+public:
+    ActorFaceTestHandler() : Kelto_FacialAnimation_AnimationHandler(0x51A79EA0u, "FacialAnimation", 128, 0) {}
+    void Update(f32) override {}
+};
+} // namespace
+
+// A body animation takes the face animation of its hash along on the actor's face, when the
+// face animation exists, whether or not the body controller could be made.
+TEST_F(AnimationHandlerTest, CreateAnimationStartsTheFaceAnimationOfItsHash)
+{
+    HandlerUnderTest& rxHandler = MakeInitialised();
+    const u32 uBank = 0x51A79EADu;
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBank, "TestLevel37 actor faces", 3));
+    Kelto_FacialAnimation_System::FindOrCreateFaceAnimation(AnimHash())->SetDuration(1.0f);
+    Kelto_FacialAnimation_System::FindOrCreateFaceAnimation(0x0BADF00Du)->SetDuration(1.0f);
+    ActorFaceTestHandler xFace;
+    ASSERT_TRUE(Kelto_FacialAnimation_System::AddAnimationHandler(ANIMHANDLER_ACTOR, &xFace));
+    Kelto_AnimationController_Group* pxStates = rxHandler.GetAnimation()->GetControllerGroup(rxHandler.GetStatesGroupHash());
+    rxHandler.CreateAnimation(0x1, 0x200, AnimHash(), new Kelto_AnimationBlend(1.0f), pxStates, 0.0f);
+    ASSERT_NE(xFace.FindPlaying(AnimHash()), nullptr);
+    EXPECT_FALSE(xFace.FindPlaying(AnimHash())->m_bLoop);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        rxHandler.CreateAnimation(0x1, 0x200, 0x0BADF00D, new Kelto_AnimationBlend(1.0f), pxStates, 0.0f);
+    }
+    EXPECT_NE(xFace.FindPlaying(0x0BADF00Du), nullptr);
+    Kelto_FacialAnimation_System::ResetForLevel();
+    Kelto_Resource_System::DestroyResourceBank(uBank);
 }

@@ -10,7 +10,11 @@
 
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_faceanimation.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -601,3 +605,33 @@ TEST_F(AimInterpolatorTest, WorksOncePerFrameAndTurnsAboutTheAxisBetweenTheSampl
     EXPECT_NEAR(xBent.z, 0.0f, 1e-6f) << "turned about the z axis";
 }
 } // namespace
+
+namespace
+{
+class RigFaceTestHandler : public Kelto_FacialAnimation_AnimationHandler
+{
+public:
+    RigFaceTestHandler() : Kelto_FacialAnimation_AnimationHandler(0x51A79EA0u, "FacialAnimation", 128, 0) {}
+    void Update(f32) override {}
+};
+} // namespace
+
+// A turn takes the face animation of its animation's hash along on the actor's face.
+TEST_F(BodyRigTest, ATurnStartsTheFaceAnimationOfItsHash)
+{
+    const u32 uBank = 0x51A79EACu;
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBank, "TestLevel37 rig faces", 3));
+    Kelto_FacialAnimation_System::FindOrCreateFaceAnimation(m_xAnims.u90Pos)->SetDuration(1.0f);
+    MakeRig();
+    RigFaceTestHandler xFace;
+    ASSERT_TRUE(Kelto_FacialAnimation_System::AddAnimationHandler(m_pxActor->GetGuid(), &xFace));
+    m_pxRig->SetAimDirectionNow(RigYawDirection(0.95f * RIG_YAW_RANGE));
+    Frame(0.1);
+    m_pxRig->Update(0.1f);
+    EXPECT_EQ(TurnAnimation(), m_xAnims.u90Pos);
+    ASSERT_NE(xFace.FindPlaying(m_xAnims.u90Pos), nullptr);
+    EXPECT_FALSE(xFace.FindPlaying(m_xAnims.u90Pos)->m_bLoop);
+    EXPECT_EQ(xFace.GetNumPlaying(), 1u);
+    Kelto_FacialAnimation_System::ResetForLevel();
+    Kelto_Resource_System::DestroyResourceBank(uBank);
+}

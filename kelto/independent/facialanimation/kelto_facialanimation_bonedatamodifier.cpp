@@ -1,0 +1,176 @@
+#include "kelto/independent/facialanimation/kelto_facialanimation_bonedatamodifier.h"
+
+#include <algorithm>
+
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_face.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
+
+namespace
+{
+bool IsBone(const Kelto_Hierarchy_Skeleton& rxSkeleton, s32 iBone)
+{
+    return iBone >= 0 && iBone < rxSkeleton.m_iNumberOfBones &&
+           static_cast<std::size_t>(iBone) < rxSkeleton.m_axRestPose.size() &&
+           static_cast<std::size_t>(iBone) < rxSkeleton.m_aiParentBones.size();
+}
+
+Kelto_Quat BindRotation(const Kelto_Hierarchy_Skeleton& rxSkeleton, s32 iBone)
+{
+    const f32* pf = rxSkeleton.m_axRestPose[static_cast<std::size_t>(iBone)].m_afRotation;
+    return Kelto_Quat(pf[0], pf[1], pf[2], pf[3]);
+}
+
+Kelto_FacialAnimation_Face* FindReportedFace(u32 uFaceHash)
+{
+    Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindFace(uFaceHash);
+    KELTO_ASSERTF(pxFace, "Can't find face with hash 0x%08x", uFaceHash);
+    return pxFace;
+}
+
+// Weights the engine's Lerp would clamp anyway, clamped here without its report every frame.
+f32 Unit(f32 f)
+{
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+// The rotation of Euler angles (x, y, 0), as Kelto_Quat::FromEuler builds it, without the sines
+// and cosines of the angles that are 0 (exactly 0 and 1): the eye bones never turn about z and
+// lids only about x, and the engine's sine and cosine are dear.
+Kelto_Quat EyeRotation(f32 fX, f32 fY)
+{
+    f32 sx = 0.0f, cx = 1.0f, sy = 0.0f, cy = 1.0f;
+    if (fX != 0.0f)
+        Kelto_Maths::SinCos(fX * 0.5f, sx, cx);
+    if (fY != 0.0f)
+        Kelto_Maths::SinCos(fY * 0.5f, sy, cy);
+    return Kelto_Quat(sx * cy, cx * sy, -(sx * sy), cx * cy);
+}
+
+struct SideGaze
+{
+    bool m_bDone = false;
+    f32 m_fHorizontal = 0.0f;
+    f32 m_fVertical = 0.0f;
+};
+} // namespace
+
+Kelto_FacialAnimation_BoneDataModifier::Kelto_FacialAnimation_BoneDataModifier(Kelto_Animation* pxAnimation,
+                                                                               u32 uFaceHash)
+    : Kelto_Animation_BoneDataModifier(pxAnimation, SLOT, SLOT),
+      m_uFaceHash(uFaceHash),
+      m_xHeadOrientation(Kelto_Maths::IdentityQuat),
+      m_fWeight(1.0f),
+      m_afEyeParams{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
+{
+    const Kelto_FacialAnimation_Face* pxFace = FindReportedFace(uFaceHash);
+    Kelto_Hierarchy* pxSkin = pxAnimation ? pxAnimation->GetSkin(0) : nullptr;
+    if (!pxFace || !pxFace->GetNumEyeBones() || !pxSkin)
+        return;
+    const Kelto_Hierarchy_Skeleton& rxSkeleton = pxSkin->GetSkeleton();
+    const s32 iEye = pxFace->GetEyeBone(0).m_iBoneIndex;
+    if (!IsBone(rxSkeleton, iEye))
+        return;
+    s32 iBone = rxSkeleton.m_aiParentBones[static_cast<std::size_t>(iEye)];
+    if (!IsBone(rxSkeleton, iBone))
+        return;
+    m_xHeadOrientation = BindRotation(rxSkeleton, iBone);
+    // A chain never has more links than bones: damaged parents that loop end the walk there.
+    for (s32 iSteps = 0; iBone > 0 && iSteps < rxSkeleton.m_iNumberOfBones; ++iSteps)
+    {
+        iBone = rxSkeleton.m_aiParentBones[static_cast<std::size_t>(iBone)];
+        if (!IsBone(rxSkeleton, iBone))
+            break;
+        m_xHeadOrientation = BindRotation(rxSkeleton, iBone) * m_xHeadOrientation;
+    }
+}
+
+void Kelto_FacialAnimation_BoneDataModifier::SetEyeParams(f32 fWeight, f32 fP0, f32 fP1, f32 fP2, f32 fP3, f32 fP4,
+                                                          f32 fP5)
+{
+    m_fWeight = fWeight;
+    m_afEyeParams[0] = fP0;
+    m_afEyeParams[1] = fP1;
+    m_afEyeParams[2] = fP2;
+    m_afEyeParams[3] = fP3;
+    m_afEyeParams[4] = fP4;
+    m_afEyeParams[5] = fP5;
+}
+
+void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 uLastBone)
+{
+    if (!m_pxAnimation)
+        return;
+    const Kelto_FacialAnimation_Face* pxFace = FindReportedFace(m_uFaceHash);
+    Kelto_Hierarchy* pxSkin = m_pxAnimation->GetSkin(0);
+    Kelto_Hierarchy_Tween* pxPose = m_pxAnimation->GetPose();
+    if (!pxFace || !pxSkin || !pxPose || !(m_fWeight > 0.0f) || !pxFace->GetNumEyeBones())
+        return;
+    const Kelto_Hierarchy_Skeleton& rxSkeleton = pxSkin->GetSkeleton();
+    const Kelto_Quat xInverseHead(-m_xHeadOrientation.x, -m_xHeadOrientation.y, -m_xHeadOrientation.z,
+                                  m_xHeadOrientation.w);
+    const f32 fOffset = m_afEyeParams[2] * 100.0f * Kelto_Maths::DegreesToRadians;
+    const f32 fE0 = pxFace->GetEyeLimit(0), fE1 = pxFace->GetEyeLimit(1), fE2 = pxFace->GetEyeLimit(2);
+    const f32 fE3 = pxFace->GetEyeLimit(3), fE4 = pxFace->GetEyeLimit(4), fE5 = pxFace->GetEyeLimit(5);
+    const f32 fE6 = pxFace->GetEyeLimit(6), fE7 = pxFace->GetEyeLimit(7);
+    SideGaze axSides[2];
+
+    for (u32 u = 0; u < pxFace->GetNumEyeBones(); ++u)
+    {
+        const Kelto_FacialAnimation_EyeBone& rxBone = pxFace->GetEyeBone(u);
+        if (rxBone.m_iBoneIndex < 0 || static_cast<u32>(rxBone.m_iBoneIndex) < uFirstBone ||
+            static_cast<u32>(rxBone.m_iBoneIndex) > uLastBone || !IsBone(rxSkeleton, rxBone.m_iBoneIndex) ||
+            static_cast<u32>(rxBone.m_iBoneIndex) >= pxPose->GetNumberOfBones())
+            continue;
+        const bool bSideA = rxBone.IsSideA();
+        SideGaze& rxGaze = axSides[bSideA ? 0 : 1];
+        if (!rxGaze.m_bDone)
+        {
+            const f32 fAsked = fE6 * m_afEyeParams[0];
+            rxGaze.m_fHorizontal = bSideA ? Kelto_Maths::ClampToRange(fAsked + fOffset, -fE1, fE0)
+                                          : Kelto_Maths::ClampToRange(fAsked - fOffset, -fE0, fE1);
+            // Version-3 data may give no horizontal scale: the vertical limits then stay those at
+            // horizontal angle 0.
+            f32 fShare = 0.0f;
+            if (fE6 > 0.0f)
+            {
+                const f32 fRatio = rxGaze.m_fHorizontal / fE6;
+                fShare = Unit(fRatio * fRatio);
+            }
+            rxGaze.m_fVertical = Kelto_Maths::ClampToRange(fE7 * m_afEyeParams[1], -Kelto_Maths::Lerp(fE3, fE5, fShare),
+                                                           Kelto_Maths::Lerp(fE2, fE4, fShare));
+            rxGaze.m_bDone = true;
+        }
+        f32 fPitch = 0.0f;
+        f32 fYaw = 0.0f;
+        if (rxBone.IsEyeball())
+        {
+            fPitch = rxGaze.m_fVertical;
+            fYaw = -rxGaze.m_fHorizontal;
+        }
+        else
+        {
+            f32 fClosure = Kelto_Maths::Lerp(rxBone.m_fClosureAngleBlend0, rxBone.m_fClosureAngleBlend1,
+                                             Unit(m_afEyeParams[4])) *
+                           m_afEyeParams[3];
+            if (bSideA && m_afEyeParams[5] < 0.0f)
+                fClosure = (1.0f + m_afEyeParams[5]) * fClosure;
+            if (!bSideA && m_afEyeParams[5] > 0.0f)
+                fClosure = (1.0f - m_afEyeParams[5]) * fClosure;
+            fPitch = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
+                                               rxBone.m_fLidMaximum);
+        }
+        Kelto_Quat xRotation = EyeRotation(fPitch, fYaw);
+        xRotation = (xInverseHead * xRotation) * m_xHeadOrientation;
+        xRotation = xRotation * BindRotation(rxSkeleton, rxBone.m_iBoneIndex);
+        Kelto_Hierarchy_Tween_Bone& rxPoseBone = pxPose->GetBone(static_cast<u32>(rxBone.m_iBoneIndex));
+        if (m_fWeight < 1.0f)
+            xRotation.SlerpTowards(rxPoseBone.m_xRotation, 1.0f - m_fWeight);
+        rxPoseBone.m_xRotation = xRotation;
+    }
+}
