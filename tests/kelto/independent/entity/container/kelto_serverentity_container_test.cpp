@@ -48,7 +48,7 @@ const u32 BANK = 0x51A79E4Fu;
 const u32 GUID = 9800;
 const u32 S_ON = Kelto_ContainerState::uON_STATE_HASH;
 
-void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
+void WriteHashList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 {
     s << (u32)1 << (u32)au.size();
     for (u32 u : au)
@@ -56,13 +56,13 @@ void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 }
 
 // A collection without states: its children take its inputs as they are.
-void AddCollection(u32 uHash, const std::vector<u32>& auChildren, u32 uNumInputs = 1)
+void AddEntityCollection(u32 uHash, const std::vector<u32>& auChildren, u32 uNumInputs = 1)
 {
     std::vector<u8> auc = container_test::Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << 0u;
-        WriteList(s, auChildren);
+        WriteHashList(s, auChildren);
         s << (u32)1 << 0u;
-        WriteList(s, {});
+        WriteHashList(s, {});
         s << (s32)1 << 0u << uNumInputs;
         container_test::WriteBase(s, uHash);
     });
@@ -75,7 +75,7 @@ void AddCollection(u32 uHash, const std::vector<u32>& auChildren, u32 uNumInputs
 }
 
 template <class T>
-T* AddKind(u32 uClassification, u32 uHash)
+T* AddEntityKind(u32 uClassification, u32 uHash)
 {
     EXPECT_TRUE(container_test::AddPart(uClassification, uHash));
     return static_cast<T*>(Kelto_Container_System::FindContainer(uHash));
@@ -334,17 +334,17 @@ protected:
         Kelto_Physics_System::Initialise();
         Kelto_WaypointLinkGraph::Install(&m_xGraph);
         Kelto_ServerEntity_Container_ClientSide::Set(&m_xClientSide);
-        AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
-        m_pxMesh = AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH);
+        AddEntityKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+        m_pxMesh = AddEntityKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH);
         m_pxMesh->m_uMeshFlags = Kelto_Container_Mesh::MESHFLAG_BLOCKS_WAYPOINTS;
-        m_pxMeshB = AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_B);
+        m_pxMeshB = AddEntityKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_B);
         m_pxMeshB->m_uMeshFlags = Kelto_Container_Mesh::MESHFLAG_FINDS_BLOCKED_WAYPOINTS;
-        m_pxBlocker = AddKind<Kelto_Container_WaypointBlocker>(KeltoContainerClass_WaypointBlocker, BLOCKER);
+        m_pxBlocker = AddEntityKind<Kelto_Container_WaypointBlocker>(KeltoContainerClass_WaypointBlocker, BLOCKER);
         m_pxBlocker->m_uBlockerFlags = Kelto_Container_WaypointBlocker::BLOCKERFLAG_DIRECT;
-        AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, LONE_MESH);
-        AddCollection(ROOT, {MESH, BLOCKER, MESH_B});
-        AddCollection(OTHER_ROOT, {HEALTH});
-        AddCollection(FOUR_INPUTS, {MESH}, 4);
+        AddEntityKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, LONE_MESH);
+        AddEntityCollection(ROOT, {MESH, BLOCKER, MESH_B});
+        AddEntityCollection(OTHER_ROOT, {HEALTH});
+        AddEntityCollection(FOUR_INPUTS, {MESH}, 4);
     }
     void TearDown() override
     {
