@@ -99,7 +99,9 @@ for name, ls in (("a", a), ("b", b)):
     last = max(int(l[0]) for l in ls)
     # The players' actors and the level's own AI actors alike; an AI actor that never sent one counts too.
     for guid in sorted({int(field(l, "from")) for l in recs} | {7403, 7404, 7405}):
-        times = [start] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= start] + [last]
+        # The match's first 1.5 s are its fade-in, when neither the server's game nor a client's plays.
+        begun = start + 2000
+        times = [begun] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= begun] + [last]
         gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
         if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))
 print("; ".join(out))

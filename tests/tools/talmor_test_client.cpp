@@ -19,11 +19,11 @@
 //                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
 //   --action HASH  once the match has started, names the level action HASH (hex) to the server as
 //                game code does; repeatable, one every 300 ms in the order given.
-//   --action-wait S  names the first action S seconds after the match started (default at once).
+//   --action-wait S  names the first action S seconds after play began (default at once).
 //   --action-gap S  names each later action S seconds after the one before (default 0.3).
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
-//   --send-on-start  holds the --send messages until a second after the match has started.
+//   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
 //   --loadout W,W,...  confirms these words after its GUID instead of an empty loadout: the six
 //                selections, the item count, the word the server skips, then (item, count)
 //                pairs; each word decimal or 0x hex, counts may be negative.
@@ -173,6 +173,7 @@ struct Progress
     bool bCreatesSeen = false;
     std::chrono::steady_clock::time_point xLastCreate;
     bool bStartMatch = false;
+    std::chrono::steady_clock::time_point xStartMatch;
     bool bEndLevel = false;
     std::chrono::steady_clock::time_point xEndLevel;
 };
@@ -186,13 +187,23 @@ void NoteCreate()
 
 void NoteGameMessage(const Kelto_Message* pxMessage)
 {
-    if (pxMessage->GetID() == TALMOR_MSGID_START_MATCH)
+    if (pxMessage->GetID() == TALMOR_MSGID_START_MATCH && !g_xProgress.bStartMatch)
+    {
         g_xProgress.bStartMatch = true;
+        g_xProgress.xStartMatch = std::chrono::steady_clock::now();
+    }
     if (pxMessage->GetID() == TALMOR_MSGID_END_LEVEL && !g_xProgress.bEndLevel)
     {
         g_xProgress.bEndLevel = true;
         g_xProgress.xEndLevel = std::chrono::steady_clock::now();
     }
+}
+
+// A game client plays once its level has faded in from black, 1.5 s after the match start; the
+// server's own game does not run during its fade either, so what a player does comes after it.
+bool HasPlayBegun(std::chrono::steady_clock::time_point xNow)
+{
+    return g_xProgress.bStartMatch && xNow - g_xProgress.xStartMatch >= std::chrono::milliseconds(1500);
 }
 
 // What the server creates for this machine is only recorded.
@@ -1010,7 +1021,7 @@ int main(int iArgc, char** pszArgv)
         // Its create messages have come once none has arrived for half a second.
         const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&
                               xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500);
-        if (g_xProgress.bStartMatch && !bStartSeen)
+        if (HasPlayBegun(xNow) && !bStartSeen)
         {
             bStartSeen = true;
             xStartSeen = xNow;
@@ -1102,12 +1113,12 @@ int main(int iArgc, char** pszArgv)
             if (bChatSent)
                 Say("chat sent\n");
         }
-        if (g_xProgress.bStartMatch && !bActionClockStarted)
+        if (HasPlayBegun(xNow) && !bActionClockStarted)
         {
             xNextAction = xNow + std::chrono::seconds(iActionWaitSeconds);
             bActionClockStarted = true;
         }
-        if (g_xProgress.bStartMatch && uActionsSent < auActions.size() && xNow >= xNextAction)
+        if (bActionClockStarted && uActionsSent < auActions.size() && xNow >= xNextAction)
         {
             Kelto_ServerEntity_ActionTrigger::TriggerAction(auActions[uActionsSent]);
             Say("action %08x sent\n", (unsigned)auActions[uActionsSent]);
