@@ -551,17 +551,25 @@ TEST_F(ClientActorTest, ARunAtAWallIsStoppedSlowedOrTurnedByThePlayersMoveTests)
     ASSERT_NE(pxActor->GetPhysicsObject(), nullptr);
     pxActor->GetPhysicsObject()->SetCollisionProxyData(&xProxy);
 
-    // A wall across z, 3 m high, its face 0.005 in front of the body at the origin, which faces +z.
+    // The ground the body stands on (Y down: its top at y = 0), and a wall across z, 3 m high, its face 0.005
+    // in front of the body at the origin, which faces +z.
     std::vector<Kelto_Vector_3> axVertices;
     std::vector<Kelto_TestEnvironmentPolygon> axPolys;
-    const Kelto_Vector_3 a(-5.0f, -3.0f, 0.305f), b(5.0f, 0.0f, 0.505f);
-    for (u32 u = 0; u < 8; ++u)
-        axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+    const Kelto_Vector_3 axBlocks[2][2] = {{Kelto_Vector_3(-10.0f, 0.0f, -10.0f), Kelto_Vector_3(10.0f, 0.2f, 10.0f)},
+                                           {Kelto_Vector_3(-5.0f, -3.0f, 0.305f), Kelto_Vector_3(5.0f, 0.0f, 0.505f)}};
     const u32 aaFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (const auto& f : aaFaces)
+    for (const auto& xBlock : axBlocks)
     {
-        axPolys.push_back(Kelto_TestQuad(f[0], f[1], f[2], f[3]));
-        axPolys.push_back(Kelto_TestQuad(f[3], f[2], f[1], f[0]));
+        const Kelto_Vector_3& a = xBlock[0];
+        const Kelto_Vector_3& b = xBlock[1];
+        const u32 v = static_cast<u32>(axVertices.size());
+        for (u32 u = 0; u < 8; ++u)
+            axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+        for (const auto& f : aaFaces)
+        {
+            axPolys.push_back(Kelto_TestQuad(v + f[0], v + f[1], v + f[2], v + f[3]));
+            axPolys.push_back(Kelto_TestQuad(v + f[3], v + f[2], v + f[1], v + f[0]));
+        }
     }
     Kelto_Physics_Environment::Reset();
     ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
