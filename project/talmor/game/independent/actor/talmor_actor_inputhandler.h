@@ -73,6 +73,14 @@ public:
     virtual void SetMoveSpeed(s32 /*iSpeed*/) {}
     virtual void SetMoveDirection(const Kelto_Vector_3& /*xDirection*/) {}
     virtual bool CanSprint() { return true; }
+    // Walking into a wall: the move tests, refreshed, sweep the body along the world direction at the level
+    // asked; the level they allow, and the direction they deflect the body along when they give one (zero when
+    // not). False when the actor has no move tests.
+    virtual bool TestMovement(const Kelto_Vector_3& /*xDirection*/, s32 /*iLevel*/, s32& /*riLevel*/,
+                              Kelto_Vector_3& /*rxDeflected*/)
+    {
+        return false;
+    }
     virtual void SetIdle(bool /*bIdle*/) {}
     virtual void SetBreathState(u32 /*uState*/) {}
     // The mode of the first aim-direction requester that asks for one; a requester's mode and limits.
@@ -85,6 +93,8 @@ public:
     // The heading of the actor's body: atan2 of its forward's x and z.
     virtual f32 GetHeading() { return 0.0f; }
     virtual bool GetPosition(Kelto_Vector_3& /*rxPosition*/) { return false; }
+    // The body's velocity in world space.
+    virtual Kelto_Vector_3 GetVelocity() { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     virtual f32 GetHealth() { return 100.0f; }
     // The best target within the range along the view: its distance along the view and its
     // off-centre fraction (0 inside its inner radius, 1 at its outer).
@@ -415,6 +425,11 @@ public:
     u32 GetStatusBits() const { return m_uStatusBits; }
     void SetFireBlocked() { m_uStatusBits |= STATUS_FIRE_BLOCKED; }
     f32 GetSprintTime() const { return m_fSprintTime; }
+    // This frame's stick, (move_rl, 0, move_fb), as the movement step read it.
+    const Kelto_Vector_3& GetMovementInput() const { return m_xMoveInput; }
+    // The run-at-wall test slowed or turned this frame's movement; the level the step had asked it for.
+    bool IsMovementDeflected() const { return (m_uStatusBits & STATUS_RUN_AT_WALL_LIMITED) != 0; }
+    u32 GetDeflectedSpeedLevel() const { return (m_uStatusBits & STATUS_RUN_AT_WALL_SPEED) >> 1; }
     bool IsExhausted() const { return m_bExhausted; }
     Kelto_ControlMap* GetCurrentControlMap() const { return m_pxCurrentControlMap; }
     Kelto_ControlMap& GetFirstPersonMap() { return m_xMapFirstPerson; }
@@ -443,6 +458,8 @@ private:
     // Keeps the feet out of wall volumes and turns a move back from a locked airlock's exit side.
     void SteerByAirlocks(Talmor_Actor_InputHandler_Actor& rxActor, const Kelto_Vector_3& xWorldMove, bool bReversed,
                          Kelto_Vector_3& rxMove, f32& rfSprint, s32& riMaximum);
+    // Slows, stops or turns along the wall a move that runs into one.
+    void RunAtWall(Talmor_Actor_InputHandler_Actor& rxActor, Kelto_Vector_3& rxMove, f32 fSlow, s32& riMaximum);
     bool CanUseScope(Talmor_Actor_InputHandler_Actor& rxActor);
     void ResetDefaultZoom(Talmor_Actor_InputHandler_Actor& rxActor);
     void CreateMaps(bool bDeathMapToo);

@@ -71,6 +71,12 @@ public:
         rxPosition = m_pxActor->GetPosition();
         return true;
     }
+    Kelto_Vector_3 GetVelocity() override
+    {
+        Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        m_pxActor->GetVelocity(xVelocity);
+        return xVelocity;
+    }
     f32 GetHealth() override { return m_pxActor->GetHealth(); }
     void SetAimingFlag(bool bAiming) override { m_pxActor->SetScoped(bAiming); }
     void SetBinocularsFlag(bool bBinoculars) override { m_pxActor->SetUsingBinoculars(bBinoculars); }
@@ -219,6 +225,19 @@ public:
             return true;
         pxTests->Refresh();
         return pxTests->CanSprint();
+    }
+    bool TestMovement(const Kelto_Vector_3& xDirection, s32 iLevel, s32& riLevel, Kelto_Vector_3& rxDeflected) override
+    {
+        Talmor_Actor_MoveTestsHandler* pxTests = m_pxActor->GetMoveTestsHandler();
+        if (!pxTests)
+            return false;
+        pxTests->Refresh();
+        rxDeflected = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        const u32 uAsked = iLevel < 0 ? 0u : static_cast<u32>(iLevel);
+        riLevel = static_cast<s32>(pxTests->TestMovement(xDirection, uAsked,
+                                                         Talmor_Actor_MoveTestsHandler::GetParameters().fObstacleReach,
+                                                         &rxDeflected));
+        return true;
     }
     u32 FindResuscitationTarget(bool bAlreadyResuscitating) override
     {

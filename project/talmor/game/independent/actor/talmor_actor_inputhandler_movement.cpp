@@ -137,8 +137,7 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     if (bReversed)
         d = Kelto_Vector_3(-d.x, -d.y, -d.z);
     SteerByAirlocks(rxActor, d, bReversed, m, fSprint, iMaximum);
-    // Waiting for the player movement input: Talmor_Actor_InputHandler_Actor::TestMovement(), the move tests'
-    // Refresh() and TestMovement() of the run-at-wall step, which deflects a run at a wall.
+    RunAtWall(rxActor, m, fSlow, iMaximum);
 
     if ((m_uAimingType == AIM_SIGHTS && (!m_bSightsToggle || fSprint == 0.0f)) ||
         (m_uAimingType == AIM_SCOPE && (!m_bScopeToggle || fSprint == 0.0f)))
@@ -214,6 +213,45 @@ void Talmor_Actor_InputHandler::UpdateMovement(Talmor_Actor_InputHandler_Actor& 
     const Kelto_Vector_3 xWorld(m.x * fCos + m.z * fSin, 0.0f, -m.x * fSin + m.z * fCos);
     rxActor.SetMoveSpeed(iLevel);
     rxActor.SetMoveDirection(xWorld);
+}
+
+void Talmor_Actor_InputHandler::RunAtWall(Talmor_Actor_InputHandler_Actor& rxActor, Kelto_Vector_3& m, f32 fSlow,
+                                          s32& riMaximum)
+{
+    // Cover and prone movement have tests of their own.
+    const f32 fLengthSquared = LengthSquaredMove(m);
+    if (fLengthSquared < fDEAD_ZONE_SQUARED || rxActor.HasMovementState() || rxActor.IsProne() ||
+        !GetConsoleValues().bUseRunAtWallTests)
+        return;
+    const s32 iAsked = (fLengthSquared < fWALK_SQUARED || fSlow > 0.0f) ? 1 : 2;
+    // A body standing still has not turned to where it will go yet: it sets off along the view.
+    f32 fYaw = rxActor.GetHeading();
+    const Kelto_Vector_3 xVelocity = WorldToLocalMove(rxActor.GetVelocity(), fYaw);
+    if (xVelocity.x == 0.0f && xVelocity.z == 0.0f)
+    {
+        const Kelto_Vector_3 xView = rxActor.GetViewDirection();
+        fYaw = std::atan2(xView.x, xView.z);
+    }
+    const Kelto_Vector_3 u = LocalToWorldMove(NormaliseMove(m), fYaw);
+    s32 iLevel = iAsked;
+    Kelto_Vector_3 xDeflected(0.0f, 0.0f, 0.0f);
+    if (!rxActor.TestMovement(u, iAsked, iLevel, xDeflected))
+        return;
+    const bool bDeflected = LengthSquaredMove(xDeflected) != 0.0f;
+    if (iLevel >= iAsked && !bDeflected)
+        return;
+    m_uStatusBits = (m_uStatusBits & ~u32(STATUS_RUN_AT_WALL_SPEED)) | STATUS_RUN_AT_WALL_LIMITED |
+                    ((u32(iAsked) << 1) & STATUS_RUN_AT_WALL_SPEED);
+    if (!bDeflected)
+        xDeflected = u;
+    if (iLevel < 2)
+        riMaximum = riMaximum < iLevel ? riMaximum : iLevel;
+    // Back into the frame the direction was turned out of; the stick has no height, so a slope's climb is
+    // dropped and the stick stays full length along the wall.
+    const Kelto_Vector_3 xLocal = WorldToLocalMove(xDeflected, fYaw);
+    const Kelto_Vector_3 xFlat = NormaliseMove(Kelto_Vector_3(xLocal.x, 0.0f, xLocal.z));
+    if (LengthSquaredMove(xFlat) != 0.0f)
+        m = xFlat;
 }
 
 void Talmor_Actor_InputHandler::SteerByAirlocks(Talmor_Actor_InputHandler_Actor& rxActor, const Kelto_Vector_3& d,

@@ -718,12 +718,17 @@ void Talmor_Actor_MoveTestsHandler::Refresh()
     m_xViewDirection = Horizontal(xView.GetColumn2());
     const Kelto_Matrix_3x3& xBody = m_pxActor->GetOrientation();
     m_xFacingDirection = Horizontal(xBody.GetColumn2());
-    // Waiting for the input handler: Talmor_Actor_InputHandler::GetMovementInput(), the raw stick turned by the
-    // body's orientation, and Talmor_Actor_InputHandler::IsMovementDeflected() with the level it asked for; until
-    // then the body's velocity and the actor's own speed level stand for them.
-    Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
-    m_pxActor->GetVelocity(xVelocity);
-    m_xMoveInputDirection = Horizontal(xVelocity);
+    // The player's stick says where he is going before the body has got going; without an input handler the
+    // body's velocity is all there is.
+    Kelto_Vector_3 xStick(0.0f, 0.0f, 0.0f);
+    if (m_pxPlayerSide && m_pxPlayerSide->GetMovementInput(xStick))
+        m_xMoveInputDirection = Horizontal(ToWorld(xBody, xStick));
+    else
+    {
+        Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        m_pxActor->GetVelocity(xVelocity);
+        m_xMoveInputDirection = Horizontal(xVelocity);
+    }
     m_uStateFlags &= ~(STATE_HAS_MOVEMENT_STATE | STATE_PRONE | STATE_CROUCHING | STATE_STANDING | STATE_SPEED_MASK);
     if (m_pxActor->GetMovementState(false) != 0)
         m_uStateFlags |= STATE_HAS_MOVEMENT_STATE;
@@ -734,7 +739,12 @@ void Talmor_Actor_MoveTestsHandler::Refresh()
     if (m_pxActor->IsStanding())
         m_uStateFlags |= STATE_STANDING;
     m_xPosition = m_pxActor->GetPosition();
-    m_uStateFlags |= static_cast<u32>(m_pxActor->GetMoveSpeed()) & STATE_SPEED_MASK;
+    // A run the wall slowed is still tested as the run the player asked for.
+    u32 uAsked = 0;
+    if (m_pxPlayerSide && m_pxPlayerSide->IsMovementDeflected(uAsked))
+        m_uStateFlags |= uAsked & STATE_SPEED_MASK;
+    else
+        m_uStateFlags |= static_cast<u32>(m_pxActor->GetMoveSpeed()) & STATE_SPEED_MASK;
 }
 
 bool Talmor_Actor_MoveTestsHandler::TestObstacleFace(f32 fHeight, f32 fReach) const
@@ -2999,6 +3009,24 @@ bool Talmor_MoveTests_ActorPlayerSide::IsCoverControlDisabled()
 {
     const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
     return pxInput && pxInput->GetIsControlDisabled(Talmor_Actor_MoveTestsHandler::CONTROL_COVER);
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::GetMovementInput(Kelto_Vector_3& rxStick)
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    if (!pxInput)
+        return false;
+    rxStick = pxInput->GetMovementInput();
+    return true;
+}
+
+bool Talmor_MoveTests_ActorPlayerSide::IsMovementDeflected(u32& ruAskedLevel)
+{
+    const Talmor_Actor_InputHandler* pxInput = m_pxActor ? m_pxActor->GetInputHandler() : nullptr;
+    if (!pxInput || !pxInput->IsMovementDeflected())
+        return false;
+    ruAskedLevel = pxInput->GetDeflectedSpeedLevel();
+    return true;
 }
 
 void Talmor_MoveTests_ActorPlayerSide::SetFireReleaseLatch()

@@ -68,6 +68,10 @@ public:
     virtual bool IsCoverControlDisabled() { return false; }
     // Leaving cover by firing: the fire control must be let go before it fires.
     virtual void SetFireReleaseLatch() {}
+    // The input handler's stick of its last movement step (x sideways, z forward); false without a handler.
+    virtual bool GetMovementInput(Kelto_Vector_3& /*rxStick*/) { return false; }
+    // Its run-at-wall test slowed or turned that step; the speed level the step had asked for.
+    virtual bool IsMovementDeflected(u32& /*ruAskedLevel*/) { return false; }
 };
 
 // The local player's side of his own actor: the controls come from his input handler, the rest from the
@@ -92,6 +96,8 @@ public:
     bool IsReloading() override;
     bool IsCoverControlDisabled() override;
     void SetFireReleaseLatch() override;
+    bool GetMovementInput(Kelto_Vector_3& rxStick) override;
+    bool IsMovementDeflected(u32& ruAskedLevel) override;
 
 private:
     Talmor_ClientEntity_Actor* m_pxActor;

@@ -138,6 +138,18 @@ public:
     u32 FindResuscitationTarget(bool) override { return m_uPartner; }
     bool IsResuscitating() override { return m_bResuscitating; }
     void SetResuscitating(bool bOn) override { m_bResuscitating = bOn; }
+    f32 GetHeading() override { return m_fHeading; }
+    Kelto_Vector_3 GetVelocity() override { return m_xVelocity; }
+    // The move tests' run-at-wall answer is scripted: the level (-1 keeps the one asked) and the deflection.
+    bool TestMovement(const Kelto_Vector_3& xDirection, s32 iLevel, s32& riLevel, Kelto_Vector_3& rxDeflected) override
+    {
+        if (!m_bMoveTests)
+            return false;
+        m_axWallTests.push_back({xDirection, iLevel});
+        riLevel = m_iWallLevel < 0 ? iLevel : m_iWallLevel;
+        rxDeflected = m_xWallDeflected;
+        return true;
+    }
     void FillPlayerCommands(Talmor_Message_PlayerCommands& rxCommands) override
     {
         rxCommands.m_xPosition = m_xPosition;
@@ -175,6 +187,17 @@ public:
     u32 m_uCurrentItem = 0;
     std::vector<u32> m_auRequestedItems;
     bool m_bResuscitating = false;
+    f32 m_fHeading = 0.0f;
+    Kelto_Vector_3 m_xVelocity{0.0f, 0.0f, 0.0f};
+    struct WallTest
+    {
+        Kelto_Vector_3 xDirection;
+        s32 iLevel;
+    };
+    bool m_bMoveTests = false;
+    std::vector<WallTest> m_axWallTests;
+    s32 m_iWallLevel = -1;
+    Kelto_Vector_3 m_xWallDeflected{0.0f, 0.0f, 0.0f};
 };
 
 class InputTestServices : public Talmor_Actor_InputHandler_Services
@@ -767,6 +790,96 @@ TEST_F(InputHandlerTest, CrouchInCoverOnlyRequestsStandingCoverStance)
     Set(IH::PRONE, 1.0f);
     Frames(3);
     EXPECT_EQ(m_xActor.m_uStance, 1u) << "the prone latch acts once per press";
+}
+
+// The run-at-wall test runs for a stick outside the dead zone while the actor is neither prone nor in cover:
+// along the stick turned with the body once it moves, with the view from a standstill, at walking or running.
+TEST_F(InputHandlerTest, TheRunAtWallTestIsAskedAlongTheStickWithTheBodyOrFromAStandstillWithTheView)
+{
+    m_xActor.m_bMoveTests = true;
+    // The body faces +x, the view +z.
+    m_xActor.m_fHeading = 1.5707963f;
+    struct Case
+    {
+        const char* szCase;
+        f32 fForward, fSlow;
+        u32 uStance;
+        bool bTestsOn;
+        Kelto_Vector_3 xVelocity;
+        bool bTested;
+        Kelto_Vector_3 xDirection;
+        s32 iAsked;
+    };
+    const Kelto_Vector_3 xMoving(1.0f, 0.0f, 0.0f), xStill(0.0f, 0.0f, 0.0f);
+    const Case axCases[] = {
+        {"running, on the move", 1.0f, 0.0f, 2, true, xMoving, true, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 2},
+        {"walking from a standstill", 0.5f, 0.0f, 2, true, xStill, true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 1},
+        {"slow held", 1.0f, 1.0f, 2, true, xMoving, true, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 1},
+        {"prone", 1.0f, 0.0f, 1, true, xMoving, false, xStill, 0},
+        {"tests switched off", 1.0f, 0.0f, 2, false, xMoving, false, xStill, 0},
+        {"in the dead zone", 0.05f, 0.0f, 2, true, xMoving, false, xStill, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        m_xActor.m_axWallTests.clear();
+        m_xActor.m_uStance = c.uStance;
+        m_xActor.m_xVelocity = c.xVelocity;
+        IH::GetConsoleValues().bUseRunAtWallTests = c.bTestsOn;
+        Set(IH::MOVE_FB, c.fForward);
+        Set(IH::SLOW, c.fSlow);
+        Frames(1);
+        ASSERT_EQ(m_xActor.m_axWallTests.size(), c.bTested ? 1u : 0u);
+        if (!c.bTested)
+            continue;
+        const Kelto_Vector_3& u = m_xActor.m_axWallTests[0].xDirection;
+        EXPECT_NEAR(u.x, c.xDirection.x, 1e-5f);
+        EXPECT_NEAR(u.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(u.z, c.xDirection.z, 1e-5f);
+        EXPECT_EQ(m_xActor.m_axWallTests[0].iLevel, c.iAsked);
+    }
+}
+
+// The answer limits the move: a lower level caps the speed (0 stops it), a deflection turns the move along it,
+// flat; either marks the move deflected, keeping the level asked for the move tests.
+TEST_F(InputHandlerTest, TheRunAtWallAnswerStopsSlowsOrTurnsTheMoveAndMarksItDeflected)
+{
+    m_xActor.m_bMoveTests = true;
+    struct Case
+    {
+        const char* szCase;
+        s32 iWallLevel;
+        Kelto_Vector_3 xDeflected;
+        s32 iSpeed;
+        Kelto_Vector_3 xDirection;
+        bool bDeflected;
+    };
+    const Kelto_Vector_3 xNone(0.0f, 0.0f, 0.0f), xAhead(0.0f, 0.0f, 1.0f);
+    const Case axCases[] = {
+        {"open ground", -1, xNone, 2, xAhead, false},
+        {"head-on into a wall", 0, xNone, 0, xNone, true},
+        {"glancing off a wall", 1, xNone, 1, xAhead, true},
+        {"along a wall, climbing", 2, Kelto_Vector_3(0.8f, -0.6f, 0.0f), 2, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true},
+    };
+    Set(IH::MOVE_FB, 1.0f);
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        m_xActor.m_iWallLevel = c.iWallLevel;
+        m_xActor.m_xWallDeflected = c.xDeflected;
+        Frames(1);
+        EXPECT_EQ(m_xActor.m_iMoveSpeed, c.iSpeed);
+        EXPECT_NEAR(m_xActor.m_xMoveDirection.x, c.xDirection.x, 1e-5f);
+        EXPECT_NEAR(m_xActor.m_xMoveDirection.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(m_xActor.m_xMoveDirection.z, c.xDirection.z, 1e-5f);
+        EXPECT_EQ(m_pxHandler->IsMovementDeflected(), c.bDeflected);
+        EXPECT_EQ((m_pxHandler->GetStatusBits() & IH::STATUS_RUN_AT_WALL_LIMITED) != 0, c.bDeflected);
+        if (c.bDeflected)
+        {
+            EXPECT_EQ(m_pxHandler->GetDeflectedSpeedLevel(), 2u);
+        }
+    }
+    EXPECT_NEAR(m_pxHandler->GetMovementInput().z, 1.0f, 1e-6f) << "the stick itself is kept as read";
 }
 
 // An airlock 10 long along +z from the origin, 10 wide and high.

@@ -418,6 +418,27 @@ namespace
 const u32 uPRN_TURRET_GUID = 9896;
 
 // The player with a body of his own, its proxy the size of a standing man, which his handler's queries ignore.
+// The player's side with an input handler whose last movement step the test writes.
+class PrnStickSide : public Talmor_MoveTests_ActorPlayerSide
+{
+public:
+    PrnStickSide() : Talmor_MoveTests_ActorPlayerSide(nullptr) {}
+    bool GetMovementInput(Kelto_Vector_3& rxStick) override
+    {
+        rxStick = m_xStick;
+        return m_bHandler;
+    }
+    bool IsMovementDeflected(u32& ruAskedLevel) override
+    {
+        ruAskedLevel = m_uAsked;
+        return m_bHandler && m_bDeflected;
+    }
+    bool m_bHandler = true;
+    Kelto_Vector_3 m_xStick = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    bool m_bDeflected = false;
+    u32 m_uAsked = 0;
+};
+
 class MoveTestsOwnBodyTest : public MoveTestsProneTest
 {
 protected:
@@ -529,6 +550,52 @@ TEST_F(MoveTestsOwnBodyTest, TheSprintTestLooksAlongTheInputWhileSprintingElseAl
     m_pxTests->Refresh();
     m_pxTests->SetStateFlags((m_pxTests->GetStateFlags() & ~PrnMoves::STATE_SPEED_MASK) | 2u);
     EXPECT_TRUE(m_pxTests->CanSprint());
+}
+
+// The refresh takes where the player is going from his stick, turned with the body, not from where the body
+// is already moving; while the run-at-wall test holds him back, it takes the level he asked for. Without an
+// input handler the body's velocity and the actor's own level are all there is.
+TEST_F(MoveTestsOwnBodyTest, TheRefreshTakesTheStickTurnedWithTheBodyAndTheLevelAskedAtAWall)
+{
+    PrnStickSide xSide;
+    m_pxTests->SetPlayerSide(&xSide);
+    // The body faces +x, still drifting along +z.
+    Place(m_pxPlayer, Kelto_Vector_3(0.0f, 0.0f, 0.0f), fPRN_PI * 0.5f);
+    m_pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 3.0f);
+    m_pxPlayer->SetMoveSpeed(1);
+    const Kelto_Vector_3 xRight = m_pxPlayer->GetOrientation().GetColumn0();
+    struct Row
+    {
+        const char* szCase;
+        bool bHandler;
+        Kelto_Vector_3 xStick;
+        bool bDeflected;
+        Kelto_Vector_3 xDirection;
+        u32 uSpeed;
+    };
+    const Row axRows[] = {
+        {"stick ahead", true, Kelto_Vector_3(0.0f, 0.0f, 0.7f), false, Kelto_Vector_3(1.0f, 0.0f, 0.0f), 1},
+        {"stick to the side", true, Kelto_Vector_3(-0.5f, 0.0f, 0.0f), false, -xRight, 1},
+        {"stick ahead, held back at a wall", true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), true,
+         Kelto_Vector_3(1.0f, 0.0f, 0.0f), 2},
+        {"no input handler", false, Kelto_Vector_3(0.0f, 0.0f, 1.0f), true, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 1},
+    };
+    for (const Row& x : axRows)
+    {
+        SCOPED_TRACE(x.szCase);
+        xSide.m_bHandler = x.bHandler;
+        xSide.m_xStick = x.xStick;
+        xSide.m_bDeflected = x.bDeflected;
+        xSide.m_uAsked = 2;
+        m_pxTests->Refresh();
+        const Kelto_Vector_3& d = m_pxTests->GetMoveInputDirection();
+        EXPECT_NEAR(d.x, x.xDirection.x, 1e-5f);
+        EXPECT_NEAR(d.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(d.z, x.xDirection.z, 1e-5f);
+        EXPECT_EQ(m_pxTests->GetStateFlags() & PrnMoves::STATE_SPEED_MASK, x.uSpeed);
+    }
+    m_pxTests->SetPlayerSide(nullptr);
+    m_pxPlayer->m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }
 
 // In cover the actor faces away from the wall at his back and lies down towards it: out of cover first, the

@@ -6,6 +6,8 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
+#include "kelto/independent/input/kelto_controlmapping.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
@@ -30,6 +32,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -82,6 +85,22 @@ public:
     };
     std::vector<Made> m_axMade;
     Kelto_CollisionObject* m_pxProxy = nullptr;
+};
+
+// A control whose value the test writes.
+class ScriptedControlCliententityActor : public Kelto_ControlMapping_Custom
+{
+public:
+    explicit ScriptedControlCliententityActor(const f32* pfValue) : Kelto_ControlMapping_Custom(1.0f), m_pfValue(pfValue) {}
+    void Reset() override {}
+    void Update(bool, float& rfOut) override
+    {
+        m_uFlags |= FLAG_ACTIVE;
+        rfOut = *m_pfValue;
+    }
+
+private:
+    const f32* m_pfValue;
 };
 
 class ClientActorTest : public NetworkFixture
@@ -505,6 +524,107 @@ TEST_F(ClientActorTest, TheLocalPlayersActorAsksItsMoveTestsThroughItsOwnService
     EXPECT_FALSE(pxLocal->GetFrameServices()->IsMoveTestRequestPending());
 
     // Destroyed with the actor (the sanitiser build sees a leak or a stale binding).
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Actor::SetPhysicsServices(nullptr);
+}
+
+// The local player runs at a wall: his stick goes through his input handler to the move tests of his actor,
+// which sweep its body along it. Head-on he stops, a glancing run walks, a run nearly along the wall is turned
+// along it, and on open ground he keeps the speed he asked for. The move tests refreshed after the step take
+// where the stick points (the body has no velocity) and, while the wall holds him back, the run he asked for.
+TEST_F(ClientActorTest, ARunAtAWallIsStoppedSlowedOrTurnedByThePlayersMoveTests)
+{
+    ASSERT_TRUE(StartServer(false));
+    ServicesDoubleCliententityActor xServices;
+    Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    xServices.m_pxProxy = &xProxy;
+    Actor::SetPhysicsServices(&xServices);
+    const u32 uGuid = 9900;
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    pxPlayer->SetActorGuid(uGuid);
+    Actor* pxActor = Make(uGuid);
+    pxActor->MakeIntoPlayer(1001);
+    Talmor_Actor_MoveTestsHandler* pxTests = pxActor->GetMoveTestsHandler();
+    ASSERT_NE(pxTests, nullptr);
+    ASSERT_NE(pxActor->GetPhysicsObject(), nullptr);
+    pxActor->GetPhysicsObject()->SetCollisionProxyData(&xProxy);
+
+    // The ground the body stands on (Y down: its top at y = 0), and a wall across z, 3 m high, its face 0.005
+    // in front of the body at the origin, which faces +z.
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    const Kelto_Vector_3 axBlocks[2][2] = {{Kelto_Vector_3(-10.0f, 0.0f, -10.0f), Kelto_Vector_3(10.0f, 0.2f, 10.0f)},
+                                           {Kelto_Vector_3(-5.0f, -3.0f, 0.305f), Kelto_Vector_3(5.0f, 0.0f, 0.505f)}};
+    const u32 aaFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& xBlock : axBlocks)
+    {
+        const Kelto_Vector_3& a = xBlock[0];
+        const Kelto_Vector_3& b = xBlock[1];
+        const u32 v = static_cast<u32>(axVertices.size());
+        for (u32 u = 0; u < 8; ++u)
+            axVertices.push_back({(u & 1) ? b.x : a.x, (u & 2) ? b.y : a.y, (u & 4) ? b.z : a.z});
+        for (const auto& f : aaFaces)
+        {
+            axPolys.push_back(Kelto_TestQuad(v + f[0], v + f[1], v + f[2], v + f[3]));
+            axPolys.push_back(Kelto_TestQuad(v + f[3], v + f[2], v + f[1], v + f[0]));
+        }
+    }
+    Kelto_Physics_Environment::Reset();
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+
+    Talmor_Actor_InputHandler* pxInput = pxPlayer->GetInputHandler();
+    ASSERT_NE(pxInput, nullptr);
+    Kelto_ControlMap* pxMap = pxInput->GetCurrentControlMap();
+    ASSERT_NE(pxMap, nullptr);
+    f32 afControls[Talmor_Actor_InputHandler::NUM_CONTROLS] = {};
+    for (u32 u = 0; u < Talmor_Actor_InputHandler::NUM_CONTROLS; ++u)
+        pxMap->AddMapping(u, new ScriptedControlCliententityActor(&afControls[u]));
+    Talmor_Actor_InputHandler_Services xInputServices;
+    Talmor_Actor_InputHandler_Actor* pxView = xInputServices.FindActor(uGuid);
+    ASSERT_NE(pxView, nullptr);
+    pxView->SetViewDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+
+    struct Case
+    {
+        const char* szCase;
+        f32 fSide, fForward;
+        s32 iSpeed;
+        Kelto_Vector_3 xDirection;
+        bool bDeflected;
+    };
+    const f32 s30 = 0.5f, c30 = 0.8660254f, s70 = 0.9396926f, c70 = 0.3420201f;
+    const Case axCases[] = {
+        {"head-on", 0.0f, 1.0f, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f), true},
+        {"30 degrees off the wall's normal: walks", s30, c30, 1, Kelto_Vector_3(s30, 0.0f, c30), true},
+        {"70 degrees off: runs on along the wall", s70, c70, 2, Kelto_Vector_3(1.0f, 0.0f, 0.0f), true},
+        {"away from the wall, open ground", 0.0f, -1.0f, 2, Kelto_Vector_3(0.0f, 0.0f, -1.0f), false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        afControls[Talmor_Actor_InputHandler::MOVE_RL] = c.fSide;
+        afControls[Talmor_Actor_InputHandler::MOVE_FB] = c.fForward;
+        pxMap->Update();
+        pxInput->UpdateMovement(*pxView);
+        EXPECT_EQ(pxActor->GetMoveSpeed(), c.iSpeed);
+        Kelto_Vector_3 xMove(9.0f, 9.0f, 9.0f);
+        pxActor->GetMovementDirection(xMove);
+        EXPECT_NEAR(xMove.x, c.xDirection.x, 0.01f);
+        EXPECT_NEAR(xMove.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(xMove.z, c.xDirection.z, 0.01f);
+        EXPECT_EQ(pxInput->IsMovementDeflected(), c.bDeflected);
+
+        pxTests->Refresh();
+        const Kelto_Vector_3& d = pxTests->GetMoveInputDirection();
+        EXPECT_NEAR(d.x, c.fSide, 1e-4f) << "the stick, not the body's velocity";
+        EXPECT_NEAR(d.z, c.fForward, 1e-4f);
+        EXPECT_EQ(pxTests->GetStateFlags() & Talmor_Actor_MoveTestsHandler::STATE_SPEED_MASK, 2u)
+            << "the run he asked for";
+    }
+
+    Kelto_Physics_Environment::Reset();
     Talmor_Game_Core::SetPlayer(nullptr);
     delete pxPlayer;
     Actor::SetPhysicsServices(nullptr);
