@@ -209,6 +209,9 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    // Two texture animations whose names share a hash, and a texture-animation controller
+    // (tools/leveldata/talmor_leveldata_textureanimation.h).
+    bool bTextureAnimationClash = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2625,6 +2628,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bTextureAnimationClash)
+        Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2809,6 +2814,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
+    AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
     return ax;
 }
 

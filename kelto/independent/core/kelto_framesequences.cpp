@@ -2,6 +2,7 @@
 // start-up stage and emptied early in the shutdown.
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
@@ -34,6 +35,7 @@ void WaitingStep() {}
 
 void SpecialFXUpdate()
 {
+    Kelto_TextureAnimation::Update();
     // Waiting for the special effects: Kelto_SpecialFX_System::Update()
     Kelto_Affector_System::Update();
 }
