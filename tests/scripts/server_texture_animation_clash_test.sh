@@ -44,7 +44,7 @@ CLASH="Texture animations 'Water_az' and 'Water_b[' share the same hash ID."
 
 start_server_on_pipe
 
-type_lines "Entity.Instancing.Enabled" "Entity.Instancing.MultipleStripInstancingThreshold" \
+type_lines "DVS.AllowFromConsole 1" "Entity.Instancing.Enabled" "Entity.Instancing.MultipleStripInstancingThreshold" \
     "Entity.Instancing.MultipleStripInstancingThreshold 11" "Entity.Instancing.MultipleStripInstancingThreshold"
 host_level 2 TestLevel38
 
@@ -76,8 +76,9 @@ SERVER_PID=""
 expect_answer "$OUT" "Entity.Instancing.Enabled" "Entity.Instancing.Enabled: true"
 expect_answer "$OUT" "Entity.Instancing.MultipleStripInstancingThreshold" \
     "Entity.Instancing.MultipleStripInstancingThreshold: 2" "Entity.Instancing.MultipleStripInstancingThreshold: 2"
+# The console's refusal line holds 127 characters: this long name cuts it short.
 expect_answer "$OUT" "Entity.Instancing.MultipleStripInstancingThreshold 11" \
-    "Could not set integer variable 'Entity.Instancing.MultipleStripInstancingThreshold' because value specified was outside permitted range." \
+    "Could not set integer variable 'Entity.Instancing.MultipleStripInstancingThreshold' because value specified was outside permitt" \
     "Allowed range of Entity.Instancing.MultipleStripInstancingThreshold: [2,10]"
 
 # The store kept the first spelling and refused the second, once.
