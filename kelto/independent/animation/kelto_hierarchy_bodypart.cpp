@@ -156,7 +156,7 @@ bool Kelto_Hierarchy_BodyPart_System::ReadData(const u8** ppucCursor, const u8* 
     if (!s_axSets.empty())
     {
         KELTO_ASSERT(false, "Hierarchy body part data already exists");
-        Clear();
+        Reset();
     }
     u32 uSets = 0;
     if (!ReadCount(ppucCursor, pucEnd, 8, uSets))

@@ -63,7 +63,7 @@ public:
     static bool ReadData(const u8** ppucCursor, const u8* pucEnd);
     static void WriteData(u8** ppucCursor);
     static u32 GetDataSize();
-    // Drops the sets and the tree (Shutdown without the report of a missing tree later).
+    // Drops the sets and the tree, as Shutdown does.
     static void Clear() { Shutdown(); }
 
     static u32 GetNumberOfSets() { return (u32)s_axSets.size(); }

@@ -363,6 +363,43 @@ TEST_F(ContainerInstanceAttachmentTest, RelinkingKeepsTheMarkerKindsInstanceAndR
     EXPECT_EQ(Live(), 0);
 }
 
+class AciMovedPart : public Kelto_ClientContainerInstance
+{
+public:
+    using Kelto_ClientContainerInstance::Kelto_ClientContainerInstance;
+    void OnExternalMovement() override { ++m_iCalls; }
+    int m_iCalls = 0;
+};
+
+TEST(ContainerExternalMovement, RegisteredPartsAreCalledEachUpdateUntilTheyGo)
+{
+    Kelto_Container_System::Reset();
+    Kelto_ContainerInterface_ClientInstance xInterface;
+    EXPECT_EQ(Kelto_Container_System::FindInterface(xInterface.GetHandle()), &xInterface);
+    auto* pxPart = new AciMovedPart(nullptr, &xInterface, nullptr);
+    pxPart->SetUniqueID(0x0102u);
+    AciMovedPart xOther(nullptr, &xInterface, nullptr);
+    xOther.SetUniqueID(0x01u);
+    Kelto_ContainerInstanceIdentifier xPart{xInterface.GetHandle(), 0x0102u, 0};
+    Kelto_ContainerInstanceIdentifier xOtherID{xInterface.GetHandle(), 0x01u, 0};
+    EXPECT_TRUE(Kelto_Container_System::RegisterForExternalMovement(xPart));
+    EXPECT_TRUE(Kelto_Container_System::RegisterForExternalMovement(xPart)) << "already registered";
+    EXPECT_TRUE(Kelto_Container_System::RegisterForExternalMovement(xOtherID));
+    EXPECT_EQ(Kelto_Container_System::GetNumExternalMovement(), 2u);
+
+    Kelto_Container_System::UpdateExternalMovement();
+    EXPECT_EQ(pxPart->m_iCalls, 1);
+    EXPECT_EQ(xOther.m_iCalls, 1);
+    // A part that has gone is dropped quietly at the next update; the other goes on.
+    delete pxPart;
+    Kelto_Container_System::UpdateExternalMovement();
+    EXPECT_EQ(xOther.m_iCalls, 2);
+    EXPECT_FALSE(Kelto_Container_System::IsRegisteredForExternalMovement(xPart));
+    EXPECT_TRUE(Kelto_Container_System::UnregisterForExternalMovement(xOtherID));
+    EXPECT_FALSE(Kelto_Container_System::UnregisterForExternalMovement(xOtherID));
+    EXPECT_EQ(Kelto_Container_System::GetNumExternalMovement(), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Filters, input states and visitors
 
