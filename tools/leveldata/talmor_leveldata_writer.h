@@ -215,6 +215,9 @@ struct Talmor_LevelData_Level
     // Faces and face animations of every record version, two of them damaged
     // (tools/leveldata/talmor_leveldata_facialanimation.h).
     bool bFacialAnimation = false;
+    // Two texture animations whose names share a hash, and a texture-animation controller
+    // (tools/leveldata/talmor_leveldata_textureanimation.h).
+    bool bTextureAnimationClash = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2643,6 +2646,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
+    if (rxLevel.bTextureAnimationClash)
+        Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2830,6 +2835,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
+    AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
     return ax;
 }
 

@@ -11,6 +11,7 @@
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchy_system.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -72,6 +73,8 @@ void Kelto_Animation::Render(u32 uRenderFlags, s32 iContext)
             m_uLastRenderFrame = Kelto_Timers::GetFrameNumber();
             if (pxRender)
                 pxRender->RenderHierarchy(*this, uRenderFlags, iContext);
+            else
+                Kelto_Hierarchy_System::Render(this, iContext, uRenderFlags);
         }
     }
     for (Kelto_AnimationAttachment* pxAttachment = m_pxFirstAttachment; pxAttachment;)

@@ -95,7 +95,7 @@ public:
     virtual bool CreateAndStartVoice(u32 uSampleHash, const f32 afValues[4], const Kelto_Vector_3& xPosition) = 0;
 };
 
-// Waiting for the rendering front end: Kelto_Hierarchy_System::Render(), Kelto_Primitive_Render::IsActive(),
+// Waiting for the rendering front end: Kelto_Primitive_Render::IsActive(),
 // SetDrawParameters(), AddBoundingBoxIfEnabled(), AddSphereIfEnabled(), AddAxesIfEnabled(), DebugPrintf(),
 // FindCategory(), Kelto_Lighting_Sample, Kelto_SortedRender and Kelto_Shadow_System::RenderAnimation() implement
 // this.
@@ -103,7 +103,7 @@ class Kelto_Animation_RenderService
 {
 public:
     virtual ~Kelto_Animation_RenderService() {}
-    // The skin renderer draws the animation.
+    // The skin renderer draws the animation; without a service the hierarchy render entry is asked.
     virtual void RenderHierarchy(Kelto_Animation& rxAnimation, u32 uRenderFlags, s32 iContext) = 0;
     virtual bool IsPrimitiveRenderActive() = 0;
     // A category that is not registered counts as enabled.

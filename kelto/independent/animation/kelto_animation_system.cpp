@@ -2,6 +2,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
 #include "kelto/independent/animation/kelto_animation_services.h"
+#include "kelto/independent/animation/kelto_hierarchy_system.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -116,7 +117,7 @@ AnimationSystemReceiver s_xReceiver;
 
 void Kelto_Animation_System::Initialise()
 {
-    // Waiting for the hierarchy render hooks: Kelto_Hierarchy_System::Initialise().
+    Kelto_Hierarchy_System::Initialise();
     Kelto_Chunk_Hierarchy::SetReceiver(&s_xReceiver);
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().SetFinder(&FindAnimationsForCache, nullptr);
 
@@ -149,7 +150,7 @@ void Kelto_Animation_System::Initialise()
 void Kelto_Animation_System::Shutdown()
 {
     ReleaseSharedCaches();
-    // Waiting for the hierarchy render hooks: Kelto_Hierarchy_System::Shutdown().
+    Kelto_Hierarchy_System::Shutdown();
     if (Kelto_CommandConsole::VarExists(u"Animation.RenderAllMarkerPoints"))
         Kelto_CommandConsole::RemoveVar(u"Animation.RenderAllMarkerPoints", false);
     if (Kelto_CommandConsole::VarExists(u"Animation.RenderMarkerPoint"))
@@ -173,7 +174,7 @@ void Kelto_Animation_System::Shutdown()
 void Kelto_Animation_System::Reset()
 {
     ReleaseSharedCaches();
-    // Waiting for the hierarchy render hooks: Kelto_Hierarchy_System::Reset().
+    Kelto_Hierarchy_System::Reset();
     SoundMarkerPool().Reset();
 }
 

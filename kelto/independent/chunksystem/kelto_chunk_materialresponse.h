@@ -11,7 +11,8 @@
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
-struct Kelto_TextureAnimation_OwnerState;
+class Kelto_TextureAnimation_PlayState;
+using Kelto_TextureAnimation_OwnerState = Kelto_TextureAnimation_PlayState;
 
 static const u32 KELTO_CHUNK_MATERIALRESPONSE_OLDEST_VERSION = 8;
 static const u32 KELTO_CHUNK_MATERIALRESPONSE_VERSION = 29;

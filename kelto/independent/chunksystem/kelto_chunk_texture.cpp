@@ -14,6 +14,7 @@
 namespace
 {
 Kelto_Chunk_TextureTarget* s_pxTextureTarget = nullptr;
+Kelto_Chunk_TextureAnimationStore* s_pxAnimationStore = nullptr;
 
 template <class TRecord> TRecord FromHeader(const u32* puHeader)
 {
@@ -78,6 +79,16 @@ void Kelto_Chunk_TextureTarget::Install(Kelto_Chunk_TextureTarget* pxTarget)
 Kelto_Chunk_TextureTarget* Kelto_Chunk_TextureTarget::GetInstance()
 {
     return s_pxTextureTarget;
+}
+
+void Kelto_Chunk_TextureAnimationStore::Install(Kelto_Chunk_TextureAnimationStore* pxStore)
+{
+    s_pxAnimationStore = pxStore;
+}
+
+Kelto_Chunk_TextureAnimationStore* Kelto_Chunk_TextureAnimationStore::GetInstance()
+{
+    return s_pxAnimationStore;
 }
 
 bool Kelto_Chunk_TextureNames::Process(Kelto_Chunk_Stream& rxStream) const
@@ -200,11 +211,10 @@ bool Kelto_Chunk_TextureAnimation::Process(Kelto_Chunk_Stream& rxStream) const
     char acName[ANIMATION_NAME_BUFFER];
     ReadName(rxStream, acName, sizeof(acName));
     const u32 uHash = Kelto_GetHashID(acName);
-    // Waiting for the texture animation store: its Kelto_ResourceSet::Add() under the name's
-    // hash, through the installed target; until then the animation is read and dropped.
-    Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
-    if (pxTarget)
-        if (const char* szExisting = pxTarget->FindTextureAnimation(uHash))
+    // Without a store the animation is read, checked and dropped.
+    Kelto_Chunk_TextureAnimationStore* pxStore = s_pxAnimationStore;
+    if (pxStore)
+        if (const char* szExisting = pxStore->FindTextureAnimation(uHash))
         {
             KELTO_ASSERTF(strcasecmp(szExisting, acName) == 0,
                           "Texture animations '%s' and '%s' share the same hash ID.\nOne of these will need to have "
@@ -239,8 +249,8 @@ bool Kelto_Chunk_TextureAnimation::Process(Kelto_Chunk_Stream& rxStream) const
                 rxFrame.m_auValues[0] = rxFrame.m_auValues[1] = 0;
         }
     }
-    if (pxTarget)
-        pxTarget->AddTextureAnimation(uHash, pxAnimation);
+    if (pxStore)
+        pxStore->AddTextureAnimation(uHash, pxAnimation);
     return true;
 }
 

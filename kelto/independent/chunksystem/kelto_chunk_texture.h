@@ -10,14 +10,15 @@
 //   "TXAN" versions 0-3: one texture animation, its sequences and frames;
 //   "TTXT" versions 0-3 (20-byte header with the tile count): the tiles of one texture atlas;
 //   "VTEX" version 0: volume textures, stepped over by the platform reader.
-// The texture management, the streaming table, the texture animations and the tiled
-// textures are reached through Kelto_Chunk_TextureTarget, the materials through
+// The texture management, the streaming table and the tiled textures are reached through
+// Kelto_Chunk_TextureTarget, the texture animations through Kelto_Chunk_TextureAnimationStore, the materials through
 // Kelto_Chunk_MaterialSystem; until they are installed the records are read, checked and
 // dropped.
 
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_string.h"
 
@@ -35,33 +36,6 @@ struct Kelto_Streaming_Texture
     s32 m_iTextureIndex = -1;
 };
 
-struct Kelto_TextureAnimation_Frame
-{
-    float m_fOffsetU = 0.0f;
-    float m_fOffsetV = 0.0f;
-    // The fraction of the sequence's duration at which the frame begins.
-    float m_fStart = 0.0f;
-    u32 m_auValues[2] = {0, 0};
-};
-
-struct Kelto_TextureAnimation_Sequence
-{
-    static constexpr u32 FLAG_LOOP = 0x1u;
-    static constexpr u32 FLAG_INTERPOLATE = 0x2u;
-    static constexpr u32 FLAG_RANDOM_OFFSET = 0x4u;
-    static constexpr u32 FLAG_PING_PONG = 0x8u;
-
-    std::vector<Kelto_TextureAnimation_Frame> m_axFrames;
-    float m_fDuration = 0.0f;
-    u32 m_uFlags = 0;
-};
-
-struct Kelto_TextureAnimation
-{
-    Kelto_String m_xName;
-    std::vector<Kelto_TextureAnimation_Sequence> m_axSequences;
-};
-
 struct Kelto_TiledTexture
 {
     // The atlas texture's name.
@@ -76,7 +50,7 @@ struct Kelto_TiledTexture
 };
 
 // What the texture readers need of the texture management (Kelto_Texture_Management), its
-// streaming table, the texture animation store and Kelto_TiledTextureManagement.
+// streaming table and Kelto_TiledTextureManagement.
 class Kelto_Chunk_TextureTarget
 {
 public:
@@ -94,14 +68,26 @@ public:
     virtual void SetStreamingFileName(const char* szName) = 0;
     virtual void SetWorldTextureCount(u32 uCount) = 0;
     virtual void SetStreamingEntry(u32 uIndex, const Kelto_Streaming_Texture& rxEntry) = 0;
-    // The name of the animation kept under the hash, null for none.
-    virtual const char* FindTextureAnimation(u32 uHash) = 0;
-    virtual void AddTextureAnimation(u32 uHash, std::unique_ptr<Kelto_TextureAnimation>& rpxAnimation) = 0;
     virtual void AddTile(const Kelto_TiledTexture& rxTile) = 0;
 
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_TextureTarget* pxTarget);
     static Kelto_Chunk_TextureTarget* GetInstance();
+};
+
+// Where the "TXAN" reader keeps the animations: the texture-animation set installs itself;
+// tests install their own.
+class Kelto_Chunk_TextureAnimationStore
+{
+public:
+    virtual ~Kelto_Chunk_TextureAnimationStore() {}
+    // The name of the animation kept under the hash, null for none.
+    virtual const char* FindTextureAnimation(u32 uHash) = 0;
+    virtual void AddTextureAnimation(u32 uHash, std::unique_ptr<Kelto_TextureAnimation>& rpxAnimation) = 0;
+
+    // Null for none; the caller keeps ownership.
+    static void Install(Kelto_Chunk_TextureAnimationStore* pxStore);
+    static Kelto_Chunk_TextureAnimationStore* GetInstance();
 };
 
 struct Kelto_Chunk_TextureNames

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
@@ -173,7 +174,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
     {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
-    {"Kelto_TextureAnimation::Initialise", nullptr},           // waiting for texture animation
+    {"Kelto_TextureAnimation::Initialise", &Kelto_TextureAnimation::Initialise},
     {"Kelto_Animation_System::Initialise", &Kelto_Animation_System::Initialise},
     {"Kelto_CompoundAnimation_System::Initialise", &Kelto_CompoundAnimation_System::Initialise},
     {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
@@ -234,7 +235,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Animation_System::Reset", &Kelto_Animation_System::Reset},
     {"Kelto_Module::Reset", &Kelto_Module::Reset},
     {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
-    {"Kelto_TextureAnimation::Reset", nullptr},                // waiting for texture animation
+    {"Kelto_TextureAnimation::Reset", &Kelto_TextureAnimation::Reset},
     {"Kelto_TiledTextureManagement::Reset", nullptr},          // waiting for tiled textures
     {"Kelto_MaterialResponse_System::Reset", &Kelto_MaterialResponse_System::ResetLevel},
     {"Kelto_Texture_Management::Reset", nullptr},              // waiting for texture management
@@ -308,7 +309,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Audio_Systems_Manager::Shutdown", &Kelto_Audio_Systems_Manager::Shutdown},
     {"Kelto_CompoundAnimation_System::Shutdown", &Kelto_CompoundAnimation_System::Shutdown},
     {"Kelto_Animation_System::Shutdown", &Kelto_Animation_System::Shutdown},
-    {"Kelto_TextureAnimation::Shutdown", nullptr},             // waiting for texture animation
+    {"Kelto_TextureAnimation::Shutdown", &Kelto_TextureAnimation::Shutdown},
     {"Kelto_TiledTextureManagement::Shutdown", nullptr},       // waiting for tiled textures
     {"Kelto_CommandConsole::Shutdown", &Kelto_CommandConsole::Shutdown},
     {"Kelto_MaterialResponse_System::Shutdown", &Kelto_MaterialResponse_System::Shutdown},

@@ -11,7 +11,8 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 
-struct Kelto_TextureAnimation_OwnerState;
+class Kelto_TextureAnimation_PlayState;
+using Kelto_TextureAnimation_OwnerState = Kelto_TextureAnimation_PlayState;
 
 static const s32 KELTO_MATERIAL_FIRSTID = 1000;
 static const s32 KELTO_MAX_NO_OF_MATERIALS = 1500;

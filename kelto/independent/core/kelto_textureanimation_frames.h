@@ -1,16 +1,18 @@
 #ifndef KELTO_TEXTUREANIMATION_FRAMES_H
 #define KELTO_TEXTUREANIMATION_FRAMES_H
 
-// What materials and material responses ask of the texture-animation library: the current
-// frame of an animation as an owner sees it (its two textures, the flag bits it sets and
-// clears) and an owner's surface override. The library installs itself; while nothing is
-// installed every frame "cannot be evaluated" and the stored values hold.
+// What materials and material responses ask of the texture animations: the current frame of
+// an animation as an owner sees it (its two texture values, the flag bits it sets and clears)
+// and an owner's surface override (the tint of its play state). The answers come from
+// Kelto_TextureAnimation; a test can install a stand-in instead.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 
-// The state an owner keeps for a texture animation; null stands for "no owner".
-struct Kelto_TextureAnimation_OwnerState;
+// The state an owner keeps for a texture animation; null stands for "no owner" (the
+// animation's own default state).
+class Kelto_TextureAnimation_PlayState;
+using Kelto_TextureAnimation_OwnerState = Kelto_TextureAnimation_PlayState;
 
 struct Kelto_TextureAnimation_SurfaceOverride
 {
@@ -33,7 +35,7 @@ public:
     virtual const Kelto_TextureAnimation_SurfaceOverride* GetSurfaceOverride(
         const Kelto_TextureAnimation_OwnerState* pxOwner) = 0;
 
-    // Through the installed library; false with nothing installed.
+    // Through the installed stand-in, else the texture animations themselves.
     static bool FrameTextures(u32 uAnimationHash, const Kelto_TextureAnimation_OwnerState* pxOwner, s32 aiTextures[2]);
     static bool FrameFlagMasks(u32 uAnimationHash, const Kelto_TextureAnimation_OwnerState* pxOwner, u32& ruSetMask,
                                u32& ruClearMask);

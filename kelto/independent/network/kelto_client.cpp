@@ -1,5 +1,6 @@
 #include "kelto/independent/network/kelto_client.h"
 
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -90,7 +91,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         KELTO_ASSERT(false, "Explosion system deprecated");
         return;
     case KELTO_MSG_ENVTEXTUREANIMATION:
-        // Waiting for texture animation: Kelto_TextureAnimation::HandleMessage (pxMessage).
+        Kelto_TextureAnimation::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_SKIP_CUTSCENES:
         // Waiting for the cutscenes: Kelto_Cutscene_System::SkipCutscenes().

@@ -1,6 +1,7 @@
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
@@ -105,7 +106,7 @@ const Step g_axUpdate[] = {
     {"Kelto_FullScreenSFX_System::UpdateFade", &Kelto_FullScreenSFX_System::UpdateFade},
     {"Kelto_FSFX_System::Update", nullptr},                // waiting for the full-screen effects
     {"Kelto_Affector_System::Update", &Kelto_Affector_System::Update},
-    {"Kelto_TextureAnimation::Update", nullptr},           // waiting for texture animation
+    {"Kelto_TextureAnimation::Update", &Kelto_TextureAnimation::Update},
     {"Kelto_EffectVolume_System::Update", nullptr},        // waiting for the effect volumes
     {"Platform_SpecialFXUpdateHook", &PlatformUpdate},
     {"Talmor_SpecialFX_Hooks::Update", nullptr},           // waiting for the game's special-effects hooks

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -13,6 +14,12 @@ Kelto_NameTree::Kelto_NameTree()
 }
 
 Kelto_NameTree::~Kelto_NameTree()
+{
+    DeleteNodes();
+    delete m_pxHandleList;
+}
+
+void Kelto_NameTree::DeleteNodes()
 {
     // Names added in sorted order make a long chain: no recursion.
     Kelto_NameTree_Node* pxNode = m_pxRoot;
@@ -29,12 +36,51 @@ Kelto_NameTree::~Kelto_NameTree()
         else
         {
             Kelto_NameTree_Node* pxGreater = pxNode->m_pxGreater;
+            if (m_pxHandleList && m_pxHandleList->IsActiveHandle(pxNode->m_iValue))
+                m_pxHandleList->FreeHandle(pxNode->m_iValue);
             delete pxNode;
             pxNode = pxGreater;
         }
     }
     m_pxRoot = nullptr;
-    delete m_pxHandleList;
+}
+
+void Kelto_NameTree::Clear()
+{
+    DeleteNodes();
+    m_iNextValue = 0;
+}
+
+void Kelto_NameTree::Walk(void (*pfnVisit)(const char* szName, s32 iValue, void* pContext), void* pContext) const
+{
+    if (!pfnVisit)
+        return;
+    // An explicit stack: a tree filled in sorted order is one long chain.
+    struct Entry
+    {
+        const Kelto_NameTree_Node* m_pxNode;
+        bool m_bChildrenDone;
+    };
+    std::vector<Entry> axStack;
+    if (m_pxRoot)
+        axStack.push_back({m_pxRoot, false});
+    while (!axStack.empty())
+    {
+        Entry& rxTop = axStack.back();
+        const Kelto_NameTree_Node* pxNode = rxTop.m_pxNode;
+        if (rxTop.m_bChildrenDone)
+        {
+            axStack.pop_back();
+            pfnVisit(pxNode->m_xName.GetString() ? pxNode->m_xName.GetString() : "", pxNode->m_iValue, pContext);
+            continue;
+        }
+        rxTop.m_bChildrenDone = true;
+        // Pushed greater first so that the smaller subtree is visited first.
+        if (pxNode->m_pxGreater)
+            axStack.push_back({pxNode->m_pxGreater, false});
+        if (pxNode->m_pxSmaller)
+            axStack.push_back({pxNode->m_pxSmaller, false});
+    }
 }
 
 void Kelto_NameTree::SetHandleList(Kelto_HandleList* pxHandleList)

@@ -45,12 +45,19 @@ public:
     // is false; without bAdd nothing is stored.
     bool Find(const char* szText, bool bAdd, s32* piValue);
 
+    // Every node after its subtrees (smaller, then greater).
+    void Walk(void (*pfnVisit)(const char* szName, s32 iValue, void* pContext), void* pContext) const;
+    // Deletes every node; new names count from 0 again, and a handle list gets its nodes'
+    // handles back.
+    void Clear();
+
     void SetIgnoreExtension(bool bIgnore) { m_bIgnoreExtension = bIgnore; }
     bool GetIgnoreExtension() const { return m_bIgnoreExtension; }
     // Values then come from the handle list, which the tree owns from now on.
     void SetHandleList(Kelto_HandleList* pxHandleList);
 
 private:
+    void DeleteNodes();
     int CompareName(const Kelto_NameTree_Node* pxNode, const char* szText) const;
     Kelto_NameTree_Node* CreateNode(const char* szText);
 

@@ -5,11 +5,19 @@
 // client and server instances (definition, flag word, unique ID) and the client instance, which
 // belongs to the client interface of its tree. The kinds derive from these.
 
+#include <vector>
+
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/entity/container/kelto_container_uid.h"
 
+class Kelto_Animation;
 class Kelto_Container;
 class Kelto_ContainerInterface_ClientInstance;
+class Kelto_ClientContainerInstanceVisitor;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
+class Kelto_Matrix_3x3;
+class Kelto_Vector_3;
 
 // What a filtered walk over an instance tree descends into: the events mask (nonzero where a
 // collection with event caches is switched on below) and the kinds mask (1 << classification of
@@ -69,6 +77,18 @@ private:
     Kelto_ContainerTraversalMask m_xTraversalMask;
 };
 
+// What a client instance's parts fill in while it is initialised: five counters (the first says
+// it takes part in the secondary render pass, the fourth in line tests), the parent and the
+// owner's GUID (999 for none).
+struct Kelto_ClientContainerInstance_CreationRecord
+{
+    u32 m_auCounters[5] = {0, 0, 0, 0, 0};
+    class Kelto_ClientContainerInstance* m_pxParent = nullptr;
+    u32 m_uOwnerGuid = 999;
+};
+
+// The operations below are those of the base instance: it has no parts below it and nothing to
+// draw, move or collide. The part kinds override what they do.
 class Kelto_ClientContainerInstance : public Kelto_ContainerInstance
 {
 public:
@@ -79,9 +99,80 @@ public:
     Kelto_ContainerInterface_ClientInstance* GetInterface() const { return m_pxInterface; }
     Kelto_ClientContainerInstance* GetParent() const { return m_pxParent; }
 
+    // The instances directly below this one.
+    virtual u32 GetNumChildren() const { return 0; }
+    virtual Kelto_ClientContainerInstance* GetChild(u32) const { return nullptr; }
+    // The event or visitor visits this instance, then every child whose filter passes, until it
+    // sets its stop flag.
+    void ApplyEvent(Kelto_ClientContainerInstanceVisitor& rxEvent, const Kelto_ContainerTraversalMask& xFilter);
+    void Visit(Kelto_ClientContainerInstanceVisitor& rxVisitor, const Kelto_ContainerTraversalMask& xFilter);
+    // The instance's own filter.
+    const Kelto_ContainerTraversalMask& GetInstanceFilter() const { return GetTraversalMask(); }
+
+    // Mesh parts answer with their animation and their physics object's type; -1 for none.
+    virtual Kelto_Animation* GetAnimation() { return nullptr; }
+    virtual s32 GetPhysicsObjectType() const { return -1; }
+    virtual void SetInputState(const Kelto_Container_InputState& xState) { m_xInputState = xState; }
+    const Kelto_Container_InputState& GetInputState() const { return m_xInputState; }
+    virtual void Activate() {}
+    virtual void Initialise(Kelto_ClientContainerInstance* pxParent, Kelto_ClientContainerInstance_CreationRecord& rxRecord);
+    virtual void SetWorldTransform(const Kelto_Vector_3&, const Kelto_Matrix_3x3&) {}
+    virtual void MoveAndUpdate(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool) {}
+    virtual void Render(u32, const Kelto_ContainerTraversalMask&) {}
+    virtual void RenderSecondary(u32, bool, u32) {}
+    // Radius first, then centre; false without a shape.
+    virtual bool GetBoundingSphere(f32&, Kelto_Vector_3&) { return false; }
+    virtual bool GetCoarseBoundingSphere(f32&, Kelto_Vector_3&) { return false; }
+    virtual void SetInstanceFlags(bool, bool) {}
+    // What the physics-disable and linear-impulse events do to a part.
+    virtual void SetPhysicsDisabled(bool) {}
+    virtual void ApplyLinearImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, f32, u32, u32) {}
+    // Called every frame while the instance is registered for external movement.
+    virtual void OnExternalMovement() {}
+
+    // On while an instance changes state through an input state (it is built, switched or released
+    // then): parts skip what only a fresh placement needs.
+    static void SetStateTransition(bool bOn);
+    static bool IsStateTransition();
+
+    // Its interface is going first.
+    void DetachInterface() { m_pxInterface = nullptr; }
+
 private:
     Kelto_ContainerInterface_ClientInstance* m_pxInterface;
     Kelto_ClientContainerInstance* m_pxParent;
+    Kelto_Container_InputState m_xInputState;
+};
+
+// Through this object the parts of one client instance tree report back to their owner: it lists
+// the tree's part instances, knows the tree's root and runs the parts' registered line tests. It
+// registers with the container system for a handle while it lives.
+class Kelto_ContainerInterface_ClientInstance
+{
+public:
+    Kelto_ContainerInterface_ClientInstance();
+    virtual ~Kelto_ContainerInterface_ClientInstance();
+    Kelto_ContainerInterface_ClientInstance(const Kelto_ContainerInterface_ClientInstance&) = delete;
+    Kelto_ContainerInterface_ClientInstance& operator=(const Kelto_ContainerInterface_ClientInstance&) = delete;
+
+    u32 GetHandle() const { return m_uHandle; }
+    void SetInstance(Kelto_ClientContainerInstance* pxInstance) { m_pxInstance = pxInstance; }
+    Kelto_ClientContainerInstance* GetInstance() const { return m_pxInstance; }
+
+    u32 GetNumPartInstances() const { return (u32)m_apxParts.size(); }
+    Kelto_ClientContainerInstance* GetPartInstance(u32 uIndex) const { return m_apxParts[uIndex]; }
+    void AddPartInstance(Kelto_ClientContainerInstance* pxPart);
+    void RemovePartInstance(Kelto_ClientContainerInstance* pxPart);
+    // The listed part with the unique ID, null when none.
+    Kelto_ClientContainerInstance* FindPartInstance(Kelto_Container_UniqueID uID) const;
+
+    // The parts' registered line tests; none are registered until the mesh parts exist.
+    virtual bool LineTest(const Kelto_LOS_InputData&, Kelto_LOS_Result&) { return false; }
+
+private:
+    u32 m_uHandle;
+    Kelto_ClientContainerInstance* m_pxInstance;
+    std::vector<Kelto_ClientContainerInstance*> m_apxParts;
 };
 
 #endif

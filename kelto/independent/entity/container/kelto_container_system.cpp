@@ -1,5 +1,9 @@
 #include "kelto/independent/entity/container/kelto_container_system.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -33,7 +37,13 @@ struct SystemState
     bool bRenderStates = false;
     bool bRenderLinearForceVolumes = false;
     float fRenderLinearImpulseDuration = 0.0f;
+
+    u32 uLastInterfaceHandle = 0xFFFFFFFFu;
+    std::map<u32, Kelto_ContainerInterface_ClientInstance*> xInterfaces;
+    std::vector<Kelto_ContainerInstanceIdentifier> axExternalMovement;
 };
+
+const u32 uEXTERNAL_MOVEMENT_CAPACITY = 1024;
 
 // Definitions can be read while the program starts, before any system is initialised.
 SystemState& State()
@@ -104,8 +114,9 @@ void Kelto_Container_System::Shutdown()
 
 void Kelto_Container_System::Reset()
 {
-    // Waiting for the client-instance event scheduling: the lists of
-    // Kelto_Container_System::RegisterForExternalMovement(), RegisterForTick() and AddTimer() emptied, in that order.
+    State().axExternalMovement.clear();
+    // Waiting for the client-instance event scheduling: the lists of RegisterForTick() and AddTimer()
+    // emptied, in that order.
     State().xClientChanged.Clear();
 }
 
@@ -120,7 +131,7 @@ void Kelto_Container_System::Update()
     }
     // Waiting for the client-instance event scheduling: Kelto_Container_System::UpdateTimers().
     // Waiting for the client-instance event scheduling: Kelto_Container_System::UpdateTick().
-    // Waiting for the client-instance event scheduling: Kelto_Container_System::UpdateExternalMovement().
+    UpdateExternalMovement();
     if (!s.xClientChanged.IsEmpty())
     {
         for (ChangedEntitySet::Iterator xIt = s.xClientChanged.GetBegin(); xIt.IsValid(); ++xIt)
@@ -235,8 +246,14 @@ void Kelto_Container_System::DestroyClientInstance(Kelto_ClientContainerInstance
         KELTO_ASSERTF(bCounted, "Instance count wrong for container (hash 0x%08x)", uHash);
     }
     // Waiting for the client-instance event scheduling: the instance's identifier (its interface handle, its
-    // unique ID, context 0) taken off by Kelto_Container_System::UnregisterForTick(), RemoveTimers() and
-    // UnregisterForExternalMovement(), in that order.
+    // unique ID, context 0) taken off by UnregisterForTick() and RemoveTimers() first.
+    if (Kelto_ContainerInterface_ClientInstance* pxInterface = pxInstance->GetInterface())
+    {
+        Kelto_ContainerInstanceIdentifier xIdentifier;
+        xIdentifier.m_xHandle = pxInterface->GetHandle();
+        xIdentifier.m_uUniqueID = pxInstance->GetUniqueID();
+        UnregisterForExternalMovement(xIdentifier);
+    }
     delete pxInstance;
 }
 
@@ -306,4 +323,84 @@ bool Kelto_Container_System::GetRenderStates()
 bool Kelto_Container_System::GetRenderOffInstances()
 {
     return State().bRenderOffInstances;
+}
+
+u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface)
+{
+    SystemState& s = State();
+    for (;;)
+    {
+        ++s.uLastInterfaceHandle;
+        if (s.uLastInterfaceHandle == 0xFFFFFFFFu)
+            ++s.uLastInterfaceHandle;
+        if (s.xInterfaces.emplace(s.uLastInterfaceHandle, pxInterface).second)
+            return s.uLastInterfaceHandle;
+    }
+}
+
+bool Kelto_Container_System::UnregisterInterface(u32 uHandle)
+{
+    return State().xInterfaces.erase(uHandle) != 0;
+}
+
+Kelto_ContainerInterface_ClientInstance* Kelto_Container_System::FindInterface(u32 uHandle)
+{
+    SystemState& s = State();
+    auto xIt = s.xInterfaces.find(uHandle);
+    return xIt == s.xInterfaces.end() ? nullptr : xIt->second;
+}
+
+bool Kelto_Container_System::RegisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
+    auto xAt = std::lower_bound(ax.begin(), ax.end(), xIdentifier);
+    if (xAt != ax.end() && *xAt == xIdentifier)
+        return true;
+    if (ax.size() >= uEXTERNAL_MOVEMENT_CAPACITY)
+    {
+        KELTO_ASSERT(false, "Array size has reached capacity");
+        return false;
+    }
+    ax.insert(xAt, xIdentifier);
+    return true;
+}
+
+bool Kelto_Container_System::UnregisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
+    auto xAt = std::lower_bound(ax.begin(), ax.end(), xIdentifier);
+    if (xAt == ax.end() || !(*xAt == xIdentifier))
+        return false;
+    ax.erase(xAt);
+    return true;
+}
+
+bool Kelto_Container_System::IsRegisteredForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    const std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
+    return std::binary_search(ax.begin(), ax.end(), xIdentifier);
+}
+
+u32 Kelto_Container_System::GetNumExternalMovement()
+{
+    return (u32)State().axExternalMovement.size();
+}
+
+void Kelto_Container_System::UpdateExternalMovement()
+{
+    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
+    for (size_t u = 0; u < ax.size();)
+    {
+        Kelto_ContainerInterface_ClientInstance* pxInterface = FindInterface(ax[u].m_xHandle);
+        Kelto_ClientContainerInstance* pxInstance = pxInterface ? pxInterface->FindPartInstance(ax[u].m_uUniqueID) : nullptr;
+        if (!pxInstance)
+        {
+            ax.erase(ax.begin() + (std::ptrdiff_t)u);
+            continue;
+        }
+        // The callback may register or unregister others: carry on after this identifier.
+        const Kelto_ContainerInstanceIdentifier xCurrent = ax[u];
+        pxInstance->OnExternalMovement();
+        u = (size_t)(std::upper_bound(ax.begin(), ax.end(), xCurrent) - ax.begin());
+    }
 }

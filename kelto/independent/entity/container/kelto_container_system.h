@@ -34,6 +34,29 @@ struct Kelto_Container_PhysicsBlockScore
 
 typedef Kelto_HashedResourceSet<Kelto_Container, 1024> Kelto_Container_Set;
 
+// Names one client instance without holding it: its interface's handle, its unique ID and a value
+// of the requester's. Ordered field by field.
+struct Kelto_ContainerInstanceIdentifier
+{
+    u32 m_xHandle = 0xFFFFFFFFu;
+    u32 m_uUniqueID = 0xFFFFFFFFu;
+    u32 m_uContextHash = 0;
+
+    bool operator<(const Kelto_ContainerInstanceIdentifier& xOther) const
+    {
+        if (m_xHandle != xOther.m_xHandle)
+            return m_xHandle < xOther.m_xHandle;
+        if (m_uUniqueID != xOther.m_uUniqueID)
+            return m_uUniqueID < xOther.m_uUniqueID;
+        return m_uContextHash < xOther.m_uContextHash;
+    }
+    bool operator==(const Kelto_ContainerInstanceIdentifier& xOther) const
+    {
+        return m_xHandle == xOther.m_xHandle && m_uUniqueID == xOther.m_uUniqueID &&
+               m_uContextHash == xOther.m_uContextHash;
+    }
+};
+
 class Kelto_Container_System
 {
 public:
@@ -62,6 +85,20 @@ public:
     static Kelto_ServerContainerInstance* CreateServerInstance(u32 uHash, Kelto_ServerContainerInstanceContext* pxContext,
                                                                Kelto_ServerContainerInstance* pxParent);
     static void DestroyServerInstance(Kelto_ServerContainerInstance* pxInstance);
+
+    // Client interfaces by handle (the first is 0; 0xFFFFFFFF is never given out).
+    static u32 RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface);
+    static bool UnregisterInterface(u32 uHandle);
+    static Kelto_ContainerInterface_ClientInstance* FindInterface(u32 uHandle);
+    // The instances whose OnExternalMovement() runs every frame, kept sorted and without
+    // duplicates (1024 at most). True when registered, already or now.
+    static bool RegisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    // True when it was registered.
+    static bool UnregisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static bool IsRegisteredForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static u32 GetNumExternalMovement();
+    // Calls each registered instance that still exists and drops the others.
+    static void UpdateExternalMovement();
 
     // True when the GUID was not marked yet this frame.
     static bool MarkClientEntityChanged(u32 uGuid);

@@ -11,7 +11,8 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
-#include "kelto/independent/chunksystem/kelto_hierarchy_bodypart.h"
+#include "kelto/independent/animation/kelto_hierarchy_bodypart.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
@@ -747,10 +748,13 @@ TEST(HierarchyBodyParts, StoredFormRoundTrips)
         EXPECT_EQ(pucRead, aucData.data() + 80);
     }
     EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::GetNumberOfSets(), 1u);
-    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::FindSectionID(Kelto_GetHashID("villain"), "neck"), 3);
-    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::FindSectionID(Kelto_GetHashID("villain"), "leg"), -1);
-    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::ChooseAnimationIndex(Kelto_GetHashID("hero"), "face", 2, 6), 12u);
-    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::ChooseAnimationIndex(Kelto_GetHashID("hero"), "face", 9, 6), 0u);
+    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::GetBodyPartID(Kelto_GetHashID("villain"), "neck"), 3);
+    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::GetBodyPartID(Kelto_GetHashID("villain"), "leg"), -1);
+    Kelto_RandomGenerator xExpected(41);
+    Kelto_Random::Seed(41);
+    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::GetRandomValue(Kelto_GetHashID("hero"), "face", 2),
+              10 + (s32)(xExpected.GetIntU() % 4));
+    EXPECT_EQ(Kelto_Hierarchy_BodyPart_System::GetRandomValue(Kelto_GetHashID("hero"), "face", 9), 0);
 
     // Every cut-short form is refused without reading past the end.
     for (u32 uSize = 0; uSize < 80; ++uSize)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/ai/kelto_ai_gs2lookupdata.h"
@@ -128,7 +129,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Resource_System::DestroyResourceBank(uContainerBank);
         Kelto_Container_System::GetSet().Clear();
         if (rxLevel.bDamagedChunks || rxLevel.bContainers || rxLevel.bContainerEntities ||
-            (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects))
+            (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects) || rxLevel.bTextureAnimationClash)
             Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
         if (rxLevel.bCompoundAnimations)
@@ -986,6 +987,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 ++uIndex;
             }
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID, false), nullptr);
+        }
+        else if (rxLevel.bTextureAnimationClash)
+        {
+            // The second spelling of one hash is refused, once; the first stays in the set.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Texture animations 'Water_az' and 'Water_b[' share the same hash ID."))
+                << xCapture.Text();
+            const Kelto_TextureAnimation* pxKept = Kelto_TextureAnimation::Find(Kelto_GetHashID("Water_az"));
+            ASSERT_NE(pxKept, nullptr);
+            EXPECT_STREQ(pxKept->m_xName.GetString(), "Water_az");
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID, false),
+                      nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

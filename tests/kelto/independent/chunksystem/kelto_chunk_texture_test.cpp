@@ -17,11 +17,20 @@ namespace
 {
 
 // Texture names load as 100 upward; original index i converts to 100 + i.
-class TextureTargetDouble : public Kelto_Chunk_TextureTarget
+class TextureTargetDouble : public Kelto_Chunk_TextureTarget, public Kelto_Chunk_TextureAnimationStore
 {
 public:
-    TextureTargetDouble() { Install(this); }
-    ~TextureTargetDouble() override { Install(nullptr); }
+    TextureTargetDouble() : m_pxPreviousStore(Kelto_Chunk_TextureAnimationStore::GetInstance())
+    {
+        Kelto_Chunk_TextureTarget::Install(this);
+        Kelto_Chunk_TextureAnimationStore::Install(this);
+    }
+    ~TextureTargetDouble() override
+    {
+        Kelto_Chunk_TextureTarget::Install(nullptr);
+        Kelto_Chunk_TextureAnimationStore::Install(m_pxPreviousStore);
+    }
+    Kelto_Chunk_TextureAnimationStore* m_pxPreviousStore;
     void MakeConversionList(u32 uEntries) override { m_aiConversion.assign(uEntries, -1); }
     s32 LoadTexture(const char* szName) override
     {

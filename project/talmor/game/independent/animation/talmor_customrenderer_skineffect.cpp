@@ -48,9 +48,8 @@ bool Talmor_CustomRenderer_SkinEffect::Render()
 {
     if (m_pxRenderEffect && m_pxRenderEffect->IsActive())
     {
-        // Waiting for the hierarchy render hooks: Kelto_Hierarchy_System's body-part mode flag and current set;
-        // while both are set the object counts as drawn without the effect, as it does while the
-        // effect is not enabled.
+        // The hierarchy layer has no body-part display mode on this platform: no body-part set is ever shown
+        // in place of the effect.
         const bool bBodyPartSetShown = false;
         if (m_pxRenderEffect->IsEnabled() && !bBodyPartSetShown)
             m_pxRenderEffect->Apply(m_pxSkin);

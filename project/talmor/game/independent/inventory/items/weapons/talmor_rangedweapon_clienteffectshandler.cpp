@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy_system.h"
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -333,8 +337,9 @@ Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGui
     : m_uOwnerGuid(uOwnerGuid), m_uSkin(uSkin), m_axShells(uCount), m_uNextShell(0), m_uBounceSound(uBounceSound),
       m_bSecondProxy(bSecondProxy), m_bAnyAlive(false), m_fVerticalLift(0.0f)
 {
-    // Waiting for the animation render pass: Kelto_Hierarchy_System::Render() of one animation instance of the
-    // shell skin per shell, drawn at the shells.
+    if (m_uSkin != 0 && Kelto_Animation_System::FindSkin(m_uSkin))
+        for (Shell& rxShell : m_axShells)
+            rxShell.pxModel.reset(new Kelto_Animation(m_uSkin));
 }
 
 Talmor_RangedWeapon_ShellEjector::~Talmor_RangedWeapon_ShellEjector()
@@ -406,8 +411,16 @@ void Talmor_RangedWeapon_ShellEjector::Update()
             continue;
         if (s_pxShellServices && rxShell.uBody != 0)
         {
-            // Waiting for the animation render pass: Kelto_Hierarchy_System::Render() of the shell's animation
-            // instance placed at the body raised by the lift, updated with its sound markers.
+            if (rxShell.pxModel)
+            {
+                Kelto_Vector_3 xModelPosition;
+                Kelto_Matrix_3x3 xModelOrientation;
+                s_pxShellServices->GetBodyTransform(rxShell.uBody, xModelPosition, xModelOrientation);
+                rxShell.pxModel->SetPositionAndOrientation(xModelPosition + Kelto_Vector_3(0.0f, m_fVerticalLift, 0.0f),
+                                                           xModelOrientation);
+                rxShell.pxModel->Update(Kelto_Timers::GetGameFrameTime(), false);
+                Kelto_Hierarchy_System::Render(rxShell.pxModel.get(), 0, 0);
+            }
             if (s_pxShellServices->IsTouching(rxShell.uBody) && s_pxShellServices->GetSpeedSquared(rxShell.uBody) > 0.25f &&
                 rxShell.uBounceSounds < uMAX_BOUNCE_SOUNDS)
             {

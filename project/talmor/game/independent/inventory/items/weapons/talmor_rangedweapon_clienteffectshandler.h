@@ -11,6 +11,7 @@
 // through narrow services; where none is installed that effect is skipped and
 // only the handler's own bookkeeping runs. Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "kelto/independent/core/kelto_spline.h"
@@ -146,6 +147,8 @@ private:
         u32 uBody = 0;
         f32 fLifetime = 0.0f;
         u32 uBounceSounds = 0;
+        // The casing's model, when its skin is loaded.
+        std::shared_ptr<class Kelto_Animation> pxModel;
     };
     u32 m_uOwnerGuid;
     u32 m_uSkin;

@@ -1,11 +1,14 @@
-#include "kelto/independent/chunksystem/kelto_hierarchy_bodypart.h"
+#include "kelto/independent/animation/kelto_hierarchy_bodypart.h"
 
 #include <cstring>
 
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/collections/deprecated/kelto_nametree.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 
 std::vector<Kelto_Hierarchy_BodyPart_Set> Kelto_Hierarchy_BodyPart_System::s_axSets;
 
@@ -18,6 +21,7 @@ const u32 KELTO_CHUNK_DEATHANIMFILENAMES_VERSION = 0;
 const u32 MAX_BODYPART_BYTES = 1u << 24;
 
 Kelto_NameTree* s_pxAnimationTree = nullptr;
+Kelto_Hierarchy_BodyPart_System::FileLoader s_pfnLoader = &Kelto_Chunk_LoadFileEx;
 
 bool ReadWord(const u8** ppucCursor, const u8* pucEnd, u32& ruOut)
 {
@@ -152,7 +156,7 @@ bool Kelto_Hierarchy_BodyPart_System::ReadData(const u8** ppucCursor, const u8* 
     if (!s_axSets.empty())
     {
         KELTO_ASSERT(false, "Hierarchy body part data already exists");
-        Clear();
+        Reset();
     }
     u32 uSets = 0;
     if (!ReadCount(ppucCursor, pucEnd, 8, uSets))
@@ -190,11 +194,25 @@ u32 Kelto_Hierarchy_BodyPart_System::GetDataSize()
     return uSize;
 }
 
-void Kelto_Hierarchy_BodyPart_System::Clear()
+void Kelto_Hierarchy_BodyPart_System::Initialise()
+{
+    s_axSets.clear();
+    delete s_pxAnimationTree;
+    s_pxAnimationTree = new Kelto_NameTree();
+}
+
+void Kelto_Hierarchy_BodyPart_System::Shutdown()
 {
     s_axSets.clear();
     delete s_pxAnimationTree;
     s_pxAnimationTree = nullptr;
+}
+
+void Kelto_Hierarchy_BodyPart_System::Reset()
+{
+    s_axSets.clear();
+    if (s_pxAnimationTree)
+        s_pxAnimationTree->Clear();
 }
 
 Kelto_NameTree* Kelto_Hierarchy_BodyPart_System::GetAnimationTree()
@@ -215,6 +233,7 @@ const Kelto_Hierarchy_BodyPart_Section* Kelto_Hierarchy_BodyPart_System::FindSec
             bUsesSkin = bUsesSkin || uHash == uSkinHash;
         if (!bUsesSkin)
             continue;
+        // Only the first set that lists the skin counts.
         for (const Kelto_Hierarchy_BodyPart_Section& xSection : xSet.m_axSections)
             for (u32 uHash : xSection.m_auNameHashes)
                 if (uHash == uNameHash)
@@ -224,22 +243,91 @@ const Kelto_Hierarchy_BodyPart_Section* Kelto_Hierarchy_BodyPart_System::FindSec
     return nullptr;
 }
 
-s32 Kelto_Hierarchy_BodyPart_System::FindSectionID(u32 uSkinHash, const char* szSectionName)
+s32 Kelto_Hierarchy_BodyPart_System::GetBodyPartID(const Kelto_Hierarchy* pxSkin, const char* szSectionName)
+{
+    KELTO_ASSERT(pxSkin, "pxSkin");
+    if (!pxSkin)
+        return -1;
+    return GetBodyPartID(pxSkin->GetHashID(), szSectionName);
+}
+
+s32 Kelto_Hierarchy_BodyPart_System::GetBodyPartID(u32 uSkinHash, const char* szSectionName)
 {
     const Kelto_Hierarchy_BodyPart_Section* pxSection = FindSection(uSkinHash, szSectionName);
     return pxSection ? pxSection->m_iSectionID : -1;
 }
 
-u32 Kelto_Hierarchy_BodyPart_System::ChooseAnimationIndex(u32 uSkinHash, const char* szSectionName, s32 iKeyValue,
-                                                         u32 uRandom)
+s32 Kelto_Hierarchy_BodyPart_System::GetRandomValue(const Kelto_Hierarchy* pxSkin, const char* szSectionName, s32 iKey)
 {
+    KELTO_ASSERT(pxSkin, "pxSkin");
+    if (!pxSkin)
+        return 0;
+    return GetRandomValue(pxSkin->GetHashID(), szSectionName, iKey);
+}
+
+s32 Kelto_Hierarchy_BodyPart_System::GetRandomValue(u32 uSkinHash, const char* szSectionName, s32 iKey)
+{
+    KELTO_ASSERT(szSectionName, "pszSectionName");
+    if (!szSectionName)
+        return 0;
     const Kelto_Hierarchy_BodyPart_Section* pxSection = FindSection(uSkinHash, szSectionName);
     if (!pxSection)
         return 0;
     for (const Kelto_Hierarchy_BodyPart_AnimGroup& xGroup : pxSection->m_axGroups)
-        if (xGroup.m_iKeyValue == iKeyValue)
-            return xGroup.m_auIndices.empty() ? 0 : xGroup.m_auIndices[uRandom % xGroup.m_auIndices.size()];
+        if (xGroup.m_iKeyValue == iKey)
+        {
+            if (xGroup.m_auIndices.empty())
+                return 0;
+            const u32 uRandom = Kelto_Random::GetIntU();
+            return (s32)xGroup.m_auIndices[uRandom % xGroup.m_auIndices.size()];
+        }
     return 0;
+}
+
+bool Kelto_Hierarchy_BodyPart_System::IsSafeFileName(const char* szName)
+{
+    if (!szName || !szName[0])
+        return false;
+    if (szName[0] == '/' || szName[0] == '\\')
+        return false;
+    // A drive letter makes a name absolute where the data was written.
+    if (((szName[0] >= 'A' && szName[0] <= 'Z') || (szName[0] >= 'a' && szName[0] <= 'z')) && szName[1] == ':')
+        return false;
+    const char* szPart = szName;
+    for (;;)
+    {
+        const char* szEnd = szPart;
+        while (*szEnd && *szEnd != '/' && *szEnd != '\\')
+            ++szEnd;
+        if (szEnd - szPart == 2 && szPart[0] == '.' && szPart[1] == '.')
+            return false;
+        if (!*szEnd)
+            return true;
+        szPart = szEnd + 1;
+    }
+}
+
+void Kelto_Hierarchy_BodyPart_System::SetFileLoader(FileLoader pfnLoader)
+{
+    s_pfnLoader = pfnLoader ? pfnLoader : &Kelto_Chunk_LoadFileEx;
+}
+
+void Kelto_Hierarchy_BodyPart_System::LoadAnimationFiles()
+{
+    KELTO_ASSERT(s_pxAnimationTree, "s_pxAnimationTree");
+    if (!s_pxAnimationTree)
+        return;
+    s_pxAnimationTree->Walk(
+        [](const char* szName, s32, void*)
+        {
+            if (!IsSafeFileName(szName))
+            {
+                KELTO_ASSERTF(false, "Animation file '%s' refused: names must stay below the data folder", szName);
+                return;
+            }
+            s_pfnLoader(szName, false);
+        },
+        nullptr);
 }
 
 bool Kelto_Chunk_HierarchyBodyPart::Process(const u32* puHeader, s32 iFileHandle)
