@@ -9,6 +9,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_material.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_types.h"
 
 struct Kelto_TextureAnimation_OwnerState;
@@ -16,7 +17,6 @@ struct Kelto_TextureAnimation_OwnerState;
 static const s32 KELTO_MATERIAL_FIRSTID = 1000;
 static const s32 KELTO_MAX_NO_OF_MATERIALS = 1500;
 static const s32 KELTO_MATERIAL_CONVERSION_ARRAY_INITIAL_SIZE = 1024;
-static const s32 KELTO_TEXTURE_NOT_LOADED = 0;
 
 class Kelto_Material_System
 {
