@@ -64,6 +64,9 @@
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/core/kelto_material_system.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
@@ -698,6 +701,18 @@ void QueryMaterials(const uint8_t* pucData, size_t uSize)
         std::fputc(' ', stderr);
 }
 
+// Every texture the load registered is found again by its own name.
+void LookUpTextures()
+{
+    static const char* s_aszNames[KELTO_TEXTURE_MAX_TEXTURES];
+    for (const char*& rsz : s_aszNames)
+        rsz = nullptr;
+    Kelto_Texture_Management::GetTextureNames(s_aszNames);
+    for (s32 i = 0; i < KELTO_TEXTURE_MAX_TEXTURES; ++i)
+        if (s_aszNames[i] && Kelto_TextureManager::FindTextureByName(s_aszNames[i]) != i)
+            __builtin_trap();
+}
+
 void ResetLevel()
 {
     Kelto_Module::Reset();
@@ -728,6 +743,9 @@ void ResetLevel()
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
     ReleaseAnimations();
+    // The level's tiles, then its textures, as the engine's level reset takes them.
+    Kelto_TiledTextureManagement::ResetForLevel();
+    Kelto_Texture_Management::ResetAll();
     // The behaviour trees a load read go with its level too (none is left for the exit).
     Vesk_BehaviourTree_System::Shutdown();
     Vesk_Gamescene_AnimTemplate_System::Shutdown();
@@ -770,6 +788,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Material_System::Initialise();
     Kelto_MaterialResponse_System::Initialise();
     Kelto_MaterialResponse_System::Mark();
+    // The texture table installs the texture readers' target; its streaming thread runs.
+    Kelto_Texture_Management::Initialise();
+    Kelto_TiledTextureManagement::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
     Kelto_Animation_System::Reset();
@@ -782,6 +803,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_Chunk_Hierarchy::SetReceiver(g_xAnimationReceiver.m_pxSystem);
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
+        Kelto_Texture_Streaming_System::StopLoadingThread();
+        Kelto_TiledTextureManagement::Shutdown();
+        Kelto_Texture_Management::Shutdown();
         Kelto_MaterialResponse_System::Shutdown();
         Kelto_Material_System::Shutdown();
         Kelto_AI_Navigation_System::Shutdown();
@@ -831,6 +855,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_Chunk_LoadFile(s_acPath);
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
+        LookUpTextures();
         PlayAnimations();
     }
     else
