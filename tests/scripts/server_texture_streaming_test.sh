@@ -42,9 +42,10 @@ tile_counts() { plain < "$LOG" | grep -aoE "Kelto_TiledTextureManagement::Reset\
 
 start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1" "Render.TextureStreaming.LoadingDelay 2" "Render.TextureStreaming.LoadingDelay" \
-    "Render.TextureStreaming.DisplayDebugInfo" "Help Render.TextureStreaming.UnloadAll" "Render.TextureStreaming.UnloadAll"
-wait_for 30 "$OUT" "> Render.TextureStreaming.UnloadAll" || fail "the streaming items did not answer"
-sleep 1
+    "Render.TextureStreaming.DisplayDebugInfo" "Help Render.TextureStreaming.UnloadAll" "Render.TextureStreaming.UnloadAll" \
+    "DVS.AllowFromConsole 1"
+# The last line's prompt closes the unload command's (empty) answer.
+wait_for 30 "$OUT" "> DVS.AllowFromConsole 1" 2 || fail "the streaming items did not answer"
 RANGE="$(answer "$OUT" "Render.TextureStreaming.LoadingDelay 2" | plain)"
 grep -qF "Could not set floating point variable 'Render.TextureStreaming.LoadingDelay'" <<< "$RANGE" ||
     fail "a loading delay of 2 was not refused: $RANGE"
