@@ -405,6 +405,22 @@ void WriteSeeds()
              Talmor_LevelData_WriteTextureFlagsChunk(s, v % 2);
          },
          {0, 1, 2, 3}},
+        // Resource-file texture data: a named texture's data, the same again (skipped, it is
+        // loaded) and a name too short to name one.
+        {"rscf_texture",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteTextureNamesChunk(s, 3);
+             for (const char* szName : {"textures\\rock.tga", "textures\\rock.tga", "short"})
+             {
+                 s.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'C', 'F'), 0, 0);
+                 s << 2u << 0x40u << 12u;
+                 s.WriteChunkString(szName, (u32)std::strlen(szName));
+                 for (u8 u = 0; u < 12; ++u)
+                     s << u;
+                 s.EndChunk();
+             }
+         },
+         {0}},
         {"txst", &Talmor_LevelData_WriteTextureStreamingChunk, {0, 1}},
         {"txan", &Talmor_LevelData_WriteTextureAnimationChunk, {0, 1, 2, 3}},
         {"ttxt", &Talmor_LevelData_WriteTiledTextureChunk, {0, 1, 2, 3}},

@@ -219,6 +219,7 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_AsyncLoader::SetProgressTrackingEnabled(true);
         Kelto_AsyncLoader::SetReadyToContinue(true);
         Kelto_AsyncLoader::SetAutoFinish(true);
         Kelto_AsyncLoader::Shutdown();
@@ -261,6 +262,9 @@ TEST_F(TextureLoadingThreadsTest, LookUpsWhileTheLoaderInsertsSeeWholeTextures)
             auHashes.push_back(Kelto_GetHashID_NoExtension(sName.c_str()));
         }
     }
+    // The loader's progress and the frame clock are not this test's concern: neither is
+    // touched while the worker reads.
+    Kelto_AsyncLoader::SetProgressTrackingEnabled(false);
     Kelto_AsyncLoader::StartLoad(uKELTO_RESOURCE_BANK_HASH_PERMANENT, "Permanent", KELTO_TEXTURE_LOADED_PERMANENT);
     bool bFinished = false;
     u32 uWrong = 0;
@@ -277,7 +281,6 @@ TEST_F(TextureLoadingThreadsTest, LookUpsWhileTheLoaderInsertsSeeWholeTextures)
             if (iIndex < 0 || iIndex >= KELTO_TEXTURE_MAX_TEXTURES || !szName || asNames[u] != szName)
                 ++uWrong;
         }
-        m_xClock.StepFrames(1);
         Kelto_Texture_Streaming_System::Update();
     }
     ASSERT_TRUE(bFinished) << "the load did not finish";
