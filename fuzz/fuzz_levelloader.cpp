@@ -70,6 +70,9 @@
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/core/kelto_material_system.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
@@ -416,6 +419,22 @@ void WriteSeeds()
              Talmor_LevelData_WriteTextureFlagsChunk(s, v % 2);
          },
          {0, 1, 2, 3}},
+        // Resource-file texture data: a named texture's data, the same again (skipped, it is
+        // loaded) and a name too short to name one.
+        {"rscf_texture",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteTextureNamesChunk(s, 3);
+             for (const char* szName : {"textures\\rock.tga", "textures\\rock.tga", "short"})
+             {
+                 s.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'C', 'F'), 0, 0);
+                 s << 2u << 0x40u << 12u;
+                 s.WriteChunkString(szName, (u32)std::strlen(szName));
+                 for (u8 u = 0; u < 12; ++u)
+                     s << u;
+                 s.EndChunk();
+             }
+         },
+         {0}},
         {"txst", &Talmor_LevelData_WriteTextureStreamingChunk, {0, 1}},
         {"txan", &Talmor_LevelData_WriteTextureAnimationChunk, {0, 1, 2, 3}},
         {"ttxt", &Talmor_LevelData_WriteTiledTextureChunk, {0, 1, 2, 3}},
@@ -714,6 +733,17 @@ void QueryMaterials(const uint8_t* pucData, size_t uSize)
 
 // The resource bank of the audio core's tables while an input loads.
 const u32 uAUDIO_BANK = 0x51A79E5Au;
+// Every texture the load registered is found again by its own name.
+void LookUpTextures()
+{
+    static const char* s_aszNames[KELTO_TEXTURE_MAX_TEXTURES];
+    for (const char*& rsz : s_aszNames)
+        rsz = nullptr;
+    Kelto_Texture_Management::GetTextureNames(s_aszNames);
+    for (s32 i = 0; i < KELTO_TEXTURE_MAX_TEXTURES; ++i)
+        if (s_aszNames[i] && Kelto_TextureManager::FindTextureByName(s_aszNames[i]) != i)
+            __builtin_trap();
+}
 
 void ResetLevel()
 {
@@ -747,6 +777,9 @@ void ResetLevel()
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
     ReleaseAnimations();
+    // The level's tiles, then its textures, as the engine's level reset takes them.
+    Kelto_TiledTextureManagement::ResetForLevel();
+    Kelto_Texture_Management::ResetAll();
     // The behaviour trees a load read go with its level too (none is left for the exit).
     Vesk_BehaviourTree_System::Shutdown();
     Vesk_Gamescene_AnimTemplate_System::Shutdown();
@@ -793,6 +826,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Material_System::Initialise();
     Kelto_MaterialResponse_System::Initialise();
     Kelto_MaterialResponse_System::Mark();
+    // The texture table installs the texture readers' target; its streaming thread runs.
+    Kelto_Texture_Management::Initialise();
+    Kelto_TiledTextureManagement::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
     Kelto_Animation_System::Reset();
@@ -806,6 +842,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
         Kelto_Skybox::Shutdown();
+        Kelto_Texture_Streaming_System::StopLoadingThread();
+        Kelto_TiledTextureManagement::Shutdown();
+        Kelto_Texture_Management::Shutdown();
         Kelto_MaterialResponse_System::Shutdown();
         Kelto_Material_System::Shutdown();
         Kelto_AI_Navigation_System::Shutdown();
@@ -861,6 +900,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_Chunk_LoadFile(s_acPath);
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
+        LookUpTextures();
         PlayAnimations();
         Kelto_Skybox::Render();
     }

@@ -55,8 +55,8 @@ bool ReadPage(Kelto_Chunk_Body_Stream& rxBody, u32 v, Kelto_Chunk_FontTarget* px
     rxBody >> rx.m_iTextureID >> iDropped >> uFirst >> uLast >> rx.m_uTextureWidth >> rx.m_uTextureHeight >> uGlyphs;
     rx.m_cFirst = (char16_t)uFirst;
     rx.m_cLast = (char16_t)uLast;
-    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() and
-    // LoadTexture() through the installed target; until then no texture is looked up.
+    // Waiting for the font system: Kelto_Font_System::AddFont() behind the installed target,
+    // whose texture look-ups are the texture table's; until then no texture is looked up.
     if (pxTarget)
     {
         rx.m_iTextureID = pxTarget->GetTextureIndex(Kelto_GetHashID_NoExtension(rx.m_szTextureName));

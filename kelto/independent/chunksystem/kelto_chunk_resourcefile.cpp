@@ -5,8 +5,10 @@
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/pc-cli/rendering/kelto_platform_scenehooks.h"
 
 namespace
 {
@@ -193,25 +195,29 @@ bool Kelto_Chunk_ResourceFile::Process(s32 iFileHandle) const
 
 void Kelto_Chunk_ResourceFile::AddTexture(s32 iFileHandle, u32 uDataSize, const char* szName, u32 uSubType, u32 uFlags)
 {
-    (void)uSubType;
-    (void)uFlags;
     const char* szTrimmed = szName;
     while (*szTrimmed == ' ' || *szTrimmed == '\t')
         ++szTrimmed;
     // The texture's name follows a 9-character prefix; a name no longer than that names none.
-    if (std::strlen(szTrimmed) <= 9)
+    bool bIsNew = false;
+    const s32 iTexture =
+        std::strlen(szTrimmed) > 9 ? Kelto_Texture_Management::AddTexture(szTrimmed + 9, bIsNew) : KELTO_TEXTURE_NONE;
+    if (iTexture == KELTO_TEXTURE_NONE)
     {
         KELTO_ASSERTF(false, "Failed to add texture \"%s\" from resource-file.", szName);
         Kelto_FileAccess::Skip(iFileHandle, (s32)uDataSize, false);
         return;
     }
-    // Waiting for the texture management: Kelto_Texture_Management::LoadTexture() registers the
-    // name after the prefix (no texture ID: "Failed to add texture \"%s\" from resource-file." and
-    // the data is skipped); a non-zero uSubType is or-ed into its flags with
-    // Kelto_Texture_Management::SetTextureFlags(); a texture not loaded yet is marked as loaded by
-    // the current texture group and its data handed to the platform texture loader (which skips
-    // it on this platform), with the data size recorded; a loaded one skips its data.
-    Kelto_FileAccess::Skip(iFileHandle, (s32)uDataSize, false);
+    if (uSubType != 0)
+        Kelto_Texture_Management::SetTextureFlags(iTexture, Kelto_Texture_Management::GetTextureFlags(iTexture) | uSubType);
+    if (Kelto_Texture_Management::IsTextureLoaded(iTexture))
+    {
+        Kelto_FileAccess::Skip(iFileHandle, (s32)uDataSize, false);
+        return;
+    }
+    Kelto_Texture_Management::SetTextureLoadedInCurrentGroup(iTexture);
+    Platform_SkipTextureDataHook(iFileHandle, uDataSize, iTexture, uFlags);
+    Kelto_Texture_Management::SetTextureSize(iTexture, uDataSize);
 }
 
 Kelto_Chunk_ResourceFileList Kelto_Chunk_ResourceFileList::FromHeader(const u32* puHeader)

@@ -98,11 +98,10 @@ bool Kelto_Chunk_TextureNames::Process(Kelto_Chunk_Stream& rxStream) const
     const s32 iCount = m_iNumberOfTextures;
     if (!CountFits("Texture names", iCount, 4, "names", rxStream))
         return false;
-    // Waiting for the texture management: Kelto_Texture_Management's conversion list and
-    // LoadTexture() through the installed target (the old files' materials go to the
-    // installed material interface); until then the names
-    // are read and dropped.
+    // Without an installed texture table the names are read and dropped; the old files'
+    // materials go to the installed material interface.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
+    const s32 iGroup = pxTarget ? pxTarget->GetCurrentGroup() : 0;
     Kelto_Chunk_MaterialSystem* pxMaterials = v <= 2 ? Kelto_Chunk_MaterialSystem::GetInstance() : nullptr;
     if (pxTarget)
         pxTarget->MakeConversionList((u32)iCount);
@@ -112,9 +111,7 @@ bool Kelto_Chunk_TextureNames::Process(Kelto_Chunk_Stream& rxStream) const
     {
         char acName[TEXTURE_NAME_BUFFER];
         ReadName(rxStream, acName, sizeof(acName));
-        const s32 iTexture = pxTarget ? pxTarget->LoadTexture(acName) : -1;
-        if (pxTarget)
-            pxTarget->SetConversion((u32)i, iTexture);
+        const s32 iTexture = pxTarget ? pxTarget->LoadTextureWithConversion(acName, (u32)i, iGroup) : -1;
         Kelto_Material* pxMaterial = nullptr;
         if (pxMaterials)
         {
@@ -139,9 +136,7 @@ bool Kelto_Chunk_TextureFlags::Process(Kelto_Chunk_Stream& rxStream) const
     const s32 iCount = m_iNumberOfTextures;
     if (!CountFits("Texture flags", iCount, 4, "flag words", rxStream))
         return false;
-    // Waiting for the texture management: Kelto_Texture_Management::ConvertOriginalIndex()
-    // and the texture flag words through the installed target; until then the flags are
-    // read and dropped.
+    // Without an installed texture table the flags are read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     Kelto_Chunk_MaterialSystem* pxMaterials = Kelto_Chunk_MaterialSystem::GetInstance();
     for (s32 i = 0; i < iCount; ++i)
@@ -161,8 +156,10 @@ bool Kelto_Chunk_TextureFlags::Process(Kelto_Chunk_Stream& rxStream) const
         }
         if (pxTarget && uFlags)
         {
+            // A number that names no texture gives its flags to none.
             const s32 iTexture = pxTarget->ConvertOriginalIndex(i);
-            pxTarget->SetTextureFlags(iTexture, pxTarget->GetTextureFlags(iTexture) | uFlags);
+            if (iTexture != -1)
+                pxTarget->SetTextureFlags(iTexture, pxTarget->GetTextureFlags(iTexture) | uFlags);
         }
     }
     return true;
@@ -180,9 +177,7 @@ bool Kelto_Chunk_Texture_Streaming::Process(s32 iFileHandle) const
         return false;
     // The streaming file lies beside the data file: its folder is spelt as the data file's.
     Kelto_Chunk_MatchPathToLoadingFile(iFileHandle, acName);
-    // Waiting for the texture streaming system: Kelto_Texture_Management::GetTextureIndex()
-    // and the streaming file name, world texture count and table through the installed
-    // target; until then the entries are read and dropped.
+    // Without an installed streaming table the entries are read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     if (pxTarget)
     {
@@ -191,15 +186,13 @@ bool Kelto_Chunk_Texture_Streaming::Process(s32 iFileHandle) const
     }
     for (u32 u = 0; u < uCount; ++u)
     {
-        Kelto_Streaming_Texture xEntry;
-        xBody >> xEntry.m_uHash >> xEntry.m_auValues[0] >> xEntry.m_auValues[1];
+        u32 uHash = 0, uPlatformWord = 0, uSize = 0, uPlatformWord2 = 0;
+        xBody >> uHash >> uPlatformWord >> uSize;
         if (v >= 1)
-            xBody >> xEntry.m_auValues[2];
+            xBody >> uPlatformWord2;
+        // Entries beyond the table were refused with its count; they are read past.
         if (pxTarget)
-        {
-            xEntry.m_iTextureIndex = pxTarget->GetTextureIndex(xEntry.m_uHash);
-            pxTarget->SetStreamingEntry(u, xEntry);
-        }
+            pxTarget->SetStreamingEntry(u, uHash, uPlatformWord, uSize, uPlatformWord2);
     }
     return true;
 }
@@ -268,9 +261,7 @@ bool Kelto_Chunk_TiledTexture::Process(Kelto_Chunk_Stream& rxStream) const
     const s32 iCount = m_iNumberOfTiles;
     if (!CountFits("Tiled texture", iCount, v >= 2 ? 32 : 28, "tiles", rxStream))
         return false;
-    // Waiting for the tiled texture management: Kelto_TiledTextureManagement's store and
-    // Kelto_Texture_Management::GetTextureIndex() through the installed target; until then
-    // the tiles are read and dropped.
+    // Without an installed tile table the tiles are read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     for (s32 i = 0; i < iCount; ++i)
     {

@@ -21,6 +21,7 @@
 #include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
 
 static const u32 KELTO_CHUNK_TEXTURENAMES_VERSION = 3;
 static const u32 KELTO_CHUNK_TEXTUREFLAGS_VERSION = 1;
@@ -28,26 +29,6 @@ static const u32 KELTO_CHUNK_TEXTUREANIMATION_VERSION = 3;
 static const u32 KELTO_CHUNK_TILEDTEXTURE_VERSION = 3;
 // The flag bits that old texture-flag chunks kept for the texture's material.
 static const u32 KELTO_TEXTUREFLAGS_MATERIAL_BITS = 0x5E87u;
-
-struct Kelto_Streaming_Texture
-{
-    u32 m_uHash = 0;
-    u32 m_auValues[3] = {0, 0, 0};
-    s32 m_iTextureIndex = -1;
-};
-
-struct Kelto_TiledTexture
-{
-    // The atlas texture's name.
-    Kelto_String m_xName;
-    s32 m_iTextureIndex = -1;
-    // Left u, top v, right u, bottom v.
-    float m_afRectangle[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    float m_fTextureWidth = 0.0f;
-    float m_fTextureHeight = 0.0f;
-    u32 m_uKey = 0;
-    u32 m_uTextureHash = 0;
-};
 
 // What the texture readers need of the texture management (Kelto_Texture_Management), its
 // streaming table and Kelto_TiledTextureManagement.
@@ -57,9 +38,10 @@ public:
     virtual ~Kelto_Chunk_TextureTarget() {}
     // Replaces the conversion list with n entries (under the texture table's mutex).
     virtual void MakeConversionList(u32 uEntries) = 0;
-    // Registers the texture in the current resettable group: its ID.
-    virtual s32 LoadTexture(const char* szName) = 0;
-    virtual void SetConversion(u32 uIndex, s32 iTextureID) = 0;
+    virtual s32 GetCurrentGroup() = 0;
+    // Registers the texture as file-local number uIndex: its ID, -1 for none.
+    virtual s32 LoadTextureWithConversion(const char* szName, u32 uIndex, s32 iGroup) = 0;
+    // The texture of a file-local number, -1 for none.
     virtual s32 ConvertOriginalIndex(s32 iTextureIndex) = 0;
     virtual u32 GetTextureFlags(s32 iTextureID) = 0;
     virtual void SetTextureFlags(s32 iTextureID, u32 uFlags) = 0;
@@ -67,7 +49,8 @@ public:
     virtual s32 GetTextureIndex(u32 uHash) = 0;
     virtual void SetStreamingFileName(const char* szName) = 0;
     virtual void SetWorldTextureCount(u32 uCount) = 0;
-    virtual void SetStreamingEntry(u32 uIndex, const Kelto_Streaming_Texture& rxEntry) = 0;
+    // False when the streaming table has no entry uIndex.
+    virtual bool SetStreamingEntry(u32 uIndex, u32 uHash, u32 uPlatformWord, u32 uSize, u32 uPlatformWord2) = 0;
     virtual void AddTile(const Kelto_TiledTexture& rxTile) = 0;
 
     // Null for none; the caller keeps ownership.

@@ -12,11 +12,11 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 static const u32 KELTO_CHUNK_WEATHER_OLDEST_VERSION = 9;
 static const u32 KELTO_CHUNK_WEATHER_VERSION = 17;
-static const s32 KELTO_TEXTURE_NONE = -1;
 
 // The weather system's global values; their defaults stand when a chunk does not carry them.
 struct Kelto_Weather_Globals

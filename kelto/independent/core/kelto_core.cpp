@@ -23,6 +23,9 @@
 #include "kelto/independent/core/kelto_material_system.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
+#include "kelto/independent/core/kelto_tiledtexture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
@@ -149,8 +152,8 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_Env_System::Initialise", &Kelto_Env_System::Initialise},
     {"Kelto_Module::Initialise", &Kelto_Module::Initialise},
     {"Kelto_Material_System::Initialise", &Kelto_Material_System::Initialise},
-    {"Kelto_Texture_Management::Initialise", nullptr},       // waiting for texture management
-    {"Kelto_TiledTextureManagement::Initialise", nullptr},   // waiting for tiled textures
+    {"Kelto_Texture_Management::Initialise", &Kelto_Texture_Management::Initialise},
+    {"Kelto_TiledTextureManagement::Initialise", &Kelto_TiledTextureManagement::Initialise},
     {"Kelto_Font_SpecialEffects::Initialise", nullptr},      // waiting for font effects
     {"Kelto_MaterialResponse_System::Initialise", &Kelto_MaterialResponse_System::Initialise},
     {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
@@ -236,9 +239,9 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Module::Reset", &Kelto_Module::Reset},
     {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
     {"Kelto_TextureAnimation::Reset", &Kelto_TextureAnimation::Reset},
-    {"Kelto_TiledTextureManagement::Reset", nullptr},          // waiting for tiled textures
+    {"Kelto_TiledTextureManagement::Reset", &Kelto_TiledTextureManagement::ResetForLevel},
     {"Kelto_MaterialResponse_System::Reset", &Kelto_MaterialResponse_System::ResetLevel},
-    {"Kelto_Texture_Management::Reset", nullptr},              // waiting for texture management
+    {"Kelto_Texture_Management::Reset", &Kelto_Texture_Management::ResetAll},
     {"Kelto_Material_System::Reset", &Kelto_Material_System::Reset},
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
@@ -269,7 +272,7 @@ static_assert(KELTO_ARRAY_SIZE(g_axResetForLevel) == 52, "the level reset has 52
 
 const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Render_Shutdown", &Platform_ShutdownBeginHook},
-    {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
+    {"Kelto_Texture_Streaming_System::Shutdown", &Kelto_Texture_Streaming_System::StopLoadingThread},
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", &Kelto_LOS::Shutdown},
     {"Kelto_Shake_System::Shutdown", &Kelto_Shake_System::Shutdown},
@@ -310,10 +313,10 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_CompoundAnimation_System::Shutdown", &Kelto_CompoundAnimation_System::Shutdown},
     {"Kelto_Animation_System::Shutdown", &Kelto_Animation_System::Shutdown},
     {"Kelto_TextureAnimation::Shutdown", &Kelto_TextureAnimation::Shutdown},
-    {"Kelto_TiledTextureManagement::Shutdown", nullptr},       // waiting for tiled textures
+    {"Kelto_TiledTextureManagement::Shutdown", &Kelto_TiledTextureManagement::Shutdown},
     {"Kelto_CommandConsole::Shutdown", &Kelto_CommandConsole::Shutdown},
     {"Kelto_MaterialResponse_System::Shutdown", &Kelto_MaterialResponse_System::Shutdown},
-    {"Kelto_Texture_Management::Shutdown", nullptr},           // waiting for texture management
+    {"Kelto_Texture_Management::Shutdown", &Kelto_Texture_Management::Shutdown},
     {"Kelto_Material_System::Shutdown", &Kelto_Material_System::Shutdown},
     {"Kelto_Input::Shutdown", &Kelto_Input::Shutdown},
     {"Kelto_Env_System::Shutdown", &Kelto_Env_System::Shutdown},

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
@@ -106,7 +107,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &Kelto_Skybox::Render},
     {"Skybox PFX Render", "&Kelto_SpecialFX_System::RenderSkyboxEffects", 2, false, true, 0, &Kelto_SpecialFX_System::RenderSkyboxEffects},
     {"End MRT", "&Kelto_Render::EndMRT", 69, true, true, 0, &WaitingStep},
-    {"Texture Streaming System Update", "&Kelto_Texture_Streaming_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Texture Streaming System Update", "&Kelto_Texture_Streaming_System::Update", 70, false, true, 0,
+     &Kelto_Texture_Streaming_System::Update},
     {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &WaitingStep},
     {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
      &WaitingStep},

@@ -13,9 +13,6 @@ s32 Kelto_Material_System::s_iConversionArrayCapacity = 0;
 
 namespace
 {
-// The group current while a file loads until the texture management chooses one.
-const s32 s_iInitialTextureGroup = 3;
-
 Kelto_Material* s_pxMaterials = nullptr;
 Kelto_HandleList* s_pxHandleList = nullptr;
 s32* s_piLoadGroups = nullptr;
@@ -23,8 +20,7 @@ s32* s_piConversionArray = nullptr;
 
 s32 CurrentTextureGroup()
 {
-    // Waiting for the texture management: Kelto_Texture_Management::GetCurrentGroup().
-    return s_iInitialTextureGroup;
+    return Kelto_Texture_Management::GetCurrentGroup();
 }
 
 // The slot of a live material, -1 for anything else (no report).

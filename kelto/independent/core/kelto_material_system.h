@@ -9,6 +9,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_material.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_TextureAnimation_PlayState;
@@ -17,7 +18,6 @@ using Kelto_TextureAnimation_OwnerState = Kelto_TextureAnimation_PlayState;
 static const s32 KELTO_MATERIAL_FIRSTID = 1000;
 static const s32 KELTO_MAX_NO_OF_MATERIALS = 1500;
 static const s32 KELTO_MATERIAL_CONVERSION_ARRAY_INITIAL_SIZE = 1024;
-static const s32 KELTO_TEXTURE_NOT_LOADED = 0;
 
 class Kelto_Material_System
 {

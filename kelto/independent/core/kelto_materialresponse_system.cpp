@@ -2,6 +2,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_texture.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/kelto_textureanimation_frames.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -244,9 +245,15 @@ void Kelto_MaterialResponse::GetTintColour(const void* pxOwner, Kelto_RGBA& rxCo
 
 f32 Kelto_MaterialResponse::GetStreamedFraction() const
 {
-    // Waiting for the texture streaming system: Kelto_Texture_Streaming_System::IsTextureStreamed() and
-    // Kelto_Texture_Streaming_System::IsTextureLoaded() of each texture ID; until then none is streamed.
-    return 1.0f;
+    u32 uStreamed = 0, uLoaded = 0;
+    for (const s32 iTexture : m_aiTextureIndex)
+        if (Kelto_Texture_Streaming_System::IsTextureStreamed(iTexture))
+        {
+            ++uStreamed;
+            if (Kelto_Texture_Streaming_System::IsTextureLoaded(iTexture))
+                ++uLoaded;
+        }
+    return uStreamed ? (f32)uLoaded / (f32)uStreamed : 1.0f;
 }
 
 u32 Talmor_GetMaterialResponseLink(const Kelto_MaterialResponse* pxResponse)

@@ -12,6 +12,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 
 namespace
 {
@@ -123,12 +124,11 @@ void Blend(Recent& rxRecent, float fValue, float fNow)
 
 void DrawKeySquare(int iPixelX, int iPixelY, u32 uARGB)
 {
-    (void)iPixelX;
-    (void)iPixelY;
-    (void)uARGB;
-    // Waiting for the primitive renderer: a flat Kelto_Primitive_Render_Quad in uARGB,
-    // Kelto_Primitive_Render_Quad::SetRectangle (iPixelX, iPixelY, 8, 12), then
-    // Kelto_Primitive_Render_Quad::Render.
+    Kelto_Primitive_Render_Quad xQuad;
+    for (u32& ru : xQuad.m_auColours)
+        ru = uARGB;
+    xQuad.SetRectangle((float)iPixelX, (float)iPixelY, 8.0f, 12.0f);
+    xQuad.Render(true);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/rendering/kelto_frustum.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
 namespace
@@ -222,6 +223,19 @@ int Kelto_DebugLineRender::AddBox(const Kelto_Bounding_Box& rxBox, const Kelto_V
                                    axCorners);
     int iStored = 0;
     for (const u8* puEdge : KELTO_DEBUG_BOX_EDGES)
+        iStored += AddLine(axCorners[puEdge[0]], axCorners[puEdge[1]], uARGB);
+    return iStored;
+}
+
+int Kelto_DebugLineRender::AddFrustum(const Kelto_Frustum& rxFrustum, const Kelto_Vector_3& rxPosition,
+                                      const Kelto_Matrix_3x3& rxOrientation, u32 uARGB)
+{
+    static const u8 s_aauEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                         {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    Kelto_Vector_3 axCorners[8];
+    rxFrustum.GetCorners(axCorners, rxOrientation, rxPosition);
+    int iStored = 0;
+    for (const u8* puEdge : s_aauEdges)
         iStored += AddLine(axCorners[puEdge[0]], axCorners[puEdge[1]], uARGB);
     return iStored;
 }

@@ -15,6 +15,7 @@ class Kelto_Matrix_3x3;
 class Kelto_Quat;
 class Kelto_Bounding_Box;
 class Kelto_OBB;
+class Kelto_Frustum;
 
 // Shape geometry shared with the debug overlay.
 // The lines of an arrow (shaft or cross, then four head lines to the tip) into
@@ -65,8 +66,9 @@ public:
                     u32 uARGB, u32 uSegments);
     int AddBox(const Kelto_Bounding_Box& rxBox, const Kelto_Vector_3& rxPosition, const Kelto_Matrix_3x3& rxOrientation,
                u32 uARGB);
-    // Waiting for the render front end: AddFrustum (Kelto_Frustum, position, orientation, ARGB),
-    // 12 edges between the corners of its frustum-corner routine.
+    // The 12 edges between the frustum's corners placed at the position and orientation.
+    int AddFrustum(const Kelto_Frustum& rxFrustum, const Kelto_Vector_3& rxPosition,
+                   const Kelto_Matrix_3x3& rxOrientation, u32 uARGB);
     int AddOBB(const Kelto_OBB& rxBox, u32 uARGB);
     int AddSphere(const Kelto_Vector_3& rxCentre, float fRadius, u32 uARGB, u32 uSegments, u32 uRings);
 

@@ -18,6 +18,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_frustum.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
@@ -491,9 +492,13 @@ bool RenderFrustum(Reader& r)
     KELTO_DO_READ("RenderFrustum", "pos value", r.GetVector(p));
     KELTO_DO_READ("RenderFrustum", "orient quaternion", r.GetQuat(q));
     KELTO_DO_READ("RenderFrustum", "colour value", r.Get(&uARGB, 4));
-    // Waiting for the render front end: a Kelto_Frustum from the four values and the corners of
-    // its frustum-corner routine at p with q, joined by the 12 edges (0,1) (1,3) (3,2) (2,0)
-    // (4,5) (5,7) (7,6) (6,4) (0,4) (1,5) (2,6) (3,7).
+    static const u8 s_aauEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                         {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const Kelto_Frustum xFrustum(afPlanes[0], afPlanes[1], afPlanes[2], afPlanes[3]);
+    Kelto_Vector_3 axCorners[8];
+    xFrustum.GetCorners(axCorners, q, p);
+    for (const u8* puEdge : s_aauEdges)
+        Kelto_DebugDraw_GetHooks().pfnLine(axCorners[puEdge[0]], axCorners[puEdge[1]], uARGB);
     return true;
 }
 
@@ -907,6 +912,19 @@ bool Kelto_DebugOverlay::AddBoundingBox(bool bWorld, bool bSecondPass, const Kel
     KELTO_DO_FIELD("AddBoundingBox", "pos", PutVector(rxPosition));
     KELTO_DO_FIELD("AddBoundingBox", "orient", PutQuat(rxOrientation));
     KELTO_DO_FIELD("AddBoundingBox", "colour", Put(&uARGB, 4));
+    return true;
+}
+
+bool Kelto_DebugOverlay::AddFrustum(bool bWorld, bool bSecondPass, const Kelto_Frustum& rxFrustum,
+                                    const Kelto_Vector_3& rxPosition, const Kelto_Quat& rxOrientation, u32 uARGB)
+{
+    if (!BeginRecord(KELTO_DO_FRUSTUM, bWorld, bSecondPass))
+        return false;
+    const float afPlanes[4] = {rxFrustum.m_fNear, rxFrustum.m_fFar, rxFrustum.m_fTanH, rxFrustum.m_fTanV};
+    KELTO_DO_FIELD("AddFrustum", "planes", Put(afPlanes, sizeof(afPlanes)));
+    KELTO_DO_FIELD("AddFrustum", "pos", PutVector(rxPosition));
+    KELTO_DO_FIELD("AddFrustum", "orient", PutQuat(rxOrientation));
+    KELTO_DO_FIELD("AddFrustum", "colour", Put(&uARGB, 4));
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Frustum;
 class Kelto_Vector_2;
 class Kelto_Vector_3;
 class Kelto_Quat;
@@ -70,8 +71,9 @@ public:
                         float fSize, float fAlpha);
     static bool AddBoundingBox(bool bWorld, bool bSecondPass, const Kelto_Bounding_Box& rxBox,
                                const Kelto_Vector_3& rxPosition, const Kelto_Quat& rxOrientation, u32 uARGB);
-    // Waiting for the render front end: AddFrustum (world flag, second-pass flag, Kelto_Frustum,
-    // position, orientation, ARGB) records near, far and the two FOV tangents of its description.
+    // Records near, far and the two view-angle tangents with the place.
+    static bool AddFrustum(bool bWorld, bool bSecondPass, const Kelto_Frustum& rxFrustum,
+                           const Kelto_Vector_3& rxPosition, const Kelto_Quat& rxOrientation, u32 uARGB);
     static void AddConsoleString(const char* szText, u32 uARGB);
     static void AddDebugString(bool bWorld, bool bSecondPass, const char* szText, const Kelto_Vector_3& rxPosition,
                                u32 uARGB);

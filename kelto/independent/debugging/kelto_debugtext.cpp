@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/rendering/kelto_render.h"
 
 namespace
 {
@@ -76,16 +79,22 @@ void QueueText(int iColumn, int iRow, u32 uARGB, u32 uFlags, const char* szForma
     va_end(xArgs);
 }
 
+s32 s_iFontTexture = KELTO_TEXTURE_NONE;
+
+// The font is 16 by 16 cells of 16 by 16 texels in a 256 by 256 texture; a character shows the
+// 10 by 14 texels one texel inside its cell.
 void DrawGlyph(int iX, int iY, unsigned char ucChar, u32 uARGB)
 {
-    (void)iX;
-    (void)iY;
-    (void)ucChar;
-    (void)uARGB;
-    // Waiting for the primitive renderer: a Kelto_Primitive_Render_Quad in uARGB,
-    // Kelto_Primitive_Render_Quad::SetRectangle (iX, iY, 10, 14), textured through
-    // Kelto_Primitive_Render_Quad::SetUVRectangle with the 10 by 14 texels one texel inside cell
-    // ucChar of the 16 by 16 font cells, then Kelto_Primitive_Render_Quad::Render.
+    static Kelto_Primitive_Render_Quad s_xQuad;
+    const float fTexel = 1.0f / 256.0f;
+    const float fU = (float)((ucChar & 15) * 16 + 1) * fTexel;
+    const float fV = (float)((ucChar >> 4) * 16 + 1) * fTexel;
+    s_xQuad.m_iTexture = s_iFontTexture;
+    for (u32& ru : s_xQuad.m_auColours)
+        ru = uARGB;
+    s_xQuad.SetRectangle((float)iX, (float)iY, (float)CHAR_WIDTH, (float)CHAR_HEIGHT);
+    s_xQuad.SetUVRectangle(fU, fV, (float)CHAR_WIDTH * fTexel, (float)CHAR_HEIGHT * fTexel);
+    s_xQuad.Render(true);
 }
 
 } // namespace
@@ -136,7 +145,7 @@ void Kelto_DebugText_GetBlockOrigin(const Kelto_DebugText_Block& rxBlock, int* p
 
 void Kelto_DebugText_Render()
 {
-    // Waiting for the render front end: Kelto_Render::Begin2D().
+    Kelto_Render::Begin2D();
     for (u32 u = s_uNumBlocks; u-- > 0;)
     {
         const Kelto_DebugText_Block& rxBlock = s_axBlocks[u];
@@ -156,7 +165,7 @@ void Kelto_DebugText_Render()
             iX += CHAR_WIDTH;
         }
     }
-    // Waiting for the render front end: Kelto_Render::End2D().
+    Kelto_Render::End2D();
 
     // The survivors are queued again into the buffer they came from: their texts are
     // taken from a snapshot, since the rebuilt queue overwrites the old texts.
@@ -185,7 +194,8 @@ void Kelto_DebugText_Render()
 
 void Kelto_DebugText_Initialise()
 {
-    // Waiting for texture management: Kelto_Texture_Management::LoadTexture("\tools\font.dds").
+    bool bIsNew = false;
+    s_iFontTexture = Kelto_Texture_Management::LoadTexture("\\tools\\font.dds", KELTO_TEXTURE_LOADED_PERMANENT, bIsNew);
     Empty();
 }
 

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -103,10 +104,11 @@ void ChooseScale()
 
 void DrawQuad(const Kelto_Profiling_BarRenderer::Quad& rxQuad)
 {
-    (void)rxQuad;
-    // Waiting for the primitive renderer: a flat Kelto_Primitive_Render_Quad in rxQuad.uARGB,
-    // Kelto_Primitive_Render_Quad::SetRectangle (rxQuad.fX, rxQuad.fY, rxQuad.fWidth,
-    // rxQuad.fHeight), then Kelto_Primitive_Render_Quad::Render.
+    Kelto_Primitive_Render_Quad xQuad;
+    for (u32& ru : xQuad.m_auColours)
+        ru = rxQuad.uARGB;
+    xQuad.SetRectangle(rxQuad.fX, rxQuad.fY, rxQuad.fWidth, rxQuad.fHeight);
+    xQuad.Render(true);
 }
 
 } // namespace

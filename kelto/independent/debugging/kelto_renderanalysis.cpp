@@ -4,6 +4,8 @@
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 
@@ -176,7 +178,8 @@ void Kelto_RenderAnalysis::DrawLegend()
     {
         // Waiting for the font system: Kelto_Font_System::Printf at (0.9 fW, 0.1 fH) of
         // "Normal PFX (%d levels)" and 0.035 fH lower "HeatHaze (%d levels)", white, flags
-        // 0x1028, then Kelto_Render::End2D.
+        // 0x1028.
+        Kelto_Render::End2D();
         return;
     }
     if (!s.szTitle || !(s.fDisplayRange > 0.0f))
@@ -185,9 +188,16 @@ void Kelto_RenderAnalysis::DrawLegend()
     const float fY0 = 0.1f * fH;
     const float fBarWidth = 0.017f * fW;
     const float fBarHeight = 0.8f * fH;
-    (void)fX0;
-    // Waiting for the primitive renderer: for i = 1 to count - 1 a Kelto_Primitive_Render_Quad over
-    // the i-th slice from the bottom, upper corners in colour i and lower corners in colour i - 1.
+    // One slice per colour step from the bottom, shading from colour i - 1 up to colour i.
+    const u32 uSlices = s.uNumColours > 1 ? s.uNumColours - 1 : 0;
+    for (u32 i = 1; i <= uSlices; ++i)
+    {
+        const float fSliceHeight = fBarHeight / (float)uSlices;
+        Kelto_Primitive_Render_Quad xQuad;
+        xQuad.SetRectangle(fX0, fY0 + fBarHeight - fSliceHeight * (float)i, fBarWidth, fSliceHeight);
+        xQuad.SetCornerColours(s.puColours[i], s.puColours[i], s.puColours[i - 1], s.puColours[i - 1]);
+        xQuad.Render(true);
+    }
     float fStep;
     int iDecimals;
     GetTickStep(s.fDisplayRange, &fStep, &iDecimals);
@@ -202,7 +212,8 @@ void Kelto_RenderAnalysis::DrawLegend()
         // "%1.<iDecimals>f" at (fX0 + fBarWidth + 5, fY), white, flags 0x1040.
         Platform_DebugDisplayHook();
     }
-    // Waiting for the font system: the title at (fW, fH), white, flags 0x28; then Kelto_Render::End2D.
+    // Waiting for the font system: Kelto_Font_System::Printf of the title at (fW, fH), white, flags 0x28.
+    Kelto_Render::End2D();
 }
 
 bool* Kelto_RenderAnalysis::GetModeSwitch(int iMode)

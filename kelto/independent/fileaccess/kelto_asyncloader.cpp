@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -348,8 +349,7 @@ void Kelto_AsyncLoader::StartLoad(u32 uResourceBankHash, const char* szResourceB
     if (Kelto_Resource_System::FindResourceBankIndex(uResourceBankHash) >= 0)
     {
         Kelto_Resource_System::SetCurrentResourceBank(uResourceBankHash);
-        // Waiting for the texture manager: Kelto_Texture_Management::SetCurrentResettableGroup
-        // (iTextureResettableGroup).
+        Kelto_Texture_Management::SetCurrentGroup(iTextureResettableGroup);
     }
     else
     {
@@ -632,10 +632,10 @@ bool Kelto_AsyncLoader::SetLoadingScreen(const char* szMenuFileName, u32 uPageID
         if (Kelto_Resource_System::FindResourceBankIndex(uBankHash) < 0)
             Kelto_Resource_System::CreateResourceBank(uBankHash, s_szLoadingScreenBankName,
                                                       s_iLoadingScreenTextureGroup);
-        // Waiting for texture management and the GUI menu system: note the GUI page count,
-        // Kelto_Texture_Management::LoadFileInGroup (szMenuFileName, 5) ("Failed to load loading
-        // screen menu file" and false when it fails), then remember the IDs of the pages the
-        // file added.
+        // Waiting for the GUI menu system: note its page count (Kelto_GUIMenu_System::GetNumberOfPages),
+        // load szMenuFileName with the texture table's file loader in group 5 ("Failed to load
+        // loading screen menu file" and false when it fails), then remember the IDs of the pages
+        // the file added.
     }
     if (uPageID == 0)
         return true;

@@ -1,12 +1,16 @@
 #include "kelto/independent/interface/kelto_commandconsole_screenio.h"
 
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_screenshot_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
 {
@@ -107,20 +111,30 @@ void Kelto_CommandConsole_ScreenIO::Render()
 {
     if (Kelto_Screenshot_System::IsCapturePending())
         return;
-    // Waiting for the font system and the primitive renderer: the debug-variable columns of
-    // the selected path, drawn first, with Kelto_Font_System::SelectFont,
-    // Kelto_Font_System::GetStringWidth and Kelto_Font_System::PrintfW over
-    // Kelto_Primitive_Render_Quad backgrounds.
+    // Waiting for the font system: the debug-variable columns of the selected path, drawn
+    // first, with Kelto_Font_System::SelectFont, Kelto_Font_System::GetStringWidth and
+    // Kelto_Font_System::PrintfW over screen-quad backgrounds.
     KELTO_ASSERT(m_fPosY >= 0.0f, "m_fPosY >= 0.0f");
     if (m_fPosY <= 0.0f)
         return;
-    // Waiting for the texture manager: while m_iBackgroundTexture is -2, register
-    // "\console\consbk.dds" with Kelto_Texture_Management::LoadTexture and keep the handle.
-    // Waiting for the primitive renderer: the panel Kelto_Primitive_Render_Quad at (0, 0),
-    // screen width by m_fPosY (Kelto_Primitive_Render_Quad::SetRectangle), in
-    // m_uBackgroundColour with m_iBackgroundTexture, texture rectangle (0, 1 - d, 1, d) with
-    // d = m_fPosY / screen height (Kelto_Primitive_Render_Quad::SetUVRectangle), then
-    // Kelto_Primitive_Render_Quad::Render.
+    if (m_iBackgroundTexture == -2)
+    {
+        bool bIsNew = false;
+        m_iBackgroundTexture = Kelto_Texture_Management::AddTexture("\\console\\consbk.dds", bIsNew);
+        if (bIsNew)
+            Kelto_Texture_Management::FlushNewTextures();
+    }
+    Kelto_Rect xScreen;
+    Platform_GetScreenRectHook(&xScreen);
+    const float fScreenHeight = xScreen.GetHeight() > 0.0f ? xScreen.GetHeight() : 1.0f;
+    const float fShown = m_fPosY / fScreenHeight;
+    Kelto_Primitive_Render_Quad xPanel;
+    xPanel.m_iTexture = m_iBackgroundTexture;
+    for (u32& ru : xPanel.m_auColours)
+        ru = m_uBackgroundColour;
+    xPanel.SetRectangle(0.0f, 0.0f, xScreen.GetWidth(), m_fPosY);
+    xPanel.SetUVRectangle(0.0f, 1.0f - fShown, 1.0f, fShown);
+    xPanel.Render(true);
     // Waiting for the font system: select the console font with Kelto_Font_System::SelectFont
     // (resolving m_pszFontName with Kelto_Font_System::FindFontInternal while m_iFont is -1),
     // then, from y = m_fPosY - (2 + Kelto_Font_System::GetFontHeight) while y is not negative,

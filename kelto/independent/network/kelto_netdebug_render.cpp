@@ -10,6 +10,8 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -25,7 +27,12 @@ void ScreenSize(f32& rfWidth, f32& rfHeight)
 void RenderPanel()
 {
     Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
-    // Waiting for the primitive renderer: Kelto_Primitive_Render_Quad fills the panel rectangle in 0x7f000000.
+    Kelto_Primitive_Render_Quad xPanel;
+    for (u32& ru : xPanel.m_auColours)
+        ru = 0x7f000000u;
+    xPanel.SetRectangle((f32)s.aiPanel[0], (f32)s.aiPanel[1], (f32)(s.aiPanel[2] - s.aiPanel[0]),
+                        (f32)(s.aiPanel[3] - s.aiPanel[1]));
+    xPanel.Render(true);
     // The status line, right-aligned on the first text row; the machine modes log no messages.
     const bool bMachineMode = s.uDisplayMode >= 12 && s.uDisplayMode <= 14;
     const char* szReceived = bMachineMode ? "N/A" : (Kelto_Network::IsLoggingReceivedMessages() ? "Y" : "N");
@@ -38,8 +45,10 @@ void RenderPanel()
         KELTO_ASSERT(false, "Bad stats display mode.");
         return;
     }
-    // Waiting for the render front end: the scale header and one bar per active key (modes 1 to 4 and
-    // 7 to 10), per key's mean size (modes 5 and 6) or per machine (modes 11 to 14), then Kelto_Render::End2D.
+    // Waiting for the primitive renderer and the font system: the scale header and one bar per
+    // active key (modes 1 to 4 and 7 to 10), per key's mean size (modes 5 and 6) or per machine
+    // (modes 11 to 14), with Kelto_Primitive_Render::AddLine and Kelto_Font_System::Printf.
+    Kelto_Render::End2D();
 }
 
 void RenderGraph()
@@ -53,11 +62,12 @@ void RenderGraph()
     if (s.bShowKey)
         fWidth *= 0.9f;
     s.iGraphWidth = (s32)std::lrint(fWidth);
-    // Waiting for the render front end: the frame and axes, the key, one vertical line per sample of the
-    // frame history, the bytes-per-second and guaranteed lines, the tracked messages' stacked bytes and
-    // the "Guaranteed %d" and "Peak %d" labels (Kelto_Primitive_Render::AddLine,
-    // Kelto_Font_System::Printf), then Kelto_Render::End2D; then the saved font restored
-    // (Kelto_Font_System::SelectFont).
+    // Waiting for the primitive renderer and the font system: the frame and axes, the key, one
+    // vertical line per sample of the frame history, the bytes-per-second and guaranteed lines,
+    // the tracked messages' stacked bytes and the "Guaranteed %d" and "Peak %d" labels
+    // (Kelto_Primitive_Render::AddLine, Kelto_Font_System::Printf).
+    Kelto_Render::End2D();
+    // Waiting for the font system: the saved font restored (Kelto_Font_System::SelectFont).
     (void)fScreenHeight;
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
 
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/rendering/kelto_platform_scenehooks.h"
 
 namespace
@@ -45,7 +47,10 @@ void Kelto_Carpet_MeshManager::RegisterConsoleItems()
 
 void Kelto_Carpet_MeshManager::Render()
 {
-    // Render-feature flag 5 is off on the console server, so the carpets are never drawn here.
-    // Waiting for the render switches: Kelto_Render::GetStaticFlag() of flag 5, then CPU timer 62 "Carpet"
-    // round the platform's carpet render hook with the fade while it is above 0.
+    // Render-feature switch 5 is off on the console server, so the carpets are never drawn here.
+    if (!Kelto_Render::GetStaticFlag(5))
+        return;
+    Kelto_CPUProfile_Scope xProfile(62, "Carpet");
+    if (GetFade() > 0.0f)
+        Platform_CarpetRenderHook();
 }

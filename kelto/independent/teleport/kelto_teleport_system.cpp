@@ -1,6 +1,7 @@
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -10,6 +11,8 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
 {
@@ -312,10 +315,17 @@ void Kelto_Teleport_System::Render()
     case KELTO_TELEPORT_STATE_FADE_OUT:
     case KELTO_TELEPORT_STATE_TELEPORT:
     case KELTO_TELEPORT_STATE_FADE_IN:
-        // Waiting for the primitive renderer: a Kelto_Primitive_Render_Quad from (0, 0) with the GUI
-        // screen's width and height (Kelto_GUIMenu_System::GetScreenWidth(), GetScreenHeight()) in
-        // the fade colour.
+    {
+        // The GUI menu's screen size, through the platform.
+        Kelto_Rect xScreen;
+        Platform_GetScreenRectHook(&xScreen);
+        Kelto_Primitive_Render_Quad xQuad;
+        for (u32& ru : xQuad.m_auColours)
+            ru = S().uFadeColour;
+        xQuad.SetRectangle(0.0f, 0.0f, xScreen.GetWidth(), xScreen.GetHeight());
+        xQuad.Render(true);
         return;
+    }
     default:
         KELTO_ASSERT(false, "Kelto_Teleport_System::Render(): Unexpected state.");
         return;

@@ -4,17 +4,12 @@
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
-
-namespace
-{
-
-bool s_bRenderEnableHUD = false;
-
-} // namespace
+#include "kelto/independent/rendering/kelto_render.h"
 
 void Platform_RegisterRenderVariablesHook()
 {
-    Kelto_CommandConsole::AddVar_Bool(u"Render.Enable.HUD", &s_bRenderEnableHUD);
+    // The variable's storage is the HUD's render switch.
+    Kelto_CommandConsole::AddVar_Bool(u"Render.Enable.HUD", Kelto_Render::GetStaticFlagStorage(KELTO_RENDER_FLAG_HUD));
 }
 
 void Platform_RenderSequenceBuiltHook()

@@ -98,6 +98,10 @@ void Platform_DestroyTextureHook(s32)
 {
 }
 
+void Platform_RegisterTextureHook(const char*, s32)
+{
+}
+
 void Platform_TextureManagementInitialiseHook()
 {
 }
@@ -127,9 +131,14 @@ bool Platform_TextureStreamingIsAvailableHook()
     return true;
 }
 
-s32 Platform_TextureStreamingOpenFileHook()
+bool Platform_TextureStreamingOpenFileHook(const char*)
 {
-    // No streaming file: requests are accepted and never loaded.
+    // Nothing is read from the file: loads leave their entries alone.
+    return true;
+}
+
+s32 Platform_TextureStreamingGetFreeMemoryHook()
+{
     return -1;
 }
 

@@ -35,6 +35,7 @@ void Platform_MaterialResponseUpdateHook(bool bValue);
 void Platform_MaterialResponseInitialiseHook();
 void Platform_CreateTextureHook(void* pxTexture, const void* pTextureData);
 void Platform_DestroyTextureHook(s32 iTextureIndex);
+void Platform_RegisterTextureHook(const char* szName, s32 iTextureIndex);
 void Platform_TextureManagementInitialiseHook();
 void Platform_TextureManagementResetHook();
 void Platform_TextureManagementShutdownHook();
@@ -42,7 +43,9 @@ void Platform_TextureStreamingInitialiseHook();
 void Platform_TextureStreamingResetHook();
 void Platform_TextureStreamingShutdownHook();
 bool Platform_TextureStreamingIsAvailableHook();
-s32 Platform_TextureStreamingOpenFileHook();
+bool Platform_TextureStreamingOpenFileHook(const char* szFileName);
+// Free texture memory in bytes; -1 is no limit.
+s32 Platform_TextureStreamingGetFreeMemoryHook();
 void Platform_TextureStreamingLoadHook(void* pxStreamingTexture);
 void Platform_TextureStreamingReleaseHook(void* pTextureData);
 void Platform_TextureStreamingRequestHook(const void* pxEntity, const void* pxRequest);

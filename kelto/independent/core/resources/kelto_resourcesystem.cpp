@@ -1,6 +1,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -70,7 +71,7 @@ bool Kelto_Resource_System::CreateResourceBank(u32 uBankHash, const char* szName
     s_axResourceBanks[iSlot].m_iTextureGroup = iTextureGroup;
     s_axResourceBanks[iSlot].m_szName = szName;
     s_iCurrentResourceBankIndex = iSlot;
-    // Waiting for the texture manager: Kelto_Texture_Management::SetCurrentTextureGroup(iTextureGroup).
+    Kelto_Texture_Management::SetCurrentGroup(iTextureGroup);
     return true;
 }
 
@@ -101,8 +102,7 @@ bool Kelto_Resource_System::DestroyResourceBank(u32 uBankHash)
         return false;
     for (u32 i = 0; i < s_uNumResourceSets; ++i)
         s_apxResourceSets[i]->FreeBank(iSlot);
-    // Waiting for the texture manager:
-    // Kelto_Texture_Management::ReleaseTextureGroup(s_axResourceBanks[iSlot].m_iTextureGroup).
+    Kelto_Texture_Management::ResetGroup(s_axResourceBanks[iSlot].m_iTextureGroup);
     if (s_iCurrentResourceBankIndex == iSlot)
         s_iCurrentResourceBankIndex = -1;
     s_axResourceBanks[iSlot].m_xHash = uKELTO_RESOURCE_BANK_FREE;

@@ -37,8 +37,8 @@ f32 RandomBetween(f32 fLow, f32 fHigh) { return fLow + (fHigh - fLow) * Random()
 
 s32 TextureIndex(u32 uHash)
 {
-    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() through the
-    // installed lighting; -1 until then.
+    // Waiting for the light system: Kelto_Photon_System::CreatePhoton() behind the installed
+    // lighting, whose texture look-up by hash is the texture table's; -1 until then.
     Kelto_DynamicLight_Lighting* pxLighting = Kelto_DynamicLight_Lighting::Get();
     return pxLighting ? pxLighting->GetTextureIndex(uHash) : -1;
 }

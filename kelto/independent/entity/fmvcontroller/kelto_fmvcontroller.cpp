@@ -456,7 +456,8 @@ void Kelto_ClientEntity_FMVController::Update()
         if (uState == Kelto_FMV_VideoRenderer::STATE_CREATED)
         {
             Kelto_FMV_VideoLayer* pxLayer = Kelto_FMV_VideoLayer::Get();
-            // Waiting for the texture manager: Kelto_TextureManager::FindTextureByName.
+            // Waiting for the video textures: Kelto_VideoToTexture_System::Initialise() behind the
+            // installed video layer, whose texture look-up by name is the texture table's.
             const s32 iTexture = pxLayer ? pxLayer->FindTextureByName(FMV_OUTPUT_TEXTURE) : -1;
             if (iTexture == -1)
             {

@@ -101,8 +101,8 @@ void Kelto_ClientEntity_LightShaft::ApplyDescription(const Kelto_LightShaft_Desc
     xShape.m_fFarDistance = m_xDescription.m_fFarDistance;
     xShape.m_xNearColour = m_xDescription.m_xNearColour;
     xShape.m_xFarColour = m_xDescription.m_xFarColour;
-    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() through the
-    // installed objects.
+    // Waiting for the light shafts: Kelto_LightShaft_System::Initialise() behind the installed
+    // objects, whose texture look-up by hash is the texture table's.
     for (u32 u = 0; u < Kelto_LightShaft_Description::NUM_LAYERS; ++u)
     {
         xShape.m_aiLayerTexture[u] = pxObjects->GetTextureIndex(m_xDescription.m_axLayers[u].m_uTexture);

@@ -58,8 +58,7 @@ void Kelto_PFX_TextureAnimation::ReadFromChunkStream(Kelto_Chunk_Stream& rxStrea
     if (!xReader.ReadVersion(NEWEST_VERSION, 0xFFFFFFFFu))
         return;
     rxStream.ReadStringObject(&m_xTextureName);
-    // Waiting for the texture manager: Kelto_TextureManager::FindTextureByName() through the
-    // installed interface.
+    // The texture table installs itself here at start-up.
     if (s_pxTextureManager)
     {
         m_iTextureHandle = s_pxTextureManager->FindTextureByName(m_xTextureName.GetString());

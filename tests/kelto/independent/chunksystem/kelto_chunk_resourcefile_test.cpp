@@ -9,6 +9,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
@@ -50,6 +52,7 @@ protected:
     void SetUp() override
     {
         Kelto_FileAccess::Initialise();
+        Kelto_Texture_Management::Initialise();
         m_pfnOldReader = Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), &RecordMarker);
         g_asMarkers.clear();
         m_uOldLanguage = Kelto_LocalisedText::GetCurrentLanguage();
@@ -60,6 +63,8 @@ protected:
     {
         Kelto_LocalisedText::SetCurrentLanguage(m_uOldLanguage);
         Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), m_pfnOldReader);
+        Kelto_Texture_Streaming_System::StopLoadingThread();
+        Kelto_Texture_Management::Shutdown();
         Kelto_FileAccess::Shutdown();
     }
     std::string Write(const std::string& sName, ChunkFileBuilder& rxFile) { return m_xFolder.Write(sName, rxFile.End().Bytes()); }
@@ -202,6 +207,30 @@ TEST_F(ResourceFileChunkTest, ResourceTypes)
         else
             EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
     }
+}
+
+// Texture data registers the name after its prefix; an unloaded texture joins the current group
+// with the data's size and its subtype in its flags; a loaded one's data is skipped.
+TEST_F(ResourceFileChunkTest, TextureDataJoinsTheCurrentGroupOnce)
+{
+    Kelto_Texture_Management::SetCurrentGroup(KELTO_TEXTURE_RESETTABLE_GROUP01);
+    ChunkFileBuilder xFile;
+    xFile.Chunk("RSCF", Kelto_TestBytes().U32(2).U32(0x40).U32(12).Get(),
+                Kelto_TestBytes().String("textures\\rock.tga").Bytes(CountingBytes(12, 0)).Get());
+    xFile.Chunk("RSCF", Kelto_TestBytes().U32(2).U32(0).U32(8).Get(),
+                Kelto_TestBytes().String("textures\\rock.tga").Bytes(CountingBytes(8, 0)).Get());
+    const std::string sPath = Write("levels/textures.klt", xFile.Chunk("BLUE", {}, Marker(4)));
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(Kelto_Chunk_LoadFile(sPath.c_str()));
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    // The marker after both chunks was read: each chunk's data was consumed.
+    EXPECT_EQ(g_asMarkers.size(), 1u);
+    const s32 iTexture = Kelto_TextureManager::FindTextureByName("rock.dds");
+    ASSERT_NE(iTexture, KELTO_TEXTURE_NONE);
+    EXPECT_EQ(Kelto_Texture_Management::GetTextureState(iTexture), KELTO_TEXTURE_RESETTABLE_GROUP01);
+    EXPECT_EQ(Kelto_Texture_Management::GetTextureSize(iTexture), 12u);
+    EXPECT_EQ(Kelto_Texture_Management::GetTextureFlags(iTexture), 0x40u);
+    Kelto_Texture_Management::SetCurrentGroup(KELTO_TEXTURE_RESETTABLE_GROUP_DEFAULT);
 }
 
 // A data file named by a resource-file chunk loads at once, localised when flagged, under the

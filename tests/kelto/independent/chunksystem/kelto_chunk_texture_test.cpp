@@ -32,21 +32,25 @@ public:
     }
     Kelto_Chunk_TextureAnimationStore* m_pxPreviousStore;
     void MakeConversionList(u32 uEntries) override { m_aiConversion.assign(uEntries, -1); }
-    s32 LoadTexture(const char* szName) override
+    s32 GetCurrentGroup() override { return 3; }
+    s32 LoadTextureWithConversion(const char* szName, u32 uIndex, s32 iGroup) override
     {
+        EXPECT_EQ(iGroup, 3);
         m_asLoaded.push_back(szName);
-        return 100 + (s32)m_asLoaded.size() - 1;
+        m_aiConversion.at(uIndex) = 100 + (s32)m_asLoaded.size() - 1;
+        return m_aiConversion.at(uIndex);
     }
-    void SetConversion(u32 uIndex, s32 iTextureID) override { m_aiConversion.at(uIndex) = iTextureID; }
-    s32 ConvertOriginalIndex(s32 iTextureIndex) override { return 100 + iTextureIndex; }
+    // Numbers from 10 on name no texture.
+    s32 ConvertOriginalIndex(s32 iTextureIndex) override { return iTextureIndex < 10 ? 100 + iTextureIndex : -1; }
     u32 GetTextureFlags(s32 iTextureID) override { return m_xFlags[iTextureID]; }
     void SetTextureFlags(s32 iTextureID, u32 uFlags) override { m_xFlags[iTextureID] = uFlags; }
     s32 GetTextureIndex(u32 uHash) override { return uHash == Kelto_GetHashID_NoExtension("atlas.tga") ? 33 : -1; }
     void SetStreamingFileName(const char* szName) override { m_sStreamingFile = szName; }
     void SetWorldTextureCount(u32 uCount) override { m_axStreaming.resize(uCount); }
-    void SetStreamingEntry(u32 uIndex, const Kelto_Streaming_Texture& rxEntry) override
+    bool SetStreamingEntry(u32 uIndex, u32 uHash, u32 uPlatformWord, u32 uSize, u32 uPlatformWord2) override
     {
-        m_axStreaming.at(uIndex) = rxEntry;
+        m_axStreaming.at(uIndex) = {uHash, uPlatformWord, uSize, uPlatformWord2};
+        return true;
     }
     const char* FindTextureAnimation(u32 uHash) override
     {
@@ -64,7 +68,11 @@ public:
     std::vector<std::string> m_asLoaded;
     std::map<s32, u32> m_xFlags;
     std::string m_sStreamingFile;
-    std::vector<Kelto_Streaming_Texture> m_axStreaming;
+    struct StreamingEntry
+    {
+        u32 uHash, uPlatformWord, uSize, uPlatformWord2;
+    };
+    std::vector<StreamingEntry> m_axStreaming;
     std::map<u32, std::string> m_xAnimations;
     std::vector<std::unique_ptr<Kelto_TextureAnimation>> m_apxAnimations;
     std::vector<Kelto_TiledTexture> m_axTiles;
@@ -204,6 +212,9 @@ TEST_F(TextureChunkTest, OldFlagWordsGiveTheMaterialItsBits)
     EXPECT_EQ(m_xTextures.m_xFlags[100], 0x5E87u);
     EXPECT_EQ(m_xTextures.m_xFlags[101], 0x10002u);
     EXPECT_EQ(m_xMaterials.m_axMaterials[0].m_uFlags, 0x5E87u);
+    // A number that names no texture gives its flags to none.
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) { WriteFlags(s, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4u}); }));
+    EXPECT_EQ(m_xTextures.m_xFlags.count(-1), 0u);
 }
 
 TEST_F(TextureChunkTest, AnimationsAreKeptUnderTheirNamesHashAndFrameValuesByVersion)
@@ -314,9 +325,10 @@ TEST_F(TextureChunkTest, StreamingEntriesVolumeTexturesAndTheOcclusionMesh)
     EXPECT_TRUE(xOcclusion.m_auVersions.empty());
     EXPECT_EQ(m_xTextures.m_sStreamingFile, "stream.tss");
     ASSERT_EQ(m_xTextures.m_axStreaming.size(), 2u);
-    EXPECT_EQ(m_xTextures.m_axStreaming[0].m_iTextureIndex, 33);
-    EXPECT_EQ(m_xTextures.m_axStreaming[1].m_iTextureIndex, -1);
-    EXPECT_EQ(m_xTextures.m_axStreaming[1].m_auValues[2], 6u);
+    EXPECT_EQ(m_xTextures.m_axStreaming[0].uHash, Kelto_GetHashID_NoExtension("atlas.tga"));
+    EXPECT_EQ(m_xTextures.m_axStreaming[0].uSize, 2u);
+    EXPECT_EQ(m_xTextures.m_axStreaming[1].uHash, 9u);
+    EXPECT_EQ(m_xTextures.m_axStreaming[1].uPlatformWord2, 6u);
 
     Kelto_Chunk_OcclusionTarget::Install(&xOcclusion);
     ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) {

@@ -79,7 +79,8 @@ TEST(PlatformHooks, FixedAnswers)
     } s_axNumber[] = {
         {"GetRenderIndex", [] { return (long long)Platform_GetRenderIndexHook(nullptr); }, -1},
         {"SortedRenderGetKey", [] { return (long long)Platform_SortedRenderGetKeyHook(nullptr); }, 0},
-        {"TextureStreamingOpenFile", [] { return (long long)Platform_TextureStreamingOpenFileHook(); }, -1},
+        {"TextureStreamingOpenFile", [] { return (long long)Platform_TextureStreamingOpenFileHook("level.str"); }, 1},
+        {"TextureStreamingGetFreeMemory", [] { return (long long)Platform_TextureStreamingGetFreeMemoryHook(); }, -1},
         {"EnvironmentRenderCount", [] { return (long long)Platform_EnvironmentRenderCountHook(); }, 0},
         {"FSFXGetTarget", [] { return (long long)Platform_FSFXGetTargetHook(); }, 0},
         {"HierarchyCollect", [] { return (long long)Platform_HierarchyCollectHook(nullptr, 8, nullptr); }, 0},

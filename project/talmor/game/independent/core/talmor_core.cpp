@@ -660,7 +660,8 @@ void Talmor_Core::PreInitialise()
     // Waiting for the special effects: the particle system's default set-up skipped in
     // Kelto_PFX_System::Initialise().
     Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
-    // Waiting for the font system: Kelto_Texture_Management::LoadFileInGroup("fonts\dfont.klt", 1).
+    // Waiting for the font system: the game's font file "fonts\dfont.klt" loaded in texture group 1
+    // by the texture table's file loader, its fonts taken by Kelto_Font_System::AddFont().
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
 }

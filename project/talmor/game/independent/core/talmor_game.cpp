@@ -5,6 +5,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
@@ -40,6 +41,21 @@ const f32 Talmor_Game::TERMINATED_DELAY = 1.0f;
 
 namespace
 {
+
+// The level's textures nearest the first view load before play starts: priorities from a
+// short radius, then loads until none left is urgent or 1.5 s have passed.
+void PrepareFirstViewTextures()
+{
+    const f32 fRadius = Kelto_Texture_Streaming_System::GetStreamingRadius();
+    Kelto_Texture_Streaming_System::SetStreamingRadius(3.5f);
+    Kelto_Texture_Streaming_System::GatherRequests();
+    Kelto_Texture_Streaming_System::SetStreamingRadius(fRadius);
+    const u64 uStart = Kelto_Timers::GetPerformanceTicks();
+    while (Kelto_Texture_Streaming_System::LoadNextTextureNow() >= 10000 &&
+           Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicksSince(uStart)) < 1.5f)
+    {
+    }
+}
 const u32 LEVEL_HASH_TUTORIAL = 0x047DF14Fu;
 // The player statistic that counts the seconds played in matches.
 const u32 STAT_MATCH_SECONDS = 34;
@@ -667,9 +683,10 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Kelto_Network::FlushMessageBuffers();
         if (!IsLoadInProgress())
         {
-            // Waiting for the camera and texture streaming: the first view is prepared here
-            // unless the fly camera is on (Talmor_Game_Core::SetPlayerCameras,
-            // Kelto_Texture_Streaming_System::Update).
+            // Waiting for the game cameras: unless the fly camera is on, the engine camera takes
+            // the local player's actor camera (Talmor_Actor_Camera::Update), else the origin,
+            // and the renderables' tree is brought up to date; then the textures near it load.
+            PrepareFirstViewTextures();
             RequestState(TALMOR_GAMESTATE_STARTINGPLAYING);
         }
         break;

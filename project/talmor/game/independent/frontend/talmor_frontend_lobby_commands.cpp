@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -98,9 +99,8 @@ void PrintPreviewImage(u32 uMap)
     }
     if (iTexture < 0)
     {
-        // Waiting for the texture manager: Kelto_TextureManager::FindTextureByName
-        // ("\MapHeader\MH_Placeholder.tga"); when it is missing, assert "Placeholder Map Header
-        // preview image is missing".
+        iTexture = Kelto_TextureManager::FindTextureByName("\\MapHeader\\MH_Placeholder.tga");
+        KELTO_ASSERT(iTexture > -1, "Placeholder Map Header preview image is missing");
     }
     if (iTexture < 0)
     {

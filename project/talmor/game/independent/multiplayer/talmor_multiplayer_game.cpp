@@ -245,9 +245,8 @@ bool RunTeamCommand(s32 iTeam, u32 uKind, unsigned uValue, bool bNoParameter, bo
         // The team data holds no per-player kill count: the index is only checked.
         break;
     case PLAYER_ICON:
-        // Waiting for the gui menu system and the texture manager: the player icon's image
-        // entry (Kelto_Texture_Management::GetTextureIndex) added to the Kelto_GUIMenu_Widget_ListBox
-        // being populated.
+        // Waiting for the gui menu system: the player icon's image entry (its texture found by hash
+        // in the texture table) added to the Kelto_GUIMenu_Widget_ListBox being populated.
         break;
     case PLAYER_MARKER_IN_SCREEN:
         Kelto_CommandConsole::Printf("%s", pxPlayer->ucInLocalPlayersView ? "1" : "0");

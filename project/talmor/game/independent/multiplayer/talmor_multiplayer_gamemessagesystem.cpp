@@ -4,6 +4,7 @@
 
 #include "kelto/independent/collections/kelto_collection_arraywrapper.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -157,11 +158,15 @@ bool PrintText(const Kelto_UnicodeChar* wszText)
 
 bool AddIconEntry(const Talmor_IconRect& rxIcon)
 {
-    // Waiting for the texture system and the GUI menu system: look the texture up by
-    // rxIcon.m_uTextureId (Kelto_Texture_Management::GetTextureIndex) ("Icon texture could not be found" and false when none has it), then
-    // add to the Kelto_GUIMenu_Widget_ListBox being populated an image entry with the texture and the rectangle
-    // from (left, top) to (right, bottom), and yield true.
-    (void)rxIcon;
+    const s32 iTexture = Kelto_Texture_Management::GetTextureIndex(rxIcon.m_uTextureId);
+    if (iTexture == KELTO_TEXTURE_NONE)
+    {
+        KELTO_ASSERT(false, "Icon texture could not be found");
+        return false;
+    }
+    // Waiting for the GUI menu system: add to the Kelto_GUIMenu_Widget_ListBox being populated an
+    // image entry with the texture and the rectangle from (left, top) to (right, bottom), and yield
+    // true; until then nothing is added.
     return false;
 }
 

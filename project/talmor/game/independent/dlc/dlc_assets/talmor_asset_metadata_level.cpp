@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
@@ -161,10 +162,7 @@ int Talmor_Asset_Metadata_Level::GetPreviewTextureIndex() const
     Kelto_String xPath;
     GetImagePath(xPath, false);
     const u32 uTextureHash = Kelto_GetHashID_NoExtension(xPath.GetString() ? xPath.GetString() : "");
-    (void)uTextureHash;
-    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex(uTextureHash);
-    // until then no texture has a name.
-    return -1;
+    return Kelto_Texture_Management::GetTextureIndex(uTextureHash);
 }
 
 bool Talmor_Asset_Metadata_Level::Register(Talmor_Asset_Metadata_Level* pxLevel)
