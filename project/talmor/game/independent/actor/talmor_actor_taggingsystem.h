@@ -141,6 +141,8 @@ public:
     virtual bool IsBulletCameraRunning();
     virtual bool IsCameraCutscenePlaying();
     virtual void DebugPrint(f32 fX, f32 fY, const char* szText);
+    // A line of console output, which the HUD element that asked for an info row shows.
+    virtual void OutputLine(const Kelto_UnicodeChar* wszLine);
 
     // Sound and effects.
     virtual void PlaySound(u32 uSoundHash);

@@ -5,6 +5,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -48,10 +49,57 @@ const Kelto_Blueprint* TaggingBlueprint()
                                                 Talmor_Actor_Tagging_System::BLUEPRINT_NAME);
 }
 
+// A row's format text comes from the data files: it is used as a format only when it takes exactly
+// the one number the row gives (a float or an integer conversion), and is printed as it is otherwise.
+bool IsSingleNumberFormat(const Kelto_UnicodeChar* wszFormat, bool bFloat)
+{
+    u32 uConversions = 0;
+    for (const Kelto_UnicodeChar* pwc = wszFormat; *pwc; ++pwc)
+    {
+        if (*pwc != u'%')
+            continue;
+        ++pwc;
+        if (*pwc == u'%')
+            continue;
+        while (*pwc == u'-' || *pwc == u'+' || *pwc == u' ' || *pwc == u'#' || *pwc == u'0')
+            ++pwc;
+        while (*pwc >= u'0' && *pwc <= u'9')
+            ++pwc;
+        if (*pwc == u'.')
+        {
+            ++pwc;
+            while (*pwc >= u'0' && *pwc <= u'9')
+                ++pwc;
+        }
+        const Kelto_UnicodeChar wc = *pwc;
+        const bool bOk = bFloat ? (wc == u'f' || wc == u'g' || wc == u'e' || wc == u'F' || wc == u'G' || wc == u'E')
+                                : (wc == u'd' || wc == u'u' || wc == u'i');
+        if (!bOk)
+            return false;
+        ++uConversions;
+    }
+    return uConversions == 1;
+}
+
+void PrintNumber(const Kelto_UnicodeChar* wszFormat, bool bFloat, double dValue, u32 uValue)
+{
+    if (!IsSingleNumberFormat(wszFormat, bFloat))
+    {
+        TW().OutputLine(wszFormat);
+        return;
+    }
+    Kelto_UnicodeChar awcLine[128];
+    if (bFloat)
+        Kelto_PrintfToBfr_Wide(awcLine, wszFormat, 128, true, dValue);
+    else
+        Kelto_PrintfToBfr_Wide(awcLine, wszFormat, 128, true, uValue);
+    TW().OutputLine(awcLine);
+}
+
 void PrintText(u32 uPage, u32 uText)
 {
     if (Kelto_HashedLocalisedText::HasString(uPage, uText))
-        Kelto_CommandConsole::OutputLine(Kelto_HashedLocalisedText::GetString(uPage, uText));
+        TW().OutputLine(Kelto_HashedLocalisedText::GetString(uPage, uText));
 }
 
 // The vehicle's weapon row: a weapon blueprint named by the vehicle's parameter, whose name text
@@ -422,9 +470,9 @@ void Talmor_Tag::PrintAllegianceRow()
     const Kelto_Blueprint* pxAllegiance = Kelto_Blueprint_System::GetBlueprint(uALLEGIANCE_BLUEPRINT_TYPE, m_uAllegiance);
     const u32 uText = pxAllegiance ? pxAllegiance->GetBlueprintValueHash(uALLEGIANCE_NAME_PARAM, 0) : 0;
     if (pxAllegiance && Kelto_HashedLocalisedText::HasString(uTAG_TEXT_PAGE, uText))
-        Kelto_CommandConsole::OutputLine(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uText));
+        TW().OutputLine(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uText));
     else
-        Kelto_CommandConsole::OutputLine(u" ");
+        TW().OutputLine(u" ");
 }
 
 void Talmor_Tag::PrintDistanceRow()
@@ -433,7 +481,7 @@ void Talmor_Tag::PrintDistanceRow()
         return;
     const f32 fExponent = Talmor_InventoryWeapon_RangedWeapon::GetSharedSettings().fRangeDisplayExponent;
     const double dDistance = static_cast<double>(std::pow(m_fDistance, fExponent));
-    Kelto_CommandConsole::Printf_Wide(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uTEXT_DISTANCE), dDistance);
+    PrintNumber(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uTEXT_DISTANCE), true, dDistance, 0);
 }
 
 void Talmor_Tag::PrintAlertRow(u32 uAlertState)
@@ -496,7 +544,7 @@ void Talmor_Tag_Actor::PrintInfoRow(u32 uRow)
         break;
     case 1:
         if (const Kelto_UnicodeChar* wszName = w.GetWeaponName(m_uTargetGuid))
-            Kelto_CommandConsole::OutputLine(wszName);
+            TW().OutputLine(wszName);
         break;
     case 2:
         if (const Kelto_Blueprint* pxBlueprint = w.GetEntityBlueprint(m_uTargetGuid))
@@ -584,8 +632,8 @@ void Talmor_Tag_Vehicle::PrintInfoRow(u32 uRow)
         break;
     case 1:
         if (Kelto_HashedLocalisedText::HasString(uTAG_TEXT_PAGE, uTEXT_PASSENGERS))
-            Kelto_CommandConsole::Printf_Wide(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uTEXT_PASSENGERS),
-                                              w.GetPassengerCount(m_uTargetGuid));
+            PrintNumber(Kelto_HashedLocalisedText::GetString(uTAG_TEXT_PAGE, uTEXT_PASSENGERS), false, 0.0,
+                        w.GetPassengerCount(m_uTargetGuid));
         break;
     case 2:
         PrintVehicleWeapon(pxBlueprint, uPARAM_VEHICLE_WEAPON_1);

@@ -4,6 +4,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
@@ -396,3 +397,5 @@ void Talmor_Actor_Tagging_World::StopEffect(u32 uHandle)
     (void)uHandle;
     // Waiting for the special effects: Kelto_ParticleSystem::StopEffect(), not immediate.
 }
+
+void Talmor_Actor_Tagging_World::OutputLine(const Kelto_UnicodeChar* wszLine) { Kelto_CommandConsole::OutputLine(wszLine); }
