@@ -209,6 +209,7 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    bool bTagging = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2491,6 +2492,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_tagging.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2623,6 +2625,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bDialogueMoves)
         Talmor_LevelData_WriteDialogueLevel(xFile);
+    if (rxLevel.bTagging)
+        Talmor_LevelData_WriteTaggingLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bBehaviourTrees)
@@ -2809,6 +2813,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel31", "Test Level Thirty-One").bMaterialSlots = true;
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
+    AddTestLevel("TestLevel39", "Test Level Thirty-Nine").bTagging = true;
     return ax;
 }
 
