@@ -116,7 +116,11 @@ TEST_F(PlayerLoadoutSelectorTest, TheLevelsBlueprintsFillTheListsTheDefaultsAndT
                   {"ItemCount#01", 'i', 3},
                   {"Item#02", 'h', uTPLS_GRENADE},
                   {"ItemCount#02", 'i', 2}});
-    Selector::SelectLoadout();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Selector::SelectLoadout();
+        EXPECT_EQ(0u, xAsserts.Count()) << "a whole loadout is read without a report";
+    }
     EXPECT_EQ(2u, Selector::GetRifles().GetSize());
     EXPECT_EQ(1u, Selector::SelectedRifle());
     EXPECT_EQ(0u, Selector::SelectedPistol());
