@@ -240,6 +240,12 @@ TEST_F(PlayerLoadoutSelectorTest, ASeventhItemHasNoCount)
 
 TEST_F(PlayerLoadoutSelectorTest, TheConfirmMessageCarriesTheFieldsInOrder)
 {
+    {
+        // Before any blueprint the remaining capacity (10) stands above the maximum (0): nothing carried.
+        u32 auBefore[8] = {};
+        ASSERT_EQ(8u, Selector::WritePlayerInitialise(auBefore, 8));
+        EXPECT_EQ(0u, auBefore[7]);
+    }
     MakeLoadouts({{"RifleSlot", 'h', uTPLS_RIFLE_B},
                   {"Item#01", 'h', uTPLS_MINE},
                   {"ItemCount#01", 'i', 3}});
