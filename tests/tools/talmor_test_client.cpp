@@ -39,7 +39,8 @@
 //                repeatable.
 //   A --send, --send-late or --send-step SPEC written N*SPEC is sent N times over, all in one
 //   frame (a burst). In a message's hex, "{myactor}" stands for the four bytes of this client's own
-//   actor's GUID (999 before it is known), "{projectile}" for the last generic projectile's.
+//   actor's GUID (999 before it is known), "{projectile}" for the last generic projectile's, "{self}"
+//   for this client's own GUID.
 //   --burst COUNT:RATE:SPEC  sends SPEC (as --send) COUNT times, RATE a second, from when the
 //                --send messages go; repeatable, each burst starting when the one before it
 //                ended. Each burst prints one line when it starts and one when its last
@@ -494,6 +495,13 @@ bool SendOneMessage(const std::string& sWritten)
         for (u32 i = 0; i < 4; ++i)
             std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((uActor >> (8 * i)) & 0xFF));
         sSpec.replace(uAt, std::strlen("{myactor}"), szGuid);
+    }
+    for (size_t uAt = sSpec.find("{self}"); uAt != std::string::npos; uAt = sSpec.find("{self}"))
+    {
+        char szGuid[9] = {};
+        for (u32 i = 0; i < 4; ++i)
+            std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((uSelf >> (8 * i)) & 0xFF));
+        sSpec.replace(uAt, std::strlen("{self}"), szGuid);
     }
     const bool bPlaced = sSpec.rfind("radialat:", 0) == 0;
     if (sSpec.rfind("radial:", 0) == 0 || bPlaced)

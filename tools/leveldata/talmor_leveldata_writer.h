@@ -181,6 +181,8 @@ struct Talmor_LevelData_Level
     // (tools/leveldata/talmor_leveldata_blockedroutes.h).
     bool bBlockedRoutes = false;
     bool bTurningSoldier = false;
+    // One soldier for the players to tag (tools/leveldata/talmor_leveldata_tagging.h).
+    bool bTagging = false;
     // A soldier on that skin whose cover entry two action triggers start, with a short record and
     // a whole one (tools/leveldata/talmor_leveldata_covermoves.h).
     bool bCoverMoves = false;
@@ -2497,6 +2499,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_truckdismount.h"
 #include "tools/leveldata/talmor_leveldata_blockedroutes.h"
 #include "tools/leveldata/talmor_leveldata_turnmoves.h"
+#include "tools/leveldata/talmor_leveldata_tagging.h"
 #include "tools/leveldata/talmor_leveldata_covermoves.h"
 #include "tools/leveldata/talmor_leveldata_gamescene.h"
 #include "tools/leveldata/talmor_leveldata_animtemplateplayback.h"
@@ -2622,6 +2625,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteBlockedRoutesLevel(xFile);
     if (rxLevel.bTurningSoldier)
         Talmor_LevelData_WriteTurnLevel(xFile);
+    if (rxLevel.bTagging)
+        Talmor_LevelData_WriteTaggingLevel(xFile);
     if (rxLevel.bCoverMoves)
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
     if (rxLevel.bGameScene)
@@ -2823,6 +2828,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel23", "Test Level Twenty-Three").bGameScene = true;
     AddTestLevel("TestLevel27", "Test Level Twenty-Seven").bTemplatePlayback = true;
     AddTestLevel("TestLevel15", "Test Level Fifteen").bTurningSoldier = true;
+    AddTestLevel("TestLevel39", "Test Level Thirty-Nine").bTagging = true;
     AddTestLevel("TestLevel16", "Test Level Sixteen").bBlockedRoutes = true;
     AddTestLevel("TestLevel24", "Test Level Twenty-Four").bSnipers = true;
     AddTestLevel("TestLevel17", "Test Level Seventeen").bVehicleDriving = true;

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 
 #include <vector>
 
@@ -846,7 +847,7 @@ void Talmor_Game::EnterStartingPlaying()
 void Talmor_Game::ResetFrontendState()
 {
     // Waiting for the in-game menu: Talmor_Frontend_InGameMenu::ClosePages(0).
-    // Waiting for the actors' loadout selector: Talmor_Actor_PlayerLoadoutSelector::Reset().
+    Talmor_Actor_PlayerLoadoutSelector::Reset();
     // Waiting for the loading screen: Talmor_Frontend_LoadingScreen::ClearLists().
 }
 

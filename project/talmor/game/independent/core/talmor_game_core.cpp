@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
@@ -187,7 +188,7 @@ const GameStep g_axRenderSteps[] = {
     {"Debug render for wind affector", "Talmor_ClientEntity_Affector_Wind::DoRenderDebugInfo", AFTER,
      "Debug render for animation events", 69, &Talmor_ClientEntity_Affector_Wind::RenderDebug},
     {"Debug render for tagging system", "Talmor_Actor_Tagging_System::DoRenderDebug", AFTER, "GUI Menu Render", 69,
-     &WaitingStep},
+     &Talmor_Actor_Tagging_System::DoRenderDebug},
     {"Debug render for shot score breakdown", "Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown", AFTER,
      "Debug render for tagging system", 69, &Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown},
     {"Render Player AimingAid", "Talmor_Player::RenderPlayerAimingAid", AFTER, "GUI Menu Render", 28, &WaitingStep},

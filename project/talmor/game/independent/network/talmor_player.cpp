@@ -4,6 +4,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -152,8 +153,8 @@ Talmor_Player::Talmor_Player(u16 usClassification)
       m_pxLinks(nullptr), m_pxInputHandler(nullptr)
 {
     m_pxInputHandler = new Talmor_Actor_InputHandler(GetGuid());
-    // Waiting for the tagging system: Talmor_Actor_TaggingSystem made for the player's GUID; the
-    // spectator and bullet cameras are bound to the actor GUID.
+    Talmor_Actor_TaggingSystem::Create(GetGuid());
+    // Waiting for the cameras: the Talmor_Spectator_Camera and Talmor_Bullet_Camera bound to the actor GUID.
     m_pxDynamicAudio = new Talmor_Dynamic_Audio();
     Reset();
     Talmor_PlayerStats::GetGameStats().Clear();
@@ -168,9 +169,9 @@ Talmor_Player::~Talmor_Player()
     delete m_pxDynamicAudio;
     delete m_pxInputHandler;
     m_pxInputHandler = nullptr;
-    // Waiting for the tagging system and frontend: free the Talmor_Actor_TaggingSystem, clear
-    // Talmor_Frontend's player-ready flag, destroy the bullet and spectator cameras
-    // (Talmor_Bullet_Camera, Talmor_Spectator_Camera).
+    delete Talmor_Actor_TaggingSystem::Get();
+    // Waiting for the frontend and cameras: clear Talmor_Frontend's player-ready flag, destroy the bullet and
+    // spectator cameras (Talmor_Bullet_Camera, Talmor_Spectator_Camera).
 }
 
 void Talmor_Player::Render()
@@ -228,7 +229,11 @@ void Talmor_Player::Reset()
         m_pxInputHandler->Reset();
         m_pxInputHandler->SetActorGuid(NO_ACTOR);
     }
-    // Waiting for the tagging system: Talmor_Actor_TaggingSystem reset and rebound.
+    if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+    {
+        pxTagging->Reset();
+        pxTagging->SetOwnerPuppet(NO_ACTOR);
+    }
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Reset();
     if (IsBulletCameraActive())
@@ -254,8 +259,10 @@ void Talmor_Player::SetActorGuid(u32 uGuid)
     // The handler rereads its blueprints for the new actor.
     if (m_pxInputHandler)
         m_pxInputHandler->SetActorGuid(uGuid);
-    // Waiting for the cameras and tagging system: the Talmor_Spectator_Camera rebuilt
-    // for the new GUID; the Talmor_Bullet_Camera and Talmor_Actor_TaggingSystem bound.
+    if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+        pxTagging->SetOwnerPuppet(uGuid);
+    // Waiting for the cameras: the Talmor_Spectator_Camera rebuilt for the new GUID and the
+    // Talmor_Bullet_Camera bound.
     if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
     {
         m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
@@ -425,7 +432,9 @@ void Talmor_Player::Update()
     // Waiting for the client actors and animation: unless "Player.FlyCam", a living actor's
     // player-control update (Talmor_ClientEntity_Actor::UpdatePlayerControl) and its animation placed from its physical object ("No
     // animation" assertion for a skin instance without one; Kelto_SkinInstance::GetAnimation()).
-    // Waiting for the tagging system: its update with an actor (Talmor_Actor_TaggingSystem).
+    if (bActor)
+        if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+            pxTagging->Update();
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Update();
     UpdateBulletCameraThrottle();
@@ -486,13 +495,17 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_TAGGED:
     {
-        // Waiting for the tagging system: the tag itself (Talmor_Actor_TaggingSystem::CreateTag()).
         const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
         if (!pucData || pxMessage->GetDataSize() < Talmor_ClientEntity_PhysicalObject::uTAG_RECORD_SIZE)
             return true;
-        u32 uTagged = 0, uFlags = 0;
+        u32 uTagged = 0, uOwner = 0, uFlags = 0;
         std::memcpy(&uTagged, pucData, 4);
+        std::memcpy(&uOwner, pucData + 4, 4);
         std::memcpy(&uFlags, pucData + Talmor_ClientEntity_PhysicalObject::uTAG_FLAGS_OFFSET, 4);
+        // The player's own tags are already in place: the server's copy of them changes none of them.
+        if (uOwner != GetGuid())
+            if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+                pxTagging->HandleTaggedMessage(pucData, pxMessage->GetDataSize());
         // Flag bit 2 keeps the tagged object out of it.
         if (!(uFlags & 0x4))
             if (Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uTagged, true))

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,7 @@ struct BulletTestState
     f32 fBulletSpeed = Talmor_ClientEntity_PhysicalObject::fDEFAULT_BULLET_SPEED;
     u32 uLOSIgnoreGuid = 0;
     bool bAISightTest = false;
+    bool bTaggingLineTest = false;
     Kelto_Vector_3 xLastHitTargetPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 };
 
@@ -301,8 +303,10 @@ bool Talmor_ClientEntity_PhysicalObject::ReadClientCreateData(Kelto_Chunk_Stream
     xReader >> m_uBulletCamOverrideBlueprintHash;
     xReader >> bTagged;
     SetClientFlag(CLIENTFLAG_TAGGED, bTagged);
-    // Waiting for the tagging system: when tagged, the local player's Talmor_Actor_TaggingSystem::CreateTag()
-    // (object, false, true); there is no local player on the dedicated server.
+    // A player who joins late sees the tags made before; there is no local player on the dedicated server.
+    if (bTagged)
+        if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+            pxTagging->CreateTag(GetGuid(), false);
     SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (xRecord.m_uPhysicalObjectFlags & uPO_FLAG_NOT_BLOCKING_AI_SIGHT) != 0);
     AddCreateBytesWanted(xReader.GetWanted());
     return SetupPhysics(xRecord.m_uPhysicalObjectFlags);
@@ -443,10 +447,8 @@ void Talmor_ClientEntity_PhysicalObject::PostCreateInitialise()
     {
         const s32 iRemaining = Talmor_GetRemainingTargetCount();
         if (iRemaining > 0 && iRemaining <= Talmor_GetAutoTagThreshold() && !IsTagged() && IsValidTarget(true))
-        {
-            // Waiting for the tagging system: the local player's Talmor_Actor_TaggingSystem::CreateTag()
-            // (object, false, true); there is no local player on the dedicated server.
-        }
+            if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
+                pxTagging->CreateTag(GetGuid(), false);
     }
     Kelto_ClientEntity_PhysicalObject::PostCreateInitialise();
 }
@@ -662,6 +664,8 @@ const Kelto_Vector_3& Talmor_ClientEntity_PhysicalObject::GetLastHitTargetPositi
 }
 void Talmor_ClientEntity_PhysicalObject::SetAISightTest(bool bOn) { S().xBullet.bAISightTest = bOn; }
 bool Talmor_ClientEntity_PhysicalObject::IsAISightTest() { return S().xBullet.bAISightTest; }
+void Talmor_ClientEntity_PhysicalObject::SetTaggingLineTest(bool bOn) { S().xBullet.bTaggingLineTest = bOn; }
+bool Talmor_ClientEntity_PhysicalObject::IsTaggingLineTest() { return S().xBullet.bTaggingLineTest; }
 
 Kelto_Vector_3 Talmor_ClientEntity_PhysicalObject::GetBulletLead()
 {
@@ -676,8 +680,9 @@ Kelto_Vector_3 Talmor_ClientEntity_PhysicalObject::GetBulletLead()
 bool Talmor_ClientEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
     const BulletTestState& s = S().xBullet;
-    if (!HasLineOfSight() || (s.bAISightTest && (m_uClientObjectFlags & CLIENTFLAG_NO_AI_SIGHT_BLOCK)) ||
-        GetGuid() == s.uLOSIgnoreGuid)
+    // Objects that do not block the AI's sight are transparent to the player's tagging ray too.
+    const bool bTransparent = (s.bAISightTest || s.bTaggingLineTest) && (m_uClientObjectFlags & CLIENTFLAG_NO_AI_SIGHT_BLOCK);
+    if (!HasLineOfSight() || bTransparent || GetGuid() == s.uLOSIgnoreGuid)
         return false;
     if (!s.bPredictiveLOS)
         return Kelto_ClientEntity_PhysicalObject::TestLineOfSight(xInput, rxResult);

@@ -193,6 +193,7 @@ public:
     virtual Talmor_Inventory_System* GetInventorySystem() { return nullptr; }
     virtual bool IsSpecialHitMarker(u32) { return false; }
     virtual bool IsTaggable() { return false; }
+    virtual bool IsTagBlocked() { return false; }
     virtual u32 GetHitLocationEffectHash(s32) { return 0; }
     virtual u32 GetHitLocationSoundHash(s32) { return 0; }
     virtual bool CanBeBulletCamVictim() { return false; }
@@ -249,6 +250,9 @@ public:
     static const Kelto_Vector_3& GetLastHitTargetPosition();
     static void SetAISightTest(bool bOn);
     static bool IsAISightTest();
+    // While on, the local player's tagging ray passes the objects that do not block the AI's sight.
+    static void SetTaggingLineTest(bool bOn);
+    static bool IsTaggingLineTest();
     Talmor_BoneSurfaceIntersectionList* GetBoneIntersectionList() const { return m_pxBoneIntersectionList; }
     // The skinned body the bone test uses; null: the object has no bones to test.
     void SetBoneLOSBody(Talmor_BoneLOSBody* pxBody) { m_pxBoneLOSBody = pxBody; }

@@ -194,6 +194,8 @@ public:
     const Kelto_UnicodeChar* GetName() const { return m_wszName; }
     s32 GetTeam() const;
     s32 GetPlayerSlot() const { return m_iPlayerSlot; }
+    // The player's kind as the statistics count it: the replicated slot (1 for the second player).
+    s32 GetPlayerType() const { return m_iPlayerSlot; }
     Talmor_PlayerInfo_Stats& GetStats() const { return m_rxStats; }
     // Null while no actor is found.
     Kelto_Entity_Client* GetActor() const;

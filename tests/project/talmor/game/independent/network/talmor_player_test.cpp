@@ -9,6 +9,7 @@
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -289,6 +290,45 @@ TEST_F(PlayerTest, ThePlayerIsARegisteredEntityClassOfItsOwn)
     EXPECT_EQ(m_xLinks.uStops, 1u);
     EXPECT_EQ(m_pxPlayer->GetActorGuid(), Talmor_Player::NO_ACTOR);
     EXPECT_FALSE(m_pxPlayer->IsActive());
+}
+
+// The player's tagging system: made for its GUID, bound to its actor, and given the partner's markers
+// from the server while the player's own come back without effect.
+TEST_F(PlayerTest, TheTaggingSystemFollowsThePlayer)
+{
+    Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get();
+    ASSERT_NE(pxTagging, nullptr);
+    EXPECT_EQ(Talmor_Actor_TaggingSystem::GetOwner(), m_pxPlayer->GetGuid());
+    m_pxPlayer->SetActorGuid(ACTOR);
+    EXPECT_EQ(Talmor_Actor_TaggingSystem::GetOwnerPuppet(), ACTOR);
+
+    struct Case
+    {
+        u32 uOwner;
+        u32 uMarkers;
+    };
+    const Case axCases[] = {{m_pxPlayer->GetGuid(), 0}, {m_pxPlayer->GetGuid() + 1, 1}};
+    for (const Case& x : axCases)
+    {
+        std::vector<u8> auc(36, 0);
+        const u32 uNobody = 999, uFlags = 7;
+        std::memcpy(auc.data(), &uNobody, 4);
+        std::memcpy(auc.data() + 4, &x.uOwner, 4);
+        std::memcpy(auc.data() + 32, &uFlags, 4);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_TAGGED, 36, 0, auc.data());
+        EXPECT_TRUE(m_pxPlayer->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(GetEnvironmentTagList().GetNumEntries(), x.uMarkers) << x.uOwner;
+    }
+    EXPECT_NE(GetEnvironmentTagList().FindEntity(Talmor_Tag::KIND_PARTNER_ENVIRONMENT, false), nullptr);
+
+    m_pxPlayer->Reset();
+    EXPECT_EQ(Talmor_Actor_TaggingSystem::GetOwnerPuppet(), Talmor_Player::NO_ACTOR);
+    EXPECT_EQ(GetTagList().GetNumEntries(), 0u);
+    delete m_pxPlayer;
+    m_pxPlayer = nullptr;
+    Talmor_Game_Core::SetPlayer(nullptr);
+    EXPECT_EQ(Talmor_Actor_TaggingSystem::Get(), nullptr);
 }
 
 TEST_F(PlayerTest, ATagReachesTheTaggedObjectUnlessItsFlagsKeepItOut)

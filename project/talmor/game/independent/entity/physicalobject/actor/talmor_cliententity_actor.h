@@ -331,6 +331,7 @@ public:
     bool IsDeadAtCreation() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsDeadAtCreation(); }
     Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventorySystem; }
     bool IsTaggable() override { return IsAI(); }
+    bool IsTagBlocked() override { return (m_uActorFlags & FLAG_DEAD_AT_CREATION) != 0; }
     bool CanBeDamaged(const Talmor_ClientPhysicalObject_Hit&) override { return CanBeDamaged(); }
 
     // The actor's own table.

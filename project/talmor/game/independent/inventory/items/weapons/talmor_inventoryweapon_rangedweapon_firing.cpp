@@ -2,6 +2,7 @@
 // magazine, bursts and dry-fire clicks, the spread and pellet pattern, the aim,
 // and the trace of each bullet through penetration and ricochet.
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
 #include <cmath>
 
@@ -76,6 +77,8 @@ const u32 uBULLETCAM_BLUEPRINT_TYPE = 0x4B4DE38D;
 const u32 uKEY_BULLETCAM_MIN_DISTANCE = 0x6512250D;
 const u32 uKEY_BULLETCAM_SYNCHRONISE = 0xB93A8DA4;
 const u32 uSTAT_SCOPED_MOVING_KILLS = 24;
+const u32 uSTAT_TAG_ASSIST_KILLS = 25;
+const u32 uSTAT_OWN_TAG_KILLS = 33;
 
 const f32 fDEFAULT_ENTRY_COST = 20.0f;
 const f32 fDEFAULT_COST_PER_DEPTH = 100.0f;
@@ -1007,8 +1010,10 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         }
         if (s.bScoped && s.bPlayerShooter && xVictim.bActor && xVictim.uMovementState >= 2)
             Talmor_PlayerStats::AddToStat(uSTAT_SCOPED_MOVING_KILLS, 1);
-        // Waiting for the actor handlers: statistic 25 or 33 for a victim on the tagged list,
-        // Talmor_Actor_Handlers::GetTaggedList().
+        // A kill of a target the partner tagged is an assist of his; one of the player's own tags is not.
+        if (s.bScoped && s.bPlayerShooter)
+            if (const Talmor_Tag* pxTag = FindTag(uVictim))
+                Talmor_PlayerStats::AddToStat(pxTag->IsTaggedByOther() ? uSTAT_TAG_ASSIST_KILLS : uSTAT_OWN_TAG_KILLS, 1);
     }
     // Waiting for the actor handlers: the local player's HUD kill record, Talmor_HUD_KillRecord::Clear().
 
@@ -1093,6 +1098,9 @@ void Talmor_InventoryWeapon_RangedWeapon::ChooseBulletCamCandidate(ShotState& s,
         pxRecord->m_xPosition = xFocus;
         rxHit.bBulletCam = true;
     }
-    // Waiting for the actor handlers: in a cooperative game of type 3 a tagged victim marked recently on the
-    // tagged list synchronises the camera, Talmor_Actor_Handlers::GetTaggedList().
+    // The partner sees the shot of a target he has just tagged.
+    if (Talmor_Settings::IsCoopGame() && Talmor_Settings::GetGameType() == 3 && xVictim.bTagged)
+        if (const Talmor_Tag* pxTag = FindTag(uVictim))
+            if (pxTag->IsTaggedByOther() && pxTag->IsTagRecent())
+                s.bSynchronised = true;
 }

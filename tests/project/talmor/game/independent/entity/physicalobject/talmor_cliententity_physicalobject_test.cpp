@@ -566,6 +566,11 @@ TEST_F(TalmorClientPhysicalObjectTest, SightTestsSkipTransparentAndIgnoredObject
     EXPECT_FALSE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult));
     Talmor_ClientEntity_PhysicalObject::SetAISightTest(false);
     EXPECT_TRUE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult));
+    // The local player's tagging ray passes it too.
+    Talmor_ClientEntity_PhysicalObject::SetTaggingLineTest(true);
+    EXPECT_FALSE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult));
+    Talmor_ClientEntity_PhysicalObject::SetTaggingLineTest(false);
+    EXPECT_TRUE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult));
 
     Talmor_ClientEntity_PhysicalObject::SetLOSIgnoreGuid(xObject.GetGuid());
     EXPECT_FALSE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult));
