@@ -39,16 +39,25 @@ f32 Unit(f32 f)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
+// The sine and cosine of a half angle in double precision, rounded once: the extended-precision
+// SinCos costs several times as much, and four bones a face every frame make it the modifier's
+// largest cost, while both round to the same float or one apart, far below what a turned eye shows.
+void HalfAngleSinCos(f32 fAngle, f32& rfSin, f32& rfCos)
+{
+    rfSin = Kelto_Maths::Sin(fAngle * 0.5f);
+    rfCos = Kelto_Maths::Cos(fAngle * 0.5f);
+}
+
 // The rotation of Euler angles (x, y, 0), as Kelto_Quat::FromEuler builds it, without the sines
 // and cosines of the angles that are 0 (exactly 0 and 1): the eye bones never turn about z and
-// lids only about x, and the engine's sine and cosine are dear.
+// lids only about x.
 Kelto_Quat EyeRotation(f32 fX, f32 fY)
 {
     f32 sx = 0.0f, cx = 1.0f, sy = 0.0f, cy = 1.0f;
     if (fX != 0.0f)
-        Kelto_Maths::SinCos(fX * 0.5f, sx, cx);
+        HalfAngleSinCos(fX, sx, cx);
     if (fY != 0.0f)
-        Kelto_Maths::SinCos(fY * 0.5f, sy, cy);
+        HalfAngleSinCos(fY, sy, cy);
     return Kelto_Quat(sx * cy, cx * sy, -(sx * sy), cx * cy);
 }
 
