@@ -39,9 +39,10 @@ f32 Unit(f32 f)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-// The sine and cosine of a half angle in double precision, rounded once: the extended-precision
-// SinCos costs several times as much, and four bones a face every frame make it the modifier's
-// largest cost, while both round to the same float or one apart, far below what a turned eye shows.
+// The sine and cosine of half an angle, each the double-precision function's result rounded to
+// float once. The extended-precision SinCos gives the same floats or ones a unit in the last place
+// apart, far below what a turned eye shows, at several times the cost: with four bones a face
+// every frame it was the modifier's largest cost.
 void HalfAngleSinCos(f32 fAngle, f32& rfSin, f32& rfCos)
 {
     rfSin = Kelto_Maths::Sin(fAngle * 0.5f);
@@ -129,9 +130,11 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
     const f32 fE6 = pxFace->GetEyeLimit(6), fE7 = pxFace->GetEyeLimit(7);
     SideGaze axSides[2];
 
-    for (u32 u = 0; u < pxFace->GetNumEyeBones(); ++u)
+    const Kelto_FacialAnimation_EyeBone* pxBones = pxFace->GetEyeBones();
+    const u32 uNumBones = pxFace->GetNumEyeBones();
+    for (u32 u = 0; u < uNumBones; ++u)
     {
-        const Kelto_FacialAnimation_EyeBone& rxBone = pxFace->GetEyeBone(u);
+        const Kelto_FacialAnimation_EyeBone& rxBone = pxBones[u];
         if (rxBone.m_iBoneIndex < 0 || static_cast<u32>(rxBone.m_iBoneIndex) < uFirstBone ||
             static_cast<u32>(rxBone.m_iBoneIndex) > uLastBone || !IsBone(rxSkeleton, rxBone.m_iBoneIndex) ||
             static_cast<u32>(rxBone.m_iBoneIndex) >= pxPose->GetNumberOfBones())

@@ -63,7 +63,9 @@ public:
     void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const;
 
 private:
-    u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst, Kelto_AnimationController* pxSecond) const;
+    // Inlined into both forms of Apply: faces apply every group of every handler each frame.
+    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
+                                              Kelto_AnimationController* pxSecond) const;
 
     u32 m_uControlType = 0;
     u32 m_uNumAnimations = 0;
@@ -97,6 +99,8 @@ public:
     void SetEyeBones(const Kelto_FacialAnimation_EyeBone* pxBones, u32 uCount);
     u32 GetNumEyeBones() const { return m_uNumEyeBones; }
     const Kelto_FacialAnimation_EyeBone& GetEyeBone(u32 uIndex) const;
+    // GetNumEyeBones() entries, for the modifier's walk every frame.
+    const Kelto_FacialAnimation_EyeBone* GetEyeBones() const { return m_pxEyeBones; }
 
     // E0 to E7 in radians.
     f32 GetEyeLimit(u32 uIndex) const { return uIndex < NUM_EYE_LIMITS ? m_afEyeLimits[uIndex] : 0.0f; }
