@@ -13,6 +13,15 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
+#include <atomic>
+
+namespace
+{
+// One count for every tree, so that a tree made where another was destroyed never shows the
+// version its predecessor had.
+std::atomic<u64> s_uNextStoreVersion{1};
+} // namespace
+
 Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
     : m_pxRootControllerGroup(nullptr),
       m_xControllerGroupContainer(4),
@@ -22,8 +31,14 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uRootBoneVersion(0),
       m_uBoneDataVersion(0),
       m_uRootMotionVersion(0),
-      m_uCombinedFlagsVersion(0)
+      m_uCombinedFlagsVersion(0),
+      m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed))
 {
+}
+
+void Kelto_Animation_ControllerData::StoresChanged()
+{
+    m_uStoreVersion = s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed);
 }
 
 Kelto_Animation_ControllerData::~Kelto_Animation_ControllerData()
@@ -95,6 +110,7 @@ Kelto_AnimationController_Group* Kelto_Animation_ControllerData::CreateControlle
         delete pxBlend;
         return nullptr;
     }
+    StoresChanged();
     pxGroup->SetOwner(&rxAnimation);
     if (pxParentGroup)
         pxParentGroup->AddChild(pxGroup, pxBlend);
@@ -137,6 +153,7 @@ bool Kelto_Animation_ControllerData::AddControllerAnimation(Kelto_AnimationContr
         delete pxBlend;
         return false;
     }
+    StoresChanged();
     pxController->SetOwner(&rxAnimation);
     if (!pxParentGroup)
         pxParentGroup = m_pxRootControllerGroup;
@@ -203,14 +220,20 @@ void Kelto_Animation_ControllerData::RemoveControllerAnimation(u32 uHashID, cons
 {
     Kelto_AnimationController** ppxFound = m_xControllerAnimationContainer.Find(uHashID);
     if (ppxFound && *ppxFound == pxController)
+    {
         m_xControllerAnimationContainer.Remove(uHashID);
+        StoresChanged();
+    }
 }
 
 void Kelto_Animation_ControllerData::RemoveControllerGroup(u32 uHashID, const Kelto_AnimationController_Group* pxGroup)
 {
     Kelto_AnimationController_Group** ppxFound = m_xControllerGroupContainer.Find(uHashID);
     if (ppxFound && *ppxFound == pxGroup)
+    {
         m_xControllerGroupContainer.Remove(uHashID);
+        StoresChanged();
+    }
 }
 
 Kelto_AnimationController* Kelto_Animation_ControllerData::FindControllerAnimation(u32 uHashID) const
@@ -256,6 +279,7 @@ bool Kelto_Animation_ControllerData::RenameControllerAnimation(u32 uOldHashID, u
     Kelto_AnimationController* pxController = FindControllerAnimation(uOldHashID);
     if (!pxController || uNewHashID == 0 || m_xControllerAnimationContainer.Contains(uNewHashID))
         return false;
+    StoresChanged();
     if (!m_xControllerAnimationContainer.Insert(uNewHashID, pxController))
         return false;
     if (!m_xControllerAnimationContainer.Remove(uOldHashID))

@@ -74,6 +74,10 @@ public:
     typedef bool (*GroupVisitor)(u32 uHashID, Kelto_AnimationController_Group* pxGroup, void* pUser);
     void ForEachControllerAnimation(ControllerVisitor pfnVisit, void* pUser) const;
     void ForEachControllerGroup(GroupVisitor pfnVisit, void* pUser) const;
+    // Changes whenever a controller or group joins, leaves or is renamed in the stores, and is
+    // never the same for two trees: a controller found by hash stays the one found while this
+    // stays, so callers that look the same hashes up every frame may keep what they found.
+    u64 GetStoreVersion() const { return m_uStoreVersion; }
     u32 GetNumControllerAnimations() const { return m_xControllerAnimationContainer.GetSize(); }
     u32 GetNumControllerGroups() const { return m_xControllerGroupContainer.GetSize(); }
 
@@ -108,6 +112,7 @@ public:
     void CopyStateFrom(const Kelto_Animation_ControllerData& xOther);
 
 private:
+    void StoresChanged();
 
     Kelto_AnimationController_Group* m_pxRootControllerGroup;
     Kelto_Collection_HashTable<u32, Kelto_AnimationController_Group*> m_xControllerGroupContainer;
@@ -118,6 +123,7 @@ private:
     u32 m_uBoneDataVersion;
     u32 m_uRootMotionVersion;
     u32 m_uCombinedFlagsVersion;
+    u64 m_uStoreVersion;
 };
 
 #endif

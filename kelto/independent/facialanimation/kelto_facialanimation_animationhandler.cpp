@@ -21,8 +21,6 @@ namespace
 {
 Kelto_FacialAnimation_AudioHooks s_xAudioHooks;
 
-typedef Kelto_TemplateTree_It<u32, Kelto_FacialAnimation_PlayingAnimation> PlayingIterator;
-
 Kelto_Animation* FindEntityAnimation(u32 uGuid, bool bSkipMarked)
 {
     Kelto_Entity_Client* pxEntity = Kelto_Entity_System::FindClientEntity(uGuid, bSkipMarked);
@@ -46,7 +44,11 @@ Kelto_FacialAnimation_AnimationHandler::Kelto_FacialAnimation_AnimationHandler(u
       m_bEnabled(false),
       m_afDefaultEyeParams{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
       m_fMaxDistanceSquared(1.0e30f),
-      m_uFaceLayoutVersion(0)
+      m_uFaceLayoutVersion(0),
+      m_pxControllersAnimation(nullptr),
+      m_uControllersStoreVersion(0),
+      m_pxGroup(nullptr),
+      m_bGroupFound(false)
 {
 }
 
@@ -185,6 +187,7 @@ Kelto_AnimationController_Group* Kelto_FacialAnimation_AnimationHandler::CreateA
         return nullptr;
     }
     DestroyAnimationGroup(pxAnimation);
+    ForgetControllers();
     Kelto_AnimationController_Group* pxGroup =
         pxFace->CreateAnimationGroup(m_szGroupName, m_uGroupPriority, m_uParentGroupHash, pxAnimation);
     if (!pxGroup)
@@ -210,6 +213,7 @@ bool Kelto_FacialAnimation_AnimationHandler::DestroyAnimationGroup(Kelto_Animati
         return true;
     if (pxAnimation && pxAnimation->GetControllerGroup(m_uAnimationGroupHash))
         pxAnimation->DestroyController(m_uAnimationGroupHash);
+    ForgetControllers();
     FreeValues();
     m_uAnimationGroupHash = 0;
     m_bEnabled = false;
@@ -220,6 +224,51 @@ void Kelto_FacialAnimation_AnimationHandler::DestroyBoneDataModifier()
 {
     delete m_pxBoneDataModifier;
     m_pxBoneDataModifier = nullptr;
+}
+
+bool Kelto_FacialAnimation_AnimationHandler::ControllersCurrent(const Kelto_Animation* pxAnimation) const
+{
+    return pxAnimation == m_pxControllersAnimation &&
+           pxAnimation->GetControllerData().GetStoreVersion() == m_uControllersStoreVersion;
+}
+
+void Kelto_FacialAnimation_AnimationHandler::KeepControllersOf(const Kelto_Animation* pxAnimation)
+{
+    ForgetControllers();
+    m_pxControllersAnimation = pxAnimation;
+    m_uControllersStoreVersion = pxAnimation->GetControllerData().GetStoreVersion();
+}
+
+void Kelto_FacialAnimation_AnimationHandler::ForgetControllers()
+{
+    m_pxControllersAnimation = nullptr;
+    m_uControllersStoreVersion = 0;
+    m_pxGroup = nullptr;
+    m_bGroupFound = false;
+    for (Kelto_FacialAnimation_MuscleGroupControllers& rxControllers : m_axControllers)
+        rxControllers.m_bFound = false;
+}
+
+Kelto_AnimationController_Group* Kelto_FacialAnimation_AnimationHandler::FindAnimationGroup(Kelto_Animation* pxAnimation)
+{
+    if (!ControllersCurrent(pxAnimation))
+        KeepControllersOf(pxAnimation);
+    if (!m_bGroupFound)
+    {
+        m_pxGroup = pxAnimation->GetControllerGroup(m_uAnimationGroupHash);
+        m_bGroupFound = true;
+    }
+    return m_pxGroup;
+}
+
+Kelto_FacialAnimation_MuscleGroupControllers*
+Kelto_FacialAnimation_AnimationHandler::FindControllers(const Kelto_Animation* pxAnimation, u32 uNumGroups)
+{
+    if (!ControllersCurrent(pxAnimation))
+        KeepControllersOf(pxAnimation);
+    if (m_axControllers.size() != uNumGroups)
+        m_axControllers.assign(uNumGroups, Kelto_FacialAnimation_MuscleGroupControllers());
+    return uNumGroups ? m_axControllers.data() : nullptr;
 }
 
 bool Kelto_FacialAnimation_AnimationHandler::IsInRange(const Kelto_Animation* pxAnimation) const
@@ -282,7 +331,7 @@ void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelt
     if (m_uAnimationGroupHash && pxFace->GetLayoutVersion() != m_uFaceLayoutVersion)
         pxGroup = CreateAnimationGroup(pxAnimation);
     else if (m_uAnimationGroupHash)
-        pxGroup = pxAnimation->GetControllerGroup(m_uAnimationGroupHash);
+        pxGroup = FindAnimationGroup(pxAnimation);
     else
         pxGroup = CreateAnimationGroup(pxAnimation);
 
@@ -296,18 +345,19 @@ void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelt
                 if (!bActive)
                     pxGroup->Enable();
                 ResetValues();
-                for (PlayingIterator xIterator(&m_xPlaying); !xIterator.Done(); xIterator.Next())
-                {
-                    Kelto_FacialAnimation_PlayingAnimation* pxEntry = xIterator.GetCurrent();
-                    if (!UpdatePlayingAnimation(*pxEntry, fTimeStep))
-                        StopFaceAnimation(xIterator.GetCurrentKey());
-                }
+                // The tree defers the removals of finished entries to the walk's end.
+                m_xPlaying.VisitInOrder([&](u32 uHash, Kelto_FacialAnimation_PlayingAnimation& rxEntry) {
+                    if (!UpdatePlayingAnimation(rxEntry, fTimeStep))
+                        StopFaceAnimation(uHash);
+                    return true;
+                });
             }
             else if (bActive)
             {
                 pxGroup->Disable();
             }
-            pxFace->ApplyMuscleGroups(m_pfMuscleGroupWeights, m_pfMuscleGroupBalances, pxAnimation);
+            pxFace->ApplyMuscleGroups(m_pfMuscleGroupWeights, m_pfMuscleGroupBalances, pxAnimation,
+                                      FindControllers(pxAnimation, pxFace->GetNumMuscleGroups()));
         }
         else if (bActive)
         {

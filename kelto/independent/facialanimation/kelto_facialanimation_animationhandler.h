@@ -7,8 +7,11 @@
 // parameters, mixed with its defaults, to its eye-bone modifier. The base holds the work; the
 // cutscene and entity kinds find the animation and the clock.
 
+#include <vector>
+
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_face.h"
 
 class Kelto_Animation;
 class Kelto_AnimationController_Group;
@@ -106,6 +109,14 @@ protected:
 private:
     typedef Kelto_TemplateTree<u32, Kelto_FacialAnimation_PlayingAnimation> PlayingTree;
 
+    // The group and the muscle groups' controllers are looked up by hash once and kept while
+    // the animation updated is the same one and its controllers stay as they were.
+    bool ControllersCurrent(const Kelto_Animation* pxAnimation) const;
+    void KeepControllersOf(const Kelto_Animation* pxAnimation);
+    void ForgetControllers();
+    Kelto_AnimationController_Group* FindAnimationGroup(Kelto_Animation* pxAnimation);
+    Kelto_FacialAnimation_MuscleGroupControllers* FindControllers(const Kelto_Animation* pxAnimation, u32 uNumGroups);
+
     u32 m_uFaceHash;
     Kelto_FacialAnimation_BoneDataModifier* m_pxBoneDataModifier;
     const char* m_szGroupName;
@@ -123,6 +134,12 @@ private:
     // The face's layout the group and arrays were built for: a face read again with other
     // counts has the group rebuilt.
     u32 m_uFaceLayoutVersion;
+    // Compared, never followed: the animation passed in is the one used.
+    const Kelto_Animation* m_pxControllersAnimation;
+    u64 m_uControllersStoreVersion;
+    Kelto_AnimationController_Group* m_pxGroup;
+    bool m_bGroupFound;
+    std::vector<Kelto_FacialAnimation_MuscleGroupControllers> m_axControllers;
 };
 
 class Kelto_FacialAnimation_AnimationHandler_Cutscene : public Kelto_FacialAnimation_AnimationHandler

@@ -39,16 +39,26 @@ f32 Unit(f32 f)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
+// The sine and cosine of half an angle, each the double-precision function's result rounded to
+// float once. The extended-precision SinCos gives the same floats or ones a unit in the last place
+// apart, far below what a turned eye shows, at several times the cost: with four bones a face
+// every frame it was the modifier's largest cost.
+void HalfAngleSinCos(f32 fAngle, f32& rfSin, f32& rfCos)
+{
+    rfSin = Kelto_Maths::Sin(fAngle * 0.5f);
+    rfCos = Kelto_Maths::Cos(fAngle * 0.5f);
+}
+
 // The rotation of Euler angles (x, y, 0), as Kelto_Quat::FromEuler builds it, without the sines
 // and cosines of the angles that are 0 (exactly 0 and 1): the eye bones never turn about z and
-// lids only about x, and the engine's sine and cosine are dear.
+// lids only about x.
 Kelto_Quat EyeRotation(f32 fX, f32 fY)
 {
     f32 sx = 0.0f, cx = 1.0f, sy = 0.0f, cy = 1.0f;
     if (fX != 0.0f)
-        Kelto_Maths::SinCos(fX * 0.5f, sx, cx);
+        HalfAngleSinCos(fX, sx, cx);
     if (fY != 0.0f)
-        Kelto_Maths::SinCos(fY * 0.5f, sy, cy);
+        HalfAngleSinCos(fY, sy, cy);
     return Kelto_Quat(sx * cy, cx * sy, -(sx * sy), cx * cy);
 }
 
@@ -120,9 +130,11 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
     const f32 fE6 = pxFace->GetEyeLimit(6), fE7 = pxFace->GetEyeLimit(7);
     SideGaze axSides[2];
 
-    for (u32 u = 0; u < pxFace->GetNumEyeBones(); ++u)
+    const Kelto_FacialAnimation_EyeBone* pxBones = pxFace->GetEyeBones();
+    const u32 uNumBones = pxFace->GetNumEyeBones();
+    for (u32 u = 0; u < uNumBones; ++u)
     {
-        const Kelto_FacialAnimation_EyeBone& rxBone = pxFace->GetEyeBone(u);
+        const Kelto_FacialAnimation_EyeBone& rxBone = pxBones[u];
         if (rxBone.m_iBoneIndex < 0 || static_cast<u32>(rxBone.m_iBoneIndex) < uFirstBone ||
             static_cast<u32>(rxBone.m_iBoneIndex) > uLastBone || !IsBone(rxSkeleton, rxBone.m_iBoneIndex) ||
             static_cast<u32>(rxBone.m_iBoneIndex) >= pxPose->GetNumberOfBones())

@@ -101,6 +101,32 @@ void Kelto_FacialAnimation_MuscleGroup::WriteToChunkStream(Kelto_Chunk_Stream& r
 u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation) const
 {
     Kelto_AnimationController* pxFirst = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[0]) : nullptr;
+    Kelto_AnimationController* pxSecond =
+        pxFirst && m_uNumAnimations >= 2 ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[1]) : nullptr;
+    return ApplyTo(fWeight, fBalance, pxFirst, pxSecond);
+}
+
+u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
+                                             Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const
+{
+    if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
+        rxControllers.m_auHashes[1] != m_auAnimationHashes[1])
+    {
+        rxControllers.m_auHashes[0] = m_auAnimationHashes[0];
+        rxControllers.m_auHashes[1] = m_auAnimationHashes[1];
+        for (u32 u = 0; u < MAX_ANIMATIONS; ++u)
+            rxControllers.m_apxControllers[u] =
+                pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+        // Without an animation nothing is kept: the next one is looked up.
+        rxControllers.m_bFound = pxAnimation != nullptr;
+    }
+    Kelto_AnimationController* pxFirst = rxControllers.m_apxControllers[0];
+    return ApplyTo(fWeight, fBalance, pxFirst, pxFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxControllers[1] : nullptr);
+}
+
+u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
+                                               Kelto_AnimationController* pxSecond) const
+{
     if (!pxFirst)
     {
         KELTO_ASSERT(false, "Mismatch between the muscle-groups and animations for this face.");
@@ -125,8 +151,6 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     case 1:
     case 3:
     {
-        Kelto_AnimationController* pxSecond =
-            m_uNumAnimations >= 2 ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[1]) : nullptr;
         Kelto_AnimationBlend* pxBlend2 = pxSecond ? pxSecond->GetTween() : nullptr;
         if (!pxBlend2)
         {
@@ -389,5 +413,33 @@ u32 Kelto_FacialAnimation_Face::ApplyMuscleGroups(const f32* pfMuscleGroupWeight
     u32 uSet = 0;
     for (u32 u = 0; u < m_uNumMuscleGroups; ++u)
         uSet += m_pxMuscleGroups[u].Apply(pfMuscleGroupWeights[u], pfMuscleGroupBalances[u], pxAnimation);
+    return uSet;
+}
+
+u32 Kelto_FacialAnimation_Face::ApplyMuscleGroups(const f32* pfMuscleGroupWeights, const f32* pfMuscleGroupBalances,
+                                                  Kelto_Animation* pxAnimation,
+                                                  Kelto_FacialAnimation_MuscleGroupControllers* pxControllers) const
+{
+    if (!pxControllers)
+        return ApplyMuscleGroups(pfMuscleGroupWeights, pfMuscleGroupBalances, pxAnimation);
+    if (!pfMuscleGroupWeights)
+    {
+        KELTO_ASSERT(false, "NULL pfMuscleGroupWeights");
+        return 0;
+    }
+    if (!pfMuscleGroupBalances)
+    {
+        KELTO_ASSERT(false, "NULL pfMuscleGroupBalances");
+        return 0;
+    }
+    if (!m_pxMuscleGroups)
+    {
+        KELTO_ASSERT(false, "NULL m_pxMuscleGroups");
+        return 0;
+    }
+    u32 uSet = 0;
+    for (u32 u = 0; u < m_uNumMuscleGroups; ++u)
+        uSet += m_pxMuscleGroups[u].Apply(pfMuscleGroupWeights[u], pfMuscleGroupBalances[u], pxAnimation,
+                                          pxControllers[u]);
     return uSet;
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Animation;
+class Kelto_AnimationController;
 class Kelto_AnimationController_Group;
 class Kelto_Chunk_Stream;
 
@@ -30,6 +31,15 @@ struct Kelto_FacialAnimation_EyeBone
     bool IsSideA() const { return (m_uFlags & KELTO_FACIALANIMATION_EYEBONE_SIDE_A) != 0; }
 };
 
+// The controllers of a muscle group's animations on one animation, as the group's hashes found
+// them (null where none was), so that a handler applying the group every frame looks them up once.
+struct Kelto_FacialAnimation_MuscleGroupControllers
+{
+    bool m_bFound = false;
+    u32 m_auHashes[2] = {0, 0};
+    Kelto_AnimationController* m_apxControllers[2] = {nullptr, nullptr};
+};
+
 class Kelto_FacialAnimation_MuscleGroup
 {
 public:
@@ -43,12 +53,20 @@ public:
 
     // Number of blends set, 0 on failure.
     u32 Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation) const;
+    // The same on controllers found before; they are found again when the group names other
+    // animations now. The caller forgets them when the animation's controllers change.
+    u32 Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
+              Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
     // False when the record cannot be read within the bytes left (nothing of the group is
     // trusted then); an unknown record version is reported and leaves the group as it was.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const;
 
 private:
+    // Inlined into both forms of Apply: faces apply every group of every handler each frame.
+    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
+                                              Kelto_AnimationController* pxSecond) const;
+
     u32 m_uControlType = 0;
     u32 m_uNumAnimations = 0;
     u32 m_auAnimationHashes[MAX_ANIMATIONS] = {0, 0};
@@ -81,6 +99,8 @@ public:
     void SetEyeBones(const Kelto_FacialAnimation_EyeBone* pxBones, u32 uCount);
     u32 GetNumEyeBones() const { return m_uNumEyeBones; }
     const Kelto_FacialAnimation_EyeBone& GetEyeBone(u32 uIndex) const;
+    // GetNumEyeBones() entries, for the modifier's walk every frame.
+    const Kelto_FacialAnimation_EyeBone* GetEyeBones() const { return m_pxEyeBones; }
 
     // E0 to E7 in radians.
     f32 GetEyeLimit(u32 uIndex) const { return uIndex < NUM_EYE_LIMITS ? m_afEyeLimits[uIndex] : 0.0f; }
@@ -98,6 +118,9 @@ public:
                                                           Kelto_Animation* pxAnimation) const;
     u32 ApplyMuscleGroups(const f32* pfMuscleGroupWeights, const f32* pfMuscleGroupBalances,
                           Kelto_Animation* pxAnimation) const;
+    // pxControllers holds one entry for each muscle group.
+    u32 ApplyMuscleGroups(const f32* pfMuscleGroupWeights, const f32* pfMuscleGroupBalances,
+                          Kelto_Animation* pxAnimation, Kelto_FacialAnimation_MuscleGroupControllers* pxControllers) const;
 
 private:
     void SwapContents(Kelto_FacialAnimation_Face& rxOther);

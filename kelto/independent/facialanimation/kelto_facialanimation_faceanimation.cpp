@@ -23,9 +23,10 @@ bool CountFits(Kelto_Chunk_Stream& rxStream, u32 uCount, u32 uRecordBytes, const
 }
 
 // Keys in ascending time: false before the first key; after the last key the first key's
-// values stand.
+// values stand. Inlined into every track's loop: a face animation runs it for each track of
+// each handler every frame.
 template <class KEY, class SET, class LERP>
-bool EvaluateKeys(const KEY* pxKeys, u32 uNumKeys, f32 fTime, SET&& fnSet, LERP&& fnLerp)
+[[gnu::always_inline]] inline bool EvaluateKeys(const KEY* pxKeys, u32 uNumKeys, f32 fTime, SET&& fnSet, LERP&& fnLerp)
 {
     if (!uNumKeys || pxKeys[0].m_fTime > fTime)
         return false;
@@ -43,6 +44,31 @@ bool EvaluateKeys(const KEY* pxKeys, u32 uNumKeys, f32 fTime, SET&& fnSet, LERP&
         return true;
     }
     return true;
+}
+
+// In the file so that a face animation's evaluation of every track inlines them into one loop.
+[[gnu::always_inline]] inline bool EvaluateMuscleGroupKeys(const Kelto_FacialAnimation_MuscleGroupKey* pxKeys, u32 uNumKeys, f32 fTime,
+                                    f32& rfWeight, f32& rfBalance)
+{
+    return EvaluateKeys(
+        pxKeys, uNumKeys, fTime,
+        [&](const Kelto_FacialAnimation_MuscleGroupKey& rxKey) {
+            rfWeight = rxKey.m_fWeight;
+            rfBalance = rxKey.m_fBalance;
+        },
+        [&](const Kelto_FacialAnimation_MuscleGroupKey& rxA, const Kelto_FacialAnimation_MuscleGroupKey& rxB, f32 f) {
+            rfWeight = Kelto_Maths::Lerp(rxA.m_fWeight, rxB.m_fWeight, f);
+            rfBalance = Kelto_Maths::Lerp(rxA.m_fBalance, rxB.m_fBalance, f);
+        });
+}
+
+[[gnu::always_inline]] inline bool EvaluateEyeParamKeys(const Kelto_FacialAnimation_EyeParamKey* pxKeys, u32 uNumKeys, f32 fTime, f32& rfValue)
+{
+    return EvaluateKeys(
+        pxKeys, uNumKeys, fTime, [&](const Kelto_FacialAnimation_EyeParamKey& rxKey) { rfValue = rxKey.m_fValue; },
+        [&](const Kelto_FacialAnimation_EyeParamKey& rxA, const Kelto_FacialAnimation_EyeParamKey& rxB, f32 f) {
+            rfValue = Kelto_Maths::Lerp(rxA.m_fValue, rxB.m_fValue, f);
+        });
 }
 
 // Reads a track's record into fresh keys; false when it does not fit the chunk.
@@ -88,16 +114,7 @@ void Kelto_FacialAnimation_MuscleGroupAnimation::SetKeys(const Kelto_FacialAnima
 
 bool Kelto_FacialAnimation_MuscleGroupAnimation::Evaluate(f32 fTime, f32& rfWeight, f32& rfBalance) const
 {
-    return EvaluateKeys(
-        m_pxKeys, m_uNumKeys, fTime,
-        [&](const Kelto_FacialAnimation_MuscleGroupKey& rxKey) {
-            rfWeight = rxKey.m_fWeight;
-            rfBalance = rxKey.m_fBalance;
-        },
-        [&](const Kelto_FacialAnimation_MuscleGroupKey& rxA, const Kelto_FacialAnimation_MuscleGroupKey& rxB, f32 f) {
-            rfWeight = Kelto_Maths::Lerp(rxA.m_fWeight, rxB.m_fWeight, f);
-            rfBalance = Kelto_Maths::Lerp(rxA.m_fBalance, rxB.m_fBalance, f);
-        });
+    return EvaluateMuscleGroupKeys(m_pxKeys, m_uNumKeys, fTime, rfWeight, rfBalance);
 }
 
 bool Kelto_FacialAnimation_MuscleGroupAnimation::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
@@ -126,11 +143,7 @@ void Kelto_FacialAnimation_EyeParamAnimation::SetKeys(const Kelto_FacialAnimatio
 
 bool Kelto_FacialAnimation_EyeParamAnimation::Evaluate(f32 fTime, f32& rfValue) const
 {
-    return EvaluateKeys(
-        m_pxKeys, m_uNumKeys, fTime, [&](const Kelto_FacialAnimation_EyeParamKey& rxKey) { rfValue = rxKey.m_fValue; },
-        [&](const Kelto_FacialAnimation_EyeParamKey& rxA, const Kelto_FacialAnimation_EyeParamKey& rxB, f32 f) {
-            rfValue = Kelto_Maths::Lerp(rxA.m_fValue, rxB.m_fValue, f);
-        });
+    return EvaluateEyeParamKeys(m_pxKeys, m_uNumKeys, fTime, rfValue);
 }
 
 bool Kelto_FacialAnimation_EyeParamAnimation::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
@@ -239,7 +252,8 @@ bool Kelto_FacialAnimation_FaceAnimation::Evaluate(f32 fTime, f32* pfWeights, f3
     {
         f32 fWeight = 0.0f;
         f32 fBalance = 0.0f;
-        if (!m_pxTracks[i].Evaluate(fTime, fWeight, fBalance))
+        const Kelto_FacialAnimation_MuscleGroupAnimation& rxTrack = m_pxTracks[i];
+        if (!EvaluateMuscleGroupKeys(rxTrack.GetKeys(), rxTrack.GetNumKeys(), fTime, fWeight, fBalance))
             continue;
         if (Kelto_Maths::Abs(fWeight) > Kelto_Maths::Abs(pfWeights[i]))
             pfWeights[i] = fWeight;
@@ -251,7 +265,8 @@ bool Kelto_FacialAnimation_FaceAnimation::Evaluate(f32 fTime, f32* pfWeights, f3
         for (u32 j = 0; j < KELTO_FACIALANIMATION_EYE_NUMPARAM; ++j)
         {
             f32 fValue = 0.0f;
-            if (!m_pxEyeTracks[j].Evaluate(fTime, fValue))
+            const Kelto_FacialAnimation_EyeParamAnimation& rxTrack = m_pxEyeTracks[j];
+            if (!EvaluateEyeParamKeys(rxTrack.GetKeys(), rxTrack.GetNumKeys(), fTime, fValue))
                 continue;
             const bool bKeepSmaller = (j == 4 || j == 6);
             const f32 fNew = Kelto_Maths::Abs(fValue);

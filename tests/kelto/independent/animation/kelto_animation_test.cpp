@@ -269,6 +269,42 @@ TEST_F(AnimationInstanceTest, DestroyingAGroupEmptiesBothStoresBelowIt)
     EXPECT_EQ(m_pxAnimation->GetRootControllerGroup()->GetChildCount(), 0u);
 }
 
+TEST_F(AnimationInstanceTest, TheStoreVersionMovesWithEveryChangeOfTheStores)
+{
+    // Each step changes what a hash finds; a refused one and a plain update change nothing.
+    u64 uLast = Data().GetStoreVersion();
+    auto Moved = [&] {
+        const u64 uNow = Data().GetStoreVersion();
+        const bool bMoved = uNow != uLast;
+        uLast = uNow;
+        return bMoved;
+    };
+    Kelto_AnimationController_Group* pxGroup =
+        m_pxAnimation->CreateControllerGroup(50, KAC_FLAG_ENABLED, 10, nullptr, nullptr);
+    ASSERT_TRUE(pxGroup);
+    EXPECT_TRUE(Moved());
+    ASSERT_TRUE(Add(51, 3, new Kelto_AnimationBlend(1.0f), pxGroup));
+    EXPECT_TRUE(Moved());
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(m_pxAnimation->CreateControllerGroup(50, KAC_FLAG_ENABLED, 10, nullptr, nullptr), nullptr);
+    }
+    EXPECT_FALSE(Moved());
+    m_pxAnimation->Update(0.1f, true);
+    EXPECT_FALSE(Moved());
+    EXPECT_TRUE(Data().RenameControllerAnimation(51, 52));
+    EXPECT_TRUE(Moved());
+    EXPECT_TRUE(m_pxAnimation->DestroyController(52));
+    EXPECT_TRUE(Moved());
+    EXPECT_TRUE(m_pxAnimation->DestroyController(50));
+    EXPECT_TRUE(Moved());
+
+    // Another tree, even one made in a destroyed one's place, starts on a version of its own.
+    m_pxAnimation.reset();
+    m_pxAnimation.reset(new Kelto_Animation(m_pxSkin->GetHashID()));
+    EXPECT_TRUE(Moved());
+}
+
 TEST_F(AnimationInstanceTest, BoneStepsRunOncePerChange)
 {
     Kelto_TestAnimController* pxChild = Add(5, 10, nullptr);

@@ -374,3 +374,48 @@ TEST_F(FacialAnimationHandlerTest, ValuesCoverEveryGroupAndFollowAFaceReadAgain)
     EXPECT_TRUE(xAsserts.Has("Failed to find the face to use for facial-animation."));
     EXPECT_EQ(xFaceless.GetBoneDataModifier(), nullptr);
 }
+
+TEST_F(FacialAnimationHandlerTest, ControllersFoundOnceFollowChangesToTheAnimationAndFace)
+{
+    Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindFace(uFACE);
+    Kelto_FacialTestHandler xHandler(uFACE, m_pxAnimation.get());
+    ASSERT_TRUE(xHandler.PlayFaceAnimation(uWIDE, true));
+    xHandler.Update(0.5f);
+    ASSERT_FLOAT_EQ(BlendA(), 0.25f);
+    Kelto_TestAssertCapture xAsserts;
+
+    // A group that names another animation drives that one from the next frame on.
+    pxFace->GetMuscleGroup(0)->Set(0, 1, m_uB, 0);
+    xHandler.Update(0.5f);
+    EXPECT_FLOAT_EQ(BlendA(), 0.25f);
+    EXPECT_FLOAT_EQ(m_pxAnimation->GetControllerAnimation(m_uB)->GetTween()->GetWeight(), 0.5f);
+    pxFace->GetMuscleGroup(0)->Set(0, 1, m_uA, 0);
+    xHandler.Update(0.5f);
+    EXPECT_FLOAT_EQ(BlendA(), 0.75f);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+
+    // A controller destroyed by someone else is missed, not written through (ASan catches a
+    // write to the freed one); one made again under its hash is driven again.
+    Kelto_AnimationController_Group* pxGroup = Group();
+    ASSERT_NE(pxGroup, nullptr);
+    ASSERT_TRUE(m_pxAnimation->DestroyController(m_uA));
+    xHandler.Update(0.5f);
+    EXPECT_EQ(xAsserts.Count("Mismatch between the muscle-groups and animations for this face."), 1u) << xAsserts.Text();
+    ASSERT_NE(m_pxAnimation->CreateControllerAnimation(m_uA, 0x80001, 0x8000, m_uA, new Kelto_AnimationBlend(0.0f),
+                                                       pxGroup),
+              nullptr);
+    xHandler.Update(0.5f);
+    EXPECT_FLOAT_EQ(BlendA(), 0.25f);
+    EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+
+    // On another animation the handler looks its controllers up there.
+    std::unique_ptr<Kelto_Animation> pxOther = Kelto_FacialTest_MakeAnimation();
+    xHandler.DestroyAnimationGroup(m_pxAnimation.get());
+    xHandler.m_pxAnimation = pxOther.get();
+    xHandler.Update(0.5f);
+    ASSERT_NE(pxOther->GetControllerAnimation(m_uA), nullptr);
+    EXPECT_FLOAT_EQ(pxOther->GetControllerAnimation(m_uA)->GetTween()->GetWeight(), 0.5f);
+    EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+    xHandler.DestroyAnimationGroup(pxOther.get());
+    xHandler.m_pxAnimation = m_pxAnimation.get();
+}
