@@ -74,8 +74,9 @@ wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-# The crate settles on the belt within a second or two; then it is watched while the belt runs.
-sleep 2
+# The game plays once its 1.5 s fade-in is over and the crate settles on the belt within a second
+# or two; then it is watched while the belt runs.
+sleep 3.5
 for _ in 1 2 3 4 5 6; do
     sample "$WORK/moving"
     sleep 0.5

@@ -249,7 +249,9 @@ grep -qxF "Skin Giant has 129 bones. Fix this model or increase KELTO_MAX_NO_OF_
 for report in "Unsupported version 16. Must be greater than or equal to 17." \
     "Material response chunk is too new (version 30, should be 29.) You need a new build." \
     "Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk" \
-    "Unknown chunk version 1 for Kelto_Container"; do
+    "Unknown chunk version 1 for Kelto_Container" \
+    "ConversionList"; do
+    # The last: the level's materials name texture 0 while it holds no texture names to convert it by.
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged navigation, material or container chunk was not reported ($report): $LOAD_REPORTS"
 done
 for report in "Invalid effect enum" "Sound event chunk  version 7 is too old (oldest supported is 8)" \
@@ -285,7 +287,9 @@ plain < "$LOG" | grep -qxF "INFO: Loading chunk v0 (current version is v3.)" ||
 for report in "This chunk version (17) is no longer supported outside tools" \
     "Naughty naughty, you've been playing with trails before they were officially released" \
     "Unexpected chunk version found." \
-    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"; do
+    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left" \
+    "Required PFX texture (\\specialfx\\spark.tga) not loaded"; do
+    # The last: the level's particle template names a texture the level does not load.
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
 done
 # Its cutscene chunks of every kind report only a track before any actor, an actor beyond its
@@ -308,7 +312,7 @@ for report in "Unable to add new weapon data for hash ID 0x5a5d0001" \
     "Old anim state data chunk detected, no longer supported."; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged anim state data chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 45 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 47 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -61,7 +61,9 @@ REPORTS="$(reports_since "$asserts_at")"
 EXPECTED=("Invalid original index"
     "Kelto_Material_System: Conversion List size exceeds initial values. This will cause a memory allocation which will appear in the memory checkpoint report. Consider increasing the size of KELTO_MATERIAL_CONVERSION_ARRAY_INITIAL_SIZE to at least 1501."
     "Not enough Material Slots. 1501 needed. 1498 free. 2 used"
-    "Unable to create another material. 1500 materials used already")
+    "Unable to create another material. 1500 materials used already"
+    # The level's materials name texture 0 while it holds no texture names to convert it by.
+    "ConversionList")
 for report in "${EXPECTED[@]}"; do
     count="$(grep -cxF "$report" <<< "$REPORTS")"
     [ "$count" -eq 1 ] || fail "loading reported '$report' $count times, not once: $REPORTS"

@@ -1,6 +1,7 @@
 #include "kelto/independent/animation/kelto_hierarchy_system.h"
 
 #include "kelto/independent/animation/kelto_hierarchy_bodypart.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 
@@ -41,11 +42,13 @@ int Kelto_Hierarchy_System::Render(Kelto_Animation* pxAnimation, s32 iParameter,
     KELTO_ASSERT(pxAnimation, "pxAnimation");
     (void)iParameter;
     (void)uRenderFlags;
-    // Waiting for the rendering front end: Kelto_Render::GetStaticFlag (3); off in this
-    // program's flag table, so nothing is drawn. With it on: while a sorted pass is active
-    // Kelto_SortedRender takes the animation, the parameter and the flags; otherwise the
-    // animation prepares its render state and the project's skin or hierarchy hook draws it,
-    // timed under "Entity Render - Render Skin" or "Entity Render - Render Hierarchy".
+    // Switch 3 is off in this program's table, so nothing is drawn.
+    if (!Kelto_Render::GetStaticFlag(3))
+        return 0;
+    // Waiting for the sorted render: Kelto_SortedRender::AddItem() takes the animation, the
+    // parameter and the flags while a sorted pass is active; otherwise the animation prepares its
+    // render state and the project's skin or hierarchy hook draws it, timed under
+    // "Entity Render - Render Skin" or "Entity Render - Render Hierarchy".
     return 0;
 }
 

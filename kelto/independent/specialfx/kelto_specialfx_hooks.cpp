@@ -1,5 +1,7 @@
 #include "kelto/independent/specialfx/kelto_specialfx_hooks.h"
 
+#include "kelto/independent/rendering/kelto_render.h"
+
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/pc-cli/specialfx/kelto_platform_specialfxhooks.h"
@@ -44,11 +46,9 @@ void Kelto_SpecialFX_Hooks::StartProfile(int iProfileType, const char* szName)
 }
 void Kelto_SpecialFX_Hooks::StopProfile(int iProfileType) { Kelto_CPUProfile::StopTimer(iProfileType); }
 
-bool Kelto_SpecialFX_Hooks::GetStaticFlag(u32)
+bool Kelto_SpecialFX_Hooks::GetStaticFlag(u32 uIndex)
 {
-    // Waiting for the render switches: Kelto_Render::GetStaticFlag(); until then every
-    // feature is on, so the passes run their state as a drawing build would.
-    return true;
+    return Kelto_Render::GetStaticFlag(uIndex);
 }
 
 bool Kelto_SpecialFX_Hooks::IsRigidBodyDebugFlagSet()

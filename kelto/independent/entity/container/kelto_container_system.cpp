@@ -115,8 +115,8 @@ void Kelto_Container_System::Shutdown()
 void Kelto_Container_System::Reset()
 {
     State().axExternalMovement.clear();
-    // Waiting for the client-instance event scheduling: the lists of RegisterForTick() and AddTimer()
-    // emptied, in that order.
+    // Waiting for the client-instance event scheduling: the lists of Kelto_Container_System::RegisterForTick()
+    // and Kelto_Container_System::AddTimer() emptied, in that order.
     State().xClientChanged.Clear();
 }
 
@@ -246,7 +246,8 @@ void Kelto_Container_System::DestroyClientInstance(Kelto_ClientContainerInstance
         KELTO_ASSERTF(bCounted, "Instance count wrong for container (hash 0x%08x)", uHash);
     }
     // Waiting for the client-instance event scheduling: the instance's identifier (its interface handle, its
-    // unique ID, context 0) taken off by UnregisterForTick() and RemoveTimers() first.
+    // unique ID, context 0) taken off by Kelto_Container_System::UnregisterForTick() and
+    // Kelto_Container_System::RemoveTimers() first.
     if (Kelto_ContainerInterface_ClientInstance* pxInterface = pxInstance->GetInterface())
     {
         Kelto_ContainerInstanceIdentifier xIdentifier;

@@ -83,7 +83,9 @@ TEST(FrustumTest, TheBoundingSphereCentreLiesBeforeOrAtTheFarPlane)
             const float fDistance = std::sqrt(xD.x * xD.x + xD.y * xD.y + xD.z * xD.z);
             EXPECT_LE(fDistance, fRadius + 1e-4f) << c.szName << " corner " << u;
             if (u >= 4)
+            {
                 EXPECT_NEAR(fDistance, fRadius, 1e-4f) << c.szName << " corner " << u;
+            }
         }
         Kelto_Quat xTurn(0.0f, 0.0f, 0.0f, 1.0f);
         Kelto_Vector_3 xMoved;

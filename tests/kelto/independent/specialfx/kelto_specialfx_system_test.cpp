@@ -122,7 +122,8 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     xClock.StepFrames(1, 0.125f);
     SFX::Update();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Kelto_FullScreenSFX_System::UpdateFade",
-                                                     "Kelto_Affector_System::Update", "Platform_SpecialFXUpdateHook"}));
+                                                     "Kelto_Affector_System::Update", "Kelto_TextureAnimation::Update",
+                                                     "Platform_SpecialFXUpdateHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"profile 2 SpecialFX", "platform update", "profile end 2"}));
     EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeComplete());
 

@@ -1,5 +1,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_map.h"
 
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
+
 #include <cmath>
 #include <vector>
 
@@ -67,8 +70,10 @@ Talmor_Actor_GUIElement* Talmor_Actor_Map_World::GetElement(u32 uIndex)
 
 u32 Talmor_Actor_Map_World::GetMapTextureIndex()
 {
-    // Waiting for the texture manager: Kelto_TextureManager::GetTextureIndex() of "\hud\LevelMaps\<level>.tga".
-    return 0;
+    // The level's map picture, "\hud\LevelMaps\<level>.tga", named when the level was chosen; none
+    // loaded gives texture 0.
+    const s32 iIndex = Kelto_Texture_Management::GetTextureIndex(Talmor_PlayerStats::GetLevelMapImageHash());
+    return iIndex < 0 ? 0u : static_cast<u32>(iIndex);
 }
 
 u32 Talmor_Actor_Map_World::GetNumObjectiveTargets()

@@ -242,6 +242,8 @@ TEST_F(TalmorCoreTest, TheCoreUpdatesTheMixerAndTheSoundEventsOutsideStartUpAndT
         EXPECT_EQ(c.eState, Talmor_Core::GetState());
         EXPECT_EQ(CoreAudioCalls(), c.asCalls);
     }
+    // The dedicated lobby's update began hosting: leaving it ends that, for the tests that host after.
+    MoveTo(TALMOR_CORESTATE_QUIT);
     EXPECT_FALSE(xAsserts.Has("Audio updated twice in a single frame"));
     Kelto_Audio_Systems_Manager::Shutdown();
     Kelto_Audio_Systems_Manager::ResetModule();
