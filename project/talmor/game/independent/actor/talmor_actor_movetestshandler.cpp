@@ -249,6 +249,17 @@ struct MoveTestSweep
     u32 uSurfaceFlags;
 };
 
+MoveTestSweep SweepOf(const Kelto_Physics_MovementQueryResult& xResult)
+{
+    MoveTestSweep x;
+    x.fTravelled = Kelto_Vector_3(xResult.m_xMovement).Magnitude();
+    x.xEnd = Kelto_Vector_3(xResult.m_xEndPosition);
+    x.xNormal = Kelto_Vector_3(xResult.m_xHitNormal);
+    x.iHitHandle = xResult.m_iHitHandle;
+    x.uSurfaceFlags = xResult.m_uSurfaceFlags;
+    return x;
+}
+
 MoveTestSweep SweepShape(const Kelto_OBB& xShape, const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDisplacement,
                          s32 iKind, u16 usIgnoredPolygons, bool bGrid1, bool bGrid2, bool bEnvironment,
                          bool bDynamic, s32 iIgnoreHandle)
@@ -258,13 +269,7 @@ MoveTestSweep SweepShape(const Kelto_OBB& xShape, const Kelto_Vector_3& xStart, 
                                        0xFFFFFFFFu, 0xFFFFFFFFu);
     xQuery.SetIgnoreHandle(iIgnoreHandle);
     const Kelto_Physics_MovementQueryResult xResult(xQuery);
-    MoveTestSweep x;
-    x.fTravelled = Kelto_Vector_3(xResult.m_xMovement).Magnitude();
-    x.xEnd = Kelto_Vector_3(xResult.m_xEndPosition);
-    x.xNormal = Kelto_Vector_3(xResult.m_xHitNormal);
-    x.iHitHandle = xResult.m_iHitHandle;
-    x.uSurfaceFlags = xResult.m_uSurfaceFlags;
-    return x;
+    return SweepOf(xResult);
 }
 
 // The game object a hit body belongs to, asked about the ignore flags of the filter; -1 when the body
@@ -2315,13 +2320,7 @@ MoveTestSweep SweepAll(const Kelto_OBB& xShape, const Kelto_Vector_3& xStart, co
     xQuery.SetIgnoreHandle(iIgnore);
     xQuery.SetSecondIgnoreHandle(iIgnoreToo);
     const Kelto_Physics_MovementQueryResult xResult(xQuery);
-    MoveTestSweep x;
-    x.fTravelled = Kelto_Vector_3(xResult.m_xMovement).Magnitude();
-    x.xEnd = Kelto_Vector_3(xResult.m_xEndPosition);
-    x.xNormal = Kelto_Vector_3(xResult.m_xHitNormal);
-    x.iHitHandle = xResult.m_iHitHandle;
-    x.uSurfaceFlags = xResult.m_uSurfaceFlags;
-    return x;
+    return SweepOf(xResult);
 }
 
 s32 PhysicsHandleOf(Talmor_ClientEntity_Actor& rxActor)
