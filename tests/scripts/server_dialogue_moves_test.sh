@@ -57,8 +57,9 @@ LINE_AT="$(plain < "$CLIENT_OUT" | grep -aiE "received id 178 class [0-9]+ size 
 [ -n "$MOVE_AT" ] || fail "the client saw no start of Look Around from the soldier: $(grep -a "received id 186" "$CLIENT_OUT" | tail -3)"
 [ -n "$LINE_AT" ] || fail "the client saw no Become Alert line from the soldier: $(grep -a "received id 178" "$CLIENT_OUT" | tail -3)"
 # The move's node ends at once where the server's twin plays no move, so both may come in one
-# server frame, whose messages reach the client in no fixed order: the line may not come earlier.
-if [ -n "$MOVE_AT" ] && [ -n "$LINE_AT" ] && [ "$MOVE_AT" -gt "$LINE_AT" ]; then
+# server frame, whose messages reach the client in no fixed order (the client stamps them a
+# millisecond or so apart): the line may not come a frame (33 ms) earlier.
+if [ -n "$MOVE_AT" ] && [ -n "$LINE_AT" ] && [ "$MOVE_AT" -gt $((LINE_AT + 33)) ]; then
     fail "the soldier spoke before its move started ($MOVE_AT, $LINE_AT)"
 fi
 grep -qaF "Failed to get move" "$ASSERTS" 2> /dev/null && fail "the soldier's Play Move lost its move: $(grep -a "Failed to get move" "$ASSERTS" | head -2)"
