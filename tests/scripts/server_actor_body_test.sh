@@ -91,8 +91,9 @@ if not heights:
 first = heights[0][0]
 resting = [t for t, y in heights if abs(y - rest) < 0.02]
 problems = []
-if not resting or resting[0] - first > 2000:
-    problems.append("not resting on the floor within 2 s: heights %s" % [round(y, 3) for _, y in heights[:12]])
+# The first record comes before the match's 1.5 s fade-in, during which the server's game does not run.
+if not resting or resting[0] - first > 3500:
+    problems.append("not resting on the floor within 2 s of play: heights %s" % [round(y, 3) for _, y in heights[:12]])
 if any(y < -1.01 for _, y in heights):
     problems.append("above its start: %s" % min(y for _, y in heights))
 if any(y2 < y1 - 0.01 for (_, y1), (_, y2) in zip(heights, heights[1:])):
