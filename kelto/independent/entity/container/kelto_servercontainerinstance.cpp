@@ -59,6 +59,21 @@ void StoreFromPhysics(Kelto_Container_StoredPhysicsParam& rxParam, Kelto_Physics
         rxPhysics.GetVelocities(rxParam.m_xLinearVelocity, rxParam.m_xAngularVelocity);
 }
 
+// Stores the object's state, making the record the first time; true when it was made.
+bool StoreParam(Kelto_Container_StoredPhysicsParam*& rpxParam, Kelto_Physics_Object* pxPhysics)
+{
+    if (!pxPhysics)
+    {
+        KELTO_ASSERTF(pxPhysics, "Null physics pointer");
+        return false;
+    }
+    const bool bCreated = rpxParam == nullptr;
+    if (bCreated)
+        rpxParam = new Kelto_Container_StoredPhysicsParam;
+    StoreFromPhysics(*rpxParam, *pxPhysics);
+    return bCreated;
+}
+
 void ClampParam(Kelto_Container_StoredPhysicsParam* pxParam, f32 fMinX, f32 fMaxX, f32 fMinY, f32 fMaxY, f32 fMinZ,
                 f32 fMaxZ)
 {
@@ -796,16 +811,7 @@ void Kelto_ServerContainerInstance_Collection::NotifyMeshAnimFinished(const Kelt
 
 bool Kelto_ServerContainerInstance_Collection::StorePhysicsParam(Kelto_Physics_Object* pxPhysics)
 {
-    if (!pxPhysics)
-    {
-        KELTO_ASSERTF(pxPhysics, "Null physics pointer");
-        return false;
-    }
-    const bool bCreated = m_pxPhysicsParam == nullptr;
-    if (bCreated)
-        m_pxPhysicsParam = new Kelto_Container_StoredPhysicsParam;
-    StoreFromPhysics(*m_pxPhysicsParam, *pxPhysics);
-    return bCreated;
+    return StoreParam(m_pxPhysicsParam, pxPhysics);
 }
 
 void Kelto_ServerContainerInstance_Collection::ClampPosition(f32 fMinX, f32 fMaxX, f32 fMinY, f32 fMaxY, f32 fMinZ, f32 fMaxZ)
@@ -1194,16 +1200,7 @@ void Kelto_ServerContainerInstance_Mesh::Initialise(Kelto_ServerContainerInstanc
 
 bool Kelto_ServerContainerInstance_Mesh::StorePhysicsParam(Kelto_Physics_Object* pxPhysics)
 {
-    if (!pxPhysics)
-    {
-        KELTO_ASSERTF(pxPhysics, "Null physics pointer");
-        return false;
-    }
-    const bool bCreated = m_pxPhysicsParam == nullptr;
-    if (bCreated)
-        m_pxPhysicsParam = new Kelto_Container_StoredPhysicsParam;
-    StoreFromPhysics(*m_pxPhysicsParam, *pxPhysics);
-    return bCreated;
+    return StoreParam(m_pxPhysicsParam, pxPhysics);
 }
 
 void Kelto_ServerContainerInstance_Mesh::ClampPosition(f32 fMinX, f32 fMaxX, f32 fMinY, f32 fMaxY, f32 fMinZ, f32 fMaxZ)
