@@ -40,7 +40,7 @@ Kelto_Zone* Kelto_ReverbVolume_Controller::CreateZone(bool bNoID)
 
 // ---------------------------------------------------------------------------------------------
 
-u32 Kelto_Sound_MixerSettings::GetRecordBytes(u32 uVersion)
+u32 Kelto_Sound_Mixer_ChannelSettings::GetRecordBytes(u32 uVersion)
 {
     u32 uBytes = 15;
     if (uVersion >= 1)
@@ -58,11 +58,11 @@ u32 Kelto_Sound_MixerSettings::GetRecordBytes(u32 uVersion)
     return uBytes;
 }
 
-void Kelto_Sound_MixerSettings::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uVersion)
+void Kelto_Sound_Mixer_ChannelSettings::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uVersion)
 {
-    xStream >> m_fVolume >> m_fValueA >> m_fValueB >> m_bFlagA >> m_bMute >> m_bSolo;
+    xStream >> m_fVolume >> m_xPan.x >> m_xPan.y >> m_bCarriedFlag >> m_bMute >> m_bSolo;
     if (uVersion >= 1)
-        xStream >> m_bIgnoreGlobalVolume;
+        xStream >> m_bIgnoreTimeScale;
     // Older records stored the wet/dry mixes as on/off switches.
     if (uVersion >= 13)
         xStream >> m_fReverbWetDry;
@@ -73,9 +73,9 @@ void Kelto_Sound_MixerSettings::ReadFromChunkStream(Kelto_Chunk_Stream& xStream,
         m_fReverbWetDry = bOn ? 1.0f : 0.0f;
     }
     if (uVersion >= 3)
-        xStream >> m_bOcclusion;
+        xStream >> m_bUseOcclusionFilter;
     if (uVersion >= 4)
-        xStream >> m_bDoppler >> m_bOcclusionTest;
+        xStream >> m_bUseDoppler >> m_bUseOcclusion;
     if (uVersion == 5)
         xStream.SkipBytes(4);
     if (uVersion >= 13)

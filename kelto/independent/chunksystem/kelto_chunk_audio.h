@@ -19,6 +19,8 @@
 #include "kelto/independent/sound/kelto_audio_dsp.h"
 #include "kelto/independent/sound/kelto_audio_graph.h"
 #include "kelto/independent/sound/kelto_audio_reverb.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/zone/kelto_zone.h"
 
@@ -57,61 +59,12 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Mixer
 
-struct Kelto_Sound_MixerSettings
-{
-    float m_fVolume = 1.0f;
-    float m_fValueA = 0.5f;
-    float m_fValueB = 1.0f;
-    float m_fMasterDSPWetDry = 1.0f;
-    float m_fReverbWetDry = 1.0f;
-    bool m_bFlagA = false;
-    bool m_bMute = false;
-    bool m_bSolo = false;
-    bool m_bIgnoreGlobalVolume = false;
-    bool m_bOcclusion = true;
-    bool m_bDoppler = true;
-    bool m_bOcclusionTest = true;
-
-    // The record as the mixer chunk of that version stores it.
-    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uVersion);
-    // The fewest bytes a record of that version takes.
-    static u32 GetRecordBytes(u32 uVersion);
-};
-
-struct Kelto_Sound_MixerChannel
-{
-    Kelto_String m_xName;
-    u32 m_uKey = 0;
-    bool m_bCodeControlled = false;
-    Kelto_Sound_MixerChannel* m_pxOutput = nullptr;
-    Kelto_String m_xOutputName = Kelto_String("Master");
-    Kelto_Sound_MixerSettings m_xSettings;
-};
-
-struct Kelto_Sound_MixerPresetEntry
-{
-    Kelto_Sound_MixerSettings m_xSettings;
-    u32 m_uChannelKey = 0;
-    Kelto_String m_xChannelName;
-};
-
-struct Kelto_Sound_MixerPreset
-{
-    Kelto_String m_xName;
-    u32 m_uKey = 0;
-    float m_fValue = 0.0f;
-    std::vector<Kelto_Sound_MixerPresetEntry> m_axEntries;
-    u8 m_ucPriority = 1;
-    float m_fFadeInTime = 1.0f;
-    float m_fFadeOutTime = 1.0f;
-    float m_fDuration = 0.0f;
-    u32 m_uPlatformValue = 0;
-    bool m_bUsesMasterCompressor = true;
-};
-
-static const u32 KELTO_SOUND_MIXER_LIST_SIZE = 10;
-// The key of streaming background sound's default channel when the chunk gives none.
-static const u32 KELTO_SOUND_MIXER_DEFAULT_BACKGROUND_KEY = 0x248FD6C2u;
+// The mixer's own classes (kelto_sound_mixer.h, kelto_sound_mixer_preset.h) under the names
+// the readers were written with.
+using Kelto_Sound_MixerSettings = Kelto_Sound_Mixer_ChannelSettings;
+using Kelto_Sound_MixerChannel = Kelto_Sound_Mixer_Channel;
+using Kelto_Sound_MixerPresetEntry = Kelto_Sound_Mixer_PresetEntry;
+using Kelto_Sound_MixerPreset = Kelto_Sound_Mixer_Preset;
 
 // ---------------------------------------------------------------------------------------------
 // Sound events

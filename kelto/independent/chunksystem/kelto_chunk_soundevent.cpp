@@ -320,7 +320,7 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
     rxStream.ReadString(acChannel, sizeof(acChannel));
     rxEvent.m_xMixingChannelName = acChannel;
     rxEvent.m_pxMixingChannel = nullptr;
-    // Waiting for the audio systems: Kelto_Sound_Mixer_System::FindMixer finds the channel.
+    // "Master" needs no lookup: a null channel answers the master volume.
     if (pxSystem && Kelto_GetHashID(acChannel) != Kelto_GetHashID("Master"))
     {
         rxEvent.m_pxMixingChannel = pxSystem->FindMixer(Kelto_GetHashID(acChannel));

@@ -76,11 +76,11 @@ void ReadPresetBody(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_Sound_Mixe
         rxStream >> rxPreset.m_ucPriority >> rxPreset.m_fFadeInTime >> rxPreset.m_fFadeOutTime >>
             rxPreset.m_fDuration;
     if (uVersion >= 6)
-        rxStream >> rxPreset.m_uPlatformValue;
+        rxStream >> rxPreset.m_uMasterDSPPreset;
     if (uVersion == 8)
         rxStream.SkipBytes(4);
     if (uVersion >= 11)
-        rxStream >> rxPreset.m_bUsesMasterCompressor;
+        rxStream >> rxPreset.m_bMasterDSP;
 }
 } // namespace
 
@@ -92,8 +92,7 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
         KELTO_ASSERTF(false, "Unknown chunk version %d for sound mixers", (int)uVersion);
         return false;
     }
-    // Waiting for the audio systems: the Kelto_Sound_Mixer_System instance takes the master
-    // settings, channels and presets; until then they are read, checked and dropped.
+    // Without an initialised mixer the settings, channels and presets are read, checked and dropped.
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (pxSystem && pxSystem->GetNumberOfChannels() != 0)
     {
@@ -147,7 +146,7 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
         Kelto_Sound_MixerChannel* pxChannel = pxSystem->CreateChannel(acName);
         if (!pxChannel)
             continue;
-        pxChannel->m_bCodeControlled = Kelto_String(acName).StartsWith("code_", true);
+        pxChannel->m_bCodeChannel = Kelto_String(acName).StartsWith("code_", true);
         pxChannel->m_xOutputName = acOutput;
         const u32 uOutputHash = Kelto_GetHashID(acOutput);
         pxChannel->m_pxOutput = pxSystem->FindMixer(uOutputHash);
@@ -178,8 +177,8 @@ bool Kelto_Chunk_SoundEvent_Mixer::Process(Kelto_Chunk_Stream& rxStream) const
             // A repeated preset is read and dropped.
             pxPreset = &xScratch;
             xScratch.m_xName = acName;
-            xScratch.m_uKey = Kelto_GetHashID(acName);
-            xScratch.m_ucPriority = xScratch.m_uKey == DefaultPresetKey() ? 0 : 1;
+            xScratch.m_uHashID = Kelto_GetHashID(acName);
+            xScratch.m_ucPriority = xScratch.m_uHashID == DefaultPresetKey() ? 0 : 1;
         }
         bool bOk = true;
         ReadPresetBody(rxStream, uVersion, *pxPreset, &bOk);
@@ -218,8 +217,7 @@ bool Kelto_Chunk_Sound_Mixer_InGame::Process(Kelto_Chunk_Stream& rxStream) const
     u32 auKeys[KELTO_SOUND_MIXER_LIST_SIZE];
     for (u32& ruKey : auKeys)
         rxStream >> ruKey;
-    // Waiting for the audio systems: Kelto_Sound_Mixer_System's preset-stack reset and
-    // Kelto_Sound_Mixer_System::QueuePreset restore the stack.
+    // The stack is rebuilt through the queue, so the top preset fades in again.
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (!pxSystem)
         return true;
@@ -232,8 +230,7 @@ bool Kelto_Chunk_Sound_Mixer_InGame::Process(Kelto_Chunk_Stream& rxStream) const
 
 void Kelto_Chunk_Sound_Mixer_InGame::Write(Kelto_Chunk_Stream& rxStream)
 {
-    // Waiting for the audio systems: Kelto_Sound_Mixer_System's preset-stack writer; with no
-    // mixer there is no stack to save.
+    // With no mixer there is no stack to save.
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER);
     if (!pxSystem)
         return;

@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -223,7 +224,8 @@ void Kelto_LoadAndSave::ResetSystems()
     //   Kelto_PFX_System::Reset();
     //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);
     //   Kelto_Dynamic_Music_System::Reset();
-    //   Kelto_Sound_Mixer_System::Reset();
+    Kelto_Sound_Mixer_System::ResetPresetStack();
+    // Waiting for their systems, in this order:
     //   Kelto_FSFX_System::Reset();
     //   Kelto_CollisionFX_System::Reset();
     Vesk_System::Reset();

@@ -10,6 +10,7 @@
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
@@ -47,8 +48,14 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         KELTO_ASSERT(pxMessage->GetDataSize() != 0, "no mixer preset data");
         if (pxMessage->GetDataSize() == 0 || !Kelto_Network::CheckDataSize(pxMessage, 8))
             return;
-        // Waiting for the audio systems: Kelto_Sound_Mixer_System::QueuePreset (or UnqueuePreset)
-        // with the u32 preset at 0 and the f32 value at 4.
+        u32 uPreset = 0;
+        f32 fFadeTime = 0.0f;
+        pxMessage->ReadU32(0, uPreset);
+        pxMessage->ReadF32(4, fFadeTime);
+        if (pxMessage->GetID() == KELTO_MSG_SOUND_MIXER_PRESET_QUEUE)
+            Kelto_Sound_Mixer_System::QueuePreset(uPreset, fFadeTime);
+        else
+            Kelto_Sound_Mixer_System::UnqueuePreset(uPreset, fFadeTime);
         return;
     }
     case KELTO_MSG_DYNAMIC_MUSIC_TRIGGER:

@@ -3,13 +3,20 @@
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 
 namespace
 {
 class AudioChunkAdapter : public Kelto_Chunk_AudioSystem
 {
 public:
-    bool Provides(Part ePart) const override { return ePart == PART_DSP_AND_REVERB_PRESETS; }
+    // The mixer keeps its data only while it is initialised: one set of mixer data per
+    // initialisation.
+    bool Provides(Part ePart) const override
+    {
+        return ePart == PART_DSP_AND_REVERB_PRESETS || (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
+    }
 
     void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) override { Kelto_Audio_System::AddDSPEffects(uKey, xChain); }
     Kelto_ReverbPreset* CreateReverbPreset(const char* szName, bool* pbExisted) override
@@ -17,26 +24,65 @@ public:
         return Kelto_Audio_System::CreateReverb(szName, pbExisted);
     }
 
+    // Mixer: reached only while the mixer is initialised (Provides).
+    u32 GetNumberOfChannels() override
+    {
+        Kelto_Sound_Mixer* pxMixer = Kelto_Sound_Mixer_System::s_pxInstance;
+        return pxMixer ? static_cast<u32>(pxMixer->m_xChannelsArray.size()) : 0;
+    }
+    void SetMasterVolume(float fVolume) override
+    {
+        if (!Kelto_Sound_Mixer_System::s_pxInstance)
+            return;
+        Kelto_Sound_Mixer_System::s_pxInstance->m_fMasterVolume = fVolume;
+        Kelto_Sound_Mixer_System::MarkDirty();
+    }
+    void BlendMasterLimiter(const Kelto_DSPEffect& xLimiter, float fTime) override
+    {
+        if (xLimiter.GetType() == KELTO_DSP_LIMITER)
+            Kelto_Audio_System::SetGlobalDSPStateA(static_cast<const Kelto_Audio_DSP_Limiter&>(xLimiter).Parameters(),
+                                                   fTime);
+    }
+    void SetMasterCompressor(const Kelto_DSPEffect& xCompressor, float fTime) override
+    {
+        if (xCompressor.GetType() != KELTO_DSP_COMPRESSOR)
+            return;
+        const Kelto_Audio_CompressorParameters& xParameters =
+            static_cast<const Kelto_Audio_DSP_Compressor&>(xCompressor).Parameters();
+        Kelto_Sound_Mixer_System::SetMasterCompressor(xParameters);
+        Kelto_Audio_System::SetGlobalDSPStateB(xParameters, fTime);
+    }
+    void ClearChannels(u32 uCount) override
+    {
+        if (Kelto_Sound_Mixer_System::s_pxInstance)
+            Kelto_Sound_Mixer_System::s_pxInstance->m_xChannelsArray.reserve(uCount);
+    }
+    Kelto_Sound_MixerChannel* CreateChannel(const char* szName) override
+    {
+        return Kelto_Sound_Mixer_System::CreateChannel(szName);
+    }
+    Kelto_Sound_MixerChannel* FindMixer(u32 uKey) override { return Kelto_Sound_Mixer_System::FindMixer(uKey); }
+    void ApplySettings(Kelto_Sound_MixerChannel* pxChannel, const Kelto_Sound_MixerSettings& xSettings,
+                       float fFadeTime) override
+    {
+        if (pxChannel)
+            pxChannel->ApplySettings(xSettings, fFadeTime);
+    }
+    Kelto_Sound_MixerPreset* CreatePreset(const char* szName) override
+    {
+        return Kelto_Sound_Mixer_System::CreatePreset(szName);
+    }
+    bool ApplyPreset(u32 uKey, float fFadeTime) override { return Kelto_Sound_Mixer_System::ApplyPreset(uKey, fFadeTime); }
+    void SetDefaultChannelKeys(const u32* puKeys) override
+    {
+        Kelto_Sound_Mixer_System::SetDefaultChannelHashes(puKeys[0], puKeys[1], puKeys[2]);
+    }
+    void ResetPresetStack() override { Kelto_Sound_Mixer_System::ResetPresetStack(); }
+    void QueuePreset(u32 uKey, float fFadeTime) override { Kelto_Sound_Mixer_System::QueuePreset(uKey, fFadeTime); }
+    void GetPresetStack(u32* puKeys) override { Kelto_Sound_Mixer_System::GetPresetStack(puKeys); }
+
     // The groups not provided: never called by the readers.
     Kelto_Zone_Controller* GetReverbVolumeController() override { return nullptr; }
-    u32 GetNumberOfChannels() override { return 0; }
-    void SetMasterVolume(float) override {}
-    void BlendMasterLimiter(const Kelto_DSPEffect&, float) override {}
-    void SetMasterCompressor(const Kelto_DSPEffect&, float) override {}
-    void ClearChannels(u32) override {}
-    Kelto_Sound_MixerChannel* CreateChannel(const char*) override { return nullptr; }
-    Kelto_Sound_MixerChannel* FindMixer(u32) override { return nullptr; }
-    void ApplySettings(Kelto_Sound_MixerChannel*, const Kelto_Sound_MixerSettings&, float) override {}
-    Kelto_Sound_MixerPreset* CreatePreset(const char*) override { return nullptr; }
-    bool ApplyPreset(u32, float) override { return false; }
-    void SetDefaultChannelKeys(const u32*) override {}
-    void ResetPresetStack() override {}
-    void QueuePreset(u32, float) override {}
-    void GetPresetStack(u32* puKeys) override
-    {
-        for (u32 u = 0; u < KELTO_SOUND_MIXER_LIST_SIZE; ++u)
-            puKeys[u] = 0;
-    }
     Kelto_SoundEvent_Sample* CreateSample(const char*, bool*) override { return nullptr; }
     Kelto_SoundEvent* CreateEvent(const char*, bool*, u32) override { return nullptr; }
     Kelto_SoundEvent* FindEvent(u32) override { return nullptr; }

@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
@@ -28,8 +29,8 @@ void AudioSystemShutdown()
 const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] = {
     {"Kelto_Audio_System", &AudioSystemInitialise, &Kelto_Audio_System::Update, &Kelto_Audio_System::Reset,
      &AudioSystemShutdown},
-    // Waiting for the audio systems: Kelto_Sound_Mixer_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_Sound_Mixer_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Sound_Mixer_System", &Kelto_Sound_Mixer_System::Initialise, &Kelto_Sound_Mixer_System::Update,
+     &Kelto_Sound_Mixer_System::Reset, &Kelto_Sound_Mixer_System::Shutdown},
     // Waiting for the audio systems: Kelto_SoundEvent_System::Initialise(), Update(), Reset() and Shutdown().
     {"Kelto_SoundEvent_System", nullptr, nullptr, nullptr, nullptr},
     // Waiting for the audio systems: Kelto_Dialogue_System::Initialise(), Update(), Reset() and Shutdown().

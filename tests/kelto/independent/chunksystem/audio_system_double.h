@@ -66,15 +66,13 @@ public:
     }
     Kelto_Sound_MixerChannel* CreateChannel(const char* szName) override
     {
-        m_axChannels.push_back(std::make_unique<Kelto_Sound_MixerChannel>());
-        m_axChannels.back()->m_xName = szName;
-        m_axChannels.back()->m_uKey = Kelto_GetHashID(szName);
+        m_axChannels.push_back(std::make_unique<Kelto_Sound_MixerChannel>(szName));
         return m_axChannels.back().get();
     }
     Kelto_Sound_MixerChannel* FindMixer(u32 uKey) override
     {
         for (std::unique_ptr<Kelto_Sound_MixerChannel>& p : m_axChannels)
-            if (p->m_uKey == uKey)
+            if (p->GetHashID() == uKey)
                 return p.get();
         return nullptr;
     }
@@ -91,7 +89,7 @@ public:
             return nullptr;
         Kelto_Sound_MixerPreset& rx = m_xPresets[uKey];
         rx.m_xName = szName;
-        rx.m_uKey = uKey;
+        rx.m_uHashID = uKey;
         rx.m_ucPriority = uKey == Kelto_GetHashID("Default") ? 0 : 1;
         return &rx;
     }

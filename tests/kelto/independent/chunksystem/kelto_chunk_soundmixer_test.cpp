@@ -54,10 +54,10 @@ TEST_F(MixerChunkTest, EveryVersionReadsChannelsPresetsAndKeysToTheChunkEnd)
         ASSERT_EQ(m_xAudio.m_axChannels.size(), 2u);
         const Kelto_Sound_MixerChannel& rxMusic = *m_xAudio.m_axChannels[0];
         const Kelto_Sound_MixerChannel& rxVoice = *m_xAudio.m_axChannels[1];
-        EXPECT_FALSE(rxMusic.m_bCodeControlled);
+        EXPECT_FALSE(rxMusic.m_bCodeChannel);
         EXPECT_EQ(rxMusic.m_pxOutput, nullptr);
         // "code_" in capitals still marks a channel the presets leave alone.
-        EXPECT_TRUE(rxVoice.m_bCodeControlled);
+        EXPECT_TRUE(rxVoice.m_bCodeChannel);
         EXPECT_EQ(rxVoice.m_pxOutput, &rxMusic);
         EXPECT_STREQ(rxVoice.m_xOutputName.GetString(), "Music");
         EXPECT_FLOAT_EQ(rxVoice.m_xSettings.m_fVolume, 0.625f);
@@ -66,14 +66,14 @@ TEST_F(MixerChunkTest, EveryVersionReadsChannelsPresetsAndKeysToTheChunkEnd)
 
         // Settings: the fields each version stores, defaults for the rest.
         const Kelto_Sound_MixerSettings& rx = rxMusic.m_xSettings;
-        EXPECT_FLOAT_EQ(rx.m_fValueA, 0.25f);
-        EXPECT_FLOAT_EQ(rx.m_fValueB, 0.75f);
-        EXPECT_TRUE(rx.m_bFlagA);
-        EXPECT_EQ(rx.m_bIgnoreGlobalVolume, v >= 1);
+        EXPECT_FLOAT_EQ(rx.m_xPan.x, 0.25f);
+        EXPECT_FLOAT_EQ(rx.m_xPan.y, 0.75f);
+        EXPECT_TRUE(rx.m_bCarriedFlag);
+        EXPECT_EQ(rx.m_bIgnoreTimeScale, v >= 1);
         EXPECT_FLOAT_EQ(rx.m_fReverbWetDry, v >= 13 ? 0.375f : (v >= 3 ? 0.0f : 1.0f));
-        EXPECT_EQ(rx.m_bOcclusion, v < 3);
-        EXPECT_TRUE(rx.m_bDoppler);
-        EXPECT_EQ(rx.m_bOcclusionTest, v < 4);
+        EXPECT_EQ(rx.m_bUseOcclusionFilter, v < 3);
+        EXPECT_TRUE(rx.m_bUseDoppler);
+        EXPECT_EQ(rx.m_bUseOcclusion, v < 4);
         EXPECT_FLOAT_EQ(rx.m_fMasterDSPWetDry, v >= 13 ? 0.375f : (v >= 7 ? 0.0f : 1.0f));
 
         // Presets: priority and times from v2, platform value from v6, v8's 4 skipped bytes,
@@ -87,8 +87,8 @@ TEST_F(MixerChunkTest, EveryVersionReadsChannelsPresetsAndKeysToTheChunkEnd)
         EXPECT_FLOAT_EQ(rxLoud.m_fFadeInTime, v >= 2 ? 2.0f : 1.0f);
         EXPECT_FLOAT_EQ(rxLoud.m_fFadeOutTime, v >= 2 ? 3.0f : 1.0f);
         EXPECT_FLOAT_EQ(rxLoud.m_fDuration, v >= 2 ? 4.0f : 0.0f);
-        EXPECT_EQ(rxLoud.m_uPlatformValue, v >= 6 ? 0x66u : 0u);
-        EXPECT_EQ(rxLoud.m_bUsesMasterCompressor, v < 11);
+        EXPECT_EQ(rxLoud.m_uMasterDSPPreset, v >= 6 ? 0x66u : 0u);
+        EXPECT_EQ(rxLoud.m_bMasterDSP, v < 11);
 
         EXPECT_EQ(m_xAudio.m_auDefaultKeys,
                   (std::vector<u32>{Kelto_GetHashID("Cutscene"), v >= 12 ? 0x1212u : Kelto_GetHashID("Music"),

@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -515,8 +516,9 @@ void Talmor_PlayerProfile::SetSoundSettings(const f32* pfVolumes)
     if (std::memcmp(m_afVolumes, pfVolumes, sizeof(m_afVolumes)) != 0)
         m_bChanged = true;
     std::memcpy(m_afVolumes, pfVolumes, sizeof(m_afVolumes));
-    // Waiting for the audio systems: each volume set on its mixer category
-    // (Kelto_Sound_Mixer_System::FindMixer(SOUND_CATEGORIES[i])).
+    for (u32 u = 0; u < NUM_SOUND_CATEGORIES; ++u)
+        if (Kelto_Sound_Mixer_Channel* pxChannel = Kelto_Sound_Mixer_System::FindMixer(SOUND_CATEGORIES[u]))
+            pxChannel->SetVolume(m_afVolumes[u]);
 }
 
 void Talmor_PlayerProfile::SetDisplaySettings(const Talmor_PlayerProfile_DisplaySettings& rxDisplay)

@@ -1,0 +1,510 @@
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+
+#include "kelto/independent/core/kelto_commandline.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
+#include "kelto/independent/sound/kelto_sound_mixer_preset.h"
+
+Kelto_Sound_Mixer* Kelto_Sound_Mixer_System::s_pxInstance = nullptr;
+
+namespace
+{
+struct MixerStatics
+{
+    bool bMuted = false;
+    bool bShuttingDown = false;
+    bool bVolumesChanged = false;
+    u32 uCutsceneHash = 0;
+    u32 uMusicHash = 0;
+    u32 uBackgroundHash = 0;
+};
+MixerStatics& Statics()
+{
+    static MixerStatics s_x;
+    return s_x;
+}
+Kelto_TemplateTree<u32, Kelto_Sound_Mixer_Channel*>& ChannelTree()
+{
+    static Kelto_TemplateTree<u32, Kelto_Sound_Mixer_Channel*> s_xTree;
+    return s_xTree;
+}
+
+bool Command_Mute(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Mute: mutes / unmutes all sound and music, independently of game options settings");
+        return true;
+    }
+    if (Kelto_Sound_Mixer_System::IsMuted())
+        Kelto_Sound_Mixer_System::UnmuteAll();
+    else
+        Kelto_Sound_Mixer_System::MuteAll();
+    Kelto_CommandConsole::Printf("Mute %s", Kelto_Sound_Mixer_System::IsMuted() ? "on" : "off");
+    return true;
+}
+
+bool DeleteChannelNode(u32, Kelto_Sound_Mixer_Channel** ppxChannel, void*)
+{
+    delete *ppxChannel;
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Channels
+
+Kelto_Sound_Mixer_Channel::Kelto_Sound_Mixer_Channel(const char* szName)
+    : m_xName(szName ? szName : ""), m_uHashID(Kelto_GetHashID(szName ? szName : ""))
+{
+    Kelto_Sound_Mixer_System::AddChannel(*this);
+}
+
+Kelto_Sound_Mixer_Channel::~Kelto_Sound_Mixer_Channel()
+{
+    Kelto_Sound_Mixer_System::RemoveChannel(*this);
+}
+
+void Kelto_Sound_Mixer_Channel::SetOutput(const char* szName)
+{
+    const char* szOutput = szName ? szName : "";
+    const u32 uHash = Kelto_GetHashID(szOutput);
+    m_pxOutput = Kelto_Sound_Mixer_System::FindChannel(uHash);
+    // "Master" keeps its default output name: a channel sending to itself would take its own
+    // result as input and never end a walk down its chain.
+    if (m_pxOutput == this)
+        m_pxOutput = nullptr;
+    Kelto_Sound_Mixer_System::MarkDirty();
+    KELTO_ASSERTF(m_pxOutput || uHash == uMIXER_HASHID_MASTER, "Failed to found output mixer channel '%s'", szOutput);
+    m_xOutputName = szOutput;
+}
+
+void Kelto_Sound_Mixer_Channel::ApplySettings(const Kelto_Sound_Mixer_ChannelSettings& xSettings, float fFadeTime)
+{
+    m_xSettings.m_xPan = xSettings.m_xPan;
+    m_xSettings.m_bCarriedFlag = xSettings.m_bCarriedFlag;
+    m_xSettings.m_bIgnoreTimeScale = xSettings.m_bIgnoreTimeScale;
+    m_xSettings.m_bUseOcclusionFilter = xSettings.m_bUseOcclusionFilter;
+    m_xSettings.m_bUseDoppler = xSettings.m_bUseDoppler;
+    m_xSettings.m_bUseOcclusion = xSettings.m_bUseOcclusion;
+    m_fFadeTime = fFadeTime;
+    if (fFadeTime == 0.0f)
+    {
+        SetSolo(xSettings.m_bSolo);
+        SetMute(xSettings.m_bMute);
+        SetVolume(xSettings.m_fVolume);
+        SetMasterDSPWetDry(xSettings.m_fMasterDSPWetDry);
+        SetReverbWetDry(xSettings.m_fReverbWetDry);
+    }
+    else
+    {
+        m_bSoloTarget = xSettings.m_bSolo;
+        m_bMuteTarget = xSettings.m_bMute;
+        m_fVolumeStart = m_xSettings.m_fVolume;
+        m_fVolumeEnd = xSettings.m_fVolume;
+        m_fMasterDSPStart = m_xSettings.m_fMasterDSPWetDry;
+        m_fMasterDSPEnd = xSettings.m_fMasterDSPWetDry;
+        m_fReverbStart = m_xSettings.m_fReverbWetDry;
+        m_fReverbEnd = xSettings.m_fReverbWetDry;
+        m_fBlendPosition = 0.0f;
+    }
+    Kelto_Sound_Mixer_System::MarkDirty();
+}
+
+void Kelto_Sound_Mixer_Channel::SetVolume(float fVolume)
+{
+    m_xSettings.m_fVolume = fVolume;
+    m_fVolumeEnd = fVolume;
+    m_fBlendPosition = 1.0f;
+    Kelto_Sound_Mixer_System::MarkDirty();
+}
+
+void Kelto_Sound_Mixer_Channel::SetMasterDSPWetDry(float fWetDry)
+{
+    m_xSettings.m_fMasterDSPWetDry = fWetDry;
+    m_fMasterDSPEnd = fWetDry;
+    Kelto_Sound_Mixer_System::MarkDirty();
+}
+
+void Kelto_Sound_Mixer_Channel::SetReverbWetDry(float fWetDry)
+{
+    m_xSettings.m_fReverbWetDry = fWetDry;
+    m_fReverbEnd = fWetDry;
+    Kelto_Sound_Mixer_System::MarkDirty();
+}
+
+void Kelto_Sound_Mixer_Channel::SetMute(bool bMute)
+{
+    m_xSettings.m_bMute = bMute;
+    m_bMuteTarget = bMute;
+    m_fMuteFadeLevel = bMute ? 0.0f : 1.0f;
+    Kelto_Sound_Mixer_System::MarkDirty();
+}
+
+void Kelto_Sound_Mixer_Channel::SetSolo(bool bSolo)
+{
+    if (bSolo == m_xSettings.m_bSolo)
+        return;
+    m_xSettings.m_bSolo = bSolo;
+    Kelto_Sound_Mixer* pxMixer = Kelto_Sound_Mixer_System::s_pxInstance;
+    if (pxMixer)
+    {
+        if (bSolo)
+            ++pxMixer->m_uNumSolo;
+        else
+        {
+            KELTO_ASSERT(pxMixer->m_uNumSolo, "error: no channels are solo");
+            --pxMixer->m_uNumSolo;
+        }
+    }
+    m_bSoloTarget = bSolo;
+    m_fSoloFadeLevel = bSolo ? 0.0f : 1.0f;
+}
+
+void Kelto_Sound_Mixer_Channel::UpdateFade()
+{
+    if (m_fFadeTime == 0.0f)
+        return;
+    const float fFrameTime = Kelto_Timers::GetFrameTime();
+    const float fStep = fFrameTime > 0.0f ? fFrameTime / m_fFadeTime : 0.0f;
+    Kelto_Sound_Mixer* pxMixer = Kelto_Sound_Mixer_System::s_pxInstance;
+    bool bChanged = false;
+
+    if (m_bSoloTarget && m_fSoloFadeLevel != 0.0f)
+    {
+        m_fSoloFadeLevel -= fStep;
+        if (m_fSoloFadeLevel <= 0.0f)
+        {
+            m_fSoloFadeLevel = 0.0f;
+            if (!m_xSettings.m_bSolo)
+            {
+                m_xSettings.m_bSolo = true;
+                if (pxMixer)
+                    ++pxMixer->m_uNumSolo;
+            }
+        }
+        bChanged = true;
+    }
+    else if (!m_bSoloTarget && m_fSoloFadeLevel != 1.0f)
+    {
+        m_fSoloFadeLevel += fStep;
+        if (m_fSoloFadeLevel > 1.0f)
+            m_fSoloFadeLevel = 1.0f;
+        if (m_xSettings.m_bSolo && m_fSoloFadeLevel > 0.0f)
+        {
+            m_xSettings.m_bSolo = false;
+            if (pxMixer)
+            {
+                KELTO_ASSERT(pxMixer->m_uNumSolo, "error: no channels are solo");
+                --pxMixer->m_uNumSolo;
+            }
+        }
+        bChanged = true;
+    }
+
+    if (m_bMuteTarget && m_fMuteFadeLevel != 0.0f)
+    {
+        m_fMuteFadeLevel -= fStep;
+        if (m_fMuteFadeLevel <= 0.0f)
+        {
+            m_fMuteFadeLevel = 0.0f;
+            m_xSettings.m_bMute = true;
+        }
+        bChanged = true;
+    }
+    else if (!m_bMuteTarget && m_fMuteFadeLevel != 1.0f)
+    {
+        m_fMuteFadeLevel += fStep;
+        if (m_fMuteFadeLevel > 1.0f)
+            m_fMuteFadeLevel = 1.0f;
+        if (m_fMuteFadeLevel > 0.0f)
+            m_xSettings.m_bMute = false;
+        bChanged = true;
+    }
+
+    if (m_fBlendPosition != 1.0f)
+    {
+        m_fBlendPosition += fStep;
+        if (m_fBlendPosition > 1.0f)
+            m_fBlendPosition = 1.0f;
+        const float p = m_fBlendPosition;
+        m_xSettings.m_fVolume = (1.0f - p) * m_fVolumeStart + p * m_fVolumeEnd;
+        m_xSettings.m_fMasterDSPWetDry = (1.0f - p) * m_fMasterDSPStart + p * m_fMasterDSPEnd;
+        m_xSettings.m_fReverbWetDry = (1.0f - p) * m_fReverbStart + p * m_fReverbEnd;
+        bChanged = true;
+    }
+
+    if (bChanged)
+        Kelto_Sound_Mixer_System::MarkDirty();
+    else
+        m_fFadeTime = 0.0f;
+}
+
+void Kelto_Sound_Mixer_Channel::ComputeFinalVolume(float fLowestSolo, u32 uStamp)
+{
+    if (m_uStamp == uStamp)
+        return;
+    m_uStamp = uStamp;
+    if (m_xSettings.m_bMute)
+    {
+        m_fChainVolume = 0.0f;
+        return;
+    }
+    float fVolume = m_xSettings.m_fVolume;
+    if (m_pxOutput)
+    {
+        m_pxOutput->ComputeFinalVolume(fLowestSolo, uStamp);
+        fVolume *= m_pxOutput->m_fChainVolume;
+    }
+    fVolume *= m_fMuteFadeLevel;
+    fVolume *= 1.0f - m_fSoloFadeLevel + fLowestSolo;
+    m_fChainVolume = fVolume;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mixer object
+
+void Kelto_Sound_Mixer::Recompute()
+{
+    m_bRecomputed = false;
+    if (!m_bDirty)
+        return;
+    m_bDirty = false;
+    float fLowestSolo = 1.0f;
+    for (Kelto_Sound_Mixer_Channel* pxChannel : m_xChannelsArray)
+    {
+        pxChannel->UpdateFade();
+        if (pxChannel->GetSoloFadeLevel() < fLowestSolo)
+            fLowestSolo = pxChannel->GetSoloFadeLevel();
+    }
+    ++m_uStamp;
+    const bool bMuted = Kelto_Sound_Mixer_System::IsMuted();
+    for (Kelto_Sound_Mixer_Channel* pxChannel : m_xChannelsArray)
+    {
+        pxChannel->ComputeFinalVolume(fLowestSolo, m_uStamp);
+        pxChannel->m_fFinalVolume = bMuted ? 0.0f : pxChannel->m_fChainVolume * m_fMasterVolume;
+    }
+    m_bRecomputed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system
+
+void Kelto_Sound_Mixer_System::Initialise()
+{
+    if (s_pxInstance)
+    {
+        KELTO_ASSERT(!s_pxInstance, "already initialised");
+        return;
+    }
+    s_pxInstance = KELTO_NEW Kelto_Sound_Mixer;
+    ResetPresetStack();
+    if (Kelto_CommandLine::HasOption("mute"))
+        MuteAll();
+    RegisterPresetCommands();
+    if (!Kelto_CommandConsole::CmdExists(u"Mute"))
+    {
+        Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_ALL);
+        Kelto_CommandConsole::AddCmd_Void(u"Mute", &Command_Mute);
+    }
+}
+
+void Kelto_Sound_Mixer_System::Shutdown()
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    if (!s_pxInstance)
+        return;
+    MixerStatics& s = Statics();
+    s.bShuttingDown = true;
+    DeleteAllPresets();
+    // Channels left out of the tree (a repeated name) are still the mixer's to delete.
+    std::vector<Kelto_Sound_Mixer_Channel*> apxUntracked;
+    for (Kelto_Sound_Mixer_Channel* pxChannel : s_pxInstance->m_xChannelsArray)
+        if (FindChannel(pxChannel->GetHashID()) != pxChannel)
+            apxUntracked.push_back(pxChannel);
+    ChannelTree().Traverse(&DeleteChannelNode, nullptr);
+    ChannelTree().RemoveAll();
+    for (Kelto_Sound_Mixer_Channel* pxChannel : apxUntracked)
+        delete pxChannel;
+    s.bShuttingDown = false;
+    delete s_pxInstance;
+    s_pxInstance = nullptr;
+    ResetPresetStack();
+    RemovePresetCommands();
+    s.bVolumesChanged = false;
+    s.uCutsceneHash = s.uMusicHash = s.uBackgroundHash = 0;
+}
+
+void Kelto_Sound_Mixer_System::Update()
+{
+    MixerStatics& s = Statics();
+    s.bVolumesChanged = false;
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    if (!s_pxInstance)
+        return;
+    ExpirePresets();
+    s_pxInstance->Recompute();
+    s.bVolumesChanged = s_pxInstance->m_bRecomputed;
+}
+
+Kelto_Sound_Mixer_Channel* Kelto_Sound_Mixer_System::FindChannel(u32 uHash)
+{
+    Kelto_Sound_Mixer_Channel** ppxChannel = ChannelTree().Find(uHash, false);
+    return ppxChannel ? *ppxChannel : nullptr;
+}
+
+void Kelto_Sound_Mixer_System::AddChannel(Kelto_Sound_Mixer_Channel& rxChannel)
+{
+    if (FindChannel(rxChannel.GetHashID()))
+    {
+        KELTO_ASSERT(!FindChannel(rxChannel.GetHashID()), "mixer channel already exists in tree");
+        return;
+    }
+    ChannelTree().Add(rxChannel.GetHashID(), &rxChannel);
+}
+
+void Kelto_Sound_Mixer_System::RemoveChannel(Kelto_Sound_Mixer_Channel& rxChannel)
+{
+    if (Statics().bShuttingDown || FindChannel(rxChannel.GetHashID()) != &rxChannel)
+        return;
+    const bool bOK = ChannelTree().Remove(rxChannel.GetHashID());
+    KELTO_ASSERT(bOK, "failed to delete node from hash tree");
+}
+
+Kelto_Sound_Mixer_Channel* Kelto_Sound_Mixer_System::CreateChannel(const char* szName)
+{
+    if (!s_pxInstance)
+        return nullptr;
+    Kelto_Sound_Mixer_Channel* pxChannel = KELTO_NEW Kelto_Sound_Mixer_Channel(szName);
+    s_pxInstance->m_xChannelsArray.push_back(pxChannel);
+    return pxChannel;
+}
+
+void Kelto_Sound_Mixer_System::MarkDirty()
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    if (s_pxInstance)
+        s_pxInstance->m_bDirty = true;
+}
+
+bool Kelto_Sound_Mixer_System::IsMuted()
+{
+    return Statics().bMuted;
+}
+
+void Kelto_Sound_Mixer_System::MuteAll()
+{
+    Statics().bMuted = true;
+    if (s_pxInstance)
+        MarkDirty();
+}
+
+void Kelto_Sound_Mixer_System::UnmuteAll()
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    Statics().bMuted = false;
+    if (s_pxInstance)
+        MarkDirty();
+}
+
+bool Kelto_Sound_Mixer_System::HaveVolumesChanged()
+{
+    return Statics().bVolumesChanged;
+}
+
+bool Kelto_Sound_Mixer_System::IsShuttingDown()
+{
+    return Statics().bShuttingDown;
+}
+
+float Kelto_Sound_Mixer_System::GetChannelVolume(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    if (pxChannel)
+        return pxChannel->m_fFinalVolume;
+    if (IsMuted())
+        return 0.0f;
+    // Callers ask only after Initialise; without the instance the default master volume answers.
+    return s_pxInstance ? s_pxInstance->m_fMasterVolume : 1.0f;
+}
+
+float Kelto_Sound_Mixer_System::GetChannelReverbWetDry(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    float fProduct = pxChannel ? 1.0f : 0.0f;
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        fProduct *= px->m_xSettings.m_fReverbWetDry;
+    return fProduct;
+}
+
+float Kelto_Sound_Mixer_System::GetChannelMasterDSPWetDry(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    float fProduct = pxChannel ? 1.0f : 0.0f;
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        fProduct *= px->m_xSettings.m_fMasterDSPWetDry;
+    return fProduct;
+}
+
+bool Kelto_Sound_Mixer_System::GetChannelIgnoreTimeScale(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        if (px->m_xSettings.m_bIgnoreTimeScale)
+            return true;
+    return false;
+}
+
+bool Kelto_Sound_Mixer_System::GetChannelUseOcclusionFilter(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        if (!px->m_xSettings.m_bUseOcclusionFilter)
+            return false;
+    return true;
+}
+
+bool Kelto_Sound_Mixer_System::GetChannelUseDoppler(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        if (!px->m_xSettings.m_bUseDoppler)
+            return false;
+    return true;
+}
+
+bool Kelto_Sound_Mixer_System::GetChannelUseOcclusion(const Kelto_Sound_Mixer_Channel* pxChannel)
+{
+    KELTO_ASSERT(s_pxInstance, "not initialised");
+    for (const Kelto_Sound_Mixer_Channel* px = pxChannel; px; px = px->m_pxOutput)
+        if (!px->m_xSettings.m_bUseOcclusion)
+            return false;
+    return true;
+}
+
+void Kelto_Sound_Mixer_System::SetDefaultChannelHashes(u32 uCutscene, u32 uMusic, u32 uBackgroundSound)
+{
+    MixerStatics& s = Statics();
+    s.uCutsceneHash = uCutscene;
+    s.uMusicHash = uMusic;
+    s.uBackgroundHash = uBackgroundSound;
+}
+
+u32 Kelto_Sound_Mixer_System::GetCutsceneChannelHash()
+{
+    return Statics().uCutsceneHash ? Statics().uCutsceneHash : 0x25C2AF8Au;
+}
+
+u32 Kelto_Sound_Mixer_System::GetMusicChannelHash()
+{
+    return Statics().uMusicHash ? Statics().uMusicHash : 0x0636EE25u;
+}
+
+u32 Kelto_Sound_Mixer_System::GetBackgroundSoundChannelHash()
+{
+    return Statics().uBackgroundHash ? Statics().uBackgroundHash : KELTO_SOUND_MIXER_DEFAULT_BACKGROUND_KEY;
+}
