@@ -217,6 +217,11 @@ struct Talmor_LevelData_MixerPreset
 {
     std::string sName;
     std::vector<std::string> asChannels;
+    // Stored from version 2.
+    u8 ucPriority = 5;
+    float fFadeInTime = 2.0f;
+    float fFadeOutTime = 3.0f;
+    float fDuration = 4.0f;
 };
 
 inline void Talmor_LevelData_WriteMixerChunk(Kelto_Chunk_Stream& s, u32 v,
@@ -251,7 +256,7 @@ inline void Talmor_LevelData_WriteMixerChunk(Kelto_Chunk_Stream& s, u32 v,
             Talmor_LevelData_WriteMixerSettings(s, v, 0.0f);
         }
         if (v >= 2)
-            s << (u8)5 << 2.0f << 3.0f << 4.0f;
+            s << p.ucPriority << p.fFadeInTime << p.fFadeOutTime << p.fDuration;
         if (v >= 6)
             s << 0x66u;
         if (v == 8)
@@ -508,6 +513,16 @@ inline void Talmor_LevelData_WriteSoundChunks(Kelto_Chunk_Stream& s)
         p.uFlags = 0x1u | 0x4u;
         Talmor_LevelData_WritePhononChunk(s, v, v % 2, {p});
     }
+}
+
+// The mixer a server loads first: "Master" and "Music" with the presets the console queues,
+// an untimed "Combat" and a timed "Stinger" that lasts long after it is queued.
+inline void Talmor_LevelData_WriteServerMixerChunk(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMixerChunk(s, 13, {{"Master", "Master"}, {"Music", "Master"}},
+                                     {{"Default", {"Music"}, 0, 1.0f, 1.0f, 0.0f},
+                                      {"Combat", {"Music"}, 1, 0.5f, 0.5f, 0.0f},
+                                      {"Stinger", {"Music"}, 2, 0.5f, 0.5f, 600.0f}});
 }
 
 // The damaged sound chunks a level may carry, each refused with its report.

@@ -2742,6 +2742,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
         Talmor_LevelData_WriteNavigationAndMaterials(xFile);
         Talmor_LevelData_WriteStaleWaypointBlocker(xFile);
+        // One set of mixer data loads per mixer: this one, ahead of every version's.
+        Talmor_LevelData_WriteServerMixerChunk(xFile);
         Talmor_LevelData_WriteSoundChunks(xFile);
         Talmor_LevelData_WriteDamagedSoundChunks(xFile);
         Talmor_LevelData_WriteMusicChunks(xFile);
