@@ -7,7 +7,8 @@
 // also installs a fresh audio system double, so the sound chunks' readers hand on and look up
 // as they will with the audio systems; otherwise the audio core itself takes the DSP chains,
 // reverb presets and streamed sounds, in a resource bank of the input's own that is released
-// with the level (its presets and sounds must go with it). The AI navigation system is installed: on every graph
+// with the level (its presets and sounds must go with it), and the sound mixer, initialised for
+// the input, takes the mixer data ("SDMX") and the saved preset stack ("SMXG"). The AI navigation system is installed: on every graph
 // a load leaves, nearest-waypoint, update, clamp, containment, box, ray and coverage queries run
 // at points taken from the input's last bytes. Seeds: the generated levels, the levels of the
 // older navigation versions and one chunk of each reader per version, written by the
@@ -78,6 +79,7 @@
 #include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
@@ -350,6 +352,10 @@ void WriteSeeds()
         xSave.EndChunk();
         xSave << 0u;
         kelto_fuzz::WriteSeed("smxg", Talmor_LevelData_Bytes(xSave));
+        // The same stack restored by the mixer itself (which then holds no presets).
+        std::vector<u8> auc = Talmor_LevelData_Bytes(xSave);
+        auc[0] = 1;
+        kelto_fuzz::WriteSeed("smxg_mixer", auc);
     }
 
     // Dynamic music in-game chunks of the state version written and of a newer one.
@@ -886,6 +892,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     {
         Kelto_Resource_System::CreateResourceBank(uAUDIO_BANK, "TestLevel34", 0);
         Kelto_Audio_ChunkAdapter::Install();
+        Kelto_Sound_Mixer_System::Initialise();
     }
     else
         pxAudio.reset(new AudioSystemDouble);
@@ -915,6 +922,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     ResetLevel();
     if (bAudioCore)
     {
+        // Whatever the mixer's data and saved stack built goes with it.
+        Kelto_Sound_Mixer_System::Shutdown();
         Kelto_Audio_ChunkAdapter::Uninstall();
         Kelto_Resource_System::DestroyResourceBank(uAUDIO_BANK);
         if (Kelto_Audio_System::GetReverbTable().GetNumResources() != 0 ||

@@ -10,7 +10,7 @@
 # material-response, material and container chunk among valid ones of every version those
 # readers load; its sound chunks of every version report
 # nothing but the damaged ones: an unknown effect type, an event too old, a mixer too new and
-# a phonon count beyond its chunk; its dynamic music chunks of every version report nothing but
+# a phonon count beyond its chunk, and the mixer data after the first (the mixer keeps one); its dynamic music chunks of every version report nothing but
 # a track count beyond its chunk; its dialogue and streamed-sound chunks of every version report
 # nothing but a dialogue line of a newer version, a streamed-sound chunk too new and a background
 # sound whose zone count runs beyond its body; its weather, corona, decal, texture, sky, fog, render-settings,
@@ -255,7 +255,7 @@ for report in "Unsupported version 16. Must be greater than or equal to 17." \
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged navigation, material or container chunk was not reported ($report): $LOAD_REPORTS"
 done
 for report in "Invalid effect enum" "Sound event chunk  version 7 is too old (oldest supported is 8)" \
-    "Unknown chunk version 14 for sound mixers"; do
+    "Unknown chunk version 14 for sound mixers" "Mixer channels already loaded?"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged sound chunk was not reported ($report): $LOAD_REPORTS"
 done
 grep -qxE "Phonon chunk: 1000 phonons do not fit the [0-9]+ bytes left" <<< "$LOAD_REPORTS" ||
@@ -312,7 +312,7 @@ for report in "Unable to add new weapon data for hash ID 0x5a5d0001" \
     "Old anim state data chunk detected, no longer supported."; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged anim state data chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 47 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 48 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

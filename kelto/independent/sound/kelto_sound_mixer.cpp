@@ -1,5 +1,8 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -333,6 +336,7 @@ void Kelto_Sound_Mixer_System::Shutdown()
     s.bShuttingDown = false;
     delete s_pxInstance;
     s_pxInstance = nullptr;
+    FreeDebugChannelList();
     ResetPresetStack();
     RemovePresetCommands();
     s.bVolumesChanged = false;
@@ -507,4 +511,182 @@ u32 Kelto_Sound_Mixer_System::GetMusicChannelHash()
 u32 Kelto_Sound_Mixer_System::GetBackgroundSoundChannelHash()
 {
     return Statics().uBackgroundHash ? Statics().uBackgroundHash : KELTO_SOUND_MIXER_DEFAULT_BACKGROUND_KEY;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The debug page
+
+namespace
+{
+const u32 uDEBUG_BRIGHT = 0xFFE8D1u;
+const u32 uDEBUG_GREY = 0xADA9A1u;
+
+float NoMeasure() { return 0.0f; }
+float FullOpacity() { return 1.0f; }
+void NoText(float, float, u32, const char*) {}
+void NoLine(float, float, float, float, u32) {}
+void NoBox(float, float, float, float, u32) {}
+const Kelto_Sound_Mixer_DebugDraw s_xPlatformDebugDraw = {&NoMeasure, &NoMeasure, &FullOpacity, &NoText, &NoLine, &NoBox};
+
+struct DebugPage
+{
+    const Kelto_Sound_Mixer_DebugDraw* pxDraw = &s_xPlatformDebugDraw;
+    Kelto_Sound_Mixer_Channel** ppxChannels = nullptr;
+    u32 uChannelListSize = 0;
+};
+DebugPage& Page()
+{
+    static DebugPage s_x;
+    return s_x;
+}
+
+struct ListFill
+{
+    u32 uNext;
+};
+bool StoreChannel(u32, Kelto_Sound_Mixer_Channel** ppxChannel, void* pData)
+{
+    u32* puUserData = &static_cast<ListFill*>(pData)->uNext;
+    DebugPage& p = Page();
+    KELTO_ASSERT(*puUserData < p.uChannelListSize, "Too many channels in tree");
+    if (*puUserData < p.uChannelListSize)
+        p.ppxChannels[(*puUserData)++] = *ppxChannel;
+    return true;
+}
+
+bool TopPresetHasEntry(u32 uChannelHash)
+{
+    const Kelto_Sound_Mixer_Preset* pxTop =
+        Kelto_Sound_Mixer_System::FindPreset(Kelto_Sound_Mixer_System::GetTopPresetHash());
+    if (!pxTop)
+        return false;
+    for (const Kelto_Sound_Mixer_PresetEntry& rxEntry : pxTop->m_axEntries)
+        if (rxEntry.m_uChannelKey == uChannelHash)
+            return true;
+    return false;
+}
+} // namespace
+
+void Kelto_Sound_Mixer_System::SetDebugDrawHooks(const Kelto_Sound_Mixer_DebugDraw* pxHooks)
+{
+    Page().pxDraw = pxHooks ? pxHooks : &s_xPlatformDebugDraw;
+}
+
+void Kelto_Sound_Mixer_System::FreeDebugChannelList()
+{
+    DebugPage& p = Page();
+    delete[] p.ppxChannels;
+    p.ppxChannels = nullptr;
+    p.uChannelListSize = 0;
+}
+
+void Kelto_Sound_Mixer_System::RenderDebug(float fLeft, float fTop, float fRight, float fBottom)
+{
+    DebugPage& p = Page();
+    const Kelto_Sound_Mixer_DebugDraw& d = *p.pxDraw;
+    const float fLine = d.pfGetDebugTextLineHeight();
+    const float fChar = d.pfGetDebugTextCharWidth();
+    // Without a measure there are no rows to lay out.
+    if (!s_pxInstance || !(fLine > 0.0f) || !(fChar > 0.0f))
+        return;
+    float fOpacity = d.pfGetOpacity();
+    fOpacity = fOpacity < 0.0f ? 0.0f : (fOpacity > 1.0f ? 1.0f : fOpacity);
+    const u32 uAlpha = static_cast<u32>(fOpacity * 255.0f + 0.5f) << 24;
+    const u32 uBright = uAlpha | uDEBUG_BRIGHT;
+    const u32 uGrey = uAlpha | uDEBUG_GREY;
+    char acLine[128];
+
+    float fY = fTop;
+    d.pfText(fLeft, fY, uGrey, "Preset Queue");
+    d.pfLine(fLeft, fY + 1.2f * fLine, fRight - 2.0f * fChar, fY + 1.2f * fLine, uGrey);
+    fY += 2.0f * fLine;
+    const u32 uTop = GetTopSlotIndex();
+    std::snprintf(acLine, sizeof(acLine), "%d of %d slots free", static_cast<int>(KELTO_SOUND_MIXER_LIST_SIZE - 1 - uTop),
+                  static_cast<int>(KELTO_SOUND_MIXER_LIST_SIZE));
+    d.pfText(fLeft, fY, uBright, acLine);
+    fY += 2.0f * fLine;
+
+    u32 uRun = 1;
+    for (u32 u = KELTO_SOUND_MIXER_LIST_SIZE; u-- > 0;)
+    {
+        const Kelto_Sound_Mixer_StackSlot& rxSlot = GetStackSlot(u);
+        if (rxSlot.m_uPresetHash == 0)
+            continue;
+        const Kelto_Sound_Mixer_Preset* pxPreset = FindPreset(rxSlot.m_uPresetHash);
+        if (!pxPreset)
+        {
+            uRun = 1;
+            fY += fLine;
+            continue;
+        }
+        const bool bTimed = pxPreset->m_fDuration > 0.0f;
+        if (!bTimed && u >= 1 && GetStackSlot(u - 1).m_uPresetHash == rxSlot.m_uPresetHash)
+        {
+            ++uRun;
+            continue;
+        }
+        char acName[32];
+        const char* szName = pxPreset->m_xName.GetString() ? pxPreset->m_xName.GetString() : "";
+        if (std::strlen(szName) >= 24)
+            std::snprintf(acName, sizeof(acName), "%.23s..", szName);
+        else
+            std::snprintf(acName, sizeof(acName), "%s", szName);
+        char acRun[16] = "";
+        if (uRun > 1)
+            std::snprintf(acRun, sizeof(acRun), "x%d", static_cast<int>(uRun));
+        char acPriority[24];
+        std::snprintf(acPriority, sizeof(acPriority), "(Priority %d)", static_cast<int>(pxPreset->m_ucPriority));
+        char acTime[24] = "";
+        if (bTimed)
+            std::snprintf(acTime, sizeof(acTime), "%.1fs", rxSlot.m_fExpiry - Kelto_Timers::GetGameTime());
+        std::snprintf(acLine, sizeof(acLine), "%s %s %s %s", acName, acRun, acPriority, acTime);
+        d.pfText(fLeft, fY, uBright, acLine);
+        fY += fLine;
+        uRun = 1;
+    }
+
+    fY = fTop + 11.0f * fLine;
+    d.pfText(fLeft, fY, uGrey, "Mixer Channels");
+    d.pfLine(fLeft, fY + 1.2f * fLine, fRight - 2.0f * fChar, fY + 1.2f * fLine, uGrey);
+    fY += 2.0f * fLine;
+    const float fFirstRow = fY;
+    const float fRows = (fBottom - fFirstRow) / fLine;
+    const u32 uRowsPerColumn = fRows > 0.0f ? static_cast<u32>(fRows) : 0u;
+    if (uRowsPerColumn == 0)
+        return;
+
+    const u32 uInTree = static_cast<u32>(ChannelTree().GetNumberOfNodes());
+    if (p.uChannelListSize != uInTree)
+    {
+        FreeDebugChannelList();
+        p.ppxChannels = KELTO_NEW Kelto_Sound_Mixer_Channel*[uInTree ? uInTree : 1];
+        p.uChannelListSize = uInTree;
+    }
+    ListFill xFill = {0};
+    ChannelTree().Traverse(&StoreChannel, &xFill);
+
+    float fColumn = fLeft;
+    u32 uRow = 0;
+    for (u32 u = 0; u < xFill.uNext; ++u)
+    {
+        const Kelto_Sound_Mixer_Channel* pxChannel = p.ppxChannels[u];
+        std::snprintf(acLine, sizeof(acLine), "%.11s", pxChannel->GetName().GetString() ? pxChannel->GetName().GetString() : "");
+        d.pfText(fColumn, fY, TopPresetHasEntry(pxChannel->GetHashID()) ? uBright : uGrey, acLine);
+        const float fBoxTop = fY + 1.0f;
+        const float fBoxBottom = fY + fLine - 2.0f;
+        d.pfBox(fColumn + 13.0f * fChar, fBoxTop, fColumn + 19.0f * fChar, fBoxBottom, uGrey);
+        d.pfBox(fColumn + 19.0f * fChar + 1.0f, fBoxTop, fColumn + 21.0f * fChar, fBoxBottom, uGrey);
+        d.pfBox(fColumn + 13.0f * fChar, fBoxTop, fColumn + (13.0f + pxChannel->m_fFinalVolume * 6.0f) * fChar, fBoxBottom,
+                uBright);
+        fY += fLine;
+        if (++uRow == uRowsPerColumn)
+        {
+            // Each column takes 23 character widths, the next one to the right of the last.
+            fColumn += 23.0f * fChar;
+            if (fColumn > fRight + 1.0f)
+                return;
+            fY = fFirstRow;
+            uRow = 0;
+        }
+    }
 }

@@ -124,6 +124,19 @@ public:
     bool m_bRecomputed = false;
 };
 
+// The debug text and line primitives the mixer's debug page draws with; the platform's draw
+// nothing and measure 0, which draws no page.
+struct Kelto_Sound_Mixer_DebugDraw
+{
+    float (*pfGetDebugTextLineHeight)();
+    float (*pfGetDebugTextCharWidth)();
+    // The debug tool's opacity, 0 to 1.
+    float (*pfGetOpacity)();
+    void (*pfText)(float fX, float fY, u32 uColour, const char* szText);
+    void (*pfLine)(float fX0, float fY0, float fX1, float fY1, u32 uColour);
+    void (*pfBox)(float fLeft, float fTop, float fRight, float fBottom, u32 uColour);
+};
+
 struct Kelto_Sound_Mixer_StackSlot
 {
     u32 m_uPresetHash = 0;
@@ -188,6 +201,11 @@ public:
     // The "SMXG" payload: the preset hash of each slot from 0 upward, 0 for an empty one.
     static void GetPresetStack(u32* puHashes);
 
+    // The mixer's page of the audio debug tool: the preset stack, then every channel's volume.
+    static void RenderDebug(float fLeft, float fTop, float fRight, float fBottom);
+    // Null restores the platform's.
+    static void SetDebugDrawHooks(const Kelto_Sound_Mixer_DebugDraw* pxHooks);
+
     static Kelto_Sound_Mixer* s_pxInstance;
 
 private:
@@ -195,6 +213,7 @@ private:
     static void RemovePresetCommands();
     static void DeleteAllPresets();
     static void RemoveSlot(u32 uIndex);
+    static void FreeDebugChannelList();
 };
 
 #endif

@@ -173,6 +173,7 @@ void Kelto_Sound_Mixer_System::ResetPresetStack()
     s.axSlots[0].m_uPresetHash = uMIXER_HASHID_DEFAULT;
     s.uTop = 0;
     ApplyPreset(uMIXER_HASHID_DEFAULT, 0.0f);
+    FreeDebugChannelList();
 }
 
 bool Kelto_Sound_Mixer_System::ApplyPreset(u32 uHash, float fFadeTime)

@@ -367,3 +367,125 @@ TEST_F(MixerPresetTest, AClientAppliesThePresetMessages)
     Kelto_Network::Shutdown();
     EXPECT_FALSE(m_xAsserts.Has("preset")) << m_xAsserts.Text();
 }
+
+namespace
+{
+struct DrawnItem
+{
+    std::string sKind; // "text", "line" or "box"
+    float fX0, fY0, fX1, fY1;
+    u32 uColour;
+    std::string sText;
+};
+std::vector<DrawnItem>& Drawn()
+{
+    static std::vector<DrawnItem> s_ax;
+    return s_ax;
+}
+float g_fLineHeight = 10.0f;
+const Kelto_Sound_Mixer_DebugDraw s_xRecordingDraw = {
+    [] { return g_fLineHeight; },
+    [] { return 5.0f; },
+    [] { return 0.5f; },
+    [](float fX, float fY, u32 uColour, const char* sz) { Drawn().push_back({"text", fX, fY, 0, 0, uColour, sz}); },
+    [](float fX0, float fY0, float fX1, float fY1, u32 uColour) { Drawn().push_back({"line", fX0, fY0, fX1, fY1, uColour, ""}); },
+    [](float fX0, float fY0, float fX1, float fY1, u32 uColour) { Drawn().push_back({"box", fX0, fY0, fX1, fY1, uColour, ""}); },
+};
+const u32 uBRIGHT = 0x80FFE8D1u;
+const u32 uGREY = 0x80ADA9A1u;
+std::vector<std::string> Texts()
+{
+    std::vector<std::string> as;
+    for (const DrawnItem& x : Drawn())
+        if (x.sKind == "text")
+            as.push_back(x.sText);
+    return as;
+}
+const DrawnItem* FindText(const std::string& s)
+{
+    for (const DrawnItem& x : Drawn())
+        if (x.sKind == "text" && x.sText == s)
+            return &x;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(MixerPresetTest, TheDebugPageShowsTheStackAndEveryChannelsVolume)
+{
+    Preset({"Combat", 1, 0.5f, 0.0f, 0.0f, 0.0f});
+    Preset({"Stinger", 2, 0.25f, 3.0f, 0.0f, 0.0f});
+    Preset({"AVeryLongPresetNameOfManyLetters", 1, 1.0f, 0.0f, 0.0f, 0.0f});
+    Mixer::CreateChannel("Effects_And_More")->SetOutput("Master");
+    ASSERT_TRUE(Mixer::QueuePreset(Hash("AVeryLongPresetNameOfManyLetters"), 0.0f));
+    ASSERT_TRUE(Mixer::QueuePreset(Hash("Combat"), 0.0f));
+    ASSERT_TRUE(Mixer::QueuePreset(Hash("Combat"), 0.0f));
+    ASSERT_TRUE(Mixer::QueuePreset(Hash("Stinger"), 0.0f));
+    Frame();
+    Mixer::SetDebugDrawHooks(&s_xRecordingDraw);
+    Drawn().clear();
+    // Rows from 130 (11 line heights down, then 2 for the heading): two per column.
+    Mixer::RenderDebug(0.0f, 0.0f, 200.0f, 150.0f);
+
+    const std::vector<std::string> asExpected = {
+        "Preset Queue",
+        "5 of 10 slots free",
+        "Stinger  (Priority 2) 3.0s",
+        "Combat x2 (Priority 1) ",
+        "AVeryLongPresetNameOfMa..  (Priority 1) ",
+        "Default  (Priority 0) ",
+        "Mixer Channels",
+    };
+    std::vector<std::string> asTexts = Texts();
+    ASSERT_GE(asTexts.size(), asExpected.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(asTexts.begin(), asTexts.begin() + 7), asExpected);
+    const DrawnItem* pxTitle = FindText("Preset Queue");
+    EXPECT_EQ(pxTitle->uColour, uGREY);
+    EXPECT_EQ(FindText("5 of 10 slots free")->uColour, uBRIGHT);
+    EXPECT_FLOAT_EQ(FindText("5 of 10 slots free")->fY0, 20.0f);
+    EXPECT_FLOAT_EQ(FindText("Stinger  (Priority 2) 3.0s")->fY0, 40.0f);
+    EXPECT_FLOAT_EQ(FindText("Default  (Priority 0) ")->fY0, 70.0f);
+    EXPECT_FLOAT_EQ(FindText("Mixer Channels")->fY0, 110.0f);
+    EXPECT_EQ(Drawn()[1].sKind, "line");
+    EXPECT_FLOAT_EQ(Drawn()[1].fY0, 12.0f);
+    EXPECT_FLOAT_EQ(Drawn()[1].fX1, 190.0f);
+
+    // The three channels, names cut to 11 characters, bright where the top preset ("Stinger")
+    // has an entry; the third starts a second column 23 character widths to the right.
+    std::vector<const DrawnItem*> apxNames;
+    for (const DrawnItem& x : Drawn())
+        if (x.sKind == "text" && x.fY0 >= 130.0f)
+            apxNames.push_back(&x);
+    ASSERT_EQ(apxNames.size(), 3u);
+    const DrawnItem* pxMusic = FindText("Music");
+    ASSERT_NE(pxMusic, nullptr);
+    EXPECT_EQ(pxMusic->uColour, uBRIGHT);
+    ASSERT_NE(FindText("Effects_And"), nullptr);
+    EXPECT_EQ(FindText("Effects_And")->uColour, uGREY);
+    EXPECT_EQ(FindText("Master")->uColour, uGREY);
+    EXPECT_FLOAT_EQ(apxNames[2]->fX0, 115.0f);
+    EXPECT_FLOAT_EQ(apxNames[2]->fY0, 130.0f);
+    EXPECT_NE(apxNames[0]->fY0, apxNames[1]->fY0);
+    // Music's bars: the scale from 13 to 19 character widths, the mark beyond it, its volume.
+    std::vector<DrawnItem> axBoxes;
+    for (const DrawnItem& x : Drawn())
+        if (x.sKind == "box" && x.fY0 == pxMusic->fY0 + 1.0f && x.fX0 >= pxMusic->fX0 && x.fX0 < pxMusic->fX0 + 115.0f)
+            axBoxes.push_back(x);
+    ASSERT_EQ(axBoxes.size(), 3u);
+    EXPECT_FLOAT_EQ(axBoxes[0].fX1 - pxMusic->fX0, 95.0f);
+    EXPECT_FLOAT_EQ(axBoxes[1].fX0 - pxMusic->fX0, 96.0f);
+    EXPECT_FLOAT_EQ(axBoxes[2].fX1 - pxMusic->fX0, 65.0f + Mixer::GetChannelVolume(m_pxMusic) * 30.0f);
+    EXPECT_EQ(axBoxes[2].uColour, uBRIGHT);
+    EXPECT_FLOAT_EQ(axBoxes[2].fY1, pxMusic->fY0 + 8.0f);
+
+    // Nothing without a measure or without the mixer.
+    Drawn().clear();
+    g_fLineHeight = 0.0f;
+    Mixer::RenderDebug(0.0f, 0.0f, 200.0f, 150.0f);
+    g_fLineHeight = 10.0f;
+    EXPECT_TRUE(Drawn().empty());
+    Mixer::Shutdown();
+    Mixer::RenderDebug(0.0f, 0.0f, 200.0f, 150.0f);
+    EXPECT_TRUE(Drawn().empty());
+    Mixer::Initialise();
+    Mixer::SetDebugDrawHooks(nullptr);
+}
