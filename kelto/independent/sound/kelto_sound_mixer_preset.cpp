@@ -342,7 +342,8 @@ bool Kelto_Sound_Mixer_System::UnqueuePreset(u32 uPreset, float fFadeTime)
     if (s.axSlots[s.uTop].m_uPresetHash == uOldTop)
         return true;
     float fFade = fFadeTime;
-    if (fFade < 0.0f)
+    // Only a fade of 0 or more is taken as given: a NaN from a message would never end.
+    if (!(fFade >= 0.0f))
     {
         const Kelto_Sound_Mixer_Preset* pxOldPreset = FindPreset(uOldTop);
         KELTO_ASSERT(pxOldPreset, "Couldn't find old top preset");

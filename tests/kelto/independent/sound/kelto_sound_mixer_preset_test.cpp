@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,14 @@ TEST_F(MixerPresetTest, AClientAppliesThePresetMessages)
     Send(KELTO_MSG_SOUND_MIXER_PRESET_UNQUEUE, Hash("Combat"), 0.25f);
     EXPECT_EQ(Mixer::GetTopPresetHash(), uMIXER_HASHID_DEFAULT);
     EXPECT_FLOAT_EQ(m_pxMusic->GetFadeTime(), 0.25f);
+    // A fade that is no number takes the preset's own times either way.
+    Send(KELTO_MSG_SOUND_MIXER_PRESET_QUEUE, Hash("Combat"), std::nanf(""));
+    EXPECT_FLOAT_EQ(m_pxMusic->GetFadeTime(), 2.0f);
+    Send(KELTO_MSG_SOUND_MIXER_PRESET_UNQUEUE, Hash("Combat"), std::nanf(""));
+    EXPECT_FLOAT_EQ(m_pxMusic->GetFadeTime(), 2.0f);
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(Mixer::GetChannelVolume(m_pxMusic), 1.0f);
     Kelto_Network::Shutdown();
     EXPECT_FALSE(m_xAsserts.Has("preset")) << m_xAsserts.Text();
 }
