@@ -4,26 +4,19 @@
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
+
+#include <string>
 
 namespace
 {
 // Source and trail templates named by an effect have to be loaded before it.
 void CheckSourceReference(const Kelto_PFX_SourceEntry& rxEntry)
 {
-    // Waiting for the particle system's template storages:
-    // Kelto_PFX_SourceTemplateStorage::DoesHashExist() and the trail storage's test, through
-    // the installed sets.
-    bool bFoundTemplate = true;
-    if (rxEntry.m_bIsTrail)
-    {
-        if (Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Trail_Template>* pxTrails =
-                Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Trail_Template>::GetInstance())
-            bFoundTemplate = pxTrails->DoesHashExist(rxEntry.m_uTemplateHash);
-    }
-    else if (Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Source_Template>* pxSources =
-                 Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Source_Template>::GetInstance())
-        bFoundTemplate = pxSources->DoesHashExist(rxEntry.m_uTemplateHash);
+    const bool bFoundTemplate = rxEntry.m_bIsTrail
+                                    ? Kelto_PFX_TrailTemplateStorage::Get().DoesHashExist(rxEntry.m_uTemplateHash)
+                                    : Kelto_PFX_SourceTemplateStorage::Get().DoesHashExist(rxEntry.m_uTemplateHash);
     KELTO_ASSERTF(bFoundTemplate, "Failed to find source template with hash %x", rxEntry.m_uTemplateHash);
 }
 } // namespace
@@ -86,4 +79,20 @@ bool Kelto_PFX_Effect_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream
     if (!xReader.ReadFloatIfVersion(20, m_fLightingBlend))
         m_fLightingBlend = Kelto_Chunk_PFX_PendingEffectValue::Consume();
     return true;
+}
+
+Kelto_PFX_Effect_Template::Kelto_PFX_Effect_Template(const Kelto_PFX_Effect_Template& rxOther)
+    : m_uNumSources(rxOther.m_uNumSources), m_pxSources(rxOther.m_uNumSources ? new Kelto_PFX_SourceEntry[rxOther.m_uNumSources] : nullptr),
+      m_xLightColourGraph(rxOther.m_xLightColourGraph), m_xLightIntensityGraph(rxOther.m_xLightIntensityGraph),
+      m_iStoredValue(rxOther.m_iStoredValue),
+      m_afLightValues{rxOther.m_afLightValues[0], rxOther.m_afLightValues[1], rxOther.m_afLightValues[2],
+                      rxOther.m_afLightValues[3]},
+      m_fDuration(rxOther.m_fDuration), m_uSoundEventHash(rxOther.m_uSoundEventHash),
+      m_fLightingBlend(rxOther.m_fLightingBlend), m_uFlags(rxOther.m_uFlags), m_uInstanceCount(0),
+      m_pxGroup(rxOther.m_pxGroup)
+{
+    for (u32 u = 0; u < m_uNumSources; ++u)
+        m_pxSources[u] = rxOther.m_pxSources[u];
+    const std::string xName = std::string(rxOther.m_xName.GetString() ? rxOther.m_xName.GetString() : "") + "Copy";
+    m_xName = xName.c_str();
 }
