@@ -4,7 +4,6 @@
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
-#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 
 #include <string>
@@ -14,9 +13,18 @@ namespace
 // Source and trail templates named by an effect have to be loaded before it.
 void CheckSourceReference(const Kelto_PFX_SourceEntry& rxEntry)
 {
-    const bool bFoundTemplate = rxEntry.m_bIsTrail
-                                    ? Kelto_PFX_TrailTemplateStorage::Get().DoesHashExist(rxEntry.m_uTemplateHash)
-                                    : Kelto_PFX_SourceTemplateStorage::Get().DoesHashExist(rxEntry.m_uTemplateHash);
+    // The installed sets are the template stores (Kelto_PFX_SourceTemplateStorage and the trail
+    // store) unless a tool or test puts its own in their place; with none nothing is checked.
+    bool bFoundTemplate = true;
+    if (rxEntry.m_bIsTrail)
+    {
+        if (Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Trail_Template>* pxTrails =
+                Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Trail_Template>::GetInstance())
+            bFoundTemplate = pxTrails->DoesHashExist(rxEntry.m_uTemplateHash);
+    }
+    else if (Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Source_Template>* pxSources =
+                 Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Source_Template>::GetInstance())
+        bFoundTemplate = pxSources->DoesHashExist(rxEntry.m_uTemplateHash);
     KELTO_ASSERTF(bFoundTemplate, "Failed to find source template with hash %x", rxEntry.m_uTemplateHash);
 }
 } // namespace
