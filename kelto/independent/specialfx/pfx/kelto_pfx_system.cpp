@@ -14,6 +14,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/rendering/kelto_render.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_renderqueue.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/pc-cli/specialfx/kelto_platform_specialfxhooks.h"
@@ -183,6 +184,7 @@ void Kelto_PFX_System::Initialise()
         delete s_apxRenderQueues[u];
         s_apxRenderQueues[u] = KELTO_NEW Kelto_PFX_RenderQueue(RENDER_QUEUE_CAPACITIES[u]);
     }
+    Kelto_PFX_SystemEntityEffects::Install();
     Platform_PFXInitialiseHook();
 }
 
@@ -643,6 +645,11 @@ const Kelto_PFX_Effect_Template* Kelto_PFX_System::GetEffectTemplate(u32 uEffect
 {
     const Kelto_PFX_Effect* pxEffect = GetEffect(uEffectID);
     return pxEffect ? pxEffect->GetTemplate() : nullptr;
+}
+
+const Kelto_PFX_Effect_Template* Kelto_PFX_System::FindEffectTemplate(u32 uTemplateHash)
+{
+    return Kelto_PFX_EffectTemplateStorage::Get().Find(uTemplateHash, true);
 }
 
 bool Kelto_PFX_System::PlaySoundDeferred(u32 uSoundEventHash, const Kelto_Vector_3& xPosition)

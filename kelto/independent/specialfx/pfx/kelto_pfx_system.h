@@ -138,6 +138,8 @@ public:
     static f32 GetLifeFraction(u32 uEffectID) { return GetEffectProgress(uEffectID); }
     static const Kelto_Bounding_Box* GetEffectRenderBounds(u32 uEffectID);
     static const Kelto_PFX_Effect_Template* GetEffectTemplate(u32 uEffectID);
+    // The effect template of a hash, through the active override set.
+    static const Kelto_PFX_Effect_Template* FindEffectTemplate(u32 uTemplateHash);
 
     // Any thread; false when the sound queue is full.
     static bool PlaySoundDeferred(u32 uSoundEventHash, const Kelto_Vector_3& xPosition);
