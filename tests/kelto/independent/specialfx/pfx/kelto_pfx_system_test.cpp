@@ -10,9 +10,11 @@
 
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_renderqueue.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "support/kelto_test_asserts.h"
 
@@ -330,4 +332,43 @@ TEST_F(PFXSystemTest, OneQueueOverflowWritesBothStatisticsFilesOnce)
     Kelto_TestAssertCapture xAsserts;
     Kelto_PFX_System::AddToRenderQueue(NUM_KELTO_PFX_RENDER_TYPES, &xSource, 0);
     EXPECT_TRUE(xAsserts.Has("Invalid PFX render type 5"));
+}
+
+TEST_F(PFXSystemTest, ResetKeepsTheTemplatesOnlyWhenAskedAndEntitiesFindThemThroughTheSystem)
+{
+    const u32 uLooping = 0x51A7B068u;
+    const u32 uOnce = 0x51A7B069u;
+    Kelto_PFX_Effect_Template* pxLooping = new Kelto_PFX_Effect_Template;
+    pxLooping->m_uFlags = 0x2u;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(uLooping, pxLooping, "Loop");
+    Kelto_PFX_EffectTemplateStorage::Get().Add(uOnce, new Kelto_PFX_Effect_Template, "Once");
+
+    Kelto_PFX_SystemEntityEffects xEffects;
+    bool bLooping = false;
+    EXPECT_TRUE(xEffects.FindEffectTemplate(uLooping, bLooping));
+    EXPECT_TRUE(bLooping);
+    EXPECT_TRUE(xEffects.FindEffectTemplate(uOnce, bLooping));
+    EXPECT_FALSE(bLooping);
+    EXPECT_FALSE(xEffects.FindEffectTemplate(0x51A7B06Au, bLooping));
+    EXPECT_EQ(Kelto_PFX_System::FindEffectTemplate(uOnce), Kelto_PFX_EffectTemplateStorage::Get().Find(uOnce, false));
+
+    CountingEffect* pxEffect = Create();
+    const u32 uID = pxEffect->GetEffectID();
+    Kelto_PFX_System::UpdateDependencies();
+    xEffects.SetLifeFraction(uID, 0.25f);
+    EXPECT_EQ(xEffects.GetLifeFraction(uID), 0.25f);
+    xEffects.SetRenderType(uID, 2);
+    EXPECT_EQ(pxEffect->GetRenderType(), 2u);
+    xEffects.StopEffect(uID, false);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    EXPECT_TRUE(xEffects.IsEffectValid(uID));
+
+    Kelto_PFX_System::SetUnloadTemplatesOnReset(false);
+    Kelto_PFX_System::Reset();
+    EXPECT_FALSE(Kelto_PFX_System::DoesEffectExist(uID));
+    EXPECT_NE(Kelto_PFX_System::FindEffectTemplate(uLooping), nullptr) << "kept for the game's banks";
+    Kelto_PFX_System::SetUnloadTemplatesOnReset(true);
+    Kelto_PFX_System::Reset();
+    EXPECT_EQ(Kelto_PFX_System::FindEffectTemplate(uLooping), nullptr);
 }
