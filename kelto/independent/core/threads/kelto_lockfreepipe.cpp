@@ -38,19 +38,6 @@ Kelto_LockFreePipe::~Kelto_LockFreePipe()
 void Kelto_LockFreePipe::Push(void* p)
 {
     m_xFreeSpace.Wait();
-    PushClaimed(p);
-}
-
-bool Kelto_LockFreePipe::TryPush(void* p)
-{
-    if (!m_xFreeSpace.TryWait())
-        return false;
-    PushClaimed(p);
-    return true;
-}
-
-void Kelto_LockFreePipe::PushClaimed(void* p)
-{
     const u32 uTicket = m_uWriteCounter.fetch_add(1);
     Slot& xSlot = m_pxSlots[uTicket & m_uIndexMask];
     // Free space was counted, but the reader of this slot's previous round may
@@ -65,19 +52,6 @@ void Kelto_LockFreePipe::PushClaimed(void* p)
 void* Kelto_LockFreePipe::Pop()
 {
     m_xDataAvailable.Wait();
-    return PopClaimed();
-}
-
-bool Kelto_LockFreePipe::TryPop(void*& rp)
-{
-    if (!m_xDataAvailable.TryWait())
-        return false;
-    rp = PopClaimed();
-    return true;
-}
-
-void* Kelto_LockFreePipe::PopClaimed()
-{
     const u32 uTicket = m_uReadCounter.fetch_add(1);
     Slot& xSlot = m_pxSlots[uTicket & m_uIndexMask];
     // Another pusher's slot may have been announced first; ours is being filled.

@@ -20,15 +20,9 @@ public:
 
     void Push(void* p);
     void* Pop();
-    // The same without waiting: false at once when the pipe is full (TryPush) or empty (TryPop).
-    bool TryPush(void* p);
-    bool TryPop(void*& rp);
     u32 GetCapacity() const { return m_uIndexMask + 1; }
 
 private:
-    void PushClaimed(void* p);
-    void* PopClaimed();
-
     struct Slot
     {
         std::atomic<u32> m_uSequence;

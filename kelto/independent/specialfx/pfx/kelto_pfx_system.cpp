@@ -7,7 +7,6 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
-#include "kelto/independent/core/threads/kelto_lockfreepipe.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
@@ -29,39 +28,75 @@ const int PFX_HEAT_HAZE_TIMER = 8;
 const u32 RENDER_FLAG_PFX = 13;
 const u32 RENDER_QUEUE_CAPACITIES[NUM_KELTO_PFX_RENDER_TYPES] = {2048, 128, 128, 128, 128};
 
-// A bounded queue of fixed-size records for any number of producers and consumers, built from
-// two lock-free pipes: one hands out free records, the other carries filled ones. Neither
-// side ever waits: a full queue refuses the record, an empty one reports none.
+// A bounded queue of fixed-size records for any number of producers and consumers. Each slot
+// carries a sequence number, as the engine's lock-free pipe does, so that a slot is read only
+// after its writer has filled it and written only after its last reader has copied it out; the
+// counters alone say full and empty, with no semaphore (whose lock per call made the frame's
+// command path several times slower than a plain lock-free queue). Neither side ever waits:
+// a full queue refuses the record, an empty one reports none. The capacity is the smallest
+// power of two not below the one asked for (and at least 16).
 template <class TRecord> class RequestQueue
 {
 public:
-    explicit RequestQueue(u32 uCapacity)
-        : m_pxRecords(KELTO_NEW TRecord[uCapacity]), m_xFree(uCapacity), m_xFilled(uCapacity)
+    explicit RequestQueue(u32 uRequested) : m_uMask(Capacity(uRequested) - 1), m_uWrite(0), m_uRead(0)
     {
-        for (u32 u = 0; m_pxRecords && u < uCapacity; ++u)
-            m_xFree.TryPush(&m_pxRecords[u]);
+        m_pxSlots = KELTO_NEW Slot[m_uMask + 1];
+        for (u32 u = 0; m_pxSlots && u <= m_uMask; ++u)
+            m_pxSlots[u].m_uSequence.store(u, std::memory_order_relaxed);
+        if (!m_pxSlots)
+            m_uMask = 0;
     }
-    ~RequestQueue() { delete[] m_pxRecords; }
+    ~RequestQueue() { delete[] m_pxSlots; }
     RequestQueue(const RequestQueue&) = delete;
     RequestQueue& operator=(const RequestQueue&) = delete;
 
     bool TryPush(const TRecord& rxRecord)
     {
-        void* pSlot = nullptr;
-        if (!m_xFree.TryPop(pSlot))
+        if (!m_pxSlots)
             return false;
-        *static_cast<TRecord*>(pSlot) = rxRecord;
-        m_xFilled.Push(pSlot);
-        return true;
+        u32 uTicket = m_uWrite.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            Slot& rxSlot = m_pxSlots[uTicket & m_uMask];
+            const s32 iAhead = (s32)(rxSlot.m_uSequence.load(std::memory_order_acquire) - uTicket);
+            if (iAhead == 0)
+            {
+                if (m_uWrite.compare_exchange_weak(uTicket, uTicket + 1, std::memory_order_relaxed))
+                {
+                    rxSlot.m_xRecord = rxRecord;
+                    rxSlot.m_uSequence.store(uTicket + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (iAhead < 0)
+                return false;
+            else
+                uTicket = m_uWrite.load(std::memory_order_relaxed);
+        }
     }
     bool TryPop(TRecord& rxRecord)
     {
-        void* pSlot = nullptr;
-        if (!m_xFilled.TryPop(pSlot))
+        if (!m_pxSlots)
             return false;
-        rxRecord = *static_cast<TRecord*>(pSlot);
-        m_xFree.Push(pSlot);
-        return true;
+        u32 uTicket = m_uRead.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            Slot& rxSlot = m_pxSlots[uTicket & m_uMask];
+            const s32 iAhead = (s32)(rxSlot.m_uSequence.load(std::memory_order_acquire) - (uTicket + 1));
+            if (iAhead == 0)
+            {
+                if (m_uRead.compare_exchange_weak(uTicket, uTicket + 1, std::memory_order_relaxed))
+                {
+                    rxRecord = rxSlot.m_xRecord;
+                    rxSlot.m_uSequence.store(uTicket + m_uMask + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (iAhead < 0)
+                return false;
+            else
+                uTicket = m_uRead.load(std::memory_order_relaxed);
+        }
     }
     void Discard()
     {
@@ -70,11 +105,27 @@ public:
         {
         }
     }
+    u32 GetCapacity() const { return m_pxSlots ? m_uMask + 1 : 0; }
 
 private:
-    TRecord* m_pxRecords;
-    Kelto_LockFreePipe m_xFree;
-    Kelto_LockFreePipe m_xFilled;
+    static u32 Capacity(u32 uRequested)
+    {
+        u32 uCapacity = 16;
+        while (uCapacity < uRequested && uCapacity < 0x40000000u)
+            uCapacity <<= 1;
+        return uCapacity;
+    }
+
+    struct Slot
+    {
+        std::atomic<u32> m_uSequence;
+        TRecord m_xRecord;
+    };
+
+    Slot* m_pxSlots;
+    u32 m_uMask;
+    alignas(64) std::atomic<u32> m_uWrite;
+    alignas(64) std::atomic<u32> m_uRead;
 };
 
 struct CommandRequest
