@@ -6,6 +6,8 @@
 // trust their chunk: one reads words until its stored count, one reads its whole declared size
 // through the file handle, and a game handler takes lower-case codes. However the sizes lie,
 // a load must stay within a bounded number of debug lines (each assertion site reports once).
+// The particle templates a load stored are then looked up by every word of the input, with and
+// without override sets, and their texture frames chosen at extreme ages.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -26,6 +28,7 @@
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 
 namespace
 {
@@ -176,6 +179,46 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+namespace
+{
+// Frames of a stored particle or trail template at ages that data and clocks can give.
+void ProbeFrames(const Kelto_PFX_TextureAnimation& rxAnimation)
+{
+    const float afAges[] = {-1.0f, 0.0f, 0.3f, 1.0f, 7.5f, 1.0e30f, __builtin_nanf("")};
+    for (float fAge : afAges)
+    {
+        Kelto_PFX_TextureFrame xA, xB;
+        float fWeight = 0.0f;
+        rxAnimation.GetFrames(fAge, 2.0f, xA, xB, fWeight, 0xFFFFFFFFu);
+        rxAnimation.GetFrames(fAge, fAge, xA, xB, fWeight, 3);
+    }
+}
+
+// Every word of the input as a template hash and as an override set, found with and without
+// the overrides; then the stores are emptied for the next input.
+template <class TStore> void ProbeStore(TStore& rxStore, const uint8_t* pucData, size_t uSize)
+{
+    for (size_t u = 0; u + 4 <= uSize && u < 1024; u += 4)
+    {
+        u32 uWord = 0;
+        std::memcpy(&uWord, pucData + u, 4);
+        if (rxStore.FindOverrideSet(uWord))
+            rxStore.SetActiveOverrideSet(uWord);
+        const auto* pxPlain = rxStore.Find(uWord, false);
+        const auto* pxOverridden = rxStore.Find(uWord, true);
+        if (rxStore.GetActiveOverrideSet() == 0 && pxPlain != pxOverridden)
+            __builtin_trap();
+    }
+    for (u32 u = 0; u < rxStore.GetResourceSet().GetNumResources() && u < 64; ++u)
+        if (const auto* pxTemplate = rxStore.GetResourceSet().GetResourceByPosition(u))
+        {
+            if constexpr (requires { pxTemplate->m_xTextureAnimation; })
+                ProbeFrames(pxTemplate->m_xTextureAnimation);
+        }
+    rxStore.Clear();
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
@@ -199,6 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fprintf(stderr, "flood: %u debug lines for %u bytes\n", s_uDebugLines, (u32)aucFile.size());
         __builtin_trap();
     }
+    ProbeStore(Kelto_PFX_EffectTemplateStorage::Get(), pucData, uSize);
+    ProbeStore(Kelto_PFX_SourceTemplateStorage::Get(), pucData, uSize);
+    ProbeStore(Kelto_PFX_ParticleTemplateStorage::Get(), pucData, uSize);
+    ProbeStore(Kelto_PFX_TrailTemplateStorage::Get(), pucData, uSize);
     Kelto_Blueprint_System::Reset();
     Kelto_MetaTag_Library::GetGlobal().Clear();
     Kelto_MetaTag_Library::ClearMetaTagsTable();

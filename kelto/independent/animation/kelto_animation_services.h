@@ -16,8 +16,9 @@
 
 class Kelto_Animation;
 
-// Waiting for the special effects: Kelto_PFX_Effect::Create(), Kelto_PFX_System::DoesEffectExist(),
-// MoveEffect(), RestartEffect(), ReleaseEffect() and SetEffectHidden() implement this.
+// The particle system's DoesEffectExist, MoveEffect, RestartEffect, ReleaseEffect and
+// SetEffectHidden implement the rest of this once effects can be made.
+// Waiting for the particle-effect instance: Kelto_PFX_Effect::Create().
 class Kelto_Animation_PFXService
 {
 public:

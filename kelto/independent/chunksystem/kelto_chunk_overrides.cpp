@@ -171,7 +171,7 @@ bool Kelto_Chunk_PFXOverrides::Process(s32 iFileHandle) const
     if (!VersionKnown(uVersion, NEWEST_VERSION) || !ReadCheckedBody(m_xHeader, iFileHandle, uLists, auc))
         return false;
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
-    // Waiting for the particle system: Kelto_ResourceSetWithOverride::ReadOverrideMaps()
+    // The particle template stores install themselves as these kinds.
     const Kelto_Chunk_OverrideTemplateSet::Kind aeKinds[] = {Kelto_Chunk_OverrideTemplateSet::KIND_PFX_SOURCE,
                                                              Kelto_Chunk_OverrideTemplateSet::KIND_PFX_PARTICLE,
                                                              Kelto_Chunk_OverrideTemplateSet::KIND_PFX_TRAIL};

@@ -99,9 +99,7 @@ bool ReadThenMerge(Kelto_Chunk_Stream& rxStream, u32 uHash, u32 uVersion, const 
             pxTemplate->m_uFlags &= ~(u32)Kelto_PFX_Particle_Template::FLAG_CONSTANT_ROTATION;
         }
     }
-    // Waiting for the particle system's template storage: Kelto_PFX_TemplateStorage::Find(),
-    // AddBankReference() and Add() through the installed set; until then the template is
-    // read whole and destroyed.
+    // Without an installed set (tools, tests) the template is read whole and destroyed.
     Kelto_Chunk_PFXTemplateSet<TTemplate>* pxSet = Kelto_Chunk_PFXTemplateSet<TTemplate>::GetInstance();
     if (!pxSet)
         return true;
@@ -121,9 +119,7 @@ bool ReadThenMerge(Kelto_Chunk_Stream& rxStream, u32 uHash, u32 uVersion, const 
 template <class TTemplate>
 bool MergeThenRead(Kelto_Chunk_Stream& rxStream, u32 uHash, u32 uVersion, const char* szKind, const char* szAddFailure)
 {
-    // Waiting for the particle system's template storage: Kelto_PFX_TemplateStorage::Find(),
-    // AddBankReference() and Add() through the installed set; until then the template is
-    // read whole and destroyed.
+    // Without an installed set (tools, tests) the template is read whole and destroyed.
     Kelto_Chunk_PFXTemplateSet<TTemplate>* pxSet = Kelto_Chunk_PFXTemplateSet<TTemplate>::GetInstance();
     if (pxSet && pxSet->Find(uHash))
     {

@@ -5,6 +5,7 @@
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
@@ -78,7 +79,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &Kelto_Shake_System::ApplyShakes},
     // The display name keeps its old spelling; the ID is that of the corrected one.
     {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &Kelto_Visibility_System::Update},
-    {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0, &WaitingStep},
+    {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0,
+     &Kelto_PFX_System::UpdateDependencies},
     {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
     {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0,
      &Kelto_Entity_Renderable::UpdateRenderableBVH},
@@ -86,7 +88,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0,
      &Kelto_Visibility_System::FinishUpdate},
     {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
-    {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &Kelto_PFX_System::Update},
     {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0,
      &Kelto_FacialAnimation_System::Update},
 };

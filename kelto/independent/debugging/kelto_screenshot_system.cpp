@@ -15,6 +15,7 @@
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/fileaccess/kelto_debugfilestream.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
 namespace
 {
@@ -446,9 +447,9 @@ void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
                                                      s.axSamples[k].y / (float)n + fOffsetY);
                 s.bCapturePending = true;
                 s.bUseLiveFrame = true;
-                // Waiting for the special effects and the light system: the particle dependencies
-                // update, Kelto_PFX_System::UpdateDependencies, the photon BVH update,
-                // Kelto_Photon_System::UpdatePhotonBVH, and the particle update, Kelto_PFX_System::Update.
+                Kelto_PFX_System::UpdateDependencies();
+                // Waiting for the light system: Kelto_Photon_System::UpdatePhotonBVH().
+                Kelto_PFX_System::Update();
                 if (pfnRender)
                     pfnRender();
                 Platform_Update();

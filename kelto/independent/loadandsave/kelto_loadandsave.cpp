@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -219,9 +220,9 @@ void Kelto_LoadAndSave::ResetSystems()
 {
     Kelto_Entity_System::Reset();
     Kelto_StaticMessage_System::Reset();
+    // Waiting for the decals: Kelto_Decal_System::Reset().
+    Kelto_PFX_System::ClearAll();
     // Waiting for their systems, in this order:
-    //   Kelto_Decal_System::Reset();
-    //   Kelto_PFX_System::Reset();
     //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);
     //   Kelto_Dynamic_Music_System::Reset();
     Kelto_Sound_Mixer_System::ResetPresetStack();

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc-cli/specialfx/kelto_platform_specialfxhooks.h"
 
 namespace
@@ -71,10 +72,9 @@ void Kelto_SpecialFX_Hooks::SetFogSettings(const Kelto_SpecialFX_FogSettings& xS
     s_xFog = xSettings;
 }
 
-void Kelto_SpecialFX_Hooks::RenderParticleQueue(u32)
+void Kelto_SpecialFX_Hooks::RenderParticleQueue(u32 uRenderType)
 {
-    // Waiting for the particle system: Kelto_PFX_System::RenderQueue() of the render type,
-    // which also runs the main-thread effect updates for the skybox type.
+    Kelto_PFX_System::RenderEffects(uRenderType);
 }
 
 u32 Kelto_SpecialFX_Hooks::GetNumberOfCameras()

@@ -8,6 +8,7 @@
 #include "kelto/independent/specialfx/kelto_simplexnoise_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/specialfx/kelto_specialfx_hooks.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ const Step g_axInitialise[] = {
     {"Kelto_Corona_System::Initialise", nullptr},          // waiting for the coronas
     {"Kelto_Skybox::Initialise", &Kelto_Skybox::Initialise},
     {"Kelto_Weather_System::Initialise", nullptr},         // waiting for the weather
-    {"Kelto_PFX_System::Initialise", nullptr},             // waiting for the particle system
+    {"Kelto_PFX_System::Initialise", &Kelto_PFX_System::Initialise},
     {"Kelto_PerlinNoise_System::Initialise", &InitialisePerlinNoise},
     {"Kelto_SimplexNoise_System::Initialise", &InitialiseSimplexNoise},
     {"Kelto_FullScreenSFX_System::Initialise", &Kelto_FullScreenSFX_System::Initialise},
@@ -82,7 +83,7 @@ const Step g_axShutdown[] = {
     {"Kelto_Skybox::Shutdown", &Kelto_Skybox::Shutdown},
     {"Kelto_Corona_System::Shutdown", nullptr},            // waiting for the coronas
     {"Kelto_Decal_System::Shutdown", nullptr},             // waiting for the decals
-    {"Kelto_PFX_System::Shutdown", nullptr},               // waiting for the particle system
+    {"Kelto_PFX_System::Shutdown", &Kelto_PFX_System::Shutdown},
     {"Kelto_EffectVolume_System::Shutdown", nullptr},      // waiting for the effect volumes
     {"Kelto_PFX_Group::ShutdownAll", nullptr},             // waiting for the particle groups
 };
@@ -97,7 +98,7 @@ const Step g_axReset[] = {
     {"Kelto_Skybox::Reset", &Kelto_Skybox::Reset},
     {"Kelto_Corona_System::Reset", nullptr},               // waiting for the coronas
     {"Kelto_Decal_System::Reset", nullptr},                // waiting for the decals
-    {"Kelto_PFX_System::Reset", nullptr},                  // waiting for the particle system
+    {"Kelto_PFX_System::Reset", &Kelto_PFX_System::Reset},
     {"Kelto_EffectVolume_System::Reset", nullptr},         // waiting for the effect volumes
 };
 

@@ -179,6 +179,15 @@ void Platform_PFXRenderEndHook()
 {
 }
 
+bool Platform_PFXHeatHazeSupportedHook()
+{
+    return false;
+}
+
+void Platform_PFXWorkerHook()
+{
+}
+
 bool Platform_PFXCanRenderHook()
 {
     return false;

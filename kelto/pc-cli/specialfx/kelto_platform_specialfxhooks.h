@@ -59,6 +59,9 @@ void Platform_PFXUpdateHook();
 void Platform_PFXRenderBeginHook();
 void Platform_PFXRenderEndHook();
 bool Platform_PFXCanRenderHook();
+// No heat haze is drawn here.
+bool Platform_PFXHeatHazeSupportedHook();
+void Platform_PFXWorkerHook();
 void Platform_PFXEffectHook(const void* pxRecord);
 void Platform_PFXEffectEmitHook(const void* pxRecord);
 void Platform_PFXEffectReleaseHook(const void* pxRecord);

@@ -176,7 +176,6 @@ void Kelto_ClientEntity_PFX_Effect::SpawnEffect()
     if (uTemplateHash == 0)
         KELTO_LIMITED_ASSERTF(s_xNoTemplate, "%s", "No template");
     bool bLooping = false;
-    // Waiting for the particle system: Kelto_PFX_System::FindEffectTemplate() through the installed effects.
     const bool bTemplate = Effects() && Effects()->FindEffectTemplate(uTemplateHash, bLooping);
     if (m_fStartProgress > 0.0f && !m_xPFXEffectData.IsRandomRetrigger() && bTemplate)
     {

@@ -6,14 +6,15 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 
+#include <string>
+
 namespace
 {
 // Source and trail templates named by an effect have to be loaded before it.
 void CheckSourceReference(const Kelto_PFX_SourceEntry& rxEntry)
 {
-    // Waiting for the particle system's template storages:
-    // Kelto_PFX_SourceTemplateStorage::DoesHashExist() and the trail storage's test, through
-    // the installed sets.
+    // The installed sets are the template stores (Kelto_PFX_SourceTemplateStorage and the trail
+    // store) unless a tool or test puts its own in their place; with none nothing is checked.
     bool bFoundTemplate = true;
     if (rxEntry.m_bIsTrail)
     {
@@ -86,4 +87,20 @@ bool Kelto_PFX_Effect_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream
     if (!xReader.ReadFloatIfVersion(20, m_fLightingBlend))
         m_fLightingBlend = Kelto_Chunk_PFX_PendingEffectValue::Consume();
     return true;
+}
+
+Kelto_PFX_Effect_Template::Kelto_PFX_Effect_Template(const Kelto_PFX_Effect_Template& rxOther)
+    : m_uNumSources(rxOther.m_uNumSources), m_pxSources(rxOther.m_uNumSources ? new Kelto_PFX_SourceEntry[rxOther.m_uNumSources] : nullptr),
+      m_xLightColourGraph(rxOther.m_xLightColourGraph), m_xLightIntensityGraph(rxOther.m_xLightIntensityGraph),
+      m_iStoredValue(rxOther.m_iStoredValue),
+      m_afLightValues{rxOther.m_afLightValues[0], rxOther.m_afLightValues[1], rxOther.m_afLightValues[2],
+                      rxOther.m_afLightValues[3]},
+      m_fDuration(rxOther.m_fDuration), m_uSoundEventHash(rxOther.m_uSoundEventHash),
+      m_fLightingBlend(rxOther.m_fLightingBlend), m_uFlags(rxOther.m_uFlags), m_uInstanceCount(0),
+      m_pxGroup(rxOther.m_pxGroup)
+{
+    for (u32 u = 0; u < m_uNumSources; ++u)
+        m_pxSources[u] = rxOther.m_pxSources[u];
+    const std::string xName = std::string(rxOther.m_xName.GetString() ? rxOther.m_xName.GetString() : "") + "Copy";
+    m_xName = xName.c_str();
 }

@@ -55,7 +55,9 @@ public:
     };
 
     Kelto_PFX_Effect_Template();
-    Kelto_PFX_Effect_Template(const Kelto_PFX_Effect_Template&) = delete;
+    // A deep copy (its own entries) named after the original with "Copy" appended, counting
+    // no instances.
+    Kelto_PFX_Effect_Template(const Kelto_PFX_Effect_Template& rxOther);
     Kelto_PFX_Effect_Template& operator=(const Kelto_PFX_Effect_Template&) = delete;
 
     // The fields after the name; false when the version is refused or the data is damaged

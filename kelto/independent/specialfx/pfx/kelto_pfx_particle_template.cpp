@@ -32,3 +32,33 @@ bool Kelto_PFX_Particle_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStre
     }
     return true;
 }
+
+Kelto_PFX_Particle_Template::Kelto_PFX_Particle_Template(const Kelto_PFX_Particle_Template& rxOther)
+    : Kelto_PFX_Particle_Template()
+{
+    *this = rxOther;
+}
+
+Kelto_PFX_Particle_Template& Kelto_PFX_Particle_Template::operator=(const Kelto_PFX_Particle_Template& rxOther)
+{
+    if (this == &rxOther)
+        return *this;
+    m_xColourGraph = rxOther.m_xColourGraph;
+    m_xSizeGraph = rxOther.m_xSizeGraph;
+    m_xRotationGraph = rxOther.m_xRotationGraph;
+    m_xSizeVariationGraph = rxOther.m_xSizeVariationGraph;
+    m_fLifetime = rxOther.m_fLifetime;
+    m_fLifetimeVariation = rxOther.m_fLifetimeVariation;
+    m_fStretchTime = rxOther.m_fStretchTime;
+    m_fRotation = rxOther.m_fRotation;
+    m_uNumRotationSteps = rxOther.m_uNumRotationSteps;
+    m_fNearFadeEnd = rxOther.m_fNearFadeEnd;
+    m_fNearFadeStart = rxOther.m_fNearFadeStart;
+    m_fFarFadeStart = rxOther.m_fFarFadeStart;
+    m_fFarFadeEnd = rxOther.m_fFarFadeEnd;
+    m_xTextureAnimation = rxOther.m_xTextureAnimation;
+    m_uFlags = rxOther.m_uFlags;
+    m_fStoredValue = rxOther.m_fStoredValue;
+    m_uSoundEventHash = rxOther.m_uSoundEventHash;
+    return *this;
+}

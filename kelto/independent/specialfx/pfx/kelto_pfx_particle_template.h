@@ -24,8 +24,10 @@ public:
     };
 
     Kelto_PFX_Particle_Template();
-    Kelto_PFX_Particle_Template(const Kelto_PFX_Particle_Template&) = delete;
-    Kelto_PFX_Particle_Template& operator=(const Kelto_PFX_Particle_Template&) = delete;
+    // A deep copy without the name.
+    Kelto_PFX_Particle_Template(const Kelto_PFX_Particle_Template& rxOther);
+    // Every field but the name.
+    Kelto_PFX_Particle_Template& operator=(const Kelto_PFX_Particle_Template& rxOther);
 
     // The fields after the name, in the layout of the chunk version; false when the version
     // is refused or the data is damaged. Version 18's legacy effect value goes to the pending

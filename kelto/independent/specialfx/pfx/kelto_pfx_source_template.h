@@ -17,8 +17,10 @@ public:
     static const u32 NEWEST_VERSION = 8;
 
     Kelto_PFX_Source_Template();
-    Kelto_PFX_Source_Template(const Kelto_PFX_Source_Template&) = delete;
-    Kelto_PFX_Source_Template& operator=(const Kelto_PFX_Source_Template&) = delete;
+    // A deep copy named after the original with "Copy" appended.
+    Kelto_PFX_Source_Template(const Kelto_PFX_Source_Template& rxOther);
+    // Every field but the name.
+    Kelto_PFX_Source_Template& operator=(const Kelto_PFX_Source_Template& rxOther);
 
     // The fields after the name; false when the version is refused or the data is damaged.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, u32 uVersion);

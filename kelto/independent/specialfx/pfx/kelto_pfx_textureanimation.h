@@ -44,13 +44,22 @@ public:
     static const s32 TEXTURE_HANDLE_UNRESOLVED = -2;
 
     Kelto_PFX_TextureAnimation();
-    Kelto_PFX_TextureAnimation(const Kelto_PFX_TextureAnimation&) = delete;
-    Kelto_PFX_TextureAnimation& operator=(const Kelto_PFX_TextureAnimation&) = delete;
+    Kelto_PFX_TextureAnimation(const Kelto_PFX_TextureAnimation&) = default;
+    Kelto_PFX_TextureAnimation& operator=(const Kelto_PFX_TextureAnimation&) = default;
 
     // Its own version word, then the fields of that version; a refused version ends the part
     // after the word. The name is looked up at once through the installed texture manager;
     // without one the handle stays unresolved.
     void ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
+
+    // The frames to blend at a normalised age of a particle of fLifetime seconds: rxFrameA with
+    // weight rfWeightA, rxFrameB with the rest. uStartOffset shifts the frame index (the seed's
+    // bits for a random start frame). Without frames the legacy default frame is used; a
+    // cross-fade of a single frame is reported and takes the plain choice.
+    void GetFrames(float fAge, float fLifetime, Kelto_PFX_TextureFrame& rxFrameA, Kelto_PFX_TextureFrame& rxFrameB,
+                   float& rfWeightA, u32 uStartOffset) const;
+    // The frame (0, 0)-(0.125, 0.125) starting at age 0.
+    static Kelto_PFX_TextureFrame GetDefaultFrame();
 
     s32 m_iRenderMode;
     s32 m_iTextureHandle;

@@ -41,3 +41,19 @@ bool Kelto_PFX_Trail_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream,
         m_uFlags;
     return true;
 }
+
+Kelto_PFX_Trail_Template::Kelto_PFX_Trail_Template(const Kelto_PFX_Trail_Template& rxOther)
+    : m_xDriftGraph(rxOther.m_xDriftGraph), m_xDriftDirection(rxOther.m_xDriftDirection),
+      m_xNoiseAmplitudeGraph(rxOther.m_xNoiseAmplitudeGraph), m_fNoiseFrequencyXZ(rxOther.m_fNoiseFrequencyXZ),
+      m_fNoiseFrequencyY(rxOther.m_fNoiseFrequencyY), m_fNoiseSpeed(rxOther.m_fNoiseSpeed),
+      m_xShapeOffsetGraph(rxOther.m_xShapeOffsetGraph), m_fShapeRepeat(rxOther.m_fShapeRepeat),
+      m_xTextureAnimation(rxOther.m_xTextureAnimation), m_fRendererValue(rxOther.m_fRendererValue),
+      m_xColourGraph(rxOther.m_xColourGraph), m_xAlphaGraph(rxOther.m_xAlphaGraph), m_xWidthGraph(rxOther.m_xWidthGraph),
+      m_xRendererGraph(rxOther.m_xRendererGraph),
+      m_afRendererValues{rxOther.m_afRendererValues[0], rxOther.m_afRendererValues[1]}, m_fLength(rxOther.m_fLength),
+      m_fSegmentLength(rxOther.m_fSegmentLength), m_fElementLifetime(rxOther.m_fElementLifetime),
+      m_fLifetime(rxOther.m_fLifetime), m_fElementsPerSecond(rxOther.m_fElementsPerSecond),
+      m_fNearFadeStart(rxOther.m_fNearFadeStart), m_fNearFadeEnd(rxOther.m_fNearFadeEnd),
+      m_fFarFadeStart(rxOther.m_fFarFadeStart), m_fFarFadeEnd(rxOther.m_fFarFadeEnd), m_uFlags(rxOther.m_uFlags)
+{
+}

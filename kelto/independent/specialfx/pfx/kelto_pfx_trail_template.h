@@ -20,7 +20,8 @@ public:
     static const u32 NEWEST_VERSION = 8;
 
     Kelto_PFX_Trail_Template();
-    Kelto_PFX_Trail_Template(const Kelto_PFX_Trail_Template&) = delete;
+    // A deep copy without the name.
+    Kelto_PFX_Trail_Template(const Kelto_PFX_Trail_Template& rxOther);
     Kelto_PFX_Trail_Template& operator=(const Kelto_PFX_Trail_Template&) = delete;
 
     // The fields after the name; false when the version is refused or the data is damaged.

@@ -66,6 +66,7 @@
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
@@ -657,8 +658,8 @@ void Talmor_Core::PreInitialise()
     // Waiting for the GUI menu system: its audio menu file not loaded by Kelto_GUIMenu_System::Initialise().
     Talmor_RegisterContainerClasses();
     Kelto_AsyncLoader::Initialise(false);
-    // Waiting for the special effects: the particle system's default set-up skipped in
-    // Kelto_PFX_System::Initialise().
+    // Level loads keep the particle templates that the game's resource banks hold.
+    Kelto_PFX_System::SetUnloadTemplatesOnReset(false);
     Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
     // Waiting for the font system: the game's font file "fonts\dfont.klt" loaded in texture group 1
     // by the texture table's file loader, its fonts taken by Kelto_Font_System::AddFont().

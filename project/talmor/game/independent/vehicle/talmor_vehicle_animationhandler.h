@@ -19,9 +19,9 @@ class Kelto_Message;
 class Kelto_PhysicalObject_Skin;
 class Talmor_ClientEntity_Vehicle;
 
-// Waiting for the special effects: Kelto_PFX_Effect::Create(), Kelto_PFX_System::MoveEffect(),
-// RestartEffect(), StopEffect() and ReleaseEffect() implement this. None installed: no effect is
-// made and every handle stays 0.
+// The particle system's moves, restarts, stops and releases implement the rest of this once
+// effects can be made. None installed: no effect is made and every handle stays 0.
+// Waiting for the particle-effect instance: Kelto_PFX_Effect::Create().
 class Talmor_Vehicle_Effects
 {
 public:

@@ -96,7 +96,8 @@ Talmor_ThrowArcPreview::~Talmor_ThrowArcPreview() { StopTrail(); }
 
 void Talmor_ThrowArcPreview::StopTrail()
 {
-    // Waiting for the special effects: Kelto_PFX_Effect::Stop() at once, handle dropped.
+    // The trail is then stopped at once through the particle system and its handle dropped.
+    // Waiting for the particle-effect instance: Kelto_PFX_Effect::Create() makes the trail.
     m_bTrailShown = false;
 }
 
