@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
@@ -446,9 +447,12 @@ void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
                                                      s.axSamples[k].y / (float)n + fOffsetY);
                 s.bCapturePending = true;
                 s.bUseLiveFrame = true;
-                // Waiting for the special effects and the light system: the particle dependencies
-                // update, Kelto_PFX_System::UpdateDependencies, the photon BVH update,
-                // Kelto_Photon_System::UpdatePhotonBVH, and the particle update, Kelto_PFX_System::Update.
+                // Waiting for the special effects: the particle dependencies update,
+                // Kelto_PFX_System::UpdateDependencies, before the lights' tree.
+                // Each sample is a frame of its own: the last one's freeze ends first.
+                Kelto_Photon_System::EndRendering();
+                Kelto_Photon_System::UpdatePhotonBVH();
+                // Waiting for the special effects: the particle update, Kelto_PFX_System::Update.
                 if (pfnRender)
                     pfnRender();
                 Platform_Update();
