@@ -63,10 +63,13 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
     f32 fWorst = 0.0f;
     u32 uWorstSlot = 0;
     // Each level of the tree adds at most one pending entry, and a u32 count
-    // has at most 32 levels.
+    // has at most 32 levels. A far side keeps its split plane's squared distance:
+    // by the time it comes up, the six held may already be nearer than the plane.
     u32 auStack[40];
+    f32 afPlane[40];
     u32 uDepth = 0;
-    auStack[uDepth++] = 0;
+    auStack[uDepth] = 0;
+    afPlane[uDepth++] = 0.0f;
     u32 i = 1;
     const u64 uCount = m_uNumberOfSamples;
     while (i != 0)
@@ -85,8 +88,12 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
             const u32 uNear = d > 0.0f ? 2 * i + 1 : 2 * i;
             const u32 uFar = d > 0.0f ? 2 * i : 2 * i + 1;
             if (uHeld < NEAREST || fWorst > d * d)
-                auStack[uDepth++] = uFar;
-            auStack[uDepth++] = uNear;
+            {
+                auStack[uDepth] = uFar;
+                afPlane[uDepth++] = d * d;
+            }
+            auStack[uDepth] = uNear;
+            afPlane[uDepth++] = 0.0f;
         }
         const f32 dx = afPoint[0] - xSample.m_afPosition[0];
         const f32 dy = afPoint[1] - xSample.m_afPosition[1];
@@ -118,7 +125,11 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
                 }
             }
         }
-        i = auStack[--uDepth];
+        do
+        {
+            --uDepth;
+            i = auStack[uDepth];
+        } while (i != 0 && uHeld == NEAREST && !(fWorst > afPlane[uDepth]));
     }
     return uHeld;
 }
