@@ -873,6 +873,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
         Kelto_Skybox::Shutdown();
+        Kelto_GI_Solution::Shutdown();
+        Kelto_Photon_System::Shutdown();
         Kelto_Texture_Streaming_System::StopLoadingThread();
         Kelto_TiledTextureManagement::Shutdown();
         Kelto_Texture_Management::Shutdown();
