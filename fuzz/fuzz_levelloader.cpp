@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/light/kelto_gi_solution.h"
+#include "kelto/independent/light/kelto_objectlighting.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
@@ -739,6 +743,28 @@ void QueryMaterials(const uint8_t* pucData, size_t uSize)
 
 // The resource bank of the audio core's tables while an input loads.
 const u32 uAUDIO_BANK = 0x51A79E5Au;
+// The lighting at points the input names, over the samples a "GISN" chunk loaded (any count,
+// any axis bits), and at a point of NaN coordinates: every answer is finite or NaN, never a
+// read outside the samples.
+void QueryLighting(const uint8_t* pucData, size_t uSize)
+{
+    const Kelto_GI_Solution& rxSolution = Kelto_GI_Solution::GetGlobal();
+    if (rxSolution.GetNumberOfSamples() != Kelto_Chunk_GI_Solution::GetNumberOfSamples())
+        __builtin_trap();
+    for (u32 uPoint = 0; uPoint < 8; ++uPoint)
+    {
+        f32 af[3] = {0.0f, 0.0f, 0.0f};
+        for (u32 k = 0; k < 3 && uSize >= 4; ++k)
+            std::memcpy(&af[k], pucData + (uPoint * 12 + k * 4) % (uSize - 3), sizeof(f32));
+        Kelto_ObjectLighting xLighting;
+        xLighting.SetPosition(Kelto_Vector_3(af[0], af[1], af[2]));
+        Kelto_LightCoefficients xCoefficients;
+        xLighting.GetLighting(xCoefficients, true, true);
+    }
+    const f32 fNaN = std::numeric_limits<f32>::quiet_NaN();
+    Kelto_GI_Solution::GetGlobalLighting(Kelto_Vector_3(fNaN, 0.0f, fNaN));
+}
+
 // Every texture the load registered is found again by its own name.
 void LookUpTextures()
 {
@@ -777,6 +803,8 @@ void ResetLevel()
     Talmor_PlayerInfo_Stats::DestroyAll();
     Kelto_Physics_Ragdoll_Description::DestroyAll();
     Kelto_Chunk_GI_Solution::FreeSamples();
+    Kelto_Photon_System::Reset();
+    Kelto_GI_Solution::Reset();
     Kelto_Attractor_System::Reset();
     Kelto_Blackboard_System::Reset();
     Kelto_Skybox::Reset();
@@ -834,6 +862,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_MaterialResponse_System::Mark();
     // The texture table installs the texture readers' target; its streaming thread runs.
     Kelto_Texture_Management::Initialise();
+    // The lights and the level's lighting samples, as the engine's start makes them.
+    Kelto_Photon_System::Initialise();
+    Kelto_GI_Solution::Initialise();
     Kelto_TiledTextureManagement::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
@@ -848,6 +879,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
         Kelto_Skybox::Shutdown();
+        Kelto_GI_Solution::Shutdown();
+        Kelto_Photon_System::Shutdown();
         Kelto_Texture_Streaming_System::StopLoadingThread();
         Kelto_TiledTextureManagement::Shutdown();
         Kelto_Texture_Management::Shutdown();
@@ -908,6 +941,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
         LookUpTextures();
+        QueryLighting(pucData, uSize);
         PlayAnimations();
         Kelto_Skybox::Render();
     }

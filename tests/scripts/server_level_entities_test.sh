@@ -62,7 +62,10 @@ ASSERTS="$WORK/logfiles/Assert!.txt"
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The assertion reports written to Assert!.txt after byte <offset>, one message per line.
-reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
+# The first light value of an actor reports a level without lighting samples as soon as play
+# starts, which can come before the load's reports are read.
+reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$" |
+    grep -avF "There are no GI samples."; }
 
 start_server_on_pipe
 

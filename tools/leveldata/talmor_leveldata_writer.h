@@ -220,6 +220,8 @@ struct Talmor_LevelData_Level
     // Two texture animations whose names share a hash, and a texture-animation controller
     // (tools/leveldata/talmor_leveldata_textureanimation.h).
     bool bTextureAnimationClash = false;
+    // A second active sunlight beside the level logic's one, for the lighting's one-sun rule.
+    bool bSecondSun = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2008,6 +2010,22 @@ inline void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION);
 }
 
+// A second sunlight, active from the start, beside Talmor_LevelData_WriteSunlight's.
+static const u32 TALMOR_LEVELDATA_SECOND_SUN_GUID = 11250;
+
+inline void Talmor_LevelData_WriteSecondSun(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_ServerEntity_DynamicLight* pxLight =
+        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SECOND_SUN_GUID);
+    pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
+    Talmor_LevelData_WriteEntity(rxStream, pxLight);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
 // The behaviour-tree level: an active physical object whose brain runs the tree its blueprint
 // names. The tree: a Serial stored with "one" over a Loop of three runs of Always Succeed, a
 // Serial stored with "continuously" and no children, an AND of True and NOT False, a Set
@@ -2653,6 +2671,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
         Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
+    if (rxLevel.bSecondSun)
+        Talmor_LevelData_WriteSecondSun(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2844,6 +2864,14 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
+    // TestLevel1 with a second active sunlight.
+    Talmor_LevelData_Level& rxTwoSuns = AddTestLevel("TestLevel45", "Test Level Forty-Five");
+    rxTwoSuns.bLevelLogic = true;
+    rxTwoSuns.bLocationNodes = true;
+    rxTwoSuns.bPhysicalObjects = true;
+    rxTwoSuns.bFallingActor = true;
+    rxTwoSuns.bNavigation = true;
+    rxTwoSuns.bSecondSun = true;
     return ax;
 }
 

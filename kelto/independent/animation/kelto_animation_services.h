@@ -52,8 +52,7 @@ public:
     virtual void SetCoronaDirection(s32 iCorona, const Kelto_Vector_3& xDirection) = 0;
 };
 
-// Waiting for the rendering front end: Kelto_Photon_System::GetPhoton(), DestroyPhoton(),
-// Kelto_Photon::SetPosition(), SetOrientation() and Kelto_Photon::UpdateProjection() implement this.
+// The photon system installs it from its start to its shutdown.
 class Kelto_Animation_PhotonService
 {
 public:

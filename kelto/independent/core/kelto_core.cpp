@@ -15,6 +15,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
@@ -40,6 +41,8 @@
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/light/kelto_gi_solution.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/online/kelto_leaderboards.h"
@@ -124,6 +127,25 @@ void MathsInitialise() { Kelto_Maths::Initialise(); }
 // The game's AI system object creates and destroys the squads' record pools with the AI.
 void AIFrameworkInitialise() { Vesk_System::Initialise(); }
 void AIFrameworkShutdown() { Vesk_System::Shutdown(); }
+// The level's lighting samples share the lights' rows. The client dynamic lights
+// reach their photons through the lighting they find installed.
+void PhotonSystemInitialise()
+{
+    Kelto_Photon_System::Initialise();
+    Kelto_GI_Solution::Initialise();
+    Kelto_ClientEntity_DynamicLight::InstallPhotonLighting();
+}
+void PhotonSystemReset()
+{
+    Kelto_Photon_System::Reset();
+    Kelto_GI_Solution::Reset();
+}
+void PhotonSystemShutdown()
+{
+    Kelto_ClientEntity_DynamicLight::UninstallPhotonLighting();
+    Kelto_GI_Solution::Shutdown();
+    Kelto_Photon_System::Shutdown();
+}
 
 // A null operation marks a step whose system is not part of the program yet;
 // the step keeps its place so that the order stays that of the design.
@@ -181,7 +203,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Animation_System::Initialise", &Kelto_Animation_System::Initialise},
     {"Kelto_CompoundAnimation_System::Initialise", &Kelto_CompoundAnimation_System::Initialise},
     {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
-    {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
+    {"Kelto_Photon_System::Initialise", &PhotonSystemInitialise},
     {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
     {"Kelto_Audio_Systems_Manager::Initialise", &Kelto_Audio_Systems_Manager::Initialise},
     {"Kelto_AI_Navigation_System::Initialise", &Kelto_AI_Navigation_System::Initialise},
@@ -250,7 +272,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", &Kelto_Audio_Systems_Manager::Reset},
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
-    {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
+    {"Kelto_Photon_System::Reset", &PhotonSystemReset},
     {"Kelto_FlyCam::PlatformReset", &Kelto_FlyCam::PlatformReset},
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
     {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
@@ -308,7 +330,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_AI_Navigation_System::Shutdown", &Kelto_AI_Navigation_System::Shutdown},
     {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},
     {"Kelto_CommandConsole_IO::Shutdown", &ConsoleIOBufferShutdown},
-    {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
+    {"Kelto_Photon_System::Shutdown", &PhotonSystemShutdown},
     {"Kelto_Audio_Systems_Manager::Shutdown", &Kelto_Audio_Systems_Manager::Shutdown},
     {"Kelto_CompoundAnimation_System::Shutdown", &Kelto_CompoundAnimation_System::Shutdown},
     {"Kelto_Animation_System::Shutdown", &Kelto_Animation_System::Shutdown},

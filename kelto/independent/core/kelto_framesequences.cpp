@@ -22,6 +22,7 @@
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
@@ -81,7 +82,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &Kelto_Visibility_System::Update},
     {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0,
      &Kelto_PFX_System::UpdateDependencies},
-    {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
+    {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &Kelto_Photon_System::UpdatePhotonBVH},
     {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0,
      &Kelto_Entity_Renderable::UpdateRenderableBVH},
     {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &Kelto_Audio_Systems_Manager::UpdateAll},
@@ -181,11 +182,20 @@ void Kelto_Core::ClearFrameSequences()
     RenderSequence.Clear();
 }
 
-void Kelto_Core::RunUpdateSequence() { UpdateSequence.Run(); }
+void Kelto_Core::RunUpdateSequence()
+{
+    // A frame that updated without rendering leaves the lights frozen; the new
+    // frame's owners must be able to change them again.
+    Kelto_Photon_System::EndRendering();
+    UpdateSequence.Run();
+}
 
 void Kelto_Core::RunRenderSequence()
 {
     RenderSequence.Run();
     // The renderable BVH stays in use from its update to the end of the render pass.
     Kelto_Entity_Renderable::EndRenderableBVHUse();
+    // The render steps have read the frozen lights. "End Frame" cannot end the
+    // freeze: it is switched off on this server.
+    Kelto_Photon_System::EndRendering();
 }

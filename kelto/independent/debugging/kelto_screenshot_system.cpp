@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
@@ -448,7 +449,9 @@ void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
                 s.bCapturePending = true;
                 s.bUseLiveFrame = true;
                 Kelto_PFX_System::UpdateDependencies();
-                // Waiting for the light system: Kelto_Photon_System::UpdatePhotonBVH().
+                // Each sample is a frame of its own: the last one's freeze ends first.
+                Kelto_Photon_System::EndRendering();
+                Kelto_Photon_System::UpdatePhotonBVH();
                 Kelto_PFX_System::Update();
                 if (pfnRender)
                     pfnRender();

@@ -3,6 +3,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -13,6 +14,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+#include "kelto/independent/light/kelto_photon.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -37,12 +40,165 @@ f32 RandomBetween(f32 fLow, f32 fHigh) { return fLow + (fHigh - fLow) * Random()
 
 s32 TextureIndex(u32 uHash)
 {
-    // Waiting for the light system: Kelto_Photon_System::CreatePhoton() behind the installed
-    // lighting, whose texture look-up by hash is the texture table's; -1 until then.
     Kelto_DynamicLight_Lighting* pxLighting = Kelto_DynamicLight_Lighting::Get();
     return pxLighting ? pxLighting->GetTextureIndex(uHash) : -1;
 }
+
+// A light's photon as the light entity drives it.
+class PhotonAdapter : public Kelto_Photon_Interface
+{
+public:
+    explicit PhotonAdapter(Kelto_Photon* pxPhoton) : m_pxPhoton(pxPhoton) {}
+    Kelto_Photon* GetPhoton() const { return m_pxPhoton; }
+
+    s32 GetHandle() const override { return m_pxPhoton->GetHandle(); }
+    void Reset() override { m_pxPhoton->SetDefaults(); }
+    void Setup(const Kelto_Photon_Setup& x) override
+    {
+        Kelto_Photon& p = *m_pxPhoton;
+        p.SetRange(x.m_fInnerRadius, x.m_fOuterRadius);
+        p.SetFalloffExponent(x.m_fFalloffExponent);
+        p.SetFalloffScale(x.m_fAttenuationScale);
+        p.SetParallel(x.m_bParallel);
+        p.SetCustomLightVolumeEnable(x.m_bCustomVolume);
+        if (x.m_bCustomVolume)
+        {
+            p.SetCustomLightVolumeBox(x.m_xVolume);
+            p.SetCustomLightVolumeOrientation(x.m_xVolumeOrientation);
+        }
+        p.SetDistanceFade(x.m_bDistanceFade, x.m_fDistanceFadeStart, x.m_fDistanceFadeLength);
+        if (x.m_iKind == Kelto_DynamicLight_Description::KIND_PARALLEL)
+            p.SetOrientation(x.m_xOrientation);
+        if (x.m_bSunlight)
+        {
+            p.SetSunlight(true);
+            p.SetShadowSettings(0, 1.0f, 0.0f, 1.0f);
+            p.SetTexture(-1);
+            p.SetSecondTexture(-1);
+        }
+        else if (x.m_bFrustum)
+        {
+            p.SetProjector(true);
+            p.SetSpotlight(x.m_bSpotlight);
+            p.SetFieldOfView(x.m_fFieldOfView);
+            if (x.m_bSpotlight)
+                p.SetConeAngles(x.m_fInnerConeAngle, x.m_fOuterAngle);
+            p.m_aiProjectorTexture[0] = x.m_aiTexture[0];
+            p.m_aiProjectorTexture[1] = x.m_aiTexture[1];
+            p.m_afProjectorValue[0] = x.m_fProjectorValueA;
+            p.m_afProjectorValue[1] = x.m_fProjectorValueB;
+            p.m_fAspectRatio = x.m_fAspectRatio;
+            p.m_fOrthographicSize = x.m_fOrthographicSize;
+            p.m_fProjectorIntensity = x.m_fFurtherValue;
+            for (u32 u = 0; u < 2; ++u)
+            {
+                p.m_afTextureScrollSpeed[u] = x.m_afTextureSpeed[u];
+                p.m_afTextureWobbleAmplitude[u] = x.m_afTextureAmplitude[u];
+                p.m_afTextureOffset[u] = x.m_afTextureOffset[u];
+            }
+        }
+        else
+        {
+            p.SetTexture(x.m_aiTexture[0]);
+            p.SetSecondTexture(x.m_aiTexture[1]);
+            p.SetTextureParameter(x.m_fTextureParameter);
+        }
+    }
+    void SetShadowParameters(const Kelto_ShadowParameters& x) override
+    {
+        m_pxPhoton->SetShadowSettings(x.m_uFlags, x.m_afValues[0], x.m_afValues[1], x.m_afValues[2]);
+    }
+    void SetColour(f32 fRed, f32 fGreen, f32 fBlue) override { m_pxPhoton->SetColour(fRed, fGreen, fBlue); }
+    void SetOuterAngle(f32 fAngle) override { m_pxPhoton->SetFieldOfView(fAngle); }
+    void SetConeAngles(f32 fInner, f32 fOuter) override { m_pxPhoton->SetConeAngles(fInner, fOuter); }
+    void SetRadii(f32 fInner, f32 fOuter) override { m_pxPhoton->SetRange(fInner, fOuter); }
+    void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override
+    {
+        m_pxPhoton->SetPosition(xPosition);
+        m_pxPhoton->SetOrientation(xOrientation);
+    }
+    void SetSphereSegment(bool bOn, f32 fInner, f32 fOuter) override
+    {
+        m_pxPhoton->SetSphereSegment(bOn);
+        if (bOn)
+        {
+            m_pxPhoton->SetConeAngles(fInner, fOuter);
+            m_pxPhoton->SetFieldOfView(fOuter);
+        }
+    }
+    void SetAsActive(bool bActive) override { m_pxPhoton->SetAsActive(bActive); }
+    void GetTextureOffsets(f32& rfU, f32& rfV) const override
+    {
+        rfU = m_pxPhoton->m_afTextureOffset[0];
+        rfV = m_pxPhoton->m_afTextureOffset[1];
+    }
+    void UpdateShape() override { m_pxPhoton->UpdateProjectorVolume(); }
+
+private:
+    Kelto_Photon* m_pxPhoton;
+};
+
+class PhotonLighting : public Kelto_DynamicLight_Lighting
+{
+public:
+    Kelto_Photon_Interface* CreatePhoton() override
+    {
+        Kelto_Photon* pxPhoton = Kelto_Photon_System::CreatePhoton();
+        return pxPhoton ? KELTO_NEW PhotonAdapter(pxPhoton) : nullptr;
+    }
+    void DestroyPhoton(Kelto_Photon_Interface* pxPhoton) override
+    {
+        if (!pxPhoton)
+            return;
+        PhotonAdapter* pxAdapter = static_cast<PhotonAdapter*>(pxPhoton);
+        // During rendering the photon system keeps the light; the entity forgets it
+        // either way, so the light is found by the next level reset at the latest.
+        Kelto_Photon_System::DestroyPhoton(pxAdapter->GetPhoton());
+        delete pxAdapter;
+    }
+    s32 GetTextureIndex(u32 uHash) override { return Kelto_Texture_Management::GetTextureIndex(uHash); }
+    s32 CreateCorona() override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::CreateCorona(); no corona until then.
+        return -1;
+    }
+    void DestroyCorona(s32) override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::DestroyCorona().
+    }
+    void SetCorona(s32, f32, s32, bool, f32) override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::SetSize(), SetTextureIndex(), SetOptionFlag() and
+        // SetParameter().
+    }
+    void SetCoronaPosition(s32, const Kelto_Vector_3&) override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::SetPosition().
+    }
+    void SetCoronaColour(s32, f32, f32, f32) override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::SetColour().
+    }
+    void SetCoronaHidden(s32, bool) override
+    {
+        // Waiting for the corona system: Kelto_Corona_System::SetHidden().
+    }
+};
+
+PhotonLighting& ThePhotonLighting()
+{
+    static PhotonLighting s_xLighting;
+    return s_xLighting;
+}
 } // namespace
+
+void Kelto_ClientEntity_DynamicLight::InstallPhotonLighting() { Kelto_DynamicLight_Lighting::Install(&ThePhotonLighting()); }
+
+void Kelto_ClientEntity_DynamicLight::UninstallPhotonLighting()
+{
+    if (Kelto_DynamicLight_Lighting::Get() == &ThePhotonLighting())
+        Kelto_DynamicLight_Lighting::Install(nullptr);
+}
 
 bool& Kelto_ClientEntity_DynamicLight::AttachSunToCamera()
 {
@@ -319,8 +475,6 @@ void Kelto_ClientEntity_DynamicLight::RebuildLight()
     }
     else if (pxLighting)
     {
-        // Waiting for the photon system: Kelto_Photon_System::CreatePhoton() through the installed
-        // lighting; until then the light runs without a photon.
         m_pxPhoton = pxLighting->CreatePhoton();
     }
     if (m_pxPhoton)

@@ -27,6 +27,9 @@ public:
     static Kelto_ClientEntity_DynamicLight* FindByGUID(u32 uGuid);
     // The entity system's per-frame pass over every light.
     static void UpdateAllTransforms();
+    // The lights' photons come from the photon system from its start to its shutdown.
+    static void InstallPhotonLighting();
+    static void UninstallPhotonLighting();
     // The flag behind "Render.CSM.AttachSunToCamera".
     static bool& AttachSunToCamera();
 

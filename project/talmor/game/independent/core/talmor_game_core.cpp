@@ -382,6 +382,15 @@ void Talmor_Game_Core::Update()
 {
     CoreState& s = S();
     Kelto_Core::RunUpdateSequence();
+    // Every actor's light value, which the AI's vision reads, once the frame's lights
+    // stand in their tree.
+    if (Kelto_Network::IsServer())
+    {
+        const u32 uFrame = Kelto_Timers::GetFrameNumber();
+        Kelto_HashedList<Talmor_ServerEntity_Actor>& rxActors = Talmor_ServerEntity_Actor::GetList();
+        for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&rxActors, true); !it.IsFinished(); it.Next())
+            it.GetCurrent()->SampleLightLevel(uFrame);
+    }
     if (!IsGamePaused())
         s.fUnpausedPlayTimer += Kelto_Timers::GetGameFrameTime();
     if (s.bPendingCheckpointRestore)

@@ -3,6 +3,7 @@
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/light/kelto_objectlighting.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -368,8 +369,15 @@ bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3& xPosition,
     return true;
 }
 
-bool Talmor_ServerActor_World::SampleLighting(const Kelto_Vector_3&, f32[4][3])
+bool Talmor_ServerActor_World::SampleLighting(const Kelto_Vector_3& xPosition, f32 aafCoefficients[4][3])
 {
-    // Waiting for the global illumination: Kelto_GI_Sample::Kelto_GI_Sample() at the point.
-    return false;
+    // A fresh cache every time: the actor's three points move from frame to frame.
+    Kelto_ObjectLighting xLighting;
+    xLighting.SetPosition(xPosition);
+    Kelto_LightCoefficients xCoefficients;
+    xLighting.GetLighting(xCoefficients, true, true);
+    for (u32 uRow = 0; uRow < 4; ++uRow)
+        for (u32 uChannel = 0; uChannel < 3; ++uChannel)
+            aafCoefficients[uRow][uChannel] = xCoefficients.At(uChannel, uRow);
+    return true;
 }

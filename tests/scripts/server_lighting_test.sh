@@ -1,0 +1,90 @@
+#!/bin/bash
+# The lighting at a point on the real server binary. "TestLevel45" is "TestLevel1" (no lighting
+# samples, the active sunlight 7150 and its fade) with a second active sunlight (GUID 11250).
+# The six light-type switches are on; a match with two test clients' actors, whose light values
+# are sampled every frame, reports the second sun and the missing samples once each in
+# Assert!.txt and no code bug, while the sunlight's fade still reaches both clients.
+# Usage: server_lighting_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LIGHTING_TEST_INNER:-}" ]; then
+    SERVER_LIGHTING_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+WORK="$(mktemp -d /tmp/server_lighting_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LIGHTING_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+LIGHT=7150
+FADE_ACTION=51a70150
+FADE_DATA="0000803f0000003f0000803e00000000000000000000803f01000000"
+TWO_SUNS="Multiple suns active simultaneously, only one will be drawn."
+NO_SAMPLES="There are no GI samples. Please flag level and/or select Recalc Entity GI Solution in the GI mode."
+
+start_server_on_pipe
+
+TYPES="Cuboid Sphere SphereSegment Sunlight Spotlight Projector"
+# The switches are debug-variable items: the console reaches them once it is let.
+type_lines "DVS.AllowFromConsole 1"
+for t in $TYPES; do type_lines "Render.Deferred.LightTypes.$t"; done
+for t in $TYPES; do
+    wait_for 10 "$OUT" "Render.Deferred.LightTypes.$t: " || fail "no answer for Render.Deferred.LightTypes.$t"
+    expect_answer "$OUT" "Render.Deferred.LightTypes.$t" "Render.Deferred.LightTypes.$t: true"
+done
+
+host_level 2 TestLevel45
+CLIENT_SECONDS=90
+start_client a --action-wait 3 --action "$FADE_ACTION"
+start_client b
+wait_joined a b
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+PLAY_START=$SECONDS
+wait_for 40 "$WORK/a/out" "action $FADE_ACTION sent" || fail "client a did not name the fade's action"
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
+        fail "the fade did not reach client $c"
+done
+wait_for 30 "$ASSERTS" "$NO_SAMPLES" || fail "the actors' light values did not find the level without samples"
+wait_for 30 "$ASSERTS" "$TWO_SUNS" || fail "the second sun was not reported"
+# The match plays on for 20 s with both actors sampling their light every frame.
+while [ $((SECONDS - PLAY_START)) -lt 20 ]; do sleep 0.5; done
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+count() { grep -caF -- "$1" "$ASSERTS" 2> /dev/null; }
+[ "$(count "$TWO_SUNS")" -eq 1 ] || fail "the second sun was reported $(count "$TWO_SUNS") times"
+[ "$(count "$NO_SAMPLES")" -eq 1 ] || fail "the missing samples were reported $(count "$NO_SAMPLES") times"
+if grep -qaF "Code bug" "$ASSERTS" 2> /dev/null; then
+    fail "code bugs were reported: $(grep -aF "Code bug" "$ASSERTS" | sort | uniq -c | head -5)"
+fi
+
+if [ "$FAILURES" -ne 0 ]; then
+    echo "--- server output ---"
+    plain < "$OUT" | tail -30
+    exit 1
+fi
+echo "server lighting test passed"
