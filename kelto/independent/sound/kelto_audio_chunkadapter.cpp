@@ -3,13 +3,17 @@
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_reverbvolume.h"
 
 namespace
 {
 class AudioChunkAdapter : public Kelto_Chunk_AudioSystem
 {
 public:
-    bool Provides(Part ePart) const override { return ePart == PART_DSP_AND_REVERB_PRESETS; }
+    bool Provides(Part ePart) const override
+    {
+        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES;
+    }
 
     void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) override { Kelto_Audio_System::AddDSPEffects(uKey, xChain); }
     Kelto_ReverbPreset* CreateReverbPreset(const char* szName, bool* pbExisted) override
@@ -17,8 +21,9 @@ public:
         return Kelto_Audio_System::CreateReverb(szName, pbExisted);
     }
 
+    Kelto_Zone_Controller* GetReverbVolumeController() override { return Kelto_ReverbVolume_System::GetController(); }
+
     // The groups not provided: never called by the readers.
-    Kelto_Zone_Controller* GetReverbVolumeController() override { return nullptr; }
     u32 GetNumberOfChannels() override { return 0; }
     void SetMasterVolume(float) override {}
     void BlendMasterLimiter(const Kelto_DSPEffect&, float) override {}

@@ -2,9 +2,10 @@
 #define KELTO_AUDIO_CHUNKADAPTER_H
 
 // What the level's sound chunks hand on, taken by the audio system: DSP chains ("ADSP"),
-// reverb presets ("RVBP") and streamed sounds ("ASTS"). The groups that belong to systems
-// not built here (mixer, sound events, phonons, reverb volumes, background sounds) are not
-// provided, so their readers read, check and drop as with nothing installed.
+// reverb presets ("RVBP"), streamed sounds ("ASTS") and reverb volumes ("RVBV", into the
+// reverb volume system's controller). The groups that belong to systems not built here
+// (mixer, sound events, phonons, background sounds) are not provided, so their readers read,
+// check and drop as with nothing installed.
 
 class Kelto_Audio_ChunkAdapter
 {
