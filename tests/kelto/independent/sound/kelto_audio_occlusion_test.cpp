@@ -377,3 +377,60 @@ TEST_F(AudioOcclusionTest, DisabledOcclusionMovesNothingAndSmoothingFollowsRealT
     Kelto_Audio_System::Shutdown();
     Kelto_CommandConsole::Shutdown();
 }
+
+namespace
+{
+struct PageLog
+{
+    std::vector<std::string> asText;
+    std::vector<u32> auTextColours;
+    std::vector<f32> afRectWidths;
+};
+PageLog& Page()
+{
+    static PageLog s_x;
+    return s_x;
+}
+const Kelto_Audio_DebugPageHooks s_xPageHooks = {
+    [](f32, f32, u32 uARGB, const char* sz) {
+        Page().asText.push_back(sz);
+        Page().auTextColours.push_back(uARGB);
+    },
+    [](f32 fX0, f32, f32 fX1, f32, u32) { Page().afRectWidths.push_back(fX1 - fX0); },
+    10.0f,
+    4.0f,
+    0x80,
+    []() { return 3u; },
+};
+} // namespace
+
+TEST_F(AudioOcclusionTest, TheDebugPageShowsTheQuotaAndTheLargestRecentUse)
+{
+    // Without hooks nothing is drawn or kept.
+    Kelto_Audio_System::AddOcclusionTimeSpent(900000u);
+    Kelto_Audio_System::RenderOcclusionDebugPage(0.0f, 0.0f);
+    Kelto_Audio_System::SetListenerIgnoreGUID(11161u, 0);
+    Kelto_Audio_System::SetDebugPageHooks(&s_xPageHooks);
+    Page() = PageLog();
+    m_xClock.StepFrames(1, 0.02f);
+    Kelto_Audio_System::Update();
+    Kelto_Audio_System::AddOcclusionTimeSpent(212000u);
+    Kelto_Audio_System::RenderOcclusionDebugPage(0.0f, 0.0f);
+    // A later frame that spent nothing still shows the largest of the recent frames.
+    m_xClock.StepFrames(1, 0.02f);
+    Kelto_Audio_System::Update();
+    Kelto_Audio_System::SetOcclusionAllowed(false);
+    Kelto_Audio_System::RenderOcclusionDebugPage(0.0f, 0.0f);
+    const std::vector<std::string> asExpected = {
+        "Occlusion updates enabled",  "Ignored GUID: 11161", "Quota : 1.00 ms", "Usage : 0.21 ms (21%)",
+        "Total occluded voices: 3",   "Occlusion updates DISABLED", "Ignored GUID: 11161", "Quota : 1.00 ms",
+        "Usage : 0.21 ms (21%)",      "Total occluded voices: 3",
+    };
+    EXPECT_EQ(Page().asText, asExpected);
+    EXPECT_EQ(Page().auTextColours[0], 0x80FFE8D1u);
+    EXPECT_EQ(Page().auTextColours[2], 0x80ADA9A1u);
+    ASSERT_EQ(Page().afRectWidths.size(), 4u);
+    EXPECT_FLOAT_EQ(Page().afRectWidths[0], 64.0f);
+    EXPECT_NEAR(Page().afRectWidths[1], 64.0f * 0.212f, 1e-3f);
+    Kelto_Audio_System::SetDebugPageHooks(nullptr);
+}
