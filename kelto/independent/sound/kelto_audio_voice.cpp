@@ -46,14 +46,7 @@ Kelto_Vector_3 ListenerPosition(u32 uListener)
 }
 
 // An axis factor: 1 inside the inner extent, 0 at the outer one.
-f32 AxisFactor(f32 fInner, f32 fOuter, f32 fOffset)
-{
-    const f32 fWidth = fOuter - fInner;
-    // A band of no width is a hard edge.
-    if (!(fWidth > 0.0f))
-        return fOffset <= fOuter ? 1.0f : 0.0f;
-    return Clamp01((fOuter - fOffset) / fWidth);
-}
+f32 AxisFactor(f32 fInner, f32 fOuter, f32 fOffset) { return Clamp01((fOuter - fOffset) / (fOuter - fInner)); }
 } // namespace
 
 Kelto_Audio_Voice::Kelto_Audio_Voice(const char* szName)
