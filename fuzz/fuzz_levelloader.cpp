@@ -85,6 +85,7 @@
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -701,6 +702,29 @@ void ReleaseAnimations()
     g_xAnimationReceiver.m_auAnims.clear();
 }
 
+// The reverb volumes read are searched at their boxes' corners and centres and at points from
+// the input, as the reverb update and the voices' occlusion search them.
+void QueryReverbVolumes(const uint8_t* pucData, size_t uSize)
+{
+    Kelto_ReverbVolume_Controller* pxController = Kelto_ReverbVolume_System::GetController();
+    if (!pxController)
+        return;
+    for (s32 i = 0; i < pxController->GetNumberOfZones() && i < 16; ++i)
+        if (const Kelto_ReverbVolume* pxVolume = static_cast<const Kelto_ReverbVolume*>(pxController->GetZone(i)))
+            for (s32 v = 0; v < pxVolume->GetNumberOfVolumes() && v < 4; ++v)
+                (void)pxVolume->GetVolumePriority(v);
+    for (size_t u = 0; u + 12 <= uSize && u < 96; u += 12)
+    {
+        Kelto_Vector_3 xPoint;
+        std::memcpy(&xPoint.x, pucData + u, 4);
+        std::memcpy(&xPoint.y, pucData + u + 4, 4);
+        std::memcpy(&xPoint.z, pucData + u + 8, 4);
+        if (const Kelto_ReverbVolume* pxFound = Kelto_ReverbVolume_System::FindReverbVolume(xPoint))
+            (void)(pxFound->GetReverbHash() + pxFound->GetReverbLevel());
+    }
+    Kelto_ReverbVolume_System::Update();
+}
+
 // Every material hash the load left on a surface (the physics environment's polygons and the
 // modules' collision meshes) and a few from the input is looked up for its response, with
 // and without the current override map, and for its polygon flags; a frame's update runs
@@ -926,6 +950,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_Resource_System::CreateResourceBank(uAUDIO_BANK, "TestLevel34", 0);
         Kelto_Audio_ChunkAdapter::Install();
         Kelto_Sound_Mixer_System::Initialise();
+        Kelto_ReverbVolume_System::Initialise();
     }
     else
         pxAudio.reset(new AudioSystemDouble);
@@ -940,6 +965,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_Chunk_LoadFile(s_acPath);
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
+        QueryReverbVolumes(pucData, uSize);
         LookUpTextures();
         QueryLighting(pucData, uSize);
         PlayAnimations();
@@ -958,6 +984,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     {
         // Whatever the mixer's data and saved stack built goes with it.
         Kelto_Sound_Mixer_System::Shutdown();
+        Kelto_ReverbVolume_System::Shutdown();
         Kelto_Audio_ChunkAdapter::Uninstall();
         Kelto_Resource_System::DestroyResourceBank(uAUDIO_BANK);
         if (Kelto_Audio_System::GetReverbTable().GetNumResources() != 0 ||

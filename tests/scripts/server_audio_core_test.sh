@@ -3,10 +3,12 @@
 # "Audio." variables with their defaults and refuses a distance filter range outside 0 to 200;
 # the reverb and streamed-sound tables are empty. A match on the generated "TestLevel2", whose
 # sound chunks hold two reverb presets ("RVBP") and two streamed sounds in three "ASTS"
-# versions, keeps both presets and both sounds in the audio system's tables; the level's
-# loading reports nothing about them but its damaged DSP chain and obsolete module reverb. The
-# audio is updated in every frame of the lobby and of the match without ever being updated
-# twice in one frame.
+# versions, keeps both presets and both sounds in the audio system's tables; its reverb
+# volumes ("RVBV") are read into the reverb volume system, which every audio update of the
+# match asks for the volume around listener 0; the level's loading and the match report
+# nothing about any of them but the damaged DSP chain and obsolete module reverb, and nothing
+# of the reverb or the voices' occlusion reaches the console. The audio is updated in every
+# frame of the lobby and of the match without ever being updated twice in one frame.
 # Usage: server_audio_core_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -72,6 +74,7 @@ asserts_at="$(size "$ASSERTS")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 REPORTS="$(reports_since "$asserts_at")"
+console_at="$(size "$OUT")"
 ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Size: 2"
 ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 2"
 others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPORTS" | grep -vxF -e "Invalid effect enum" \
@@ -80,6 +83,12 @@ others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPOR
 # Frames of play: the match runs until both players' player infos have reached a client.
 wait_for 60 "$WORK/a/out" " create id 153 class 32778 size 80 " 2 || fail "the match did not start playing"
 end_clients
+# A missing controller would be reported by the chunk reader ("pxController") and by every
+# search of the reverb update.
+volumes="$(reports_since "$asserts_at" | grep -aE "pxController|ReverbVolume|reverb volume")"
+[ -z "$volumes" ] || fail "the reverb volumes reported: $volumes"
+console="$(since "$console_at" | grep -v '^> ' | grep -aiE "reverb|occlu" | grep -v "^Memory.ResourceSet.AudioReverb")"
+[ -z "$console" ] || fail "the reverb or occlusion reached the console: $console"
 
 type_lines "Quit"
 exec 7>&-

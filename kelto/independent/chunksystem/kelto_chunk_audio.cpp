@@ -11,35 +11,6 @@ Kelto_Chunk_AudioSystem* s_pxAudioSystem = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 
-bool Kelto_ReverbVolume::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
-{
-    const u32 uStart = xStream.GetByteCount();
-    s32 iVersion = 0;
-    xStream >> iVersion;
-    if (xStream.GetByteCount() - uStart != 4)
-        return false;
-    if (iVersion > s_iCHUNKVERSION)
-        KELTO_ASSERTF(false, "Unknown chunk version %d for reverb volume", iVersion);
-    if (!Kelto_Zone::ReadFromChunkStream(xStream))
-        return false;
-    const u32 uTail = xStream.GetByteCount();
-    xStream >> m_uPresetKey;
-    u32 uExpected = 4;
-    if (iVersion >= 1)
-    {
-        xStream >> m_fLevel;
-        uExpected += 4;
-    }
-    return xStream.GetByteCount() - uTail == uExpected;
-}
-
-Kelto_Zone* Kelto_ReverbVolume_Controller::CreateZone(bool bNoID)
-{
-    return KELTO_NEW Kelto_ReverbVolume(bNoID);
-}
-
-// ---------------------------------------------------------------------------------------------
-
 u32 Kelto_Sound_Mixer_ChannelSettings::GetRecordBytes(u32 uVersion)
 {
     u32 uBytes = 15;

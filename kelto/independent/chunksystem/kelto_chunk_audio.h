@@ -21,6 +21,7 @@
 #include "kelto/independent/sound/kelto_audio_reverb.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
+#include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/zone/kelto_zone.h"
 
@@ -36,25 +37,7 @@
 
 // Reverb presets are the audio system's Kelto_Audio_Reverb (Kelto_ReverbPreset).
 
-// A zone of the level that selects a reverb preset while the listener is inside.
-class Kelto_ReverbVolume : public Kelto_Zone
-{
-public:
-    static const s32 s_iCHUNKVERSION = 3;
-    explicit Kelto_ReverbVolume(bool bNoID) : Kelto_Zone(bNoID) {}
-    // s32 version (a newer one is reported and read all the same), the zone, u32 preset key,
-    // from version 1 a float level.
-    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
-
-    u32 m_uPresetKey = 0;
-    float m_fLevel = 0.0f;
-};
-
-class Kelto_ReverbVolume_Controller : public Kelto_Zone_Controller
-{
-public:
-    Kelto_Zone* CreateZone(bool bNoID) override;
-};
+// Reverb volumes and their controller are the audio system's (kelto_reverbvolume.h).
 
 // ---------------------------------------------------------------------------------------------
 // Mixer

@@ -134,8 +134,8 @@ bool Kelto_Chunk_ReverbVolumes::Process(Kelto_Chunk_Stream& rxStream) const
         return false;
     }
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES);
-    // Waiting for the audio systems: Kelto_ReverbVolume_System::GetController() keeps the
-    // volumes; until then they are read into a scratch controller and dropped.
+    // With no audio system installed (tools, the loader's fuzzing) the volumes are read,
+    // checked and dropped.
     Kelto_ReverbVolume_Controller xScratch;
     Kelto_Zone_Controller* pxController = &xScratch;
     if (pxSystem)

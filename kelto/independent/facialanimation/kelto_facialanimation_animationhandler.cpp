@@ -15,7 +15,7 @@
 #include "kelto/independent/facialanimation/kelto_facialanimation_face.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_faceanimation.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
-#include "kelto/pc-cli/sound/kelto_platform_audiohooks.h"
+#include "kelto/independent/sound/kelto_audio_voice.h"
 
 namespace
 {
@@ -293,9 +293,9 @@ bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_Facial
         bAdvances = s_xAudioHooks.m_pfnGetVoiceState(rxEntry.m_iVoiceHandle) == KELTO_FACIALANIMATION_VOICE_READY;
     else if (!bAdvances)
     {
-        // The platform's voice lookup: on the console server no voice exists, so the entry waits
-        // for its line to stop it.
-        bAdvances = Platform_AudioGetVoiceHook(rxEntry.m_iVoiceHandle) != nullptr;
+        // On the console server no voice exists, so the entry waits for its line to stop it.
+        Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(rxEntry.m_iVoiceHandle);
+        bAdvances = pxVoice && !pxVoice->IsPreparing();
     }
     const f32 fDuration = pxFaceAnimation->GetDuration();
     if (bAdvances && !rxEntry.m_bPaused)

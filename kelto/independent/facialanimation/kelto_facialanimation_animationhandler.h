@@ -39,8 +39,8 @@ enum Kelto_FacialAnimation_VoiceState
 };
 struct Kelto_FacialAnimation_AudioHooks
 {
-    // Waiting for the audio voices: Kelto_Audio_Voice::IsPreparing() of the voice the audio system
-    // finds for the handle.
+    // The state of the voice of a handle; without it the voice the audio system finds for the
+    // handle decides (ready once it exists and is not preparing).
     Kelto_FacialAnimation_VoiceState (*m_pfnGetVoiceState)(s32 iVoiceHandle) = nullptr;
     // The face-animation hash that a dialogue line carries (0 for none); the dialogue records
     // read so far hold none, so without a hook lines start no face animation.

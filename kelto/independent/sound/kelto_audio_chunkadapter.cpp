@@ -5,6 +5,7 @@
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
+#include "kelto/independent/sound/kelto_reverbvolume.h"
 
 namespace
 {
@@ -15,7 +16,8 @@ public:
     // initialisation.
     bool Provides(Part ePart) const override
     {
-        return ePart == PART_DSP_AND_REVERB_PRESETS || (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
+        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES ||
+               (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
     }
 
     void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) override { Kelto_Audio_System::AddDSPEffects(uKey, xChain); }
@@ -81,8 +83,9 @@ public:
     void QueuePreset(u32 uKey, float fFadeTime) override { Kelto_Sound_Mixer_System::QueuePreset(uKey, fFadeTime); }
     void GetPresetStack(u32* puKeys) override { Kelto_Sound_Mixer_System::GetPresetStack(puKeys); }
 
+    Kelto_Zone_Controller* GetReverbVolumeController() override { return Kelto_ReverbVolume_System::GetController(); }
+
     // The groups not provided: never called by the readers.
-    Kelto_Zone_Controller* GetReverbVolumeController() override { return nullptr; }
     Kelto_SoundEvent_Sample* CreateSample(const char*, bool*) override { return nullptr; }
     Kelto_SoundEvent* CreateEvent(const char*, bool*, u32) override { return nullptr; }
     Kelto_SoundEvent* FindEvent(u32) override { return nullptr; }

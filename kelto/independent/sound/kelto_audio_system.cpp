@@ -383,6 +383,8 @@ void Kelto_Audio_System::SetGetOcclusionFunctions(OcclusionHitFunction pfFirst, 
     Module().pfFirstHit = pfFirst;
     Module().pfSecondHit = pfSecond;
 }
+Kelto_Audio_System::OcclusionHitFunction Kelto_Audio_System::GetFirstOcclusionFunction() { return Module().pfFirstHit; }
+Kelto_Audio_System::OcclusionHitFunction Kelto_Audio_System::GetSecondOcclusionFunction() { return Module().pfSecondHit; }
 void Kelto_Audio_System::AddOcclusionTimeSpent(u64 uTicks) { Module().uOcclusionTicks += uTicks; }
 u64 Kelto_Audio_System::GetOcclusionTimeSpent() { return Module().uOcclusionTicks; }
 u16 Kelto_Audio_System::GetOcclusionPassNumber() { return Module().usOcclusionPass; }

@@ -22,6 +22,8 @@
 
 class Kelto_Audio_Voice;
 class Kelto_Audio_Buffer;
+class Kelto_LOS_Result;
+struct Kelto_Audio_DebugPageHooks;
 
 enum eSpeaker : u32
 {
@@ -113,10 +115,17 @@ public:
     static f32 GetDistanceFilterMaxRange();
 
     // Occlusion time accounting.
-    typedef bool (*OcclusionHitFunction)(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xTo, u32 uIgnoreGuid);
+    // How much of the sound a hit of an occlusion ray stops, 0 to 1: the first function rates
+    // hits of the static world, the second every other hit; either may be null.
+    typedef f32 (*OcclusionHitFunction)(const Kelto_LOS_Result* pxHit);
     static void SetOcclusionQuota(f32 fSeconds);
     static f32 GetOcclusionQuota();
     static void SetGetOcclusionFunctions(OcclusionHitFunction pfFirst, OcclusionHitFunction pfSecond);
+    static OcclusionHitFunction GetFirstOcclusionFunction();
+    static OcclusionHitFunction GetSecondOcclusionFunction();
+    // The occlusion page of the audio debug pages; nothing is drawn or kept without hooks.
+    static void SetDebugPageHooks(const Kelto_Audio_DebugPageHooks* pxHooks);
+    static void RenderOcclusionDebugPage(f32 fX, f32 fY);
     static void AddOcclusionTimeSpent(u64 uTicks);
     static u64 GetOcclusionTimeSpent();
     static u16 GetOcclusionPassNumber();

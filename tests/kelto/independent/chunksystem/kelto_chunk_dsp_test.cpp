@@ -183,8 +183,9 @@ TEST_F(SoundEnvironmentChunkTest, ReverbVolumesAreReadByTheControllerOfEachVersi
     for (s32 i = 0; i < 4; ++i)
     {
         const Kelto_ReverbVolume* px = static_cast<const Kelto_ReverbVolume*>(m_xAudio.m_xVolumes.GetZone(i));
-        EXPECT_EQ(px->m_uPresetKey, 0x100u + (u32)i);
-        EXPECT_FLOAT_EQ(px->m_fLevel, i >= 1 ? 0.5f : 0.0f);
+        EXPECT_EQ(px->GetReverbHash(), 0x100u + (u32)i);
+        // A record without a level plays at full level.
+        EXPECT_FLOAT_EQ(px->GetReverbLevel(), i >= 1 ? 0.5f : 1.0f);
         EXPECT_EQ(px->GetNumberOfVolumes(), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -87,12 +88,34 @@ TEST_F(AudioChunkAdapterTest, OnlyTheDSPAndPresetGroupsAreProvided)
     Kelto_Chunk_AudioSystem* px = Kelto_Chunk_AudioSystem::GetInstance();
     ASSERT_TRUE(px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS), px);
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES), px);
     for (Kelto_Chunk_AudioSystem::Part e :
-         {Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES, Kelto_Chunk_AudioSystem::PART_MIXER,
+         {Kelto_Chunk_AudioSystem::PART_MIXER,
           Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS, Kelto_Chunk_AudioSystem::PART_PHONONS})
         EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(e), nullptr) << e;
     ASSERT_TRUE(Kelto_Chunk_StreamingSoundSystem::GetInstance());
     Kelto_Audio_ChunkAdapter::Uninstall();
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(), nullptr);
     EXPECT_EQ(Kelto_Chunk_StreamingSoundSystem::GetInstance(), nullptr);
+}
+
+TEST_F(AudioChunkAdapterTest, ReverbVolumesLoadIntoTheReverbVolumeController)
+{
+    // Before the reverb volumes are set up the reader has nowhere to put them.
+    {
+        Kelto_TestAssertCapture xAsserts;
+        LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteReverbVolumesChunk(s, 0, 1, 4); });
+        EXPECT_TRUE(xAsserts.Has("pxController"));
+    }
+    Kelto_ReverbVolume_System::Initialise();
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(LoadWrittenChunkFile(
+        m_xFolder, [&](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteReverbVolumesChunk(s, 0, 1, 4); }));
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    const Kelto_ReverbVolume_Controller* pxController = Kelto_ReverbVolume_System::GetController();
+    ASSERT_EQ(pxController->GetNumberOfZones(), 4);
+    const Kelto_ReverbVolume* px = static_cast<const Kelto_ReverbVolume*>(pxController->GetZone(0));
+    EXPECT_EQ(px->GetReverbHash(), 0x100u);
+    EXPECT_FLOAT_EQ(px->GetReverbLevel(), 1.0f);
+    Kelto_ReverbVolume_System::Shutdown();
 }

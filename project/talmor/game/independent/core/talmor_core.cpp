@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 
+#include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
@@ -709,8 +710,8 @@ void Talmor_Core::Initialise()
     Kelto_Shake_System::SetProjectFunctions(&Talmor_Core::GetShakeCameraIndex, &SuppressShakes,
                                             &Talmor_Game_Core::IsLocalPlayerGuid);
     Talmor_CheckMessageIDNames();
-    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::SetMaterialHooks() with the
-    // core's material audio factor for both voice hooks, and the distance factor 1/3000.
+    Kelto_Audio_System::SetGetOcclusionFunctions(&Talmor_Core::GetHitOcclusion, &Talmor_Core::GetHitOcclusion);
+    Kelto_Audio_System::SetOcclusionQuota(AUDIO_OCCLUSION_QUOTA);
 
     RegisterCommands();
 

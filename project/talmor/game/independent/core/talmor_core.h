@@ -10,6 +10,7 @@
 
 struct Kelto_Network_InitParams;
 class Kelto_Blueprint;
+class Kelto_LOS_Result;
 
 enum Talmor_Core_State : s32
 {
@@ -98,7 +99,10 @@ public:
     // and of a material response by its blueprint.
     static f32 GetMaterialAudioFactor(const void* pxObject);
     static f32 GetMaterialResponseAudioFactor(u32 uResponseBlueprint);
-    static constexpr f32 AUDIO_DISTANCE_FACTOR = 0.00033333333f;
+    // How much of a sound a surface that an occlusion ray hit stops: its material's audio factor.
+    static f32 GetHitOcclusion(const Kelto_LOS_Result* pxHit);
+    // Seconds per frame that the voices' occlusion rays may take.
+    static constexpr f32 AUDIO_OCCLUSION_QUOTA = 0.00033333333f;
     static void SetupFrameSequences();
     // Copies the game's HDR values over the camera's: fields 1 to 12 always, 13 to 18 only
     // for the early step (iLate 0).

@@ -9,6 +9,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -78,6 +79,19 @@ f32 Talmor_Core::GetMaterialAudioFactor(const void* pxObject)
     // may put another material's response in its place.
     const Kelto_MaterialResponse* pxResponse = Kelto_MaterialResponse_System::GetMaterialResponse(
         static_cast<const Kelto_MaterialResponse*>(pxObject)->m_uMaterialHash, true);
+    if (!pxResponse)
+        return 0.0f;
+    return GetMaterialResponseAudioFactor(Talmor_GetMaterialResponseLink(pxResponse));
+}
+
+f32 Talmor_Core::GetHitOcclusion(const Kelto_LOS_Result* pxHit)
+{
+    if (!pxHit)
+        return 0.0f;
+    // The hash names the material for world and entity hits alike; an entity hit's material
+    // pointer is its collision object's owner, not a response.
+    const Kelto_MaterialResponse* pxResponse =
+        Kelto_MaterialResponse_System::GetMaterialResponse(pxHit->m_uMaterialHash, true);
     if (!pxResponse)
         return 0.0f;
     return GetMaterialResponseAudioFactor(Talmor_GetMaterialResponseLink(pxResponse));

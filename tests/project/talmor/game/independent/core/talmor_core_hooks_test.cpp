@@ -8,6 +8,7 @@
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_enumerationnames.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
@@ -251,7 +252,7 @@ TEST_F(TalmorHooksTest, TimeScaleOverrideAndAudioFactors)
     Talmor_Core::SetTimeScaleOverride(-1.0f);
 
     EXPECT_EQ(Talmor_Core::GetMaterialAudioFactor(nullptr), 0.0f);
-    EXPECT_FLOAT_EQ(Talmor_Core::AUDIO_DISTANCE_FACTOR, 1.0f / 3000.0f);
+    EXPECT_FLOAT_EQ(Talmor_Core::AUDIO_OCCLUSION_QUOTA, 1.0f / 3000.0f);
     Kelto_Blueprint_System::Reset();
     EXPECT_EQ(Talmor_Core::GetMaterialResponseAudioFactor(0x1234u), 0.0f);
     const TestBlueprint xWithFactor{0x1234u, 0x1234u, 0, {TestParam{0x5535BB6Eu, 0, 1, 0x3F000000u, ""}}};
@@ -269,6 +270,20 @@ TEST_F(TalmorHooksTest, TimeScaleOverrideAndAudioFactors)
     pxStruck->m_uBlueprintHash = 0x1234u;
     pxSwapped->m_uBlueprintHash = 0x5678u;
     EXPECT_EQ(Talmor_Core::GetMaterialAudioFactor(pxStruck), 0.5f);
+    // A voice's occlusion ray rates its hits the same way, by the material hash of the hit,
+    // world or entity alike (an entity hit's material pointer is its owner, not a response).
+    EXPECT_EQ(Talmor_Core::GetHitOcclusion(nullptr), 0.0f);
+    Kelto_LOS_Result xHit;
+    xHit.Initialise(1.0f);
+    xHit.m_uMaterialHash = 0x51A79DEDu;
+    xHit.m_bHitWorld = true;
+    EXPECT_EQ(Talmor_Core::GetHitOcclusion(&xHit), 0.5f);
+    xHit.m_bHitWorld = false;
+    xHit.m_uEntityHit = 11160u;
+    xHit.m_pxMaterial = &xHit;
+    EXPECT_EQ(Talmor_Core::GetHitOcclusion(&xHit), 0.5f);
+    xHit.m_uMaterialHash = 0x51A79DEEu;
+    EXPECT_EQ(Talmor_Core::GetHitOcclusion(&xHit), 0.0f) << "a response without the audio factor";
     Kelto_MaterialResponse_System::CreateOverrideMap(0x51A79DEFu, 1)->AddOverride(0x51A79DEDu)->m_uReplacementHash =
         0x51A79DEEu;
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(0x51A79DEFu);
