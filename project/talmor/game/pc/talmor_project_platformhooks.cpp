@@ -158,6 +158,8 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
     if (pxRect)
         *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
 }
+bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar*) { return true; }
+u32 Project_GetSubtitleColour() { return 0xFFFFFFFFu; }
 
 void Project_DevFrontendHook1() {}
 void Project_DevFrontendHook2() {}

@@ -83,6 +83,9 @@ struct Talmor_SubtitleRect
 s32 Project_GetSubtitleFont();
 f32 Project_GetSubtitleScale();
 void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
+// Whether a subtitle text is shown (every one is), and its colour (white).
+bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar* wszText);
+u32 Project_GetSubtitleColour();
 
 void Project_DevFrontendHook1();
 void Project_DevFrontendHook2();
