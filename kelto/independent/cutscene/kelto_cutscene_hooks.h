@@ -1,11 +1,11 @@
 #ifndef KELTO_CUTSCENE_HOOKS_H
 #define KELTO_CUTSCENE_HOOKS_H
 
-// What cutscenes need of systems that do not exist yet on this server: the engine camera, the
-// GUI menu system, 2D drawing and fonts, the full-screen-effect viewport and render, the
+// What cutscenes need of the engine camera and of systems that do not exist yet on this
+// server: the GUI menu system, 2D drawing and fonts, the full-screen-effect viewport and render, the
 // renderer's triangle counters, the sound mixer, the background sounds and the soundtrack's
-// voice. The engine's own answers (a 16:9 camera, no screen, no voice, nothing drawn) stand
-// until those systems land; tests put a double in their place.
+// voice. The engine's own answers (no screen, no voice, nothing drawn) stand until those
+// systems land; tests put a double in their place.
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -16,14 +16,12 @@ class Kelto_Cutscene_Hooks
 public:
     virtual ~Kelto_Cutscene_Hooks() {}
 
-    // Waiting for the engine camera: Kelto_Camera::GetAspectRatio().
-    virtual f32 GetAspectRatio() { return 1.7777778f; }
-    // Waiting for the engine camera: camera 0's Kelto_Camera::GetNearClipDistance() and
-    // GetFarClipDistance(), SetNearClipDistance() and SetFarClipDistance().
-    virtual f32 GetCameraNearClip() { return 0.0f; }
-    virtual f32 GetCameraFarClip() { return 0.0f; }
-    virtual void SetCameraNearClip(f32) {}
-    virtual void SetCameraFarClip(f32) {}
+    // The engine camera: its aspect ratio, and camera 0's near and far clip distances.
+    virtual f32 GetAspectRatio();
+    virtual f32 GetCameraNearClip();
+    virtual f32 GetCameraFarClip();
+    virtual void SetCameraNearClip(f32 fDistance);
+    virtual void SetCameraFarClip(f32 fDistance);
 
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingMenuOpen() and the screen
     // size in pixels.
@@ -42,7 +40,8 @@ public:
     virtual void SetFSFXViewport(f32, f32, f32, f32) {}
     virtual void RenderFSFX(Kelto_FSFX_Template*, f32) {}
 
-    // Waiting for the primitive renderer: the sum of its 11 per-pass triangle counters.
+    // Waiting for the primitive renderer: Kelto_PrimitiveRenderer::GetTriangleCount(), the sum of its
+    // 11 per-pass triangle counters.
     virtual u32 GetTriangleCount() { return 0; }
 
     // Waiting for the sound mixer: Kelto_Sound_Mixer_System::QueuePreset() and UnqueuePreset(),

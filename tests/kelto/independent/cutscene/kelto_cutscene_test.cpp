@@ -107,11 +107,19 @@ public:
 class CutsceneTest : public TriggerFixture
 {
 protected:
+    void SetUp() override
+    {
+        m_bClassifiedListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        TriggerFixture::SetUp();
+    }
     void TearDown() override
     {
         Kelto_Cutscene_System::Reset();
         TriggerFixture::TearDown();
+        if (!m_bClassifiedListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
     }
+    bool m_bClassifiedListsWereUp = false;
     Kelto_Cutscene& Add(const char* szName, u32 uFlags, f32 fEnd, std::vector<std::unique_ptr<Kelto_Cutscene_Actor>> apx = {})
     {
         Kelto_Cutscene* px = Kelto_Cutscene::Create(0, Kelto_String(szName));

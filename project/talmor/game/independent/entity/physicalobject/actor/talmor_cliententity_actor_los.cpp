@@ -47,8 +47,8 @@ void Talmor_ClientEntity_Actor::Render()
         m_pxAnimationHandler->UpdateRagdollAnimation();
     // Waiting for the front end: Kelto_GUIMenu_System::IsPageOpen() of the scope and binoculars overlays, which
     // hide the local player's body while its input handler aims in mode 3 or 4.
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying(), during which players and the bodies
-    // they carry are not drawn.
+    // Waiting for the client actors' player and carried-body tests: while a camera cutscene plays, players and the
+    // bodies they carry are not drawn.
     // Waiting for the inventory items: Talmor_Inventory_Item::PlaceAttachment() of the current item and weapon.
     Talmor_ClientEntity_PhysicalObject::Render();
     // Waiting for the debug primitives: Kelto_DebugPrimitives::DrawPolygon() of the bone proxies while
@@ -57,7 +57,7 @@ void Talmor_ClientEntity_Actor::Render()
 
 void Talmor_ClientEntity_Actor::RenderSkin()
 {
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying() skips players and carried bodies;
+    // Waiting for the client actors' player and carried-body tests: a camera cutscene skips players and carried bodies;
     // otherwise the engine's skin render, Kelto_ClientEntity_PhysicalObject::RenderSkin(), which draws nothing for
     // a linked or hidden object.
 }
