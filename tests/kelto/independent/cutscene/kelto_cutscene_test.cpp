@@ -14,6 +14,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
+#include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "support/kelto_test_asserts.h"
@@ -481,4 +482,67 @@ TEST_F(CutsceneTest, SecondSoundtrackOwnerTakesTheSlotAndRenameRekeys)
     EXPECT_TRUE(Kelto_Cutscene_System::IsPlayingSetMember(&a));
     a.Stop();
     EXPECT_EQ(0, Kelto_Cutscene_System::GetNumberOfPlayingCutscenes());
+}
+
+namespace
+{
+const u32 LOGIC_CONTROLLER = 11050;
+
+// The controller entity of the level: version 7, active, the cutscene's name, no flags, time 0,
+// every event.
+Kelto_ServerEntity_CutsceneController* LoadController(const char* szName)
+{
+    Kelto_ServerEntity_CutsceneController* px =
+        static_cast<Kelto_ServerEntity_CutsceneController*>(Kelto_ServerEntity_CutsceneController::Create(LOGIC_CONTROLLER));
+    Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
+             x << 7u;
+             ServerEntityPart(x, true, false);
+             x.WriteStringObject(Kelto_String(szName));
+             x << 0u << 0.0f << 0xFFFFFFFFu;
+         }));
+    return px;
+}
+
+bool Handle(Kelto_Entity* pxEntity, u16 usID, s32 iFromMachine)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, pxEntity->GetClassification());
+    pxMessage->SetToGuid(pxEntity->GetGuid());
+    pxMessage->SetFromGuid(pxEntity->GetGuid());
+    if (iFromMachine >= 0)
+        pxMessage->SetReceivedFrom(iFromMachine);
+    const bool bHandled = pxEntity->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    return bHandled;
+}
+} // namespace
+
+// The server machine runs client entities: the controller's activation reaches its own client
+// controller, which plays the cutscene, and the end messages go out once, when it ends here.
+TEST_F(CutsceneTest, OnAServerThatIsAClientTheControllersPlayTheCutsceneAndItsEndIsSentOnce)
+{
+    Kelto_Cutscene& x = Add("Cutscene_Logic", Kelto_Cutscene::FLAG_AUTO_START, 2.0f);
+    Kelto_Cutscene_System::Initialise();
+    Kelto_ServerEntity_CutsceneController* pxServer = LoadController("Cutscene_Logic");
+    ASSERT_TRUE(Handle(pxServer, KELTO_MSG_ACTIVATE, -1));
+    ASSERT_TRUE(x.IsPlaying()) << "the start reached this machine's client controller";
+    Kelto_Entity* pxClient = Kelto_Entity_System::FindClientEntity(LOGIC_CONTROLLER, true);
+    ASSERT_NE(nullptr, pxClient);
+
+    // Another machine reports that its copy ended: the copy here plays on.
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_TRUE(Handle(pxServer, KELTO_MSG_DEACTIVATE, 1));
+        EXPECT_TRUE(xAsserts.Has("dropped while it plays here")) << xAsserts.Text();
+    }
+    EXPECT_TRUE(x.IsPlaying());
+
+    for (int i = 0; i < 20 && x.IsPlaying(); ++i)
+        Pass(0.125);
+    EXPECT_FALSE(x.IsPlaying());
+    EXPECT_EQ(2.0f, x.Timer);
+    for (int i = 0; i < 8; ++i)
+        Pass(0.125);
+    EXPECT_EQ(1u, Arrived().size());
+    EXPECT_EQ(0, Kelto_Cutscene_System::GetNumberOfPlayingCutscenes());
+    Kelto_Cutscene_System::Shutdown();
 }
