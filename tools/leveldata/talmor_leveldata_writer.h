@@ -220,6 +220,9 @@ struct Talmor_LevelData_Level
     // Two texture animations whose names share a hash, and a texture-animation controller
     // (tools/leveldata/talmor_leveldata_textureanimation.h).
     bool bTextureAnimationClash = false;
+    // A cutscene that starts with its controller and whose end messages activate a sound
+    // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
+    bool bCutsceneLogic = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2508,6 +2511,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
+#include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2653,6 +2657,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
         Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
+    if (rxLevel.bCutsceneLogic)
+        Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2842,6 +2848,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
+    AddTestLevel("TestLevel41", "Test Level Forty-One").bCutsceneLogic = true;
     return ax;
 }
 

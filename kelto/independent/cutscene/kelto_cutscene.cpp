@@ -25,7 +25,6 @@
 
 namespace
 {
-Kelto_Cutscene::CreateHook s_pfnCreateHook = nullptr;
 bool s_bCameraCutscenePlaying = false;
 bool s_bLetterboxSuppressed = false;
 
@@ -49,22 +48,17 @@ Kelto_Cutscene* Kelto_Cutscene::Create(s32 iType, const Kelto_String& xName, boo
 {
     if (pbGameClass)
         *pbGameClass = false;
-    if (s_pfnCreateHook)
+    if (Kelto_Cutscene* pxGame = Project_CreateCutscene(iType, xName))
     {
-        if (Kelto_Cutscene* pxGame = s_pfnCreateHook(iType, xName))
-        {
-            if (pbGameClass)
-                *pbGameClass = true;
-            return pxGame;
-        }
+        if (pbGameClass)
+            *pbGameClass = true;
+        return pxGame;
     }
     if (iType == 0)
         return KELTO_NEW Kelto_Cutscene(xName);
     KELTO_ASSERT(false, "Unknown cutscene type");
     return nullptr;
 }
-
-void Kelto_Cutscene::SetCreateHook(CreateHook pfnHook) { s_pfnCreateHook = pfnHook; }
 
 bool Kelto_Cutscene::IsCameraCutscenePlaying() { return s_bCameraCutscenePlaying; }
 void Kelto_Cutscene::SetCameraCutscenePlaying(bool bPlaying) { s_bCameraCutscenePlaying = bPlaying; }

@@ -88,9 +88,6 @@ public:
     // The game's factory first, then the engine's: type 0 is this class. *pbGameClass (when
     // given) tells whether the game made it.
     static Kelto_Cutscene* Create(s32 iType, const Kelto_String& xName, bool* pbGameClass = nullptr);
-    typedef Kelto_Cutscene* (*CreateHook)(s32 iType, const Kelto_String& xName);
-    // The game's factory; null for none.
-    static void SetCreateHook(CreateHook pfnHook);
 
     static bool IsCameraCutscenePlaying();
     static void SetCameraCutscenePlaying(bool bPlaying);
