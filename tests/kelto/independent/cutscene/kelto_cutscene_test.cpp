@@ -546,3 +546,31 @@ TEST_F(CutsceneTest, OnAServerThatIsAClientTheControllersPlayTheCutsceneAndItsEn
     EXPECT_EQ(0, Kelto_Cutscene_System::GetNumberOfPlayingCutscenes());
     Kelto_Cutscene_System::Shutdown();
 }
+
+TEST_F(CutsceneTest, ProfilingIsAskedOnlyOnTheServerOfTheControllerWhateverItsCase)
+{
+    Kelto_Cutscene& x = Add("Cutscene_Logic", 0, 2.0f);
+    Kelto_Cutscene_System::Initialise();
+    LoadController("CUTSCENE_LOGIC");
+    Kelto_Cutscene_System::ProfileCutscene(Kelto_GetHashID("Cutscene_Logic"));
+    for (int i = 0; i < 2 && !x.IsPlaying(); ++i)
+        Pass(0.125);
+    ASSERT_TRUE(x.IsPlaying()) << "the controller was asked and started its clients with profiling";
+    ASSERT_NE(nullptr, x.GetProfile());
+    EXPECT_TRUE(x.GetProfile()->m_bActive);
+    x.Stop();
+    EXPECT_FALSE(x.GetProfile()->m_bActive);
+
+    Kelto_Network::Shutdown();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Cutscene_System::ProfileCutscene(Kelto_GetHashID("Cutscene_Logic"));
+        EXPECT_TRUE(xAsserts.Has("Clients shouldn't receive this message.")) << xAsserts.Text();
+        x.SetProfiling(true);
+        EXPECT_TRUE(xAsserts.Has("Shouldn't be activating cutscene profiling on server-only machines."));
+    }
+    EXPECT_FALSE(x.GetProfile()->m_bActive);
+    Pass(0.125);
+    EXPECT_FALSE(x.IsPlaying());
+    Kelto_Cutscene_System::Shutdown();
+}
