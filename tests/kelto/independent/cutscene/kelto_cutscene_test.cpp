@@ -16,6 +16,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
@@ -450,7 +451,13 @@ TEST_F(CutsceneTest, SkipsNeedTheFlagAndRelayedSkipsPassOverTheRest)
     fixed.Play(false);
     fixed.Update(2.0f);
     EXPECT_FALSE(Kelto_Cutscene_System::CanSkipCameraCutscenes(1.0f));
-    Kelto_Cutscene_System::SkipCameraCutscenes(true);
+    // A player's skip relayed by the server reaches this machine's client handler.
+    Kelto_Message* pxSkip = Kelto_Network::AllocateMessage(KELTO_MSG_SKIP_CUTSCENES, 0, 0);
+    pxSkip->SetToGuid(KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES);
+    pxSkip->SetFromGuid(1001);
+    pxSkip->SetReceivedFrom(1);
+    Kelto_Client::HandleMessage(pxSkip);
+    Kelto_Network::FreeMessage(pxSkip);
     EXPECT_FALSE(free.IsPlaying());
     EXPECT_TRUE(fixed.IsPlaying());
     EXPECT_EQ(1u, EndsArrived());
