@@ -40,6 +40,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
+#include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
+#include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
@@ -801,8 +805,53 @@ void LookUpTextures()
             __builtin_trap();
 }
 
+// Every loaded cutscene is started through a cutscene controller's start message (162, its
+// time, mask and flags from the input) on this machine's client side, played for a few frames
+// and skipped through the skip request (177) that the client handler takes.
+void PlayCutscenes(const uint8_t* pucData, size_t uSize)
+{
+    std::vector<Kelto_Cutscene*> apxCutscenes;
+    Kelto_Cutscene_System::ForEachCutscene(
+        [](u32, Kelto_Cutscene* px, void* p) {
+            static_cast<std::vector<Kelto_Cutscene*>*>(p)->push_back(px);
+            return true;
+        },
+        &apxCutscenes);
+    size_t uAt = uSize > 16 ? uSize - 16 : 0;
+    u32 uController = 11060;
+    for (Kelto_Cutscene* px : apxCutscenes)
+    {
+        u8 aucStart[16] = {};
+        std::memcpy(aucStart + 4, pucData + uAt, std::min<size_t>(12, uSize - uAt));
+        const u32 uHash = px->Name.GetHashID();
+        std::memcpy(aucStart, &uHash, 4);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE, 16,
+                                                                  KeltoEntityClass_CutsceneController, aucStart);
+        pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+        pxMessage->SetFromGuid(uController++);
+        Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        g_xClock.m_iNow += 250000000;
+        Platform_Update();
+        Kelto_Entity_System::Update();
+        Kelto_Cutscene_System::Update();
+        Kelto_StaticMessage_System::Update();
+    }
+    Kelto_Message* pxSkip = Kelto_Network::AllocateMessage(KELTO_MSG_SKIP_CUTSCENES, 0, 0);
+    pxSkip->SetToGuid(KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES);
+    pxSkip->SetFromGuid(1001);
+    Kelto_Client::HandleMessage(pxSkip);
+    Kelto_Network::FreeMessage(pxSkip);
+    Kelto_Cutscene_System::StopAllCutscenes();
+}
+
 void ResetLevel()
 {
+    Kelto_Cutscene_System::Reset();
+    Kelto_FMVSubtitles::Clear();
     Kelto_Module::Reset();
     // Override maps outlive a level; each input's go with it so the run's memory stays bounded.
     Kelto_MaterialResponse_System::Reset(false);
@@ -890,6 +939,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Photon_System::Initialise();
     Kelto_GI_Solution::Initialise();
     Kelto_TiledTextureManagement::Initialise();
+    // The cutscene readers' targets: records become cutscenes, "SUBT" fills the table.
+    Kelto_FMVSubtitles::Initialise();
+    Kelto_Cutscene_System::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
     Kelto_Animation_System::Reset();
@@ -903,6 +955,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ReleaseAnimations();
         Kelto_Animation_System::Shutdown();
         Kelto_Skybox::Shutdown();
+        Kelto_Cutscene_System::Shutdown();
+        Kelto_FMVSubtitles::Shutdown();
         Kelto_GI_Solution::Shutdown();
         Kelto_Photon_System::Shutdown();
         Kelto_Texture_Streaming_System::StopLoadingThread();
@@ -970,6 +1024,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         QueryLighting(pucData, uSize);
         PlayAnimations();
         Kelto_Skybox::Render();
+        PlayCutscenes(pucData, uSize);
     }
     else
     {

@@ -222,6 +222,9 @@ struct Talmor_LevelData_Level
     bool bTextureAnimationClash = false;
     // A second active sunlight beside the level logic's one, for the lighting's one-sun rule.
     bool bSecondSun = false;
+    // A cutscene that starts with its controller and whose end messages activate a sound
+    // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
+    bool bCutsceneLogic = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2526,6 +2529,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
+#include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
@@ -2673,6 +2677,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
     if (rxLevel.bSecondSun)
         Talmor_LevelData_WriteSecondSun(xFile);
+    if (rxLevel.bCutsceneLogic)
+        Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2864,6 +2870,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
+    AddTestLevel("TestLevel41", "Test Level Forty-One").bCutsceneLogic = true;
     // TestLevel1 with a second active sunlight.
     Talmor_LevelData_Level& rxTwoSuns = AddTestLevel("TestLevel45", "Test Level Forty-Five");
     rxTwoSuns.bLevelLogic = true;

@@ -494,9 +494,8 @@ bool Kelto_Chunk_Cutscene::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_Cutscene_Record> pxCutscene = std::make_unique<Kelto_Cutscene_Record>();
     pxCutscene->m_uVersion = Version;
     xBody >> pxCutscene->m_xName;
-    // Waiting for the cutscenes: Kelto_Cutscene_System::FindCutscene(), Kelto_Cutscene::Create()
-    // and Kelto_Cutscene_System::AddCutscene() through the installed target; until then the
-    // records stay with the load and are dropped when it ends.
+    // The cutscene system finds, creates and stores cutscenes through the installed target;
+    // without one the records stay with the load and are dropped when it ends.
     if (s_pxTarget && s_pxTarget->FindCutscene(pxCutscene->m_xName.GetHashID()))
     {
         KELTO_ASSERT(false, "This cutscene already exists");
@@ -628,8 +627,7 @@ bool Kelto_Chunk_CutsceneTrack::Process(s32 iFileHandle) const
         return false;
     if (m_xHeader.m_uVersion < 6 && rxState.m_pxCurrentActor)
         pxTrack->m_uFlags |= rxState.m_pxCurrentActor->GetLegacyTrackFlags();
-    // Waiting for the cutscene tracks: Kelto_Cutscene_Track::Prepare() through the installed
-    // target.
+    // The cutscene system makes and prepares the track's path.
     if (s_pxTarget && !pxTrack->m_axPoints.empty())
         s_pxTarget->PrepareTrack(*pxTrack);
     *pxSlot = std::move(pxTrack);

@@ -24,6 +24,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/cutscene/kelto_cutscene_camera_shake.h"
+#include "kelto/independent/cutscene/kelto_cutscene_track.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 
 static const u32 KELTO_CHUNK_CUTSCENE_VERSION = 24;
@@ -67,6 +68,8 @@ struct Kelto_CutsceneTrack_Record
     std::vector<f32> m_afPointDurations;
     u32 m_uFlags = 0;
     std::vector<Kelto_Quat> m_axPointRotations;
+    // The path made from the points once they are read; none while no cutscene system takes them.
+    std::unique_ptr<Kelto_Cutscene_Track> m_pxTrack;
 };
 
 struct Kelto_CutsceneAttachment_Record

@@ -89,8 +89,7 @@ bool Kelto_Chunk_FMVSubtitles::Process(s32 iFileHandle) const
     }
     if (xBody.HasOverrun())
         return false;
-    // Waiting for the subtitles: Kelto_FMVSubtitles::Clear() and the subtitle table through
-    // the installed target; until then the table read is dropped.
+    // The subtitle system clears its table and takes this one; without it the table is dropped.
     if (s_pxTarget)
         s_pxTarget->ReplaceSubtitles(std::move(xTable));
     return true;

@@ -66,6 +66,8 @@
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
+#include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
@@ -215,8 +217,8 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
     {"Kelto_Entity_System::Initialise", &Kelto_Entity_System::Initialise},
     {"Kelto_StaticMessage_System::Initialise", &Kelto_StaticMessage_System::Initialise},
-    {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
-    {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
+    {"Kelto_Cutscene_Track::Initialise", &Kelto_FMVSubtitles::Initialise},
+    {"Kelto_Cutscene_System::Initialise", &Kelto_Cutscene_System::Initialise},
     {"Kelto_FlyCam::PlatformInitialise", &Kelto_FlyCam::PlatformInitialise},
     {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
     {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
@@ -255,7 +257,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_AI_Navigation_System::Reset", &Kelto_AI_Navigation_System::Clear},
     {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},
     {"Kelto_Env_System::Reset", &Kelto_Env_System::Reset},
-    {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
+    {"Kelto_Cutscene_System::Reset", &Kelto_Cutscene_System::Reset},
     {"Kelto_CompoundAnimation_System::Reset", &Kelto_CompoundAnimation_System::Reset},
     {"Kelto_Animation_System::Reset", &Kelto_Animation_System::Reset},
     {"Kelto_Module::Reset", &Kelto_Module::Reset},
@@ -311,8 +313,8 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_ControlManager::Shutdown", &Kelto_ControlManager::Shutdown},
     {"Kelto_HashedLocalisedText::ReleaseAll", &Kelto_HashedLocalisedText::ReleaseAll},
     {"Kelto_Timers::Shutdown", &Kelto_Timers::Shutdown},
-    {"Kelto_Cutscene_System::Shutdown", nullptr},              // waiting for cutscenes
-    {"Kelto_Cutscene_Track::Shutdown", nullptr},               // waiting for cutscenes
+    {"Kelto_Cutscene_System::Shutdown", &Kelto_Cutscene_System::Shutdown},
+    {"Kelto_Cutscene_Track::Shutdown", &Kelto_FMVSubtitles::Shutdown},
     {"Kelto_SpecialFX_RecordArray::Shutdown", nullptr},        // waiting for special effects
     {"Kelto_Entity_System::Shutdown", &Kelto_Entity_System::Shutdown},
     {"Kelto_EntityClass_Registry::Shutdown", &Kelto_EntityClass_Registry::Shutdown},

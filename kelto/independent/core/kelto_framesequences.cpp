@@ -31,6 +31,7 @@
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -58,7 +59,7 @@ const FrameStep g_axUpdateSteps[] = {
      &Kelto_MaterialResponse_System::Update},
     {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &Kelto_LOS::BeginFrame},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
-    {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &Kelto_Cutscene_System::Update},
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
     {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &Kelto_Teleport_System::Update},
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},

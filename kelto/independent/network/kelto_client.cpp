@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 
 #include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
@@ -101,7 +102,8 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         Kelto_TextureAnimation::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_SKIP_CUTSCENES:
-        // Waiting for the cutscenes: Kelto_Cutscene_System::SkipCutscenes().
+        // A player may skip only what players may skip, whatever machine asks.
+        Kelto_Cutscene_System::SkipCameraCutscenes(true);
         return;
     case KELTO_MSGID_BEGIN_PLAYER_TELEPORT:
         Kelto_Teleport_System::HandleMessage(pxMessage);

@@ -18,6 +18,5 @@ Kelto_CutsceneController_Cutscenes* Kelto_CutsceneController_Cutscenes::Get() { 
 
 Kelto_CutsceneController_Cutscene* Kelto_CutsceneController_Cutscenes::Find(u32 uNameHash)
 {
-    // Waiting for the cutscenes: Kelto_Cutscene_System::FindCutscene() through the installed cutscenes.
     return Installed() ? Installed()->FindCutscene(uNameHash) : nullptr;
 }

@@ -20,6 +20,7 @@ namespace
 Kelto_ReportLimiter s_xNotFound;
 Kelto_ReportLimiter s_xUnhandled;
 Kelto_ReportLimiter s_xAlreadyPlaying;
+Kelto_ReportLimiter s_xEarlyDeactivate;
 } // namespace
 
 Kelto_HashedList<Kelto_ServerEntity_CutsceneController>& Kelto_ServerEntity_CutsceneController::GetList()
@@ -141,6 +142,14 @@ bool Kelto_ServerEntity_CutsceneController::HandleMessage(Kelto_Message* pxMessa
         if (IsDisabled())
             return true;
         Kelto_CutsceneController_Cutscene* pxCutscene = FindCutscene();
+        // The server machine plays its own copy, whose end messages level logic waits on: a
+        // remote machine's report that its copy ended must not cut it short.
+        if (pxMessage->IsReceived() && pxCutscene && !pxCutscene->RunsOnServer() && pxCutscene->IsPlaying())
+        {
+            KELTO_LIMITED_ASSERTF(s_xEarlyDeactivate, "Cutscene '%s': a deactivation from machine %d dropped while it plays here",
+                                  pxCutscene->GetName(), pxMessage->GetSourceMachine());
+            return true;
+        }
         if (pxCutscene && pxCutscene->RunsOnServer())
             pxCutscene->Stop();
         else

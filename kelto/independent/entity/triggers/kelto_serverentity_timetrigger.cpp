@@ -5,13 +5,14 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 
 namespace
 {
-Kelto_ServerEntity_TimeTrigger::CameraCutsceneQuery s_pfnCameraCutscene = nullptr;
+Kelto_ServerEntity_TimeTrigger::CameraCutsceneQuery s_pfnCameraCutscene = &Kelto_Cutscene::IsCameraCutscenePlaying;
 } // namespace
 
 void Kelto_ServerEntity_TimeTrigger::SetCameraCutsceneQuery(CameraCutsceneQuery pfnQuery) { s_pfnCameraCutscene = pfnQuery; }
@@ -48,8 +49,6 @@ void Kelto_ServerEntity_TimeTrigger::Update()
 {
     if (IsActive())
     {
-        // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying(), installed through
-        // SetCameraCutsceneQuery.
         const bool bHeld = (m_uFlags & FLAG_PAUSED) ||
                            ((m_uFlags & FLAG_HOLD_IN_CAMERA_CUTSCENE) && s_pfnCameraCutscene && s_pfnCameraCutscene());
         if (!bHeld)

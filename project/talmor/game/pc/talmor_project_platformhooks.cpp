@@ -7,6 +7,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 
 namespace
 {
@@ -158,6 +160,9 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
     if (pxRect)
         *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
 }
+Kelto_Cutscene* Project_CreateCutscene(s32, const Kelto_String& xName) { return KELTO_NEW Kelto_Cutscene(xName); }
+bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar*) { return true; }
+u32 Project_GetSubtitleColour() { return 0xFFFFFFFFu; }
 
 void Project_DevFrontendHook1() {}
 void Project_DevFrontendHook2() {}

@@ -83,6 +83,14 @@ struct Talmor_SubtitleRect
 s32 Project_GetSubtitleFont();
 f32 Project_GetSubtitleScale();
 void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
+// The game's cutscene of every type: it differs from the engine's only in a word of its chunk,
+// which the chunk reader reads for it.
+class Kelto_Cutscene;
+class Kelto_String;
+Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);
+// Whether a subtitle text is shown (every one is), and its colour (white).
+bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar* wszText);
+u32 Project_GetSubtitleColour();
 
 void Project_DevFrontendHook1();
 void Project_DevFrontendHook2();

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -358,8 +359,7 @@ bool Talmor_Actor_Tagging_World::IsBulletCameraRunning()
 
 bool Talmor_Actor_Tagging_World::IsCameraCutscenePlaying()
 {
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying().
-    return false;
+    return Kelto_Cutscene::IsCameraCutscenePlaying();
 }
 
 void Talmor_Actor_Tagging_World::DebugPrint(f32 fX, f32 fY, const char* szText)

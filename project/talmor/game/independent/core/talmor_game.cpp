@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_playerloadoutselector.h"
 
 #include <vector>
@@ -859,7 +860,7 @@ void Talmor_Game::EnterFinishingPlaying()
     const u32 uReason = ReadU32LE(pucRecord + END_LEVEL_REASON);
     Talmor_Game_Core::OnLevelFinished(bCompleted, uValue, uReason, uReason != TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS);
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(true).
-    // Waiting for the cutscenes: Kelto_Cutscene_System::StopAll().
+    Kelto_Cutscene_System::StopAllCutscenes();
     // Waiting for the frontend: Talmor_Frontend_InGameMenu::ClearQueries().
     Kelto_FullScreenSFX_System::CancelFade();
     Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR, 0.0f, FADE_COLOUR,

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
@@ -410,8 +411,8 @@ void Talmor_Game_Core::Update()
     else if (const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(GetPlayerGuid()))
         s.bCheckpointSaveExists = pxInfo->CheckpointSaveExists();
     s.bShowSubtitles = false;
-    // Waiting for the cutscenes and the GUI menu system: the "Cutscene" page open exactly
-    // while Kelto_Cutscene::IsCameraCutscenePlaying() (Kelto_GUIMenu_System::OpenMenuPage,
+    // Waiting for the GUI menu system: the "Cutscene" page open exactly while a camera
+    // cutscene plays (Kelto_GUIMenu_System::OpenMenuPage,
     // Kelto_GUIMenu_System::CloseMenuPage).
 }
 
@@ -467,8 +468,9 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
         // Waiting for the client actors: Talmor_ClientEntity_Actor::IsBusy() of the same GUID, or bit 18 of its
         // state flags.
     }
-    // Waiting for the bullet camera and the cutscenes: no save while either runs
-    // (Talmor_Game_Core::IsPlayerBulletCameraActive, Kelto_Cutscene::IsCameraCutscenePlaying).
+    if (Kelto_Cutscene::IsCameraCutscenePlaying())
+        return false;
+    // Waiting for the bullet camera: no save while it runs (Talmor_Game_Core::IsPlayerBulletCameraActive).
     return true;
 }
 
@@ -516,9 +518,9 @@ void Talmor_Game_Core::UpdateGameTimeScale()
         fScale = s.fTimeScaleOverride;
     else
     {
-        // Waiting for the player tuning, the cutscenes and the bullet camera: the single-player
+        // Waiting for the player tuning and the bullet camera: the single-player
         // factor (Talmor_Actor_HUDHandler's player-type time factor) and its replacements
-        // (Kelto_Cutscene::IsCameraCutscenePlaying, Talmor_Game_Core::IsPlayerBulletCameraActive);
+        // (while a camera cutscene plays, Talmor_Game_Core::IsPlayerBulletCameraActive);
         // multiplayer uses 1.0.
         const f32 fFactor = 1.0f;
         fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;

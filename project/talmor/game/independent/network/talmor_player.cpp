@@ -194,8 +194,8 @@ void Talmor_Player::SetCamera()
     // frustum with "Player.ShowCam"); copy its position and orientation to the engine camera and the audio
     // listener, or run the fly camera's update without one.
     (void)eSource;
-    // Waiting for the cutscenes: a running bullet camera stops while a cutscene camera plays
-    // (Kelto_Cutscene::IsCameraCutscenePlaying, Talmor_Bullet_Camera).
+    // Waiting for the bullet camera: a running bullet camera stops while a cutscene camera plays
+    // (Talmor_Bullet_Camera).
 }
 
 void Talmor_Player::Deprecated()

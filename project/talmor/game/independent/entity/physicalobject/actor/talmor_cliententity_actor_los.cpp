@@ -2,6 +2,7 @@
 // behaves the same on every machine.
 
 #include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -11,6 +12,19 @@
 namespace
 {
 bool s_bTaggingLOSQuery = false;
+
+// A camera cutscene shows its own figures: the players and the bodies they carry stay out of it.
+bool IsHiddenByCameraCutscene(const Talmor_ClientEntity_Actor& rxActor)
+{
+    if (!Kelto_Cutscene::IsCameraCutscenePlaying())
+        return false;
+    if (rxActor.IsPlayer())
+        return true;
+    if (!rxActor.IsCarriedStateCarried())
+        return false;
+    const Talmor_ClientEntity_Actor* pxCarrier = Talmor_ClientEntity_Actor::FindByGUID(rxActor.GetCarrierGuid());
+    return pxCarrier && pxCarrier->IsPlayer();
+}
 } // namespace
 
 void Talmor_ClientEntity_Actor::SetTaggingLOSQuery(bool bOn) { s_bTaggingLOSQuery = bOn; }
@@ -47,8 +61,8 @@ void Talmor_ClientEntity_Actor::Render()
         m_pxAnimationHandler->UpdateRagdollAnimation();
     // Waiting for the front end: Kelto_GUIMenu_System::IsPageOpen() of the scope and binoculars overlays, which
     // hide the local player's body while its input handler aims in mode 3 or 4.
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying(), during which players and the bodies
-    // they carry are not drawn.
+    if (IsHiddenByCameraCutscene(*this))
+        return;
     // Waiting for the inventory items: Talmor_Inventory_Item::PlaceAttachment() of the current item and weapon.
     Talmor_ClientEntity_PhysicalObject::Render();
     // Waiting for the debug primitives: Kelto_DebugPrimitives::DrawPolygon() of the bone proxies while
@@ -57,9 +71,10 @@ void Talmor_ClientEntity_Actor::Render()
 
 void Talmor_ClientEntity_Actor::RenderSkin()
 {
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying() skips players and carried bodies;
-    // otherwise the engine's skin render, Kelto_ClientEntity_PhysicalObject::RenderSkin(), which draws nothing for
-    // a linked or hidden object.
+    if (IsHiddenByCameraCutscene(*this))
+        return;
+    // Waiting for the physical objects' skin render: Kelto_ClientEntity_PhysicalObject::RenderSkin(), which draws
+    // nothing for a linked or hidden object.
 }
 
 void Talmor_ClientEntity_Actor::UpdateLateAnimation()

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -297,8 +298,7 @@ bool Talmor_ServerActor_World::IsLocalPlayerGuid(u32 uPlayerGuid) { return Talmo
 
 bool Talmor_ServerActor_World::IsCameraCutscenePlaying()
 {
-    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying().
-    return false;
+    return Kelto_Cutscene::IsCameraCutscenePlaying();
 }
 
 bool Talmor_ServerActor_World::IsBulletCameraActive()

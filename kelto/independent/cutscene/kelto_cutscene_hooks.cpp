@@ -1,0 +1,39 @@
+#include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
+
+#include "kelto/independent/camera/kelto_camera.h"
+
+namespace
+{
+Kelto_Cutscene_Hooks s_xEngine;
+Kelto_Cutscene_Hooks* s_pxInstalled = &s_xEngine;
+} // namespace
+
+void Kelto_Cutscene_Hooks::Install(Kelto_Cutscene_Hooks* pxHooks) { s_pxInstalled = pxHooks ? pxHooks : &s_xEngine; }
+
+Kelto_Cutscene_Hooks& Kelto_Cutscene_Hooks::Get() { return *s_pxInstalled; }
+
+f32 Kelto_Cutscene_Hooks::GetAspectRatio() { return Kelto_Camera::GetAspectRatio(); }
+
+f32 Kelto_Cutscene_Hooks::GetCameraNearClip()
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    return Kelto_Camera::GetNearZ();
+}
+
+f32 Kelto_Cutscene_Hooks::GetCameraFarClip()
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    return Kelto_Camera::GetFarZ();
+}
+
+void Kelto_Cutscene_Hooks::SetCameraNearClip(f32 fDistance)
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    Kelto_Camera::SetNearZ(fDistance);
+}
+
+void Kelto_Cutscene_Hooks::SetCameraFarClip(f32 fDistance)
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    Kelto_Camera::SetFarZ(fDistance);
+}

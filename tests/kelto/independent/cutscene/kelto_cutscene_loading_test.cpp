@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
+#include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+namespace
+{
+class CutsceneLoadingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_FileAccess::Initialise();
+        Kelto_FMVSubtitles::Initialise();
+        Kelto_Cutscene_System::Initialise();
+    }
+    void TearDown() override
+    {
+        Kelto_Cutscene_System::Shutdown();
+        Kelto_FMVSubtitles::Shutdown();
+        Kelto_FileAccess::Shutdown();
+    }
+    ScratchFolder m_xFolder;
+};
+} // namespace
+
+TEST_F(CutsceneLoadingTest, StoredCutscenesBecomeCutscenesWithPreparedTracksAndTheSubtitlesFillTheTable)
+{
+    Kelto_TestAssertCapture xAsserts;
+    const std::string sNested = m_xFolder.Write("nested.klt", WrittenChunkFileBytes([](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteWholeCutscene(s, "Inner", 24, 27, 4, 16, 7);
+    }));
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_Cutscene c;
+        c.sName = "Outer";
+        c.iActors = 1;
+        Talmor_LevelData_WriteCutsceneChunk(s, c);
+        Talmor_LevelData_WriteDataFileReference(s, sNested);
+        Talmor_LevelData_CutsceneActor a;
+        a.iType = 1;
+        a.iTracks = 1;
+        Talmor_LevelData_WriteCutsceneActorChunk(s, a);
+        Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+        Talmor_LevelData_WriteSubtitlesChunk(s, 1, {{7, 2, 1}});
+        // A second definition of a stored name is refused; the first stays.
+        Talmor_LevelData_WriteCutsceneChunk(s, c);
+    }));
+    EXPECT_TRUE(xAsserts.Has("This cutscene already exists")) << xAsserts.Text();
+
+    Kelto_Cutscene* pxOuter = Kelto_Cutscene_System::FindCutscene("Outer");
+    Kelto_Cutscene* pxInner = Kelto_Cutscene_System::FindCutscene("INNER");
+    ASSERT_NE(nullptr, pxOuter);
+    ASSERT_NE(nullptr, pxInner);
+    EXPECT_EQ(12.5f, pxOuter->EndTime);
+    EXPECT_EQ(0x5u, pxOuter->Flags);
+    EXPECT_EQ(1.5f, pxOuter->StartTime);
+    EXPECT_EQ(2001u, pxOuter->EndMessageSender);
+    EXPECT_TRUE(pxOuter->HasSoundtrack());
+    // The outer cutscene's actor came after the nested load and is its own.
+    ASSERT_EQ((size_t)1, pxOuter->GetRecord()->m_apxActors.size());
+    const Kelto_CutsceneActor_Record* pxActor = pxOuter->GetRecord()->m_apxActors[0].get();
+    ASSERT_NE(nullptr, pxActor);
+    ASSERT_NE(nullptr, pxActor->m_apxTracks[0]);
+    const Kelto_Cutscene_Track* pxTrack = pxActor->m_apxTracks[0]->m_pxTrack.get();
+    ASSERT_NE(nullptr, pxTrack);
+    EXPECT_EQ(4, pxTrack->NumberOfPivots);
+    EXPECT_EQ(2.5f, pxTrack->GetEndTime()) << "point 1 at time 1 with its hold of 1.5";
+    Kelto_Vector_3 x;
+    pxTrack->GetPositionAtTime(pxTrack->GetEndTime(), x, nullptr);
+    EXPECT_NEAR(1.0f, x.x, 1e-5f);
+    EXPECT_NEAR(2.0f, x.y, 1e-5f);
+    EXPECT_EQ(3u, pxInner->GetRecord()->m_apxActors.size());
+
+    EXPECT_EQ(1u, Kelto_FMVSubtitles::GetNumberOfVideos());
+    Kelto_Cutscene_System::Reset();
+    EXPECT_EQ(nullptr, Kelto_Cutscene_System::FindCutscene("Outer"));
+}
