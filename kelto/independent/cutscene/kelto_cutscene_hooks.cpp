@@ -1,6 +1,8 @@
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 
 namespace
 {
@@ -36,4 +38,22 @@ void Kelto_Cutscene_Hooks::SetCameraFarClip(f32 fDistance)
 {
     Kelto_Camera::SetCurrentCamera(0);
     Kelto_Camera::SetFarZ(fDistance);
+}
+
+void Kelto_Cutscene_Hooks::QueueMixerPreset(u32 uHash, f32 fFadeTime) { Kelto_Sound_Mixer_System::QueuePreset(uHash, fFadeTime); }
+
+void Kelto_Cutscene_Hooks::UnqueueMixerPreset(u32 uHash, f32 fFadeTime)
+{
+    Kelto_Sound_Mixer_System::UnqueuePreset(uHash, fFadeTime);
+}
+
+f32 Kelto_Cutscene_Hooks::GetSoundtrackMixerVolume()
+{
+    static const u32 s_uMASTER = Kelto_GetHashID("Master");
+    if (!Kelto_Sound_Mixer_System::s_pxInstance)
+        return 1.0f;
+    const Kelto_Sound_Mixer_Channel* pxChannel = Kelto_Sound_Mixer_System::FindChannel(Kelto_Sound_Mixer_System::GetCutsceneChannelHash());
+    if (!pxChannel)
+        pxChannel = Kelto_Sound_Mixer_System::FindChannel(s_uMASTER);
+    return Kelto_Sound_Mixer_System::GetChannelVolume(pxChannel);
 }

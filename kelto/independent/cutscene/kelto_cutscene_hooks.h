@@ -1,9 +1,9 @@
 #ifndef KELTO_CUTSCENE_HOOKS_H
 #define KELTO_CUTSCENE_HOOKS_H
 
-// What cutscenes need of the engine camera and of systems that do not exist yet on this
+// What cutscenes need of the engine camera, the sound mixer and of systems that do not exist yet on this
 // server: the GUI menu system, 2D drawing and fonts, the full-screen-effect viewport and render, the
-// renderer's triangle counters, the sound mixer, the background sounds and the soundtrack's
+// renderer's triangle counters, the background sounds and the soundtrack's
 // voice. The engine's own answers (no screen, no voice, nothing drawn) stand until those
 // systems land; tests put a double in their place.
 
@@ -44,11 +44,11 @@ public:
     // 11 per-pass triangle counters.
     virtual u32 GetTriangleCount() { return 0; }
 
-    // Waiting for the sound mixer: Kelto_Sound_Mixer_System::QueuePreset() and UnqueuePreset(),
-    // and the cutscene soundtrack mixer's volume.
-    virtual void QueueMixerPreset(u32, f32) {}
-    virtual void UnqueueMixerPreset(u32, f32) {}
-    virtual f32 GetSoundtrackMixerVolume() { return 1.0f; }
+    // The sound mixer: its preset stack, and the volume of the cutscene soundtrack's channel
+    // ("Master" when the mixer has no such channel).
+    virtual void QueueMixerPreset(u32 uHash, f32 fFadeTime);
+    virtual void UnqueueMixerPreset(u32 uHash, f32 fFadeTime);
+    virtual f32 GetSoundtrackMixerVolume();
 
     // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::StopAll().
     virtual void StopBackgroundSounds() {}
