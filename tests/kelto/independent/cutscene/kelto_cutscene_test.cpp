@@ -18,6 +18,8 @@
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
 
@@ -263,6 +265,35 @@ TEST_F(CutsceneTest, MixerPresetOfDefaultOnlyUnqueuesTheCurrentOne)
     x.SetMixerPreset(Kelto_GetHashID("default"));
     EXPECT_EQ((std::vector<std::string>{"queue 4660", "unqueue 4660"}), xHooks.m_asCalls);
     EXPECT_EQ(0u, x.ActiveMixerPreset);
+}
+
+// Without a double the cutscene's preset goes onto the sound mixer's stack and comes off it
+// again, and the soundtrack follows the cutscene channel's volume, or "Master"'s without one.
+TEST_F(CutsceneTest, TheMixerPresetAndSoundtrackVolumeAreTheSoundMixers)
+{
+    Kelto_Sound_Mixer_System::Initialise();
+    Kelto_Sound_Mixer_Channel* pxMaster = Kelto_Sound_Mixer_System::CreateChannel("Master");
+    pxMaster->SetOutput("Master");
+    Kelto_Sound_Mixer_System::CreatePreset("Default");
+    Kelto_Sound_Mixer_System::ApplyPreset(uMIXER_HASHID_DEFAULT, 0.0f);
+    Kelto_Sound_Mixer_Preset* pxPreset = Kelto_Sound_Mixer_System::CreatePreset("CutsceneQuiet");
+    pxPreset->m_ucPriority = 5;
+    Kelto_Sound_Mixer_System::Update();
+    Kelto_Cutscene& x = Add("MixerReal", 0, 0.0f);
+    const u32 uQuiet = Kelto_GetHashID("CutsceneQuiet");
+    x.SetMixerPreset(uQuiet);
+    EXPECT_TRUE(Kelto_Sound_Mixer_System::IsPresetQueued(uQuiet));
+    x.SetMixerPreset(Kelto_GetHashID("default"));
+    EXPECT_FALSE(Kelto_Sound_Mixer_System::IsPresetQueued(uQuiet));
+    Kelto_Cutscene_Hooks& rxHooks = Kelto_Cutscene_Hooks::Get();
+    EXPECT_FLOAT_EQ(rxHooks.GetSoundtrackMixerVolume(), Kelto_Sound_Mixer_System::GetChannelVolume(pxMaster));
+    Kelto_Sound_Mixer_Channel* pxCutscene = Kelto_Sound_Mixer_System::CreateChannel("cutscene");
+    pxCutscene->SetOutput("Master");
+    pxCutscene->SetVolume(0.25f);
+    Kelto_Sound_Mixer_System::Update();
+    EXPECT_FLOAT_EQ(rxHooks.GetSoundtrackMixerVolume(), 0.25f * Kelto_Sound_Mixer_System::GetChannelVolume(pxMaster));
+    Kelto_Sound_Mixer_System::Shutdown();
+    EXPECT_FLOAT_EQ(rxHooks.GetSoundtrackMixerVolume(), 1.0f);
 }
 
 TEST_F(CutsceneTest, EndTimeFollowsTheTimeScaleEvents)
