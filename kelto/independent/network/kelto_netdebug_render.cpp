@@ -13,6 +13,7 @@
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -54,7 +55,8 @@ void RenderPanel()
 void RenderGraph()
 {
     Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
-    // Waiting for the font system: the current font saved and Kelto_Font_System::SelectDefaultFont.
+    const s32 iSavedFont = Kelto_Font_System::GetCurrentFontHandle();
+    Kelto_Font_System::SelectDefaultFont();
     f32 fScreenWidth = 0.0f;
     f32 fScreenHeight = 0.0f;
     ScreenSize(fScreenWidth, fScreenHeight);
@@ -67,7 +69,8 @@ void RenderGraph()
     // the tracked messages' stacked bytes and the "Guaranteed %d" and "Peak %d" labels
     // (Kelto_Primitive_Render::AddLine, Kelto_Font_System::Printf).
     Kelto_Render::End2D();
-    // Waiting for the font system: the saved font restored (Kelto_Font_System::SelectFont).
+    if (iSavedFont != KELTO_INVALID_HANDLE)
+        Kelto_Font_System::SelectFont(iSavedFont);
     (void)fScreenHeight;
 }
 } // namespace
