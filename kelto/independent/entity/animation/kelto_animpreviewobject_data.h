@@ -54,9 +54,8 @@ public:
     virtual void GetBoundingBox(Kelto_Bounding_Box& rxBox) = 0;
 };
 
-// Waiting for the font system: Kelto_Font_System::Printf(), which these stand for with the current
-// camera's position and screen projection, the animation instances and the animation system's skins
-// and animations.
+// Waiting for the engine camera: its position and screen projection, which these stand for with the
+// animation instances, the animation system's skins and animations and the font system's labels.
 class Kelto_AnimPreviewObject_Services
 {
 public:
