@@ -119,6 +119,16 @@ TEST_F(FontTextTest, JustificationSpreadsTheFreeWidthOverTheGapsOfFullLinesOnly)
         EXPECT_EQ(FindQuad(axQuads, 'B')->fX0, 30.0f);
     }
     EXPECT_EQ(m_xAsserts.Count(), 0u);
+
+    // 10.5 spare pixels: 5 and 5 at the two word gaps leave half a pixel for the trailing space,
+    // a gap with no word left after it. It is reported and the rest of the line drawn unjustified.
+    const Kelto_Rect xWider(0, 0, 90.5f, 600);
+    axQuads = Draw(u"AA BB CC DD", &xWider, 0, 0, 1, uFlags);
+    ASSERT_TRUE(FindQuad(axQuads, 'C', 1) && FindQuad(axQuads, ' ', 2));
+    EXPECT_EQ(FindQuad(axQuads, 'C', 1)->fX0, 80.0f);
+    EXPECT_EQ(FindQuad(axQuads, ' ', 2)->fX0, 90.0f);
+    EXPECT_EQ(FindQuad(axQuads, 'D')->fX0, 0.0f);
+    EXPECT_EQ(m_xAsserts.Count("iNumWordsRemaining"), 1u);
 }
 
 TEST_F(FontTextTest, AlignmentWithAndWithoutTheRectangle)
