@@ -5,6 +5,7 @@
 // value read may make the reveal, fade, scramble or cursor arithmetic undefined.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -71,6 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     kelto_fuzz::StartTarget(&WriteSeeds);
     g_pxTime = new kelto_fuzz::TimeSetup;
     Kelto_Font_System::AddFont(MakeFont());
+    std::atexit([] {
+        Kelto_Font_System::DeleteAllFonts();
+        delete g_pxTime;
+    });
     return 0;
 }
 

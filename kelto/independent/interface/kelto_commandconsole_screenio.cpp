@@ -230,14 +230,7 @@ void Kelto_CommandConsole_ScreenIO::SetFontByName(const char* szName)
 
 const Kelto_UnicodeChar* Kelto_CommandConsole_ScreenIO::FitLine(const Kelto_UnicodeChar* wszText)
 {
-    // Lines are fitted while fonts may be loading: the font the loaders add to stays current.
-    const s32 iCurrent = Kelto_Font_System::GetCurrentFontHandle();
     SelectConsoleFont();
-    struct Restore
-    {
-        s32 iHandle;
-        ~Restore() { Kelto_Font_System::SetCurrentFontHandle(iHandle); }
-    } xRestore{iCurrent};
     // Without a font nothing measures: the console's own limit of 127 characters cuts the line.
     if (!Kelto_Font_System::GetCurrentFont())
         return wszText + Kelto_StringUtil::Length_Wide(wszText);

@@ -91,8 +91,6 @@ public:
     static void SelectDefaultFont();
     static void SetDefaultFont(s32 iHandle);
     static s32 GetCurrentFontHandle() { return s_iCurrentFont; }
-    // Puts back a handle GetCurrentFontHandle gave, without SelectFont's fallback.
-    static void SetCurrentFontHandle(s32 iHandle) { s_iCurrentFont = iHandle; }
     static s32 GetDefaultFontHandle() { return s_iDefaultFont; }
     static Kelto_Font* GetFont(s32 iHandle);
     static Kelto_Font* GetCurrentFont() { return GetFont(s_iCurrentFont); }
