@@ -25,7 +25,10 @@
 // system keeps the templates a load's "VKAT" chunks register (seeds: every chunk version, with
 // plain and fidget templates and damaged blocks), emptied with the level too. The skybox is
 // installed: its "SKYB" and "SKYS" chunks (seeds: every version of each) fill the sky's statics,
-// the sky is rendered after each load and reset with the level.
+// the sky is rendered after each load and reset with the level. The font system is installed:
+// "FONT" and "FNTK" chunks (seeds: the default font file, with kerning) fill its six slots, and
+// after each load every font measures, breaks and draws the input's own bytes as UTF-16 text at
+// widths, scales and flags from the input; the fonts go with the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +98,8 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
@@ -129,6 +134,12 @@ void WriteSeeds()
         const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile(rxLevel);
         auc.insert(auc.end(), aucLevel.begin() + 8, aucLevel.end());
         kelto_fuzz::WriteSeed(("level_" + rxLevel.sMission).c_str(), auc);
+    }
+    {
+        std::vector<u8> auc = {0};
+        const std::vector<u8> aucFonts = Talmor_LevelData_BuildDefaultFontFile();
+        auc.insert(auc.end(), aucFonts.begin() + 8, aucFonts.end());
+        kelto_fuzz::WriteSeed("fonts_default", auc);
     }
     for (const auto& rxLevelFile : Talmor_LevelData_BuildNavigationLevelFiles())
     {
@@ -848,10 +859,55 @@ void PlayCutscenes(const uint8_t* pucData, size_t uSize)
     Kelto_Cutscene_System::StopAllCutscenes();
 }
 
+// The fonts the input loaded measure, break and draw text made of the input's own bytes as
+// UTF-16, at widths, scales and flags from the input, in the English and the Japanese rules.
+void ExerciseFonts(const uint8_t* pucData, size_t uSize)
+{
+    if (!Kelto_Font_System::AreFontsAvailable() || uSize < 8)
+        return;
+    std::vector<Kelto_UnicodeChar> acText;
+    for (size_t u = 8; u + 1 < uSize && acText.size() < 512; u += 2)
+        acText.push_back((Kelto_UnicodeChar)(pucData[u] | (pucData[u + 1] << 8)));
+    acText.push_back(0);
+    u32 uFlags = 0;
+    std::memcpy(&uFlags, pucData + 1, 4);
+    // Without the format flag: the input is never a format.
+    uFlags &= ~0x1000u;
+    const float fWidth = (float)pucData[5] * 4.0f - 8.0f;
+    const float fScale = 0.25f + (float)(pucData[6] & 15) * 0.25f;
+    const Kelto_Rect xRect(pucData[7] * 2.0f, 10.0f, pucData[7] * 2.0f + fWidth, 300.0f);
+    const s32 iCursor = pucData[6] >> 2;
+    Kelto_LocalisedText::SetCurrentLanguage(pucData[7] & 1 ? 7 : 0);
+    for (s32 iFont = 0; iFont < KELTO_MAX_FONTS; ++iFont)
+    {
+        if (!Kelto_Font_System::GetFont(iFont))
+            continue;
+        Kelto_Font_System::SelectFont(iFont);
+        Kelto_Font_System::DrawText(acText.data(), &xRect, 3.0f, 4.0f, 1.5f, fScale, 0xFF804020, uFlags, &iCursor);
+        Kelto_Font_System::DrawText(acText.data(), nullptr, 400.0f, 300.0f, 1.0f, fScale, 0x80FFFFFF, uFlags);
+        Kelto_Font_System::GetTextWidth(acText.data(), &xRect, fScale, uFlags);
+        Kelto_Font_System::GetTextHeight(acText.data(), &xRect, 1.0f, fScale, uFlags);
+        for (const Kelto_UnicodeChar* pc = acText.data(); *pc;)
+        {
+            float fLine = 0.0f;
+            s32 iWords = 0;
+            bool bHyphenated = false;
+            const Kelto_UnicodeChar* pcNext = Kelto_Font_System::BreakLine(pc, fWidth, fScale, &fLine, &iWords, &bHyphenated);
+            // Every line takes at least one character.
+            if (pcNext <= pc || pcNext > acText.data() + acText.size() - 1)
+                __builtin_trap();
+            pc = pcNext;
+        }
+    }
+    Kelto_LocalisedText::SetCurrentLanguage(0);
+}
+
 void ResetLevel()
 {
     Kelto_Cutscene_System::Reset();
     Kelto_FMVSubtitles::Clear();
+    // Fonts stay loaded beyond a level: each input's go with it, so every input finds the six slots free.
+    Kelto_Font_System::DeleteAllFonts();
     Kelto_Module::Reset();
     // Override maps outlive a level; each input's go with it so the run's memory stays bounded.
     Kelto_MaterialResponse_System::Reset(false);
@@ -942,6 +998,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The cutscene readers' targets: records become cutscenes, "SUBT" fills the table.
     Kelto_FMVSubtitles::Initialise();
     Kelto_Cutscene_System::Initialise();
+    // The font readers' target: "FONT" and "FNTK" chunks fill the font table.
+    Kelto_Font_System::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
     // still there when the handler releases the animations.
     Kelto_Animation_System::Reset();
@@ -959,6 +1017,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_FMVSubtitles::Shutdown();
         Kelto_GI_Solution::Shutdown();
         Kelto_Photon_System::Shutdown();
+        Kelto_Font_System::Shutdown();
         Kelto_Texture_Streaming_System::StopLoadingThread();
         Kelto_TiledTextureManagement::Shutdown();
         Kelto_Texture_Management::Shutdown();
@@ -1025,6 +1084,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         PlayAnimations();
         Kelto_Skybox::Render();
         PlayCutscenes(pucData, uSize);
+        ExerciseFonts(pucData, uSize);
     }
     else
     {

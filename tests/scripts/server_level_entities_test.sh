@@ -15,8 +15,9 @@
 # nothing but a dialogue line of a newer version, a streamed-sound chunk too new and a background
 # sound whose zone count runs beyond its body; its weather, corona, decal, texture, sky, fog, render-settings,
 # global-illumination and font chunks of every version report nothing but a solution of the other
-# generation, a volume texture chunk too new, a font page count beyond its body and the replacing of the
-# first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
+# generation, a volume texture chunk too new, a font page count beyond its body, a font beyond the six
+# font slots (after the default font file's two, which start-up loads without a report) and the
+# replacing of the first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
 # its blackboard templates (a template list and the import form) load without a report, and
 # only its behaviour-tree and blackboard chunks of version 1 are reported;
 # and the two cycles of its nested files, a file naming itself
@@ -216,10 +217,13 @@ UNEXPECTED="$(unexpected_reports "$WORK/match_reports")"
 [ -z "$UNEXPECTED" ] || fail "the start of the default level's match reported what the README does not expect: $UNEXPECTED"
 wait_for 60 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second test level"
 
+# The game's default font file loaded at start-up without a report.
+grep -qaiF "font" "$ASSERTS" 2> /dev/null && fail "starting the server reported a font: $(grep -aiF "font" "$ASSERTS")"
+
 # --- TestLevel2: its damaged chunks are reported, and only they; its location nodes answer.
 LEVEL_LINES=("Entity.GetProperty 4001 Is Occupied" "Entity.GetProperty 4001 Position"
     "Entity.EnumerateProperties 4002")
-play_match a b 2001 2002 2003 4107 4001 4002
+play_match a b 2001 2002 2003 4107 4001 4002 11200
 LEVEL_LINES=()
 check_first_places "-2,0,0" "2,0,0" a b
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
@@ -315,7 +319,12 @@ for report in "Unable to add new weapon data for hash ID 0x5a5d0001" \
     "Old anim state data chunk detected, no longer supported."; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged anim state data chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 48 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its fonts beyond the six slots: the seventh is refused, once, and the entity after it is made.
+for report in "Too many fonts loaded. May need to increase KELTO_MAX_FONTS." "ERROR - Could not process new font"; do
+    [ "$(grep -cxF "$report" <<< "$LOAD_REPORTS")" -eq 1 ] ||
+        fail "the font beyond the six slots was not reported exactly once ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 50 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -1,7 +1,8 @@
 // Writes the level data the server reads at start-up into a data folder (the server's
 // working directory): "DLCData/levels.mdat" with the level metadata and the level file
 // "envs/<Environment>/<Mission>.pc" of each level, with the files a level loads from inside it,
-// and the levels that carry only a navigation graph of an older version.
+// the levels that carry only a navigation graph of an older version, and the game's default
+// font file "fonts/dfont.klt".
 //
 // Usage: talmor_leveldata_generator <data folder>
 
@@ -60,6 +61,7 @@ int main(int iArgc, char** ppcArgv)
         for (const auto& rxNested : Talmor_LevelData_BuildNestedFiles(rxLevel))
             bWritten = WriteFile(xRoot / rxNested.first, rxNested.second) && bWritten;
     }
+    bWritten = WriteFile(xRoot / "fonts" / "dfont.klt", Talmor_LevelData_BuildDefaultFontFile()) && bWritten;
     for (const auto& rxLevelFile : Talmor_LevelData_BuildNavigationLevelFiles())
         bWritten = WriteFile(xRoot / rxLevelFile.first, rxLevelFile.second) && bWritten;
     Talmor_CollisionDescriptor::Clear();

@@ -353,6 +353,44 @@ inline void Talmor_LevelData_WriteFontKerningChunk(Kelto_Chunk_Stream& s)
     s.EndChunk();
 }
 
+// A "FONT" of version 4 with one dense page of printable ASCII (8 pixels wide, u by code) and,
+// with bKerning, its "FNTK": 'A' before 'V' closes by 2 pixels, 'V' before 'A' by 1.
+inline void Talmor_LevelData_WriteAsciiFontChunks(Kelto_Chunk_Stream& s, const char* szName, float fHeight,
+                                                  bool bKerning)
+{
+    s.BeginChunk(Talmor_LevelData_RenderCode("FONT"), 4, 0);
+    Talmor_LevelData_WriteFontName(s, szName);
+    s << fHeight << 1u << false;
+    Talmor_LevelData_WriteFontName(s, "fonts\\dfont_page.tga");
+    s << (s32)-1 << (s32)0 << (u16)0x20 << (u16)0x7E << 1024u << 16u << (u32)(0x7E - 0x20 + 1);
+    for (u16 c = 0x20; c <= 0x7E; ++c)
+    {
+        const u16 uKerning = !bKerning ? 0xFFFF : c == 'A' ? 0 : c == 'V' ? 3 : 0xFFFF;
+        s << (float)(c - 0x20) * 8.0f / 1024.0f << 0.0f << 8.0f << 0.0f << 0.0f << c << uKerning;
+    }
+    s.EndChunk();
+    if (!bKerning)
+        return;
+    s.BeginChunk(Talmor_LevelData_RenderCode("FNTK"), 0, 0);
+    s << 6u << (u16)1 << (u16)'V' << (u16)-2 << (u16)1 << (u16)'A' << (u16)-1;
+    s.EndChunk();
+}
+
+// The game's default font file "fonts\dfont.klt": two fonts with kerning.
+inline void Talmor_LevelData_WriteDefaultFontChunks(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteAsciiFontChunks(s, "DefaultFont_14.fnt", 14.0f, true);
+    Talmor_LevelData_WriteAsciiFontChunks(s, "DefaultFont_10.fnt", 10.0f, true);
+}
+
+// Fonts of their own names that, after the default file's two and the level's two, fill the
+// last two of the six font slots and find none for the third.
+inline void Talmor_LevelData_WriteSurplusFontChunks(Kelto_Chunk_Stream& s)
+{
+    for (const char* szName : {"Surplus_Five.fnt", "Surplus_Six.fnt", "Surplus_Seven.fnt"})
+        Talmor_LevelData_WriteAsciiFontChunks(s, szName, 12.0f, false);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every version of each chunk, as a level carries them: the texture names before the chunks
 // that name textures by position, each font before its kerning. Each solution after the first

@@ -236,6 +236,8 @@ static const u16 TALMOR_LEVELDATA_STALE_BLOCKER_WAYPOINT = 60000;
 static const f32 TALMOR_LEVELDATA_WAYPOINTING_DISTANCE = 0.5f;
 static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
 static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
+// Made after the level's fonts beyond the six font slots.
+static const u32 TALMOR_LEVELDATA_AFTER_FONTS_GUID = 11200;
 // The material-slots level: the entity after its materials, the number of material records
 // (one more than the table's slots) and its floor's material number (its file has two).
 static const u32 TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID = 9600;
@@ -2531,6 +2533,16 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 
+// "fonts\dfont.klt", which the game loads at start-up.
+inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteDefaultFontChunks(xFile);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -2779,6 +2791,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
         Talmor_LevelData_WriteRenderChunks(xFile);
         Talmor_LevelData_WriteDamagedRenderChunks(xFile);
+        Talmor_LevelData_WriteSurplusFontChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FONTS_GUID);
         Talmor_LevelData_WriteTableChunks(xFile);
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
         Talmor_LevelData_WriteDamagedAIChunks(xFile);

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "project/vesk/core/vesk_objecttype.h"
 
 Kelto_Blackboard::Kelto_Blackboard() : m_uHashID(0) {}
@@ -124,16 +125,14 @@ bool Kelto_Blackboard::SetValue(u32 uKey, const Kelto_Any_Type& xValue)
 
 void Kelto_Blackboard::DebugRender(Kelto_Vector_2& rxCursor) const
 {
-    // Waiting for the font system: the line step is Kelto_Font_System::GetFontHeight() x 0.5.
-    const f32 fLineStep = 0.0f;
-    // Waiting for the font system: Kelto_Font_System::Printf() draws "Blackboard '%s':" with the name at
-    // the cursor, scale 0.5, colour 0xFFFFFFFF, flags 0x1002.
+    const f32 fLineStep = Kelto_Font_System::GetFontHeight() * 0.5f;
+    Kelto_Font_System::Printf(rxCursor.x, rxCursor.y, 0.5f, 0xFFFFFFFF, 0x1002, "Blackboard '%s':", m_xName.GetString());
     rxCursor.y += fLineStep;
     m_xEntries.VisitInOrder([&rxCursor, fLineStep](u32, const Kelto_Blackboard_Entry& xEntry) {
         Kelto_String xText;
         xEntry.m_xValue.AppendToString(xText);
-        // Waiting for the font system: Kelto_Font_System::Printf() draws "Value '%s': %s" with the entry
-        // name and xText, scale 0.5, colour 0xFFFFFFFF, flags 0x1002.
+        Kelto_Font_System::Printf(rxCursor.x, rxCursor.y, 0.5f, 0xFFFFFFFF, 0x1002, "Value '%s': %s",
+                                  xEntry.m_xName.GetString(), xText.GetString());
         rxCursor.y += fLineStep;
         return true;
     });

@@ -55,8 +55,7 @@ bool ReadPage(Kelto_Chunk_Body_Stream& rxBody, u32 v, Kelto_Chunk_FontTarget* px
     rxBody >> rx.m_iTextureID >> iDropped >> uFirst >> uLast >> rx.m_uTextureWidth >> rx.m_uTextureHeight >> uGlyphs;
     rx.m_cFirst = (char16_t)uFirst;
     rx.m_cLast = (char16_t)uLast;
-    // Waiting for the font system: Kelto_Font_System::AddFont() behind the installed target,
-    // whose texture look-ups are the texture table's; until then no texture is looked up.
+    // Without a target (tools, tests) no texture is looked up.
     if (pxTarget)
     {
         rx.m_iTextureID = pxTarget->GetTextureIndex(Kelto_GetHashID_NoExtension(rx.m_szTextureName));
@@ -72,10 +71,10 @@ bool ReadPage(Kelto_Chunk_Body_Stream& rxBody, u32 v, Kelto_Chunk_FontTarget* px
     rx.m_axGlyphs.resize(uGlyphs);
     for (Kelto_FontGlyph& rxGlyph : rx.m_axGlyphs)
     {
-        rxBody >> rxGlyph.m_fU >> rxGlyph.m_fV >> rxGlyph.m_afValues[0];
+        rxBody >> rxGlyph.m_fU >> rxGlyph.m_fV >> rxGlyph.m_fWidth;
         if (v != 3)
-            rxBody >> rxGlyph.m_afValues[1] >> rxGlyph.m_afValues[2];
-        rxBody >> rxGlyph.m_asValues[0] >> rxGlyph.m_asValues[1];
+            rxBody >> rxGlyph.m_afUnused[0] >> rxGlyph.m_afUnused[1];
+        rxBody >> rxGlyph.m_uCharacter >> rxGlyph.m_uKerningIndex;
     }
     return !rxBody.HasOverrun();
 }
@@ -132,8 +131,7 @@ bool Kelto_Chunk_Font::Process(s32 iFileHandle) const
             rxGlyph.m_fU = HalfTexelShifted(rxGlyph.m_fU, rxPage.m_uTextureWidth);
             rxGlyph.m_fV = HalfTexelShifted(rxGlyph.m_fV, rxPage.m_uTextureHeight);
         }
-    // Waiting for the font system: Kelto_Font_System's add through the installed target;
-    // until then the font is dropped.
+    // Without a target the font is read, checked and dropped.
     if (pxTarget && !pxTarget->AddFont(pxFont))
         KELTO_ASSERT(false, "ERROR - Could not process new font");
     return true;
@@ -162,7 +160,9 @@ bool Kelto_Chunk_Font_Kerning::Process(s32 iFileHandle) const
         KELTO_ASSERT(false, "Font kerning chunk without a font before it");
         return true;
     }
+    // A second table replaces the first, which is freed with the local vector.
     KELTO_ASSERT(pxFont->m_auKerning.empty(), "!pxFont->m_pxKerningData");
     pxFont->m_auKerning.swap(auKerning);
+    pxFont->m_bBadKerningReported = false;
     return true;
 }

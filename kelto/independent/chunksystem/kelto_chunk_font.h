@@ -12,40 +12,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
-
-static const u32 KELTO_FONT_NAME_BYTES = 100;
-
-struct Kelto_FontGlyph
-{
-    float m_fU = 0.0f;
-    float m_fV = 0.0f;
-    float m_afValues[3] = {0.0f, 0.0f, 0.0f};
-    s16 m_asValues[2] = {0, 0};
-};
-static_assert(sizeof(Kelto_FontGlyph) == 24, "a glyph is stored as 24 bytes");
-
-struct Kelto_FontPage
-{
-    char m_szTextureName[KELTO_FONT_NAME_BYTES] = {};
-    s32 m_iTextureID = -1;
-    std::vector<Kelto_FontGlyph> m_axGlyphs;
-    char16_t m_cFirst = 0;
-    char16_t m_cLast = 0;
-    // Pixels.
-    u32 m_uTextureWidth = 0;
-    u32 m_uTextureHeight = 0;
-};
-
-struct Kelto_Font
-{
-    float m_fHeight = 0.0f;
-    std::vector<Kelto_FontPage> m_axPages;
-    // "\fonts\" and the font's name up to its first '.'.
-    char m_szFileName[KELTO_FONT_NAME_BYTES] = {};
-    float m_fScale = 1.0f;
-    std::vector<u16> m_auKerning;
-    bool m_bFlag = false;
-};
+#include "kelto/independent/rendering/kelto_font.h"
 
 // What the readers need of the font system (Kelto_Font_System) and the texture management.
 class Kelto_Chunk_FontTarget

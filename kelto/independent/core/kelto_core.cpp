@@ -60,6 +60,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
+#include "kelto/independent/rendering/kelto_fontspecialeffects.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -178,7 +179,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_Material_System::Initialise", &Kelto_Material_System::Initialise},
     {"Kelto_Texture_Management::Initialise", &Kelto_Texture_Management::Initialise},
     {"Kelto_TiledTextureManagement::Initialise", &Kelto_TiledTextureManagement::Initialise},
-    {"Kelto_Font_SpecialEffects::Initialise", nullptr},      // waiting for font effects
+    {"Kelto_Font_SpecialEffects::Initialise", &Kelto_Font_SpecialEffects::Initialise},
     {"Kelto_MaterialResponse_System::Initialise", &Kelto_MaterialResponse_System::Initialise},
     {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
     {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
@@ -345,7 +346,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Input::Shutdown", &Kelto_Input::Shutdown},
     {"Kelto_Env_System::Shutdown", &Kelto_Env_System::Shutdown},
     {"Kelto_Module::Shutdown", &Kelto_Module::Shutdown},
-    {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects
+    {"Kelto_Font_SpecialEffects::Shutdown", &Kelto_Font_SpecialEffects::Shutdown},
     {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},

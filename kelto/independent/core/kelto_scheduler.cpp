@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 // A node of the queue and ran lists; nodes come from the shared list-node pool.
 struct Kelto_Scheduler_ListNode
@@ -494,11 +495,8 @@ void Kelto_Scheduler::RenderStatistics(f32 fX, f32 fY)
         char szLine[256];
         u32 uColour;
         FormatStatisticsLine(uLine, szLine, sizeof(szLine), uColour);
-        // Waiting for the font system: draw szLine in uColour at (fX, fY) with the
-        // debug-text printer, Kelto_Font_System::Printf (scale 1, flags 4098), then advance fY by
-        // Kelto_Font_System::GetFontHeight().
-        (void)fX;
-        (void)fY;
+        Kelto_Font_System::Printf(fX, fY, 1.0f, uColour, 4098, "%s", szLine);
+        fY += Kelto_Font_System::GetFontHeight();
     }
 }
 

@@ -1,9 +1,12 @@
 #include "kelto/independent/debugging/kelto_renderanalysis.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -176,9 +179,13 @@ void Kelto_RenderAnalysis::DrawLegend()
     const float fH = xScreen.y1 - xScreen.y0;
     if (s.iMode == OVERDRAW_MODE)
     {
-        // Waiting for the font system: Kelto_Font_System::Printf at (0.9 fW, 0.1 fH) of
-        // "Normal PFX (%d levels)" and 0.035 fH lower "HeatHaze (%d levels)", white, flags
-        // 0x1028.
+        auto Levels = [](float fStep) {
+            return fStep < 0.0001f ? 0 : std::max(1, (int)std::ceil(1.0f / fStep));
+        };
+        Kelto_Font_System::PrintfNoScale(0.9f * fW, 0.1f * fH, 0xFFFFFFFF, 0x1028, "Normal PFX (%d levels)",
+                                         Levels(s.fParticleLevelStep));
+        Kelto_Font_System::PrintfNoScale(0.9f * fW, 0.135f * fH, 0xFFFFFFFF, 0x1028, "HeatHaze (%d levels)",
+                                         Levels(s.fParticleLevelStep * 10.0f));
         Kelto_Render::End2D();
         return;
     }
@@ -201,18 +208,18 @@ void Kelto_RenderAnalysis::DrawLegend()
     float fStep;
     int iDecimals;
     GetTickStep(s.fDisplayRange, &fStep, &iDecimals);
-    // Waiting for the font system: Kelto_Font_System::SelectFont(0).
+    Kelto_Font_System::SelectFont(0);
+    char szFormat[16];
+    Kelto_PrintfToBfr(szFormat, "%%1.%df", sizeof(szFormat), true, iDecimals);
     for (float fTick = std::ceil(s.fDisplayMin / fStep) * fStep; fTick <= s.fDisplayMin + s.fDisplayRange;
          fTick += fStep)
     {
         const float fY = fY0 + fBarHeight - (fTick - s.fDisplayMin) * fBarHeight / s.fDisplayRange;
-        (void)fY;
-        (void)fBarWidth;
-        // Waiting for the font system: Kelto_Font_System::PrintfNoScale of the value in
-        // "%1.<iDecimals>f" at (fX0 + fBarWidth + 5, fY), white, flags 0x1040.
+        Kelto_Font_System::PrintfNoScale(fX0 + fBarWidth + 5.0f, fY, 0xFFFFFFFF, 0x1040, szFormat, (double)fTick);
         Platform_DebugDisplayHook();
     }
-    // Waiting for the font system: Kelto_Font_System::Printf of the title at (fW, fH), white, flags 0x28.
+    // Without flag 0x1000 the title is drawn as it stands, never read as a format.
+    Kelto_Font_System::Printf(fW, fH, 1.0f, 0xFFFFFFFF, 0x28, s.szTitle);
     Kelto_Render::End2D();
 }
 

@@ -10,6 +10,8 @@
 #include "kelto/independent/debugging/kelto_screenshot_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -33,10 +35,12 @@ float Kelto_CommandConsole_ScreenIO::GetScreenHeight()
 
 bool Kelto_CommandConsole_ScreenIO::GetFontHeight(float* pfHeight)
 {
-    // Waiting for the font system: the font m_iFont names (the default font while it
-    // is -1) and Kelto_Font_System::GetFontHeight; until then there is no font.
-    (void)pfHeight;
-    return false;
+    const Kelto_Font* pxFont =
+        Kelto_Font_System::GetFont(m_iFont != -1 ? m_iFont : Kelto_Font_System::GetDefaultFontHandle());
+    if (!pxFont)
+        return false;
+    *pfHeight = pxFont->GetHeight() * pxFont->m_fScale * Platform_GetTextScale();
+    return true;
 }
 
 void Kelto_CommandConsole_ScreenIO::Reset()
@@ -135,12 +139,60 @@ void Kelto_CommandConsole_ScreenIO::Render()
     xPanel.SetRectangle(0.0f, 0.0f, xScreen.GetWidth(), m_fPosY);
     xPanel.SetUVRectangle(0.0f, 1.0f - fShown, 1.0f, fShown);
     xPanel.Render(true);
-    // Waiting for the font system: select the console font with Kelto_Font_System::SelectFont
-    // (resolving m_pszFontName with Kelto_Font_System::FindFontInternal while m_iFont is -1),
-    // then, from y = m_fPosY - (2 + Kelto_Font_System::GetFontHeight) while y is not negative,
-    // with Kelto_Font_System::PrintfW: the input line "> %s" with its cursor "|" while
-    // m_bShowInputLine and m_fCursorShowTime, and up to 14 ring lines from GetOutputLines,
-    // newest lowest.
+    SelectConsoleFont();
+    const float h = Kelto_Font_System::GetFontHeight() * m_fFontScale;
+    const float b = Kelto_Font_System::GetCharWidth(u' ', m_fFontScale);
+    const float fX = m_fBorder * b;
+    float y = m_fPosY - (2.0f + h);
+    if (m_fPosY < 2.0f)
+        return;
+    if (m_bShowInputLine)
+    {
+        const Kelto_UnicodeChar* wszInput = nullptr;
+        u32 uCursor = 0;
+        Kelto_CommandConsole::GetInputLine(&wszInput, &uCursor);
+        Kelto_Font_System::PrintfW(fX, y, m_fFontScale, 0xFFFFFFFF, 0x1002, u"> %s", wszInput ? wszInput : u"");
+        if (m_fCursorShowTime != 0.0f)
+        {
+            const float fCursorX = fX + Kelto_Font_System::GetStringWidth(u"> ", m_fFontScale) +
+                                   Kelto_Font_System::GetStringWidth(wszInput ? wszInput : u"", m_fFontScale, uCursor);
+            Kelto_Font_System::PrintfW(fCursorX, y, m_fFontScale, 0xFFEF2222, 2, u"|");
+        }
+    }
+    const Kelto_UnicodeChar* const* pwszLines = nullptr;
+    u32 uOldest = 0;
+    u32 uNumLines = 0;
+    Kelto_CommandConsole::GetOutputLines(&pwszLines, &uOldest, &uNumLines, nullptr);
+    if (uNumLines == 0 || !pwszLines)
+        return;
+    const u32 uRing = 128;
+    u32 i = (uOldest + m_uFirstLineToDisplay + (uNumLines < VIEW_LINES ? uNumLines : VIEW_LINES) - 1) % uRing;
+    if (m_bShowInputLine)
+        y -= 2.0f * h;
+    while (y >= 0.0f)
+    {
+        // Ring lines are the console's output, drawn as they stand (flag 0x1000 is off).
+        if (pwszLines[i])
+            Kelto_Font_System::PrintfW(fX, y, m_fFontScale, 0xFFFFFFFF, 2, pwszLines[i]);
+        if (i == uOldest)
+            break;
+        i = i == 0 ? uRing - 1 : i - 1;
+        y -= h;
+    }
+}
+
+void Kelto_CommandConsole_ScreenIO::SelectConsoleFont()
+{
+    while (m_iFont == -1 && m_pszFontName)
+    {
+        m_iFont = Kelto_Font_System::FindFontInternal(m_pszFontName);
+        if (m_iFont == -1)
+            m_pszFontName = nullptr;
+    }
+    if (m_iFont != -1)
+        Kelto_Font_System::SelectFont(m_iFont);
+    else
+        Kelto_Font_System::SelectDefaultFont();
 }
 
 void Kelto_CommandConsole_ScreenIO::Scroll(bool bTowardsNewest, bool)
@@ -160,9 +212,7 @@ void Kelto_CommandConsole_ScreenIO::Scroll(bool bTowardsNewest, bool)
 
 bool Kelto_CommandConsole_ScreenIO::SetFont(int iFont)
 {
-    // Waiting for the font system: the handle must name a font of its table (Kelto_Font_System's
-    // font slots, as Kelto_Font_System::SelectFont checks them); until then none does.
-    const bool bFontExists = false;
+    const bool bFontExists = Kelto_Font_System::GetFont(iFont) != nullptr;
     if (iFont != -1 && bFontExists)
     {
         m_iFont = iFont;
@@ -180,10 +230,16 @@ void Kelto_CommandConsole_ScreenIO::SetFontByName(const char* szName)
 
 const Kelto_UnicodeChar* Kelto_CommandConsole_ScreenIO::FitLine(const Kelto_UnicodeChar* wszText)
 {
-    // Waiting for the font system: Kelto_Font_System::FindLineBreak of the console font
-    // in the width (screen width - 2 * m_fBorder * blank width) at m_fFontScale; until
-    // then the console's own limit of 127 characters cuts the line.
-    return wszText + Kelto_StringUtil::Length_Wide(wszText);
+    SelectConsoleFont();
+    // Without a font nothing measures: the console's own limit of 127 characters cuts the line.
+    if (!Kelto_Font_System::GetCurrentFont())
+        return wszText + Kelto_StringUtil::Length_Wide(wszText);
+    Kelto_Rect xScreen;
+    Platform_GetScreenRectHook(&xScreen);
+    const float fWidth = xScreen.GetWidth() - 2.0f * m_fBorder * Kelto_Font_System::GetCharWidth(u' ', m_fFontScale);
+    float fLineWidth = 0.0f;
+    s32 iWords = 0;
+    return Kelto_Font_System::BreakLineScaled(wszText, fWidth, m_fFontScale, &fLineWidth, &iWords);
 }
 
 void Kelto_CommandConsole_ScreenIO::DumpDebugVariableTree()

@@ -61,6 +61,8 @@ private:
     // The height of the console font, false without a font.
     bool GetFontHeight(float* pfHeight);
 
+    // The font m_iFont names, found by m_pszFontName while it is -1, else the default font.
+    void SelectConsoleFont();
     bool m_bDown;
     bool m_bShowInputLine;
     float m_fPosY;

@@ -13,6 +13,7 @@
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -45,16 +46,17 @@ void RenderPanel()
         KELTO_ASSERT(false, "Bad stats display mode.");
         return;
     }
-    // Waiting for the primitive renderer and the font system: the scale header and one bar per
-    // active key (modes 1 to 4 and 7 to 10), per key's mean size (modes 5 and 6) or per machine
-    // (modes 11 to 14), with Kelto_Primitive_Render::AddLine and Kelto_Font_System::Printf.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddLine() of the scale header and one
+    // bar per active key (modes 1 to 4 and 7 to 10), per key's mean size (modes 5 and 6) or per machine
+    // (modes 11 to 14), which the font system's debug text labels with them.
     Kelto_Render::End2D();
 }
 
 void RenderGraph()
 {
     Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
-    // Waiting for the font system: the current font saved and Kelto_Font_System::SelectDefaultFont.
+    const s32 iSavedFont = Kelto_Font_System::GetCurrentFontHandle();
+    Kelto_Font_System::SelectDefaultFont();
     f32 fScreenWidth = 0.0f;
     f32 fScreenHeight = 0.0f;
     ScreenSize(fScreenWidth, fScreenHeight);
@@ -62,12 +64,13 @@ void RenderGraph()
     if (s.bShowKey)
         fWidth *= 0.9f;
     s.iGraphWidth = (s32)std::lrint(fWidth);
-    // Waiting for the primitive renderer and the font system: the frame and axes, the key, one
-    // vertical line per sample of the frame history, the bytes-per-second and guaranteed lines,
-    // the tracked messages' stacked bytes and the "Guaranteed %d" and "Peak %d" labels
-    // (Kelto_Primitive_Render::AddLine, Kelto_Font_System::Printf).
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddLine() of the frame and axes, the
+    // key, one vertical line per sample of the frame history, the bytes-per-second and guaranteed lines
+    // and the tracked messages' stacked bytes, which the font system's debug text labels with them
+    // ("Guaranteed %d", "Peak %d").
     Kelto_Render::End2D();
-    // Waiting for the font system: the saved font restored (Kelto_Font_System::SelectFont).
+    if (iSavedFont != KELTO_INVALID_HANDLE)
+        Kelto_Font_System::SelectFont(iSavedFont);
     (void)fScreenHeight;
 }
 } // namespace

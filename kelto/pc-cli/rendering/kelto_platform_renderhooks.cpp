@@ -179,8 +179,25 @@ f32 Platform_FontPixelScaleHook()
     return 1.0f;
 }
 
-void Platform_DrawQuadHook(const void*)
+namespace
 {
+void (*s_pfnDrawQuadObserver)(const void*) = nullptr;
+}
+
+void Platform_DrawQuadHook(const void* pxQuad)
+{
+    if (s_pfnDrawQuadObserver)
+        s_pfnDrawQuadObserver(pxQuad);
+}
+
+void Platform_SetDrawQuadObserver(void (*pfnObserver)(const void* pxQuad))
+{
+    s_pfnDrawQuadObserver = pfnObserver;
+}
+
+f32 Platform_GetTextScale()
+{
+    return 1.0f;
 }
 
 u32 Platform_EnvironmentRenderCountHook()

@@ -56,6 +56,10 @@ void Platform_FogChangedHook();
 void Platform_FogApplyHook();
 f32 Platform_FontPixelScaleHook();
 void Platform_DrawQuadHook(const void* pxQuad);
+// Tests watch the quads handed to the platform; null for none.
+void Platform_SetDrawQuadObserver(void (*pfnObserver)(const void* pxQuad));
+// The text scale of the platform's display.
+f32 Platform_GetTextScale();
 
 // Environment renderer: a count of 0 makes each of its steps return at once, so the pass hooks
 // below never run on this server.

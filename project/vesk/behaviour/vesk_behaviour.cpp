@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 u32 Vesk_Behaviour::s_uNextInstanceID = 0;
 const Vesk_BehaviourParams Vesk_Behaviour::s_xDefaultParams(0u, 0u);
@@ -536,7 +537,7 @@ void Vesk_Behaviour::WriteTreeToChunkStream(Kelto_Chunk_Stream& xStream)
 
 void Vesk_Behaviour::DebugRender(Kelto_Vector_2& rxPosition)
 {
-    // Waiting for the font system: Kelto_Font_System::Printf of GetName() in GetDebugColour() at the position.
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 1.0f, GetDebugColour(), 0x1000, "%s", GetName());
     rxPosition.y += 1.0f;
 }
 

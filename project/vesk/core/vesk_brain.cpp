@@ -26,6 +26,7 @@
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 Vesk_Brain::BehaviourPool Vesk_Brain::s_axPools[POOL_NONE + 1] = {};
 Vesk_Brain::PoolStorage Vesk_Brain::s_axPoolStorage[POOL_NONE] = {};
@@ -838,15 +839,24 @@ void Vesk_Brain::RenderDebugTexts()
     xAt.y -= 1.0f;
     if (!Kelto_Camera::ProjectToScreen(xAt, true) || xAt.z <= 0.0f)
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf() at the projected point of each text within its
-    // range, last to first, one font height apart.
+    // No camera looks at the world on this server: every text is within its range (distance 0).
+    f32 fY = xAt.y;
+    for (u32 u = m_uNumDebugTexts; u-- > 0;)
+    {
+        const DebugText& rxText = m_axDebugTexts[u];
+        if (rxText.m_fRangeSquared < 0.0f)
+            continue;
+        Kelto_Font_System::Printf(xAt.x, fY, 1.0f, rxText.m_uColour, 0x1000, "%s", rxText.m_sText.GetString());
+        fY -= Kelto_Font_System::GetFontHeight();
+    }
 }
 
 void Vesk_Brain::RenderDebugInfo()
 {
     if (!m_ucOnScreen || !m_pxFirstBehaviour)
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf of "Guid: %u" (scale 0.5, white) at the screen position.
+    Kelto_Font_System::Printf(m_xDebugScreenPosition.x, m_xDebugScreenPosition.y, 0.5f, 0xFFFFFFFF, 0x1000, "Guid: %u",
+                              GetOwnerGUID());
     Kelto_Vector_2 xPosition = m_xDebugScreenPosition;
     s32 iCountdown = static_cast<s32>(m_pxFirstBehaviour->CountActive());
     f32 fMinimum = xPosition.y;
@@ -858,7 +868,7 @@ void Vesk_Brain::RenderDebugInfo()
 
 void Vesk_Brain::RenderDebug()
 {
-    // Waiting for the font system: Kelto_Font_System::SelectFont(0).
+    Kelto_Font_System::SelectDefaultFont();
     if (Vesk_System::GetActorRenderLevel() != 0)
         return;
     RenderDebugTexts();

@@ -20,6 +20,7 @@
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 Vesk_System* Vesk_System::s_pxVeskSystem = nullptr;
 Vesk_System::CreateHook Vesk_System::s_pfnCreate = nullptr;
@@ -204,7 +205,7 @@ void Vesk_System::UpdateWith(f32 fSeconds)
 void Vesk_System::RenderThis()
 {
     s_xStatsTextPosition = Kelto_Vector_2(20.0f, 20.0f);
-    // Waiting for the font system: Kelto_Font_System::SelectDefaultFont().
+    Kelto_Font_System::SelectDefaultFont();
     if (s_bUpdateEnabled && s_bRenderSchedulerStats)
         RenderSchedulerStats();
     if (s_bRenderNavWaypoints)
@@ -287,10 +288,15 @@ void Vesk_System::RenderBlockedNavLinks()
 
 void Vesk_System::RenderSchedulerStats()
 {
-    // Waiting for the font system: Kelto_Font_System::Printf of "Behaviour Scheduler:" and "Knowledge Scheduler:"
-    // at the statistics text position, each line one font height below the previous.
-    BehaviourScheduler().RenderStatistics(s_xStatsTextPosition.x, s_xStatsTextPosition.y);
-    KnowledgeScheduler().RenderStatistics(s_xStatsTextPosition.x, s_xStatsTextPosition.y);
+    Kelto_Vector_2& rxAt = s_xStatsTextPosition;
+    Kelto_Font_System::Printf(rxAt.x, rxAt.y, 1.0f, 0xFFFFFFFF, 0x1000, "Behaviour Scheduler:");
+    rxAt.y += Kelto_Font_System::GetFontHeight();
+    BehaviourScheduler().RenderStatistics(rxAt.x, rxAt.y);
+    rxAt.y += 5.0f * Kelto_Font_System::GetFontHeight();
+    Kelto_Font_System::Printf(rxAt.x, rxAt.y, 1.0f, 0xFFFFFFFF, 0x1000, "Knowledge Scheduler:");
+    rxAt.y += Kelto_Font_System::GetFontHeight();
+    KnowledgeScheduler().RenderStatistics(rxAt.x, rxAt.y);
+    rxAt.y += 5.0f * Kelto_Font_System::GetFontHeight();
 }
 
 // ---------------------------------------------------------------------------

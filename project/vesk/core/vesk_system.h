@@ -57,6 +57,8 @@ public:
     static CreateHook GetProjectCreateHook() { return s_pfnCreate; }
 
 protected:
+    // Where the next line of the scheduler statistics goes; each block moves it down.
+    static Kelto_Vector_2& GetStatsTextPosition() { return s_xStatsTextPosition; }
     virtual void InitialiseThis();
     virtual void UpdateThis();
     virtual void RenderThis();

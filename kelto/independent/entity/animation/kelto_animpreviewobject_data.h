@@ -54,9 +54,9 @@ public:
     virtual void GetBoundingBox(Kelto_Bounding_Box& rxBox) = 0;
 };
 
-// Waiting for the font system: Kelto_Font_System::Printf(), which these stand for with the current
-// camera's position and screen projection, the animation instances and the animation system's skins
-// and animations.
+// Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the animation instances these
+// stand for with the current camera's position and screen projection, the animation system's skins
+// and animations and the font system's labels.
 class Kelto_AnimPreviewObject_Services
 {
 public:

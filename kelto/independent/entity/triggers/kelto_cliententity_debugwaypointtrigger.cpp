@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -88,7 +89,6 @@ void Kelto_ClientEntity_DebugWaypointTrigger::DrawQueuedText(s32 iFont)
     s_xTextQueue.iFont = iFont;
     if (s_xTextQueue.uCount == 0)
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf() behind the installed presentation.
     if (Kelto_DebugWaypointTrigger_Presentation* pxPresentation = Kelto_DebugWaypointTrigger_Presentation::Get())
     {
         pxPresentation->SelectFont(iFont);
@@ -99,6 +99,20 @@ void Kelto_ClientEntity_DebugWaypointTrigger::DrawQueuedText(s32 iFont)
             pxPresentation->Printf(x.m_fX, x.m_fY + x.m_fLineOffset * fLineHeight, 1.0f, x.m_uARGB, 0, x.m_szText);
         }
         pxPresentation->End2D();
+    }
+    else
+    {
+        // Flags 0: the queued texts are drawn as they stand, never read as formats.
+        if (iFont == -1)
+            Kelto_Font_System::SelectDefaultFont();
+        else
+            Kelto_Font_System::SelectFont(iFont);
+        const f32 fLineHeight = Kelto_Font_System::GetFontHeight();
+        for (u32 u = 0; u < s_xTextQueue.uCount; ++u)
+        {
+            const QueuedText& x = s_xTextQueue.axEntries[u];
+            Kelto_Font_System::Printf(x.m_fX, x.m_fY + x.m_fLineOffset * fLineHeight, 1.0f, x.m_uARGB, 0, x.m_szText);
+        }
     }
     ClearQueuedText();
 }

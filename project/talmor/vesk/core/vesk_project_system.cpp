@@ -30,6 +30,7 @@
 #include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 u32 Talmor_AI_EmergeAnimations[10] = {};
 
@@ -219,8 +220,11 @@ void Vesk_Project_System::ResetSchedulerStats()
 void Vesk_Project_System::RenderSchedulerStats()
 {
     Vesk_System::RenderSchedulerStats();
-    // Waiting for the font system: Kelto_Font_System::Printf of "Collision Scheduler:" a font height lower.
-    CollisionScheduler().RenderStatistics(20.0f, 20.0f);
+    Kelto_Vector_2& rxAt = GetStatsTextPosition();
+    Kelto_Font_System::Printf(rxAt.x, rxAt.y, 1.0f, 0xFFFFFFFF, 0x1000, "Collision Scheduler:");
+    rxAt.y += Kelto_Font_System::GetFontHeight();
+    CollisionScheduler().RenderStatistics(rxAt.x, rxAt.y);
+    rxAt.y += 5.0f * Kelto_Font_System::GetFontHeight();
 }
 
 Kelto_Scheduler& Vesk_Project_System::GetCollisionScheduler() { return CollisionScheduler(); }

@@ -18,6 +18,7 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -819,7 +820,11 @@ void Vesk_Behaviour_GS2Actor::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 void Vesk_Behaviour_GS2Actor::DebugRender(Kelto_Vector_2& rxPosition)
 {
     Vesk_Behaviour::DebugRender(rxPosition);
-    // Waiting for the font system: Kelto_Font_System::Printf of "GS2 Actor: %s" with GetStateName(), or in states
-    // 1 to 3 "GS2 Actor: %s - %d" with m_uCurrentGuid, at half scale in GetDebugColour().
+    if (m_eState >= 1 && m_eState <= 3)
+        Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), 0x1000, "GS2 Actor: %s - %d",
+                                  GetStateName(), (int)m_uCurrentGuid);
+    else
+        Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), 0x1000, "GS2 Actor: %s",
+                                  GetStateName());
     rxPosition.y += 0.5f;
 }

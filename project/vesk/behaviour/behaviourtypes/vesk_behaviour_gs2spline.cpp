@@ -15,6 +15,7 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/vesk_bt_nodetypes.h"
 #include "project/vesk/behaviour/behaviourtypes/vesk_gs2_walk.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -599,6 +600,8 @@ void Vesk_Behaviour_GS2Spline::GetDebugText(char* szOut, u32 uSize) const
 void Vesk_Behaviour_GS2Spline::DebugRender(Kelto_Vector_2& rxPosition)
 {
     Vesk_Behaviour_GS2Child::DebugRender(rxPosition);
-    // Waiting for the font system: Kelto_Font_System::Printf of GetDebugText's line at half scale in GetDebugColour().
+    char szLine[128];
+    GetDebugText(szLine, sizeof(szLine));
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), 0x1000, "%s", szLine);
     rxPosition.y += 0.5f;
 }

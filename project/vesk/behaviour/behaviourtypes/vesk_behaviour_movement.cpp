@@ -13,6 +13,7 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/vesk_bt_nodetypes.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 using Kelto_Navigation::AStarFunctor;
 using Kelto_Navigation::NavigationFunctor;
@@ -853,7 +854,8 @@ bool Vesk_Behaviour_Movement::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 
 void Vesk_Behaviour_Movement::DebugRender(Kelto_Vector_2& rxPosition)
 {
-    // Waiting for the font system: Kelto_Font_System::Printf of "Movement: %s" with GetStateName(m_iState).
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), 0x1000, "Movement: %s",
+                              GetStateName(m_iState));
     rxPosition.y += 0.5f;
     Kelto_Navigation::DrawPath(m_xRefinedRoute, false);
     if (m_pxCurrentLinkTraverser)

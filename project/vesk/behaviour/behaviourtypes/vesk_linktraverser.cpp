@@ -10,6 +10,9 @@
 #include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/core/vesk_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include <utility>
 
 using Kelto_Navigation::PathPointNode;
 
@@ -200,8 +203,16 @@ void Vesk_LinkTraverser_Standard::DebugText(Kelto_Vector_2& rxPosition)
 {
     if (m_xPathPosition.x == 0.0f && m_xPathPosition.y == 0.0f && m_xPathPosition.z == 0.0f)
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf of "Standard Link Traverser: to path end %f, stuck
-    // score %f" (best distance, stuck time), the labels "Path Position" and "Follow Point" at those points.
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, 0xFFFFFFFF, 0x1000,
+                              "Standard Link Traverser: to path end %f, stuck score %f", (double)m_fBestDistanceToEnd,
+                              (double)m_fStuckTime);
+    for (const auto& rxLabel : {std::make_pair(m_xPathPosition, "Path Position"),
+                                std::make_pair(m_xFollowPoint, "Follow Point")})
+    {
+        Kelto_Vector_3 xAt = rxLabel.first;
+        if (Kelto_Camera::ProjectToScreen(xAt, true) && xAt.z > 0.0f)
+            Kelto_Font_System::Printf(xAt.x, xAt.y, 0.5f, 0xFFFFFFFF, 0x1000, "%s", rxLabel.second);
+    }
     rxPosition.y += 0.5f;
 }
 
@@ -318,6 +329,6 @@ void Vesk_LinkTraverser_GS2::Stop()
 
 void Vesk_LinkTraverser_GS2::DebugText(Kelto_Vector_2& rxPosition)
 {
-    // Waiting for the font system: Kelto_Font_System::Printf of "GS2 Link Traverser".
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, 0xFFFFFFFF, 0x1000, "GS2 Link Traverser");
     rxPosition.y += 0.5f;
 }

@@ -68,10 +68,10 @@ void WriteFont(Kelto_Chunk_Stream& s, u32 v, const std::string& sName, const std
         s << (s32)99 << (s32)-7 << (u16)'A' << (u16)'Z' << p.uWidth << p.uHeight << (u32)p.axGlyphs.size();
         for (const Kelto_FontGlyph& g : p.axGlyphs)
         {
-            s << g.m_fU << g.m_fV << g.m_afValues[0];
+            s << g.m_fU << g.m_fV << g.m_fWidth;
             if (v == 4)
-                s << g.m_afValues[1] << g.m_afValues[2];
-            s << g.m_asValues[0] << g.m_asValues[1];
+                s << g.m_afUnused[0] << g.m_afUnused[1];
+            s << g.m_uCharacter << g.m_uKerningIndex;
         }
     }
     s.EndChunk();
@@ -91,11 +91,11 @@ Kelto_FontGlyph Glyph(float fU, float fV)
     Kelto_FontGlyph g;
     g.m_fU = fU;
     g.m_fV = fV;
-    g.m_afValues[0] = 3.0f;
-    g.m_afValues[1] = 4.0f;
-    g.m_afValues[2] = 5.0f;
-    g.m_asValues[0] = -2;
-    g.m_asValues[1] = 9;
+    g.m_fWidth = 3.0f;
+    g.m_afUnused[0] = 4.0f;
+    g.m_afUnused[1] = 5.0f;
+    g.m_uCharacter = (u16)-2;
+    g.m_uKerningIndex = 9;
     return g;
 }
 
@@ -140,12 +140,12 @@ TEST_F(FontChunkTest, BothVersionsReadNamePagesAndGlyphsWithTheHalfTexelShift)
         const Kelto_FontGlyph& g = p.m_axGlyphs[0];
         EXPECT_EQ(g.m_fU, 0.498046875f);
         EXPECT_EQ(g.m_fV, 0.24609375f);
-        EXPECT_EQ(g.m_afValues[0], 3.0f);
+        EXPECT_EQ(g.m_fWidth, 3.0f);
         // A version-3 glyph is 16 bytes: the second and third further floats are not stored.
-        EXPECT_EQ(g.m_afValues[1], v == 4 ? 4.0f : 0.0f);
-        EXPECT_EQ(g.m_afValues[2], v == 4 ? 5.0f : 0.0f);
-        EXPECT_EQ(g.m_asValues[0], -2);
-        EXPECT_EQ(g.m_asValues[1], 9);
+        EXPECT_EQ(g.m_afUnused[0], v == 4 ? 4.0f : 0.0f);
+        EXPECT_EQ(g.m_afUnused[1], v == 4 ? 5.0f : 0.0f);
+        EXPECT_EQ(g.m_uCharacter, (u16)-2);
+        EXPECT_EQ(g.m_uKerningIndex, 9);
         // A texture not in the table is loaded; a page of size 0 is not shifted.
         EXPECT_EQ(f.m_axPages[1].m_iTextureID, 50 + (s32)v - 3);
         EXPECT_EQ(f.m_axPages[1].m_axGlyphs[0].m_fU, 0.5f);

@@ -3,6 +3,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole_screenio.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
@@ -139,4 +140,40 @@ TEST_F(ScreenIOTest, SettingsAndInvalidFonts)
     Kelto_CommandConsole::ExecuteLineAllAccess(u"SetFont 3", &bResult, nullptr);
     EXPECT_FALSE(bResult);
     EXPECT_NE(std::string::npos, m_xLogs.Read("Assert!.txt").find("invalid font handle"));
+}
+
+TEST_F(ScreenIOTest, TheConsoleFontMeasuresItsLinesAndFitsThemToTheScreen)
+{
+    // A font of 10-pixel letters, 16 pixels high, at half scale.
+    Kelto_Font* pxFont = new Kelto_Font;
+    std::snprintf(pxFont->m_szFileName, sizeof(pxFont->m_szFileName), "\\fonts\\Console");
+    pxFont->m_fHeight = 16.0f;
+    pxFont->m_fScale = 0.5f;
+    pxFont->m_axPages.resize(1);
+    Kelto_Font_GlyphPage& rxPage = pxFont->m_axPages[0];
+    rxPage.m_cFirst = 0x20;
+    rxPage.m_cLast = 0x7E;
+    for (u16 c = 0x20; c <= 0x7E; ++c)
+    {
+        Kelto_Font_CharData xGlyph;
+        xGlyph.m_fWidth = 20.0f;
+        xGlyph.m_uCharacter = c;
+        rxPage.m_axGlyphs.push_back(xGlyph);
+    }
+    ASSERT_TRUE(Kelto_Font_System::AddFont(pxFont));
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"SetFont 0", &bResult, nullptr);
+    EXPECT_TRUE(bResult);
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"FontScale 1", nullptr, nullptr);
+    // Three lines of the font's 8 pixels, and 2 more.
+    g_pxScreen->ShowRecentLines(3, true);
+    EXPECT_FLOAT_EQ(26.0f, g_pxScreen->GetTargetHeight());
+    // 800 pixels less a quarter blank each side: 78 letters and a hyphen fit.
+    const std::u16string sLong(100, u'A');
+    EXPECT_EQ(78, g_pxScreen->FitLine(sLong.c_str()) - sLong.c_str());
+    const std::u16string sShort = u"ABC DEF";
+    EXPECT_EQ(7, g_pxScreen->FitLine(sShort.c_str()) - sShort.c_str());
+    Kelto_Font_System::DeleteAllFonts();
+    g_pxScreen->ShowRecentLines(3, true);
+    EXPECT_FLOAT_EQ(26.0f, g_pxScreen->GetTargetHeight());
 }

@@ -370,9 +370,9 @@ void Talmor_Actor_AnimationHandler::RenderDebugInfo()
 {
     if (!s_bRenderPlayerDebugInfo)
         return;
-    // Waiting for the gui menu system and the font system: Kelto_GUIMenu_System::GetScreenWidth() and
-    // GetScreenHeight() place the local player's own actor's text, the current camera's projection of its
-    // position any other's, printed by Kelto_Font_System::Printf(); nothing is drawn on the dedicated server.
+    // Waiting for the gui menu system: Kelto_GUIMenu_System::GetScreenWidth() and GetScreenHeight() place the
+    // local player's own actor's debug text, the current camera's projection of its position any other's;
+    // nothing is drawn on the dedicated server.
 }
 
 bool Talmor_Actor_AnimationHandler::GetCameraMarkerTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)

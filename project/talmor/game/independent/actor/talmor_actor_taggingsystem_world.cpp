@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -364,10 +365,11 @@ bool Talmor_Actor_Tagging_World::IsCameraCutscenePlaying()
 
 void Talmor_Actor_Tagging_World::DebugPrint(f32 fX, f32 fY, const char* szText)
 {
-    (void)fX;
-    (void)fY;
-    (void)szText;
-    // Waiting for the font system: Kelto_Font::Print() with font 0xB63D2966, scale 0.8, colour 0xFFFFFFFF, flags 0x1004.
+    // The tagging font when it is loaded; the text is the caller's, so it goes through "%s".
+    const s32 iFont = Kelto_Font_System::FindFontInternalByHash(0xB63D2966u);
+    if (iFont != KELTO_INVALID_HANDLE)
+        Kelto_Font_System::SelectFont(iFont);
+    Kelto_Font_System::Printf(fX, fY, 0.8f, 0xFFFFFFFF, 0x1004, "%s", szText ? szText : "");
 }
 
 void Talmor_Actor_Tagging_World::PlaySound(u32 uSoundHash)

@@ -2,6 +2,9 @@
 
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_ai_navvertex.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
@@ -232,9 +235,23 @@ Talmor_Navigation::ScoredWaypoint Talmor_Navigation::ScoredWaypointSearchOf<Reco
 template <class Record, u32 TYPE_ID> void Talmor_Navigation::ScoredWaypointSearchOf<Record, TYPE_ID>::DebugDrawScoredWaypoints()
 {
     const ScoredWaypoint xBest = FindBestScoredWaypoint();
-    (void)xBest;
-    // Waiting for the font system: Kelto_Font_System::Printf of "WP - %d : S - %d" in red at every listed
-    // waypoint on screen but the best one's, then the best pair in white; nothing is drawn on the console server.
+    auto Label = [](const ScoredWaypoint& rxScored, u32 uColour) {
+        const Kelto_AI_NavVertex* pxWaypoint = rxScored.m_uWaypointID <= 0xFFFFu
+                                                   ? Kelto_AI_Navigation_System::GetWaypoint((u16)rxScored.m_uWaypointID)
+                                                   : nullptr;
+        if (!pxWaypoint)
+            return;
+        Kelto_Vector_3 xAt = pxWaypoint->m_xPosition;
+        if (Kelto_Camera::ProjectToScreen(xAt, true) && xAt.z > 0.0f)
+            Kelto_Font_System::Printf(xAt.x, xAt.y, 1.0f, uColour, 0x1000, "WP - %d : S - %d", (int)rxScored.m_uWaypointID,
+                                      (int)rxScored.m_uScore);
+    };
+    const Kelto_Collection_LinkedList<ScoredWaypoint>& rxList = GetScoredWaypoints();
+    for (auto xIt = rxList.Begin(); xIt.IsValid(); xIt.Next())
+        if (!(*xIt.GetData() == xBest))
+            Label(*xIt.GetData(), 0xFFFF0000);
+    if (xBest.m_uWaypointID != KELTO_INVALID_WAYPOINT_ID)
+        Label(xBest, 0xFFFFFFFF);
 }
 
 template class Talmor_Navigation::ScoredWaypointSearchOf<Talmor_Navigation::ScoredWaypointSearchParams,

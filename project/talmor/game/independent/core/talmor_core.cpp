@@ -49,6 +49,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
@@ -662,8 +663,8 @@ void Talmor_Core::PreInitialise()
     // Level loads keep the particle templates that the game's resource banks hold.
     Kelto_PFX_System::SetUnloadTemplatesOnReset(false);
     Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
-    // Waiting for the font system: the game's font file "fonts\dfont.klt" loaded in texture group 1
-    // by the texture table's file loader, its fonts taken by Kelto_Font_System::AddFont().
+    Project_FontSystemLoad();
+    Kelto_Texture_Management::LoadFileInGroup("fonts\\dfont.klt", 1);
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
 }

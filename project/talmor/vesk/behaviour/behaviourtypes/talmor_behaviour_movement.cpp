@@ -25,6 +25,7 @@
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_MOVEMENT, Talmor_Behaviour_Movement)
 
@@ -279,7 +280,7 @@ bool Talmor_EnvHookLinkTraverser::CanTraverse()
 
 void Talmor_EnvHookLinkTraverser::DebugText(Kelto_Vector_2& rxPosition)
 {
-    // Waiting for the font system: Kelto_Font_System::Printf of "EnvHook LinkTraverser".
+    Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, 0xFFFFFFFF, 0x1000, "EnvHook LinkTraverser");
     rxPosition.y += 0.5f;
 }
 

@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 Vesk_Behaviour_BT_Base::Vesk_Behaviour_BT_Base(u32 uType, Vesk_Brain* pxBrain)
     : Vesk_Behaviour(uType, pxBrain), m_uNodeID(0), m_uTreeKey(0), m_pxParams(nullptr)
@@ -97,8 +98,10 @@ void Vesk_Behaviour_BT_Base::DebugRender(Kelto_Vector_2& rxPosition)
     if (!GetDebugText(sText))
         return;
     const u32 uFlags = IsDebugTextFormatted() ? 0x1002u : 2u;
-    // Waiting for the font system: Kelto_Font_System::Printf of sText at the position (scale 0.5, GetDebugColour(),
-    // uFlags; outside text only ever through "%s"), then half of Kelto_Font_System::GetFontHeight() down.
-    (void)uFlags;
-    rxPosition.y += 1.0f;
+    // A formatted text is a format of the behaviour's own; any other goes through "%s".
+    if (uFlags & 0x1000u)
+        Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), uFlags, "%s", sText.GetString());
+    else
+        Kelto_Font_System::Printf(rxPosition.x, rxPosition.y, 0.5f, GetDebugColour(), uFlags, sText.GetString());
+    rxPosition.y += 0.5f * Kelto_Font_System::GetFontHeight();
 }

@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "kelto/independent/rendering/kelto_font.h"
 
 namespace
 {
@@ -677,10 +678,13 @@ void Talmor_ServerEntity_Squad::RenderDebugInfo()
     Kelto_Camera::ProjectToScreen(xAnchor, true);
     if (xAnchor.z <= 0.0f)
         return;
-    // Waiting for the font system: Kelto_Font_System::Printf() (scale 1, colour -1, flags 0x1004) at the projected
-    // anchor of "Squad: %d", "Members: %d" (CountLivingMembers) and "Targets: %d", each a
-    // Kelto_Font_System::GetFontHeight() higher. The lines to the members and targets go to the debug line
-    // drawer, which draws nothing on the server.
+    f32 fY = xAnchor.y;
+    Kelto_Font_System::Printf(xAnchor.x, fY, 1.0f, 0xFFFFFFFF, 0x1004, "Squad: %d", (int)GetGuid());
+    fY -= Kelto_Font_System::GetFontHeight();
+    Kelto_Font_System::Printf(xAnchor.x, fY, 1.0f, 0xFFFFFFFF, 0x1004, "Members: %d", (int)CountLivingMembers());
+    fY -= Kelto_Font_System::GetFontHeight();
+    Kelto_Font_System::Printf(xAnchor.x, fY, 1.0f, 0xFFFFFFFF, 0x1004, "Targets: %d", (int)m_xTargets.GetSize());
+    // The lines to the members and targets go to the debug line drawer, which draws nothing here.
 }
 
 void Talmor_ServerEntity_Squad::RenderAllSquads()
