@@ -124,7 +124,7 @@ Kelto_ServerEntity_Container::Kelto_ServerEntity_Container(u32 uGuid)
       m_uNumDynamicPhysicsObjects(0), m_uLastPhysicsScanFrame(0), m_xInstanceContext(this),
       m_pxServerInstance(nullptr), m_uNumFloatParamTotal(0), m_uNumForcedOffInstanceParam(0),
       m_fDestructionTime(-1.0f), m_xPlaneNormal(0.0f, -1.0f, 0.0f), m_xPlanePoint(0.0f, 0.0f, 0.0f),
-      m_xEventContext(1), m_pxAttachedConstraints(nullptr)
+      m_xEventContext(1), m_pxAttachedConstraints(nullptr), m_bCreateSentOnActivation(false)
 {
     GetList()->AddToList(this, true);
     // Only moving physics earns a place in the periodic list.
@@ -471,8 +471,10 @@ void Kelto_ServerEntity_Container::OnActivated()
     {
         m_uFlags |= CONTAINER_FLAG_CREATED_ON_CLIENTS;
         SendCreateMessage(KELTO_GUID_UNREGISTERED, false);
+        m_bCreateSentOnActivation = true;
     }
     Kelto_Entity_Server::OnActivated();
+    m_bCreateSentOnActivation = false;
     SetAllLinkBlocks(true);
 }
 

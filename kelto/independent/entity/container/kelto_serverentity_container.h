@@ -225,6 +225,8 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
     // Clients may only ask for the creation message; level logic sends everything else.
     bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
+    // Every container has a creation message: joining players are sent it.
+    bool HasClientCreateMessage() override { return true; }
     void SendCreateMessage(u32 uToGuid, bool bGuaranteed) override;
     void SendClientUpdate() override;
 
@@ -385,6 +387,8 @@ private:
     Kelto_Vector_3 m_xPlanePoint;
     Kelto_EventContextCollection m_xEventContext;
     Kelto_Collection_HashTable<u32, u32>* m_pxAttachedConstraints;
+    // Set while the entity base activates after the first activation told the clients already.
+    bool m_bCreateSentOnActivation;
 };
 
 #endif

@@ -52,7 +52,7 @@ u32 CopyItems(Kelto_Chunk_Stream& rxStream, u32 uItemSize, u32 uMaxItems, u32 uG
 
 void Kelto_ServerEntity_Container::SendCreateMessage(u32 uToGuid, bool bGuaranteed)
 {
-    if (!IsActive())
+    if (!IsActive() || m_bCreateSentOnActivation)
         return;
     Kelto_Chunk_Memory_Stream xStream(Kelto_Msg_Container_ClientCreate::uSTREAM_SIZE, false);
     u8* pucBuffer = xStream.GetBuffer();
