@@ -1222,3 +1222,34 @@ TEST_F(ContainerReplicationTest, AveragePositionConstraintsAndTheSlowRefreshStat
     EXPECT_EQ(uSent + 1, uPasses) << "the last pass sent nothing";
 }
 } // namespace cmsg_test
+
+namespace cmsg_test
+{
+TEST_F(ContainerReplicationTest, CreationIsSentOnceAtFirstActivationAndGuaranteedAtRunTimeCreation)
+{
+    GameContainer* px = new GameContainer(GUID);
+    px->SetContainerHash(ROOT);
+    px->SetInputState(Kelto_Container_InputState(CLOSED));
+    px->PostLoadInitialise();
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_DEACTIVATE));
+    Sent();
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATE));
+    std::vector<SentMessage> ax = Sent(KELTO_MSG_CLIENTCREATE);
+    ASSERT_EQ(ax.size(), 1u) << "the first activation, once";
+    EXPECT_FALSE(ax[0].bGuaranteed);
+    // A later activation follows a deactivation that destroyed the clients' half: it is sent again.
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_DEACTIVATE));
+    EXPECT_EQ(Sent(KELTO_MSG_DESTRUCT).size(), 1u);
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATE));
+    EXPECT_EQ(Sent(KELTO_MSG_CLIENTCREATE).size(), 1u);
+
+    Container* pxSpawned =
+        Container::CreateServerEntity(ROOT, Kelto_Container_InputState(OPEN), V(1.0f, 2.0f, 3.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_NE(pxSpawned, nullptr);
+    ax = Sent(KELTO_MSG_CLIENTCREATE);
+    ASSERT_EQ(ax.size(), 1u);
+    EXPECT_TRUE(ax[0].bGuaranteed) << "made at run time";
+    EXPECT_EQ(ax[0].uFrom, pxSpawned->GetGuid());
+    EXPECT_EQ(U32(ax[0].aucData, 52), OPEN);
+}
+} // namespace cmsg_test
