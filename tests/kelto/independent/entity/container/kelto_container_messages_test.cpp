@@ -262,6 +262,8 @@ public:
     std::vector<V> m_axForceDirections;
 };
 
+u32 MeshID(u32 u) { return ((u / 2 + 1) << 8) | (u % 2 + 1); }
+
 u32 U32(const std::vector<u8>& auc, u32 uOffset) { return Kelto_Endian_LoadLE32(auc.data() + uOffset); }
 f32 F32(const std::vector<u8>& auc, u32 uOffset) { return Kelto_Endian_LoadLEF32(auc.data() + uOffset); }
 
@@ -293,9 +295,9 @@ protected:
                               {OPEN, AllOn(auChildren), {{BROKEN, 50.0f}}},
                               {BROKEN, AllOn(auChildren), {}}});
         AddMachineCollection(THREE, {MESH_A}, 3, {{CLOSED, AllOn({MESH_A}), {}}, {OPEN, AllOn({MESH_A}), {}}});
-        std::vector<u32> auHalf(150, MESH_A);
-        AddMachineCollection(HALF, auHalf, 1, {});
-        AddMachineCollection(MANY, {HALF, HALF}, 1, {});
+        // 255 collections of two meshes: the mesh u of the tree is MeshID(u).
+        AddMachineCollection(HALF, {MESH_A, MESH_A}, 1, {});
+        AddMachineCollection(MANY, std::vector<u32>(255, HALF), 1, {});
     }
     void TearDown() override
     {
@@ -884,7 +886,7 @@ protected:
         GameContainer* px = Make(MANY, S_ON);
         m_xClient.m_axBodies.clear();
         for (u32 u = 0; u < uCount; ++u)
-            m_xClient.m_axBodies.push_back({0x0101u + u, Body(V((f32)(u + 1), 0.0f, 0.0f))});
+            m_xClient.m_axBodies.push_back({MeshID(u), Body(V((f32)(u + 1), 0.0f, 0.0f))});
         px->ScanPhysics(true);
         return px;
     }
@@ -985,10 +987,10 @@ TEST_F(ContainerReplicationTest, TheUpdateRecordFollowsTheNumberOfPhysicsParamet
             Kelto_Msg_Container_ClientUpdateExtended xRecord;
             std::memcpy(&xRecord, ax[0].aucData.data(), sizeof(xRecord));
             EXPECT_EQ(xRecord.m_uNumPhysicsParam, std::min(x.uBodies, 5u));
-            EXPECT_EQ(xRecord.m_axPhysicsParam[4].m_uUniqueID, x.uBodies >= 5 ? 0x0105u : 0xFFFFFFFFu) << "cleared beyond";
+            EXPECT_EQ(xRecord.m_axPhysicsParam[4].m_uUniqueID, x.uBodies >= 5 ? MeshID(4) : 0xFFFFFFFFu) << "cleared beyond";
             xRecord.Apply(&xTwin, 1.0f);
             ASSERT_EQ(xTwin.m_axParams.size(), std::min(x.uBodies, 5u));
-            EXPECT_EQ(xTwin.m_axParams.back().m_uUniqueID, 0x0100u + std::min(x.uBodies, 5u));
+            EXPECT_EQ(xTwin.m_axParams.back().m_uUniqueID, MeshID(std::min(x.uBodies, 5u) - 1));
             EXPECT_EQ(xTwin.m_axParams.back().m_afPosition[0], (f32)std::min(x.uBodies, 5u));
         }
         else if (x.usID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1)
@@ -1150,7 +1152,7 @@ TEST_F(ContainerReplicationTest, ListsBeyondTheirCountByteAreCutAtTheLastItemThe
 {
     GameContainer* px = Make(MANY, S_ON);
     for (u32 u = 0; u < 300; ++u)
-        ASSERT_TRUE(px->ForceInstanceOff((u < 150 ? 0x0101u : 0x0201u - 150) + u, false)) << u;
+        ASSERT_TRUE(px->ForceInstanceOff(MeshID(u), false)) << u;
     Sent();
     {
         Kelto_TestAssertCapture xReports;
@@ -1163,7 +1165,38 @@ TEST_F(ContainerReplicationTest, ListsBeyondTheirCountByteAreCutAtTheLastItemThe
     TwinTarget xTwin;
     EXPECT_EQ(ApplyCreate(auc, xTwin), 0u);
     EXPECT_EQ(xTwin.m_auForcedOff.size(), 255u);
-    EXPECT_EQ(xTwin.m_auForcedOff.back(), 0x0269u);
+    EXPECT_EQ(xTwin.m_auForcedOff.back(), MeshID(254));
+}
+
+TEST_F(ContainerReplicationTest, AWriterThatWouldPassTheEndOfTheStreamStopsAtItsLastWholeItem)
+{
+    // 255 physics parameters (8160 bytes), then 255 override states of 40 bytes: the 16384-byte
+    // message has room for 204 of them after the head, the input and the game's 7 bytes.
+    GameContainer* px = MakeWithBodies(0);
+    px->m_uExtra = 7;
+    for (u32 u = 0; u < 255; ++u)
+        px->OverrideInputState(u + 1, Kelto_Container_InputState(S_OFF), true);
+    ASSERT_EQ(px->GetNumOverrideStatesToSend(), 255u);
+    for (u32 u = 0; u < 255; ++u)
+        m_xClient.m_axBodies.push_back({MeshID(2 * u), Body(V((f32)u, 0.0f, 0.0f))});
+    px->ScanPhysics(true);
+    ASSERT_EQ(px->GetNumPhysicsParam(), 255u);
+    Sent();
+    {
+        Kelto_TestAssertCapture xReports;
+        px->SendCreateMessage(KELTO_GUID_UNREGISTERED, false);
+        EXPECT_EQ(xReports.Count("has room for 204 of its 255 override states"), 1u) << xReports.Text();
+    }
+    const std::vector<u8> auc = CreateSent();
+    ASSERT_EQ(auc.size(), 52u + 4 + 255 * 32 + 7 + 204 * 40);
+    EXPECT_EQ(auc[5], 255);
+    EXPECT_EQ(auc[9], 204) << "the head counts what follows";
+    TwinTarget xTwin;
+    xTwin.m_pxMachine = px->GetRootStateMachine();
+    EXPECT_EQ(ApplyCreate(auc, xTwin), 0u);
+    EXPECT_EQ(xTwin.m_axCreateParams.size(), 255u);
+    EXPECT_EQ(xTwin.m_axOverrides.size(), 204u);
+    EXPECT_EQ(xTwin.m_axOverrides.back().m_uUniqueID, 204u);
 }
 
 TEST_F(ContainerReplicationTest, ACountRunningPastTheMessageStopsItsListWithAReport)
