@@ -10,6 +10,7 @@
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -278,8 +279,16 @@ u32 Kelto_ServerEntity_Container::GetNumAttachedConstraints() const
 
 void Kelto_ServerEntity_Container::RefreshAttachedConstraints()
 {
-    // Waiting for the client-side containers: Kelto_ServerEntity_PhysicsConstraint::RefreshConstraint() of each
-    // attached live constraint entity, which binds to the part bodies the client container entity owns.
+    if (!m_pxAttachedConstraints)
+        return;
+    // Binding again asks this container for the bodies and attaches the constraint anew.
+    std::vector<u32> auGuids;
+    for (Kelto_Collection_HashTable<u32, u32>::Iterator xIt = m_pxAttachedConstraints->GetBegin(); xIt.IsValid(); ++xIt)
+        auGuids.push_back(*xIt.GetKey());
+    for (u32 uGuid : auGuids)
+        if (Kelto_ServerEntity_Physics_Constraint* pxConstraint = Kelto_ServerEntity_Physics_Constraint::FindByGUID(uGuid))
+            if (!pxConstraint->IsMarkedForDestruction())
+                pxConstraint->InitialiseConstraint();
 }
 
 s32 Kelto_ServerEntity_Container::GetPartPhysicsHandle(u32 uAttachmentKey, bool bSecond) const

@@ -163,9 +163,9 @@ TEST_F(ConstraintTest, ContainerRebuildRebindsAndABodyThatWentUnbinds)
 
     // The container rebuilt without part 2 and calls the constraint it knows of again.
     m_xContainers.m_xParts.erase(2);
-    Kelto_ServerEntity_Physics_Constraint* pxFound = Kelto_ServerEntity_Physics_Constraint::FindByGUID(6624);
-    ASSERT_EQ(pxFound, px);
-    pxFound->InitialiseConstraint();
+    ASSERT_EQ(Kelto_ServerEntity_Physics_Constraint::FindByGUID(6624), px);
+    EXPECT_TRUE(m_pxContainer->HasAttachedConstraint(6624));
+    m_pxContainer->RefreshAttachedConstraints();
     EXPECT_EQ(px->GetRecord()->m_xBodyA.GetHandle(), iA);
     EXPECT_EQ(px->GetRecord()->m_xBodyB.GetHandle(), KELTO_INVALID_HANDLE);
     EXPECT_FALSE(px->GetRecord()->IsValid());
