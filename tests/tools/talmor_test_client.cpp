@@ -880,6 +880,9 @@ int main(int iArgc, char** pszArgv)
                                                     &CreateRecorded, &CreateRecorded, nullptr);
     // And the players' and the level's traps.
     Kelto_EntityClass_Registry::RegisterClientClass(TRAP_CLASS, "recorded trap", &CreateRecorded, &CreateRecorded, nullptr);
+    // And the level's containers, made from their create messages; the engine registers their state records.
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Container, "recorded container", &CreateRecorded,
+                                                    &CreateRecorded, nullptr);
     // And the level's objectives, whose state records are read with the server's description.
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_Objective, "objective record", nullptr,
                                                     &Kelto_ServerEntity_Objective::RegisterNetMsg);

@@ -214,6 +214,9 @@ struct Talmor_LevelData_Level
     // Container entities of a collection at every record version an exporter wrote, and one of a
     // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
     bool bContainerEntities = false;
+    // A container entity with states, a health part and event messages, and an action trigger that
+    // changes its input (tools/leveldata/talmor_leveldata_containermessages.h).
+    bool bContainerMessages = false;
     // Faces and face animations of every record version, two of them damaged
     // (tools/leveldata/talmor_leveldata_facialanimation.h).
     bool bFacialAnimation = false;
@@ -2530,6 +2533,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
+#include "tools/leveldata/talmor_leveldata_containermessages.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 
@@ -2596,6 +2600,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
         : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
         : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
+        : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2683,6 +2688,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerEntities(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_CONTAINER_ENTITY_AFTER_GUID);
     }
+    if (rxLevel.bContainerMessages)
+        Talmor_LevelData_WriteContainerMessagesLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -2882,6 +2889,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel18", "Test Level Eighteen").bDialogueMoves = true;
     AddTestLevel("TestLevel32", "Test Level Thirty-Two").bCameraShakes = true;
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
+    AddTestLevel("TestLevel40", "Test Level Forty").bContainerMessages = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
     AddTestLevel("TestLevel41", "Test Level Forty-One").bCutsceneLogic = true;

@@ -1,5 +1,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/cutscene/kelto_cliententity_cutscenecontroller.h"
+#include "kelto/independent/entity/container/kelto_container_messages.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include <algorithm>
@@ -485,10 +487,12 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
         (usMessageID == KELTO_MSG_CLIENTUPDATE || usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1 ||
          usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED))
     {
-        // Waiting for the container system: the container's registration for this message,
-        // Kelto_Msg_Container_ClientUpdate::RegisterNetMsg() (152),
-        // Kelto_Msg_Container_ClientUpdateExtended1::RegisterNetMsg() (196) or
-        // Kelto_Msg_Container_ClientUpdateExtended::RegisterNetMsg() (197).
+        if (usMessageID == KELTO_MSG_CLIENTUPDATE)
+            Kelto_Msg_Container_ClientUpdate::RegisterNetMsg(usMessageID, usClassification);
+        else if (usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1)
+            Kelto_Msg_Container_ClientUpdateExtended1::RegisterNetMsg(usMessageID, usClassification);
+        else
+            Kelto_Msg_Container_ClientUpdateExtended::RegisterNetMsg(usMessageID, usClassification);
         return true;
     }
     if (usMessageID != KELTO_MSG_CLIENTUPDATE)
@@ -668,19 +672,13 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the container forces: Kelto_ServerEntity_Container::GetAveragePhysicsPosition() of the
-        // container of the GUID as the source (and then as the sender) when no physical object has the GUID.
-        if (Kelto_ServerEntity_PhysicalObject* pxSource = Kelto_ServerEntity_PhysicalObject::FindByGUID(uSourceGuid))
-            xPosition = pxSource->GetPosition();
-        else
+        if (!FindForceSourcePosition(uSourceGuid, xPosition))
         {
             KELTO_ASSERTF(false,
                           "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message "
                           "Editor.",
                           (int)uSourceGuid);
-            Kelto_ServerEntity_PhysicalObject* pxSender =
-                Kelto_ServerEntity_PhysicalObject::FindByGUID(pxMessage->GetFromGuid());
-            if (!pxSender)
+            if (!FindForceSourcePosition(pxMessage->GetFromGuid(), xPosition))
             {
                 KELTO_ASSERTF(false,
                               "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial "
@@ -688,7 +686,6 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
                               (int)pxMessage->GetFromGuid());
                 return;
             }
-            xPosition = pxSender->GetPosition();
         }
     }
     else if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
@@ -717,11 +714,27 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         return;
     }
     KELTO_ASSERTF(uTargetGuid != uIgnoreGuid, "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-    // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() of the container of the
-    // GUID receives the force first.
+    if (Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uTargetGuid, true))
+        pxContainer->ApplyRadialForce(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce,
+                                      pxMessage->GetFromGuid(), -1);
     Kelto_ServerEntity_PhysicalObject* pxTarget = Kelto_ServerEntity_PhysicalObject::FindByGUID(uTargetGuid);
     if (pxTarget && (pxTarget->GetPosition() - xPosition).Magnitude() <= xForce.m_fFarDistance)
         pxTarget->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, pxMessage->GetFromGuid());
+}
+
+bool Kelto_Entity_System::FindForceSourcePosition(u32 uGuid, Kelto_Vector_3& rxPosition)
+{
+    if (Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid))
+    {
+        rxPosition = pxObject->GetPosition();
+        return true;
+    }
+    if (const Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uGuid, true))
+    {
+        rxPosition = pxContainer->GetAveragePhysicsPosition();
+        return true;
+    }
+    return false;
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }
@@ -761,9 +774,10 @@ void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForceData& xFor
         const u32 uOwner = xOwners.m_axResults[i].m_uGuid;
         if (uOwner == KELTO_GUID_UNREGISTERED || uOwner == uIgnoreGuid)
             continue;
-        // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() when no physical
-        // object has the GUID.
         if (Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwner))
             pxObject->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, uSenderGuid);
+        else if (Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uOwner, true))
+            pxContainer->ApplyRadialForce(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                          xForce, uSenderGuid, -1);
     }
 }

@@ -131,6 +131,9 @@ public:
     }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
+    // Where a force from the entity starts: a physical object's position, or a container's average
+    // physics position; false when neither has the GUID.
+    static bool FindForceSourcePosition(u32 uGuid, Kelto_Vector_3& rxPosition);
     // Pushes every body within the force's far distance of the position, each owner once.
     static void ApplyRadialForceToAll(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
                                       u32 uSenderGuid, u32 uIgnoreGuid);

@@ -147,9 +147,7 @@ void Kelto_Container_System::Update()
         {
             Kelto_ServerEntity_Container* pxEntity = Kelto_ServerEntity_Container::FindByGUID(*xIt.GetKey(), true);
             if (pxEntity && pxEntity->IsActive())
-            {
-                // Waiting for the container replication: Kelto_ServerEntity_Container::RaiseContainerEvents().
-            }
+                pxEntity->RaiseContainerEvents();
         }
         s.xServerChanged.Clear();
     }

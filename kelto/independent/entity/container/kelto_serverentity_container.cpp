@@ -9,6 +9,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
@@ -122,7 +124,7 @@ Kelto_ServerEntity_Container::Kelto_ServerEntity_Container(u32 uGuid)
       m_uNumDynamicPhysicsObjects(0), m_uLastPhysicsScanFrame(0), m_xInstanceContext(this),
       m_pxServerInstance(nullptr), m_uNumFloatParamTotal(0), m_uNumForcedOffInstanceParam(0),
       m_fDestructionTime(-1.0f), m_xPlaneNormal(0.0f, -1.0f, 0.0f), m_xPlanePoint(0.0f, 0.0f, 0.0f),
-      m_xEventContext(1), m_pxAttachedConstraints(nullptr)
+      m_xEventContext(1), m_pxAttachedConstraints(nullptr), m_bCreateSentOnActivation(false)
 {
     GetList()->AddToList(this, true);
     // Only moving physics earns a place in the periodic list.
@@ -198,8 +200,7 @@ Kelto_ServerEntity_Container* Kelto_ServerEntity_Container::Spawn(u32 uContainer
     if (bVelocities)
         pxEntity->SetInitialVelocities(xPlacement.m_xLinearVelocity, xPlacement.m_xAngularVelocity);
     pxEntity->PostLoadInitialise();
-    // Waiting for the container replication: Kelto_ServerEntity_Container::SendCreateMessage() to 999 (every
-    // client) with guaranteed delivery.
+    pxEntity->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
     pxEntity->m_uFlags |= CONTAINER_FLAG_CREATED_ON_CLIENTS;
     return pxEntity;
 }
@@ -228,9 +229,227 @@ void Kelto_ServerEntity_Container::PostLoadInitialise()
 
 bool Kelto_ServerEntity_Container::HandleMessage(Kelto_Message* pxMessage)
 {
-    // Waiting for the container entity messages: Kelto_ServerEntity_Container::HandleContainerMessage() of the
-    // input, override, forced-off, external-control, teleport and brain messages.
-    return Kelto_Entity_Server::HandleMessage(pxMessage);
+    if (!pxMessage)
+        return false;
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_DESTRUCT:
+        FireEvent(EVENT_DESTRUCTION_TIME);
+        Destroy();
+        return true;
+    case KELTO_MSG_VESK_GS2_PATHFIND_TO_NODE:
+    case KELTO_MSG_VESK_GS2_DONT_STOP_AT_NODE:
+    case KELTO_MSG_VESK_GS2_TAKE_LINK:
+    case KELTO_MSG_VESK_GS2_LEAVE_NODE:
+    case KELTO_MSG_VESK_GS2_EXIT_GAMESCENE:
+    case KELTO_MSG_VESK_GS2_ANIM_CHANGE:
+    case KELTO_MSG_VESK_GS2_USE_NODE:
+    case KELTO_MSG_VESK_SET_BEHAVIOUR_TREE:
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE:
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_CANCEL:
+        if (m_pxBrain)
+            m_pxBrain->PostMessage(pxMessage);
+        return true;
+    case KELTO_MSG_VESK_GS2_ANIM_SEQUENCE_DATA:
+        return true;
+    case KELTO_MSG_RESTORE_HEALTH:
+        RestoreHealth(pxMessage);
+        return true;
+    case KELTO_MSG_CONTAINER_CHANGE_STATE:
+    case KELTO_MSG_CONTAINER_CHANGE_STATE_EXTENDED:
+    case KELTO_MSG_CONTAINER_CHANGE_STATE_MULTIPLE_INPUTS:
+        HandleInputMessage(pxMessage);
+        return true;
+    case KELTO_MSG_APPLY_LINEAR_FORCE:
+        ApplyLinearForce(pxMessage);
+        return true;
+    case KELTO_MSG_CLIENT_REQUESTCREATEMSG:
+        SendCreateMessage(pxMessage->GetFromGuid(), false);
+        return true;
+    case KELTO_MSG_CONTAINER_ENABLE_EXTERNAL_CONTROL:
+        SetExternalControl(true);
+        return true;
+    case KELTO_MSG_CONTAINER_DISABLE_EXTERNAL_CONTROL:
+        SetExternalControl(false);
+        return true;
+    default:
+        return Kelto_Entity_Server::HandleMessage(pxMessage);
+    }
+}
+
+Kelto_ReportLimiter& Kelto_ServerEntity_Container::GetPayloadReportLimiter()
+{
+    static Kelto_ReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
+
+bool Kelto_ServerEntity_Container::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    return rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG;
+}
+
+bool Kelto_ServerEntity_Container::HandleInputMessage(Kelto_Message* pxMessage)
+{
+    const u16 usID = pxMessage->GetID();
+    const u32 uNeeded = usID == KELTO_MSG_CONTAINER_CHANGE_STATE            ? 4
+                        : usID == KELTO_MSG_CONTAINER_CHANGE_STATE_EXTENDED ? 8
+                                                                            : 4 * uKELTO_MAX_NUM_CONTAINER_INPUTS;
+    if (!pxMessage->GetConstData() || pxMessage->GetDataSize() == 0)
+    {
+        KELTO_LIMITED_ASSERTF(GetPayloadReportLimiter(), "Null message data pointer");
+        return false;
+    }
+    // A payload shorter than its record is level data gone wrong: nothing of it is used.
+    if (pxMessage->GetDataSize() < uNeeded)
+    {
+        KELTO_LIMITED_ASSERTF(GetPayloadReportLimiter(), "Container entity %u: message %u carries %u bytes of its %u", GetGuid(),
+                              (unsigned)usID, pxMessage->GetDataSize(), uNeeded);
+        return false;
+    }
+    Kelto_Container_InputState xNew = m_xInputState;
+    if (usID == KELTO_MSG_CONTAINER_CHANGE_STATE)
+    {
+        u32 uValue = 0;
+        pxMessage->ReadU32(0, uValue);
+        xNew.SetInput(0, uValue);
+    }
+    else if (usID == KELTO_MSG_CONTAINER_CHANGE_STATE_EXTENDED)
+    {
+        u32 uIndex = 0;
+        u32 uValue = 0;
+        pxMessage->ReadU32(0, uIndex);
+        pxMessage->ReadU32(4, uValue);
+        // The index comes from level data: one past the inputs would write beyond them.
+        if (uIndex >= xNew.GetCount() || uIndex >= uKELTO_MAX_NUM_CONTAINER_INPUTS)
+        {
+            KELTO_LIMITED_ASSERTF(GetPayloadReportLimiter(), "Container entity %u: input index %u is not below its %u inputs",
+                                  GetGuid(), uIndex, xNew.GetCount());
+            return false;
+        }
+        xNew.SetInput(uIndex, uValue);
+    }
+    else
+    {
+        for (u32 u = 0; u < xNew.GetCount() && u < uKELTO_MAX_NUM_CONTAINER_INPUTS; ++u)
+        {
+            u32 uValue = 0;
+            pxMessage->ReadU32(4 * u, uValue);
+            if (uValue != 0)
+                xNew.SetInput(u, uValue);
+        }
+    }
+    ChangeInputState(xNew);
+    return true;
+}
+
+void Kelto_ServerEntity_Container::ChangeInputState(const Kelto_Container_InputState& xNew)
+{
+    if (xNew == m_xInputState)
+        return;
+    OnPreStateChange();
+    if (m_pxServerInstance)
+        m_pxServerInstance->PreStateChange(nullptr);
+    if (m_uFlags & CONTAINER_FLAG_HAS_HEALTH_PARTS)
+        m_uFlags &= ~CONTAINER_FLAG_LIVE_HEALTH_VALID;
+    m_xInputState = xNew;
+    RequestClientUpdate();
+    if (m_pxServerInstance)
+    {
+        m_pxServerInstance->SetInputState(m_xInputState, nullptr);
+        m_pxServerInstance->PostStateChange(nullptr);
+    }
+    OnPostStateChange();
+}
+
+void Kelto_ServerEntity_Container::OverrideInputState(u32 uCollectionID, const Kelto_Container_InputState& xNew, bool bHeld)
+{
+    if (!m_pxServerInstance)
+    {
+        KELTO_ASSERTF(false, "No server instance for container entity %u. Can't override input state.", GetGuid());
+        return;
+    }
+    Kelto_ServerContainerInstance_Collection* pxCollection =
+        Kelto_ServerContainerInstance::FindCollection(m_pxServerInstance, uCollectionID);
+    if (!pxCollection)
+    {
+        KELTO_ASSERT(false, "Null container collection pointer in OverrideInputState");
+        return;
+    }
+    const u32 uOverrideBits = 0x7FFF7FFFu;
+    const bool bHadOverrides = (pxCollection->GetInputOverrideMask() & uOverrideBits) != 0;
+    const u32 uRequested = bHeld ? 0x00007FFFu : 0x7FFF0000u;
+    Kelto_Container_InputState xState = pxCollection->GetInputState();
+    u32 uMask = pxCollection->GetInputOverrideMask();
+    if (!Kelto_ContainerStateMachine::ApplyInputOverride(xState, uMask, xNew, uRequested))
+        return;
+    if (!bHadOverrides)
+    {
+        KELTO_ASSERT((uMask & uOverrideBits) != 0, "Expected override flag to be set!");
+        ++m_uNumOverrideStatesToSend;
+    }
+    OnPreStateChange();
+    m_pxServerInstance->PreStateChange(nullptr);
+    if (m_uFlags & CONTAINER_FLAG_HAS_HEALTH_PARTS)
+        m_uFlags &= ~CONTAINER_FLAG_LIVE_HEALTH_VALID;
+    pxCollection->StoreInputOverride(xState, uMask);
+    pxCollection->SetInputState(xState, nullptr);
+
+    u8 aucData[uOVERRIDE_STATE_BYTES];
+    Kelto_Endian_StoreLE32(aucData, uCollectionID);
+    Kelto_Endian_StoreLE32(aucData + 4, bHeld ? uRequested : (uRequested | uKELTO_CONTAINER_OVERRIDE_JUST_APPLIED));
+    for (u32 u = 0; u < uKELTO_MAX_NUM_CONTAINER_INPUTS; ++u)
+        Kelto_Endian_StoreLE32(aucData + 8 + 4 * u, u < xState.GetCount() ? xState.GetInput(u) : 0u);
+    SendToClients(KELTO_MSG_CONTAINER_OVERRIDE_STATE, aucData, sizeof(aucData), true);
+
+    m_pxServerInstance->PostStateChange(nullptr);
+    OnPostStateChange();
+}
+
+bool Kelto_ServerEntity_Container::ForceInstanceOff(u32 uUniqueID, bool bTellClients)
+{
+    if (!m_pxServerInstance)
+        return false;
+    Kelto_ServerContainerInstance* pxInstance = Kelto_ServerContainerInstance::FindInstanceByUniqueID(m_pxServerInstance, uUniqueID);
+    if (!pxInstance)
+    {
+        KELTO_ASSERTF(false, "Failed to find container instance (uid=0x%x) for entity %u", uUniqueID, GetGuid());
+        return false;
+    }
+    if (!pxInstance->ForceOff())
+        return false;
+    if (bTellClients)
+    {
+        u8 aucData[4];
+        Kelto_Endian_StoreLE32(aucData, uUniqueID);
+        SendToClients(KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, aucData, sizeof(aucData), true);
+    }
+    ++m_uNumForcedOffInstanceParam;
+    KELTO_ASSERT(CalculateNumForcedOffInstanceParam() == m_uNumForcedOffInstanceParam,
+                 "Error: mismatch in number of forced off instances!");
+    RefreshAttachedConstraints();
+    return true;
+}
+
+u32 Kelto_ServerEntity_Container::CalculateNumForcedOffInstanceParam() const
+{
+    if (!m_pxServerInstance)
+        return 0;
+    struct Counter : Kelto_ContainerInstanceVisitor
+    {
+        void Visit(Kelto_ServerContainerInstance& rxInstance) override { m_uCount += rxInstance.IsForcedOff() ? 1 : 0; }
+        u32 m_uCount = 0;
+    } xCounter;
+    Kelto_ServerContainerInstance::VisitTree(m_pxServerInstance, xCounter);
+    return xCounter.m_uCount;
+}
+
+void Kelto_ServerEntity_Container::SendToClients(u16 usID, const void* pData, u32 uSize, bool bGuaranteed)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, GetClassification(), pData);
+    if (!pxMessage)
+        return;
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
+    SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
 }
 
 void Kelto_ServerEntity_Container::Activate()
@@ -250,11 +469,12 @@ void Kelto_ServerEntity_Container::OnActivated()
 {
     if (!(m_uFlags & CONTAINER_FLAG_CREATED_ON_CLIENTS))
     {
-        // Waiting for the container replication: Kelto_ServerEntity_Container::SendCreateMessage() to 999 (every
-        // client) without guaranteed delivery.
         m_uFlags |= CONTAINER_FLAG_CREATED_ON_CLIENTS;
+        SendCreateMessage(KELTO_GUID_UNREGISTERED, false);
+        m_bCreateSentOnActivation = true;
     }
     Kelto_Entity_Server::OnActivated();
+    m_bCreateSentOnActivation = false;
     SetAllLinkBlocks(true);
 }
 
@@ -284,8 +504,7 @@ bool Kelto_ServerEntity_Container::SetPartLinkBlocks(Kelto_ServerContainerInstan
 
 void Kelto_ServerEntity_Container::OnPostStateChange()
 {
-    // Waiting for the container replication: Kelto_ServerEntity_Container::RefreshAttachedConstraints(), the
-    // physics-constraint entities bound to the container's parts taking their bodies again.
+    RefreshAttachedConstraints();
 }
 
 // ---------------------------------------------------------------------------
@@ -411,8 +630,6 @@ void Kelto_ServerEntity_Container::Update()
     const bool bListed = (m_uFlags & CONTAINER_FLAG_IN_PERIODIC_LIST) != 0;
     if (bMoving && !bListed)
     {
-        // Waiting for the container replication: Kelto_ServerEntity_Container::SendClientUpdate() answers the
-        // list's passes with the moving parts' physics.
         AddToPeriodicClientUpdateList(true);
         m_uFlags |= CONTAINER_FLAG_IN_PERIODIC_LIST;
     }

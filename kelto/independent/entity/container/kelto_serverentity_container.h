@@ -20,9 +20,32 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 
 class Kelto_Container;
+class Kelto_Container_Blueprint;
 class Kelto_Container_BrainOwner;
+class Kelto_ContainerStateMachine;
 class Kelto_Physics_Object;
+class Kelto_ReportLimiter;
 class Vesk_Brain;
+struct Kelto_ApplyForceData;
+struct Kelto_Msg_Container_PhysicsParam;
+
+// Damage aimed at one part of a container.
+struct Kelto_ContainerDamage
+{
+    f32 m_fAmount = 0.0f;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+
+struct Kelto_ContainerDamageResult
+{
+    f32 m_fHealthBefore = 0.0f;
+    f32 m_fHealthAfter = 0.0f;
+    f32 m_fPercentageBefore = 0.0f;
+    f32 m_fPercentageAfter = 0.0f;
+    bool m_bApplied = false;
+    bool m_bHealthChanged = false;
+    bool m_bStateChanged = false;
+};
 
 // Where a container made at run time starts, and how fast it moves then.
 struct Kelto_ContainerPlacement
@@ -78,6 +101,20 @@ public:
         Kelto_Physics_Object* m_pxPhysics = nullptr;
     };
 
+    // A mesh of the client tree as a radial force sees it.
+    struct ForcePart
+    {
+        u32 m_uUniqueID = 0;
+        const Kelto_Container* m_pxDefinition = nullptr;
+        Kelto_Physics_Object* m_pxPhysics = nullptr;
+        // The radius of the body's collision shape, 0 without one.
+        f32 m_fRadius = 0.0f;
+        // The collection that owns the mesh, and whether its client health part can still take damage
+        // (present, without the client flag 0x20, above 0).
+        u32 m_uCollectionID = 0;
+        bool m_bCollectionHealthLive = false;
+    };
+
     virtual ~Kelto_ServerEntity_Container_ClientSide() {}
     // False when there is no client container entity of the GUID.
     virtual bool GetPhysicsEntries(u32 uGuid, std::vector<PhysicsEntry>& raxEntries) = 0;
@@ -88,6 +125,22 @@ public:
     virtual bool GetMeshAnimationTime(u32 uGuid, Kelto_Container_UniqueID uID, f32& rfTime) = 0;
     // The client instance with the ID, whose state the server's constraints copy; null without one.
     virtual const Kelto_ClientContainerInstance* FindClientInstance(u32 uGuid, Kelto_Container_UniqueID uID) = 0;
+
+    // The bounding sphere of the client instance; false without one.
+    virtual bool GetPartBoundingSphere(u32, Kelto_Container_UniqueID, f32&, Kelto_Vector_3&) { return false; }
+    // The meshes of the client root instance; false without a client root instance.
+    virtual bool GetForceParts(u32, std::vector<ForcePart>&) { return false; }
+    // The client entity's radial impulse on its physics objects; its result.
+    virtual bool ApplyRadialImpulse(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_Vector_3&,
+                                    const Kelto_ApplyForceData&, s32)
+    {
+        return false;
+    }
+    // Wakes the non-fixed dynamic bodies below the client collection (true when one woke), or
+    // of the whole entity for ID -1.
+    virtual bool WakeDynamicPhysics(u32, Kelto_Container_UniqueID) { return false; }
+    // The handle the physics-constraint entity binds to for the attachment key; -1 without one.
+    virtual s32 GetPartPhysicsHandle(u32, u32, bool) { return -1; }
 
     static void Set(Kelto_ServerEntity_Container_ClientSide* pxClientSide);
     static Kelto_ServerEntity_Container_ClientSide* Get();
@@ -100,6 +153,12 @@ public:
     static const u32 uLINK_BLOCK_LIST_VERSION = 1;
     static const u32 uLIST_LOG2_BINS = 8;
     static const u16 EVENT_DESTRUCTION_TIME = 119;
+    // Events 15 + t stand for t percent of health.
+    static const u16 EVENT_HEALTH_THRESHOLD_FIRST = 15;
+    static const u16 EVENT_HEALTH_THRESHOLD_LAST = 114;
+    static const u32 uMAX_NUM_HEALTH_PER_CONTAINER = 32;
+    static const u32 uCHANGE_HEALTH_BYTES = 8;
+    static const u32 uOVERRIDE_STATE_BYTES = 40;
     enum : u32
     {
         CONTAINER_FLAG_CREATED_ON_CLIENTS = 0x001u,
@@ -142,6 +201,8 @@ public:
     // 999 finds nothing.
     static Kelto_ServerEntity_Container* FindByGUID(u32 uGuid, bool bSkipMarked);
     static Kelto_HashedList<Kelto_ServerEntity_Container>* GetList();
+    // The reports of level messages whose payload is too short or names an input past the inputs.
+    static Kelto_ReportLimiter& GetPayloadReportLimiter();
     // The debug output of every container, and of those an AI drives.
     static void DoRenderDebugInfo();
     static void DoRenderAIControlledDebugInfo();
@@ -162,6 +223,67 @@ public:
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
     bool IsWrittenToEntityChunk() override { return true; }
+    // Clients may only ask for the creation message; level logic sends everything else.
+    bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
+    // Every container has a creation message: joining players are sent it.
+    bool HasClientCreateMessage() override { return true; }
+    void SendCreateMessage(u32 uToGuid, bool bGuaranteed) override;
+    void SendClientUpdate() override;
+
+    // State inputs from outside.
+    void ChangeInputState(const Kelto_Container_InputState& xNew);
+    void OverrideInputState(u32 uCollectionID, const Kelto_Container_InputState& xNew, bool bHeld);
+    bool ForceInstanceOff(u32 uUniqueID, bool bTellClients);
+    u32 CalculateNumForcedOffInstanceParam() const;
+    u32 GetNumForcedOffInstanceParam() const { return m_uNumForcedOffInstanceParam; }
+
+    // Damage, health and forces.
+    bool ApplyDamage(Kelto_ContainerDamageResult& rxResult, const Kelto_ContainerDamage& xDamage, u32 uUniqueID,
+                     bool bTellClients, Kelto_ContainerInstanceVisitor* pxPreListener = nullptr,
+                     Kelto_ContainerInstanceVisitor* pxChangeListener = nullptr,
+                     Kelto_ContainerInstanceVisitor* pxPostListener = nullptr);
+    virtual bool ApplyDamageAtPosition(u32 uUniqueID, f32 fAmount, const Kelto_Vector_3& xPosition, bool bTellClients);
+    void RestoreHealth(Kelto_Message* pxMessage);
+    virtual bool ApplyRadialForce(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xFirst, const Kelto_Vector_3& xSecond,
+                                  const Kelto_ApplyForceData& xParams, u32 uSenderGuid, s32 iPhysicsHandle);
+    virtual bool ApplyLinearForce(Kelto_Message* pxMessage);
+    bool HasLiveHealth();
+    bool IsDamageable(u32 uUniqueID);
+    f32 GetHealth(u32 uUniqueID);
+    f32 GetMaxHealth(u32 uUniqueID);
+    f32 GetHealthPercentage(u32 uUniqueID);
+
+    // Replication.
+    u32 WritePhysicsParams(Kelto_Chunk_Stream& rxStream, u32 uMaxItems);
+    u32 WriteFloatParams(Kelto_Chunk_Stream& rxStream, u32 uMaxItems);
+    u32 WriteForcedOffInstanceParams(Kelto_Chunk_Stream& rxStream, u32 uMaxItems);
+    u32 WriteOverrideStates(Kelto_Chunk_Stream& rxStream, u32 uMaxItems);
+    u32 WriteSharedMeshCachedData(Kelto_Chunk_Stream& rxStream, u32 uMaxItems);
+    // Fills up to the count of records; answers how many it filled.
+    u32 WritePhysicsParamArray(Kelto_Msg_Container_PhysicsParam* pxArray, u32 uNumToWrite) const;
+    Kelto_Vector_3 GetAveragePhysicsPosition() const;
+    u32 GetNumPhysicsParam() const { return m_uNumPhysicsParam; }
+    u32 GetNumOverrideStatesToSend() const { return m_uNumOverrideStatesToSend; }
+    u32 GetNumSharedMeshCachedData() const { return m_uNumSharedMeshCachedData; }
+    bool GetPartVelocities(u32 uUniqueID, Kelto_Vector_3& rxLinear, Kelto_Vector_3& rxAngular, bool bUseInitial) const;
+    void AttachConstraint(u32 uConstraintGuid);
+    bool HasAttachedConstraint(u32 uConstraintGuid) const;
+    u32 GetNumAttachedConstraints() const;
+    void RefreshAttachedConstraints();
+    s32 GetPartPhysicsHandle(u32 uAttachmentKey, bool bSecond) const;
+    void WakeDynamicPhysics();
+    void RaiseContainerEvents();
+
+    // Part queries by unique ID.
+    Kelto_ServerContainerInstance* GetServerInstance(u32 uUniqueID) const;
+    Kelto_Physics_Object* GetPartPhysicsObject(u32 uUniqueID) const;
+    const Kelto_Container_StoredPhysicsParam* GetStoredPhysicsParam(u32 uUniqueID) const;
+    Kelto_Vector_3 GetPartPosition(u32 uUniqueID) const;
+    Kelto_Quat GetPartOrientation(u32 uUniqueID) const;
+    s32 GetPartPhysicsHandleByID(u32 uUniqueID) const;
+    // A blueprint part among the root collection's children of that blueprint type (0: the first).
+    const Kelto_Container_Blueprint* GetBlueprintPart(u32 uBlueprintTypeHash) const;
+    const Kelto_ContainerStateMachine* GetRootStateMachine() const;
 
     // Own operations.
     virtual void CreateAndInitialiseBrain();
@@ -234,6 +356,13 @@ private:
     u32 FindFirstLinkBlock(u32 uUniqueID) const;
     void PostToBrain(u16 usMessageID);
     void SyncFromClientSide(bool bAnimationTimes);
+    bool HandleInputMessage(Kelto_Message* pxMessage);
+    void FireHealthThresholds(f32 fPercentageBefore, f32 fPercentageAfter);
+    void SendToClients(u16 usID, const void* pData, u32 uSize, bool bGuaranteed);
+    Kelto_ServerContainerInstance_Health* FindHealthFor(u32 uUniqueID, const char* szWhat) const;
+    bool PassDamageOn(Kelto_ServerContainerInstance_Collection& rxCollection, const Kelto_ContainerDamage& xDamage,
+                      bool bTellClients, Kelto_ContainerInstanceVisitor* pxPre, Kelto_ContainerInstanceVisitor* pxChange,
+                      Kelto_ContainerInstanceVisitor* pxPost);
     static Kelto_ServerEntity_Container* Spawn(u32 uContainerHash, const Kelto_Container_InputState& xInputs,
                                                const Kelto_ContainerPlacement& xPlacement, bool bVelocities);
 
@@ -258,6 +387,8 @@ private:
     Kelto_Vector_3 m_xPlanePoint;
     Kelto_EventContextCollection m_xEventContext;
     Kelto_Collection_HashTable<u32, u32>* m_pxAttachedConstraints;
+    // Set while the entity base activates after the first activation told the clients already.
+    bool m_bCreateSentOnActivation;
 };
 
 #endif

@@ -5,14 +5,10 @@
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_constraint.h"
-
-namespace
-{
-Kelto_ServerEntity_Physics_Constraint_Containers* s_pxContainers = nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Both kinds
@@ -28,11 +24,6 @@ Kelto_ServerEntity_Physics_Constraint* Kelto_ServerEntity_Physics_Constraint::Fi
     if (uGuid == KELTO_GUID_UNREGISTERED)
         return nullptr;
     return GetList().FindEntity(uGuid, true);
-}
-
-void Kelto_ServerEntity_Physics_Constraint::SetContainers(Kelto_ServerEntity_Physics_Constraint_Containers* pxContainers)
-{
-    s_pxContainers = pxContainers;
 }
 
 Kelto_ServerEntity_Physics_Constraint::Kelto_ServerEntity_Physics_Constraint(u16 usClassification, u32 uGuid)
@@ -78,14 +69,11 @@ s32 Kelto_ServerEntity_Physics_Constraint::GetBodyHandle(u32 uGuid, u32 uPartID,
                      "Unexpected Physical object with invalid physics handle");
         return iHandle;
     }
-    // Waiting for the container replication: the container found by its GUID, with
-    // Kelto_ServerEntity_Container::AddConstraintGUID() and GetPartPhysicsHandle(), in place of the narrow interface.
-    if (s_pxContainers && s_pxContainers->Exists(uGuid))
+    if (Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uGuid, true))
     {
-        // Waiting for the container system: Kelto_ServerEntity_Container::AddConstraintGUID()
-        s_pxContainers->AddConstraintGUID(uGuid, GetGuid());
-        // Waiting for the container system: Kelto_ServerEntity_Container::GetPartPhysicsHandle()
-        return s_pxContainers->GetPartPhysicsHandle(uGuid, uPartID, uBodyIndex);
+        // The container binds this constraint again whenever it rebuilds its bodies.
+        pxContainer->AttachConstraint(GetGuid());
+        return pxContainer->GetPartPhysicsHandle(uPartID, uBodyIndex != 0);
     }
     KELTO_ASSERTF(false, "Failed to find physical object or container entity with GUID %u", uGuid);
     return KELTO_INVALID_HANDLE;

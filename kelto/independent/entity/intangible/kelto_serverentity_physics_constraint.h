@@ -16,20 +16,6 @@ class Kelto_Physics_Constraint_OneBody;
 class Kelto_Physics_Constraint_TwoBody;
 template <class T> class Kelto_HashedList;
 
-// What a constraint needs of container entities. The container system is not
-// part of the program yet; tests supply their own.
-class Kelto_ServerEntity_Physics_Constraint_Containers
-{
-public:
-    virtual ~Kelto_ServerEntity_Physics_Constraint_Containers() {}
-    // Whether a container with this GUID exists (skipping ones marked for destruction).
-    virtual bool Exists(u32 uContainerGuid) = 0;
-    // The container calls the constraint's InitialiseConstraint whenever it rebuilds its bodies.
-    virtual void AddConstraintGUID(u32 uContainerGuid, u32 uConstraintGuid) = 0;
-    // The rigid-body handle of the part with this unique ID (index 0: the last match, 1: the first), or -1.
-    virtual s32 GetPartPhysicsHandle(u32 uContainerGuid, u32 uPartID, u32 uBodyIndex) = 0;
-};
-
 class Kelto_ServerEntity_Physics_Constraint : public Kelto_Entity_Server
 {
 public:
@@ -38,7 +24,6 @@ public:
 
     static Kelto_HashedList<Kelto_ServerEntity_Physics_Constraint>& GetList();
     static Kelto_ServerEntity_Physics_Constraint* FindByGUID(u32 uGuid);
-    static void SetContainers(Kelto_ServerEntity_Physics_Constraint_Containers* pxContainers);
 
     void PostLoadInitialise() override;
     bool HandleMessage(Kelto_Message* pxMessage) override;

@@ -1245,18 +1245,13 @@ bool Kelto_ServerEntity_PhysicalObject::HandleApplyLinearForce(Kelto_Message* px
                                         std::cos(fYaw) * std::cos(fPitch));
         xSource = GetPosition() - xDirection;
     }
-    else if (Kelto_ServerEntity_PhysicalObject* pxSource = FindByGUID(uSourceGuid))
-        xSource = pxSource->GetPosition();
-    else
+    else if (!Kelto_Entity_System::FindForceSourcePosition(uSourceGuid, xSource))
     {
-        // Waiting for the container forces: Kelto_ServerEntity_Container::GetAveragePhysicsPosition() of the
-        // container of the GUID serves as the source (and then as the sender) when no physical object has it.
         KELTO_ASSERTF(false,
                       "Can't find Source pos object in Apply Linear Impulse message! Set it in Message Editor.\n"
                       "(SourcePos object Guid: %d).\n(Receiver object Guid: %d).",
                       (int)uSourceGuid, (int)GetGuid());
-        Kelto_ServerEntity_PhysicalObject* pxSender = FindByGUID(pxMessage->GetFromGuid());
-        if (!pxSender)
+        if (!Kelto_Entity_System::FindForceSourcePosition(pxMessage->GetFromGuid(), xSource))
         {
             KELTO_ASSERTF(false,
                           "Can't even find the sender of Apply Linear Impulse message! Apply Linear Impulse will have "
@@ -1264,7 +1259,6 @@ bool Kelto_ServerEntity_PhysicalObject::HandleApplyLinearForce(Kelto_Message* px
                           (int)pxMessage->GetFromGuid(), (int)GetGuid());
             return true;
         }
-        xSource = pxSender->GetPosition();
     }
     Kelto_ApplyForceData xData;
     xData.Clear();

@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_proxyvolume.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
@@ -9,6 +10,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -21,7 +23,6 @@ const u32 PROPERTY_POSITION = 0x02A6AF24;
 const u32 PHYSICAL_OBJECT_FLAG_LEFT_OUT = 0x80;
 const u32 COLLECTION_VERSION = 1;
 
-Kelto_ProxyVolume_ContainerParts* s_pxContainerParts = nullptr;
 Kelto_ReportLimiter s_xOperation;
 } // namespace
 
@@ -29,11 +30,6 @@ Kelto_HashedList<Kelto_ServerEntity_ProxyVolume>& Kelto_ServerEntity_ProxyVolume
 {
     static Kelto_HashedList<Kelto_ServerEntity_ProxyVolume> s_xList(6);
     return s_xList;
-}
-
-void Kelto_ServerEntity_ProxyVolume::SetContainerParts(Kelto_ProxyVolume_ContainerParts* pxParts)
-{
-    s_pxContainerParts = pxParts;
 }
 
 Kelto_ServerEntity_ProxyVolume::Kelto_ServerEntity_ProxyVolume(u16 usClassification, u32 uGuid)
@@ -73,22 +69,20 @@ bool Kelto_ServerEntity_ProxyVolume::PassesClassTest(u16 usClassification) const
 
 bool Kelto_ServerEntity_ProxyVolume::IsContainerInside(Kelto_Entity_Server& rxContainer)
 {
-    // Waiting for the container part queries: Kelto_ServerEntity_Container::GetPartPositions() of the container
-    // of the GUID (the instance and its parts).
-    // Until it lands the parts come through the narrow interface, and without one no container has an instance.
-    if (!s_pxContainerParts || !s_pxContainerParts->HasInstance(rxContainer))
+    const Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(rxContainer.GetGuid(), false);
+    if (!pxContainer || !pxContainer->GetServerInstance())
         return false;
-    bool bAnyPart = false;
-    bool bAllInside = true;
-    s_pxContainerParts->VisitPartPositions(rxContainer, [&](const Kelto_Vector_3& xPart) {
-        bAnyPart = true;
-        bAllInside = m_pxVolumeGroup->ContainsPoint(xPart);
-        return bAllInside;
-    });
-    if (bAnyPart)
-        return bAllInside;
-    Kelto_Vector_3 xOwn;
-    return rxContainer.GetPosition(xOwn) && m_pxVolumeGroup->ContainsPoint(xOwn);
+    // Wholly inside: every part of the tree, the root included.
+    struct PartIDs : Kelto_ContainerInstanceVisitor
+    {
+        void Visit(Kelto_ServerContainerInstance& rxInstance) override { m_auIDs.push_back(rxInstance.GetUniqueID()); }
+        std::vector<u32> m_auIDs;
+    } xParts;
+    Kelto_ServerContainerInstance::VisitTree(pxContainer->GetServerInstance(), xParts);
+    for (u32 uID : xParts.m_auIDs)
+        if (!m_pxVolumeGroup->ContainsPoint(pxContainer->GetPartPosition(uID)))
+            return false;
+    return true;
 }
 
 bool Kelto_ServerEntity_ProxyVolume::IsInside(Kelto_Entity_Server& rxEntity)

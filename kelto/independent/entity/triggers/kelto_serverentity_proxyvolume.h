@@ -14,20 +14,6 @@
 
 class Kelto_VolumeGroup;
 
-// What the proxy volume needs of a server container: whether it has an instance, and the
-// positions of the instance's parts.
-class Kelto_ProxyVolume_ContainerParts
-{
-public:
-    // Returns true to go on to the next part.
-    typedef std::function<bool(const Kelto_Vector_3&)> PartVisitor;
-
-    virtual ~Kelto_ProxyVolume_ContainerParts() {}
-    virtual bool HasInstance(Kelto_Entity_Server& rxContainer) = 0;
-    // Passes the position of every part that can give one, until the visitor says stop.
-    virtual void VisitPartPositions(Kelto_Entity_Server& rxContainer, const PartVisitor& fnVisit) = 0;
-};
-
 class Kelto_ServerEntity_ProxyVolume : public Kelto_Entity_Server
 {
 public:
@@ -44,8 +30,6 @@ public:
 
     static Kelto_Entity_Server* Create(u32 uGuid);
     static Kelto_HashedList<Kelto_ServerEntity_ProxyVolume>& GetList();
-    // Until the container system lands nothing gives container parts, and containers are left out.
-    static void SetContainerParts(Kelto_ProxyVolume_ContainerParts* pxParts);
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -34,30 +35,23 @@ typedef Kelto_ServerEntity_Physics_Constraint_TwoBody TwoBody;
 const u32 CONTAINER = 6620;
 const u32 MISSING = 6621;
 
-// Containers as the constraints see them: which exist, which part gives which body, and who asked.
-class Containers : public Kelto_ServerEntity_Physics_Constraint_Containers
+// The client containers as the constraints reach them through their server containers: which part
+// gives which body, and what was asked.
+class Containers : public Kelto_ServerEntity_Container_ClientSide
 {
 public:
-    bool Exists(u32 uGuid) override
+    bool GetPhysicsEntries(u32, std::vector<PhysicsEntry>&) override { return false; }
+    bool GetBlockingParts(u32, Kelto_Container_UniqueID, std::vector<BlockingPart>&) override { return false; }
+    bool GetMeshAnimationTime(u32, Kelto_Container_UniqueID, f32&) override { return false; }
+    const Kelto_ClientContainerInstance* FindClientInstance(u32, Kelto_Container_UniqueID) override { return nullptr; }
+    s32 GetPartPhysicsHandle(u32, u32 uPartID, bool bSecond) override
     {
-        ++m_uLookups;
-        return m_auExisting.count(uGuid) != 0;
-    }
-    void AddConstraintGUID(u32 uContainer, u32 uConstraint) override
-    {
-        m_axRegistered.push_back(std::make_pair(uContainer, uConstraint));
-    }
-    s32 GetPartPhysicsHandle(u32, u32 uPartID, u32 uBodyIndex) override
-    {
-        m_axAsked.push_back(std::make_pair(uPartID, uBodyIndex));
+        m_axAsked.push_back(std::make_pair(uPartID, bSecond ? 1u : 0u));
         const auto it = m_xParts.find(uPartID);
         return it == m_xParts.end() ? KELTO_INVALID_HANDLE : it->second;
     }
-    std::map<u32, int> m_auExisting;
     std::map<u32, s32> m_xParts;
-    std::vector<std::pair<u32, u32>> m_axRegistered;
     std::vector<std::pair<u32, u32>> m_axAsked;
-    u32 m_uLookups = 0;
 };
 
 class ConstraintTest : public TriggerFixture
@@ -67,13 +61,13 @@ protected:
     {
         TriggerFixture::SetUp();
         Kelto_Physics_System::Initialise();
-        Kelto_ServerEntity_Physics_Constraint::SetContainers(&m_xContainers);
-        m_xContainers.m_auExisting[CONTAINER] = 1;
+        Kelto_ServerEntity_Container_ClientSide::Set(&m_xContainers);
+        m_pxContainer = new Kelto_ServerEntity_Container(CONTAINER);
     }
     void TearDown() override
     {
         TriggerFixture::TearDown();
-        Kelto_ServerEntity_Physics_Constraint::SetContainers(nullptr);
+        Kelto_ServerEntity_Container_ClientSide::Set(nullptr);
         for (s32 iHandle : m_aiBodies)
             Kelto_Physics_RigidBodyInstance::Destroy(iHandle);
         Kelto_Physics_System::Shutdown();
@@ -118,6 +112,7 @@ protected:
     }
 
     Containers m_xContainers;
+    Kelto_ServerEntity_Container* m_pxContainer = nullptr;
     Kelto_CollisionObject_Box m_xShape{-0.25f, 0.25f, -0.25f, 0.25f, -0.25f, 0.25f};
     std::vector<s32> m_aiBodies;
 };
@@ -128,7 +123,7 @@ TEST_F(ConstraintTest, OneBodyWithoutABodyResolvesNothing)
     OneBody* px = Make<OneBody>(6622, OneBodyChunk(1, KELTO_GUID_UNREGISTERED, 4));
     px->PostLoadInitialise();
     EXPECT_EQ(xAsserts.Count(), 0u);
-    EXPECT_EQ(m_xContainers.m_uLookups, 0u);
+    EXPECT_TRUE(m_xContainers.m_axAsked.empty());
     ASSERT_NE(px->GetRecord(), nullptr);
     EXPECT_FALSE(px->GetRecord()->IsValid());
     EXPECT_EQ(px->GetRecord()->GetTolerance(), 0.25f);
@@ -145,7 +140,8 @@ TEST_F(ConstraintTest, TwoBodyLooksUpBothBodiesEvenWhenOneIsMissing)
     EXPECT_TRUE(xAsserts.Has("Failed to find physical object or container entity with GUID 6621"));
     // Body A was still looked up and the constraint registered with its container.
     EXPECT_EQ(m_xContainers.m_axAsked, (std::vector<std::pair<u32, u32>>{{7, 0}}));
-    EXPECT_EQ(m_xContainers.m_axRegistered, (std::vector<std::pair<u32, u32>>{{CONTAINER, 6623}}));
+    EXPECT_TRUE(m_pxContainer->HasAttachedConstraint(6623));
+    EXPECT_EQ(m_pxContainer->GetNumAttachedConstraints(), 1u);
     Kelto_Physics_Constraint_TwoBody* pxRecord = px->GetRecord();
     ASSERT_NE(pxRecord, nullptr);
     EXPECT_FALSE(pxRecord->IsValid());
@@ -167,9 +163,9 @@ TEST_F(ConstraintTest, ContainerRebuildRebindsAndABodyThatWentUnbinds)
 
     // The container rebuilt without part 2 and calls the constraint it knows of again.
     m_xContainers.m_xParts.erase(2);
-    Kelto_ServerEntity_Physics_Constraint* pxFound = Kelto_ServerEntity_Physics_Constraint::FindByGUID(6624);
-    ASSERT_EQ(pxFound, px);
-    pxFound->InitialiseConstraint();
+    ASSERT_EQ(Kelto_ServerEntity_Physics_Constraint::FindByGUID(6624), px);
+    EXPECT_TRUE(m_pxContainer->HasAttachedConstraint(6624));
+    m_pxContainer->RefreshAttachedConstraints();
     EXPECT_EQ(px->GetRecord()->m_xBodyA.GetHandle(), iA);
     EXPECT_EQ(px->GetRecord()->m_xBodyB.GetHandle(), KELTO_INVALID_HANDLE);
     EXPECT_FALSE(px->GetRecord()->IsValid());
@@ -295,7 +291,7 @@ TEST_F(ConstraintTest, PhysicalObjectsWithoutABodyAreReported)
     EXPECT_EQ(px->GetBodyHandle(6645, 0, 0), KELTO_INVALID_HANDLE);
     EXPECT_TRUE(xAsserts.Has("Unexpected Physical object with invalid physics handle"));
     // Physical objects come before containers.
-    EXPECT_EQ(m_xContainers.m_uLookups, 0u);
+    EXPECT_TRUE(m_xContainers.m_axAsked.empty());
 }
 
 TEST_F(ConstraintTest, LevelResetLeavesTheNextLevelsRecordsAlone)

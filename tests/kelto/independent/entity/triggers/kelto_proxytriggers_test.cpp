@@ -7,6 +7,9 @@
 
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_multidamagevolume.h"
@@ -17,6 +20,7 @@
 #include "kelto/independent/volume/kelto_volume.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
 
 using namespace kelto_triggers_test;
@@ -321,23 +325,67 @@ TEST_F(ProxyTriggerTest, ProxyChunksOldAndNew)
 
 namespace
 {
-// Container parts as the test lays them out.
-class ContainerPartsDouble : public Kelto_ProxyVolume_ContainerParts
+const u32 PV_ROOT = 0x51A7B000u;
+const u32 PV_MESH = 0x51A7B002u;
+const u32 PV_BANK = 0x51A7B00Du;
+
+// The client containers' bodies, by container GUID and part.
+class ContainerBodies : public Kelto_ServerEntity_Container_ClientSide
 {
 public:
-    bool HasInstance(Kelto_Entity_Server& rx) override { return m_xParts.count(rx.GetGuid()) != 0; }
-    void VisitPartPositions(Kelto_Entity_Server& rx, const PartVisitor& fnVisit) override
+    bool GetPhysicsEntries(u32 uGuid, std::vector<PhysicsEntry>& rax) override
     {
-        for (const Kelto_Vector_3& x : m_xParts[rx.GetGuid()])
-        {
-            ++m_uVisited;
-            if (!fnVisit(x))
-                return;
-        }
+        rax = m_xBodies[uGuid];
+        return true;
     }
-    std::map<u32, std::vector<Kelto_Vector_3>> m_xParts;
-    u32 m_uVisited = 0;
+    bool GetBlockingParts(u32, Kelto_Container_UniqueID, std::vector<BlockingPart>&) override { return false; }
+    bool GetMeshAnimationTime(u32, Kelto_Container_UniqueID, f32&) override { return false; }
+    const Kelto_ClientContainerInstance* FindClientInstance(u32, Kelto_Container_UniqueID) override { return nullptr; }
+    std::map<u32, std::vector<PhysicsEntry>> m_xBodies;
 };
+
+// A container that records what reaches it, with its tree (root 0, meshes 0x01 and 0x02) at its base.
+class RecordingContainer : public Kelto_ServerEntity_Container
+{
+public:
+    RecordingContainer(u32 uGuid, u32 uHash, const Kelto_Vector_3& xBase) : Kelto_ServerEntity_Container(uGuid)
+    {
+        SetContainerHash(uHash);
+        SetInputState(Kelto_Container_InputState(Kelto_ContainerState::uON_STATE_HASH));
+        PostLoadInitialise();
+        Teleport(xBase, Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), false);
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        ProxyReceived().emplace_back(GetGuid(), See(pxMessage));
+        return true;
+    }
+};
+
+void AddProxyVolumeContainers()
+{
+    Kelto_Container_System::GetSet().Clear();
+    Kelto_Resource_System::CreateResourceBank(PV_BANK, "Proxy volume containers", 3);
+    ASSERT_TRUE(container_test::AddPart(KeltoContainerClass_Mesh, PV_MESH));
+    std::vector<u8> auc = container_test::Bytes([](Kelto_Chunk_Stream& s) {
+        s << (s32)4 << 0u << (u32)1 << (u32)2 << PV_MESH << PV_MESH;
+        s << (u32)1 << 0u << (u32)1 << 0u;
+        s << (s32)1 << 0u << (u32)1;
+        container_test::WriteBase(s, PV_ROOT);
+    });
+    std::unique_ptr<Kelto_Container_Collection> px =
+        container_test::ReadPart<Kelto_Container_Collection>(KeltoContainerClass_Collection, auc);
+    ASSERT_TRUE(px);
+    px->SetDefinitionVersion(1);
+    ASSERT_TRUE(Kelto_Container_System::AddContainer(px.get()));
+    px.release();
+}
+
+void RemoveProxyVolumeContainers()
+{
+    Kelto_Resource_System::DestroyResourceBank(PV_BANK);
+    Kelto_Container_System::GetSet().Clear();
+}
 
 // A unit-radius-5 sphere at the origin, and the class set.
 std::vector<u8> ProxyVolumeChunk(u32 uVersion, const std::vector<u16>& ausTypes, u32 uOperation,
@@ -428,24 +476,40 @@ TEST_F(ProxyTriggerTest, AProxyVolumeForwardsToWhatStandsInsideIt)
 TEST_F(ProxyTriggerTest, AProxyVolumeAddressesContainersWhollyInsideAndDestroysWhatIsInside)
 {
     const Kelto_Vector_3 xIn(1.0f, 0.0f, 0.0f), xOut(9.0f, 0.0f, 0.0f);
-    ContainerPartsDouble xParts;
-    ProxyVolume::SetContainerParts(&xParts);
+    AddProxyVolumeContainers();
+    ContainerBodies xBodies;
+    Kelto_ServerEntity_Container_ClientSide::Set(&xBodies);
+    Kelto_Physics_System::Initialise();
+    auto BodyAt = [](const Kelto_Vector_3& xAt) {
+        Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+        pxBody->SetPosition(xAt);
+        return pxBody;
+    };
     MakeProxyVolume(PROXY, ProxyVolumeChunk(2, {KeltoEntityClass_Container}, ProxyVolume::OPERATION_ONLY));
-    Placed(KeltoEntityClass_Container, A, xOut);
-    xParts.m_xParts[A] = {xIn, Kelto_Vector_3(0.0f, 2.0f, 0.0f)};
-    Placed(KeltoEntityClass_Container, B, xIn);
-    xParts.m_xParts[B] = {xIn, xOut, xIn};
-    Placed(KeltoEntityClass_Container, B + 1, xIn); // an instance without parts that give positions
-    xParts.m_xParts[B + 1] = {};
-    Placed(KeltoEntityClass_Container, B + 2, xIn); // no instance
+    // Parts inside, the base inside: wholly inside.
+    xBodies.m_xBodies[A] = {{0x01, BodyAt(xIn)}, {0x02, BodyAt(Kelto_Vector_3(0.0f, 2.0f, 0.0f))}};
+    new RecordingContainer(A, PV_ROOT, xIn);
+    // One part outside.
+    xBodies.m_xBodies[B] = {{0x01, BodyAt(xIn)}, {0x02, BodyAt(xOut)}};
+    new RecordingContainer(B, PV_ROOT, xIn);
+    // Parts without bodies stand at the base; the base outside.
+    new RecordingContainer(B + 1, PV_ROOT, xIn);
+    new RecordingContainer(B + 4, PV_ROOT, xOut);
+    // No tree.
+    new RecordingContainer(B + 2, 0x51A7B0FFu, xIn);
     Placed(TARGET_CLASS, B + 3, xIn);
-    Send(KELTO_MSG_TRIGGER, PROXY);
+    {
+        Kelto_TestAssertCapture xReports;
+        Send(KELTO_MSG_TRIGGER, PROXY);
+    }
     std::vector<u32> au = Receivers();
     std::sort(au.begin(), au.end());
     EXPECT_EQ(au, (std::vector<u32>{A, B + 1}));
-    // The visit of the container with a part outside stopped at that part.
-    EXPECT_EQ(xParts.m_uVisited, 4u);
-    ProxyVolume::SetContainerParts(nullptr);
+    Kelto_ServerEntity_Container_ClientSide::Set(nullptr);
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Physics_Object::DestroyAll();
+    Kelto_Physics_System::Shutdown();
+    RemoveProxyVolumeContainers();
 
     // Destruction reaches what is inside; the proxy volume stays.
     Kelto_Entity_System::DestroyAllEntities();

@@ -108,12 +108,22 @@ Kelto_Entity_Server* Talmor_ServerEntity_Container::Create(u32 uGuid)
     return KELTO_NEW Talmor_ServerEntity_Container(uGuid);
 }
 
-bool Talmor_ServerEntity_Container::BaseEngine::Damage(f32, const Kelto_Vector_3&, s32, const Talmor_ContainerDamageImpulse&)
+bool Talmor_ServerEntity_Container::BaseEngine::Damage(f32 fAmount, const Kelto_Vector_3& xHitPosition, s32 iUniqueId,
+                                                       const Talmor_ContainerDamageImpulse& xCallback)
 {
-    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() with the amount, the
-    // hit position and the unique id, the callback pushing the mesh part the damage reaches; its answer is
-    // whether the hit collection changed state.
-    return false;
+    if (!(fAmount > 0.0f))
+        return false;
+    Kelto_ContainerDamage xDamage;
+    xDamage.m_fAmount = fAmount;
+    xDamage.m_xPosition = xHitPosition;
+    Kelto_ContainerDamageResult xResult;
+    m_rxEntity.Kelto_ServerEntity_Container::ApplyDamage(xResult, xDamage, (u32)iUniqueId, true);
+    // The part the damage reached is pushed once the client containers give a target for it.
+    const Kelto_ServerContainerInstance* pxPart = m_rxEntity.GetServerInstance((u32)iUniqueId);
+    if (xResult.m_bApplied && pxPart)
+        if (Talmor_ContainerImpulseTarget* pxTarget = Talmor_ContainerDamageImpulse::GetTarget())
+            xCallback.Apply(pxPart->GetClassification(), iUniqueId, *pxTarget);
+    return xResult.m_bStateChanged;
 }
 
 void Talmor_ServerEntity_Container::BaseEngine::ApplyClientImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, s32)

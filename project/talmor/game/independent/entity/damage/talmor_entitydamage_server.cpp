@@ -7,6 +7,8 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
@@ -19,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -56,6 +59,11 @@ Talmor_ServerEntity_PhysicalObject* FindGameObject(u32 uGuid)
     if (uGuid == KELTO_GUID_UNREGISTERED)
         return nullptr;
     return dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uGuid, true));
+}
+
+Talmor_ServerEntity_Container* FindGameContainer(u32 uGuid)
+{
+    return dynamic_cast<Talmor_ServerEntity_Container*>(Kelto_ServerEntity_Container::FindByGUID(uGuid, true));
 }
 
 f32 DifficultyFactor(const Kelto_Blueprint* pxBlueprint, u32 uKey)
@@ -235,8 +243,11 @@ u32 Talmor_EntityDamage_RequestVictim::GetVictimResponseHash(u32 uVictimGuid)
         const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint();
         return pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uRESPONSE_BLUEPRINT_TYPE, 0) : 0u;
     }
-    // Waiting for the container part queries: Kelto_ServerEntity_Container::FindPartByHash() of the container of
-    // the GUID, and the hash held by the blueprint part 0x81D8F709 of its container instance.
+    if (const Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uVictimGuid, true))
+    {
+        const Kelto_Container_Blueprint* pxPart = pxContainer->GetBlueprintPart(uRESPONSE_BLUEPRINT_TYPE);
+        return pxPart ? pxPart->GetBlueprintHash() : 0u;
+    }
     return 0;
 }
 
@@ -281,8 +292,11 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
         pxObject->ApplyDamage(xRequest, false, true);
         return true;
     }
-    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() under the game
-    // container of the victim's GUID, which applies the damage with force kill false and the last flag true.
+    if (Talmor_ServerEntity_Container* pxContainer = FindGameContainer(m_uVictimGuid))
+    {
+        pxContainer->ApplyDamage(*this, nullptr, true);
+        return true;
+    }
     return false;
 }
 
@@ -537,9 +551,9 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
 
 bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32, const Talmor_EntityDamage_PhysicsResult&)
 {
-    // Waiting for the container damage: Kelto_ServerEntity_Container::ApplyDamageAtPosition() of the entry's container, its client physical
-    // object's ray test against the entry's part and the line of sight; then a victim request carrying the entry's
-    // part id, applied as above.
+    // Waiting for the client-side containers: Kelto_ClientEntity_Container::LineTestPart() of the entry's container,
+    // the ray test against the entry's part and the line of sight; then a victim request carrying the entry's part
+    // id, applied as above (the victim's game container takes it).
     return false;
 }
 
@@ -554,9 +568,13 @@ void Talmor_EntityDamage::ApplyRadialForce(const Kelto_ApplyForceData& xForce, c
     const u32 uCollisionEffect = pxForce ? pxForce->GetBlueprintValueHash(FORCE_COLLISION_EFFECT, 0) : 0u;
     u32 uInstigator = KELTO_GUID_UNREGISTERED;
     u32 uSequence = 0;
-    // Waiting for the container forces: Kelto_ServerEntity_Container::ApplyRadialForce() naming the source; for a container
-    // its m_uLastDamagerGuid and m_uLastDamageSequenceId become the instigator and sequence id, and its last
-    // damager gets the reward below (SendLastDamagerReward).
+    // A container that goes off passes the blame to whoever damaged it last.
+    if (const Talmor_ServerEntity_Container* pxSource = FindGameContainer(uSourceGuid))
+    {
+        uInstigator = pxSource->GetLastDamagerGuid();
+        uSequence = pxSource->GetLastDamageSequenceId();
+        SendLastDamagerReward(uSourceGuid, uInstigator, uSequence, pxSource->GetLastDamageTypeHash());
+    }
 
     Talmor_EntityDamage_RequestRadial xRequest;
     xRequest.m_uDamageTypeHash = xForce.m_uDamageType;

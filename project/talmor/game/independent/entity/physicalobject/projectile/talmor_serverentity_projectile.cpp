@@ -10,6 +10,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -29,6 +31,8 @@
 
 namespace
 {
+// The key of a container blueprint part that names the container's material response.
+const u32 uCONTAINER_MATERIAL_RESPONSE_KEY = 0xAC705D67u;
 class RoadDamageSink : public Talmor_ProjectileDamageSink
 {
 public:
@@ -500,8 +504,11 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
             if (pxVictim->GetSurfaceType() != 0)
                 xRequest.m_pxMaterialResponse =
                     Kelto_MaterialResponse_System::GetMaterialResponse(pxVictim->GetSurfaceType(), true);
-        // Waiting for the container part queries: Kelto_ServerEntity_Container::FindPartByHash() of the victim's
-        // container, whose value of key 0xAC705D67 is the material response of a container victim.
+        // A container victim names its material response in its blueprint part.
+        if (const Kelto_ServerEntity_Container* pxContainer = Kelto_ServerEntity_Container::FindByGUID(uGuid, true))
+            if (const Kelto_Container_Blueprint* pxPart = pxContainer->GetBlueprintPart(0))
+                if (const u32 uResponse = pxPart->GetBlueprintU32(uCONTAINER_MATERIAL_RESPONSE_KEY, 0))
+                    xRequest.m_pxMaterialResponse = Kelto_MaterialResponse_System::GetMaterialResponse(uResponse, true);
         xRequest.m_uCollisionEffectHash = GetCollisionEffect();
         xRequest.m_iHitPart = Talmor_ServerEntity_Actor::FindByGUID(uGuid) ? 4 : -1;
         xRequest.m_iSecondaryHitPart = -1;

@@ -1,0 +1,190 @@
+// Reads arbitrary bytes as what the container messages carry. The first byte picks the reader:
+// 0 a creation record (a 52-byte head, zero-filled when shorter, and the item stream after it)
+// applied to a client target that keeps what it is handed; 1, 2 and 3 the client-update blocks
+// 152, 196 and 197 applied to it; 4 to 7 the payloads of the level messages 106, 110, 116 and
+// 120 handed to a server container entity of a collection with two inputs, a health part and a
+// mesh. The creation record is read no further than its stream, every input stays within the
+// eight an input state holds, and every message is back in the pool.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_network_support.h"
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_container_messages.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_containerregistry.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+kelto_fuzz::Clock g_xClock;
+kelto_fuzz::SilentPlatform g_xPlatform;
+void GameHandler(Kelto_Message*) {}
+
+constexpr u32 FUZZ_BANK = 0x51A7B00Du;
+constexpr u32 ROOT = 0x51A7B000u;
+constexpr u32 HEALTH = 0x51A7B001u;
+constexpr u32 MESH = 0x51A7B002u;
+constexpr u32 GUID = 11010;
+
+class Target : public Kelto_Container_ClientTarget
+{
+public:
+    u32 GetGuid() const override { return GUID; }
+    u32 GetNumInputs() const override { return 2; }
+    const Kelto_ContainerStateMachine* GetStateMachine() const override { return m_pxMachine; }
+    bool ApplyInputState(const Kelto_Container_InputState& x, f32) override
+    {
+        if (x.GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
+            __builtin_trap();
+        return true;
+    }
+    void ApplyPhysicsParams(const Kelto_Msg_Container_PhysicsParam*, u32 uCount, f32) override
+    {
+        if (uCount > Kelto_Msg_Container_ClientUpdateExtended::uMAX_PHYSICS_PARAMS)
+            __builtin_trap();
+    }
+    void OnStateChanged() override {}
+    void SetContainerHash(u32) override {}
+    void SetPositionAndOrientation(const Kelto_Vector_3&, const Kelto_Quat&, f32) override {}
+    void SetPlane(const Kelto_Vector_3&, const Kelto_Vector_3&) override {}
+    void SetClientFlags(bool, bool) override {}
+    void AddPhysicsParam(const Kelto_Msg_Container_PhysicsParam&) override { ++m_uItems; }
+    void SetNumFloatParamTotal(u32) override {}
+    void AddFloatParam(const Kelto_Container_FloatParam&) override { ++m_uItems; }
+    void AddSharedMeshCachedData(const Kelto_Container_SharedMeshCachedData&) override { ++m_uItems; }
+    void SetExtraCreateData(const u8*, u32 uSize) override
+    {
+        if (uSize > 255)
+            __builtin_trap();
+    }
+    void AddOverrideState(const Kelto_Container_OverrideState&) override { ++m_uItems; }
+    void AddForcedOff(const Kelto_Container_ForcedOffParam&) override { ++m_uItems; }
+    void SetExternalControl(bool) override {}
+
+    const Kelto_ContainerStateMachine* m_pxMachine = nullptr;
+    u32 m_uItems = 0;
+};
+
+Kelto_Container* AddPart(u32 uClassification, u32 uHash)
+{
+    Kelto_Container* px = Kelto_ContainerRegistry::CreateContainer(uClassification);
+    px->SetHash(uHash);
+    px->SetDefinitionVersion(1);
+    if (!Kelto_Container_System::AddContainer(px))
+        __builtin_trap();
+    return px;
+}
+
+void StartServer()
+{
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &GameHandler;
+    xParams.pfnProjectClientMessageHandler = &GameHandler;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    Kelto_Network::Initialise(xParams);
+}
+
+void WriteSeeds()
+{
+    std::vector<u8> auc(1 + 52 + 4, 0);
+    auc[0] = 0;
+    auc[1] = 0x00;
+    auc[5] = 1;
+    kelto_fuzz::WriteSeed("create_one_input", auc);
+    kelto_fuzz::WriteSeed("update", std::vector<u8>{1, 3, 2, 0, 0, 0, 0, 0, 0});
+    kelto_fuzz::WriteSeed("change_extended", std::vector<u8>{5, 1, 0, 0, 0, 0xDF, 0x0D, 0, 0});
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
+    StartServer();
+    Kelto_Resource_System::CreateResourceBank(FUZZ_BANK, "FuzzContainerMessages", 1);
+    AddPart(KeltoContainerClass_Health, HEALTH);
+    AddPart(KeltoContainerClass_Mesh, MESH);
+    auto* pxRoot = static_cast<Kelto_Container_Collection*>(AddPart(KeltoContainerClass_Collection, ROOT));
+    pxRoot->GetChildren().Reserve(2);
+    pxRoot->GetChildren().PushBack(HEALTH);
+    pxRoot->GetChildren().PushBack(MESH);
+    kelto_fuzz::StartTarget(&WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    const u8* pucRest = pucData + 1;
+    const u32 uRest = (u32)(uSize - 1);
+    Target xTarget;
+    const Kelto_Container_Collection* pxRoot =
+        static_cast<const Kelto_Container_Collection*>(Kelto_Container_System::FindContainer(ROOT));
+    xTarget.m_pxMachine = pxRoot ? &pxRoot->GetStateMachine() : nullptr;
+    const u32 uMode = pucData[0] % 8;
+    if (uMode == 0)
+    {
+        Kelto_Msg_Container_ClientCreate xHead;
+        std::memcpy(xHead.m_aucHead, pucRest, uRest < 52 ? uRest : 52);
+        const u32 uStream = uRest > 52 ? uRest - 52 : 0;
+        std::vector<u8> aucStream(pucRest + (uRest > 52 ? 52 : uRest), pucRest + uRest);
+        Kelto_Chunk_Memory_Stream xStream(uStream, (const void*)aucStream.data());
+        xHead.Apply(xStream, &xTarget, 1.0f);
+        if (xStream.GetPosition() > uStream)
+            __builtin_trap();
+    }
+    else if (uMode <= 3)
+    {
+        Kelto_Msg_Container_ClientUpdate x152;
+        Kelto_Msg_Container_ClientUpdateExtended1 x196;
+        Kelto_Msg_Container_ClientUpdateExtended x197;
+        void* apBlocks[3] = {&x152, &x196, &x197};
+        const u32 auSizes[3] = {sizeof(x152), sizeof(x196), sizeof(x197)};
+        std::memcpy(apBlocks[uMode - 1], pucRest, uRest < auSizes[uMode - 1] ? uRest : auSizes[uMode - 1]);
+        if (uMode == 1)
+            x152.Apply(&xTarget, 1.0f);
+        else if (uMode == 2)
+            x196.Apply(&xTarget, 1.0f);
+        else
+            x197.Apply(&xTarget, 1.0f);
+    }
+    else
+    {
+        const u16 ausIDs[4] = {KELTO_MSG_CONTAINER_CHANGE_STATE, KELTO_MSG_CONTAINER_CHANGE_STATE_EXTENDED,
+                               KELTO_MSG_APPLY_LINEAR_FORCE, KELTO_MSG_CONTAINER_CHANGE_STATE_MULTIPLE_INPUTS};
+        Kelto_ServerEntity_Container* pxEntity = new Kelto_ServerEntity_Container(GUID);
+        pxEntity->SetContainerHash(ROOT);
+        pxEntity->PostLoadInitialise();
+        std::vector<u8> aucPayload(pucRest, pucRest + uRest);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(ausIDs[uMode - 4], uRest, 0,
+                                                                  aucPayload.empty() ? nullptr : aucPayload.data());
+        if (pxMessage)
+        {
+            pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+            pxMessage->SetToGuid(GUID);
+            pxEntity->HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        if (pxEntity->GetInputState().GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
+            __builtin_trap();
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+    }
+    Kelto_Network::FlushMessageBuffers();
+    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
+        __builtin_trap();
+    return 0;
+}
