@@ -220,6 +220,8 @@ struct Talmor_LevelData_Level
     // Two texture animations whose names share a hash, and a texture-animation controller
     // (tools/leveldata/talmor_leveldata_textureanimation.h).
     bool bTextureAnimationClash = false;
+    // Decal chunks of every version, then one whose set count runs past its end.
+    bool bDecals = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2653,6 +2655,25 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
         Talmor_LevelData_WriteTextureAnimationClashLevel(xFile);
+    if (rxLevel.bDecals)
+    {
+        for (u32 v = 0; v <= 5; ++v)
+        {
+            Talmor_LevelData_DecalMaterial xBlood;
+            xBlood.szName = "Blood";
+            xBlood.uMaterialID = 0x51A7B070u;
+            Talmor_LevelData_DecalSet xSplats;
+            xSplats.szName = "Splats";
+            xSplats.uMaterialID = 0x51A7B070u;
+            xSplats.uSetID = 0x51A7B071u;
+            xSplats.axRects = {Talmor_LevelData_DecalRect{}, Talmor_LevelData_DecalRect{0.5f, 0.0f, 0.5f, 0.5f, 3, 0.5f, 0.25f}};
+            Talmor_LevelData_WriteDecalsChunkOf(xFile, v, {xBlood}, {xSplats});
+        }
+        Talmor_LevelData_DecalSet xCut;
+        xCut.szName = "Cut";
+        xCut.uSetID = 0x51A7B072u;
+        Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2842,6 +2863,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel33", "Test Level Thirty-Three").bContainerEntities = true;
     AddTestLevel("TestLevel37", "Test Level Thirty-Seven").bFacialAnimation = true;
     AddTestLevel("TestLevel38", "Test Level Thirty-Eight").bTextureAnimationClash = true;
+    AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     return ax;
 }
 
