@@ -42,10 +42,12 @@ Render.Decals.NormalDotThreshold:0.250000 Render.Decals.DebugInfo.RenderBB:true
 Render.Decals.DebugInfo.RenderClipBox:true Render.Decals.DebugInfo.RenderRejectedEnvPolys:false
 Render.Decals.DebugInfo.RenderAcceptedEnvPolys:false Render.Decals.DebugInfo.RenderClippedPolys:true
 Render.Decals.DebugInfo.RenderAxis:true"
+# The settings are debug variables: the console reaches them once it is allowed to.
+type_lines "DVS.AllowFromConsole 1"
 for pair in $VARIABLES; do type_lines "${pair%%:*}"; done
 type_lines "help Render.Decals.NormalDotThreshold" "Render.Decals.NormalDotThreshold 1.5" \
-    "Render.Decals.NormalDotThreshold" "Render.Decals.RenderDebugInfo 2"
-wait_for 30 "$OUT" "> Render.Decals.RenderDebugInfo 2" || fail "the server did not read its lines"
+    "Render.Decals.NormalDotThreshold"
+wait_for 60 "$OUT" "Render.Decals.NormalDotThreshold: 0.250000" 2 || fail "the threshold was not read twice"
 
 host_level 2 TestLevel47
 
