@@ -90,7 +90,10 @@ struct Kelto_Decal_DebugRecord
     s32 m_iNumFaces = 0;
     bool m_bClipToTexture = true;
 
+    Kelto_Decal_DebugRecord() = default;
     ~Kelto_Decal_DebugRecord() { delete[] m_pxFaces; }
+    Kelto_Decal_DebugRecord(const Kelto_Decal_DebugRecord&) = delete;
+    Kelto_Decal_DebugRecord& operator=(const Kelto_Decal_DebugRecord&) = delete;
 };
 
 class Kelto_Decal_Renderer
