@@ -21,6 +21,7 @@ Kelto_Decal_DebugRecord* Kelto_Decal_System::s_pxDebugRecords = nullptr;
 Kelto_Vector_3 Kelto_Decal_System::s_xLastDecalNormal(0.0f, 0.0f, 0.0f);
 Kelto_Decal_System::TemplateLookup Kelto_Decal_System::s_pfnTemplateLookup = nullptr;
 Kelto_Decal_System::MaterialLookup Kelto_Decal_System::s_pfnMaterialLookup = nullptr;
+Kelto_Decal_System::ProjectInitialise Kelto_Decal_System::s_pfnProjectInitialise = nullptr;
 bool Kelto_Decal_System::s_bDebugRenderHasRun = false;
 
 namespace
@@ -499,10 +500,12 @@ void Kelto_Decal_Renderer::Render()
     Platform_Decal_Render(this);
 }
 
-void Kelto_Decal_System::SetProjectLookups(TemplateLookup pfnTemplate, MaterialLookup pfnMaterial)
+void Kelto_Decal_System::SetProjectLookups(TemplateLookup pfnTemplate, MaterialLookup pfnMaterial,
+                                           ProjectInitialise pfnInitialise)
 {
     s_pfnTemplateLookup = pfnTemplate;
     s_pfnMaterialLookup = pfnMaterial;
+    s_pfnProjectInitialise = pfnInitialise;
 }
 
 const Kelto_Decal_Template* Kelto_Decal_System::LookUpTemplate(u32 uTemplateID)
@@ -517,7 +520,8 @@ const Kelto_Decal_Material* Kelto_Decal_System::LookUpMaterial(u32 uMaterialSlot
 
 void Kelto_Decal_System::Initialise()
 {
-    // Waiting for the game's decal hooks: Talmor_Decal_Hooks::Initialise() (empty in the game).
+    if (s_pfnProjectInitialise)
+        s_pfnProjectInitialise();
     Platform_DecalInitialiseHook();
     if (!s_pxRenderer)
         s_pxRenderer = new Kelto_Decal_Renderer;

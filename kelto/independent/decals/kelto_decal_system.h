@@ -112,6 +112,7 @@ class Kelto_Decal_System
 public:
     typedef const Kelto_Decal_Template* (*TemplateLookup)(u32 uTemplateID);
     typedef const Kelto_Decal_Material* (*MaterialLookup)(u32 uMaterialSlot);
+    typedef void (*ProjectInitialise)();
 
     static void Initialise();
     static void Shutdown();
@@ -131,8 +132,9 @@ public:
     static void ComputeTangentFrame(const Kelto_Vector_3* axPositions, const Kelto_Vector_2* axUVs, Kelto_Vector_3& rxNormal,
                                     Kelto_Vector_3& rxTangent, Kelto_Vector_3& rxBinormal);
 
-    // The game's lookups; null for the manager's own.
-    static void SetProjectLookups(TemplateLookup pfnTemplate, MaterialLookup pfnMaterial);
+    // The game's lookups (null for the manager's own) and its decal initialisation (null for none).
+    static void SetProjectLookups(TemplateLookup pfnTemplate, MaterialLookup pfnMaterial,
+                                  ProjectInitialise pfnInitialise = nullptr);
     static const Kelto_Decal_Template* LookUpTemplate(u32 uTemplateID);
     static const Kelto_Decal_Material* LookUpMaterial(u32 uMaterialSlot);
 
@@ -158,6 +160,7 @@ private:
     static Kelto_Vector_3 s_xLastDecalNormal;
     static TemplateLookup s_pfnTemplateLookup;
     static MaterialLookup s_pfnMaterialLookup;
+    static ProjectInitialise s_pfnProjectInitialise;
     static bool s_bDebugRenderHasRun;
 };
 

@@ -229,6 +229,12 @@ TEST_F(DecalSystemTest, SetDecalsFindTheirTemplatesAndAMissingSetIsReported)
     const Kelto_Decal xGame(Kelto_Decal::SOURCE_TEMPLATE_ID, ORIGIN, UP, Kelto_Decal_Info(1u, 1.0f, 0.0f, 0u));
     Kelto_Decal_System::SetProjectLookups(nullptr, nullptr);
     EXPECT_EQ(xGame.m_pxDecalTemplate, &s_xGame);
+    // The game's decal initialisation runs with the system's.
+    static s32 s_iInitialised = 0;
+    Kelto_Decal_System::SetProjectLookups(nullptr, nullptr, [] { ++s_iInitialised; });
+    Kelto_Decal_System::Initialise();
+    Kelto_Decal_System::SetProjectLookups(nullptr, nullptr);
+    EXPECT_EQ(s_iInitialised, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
