@@ -23,7 +23,6 @@
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
-#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "tools/leveldata/talmor_leveldata_renderchunks.h"
 
@@ -112,8 +111,6 @@ void WriteDecalSeeds()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Kelto_FileAccess::Initialise();
-    // Placing a decal gathers the static environment's faces through the physics pools.
-    Kelto_Physics_System::Initialise();
     Kelto_Random::Seed(240);
     std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_decals_%d.klt", (int)getpid());
     kelto_fuzz::StartTarget(&WriteDecalSeeds);
