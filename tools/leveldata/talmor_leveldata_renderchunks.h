@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -131,6 +132,84 @@ inline void Talmor_LevelData_WriteDecalsChunk(Kelto_Chunk_Stream& s, u32 v)
         s << (0xDEC0u + u) << (0x5E70u + u) << true << iRects;
         for (s32 i = 0; i < iRects; ++i)
             s << 0.5f * (float)i << 0.0f << 0.5f << 0.5f << (s32)(i & 3) << 0.25f << 0.25f;
+    }
+    s.EndChunk();
+}
+
+// A "DCAL" of the version (0 to 5) holding the given materials and sets; a set count other than
+// -1 is written in place of the number of sets (the sets themselves still follow).
+struct Talmor_LevelData_DecalMaterial
+{
+    const char* szName = "Material";
+    u32 uMaterialID = 0;
+    u32 uTextureHash = 0;
+    s32 iMaxDecals = 64;
+    bool bRestrict = false;
+    bool bTimed = true;
+    float fFadeIn = 0.2f;
+    float fFadeOut = 5.0f;
+    float fLifeTime = 30.0f;
+    bool abRendererFlags[3] = {true, true, true};
+    float afRendererValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct Talmor_LevelData_DecalRect
+{
+    float fU = 0.0f;
+    float fV = 0.0f;
+    float fWidth = 1.0f;
+    float fHeight = 1.0f;
+    s32 iFlags = 0;
+    float fXHalfSize = 0.25f;
+    float fYHalfSize = 0.25f;
+};
+
+struct Talmor_LevelData_DecalSet
+{
+    const char* szName = "Set";
+    u32 uMaterialID = 0;
+    u32 uSetID = 0;
+    bool bRandomRotation = true;
+    std::vector<Talmor_LevelData_DecalRect> axRects;
+};
+
+inline void Talmor_LevelData_WriteDecalsChunkOf(Kelto_Chunk_Stream& s, u32 v,
+                                                const std::vector<Talmor_LevelData_DecalMaterial>& axMaterials,
+                                                const std::vector<Talmor_LevelData_DecalSet>& axSets,
+                                                s32 iSetCount = -1)
+{
+    s.BeginChunk(Talmor_LevelData_RenderCode("DCAL"), v, 0);
+    s << (s32)axMaterials.size();
+    for (const Talmor_LevelData_DecalMaterial& m : axMaterials)
+    {
+        Talmor_LevelData_WriteRenderString(s, m.szName);
+        Talmor_LevelData_WriteRenderString(s, "dropped");
+        if (v <= 3)
+        {
+            Talmor_LevelData_WriteRenderString(s, "dropped");
+            Talmor_LevelData_WriteRenderString(s, "dropped");
+        }
+        if (v == 2 || v == 3)
+            Talmor_LevelData_WriteRenderString(s, "dropped");
+        s << m.uMaterialID;
+        if (v >= 4)
+            s << m.uTextureHash;
+        s << m.iMaxDecals << (s32)0;
+        if (v >= 5)
+            s << m.bRestrict;
+        s << m.bTimed << m.fFadeIn << m.fFadeOut << m.fLifeTime;
+        if (v >= 1)
+            s << m.abRendererFlags[0] << m.abRendererFlags[1] << m.abRendererFlags[2];
+        if (v >= 3)
+            s << m.afRendererValues[0] << m.afRendererValues[1] << m.afRendererValues[2] << m.afRendererValues[3];
+    }
+    s << (iSetCount >= 0 ? iSetCount : (s32)axSets.size());
+    for (const Talmor_LevelData_DecalSet& x : axSets)
+    {
+        Talmor_LevelData_WriteRenderString(s, x.szName);
+        s << x.uMaterialID << x.uSetID << x.bRandomRotation << (s32)x.axRects.size();
+        for (const Talmor_LevelData_DecalRect& r : x.axRects)
+            s << r.fU << r.fV << r.fWidth << r.fHeight << r.iFlags << r.fXHalfSize << r.fYHalfSize;
     }
     s.EndChunk();
 }

@@ -228,6 +228,8 @@ struct Talmor_LevelData_Level
     // A cutscene that starts with its controller and whose end messages activate a sound
     // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
     bool bCutsceneLogic = false;
+    // Decal chunks of every version, then one whose set count runs past its end.
+    bool bDecals = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2698,6 +2700,25 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSecondSun(xFile);
     if (rxLevel.bCutsceneLogic)
         Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
+    if (rxLevel.bDecals)
+    {
+        for (u32 v = 0; v <= 5; ++v)
+        {
+            Talmor_LevelData_DecalMaterial xBlood;
+            xBlood.szName = "Blood";
+            xBlood.uMaterialID = 0x51A7B070u;
+            Talmor_LevelData_DecalSet xSplats;
+            xSplats.szName = "Splats";
+            xSplats.uMaterialID = 0x51A7B070u;
+            xSplats.uSetID = 0x51A7B071u;
+            xSplats.axRects = {Talmor_LevelData_DecalRect{}, Talmor_LevelData_DecalRect{0.5f, 0.0f, 0.5f, 0.5f, 3, 0.5f, 0.25f}};
+            Talmor_LevelData_WriteDecalsChunkOf(xFile, v, {xBlood}, {xSplats});
+        }
+        Talmor_LevelData_DecalSet xCut;
+        xCut.szName = "Cut";
+        xCut.uSetID = 0x51A7B072u;
+        Talmor_LevelData_WriteDecalsChunkOf(xFile, 5, {}, {xCut}, 1000000);
+    }
     if (rxLevel.bBehaviourTrees)
     {
         Talmor_LevelData_WriteAIBlueprints(xFile);
@@ -2901,6 +2922,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bFallingActor = true;
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
+    AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     return ax;
 }
 

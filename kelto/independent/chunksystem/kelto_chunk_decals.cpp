@@ -31,18 +31,18 @@ void ReadMaterialDef(Kelto_Chunk_Body_Stream& rxBody, s32 v, Kelto_DecalMaterial
         rxBody.SkipStringObject().SkipStringObject();
     if (v == 2 || v == 3)
         rxBody.SkipStringObject();
-    rxBody >> rx.m_uKey;
+    rxBody >> rx.m_uMaterialID;
     if (v >= 4)
-        rxBody >> rx.m_uValue1;
+        rxBody >> rx.m_uTextureHash;
     s32 iDropped = 0;
-    rxBody >> rx.m_iValue2 >> iDropped;
+    rxBody >> rx.m_iMaxDecals >> iDropped;
     if (v >= 5)
-        rxBody >> rx.m_bFlag1;
-    rxBody >> rx.m_bFlag2 >> rx.m_fValue3 >> rx.m_fValue4 >> rx.m_fValue5;
+        rxBody >> rx.m_bRestrictToHitObject;
+    rxBody >> rx.m_bTimed >> rx.m_fFadeInTime >> rx.m_fFadeOutTime >> rx.m_fLifeTime;
     if (v >= 1)
-        rxBody >> rx.m_abFlags3To5[0] >> rx.m_abFlags3To5[1] >> rx.m_abFlags3To5[2];
+        rxBody >> rx.m_abRendererFlags[0] >> rx.m_abRendererFlags[1] >> rx.m_abRendererFlags[2];
     if (v >= 3)
-        rxBody >> rx.m_afValues6To9[0] >> rx.m_afValues6To9[1] >> rx.m_afValues6To9[2] >> rx.m_afValues6To9[3];
+        rxBody >> rx.m_afRendererValues[0] >> rx.m_afRendererValues[1] >> rx.m_afRendererValues[2] >> rx.m_afRendererValues[3];
 }
 
 // Reports a count that does not fit the chunk; true when it fits.
@@ -77,16 +77,16 @@ bool ReadDefinitions(Kelto_Chunk_Body_Stream& rxBody, s32 v, std::vector<Kelto_D
     {
         rxBody.ReadStringObject(&rxSet.m_xName);
         s32 iRects = 0;
-        rxBody >> rxSet.m_uMaterialKey >> rxSet.m_uKey >> rxSet.m_bFlag >> iRects;
+        rxBody >> rxSet.m_uMaterialID >> rxSet.m_uSetID >> rxSet.m_bRandomRotation >> iRects;
         if (!CountFits(iRects, RECT_BYTES, "rectangles", rxBody))
         {
             raxMaterials.clear();
             return false;
         }
-        rxSet.m_axRects.resize((u32)iRects);
-        for (Kelto_DecalRect& rxRect : rxSet.m_axRects)
+        rxSet.m_axDecals.resize((u32)iRects);
+        for (Kelto_DecalRect& rxRect : rxSet.m_axDecals)
             rxBody >> rxRect.m_fU >> rxRect.m_fV >> rxRect.m_fWidth >> rxRect.m_fHeight >> rxRect.m_iFlags >>
-                rxRect.m_fSize1 >> rxRect.m_fSize2;
+                rxRect.m_fXHalfSize >> rxRect.m_fYHalfSize;
     }
     if (rxBody.HasOverrun())
     {
@@ -124,8 +124,7 @@ bool Kelto_Chunk_Decals::Process(s32 iFileHandle) const
     std::vector<Kelto_DecalMaterialDef> axMaterials;
     std::vector<Kelto_DecalSetDef> axSets;
     ReadDefinitions(xBody, iVersion, axMaterials, axSets);
-    // Waiting for the decal manager: its definition arrays and Kelto_Decal_Manager::Rebuild()
-    // through the installed target; until then the definitions are dropped.
+    // The decal manager installs itself at start-up; without it the definitions are dropped.
     if (Kelto_Chunk_DecalTarget* pxTarget = s_pxDecalTarget)
     {
         pxTarget->SetMaterialDefs(axMaterials);

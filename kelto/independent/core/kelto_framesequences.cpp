@@ -5,6 +5,7 @@
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -121,7 +122,7 @@ const FrameStep g_axRenderSteps[] = {
     {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &Kelto_SpecialFX_System::ApplyToneMapping},
     {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPostToneMap},
     {"HUD Effects Render", "&Kelto_SpecialFX_System::RenderHUDEffects", 2, false, true, 0, &Kelto_SpecialFX_System::RenderHUDEffects},
-    {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &WaitingStep},
+    {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &Kelto_Decal_System::RenderDebugInfo},
     {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &Kelto_SpecialFX_System::Render2DEffects},
     {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &Kelto_Teleport_System::Render},
     {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &Vesk_System::Render},

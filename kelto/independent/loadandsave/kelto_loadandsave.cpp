@@ -9,6 +9,7 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
@@ -220,7 +221,7 @@ void Kelto_LoadAndSave::ResetSystems()
 {
     Kelto_Entity_System::Reset();
     Kelto_StaticMessage_System::Reset();
-    // Waiting for the decals: Kelto_Decal_System::Reset().
+    Kelto_Decal_System::Reset();
     Kelto_PFX_System::ClearAll();
     // Waiting for their systems, in this order:
     //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);

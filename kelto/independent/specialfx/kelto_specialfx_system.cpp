@@ -3,6 +3,8 @@
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/decals/kelto_decal_manager.h"
+#include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
 #include "kelto/independent/specialfx/kelto_simplexnoise_system.h"
@@ -17,6 +19,22 @@ typedef Kelto_SpecialFX_System::Step Step;
 Kelto_SpecialFX_System::StepObserver g_pfnStepObserver = nullptr;
 
 void BuildSkyDome() { Kelto_Skybox::BuildDome(); }
+// The decal data and the system that places its decals start, stop and reset together.
+void InitialiseDecals()
+{
+    Kelto_Decal_System::Initialise();
+    Kelto_Decal_Manager::Initialise();
+}
+void ShutdownDecals()
+{
+    Kelto_Decal_Manager::Shutdown();
+    Kelto_Decal_System::Shutdown();
+}
+void ResetDecals()
+{
+    Kelto_Decal_Manager::Reset();
+    Kelto_Decal_System::Reset();
+}
 // The tables are drawn once per run: an engine started again (as tests do) keeps them.
 void InitialisePerlinNoise()
 {
@@ -58,7 +76,7 @@ void RenderProjectQueue()
 // place so that the order stays that of the design.
 const Step g_axInitialise[] = {
     {"Kelto_Skybox::BuildDome", &BuildSkyDome},
-    {"Kelto_Decal_System::Initialise", nullptr},           // waiting for the decals
+    {"Kelto_Decal_System::Initialise", &InitialiseDecals},
     {"Kelto_Corona_System::Initialise", nullptr},          // waiting for the coronas
     {"Kelto_Skybox::Initialise", &Kelto_Skybox::Initialise},
     {"Kelto_Weather_System::Initialise", nullptr},         // waiting for the weather
@@ -67,7 +85,7 @@ const Step g_axInitialise[] = {
     {"Kelto_SimplexNoise_System::Initialise", &InitialiseSimplexNoise},
     {"Kelto_FullScreenSFX_System::Initialise", &Kelto_FullScreenSFX_System::Initialise},
     {"Kelto_Affector_System::Initialise", &Kelto_Affector_System::Initialise},
-    {"Kelto_Decal_System::InitialiseVertexBuffers", nullptr}, // waiting for the decals
+    {"Kelto_Decal_System::InitialiseVertexBuffers", &Kelto_Decal_System::InitialiseVertexBuffers},
     {"Kelto_EffectVolume_System::Initialise", nullptr},    // waiting for the effect volumes
     {"Platform_SpecialFXInitialiseHook", &PlatformInitialise},
     {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // waiting for the game's special-effects hooks
@@ -76,13 +94,13 @@ const Step g_axInitialise[] = {
 const Step g_axShutdown[] = {
     {"Talmor_SpecialFX_Hooks::Shutdown", nullptr},         // waiting for the game's special-effects hooks
     {"Platform_SpecialFXShutdownHook", &PlatformShutdown},
-    {"Kelto_Decal_System::FreeVertexBuffers", nullptr},    // waiting for the decals
+    {"Kelto_Decal_System::FreeVertexBuffers", &Kelto_Decal_System::FreeVertexBuffers},
     {"Kelto_Affector_System::Shutdown", &Kelto_Affector_System::Shutdown},
     {"Kelto_FullScreenSFX_System::Shutdown", &Kelto_FullScreenSFX_System::Shutdown},
     {"Kelto_Weather_System::Shutdown", nullptr},           // waiting for the weather
     {"Kelto_Skybox::Shutdown", &Kelto_Skybox::Shutdown},
     {"Kelto_Corona_System::Shutdown", nullptr},            // waiting for the coronas
-    {"Kelto_Decal_System::Shutdown", nullptr},             // waiting for the decals
+    {"Kelto_Decal_System::Shutdown", &ShutdownDecals},
     {"Kelto_PFX_System::Shutdown", &Kelto_PFX_System::Shutdown},
     {"Kelto_EffectVolume_System::Shutdown", nullptr},      // waiting for the effect volumes
     {"Kelto_PFX_Group::ShutdownAll", nullptr},             // waiting for the particle groups
@@ -91,13 +109,13 @@ const Step g_axShutdown[] = {
 const Step g_axReset[] = {
     {"Talmor_SpecialFX_Hooks::Reset", nullptr},            // waiting for the game's special-effects hooks
     {"Platform_SpecialFXResetHook", &PlatformReset},
-    {"Kelto_Decal_System::ResetVertexBuffers", nullptr},   // waiting for the decals
+    {"Kelto_Decal_System::ResetVertexBuffers", &Kelto_Decal_System::ResetVertexBuffers},
     {"Kelto_Affector_System::Reset", &Kelto_Affector_System::Reset},
     {"Kelto_FullScreenSFX_System::Reset", &Kelto_FullScreenSFX_System::Reset},
     {"Kelto_Weather_System::Reset", nullptr},              // waiting for the weather
     {"Kelto_Skybox::Reset", &Kelto_Skybox::Reset},
     {"Kelto_Corona_System::Reset", nullptr},               // waiting for the coronas
-    {"Kelto_Decal_System::Reset", nullptr},                // waiting for the decals
+    {"Kelto_Decal_System::Reset", &ResetDecals},
     {"Kelto_PFX_System::Reset", &Kelto_PFX_System::Reset},
     {"Kelto_EffectVolume_System::Reset", nullptr},         // waiting for the effect volumes
 };
@@ -114,7 +132,7 @@ const Step g_axUpdate[] = {
 };
 
 const Step g_axRenderDecals[] = {
-    {"Kelto_Decal_System::Render", nullptr},               // waiting for the decals
+    {"Kelto_Decal_System::Render", &Kelto_Decal_System::Render},
 };
 
 const Step g_axRenderSkyboxEffects[] = {

@@ -22,6 +22,10 @@ void Platform_DebugDrawAlignedLineHook(const Kelto_AVector3&, const Kelto_AVecto
 {
 }
 
+void Platform_DebugDrawBoxHook(const Kelto_Bounding_Box&, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32)
+{
+}
+
 void Platform_DebugDrawAxisHook(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, f32, f32)
 {
 }

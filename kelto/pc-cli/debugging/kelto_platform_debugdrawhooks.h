@@ -17,6 +17,9 @@ class Kelto_Vector_3;
 void Platform_DebugDrawHook(const void* pxRecord);
 void Platform_DebugDraw2DLineHook(const Kelto_Vector_2& rxFrom, const Kelto_Vector_2& rxTo, u32 uColour);
 void Platform_DebugDrawAlignedLineHook(const Kelto_AVector3& rxFrom, const Kelto_AVector3& rxTo, u32 uColour);
+class Kelto_Bounding_Box;
+void Platform_DebugDrawBoxHook(const Kelto_Bounding_Box& rxBox, const Kelto_Vector_3& rxPosition,
+                               const Kelto_Matrix_3x3& rxOrientation, u32 uColour);
 void Platform_DebugDrawAxisHook(const Kelto_Vector_3& rxPosition, const Kelto_Matrix_3x3& rxMatrix, f32 fSize, f32 fAlpha);
 void Platform_DebugDrawTransformHook(const void* pxTransform);
 void Platform_DebugDisplayHook();

@@ -167,6 +167,15 @@ void Platform_DecalTemplateHook(void*)
 {
 }
 
+void Platform_Decal_AddDecal(Kelto_Decal_Renderer*, const Kelto_Decal_Vertex*, u32, const Kelto_Decal_Irradiance&,
+                             const Kelto_Decal_Template*)
+{
+}
+
+void Platform_Decal_Render(Kelto_Decal_Renderer*)
+{
+}
+
 bool Platform_AnimStateChunkHook(u32)
 {
     return false;

@@ -55,6 +55,14 @@ void Platform_DecalResetHook();
 void Platform_DecalShutdownHook();
 void Platform_DecalProjectHook(const void* pxDecalData, const void* pxVertices, u32 uNumVertices, void* pxOutput, u32 uNumOutput);
 void Platform_DecalTemplateHook(void* pxTemplate);
+// The decal renderer's back end: a clipped polygon in strip order, and the end of a decal pass.
+class Kelto_Decal_Renderer;
+struct Kelto_Decal_Vertex;
+struct Kelto_Decal_Irradiance;
+struct Kelto_Decal_Template;
+void Platform_Decal_AddDecal(Kelto_Decal_Renderer* pxRenderer, const Kelto_Decal_Vertex* pxVertices, u32 uNumVertices,
+                             const Kelto_Decal_Irradiance& rxIrradiance, const Kelto_Decal_Template* pxTemplate);
+void Platform_Decal_Render(Kelto_Decal_Renderer* pxRenderer);
 
 // The game's animation-state chunk and downloadable-content objects.
 bool Platform_AnimStateChunkHook(u32 uValue);

@@ -14,8 +14,8 @@ namespace
 class DecalTargetDouble : public Kelto_Chunk_DecalTarget
 {
 public:
-    DecalTargetDouble() { Install(this); }
-    ~DecalTargetDouble() override { Install(nullptr); }
+    DecalTargetDouble() : m_pxPrevious(GetInstance()) { Install(this); }
+    ~DecalTargetDouble() override { Install(m_pxPrevious); }
     void SetMaterialDefs(std::vector<Kelto_DecalMaterialDef>& raxDefs) override { m_axMaterials.swap(raxDefs); }
     void SetSets(std::vector<Kelto_DecalSetDef>& raxSets) override { m_axSets.swap(raxSets); }
     void Rebuild(bool bRefresh) override { m_abRebuilds.push_back(bRefresh); }
@@ -23,6 +23,7 @@ public:
     std::vector<Kelto_DecalMaterialDef> m_axMaterials;
     std::vector<Kelto_DecalSetDef> m_axSets;
     std::vector<bool> m_abRebuilds;
+    Kelto_Chunk_DecalTarget* m_pxPrevious;
 };
 
 const u32 DCAL = KELTO_CHUNK_ID('D', 'C', 'A', 'L');
@@ -110,20 +111,20 @@ TEST_F(DecalChunkTest, EachVersionsMaterialDefinitionIsReadToItsEnd)
         ASSERT_EQ(m_xManager.m_axMaterials.size(), 2u);
         const Kelto_DecalMaterialDef& m = m_xManager.m_axMaterials[1];
         EXPECT_STREQ(m.m_xName.GetString(), "Scorch");
-        EXPECT_EQ(m.m_uKey, 0x5Cu);
-        EXPECT_EQ(m.m_uValue1, iLayout >= 4 ? 77u : 0u);
-        EXPECT_EQ(m.m_iValue2, 32);
-        EXPECT_EQ(m.m_bFlag1, iLayout >= 5);
-        EXPECT_FALSE(m.m_bFlag2);
-        EXPECT_EQ(m.m_fValue3, 1.25f);
-        EXPECT_EQ(m.m_fValue5, 3.25f);
+        EXPECT_EQ(m.m_uMaterialID, 0x5Cu);
+        EXPECT_EQ(m.m_uTextureHash, iLayout >= 4 ? 77u : 0u);
+        EXPECT_EQ(m.m_iMaxDecals, 32);
+        EXPECT_EQ(m.m_bRestrictToHitObject, iLayout >= 5);
+        EXPECT_FALSE(m.m_bTimed);
+        EXPECT_EQ(m.m_fFadeInTime, 1.25f);
+        EXPECT_EQ(m.m_fLifeTime, 3.25f);
         for (u32 u = 0; u < 3; ++u)
-            EXPECT_EQ(m.m_abFlags3To5[u], iLayout < 1);
-        EXPECT_EQ(m.m_afValues6To9[0], iLayout >= 3 ? 6.0f : 0.0f);
-        EXPECT_EQ(m.m_afValues6To9[3], iLayout >= 3 ? 9.0f : 0.0f);
+            EXPECT_EQ(m.m_abRendererFlags[u], iLayout < 1);
+        EXPECT_EQ(m.m_afRendererValues[0], iLayout >= 3 ? 6.0f : 0.0f);
+        EXPECT_EQ(m.m_afRendererValues[3], iLayout >= 3 ? 9.0f : 0.0f);
         ASSERT_EQ(m_xManager.m_axSets.size(), 1u);
-        ASSERT_EQ(m_xManager.m_axSets[0].m_axRects.size(), 1u);
-        EXPECT_EQ(m_xManager.m_axSets[0].m_axRects[0].m_fSize2, 2.5f);
+        ASSERT_EQ(m_xManager.m_axSets[0].m_axDecals.size(), 1u);
+        EXPECT_EQ(m_xManager.m_axSets[0].m_axDecals[0].m_fYHalfSize, 2.5f);
     }
     EXPECT_EQ(m_xManager.m_abRebuilds, std::vector<bool>(8, true));
 }
@@ -148,20 +149,20 @@ TEST_F(DecalChunkTest, SetsAndTheirRectanglesAreReadAndASecondChunkReplacesTheFi
     ASSERT_EQ(m_xManager.m_axSets.size(), 2u);
     const Kelto_DecalSetDef& xEmpty = m_xManager.m_axSets[0];
     EXPECT_STREQ(xEmpty.m_xName.GetString(), "Empty");
-    EXPECT_TRUE(xEmpty.m_axRects.empty());
+    EXPECT_TRUE(xEmpty.m_axDecals.empty());
     const Kelto_DecalSetDef& xSplats = m_xManager.m_axSets[1];
-    EXPECT_EQ(xSplats.m_uMaterialKey, 0xB1u);
-    EXPECT_EQ(xSplats.m_uKey, 0x5E7u);
-    EXPECT_FALSE(xSplats.m_bFlag);
-    ASSERT_EQ(xSplats.m_axRects.size(), 2u);
-    const Kelto_DecalRect& r = xSplats.m_axRects[1];
+    EXPECT_EQ(xSplats.m_uMaterialID, 0xB1u);
+    EXPECT_EQ(xSplats.m_uSetID, 0x5E7u);
+    EXPECT_FALSE(xSplats.m_bRandomRotation);
+    ASSERT_EQ(xSplats.m_axDecals.size(), 2u);
+    const Kelto_DecalRect& r = xSplats.m_axDecals[1];
     EXPECT_EQ(r.m_fU, 0.25f);
     EXPECT_EQ(r.m_fV, 0.5f);
     EXPECT_EQ(r.m_fWidth, 0.125f);
     EXPECT_EQ(r.m_fHeight, 0.25f);
     EXPECT_EQ(r.m_iFlags, 1);
-    EXPECT_EQ(r.m_fSize1, 1.5f);
-    EXPECT_EQ(r.m_fSize2, 2.5f);
+    EXPECT_EQ(r.m_fXHalfSize, 1.5f);
+    EXPECT_EQ(r.m_fYHalfSize, 2.5f);
 }
 
 TEST_F(DecalChunkTest, CountsBeyondTheChunkOrNegativeAreRefusedAndLeaveNoDefinitions)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
@@ -1012,6 +1013,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_STREQ(pxKept->m_xName.GetString(), "Water_az");
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TEXTURE_ANIMATION_CLASH_GUID, false),
                       nullptr);
+        }
+        else if (rxLevel.bDecals)
+        {
+            // The six good chunks load quietly; the last one's set count is refused (the loader
+            // then skips its bytes) and leaves only the default slots.
+            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Decal chunk: 1000000 decal sets do not fit")) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Unexpected end position for chunk DCAL")) << xCapture.Text();
+            EXPECT_EQ(Kelto_Decal_Manager::GetNumTemplates(), 1);
+            EXPECT_EQ(Kelto_Decal_Manager::GetNumMaterials(), 1);
+            EXPECT_EQ(Kelto_Decal_Manager::FindSet(0x51A7B071u), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

@@ -107,10 +107,10 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     Kelto_TestClock xClock;
     SFX::Initialise();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{
-                               "Kelto_Skybox::BuildDome", "Kelto_Skybox::Initialise",
+                               "Kelto_Skybox::BuildDome", "Kelto_Decal_System::Initialise", "Kelto_Skybox::Initialise",
                                "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
                                "Kelto_FullScreenSFX_System::Initialise", "Kelto_Affector_System::Initialise",
-                               "Platform_SpecialFXInitialiseHook"}));
+                               "Kelto_Decal_System::InitialiseVertexBuffers", "Platform_SpecialFXInitialiseHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"sky initialise", "platform initialise"}));
     EXPECT_TRUE(Kelto_PerlinNoise_System::IsInitialised());
     EXPECT_TRUE(Kelto_SimplexNoise_System::IsInitialised());
@@ -130,17 +130,17 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     // A level reset ends the fade and empties the sky.
     Kelto_Skybox::SetTextureName("clouds", 1);
     SFX::Reset();
-    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXResetHook", "Kelto_Affector_System::Reset",
-                                                     "Kelto_FullScreenSFX_System::Reset", "Kelto_Skybox::Reset",
-                                                     "Kelto_PFX_System::Reset"}));
+    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXResetHook", "Kelto_Decal_System::ResetVertexBuffers",
+                                                     "Kelto_Affector_System::Reset", "Kelto_FullScreenSFX_System::Reset",
+                                                     "Kelto_Skybox::Reset", "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform reset", "sky release"}));
     EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
     EXPECT_STREQ(Kelto_Skybox::GetTextureName(1), "");
 
     SFX::Shutdown();
-    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXShutdownHook", "Kelto_Affector_System::Shutdown",
-                                                     "Kelto_FullScreenSFX_System::Shutdown", "Kelto_Skybox::Shutdown",
-                                                     "Kelto_PFX_System::Shutdown"}));
+    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXShutdownHook", "Kelto_Decal_System::FreeVertexBuffers",
+                                                     "Kelto_Affector_System::Shutdown", "Kelto_FullScreenSFX_System::Shutdown",
+                                                     "Kelto_Skybox::Shutdown", "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown"}));
     EXPECT_FALSE(Kelto_Affector_System::IsInitialised());
     EXPECT_EQ(Kelto_Chunk_SkyboxTarget::GetInstance(), nullptr);

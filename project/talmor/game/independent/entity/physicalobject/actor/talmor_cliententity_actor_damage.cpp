@@ -14,6 +14,8 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/decals/kelto_decal_manager.h"
+#include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -44,6 +46,7 @@ const u32 PRESET_DEAD = 95457908;
 const u32 BLOOD_BLUEPRINT = 0xBCA00068;
 const u32 BLOOD_RAY_LENGTH = 938155655;
 const u32 BLOOD_SPREAD = 1151549625;
+const u32 BLOOD_DECAL_SET = 95459245;
 const u32 SKIN_SLOT_TEMPORARY = 2;
 const u32 SKIN_SLOTS_ALL = 3;
 const f32 HIT_BLEND_WEIGHT = 100.0f;
@@ -128,8 +131,14 @@ bool Talmor_ClientEntity_Actor::CastBloodDecalRay(const Talmor_ClientPhysicalObj
     const Kelto_Blueprint* pxBlood = Kelto_Blueprint_System::GetBlueprint(BLOOD_BLUEPRINT, BLOOD_BLUEPRINT);
     const f32 fLength = pxBlood ? pxBlood->GetBlueprintValueFloat(BLOOD_RAY_LENGTH, 3.0f) : 3.0f;
     const f32 fSpread = pxBlood ? pxBlood->GetBlueprintValueFloat(BLOOD_SPREAD, 0.0f) : 0.0f;
-    // Waiting for the decals: Kelto_DecalSet_System::FindDecalSet() of the blueprint's set (95459245), with the
-    // "Null DecalSet pointer" and "No Decals in Set %s" reports.
+    const Kelto_Decal_Set* pxDecalSet =
+        Kelto_Decal_Manager::FindSet(pxBlood ? pxBlood->GetBlueprintValueHash(BLOOD_DECAL_SET, 0) : 0);
+    KELTO_ASSERT(pxDecalSet, "Null DecalSet pointer");
+    if (!pxDecalSet)
+        return false;
+    KELTO_ASSERTF(pxDecalSet->GetNumDecals(), "No Decals in Set %s", pxDecalSet->m_xName.GetString());
+    if (!pxDecalSet->GetNumDecals())
+        return false;
     Kelto_Vector_3 xRay;
     if (!GetBloodDecalRay(xHit.m_xDirection, fSpread, xRay))
         return false;
@@ -137,8 +146,13 @@ bool Talmor_ClientEntity_Actor::CastBloodDecalRay(const Talmor_ClientPhysicalObj
     const Kelto_LOS_Result* pxResult = Talmor_LOS::QueryWorldAndEntities(xInput, 0, nullptr, 0, nullptr);
     const bool bHit = pxResult && pxResult->m_fDistanceToIntersection < fLength &&
                       (pxResult->m_bHitWorld || pxResult->m_uEntityHit != 0);
-    // Waiting for the decals: Kelto_DecalSet::PlaceDecal() of a random decal of the set at the hit, oriented by
-    // the hit normal.
+    if (bHit)
+    {
+        const u32 uIndex = (u32)Kelto_Random::GetIntInRange(0, pxDecalSet->GetNumDecals() - 1);
+        const Kelto_Decal_Info xInfo(pxDecalSet->m_uSetID, uIndex, 1.0f, 0.0f, 0u);
+        const Kelto_Vector_3 xAt = xHit.m_xPosition + xRay * pxResult->m_fDistanceToIntersection;
+        Kelto_Decal_System::CreateDecal(Kelto_Decal(Kelto_Decal::SOURCE_SET, xAt, pxResult->m_xNormal, xInfo));
+    }
     return bHit;
 }
 

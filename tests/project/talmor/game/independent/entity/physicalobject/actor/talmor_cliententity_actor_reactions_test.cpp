@@ -12,6 +12,8 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/decals/kelto_decal_manager.h"
+#include "kelto/independent/decals/kelto_decal_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -19,6 +21,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -1175,6 +1178,62 @@ TEST_F(ClientActorReactionsTest, BloodDecalRaysNeedADirection)
     ASSERT_TRUE(Actor::GetBloodDecalRay(Kelto_Vector_3(0.0f, 0.0f, 2.0f), 30.0f, xRay));
     EXPECT_NEAR(xRay.z, std::cos(30.0f * 3.14159265f / 180.0f), 1e-5f);
     EXPECT_NEAR(xRay.y, 0.5f, 1e-5f) << "tilted down (+Y)";
+}
+
+TEST_F(ClientActorReactionsTest, BloodDecalsArePlacedFromTheBloodBlueprintsSetWhereTheRayHits)
+{
+    WatchedActor* pxActor = Make(6499);
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_xPosition = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    xHit.m_xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(pxActor->CastBloodDecalRay(xHit));
+        EXPECT_TRUE(xAsserts.Has("Null DecalSet pointer"));
+    }
+    const u32 uBlood = 0xBCA00068u;
+    std::vector<Kelto_Decal_Material_Data> axMaterials(1);
+    axMaterials[0].m_uMaterialID = 0x51A7B07Du;
+    std::vector<Kelto_Decal_Set> axSets(2);
+    axSets[0].m_xName = Kelto_String("NoBlood");
+    axSets[0].m_uSetID = 0x51A7B07Eu;
+    axSets[1].m_uSetID = 0x51A7B07Fu;
+    axSets[1].m_uMaterialID = 0x51A7B07Du;
+    axSets[1].m_axDecals.resize(2);
+    Kelto_Decal_Manager::SetMaterialData(axMaterials);
+    Kelto_Decal_Manager::SetSets(axSets);
+    Kelto_Decal_Manager::BuildTables(false);
+    AddBlueprint(uBlood, uBlood, {Param::HashKey(95459245, 0x51A7B07Eu)});
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(pxActor->CastBloodDecalRay(xHit));
+        EXPECT_TRUE(xAsserts.Has("No Decals in Set NoBlood"));
+    }
+
+    // A floor under the hit: the decal lies where the ray meets it, facing up.
+    Kelto_Blueprint_System::Reset();
+    AddBlueprint(uBlood, uBlood, {Param::HashKey(95459245, 0x51A7B07Fu)});
+    std::vector<Kelto_TestEnvironmentPolygon> axFloor = {Kelto_TestQuad(0, 1, 2, 3)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(
+        axFloor, {{-10.0f, 0.0f, -10.0f}, {-10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, -10.0f}})));
+    Kelto_CommandConsole::Initialise();
+    Kelto_Decal_System::Initialise();
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Render.Decals.RenderDebugInfo true", &bResult, nullptr);
+    ASSERT_TRUE(bResult);
+    EXPECT_TRUE(pxActor->CastBloodDecalRay(xHit));
+    const Kelto_Decal_DebugRecord* pxRecord = Kelto_Decal_System::GetDebugRecords();
+    ASSERT_NE(pxRecord, nullptr);
+    EXPECT_NEAR((pxRecord->m_xDecal.m_xPosition - Kelto_Vector_3(0.0f, 0.0f, 0.0f)).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(pxRecord->m_xDecal.m_xOrientation.GetColumn2().y, 1.0f, 1e-5f);
+    const s32 iTemplate = (s32)(pxRecord->m_xDecal.m_pxDecalTemplate - Kelto_Decal_Manager::GetTemplate(0));
+    EXPECT_TRUE(iTemplate == 1 || iTemplate == 2) << iTemplate;
+    EXPECT_EQ(pxRecord->m_iNumFaces, 2);
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Render.Decals.RenderDebugInfo false", &bResult, nullptr);
+    Kelto_Decal_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_Decal_Manager::Shutdown();
+    Kelto_Physics_Environment::Reset();
 }
 
 TEST_F(ClientActorReactionsTest, TheDeathStoresTheRagdollImpulseOfTheKillingHit)
