@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/decals/kelto_decal_buffer.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/light/kelto_gi_solution.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/rendering/kelto_render.h"
@@ -462,9 +463,7 @@ void Kelto_Decal_System::AddDecal(const Kelto_Decal& xDecal, bool bClipToTexture
         const s32 iNum = ProjectFace(xDecal, bClipToTexture, axCorners, axStrip);
         if (iNum <= 0)
             continue;
-        // Waiting for the rendering front end: Kelto_GI_Solution::SampleStaticIrradiance() at the
-        // decal's position; until then the decal is unlit.
-        const Kelto_Decal_Irradiance xIrradiance = {{0.0f, 0.0f, 0.0f}};
+        const Kelto_Decal_Irradiance xIrradiance = SampleIrradiance(xDecal.m_xPosition);
         if (pxDebugFace)
         {
             pxDebugFace->m_iNumClipped = iNum;
@@ -477,6 +476,20 @@ void Kelto_Decal_System::AddDecal(const Kelto_Decal& xDecal, bool bClipToTexture
         Platform_Decal_AddDecal(s_pxRenderer, axStrip, (u32)iNum, xIrradiance, xDecal.m_pxDecalTemplate);
     }
     xCache.Clear();
+}
+
+Kelto_Decal_Irradiance Kelto_Decal_System::SampleIrradiance(const Kelto_Vector_3& xPosition)
+{
+    Kelto_Decal_Irradiance xIrradiance = {{0.0f, 0.0f, 0.0f}};
+    // A level without samples has them reported once by the actors' lighting; a decal asking
+    // would only add to the count.
+    const Kelto_GI_Solution& rxSolution = Kelto_GI_Solution::GetGlobal();
+    if (rxSolution.GetNumberOfSamples() == 0)
+        return xIrradiance;
+    const Kelto_LightCoefficients xLighting = rxSolution.GetLighting(xPosition);
+    for (u32 c = 0; c < 3; ++c)
+        xIrradiance.m_afColour[c] = xLighting.At(c, Kelto_LightCoefficients::TERM_CONSTANT);
+    return xIrradiance;
 }
 
 void Kelto_Decal_System::CreateDecal(const Kelto_Decal& xDecal)

@@ -124,6 +124,9 @@ public:
 
     static void Render();
     static void RenderDebugInfo();
+    // The light a decal at that point is drawn with: the constant terms of the level's lighting
+    // samples there; unlit on a level without samples.
+    static Kelto_Decal_Irradiance SampleIrradiance(const Kelto_Vector_3& xPosition);
 
     static void AddDecal(const Kelto_Decal& xDecal, bool bClipToTexture);
     // AddDecal under the decals' CPU profile timer.

@@ -13,6 +13,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/kelto/independent/light/light_test_support.h"
 #include "tests/kelto/independent/physics/kelto_physics_test_support.h"
 
 namespace
@@ -557,4 +558,22 @@ TEST(DecalTangentFrame, EqualTextureCoordinatesGiveTheFirstEdge)
     Kelto_Decal_System::ComputeTangentFrame(axPositions, axMapped, n, T, B);
     EXPECT_NEAR((T - Kelto_Vector_3(1, 0, 0)).Magnitude(), 0.0f, 1e-6f);
     EXPECT_NEAR((B - Kelto_Vector_3(0, 0, -1)).Magnitude(), 0.0f, 1e-6f);
+}
+
+// A decal is lit by the constant terms of the level's lighting samples at its position; a level
+// without samples leaves it unlit and adds nothing to the missing samples' report.
+TEST(DecalIrradiance, TheSamplesConstantTermsLightTheDecalAndNoSamplesLeaveItUnlit)
+{
+    LightTestWorld xWorld;
+    Kelto_TestAssertCapture xAsserts;
+    const Kelto_Decal_Irradiance xUnlit = Kelto_Decal_System::SampleIrradiance(Kelto_Vector_3(5.0f, 0.0f, 5.0f));
+    for (u32 c = 0; c < 3; ++c)
+        EXPECT_EQ(xUnlit.m_afColour[c], 0.0f) << c;
+    EXPECT_EQ(xAsserts.Count("There are no GI samples"), 0u);
+    // The chunk's first record heads the tree; one sample follows it.
+    ASSERT_TRUE(xWorld.LoadSamples({MakeSample(0.0f, 0.0f, 0.0f, 0, -1000.0f), MakeSample(5.0f, 0.0f, 5.0f, 0, 0.5f)}));
+    const Kelto_Decal_Irradiance xLit = Kelto_Decal_System::SampleIrradiance(Kelto_Vector_3(6.0f, 0.0f, 5.0f));
+    EXPECT_FLOAT_EQ(xLit.m_afColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(xLit.m_afColour[1], 0.54f);
+    EXPECT_FLOAT_EQ(xLit.m_afColour[2], 0.58f);
 }
