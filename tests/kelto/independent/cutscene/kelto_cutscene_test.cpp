@@ -22,6 +22,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
+#include "tests/kelto/independent/rendering/font_fixture.h"
 #include "tests/kelto/independent/sound/kelto_audio_fakevoice.h"
 
 using namespace kelto_triggers_test;
@@ -416,6 +417,26 @@ TEST_F(CutsceneTest, TheEngineHooksHoldASyncedCutsceneUntilItsSoundtrackVoiceHas
     EXPECT_FALSE(Kelto_Cutscene_Hooks::Get().HasVoice(x.SoundtrackHandle));
     x.Stop();
     Kelto_Audio_System::SetPlatformHooks(nullptr);
+}
+
+TEST_F(CutsceneTest, TheEngineHooksDrawTextInItsScreenBoxWithTheDefaultFontForAHandleOfNone)
+{
+    FontSystemFixture xFonts;
+    ASSERT_TRUE(xFonts.Load({AsciiFont("Subtitles")}));
+    Kelto_Assert_NewIgnoreGeneration();
+    // Centred in the box (flag 4) of the lower eighth of the 800 x 600 screen, in normalised units (flag 1).
+    Kelto_Cutscene_Hooks::Get().DrawText(-1, u"Hello", 0.06f, 0.875f, 0.94f, 1.0f, 0.0f, 0.0f, 0.75f, 1.0f,
+                                         0x80FFFFFFu, 0x105u);
+    ASSERT_EQ(5u, RecordedQuads().size());
+    std::string sText;
+    for (const RecordedQuad& q : RecordedQuads())
+    {
+        sText += static_cast<char>(QuadCharacter(q));
+        EXPECT_EQ(0x80FFFFFFu, q.uColour);
+        EXPECT_GE(q.fY0, 0.875f * 600.0f);
+    }
+    EXPECT_EQ("Hello", sText);
+    EXPECT_FLOAT_EQ(400.0f, (RecordedQuads().front().fX0 + RecordedQuads().back().fX1) / 2.0f);
 }
 
 TEST_F(CutsceneTest, CaptionFadesInAndOutOverAQuarterSecond)
