@@ -2,6 +2,10 @@
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 
 namespace
@@ -56,4 +60,36 @@ f32 Kelto_Cutscene_Hooks::GetSoundtrackMixerVolume()
     if (!pxChannel)
         pxChannel = Kelto_Sound_Mixer_System::FindChannel(s_uMASTER);
     return Kelto_Sound_Mixer_System::GetChannelVolume(pxChannel);
+}
+
+void Kelto_Cutscene_Hooks::DrawText(s32 iFont, const Kelto_UnicodeChar* wszText, f32 fLeft, f32 fTop, f32 fRight,
+                                    f32 fBottom, f32 fX, f32 fY, f32 fLineSpacing, f32 fScale, u32 uColour, u32 uFlags)
+{
+    // Subtitles come with the handle -1: the default font stands in without an assertion each frame.
+    if (Kelto_Font_System::GetFont(iFont))
+        Kelto_Font_System::SelectFont(iFont);
+    else
+        Kelto_Font_System::SelectDefaultFont();
+    const Kelto_Rect xBox(fLeft, fTop, fRight, fBottom);
+    Kelto_Font_System::DrawText(wszText, &xBox, fX, fY, fLineSpacing, fScale, uColour, uFlags);
+}
+
+bool Kelto_Cutscene_Hooks::HasVoice(s32 iHandle) { return Kelto_Audio_System::GetVoice(iHandle) != nullptr; }
+
+bool Kelto_Cutscene_Hooks::IsVoicePreparing(s32 iHandle)
+{
+    Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(iHandle);
+    return pxVoice && pxVoice->IsPreparing();
+}
+
+void Kelto_Cutscene_Hooks::StartVoice(s32 iHandle)
+{
+    if (Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(iHandle))
+        pxVoice->Play();
+}
+
+void Kelto_Cutscene_Hooks::SetVoiceVolume(s32 iHandle, f32 fVolume)
+{
+    if (Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(iHandle))
+        pxVoice->SetVolume(fVolume);
 }

@@ -1,10 +1,10 @@
 #ifndef KELTO_CUTSCENE_HOOKS_H
 #define KELTO_CUTSCENE_HOOKS_H
 
-// What cutscenes need of the engine camera, the sound mixer and of systems that do not exist yet on this
-// server: the GUI menu system, 2D drawing and fonts, the full-screen-effect viewport and render, the
-// renderer's triangle counters, the background sounds and the soundtrack's
-// voice. The engine's own answers (no screen, no voice, nothing drawn) stand until those
+// What cutscenes need of the engine camera, the sound mixer, the font system and the soundtrack's
+// voice, and of systems that do not exist yet on this server: the GUI menu system, 2D drawing,
+// the full-screen-effect viewport and render, the renderer's triangle counters and the
+// background sounds. The engine's own answers (no screen, nothing drawn) stand until those
 // systems land; tests put a double in their place.
 
 #include "kelto/independent/core/kelto_types.h"
@@ -29,12 +29,14 @@ public:
     virtual f32 GetScreenWidth() { return 0.0f; }
     virtual f32 GetScreenHeight() { return 0.0f; }
 
-    // Waiting for the 2D drawing and the font system: Kelto_2D::Begin(), End(), DrawScreenQuad()
-    // and Kelto_Font::DrawText().
+    // Waiting for the 2D drawing: Kelto_2D::Begin(), End() and DrawScreenQuad().
     virtual void Begin2D() {}
     virtual void End2D() {}
     virtual void DrawScreenQuad(f32, f32, f32, f32, u32) {}
-    virtual void DrawText(s32, const Kelto_UnicodeChar*, f32, f32, f32, f32, f32, f32, f32, f32, u32, u32) {}
+    // The text in the box (left, top, right, bottom) with the font of the handle, or the default
+    // font where the handle names none.
+    virtual void DrawText(s32 iFont, const Kelto_UnicodeChar* wszText, f32 fLeft, f32 fTop, f32 fRight,
+                          f32 fBottom, f32 fX, f32 fY, f32 fLineSpacing, f32 fScale, u32 uColour, u32 uFlags);
 
     // Waiting for the special effects: Kelto_FSFX::SetViewport() and Kelto_FSFX_Template::Render().
     virtual void SetFSFXViewport(f32, f32, f32, f32) {}
@@ -53,12 +55,11 @@ public:
     // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::StopAll().
     virtual void StopBackgroundSounds() {}
 
-    // Waiting for the audio voices: Kelto_Audio_Voice::IsPreparing(), Start() and SetVolume() of
-    // the voice the audio system gives for a handle. No voice exists on this server.
-    virtual bool HasVoice(s32) { return false; }
-    virtual bool IsVoicePreparing(s32) { return false; }
-    virtual void StartVoice(s32) {}
-    virtual void SetVoiceVolume(s32, f32) {}
+    // The voice the audio system gives for a handle; a handle without a voice is never preparing.
+    virtual bool HasVoice(s32 iHandle);
+    virtual bool IsVoicePreparing(s32 iHandle);
+    virtual void StartVoice(s32 iHandle);
+    virtual void SetVoiceVolume(s32 iHandle, f32 fVolume);
 
     // Null puts the engine's answers back.
     static void Install(Kelto_Cutscene_Hooks* pxHooks);

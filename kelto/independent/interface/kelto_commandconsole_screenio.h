@@ -4,7 +4,9 @@
 // The console drawn over the game screen: a panel that slides down from the
 // top edge with a blinking cursor on its input line and a 14-line view of the
 // console's output ring. The console keeps the ring (HasOwnOutput is false) and
-// reads typed characters itself (HasKeyInput is false).
+// reads typed characters itself (HasKeyInput is false). While the debug-variable
+// system is active, its tree is drawn first as one column per level of the
+// selected path, with a description line of the selected item below.
 
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 
@@ -23,6 +25,15 @@ public:
     static constexpr float PIXELS_PER_SECOND = DROPPED_HEIGHT / 0.5f;
     static constexpr float CURSOR_HIDDEN_SECONDS = 0.65f;
     static constexpr float CURSOR_SHOWN_SECONDS = 0.2f;
+    // Levels of the selected path that get a column of their own.
+    static constexpr u32 DVS_MAX_LEVELS = 16;
+    static constexpr u32 DVS_DESCRIPTION_LENGTH = 256;
+    static constexpr u32 DVS_COLUMN_COLOUR = 0x70000000u;
+    static constexpr u32 DVS_MOVED_COLUMN_COLOUR = 0xFF000000u;
+    static constexpr u32 DVS_TEXT_COLOUR = 0xFFFFFFFFu;
+    static constexpr u32 DVS_HIGHLIGHT_COLOUR = 0xA0FFFF00u;
+    static constexpr u32 DVS_VALUE_COLOUR = 0xFF00FF00u;
+    static constexpr u32 DVS_READONLY_VALUE_COLOUR = 0xFF7F0000u;
 
     Kelto_CommandConsole_ScreenIO();
 
@@ -55,6 +66,10 @@ public:
     float GetTargetHeight() const { return m_fTargetPosY; }
     // Seconds the cursor stays shown; 0 while hidden.
     float GetCursorShowTime() const { return m_fCursorShowTime; }
+    // The description line under the debug-variable columns, as last drawn.
+    const Kelto_UnicodeChar* GetDVSDescription() const { return m_awcDVSDescription; }
+    // The first row shown in the column of a level.
+    u32 GetDVSFirstRow(u32 uLevel) const { return uLevel <= DVS_MAX_LEVELS ? m_auDVSFirstRow[uLevel] : 0; }
 
 private:
     static float GetScreenHeight();
@@ -63,6 +78,9 @@ private:
 
     // The font m_iFont names, found by m_pszFontName while it is -1, else the default font.
     void SelectConsoleFont();
+    void RenderDebugVariableColumns();
+    struct DVSColumnCursor;
+    void RenderDebugVariableColumn(u32 uLevel, bool bLast, DVSColumnCursor& rxCursor);
     bool m_bDown;
     bool m_bShowInputLine;
     float m_fPosY;
@@ -78,6 +96,10 @@ private:
     float m_fFontScale;
     float m_fTimeUntilNextBlink;
     float m_fCursorShowTime;
+    Kelto_UnicodeChar m_awcDVSDescription[DVS_DESCRIPTION_LENGTH];
+    // One more than the levels: the deepest level's children get a column too.
+    u32 m_auDVSFirstRow[DVS_MAX_LEVELS + 1];
+    u32 m_uDVSDeepestLevel;
 };
 
 #endif

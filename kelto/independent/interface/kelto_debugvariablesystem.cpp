@@ -315,6 +315,11 @@ bool Kelto_DebugVariableSystem::IsActive()
     return GetState().bActive;
 }
 
+bool Kelto_DebugVariableSystem::IsCollapseEnabled()
+{
+    return GetState().bCollapseEnabled;
+}
+
 const Kelto_UnicodeChar* Kelto_DebugVariableSystem::GetSelectedPath()
 {
     return GetState().awcSelectedPath;

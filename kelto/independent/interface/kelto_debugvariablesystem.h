@@ -81,6 +81,8 @@ public:
     static void Activate();
     static void Deactivate();
     static bool IsActive();
+    // "DVS.CollapseEnabled": the display shows only the selected row of the columns before the last.
+    static bool IsCollapseEnabled();
     static const Kelto_UnicodeChar* GetSelectedPath();
     static Item* GetFirstItem();
     static void Update();

@@ -8,6 +8,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/light/kelto_photon_system.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/rendering/kelto_fonttext.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 
@@ -431,10 +433,11 @@ void Kelto_Photon::RenderDebugInfo(u32 uColour, bool bShowText)
                                            ? m_fProjectorIntensity
                                            : std::clamp((m_afColour[0] + m_afColour[1] + m_afColour[2]) * 0.333f,
                                                         0.0f, 2.0f);
-                (void)fIntensity;
-                // Waiting for the font system: Kelto_Font_System::Printf() of "R:%4.2f, I:%4.2f, S:%3.3f\n%s%s"
-                // with the radius, fIntensity, the shadow strength, "Casts Own Shadows\n" for shadow flag 0x2
-                // and "Environment Shadow\n" for 0x10, at scale 2.5 / depth in 0x80FFFFFF.
+                // The label shrinks with depth, as the light's outline does.
+                Kelto_Font_System::Printf(xScreen.x, xScreen.y, 2.5f / xScreen.z, 0x80FFFFFFu, KELTO_FONT_FORMATTED,
+                                          "R:%4.2f, I:%4.2f, S:%3.3f\n%s%s", m_fRadius, fIntensity, m_fShadowStrength,
+                                          (m_uShadowFlags & SHADOW_CASTS_OWN) ? "Casts Own Shadows\n" : "",
+                                          (m_uShadowFlags & SHADOW_ENVIRONMENT) ? "Environment Shadow\n" : "");
             }
         }
     }

@@ -129,6 +129,8 @@ bool DrawLaidOut(const DrawArgs& a)
     float fX = a.fX;
     float fY = a.fY;
     Kelto_Font_System::ToScreenCoordinates(&xClip, &fX, &fY, a.pxClip, uFlags);
+    // Glyphs are cut in pixels: a clip given in screen fractions would otherwise hide them all.
+    const Kelto_Rect* pxGlyphClip = a.pxClip ? &xClip : nullptr;
     Kelto_Rect xLayout = xClip;
     if (a.pxLayout)
         Kelto_Font_System::ToScreenCoordinates(&xLayout, nullptr, nullptr, a.pxLayout, uFlags);
@@ -170,7 +172,7 @@ bool DrawLaidOut(const DrawArgs& a)
     u32 uCounter = 0;
     Kelto_Font_EffectCharData xChar;
     xChar.m_pxFont = pxFont;
-    xChar.m_pxClip = a.pxClip;
+    xChar.m_pxClip = pxGlyphClip;
     xChar.m_fScale = S;
     xChar.m_uFlags = uFlags;
     xChar.m_uColour = a.uColour;
@@ -195,7 +197,7 @@ bool DrawLaidOut(const DrawArgs& a)
     auto DrawCursorGlyph = [&](float fCursorX, float fCursorY) {
         const Kelto_Font_GlyphPage* pxPage = nullptr;
         const Kelto_Font_CharData* pxGlyph = Kelto_Font_System::GetCharData(pxFont, u'_', uFlags, &pxPage, true, true);
-        return Kelto_Font_System::DrawGlyph(a.pxClip, fCursorX, fCursorY, S, a.uColour, pxGlyph, pxPage);
+        return Kelto_Font_System::DrawGlyph(pxGlyphClip, fCursorX, fCursorY, S, a.uColour, pxGlyph, pxPage);
     };
 
     bool bDrew = false;
@@ -284,7 +286,7 @@ bool DrawLaidOut(const DrawArgs& a)
                 }
                 else if (!(uFlags & KELTO_FONT_LAYOUT_ONLY))
                 {
-                    bDrew |= Kelto_Font_System::DrawGlyph(a.pxClip, fLineX, fY, S, a.uColour, pxGlyph, pxPage);
+                    bDrew |= Kelto_Font_System::DrawGlyph(pxGlyphClip, fLineX, fY, S, a.uColour, pxGlyph, pxPage);
                     if (bCursorPending && a.piCursor && *a.piCursor >= 0 && (u32)*a.piCursor == uIndex)
                     {
                         bDrew |= DrawCursorGlyph(fLineX, fY);
@@ -304,7 +306,7 @@ bool DrawLaidOut(const DrawArgs& a)
                 fLineX += cLast ? Kelto_Font_System::GetKerning(cLast, u'-', S) : 0.0f;
                 const Kelto_Font_GlyphPage* pxPage = nullptr;
                 const Kelto_Font_CharData* pxGlyph = Kelto_Font_System::GetCharData(pxFont, u'-', uFlags, &pxPage, true, true);
-                bDrew |= Kelto_Font_System::DrawGlyph(a.pxClip, fLineX, fY, S, a.uColour, pxGlyph, pxPage);
+                bDrew |= Kelto_Font_System::DrawGlyph(pxGlyphClip, fLineX, fY, S, a.uColour, pxGlyph, pxPage);
                 if (pxGlyph)
                     fLineX += pxGlyph->m_fWidth * S;
             }

@@ -313,6 +313,8 @@ protected:
     u32& LookPriority() { return m_uLookPriority; }
     u32& MovementPriority() { return m_uMovementPriority; }
     u32& FacingPriority() { return m_uFacingPriority; }
+    // Where the owner was on screen when UpdateScreenPosition last found it there.
+    const Kelto_Vector_2& GetDebugScreenPosition() const { return m_xDebugScreenPosition; }
     u32 GetPhysicsTypeStackSize() const { return m_xPhysicsTypeStack.GetSize(); }
     // -1 when the stack is empty.
     s32 GetTopPhysicsType() const

@@ -75,7 +75,7 @@ public:
     void Update(f32 fSeconds) override;
     virtual void DestroySenses();
     bool HandleMessage(const Kelto_Message* pxMessage) override;
-    virtual void DebugRender();
+    void DebugRender() override;
     virtual void UpdateCurrentKnowledge(f32 fSeconds);
     Vesk_Knowledge* GetCurrentThreat() override { return nullptr; }
     virtual Talmor_Sense_Vision* CreateVisionSense();

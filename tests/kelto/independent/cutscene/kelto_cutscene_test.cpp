@@ -22,6 +22,8 @@
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
+#include "tests/kelto/independent/rendering/font_fixture.h"
+#include "tests/kelto/independent/sound/kelto_audio_fakevoice.h"
 
 using namespace kelto_triggers_test;
 
@@ -350,6 +352,91 @@ TEST_F(CutsceneTest, SoundtrackWaitForAPreparingVoiceEndsAfterASecond)
     x.Stop();
     EXPECT_EQ(-1, x.SoundtrackHandle);
     EXPECT_EQ(nullptr, Kelto_Cutscene_System::GetSoundtrackCutscene());
+}
+
+namespace
+{
+// A soundtrack stream that answers "preparing" to its first questions.
+class SoundtrackVoice : public kelto_audio_test::FakeVoice
+{
+public:
+    bool IsPreparing() override
+    {
+        if (m_iPreparingAnswers > 0)
+        {
+            --m_iPreparingAnswers;
+            return true;
+        }
+        return m_bPreparing;
+    }
+    int m_iPreparingAnswers = 0;
+};
+SoundtrackVoice* g_pxSoundtrackVoice = nullptr;
+} // namespace
+
+TEST_F(CutsceneTest, TheEngineHooksHoldASyncedCutsceneUntilItsSoundtrackVoiceHasPreparedThenStartIt)
+{
+    SoundtrackVoice xVoice;
+    xVoice.m_iPreparingAnswers = 3;
+    g_pxSoundtrackVoice = &xVoice;
+    Kelto_Audio_PlatformHooks xAudio = Kelto_Audio_System::GetPlatformHooks();
+    xAudio.pfCreateStreamVoice = [](u32, bool, bool, f32) { return (s32)5; };
+    xAudio.pfReleaseVoice = [](s32) {};
+    xAudio.pfGetVoice = [](s32 i) -> Kelto_Audio_Voice* { return i == 5 ? g_pxSoundtrackVoice : nullptr; };
+    Kelto_Audio_System::SetPlatformHooks(&xAudio);
+    Kelto_Cutscene& x = Add("Music", 0, 0.0f);
+    x.SoundtrackName = Kelto_String("Intro_Music");
+    x.m_bHasSoundtrack = true;
+    x.SoundtrackVolume = 0.5f;
+    x.Play(false);
+    // Play reads the stream's first buffers; the synced timeline then waits for its update.
+    EXPECT_EQ(0, xVoice.m_iPreparingAnswers);
+    EXPECT_EQ(0u, xVoice.m_uPlays);
+    EXPECT_TRUE(x.WaitingForSoundtrack);
+    EXPECT_FLOAT_EQ(0.5f * Kelto_Cutscene_Hooks::Get().GetSoundtrackMixerVolume(), xVoice.GetVolume());
+
+    xVoice.m_bPreparing = true;
+    x.Update(0.5f);
+    x.Update(0.5f);
+    EXPECT_EQ(0u, xVoice.m_uPlays);
+    EXPECT_EQ(0.0f, x.Timer);
+    xVoice.m_bPreparing = false;
+    x.Update(0.5f);
+    EXPECT_EQ(1u, xVoice.m_uPlays);
+    EXPECT_FALSE(x.WaitingForSoundtrack);
+    x.Update(0.5f);
+    EXPECT_EQ(1u, xVoice.m_uPlays);
+    EXPECT_FLOAT_EQ(0.5f, x.Timer);
+
+    // A handle whose voice has gone lets the timeline run without it.
+    x.Stop();
+    g_pxSoundtrackVoice = nullptr;
+    xVoice.m_iPreparingAnswers = 1;
+    x.Play(false);
+    EXPECT_EQ(1, xVoice.m_iPreparingAnswers);
+    EXPECT_FALSE(Kelto_Cutscene_Hooks::Get().HasVoice(x.SoundtrackHandle));
+    x.Stop();
+    Kelto_Audio_System::SetPlatformHooks(nullptr);
+}
+
+TEST_F(CutsceneTest, TheEngineHooksDrawTextInItsScreenBoxWithTheDefaultFontForAHandleOfNone)
+{
+    FontSystemFixture xFonts;
+    ASSERT_TRUE(xFonts.Load({AsciiFont("Subtitles")}));
+    Kelto_Assert_NewIgnoreGeneration();
+    // Centred in the box (flag 4) of the lower eighth of the 800 x 600 screen, in normalised units (flag 1).
+    Kelto_Cutscene_Hooks::Get().DrawText(-1, u"Hello", 0.06f, 0.875f, 0.94f, 1.0f, 0.0f, 0.0f, 0.75f, 1.0f,
+                                         0x80FFFFFFu, 0x105u);
+    ASSERT_EQ(5u, RecordedQuads().size());
+    std::string sText;
+    for (const RecordedQuad& q : RecordedQuads())
+    {
+        sText += static_cast<char>(QuadCharacter(q));
+        EXPECT_EQ(0x80FFFFFFu, q.uColour);
+        EXPECT_GE(q.fY0, 0.875f * 600.0f);
+    }
+    EXPECT_EQ("Hello", sText);
+    EXPECT_FLOAT_EQ(400.0f, (RecordedQuads().front().fX0 + RecordedQuads().back().fX1) / 2.0f);
 }
 
 TEST_F(CutsceneTest, CaptionFadesInAndOutOverAQuarterSecond)

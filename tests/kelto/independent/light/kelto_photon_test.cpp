@@ -7,6 +7,7 @@
 
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/light/light_test_support.h"
+#include "tests/kelto/independent/rendering/font_fixture.h"
 
 namespace
 {
@@ -309,4 +310,44 @@ TEST_F(PhotonTest, DefaultsAndDarkness)
     pxPhoton->SetProjector(true);
     pxPhoton->m_fProjectorIntensity = 0.5f;
     EXPECT_TRUE(pxPhoton->IsTooDark()) << "a projector's intensity counts";
+}
+
+TEST_F(PhotonTest, TheDebugTextGivesRadiusIntensityShadowStrengthAndTheShadowKinds)
+{
+    FontSystemFixture xFonts;
+    ASSERT_TRUE(xFonts.Load({AsciiFont("Debug")}));
+    struct
+    {
+        u32 uShadowFlags;
+        std::vector<std::string> asLines;
+    } const axCases[] = {
+        {0, {"R:4.00, I:1.00, S:0.500"}},
+        {Kelto_Photon::SHADOW_CASTS_OWN | Kelto_Photon::SHADOW_ENVIRONMENT,
+         {"R:4.00, I:1.00, S:0.500", "Casts Own Shadows", "Environment Shadow"}},
+        {Kelto_Photon::SHADOW_ENVIRONMENT, {"R:4.00, I:1.00, S:0.500", "Environment Shadow"}},
+    };
+    Kelto_Photon* pxLight = MakeSphereLight(Kelto_Vector_3(0.0f, 0.0f, 10.0f), 4.0f);
+    ASSERT_NE(nullptr, pxLight);
+    for (const auto& r : axCases)
+    {
+        pxLight->SetShadowSettings(r.uShadowFlags, 0.5f, 0.0f, 0.0f);
+        RecordedQuads().clear();
+        pxLight->RenderDebugInfo(0xFF00FF00u, true);
+        std::vector<std::string> asLines;
+        float fY = -1.0f;
+        for (const RecordedQuad& q : RecordedQuads())
+        {
+            if (asLines.empty() || q.fY0 != fY)
+                asLines.emplace_back();
+            fY = q.fY0;
+            asLines.back() += static_cast<char>(QuadCharacter(q));
+        }
+        EXPECT_EQ(r.asLines, asLines) << r.uShadowFlags;
+    }
+    // Without the text, or behind the camera, nothing is printed.
+    RecordedQuads().clear();
+    pxLight->RenderDebugInfo(0xFF00FF00u, false);
+    pxLight->SetPosition(Kelto_Vector_3(0.0f, 0.0f, -10.0f));
+    pxLight->RenderDebugInfo(0xFF00FF00u, true);
+    EXPECT_TRUE(RecordedQuads().empty());
 }

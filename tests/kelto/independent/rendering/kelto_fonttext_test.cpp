@@ -284,3 +284,28 @@ TEST_F(FontTextTest, FormattedPrintsCutAt255CharactersAndOutsideTextIsNotAFormat
     EXPECT_EQ(RecordedQuads().size(), 80u);
     EXPECT_EQ(Kelto_Font_System::GetTextWidth(std::u16string(255, u'A').c_str(), nullptr, 1.0f, 0), 2550.0f);
 }
+
+TEST_F(FontTextTest, AClipInScreenFractionsCutsTheGlyphsInPixels)
+{
+    // The right half of the 800 x 600 screen, in fractions.
+    const Kelto_Rect xHalf(0.5f, 0.0f, 1.0f, 1.0f);
+    struct
+    {
+        float fX;
+        size_t uGlyphs;
+        float fFirstLeft;
+    } const axCases[] = {
+        {0.6f, 3, 480.0f},  // wholly inside
+        {0.49f, 3, 400.0f}, // the first glyph is cut at the clip's left edge
+        {0.3f, 0, 0.0f},    // wholly left of it
+    };
+    for (const auto& r : axCases)
+    {
+        const std::vector<RecordedQuad> axQuads = Draw(u"abc", &xHalf, r.fX, 0.5f, 1.0f, KELTO_FONT_NORMALISED);
+        ASSERT_EQ(r.uGlyphs, axQuads.size()) << r.fX;
+        if (r.uGlyphs)
+        {
+            EXPECT_FLOAT_EQ(r.fFirstLeft, axQuads[0].fX0) << r.fX;
+        }
+    }
+}

@@ -16,6 +16,8 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/rendering/kelto_fonttext.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
@@ -299,8 +301,54 @@ Kelto_Blackboard* Vesk_Project_Brain::FindBlackboard(u32 uHashID) const
 void Vesk_Project_Brain::RenderDebug()
 {
     Vesk_Brain::RenderDebug();
-    // Waiting for the font system: Kelto_Font_System::Printf of the knowledge, route, alert-state and movement texts
-    // and Kelto_DebugDraw::Line of the two facing lines; nothing is drawn on the console server.
+    if (m_pxKnowledge)
+        m_pxKnowledge->DebugRender();
+    // Waiting for the knowledge system's detailed debug text of the brain selected for debugging:
+    // Talmor_Knowledge_System::RenderDetailedDebugText().
+    const u32 uLevel = Vesk_System::GetActorRenderLevel();
+    if (uLevel == 0)
+    {
+        // Waiting for the tactical route's debug drawing: Talmor_TacticalRoute::RenderDebug(), and for the game
+        // AI's debug GUID that selects the brain whose searched-waypoint scores ("WP - %d : S - %d") are shown:
+        // Talmor_GameAI::GetDebugGuid().
+    }
+    // The brain's own lines stack upwards from the owner's screen position, above the base's texts.
+    const bool bOnScreen = UpdateScreenPosition();
+    Kelto_Font_System::SelectDefaultFont();
+    const f32 fLine = Kelto_Font_System::GetFontHeight() * fDEBUG_TEXT_SCALE;
+    const f32 fX = GetDebugScreenPosition().x;
+    f32 fY = GetDebugScreenPosition().y;
+    if (bOnScreen && !Vesk_Project_System::IsRenderActorAnimation())
+    {
+        static const char* const s_aszAlertStates[] = {"Passive", "Suspicious", "Alert", "Aggressive"};
+        const char* szAlert = m_iAlertState >= ALERT_PASSIVE && m_iAlertState <= ALERT_AGGRESSIVE
+                                  ? s_aszAlertStates[m_iAlertState]
+                                  : "?";
+        fY -= fLine;
+        Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "%s", szAlert);
+        fY -= fLine;
+        Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "Role: %d, Target: %u",
+                                  static_cast<int>(m_xCurrentAssignment.m_iRole), m_xCurrentAssignment.m_uTargetGuid);
+        // Waiting for the hearing sense's count of recent shots, shown while initially alerted as
+        // "Initial Alert (%d shot)" or "shots)": Talmor_Sense_Hearing_Actor::GetRecentShotCount().
+    }
+    else if (bOnScreen && m_pxClientActor)
+    {
+        // Waiting for the client actor's movement state: Talmor_ClientEntity_Actor::GetMovementSpeed(), the name of
+        // the move being played, and "Vel: " / " AVel: " with its speed and angular speed.
+    }
+    if (uLevel == 1)
+    {
+        RenderDebugTexts();
+        if (bOnScreen)
+        {
+            fY -= fLine;
+            Kelto_Font_System::Printf(fX, fY, fDEBUG_TEXT_SCALE, 0xFFFFFFFFu, KELTO_FONT_FORMATTED, "Guid: %u",
+                                      GetOwnerGUID());
+        }
+    }
+    // Waiting for the debug drawing: Kelto_DebugDraw::Line() from the eyes along the desired facing (length 3) and
+    // along the client actor's direction (length 4).
 }
 
 // ---------------------------------------------------------------------------

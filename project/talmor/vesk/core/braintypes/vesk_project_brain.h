@@ -84,6 +84,8 @@ public:
     // The knowledge settings.
     virtual f32 GetRecentShotWindow() { return 0.0f; }
     virtual s32 GetMaxInitialAlertShots() { return 0; }
+    // The senses' debug drawing.
+    virtual void DebugRender() {}
     virtual f32 GetInitialAlertExitDistance() { return 20.0f; }
     virtual f32 GetInitialAlertExitProbability(u32) { return 1.0f; }
 };
@@ -108,6 +110,8 @@ public:
     static constexpr f32 fOBSTACLE_PERIOD = 0.5f;
     static constexpr f32 fDEFAULT_TURN_RATE = 40.0f * 3.14159265f;
     static constexpr f32 fNO_DISTANCE = 1e30f;
+    // Scale of the brain's own debug lines.
+    static constexpr f32 fDEBUG_TEXT_SCALE = 0.5f;
     // Traversal decorators and what derives from them.
     static constexpr u32 uMODIFY_TRAVERSAL_TYPE = 3002;
     static constexpr u32 uMOVEMENT_BEHAVIOUR_TYPE = 5;

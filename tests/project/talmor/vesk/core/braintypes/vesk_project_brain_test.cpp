@@ -36,6 +36,7 @@
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/kelto/independent/rendering/font_fixture.h"
 #include "tests/project/vesk/vesk_test_support.h"
 
 namespace
@@ -1010,4 +1011,55 @@ TEST_F(ActorBrainTest, ThePositionOnPathIsAskedOfTheMovementsCurrentPointWithout
     EXPECT_FALSE(xBrain.UpdatePositionOnPath(1.0f));
     EXPECT_TRUE(xBrain.UpdatePositionOnPath(3.0f));
     EXPECT_EQ(rxMovement.GetCurrentPathPoint(), rxMovement.GetRefinedRoute().GetHead());
+}
+
+// ---------------------------------------------------------------------------
+// Debug text
+
+namespace
+{
+// The glyphs drawn on each line, joined in draw order.
+std::vector<std::string> DrawnBrainLines()
+{
+    std::vector<std::string> asLines;
+    float fY = -1.0f;
+    for (const RecordedQuad& q : RecordedQuads())
+    {
+        if (asLines.empty() || q.fY0 != fY)
+            asLines.emplace_back();
+        fY = q.fY0;
+        asLines.back() += static_cast<char>(QuadCharacter(q));
+    }
+    return asLines;
+}
+} // namespace
+
+TEST_F(ActorBrainTest, TheDebugTextShowsTheAlertStateAndAssignmentUnlessAnimationIsShown)
+{
+    FontSystemFixture xFonts;
+    ASSERT_TRUE(xFonts.Load({AsciiFont("Debug")}));
+    PB xBrain(&m_xOwner);
+    // In front of the camera, so on screen.
+    m_xOwner.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
+    xBrain.SetAlertState(PB::ALERT_SUSPICIOUS);
+    RecordedQuads().clear();
+    xBrain.RenderDebug();
+    const std::vector<std::string> asLines = DrawnBrainLines();
+    EXPECT_NE(std::find(asLines.begin(), asLines.end(), "Suspicious"), asLines.end());
+    EXPECT_NE(std::find(asLines.begin(), asLines.end(), "Role: 3, Target: " + std::to_string(KELTO_GUID_UNREGISTERED)),
+              asLines.end());
+
+    // Behind the camera nothing of the brain's own is drawn.
+    m_xOwner.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, -10.0f);
+    RecordedQuads().clear();
+    xBrain.RenderDebug();
+    EXPECT_TRUE(RecordedQuads().empty());
+
+    m_xOwner.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"AI.Actor.Render.Animation 1", nullptr, nullptr);
+    RecordedQuads().clear();
+    xBrain.RenderDebug();
+    const std::vector<std::string> asAnimation = DrawnBrainLines();
+    EXPECT_EQ(std::find(asAnimation.begin(), asAnimation.end(), "Suspicious"), asAnimation.end());
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"AI.Actor.Render.Animation 0", nullptr, nullptr);
 }
