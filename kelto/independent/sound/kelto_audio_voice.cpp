@@ -281,35 +281,7 @@ f32 Kelto_Audio_Voice::GetRelativeSoundDistance(u32* puListener)
         *puListener = uListener;
     if (!m_bHasPosition)
         return 0.0f;
-    const Kelto_Vector_3 xListener = ListenerPosition(uListener);
-    switch (m_eAttenuationShape)
-    {
-    case KELTO_AUDIO_ATTENUATION_SPHERE:
-    {
-        const f32 x = (xListener - m_xPosition).Magnitude();
-        if (x > m_fMaximumDistance)
-            return 1.0f;
-        if (x <= m_fMinimumDistance)
-            return 0.0f;
-        return 1.0f - Clamp01((m_fMaximumDistance - x) / (m_fMaximumDistance - m_fMinimumDistance));
-    }
-    case KELTO_AUDIO_ATTENUATION_BOX:
-    {
-        const Kelto_Vector_3 r = m_xBoxOrientation.RotateVector(m_xPosition - xListener);
-        f32 fSmallest = 1.0f;
-        for (int i = 0; i < 3; ++i)
-        {
-            const f32 a = Kelto_Maths::Abs(r[i]);
-            if (a > m_xOuterHalfExtents[i])
-                return 1.0f;
-            const f32 f = AxisFactor(m_xInnerHalfExtents[i], m_xOuterHalfExtents[i], a);
-            fSmallest = f < fSmallest ? f : fSmallest;
-        }
-        return 1.0f - fSmallest;
-    }
-    default:
-        return 0.0f;
-    }
+    return RelativeSoundDistanceFrom(ListenerPosition(uListener), true);
 }
 
 f32 Kelto_Audio_Voice::GetRelativeSoundDistanceToListener(u32 uListener)
@@ -317,7 +289,11 @@ f32 Kelto_Audio_Voice::GetRelativeSoundDistanceToListener(u32 uListener)
     KELTO_ASSERT(HasPosition(), "Calling GetRelativeSoundDistance on a sound with no position");
     if (!m_bHasPosition || !Kelto_Audio_System::IsListenerActive(uListener))
         return 0.0f;
-    const Kelto_Vector_3 xListener = ListenerPosition(uListener);
+    return RelativeSoundDistanceFrom(ListenerPosition(uListener), false);
+}
+
+f32 Kelto_Audio_Voice::RelativeSoundDistanceFrom(const Kelto_Vector_3& xListener, bool bInnerBoxIsFull) const
+{
     switch (m_eAttenuationShape)
     {
     case KELTO_AUDIO_ATTENUATION_SPHERE:
@@ -338,7 +314,7 @@ f32 Kelto_Audio_Voice::GetRelativeSoundDistanceToListener(u32 uListener)
             const f32 a = Kelto_Maths::Abs(r[i]);
             if (a > m_xOuterHalfExtents[i])
                 return 1.0f;
-            const f32 f = AxisFactor(0.0f, m_xOuterHalfExtents[i], a);
+            const f32 f = AxisFactor(bInnerBoxIsFull ? m_xInnerHalfExtents[i] : 0.0f, m_xOuterHalfExtents[i], a);
             fSmallest = f < fSmallest ? f : fSmallest;
         }
         return 1.0f - fSmallest;

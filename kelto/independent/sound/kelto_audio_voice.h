@@ -151,6 +151,9 @@ protected:
     void UpdateDoppler();
     void UpdateHRTF(u32 uListener, f32 fLimit);
     Kelto_Vector_3 GetInnerBoxNearestPoint(const Kelto_Vector_3& xListenerPosition) const;
+    // 0 full level to 1 silent at that listener position; a box's full level is its inner box
+    // or only its centre.
+    f32 RelativeSoundDistanceFrom(const Kelto_Vector_3& xListener, bool bInnerBoxIsFull) const;
 
     const char* m_szName;
     f32 m_fMinimumDistance;
