@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/rendering/kelto_font.h"
-#include "kelto/independent/rendering/kelto_fontspecialeffects.h"
+#include "kelto/independent/rendering/kelto_fontteletype.h"
 #include "kelto/independent/rendering/kelto_texteffectparameters.h"
 
 namespace

@@ -60,7 +60,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
-#include "kelto/independent/rendering/kelto_fontspecialeffects.h"
+#include "kelto/independent/rendering/kelto_fontteletype.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"

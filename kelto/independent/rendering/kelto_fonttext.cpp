@@ -10,7 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/rendering/kelto_font.h"
-#include "kelto/independent/rendering/kelto_fontspecialeffects.h"
+#include "kelto/independent/rendering/kelto_fontteletype.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 

@@ -1,4 +1,4 @@
-#include "kelto/independent/rendering/kelto_fontspecialeffects.h"
+#include "kelto/independent/rendering/kelto_fontteletype.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#ifndef KELTO_FONTSPECIALEFFECTS_H
-#define KELTO_FONTSPECIALEFFECTS_H
+#ifndef KELTO_FONTTELETYPE_H
+#define KELTO_FONTTELETYPE_H
 
 // Teletype text: characters appear one by one at a set rate in one of six orders, fade in,
 // may show scrambled letters before they settle and may be followed by a blinking cursor.
