@@ -417,9 +417,8 @@ void Kelto_Cutscene_Track::GetDirectionAtTime(f32 t, Kelto_Vector_3& rxOut, cons
     rxOut = m.GetColumn2();
 }
 
-void Kelto_Cutscene_Track::GetRotationAtTime(f32 t, Kelto_Matrix_3x3& rxOut) const
+void Kelto_Cutscene_Track::RotationInSegment(s32 i, f32 u, Kelto_Matrix_3x3& rxOut) const
 {
-    KELTO_ASSERT(NumberOfPivots, "NumberOfPivots");
     if (IsEmpty())
     {
         rxOut.SetIdentity();
@@ -430,33 +429,29 @@ void Kelto_Cutscene_Track::GetRotationAtTime(f32 t, Kelto_Matrix_3x3& rxOut) con
         PointRotations[0].ToMatrix(rxOut);
         return;
     }
-    f32 u = 0.0f;
-    s32 i = 0;
-    FindSegmentByTime(t, u, i, 0);
     Kelto_Quat q;
     q.Slerp(PointRotations[(size_t)i], PointRotations[(size_t)i + 1], u);
     q.ToMatrix(rxOut);
 }
 
+void Kelto_Cutscene_Track::GetRotationAtTime(f32 t, Kelto_Matrix_3x3& rxOut) const
+{
+    KELTO_ASSERT(NumberOfPivots, "NumberOfPivots");
+    f32 u = 0.0f;
+    s32 i = 0;
+    if (!IsEmpty() && !IsSinglePoint())
+        FindSegmentByTime(t, u, i, 0);
+    RotationInSegment(i, u, rxOut);
+}
+
 void Kelto_Cutscene_Track::GetRotationAtDistance(f32 d, Kelto_Matrix_3x3& rxOut) const
 {
     KELTO_ASSERT(NumberOfPivots, "NumberOfPivots");
-    if (IsEmpty())
-    {
-        rxOut.SetIdentity();
-        return;
-    }
-    if (IsSinglePoint())
-    {
-        PointRotations[0].ToMatrix(rxOut);
-        return;
-    }
     f32 u = 0.0f;
     s32 i = 0;
-    FindSegmentByDistance(d, u, i);
-    Kelto_Quat q;
-    q.Slerp(PointRotations[(size_t)i], PointRotations[(size_t)i + 1], u);
-    q.ToMatrix(rxOut);
+    if (!IsEmpty() && !IsSinglePoint())
+        FindSegmentByDistance(d, u, i);
+    RotationInSegment(i, u, rxOut);
 }
 
 void Kelto_Cutscene_Track::Orientation(const Kelto_Vector_3& xDirection, const Kelto_Matrix_3x3& xRotation,

@@ -97,6 +97,9 @@ private:
     f32 Hold(s32 iPoint) const { return PointDurations.empty() ? 0.0f : PointDurations[(size_t)iPoint]; }
     void ComputeEndPivots();
     Kelto_Vector_3 EvaluateSegment(s32 i, f32 u) const;
+    // The rotation at fraction u of segment i, between its two points' rotations; an empty
+    // track gives the identity and a single point its own rotation.
+    void RotationInSegment(s32 i, f32 u, Kelto_Matrix_3x3& rxOut) const;
     void FindSegmentByTime(f32 t, f32& u, s32& i, u32 uIgnore) const;
     void FindSegmentByDistance(f32 d, f32& u, s32& i) const;
     // The arc-length correction of u in segment i for the distance reached.
