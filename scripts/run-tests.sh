@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$root/build/asan"
-# Two slots a CPU: a test that keeps a CPU busy takes two (tests/CMakeLists.txt), a script
-# test that mostly waits on its server takes one. More script tests at once than that load a
-# 2-CPU machine until servers miss what their tests wait for.
-ctest --output-on-failure -j "$((${KELTO_JOBS:-$(nproc)} * 2))"
+# Three slots a CPU: a test that keeps a CPU busy takes three (tests/CMakeLists.txt), a script
+# test that mostly waits on its server takes one (its server and clients use about a third of
+# a CPU). Four loaded a 2-CPU machine until script tests' servers missed what their tests
+# waited for.
+ctest --output-on-failure -j "$((${KELTO_JOBS:-$(nproc)} * 3))"

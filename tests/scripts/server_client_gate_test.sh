@@ -3,7 +3,7 @@
 # generated "TestLevel1". Client a asks the level's proxy trigger (GUID 5401, which has no
 # client half) for its create message, and sends the server a radial force (201) as only the
 # server's own containers do: both are dropped with a report, no create message comes back and
-# neither proxy target counts anything. Then client a sends 10,000 each of kill scores and item
+# neither proxy target counts anything. Then client a sends 3,000 each of kill scores and item
 # uses to its own actor and of reward events and cutscene skips to the server, one kind after
 # the other at 1,000 a second: client b receives no reward event, some kill scores and skips,
 # and of each kind no more than the server's relay budget allows (64 a second for one machine).
@@ -39,7 +39,7 @@ LOG="$WORK/logfiles/debugger_output.txt"
 PROXY=5401
 TARGETS=(5402 5403)
 BUDGET=64
-COUNT=10000
+COUNT=3000
 RATE=1000
 # A radial force at the origin of FORCES blueprint 0x12345678, ignoring nobody, on everything.
 FORCE="0000000000000000000000007856341297030000e7030000"

@@ -4,8 +4,8 @@
 # test clients play, client a in player slot 1 (the level's start position (2, 0, 0)), client b
 # in slot 0 (the one at (-2, 0, 0)). Client a names the action; the server itself moves each player's
 # actor to the destination of its teleport slot, so the records of both actors that the clients
-# get next place them at the two destinations, one each, where they stood at their start positions
-# before.
+# get after it place them at the two destinations, one each, where they stood at their start
+# positions before.
 # Usage: server_player_teleport_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -82,10 +82,12 @@ for name, path in zip("ab", sys.argv[1:]):
             if player not in guids:
                 continue
             at = struct.unpack("<3f", data[20:32])
-            # The server moves the actors once the screens have faded out (0.25 s).
+            # The server moves the actors once the screens have faded out (0.25 s), later on a
+            # loaded machine: the first record after the teleport began that stands at a
+            # destination, or else the last one.
             if int(l[0]) < begin:
                 before[player] = at
-            elif int(l[0]) > begin + 500 and player not in after:
+            elif not any(near(after.get(player, (99, 99, 99)), d) for d in dests):
                 after[player] = at
     for player in guids:
         if player not in before or not any(near(before[player], s) for s in starts):

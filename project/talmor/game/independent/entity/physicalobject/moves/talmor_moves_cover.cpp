@@ -10,6 +10,7 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_orientationinterpolation.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
