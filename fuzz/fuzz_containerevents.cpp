@@ -204,6 +204,14 @@ void RaiseTree()
 }
 } // namespace
 
+// clang's AddressSanitizer poisons the element count it keeps in front of an array of objects
+// until the array is deleted; the memory manager fills every released block, that word
+// included, after the delete has read it. The state machine's states are such an array.
+extern "C" const char* __asan_default_options()
+{
+    return "poison_array_cookie=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kelto_fuzz::StartTarget(nullptr);

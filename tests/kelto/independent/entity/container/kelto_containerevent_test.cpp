@@ -935,7 +935,8 @@ TEST_F(ContainerEventTest, SendMessagesFiresTheEntitysEventAndMinusOneSendsNothi
     xAction.SetEventID(7);
     pxCache->Trigger(*px->GetOwnerEventContext());
     EXPECT_EQ(Fired(), (std::vector<u16>{30007}));
-    ServerContexts xOther(11404, px->GetServerInstance(0));
+    // An entity entry still holding its initial 999 finds no entity.
+    ServerContexts xOther(999, px->GetServerInstance(0));
     Kelto_TestAssertCapture xReports;
     pxCache->Trigger(xOther.x);
     EXPECT_TRUE(xReports.Has("Failed to find server entity for SendMessages event action.")) << xReports.Text();
