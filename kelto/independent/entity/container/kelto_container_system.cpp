@@ -197,7 +197,11 @@ void Dispatch(IdentifierList& ax, u32& ruMax, void (*pfnCall)(Kelto_ClientContai
         }
         const Kelto_ContainerInstanceIdentifier xCurrent = ax[u];
         pfnCall(*pxInstance);
-        u = UpperBound(ax, xCurrent);
+        // Mostly the list is as it was: the search is needed only when the entry moved.
+        if (u < ax.GetSize() && ax[u] == xCurrent)
+            ++u;
+        else
+            u = UpperBound(ax, xCurrent);
     }
 }
 } // namespace
