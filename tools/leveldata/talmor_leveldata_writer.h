@@ -217,6 +217,9 @@ struct Talmor_LevelData_Level
     // A container entity with states, a health part and event messages, and an action trigger that
     // changes its input (tools/leveldata/talmor_leveldata_containermessages.h).
     bool bContainerMessages = false;
+    // A container whose collection event sends the entity's messages when it turns "broken", and
+    // an action trigger that breaks it (tools/leveldata/talmor_leveldata_containerevents.h).
+    bool bContainerEvents = false;
     // Faces and face animations of every record version, two of them damaged
     // (tools/leveldata/talmor_leveldata_facialanimation.h).
     bool bFacialAnimation = false;
@@ -2536,6 +2539,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_containermessages.h"
+#include "tools/leveldata/talmor_leveldata_containerevents.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 
@@ -2603,6 +2607,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
         : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
         : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
+        : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2692,6 +2697,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bContainerMessages)
         Talmor_LevelData_WriteContainerMessagesLevel(xFile);
+    if (rxLevel.bContainerEvents)
+        Talmor_LevelData_WriteContainerEventLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -2923,6 +2930,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
+    AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     return ax;
 }
 

@@ -129,6 +129,10 @@ public:
     virtual void ApplyLinearImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, f32, u32, u32) {}
     // Called every frame while the instance is registered for external movement.
     virtual void OnExternalMovement() {}
+    // Called every frame while the instance is registered for ticks.
+    virtual void OnTick() {}
+    // Called once when a timer the instance added runs out, with the context hash it gave.
+    virtual void OnTimerExpired(u32) {}
 
     // On while an instance changes state through an input state (it is built, switched or released
     // then): parts skip what only a fresh placement needs.

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
 
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
@@ -21,6 +22,16 @@ const int iCPU_PROFILE_CONTAINER_UPDATE = 86;
 const u32 uMAX_ATTACHMENT_LINKS = 8;
 
 typedef Kelto_Collection_HashTable<u32, u32> ChangedEntitySet;
+
+const u32 uSCHEDULE_CAPACITY = 1024;
+
+struct TimerRecord
+{
+    f32 m_fExpiry = 0.0f;
+    Kelto_ContainerInstanceIdentifier m_xIdentifier;
+};
+typedef Kelto_Collection_Vector<Kelto_ContainerInstanceIdentifier> IdentifierList;
+typedef Kelto_Collection_Vector<TimerRecord> TimerList;
 
 struct SystemState
 {
@@ -40,10 +51,13 @@ struct SystemState
 
     u32 uLastInterfaceHandle = 0xFFFFFFFFu;
     std::map<u32, Kelto_ContainerInterface_ClientInstance*> xInterfaces;
-    std::vector<Kelto_ContainerInstanceIdentifier> axExternalMovement;
+    IdentifierList axExternalMovement{uSCHEDULE_CAPACITY, nullptr};
+    IdentifierList axTick{uSCHEDULE_CAPACITY, nullptr};
+    TimerList axTimers{uSCHEDULE_CAPACITY, nullptr};
+    u32 uMaxExternalMovement = 0;
+    u32 uMaxTick = 0;
+    u32 uMaxTimers = 0;
 };
-
-const u32 uEXTERNAL_MOVEMENT_CAPACITY = 1024;
 
 // Definitions can be read while the program starts, before any system is initialised.
 SystemState& State()
@@ -84,6 +98,112 @@ void AddBoolVar(const Kelto_UnicodeChar* wszName, bool* pbData)
     if (!Kelto_CommandConsole::VarExists(wszName))
         Kelto_CommandConsole::AddVar_Bool(wszName, pbData);
 }
+
+void AddDumpCommand(const Kelto_UnicodeChar* wszName, bool (*pfnHandler)(bool))
+{
+    if (!Kelto_CommandConsole::CmdExists(wszName))
+        Kelto_CommandConsole::AddCmd_Void(wszName, pfnHandler);
+}
+
+// The instance an identifier names, while its interface and the instance exist.
+Kelto_ClientContainerInstance* Resolve(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    Kelto_ContainerInterface_ClientInstance* pxInterface = Kelto_Container_System::FindInterface(xIdentifier.m_xHandle);
+    return pxInterface ? pxInterface->FindPartInstance(xIdentifier.m_uUniqueID) : nullptr;
+}
+
+u32 LowerBound(const IdentifierList& ax, const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    const Kelto_ContainerInstanceIdentifier* pxBegin = ax.GetArray();
+    return (u32)(std::lower_bound(pxBegin, pxBegin + ax.GetSize(), xIdentifier) - pxBegin);
+}
+
+u32 UpperBound(const IdentifierList& ax, const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    const Kelto_ContainerInstanceIdentifier* pxBegin = ax.GetArray();
+    return (u32)(std::upper_bound(pxBegin, pxBegin + ax.GetSize(), xIdentifier) - pxBegin);
+}
+
+bool Contains(const IdentifierList& ax, const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    const u32 uAt = LowerBound(ax, xIdentifier);
+    return uAt < ax.GetSize() && ax[uAt] == xIdentifier;
+}
+
+void DumpIdentifiers(const IdentifierList& ax)
+{
+    for (u32 u = 0; u < ax.GetSize(); ++u)
+    {
+        const Kelto_ContainerInstanceIdentifier& x = ax[u];
+        if (const Kelto_ClientContainerInstance* pxInstance = Resolve(x))
+            Kelto_DebugPrintf("- Interface %d, unique-ID %08X, container %08X, classification %d (context-hash = %08X)\n",
+                              (int)x.m_xHandle, x.m_uUniqueID, pxInstance->GetContainerHash(),
+                              (int)pxInstance->GetClassification(), x.m_uContextHash);
+        else
+            Kelto_DebugPrintf("- Interface %d, unique-ID %08X (context-hash = %08X)\n", (int)x.m_xHandle, x.m_uUniqueID,
+                              x.m_uContextHash);
+    }
+}
+
+// The title to the console and the debug output, the lines, then the end line.
+bool RunDump(bool bHelp, const char* szEvent, const Kelto_UnicodeChar* wszEvent, void (*pfnLines)())
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"Dumps the current state of all container-instances with \"%s\" events to the "
+                                          u"output window.",
+                                          wszEvent);
+        return true;
+    }
+    Kelto_CommandConsole::Printf_Wide(u"Dumping client-instances registered for \"%s\" event...", wszEvent);
+    Kelto_DebugPrintf("\nDumping client-instances registered for \"%s\" event...\n", szEvent);
+    pfnLines();
+    Kelto_DebugPrintf("...done.\n\n");
+    return true;
+}
+
+bool RegisterIn(IdentifierList& ax, const Kelto_ContainerInstanceIdentifier& xIdentifier, bool (*pfnDump)(bool))
+{
+    const u32 uAt = LowerBound(ax, xIdentifier);
+    if (uAt < ax.GetSize() && ax[uAt] == xIdentifier)
+        return true;
+    // A full list is shown before the insertion reports it, so that the operator sees who holds it.
+    if (ax.IsFull())
+        pfnDump(false);
+    return ax.Insert(uAt, xIdentifier) != nullptr;
+}
+
+bool UnregisterFrom(IdentifierList& ax, const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    const u32 uAt = LowerBound(ax, xIdentifier);
+    if (uAt >= ax.GetSize() || !(ax[uAt] == xIdentifier))
+        return false;
+    return ax.Erase(uAt);
+}
+
+// One pass in identifier order. A callback may register or unregister others: the walk goes on
+// after the identifier just called, so nothing is skipped or called twice.
+void Dispatch(IdentifierList& ax, u32& ruMax, void (*pfnCall)(Kelto_ClientContainerInstance&))
+{
+    if (ax.GetSize() > ruMax)
+        ruMax = ax.GetSize();
+    for (u32 u = 0; u < ax.GetSize();)
+    {
+        Kelto_ClientContainerInstance* pxInstance = Resolve(ax[u]);
+        if (!pxInstance)
+        {
+            ax.Erase(u);
+            continue;
+        }
+        const Kelto_ContainerInstanceIdentifier xCurrent = ax[u];
+        pfnCall(*pxInstance);
+        // Mostly the list is as it was: the search is needed only when the entry moved.
+        if (u < ax.GetSize() && ax[u] == xCurrent)
+            ++u;
+        else
+            u = UpperBound(ax, xCurrent);
+    }
+}
 } // namespace
 
 void Kelto_Container_System::Initialise()
@@ -91,9 +211,9 @@ void Kelto_Container_System::Initialise()
     SystemState& s = State();
     // Waiting for the client-side containers: Kelto_ClientContainer_StaticFlags::Clear() of the five flags.
     AddUIntVar(u"Containers.MaxPhysicsBlocks", &s.uMaxPhysicsBlocks, 1, 65535);
-    // Waiting for the client-instance event scheduling: Kelto_Container_System::DumpExternalMovementData(),
-    // DumpTickData() and DumpTimersData() as "Containers.DumpExternalMovementData", "Containers.DumpTickData"
-    // and "Containers.DumpTimersData".
+    AddDumpCommand(u"Containers.DumpExternalMovementData", &Kelto_Container_System::DumpExternalMovementData);
+    AddDumpCommand(u"Containers.DumpTickData", &Kelto_Container_System::DumpTickData);
+    AddDumpCommand(u"Containers.DumpTimersData", &Kelto_Container_System::DumpTimersData);
     // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Containers", true), whose
     // name hash the client-side debug drawing keeps.
     AddBoolVar(u"Containers.Render.RenderOffInstances", &s.bRenderOffInstances);
@@ -114,9 +234,9 @@ void Kelto_Container_System::Shutdown()
 
 void Kelto_Container_System::Reset()
 {
-    State().axExternalMovement.clear();
-    // Waiting for the client-instance event scheduling: the lists of Kelto_Container_System::RegisterForTick()
-    // and Kelto_Container_System::AddTimer() emptied, in that order.
+    State().axExternalMovement.Clear();
+    State().axTick.Clear();
+    State().axTimers.Clear();
     State().xClientChanged.Clear();
 }
 
@@ -129,8 +249,8 @@ void Kelto_Container_System::Update()
         // No physics-block scorer is installed, so the list stays empty.
         s.xPhysicsBlocks.Clear();
     }
-    // Waiting for the client-instance event scheduling: Kelto_Container_System::UpdateTimers().
-    // Waiting for the client-instance event scheduling: Kelto_Container_System::UpdateTick().
+    UpdateTimers();
+    UpdateTick();
     UpdateExternalMovement();
     if (!s.xClientChanged.IsEmpty())
     {
@@ -243,14 +363,13 @@ void Kelto_Container_System::DestroyClientInstance(Kelto_ClientContainerInstance
         const bool bCounted = pxDefinition->DecrementNumInstances();
         KELTO_ASSERTF(bCounted, "Instance count wrong for container (hash 0x%08x)", uHash);
     }
-    // Waiting for the client-instance event scheduling: the instance's identifier (its interface handle, its
-    // unique ID, context 0) taken off by Kelto_Container_System::UnregisterForTick() and
-    // Kelto_Container_System::RemoveTimers() first.
     if (Kelto_ContainerInterface_ClientInstance* pxInterface = pxInstance->GetInterface())
     {
         Kelto_ContainerInstanceIdentifier xIdentifier;
         xIdentifier.m_xHandle = pxInterface->GetHandle();
         xIdentifier.m_uUniqueID = pxInstance->GetUniqueID();
+        UnregisterForTick(xIdentifier);
+        RemoveTimers(xIdentifier);
         UnregisterForExternalMovement(xIdentifier);
     }
     delete pxInstance;
@@ -337,6 +456,11 @@ u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientIns
     }
 }
 
+void Kelto_Container_System::SetInterfaceHandleCounter(u32 uValue)
+{
+    State().uLastInterfaceHandle = uValue;
+}
+
 bool Kelto_Container_System::UnregisterInterface(u32 uHandle)
 {
     return State().xInterfaces.erase(uHandle) != 0;
@@ -349,57 +473,169 @@ Kelto_ContainerInterface_ClientInstance* Kelto_Container_System::FindInterface(u
     return xIt == s.xInterfaces.end() ? nullptr : xIt->second;
 }
 
+Kelto_ContainerInstanceIdentifier::Kelto_ContainerInstanceIdentifier(u32 xHandle, u32 uUniqueID, u32 uContextHash)
+    : m_xHandle(xHandle), m_uUniqueID(uUniqueID), m_uContextHash(uContextHash)
+{
+    KELTO_ASSERT(xHandle != 0xFFFFFFFFu, "Creating an identifier with an invalid interface-handle.");
+    KELTO_ASSERT(uUniqueID != uKELTO_CONTAINER_UNIQUE_ID_INVALID, "Creating an identifier with an invalid unique-ID.");
+}
+
 bool Kelto_Container_System::RegisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
 {
-    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
-    auto xAt = std::lower_bound(ax.begin(), ax.end(), xIdentifier);
-    if (xAt != ax.end() && *xAt == xIdentifier)
-        return true;
-    if (ax.size() >= uEXTERNAL_MOVEMENT_CAPACITY)
-    {
-        KELTO_ASSERT(false, "Array size has reached capacity");
-        return false;
-    }
-    ax.insert(xAt, xIdentifier);
-    return true;
+    return RegisterIn(State().axExternalMovement, xIdentifier, &DumpExternalMovementData);
 }
 
 bool Kelto_Container_System::UnregisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
 {
-    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
-    auto xAt = std::lower_bound(ax.begin(), ax.end(), xIdentifier);
-    if (xAt == ax.end() || !(*xAt == xIdentifier))
-        return false;
-    ax.erase(xAt);
-    return true;
+    return UnregisterFrom(State().axExternalMovement, xIdentifier);
 }
 
 bool Kelto_Container_System::IsRegisteredForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier)
 {
-    const std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
-    return std::binary_search(ax.begin(), ax.end(), xIdentifier);
+    return Contains(State().axExternalMovement, xIdentifier);
 }
 
 u32 Kelto_Container_System::GetNumExternalMovement()
 {
-    return (u32)State().axExternalMovement.size();
+    return State().axExternalMovement.GetSize();
+}
+
+bool Kelto_Container_System::RegisterForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    return RegisterIn(State().axTick, xIdentifier, &DumpTickData);
+}
+
+bool Kelto_Container_System::UnregisterForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    return UnregisterFrom(State().axTick, xIdentifier);
+}
+
+bool Kelto_Container_System::IsRegisteredForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    return Contains(State().axTick, xIdentifier);
+}
+
+u32 Kelto_Container_System::GetNumTick()
+{
+    return State().axTick.GetSize();
+}
+
+bool Kelto_Container_System::AddTimer(f32 fDuration, const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    TimerList& ax = State().axTimers;
+    TimerRecord xRecord;
+    xRecord.m_fExpiry = Kelto_Timers::GetGameTime() + fDuration;
+    xRecord.m_xIdentifier = xIdentifier;
+    // Before the first record whose expiry is not below: the newest of equal expiries runs first.
+    u32 uAt = 0;
+    u32 uEnd = ax.GetSize();
+    while (uAt < uEnd)
+    {
+        const u32 uMid = uAt + (uEnd - uAt) / 2;
+        if (ax[uMid].m_fExpiry < xRecord.m_fExpiry)
+            uAt = uMid + 1;
+        else
+            uEnd = uMid;
+    }
+    return ax.Insert(uAt, xRecord) != nullptr;
+}
+
+bool Kelto_Container_System::RemoveTimers(const Kelto_ContainerInstanceIdentifier& xIdentifier)
+{
+    TimerList& ax = State().axTimers;
+    bool bRemoved = false;
+    for (u32 u = 0; u < ax.GetSize();)
+    {
+        const Kelto_ContainerInstanceIdentifier& x = ax[u].m_xIdentifier;
+        if (x.m_xHandle == xIdentifier.m_xHandle && x.m_uUniqueID == xIdentifier.m_uUniqueID)
+        {
+            ax.Erase(u);
+            bRemoved = true;
+        }
+        else
+            ++u;
+    }
+    return bRemoved;
+}
+
+u32 Kelto_Container_System::GetNumTimers()
+{
+    return State().axTimers.GetSize();
+}
+
+u32 Kelto_Container_System::GetMaxNumExternalMovement()
+{
+    return State().uMaxExternalMovement;
+}
+
+u32 Kelto_Container_System::GetMaxNumTick()
+{
+    return State().uMaxTick;
+}
+
+u32 Kelto_Container_System::GetMaxNumTimers()
+{
+    return State().uMaxTimers;
+}
+
+void Kelto_Container_System::UpdateTimers()
+{
+    SystemState& s = State();
+    const f32 fNow = Kelto_Timers::GetGameTime();
+    if (s.axTimers.GetSize() > s.uMaxTimers)
+        s.uMaxTimers = s.axTimers.GetSize();
+    // The record leaves before its callback, which may add timers: those due by the time read run too.
+    while (!s.axTimers.IsEmpty() && !(s.axTimers[0].m_fExpiry > fNow))
+    {
+        const Kelto_ContainerInstanceIdentifier xIdentifier = s.axTimers[0].m_xIdentifier;
+        Kelto_ClientContainerInstance* pxInstance = Resolve(xIdentifier);
+        s.axTimers.Erase(0);
+        if (pxInstance)
+            pxInstance->OnTimerExpired(xIdentifier.m_uContextHash);
+    }
+}
+
+void Kelto_Container_System::UpdateTick()
+{
+    SystemState& s = State();
+    Dispatch(s.axTick, s.uMaxTick, [](Kelto_ClientContainerInstance& rxInstance) { rxInstance.OnTick(); });
 }
 
 void Kelto_Container_System::UpdateExternalMovement()
 {
-    std::vector<Kelto_ContainerInstanceIdentifier>& ax = State().axExternalMovement;
-    for (size_t u = 0; u < ax.size();)
-    {
-        Kelto_ContainerInterface_ClientInstance* pxInterface = FindInterface(ax[u].m_xHandle);
-        Kelto_ClientContainerInstance* pxInstance = pxInterface ? pxInterface->FindPartInstance(ax[u].m_uUniqueID) : nullptr;
-        if (!pxInstance)
+    SystemState& s = State();
+    Dispatch(s.axExternalMovement, s.uMaxExternalMovement,
+             [](Kelto_ClientContainerInstance& rxInstance) { rxInstance.OnExternalMovement(); });
+}
+
+bool Kelto_Container_System::DumpExternalMovementData(bool bHelp)
+{
+    return RunDump(bHelp, "OnExternalMovement()", u"OnExternalMovement()",
+                   [] { DumpIdentifiers(State().axExternalMovement); });
+}
+
+bool Kelto_Container_System::DumpTickData(bool bHelp)
+{
+    return RunDump(bHelp, "OnTick()", u"OnTick()", [] { DumpIdentifiers(State().axTick); });
+}
+
+bool Kelto_Container_System::DumpTimersData(bool bHelp)
+{
+    return RunDump(bHelp, "OnTimerExpired()", u"OnTimerExpired()", [] {
+        const TimerList& ax = State().axTimers;
+        const f32 fNow = Kelto_Timers::GetGameTime();
+        for (u32 u = 0; u < ax.GetSize(); ++u)
         {
-            ax.erase(ax.begin() + (std::ptrdiff_t)u);
-            continue;
+            const Kelto_ContainerInstanceIdentifier& x = ax[u].m_xIdentifier;
+            const double dExpiresIn = (double)(ax[u].m_fExpiry - fNow);
+            if (const Kelto_ClientContainerInstance* pxInstance = Resolve(x))
+                Kelto_DebugPrintf("- Expires in %.3fs, Interface %d, unique-ID %08X, container %08X, classification %d "
+                                  "(context-hash = %08X)\n",
+                                  dExpiresIn, (int)x.m_xHandle, x.m_uUniqueID, pxInstance->GetContainerHash(),
+                                  (int)pxInstance->GetClassification(), x.m_uContextHash);
+            else
+                Kelto_DebugPrintf("- Expires in %.3fs, Interface %d, unique-ID %08X (context-hash = %08X)\n", dExpiresIn,
+                                  (int)x.m_xHandle, x.m_uUniqueID, x.m_uContextHash);
         }
-        // The callback may register or unregister others: carry on after this identifier.
-        const Kelto_ContainerInstanceIdentifier xCurrent = ax[u];
-        pxInstance->OnExternalMovement();
-        u = (size_t)(std::upper_bound(ax.begin(), ax.end(), xCurrent) - ax.begin());
-    }
+    });
 }

@@ -38,6 +38,10 @@ typedef Kelto_HashedResourceSet<Kelto_Container, 1024> Kelto_Container_Set;
 // of the requester's. Ordered field by field.
 struct Kelto_ContainerInstanceIdentifier
 {
+    Kelto_ContainerInstanceIdentifier() {}
+    // Reports an invalid handle or unique ID.
+    Kelto_ContainerInstanceIdentifier(u32 xHandle, u32 uUniqueID, u32 uContextHash);
+
     u32 m_xHandle = 0xFFFFFFFFu;
     u32 m_uUniqueID = 0xFFFFFFFFu;
     u32 m_uContextHash = 0;
@@ -90,6 +94,9 @@ public:
     static u32 RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface);
     static bool UnregisterInterface(u32 uHandle);
     static Kelto_ContainerInterface_ClientInstance* FindInterface(u32 uHandle);
+    // The value the next handle is counted on from (0xFFFFFFFF at start), for tools and tests
+    // that must see the counter wrap.
+    static void SetInterfaceHandleCounter(u32 uValue);
     // The instances whose OnExternalMovement() runs every frame, kept sorted and without
     // duplicates (1024 at most). True when registered, already or now.
     static bool RegisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
@@ -97,8 +104,30 @@ public:
     static bool UnregisterForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
     static bool IsRegisteredForExternalMovement(const Kelto_ContainerInstanceIdentifier& xIdentifier);
     static u32 GetNumExternalMovement();
-    // Calls each registered instance that still exists and drops the others.
+    // The same for OnTick(), every frame.
+    static bool RegisterForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static bool UnregisterForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static bool IsRegisteredForTick(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static u32 GetNumTick();
+    // OnTimerExpired() with the identifier's context hash once the game time reaches now plus the
+    // duration; timers of one expiry run newest first (1024 at most, duplicates allowed).
+    static bool AddTimer(f32 fDuration, const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    // Every timer of the identifier's instance, whatever its context hash; true when one went.
+    static bool RemoveTimers(const Kelto_ContainerInstanceIdentifier& xIdentifier);
+    static u32 GetNumTimers();
+    // The largest sizes the lists had at the start of a dispatch.
+    static u32 GetMaxNumExternalMovement();
+    static u32 GetMaxNumTick();
+    static u32 GetMaxNumTimers();
+    // The dispatch steps of the update: each calls the instances that still exist and drops the
+    // others; callbacks may register and unregister.
+    static void UpdateTimers();
+    static void UpdateTick();
     static void UpdateExternalMovement();
+    // "Containers.DumpExternalMovementData", "Containers.DumpTickData", "Containers.DumpTimersData".
+    static bool DumpExternalMovementData(bool bHelp);
+    static bool DumpTickData(bool bHelp);
+    static bool DumpTimersData(bool bHelp);
 
     // True when the GUID was not marked yet this frame.
     static bool MarkClientEntityChanged(u32 uGuid);

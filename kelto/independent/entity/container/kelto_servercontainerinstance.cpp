@@ -12,6 +12,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -785,8 +786,10 @@ bool Kelto_ServerContainerInstance_Collection::WatchesParentState() const
 
 void Kelto_ServerContainerInstance_Collection::RaiseEvents(Kelto_EventContextCollection& rxEventContext)
 {
-    // Waiting for the container event context entries: Kelto_EventContext_ContainerUniqueID::Set() of the
-    // collection's unique ID, found with rxEventContext.GetContext().
+    // A condition or action learns from this entry which collection holds it.
+    Kelto_EventContext_ContainerUniqueID* pxID = nullptr;
+    if (rxEventContext.GetContext(pxID))
+        pxID->SetUniqueID(GetUniqueID());
     for (u32 u = 0; u < m_xEventCaches.GetSize(); ++u)
         m_xEventCaches[u]->Evaluate(rxEventContext);
 }
@@ -800,9 +803,12 @@ void Kelto_ServerContainerInstance_Collection::NotifyMeshAnimFinished(const Kelt
         Kelto_EventContextCollection* pxEventContext = GetContext()->GetEventContext();
         if (pxEventContext)
         {
-            // Waiting for the container event context entries: Kelto_EventContext_ContainerMeshAnimFinished set to
-            // the mesh's container hash before the raise and back to 0 after it.
+            Kelto_EventContext_ContainerMeshAnimFinished* pxFinished = nullptr;
+            if (pxEventContext->GetContext(pxFinished))
+                pxFinished->SetMeshHash(xMesh.GetContainerHash());
             RaiseEvents(*pxEventContext);
+            if (pxFinished)
+                pxFinished->SetMeshHash(0);
         }
     }
     if (GetParent() && GetParent()->GetFlag(FLAG_LISTENS_FOR_MESH_ANIMS))

@@ -329,10 +329,11 @@ public:
     void RaiseEvents(Kelto_EventContextCollection& rxEventContext);
     void NotifyMeshAnimFinished(const Kelto_ServerContainerInstance& xMesh);
     void RecomputeTraversalMask();
+    // That of the health part; 100 without one.
+    f32 GetHealthPercentage() const;
 
 private:
     const class Kelto_Container_Collection& GetCollection() const;
-    f32 GetHealthPercentage() const;
     void DropEventCaches();
     void DestroyChildren();
 

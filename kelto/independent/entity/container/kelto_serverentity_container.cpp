@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
+#include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -494,7 +495,25 @@ void Kelto_ServerEntity_Container::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
 
 Kelto_EventContextCollection* Kelto_ServerEntity_Container::GetOwnerEventContext()
 {
+    FillEventContext();
     return &m_xEventContext;
+}
+
+void Kelto_ServerEntity_Container::FillEventContext()
+{
+    // Filled once: the root entry names the tree the entity had then, which it keeps until it shuts down.
+    if (!m_xEventContext.IsEmpty())
+        return;
+    Kelto_EventContext_ServerContainerEntity* pxEntity = nullptr;
+    if (m_xEventContext.AddContext(pxEntity))
+        pxEntity->SetGuid(GetGuid());
+    Kelto_EventContext_ServerContainerInstanceRoot* pxRoot = nullptr;
+    if (m_xEventContext.AddContext(pxRoot))
+        pxRoot->SetInstance(m_pxServerInstance);
+    Kelto_EventContext_ContainerUniqueID* pxID = nullptr;
+    m_xEventContext.AddContext(pxID);
+    Kelto_EventContext_ContainerMeshAnimFinished* pxFinished = nullptr;
+    m_xEventContext.AddContext(pxFinished);
 }
 
 bool Kelto_ServerEntity_Container::SetPartLinkBlocks(Kelto_ServerContainerInstance& rxInstance, bool bBlock)

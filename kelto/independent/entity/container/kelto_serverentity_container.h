@@ -273,6 +273,9 @@ public:
     s32 GetPartPhysicsHandle(u32 uAttachmentKey, bool bSecond) const;
     void WakeDynamicPhysics();
     void RaiseContainerEvents();
+    // The entity's entry, its root entry, the unique-ID and the mesh-animation entries, the first
+    // time events run with an empty context.
+    void FillEventContext();
 
     // Part queries by unique ID.
     Kelto_ServerContainerInstance* GetServerInstance(u32 uUniqueID) const;

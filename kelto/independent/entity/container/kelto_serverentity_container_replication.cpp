@@ -308,9 +308,7 @@ void Kelto_ServerEntity_Container::RaiseContainerEvents()
 {
     if (!m_pxServerInstance)
         return;
-    // Waiting for the container event context entries: Kelto_EventContext_ServerContainerEntity,
-    // Kelto_EventContext_ServerContainerInstanceRoot, Kelto_EventContext_ContainerUniqueID and
-    // Kelto_EventContext_ContainerMeshAnimFinished made in m_xEventContext when missing.
+    FillEventContext();
     Kelto_ServerContainerInstance::RaisePendingEvents(m_xInstanceContext, m_xEventContext);
 }
 

@@ -131,7 +131,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Container_System::GetSet().Clear();
         if (rxLevel.bDamagedChunks || rxLevel.bContainers || rxLevel.bContainerEntities ||
             (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects) || rxLevel.bTextureAnimationClash ||
-            rxLevel.bContainerMessages)
+            rxLevel.bContainerMessages || rxLevel.bContainerEvents)
             Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
         if (rxLevel.bCompoundAnimations)
@@ -1002,6 +1002,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(pxEntity->GetServerInstance()->GetHealthInstance(false), nullptr);
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CMSG_TRIGGER_GUID, false), nullptr);
         }
+        else if (rxLevel.bContainerEvents)
+        {
+            // The collection's event is read and gets its cache pair on the server side.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            const Kelto_ServerEntity_Container* pxEntity =
+                Kelto_ServerEntity_Container::FindByGUID(TALMOR_LEVELDATA_CEVT_CONTAINER_GUID, false);
+            ASSERT_NE(pxEntity, nullptr);
+            ASSERT_NE(pxEntity->GetServerInstance(), nullptr);
+            EXPECT_EQ(pxEntity->GetServerInstance()->GetNumEventCaches(), 1u);
+            EXPECT_EQ(pxEntity->GetInputState().GetInput(0), TALMOR_LEVELDATA_CEVT_WHOLE);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CEVT_TRIGGER_GUID, false), nullptr);
+        }
         else if (rxLevel.bTextureAnimationClash)
         {
             // The second spelling of one hash is refused, once; the first stays in the set.
@@ -1070,7 +1082,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bTruckDismount ? (u32)Talmor_LevelData_TruckDismountMessageBlocks().size() : 0u) +
                                             (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u) +
                                             (rxLevel.bCameraShakes ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size() : 0u) +
-                                            (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u));
+                                            (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u) +
+                                            (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u));
         if (rxLevel.bCameraShakes)
         {
             const Kelto_Blueprint* pxShake = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE,
