@@ -99,6 +99,7 @@ public:
                 m_apxRefused.erase(m_apxRefused.begin() + (std::ptrdiff_t)u);
                 return;
             }
+        // The events find their actors among the cutscene's: they are made after them.
         Kelto_Cutscene* pxCutscene = Kelto_Cutscene_System::FindCutscene(rxRecord.m_xName.GetHashID());
         if (pxCutscene && pxCutscene->GetRecord() == &rxRecord)
             Kelto_Cutscene_Event::CreateFromRecords(*pxCutscene);
