@@ -2,9 +2,12 @@
 # Cutscenes on the real server binary: the generated "TestLevel41" holds a 2 s cutscene that
 # starts with its controller and whose end messages activate a sound controller with a client
 # half. The server machine plays its own copy of the cutscene: both clients get the
-# controller's activation (162) and, about 2 s later, the sound controller's activation relayed
-# to the client halves of its GUID, once. A skip request (177) that client a sends to the
-# server reaches client b, not a.
+# controller's activation (162) and, about 0.5 s later, the sound controller's activation that
+# a static-message event of the cutscene sends, relayed to the client halves of its GUID, once;
+# the end messages, about 2 s after the start, send the activation message once more. A
+# console-variable event at 0.5 s sets "Audio.Distance_Filter.MinRange" to 75 while the
+# cutscene plays; its end puts back 50. A skip request (177) that client a sends to the server
+# reaches client b, not a.
 # Usage: server_cutscene_logic_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -40,6 +43,7 @@ STARTED="received id 162 class 3 size 16 from $CUTSCENE_CONTROLLER to 2 "
 RELAYED="entity id 3 class 14 size 0 from $SOUND_CONTROLLER to 2 "
 
 start_server_on_pipe
+type_lines "DVS.AllowFromConsole 1"
 
 host_level 2 TestLevel41
 
@@ -52,8 +56,22 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "$STARTED" || fail "client $c did not get the cutscene's start"
-    wait_for 30 "$WORK/$c/out" "$RELAYED" 2 || fail "client $c did not get the end messages' activation"
+    wait_for 30 "$WORK/$c/out" "$RELAYED" 2 || fail "client $c did not get the event's activation"
 done
+# The console-variable event's value while the cutscene plays, then the value from before it.
+MIN_RANGE="Audio.Distance_Filter.MinRange"
+asked="$(plain < "$OUT" | grep -caF "$MIN_RANGE: ")"
+type_lines "$MIN_RANGE"
+wait_for 20 "$OUT" "$MIN_RANGE: " $((asked + 1)) || fail "the console did not answer '$MIN_RANGE'"
+got="$(plain < "$OUT" | grep -aF "$MIN_RANGE: " | tail -n 1)"
+[ "$got" = "$MIN_RANGE: 75.000000" ] || fail "while the cutscene played '$MIN_RANGE' answered '$got', not 75"
+for c in a b; do
+    wait_for 30 "$WORK/$c/out" "$RELAYED" 3 || fail "client $c did not get the end messages' activation"
+done
+type_lines "$MIN_RANGE"
+wait_for 20 "$OUT" "$MIN_RANGE: " $((asked + 2)) || fail "the console did not answer '$MIN_RANGE' again"
+got="$(plain < "$OUT" | grep -aF "$MIN_RANGE: " | tail -n 1)"
+[ "$got" = "$MIN_RANGE: 50.000000" ] || fail "after the cutscene '$MIN_RANGE' answered '$got', not 50"
 wait_for 30 "$WORK/a/out" "rawas" || fail "client a did not send its skip request"
 wait_for 15 "$WORK/b/out" "received id 177 " || fail "client b did not get the relayed skip request"
 # Later frames must not repeat the end messages.
@@ -62,11 +80,18 @@ sleep 2
 for c in a b; do
     got="$(grep -caF "$STARTED" "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c got $got cutscene starts, not one: $(grep -a 'id 162' "$WORK/$c/out")"
-    # One activation: the message and the change of state it makes.
+    # The event's activation (the message and the change of state it makes) and the end
+    # messages' message to the controller that is active already.
     got="$(grep -caF "$RELAYED" "$WORK/$c/out")"
-    [ "$got" -eq 2 ] || fail "client $c got $got relayed lines, not the two of one activation: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
+    [ "$got" -eq 3 ] || fail "client $c got $got relayed lines, not the two of one activation and the end messages' one: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
     started="$(grep -aF "$STARTED" "$WORK/$c/out" | head -1 | cut -d' ' -f1)"
-    relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | head -1 | cut -d' ' -f1)"
+    for n in 1 2; do
+        relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n "${n}p" | cut -d' ' -f1)"
+        delay=$((relayed - started))
+        [ "$delay" -ge 250 ] && [ "$delay" -lt 1500 ] ||
+            fail "client $c got the event's activation $delay ms after the start, not about 0.5 s"
+    done
+    relayed="$(grep -aF "$RELAYED" "$WORK/$c/out" | sed -n 3p | cut -d' ' -f1)"
     delay=$((relayed - started))
     [ "$delay" -ge 1500 ] && [ "$delay" -le 8000 ] ||
         fail "client $c got the end messages' activation $delay ms after the start, not about 2 s"

@@ -4,12 +4,15 @@
 // The cutscene-logic level ("TestLevel41"): a 2 s cutscene "Cutscene_Logic" without actors that
 // starts with its controller (cutscene flag 0x8; the controller's auto-start check, flag 0x1),
 // and whose end messages activate a sound controller with a client half, whose activation is
-// relayed to every client machine.
+// relayed to every client machine. At 0.5 s two events fire: a static-message event that
+// activates the sound controller already, and a console-variable event that sets
+// "Audio.Distance_Filter.MinRange" to 75 until the cutscene ends.
 
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_CONTROLLER_GUID = 11050;
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_GUID = 11051;
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_PHONON_GUID = 11052;
 static const f32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_SECONDS = 2.0f;
+static const f32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_EVENT_SECONDS = 0.5f;
 
 inline void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
 {
@@ -18,11 +21,11 @@ inline void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
         fnWrite(xBody);
         return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
     };
-    // CUTS version 24 of the game's type 3: no actors or events, no folder or soundtrack, empty
+    // CUTS version 24 of the game's type 3: no actors, two events, no folder or soundtrack, empty
     // name lists, flags 0x8, one end message, volume 1, start 0, no legacy ID, mixer preset or
     // option, the end messages' sender 999.
     s.BeginChunk(KELTO_CHUNK_ID('C', 'U', 'T', 'S'), 24, 0);
-    s << (s32)0 << (s32)0 << 0.0f << 0.0f << 0.0f;
+    s << (s32)0 << (s32)2 << 0.0f << 0.0f << 0.0f;
     Talmor_LevelData_WriteCutsceneString(s, "Cutscene_Logic");
     s << (s32)3 << 0u;
     Talmor_LevelData_WriteCutsceneString(s, "");
@@ -36,6 +39,27 @@ inline void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
     s << (s32)0 << 1.0f << 0.0f << 0xFFFFFFFFu << 0u << (s32)0;
     s << (u32)KELTO_GUID_UNREGISTERED << 0u << 0u;
     s << 0u; // the game's cutscene class's own word
+    s.EndChunk();
+
+    // CTEV version 16: the base block without target or trigger actor, flags or variant.
+    auto BaseBlock = [&s]() {
+        Talmor_LevelData_WriteCutsceneString(s, "");
+        s << (s32)-1;
+        Talmor_LevelData_WriteCutsceneString(s, "");
+        s << (s32)1 << 0u << (s32)0 << (s32)0;
+    };
+    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'E', 'V'), 16, 0);
+    s << 4u << TALMOR_LEVELDATA_CUTSCENE_LOGIC_EVENT_SECONDS;
+    BaseBlock();
+    s << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
+    s << (u16)KELTO_MSG_ACTIVATE << (u16)0 << TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_GUID << 0.0f << 1.0f << 0u;
+    s.EndChunk();
+    s.BeginChunk(KELTO_CHUNK_ID('C', 'T', 'E', 'V'), 16, 0);
+    s << 26u << TALMOR_LEVELDATA_CUTSCENE_LOGIC_EVENT_SECONDS << (s32)0;
+    BaseBlock();
+    Talmor_LevelData_WriteCutsceneString(s, "75.0");
+    s << 0u;
+    Talmor_LevelData_WriteCutsceneString(s, "Audio.Distance_Filter.MinRange");
     s.EndChunk();
 
     // The controller (version 7, active, no events): the cutscene's name, the auto-start check,

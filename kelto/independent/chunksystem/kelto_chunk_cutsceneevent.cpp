@@ -381,9 +381,9 @@ bool Kelto_Chunk_CutsceneEvent::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneEvent_Record>* pxSlot = Kelto_Chunk_Cutscene::GetNextEventSlot();
     if (!pxSlot)
         return false;
-    // Waiting for the cutscene events: Kelto_Cutscene_Event::Create() (the game's factory
-    // first) through the installed target; until then the engine's and the game's kinds are
-    // made.
+    // The installed target's event factory (the game's first) tells which kinds are kept; the
+    // events are made from the records when the load ends. Without a target the engine's and
+    // the game's kinds are kept.
     Kelto_Chunk_CutsceneTarget* pxTarget = Kelto_Chunk_CutsceneTarget::GetInstance();
     const bool bMade = pxTarget ? pxTarget->CreateEvent(m_uEventType, *CurrentCutscene)
                                 : Kelto_Chunk_CutsceneTarget::IsKnownEventType(m_uEventType);

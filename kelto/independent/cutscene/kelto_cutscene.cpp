@@ -401,7 +401,7 @@ void Kelto_Cutscene::UpdateAnimation()
             px->UpdateAnimation();
     for (std::unique_ptr<Kelto_Cutscene_Event>& px : Events)
         if (px)
-            px->Render(this);
+            px->RenderIfTriggered(this);
 }
 
 void Kelto_Cutscene::Render()
@@ -570,7 +570,7 @@ bool Kelto_Cutscene::IsBeforeEnd(f32 fTime) const
 void Kelto_Cutscene::FireStaticMessageEvents()
 {
     for (std::unique_ptr<Kelto_Cutscene_Event>& px : Events)
-        if (px && px->GetType() == Kelto_Cutscene_Event::TYPE_STATIC_MESSAGES &&
+        if (px && px->GetType() == KCET_StaticMessages &&
             !(px->GetFlags() & Kelto_Cutscene_Event::FLAG_NOT_ON_REFRESH))
             px->Fire(this);
     OnFinished();
@@ -648,7 +648,7 @@ void Kelto_Cutscene::ScaleEndTimeByTimeScaleEvents(f32 fPlayedTime)
     f32 fScale = 1.0f;
     for (std::unique_ptr<Kelto_Cutscene_Event>& px : Events)
     {
-        if (!px || px->GetType() != Kelto_Cutscene_Event::TYPE_TIME_SCALE)
+        if (!px || px->GetType() != KCET_TimeScale)
             continue;
         const f32 t = px->GetTriggerTime();
         if (t > fPosition)

@@ -27,6 +27,8 @@ public:
     virtual u32 GetActorID() const = 0;
     // The actor's name; never null.
     virtual const char* GetActorName() const = 0;
+    // The flags of the animation the actor plays, which events with this trigger actor test.
+    virtual u32 GetAnimationFlags() const { return 0; }
 };
 
 #endif

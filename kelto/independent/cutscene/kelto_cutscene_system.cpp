@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
+#include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_controllerview.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 #include "kelto/independent/cutscene/kelto_cutscene_track.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
 {
@@ -96,13 +99,24 @@ public:
                 m_apxRefused.erase(m_apxRefused.begin() + (std::ptrdiff_t)u);
                 return;
             }
+        // The events find their actors among the cutscene's: they are made after them.
+        Kelto_Cutscene* pxCutscene = Kelto_Cutscene_System::FindCutscene(rxRecord.m_xName.GetHashID());
+        if (pxCutscene && pxCutscene->GetRecord() == &rxRecord)
+            Kelto_Cutscene_Event::CreateFromRecords(*pxCutscene);
     }
-    // Waiting for the cutscene actors, attachments and events: Kelto_Cutscene_Actor::Create(),
-    // Kelto_Cutscene_Attachment::Create() and Kelto_Cutscene_Event::Create() (the game's hooks
-    // first); until then the engine's kinds are taken and no objects are made.
+    // Waiting for the cutscene actors and attachments: Kelto_Cutscene_Actor::Create() and
+    // Kelto_Cutscene_Attachment::Create() (the game's hooks first); until then the engine's
+    // kinds are taken and no objects are made.
     bool CreateActor(s32 iType, Kelto_Cutscene_Record&) override { return IsKnownActorType(iType); }
     bool CreateAttachment(s32 iType, Kelto_CutsceneActor_Record&) override { return IsKnownAttachmentType(iType); }
-    bool CreateEvent(u32 uType, Kelto_Cutscene_Record&) override { return IsKnownEventType(uType); }
+    // The kinds the event factory makes: the game's first, then the engine's. The events
+    // themselves are made from the records when the load ends.
+    bool CreateEvent(u32 uType, Kelto_Cutscene_Record&) override
+    {
+        if (std::unique_ptr<Kelto_Cutscene_Event> pxGame{Project_CreateCutsceneEvent((s32)uType, nullptr)})
+            return true;
+        return uType != KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING && IsKnownEventType(uType);
+    }
     void PrepareTrack(Kelto_CutsceneTrack_Record& rxTrack) override
     {
         rxTrack.m_pxTrack = std::make_unique<Kelto_Cutscene_Track>();

@@ -23,6 +23,8 @@ class Kelto_Cutscene_TimeScaleHook
 public:
     virtual ~Kelto_Cutscene_TimeScaleHook() {}
     virtual void SetTimeScale(f32 fScale) = 0;
+    // An empty object is not used: the engine's own game time scale is set instead.
+    virtual bool IsEmpty() const { return false; }
 };
 
 class Kelto_Cutscene_System

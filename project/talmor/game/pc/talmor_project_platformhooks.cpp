@@ -161,6 +161,9 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
         *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
 }
 Kelto_Cutscene* Project_CreateCutscene(s32, const Kelto_String& xName) { return KELTO_NEW Kelto_Cutscene(xName); }
+// Waiting for the game-core cutscene hooks: Talmor_Cutscene_Event_StopReplacing::Fire(), the
+// game's kind of type 1000; until then the game makes no kind of its own.
+Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32, Kelto_Cutscene*) { return nullptr; }
 bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar*) { return true; }
 u32 Project_GetSubtitleColour() { return 0xFFFFFFFFu; }
 

@@ -88,6 +88,9 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
 class Kelto_Cutscene;
 class Kelto_String;
 Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);
+// The game's cutscene event kinds, asked before the engine's: null for a type it does not make.
+class Kelto_Cutscene_Event;
+Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32 iType, Kelto_Cutscene* pxCutscene);
 // Whether a subtitle text is shown (every one is), and its colour (white).
 bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar* wszText);
 u32 Project_GetSubtitleColour();

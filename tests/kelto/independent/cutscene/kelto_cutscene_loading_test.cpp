@@ -2,6 +2,9 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -81,4 +84,75 @@ TEST_F(CutsceneLoadingTest, StoredCutscenesBecomeCutscenesWithPreparedTracksAndT
     EXPECT_EQ(1u, Kelto_FMVSubtitles::GetNumberOfVideos());
     Kelto_Cutscene_System::Reset();
     EXPECT_EQ(nullptr, Kelto_Cutscene_System::FindCutscene("Outer"));
+}
+
+TEST_F(CutsceneLoadingTest, EveryStoredEventBecomesAnEventOfItsKindWithItsOwnBlock)
+{
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteWholeCutscene(s, "TestLevel49_All", 24, 27, 4, 16, 7);
+    }));
+    Kelto_Cutscene* px = Kelto_Cutscene_System::FindCutscene("TestLevel49_All");
+    ASSERT_NE(nullptr, px);
+    // The game's kind 1000 is not made yet: its chunk is dropped as an unknown kind's.
+    EXPECT_TRUE(xAsserts.Has("Unknown event type 1000")) << xAsserts.Text();
+    const std::vector<u32> auTypes = Talmor_LevelData_CutsceneEventTypes();
+    ASSERT_EQ(px->GetNumberOfEvents(), (s32)auTypes.size() - 1);
+    for (s32 i = 0; i < px->GetNumberOfEvents(); ++i)
+    {
+        const Kelto_Cutscene_Event* pxEvent = px->GetEvent(i);
+        ASSERT_NE(nullptr, pxEvent) << i;
+        EXPECT_EQ(pxEvent->GetType(), (s32)auTypes[(size_t)i]);
+        EXPECT_EQ(pxEvent->GetTriggerTime(), 1.0f);
+        EXPECT_EQ(pxEvent->GetNextTriggerTime(), 1.0f);
+        EXPECT_EQ(pxEvent->m_uFlags, 0x8u);
+        EXPECT_EQ(pxEvent->m_uVariant, 1u);
+        EXPECT_EQ(pxEvent->m_iLegacyValue, 3);
+        EXPECT_EQ(pxEvent->m_uTriggerMask, 2u);
+        EXPECT_STREQ(pxEvent->m_xTargetActorName.GetString(), "Actor");
+        EXPECT_STREQ(pxEvent->m_xTriggerActorName.GetString(), "Camera");
+        // No actor objects are made yet, so the names find none.
+        EXPECT_EQ(pxEvent->m_pxTargetActor, nullptr);
+    }
+    auto Kind = [&](s32 iType) {
+        for (s32 i = 0; i < px->GetNumberOfEvents(); ++i)
+            if (px->GetEvent(i)->GetType() == iType)
+                return px->GetEvent(i);
+        return (Kelto_Cutscene_Event*)nullptr;
+    };
+    EXPECT_EQ(Kind(KCET_TimeScale)->GetTimeScale(), 1.5f);
+    const Kelto_Cutscene_Event_LoopBack* pxLoop = dynamic_cast<Kelto_Cutscene_Event_LoopBack*>(Kind(KCET_LoopBack));
+    ASSERT_NE(nullptr, pxLoop);
+    EXPECT_EQ(pxLoop->m_fLoopLength, 1.5f);
+    EXPECT_EQ(pxLoop->m_iTargetEventIndex, 0);
+    const Kelto_Cutscene_Event_Fade* pxFade = dynamic_cast<Kelto_Cutscene_Event_Fade*>(Kind(KCET_Fade));
+    ASSERT_NE(nullptr, pxFade);
+    EXPECT_EQ(pxFade->m_afColour[2], 3.5f);
+    EXPECT_EQ(pxFade->m_fDuration, 4.5f);
+    EXPECT_EQ(pxFade->m_uFadeFlags, 11u);
+    const Kelto_Cutscene_Event_Caption* pxCaption = dynamic_cast<Kelto_Cutscene_Event_Caption*>(Kind(KCET_Caption));
+    ASSERT_NE(nullptr, pxCaption);
+    EXPECT_EQ(pxCaption->m_uTextID, 11u);
+    EXPECT_EQ(pxCaption->m_fMaximumDuration, 1.5f);
+    Kelto_Cutscene_Event_ConsoleVar* pxVar = dynamic_cast<Kelto_Cutscene_Event_ConsoleVar*>(Kind(KCET_ConsoleVar));
+    ASSERT_NE(nullptr, pxVar);
+    EXPECT_STREQ(pxVar->m_xValueText.GetString(), "1");
+    EXPECT_STREQ(pxVar->m_xConsoleVar.GetName().GetString(), "Cutscene.Value");
+    const Kelto_Cutscene_Event_HDRSettings* pxHDR = dynamic_cast<Kelto_Cutscene_Event_HDRSettings*>(Kind(KCET_HDRSettings));
+    ASSERT_NE(nullptr, pxHDR);
+    EXPECT_EQ(pxHDR->m_fDuration, 1.5f);
+    EXPECT_EQ(pxHDR->m_xSettings.iValue17, 11);
+    const Kelto_Cutscene_Event_Dialogue* pxLine = dynamic_cast<Kelto_Cutscene_Event_Dialogue*>(Kind(KCET_Dialogue));
+    ASSERT_NE(nullptr, pxLine);
+    EXPECT_EQ(pxLine->m_uDialogueEventHash, 11u);
+    EXPECT_EQ(pxLine->m_uGuid, 12u);
+    const Kelto_Cutscene_Event_FSFX* pxEffect = dynamic_cast<Kelto_Cutscene_Event_FSFX*>(Kind(KCET_FSFX));
+    ASSERT_NE(nullptr, pxEffect);
+    EXPECT_EQ(pxEffect->m_fDuration, 1.5f);
+    EXPECT_EQ(pxEffect->m_fStrength, 2.5f);
+    ASSERT_NE(nullptr, pxEffect->GetTemplate());
+    // The template read from the chunk moved into the event.
+    EXPECT_EQ(pxEffect->GetTemplate()->m_uTemplateHash, Kelto_GetHashID("Blur"));
+    EXPECT_EQ(pxEffect->GetTemplate()->m_iPriority, 3);
+    EXPECT_EQ(dynamic_cast<Kelto_Cutscene_Event_NamedMarker*>(Kind(KCET_NamedMarker))->m_xName, Kelto_String("Marker"));
 }

@@ -56,22 +56,13 @@ public:
     std::vector<f32> m_afSteps;
 };
 
-class ScaleEvent : public Kelto_Cutscene_Event
+Kelto_Cutscene_Event* ScaleEvent(f32 fTime, f32 fScale)
 {
-public:
-    ScaleEvent(f32 fTime, f32 fScale) : m_fTime(fTime), m_fScale(fScale) {}
-    u32 GetType() const override { return TYPE_TIME_SCALE; }
-    u32 GetFlags() const override { return 0; }
-    f32 GetTriggerTime() const override { return m_fTime; }
-    void AddToTriggerTime(f32 f) override { m_fTime += f; }
-    f32 GetTimeScale() const override { return m_fScale; }
-    void Reset() override {}
-    void Update(Kelto_Cutscene*) override {}
-    void Stop() override {}
-    void Fire(Kelto_Cutscene*) override {}
-    f32 m_fTime;
-    f32 m_fScale;
-};
+    Kelto_Cutscene_Event_TimeScale* px = new Kelto_Cutscene_Event_TimeScale(nullptr);
+    px->m_fTriggerTime = fTime;
+    px->m_fScale = fScale;
+    return px;
+}
 
 class HooksDouble : public Kelto_Cutscene_Hooks
 {
@@ -321,7 +312,7 @@ TEST_F(CutsceneTest, EndTimeFollowsTheTimeScaleEvents)
         Kelto_Cutscene x(Kelto_String("Scale"));
         std::vector<std::unique_ptr<Kelto_Cutscene_Event>> apx;
         for (const std::pair<f32, f32>& e : r.axEvents)
-            apx.emplace_back(new ScaleEvent(e.first, e.second));
+            apx.emplace_back(ScaleEvent(e.first, e.second));
         x.SetEvents(std::move(apx));
         x.StartTime = r.fStart;
         x.ScaleEndTimeByTimeScaleEvents(r.fPlayed);

@@ -49,6 +49,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -556,6 +557,13 @@ void ReadFloat(const Kelto_Blueprint& rxBlueprint, u32 uParam, f32& rfValue)
 {
     rfValue = rxBlueprint.GetBlueprintValueFloat(uParam, rfValue);
 }
+
+// The game's cutscene time scale: -1 hands the scale back to the game's own rules.
+class CutsceneTimeScale : public Kelto_Cutscene_TimeScaleHook
+{
+public:
+    void SetTimeScale(f32 fScale) override { Talmor_Core::SetTimeScaleOverride(fScale); }
+};
 } // namespace
 
 void Talmor_Core::ReadHDRSettings()
@@ -692,8 +700,8 @@ void Talmor_Core::Initialise()
     Kelto_Animation::SetAlternateSoundEventCallback(&Talmor_Core::IsOtherThanLocalPlayer);
     // Actors go limp over their own animation instance.
     Talmor_Vertebrate_AnimationHandler::SetRagdollAnimationSource(&Kelto_Animation_RagdollView::Of);
-    // Waiting for the cutscenes: Kelto_Cutscene_System::SetTimeScaleSetter() with the core's
-    // time-scale override setter.
+    // A time-scale event of a cutscene the server plays sets the match's scale until it stops.
+    Kelto_Cutscene_System::SetTimeScaleHook(KELTO_NEW CutsceneTimeScale());
     SetupFrameSequences();
     Project_GameInitialise();
     Talmor_ServerVariables::Install();
