@@ -143,6 +143,7 @@ struct Kelto_Dynamic_Music_Trigger
 
     // Deletes the kind data and creates that of the kind with its defaults.
     void SetKind(s32 iKind);
+    void SetType(s32 iKind) { SetKind(iKind); }
     // False when the stream ended inside the record or a count does not fit the bytes left.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
 };

@@ -392,6 +392,50 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
     EXPECT_TRUE(m_xAsserts.Has("1073741824 layers do not fit"));
 }
 
+TEST_F(DynamicMusicChunkTest, RecordsOfMoreThanThreeLayersKeepTheFirstThreeAndReadOn)
+{
+    // A play record of five silent-layer flags, then its intro and loop flags.
+    Kelto_Dynamic_Music_Trigger xPlay;
+    ASSERT_TRUE(ReadTrigger(
+        [](Kelto_Chunk_Stream& s) {
+            s << 0 << 1 << 0x1u << 3 << 0x7u << 5 << false << true << false << true << true << false << false;
+        },
+        xPlay));
+    ASSERT_TRUE(xPlay.m_pxPlay);
+    EXPECT_EQ(std::vector<bool>(xPlay.m_pxPlay->m_abSilentLayers, xPlay.m_pxPlay->m_abSilentLayers + 3),
+              (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(xPlay.m_pxPlay->m_bPlayIntro) << "read behind the fourth and fifth flags";
+    EXPECT_FALSE(xPlay.m_pxPlay->m_bLoop);
+
+    // A join/release of four layers: the fourth's mode and curve are read and dropped, so the
+    // record after it is read from its start.
+    const auto fnJoin = [](Kelto_Chunk_Stream& s, u32 uHash) {
+        s << 0 << 3 << uHash << 2 << false << 4;
+        for (s32 iMode : {1, 0, 2, 1})
+        {
+            s << iMode;
+            if (iMode != 0)
+                s << 0u << 2u << 0u << 0.0f << 0.0f << false << 0u << 1.0f << 1.0f << false;
+        }
+    };
+    Kelto_Chunk_Memory_Stream x(256, true);
+    fnJoin(x, 0x2u);
+    WritePlayTrigger(x, 0x3u);
+    x << 0u;
+    Kelto_Chunk_Memory_Stream xRead(x.GetPosition(), x.GetBuffer());
+    Kelto_Dynamic_Music_Trigger xJoin;
+    Kelto_Dynamic_Music_Trigger xAfter;
+    ASSERT_TRUE(xJoin.ReadFromChunkStream(xRead));
+    ASSERT_TRUE(xAfter.ReadFromChunkStream(xRead));
+    EXPECT_TRUE(m_xAsserts.Has("Unexpected number of layers"));
+    ASSERT_TRUE(xJoin.m_pxJoinRelease);
+    EXPECT_EQ(std::vector<s32>(xJoin.m_pxJoinRelease->m_aiModes, xJoin.m_pxJoinRelease->m_aiModes + 3),
+              (std::vector<s32>{1, 0, 2}));
+    EXPECT_EQ(xAfter.m_uHash, 0x3u);
+    ASSERT_TRUE(xAfter.m_pxPlay);
+    EXPECT_EQ(xAfter.m_pxPlay->m_uTrack, 0x77u);
+}
+
 TEST_F(DynamicMusicChunkTest, CountsBeyondTheChunkAreRefusedBeforeAnythingIsMade)
 {
     struct Case
