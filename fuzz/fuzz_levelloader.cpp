@@ -8,7 +8,9 @@
 // as they will with the audio systems; otherwise the audio core itself takes the DSP chains,
 // reverb presets and streamed sounds, in a resource bank of the input's own that is released
 // with the level (its presets and sounds must go with it), and the sound mixer, initialised for
-// the input, takes the mixer data ("SDMX") and the saved preset stack ("SMXG"). The AI navigation system is installed: on every graph
+// the input, takes the mixer data ("SDMX") and the saved preset stack ("SMXG"), and the dynamic
+// music system the music chunks ("DYMU", "DYMC" with its automation presets read whole, and the
+// saved "DYMG", run for two frames). The AI navigation system is installed: on every graph
 // a load leaves, nearest-waypoint, update, clamp, containment, box, ray and coverage queries run
 // at points taken from the input's last bytes. Seeds: the generated levels, the levels of the
 // older navigation versions and one chunk of each reader per version, written by the
@@ -47,6 +49,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
@@ -1064,6 +1067,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_Audio_ChunkAdapter::Install();
         Kelto_Sound_Mixer_System::Initialise();
         Kelto_ReverbVolume_System::Initialise();
+        Kelto_Dynamic_Music_System::Initialise();
     }
     else
         pxAudio.reset(new AudioSystemDouble);
@@ -1097,6 +1101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     ResetLevel();
     if (bAudioCore)
     {
+        // The music's tracks, triggers and presets go with it; its update runs a saved state's
+        // resume and any preset the state names.
+        Kelto_Dynamic_Music_System::Update();
+        Kelto_Dynamic_Music_System::Update();
+        Kelto_Dynamic_Music_System::Shutdown();
         // Whatever the mixer's data and saved stack built goes with it.
         Kelto_Sound_Mixer_System::Shutdown();
         Kelto_ReverbVolume_System::Shutdown();

@@ -233,6 +233,9 @@ struct Talmor_LevelData_Level
     bool bCutsceneLogic = false;
     // Decal chunks of every version, then one whose set count runs past its end.
     bool bDecals = false;
+    // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
+    // and the music trigger entities that start them (tools/leveldata/talmor_leveldata_dynamicmusic.h).
+    bool bDynamicMusic = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2542,6 +2545,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerevents.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
+#include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2593,6 +2597,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The cover soldiers' phase blocks, 1 to 6.
     if (rxLevel.bCoverSoldiers)
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
+    if (rxLevel.bDynamicMusic)
+        axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2690,6 +2696,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bDynamicMusic)
+        Talmor_LevelData_WriteDynamicMusicLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -2931,6 +2939,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bSecondSun = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
+    AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
     return ax;
 }
 

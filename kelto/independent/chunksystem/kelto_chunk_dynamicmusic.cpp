@@ -247,8 +247,9 @@ bool ReadJoinRelease(Kelto_Chunk_Stream& rxStream, Kelto_Dynamic_Music_JoinRelea
     return true;
 }
 
-// Automation presets carry a flow graph built of the audio system's node classes; without
-// them the body cannot be sized, so the chunk stops at the first preset.
+// Automation presets carry a flow graph built of the audio system's node classes; only the
+// installed music system can read them. Without it a preset cannot be sized, so the chunk stops
+// at the first one.
 bool ReadAutomationPresets(Kelto_Chunk_Stream& rxStream)
 {
     if (s_pxMusicSystem)
@@ -261,19 +262,16 @@ bool ReadAutomationPresets(Kelto_Chunk_Stream& rxStream)
                       rxStream.GetBytesLeft());
         return false;
     }
-    if (iPresets == 0)
-        return true;
-    u32 uKey = 0;
-    u32 uRecordVersion = 0;
-    rxStream >> uKey >> uRecordVersion;
-    if (uRecordVersion != 0)
+    for (s32 i = 0; i < iPresets; ++i)
     {
-        KELTO_ASSERT(false, "Unknown chunk verison for DMS automation preset, need new code?");
-        return false;
+        u32 uKey = 0;
+        rxStream >> uKey;
+        if (!s_pxMusicSystem)
+            return false;
+        if (!s_pxMusicSystem->ReadAutomationPreset(uKey, rxStream))
+            return false;
     }
-    // Waiting for the dynamic music system: Kelto_Dynamic_Music_System::CreateAutomationPreset()
-    KELTO_ASSERT(false, "Dynamic music automation presets cannot be read yet");
-    return false;
+    return true;
 }
 
 bool ReadBody(Kelto_Chunk_Stream& rxStream, bool bLayerNames, bool bPresets)
@@ -490,13 +488,10 @@ bool Kelto_Chunk_DynamicMusic_Ingame_State::Process(Kelto_Chunk_Stream& rxStream
 {
     u8 ucStateVersion = 0;
     rxStream >> ucStateVersion;
-    if (ucStateVersion > STATE_VERSION)
-    {
-        KELTO_ASSERT(false, "Dynamic music in game state being loaded is the wrong version, ignoring");
-        return true;
-    }
     if (s_pxMusicSystem)
-        s_pxMusicSystem->ReadState(rxStream);
+        return s_pxMusicSystem->ReadState(rxStream, ucStateVersion);
+    KELTO_ASSERT(ucStateVersion <= STATE_VERSION,
+                 "Dynamic music in game state being loaded is the wrong version, ignoring");
     return true;
 }
 

@@ -5,7 +5,7 @@
 //   "DYMC" versions 0-2: layer names, tracks, triggers and (from version 2) automation presets;
 //   "DYMU" versions 0-2: tracks and triggers, layer names only in versions 0 and 1;
 // and "DYMG" (save blocks): the system's in-game state, its body carrying its own version.
-// The dynamic music system is reached through Kelto_Chunk_DynamicMusicSystem; until it is
+// The dynamic music system is reached through Kelto_Chunk_DynamicMusicSystem; while none is
 // installed the records are read, checked and dropped.
 
 #include <memory>
@@ -40,6 +40,20 @@ struct Kelto_Dynamic_Music_TrackData
     // False when a layer count does not fit the bytes left (names beyond the three layers are
     // read and dropped).
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
+
+    // 0 when the tempo is 0.
+    float GetBarLength() const { return m_fTempo != 0.0f ? 60.0f / m_fTempo * static_cast<float>(m_iBeatsPerBar) : 0.0f; }
+    float GetIntroLength() const { return m_fLoopStart - m_fStartTime; }
+    // The nearest bar boundary (loop start + k bars), halves rounding up. The 1000-bar offset keeps
+    // the quotient positive for times up to 1000 bars before the loop start, so truncation floors.
+    float RoundTimeToBars(float fTime) const
+    {
+        const float fBar = GetBarLength();
+        if (fBar <= 0.0f)
+            return fTime;
+        const float fShifted = fTime + fBar * 0.5f + 1000.0f * fBar - m_fLoopStart;
+        return fBar * static_cast<float>(static_cast<s64>(fShifted / fBar)) - 1000.0f * fBar + m_fLoopStart;
+    }
 };
 
 struct Kelto_Dynamic_Music_LayerTransitionData
@@ -55,6 +69,14 @@ struct Kelto_Dynamic_Music_LayerTransitionData
     bool m_abSilentLayers[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS] = {false, false, false};
     Kelto_Audio_Graph m_xFadeOut;
     Kelto_Audio_Graph m_xFadeIn;
+
+    float GetFadeOutLength() const { return m_xFadeOut.GetPlateauStartX(); }
+    float GetFadeInLength() const { return m_xFadeIn.GetPlateauStartX(); }
+    float GetFadeOutValue(float fTime) const { return m_xFadeOut.Evaluate(fTime); }
+    float GetFadeInValue(float fTime) const { return m_xFadeIn.Evaluate(fTime); }
+    // The current track plays its ending when the fade-out lasts past the outro time.
+    bool IsOutroUsed() const { return m_fOutroTime < GetFadeOutLength(); }
+    float GetEndTime(bool bCurrentPlaying) const;
 };
 
 struct Kelto_Dynamic_Music_PlayData
@@ -73,14 +95,26 @@ struct Kelto_Dynamic_Music_StopData
     bool m_bJumpAtStart = false;
     float m_fOutroTime = 5.0f;
     Kelto_Audio_Graph m_xFade;
+
+    float GetLength() const;
+    bool IsOutroUsed() const { return GetLength() > m_fOutroTime; }
 };
 
 struct Kelto_Dynamic_Music_JoinReleaseData
 {
     static const s32 NEWEST_VERSION = 2;
-    bool m_bWaitForBar = false;
+    enum Mode
+    {
+        MODE_NONE = 0,
+        MODE_JOIN = 1,
+        MODE_RELEASE = 2
+    };
+    bool m_bWaitForBar = true;
     s32 m_aiModes[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS] = {0, 0, 0};
     Kelto_Audio_Graph m_axCurves[KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS];
+
+    // The longest curve of the layers that take part; 0 when none does.
+    float GetLength() const;
 };
 
 struct Kelto_Dynamic_Music_Trigger
@@ -109,6 +143,7 @@ struct Kelto_Dynamic_Music_Trigger
 
     // Deletes the kind data and creates that of the kind with its defaults.
     void SetKind(s32 iKind);
+    void SetType(s32 iKind) { SetKind(iKind); }
     // False when the stream ended inside the record or a count does not fit the bytes left.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
 };
@@ -123,9 +158,13 @@ public:
     virtual Kelto_Dynamic_Music_TrackData* CreateTrack() = 0;
     virtual Kelto_Dynamic_Music_Trigger* CreateTrigger() = 0;
     virtual void ClearAutomationPresets() = 0;
+    // Reads one automation preset (after its hash) and registers it; false when the record
+    // cannot be read, which leaves the rest of the chunk unreadable.
+    virtual bool ReadAutomationPreset(u32 uHash, Kelto_Chunk_Stream& rxStream) = 0;
     // The state after the version byte of a "DYMG" body; the system resets itself and holds its
-    // loading state for the duration.
-    virtual void ReadState(Kelto_Chunk_Stream& rxStream) = 0;
+    // loading state for the duration. A version it does not know only stops the music. False
+    // when the state was refused.
+    virtual bool ReadState(Kelto_Chunk_Stream& rxStream, u8 ucVersion) = 0;
     virtual void WriteState(Kelto_Chunk_Stream& rxStream) = 0;
 
     // Null for none; the caller keeps ownership.

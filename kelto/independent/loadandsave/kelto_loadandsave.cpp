@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/vesk/core/vesk_system.h"
@@ -225,7 +226,9 @@ void Kelto_LoadAndSave::ResetSystems()
     Kelto_PFX_System::ClearAll();
     // Waiting for their systems, in this order:
     //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);
-    //   Kelto_Dynamic_Music_System::Reset();
+    // The music stops before a level or a save loads (a program without audio has none to stop).
+    if (Kelto_Dynamic_Music_System::IsInitialised())
+        Kelto_Dynamic_Music_System::Reset();
     Kelto_Sound_Mixer_System::ResetPresetStack();
     // Waiting for their systems, in this order:
     //   Kelto_FSFX_System::Reset();

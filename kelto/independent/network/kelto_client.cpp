@@ -61,7 +61,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
     }
     case KELTO_MSG_DYNAMIC_MUSIC_TRIGGER:
     case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
-        // Waiting for the audio systems: Kelto_Dynamic_Music_System::HandleMessage (pxMessage).
+        // The dynamic music system takes its messages from the slot it installs itself in.
         Kelto_PresentationMessages::ToDynamicMusic(pxMessage);
         return;
     case KELTO_MSG_START_SHAKE_EVENT:

@@ -99,7 +99,7 @@ void Kelto_Server::HandleMessage(Kelto_Message* pxMessage)
         Kelto_Entity_System::ApplyRadialForce(pxMessage);
         return;
     case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
-        // Waiting for the audio systems: Kelto_Dynamic_Music_System::HandleMessage (pxMessage).
+        // The dynamic music system takes its messages from the slot it installs itself in.
         Kelto_PresentationMessages::ToDynamicMusic(pxMessage);
         return;
     case KELTO_MSG_TRIGGER_REWARD_EVENT:

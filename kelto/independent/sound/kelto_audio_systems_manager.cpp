@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -41,8 +42,8 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
     // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::Initialise(), Update(), Reset() and
     // Shutdown().
     {"Kelto_StreamingBackgroundSound_System", nullptr, nullptr, nullptr, nullptr},
-    // Waiting for the audio systems: Kelto_Dynamic_Music_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_Dynamic_Music_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Dynamic_Music_System", &Kelto_Dynamic_Music_System::Initialise, &Kelto_Dynamic_Music_System::Update,
+     &Kelto_Dynamic_Music_System::Reset, &Kelto_Dynamic_Music_System::Shutdown},
     {"Kelto_ReverbVolume_System", &Kelto_ReverbVolume_System::Initialise, &Kelto_ReverbVolume_System::Update,
      &Kelto_ReverbVolume_System::Reset, &Kelto_ReverbVolume_System::Shutdown},
     // Waiting for the audio systems: Kelto_Audio_DebugTool::Initialise() and Shutdown().

@@ -38,13 +38,32 @@ public:
         return m_apxTriggers.back().get();
     }
     void ClearAutomationPresets() override { ++m_iPresetClears; }
-    void ReadState(Kelto_Chunk_Stream& rxStream) override { rxStream >> m_uState; }
+    bool ReadAutomationPreset(u32 uHash, Kelto_Chunk_Stream& rxStream) override
+    {
+        // A stand-in preset: its version word, then a u32 body.
+        u32 uVersion = 0;
+        u32 uBody = 0;
+        rxStream >> uVersion;
+        if (uVersion != 0)
+            return false;
+        rxStream >> uBody;
+        m_axPresets.push_back({uHash, uBody});
+        return true;
+    }
+    bool ReadState(Kelto_Chunk_Stream& rxStream, u8 ucVersion) override
+    {
+        m_ucStateVersion = ucVersion;
+        rxStream >> m_uState;
+        return true;
+    }
     void WriteState(Kelto_Chunk_Stream& rxStream) override { rxStream << m_uState; }
 
     std::vector<Kelto_String> m_axLayerNames = std::vector<Kelto_String>(KELTO_DYNAMIC_MUSIC_SYSTEM_NUM_LAYERS);
     std::vector<std::unique_ptr<Kelto_Dynamic_Music_TrackData>> m_apxTracks;
     std::vector<std::unique_ptr<Kelto_Dynamic_Music_Trigger>> m_apxTriggers;
     s32 m_iPresetClears = 0;
+    std::vector<std::pair<u32, u32>> m_axPresets;
+    u8 m_ucStateVersion = 0;
     u32 m_uState = 0;
 };
 
@@ -373,6 +392,50 @@ TEST_F(DynamicMusicChunkTest, TriggerKinds)
     EXPECT_TRUE(m_xAsserts.Has("1073741824 layers do not fit"));
 }
 
+TEST_F(DynamicMusicChunkTest, RecordsOfMoreThanThreeLayersKeepTheFirstThreeAndReadOn)
+{
+    // A play record of five silent-layer flags, then its intro and loop flags.
+    Kelto_Dynamic_Music_Trigger xPlay;
+    ASSERT_TRUE(ReadTrigger(
+        [](Kelto_Chunk_Stream& s) {
+            s << 0 << 1 << 0x1u << 3 << 0x7u << 5 << false << true << false << true << true << false << false;
+        },
+        xPlay));
+    ASSERT_TRUE(xPlay.m_pxPlay);
+    EXPECT_EQ(std::vector<bool>(xPlay.m_pxPlay->m_abSilentLayers, xPlay.m_pxPlay->m_abSilentLayers + 3),
+              (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(xPlay.m_pxPlay->m_bPlayIntro) << "read behind the fourth and fifth flags";
+    EXPECT_FALSE(xPlay.m_pxPlay->m_bLoop);
+
+    // A join/release of four layers: the fourth's mode and curve are read and dropped, so the
+    // record after it is read from its start.
+    const auto fnJoin = [](Kelto_Chunk_Stream& s, u32 uHash) {
+        s << 0 << 3 << uHash << 2 << false << 4;
+        for (s32 iMode : {1, 0, 2, 1})
+        {
+            s << iMode;
+            if (iMode != 0)
+                s << 0u << 2u << 0u << 0.0f << 0.0f << false << 0u << 1.0f << 1.0f << false;
+        }
+    };
+    Kelto_Chunk_Memory_Stream x(256, true);
+    fnJoin(x, 0x2u);
+    WritePlayTrigger(x, 0x3u);
+    x << 0u;
+    Kelto_Chunk_Memory_Stream xRead(x.GetPosition(), x.GetBuffer());
+    Kelto_Dynamic_Music_Trigger xJoin;
+    Kelto_Dynamic_Music_Trigger xAfter;
+    ASSERT_TRUE(xJoin.ReadFromChunkStream(xRead));
+    ASSERT_TRUE(xAfter.ReadFromChunkStream(xRead));
+    EXPECT_TRUE(m_xAsserts.Has("Unexpected number of layers"));
+    ASSERT_TRUE(xJoin.m_pxJoinRelease);
+    EXPECT_EQ(std::vector<s32>(xJoin.m_pxJoinRelease->m_aiModes, xJoin.m_pxJoinRelease->m_aiModes + 3),
+              (std::vector<s32>{1, 0, 2}));
+    EXPECT_EQ(xAfter.m_uHash, 0x3u);
+    ASSERT_TRUE(xAfter.m_pxPlay);
+    EXPECT_EQ(xAfter.m_pxPlay->m_uTrack, 0x77u);
+}
+
 TEST_F(DynamicMusicChunkTest, CountsBeyondTheChunkAreRefusedBeforeAnythingIsMade)
 {
     struct Case
@@ -404,23 +467,37 @@ TEST_F(DynamicMusicChunkTest, CountsBeyondTheChunkAreRefusedBeforeAnythingIsMade
     }
 }
 
-TEST_F(DynamicMusicChunkTest, AutomationPresetsStopTheChunk)
+TEST_F(DynamicMusicChunkTest, AutomationPresetsAreReadWhole)
 {
-    auto fnPresets = [](s32 iPresets, u32 uRecordVersion) {
+    // Each preset: its hash, its record version, a u32 body of the stand-in system's.
+    auto fnPresets = [](std::vector<std::pair<u32, u32>> axPresets) {
         return Bytes([&](Kelto_Chunk_Stream& s) {
             s.BeginChunk(DYMC, 2, 0);
-            s << 0 << 0 << 0 << iPresets;
-            if (iPresets > 0)
-                s << 0x1234u << uRecordVersion << 0u << 0u;
+            s << 0 << 0 << 0 << (s32)axPresets.size();
+            for (const std::pair<u32, u32>& x : axPresets)
+                s << x.first << x.second << (x.first + 1);
             s.EndChunk();
         });
     };
-    EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets(0, 0)));
+    EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets({})));
     EXPECT_EQ(m_xMusic.m_iPresetClears, 1);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
-    EXPECT_FALSE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets(1, 1)));
-    EXPECT_TRUE(m_xAsserts.Has("Unknown chunk verison for DMS automation preset, need new code?"));
-    EXPECT_FALSE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets(1, 0)));
+
+    EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets({{0x10u, 0}, {0x20u, 0}, {0x30u, 0}})));
+    const std::vector<std::pair<u32, u32>> axAll = {{0x10u, 0x11u}, {0x20u, 0x21u}, {0x30u, 0x31u}};
+    EXPECT_EQ(m_xMusic.m_axPresets, axAll);
+
+    // A preset the system cannot read ends the chunk: the next one would be read from its middle.
+    m_xMusic.m_axPresets.clear();
+    EXPECT_FALSE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets({{0x10u, 0}, {0x20u, 1}, {0x30u, 0}})));
+    const std::vector<std::pair<u32, u32>> axFirst = {{0x10u, 0x11u}};
+    EXPECT_EQ(m_xMusic.m_axPresets, axFirst);
+
+    // Without a music system a preset cannot be sized: the chunk stops at the first one.
+    Kelto_Chunk_DynamicMusicSystem::Install(nullptr);
+    EXPECT_FALSE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(fnPresets({{0x10u, 0}})));
+    Kelto_Chunk_DynamicMusicSystem::Install(&m_xMusic);
+
     // Versions before 2 have no presets and leave them alone.
     EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(Bytes([&](Kelto_Chunk_Stream& s) {
         s.BeginChunk(DYMC, 1, 0);
@@ -445,12 +522,12 @@ TEST_F(DynamicMusicChunkTest, InGameState)
     EXPECT_EQ(m_xMusic.m_uState, 0xFEEDu);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 
-    // A state version above 4 restores nothing and still reads as true.
-    m_xMusic.m_uState = 0;
+    EXPECT_EQ(m_xMusic.m_ucStateVersion, 4u);
+
+    // The system judges the state's version (a newer one only stops its music).
     auc[16] = 5;
     EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Ingame_State>(auc));
-    EXPECT_EQ(m_xMusic.m_uState, 0u);
-    EXPECT_TRUE(m_xAsserts.Has("Dynamic music in game state being loaded is the wrong version, ignoring"));
+    EXPECT_EQ(m_xMusic.m_ucStateVersion, 5u);
 
     // Through a whole save block, saved and loaded by the save loader.
     m_xMusic.m_uState = 0xBEEFu;

@@ -1083,7 +1083,30 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bGameScene ? (u32)(Talmor_LevelData_GameSceneMessageBlocks().size() + Talmor_LevelData_GameSceneSpawnBlocks().size()) : 0u) +
                                             (rxLevel.bCameraShakes ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u) +
-                                            (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u));
+                                            (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u) +
+                                            (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u));
+        if (rxLevel.bDynamicMusic)
+        {
+            // The music trigger entities: the preset's on the server, the trigger's to every client.
+            const struct
+            {
+                u32 uGuid;
+                u32 uHash;
+                s32 iMode;
+            } axMusic[] = {
+                {TALMOR_LEVELDATA_MUSIC_AUTOMATION_ENTITY_GUID, TALMOR_LEVELDATA_MUSIC_PRESET, 1},
+                {TALMOR_LEVELDATA_MUSIC_TRACK_ENTITY_GUID, TALMOR_LEVELDATA_MUSIC_JOIN, 0},
+            };
+            for (const auto& x : axMusic)
+            {
+                auto* pxMusic = static_cast<Kelto_ServerEntity_DynamicMusicTrigger*>(
+                    Kelto_Entity_System::FindServerEntity(x.uGuid, true));
+                ASSERT_NE(pxMusic, nullptr) << x.uGuid;
+                EXPECT_TRUE(pxMusic->IsClassification(KeltoEntityClass_DynamicMusicTrigger));
+                EXPECT_EQ(pxMusic->GetMusicHash(), x.uHash);
+                EXPECT_EQ(pxMusic->GetMode(), x.iMode);
+            }
+        }
         if (rxLevel.bCameraShakes)
         {
             const Kelto_Blueprint* pxShake = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE,

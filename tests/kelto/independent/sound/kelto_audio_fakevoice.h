@@ -86,6 +86,8 @@ public:
     {
         u32 uHash;
         bool bStream;
+        // The start position a stream was asked for.
+        f32 fStart = 0.0f;
     };
 
     static FakePlatform& Get()
@@ -113,13 +115,19 @@ public:
     std::vector<std::unique_ptr<FakeVoice>> m_apxVoices;
     std::vector<Created> m_axCreated;
     u32 m_uUpdates = 0;
+    // New voices report that they are still preparing.
+    bool m_bCreatePreparing = false;
 
 private:
-    static s32 Create(u32 uHash, bool bStream)
+    static s32 Create(u32 uHash, bool bStream, f32 fStart = 0.0f)
     {
         FakePlatform& x = Get();
         x.m_apxVoices.push_back(std::make_unique<FakeVoice>());
-        x.m_axCreated.push_back(Created{uHash, bStream});
+        x.m_axCreated.push_back(Created{uHash, bStream, fStart});
+        // A stream starts where it was asked to.
+        if (bStream)
+            x.m_apxVoices.back()->m_fPlayPosition = fStart;
+        x.m_apxVoices.back()->m_bPreparing = x.m_bCreatePreparing;
         return static_cast<s32>(x.m_apxVoices.size()) - 1;
     }
     static void Update()
@@ -146,7 +154,7 @@ private:
             []() {},
             [](const char*, u32, u32, u32, const void*) { return true; },
             [](u32 uHash, bool, bool, f32) { return Create(uHash, false); },
-            [](u32 uHash, bool, bool, f32) { return Create(uHash, true); },
+            [](u32 uHash, bool, bool, f32 fStart) { return Create(uHash, true, fStart); },
             [](bool, f32, f32) { return Create(0, true); },
             &FakePlatform::Release,
             [](s32 iHandle) -> Kelto_Audio_Voice* { return Voice(iHandle); },

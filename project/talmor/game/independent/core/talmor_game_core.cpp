@@ -55,6 +55,7 @@
 #include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "project/vesk/core/vesk_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 
@@ -79,6 +80,8 @@ struct CoreState
     f32 fTimeScaleOverride = -1.0f;
     f32 fLastAppliedTimeScale = 1.0f;
     bool bTimeScaleForced = true;
+    // The music was held by this pause and is released when it ends.
+    bool bMusicPausedByCore = false;
     u32 uAnimationSlot = 0;
     bool bShowSubtitles = false;
     bool bRenderStats = false;
@@ -510,9 +513,21 @@ void Talmor_Game_Core::UpdateGameTimeScale()
     // Waiting for the frontend: in multiplayer, while Talmor_Frontend_InGameMenu::IsPageOpen(4),
     // that page closes when another player pauses, and otherwise the game is not paused.
     f32 fScale;
-    // A pause does not stop the clock while a fade runs, so that the fade ends. Waiting for the
-    // dynamic music: Talmor_Dynamic_Music::Pause() and Resume() follow the pause.
-    if (bPaused && !Kelto_FullScreenSFX_System::IsFadeActive())
+    // A pause does not stop the clock while a fade runs, so that the fade ends. The music holds
+    // with the game, unless something else holds it already or the game is ending.
+    const bool bHold = bPaused && !Kelto_FullScreenSFX_System::IsFadeActive();
+    if (bHold && !s.bMusicPausedByCore && Kelto_Dynamic_Music_System::IsInitialised() &&
+        !Kelto_Dynamic_Music_System::IsPaused() && !Talmor_Settings::IsGameEnding())
+    {
+        Kelto_Dynamic_Music_System::Pause();
+        s.bMusicPausedByCore = true;
+    }
+    else if (!bHold && s.bMusicPausedByCore)
+    {
+        Kelto_Dynamic_Music_System::Unpause();
+        s.bMusicPausedByCore = false;
+    }
+    if (bHold)
         fScale = 0.0f;
     else if (s.fTimeScaleOverride >= 0.0f)
         fScale = s.fTimeScaleOverride;

@@ -18,6 +18,7 @@
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "support/kelto_test_lobby.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
@@ -807,20 +808,26 @@ TEST_F(GameStateTest, APauseHoldsGameTimeOnlyWhileNoFadeRunsSoThatThePausedGameS
         Talmor_ServerEntity_PlayerInfo::Create(1001, *Talmor_PlayerInfo_Stats::FindOrCreate(1001), false);
     ASSERT_NE(pxInfo, nullptr);
     pxInfo->SetHasPauseControl(true);
+    Kelto_Dynamic_Music_System::Initialise();
 
     // Playing's 1.0 s fade back runs on under the pause, and ends.
     Frames(3, 0.2);
     EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeActive());
     EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 1.0f);
+    EXPECT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
     Frames(4, 0.2);
     EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
 
-    // Then the pause holds game time.
+    // Then the pause holds game time, and the music with it: once, however long it lasts.
     Frames(1, 0.2);
     EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.0f);
     const f32 fGameTime = Kelto_Timers::GetGameTime();
     Frames(5, 0.2);
     EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+    EXPECT_TRUE(Kelto_Dynamic_Music_System::IsPaused());
+    Kelto_Dynamic_Music_System::Unpause();
+    EXPECT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
+    Kelto_Dynamic_Music_System::Pause();
 
     // The game's end fades to black in game time all the same, and finishes about 3 s later.
     u8 aucRecord[16] = {1};
@@ -836,6 +843,9 @@ TEST_F(GameStateTest, APauseHoldsGameTimeOnlyWhileNoFadeRunsSoThatThePausedGameS
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
     EXPECT_GE(uFrames, 15u);
     EXPECT_LE(uFrames, 18u);
+    // The end's fade lets the music go again.
+    EXPECT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
+    Kelto_Dynamic_Music_System::Shutdown();
     pxInfo->PreDestructionShutdown();
     delete pxInfo;
     Talmor_PlayerInfo_Stats::DestroyAll();

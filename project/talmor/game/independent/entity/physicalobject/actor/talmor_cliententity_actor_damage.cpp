@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 
 namespace
 {
@@ -227,9 +228,11 @@ void Talmor_ClientEntity_Actor::OnKilled(const Talmor_ClientPhysicalObject_Hit& 
         RecordKillStatistics(xHit);
     if (Talmor_ClientEntity_PhysicalObject::IsValidTarget(false) && Talmor_Settings::GetGameType() == 1)
         Talmor_SetRemainingTargetCount(Talmor_GetRemainingTargetCount() - 1);
-    // Waiting for the audio systems: Kelto_Dynamic_Music_System::ActivateTrigger() of the actor's dynamic-music
-    // trigger for the local player's actor; and the game-scene animation-sequence handler's attachment removal
-    // and deactivation (Talmor_AnimSequenceHandler::Deactivate()).
+    // The "Health" blueprint's death-handling hash names the music of the local player's death.
+    if (IsLocalPlayersActor() && m_uDeathHandlingHash != 0)
+        Kelto_Dynamic_Music_System::ActivateTrigger(m_uDeathHandlingHash);
+    // Waiting for the game-scene animation-sequence handler: its attachment removal and deactivation
+    // (Talmor_AnimSequenceHandler::Deactivate()).
 
     if (m_eCarriedState == TALMOR_ACTORCARRIED_CARRIED)
     {
