@@ -5,6 +5,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
@@ -723,3 +724,145 @@ void Kelto_DeferredShading::SetShadowFades(f32 fStart, f32 fEnd)
 
 bool* Kelto_DeferredShading::GetUseStencilBufferVariable() { return &s.bUseStencilBuffer; }
 void Kelto_DeferredShading::SetLightingStats(bool bOn) { s.bLightingStats = bOn; }
+
+// ---------------------------------------------------------------------------
+// Kelto_LightVolumeMesh
+
+namespace
+{
+const u16 s_auUnitCubeIndices[Kelto_LightVolumeMesh::UNIT_CUBE_INDICES] = {
+    0, 1, 2, 2, 3, 0, 1, 5, 6, 6, 2, 1, 7, 6, 5, 5, 4, 7, 0, 3, 7, 7, 4, 0, 4, 5, 1, 1, 0, 4, 7, 3, 2, 2, 6, 7};
+
+// Polar fraction p from the top, azimuth fraction q of a full turn about y.
+Kelto_Vector_3 SpherePoint(f32 p, f32 q, f32 fRadius)
+{
+    const f32 fCos = std::cos(p * Kelto_Maths::Pi);
+    if (fCos <= -0.99f)
+        return Kelto_Vector_3(0.0f, -fRadius, 0.0f);
+    if (fCos >= 0.99f)
+        return Kelto_Vector_3(0.0f, fRadius, 0.0f);
+    const f32 fSin = std::sin(p * Kelto_Maths::Pi);
+    const f32 a = q * Kelto_Maths::TwoPi;
+    return Kelto_Vector_3(fSin * std::cos(a), fCos, -fSin * std::sin(a)) * fRadius;
+}
+
+bool BufferFits(const void* pBuffer, u32 uCapacity, u32 uNeeded)
+{
+    if (pBuffer && uCapacity >= uNeeded)
+        return true;
+    KELTO_ASSERT(false, "Vertex buffer null or too small - this shouldn't happen");
+    return false;
+}
+
+// Strips of one slice each, from the first vertex to the last, joined to the next slice's by
+// repeating the last index and the next first one.
+u32 SliceStripIndices(u16* puIndices, u32 uSlices, u32 uRings, u16 uFirst, u16 uLast)
+{
+    u32 n = 0;
+    for (u32 i = 0; i < uSlices; ++i)
+    {
+        const u32 i1 = (i + 1) % uSlices;
+        puIndices[n++] = uFirst;
+        for (u32 k = 1; k <= uRings; ++k)
+        {
+            puIndices[n++] = (u16)(2 + (k - 1) * uSlices + i);
+            puIndices[n++] = (u16)(2 + (k - 1) * uSlices + i1);
+        }
+        puIndices[n++] = uLast;
+        puIndices[n++] = uLast;
+        puIndices[n++] = uFirst;
+    }
+    return n;
+}
+} // namespace
+
+const Kelto_Vector_3* Kelto_LightVolumeMesh::GetUnitCubeCorners() { return Kelto_RenderGlobals::g_axUnitCubeCorners; }
+const u16* Kelto_LightVolumeMesh::GetUnitCubeIndices() { return s_auUnitCubeIndices; }
+
+u32 Kelto_LightVolumeMesh::GetSphereStripCount(u32 uSlices, u32 uStacks) { return (4 * uSlices + 2) * uStacks; }
+
+u32 Kelto_LightVolumeMesh::BuildSphereStrip(Kelto_Vector_3* pxBuffer, u32 uCapacity, u32 uSlices, u32 uStacks,
+                                            f32 fRadius)
+{
+    const u64 uNeeded = (u64)(4ull * uSlices + 2) * uStacks;
+    if (uNeeded > 0xFFFFFFFFu || !BufferFits(pxBuffer, uCapacity, (u32)uNeeded))
+        return 0;
+    u32 n = 0;
+    for (u32 j = 0; j < uStacks; ++j)
+    {
+        const f32 p0 = (f32)j / (f32)uStacks;
+        const f32 p1 = (f32)(j + 1) / (f32)uStacks;
+        pxBuffer[n++] = SpherePoint(p0, 0.0f, fRadius);
+        for (u32 i = 0; i < uSlices; ++i)
+        {
+            const f32 q0 = (f32)i / (f32)uSlices;
+            const f32 q1 = (f32)(i + 1) / (f32)uSlices;
+            pxBuffer[n++] = SpherePoint(p0, q0, fRadius);
+            pxBuffer[n++] = SpherePoint(p1, q0, fRadius);
+            pxBuffer[n++] = SpherePoint(p0, q1, fRadius);
+            pxBuffer[n++] = SpherePoint(p1, q1, fRadius);
+        }
+        pxBuffer[n++] = SpherePoint(p1, 1.0f, fRadius);
+    }
+    KELTO_ASSERT(n == uNeeded, "Problem creating sphere VB - vertex count mismatch");
+    return n;
+}
+
+u32 Kelto_LightVolumeMesh::GetIndexedSphereVertexCount(u32 uSlices, u32 uStacks)
+{
+    return uStacks ? uSlices * (uStacks - 1) + 2 : 2;
+}
+
+u32 Kelto_LightVolumeMesh::GetIndexedSphereIndexCount(u32 uSlices, u32 uStacks) { return (2 * uStacks + 2) * uSlices; }
+
+bool Kelto_LightVolumeMesh::BuildIndexedSphere(Kelto_Vector_2* pxVertices, u32 uVertexCapacity, u16* puIndices,
+                                               u32 uIndexCapacity, u32 uSlices, u32 uStacks)
+{
+    const u64 uVertices = uStacks ? (u64)uSlices * (uStacks - 1) + 2 : 2;
+    const u64 uIndices = (2ull * uStacks + 2) * uSlices;
+    // Every vertex must be reachable through a 16-bit index.
+    if (!uSlices || !uStacks || uVertices > 0x10000u || uIndices > 0xFFFFFFFFu ||
+        !BufferFits(pxVertices, uVertexCapacity, (u32)uVertices) || !BufferFits(puIndices, uIndexCapacity, (u32)uIndices))
+        return false;
+    u32 n = 0;
+    pxVertices[n++] = Kelto_Vector_2(0.0f, Kelto_Maths::Pi);
+    pxVertices[n++] = Kelto_Vector_2(0.0f, 0.0f);
+    for (u32 k = 1; k < uStacks; ++k)
+        for (u32 i = 0; i < uSlices; ++i)
+            pxVertices[n++] = Kelto_Vector_2((f32)i * Kelto_Maths::TwoPi / (f32)uSlices,
+                                             (f32)k * Kelto_Maths::Pi / (f32)uStacks);
+    KELTO_ASSERT(n == uVertices, "Problem creating sphere VB - vertex count mismatch");
+    // From the top pole (vertex 1) down to the bottom pole (vertex 0).
+    const u32 uWritten = SliceStripIndices(puIndices, uSlices, uStacks - 1, 1, 0);
+    const bool bRight = uWritten == uIndices;
+    KELTO_ASSERT(bRight, "Problem creating sphere IB - index count mismatch");
+    return bRight && n == uVertices;
+}
+
+u32 Kelto_LightVolumeMesh::GetSphereSegmentVertexCount(u32 uSlices, u32 uStacks) { return uSlices * uStacks + 2; }
+
+u32 Kelto_LightVolumeMesh::GetSphereSegmentIndexCount(u32 uSlices, u32 uStacks) { return (2 * uStacks + 4) * uSlices; }
+
+bool Kelto_LightVolumeMesh::BuildSphereSegment(Kelto_Vector_3* pxVertices, u32 uVertexCapacity, u16* puIndices,
+                                               u32 uIndexCapacity, u32 uSlices, u32 uStacks)
+{
+    const u64 uVertices = (u64)uSlices * uStacks + 2;
+    const u64 uIndices = (2ull * uStacks + 4) * uSlices;
+    if (!uSlices || !uStacks || uVertices > 0x10000u || uIndices > 0xFFFFFFFFu ||
+        !BufferFits(pxVertices, uVertexCapacity, (u32)uVertices) || !BufferFits(puIndices, uIndexCapacity, (u32)uIndices))
+        return false;
+    u32 n = 0;
+    pxVertices[n++] = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    pxVertices[n++] = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    for (u32 k = 1; k <= uStacks; ++k)
+        for (u32 i = 0; i < uSlices; ++i)
+            pxVertices[n++] =
+                Kelto_Vector_3((f32)i * Kelto_Maths::TwoPi / (f32)uSlices, (f32)k / (f32)uStacks, 1.0f);
+    const bool bVertices = n == uVertices;
+    KELTO_ASSERT(bVertices, "Problem creating sphere-segment VB - vertex count mismatch");
+    // From the apex (vertex 0) over the rings to the cap's centre (vertex 1).
+    const u32 uWritten = SliceStripIndices(puIndices, uSlices, uStacks, 0, 1);
+    const bool bIndices = uWritten == uIndices;
+    KELTO_ASSERT(bIndices, "Problem creating sphere-segment IB - index count mismatch");
+    return bVertices && bIndices;
+}

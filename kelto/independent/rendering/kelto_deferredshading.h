@@ -124,6 +124,34 @@ private:
     StripEntry m_axExtraStrips[MAX_EXTRA_STRIPS];
 };
 
+// Light-volume meshes for the platform renderer.
+namespace Kelto_LightVolumeMesh
+{
+// The unit cube of custom light volumes: eight corners and 36 indices (12 triangles).
+const Kelto_Vector_3* GetUnitCubeCorners();
+const u16* GetUnitCubeIndices();
+static const u32 UNIT_CUBE_INDICES = 36;
+
+// A sphere as triangle strips, one per stack of slices, joined by two extra vertices each:
+// (4 x slices + 2) x stacks positions. The count written; 0 (reported) for a buffer that is
+// missing or too small.
+u32 GetSphereStripCount(u32 uSlices, u32 uStacks);
+u32 BuildSphereStrip(Kelto_Vector_3* pxBuffer, u32 uCapacity, u32 uSlices, u32 uStacks, f32 fRadius);
+
+// An indexed sphere: vertices of (azimuth, polar angle), the two poles first, then the rings.
+u32 GetIndexedSphereVertexCount(u32 uSlices, u32 uStacks);
+u32 GetIndexedSphereIndexCount(u32 uSlices, u32 uStacks);
+// False (reported) for a buffer that is missing or too small or a count that comes out wrong.
+bool BuildIndexedSphere(Kelto_Vector_2* pxVertices, u32 uVertexCapacity, u16* puIndices, u32 uIndexCapacity,
+                        u32 uSlices, u32 uStacks);
+
+// A sphere segment: vertices of (azimuth, fraction, 1), (0, 1, 0) and (0, 0, 1) first.
+u32 GetSphereSegmentVertexCount(u32 uSlices, u32 uStacks);
+u32 GetSphereSegmentIndexCount(u32 uSlices, u32 uStacks);
+bool BuildSphereSegment(Kelto_Vector_3* pxVertices, u32 uVertexCapacity, u16* puIndices, u32 uIndexCapacity,
+                        u32 uSlices, u32 uStacks);
+} // namespace Kelto_LightVolumeMesh
+
 typedef void (*Kelto_ShadowTask_Function)(const Kelto_ShadowLight* pxLight);
 
 // Hands each record of a list to a platform function once, however many threads run it.

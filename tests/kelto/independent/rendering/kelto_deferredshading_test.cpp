@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -538,4 +539,66 @@ TEST(ShadowLight, CasterListsAreBoundedAndRead)
     for (; pxLight->GetStrip(); pxLight->NextStrip())
         ++uRead;
     EXPECT_EQ(uRead, 256u);
+}
+
+TEST(LightVolumeMesh, CountsPolesAndBufferChecks)
+{
+    // The unit cube's triangles use each corner and stay inside the eight.
+    const u16* puCube = Kelto_LightVolumeMesh::GetUnitCubeIndices();
+    std::set<u16> xUsed(puCube, puCube + Kelto_LightVolumeMesh::UNIT_CUBE_INDICES);
+    EXPECT_EQ(xUsed.size(), 8u);
+    EXPECT_EQ(*xUsed.rbegin(), 7);
+    EXPECT_EQ(Kelto_LightVolumeMesh::GetUnitCubeCorners()[6].x, 1.0f);
+
+    // A strip sphere of 8 slices and 4 stacks: (4 x 8 + 2) x 4 points, each on the sphere,
+    // the first of each strip at the top of its stack, the poles snapped.
+    std::vector<Kelto_Vector_3> axStrip(Kelto_LightVolumeMesh::GetSphereStripCount(8, 4));
+    ASSERT_EQ(axStrip.size(), 136u);
+    EXPECT_EQ(Kelto_LightVolumeMesh::BuildSphereStrip(axStrip.data(), (u32)axStrip.size(), 8, 4, 2.0f), 136u);
+    for (const Kelto_Vector_3& p : axStrip)
+        EXPECT_NEAR(p.Magnitude(), 2.0f, 1e-4f);
+    EXPECT_EQ(axStrip[0].y, 2.0f);
+    EXPECT_EQ(axStrip[0].x, 0.0f);
+    EXPECT_EQ(axStrip.back().y, -2.0f);
+
+    std::vector<Kelto_Vector_2> axSphere(Kelto_LightVolumeMesh::GetIndexedSphereVertexCount(8, 4));
+    std::vector<u16> auSphere(Kelto_LightVolumeMesh::GetIndexedSphereIndexCount(8, 4));
+    ASSERT_EQ(axSphere.size(), 8u * 3 + 2);
+    ASSERT_EQ(auSphere.size(), (2u * 4 + 2) * 8);
+    ASSERT_TRUE(Kelto_LightVolumeMesh::BuildIndexedSphere(axSphere.data(), (u32)axSphere.size(), auSphere.data(),
+                                                         (u32)auSphere.size(), 8, 4));
+    EXPECT_FLOAT_EQ(axSphere[0].y, Kelto_Maths::Pi);
+    EXPECT_FLOAT_EQ(axSphere[2 + 8].y, 2.0f * Kelto_Maths::Pi / 4.0f);
+    for (u16 u : auSphere)
+        EXPECT_LT(u, axSphere.size());
+
+    std::vector<Kelto_Vector_3> axSegment(Kelto_LightVolumeMesh::GetSphereSegmentVertexCount(6, 3));
+    std::vector<u16> auSegment(Kelto_LightVolumeMesh::GetSphereSegmentIndexCount(6, 3));
+    ASSERT_EQ(axSegment.size(), 6u * 3 + 2);
+    ASSERT_EQ(auSegment.size(), (2u * 3 + 4) * 6);
+    ASSERT_TRUE(Kelto_LightVolumeMesh::BuildSphereSegment(axSegment.data(), (u32)axSegment.size(), auSegment.data(),
+                                                         (u32)auSegment.size(), 6, 3));
+    EXPECT_EQ(axSegment[1].z, 1.0f);
+    EXPECT_FLOAT_EQ(axSegment.back().y, 1.0f);
+    for (u16 u : auSegment)
+        EXPECT_LT(u, axSegment.size());
+
+    // A buffer short by one, or none, is refused and reported.
+    const std::function<bool()> afnShort[] = {
+        [&] { return Kelto_LightVolumeMesh::BuildSphereStrip(axStrip.data(), 135, 8, 4, 2.0f) != 0; },
+        [&] { return Kelto_LightVolumeMesh::BuildIndexedSphere(nullptr, 0, auSphere.data(), (u32)auSphere.size(), 8, 4); },
+        [&] {
+            return Kelto_LightVolumeMesh::BuildSphereSegment(axSegment.data(), (u32)axSegment.size(), auSegment.data(),
+                                                             (u32)auSegment.size() - 1, 6, 3);
+        },
+    };
+    for (const auto& fnBuild : afnShort)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(fnBuild());
+        EXPECT_TRUE(xAsserts.Has("Vertex buffer null or too small - this shouldn't happen"));
+    }
+    // A sphere too fine for 16-bit indices is refused.
+    EXPECT_FALSE(Kelto_LightVolumeMesh::BuildIndexedSphere(axSphere.data(), 0xFFFFFFFFu, auSphere.data(), 0xFFFFFFFFu,
+                                                          400, 400));
 }
