@@ -202,6 +202,14 @@ void WriteSeeds()
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"skys", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, true); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        // Fog on with its curve: colour, start, end, maximum density, blend factor, curve point.
+        {"fog",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             s.BeginChunk(KELTO_CHUNK_ID('F', 'O', 'G', ' '), v, 0x3u);
+             s << 0.5f << 0.6f << 0.7f << 1.0f << 10.0f << 110.0f << 0.8f << 0.6f << 0.3f << 0.4f;
+             s.EndChunk();
+         },
+         {1, 2}},
     };
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)

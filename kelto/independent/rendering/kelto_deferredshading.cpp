@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/light/kelto_photon.h"
+#include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/light/kelto_photon_tree.h"
 #include "kelto/independent/rendering/kelto_fog.h"
@@ -483,6 +484,36 @@ const Kelto_Matrix_3x3& Kelto_ShadowLight::GetCubeFaceView(u32 uFace)
     };
     KELTO_ASSERT(uFace < 6, "Code bug: invalid cube face");
     return s_axFaces[uFace < 6 ? uFace : 0];
+}
+
+void Kelto_ShadowLight::GetViewProjection(Kelto_AMatrix4x4& rxOut, u32 uFace) const
+{
+    const Kelto_Photon& x = *m_pxPhoton;
+    const Kelto_Vector_3& p = x.GetPosition();
+    Kelto_Matrix_3x3 xRows;
+    if (x.IsProjector())
+    {
+        const Kelto_Matrix_3x3& m = x.GetOrientation();
+        xRows = Kelto_Matrix_3x3(m.e11, m.e21, m.e31, m.e12, m.e22, m.e32, m.e13, m.e23, m.e33);
+    }
+    else
+        xRows = GetCubeFaceView(uFace);
+    const Kelto_Vector_3 xTranslation(-(xRows.e11 * p.x + xRows.e12 * p.y + xRows.e13 * p.z),
+                                      -(xRows.e21 * p.x + xRows.e22 * p.y + xRows.e23 * p.z),
+                                      -(xRows.e31 * p.x + xRows.e32 * p.y + xRows.e33 * p.z));
+    const Kelto_AMatrix4x4 xView(xRows, xTranslation);
+    const f32 fNear = m_xProjection.m_fNear;
+    // A light smaller than its near distance still gets a valid depth range.
+    const f32 fFar = std::max(m_xProjection.m_fFar, fNear + 0.001f);
+    Kelto_AMatrix4x4 xProjection;
+    if (!x.IsProjector())
+        xProjection.SetPerspectiveProjection(Kelto_Maths::HalfPi, 1.0f, fNear, fFar);
+    else if (x.IsParallel())
+        xProjection.SetOrthographicProjection(x.m_fAspectRatio * 2.0f * x.m_fOrthographicSize,
+                                              2.0f * x.m_fOrthographicSize, fNear, fFar);
+    else
+        xProjection.SetPerspectiveProjection(x.GetFieldOfView(), x.m_fAspectRatio, fNear, fFar);
+    rxOut = xView * xProjection;
 }
 
 void Kelto_ShadowLight::AddObjectCaster(const void* pxAnimation, const Kelto_Bounding_Box& xBox)

@@ -17,6 +17,7 @@
 class Kelto_Photon;
 class Kelto_Bounding_Box;
 class Kelto_Matrix_3x3;
+class Kelto_AMatrix4x4;
 
 // Five points of the current camera's view pyramid (four far corners, then the camera) and
 // their centroid.
@@ -77,6 +78,8 @@ public:
     void SetNext(Kelto_ShadowLight* pxNext) { m_pxNext = pxNext; }
     f32 GetShadowStrength() const { return m_fShadowStrength; }
     f32 GetDistanceFade() const { return m_fDistanceFade; }
+    // Kept for the platform's use; nothing here sets it.
+    const Kelto_Vector_3& GetSpare() const { return m_xSpare; }
     const Kelto_ShadowProjection& GetProjection() const { return m_xProjection; }
     void SetSphereProjection();
     void SetProjectorProjection();
@@ -85,6 +88,9 @@ public:
     u32 GetCubeFaceMask(const Kelto_Bounding_Box& xBox) const;
     // The rows of face 0..5's view frame; the light position is its origin.
     static const Kelto_Matrix_3x3& GetCubeFaceView(u32 uFace);
+    // View then projection of the light's shadow camera: a projector's own frame with its
+    // perspective (orthographic when parallel), a sphere-type light's cube face uFace.
+    void GetViewProjection(Kelto_AMatrix4x4& rxOut, u32 uFace) const;
 
     // Casters of the platform's shadow passes; the face mask is worked out for sphere-type lights.
     void AddObjectCaster(const void* pxAnimation, const Kelto_Bounding_Box& xBox);

@@ -15,6 +15,9 @@ namespace
 {
 // Fog blocks arrive inside level data and create messages.
 Kelto_ReportLimiter s_xUnknownVersion;
+Kelto_ReportLimiter s_xShortBlock;
+// Colour, five floats, the packed colour, the curve flag, the curve point and the follow flag.
+const u32 FIXED_BYTES_AFTER_VERSION = 16 + 20 + 4 + 1 + 8 + 1;
 
 const int FOG_PROFILE = 14;
 const u32 FOG_RENDER_FLAG = 16;
@@ -85,6 +88,12 @@ bool Kelto_Fog_Parameters::Read(Kelto_Chunk_Stream& xStream)
     if (uVersion > CHUNK_VERSION)
     {
         KELTO_LIMITED_ASSERTF(s_xUnknownVersion, "Unknown chunk version %d for Kelto_Fog_Parameters", (int)uVersion);
+        return false;
+    }
+    // A block cut short is refused whole rather than read as zeros.
+    if (xStream.GetBytesLeft() < FIXED_BYTES_AFTER_VERSION)
+    {
+        KELTO_LIMITED_ASSERTF(s_xShortBlock, "Fog parameters: the block is cut short");
         return false;
     }
     bool bCurveFollows = false;

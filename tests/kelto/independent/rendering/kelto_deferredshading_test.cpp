@@ -13,6 +13,7 @@
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/rendering/kelto_render.h"
+#include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/light/light_test_support.h"
@@ -601,4 +602,48 @@ TEST(LightVolumeMesh, CountsPolesAndBufferChecks)
     // A sphere too fine for 16-bit indices is refused.
     EXPECT_FALSE(Kelto_LightVolumeMesh::BuildIndexedSphere(axSphere.data(), 0xFFFFFFFFu, auSphere.data(), 0xFFFFFFFFu,
                                                           400, 400));
+}
+
+TEST(ShadowLight, ViewProjectionLooksDownTheLightsAxis)
+{
+    LightTestWorld xWorld;
+    // Where a point lands on the shadow camera's screen: x and y after the divide, and depth.
+    auto fnProject = [](const Kelto_ShadowLight& xLight, u32 uFace, const Kelto_Vector_3& p) {
+        Kelto_AMatrix4x4 m;
+        xLight.GetViewProjection(m, uFace);
+        const Kelto_AVector4 v = m * Kelto_AVector4(p.x, p.y, p.z, 1.0f);
+        return Kelto_Vector_3(v.x / v.w, v.y / v.w, v.z / v.w);
+    };
+    Kelto_Photon* pxSphere = MakeSphereLight(Kelto_Vector_3(1.0f, 2.0f, 3.0f), 10.0f);
+    Kelto_ShadowLight xSphere(pxSphere, 1.0f, 0.0f);
+    xSphere.SetSphereProjection();
+    // Each face's third row is its view direction: a point along it is in the middle.
+    for (u32 uFace = 0; uFace < 6; ++uFace)
+    {
+        const Kelto_Matrix_3x3& r = Kelto_ShadowLight::GetCubeFaceView(uFace);
+        const Kelto_Vector_3 xAhead = pxSphere->GetPosition() + Kelto_Vector_3(r.e31, r.e32, r.e33) * 5.0f;
+        const Kelto_Vector_3 s = fnProject(xSphere, uFace, xAhead);
+        EXPECT_NEAR(s.x, 0.0f, 1e-5f) << uFace;
+        EXPECT_NEAR(s.y, 0.0f, 1e-5f) << uFace;
+        EXPECT_GT(s.z, 0.0f) << uFace;
+        EXPECT_LT(s.z, 1.0f) << uFace;
+    }
+    // A projector of 90 degrees: the edge of its view at 45 degrees, its far distance at depth 1.
+    Kelto_Photon* pxProjector = Kelto_Photon_System::CreatePhoton();
+    pxProjector->SetProjector(true);
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    pxProjector->SetOrientation(xIdentity);
+    pxProjector->SetRange(1.0f, 10.0f);
+    pxProjector->SetFieldOfView(Kelto_Maths::HalfPi);
+    pxProjector->m_fAspectRatio = 1.0f;
+    Kelto_ShadowLight xProjector(pxProjector, 1.0f, 0.0f);
+    xProjector.SetProjectorProjection();
+    const Kelto_Vector_3 xEdge = fnProject(xProjector, 0, Kelto_Vector_3(5.0f, 0.0f, 5.0f));
+    EXPECT_NEAR(xEdge.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(fnProject(xProjector, 0, Kelto_Vector_3(0.0f, 0.0f, 10.0f)).z, 1.0f, 1e-5f);
+    // Parallel: an orthographic box of 2 x orthographic size.
+    pxProjector->SetParallel(true);
+    pxProjector->m_fOrthographicSize = 4.0f;
+    EXPECT_NEAR(fnProject(xProjector, 0, Kelto_Vector_3(4.0f, 0.0f, 3.0f)).x, 1.0f, 1e-5f);
 }

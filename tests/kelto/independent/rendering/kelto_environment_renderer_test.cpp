@@ -278,7 +278,9 @@ TEST_F(EnvironmentRendererTest, RenderSwitchesGateTheSteps)
         Kelto_Environment_Renderer::RenderOpaque();
         EXPECT_EQ(m_xPlatform.m_auPasses, c.auOpaquePasses);
         if (c.bFlag1)
+        {
             EXPECT_EQ(m_xPlatform.m_auDrawn, (std::vector<u32>{0, 1}));
+        }
         m_xPlatform.m_auPasses.clear();
         m_xPlatform.m_auDrawn.clear();
         Kelto_Environment_Renderer::RenderTransparent();
@@ -353,7 +355,9 @@ TEST_F(EnvironmentRendererTest, AStripCountTheBytesCannotHoldIsRefused)
             EXPECT_EQ(Kelto_Environment_Renderer::GetStripWord9(1), 9u);
         }
         else
+        {
             EXPECT_EQ(Kelto_Environment_Renderer::GetVisibilityBVH().GetNumberOfNodes(), 0u);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -14,6 +15,25 @@ Kelto_Fog_Parameters FogRange(f32 fStart, f32 fEnd, f32 fMax)
     x.SetEnd(fEnd);
     x.SetMaxDensity(fMax);
     return x;
+}
+
+// The parameters' block inside one chunk, cut by some bytes, read into rxInto.
+bool ReadBlock(const Kelto_Fog_Parameters& xWritten, u32 uCut, Kelto_Fog_Parameters& rxInto)
+{
+    Kelto_Chunk_Memory_Stream xOut(16, true);
+    xWritten.Write(xOut);
+    std::vector<u8> au(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition() - uCut);
+    std::vector<u8> auChunk(16 + au.size(), 0);
+    const u32 auHeader[4] = {0x474F4620u, (u32)auChunk.size(), 1, 0};
+    std::memcpy(auChunk.data(), auHeader, sizeof(auHeader));
+    std::memcpy(auChunk.data() + 16, au.data(), au.size());
+    Kelto_Chunk_Memory_Stream xIn((u32)auChunk.size(), static_cast<const void*>(auChunk.data()));
+    alignas(4) u32 auRead[4] = {};
+    if (!xIn.GetNewChunkID(auRead) || !xIn.GetNewChunkHeader(auRead, 16))
+        return false;
+    const bool bRead = rxInto.Read(xIn);
+    xIn.EndChunkRead(false);
+    return bRead;
 }
 
 class FogTest : public ::testing::Test
@@ -46,7 +66,9 @@ TEST(FogParameters, DensityAtTheEdgesOfTheRange)
     {
         const Kelto_Fog_Parameters x = FogRange(c.fStart, c.fEnd, 0.8f);
         if (c.fStart == c.fEnd)
+        {
             EXPECT_EQ(x.GetInverseRange(), 1.0f);
+        }
         EXPECT_FLOAT_EQ(x.GetDensity(c.fDistance), c.fExpected) << c.fStart << ".." << c.fEnd << " at " << c.fDistance;
     }
 }
@@ -170,4 +192,33 @@ TEST_F(FogTest, CurrentOnlySettersLeaveTheLevelFog)
     EXPECT_EQ(Kelto_Fog::GetCurrent().GetEnd(), 30.0f);
     EXPECT_EQ(Kelto_Fog::GetLevelFog().GetColour().g, 1.0f);
     EXPECT_EQ(Kelto_Fog::GetCurrent().GetColour().g, 0.2f);
+}
+
+TEST(FogParameters, BlockReadsBackWholeAndACutBlockIsRefused)
+{
+    Kelto_Fog_Parameters xWritten = FogRange(12.0f, 96.0f, 0.7f);
+    xWritten.SetCurvePoint(Kelto_Vector_2(0.4f, 0.2f));
+    xWritten.SetUseCurve(true);
+    xWritten.SetBlendFactor(0.3f);
+    Kelto_Fog_Parameters xRead;
+    ASSERT_TRUE(ReadBlock(xWritten, 0, xRead));
+    EXPECT_EQ(xRead.GetEnd(), 96.0f);
+    EXPECT_EQ(xRead.GetBlendFactor(), 0.3f);
+    EXPECT_EQ(xRead.GetPackedColour(), xWritten.GetPackedColour());
+    // The curve travels in its run-time form, its two samples.
+    ASSERT_NE(xRead.GetCurve(), nullptr);
+    EXPECT_EQ(xRead.GetCurve()->GetNumberOfDiscreteSamples(), 2u);
+    EXPECT_FLOAT_EQ(xRead.GetDensity(96.0f), 0.7f);
+
+    // Cut inside the fixed part: refused, reported, nothing taken.
+    const Kelto_Fog_Parameters xUntouched;
+    for (u32 uCut : {70u, 30u})
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Fog_Parameters xInto;
+        EXPECT_FALSE(ReadBlock(xWritten, uCut, xInto)) << uCut;
+        EXPECT_TRUE(xAsserts.Has("the block is cut short")) << uCut;
+        EXPECT_EQ(xInto.GetStart(), xUntouched.GetStart());
+        EXPECT_EQ(xInto.GetCurve(), nullptr);
+    }
 }
