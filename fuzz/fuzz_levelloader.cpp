@@ -30,7 +30,8 @@
 // the sky is rendered after each load and reset with the level. The font system is installed:
 // "FONT" and "FNTK" chunks (seeds: the default font file, with kerning) fill its six slots, and
 // after each load every font measures, breaks and draws the input's own bytes as UTF-16 text at
-// widths, scales and flags from the input; the fonts go with the level.
+// widths, scales and flags from the input; the fonts go with the level. "FOG " chunks set the
+// level and current fog, whose density is measured after each load; the fog goes with the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/light/kelto_gi_solution.h"
+#include "kelto/independent/rendering/kelto_fog.h"
 #include "kelto/independent/light/kelto_objectlighting.h"
 #include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -203,6 +205,14 @@ void WriteSeeds()
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"skys", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, true); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        // Fog on with its curve: colour, start, end, maximum density, blend factor, curve point.
+        {"fog",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             s.BeginChunk(KELTO_CHUNK_ID('F', 'O', 'G', ' '), v, 0x3u);
+             s << 0.5f << 0.6f << 0.7f << 1.0f << 10.0f << 110.0f << 0.8f << 0.6f << 0.3f << 0.4f;
+             s.EndChunk();
+         },
+         {1, 2}},
     };
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)
@@ -862,6 +872,19 @@ void PlayCutscenes(const uint8_t* pucData, size_t uSize)
     Kelto_Cutscene_System::StopAllCutscenes();
 }
 
+// A "FOG " chunk sets the level and current fog through the installed target: the density is
+// measured along the whole range, before, inside and beyond it, and the fog render step runs.
+void MeasureFog()
+{
+    const Kelto_Fog_Parameters& x = Kelto_Fog::GetCurrent();
+    volatile f32 fSum = 0.0f;
+    const f32 afDistances[] = {x.GetStart() - 1.0f, x.GetStart(), (x.GetStart() + x.GetEnd()) * 0.5f, x.GetEnd(),
+                               x.GetEnd() + 1.0f};
+    for (f32 f : afDistances)
+        fSum = fSum + Kelto_Fog::GetDensity(f) + Kelto_Fog::GetLevelFog().GetDensity(f);
+    Kelto_Fog::Render();
+}
+
 // The fonts the input loaded measure, break and draw text made of the input's own bytes as
 // UTF-16, at widths, scales and flags from the input, in the English and the Japanese rules.
 void ExerciseFonts(const uint8_t* pucData, size_t uSize)
@@ -940,6 +963,7 @@ void ResetLevel()
     Kelto_Attractor_System::Reset();
     Kelto_Blackboard_System::Reset();
     Kelto_Skybox::Reset();
+    Kelto_Fog::ResetModule();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
     ReleaseAnimations();
@@ -1087,6 +1111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         QueryLighting(pucData, uSize);
         PlayAnimations();
         Kelto_Skybox::Render();
+        MeasureFog();
         PlayCutscenes(pucData, uSize);
         ExerciseFonts(pucData, uSize);
     }

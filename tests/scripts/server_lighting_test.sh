@@ -50,6 +50,27 @@ for t in $TYPES; do
     expect_answer "$OUT" "Render.Deferred.LightTypes.$t" "Render.Deferred.LightTypes.$t: true"
 done
 
+# The deferred renderer's items: defaults, the shared stencil switch, the fade start's range.
+DEFERRED_DEFAULTS="Render.Deferred.ShowBuffers:false Render.Analysis.UseStencilBuffer:true Render.Deferred.ShowPhotons:false Render.Deferred.UseStencilBuffer:true Render.Deferred.ShowStencils:false Render.Deferred.ShowProjectors:false Render.Shadows.ShadowFadeStart:0.250000 Render.Shadows.ShadowFadeEnd:0.125000 Render.Analysis.LightingStats:false"
+for pair in $DEFERRED_DEFAULTS; do type_lines "${pair%%:*}"; done
+type_lines "Render.Analysis.UseStencilBuffer 0" "Render.Deferred.UseStencilBuffer" \
+    "Render.Shadows.ShadowFadeStart 0.005" "Render.Shadows.ShadowFadeStart 1.5" "Render.Shadows.ShadowFadeStart 0.01" \
+    "Render.Shadows.ShadowFadeStart" "Render.Shadows.ShadowFadeStart 0.25" "Render.Analysis.UseStencilBuffer 1"
+wait_for 10 "$OUT" "Render.Shadows.ShadowFadeStart: 0.010000" || fail "no answer for the fade start's range"
+for pair in $DEFERRED_DEFAULTS; do
+    name="${pair%%:*}"
+    [ "$(answer "$OUT" "$name" | head -n 1)" = "$name: ${pair#*:}" ] ||
+        fail "'$name' answered '$(answer "$OUT" "$name")', not '$name: ${pair#*:}'"
+done
+[ "$(answer "$OUT" "Render.Deferred.UseStencilBuffer" | tail -n 1)" = "Render.Deferred.UseStencilBuffer: false" ] ||
+    fail "the analysis stencil switch is not the deferred one: $(answer "$OUT" "Render.Deferred.UseStencilBuffer")"
+for value in 0.005 1.5; do
+    answer "$OUT" "Render.Shadows.ShadowFadeStart $value" | grep -qaF "outside permitted range" ||
+        fail "the fade start took $value"
+done
+[ "$(answer "$OUT" "Render.Shadows.ShadowFadeStart" | tail -n 1)" = "Render.Shadows.ShadowFadeStart: 0.010000" ] ||
+    fail "the fade start did not take 0.01: $(answer "$OUT" "Render.Shadows.ShadowFadeStart")"
+
 host_level 2 TestLevel45
 CLIENT_SECONDS=90
 start_client a --action-wait 3 --action "$FADE_ACTION"
@@ -66,6 +87,19 @@ for c in a b; do
 done
 wait_for 30 "$ASSERTS" "$NO_SAMPLES" || fail "the actors' light values did not find the level without samples"
 wait_for 30 "$ASSERTS" "$TWO_SUNS" || fail "the second sun was not reported"
+# A fade end above the start is lowered under it by the next rendered frame.
+type_lines "Render.Shadows.ShadowFadeStart 0.1" "Render.Shadows.ShadowFadeEnd 0.5"
+FADE_END=""
+ASKED=$(plain < "$OUT" | grep -caF "Render.Shadows.ShadowFadeEnd: ")
+for _ in $(seq 1 50); do
+    type_lines "Render.Shadows.ShadowFadeEnd"
+    ASKED=$((ASKED + 1))
+    wait_for 10 "$OUT" "Render.Shadows.ShadowFadeEnd: " "$ASKED" || break
+    FADE_END="$(plain < "$OUT" | grep -a "^Render.Shadows.ShadowFadeEnd: " | tail -n 1)"
+    [ "$FADE_END" = "Render.Shadows.ShadowFadeEnd: 0.099000" ] && break
+    sleep 0.2
+done
+[ "$FADE_END" = "Render.Shadows.ShadowFadeEnd: 0.099000" ] || fail "the fade end stayed '$FADE_END'"
 # The match plays on for 20 s with both actors sampling their light every frame.
 while [ $((SECONDS - PLAY_START)) -lt 20 ]; do sleep 0.5; done
 type_lines "Quit"

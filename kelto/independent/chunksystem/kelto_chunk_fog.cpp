@@ -43,9 +43,6 @@ Kelto_Chunk_FogTarget* Kelto_Chunk_FogTarget::GetInstance()
 
 bool Kelto_Chunk_Fog::Process(s32 iFileHandle) const
 {
-    // Waiting for the fog system: Kelto_Fog_System::SetFogEnabled() and its default and
-    // current parameter sets through the installed target; until then the values are read
-    // and dropped.
     Kelto_Chunk_FogTarget* pxTarget = s_pxFogTarget;
     const u32 uFlags = m_xHeader.m_uFlags;
     if (pxTarget)
@@ -57,6 +54,8 @@ bool Kelto_Chunk_Fog::Process(s32 iFileHandle) const
     if (m_xHeader.m_uVersion != VERSION)
     {
         KELTO_ASSERT(false, "Unsupported version number");
+        if (pxTarget)
+            pxTarget->ParametersChanged();
         return true;
     }
     Kelto_Chunk_Body_Stream xBody(iFileHandle, &m_xHeader.m_uType, sizeof(*this));
@@ -66,12 +65,15 @@ bool Kelto_Chunk_Fog::Process(s32 iFileHandle) const
     if (xBody.HasOverrun())
     {
         KELTO_ASSERTF(false, "Fog chunk: the fog values do not fit the chunk");
+        if (pxTarget)
+            pxTarget->ParametersChanged();
         return true;
     }
     if (pxTarget)
     {
         SetValues(pxTarget->GetCurrentParameters(), afValues);
         SetValues(pxTarget->GetDefaultParameters(), afValues);
+        pxTarget->ParametersChanged();
     }
     return true;
 }

@@ -4,7 +4,7 @@
 // "FOG " (read from the file handle, a plain 16-byte header): header flag bit 0 switches
 // the level's fog on, bit 1 the density curve of the default and current fog parameters;
 // version 1 carries the fog values, set on both. The fog system is reached through
-// Kelto_Chunk_FogTarget; until it is installed the values are read and dropped.
+// Kelto_Chunk_FogTarget (Kelto_Fog installs it); without one the values are read and dropped.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 
@@ -17,6 +17,8 @@ public:
     virtual void SetFogEnabled(bool bEnabled) = 0;
     virtual Kelto_Fog_Parameters& GetDefaultParameters() = 0;
     virtual Kelto_Fog_Parameters& GetCurrentParameters() = 0;
+    // After the chunk has written the sets through the two references.
+    virtual void ParametersChanged() {}
 
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_FogTarget* pxTarget);

@@ -60,6 +60,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
+#include "kelto/independent/rendering/kelto_deferredshading.h"
 #include "kelto/independent/rendering/kelto_fontteletype.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/visibility/kelto_visibility_system.h"
@@ -182,7 +183,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_Font_SpecialEffects::Initialise", &Kelto_Font_SpecialEffects::Initialise},
     {"Kelto_MaterialResponse_System::Initialise", &Kelto_MaterialResponse_System::Initialise},
     {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
-    {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
+    {"Kelto_DeferredShading::Initialise", &Kelto_DeferredShading::Initialise},
     {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", &Kelto_FacialAnimation_System::Initialise},
@@ -285,7 +286,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
     {"Kelto_ControlManager::Reset", &Kelto_ControlManager::Reset},
     {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
-    {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
+    {"Kelto_DeferredShading::Reset", &Kelto_DeferredShading::Reset},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_Teleport_System::Reset", &Kelto_Teleport_System::Reset},
     {"Kelto_DebugOverlay::Reset", &Kelto_DebugOverlay::Reset},
@@ -305,7 +306,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
     {"Kelto_Teleport_System::Shutdown", &Kelto_Teleport_System::Shutdown},
     {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
-    {"Kelto_DeferredShading::Shutdown", nullptr},              // waiting for deferred shading
+    {"Kelto_DeferredShading::Shutdown", &Kelto_DeferredShading::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
     {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system

@@ -27,6 +27,8 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
+#include "kelto/independent/rendering/kelto_deferredshading.h"
+#include "kelto/independent/rendering/kelto_environment_renderer.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -90,7 +92,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &Kelto_Audio_Systems_Manager::UpdateAll},
     {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0,
      &Kelto_Visibility_System::FinishUpdate},
-    {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
+    {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0,
+     &Kelto_Environment_Renderer::Update},
     {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &Kelto_PFX_System::Update},
     {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0,
      &Kelto_FacialAnimation_System::Update},
@@ -105,8 +108,9 @@ const FrameStep g_axRenderSteps[] = {
     {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &WaitingStep},
     {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &Kelto_Entity_System::Render},
     {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
-    {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
-    {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
+    {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &Kelto_DeferredShading::Update},
+    {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0,
+     &Kelto_Environment_Renderer::RenderOpaque},
     {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &Kelto_Carpet_MeshManager::Render},
     {"Decal Render", "&Kelto_SpecialFX_System::RenderDecals", 2, false, true, 0, &Kelto_SpecialFX_System::RenderDecals},
     {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &Kelto_Skybox::Render},
@@ -114,9 +118,9 @@ const FrameStep g_axRenderSteps[] = {
     {"End MRT", "&Kelto_Render::EndMRT", 69, true, true, 0, &WaitingStep},
     {"Texture Streaming System Update", "&Kelto_Texture_Streaming_System::Update", 70, false, true, 0,
      &Kelto_Texture_Streaming_System::Update},
-    {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &WaitingStep},
+    {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &Kelto_DeferredShading::Render},
     {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
-     &WaitingStep},
+     &Kelto_Environment_Renderer::RenderTransparent},
     {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0, &WaitingStep},
     {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPreToneMap},
     {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &Kelto_SpecialFX_System::ApplyToneMapping},
@@ -135,7 +139,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &Kelto_Camera::DebugRender},
     {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0,
      &Kelto_Container_System::DebugRender},
-    {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0, &WaitingStep},
+    {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0,
+     &Kelto_DeferredShading::RenderDebugOutput},
     {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,
      &WaitingStep},
     {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},

@@ -15,6 +15,7 @@
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
+#include "kelto/independent/rendering/kelto_environment_renderer.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 
 namespace
@@ -341,8 +342,7 @@ void Kelto_Texture_Streaming_System::Update()
         s_uPriorityFrame = uNow;
         return;
     }
-    // Waiting for the environment renderer: Kelto_Environment_Renderer::RequestStripTextures(),
-    // which sets the strips' texture priorities; this server has no environment strips.
+    Kelto_Environment_Renderer::RequestStripTextures();
     GatherEntityRequests();
 
     s_uLoadedCount = 0;
@@ -436,7 +436,7 @@ void Kelto_Texture_Streaming_System::Update()
 void Kelto_Texture_Streaming_System::GatherRequests()
 {
     MapEntries();
-    // Waiting for the environment renderer: Kelto_Environment_Renderer::RequestStripTextures().
+    Kelto_Environment_Renderer::RequestStripTextures();
     GatherEntityRequests();
 }
 

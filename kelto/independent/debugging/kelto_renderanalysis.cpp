@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/independent/rendering/kelto_deferredshading.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
@@ -27,8 +28,6 @@ struct AnalysisState
     bool abSwitches[KELTO_RENDERANALYSIS_NUM_MODES] = {};
     int iMode = 0;
     bool bRememberedStencilOff = false;
-    // The deferred renderer's "Render.Analysis.UseStencilBuffer".
-    bool bUseStencilBuffer = true;
     const u32* puColours = SIX_COLOURS;
     u32 uNumColours = 6;
     bool bAutoRange = true;
@@ -62,11 +61,11 @@ void ApplyModeSwitches()
         iNewMode = k;
     if (iNewMode != s.iMode)
     {
+        // "Render.Analysis.UseStencilBuffer", shared with the deferred renderer.
+        bool& rbUseStencilBuffer = *Kelto_DeferredShading::GetUseStencilBufferVariable();
         if (s.iMode == STENCIL_MODE)
-            s.bRememberedStencilOff = !s.bUseStencilBuffer;
-        // Waiting for the deferred shading: the switch is "Render.Analysis.UseStencilBuffer", which
-        // Kelto_DeferredShading::Initialise registers.
-        s.bUseStencilBuffer = iNewMode != STENCIL_MODE ? true : !s.bRememberedStencilOff;
+            s.bRememberedStencilOff = !rbUseStencilBuffer;
+        rbUseStencilBuffer = iNewMode != STENCIL_MODE ? true : !s.bRememberedStencilOff;
         s.iMode = iNewMode;
         Kelto_RenderAnalysis::Reset();
         Platform_RenderAnalysisHook((u32)iNewMode);

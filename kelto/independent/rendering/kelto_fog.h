@@ -48,6 +48,13 @@ public:
     const Kelto_Vector_2& GetCurvePoint() const { return m_xCurvePoint; }
     const Kelto_Graph<float>* GetCurve() const { return m_pxCurve; }
 
+    // 0 before the start, the maximum beyond the end, the ramp or the curve between.
+    f32 GetDensity(f32 fDistance) const;
+    // Colour and distances move towards the other set; the curve settings stay this set's.
+    void Lerp(const Kelto_Fog_Parameters& xOther, f32 fWeight);
+    // Frees the curve and keeps the flag, as a level's end leaves the sets.
+    void FreeCurve();
+
 private:
     void RecalculateInverseRange();
     void BuildCurve();
@@ -62,6 +69,49 @@ private:
     bool m_bUseCurve;
     Kelto_Vector_2 m_xCurvePoint;
     Kelto_Graph<float>* m_pxCurve;
+};
+
+// The fog the renderer uses (current) and the fog the level's data set (level). Main thread
+// only; every change of the current set is passed on to the platform.
+class Kelto_Fog
+{
+public:
+    static void Initialise() {}
+    static void Reset();
+    static void Shutdown();
+
+    static void SetEnabled(bool bEnabled);
+    static bool IsEnabled();
+    // Enabled and some density to draw.
+    static bool IsActive();
+
+    // With bCurrentOnly the level set keeps its value.
+    static void SetColour(const Kelto_Vector_3& xColour, bool bCurrentOnly = false);
+    static void SetColour(f32 fRed, f32 fGreen, f32 fBlue, bool bCurrentOnly = false);
+    static void SetStart(f32 fStart, bool bCurrentOnly = false);
+    static void SetEnd(f32 fEnd, bool bCurrentOnly = false);
+    static void SetMaxDensity(f32 fMaxDensity, bool bCurrentOnly = false);
+    static void SetBlendFactor(f32 fBlendFactor, bool bCurrentOnly = false);
+    static void SetCurvePoint(const Kelto_Vector_2& xPoint, bool bCurrentOnly = false);
+    static void SetUseCurve(bool bUseCurve);
+
+    // Weight 0 leaves the current set, 1 copies the parameters, between lerps towards them.
+    static void BlendTowards(const Kelto_Fog_Parameters& xParameters, f32 fWeight);
+    static void SetCurrent(const Kelto_Fog_Parameters& xParameters);
+    static void SetLevelFog(const Kelto_Fog_Parameters& xParameters);
+    static const Kelto_Fog_Parameters& GetCurrent();
+    static const Kelto_Fog_Parameters& GetLevelFog();
+    static f32 GetCurrentMaxDensity();
+    // 0 while fog is off.
+    static f32 GetDensity(f32 fDistance);
+
+    // The fog's share of the deferred-shading render step.
+    static void Render();
+
+    // Lets "FOG " chunks set the two sets and the flags.
+    static void InstallChunkTarget();
+    // Both sets back to their defaults and fog off (tests).
+    static void ResetModule();
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/rendering/kelto_fog.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc-cli/specialfx/kelto_platform_specialfxhooks.h"
 
@@ -11,8 +12,6 @@ namespace
 {
 Kelto_SpecialFX_Hooks s_xDefaultHooks;
 Kelto_SpecialFX_Hooks* s_pxHooks = &s_xDefaultHooks;
-// The fog the sky objects' pass saves and restores, until the render front end keeps it.
-Kelto_SpecialFX_FogSettings s_xFog;
 } // namespace
 
 void Kelto_SpecialFX_Hooks::PlatformInitialise() { Platform_SpecialFXInitialiseHook(); }
@@ -62,14 +61,21 @@ bool Kelto_SpecialFX_Hooks::IsFogSupported() { return Platform_SpecialFXFogSuppo
 
 void Kelto_SpecialFX_Hooks::GetFogSettings(Kelto_SpecialFX_FogSettings& rxSettings)
 {
-    // Waiting for the render front end's fog: Kelto_Render::GetFogSettings() saves the current fog.
-    rxSettings = s_xFog;
+    // The current fog has one distance range: its end is also the furthest the sky may fog to.
+    const Kelto_Fog_Parameters& xCurrent = Kelto_Fog::GetCurrent();
+    rxSettings.m_bEnabled = Kelto_Fog::IsEnabled();
+    rxSettings.m_uMode = 0;
+    rxSettings.m_fStart = xCurrent.GetStart();
+    rxSettings.m_fEnd = xCurrent.GetEnd();
+    rxSettings.m_fFurther = xCurrent.GetEnd();
 }
 
 void Kelto_SpecialFX_Hooks::SetFogSettings(const Kelto_SpecialFX_FogSettings& xSettings)
 {
-    // Waiting for the render front end's fog: Kelto_Render::SetFogSettings() applies it.
-    s_xFog = xSettings;
+    // The level fog stays: the sky changes only what is drawn now.
+    Kelto_Fog::SetEnabled(xSettings.m_bEnabled);
+    Kelto_Fog::SetStart(xSettings.m_fStart, true);
+    Kelto_Fog::SetEnd(xSettings.m_fEnd, true);
 }
 
 void Kelto_SpecialFX_Hooks::RenderParticleQueue(u32 uRenderType)

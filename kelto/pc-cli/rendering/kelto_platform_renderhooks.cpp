@@ -395,6 +395,19 @@ void Platform_SkinInstanceHook(const void*, u32)
 {
 }
 
+void Platform_DeferredShadingPrepareLightHook(const void*)
+{
+}
+
+void Platform_DeferredShadingPrepareProjectorHook(const void*)
+{
+}
+
+bool Platform_AreShadowsSupported()
+{
+    return false;
+}
+
 bool Platform_DeferredShadingMaskHook()
 {
     // The callers combine their flag with this answer: it is cleared.

@@ -99,6 +99,11 @@ void Platform_DeferredShadingLightsEndHook();
 void Platform_DeferredShadingShadowLightsBeginHook();
 void Platform_DeferredShadingShadowLightHook(const void* pxLight);
 void Platform_DeferredShadingShadowLightsEndHook();
+// Run by the shadow tasks, once per listed light, possibly on worker threads.
+void Platform_DeferredShadingPrepareLightHook(const void* pxLight);
+void Platform_DeferredShadingPrepareProjectorHook(const void* pxLight);
+// No shadow maps are drawn here, so no light casts a shadow.
+bool Platform_AreShadowsSupported();
 void Platform_FSFXInitialiseHook();
 void Platform_FSFXShutdownHook();
 void Platform_FSFXResetHook();

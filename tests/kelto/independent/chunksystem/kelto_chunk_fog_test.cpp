@@ -83,3 +83,30 @@ TEST_F(FogChunkTest, OtherVersionsChangeOnlyTheTwoHeaderFlags)
     EXPECT_EQ(m_xFog.m_xCurrent.GetStart(), 10.0f);
     EXPECT_EQ(m_xFog.m_xDefault.GetMaxDensity(), 0.8f);
 }
+
+TEST(FogChunkToTheFog, SetsTheLevelAndCurrentFogAndBothFlags)
+{
+    Kelto_FileAccess::Initialise();
+    Kelto_Fog::ResetModule();
+    Kelto_Fog::InstallChunkTarget();
+    {
+        ScratchFolder xFolder;
+        ASSERT_TRUE(LoadWrittenChunkFile(xFolder, [](Kelto_Chunk_Stream& s) { WriteFog(s, 1, 0x3u); }));
+    }
+    EXPECT_TRUE(Kelto_Fog::IsEnabled());
+    for (const Kelto_Fog_Parameters* px : {&Kelto_Fog::GetLevelFog(), &Kelto_Fog::GetCurrent()})
+    {
+        EXPECT_EQ(px->GetStart(), 10.0f);
+        EXPECT_EQ(px->GetEnd(), 110.0f);
+        EXPECT_EQ(px->GetMaxDensity(), 0.8f);
+        EXPECT_TRUE(px->GetUseCurve());
+        ASSERT_NE(px->GetCurve(), nullptr);
+        // The curve runs through the stored point, up to the stored maximum.
+        EXPECT_NEAR(px->GetCurve()->Evaluate(0.3f), 0.4f, 0.001f);
+        EXPECT_NEAR(px->GetDensity(110.0f), 0.8f, 0.001f);
+    }
+    EXPECT_NEAR(Kelto_Fog::GetDensity(40.0f), 0.4f, 0.001f);
+    Kelto_Chunk_FogTarget::Install(nullptr);
+    Kelto_Fog::ResetModule();
+    Kelto_FileAccess::Shutdown();
+}

@@ -46,6 +46,7 @@ TEST(PlatformHooks, FixedAnswers)
         {"EnvironmentShadowBegin", [] { return Platform_EnvironmentShadowBeginHook(); }, false},
         {"EnvironmentShadowIsEnabled", [] { return Platform_EnvironmentShadowIsEnabledHook(); }, false},
         {"DeferredShadingMask", [] { return Platform_DeferredShadingMaskHook(); }, false},
+        {"AreShadowsSupported", [] { return Platform_AreShadowsSupported(); }, false},
         {"SkyboxHasObjects", [] { return Platform_SkyboxHasObjectsHook(); }, false},
         {"SpecialFXPostToneMapState", [] { return Platform_SpecialFXPostToneMapStateHook(); }, false},
         {"SpecialFXFogSupported", [] { return Platform_SpecialFXFogSupportedHook(); }, false},
