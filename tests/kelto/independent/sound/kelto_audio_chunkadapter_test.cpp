@@ -83,15 +83,14 @@ TEST_F(AudioChunkAdapterTest, ChainsPresetsAndStreamsAreStoredAndFreedWithTheirB
     EXPECT_EQ(Kelto_Audio_System::GetStreamInfoTable().GetNumResources(), 0u);
 }
 
-TEST_F(AudioChunkAdapterTest, OnlyTheDSPAndPresetGroupsAreProvided)
+TEST_F(AudioChunkAdapterTest, OnlyTheDSPPresetAndSoundEventGroupsAreProvided)
 {
     Kelto_Chunk_AudioSystem* px = Kelto_Chunk_AudioSystem::GetInstance();
     ASSERT_TRUE(px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS), px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES), px);
-    for (Kelto_Chunk_AudioSystem::Part e :
-         {Kelto_Chunk_AudioSystem::PART_MIXER,
-          Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS, Kelto_Chunk_AudioSystem::PART_PHONONS})
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS), px);
+    for (Kelto_Chunk_AudioSystem::Part e : {Kelto_Chunk_AudioSystem::PART_MIXER, Kelto_Chunk_AudioSystem::PART_PHONONS})
         EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(e), nullptr) << e;
     ASSERT_TRUE(Kelto_Chunk_StreamingSoundSystem::GetInstance());
     Kelto_Audio_ChunkAdapter::Uninstall();
