@@ -13,7 +13,9 @@
 #include <string>
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logfilemanager.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
@@ -30,6 +32,8 @@ namespace kelto_soundevent_test
 {
 typedef Kelto_SoundEvent_System SoundEvents;
 
+const u32 uSOUND_EVENT_TEST_BANK = 0x51A7B0BBu;
+
 inline const Kelto_Audio_CameraHooks& NoCameras()
 {
     static const Kelto_Audio_CameraHooks s_x = {
@@ -42,9 +46,17 @@ inline const Kelto_Audio_CameraHooks& NoCameras()
     return s_x;
 }
 
+// Closes the dump file (which the next write opens afresh) after one more line, so that the
+// close always finds it open.
+inline void CloseSoundEventsLog()
+{
+    Kelto_LogFile_Printf("logfiles\\SoundEvents.txt", "\n");
+    Kelto_LogFile_Manager::GetInstance().Close("logfiles\\SoundEvents.txt");
+}
+
 inline std::string ReadSoundEventsLog()
 {
-    Kelto_LogFile_CloseAll();
+    CloseSoundEventsLog();
     std::ifstream xFile(std::string(Kelto_LogFile_GetDirectory()) + "/SoundEvents.txt", std::ios::binary);
     std::stringstream xText;
     xText << xFile.rdbuf();
@@ -74,10 +86,12 @@ protected:
         Kelto_Timers::SetGameTimeScale(1.0f);
         m_xClock.StepFrames(1, 0.02f);
         Kelto_Sound_Mixer_System::Initialise();
+        Kelto_Resource_System::CreateResourceBank(uSOUND_EVENT_TEST_BANK, "TestLevel51", 0);
+        Kelto_Resource_System::SetCurrentResourceBank(uSOUND_EVENT_TEST_BANK);
         SoundEvents::ResetModule();
         SoundEvents::Initialise();
         Kelto_Random::Seed(222);
-        Kelto_LogFile_CloseAll();
+        CloseSoundEventsLog();
         std::remove((std::string(Kelto_LogFile_GetDirectory()) + "/SoundEvents.txt").c_str());
         m_xAsserts.Clear();
     }
@@ -85,6 +99,8 @@ protected:
     {
         SoundEvents::SetSoundReportCallback(nullptr, false);
         SoundEvents::ResetModule();
+        if (Kelto_Resource_System::FindResourceBankIndex(uSOUND_EVENT_TEST_BANK) >= 0)
+            Kelto_Resource_System::DestroyResourceBank(uSOUND_EVENT_TEST_BANK);
         Kelto_Sound_Mixer_System::Shutdown();
         Kelto_Timers::SetGameTimeScale(1.0f);
         if (Voiced())
