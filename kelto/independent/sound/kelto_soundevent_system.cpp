@@ -16,6 +16,7 @@
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_controller.h"
 #include "kelto/independent/sound/kelto_soundevent_instance.h"
+#include "kelto/independent/sound/kelto_soundevent_services.h"
 #include "kelto/independent/sound/kelto_soundevent_storage.h"
 
 namespace
@@ -197,6 +198,7 @@ void Kelto_SoundEvent_System::Initialise()
     s.ppxInstanceCountTable = KELTO_NEW Kelto_SoundEvent_InstanceCount*[uKELTO_SOUND_EVENT_NUM_COUNT_BUCKETS];
     for (u32 u = 0; u < uKELTO_SOUND_EVENT_NUM_COUNT_BUCKETS; ++u)
         s.ppxInstanceCountTable[u] = nullptr;
+    Kelto_SoundEvent_Services::Install();
 }
 
 bool Kelto_SoundEvent_System::IsInitialised() { return S().pxActiveEventList != nullptr; }
@@ -221,6 +223,7 @@ void Kelto_SoundEvent_System::Reset()
 void Kelto_SoundEvent_System::Shutdown()
 {
     Statics& s = S();
+    Kelto_SoundEvent_Services::Uninstall();
     StopAllInstances("external sound event handles remain at Shutdown()");
     delete[] s.pxActiveEventList;
     s.pxActiveEventList = nullptr;
