@@ -98,6 +98,9 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -795,6 +798,38 @@ void QueryMaterials(const uint8_t* pucData, size_t uSize)
 
 // The resource bank of the audio core's tables while an input loads.
 const u32 uAUDIO_BANK = 0x51A79E5Au;
+
+// Every sound event the input defined is played (positioned every other one, looping ones with
+// a handle), updated for a few frames and stopped; nothing may be left playing afterwards.
+void PlaySoundEvents(const uint8_t* pucData, size_t uSize)
+{
+    if (!Kelto_SoundEvent_System::IsInitialised())
+        Kelto_SoundEvent_System::Initialise();
+    const Kelto_SoundEventSet& rxEvents = Kelto_SoundEvent_Storage::GetEventSet();
+    s32 aiHandles[64];
+    u32 uPlayed = 0;
+    for (u32 u = 0; u < rxEvents.GetNumResources() && uPlayed < 64; ++u)
+    {
+        const Kelto_SoundEvent_Reference* pxReference = rxEvents.GetResourceByPosition(u);
+        Kelto_SoundEvent* pxEvent = pxReference ? pxReference->GetEvent() : nullptr;
+        if (!pxEvent)
+            continue;
+        const Kelto_Vector_3 xAt(static_cast<f32>(pucData[u % uSize]), 0.0f, 0.0f);
+        aiHandles[uPlayed] = KELTO_INVALID_HANDLE;
+        Kelto_SoundEvent_System::PlayEvent(pxEvent, &aiHandles[uPlayed], u % 2 ? &xAt : nullptr, 1.0f,
+                                           static_cast<s32>(u), 1.0f);
+        ++uPlayed;
+    }
+    for (u32 uFrame = 0; uFrame < 3; ++uFrame)
+        Kelto_SoundEvent_System::Update();
+    for (u32 u = 0; u < uPlayed; ++u)
+        Kelto_SoundEvent_System::StopEvent(&aiHandles[u], 0.0f, true);
+    Kelto_SoundEvent_System::Reset();
+    u32 uActive = 0;
+    Kelto_SoundEvent_System::GetActiveEventCounts(&uActive, nullptr);
+    if (uActive != 0 || Kelto_SoundEvent_System::GetNumControllersAllocated() != 0)
+        __builtin_trap();
+}
 // The lighting at points the input names, over the samples a "GISN" chunk loaded (any count,
 // any axis bits), and at a point of NaN coordinates: every answer is finite or NaN, never a
 // read outside the samples.
@@ -1104,6 +1139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fwrite(pucData + 1, 1, uSize - 1, pxFile);
         std::fclose(pxFile);
         Kelto_Chunk_LoadFile(s_acPath);
+        if (bAudioCore)
+            PlaySoundEvents(pucData, uSize);
         QueryNavigation(pucData, uSize);
         QueryMaterials(pucData, uSize);
         QueryReverbVolumes(pucData, uSize);
@@ -1136,9 +1173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Kelto_ReverbVolume_System::Shutdown();
         Kelto_Audio_ChunkAdapter::Uninstall();
         Kelto_Resource_System::DestroyResourceBank(uAUDIO_BANK);
+        // The sound events, samples and mappings go with the bank too.
         if (Kelto_Audio_System::GetReverbTable().GetNumResources() != 0 ||
-            Kelto_Audio_System::GetStreamInfoTable().GetNumResources() != 0)
+            Kelto_Audio_System::GetStreamInfoTable().GetNumResources() != 0 ||
+            Kelto_SoundEvent_Storage::GetEventSet().GetNumResources() != 0 ||
+            Kelto_SoundEvent_Storage::GetSampleSet().GetNumResources() != 0)
             __builtin_trap();
+        Kelto_SoundEvent_System::SetDefaultMaxInstances(0);
         // The DSP chains are kept until the audio system shuts down.
         Kelto_Audio_System::Shutdown();
     }

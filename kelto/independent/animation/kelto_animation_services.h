@@ -66,9 +66,8 @@ public:
     virtual void UpdateProjection(s32 iPhoton) = 0;
 };
 
-// Waiting for the audio systems: Kelto_SoundEvent_System::FindEvent(), PlayEvent(), StopEvent(), IsEventPlaying(),
-// SetEventPosition(), Kelto_Dialogue_System::FindEvent(), PlayEventAt(), IsLinePlaying(), SetLinePosition(),
-// StopLine() and Kelto_Audio_System::CreateVoice() implement this.
+// The sound event system installs it while it is initialised (kelto_soundevent_services.cpp); its
+// dialogue and raw-voice members wait for the dialogue system there.
 class Kelto_Animation_AudioService
 {
 public:

@@ -21,6 +21,7 @@
 #include "kelto/independent/sound/kelto_audio_reverb.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "kelto/independent/zone/kelto_zone.h"
@@ -55,78 +56,7 @@ using Kelto_Sound_MixerPreset = Kelto_Sound_Mixer_Preset;
 static const s32 KELTO_SOUND_PLAYABLE_SAMPLE = 0;
 static const s32 KELTO_SOUND_PLAYABLE_EVENT = 1;
 
-struct Kelto_SoundEvent_Sample
-{
-    Kelto_String m_xName;
-    Kelto_String m_xLabel1 = Kelto_String("Default");
-    Kelto_String m_xLabel2 = Kelto_String("Default");
-    Kelto_String m_xLabel3;
-    u32 m_uNameHash = 0;
-    u32 m_uSoundID = 0;
-    float m_fVolumeMultiplier = 1.0f;
-    float m_fPitchMultiplier = 1.0f;
-    float m_fExtraValue = 0.0f;
-    bool m_bFlag = false;
-    bool m_bStreamed = false;
-};
-
-struct Kelto_SoundEvent;
-
-// A sample or an event that an event plays.
-struct Kelto_SoundEvent_Playable
-{
-    s32 m_iKind = KELTO_SOUND_PLAYABLE_SAMPLE;
-    Kelto_SoundEvent_Sample* m_pxSample = nullptr;
-    Kelto_SoundEvent* m_pxEvent = nullptr;
-};
-
-struct Kelto_SoundEvent
-{
-    static const u32 DEFAULT_FLAGS = 0x434u;
-    static const u32 FLAG_ROLLOFF_CURVE = 0x80u;
-    static const u32 FLAG_MASTER_DSP_MIX = 0x20u;
-    static const u32 FLAG_DIRECT_OUTPUT = 0x400u;
-
-    Kelto_String m_xName;
-    u32 m_uHash = 0;
-    Kelto_String m_xLabel1 = Kelto_String("Default");
-    Kelto_String m_xLabel2 = Kelto_String("Default");
-    Kelto_String m_xLabel3 = Kelto_String("Default");
-    Kelto_String m_xLabel4;
-    Kelto_String m_xMixingChannelName = Kelto_String("Master");
-    Kelto_Sound_MixerChannel* m_pxMixingChannel = nullptr;
-    std::vector<Kelto_SoundEvent_Playable> m_axPlayables;
-    s32 m_ePlaybackType = 4;
-    float m_afVariableParams[6] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    float m_afVolumeRange[2] = {1.0f, 1.0f};
-    float m_afPitchRange[2] = {1.0f, 1.0f};
-    float m_afDelayRange[2] = {0.0f, 0.0f};
-    float m_afPanPosition[2] = {0.5f, 1.0f};
-    float m_afRange4[2] = {0.0f, 0.0f};
-    float m_fValue5 = 0.0f;
-    float m_fValue6 = 0.1f;
-    float m_fMinimumDistance = 5.0f;
-    float m_fMaximumDistance = 30.0f;
-    float m_fOuterRadius = 1.0e30f;
-    std::unique_ptr<Kelto_Audio_Graph> m_pxRolloffCurve;
-    u32 m_uInstanceLimit = 0;
-    u32 m_uInstanceGroupKey = 0;
-    u32 m_uLimitBehaviour = 1;
-    float m_fRetriggerInterval = 0.0f;
-    u32 m_uReportType = 0;
-    u32 m_uVoiceOption = 0;
-    u8 m_ucPlayChance = 100;
-    bool m_bLooping = false;
-    bool m_bFlagByte = false;
-    s32 m_iSpeakerMapping = 0;
-    s32 m_iSpatialPanMode = 0;
-    s32 m_iDirectRearFill = 0;
-    u32 m_uFlags = DEFAULT_FLAGS;
-    u32 m_uValue7 = 0;
-    u32 m_uValue8 = 0;
-    u32 m_uMixerPresetKey = 0;
-    float m_fPresetFadeTime = -1.0f;
-};
+// Samples and events are the sound event system's (kelto_soundevent.h).
 
 static const u32 KELTO_PHONON_GUID_UNREGISTERED = 999;
 

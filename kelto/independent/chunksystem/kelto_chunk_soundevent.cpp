@@ -71,18 +71,18 @@ void ApplyOldSpeakerMode(Kelto_SoundEvent& rxEvent, s32 iMode, bool bOldPan, boo
     case 0:
     case 4:
         rxEvent.m_iSpeakerMapping = 0;
-        rxEvent.m_uFlags |= Kelto_SoundEvent::FLAG_DIRECT_OUTPUT;
-        rxEvent.m_iSpatialPanMode = bOldPan ? 1 : 0;
+        rxEvent.m_uFlags |= 0x400u;
+        rxEvent.m_iPositionalMode = bOldPan ? 1 : 0;
         break;
     case 1:
         rxEvent.m_iSpeakerMapping = 0;
-        rxEvent.m_uFlags &= ~Kelto_SoundEvent::FLAG_DIRECT_OUTPUT;
-        rxEvent.m_iSpatialPanMode = bOldPan ? 1 : 0;
+        rxEvent.m_uFlags &= ~0x400u;
+        rxEvent.m_iPositionalMode = bOldPan ? 1 : 0;
         break;
     case 2:
     case 3:
         rxEvent.m_iSpeakerMapping = 1;
-        rxEvent.m_iDirectRearFill = bOldRearFill ? 1 : 0;
+        rxEvent.m_iRearFillMode = bOldRearFill ? 1 : 0;
         break;
     default:
         break;
@@ -93,39 +93,32 @@ void ApplyOldSpeakerMode(Kelto_SoundEvent& rxEvent, s32 iMode, bool bOldPan, boo
 void ReadPlayables(Kelto_Chunk_Stream& rxStream, u32 uCount, Kelto_SoundEvent& rxEvent,
                    Kelto_Chunk_AudioSystem* pxSystem)
 {
-    rxEvent.m_axPlayables.clear();
-    rxEvent.m_axPlayables.reserve(uCount);
+    rxEvent.m_apxPlayables.clear();
+    rxEvent.m_apxPlayables.reserve(uCount);
     for (u32 u = 0; u < uCount; ++u)
     {
         u32 uHash = 0;
         s32 iKind = 0;
         rxStream >> uHash >> iKind;
-        // Waiting for the audio systems: Kelto_SoundEvent_System::FindSample and FindEvent
-        // resolve the playables; until then none is kept.
+        // Without a sound event store nothing can be found: none is kept.
         if (!pxSystem)
             continue;
-        Kelto_SoundEvent_Playable xPlayable;
-        xPlayable.m_iKind = iKind == KELTO_SOUND_PLAYABLE_SAMPLE ? KELTO_SOUND_PLAYABLE_SAMPLE : KELTO_SOUND_PLAYABLE_EVENT;
-        bool bFound = false;
+        Kelto_SoundPlayable* pxPlayable = nullptr;
         if (iKind == KELTO_SOUND_PLAYABLE_SAMPLE)
-        {
-            xPlayable.m_pxSample = pxSystem->FindSample(uHash);
-            bFound = xPlayable.m_pxSample != nullptr;
-        }
+            pxPlayable = pxSystem->FindSample(uHash);
         else
         {
             KELTO_ASSERT(iKind == KELTO_SOUND_PLAYABLE_EVENT, "xID.m_eType == KELTO_SOUND_PLAYABLE_EVENT");
-            xPlayable.m_pxEvent = pxSystem->FindEvent(uHash);
-            bFound = xPlayable.m_pxEvent != nullptr;
+            pxPlayable = pxSystem->FindEvent(uHash);
         }
-        if (!bFound)
+        if (!pxPlayable)
         {
             KELTO_ASSERTF(false, "Failed to find %s 0x%x for event %s",
                           iKind == KELTO_SOUND_PLAYABLE_SAMPLE ? "sample" : "event", uHash,
                           rxEvent.m_xName.GetString() ? rxEvent.m_xName.GetString() : "");
             continue;
         }
-        rxEvent.m_axPlayables.push_back(xPlayable);
+        rxEvent.m_apxPlayables.push_back(pxPlayable);
     }
 }
 
@@ -138,7 +131,10 @@ void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType, Kelto_Chunk_AudioSyst
         pxSystem->SetPlaybackType(rxEvent, iType);
     }
     else
-        rxEvent.m_ePlaybackType = iType;
+    {
+        rxEvent.SetPlaybackType(KELTO_PT_CYCLE);
+        rxEvent.SetPlaybackType(static_cast<u32>(iType));
+    }
 }
 
 // False when the curve could not be read.
@@ -147,17 +143,17 @@ bool ReadRolloffCurve(Kelto_Chunk_Stream& rxStream, u32 uVersion, Kelto_SoundEve
     if (uVersion >= 21)
     {
         // An unknown graph version is reported and the curve left as read so far.
-        rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph);
-        rxEvent.m_pxRolloffCurve->ReadFromChunkStream(rxStream);
+        rxEvent.m_pxDistanceCurve.reset(new Kelto_Audio_Graph);
+        rxEvent.m_pxDistanceCurve->ReadFromChunkStream(rxStream);
         return true;
     }
     Kelto_Graph<float> xCurve(2, 0.0f, 0.0f, 0.0f, 1.0f);
     if (!xCurve.ReadFromChunkStream(rxStream))
     {
-        rxEvent.m_pxRolloffCurve.reset();
+        rxEvent.m_pxDistanceCurve.reset();
         return false;
     }
-    rxEvent.m_pxRolloffCurve.reset(new Kelto_Audio_Graph(&xCurve, rxEvent.m_fMaximumDistance));
+    rxEvent.m_pxDistanceCurve.reset(new Kelto_Audio_Graph(&xCurve, rxEvent.m_fOuterDistance));
     return true;
 }
 } // namespace
@@ -172,8 +168,7 @@ bool Kelto_Chunk_SoundEvent_Sample::Process(Kelto_Chunk_Stream& rxStream) const
     }
     char acName[SOUND_NAME_BUFFER] = {};
     rxStream.ReadString(acName, sizeof(acName));
-    // Waiting for the audio systems: Kelto_SoundEvent_System::CreateSample finds or creates
-    // the sample; until then it is read into a scratch sample.
+    // With no sound event store installed the sample is read into a scratch one and dropped.
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS);
     Kelto_SoundEvent_Sample xScratch;
     Kelto_SoundEvent_Sample* pxSample = &xScratch;
@@ -192,7 +187,7 @@ bool Kelto_Chunk_SoundEvent_Sample::Process(Kelto_Chunk_Stream& rxStream) const
     else
     {
         xScratch.m_xName = acName;
-        xScratch.m_uNameHash = Kelto_GetHashID(acName);
+        xScratch.m_uHashID = Kelto_GetHashID(acName);
     }
     u32 uSoundID = 0;
     float fFirstVolume = 0.0f;
@@ -200,11 +195,11 @@ bool Kelto_Chunk_SoundEvent_Sample::Process(Kelto_Chunk_Stream& rxStream) const
     char acUnused[256];
     rxStream.ReadString(acUnused, sizeof(acUnused));
     // The first float is an older volume that the third replaces.
-    rxStream >> fFirstVolume >> pxSample->m_fPitchMultiplier >> pxSample->m_fVolumeMultiplier >> pxSample->m_bFlag;
+    rxStream >> fFirstVolume >> pxSample->m_fPitchFactor >> pxSample->m_fVolumeFactor >> pxSample->m_bLooping;
     rxStream.ReadStringObject(&pxSample->m_xLabel1);
     rxStream.ReadStringObject(&pxSample->m_xLabel3);
     if (uSoundID != 0)
-        pxSample->m_uSoundID = uSoundID;
+        pxSample->m_uBufferHash = uSoundID;
     if (uVersion >= 1)
     {
         s32 iSkipped = 0;
@@ -225,7 +220,7 @@ bool Kelto_Chunk_SoundEvent_Sample::Process(Kelto_Chunk_Stream& rxStream) const
         rxStream >> bUnused;
     }
     if (uVersion >= 4)
-        rxStream >> pxSample->m_fExtraValue;
+        rxStream >> pxSample->m_fPlayLength;
     if (uVersion >= 6)
         rxStream >> pxSample->m_bStreamed;
     return true;
@@ -250,8 +245,7 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
     u32 uHash = Kelto_GetHashID(acName);
     if (uVersion >= 15)
         rxStream >> uHash;
-    // Waiting for the audio systems: Kelto_SoundEvent_System::CreateEvent finds or creates the
-    // event; until then it is read into a scratch event.
+    // With no sound event store installed the event is read into a scratch one and dropped.
     Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS);
     Kelto_SoundEvent xScratch;
     Kelto_SoundEvent* pxEvent = &xScratch;
@@ -270,13 +264,13 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
     else
     {
         xScratch.m_xName = acName;
-        xScratch.m_uHash = uHash;
+        xScratch.m_uHashID = uHash;
     }
     Kelto_SoundEvent& rxEvent = *pxEvent;
 
     rxStream >> rxEvent.m_afVolumeRange[0] >> rxEvent.m_afVolumeRange[1] >> rxEvent.m_afPitchRange[0] >>
         rxEvent.m_afPitchRange[1] >> rxEvent.m_afDelayRange[0] >> rxEvent.m_afDelayRange[1];
-    rxStream >> rxEvent.m_afPanPosition[0] >> rxEvent.m_afPanPosition[1];
+    rxStream >> rxEvent.m_xPan.x >> rxEvent.m_xPan.y;
     if (uVersion < 19)
     {
         float fUnused = 0.0f;
@@ -298,9 +292,9 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
         rxStream >> iOldSpeakerMode;
         ApplyOldSpeakerMode(rxEvent, iOldSpeakerMode, bOldPan, bOldRearFill);
     }
-    rxStream >> rxEvent.m_fMinimumDistance >> rxEvent.m_fMaximumDistance;
+    rxStream >> rxEvent.m_fInnerDistance >> rxEvent.m_fOuterDistance;
     if (uVersion < 20 && rxEvent.m_iSpeakerMapping == 1)
-        rxEvent.m_fMinimumDistance = std::max(rxEvent.m_fMinimumDistance, rxEvent.m_fMaximumDistance - 0.5f);
+        rxEvent.m_fInnerDistance = std::max(rxEvent.m_fInnerDistance, rxEvent.m_fOuterDistance - 0.5f);
 
     u32 uPlayables = 0;
     rxStream >> uPlayables;
@@ -313,8 +307,12 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
     ReadPlayables(rxStream, uPlayables, rxEvent, pxSystem);
     SetPlaybackType(rxEvent, iPlaybackType, pxSystem);
     if (iPlaybackType == 5)
-        for (float& rfParam : rxEvent.m_afVariableParams)
-            rxStream >> rfParam;
+    {
+        Kelto_SoundEvent_VariableParams xRead;
+        Kelto_SoundEvent_VariableParams& rxParams = rxEvent.m_pxVariableParams ? *rxEvent.m_pxVariableParams : xRead;
+        rxStream >> rxParams.m_fHoldTimeMin >> rxParams.m_fHoldTimeMax >> rxParams.m_fVolumeRampMin >>
+            rxParams.m_fVolumeRampMax >> rxParams.m_fPitchRampMin >> rxParams.m_fPitchRampMax;
+    }
 
     char acChannel[SOUND_NAME_BUFFER] = {};
     rxStream.ReadString(acChannel, sizeof(acChannel));
@@ -332,42 +330,42 @@ bool Kelto_Chunk_SoundEvent_Event::Process(Kelto_Chunk_Stream& rxStream) const
     u32 uUnused = 0;
     rxStream.ReadStringObject(&rxEvent.m_xLabel1);
     rxStream.ReadStringObject(&rxEvent.m_xLabel3);
-    rxStream >> rxEvent.m_bFlagByte >> bUnused;
+    rxStream >> rxEvent.m_bSpareFlag >> bUnused;
     rxStream.ReadStringObject(&rxEvent.m_xLabel2);
-    rxStream >> rxEvent.m_fOuterRadius >> rxEvent.m_uInstanceLimit;
+    rxStream >> rxEvent.m_fOuterRadius >> rxEvent.m_uMaxInstances;
     if (uVersion < 19)
         rxStream >> uUnused;
-    rxStream >> rxEvent.m_uInstanceGroupKey;
+    rxStream >> rxEvent.m_uInstanceGroup;
     rxStream.ReadStringObject(&rxEvent.m_xLabel4);
-    rxStream >> rxEvent.m_ucPlayChance >> rxEvent.m_afRange4[0] >> rxEvent.m_afRange4[1];
+    rxStream >> rxEvent.m_ucProbability >> rxEvent.m_afDurationRange[0] >> rxEvent.m_afDurationRange[1];
     if (uVersion >= 9)
-        rxStream >> rxEvent.m_uReportType;
+        rxStream >> rxEvent.m_uReportValue;
     if (uVersion >= 10)
-        rxStream >> rxEvent.m_uVoiceOption;
+        rxStream >> rxEvent.m_uVoicePriority;
     if (uVersion < 11)
-        rxEvent.m_uFlags |= Kelto_SoundEvent::FLAG_MASTER_DSP_MIX;
+        rxEvent.m_uFlags |= KELTO_SOUNDEVENT_SWITCH_MASTER_DSP;
     if (uVersion >= 12)
-        rxStream >> rxEvent.m_fValue5 >> rxEvent.m_fValue6;
+        rxStream >> rxEvent.m_fFadeInTime >> rxEvent.m_fFadeOutTime;
     if (uVersion >= 13)
         rxStream >> rxEvent.m_uLimitBehaviour;
     if (uVersion >= 14)
         Kelto_ModificationInfo::SkipDataInChunkStream(rxStream);
     if (uVersion >= 16)
-        rxStream >> rxEvent.m_uValue7 >> rxEvent.m_uValue8;
+        rxStream >> rxEvent.m_uStartEvent >> rxEvent.m_uStopEvent;
     if (uVersion >= 17)
     {
-        rxEvent.m_fPresetFadeTime = -1.0f;
-        rxStream >> rxEvent.m_uMixerPresetKey;
-        if (rxEvent.m_uMixerPresetKey != 0)
-            rxStream >> rxEvent.m_fPresetFadeTime;
+        rxEvent.m_fMixerPresetFade = -1.0f;
+        rxStream >> rxEvent.m_uMixerPreset;
+        if (rxEvent.m_uMixerPreset != 0)
+            rxStream >> rxEvent.m_fMixerPresetFade;
     }
-    if (uVersion >= 18 && (rxEvent.m_uFlags & Kelto_SoundEvent::FLAG_ROLLOFF_CURVE))
+    if (uVersion >= 18 && (rxEvent.m_uFlags & KELTO_SOUNDEVENT_FLAG_DISTANCE_CURVE))
         if (!ReadRolloffCurve(rxStream, uVersion, rxEvent))
             return false;
     if (uVersion >= 20)
-        rxStream >> rxEvent.m_iSpeakerMapping >> rxEvent.m_iSpatialPanMode >> rxEvent.m_iDirectRearFill;
+        rxStream >> rxEvent.m_iSpeakerMapping >> rxEvent.m_iPositionalMode >> rxEvent.m_iRearFillMode;
     if (uVersion >= 22)
-        rxStream >> rxEvent.m_fRetriggerInterval;
+        rxStream >> rxEvent.m_fMinRetriggerInterval;
     return true;
 }
 
@@ -383,7 +381,6 @@ bool Kelto_Chunk_SoundEvent_Mapping::Process(Kelto_Chunk_Stream& rxStream) const
     u32 uTargetHash = 0;
     rxStream.ReadString(acName, sizeof(acName));
     rxStream >> uAliasKey >> uTargetHash;
-    // Waiting for the audio systems: Kelto_SoundEvent_System::AddMapping.
     if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS))
         pxSystem->AddMapping(uAliasKey, uTargetHash);
     return true;
@@ -398,7 +395,6 @@ bool Kelto_Chunk_SoundEvent_GlobalSettings::Process(Kelto_Chunk_Stream& rxStream
     }
     u32 uLimit = 0;
     rxStream >> uLimit;
-    // Waiting for the audio systems: Kelto_SoundEvent_System's global instance limit.
     if (Kelto_Chunk_AudioSystem* pxSystem = Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS))
         pxSystem->SetGlobalInstanceLimit(uLimit);
     return true;

@@ -6,6 +6,9 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 
 namespace
 {
@@ -16,7 +19,7 @@ public:
     // initialisation.
     bool Provides(Part ePart) const override
     {
-        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES ||
+        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES || ePart == PART_SOUND_EVENTS ||
                (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
     }
 
@@ -85,14 +88,25 @@ public:
 
     Kelto_Zone_Controller* GetReverbVolumeController() override { return Kelto_ReverbVolume_System::GetController(); }
 
-    // The groups not provided: never called by the readers.
-    Kelto_SoundEvent_Sample* CreateSample(const char*, bool*) override { return nullptr; }
-    Kelto_SoundEvent* CreateEvent(const char*, bool*, u32) override { return nullptr; }
-    Kelto_SoundEvent* FindEvent(u32) override { return nullptr; }
-    Kelto_SoundEvent_Sample* FindSample(u32) override { return nullptr; }
-    void AddMapping(u32, u32) override {}
-    void SetGlobalInstanceLimit(u32) override {}
-    void SetPlaybackType(Kelto_SoundEvent&, s32) override {}
+    // Sound events: the storage, which lives from program start to exit.
+    Kelto_SoundEvent_Sample* CreateSample(const char* szName, bool* pbExisted) override
+    {
+        return Kelto_SoundEvent_Storage::AddSample(szName, pbExisted);
+    }
+    Kelto_SoundEvent* CreateEvent(const char* szName, bool* pbExisted, u32 uHash) override
+    {
+        return Kelto_SoundEvent_Storage::AddEvent(szName, pbExisted, uHash);
+    }
+    Kelto_SoundEvent* FindEvent(u32 uHash) override { return Kelto_SoundEvent_System::FindEvent(uHash); }
+    Kelto_SoundEvent_Sample* FindSample(u32 uHash) override { return Kelto_SoundEvent_Storage::FindSample(uHash); }
+    void AddMapping(u32 uAliasKey, u32 uTargetHash) override { Kelto_SoundEvent_Storage::AddMapping(uAliasKey, uTargetHash); }
+    void SetGlobalInstanceLimit(u32 uLimit) override { Kelto_SoundEvent_System::SetDefaultMaxInstances(uLimit); }
+    void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType) override
+    {
+        rxEvent.SetPlaybackType(static_cast<u32>(iType));
+    }
+
+    // The group not provided: never called by the readers.
     Kelto_Phonon* CreatePhonon(u32) override { return nullptr; }
     void FinishPhonon(Kelto_Phonon&) override {}
 };

@@ -8,6 +8,7 @@
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
@@ -33,8 +34,8 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
      &AudioSystemShutdown},
     {"Kelto_Sound_Mixer_System", &Kelto_Sound_Mixer_System::Initialise, &Kelto_Sound_Mixer_System::Update,
      &Kelto_Sound_Mixer_System::Reset, &Kelto_Sound_Mixer_System::Shutdown},
-    // Waiting for the audio systems: Kelto_SoundEvent_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_SoundEvent_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_SoundEvent_System", &Kelto_SoundEvent_System::Initialise, &Kelto_SoundEvent_System::Update,
+     &Kelto_SoundEvent_System::Reset, &Kelto_SoundEvent_System::Shutdown},
     // Waiting for the audio systems: Kelto_Dialogue_System::Initialise(), Update(), Reset() and Shutdown().
     {"Kelto_Dialogue_System", nullptr, nullptr, nullptr, nullptr},
     // Waiting for the audio systems: Kelto_Phonon_System::Initialise(), Update(), Reset() and Shutdown().

@@ -19,10 +19,8 @@ Kelto_ClientEntity_Lift::~Kelto_ClientEntity_Lift()
     StopLiftSound();
 }
 
-// Waiting for the audio systems: Kelto_SoundEvent_System::StopEvent(), Kelto_SoundEvent_System::FindEvent(),
-// Kelto_SoundEvent_System::PlayEvent() and Kelto_SoundEvent_System::SetEventPosition() play the lift's
-// sounds; until they exist the lift goes through the effects the client physical objects use
-// (none installed: silence).
+// The lift's sounds go through the effects of the client physical objects, whose sound members
+// the sound event system installs.
 void Kelto_ClientEntity_Lift::StopLiftSound()
 {
     if (m_iLiftSoundHandle == -1)

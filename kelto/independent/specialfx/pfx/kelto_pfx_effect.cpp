@@ -140,8 +140,8 @@ void Kelto_PFX_Effect::SetPosition(const Kelto_PFX_MoveRequest& rxMove)
 
 void Kelto_PFX_Effect::UpdateSound()
 {
-    // Waiting for the audio systems: Kelto_SoundEvent_System::SetEventPosition() keeps the
-    // effect's looping sound at its place; an effect holds no sound instance until then.
+    // Waiting for the particle-effect instance: Kelto_PFX_Effect::StartSound() gives an effect its
+    // looping sound, which this then keeps at the effect's place; an effect holds no sound until then.
 }
 
 const char* Kelto_PFX_Effect::GetStateName(s32 iState)

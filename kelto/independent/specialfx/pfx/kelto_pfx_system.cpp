@@ -1,3 +1,5 @@
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
 #include <atomic>
@@ -708,12 +710,18 @@ bool Kelto_PFX_System::PlaySoundDeferred(u32 uSoundEventHash, const Kelto_Vector
     return Sounds().TryPush(Kelto_PFX_SoundRequest{uSoundEventHash, xPosition});
 }
 
-void Kelto_PFX_System::PlayQueuedSound(u32, const Kelto_Vector_3&)
+void Kelto_PFX_System::PlayQueuedSound(u32 uSoundEventHash, const Kelto_Vector_3& xPosition)
 {
-    // Waiting for the audio systems: Kelto_SoundEvent_System::FindEvent() by hash, the report
-    // "Particle template is using a looping sound event." for an endless one, then
-    // Kelto_SoundEvent_System::PlayEvent() at the position with no handle, volume 1.0, source
-    // GUID 999 and pitch 1.0. The queue is drained all the same.
+    Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundEventHash);
+    if (!pxEvent)
+        return;
+    // A looping sound needs an owner to stop it; a one-shot effect sound has none.
+    if (pxEvent->IsLooping())
+    {
+        KELTO_ASSERT(!pxEvent->IsLooping(), "Particle template is using a looping sound event.");
+        return;
+    }
+    Kelto_SoundEvent_System::PlayEvent(pxEvent, nullptr, &xPosition, 1.0f, iKELTO_SOUND_EVENT_NO_SOURCE, 1.0f);
 }
 
 void Kelto_PFX_System::AddToRenderQueue(u32 uRenderType, Kelto_PFX_Source* pxSource, u32 uPriority)

@@ -1,6 +1,7 @@
 #include "project/talmor/vesk/core/vesk_project_system.h"
 
 
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -117,14 +118,24 @@ Vesk_BehaviourParams* Vesk_Project_System::CreateBehaviourParams(u32 uParamsType
 // ---------------------------------------------------------------------------
 // Life
 
+namespace
+{
+// A sound event without a position gives the hearing nowhere to look: it is not registered.
+void HearSoundEvent(s32 iSourceGuid, const Kelto_Vector_3* pxPosition, u32 uReportValue, f32 fOuterDistance)
+{
+    if (pxPosition)
+        Vesk_Project_System::RegisterProjectSound(static_cast<u32>(iSourceGuid), *pxPosition, uReportValue, fOuterDistance);
+}
+} // namespace
+
 void Vesk_Project_System::InitialiseThis()
 {
     Vesk_System::InitialiseThis();
     Vesk_Knowledge_System::CreateStorage(sizeof(Vesk_Knowledge));
     // The game's node-choice items, asked before the framework's, for the trees the level loads.
     Talmor_ChooseNode_InstallHooks(true);
-    // Waiting for the audio systems: Kelto_SoundEvent_System::SetSoundReportCallback() with RegisterProjectSound,
-    // reporting handled events too.
+    // The AI hears every sound event played or moved with a source, handled (looping) ones too.
+    Kelto_SoundEvent_System::SetSoundReportCallback(&HearSoundEvent, true);
     Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
     RegisterDebugVariables();
     s_fSoundEntryLifetime = fSOUND_ENTRY_LIFETIME;
@@ -201,6 +212,7 @@ void Vesk_Project_System::ReadTuning()
 
 void Vesk_Project_System::ShutdownThis()
 {
+    Kelto_SoundEvent_System::SetSoundReportCallback(nullptr, false);
     Vesk_Knowledge_System::DestroyStorage();
     Talmor_ServerEntity_Squad_Infantry::ShutdownMempools();
     Talmor_ChooseNode_InstallHooks(false);

@@ -118,7 +118,7 @@ public:
         {
             m_xSamples[uKey] = std::make_unique<Kelto_SoundEvent_Sample>();
             m_xSamples[uKey]->m_xName = szName;
-            m_xSamples[uKey]->m_uNameHash = uKey;
+            m_xSamples[uKey]->m_uHashID = uKey;
         }
         return m_xSamples[uKey].get();
     }
@@ -130,7 +130,7 @@ public:
         {
             m_xEvents[uKey] = std::make_unique<Kelto_SoundEvent>();
             m_xEvents[uKey]->m_xName = szName;
-            m_xEvents[uKey]->m_uHash = uKey;
+            m_xEvents[uKey]->m_uHashID = uKey;
         }
         return m_xEvents[uKey].get();
     }
@@ -148,8 +148,8 @@ public:
     void SetGlobalInstanceLimit(u32 u) override { m_uGlobalLimit = u; }
     void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType) override
     {
-        m_asCalls.push_back("type " + std::to_string(iType) + " over " + std::to_string(rxEvent.m_axPlayables.size()));
-        rxEvent.m_ePlaybackType = iType;
+        m_asCalls.push_back("type " + std::to_string(iType) + " over " + std::to_string(rxEvent.m_apxPlayables.size()));
+        rxEvent.SetPlaybackType(static_cast<u32>(iType));
     }
     Kelto_Phonon* CreatePhonon(u32 uGuid) override
     {

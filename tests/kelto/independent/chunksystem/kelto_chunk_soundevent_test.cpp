@@ -50,14 +50,14 @@ TEST_F(SoundEventChunkTest, SamplesOfEveryVersion)
         const Kelto_SoundEvent_Sample* px = m_xAudio.Sample(sName.c_str());
         ASSERT_NE(px, nullptr);
         // The third float is the volume multiplier; the first has no effect.
-        EXPECT_FLOAT_EQ(px->m_fVolumeMultiplier, 0.75f);
-        EXPECT_FLOAT_EQ(px->m_fPitchMultiplier, 1.25f);
-        EXPECT_EQ(px->m_uSoundID, 0x50u);
-        EXPECT_TRUE(px->m_bFlag);
+        EXPECT_FLOAT_EQ(px->m_fVolumeFactor, 0.75f);
+        EXPECT_FLOAT_EQ(px->m_fPitchFactor, 1.25f);
+        EXPECT_EQ(px->m_uBufferHash, 0x50u);
+        EXPECT_TRUE(px->m_bLooping);
         EXPECT_STREQ(px->m_xLabel1.GetString(), "one");
         EXPECT_STREQ(px->m_xLabel3.GetString(), "three");
         EXPECT_STREQ(px->m_xLabel2.GetString(), v >= 2 ? "two" : "Default");
-        EXPECT_FLOAT_EQ(px->m_fExtraValue, v >= 4 ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ(px->m_fPlayLength, v >= 4 ? 0.5f : 0.0f);
         EXPECT_EQ(px->m_bStreamed, v >= 6);
         // v1+ skipped their 8n bytes: the next chunk was read from its start.
         EXPECT_EQ(m_xAudio.m_uGlobalLimit, 100 + v);
@@ -84,7 +84,7 @@ TEST_F(SoundEventChunkTest, SamplesOfEveryVersion)
 TEST_F(SoundEventChunkTest, AnExistingSampleOrEventIsNotReadAgain)
 {
     ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteSampleChunk(s, 6, "Twice"); }));
-    m_xAudio.m_xSamples.begin()->second->m_fVolumeMultiplier = 3.0f;
+    m_xAudio.m_xSamples.begin()->second->m_fVolumeFactor = 3.0f;
     Talmor_LevelData_Event e;
     e.sName = "TwiceEvent";
     LoadEvent(22, e);
@@ -93,7 +93,7 @@ TEST_F(SoundEventChunkTest, AnExistingSampleOrEventIsNotReadAgain)
         Talmor_LevelData_WriteSampleChunk(s, 6, "Twice");
         Talmor_LevelData_WriteEventChunk(s, 22, e);
     }));
-    EXPECT_FLOAT_EQ(m_xAudio.Sample("Twice")->m_fVolumeMultiplier, 3.0f);
+    EXPECT_FLOAT_EQ(m_xAudio.Sample("Twice")->m_fVolumeFactor, 3.0f);
     EXPECT_FLOAT_EQ(m_xAudio.Event("TwiceEvent")->m_fOuterRadius, 1.0f);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
@@ -108,27 +108,27 @@ TEST_F(SoundEventChunkTest, EventFieldsOfEveryVersion)
         e.uPresetKey = 0x5E7u;
         const Kelto_SoundEvent& rx = LoadEvent(v, e);
         EXPECT_FLOAT_EQ(rx.m_afVolumeRange[1], 0.9f);
-        EXPECT_FLOAT_EQ(rx.m_afPanPosition[1], 0.9f);
+        EXPECT_FLOAT_EQ(rx.m_xPan.y, 0.9f);
         EXPECT_TRUE(rx.m_bLooping);
-        EXPECT_FLOAT_EQ(rx.m_fMaximumDistance, 40.0f);
+        EXPECT_FLOAT_EQ(rx.m_fOuterDistance, 40.0f);
         EXPECT_STREQ(rx.m_xLabel2.GetString(), "l2");
         EXPECT_FLOAT_EQ(rx.m_fOuterRadius, 500.0f);
-        EXPECT_EQ(rx.m_uInstanceLimit, 4u);
-        EXPECT_EQ(rx.m_uInstanceGroupKey, 0x77u);
+        EXPECT_EQ(rx.m_uMaxInstances, 4u);
+        EXPECT_EQ(rx.m_uInstanceGroup, 0x77u);
         EXPECT_STREQ(rx.m_xLabel4.GetString(), "l4");
-        EXPECT_EQ(rx.m_ucPlayChance, 60);
-        EXPECT_FLOAT_EQ(rx.m_afRange4[1], 2.0f);
-        EXPECT_EQ(rx.m_uReportType, v >= 9 ? 9u : 0u);
-        EXPECT_EQ(rx.m_uVoiceOption, v >= 10 ? 10u : 0u);
+        EXPECT_EQ(rx.m_ucProbability, 60);
+        EXPECT_FLOAT_EQ(rx.m_afDurationRange[1], 2.0f);
+        EXPECT_EQ(rx.m_uReportValue, v >= 9 ? 9u : 0u);
+        EXPECT_EQ(rx.m_uVoicePriority, v >= 10 ? 10u : 0u);
         // Versions below 11 set the master-DSP flag.
         EXPECT_EQ((rx.m_uFlags & 0x20u) != 0, v < 11);
-        EXPECT_FLOAT_EQ(rx.m_fValue6, v >= 12 ? 0.625f : 0.1f);
+        EXPECT_FLOAT_EQ(rx.m_fFadeOutTime, v >= 12 ? 0.625f : 0.1f);
         EXPECT_EQ(rx.m_uLimitBehaviour, v >= 13 ? 2u : 1u);
-        EXPECT_EQ(rx.m_uValue8, v >= 16 ? 17u : 0u);
-        EXPECT_EQ(rx.m_uMixerPresetKey, v >= 17 ? 0x5E7u : 0u);
-        EXPECT_FLOAT_EQ(rx.m_fPresetFadeTime, v >= 17 ? 0.3f : -1.0f);
-        EXPECT_EQ(rx.m_iSpatialPanMode, v >= 20 ? 2 : 0);
-        EXPECT_FLOAT_EQ(rx.m_fRetriggerInterval, v >= 22 ? 1.5f : 0.0f);
+        EXPECT_EQ(rx.m_uStopEvent, v >= 16 ? 17u : 0u);
+        EXPECT_EQ(rx.m_uMixerPreset, v >= 17 ? 0x5E7u : 0u);
+        EXPECT_FLOAT_EQ(rx.m_fMixerPresetFade, v >= 17 ? 0.3f : 0.0f);
+        EXPECT_EQ(rx.m_iPositionalMode, v >= 20 ? 2 : 0);
+        EXPECT_FLOAT_EQ(rx.m_fMinRetriggerInterval, v >= 22 ? 1.5f : 0.0f);
     }
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
@@ -165,9 +165,9 @@ TEST_F(SoundEventChunkTest, OldFlagLayoutAndSpeakerModes)
         const Kelto_SoundEvent& rx = LoadEvent(8, e);
         EXPECT_EQ(rx.m_uFlags, c.uFlags);
         EXPECT_EQ(rx.m_iSpeakerMapping, c.iMapping);
-        EXPECT_EQ(rx.m_iSpatialPanMode, c.iPan);
-        EXPECT_EQ(rx.m_iDirectRearFill, c.iRear);
-        EXPECT_FLOAT_EQ(rx.m_fMinimumDistance, c.fMinimum);
+        EXPECT_EQ(rx.m_iPositionalMode, c.iPan);
+        EXPECT_EQ(rx.m_iRearFillMode, c.iRear);
+        EXPECT_FLOAT_EQ(rx.m_fInnerDistance, c.fMinimum);
     }
     // From version 20 the flags are stored as they are and no distance is raised.
     Talmor_LevelData_Event e;
@@ -175,7 +175,7 @@ TEST_F(SoundEventChunkTest, OldFlagLayoutAndSpeakerModes)
     e.aiSpeaker[0] = 1;
     const Kelto_SoundEvent& rx = LoadEvent(20, e);
     EXPECT_EQ(rx.m_uFlags, 0x200u);
-    EXPECT_FLOAT_EQ(rx.m_fMinimumDistance, 2.0f);
+    EXPECT_FLOAT_EQ(rx.m_fInnerDistance, 2.0f);
 }
 
 TEST_F(SoundEventChunkTest, PlayablesFoundAreKeptInOrderAndMissingOnesReported)
@@ -188,9 +188,9 @@ TEST_F(SoundEventChunkTest, PlayablesFoundAreKeptInOrderAndMissingOnesReported)
     e.axPlayables = {{Kelto_GetHashID("A"), 0}, {0xB0B0u, 0}, {Kelto_GetHashID("C"), 0}};
     e.iPlaybackType = 4;
     const Kelto_SoundEvent& rx = LoadEvent(22, e);
-    ASSERT_EQ(rx.m_axPlayables.size(), 2u);
-    EXPECT_EQ(rx.m_axPlayables[0].m_pxSample, m_xAudio.Sample("A"));
-    EXPECT_EQ(rx.m_axPlayables[1].m_pxSample, m_xAudio.Sample("C"));
+    ASSERT_EQ(rx.m_apxPlayables.size(), 2u);
+    EXPECT_EQ(rx.m_apxPlayables[0], m_xAudio.Sample("A"));
+    EXPECT_EQ(rx.m_apxPlayables[1], m_xAudio.Sample("C"));
     EXPECT_TRUE(m_xAsserts.Has("Failed to find sample 0xb0b0 for event event"));
     // Through type 2, then the stored type over the playables found.
     EXPECT_EQ(m_xAudio.m_asCalls, (std::vector<std::string>{"type 2 over 2", "type 4 over 2"}));
@@ -201,8 +201,8 @@ TEST_F(SoundEventChunkTest, PlayablesFoundAreKeptInOrderAndMissingOnesReported)
     f.sName = "Outer";
     f.axPlayables = {{Kelto_GetHashID("event"), 1}, {Kelto_GetHashID("event"), 7}};
     const Kelto_SoundEvent& rxOuter = LoadEvent(22, f);
-    ASSERT_EQ(rxOuter.m_axPlayables.size(), 2u);
-    EXPECT_EQ(rxOuter.m_axPlayables[1].m_pxEvent, m_xAudio.Event("event"));
+    ASSERT_EQ(rxOuter.m_apxPlayables.size(), 2u);
+    EXPECT_EQ(rxOuter.m_apxPlayables[1], m_xAudio.Event("event"));
     EXPECT_TRUE(m_xAsserts.Has("xID.m_eType == KELTO_SOUND_PLAYABLE_EVENT"));
 
     m_xAsserts.Clear();
@@ -222,8 +222,8 @@ TEST_F(SoundEventChunkTest, VariableParametersMixingChannelAndRolloffCurves)
     e.iPlaybackType = 5;
     e.sChannel = "Missing";
     const Kelto_SoundEvent& rx5 = LoadEvent(22, e);
-    EXPECT_FLOAT_EQ(rx5.m_afVariableParams[0], 0.1f);
-    EXPECT_FLOAT_EQ(rx5.m_afVariableParams[5], 0.6f);
+    EXPECT_FLOAT_EQ(rx5.m_pxVariableParams->m_fHoldTimeMin, 0.1f);
+    EXPECT_FLOAT_EQ(rx5.m_pxVariableParams->m_fPitchRampMax, 0.6f);
     EXPECT_STREQ(rx5.m_xLabel1.GetString(), "l1");
     EXPECT_TRUE(m_xAsserts.Has("Failed to get mixer Missing for event event"));
 
@@ -236,21 +236,21 @@ TEST_F(SoundEventChunkTest, VariableParametersMixingChannelAndRolloffCurves)
     // v18-20: a float curve over [0, 1] sampled at 8 points, x scaled by the maximum distance.
     e.uFlags = 0x100u;
     const Kelto_SoundEvent& rx18 = LoadEvent(18, e);
-    ASSERT_NE(rx18.m_pxRolloffCurve, nullptr);
-    ASSERT_EQ(rx18.m_pxRolloffCurve->GetNumPoints(), 8u);
-    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->GetPoint(0)->x, 0.0f);
-    EXPECT_FLOAT_EQ(rx18.m_pxRolloffCurve->GetPoint(7)->x, 40.0f);
-    EXPECT_NEAR(rx18.m_pxRolloffCurve->GetPoint(0)->y, 1.0f, 1e-4f);
-    EXPECT_NEAR(rx18.m_pxRolloffCurve->GetPoint(7)->y, 0.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(rx18.m_fPresetFadeTime, -1.0f);
+    ASSERT_NE(rx18.m_pxDistanceCurve, nullptr);
+    ASSERT_EQ(rx18.m_pxDistanceCurve->GetNumPoints(), 8u);
+    EXPECT_FLOAT_EQ(rx18.m_pxDistanceCurve->GetPoint(0)->x, 0.0f);
+    EXPECT_FLOAT_EQ(rx18.m_pxDistanceCurve->GetPoint(7)->x, 40.0f);
+    EXPECT_NEAR(rx18.m_pxDistanceCurve->GetPoint(0)->y, 1.0f, 1e-4f);
+    EXPECT_NEAR(rx18.m_pxDistanceCurve->GetPoint(7)->y, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(rx18.m_fMixerPresetFade, -1.0f);
 
     // v21+: an audio graph read directly; a graph of an unknown version is reported.
     e.uFlags = 0x80u;
     const Kelto_SoundEvent& rx21 = LoadEvent(21, e);
-    ASSERT_NE(rx21.m_pxRolloffCurve, nullptr);
+    ASSERT_NE(rx21.m_pxDistanceCurve, nullptr);
     // The second point's tools data were skipped: the fields after the curve read in place.
-    ASSERT_EQ(rx21.m_pxRolloffCurve->GetNumPoints(), 2u);
-    EXPECT_FLOAT_EQ(rx21.m_pxRolloffCurve->GetPoint(1)->x, 40.0f);
+    ASSERT_EQ(rx21.m_pxDistanceCurve->GetNumPoints(), 2u);
+    EXPECT_FLOAT_EQ(rx21.m_pxDistanceCurve->GetPoint(1)->x, 40.0f);
     EXPECT_EQ(rx21.m_iSpeakerMapping, 1);
     e.uGraphVersion = 1;
     LoadEvent(21, e);

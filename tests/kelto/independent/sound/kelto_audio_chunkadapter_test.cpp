@@ -9,6 +9,10 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
@@ -83,15 +87,14 @@ TEST_F(AudioChunkAdapterTest, ChainsPresetsAndStreamsAreStoredAndFreedWithTheirB
     EXPECT_EQ(Kelto_Audio_System::GetStreamInfoTable().GetNumResources(), 0u);
 }
 
-TEST_F(AudioChunkAdapterTest, OnlyTheDSPAndPresetGroupsAreProvided)
+TEST_F(AudioChunkAdapterTest, OnlyTheDSPPresetAndSoundEventGroupsAreProvided)
 {
     Kelto_Chunk_AudioSystem* px = Kelto_Chunk_AudioSystem::GetInstance();
     ASSERT_TRUE(px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS), px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES), px);
-    for (Kelto_Chunk_AudioSystem::Part e :
-         {Kelto_Chunk_AudioSystem::PART_MIXER,
-          Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS, Kelto_Chunk_AudioSystem::PART_PHONONS})
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS), px);
+    for (Kelto_Chunk_AudioSystem::Part e : {Kelto_Chunk_AudioSystem::PART_MIXER, Kelto_Chunk_AudioSystem::PART_PHONONS})
         EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(e), nullptr) << e;
     ASSERT_TRUE(Kelto_Chunk_StreamingSoundSystem::GetInstance());
     Kelto_Audio_ChunkAdapter::Uninstall();
@@ -118,4 +121,54 @@ TEST_F(AudioChunkAdapterTest, ReverbVolumesLoadIntoTheReverbVolumeController)
     EXPECT_EQ(px->GetReverbHash(), 0x100u);
     EXPECT_FLOAT_EQ(px->GetReverbLevel(), 1.0f);
     Kelto_ReverbVolume_System::Shutdown();
+}
+
+// The sound chunks of the generated levels, as the server loads them: every sample, event and
+// mapping reaches the sound event storage, and only the damaged chunks report.
+TEST_F(AudioChunkAdapterTest, TheLevelsSoundChunksLoadIntoTheSoundEventStorage)
+{
+    Kelto_Sound_Mixer_System::Initialise();
+    Kelto_ReverbVolume_System::Initialise();
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteServerMixerChunk(s);
+        Talmor_LevelData_WriteSoundChunks(s);
+        Talmor_LevelData_WriteDamagedSoundChunks(s);
+    }));
+    std::vector<std::string> asReports;
+    for (const auto& rx : xAsserts.Reports())
+        asReports.push_back(rx.sMessage);
+    // The mixer keeps its first set of channels, the server's.
+    EXPECT_EQ(asReports, (std::vector<std::string>{"Mixer channels already loaded?", "Invalid effect enum",
+                                                   "Sound event chunk  version 7 is too old (oldest supported is 8)",
+                                                   "Unknown chunk version 14 for sound mixers",
+                                                   "Phonon chunk: 1000 phonons do not fit the 128 bytes left"}))
+        << xAsserts.Text();
+
+    for (u32 v = 0; v <= 6; ++v)
+        EXPECT_NE(Kelto_SoundEvent_Storage::FindSample(Kelto_GetHashID(("Sample_" + std::to_string(v)).c_str())), nullptr) << v;
+    const Kelto_SoundSample* pxSample = Kelto_SoundEvent_Storage::FindSample(Kelto_GetHashID("Sample_0"));
+    for (u32 v = 8; v <= 22; ++v)
+    {
+        SCOPED_TRACE(v);
+        const Kelto_SoundEvent* px = Kelto_SoundEvent_System::FindEvent(Kelto_GetHashID(("Event_" + std::to_string(v)).c_str()));
+        ASSERT_NE(px, nullptr);
+        ASSERT_EQ(px->GetNumPlayables(), 1u);
+        EXPECT_EQ(px->GetPlayable(0), pxSample);
+        EXPECT_EQ(px->GetPlaybackType(), v % 6);
+        EXPECT_EQ(px->GetPrimeSearch() != nullptr, v % 6 == KELTO_PT_SHUFFLE);
+        EXPECT_EQ(px->m_pxVariableParams != nullptr, v % 6 == KELTO_PT_VARIABLE);
+        EXPECT_EQ(px->GetMixingChannel(), Kelto_Sound_Mixer_System::FindMixer(Kelto_GetHashID("Music")));
+    }
+    EXPECT_EQ(Kelto_SoundEvent_System::FindEvent(Kelto_GetHashID("Event_Old")), nullptr);
+    EXPECT_EQ(Kelto_SoundEvent_System::FindEvent(0xA11A5u), Kelto_SoundEvent_System::FindEvent(Kelto_GetHashID("Event_8")));
+    EXPECT_EQ(Kelto_SoundEvent_System::GetDefaultMaxInstances(), 12u);
+
+    // They go with the bank that loaded them.
+    Kelto_Resource_System::DestroyResourceBank(uADAPTER_TEST_BANK);
+    EXPECT_EQ(Kelto_SoundEvent_Storage::GetEventSet().GetNumResources(), 0u);
+    EXPECT_EQ(Kelto_SoundEvent_Storage::GetSampleSet().GetNumResources(), 0u);
+    Kelto_SoundEvent_System::SetDefaultMaxInstances(0);
+    Kelto_ReverbVolume_System::Shutdown();
+    Kelto_Sound_Mixer_System::Shutdown();
 }

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -374,8 +375,9 @@ void Talmor_Actor_Tagging_World::DebugPrint(f32 fX, f32 fY, const char* szText)
 
 void Talmor_Actor_Tagging_World::PlaySound(u32 uSoundHash)
 {
-    (void)uSoundHash;
-    // Waiting for the audio systems: Kelto_SoundEvent_System::PlayFireAndForget() unpositioned, volume 1, pitch 1.
+    // Fire and forget, without a position.
+    if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSoundHash))
+        Kelto_SoundEvent_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f, iKELTO_SOUND_EVENT_NO_SOURCE, 1.0f);
 }
 
 u32 Talmor_Actor_Tagging_World::CreateEffect(u32 uEffectHash, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xNormal)

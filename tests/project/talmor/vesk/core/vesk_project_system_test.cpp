@@ -5,6 +5,10 @@
 
 #include <typeinfo>
 
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -120,6 +124,35 @@ TEST_F(ProjectSystemTest, TheFrameworkMakesTheGameSystemAndItsSoundRegistry)
     ASSERT_NE(Kelto_Blackboard_System::GetInstance(), nullptr);
     EXPECT_NE(typeid(*Kelto_Blackboard_System::GetInstance()), typeid(Kelto_Blackboard_System));
     Kelto_Blackboard_System::Shutdown();
+}
+
+// The AI hears the sound events played with a source and a position, with the event's AI sound
+// type and radius; it stops hearing them when the game's AI system shuts down.
+TEST_F(ProjectSystemTest, SoundEventsWithASourceAndAPlaceAreHeard)
+{
+    const u32 uBank = 0x51A7B0BCu;
+    Kelto_Resource_System::CreateResourceBank(uBank, "TestLevel51", 0);
+    Kelto_SoundEvent_System::Initialise();
+    bool bExisted = false;
+    Kelto_SoundEvent* pxShot = Kelto_SoundEvent_Storage::AddEvent("ProjectShot", &bExisted, 0);
+    pxShot->m_uReportValue = VESK_PROJECT_SOUND_GUNFIRE;
+    pxShot->m_fOuterDistance = 25.0f;
+    MakeActor(PROJECT_AI);
+    Kelto_SoundEvent_System::PlayEvent(pxShot, nullptr, &xPROJECT_AT, 1.0f, PROJECT_AI, 1.0f);
+    Kelto_SoundEvent_System::PlayEvent(pxShot, nullptr, nullptr, 1.0f, PROJECT_AI, 1.0f);
+    Kelto_SoundEvent_System::PlayEvent(pxShot, nullptr, &xPROJECT_AT, 1.0f, 999, 1.0f);
+    const std::vector<VESK_PROJECT_SOUND_ENTRY> ax = Entries();
+    ASSERT_EQ(ax.size(), 1u);
+    EXPECT_EQ(ax[0].m_uSourceGuid, PROJECT_AI);
+    EXPECT_EQ(ax[0].m_uSoundType, VESK_PROJECT_SOUND_GUNFIRE);
+    EXPECT_FLOAT_EQ(ax[0].m_fRadius, 25.0f);
+    EXPECT_TRUE(ax[0].m_xPosition.IsWithinDistanceSquared(xPROJECT_AT, 1e-6f));
+    Vesk_System::Shutdown();
+    Kelto_SoundEvent_System::PlayEvent(pxShot, nullptr, &xPROJECT_AT, 1.0f, PROJECT_AI, 1.0f);
+    Vesk_System::Initialise();
+    EXPECT_TRUE(Entries().empty());
+    Kelto_SoundEvent_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBank);
 }
 
 TEST_F(ProjectSystemTest, AnEnvironmentalSoundMasksItselfAndWhatFollowsUntilTheMaskTime)

@@ -5,6 +5,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_support.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -85,9 +86,8 @@ void Talmor_InventoryItem_Health::OnStateChange(u32 uFrom, u32 uTo)
 {
     Talmor_Inventory_Item::OnStateChange(uFrom, uTo);
     if (uTo == BEGIN_USING && IsClientSideCopy())
-    {
-        // Waiting for the audio systems: Kelto_SoundEvent_System::FindSoundEvent() of uUSE_SOUND, played without position.
-    }
+        if (Kelto_SoundEvent* pxUseSound = Kelto_SoundEvent_System::FindEvent(uUSE_SOUND))
+            Kelto_SoundEvent_System::PlayEvent(pxUseSound, nullptr, nullptr);
     if (uTo == USING && IsMasterCopy())
         SendRestore();
 }

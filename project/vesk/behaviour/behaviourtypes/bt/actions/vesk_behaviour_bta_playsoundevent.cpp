@@ -1,6 +1,8 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_playsoundevent.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_playsoundevent.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -43,10 +45,27 @@ void Vesk_Behaviour_BTA_PlaySoundEvent::PerFrameUpdate(f32 fSeconds)
 
 bool Vesk_Behaviour_BTA_PlaySoundEvent::GetDebugText(Kelto_String& rsText)
 {
-    // Waiting for the audio systems: Kelto_SoundEvent_System::FindEvent() names the event, "NOT FOUND" or "*unset*"; the label is
-    // empty until then.
+    // The label names the event when the params give a hash.
+    const char* szLabel = nullptr;
+    const Vesk_BehaviourParams* pxBase = GetParams();
+    Kelto_Any_HashID xEvent;
+    if (pxBase && pxBase->IsBaseOrDerivativeOf(VESK_BT_TYPE_BTA_PLAY_SOUND_EVENT) &&
+        static_cast<const Vesk_BehaviourParams_BTA_PlaySoundEvent*>(pxBase)->m_xSoundEvent.GetValueAs(this, xEvent))
+    {
+        if (xEvent.m_uHashID == 0)
+            szLabel = "*unset*";
+        else if (const Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(xEvent.m_uHashID))
+            szLabel = pxEvent->GetName();
+        else
+            szLabel = "NOT FOUND";
+    }
     rsText = "A: ";
     rsText += GetName();
+    if (szLabel && szLabel[0])
+    {
+        rsText += " - ";
+        rsText += szLabel;
+    }
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include <cstring>
 
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/sound/kelto_soundevent_storage.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -547,6 +550,31 @@ TEST_F(PlayTest, AnUnresolvedEventFailsTheDialogueButOnlyRefusesTheSound)
     EXPECT_FALSE(pxSound->HasFailed());
     EXPECT_TRUE(m_xActorOwner.m_auDialogue.empty());
     EXPECT_TRUE(m_xActorOwner.m_auSounds.empty());
+}
+
+TEST_F(PlayTest, TheSoundEventLabelNamesTheEvent)
+{
+    const u32 uBank = 0x51A7B0BDu;
+    Kelto_Resource_System::CreateResourceBank(uBank, "TestLevel51", 0);
+    bool bExisted = false;
+    Kelto_SoundEvent_Storage::AddEvent("Alarm", &bExisted, 0x51A7B0BEu);
+    const struct
+    {
+        u32 uHash;
+        const char* szLine;
+    } axCases[] = {{0x51A7B0BEu, "A: Play Sound Event - Alarm"},
+                   {0x51A7B0BFu, "A: Play Sound Event - NOT FOUND"},
+                   {0u, "A: Play Sound Event - *unset*"}};
+    for (const auto& c : axCases)
+    {
+        auto* pxParams = static_cast<Vesk_BehaviourParams_BTA_PlaySoundEvent*>(Node(VESK_BT_TYPE_BTA_PLAY_SOUND_EVENT));
+        pxParams->m_xSoundEvent = Constant(Kelto_Any_Type(Kelto_Any_HashID(c.uHash)));
+        Kelto_String sLine;
+        ASSERT_TRUE(static_cast<Vesk_Behaviour_BT_Base*>(Build(pxParams))->GetDebugText(sLine));
+        EXPECT_STREQ(sLine.GetString(), c.szLine);
+    }
+    Kelto_Resource_System::DestroyResourceBank(uBank);
+    EXPECT_EQ(Kelto_SoundEvent_System::FindEvent(0x51A7B0BEu), nullptr);
 }
 
 TEST_F(PlayTest, AStoredDialogueFlagWordOfTwoDoesNotWait)

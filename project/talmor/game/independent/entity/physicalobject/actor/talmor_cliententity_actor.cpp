@@ -6,6 +6,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
+#include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment_ragdoll.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
@@ -271,9 +273,15 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     // heart-rate (Talmor_Actor_HeartRateHandler) handlers are deleted here; no actor makes them yet.
     DeletePhysicsObjectHandler();
 
-    // Waiting for the audio systems: Kelto_Audio_System::StopSoundEvent() of the vocal and the looping sound
-    // events (fade -1, option 1) when their handles are set, and for the local player's actor
-    // Kelto_Audio_System::UnqueueMixerPreset() of "Death" (0x05B09274) and 0xFAF8B5A7.
+    if (m_iVocalSoundHandle != -1)
+        Kelto_SoundEvent_System::StopEvent(&m_iVocalSoundHandle, -1.0f, true);
+    if (m_iLoopingSoundHandle != -1)
+        Kelto_SoundEvent_System::StopEvent(&m_iLoopingSoundHandle, -1.0f, true);
+    // The local player's death and low-health presets go with the actor ("Death" and the low-health one).
+    if (IsLocalPlayersActor() && Kelto_Sound_Mixer_System::s_pxInstance)
+        for (u32 uPreset : {0x05B09274u, 0xFAF8B5A7u})
+            if (Kelto_Sound_Mixer_System::IsPresetQueued(uPreset))
+                Kelto_Sound_Mixer_System::UnqueuePreset(uPreset, -1.0f);
 
     // The movement system goes with the engine physical object; the ragdoll bit goes with it.
     SetMovementSystem(nullptr);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_hierarchy_system.h"
@@ -588,7 +589,7 @@ u32 Talmor_RangedWeapon_ClientEffectsHandler::GetSoundForType(u32 uType) const
     return IsUserLocalPlayer() ? m_pxEffectSet->m_auLocalSounds[uSoundType] : m_pxEffectSet->m_auSounds[uSoundType];
 }
 
-void Talmor_RangedWeapon_ClientEffectsHandler::PlaySound(u32 uType, f32 /*fVolume*/)
+void Talmor_RangedWeapon_ClientEffectsHandler::PlaySound(u32 uType, f32 fVolume)
 {
     const u32 uSound = GetSoundForType(uType);
     if (uSound == 0)
@@ -602,8 +603,9 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlaySound(u32 uType, f32 /*fVolum
     Kelto_Matrix_3x3 xOrientation;
     if (!GetMuzzleTransform(xPosition, xOrientation))
         return;
-    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::PlaySoundEvent() of the sound at the muzzle
-    // with the volume and the owner's GUID as source, its handle kept per type.
+    if (Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSound))
+        Kelto_SoundEvent_System::PlayEvent(pxEvent, &m_aiSoundHandles[uType], &xPosition, fVolume,
+                                           static_cast<s32>(GetOwnerGuid()), 1.0f);
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::StopSound(s32 iType)
@@ -612,8 +614,8 @@ void Talmor_RangedWeapon_ClientEffectsHandler::StopSound(s32 iType)
     {
         if (iType >= 0 && static_cast<u32>(iType) != u)
             continue;
-        // Waiting for the audio systems: Kelto_Audio_Systems_Manager::StopSoundEvent() with a fade of the
-        // sound's own length.
+        // The sound fades out over its own fade-out time.
+        Kelto_SoundEvent_System::StopEvent(&m_aiSoundHandles[u], -1.0f, true);
         m_aiSoundHandles[u] = -1;
     }
 }
@@ -630,7 +632,10 @@ void Talmor_RangedWeapon_ClientEffectsHandler::UpdateSoundPosition(u32 uType)
 {
     if (uType != 8 || !IsSoundPlaying(8))
         return;
-    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::SetSoundEventPosition() at the muzzle.
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    if (GetMuzzleTransform(xPosition, xOrientation))
+        Kelto_SoundEvent_System::SetEventPosition(m_aiSoundHandles[8], &xPosition);
 }
 
 // ---------------------------------------------------------------------------

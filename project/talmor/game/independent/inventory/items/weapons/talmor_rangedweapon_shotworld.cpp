@@ -1,6 +1,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/core/maths/kelto_los.h"
@@ -217,10 +219,14 @@ bool Talmor_RangedWeapon_ShotWorld::GetEntityPosition(u32 uGuid, Kelto_Vector_3&
     return pxEntity && pxEntity->GetProperty(uPROPERTY_POSITION, xValue, Kelto_Any_Type()) && xValue.GetValue(rxPosition);
 }
 
-void Talmor_RangedWeapon_ShotWorld::PlayOwnerSound(u32 /*uSound*/, u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/)
+void Talmor_RangedWeapon_ShotWorld::PlayOwnerSound(u32 uSound, u32 uOwnerGuid, u32 uMarkerHash)
 {
-    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::PlaySoundEvent() of the sound at the owner's
-    // marker, with the owner's GUID as its source.
+    Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(uSound);
+    Kelto_ServerEntity_PhysicalObject* pxOwner =
+        dynamic_cast<Kelto_ServerEntity_PhysicalObject*>(Kelto_Entity_System::FindServerEntity(uOwnerGuid, true));
+    Kelto_Vector_3 xPosition;
+    if (pxEvent && pxOwner && pxOwner->GetMarkerTransform(uMarkerHash, &xPosition, nullptr, true, -1, false))
+        Kelto_SoundEvent_System::PlayEvent(pxEvent, nullptr, &xPosition, 1.0f, static_cast<s32>(uOwnerGuid), 1.0f);
 }
 
 bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPartId*/)

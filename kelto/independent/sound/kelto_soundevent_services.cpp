@@ -1,0 +1,104 @@
+#include "kelto/independent/sound/kelto_soundevent_services.h"
+
+#include "kelto/independent/animation/kelto_animation_services.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
+
+namespace
+{
+typedef Kelto_SoundEvent_System SoundEvents;
+
+const char* EventName(u32 uEventHash)
+{
+    const Kelto_SoundEvent* pxEvent = SoundEvents::FindEvent(uEventHash);
+    return pxEvent ? pxEvent->GetName() : nullptr;
+}
+
+// Waiting for the dialogue system: Kelto_Dialogue_System::FindEvent(), PlayEventAt(), IsLinePlaying(),
+// SetLinePosition() and StopLine() fill the dialogue members; Kelto_Audio_System::CreateVoice() of a raw
+// sample with its level, distances and rate fills CreateAndStartVoice.
+class AnimationAudio : public Kelto_Animation_AudioService
+{
+public:
+    bool FindEvent(u32 uEventHash) override { return SoundEvents::FindEvent(uEventHash) != nullptr; }
+    bool IsEventLooping(u32 uEventHash) override
+    {
+        const Kelto_SoundEvent* pxEvent = SoundEvents::FindEvent(uEventHash);
+        return pxEvent && pxEvent->IsLooping();
+    }
+    const char* GetEventName(u32 uEventHash) override { return EventName(uEventHash); }
+    void PlayEvent(u32 uEventHash, s32* piHandle, const Kelto_Vector_3& xPosition, f32 fVolume, u32 uSourceGuid,
+                   f32 fPitch) override
+    {
+        SoundEvents::PlayEvent(SoundEvents::FindEvent(uEventHash), piHandle, &xPosition, fVolume,
+                               static_cast<s32>(uSourceGuid), fPitch);
+    }
+    void StopEvent(s32& riHandle, f32 fFadeTime, bool bOption) override
+    {
+        SoundEvents::StopEvent(&riHandle, fFadeTime, bOption);
+    }
+    bool IsEventPlaying(s32 iHandle) override { return SoundEvents::IsEventPlaying(iHandle); }
+    void SetEventPosition(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        SoundEvents::SetEventPosition(iHandle, &xPosition);
+    }
+    bool FindDialogueEvent(u32) override { return false; }
+    void PlayDialogueEventAt(u32, const Kelto_Vector_3&, u32, s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
+    bool IsLinePlaying(s32) override { return false; }
+    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+    void StopLine(s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
+    bool CreateAndStartVoice(u32, const f32[4], const Kelto_Vector_3&) override { return false; }
+};
+
+// Waiting for the particle-effect instance and the dialogue system: Kelto_PFX_System::CreateEffect() fills
+// PlayOneShotPFX and Kelto_Dialogue_System::PlayEvent() the dialogue members.
+class PhysicalObjectEffects : public Kelto_PhysicalObject_Effects
+{
+public:
+    void PlayOneShotPFX(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32) override {}
+    bool HasDialogueEvent(u32) override { return false; }
+    bool IsLinePlaying(s32) override { return false; }
+    u32 GetPlayingLineHash(s32) override { return 0; }
+    bool HasLineOfSpeaker(u32) override { return false; }
+    s32 PlayDialogue(u32, u32) override { return KELTO_INVALID_HANDLE; }
+    void StopLinesOfSpeaker(u32) override {}
+    void ReleaseDialogueHandle(s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
+    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+
+    bool HasSoundEvent(u32 uSoundHash) override { return SoundEvents::FindEvent(uSoundHash) != nullptr; }
+    bool IsSoundLooping(s32 iHandle) override { return SoundEvents::IsEventEndless(iHandle); }
+    bool IsSoundActive(s32 iHandle) override { return SoundEvents::IsEventPlaying(iHandle); }
+    u32 GetSoundEventHash(s32 iHandle) override { return SoundEvents::GetEventHashID(iHandle); }
+    s32 PlaySound(u32 uSoundHash, const Kelto_Vector_3& xPosition, f32 fVolume, u32 uSourceGuid, f32 fPitch) override
+    {
+        s32 iHandle = KELTO_INVALID_HANDLE;
+        SoundEvents::PlayEvent(SoundEvents::FindEvent(uSoundHash), &iHandle, &xPosition, fVolume,
+                               static_cast<s32>(uSourceGuid), fPitch);
+        return iHandle;
+    }
+    void StopSound(s32 iHandle, f32 fFade, u32 uOption) override { SoundEvents::StopEvent(&iHandle, fFade, uOption != 0); }
+    void FinishSound(s32& riHandle) override { SoundEvents::FinishWithHandle(&riHandle); }
+    void SetSoundPosition(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        SoundEvents::SetEventPosition(iHandle, &xPosition);
+    }
+};
+
+AnimationAudio s_xAnimationAudio;
+PhysicalObjectEffects s_xPhysicalObjectEffects;
+} // namespace
+
+void Kelto_SoundEvent_Services::Install()
+{
+    Kelto_Animation_Services::SetAudio(&s_xAnimationAudio);
+    Kelto_ClientEntity_PhysicalObject::SetEffects(&s_xPhysicalObjectEffects);
+}
+
+void Kelto_SoundEvent_Services::Uninstall()
+{
+    if (Kelto_Animation_Services::GetAudio() == &s_xAnimationAudio)
+        Kelto_Animation_Services::SetAudio(nullptr);
+    if (Kelto_ClientEntity_PhysicalObject::GetEffects() == &s_xPhysicalObjectEffects)
+        Kelto_ClientEntity_PhysicalObject::SetEffects(nullptr);
+}
