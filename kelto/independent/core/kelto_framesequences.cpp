@@ -27,6 +27,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -102,9 +103,9 @@ const FrameStep g_axRenderSteps[] = {
     {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0, &WaitingStep},
     {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
     {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
-    {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &WaitingStep},
+    {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &Kelto_SortedRender::Start},
     {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &Kelto_Entity_System::Render},
-    {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
+    {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &Kelto_SortedRender::End},
     {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
     {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
     {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &Kelto_Carpet_MeshManager::Render},
@@ -117,7 +118,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &WaitingStep},
     {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
      &WaitingStep},
-    {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0, &WaitingStep},
+    {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0,
+     &Kelto_SortedRender::RenderTransparentItems},
     {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPreToneMap},
     {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &Kelto_SpecialFX_System::ApplyToneMapping},
     {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPostToneMap},

@@ -1,4 +1,5 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <atomic>
 #include <cmath>
@@ -155,7 +156,7 @@ void Kelto_Physics_System::Initialise()
     s_xGravityDirection = Kelto_AVector3(0.0f, 1.0f, 0.0f);
     Kelto_Physics_Solver::Initialise();
     s_bStaticSpatialHashDirty = true;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
+    Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase", false);
     Kelto_Physics_Environment::Initialise();
     Kelto_Physics_Contact::Initialise();
     Kelto_Physics_RigidBodyInstance::Initialise();
