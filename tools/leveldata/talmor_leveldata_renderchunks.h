@@ -455,11 +455,11 @@ inline void Talmor_LevelData_WriteAsciiFontChunks(Kelto_Chunk_Stream& s, const c
     s.EndChunk();
 }
 
-// The debug drawing's font file "Fonts\PrimitiveRenderFonts.klt": its one font, named as the
-// debug drawing looks it up.
+// The debug drawing's font file "Fonts\PrimitiveRenderFonts.klt": its one font, which the reader files
+// under "\fonts\" as the debug drawing looks it up.
 inline void Talmor_LevelData_WritePrimitiveRenderFontChunks(Kelto_Chunk_Stream& s)
 {
-    Talmor_LevelData_WriteAsciiFontChunks(s, "\\Fonts\\Arial_11_Bold", 11.0f, false);
+    Talmor_LevelData_WriteAsciiFontChunks(s, "Arial_11_Bold", 11.0f, false);
 }
 
 // The game's default font file "fonts\dfont.klt": two fonts with kerning.

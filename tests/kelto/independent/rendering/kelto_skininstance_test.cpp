@@ -11,6 +11,7 @@
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/entity/triggers/kelto_debugwaypointtrigger_presentation.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -224,5 +225,32 @@ TEST_F(SkinInstanceTest, RayTestsNeedTheirRecordsAndAnAnimation)
     xInstance.SetFlags(Kelto_Skin_Instance::FLAG_RENDER_A | Kelto_Skin_Instance::FLAG_RENDER_B);
     EXPECT_TRUE(xInstance.QueryRenderVisibility());
     EXPECT_EQ(xInstance.GetSkinPlatformID(), -1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SkinInstanceTest, TheWaypointPresentationKeepsAMarkerModelPerWaypoint)
+{
+    Kelto_DebugWaypointTrigger_SkinPresentation xPresentation;
+    EXPECT_EQ(xPresentation.FindSkin(11750), nullptr);
+    xPresentation.SetSkinAndAnimation(11750, m_uSkinA, m_uAnim1, 0, 0.0f);
+    xPresentation.SetSkinAndAnimation(11751, 0x51A7B0F3, 0, 0, 0.0f);
+    Kelto_Matrix_3x3 m;
+    Kelto_Quat(0, 0, 0, 1).ToMatrix(m);
+    xPresentation.SetSkinPositionAndOrientation(11750, Kelto_Vector_3(4, 5, 6), m);
+    xPresentation.SetSkinFlags(11750, Kelto_Skin_Instance::FLAG_RENDER_A);
+    Kelto_Skin_Instance* pxMarker = xPresentation.FindSkin(11750);
+    ASSERT_NE(pxMarker, nullptr);
+    ASSERT_NE(pxMarker->GetAnimation(), nullptr);
+    EXPECT_EQ(pxMarker->GetCurrentAnimID(), m_uAnim1);
+    EXPECT_EQ(pxMarker->GetAnimation()->GetPosition().y, 5.0f);
+    EXPECT_NE(pxMarker->GetFlags() & Kelto_Skin_Instance::FLAG_RENDER_A, 0u);
+    // An unknown skin leaves the waypoint without a model; releasing forgets it.
+    ASSERT_NE(xPresentation.FindSkin(11751), nullptr);
+    EXPECT_EQ(xPresentation.FindSkin(11751)->GetAnimation(), nullptr);
+    xPresentation.RenderSkin(11750);
+    xPresentation.ReleaseSkin(11750);
+    EXPECT_EQ(xPresentation.FindSkin(11750), nullptr);
 }
 } // namespace
