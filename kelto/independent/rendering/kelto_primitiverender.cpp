@@ -979,6 +979,11 @@ void Kelto_Primitive_Render::EndFrame()
     Kelto_Render::End2D();
 }
 
+void Kelto_Primitive_Render::End2D()
+{
+    Kelto_Render::End2D();
+}
+
 void Kelto_Primitive_Render::SetDrawParameters(f32 fDisplayTime, u32 uCategoryHash, bool bDepthTest)
 {
     s_fDisplayTime = fDisplayTime;

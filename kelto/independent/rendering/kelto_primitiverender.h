@@ -71,6 +71,8 @@ public:
     static void SetActive(bool bActive);
     static void BeginFrame();
     static void EndFrame();
+    // Closes the screen-space drawing of a pass.
+    static void End2D();
 
     // Draw context.
     static void SetDrawParameters(f32 fDisplayTime, u32 uCategoryHash, bool bDepthTest);
