@@ -1,7 +1,8 @@
 #!/bin/bash
 # Drives the real server binary with piped lines through the debug facilities' console
-# items: the screenshot settings, the debug overlay's modes and the profiler's and the
-# overlay's variables. Usage: server_debug_items_test.sh <path of talmor_server>
+# items: the screenshot settings, the debug overlay's modes, the profiler's and the
+# overlay's variables, and the debug drawing's switches ("PrimitiveRender.", its categories
+# after the game's start-up). Usage: server_debug_items_test.sh <path of talmor_server>
 set -u
 
 if [ -z "${SERVER_DEBUG_ITEMS_TEST_INNER:-}" ]; then
@@ -30,12 +31,15 @@ mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
 cd "$WORK" || exit 1
 
+CATEGORIES="PrimitiveRender.DEBUG PrimitiveRender.AnimationEvent PrimitiveRender.LOS PrimitiveRender.Entities PrimitiveRender.Physics.Broadphase"
 VARIABLES="Profiling.CPUBars Profiling.CPULogging Profiling.CPULoggingFramesPerEntry Profiling.CPUText Profiling.DetailedEntityRender Profiling.DetailedSpecialFX Profiling.FPS Profiling.FPSSmoothed Profiling.MaxHistoryTime Profiling.SortCPUTextByRecentAvgTime Profiling.SortCPUTextByRecentMaxTime Profiling.YOffset DebugOverlay.UseVectorFont DebugOverlay.VectorFontWHRatio DebugOverlay.VectorFontWidth"
 # The screenshot and overlay items are registered outside any access scope: the operator
 # reaches them once extended access is on. Typing a variable's name shows its value.
 # shellcheck disable=SC2086
 printf '%s\n' "SShotMag 17" "DVS.AllowFromConsole 1" "SShotMag 17" "SShotMag 4" "SShotAADist 0.005" \
-    "SShotAADist" "DebugOverlay.NextMode" "DebugOverlay.SelectMode" $VARIABLES "Quit" |
+    "SShotAADist" "DebugOverlay.NextMode" "DebugOverlay.SelectMode" $VARIABLES \
+    "help PrimitiveRender.Activate" $CATEGORIES "PrimitiveRender.VectorFontWidth 40" \
+    "PrimitiveRender.VectorFontWidth" "Quit" |
     ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -56,6 +60,17 @@ expect_line_after "$OUT" "DebugOverlay.SelectMode" "    current mode is 5 'Input
 for name in $VARIABLES; do
     expect_line_after "$OUT" "$name" "$name: "
 done
+expect_line_after "$OUT" "help PrimitiveRender.Activate" \
+    "PrimitiveRender.Activate: activate/de-activate the primitive render system"
+for pair in DEBUG:true AnimationEvent:false LOS:false Entities:true Physics.Broadphase:false; do
+    expect_line_after "$OUT" "PrimitiveRender.${pair%%:*}" "PrimitiveRender.${pair%%:*}: ${pair#*:}"
+done
+expect_line_after "$OUT" "PrimitiveRender.VectorFontWidth 40" \
+    "Could not set floating point variable 'PrimitiveRender.VectorFontWidth' because value specified was outside permitted range."
+grep -A2 -xF -- "> PrimitiveRender.VectorFontWidth 40" "$OUT" |
+    grep -qxF "Allowed range of PrimitiveRender.VectorFontWidth: [1.0,32.0]" ||
+    fail "the refused font width did not name the range 1 to 32"
+expect_line_after "$OUT" "PrimitiveRender.VectorFontWidth" "PrimitiveRender.VectorFontWidth: 12.0"
 expect_in "$WORK/logfiles/debugger_output.txt" "CycleDebugMode 1 'Input' Index 0 Mode 5" "the overlay's next mode"
 expect_in "$WORK/logfiles/dedicated_console.txt" "Magnification set" "the console mirror"
 

@@ -16,7 +16,7 @@
 # sound whose zone count runs beyond its body; its weather, corona, decal, texture, sky, fog, render-settings,
 # global-illumination and font chunks of every version report nothing but a solution of the other
 # generation, a volume texture chunk too new, a font page count beyond its body, a font beyond the six
-# font slots (after the default font file's two, which start-up loads without a report) and the
+# font slots (after the default font file's two and the debug font, which start-up loads without a report) and the
 # replacing of the first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
 # its blackboard templates (a template list and the import form) load without a report, and
 # only its behaviour-tree and blackboard chunks of version 1 are reported;

@@ -62,6 +62,8 @@ int main(int iArgc, char** ppcArgv)
             bWritten = WriteFile(xRoot / rxNested.first, rxNested.second) && bWritten;
     }
     bWritten = WriteFile(xRoot / "fonts" / "dfont.klt", Talmor_LevelData_BuildDefaultFontFile()) && bWritten;
+    bWritten = WriteFile(xRoot / "fonts" / "PrimitiveRenderFonts.klt", Talmor_LevelData_BuildPrimitiveRenderFontFile()) &&
+               bWritten;
     for (const auto& rxLevelFile : Talmor_LevelData_BuildNavigationLevelFiles())
         bWritten = WriteFile(xRoot / rxLevelFile.first, rxLevelFile.second) && bWritten;
     Talmor_CollisionDescriptor::Clear();

@@ -455,6 +455,13 @@ inline void Talmor_LevelData_WriteAsciiFontChunks(Kelto_Chunk_Stream& s, const c
     s.EndChunk();
 }
 
+// The debug drawing's font file "Fonts\PrimitiveRenderFonts.klt": its one font, which the reader files
+// under "\fonts\" as the debug drawing looks it up.
+inline void Talmor_LevelData_WritePrimitiveRenderFontChunks(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteAsciiFontChunks(s, "Arial_11_Bold", 11.0f, false);
+}
+
 // The game's default font file "fonts\dfont.klt": two fonts with kerning.
 inline void Talmor_LevelData_WriteDefaultFontChunks(Kelto_Chunk_Stream& s)
 {
@@ -462,11 +469,11 @@ inline void Talmor_LevelData_WriteDefaultFontChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteAsciiFontChunks(s, "DefaultFont_10.fnt", 10.0f, true);
 }
 
-// Fonts of their own names that, after the default file's two and the level's two, fill the
-// last two of the six font slots and find none for the third.
+// Fonts of their own names that, after the default file's two, the debug drawing's one and the
+// level's two, fill the last of the six font slots and find none for the second.
 inline void Talmor_LevelData_WriteSurplusFontChunks(Kelto_Chunk_Stream& s)
 {
-    for (const char* szName : {"Surplus_Five.fnt", "Surplus_Six.fnt", "Surplus_Seven.fnt"})
+    for (const char* szName : {"Surplus_Six.fnt", "Surplus_Seven.fnt"})
         Talmor_LevelData_WriteAsciiFontChunks(s, szName, 12.0f, false);
 }
 

@@ -2557,6 +2557,16 @@ inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
     return Talmor_LevelData_Bytes(xFile);
 }
 
+// "Fonts\PrimitiveRenderFonts.klt", which the debug drawing loads at start-up.
+inline std::vector<u8> Talmor_LevelData_BuildPrimitiveRenderFontFile()
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
+    Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WritePrimitiveRenderFontChunks(xFile);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);

@@ -94,10 +94,9 @@ public:
     virtual bool CreateAndStartVoice(u32 uSampleHash, const f32 afValues[4], const Kelto_Vector_3& xPosition) = 0;
 };
 
-// Waiting for the rendering front end: Kelto_Primitive_Render::IsActive(),
-// SetDrawParameters(), AddBoundingBoxIfEnabled(), AddSphereIfEnabled(), AddAxesIfEnabled(), DebugPrintf(),
-// FindCategory(), Kelto_Lighting_Sample, Kelto_SortedRender and Kelto_Shadow_System::RenderAnimation() implement
-// this.
+// Waiting for the shadow system, the last of the services this forwards to: Kelto_Shadow_System::RenderAnimation();
+// with it the debug drawing's gates and shapes, a lighting sample and the sorted render's transparent pass
+// implement this.
 class Kelto_Animation_RenderService
 {
 public:

@@ -1,4 +1,5 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_hierarchy.h"
 #include "kelto/independent/animation/kelto_animation_services.h"
@@ -143,8 +144,7 @@ void Kelto_Animation_System::Initialise()
         Kelto_CommandConsole::AddVar_Float(u"Animation.RenderDebugInfoScreenOffset", &s_xDebug.fDebugInfoScreenOffset,
                                            0.0f, 10.0f);
     }
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag() registers
-    // "AnimationDebug", on at start.
+    Kelto_Primitive_Render::RegisterDebugFlag("AnimationDebug", true);
 }
 
 void Kelto_Animation_System::Shutdown()

@@ -1,4 +1,5 @@
 #include "kelto/independent/animation/kelto_hierarchy_system.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 
 #include "kelto/independent/animation/kelto_hierarchy_bodypart.h"
 #include "kelto/independent/rendering/kelto_render.h"
@@ -45,10 +46,13 @@ int Kelto_Hierarchy_System::Render(Kelto_Animation* pxAnimation, s32 iParameter,
     // Switch 3 is off in this program's table, so nothing is drawn.
     if (!Kelto_Render::GetStaticFlag(3))
         return 0;
-    // Waiting for the sorted render: Kelto_SortedRender::AddItem() takes the animation, the
-    // parameter and the flags while a sorted pass is active; otherwise the animation prepares its
-    // render state and the project's skin or hierarchy hook draws it, timed under
-    // "Entity Render - Render Skin" or "Entity Render - Render Hierarchy".
+    if (Kelto_SortedRender::IsActive())
+    {
+        Kelto_SortedRender::AddAnimation(pxAnimation, uRenderFlags, static_cast<u32>(iParameter));
+        return 0;
+    }
+    // Drawn directly: the animation prepares its render state and the project's skin or hierarchy
+    // hook draws it, timed under "Entity Render - Render Skin" or "Entity Render - Render Hierarchy".
     return 0;
 }
 

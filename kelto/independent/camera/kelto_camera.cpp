@@ -1,4 +1,5 @@
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cmath>
 
@@ -560,9 +561,15 @@ void Kelto_Camera::DebugRender()
 {
     if (!Module().bShowPosAndOri)
         return;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render_Text2D() at (0.05, 0.05) in 0xFFFFFF80 (display
-    // time 0, no category, depth test off) of "Cam pos=(%.1f, %.1f, %.1f) ori=(%.1f, %.1f, %.1f)", the position
-    // and the Euler angles in degrees.
+    const Kelto_Vector_3& p = GetPosition();
+    const Kelto_Euler_3& e = GetEulerAngles();
+    const double dDegrees = 180.0 / 3.14159265358979;
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, 0, false);
+    Kelto_Primitive_Render::DebugStringAt(Kelto_Vector_2(0.05f, 0.05f), 0xFFFFFF80u,
+                                          "Cam pos=(%.1f, %.1f, %.1f) ori=(%.1f, %.1f, %.1f)", static_cast<double>(p.x),
+                                          static_cast<double>(p.y), static_cast<double>(p.z), e.x * dDegrees,
+                                          e.y * dDegrees, e.z * dDegrees);
+    Kelto_Primitive_Render::ResetContext();
 }
 
 void Kelto_Camera::Initialise()

@@ -59,6 +59,7 @@
 #include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/rendering/kelto_modulelist.h"
 #include "kelto/independent/rendering/kelto_deferredshading.h"
 #include "kelto/independent/rendering/kelto_fontteletype.h"
@@ -197,7 +198,7 @@ static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up sta
 const Kelto_Core::Step g_axInitialise[] = {
     {"Platform_Initialise", &Kelto_Platform_Initialise},
     {"empty game hook", &EmptyGameHook},
-    {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
+    {"Kelto_Primitive_Render::Initialise", &Kelto_Primitive_Render::Initialise},
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
     {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
@@ -290,7 +291,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_Teleport_System::Reset", &Kelto_Teleport_System::Reset},
     {"Kelto_DebugOverlay::Reset", &Kelto_DebugOverlay::Reset},
-    {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
+    {"Kelto_Primitive_Render::Reset", &Kelto_Primitive_Render::ResetFrameList},
     {"Kelto_DLC_System::Reset", &Kelto_DLC_System::ResetForLevel},
     {"Platform_Window_Reset", &Platform_LevelResetEndHook},
 };
@@ -362,7 +363,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Shutdown", &Kelto_Platform_Shutdown},
     {"Kelto_Physics_System::Shutdown", &Kelto_Physics_System::Shutdown},
     {"Kelto_DebugOverlay::Shutdown", &Kelto_DebugOverlay::Shutdown},
-    {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
+    {"Kelto_Primitive_Render::Shutdown", &Kelto_Primitive_Render::Shutdown},
     {"Kelto_Task_System::Shutdown", &Kelto_Task_System::Shutdown},
     {"Kelto_Animation_IK_Template_System::Shutdown", &Kelto_Animation_IK_TemplateSystem::Shutdown},
     {"Kelto_Resource_System::Shutdown", &Kelto_Resource_System::Shutdown},

@@ -29,6 +29,7 @@
 #include "kelto/independent/rendering/kelto_carpet_meshmanager.h"
 #include "kelto/independent/rendering/kelto_deferredshading.h"
 #include "kelto/independent/rendering/kelto_environment_renderer.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -105,9 +106,9 @@ const FrameStep g_axRenderSteps[] = {
     {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0, &WaitingStep},
     {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
     {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
-    {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &WaitingStep},
+    {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &Kelto_SortedRender::Start},
     {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &Kelto_Entity_System::Render},
-    {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
+    {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &Kelto_SortedRender::End},
     {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &Kelto_DeferredShading::Update},
     {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0,
      &Kelto_Environment_Renderer::RenderOpaque},
@@ -121,7 +122,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &Kelto_DeferredShading::Render},
     {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
      &Kelto_Environment_Renderer::RenderTransparent},
-    {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0, &WaitingStep},
+    {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0,
+     &Kelto_SortedRender::RenderTransparentItems},
     {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPreToneMap},
     {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &Kelto_SpecialFX_System::ApplyToneMapping},
     {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &Kelto_SpecialFX_System::RenderPostToneMap},

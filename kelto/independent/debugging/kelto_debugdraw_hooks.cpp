@@ -1,5 +1,6 @@
 #include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
 
+#include "kelto/independent/rendering/kelto_renderstates.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 
@@ -15,16 +16,12 @@ void PlatformLine(const Kelto_Vector_3& rxStart, const Kelto_Vector_3& rxEnd, u3
 // The render-state object caches the depth switches and calls the platform only on a change.
 void PlatformDepthTest(bool bValue)
 {
-    // Waiting for the render front end: Kelto_RenderStates::SetDepthTest(bValue), which passes the
-    // value on to the platform's depth-test hook only when it differs from its cached one.
-    (void)bValue;
+    Kelto_RenderStates::Get().SetDepthTest(bValue);
 }
 
 void PlatformDepthWrite(bool bValue)
 {
-    // Waiting for the render front end: Kelto_RenderStates::SetDepthWrite(bValue), which passes the
-    // value on to the platform's depth-write hook only when it differs from its cached one.
-    (void)bValue;
+    Kelto_RenderStates::Get().SetDepthWrite(bValue);
 }
 
 const Kelto_DebugDrawHooks s_xPlatformHooks = {&PlatformLine,     &Platform_DebugDrawAlignedLineHook,

@@ -1,4 +1,6 @@
 #include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/core/kelto_hashid.h"
 
 #include <vector>
 
@@ -303,9 +305,14 @@ void Kelto_Entity_Renderable::RenderDebugInfo()
     const u32 uColour = GetDebugColour(xCamera);
     if (!uColour)
         return;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters (0, the
-    // "Entities" category, true), then AddBoundingBoxIfEnabled of the line-of-sight box,
-    // AddCrossIfEnabled of size 1.0 at its centre and AddText ("%d", the GUID) there, in uColour.
+    static const u32 s_uEntitiesCategory = Kelto_GetHashID("Entities");
+    Kelto_Bounding_Box xBox;
+    GetLineOfSightAABB(xBox);
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, s_uEntitiesCategory, true);
+    Kelto_Primitive_Render::AddBoundingBoxIfEnabled(xBox, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                                    Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), uColour);
+    Kelto_Primitive_Render::AddCrossIfEnabled(xBox.GetCentre(), uColour, 1.0f);
+    Kelto_Primitive_Render::FontPrintf(xBox.GetCentre(), uColour, "%d", static_cast<int>(GetGuid()));
 }
 
 void Kelto_Entity_Renderable::DoRenderDebugInfo()

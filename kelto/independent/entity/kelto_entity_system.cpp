@@ -1,4 +1,6 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/entity/triggers/kelto_debugwaypointtrigger_presentation.h"
 #include "kelto/independent/entity/cutscene/kelto_cliententity_cutscenecontroller.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -119,7 +121,11 @@ void Kelto_Entity_System::Initialise()
 {
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("Entities", true).
+    Kelto_Primitive_Render::RegisterDebugFlag("Entities", true);
+    // Debug waypoints show their marker models and labels through the engine's presentation unless
+    // another was installed.
+    if (!Kelto_DebugWaypointTrigger_Presentation::Get())
+        Kelto_DebugWaypointTrigger_Presentation::Install(&Kelto_DebugWaypointTrigger_SkinPresentation::GetDefault());
     RegisterConsoleItems();
     RegisterDebugRenderCategories();
     s.bHaveDonePostLoadInitialise = false;

@@ -3,6 +3,7 @@
 // per-classification timing statistics, and the "Entity." console items.
 
 #include <cctype>
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -527,8 +528,7 @@ void Kelto_Entity_System::DebugRender()
     if (!g_xRender.bDebugRenderEnabled)
         return;
     Kelto_CPUProfile_Scope xProfile(CPU_PROFILE_DEBUG, "Debug");
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters (0, the
-    // "Entities" category, true).
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, Kelto_GetHashID("Entities"), true);
     {
         Kelto_HashedList_It<Kelto_Entity_Client> xIt(&ClientDebugSet(), true);
         for (; !xIt.IsFinished(); xIt.Next())

@@ -1,4 +1,5 @@
 #include "kelto/independent/physics/kelto_physics_constraint.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cmath>
 
@@ -557,9 +558,10 @@ void Kelto_Physics_Constraint_OneBody::DebugRender() const
     const Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetRigidBody();
     if (!pxBody)
         return;
-    // Waiting for the primitive renderer: a cross of size 0.2 at the body's anchor point (pxBody->m_xPosition +
-    // m_xBody.GetWorldOffset(*pxBody)), Kelto_Primitive_Render::AddCrossIfEnabled, and a line from there to
-    // m_xWorldAnchor, Kelto_Primitive_Render::AddLineIfEnabled, 0xFFFF00FF when processed, else 0xFF00FFFF
+    const u32 uColour = IsProcessed() ? 0xFFFF00FFu : 0xFF00FFFFu;
+    const Kelto_Vector_3 xAnchor(pxBody->m_xPosition + m_xBody.GetWorldOffset(*pxBody));
+    Kelto_Primitive_Render::AddCrossIfEnabled(xAnchor, uColour, 0.2f);
+    Kelto_Primitive_Render::AddLineIfEnabled(xAnchor, Kelto_Vector_3(m_xWorldAnchor), uColour);
 }
 
 void Kelto_Physics_Constraint_OneBody::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
@@ -801,9 +803,12 @@ void Kelto_Physics_Constraint_TwoBody::DebugRender() const
     const Kelto_Physics_RigidBodyInstance* pxB = m_xBodyB.GetRigidBody();
     if (!pxA || !pxB)
         return;
-    // Waiting for the primitive renderer: a cross of size 0.2 at each body's anchor point (its m_xPosition plus
-    // GetWorldOffset), Kelto_Primitive_Render::AddCrossIfEnabled, and a line between them,
-    // Kelto_Primitive_Render::AddLineIfEnabled, 0xFFFF00FF when processed, else 0xFF00FFFF
+    const u32 uColour = IsProcessed() ? 0xFFFF00FFu : 0xFF00FFFFu;
+    const Kelto_Vector_3 xAnchorA(pxA->m_xPosition + m_xBodyA.GetWorldOffset(*pxA));
+    const Kelto_Vector_3 xAnchorB(pxB->m_xPosition + m_xBodyB.GetWorldOffset(*pxB));
+    Kelto_Primitive_Render::AddCrossIfEnabled(xAnchorA, uColour, 0.2f);
+    Kelto_Primitive_Render::AddCrossIfEnabled(xAnchorB, uColour, 0.2f);
+    Kelto_Primitive_Render::AddLineIfEnabled(xAnchorA, xAnchorB, uColour);
 }
 
 void Kelto_Physics_Constraint_TwoBody::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const

@@ -1,6 +1,11 @@
 #include "kelto/independent/physics/kelto_physics_forcefield.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+
+#include <cmath>
 
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
@@ -122,8 +127,36 @@ void Kelto_Physics_ForceField_Conveyor::Apply()
 
 void Kelto_Physics_ForceField_Conveyor::DebugRender() const
 {
-    // Waiting for the primitive renderer: the box, Kelto_Primitive_Render::AddOBBIfEnabled, and 100 flow markers
-    // (points seeded with 0 inside the box, moving with the velocity times the game time in the box's axes and
-    // wrapping by the half extents), each a line of 0.1 along the velocity in a random opaque colour,
-    // Kelto_Primitive_Render::AddLineIfEnabled
+    // The box's rows are its axes, as the oriented-box command lays its corners out.
+    const Kelto_AMatrix3x3& m = m_xBox.GetOrientation();
+    const Kelto_AVector3 axAxes[3] = {m.GetColumn0(), m.GetColumn1(), m.GetColumn2()};
+    Kelto_Matrix_3x3 xRows;
+    for (int i = 0; i < 3; ++i)
+        xRows[i] = Kelto_Vector_3(axAxes[i]);
+    const Kelto_Vector_3 xCentre(m_xBox.GetCentre());
+    const Kelto_Vector_3 xHalf(m_xBox.GetHalfExtents());
+    Kelto_Primitive_Render::AddOBBIfEnabled(xCentre, xRows, xHalf, 0xFFFFFFFFu);
+    // 100 flow markers drift through the box with the belt and wrap at its faces.
+    Kelto_RandomGenerator xRandom(0);
+    const Kelto_Vector_3 xVelocity(m_xVelocity);
+    Kelto_Vector_3 xStep = xVelocity;
+    xStep.Normalise();
+    xStep = xStep * 0.1f;
+    const f32 afHalf[3] = {xHalf.x, xHalf.y, xHalf.z};
+    const f32 fTime = Kelto_Timers::GetGameTime();
+    for (int iMarker = 0; iMarker < 100; ++iMarker)
+    {
+        Kelto_Vector_3 xPoint = xCentre;
+        for (int i = 0; i < 3; ++i)
+        {
+            const Kelto_Vector_3 xAxis(axAxes[i]);
+            const f32 fHalf = afHalf[i];
+            f32 f = xRandom.GetFloat(-fHalf, fHalf) + xVelocity.Dot(xAxis) * fTime;
+            if (fHalf > 0.0f)
+                f = std::fmod(std::fmod(f + fHalf, 2.0f * fHalf) + 2.0f * fHalf, 2.0f * fHalf) - fHalf;
+            xPoint = xPoint + xAxis * f;
+        }
+        const u32 uColour = 0xFF000000u | (xRandom.GetRawValue() & 0xFFFFFFu);
+        Kelto_Primitive_Render::AddLineIfEnabled(xPoint, xPoint + xStep, uColour);
+    }
 }

@@ -1,4 +1,7 @@
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 
 #include <atomic>
 #include <cmath>
@@ -292,8 +295,7 @@ void Kelto_Physics_Ragdoll::Initialise()
         Kelto_CommandConsole::AddVar_Float(u"Physics.RagdollAnimationInheritance", &s_fAnimationInheritance, 0.0f,
                                            10.0f);
     }
-    // Waiting for the primitive renderer: the debug-render flag "Physics:Ragdoll", on,
-    // Kelto_Primitive_Render::RegisterDebugFlag()
+    Kelto_Primitive_Render::RegisterDebugFlag("Physics:Ragdoll", true);
     if (!s_pxPool)
         s_pxPool = KELTO_NEW Kelto_HandleMemPool<Kelto_Physics_Ragdoll>(16, 0);
     if (!s_pxUpdateTask)
@@ -439,9 +441,21 @@ void Kelto_Physics_Ragdoll::UpdateAllAnimations()
 
 void Kelto_Physics_Ragdoll::RenderAll()
 {
-    // Waiting for the primitive renderer: the draw context of "Physics:Ragdoll" (display time 0, depth test off),
-    // Kelto_Primitive_Render::SetDrawParameters(), then per ragdoll its object bounds (red, magenta asleep) and
-    // each part (dark blue with collisions off), Kelto_Primitive_Render::AddBox() and AddSphere()
+    static const u32 s_uRagdollCategory = Kelto_GetHashID("Physics:Ragdoll");
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, s_uRagdollCategory, false);
+    ForEach([](Kelto_Physics_Ragdoll* pxRagdoll) {
+        const Kelto_Vector_3 xOrigin(0.0f, 0.0f, 0.0f);
+        const Kelto_Quat xIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+        const u32 uColour = pxRagdoll->IsAsleep() ? 0xFFFF00FFu : 0xFFFF0000u;
+        Kelto_Primitive_Render::AddBoundingBoxIfEnabled(pxRagdoll->GetObjectBounds(), xOrigin, xIdentity, uColour);
+        for (u32 u = 0; u < pxRagdoll->GetNumCollisionObjects(); ++u)
+        {
+            const Kelto_Physics_Ragdoll_CollisionObject* pxPart = pxRagdoll->GetCollisionObject(u);
+            Kelto_Primitive_Render::AddBoundingBoxIfEnabled(pxPart->GetSweptBounds(), xOrigin, xIdentity,
+                                                            pxPart->HasCollisionsOff() ? 0xFF000080u : uColour);
+        }
+    });
+    Kelto_Primitive_Render::ResetContext();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,17 @@
 // The debug view of a rigid body: bounds, environment-cache box, shape in a
 // colour that tells its state, contact points and cached environment edges.
-// The primitive renderer draws nothing on this server; the walk and the choice
-// of what would be drawn remain.
+// The debug drawing records it by category; nothing is drawn on this server.
 
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 
 namespace
 {
@@ -56,10 +60,29 @@ void Kelto_Physics_RigidBodyInstance::DebugRender() const
     u32 uColour = 0;
     if (!GetDebugDrawColour(&xAt, uColour))
         return;
-    // Waiting for the primitive renderer: with "Physics.RenderBroadphaseBBs" the bounds as a box 0xFFFFFFFF; with
-    // "Physics.RenderEnvCaches" the environment cache's box 0xFFFF8921 (both
-    // Kelto_Primitive_Render::AddBoundingBoxIfEnabled); in lines (Kelto_Primitive_Render::AddLineIfEnabled): the
-    // shape in uColour (sphere: a wire sphere; sphere set: a wire sphere per sphere; collision mesh: every
-    // triangle's edges; box: every hull edge between its world vertices); every contact point of every cluster as a
-    // cross of 0.05 and a 0.1 line along the cluster normal, 0xFFFFFF00; every environment-cache edge, 0xFFFF00FF
+    const Kelto_Vector_3 xOrigin(0.0f, 0.0f, 0.0f);
+    const Kelto_Quat xIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+    if (Kelto_Physics_System::IsRenderBroadphaseBBs())
+        Kelto_Primitive_Render::AddBoundingBoxIfEnabled(m_xBounds, xOrigin, xIdentity, 0xFFFFFFFFu);
+    if (Kelto_Physics_System::IsRenderEnvCaches())
+        Kelto_Primitive_Render::AddBoundingBoxIfEnabled(m_xEnvironmentCache.GetBoundingBox(), xOrigin, xIdentity,
+                                                        0xFFFF8921u);
+    // Waiting for the shapes' wire outlines: Kelto_Physics_Shape::GetWireOutline(), the shape in uColour in lines
+    // (sphere: a wire sphere; sphere set: a wire sphere per sphere; collision mesh: every triangle's edges; box:
+    // every hull edge between its world vertices).
+    for (const Kelto_Physics_ContactCluster* pxCluster = Kelto_Physics_ContactCluster::GetFirst(m_xContactClusters);
+         pxCluster; pxCluster = Kelto_Physics_ContactCluster::GetNext(*pxCluster))
+    {
+        const Kelto_Vector_3 xNormal(Kelto_Physics_ContactCluster::GetNormal(*pxCluster));
+        for (u32 u = 0; u < Kelto_Physics_ContactCluster::GetNumberOfContacts(*pxCluster); ++u)
+        {
+            const Kelto_Vector_3 xPoint(Kelto_Physics_ContactCluster::GetContact(*pxCluster, u));
+            Kelto_Primitive_Render::AddCrossIfEnabled(xPoint, 0xFFFFFF00u, 0.05f);
+            Kelto_Primitive_Render::AddLineIfEnabled(xPoint, xPoint + xNormal * 0.1f, 0xFFFFFF00u);
+        }
+    }
+    for (const Kelto_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetFirstEdge(); pxEdge;
+         pxEdge = pxEdge->m_pxNext)
+        Kelto_Primitive_Render::AddLineIfEnabled(Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexA),
+                                                 Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexB), 0xFFFF00FFu);
 }

@@ -1,4 +1,6 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/core/kelto_hashid.h"
 
 #include <atomic>
 #include <cmath>
@@ -155,7 +157,7 @@ void Kelto_Physics_System::Initialise()
     s_xGravityDirection = Kelto_AVector3(0.0f, 1.0f, 0.0f);
     Kelto_Physics_Solver::Initialise();
     s_bStaticSpatialHashDirty = true;
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
+    Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase", false);
     Kelto_Physics_Environment::Initialise();
     Kelto_Physics_Contact::Initialise();
     Kelto_Physics_RigidBodyInstance::Initialise();
@@ -572,42 +574,83 @@ bool Kelto_Physics_System::WakeAllObjects(bool bHelp)
     return true;
 }
 
+bool Kelto_Physics_System::IsRenderBroadphaseBBs()
+{
+    return s_bRenderBroadphaseBBs;
+}
+
+bool Kelto_Physics_System::IsRenderEnvCaches()
+{
+    return s_bRenderEnvCaches;
+}
+
 void Kelto_Physics_System::DebuggingRender()
 {
     if (!s_bRender)
         return;
-    // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set,
-    // Kelto_Primitive_Render::SetDrawParameters()
+    static const u32 s_uBroadphaseCategory = Kelto_GetHashID("Physics.Broadphase");
+    if (Kelto_Primitive_Render::IsCategoryEnabled(s_uBroadphaseCategory))
+        Kelto_Primitive_Render::SetDrawParameters(0.0f, s_uBroadphaseCategory, true);
     Kelto_Physics_Ragdoll::RenderAll();
-    // Waiting for the primitive renderer: the statistics lines, Kelto_Primitive_Render::DebugPrintf(), from
-    // x Kelto_Primitive_Render::GetDebugTextCharWidth() (10), y twice
-    // Kelto_Primitive_Render::GetDebugTextLineHeight() (28), a line height apart, with
-    // awake/enabled/total counts of the bodies that are not ignored (enabled: not disabled; awake: not asleep):
-    // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000 over the dynamic list, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00 over
-    // its bodies with KELTO_RB_ACTOR and without KELTO_RB_VEHICLE_MOVEMENT, "Static:      %3u/%3u (%3u)" 0xFF00FF00
-    // (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF; each body's own drawing runs as it is counted
-    Kelto_Physics_RigidBodyInstance* const apxLists[] = {s_pxDynamicList, s_pxStaticList,
-                                                         s_pxExternallyControlledList};
-    for (Kelto_Physics_RigidBodyInstance* pxList : apxLists)
+    // The statistics lines: awake/enabled/total counts of the bodies with a definition, one debug-text line
+    // apart from two lines down; each body's own drawing runs as it is counted.
+    const f32 fX = Kelto_Primitive_Render::GetDebugTextCharWidth();
+    const f32 fLine = Kelto_Primitive_Render::GetDebugTextLineHeight();
+    f32 fY = 2.0f * fLine;
+    struct StatisticsList
     {
-        for (Kelto_Physics_RigidBodyInstance* pxBody = pxList; pxBody; pxBody = pxBody->m_pxNextInstance)
+        Kelto_Physics_RigidBodyInstance* pxList;
+        const char* szFormat;
+        u32 uColour;
+        bool bCountAwake;
+    };
+    const StatisticsList axLists[] = {{s_pxDynamicList, "Dynamic:     %3u/%3u (%3u)", 0xFFFF0000u, true},
+                                      {s_pxStaticList, "Static:      %3u/%3u (%3u)", 0xFF00FF00u, false},
+                                      {s_pxExternallyControlledList, "External:    %3u/%3u (%3u)", 0xFF00FFFFu, true}};
+    for (const StatisticsList& rxList : axLists)
+    {
+        u32 uAwake = 0, uEnabled = 0, uTotal = 0;
+        for (Kelto_Physics_RigidBodyInstance* pxBody = rxList.pxList; pxBody; pxBody = pxBody->m_pxNextInstance)
         {
-            if (pxBody->GetDefinition())
-                pxBody->DebugRender();
+            if (!pxBody->GetDefinition())
+                continue;
+            ++uTotal;
+            uEnabled += pxBody->IsDisabled() ? 0u : 1u;
+            uAwake += (rxList.bCountAwake && !pxBody->IsAsleep()) ? 1u : 0u;
+            pxBody->DebugRender();
         }
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, fY), rxList.uColour, rxList.szFormat, uAwake, uEnabled,
+                                            uTotal);
+        fY += fLine;
+        if (rxList.pxList != s_pxDynamicList)
+            continue;
+        // The dynamic bodies that are actors moving without vehicle movement.
+        u32 uActorAwake = 0, uActorEnabled = 0, uActors = 0;
+        for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+        {
+            if (!pxBody->GetDefinition() || !pxBody->IsActor() || pxBody->HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
+                continue;
+            ++uActors;
+            uActorEnabled += pxBody->IsDisabled() ? 0u : 1u;
+            uActorAwake += pxBody->IsAsleep() ? 0u : 1u;
+        }
+        Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, fY), 0xFFFFFF00u, "Actor:       %3u/%3u (%3u)",
+                                            uActorAwake, uActorEnabled, uActors);
+        fY += fLine;
     }
     // Waiting for the physics vehicles: the vehicles' debug drawing, Kelto_Physics_Vehicle::DebugRender()
     u32 uStored = 0, uUnbroken = 0, uActive = 0;
     Kelto_Physics_ConstraintManager::GetOneBodyCounts(uStored, uUnbroken, uActive);
     Kelto_Physics_ConstraintManager::GetTwoBodyCounts(uStored, uUnbroken, uActive);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of
-    // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, fY), 0xFFFFFFFFu, "Constraint:  %3u/%3u (%3u)", uActive,
+                                        uUnbroken, uStored);
+    fY += fLine;
     Kelto_Physics_ConstraintManager::DebugRender();
     Kelto_Physics_ForceField::DebugRenderAll();
-    [[maybe_unused]] const u32 uAwakeRagdolls = Kelto_Physics_Ragdoll::GetNumAwake();
-    [[maybe_unused]] const u32 uRagdolls = Kelto_Physics_Ragdoll::GetNumRagdolls();
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of "Ragdoll:     %3u/%3u"
-    // 0xFFFF00FF with uAwakeRagdolls and uRagdolls
+    const u32 uAwakeRagdolls = Kelto_Physics_Ragdoll::GetNumAwake();
+    const u32 uRagdolls = Kelto_Physics_Ragdoll::GetNumRagdolls();
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, fY), 0xFFFF00FFu, "Ragdoll:     %3u/%3u", uAwakeRagdolls,
+                                        uRagdolls);
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }

@@ -50,6 +50,9 @@ public:
     // Stored normalised; a zero vector is refused and the direction kept.
     static void SetGravityDirection(const Kelto_AVector3& xDirection);
     static bool IsRenderEnabled() { return s_bRender; }
+    // "Physics.RenderBroadphaseBBs" and "Physics.RenderEnvCaches".
+    static bool IsRenderBroadphaseBBs();
+    static bool IsRenderEnvCaches();
     static bool IsRenderMovementQueries() { return s_bRenderMovementQueries; }
     static bool IsRenderVehicleQueries() { return s_bRenderVehicleQueries; }
     static void SetRenderMovementQueries(bool bOn) { s_bRenderMovementQueries = bOn; }

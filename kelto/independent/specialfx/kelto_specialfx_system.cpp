@@ -1,4 +1,5 @@
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
@@ -156,7 +157,7 @@ const Step g_axRenderPostToneMap[] = {
     {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // waiting for the game's special-effects hooks
     {"Kelto_FSFX_System::Render", nullptr},                 // waiting for the full-screen effects
     {"Kelto_Cutscene_System::RenderFullScreenTint", nullptr}, // waiting for the cutscenes
-    {"Kelto_Primitive_Render::End2D", nullptr},             // waiting for primitive rendering
+    {"Kelto_Primitive_Render::End2D", &Kelto_Primitive_Render::End2D},
     {"Platform_SpecialFXPostToneMapStateOffHook", &SwitchPostToneMapStateOff},
     {"Kelto_Weather_System::Render", nullptr},              // waiting for the weather
     {"Kelto_EffectVolume_System::Render", nullptr},         // waiting for the effect volumes

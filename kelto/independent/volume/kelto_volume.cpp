@@ -1,4 +1,5 @@
 #include "kelto/independent/volume/kelto_volume.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -224,10 +225,12 @@ int Kelto_Volume_Cuboid::RenderDebugLines(u32 uARGB, Kelto_DebugLineRender& xLin
     return xLines.AddBox(xCentred, xCentre, xRotation, uARGB);
 }
 
-void Kelto_Volume_Cuboid::RenderDebugPrimitive(u32 /*uARGB*/) const
+void Kelto_Volume_Cuboid::RenderDebugPrimitive(u32 uARGB) const
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddBoundingBoxIfEnabled (the box
-    // centred on the origin, its centre, the orientation, uARGB).
+    const Kelto_Vector_3 xCentre = m_xBox.GetCentre();
+    Kelto_Bounding_Box xCentred = m_xBox;
+    xCentred += -xCentre;
+    Kelto_Primitive_Render::AddBoundingBoxIfEnabled(xCentred, xCentre, m_xOrient, uARGB);
 }
 
 void Kelto_Volume_Cuboid::GetBoundingBox(Kelto_Bounding_Box& xOut) const
@@ -372,10 +375,9 @@ int Kelto_Volume_Sphere::RenderDebugLines(u32 uARGB, Kelto_DebugLineRender& xLin
     return xLines.AddSphere(m_xCentre, m_fRadius, uARGB, 16, 8);
 }
 
-void Kelto_Volume_Sphere::RenderDebugPrimitive(u32 /*uARGB*/) const
+void Kelto_Volume_Sphere::RenderDebugPrimitive(u32 uARGB) const
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddSphereIfEnabled (centre, radius,
-    // uARGB, 16 slices, 8 segments).
+    Kelto_Primitive_Render::AddSphereIfEnabled(Kelto_Vector_3(m_xCentre), m_fRadius, uARGB, 16, 8);
 }
 
 void Kelto_Volume_Sphere::GetBoundingBox(Kelto_Bounding_Box& xOut) const
@@ -583,10 +585,9 @@ int Kelto_Volume_Cylinder::RenderDebugLines(u32 uARGB, Kelto_DebugLineRender& xL
     return xLines.AddCylinder(m_xTop, m_xOrient, m_fRadius, -m_fHeight, uARGB, 8);
 }
 
-void Kelto_Volume_Cylinder::RenderDebugPrimitive(u32 /*uARGB*/) const
+void Kelto_Volume_Cylinder::RenderDebugPrimitive(u32 uARGB) const
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddCylinder (top point, orientation,
-    // -height, radius, 8 segments, uARGB).
+    Kelto_Primitive_Render::AddCylinderIfEnabled(Kelto_Vector_3(m_xTop), m_xOrient, -m_fHeight, m_fRadius, 8, uARGB);
 }
 
 void Kelto_Volume_Cylinder::GetBoundingBox(Kelto_Bounding_Box& xOut) const

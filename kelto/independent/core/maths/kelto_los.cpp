@@ -1,4 +1,5 @@
 #include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -6,9 +7,14 @@
 
 Kelto_LOS_Result Kelto_LOS::s_xResult;
 
+namespace
+{
+u32 s_uLOSDebugCategory = 0;
+}
+
 void Kelto_LOS::Initialise()
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("LOS", false).
+    s_uLOSDebugCategory = Kelto_Primitive_Render::RegisterDebugFlag("LOS", false);
 }
 
 void Kelto_LOS::Shutdown() {}
@@ -61,8 +67,6 @@ Kelto_LOS_Result* Kelto_LOS::QueryWorldAndEntities(const Kelto_LOS_InputData& xI
 void Kelto_LOS::DebugRenderRay(const Kelto_LOS_InputData& xInput, u32 uColour)
 {
     const Kelto_Vector_3 xEnd = xInput.m_xStart + xInput.m_xDirection * s_xResult.m_fDistanceToIntersection;
-    (void)xEnd;
-    (void)uColour;
-    // Waiting for the primitive renderer: SetDrawParameters (1.0, the hash of "LOS", true), then
-    // Kelto_Primitive_Render::AddArrowIfEnabled (start, xEnd, uColour, 0.125, 0.0).
+    Kelto_Primitive_Render::SetDrawParameters(1.0f, s_uLOSDebugCategory, true);
+    Kelto_Primitive_Render::AddArrowIfEnabled(xInput.m_xStart, xEnd, uColour, 0.125f, 0.0f);
 }

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
 #include <map>
@@ -214,8 +215,8 @@ void Kelto_Container_System::Initialise()
     AddDumpCommand(u"Containers.DumpExternalMovementData", &Kelto_Container_System::DumpExternalMovementData);
     AddDumpCommand(u"Containers.DumpTickData", &Kelto_Container_System::DumpTickData);
     AddDumpCommand(u"Containers.DumpTimersData", &Kelto_Container_System::DumpTimersData);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Containers", true), whose
-    // name hash the client-side debug drawing keeps.
+    // The client-side debug drawing keeps the category by its name's hash.
+    Kelto_Primitive_Render::RegisterDebugFlag("Containers", true);
     AddBoolVar(u"Containers.Render.RenderOffInstances", &s.bRenderOffInstances);
     AddUIntVar(u"Containers.Render.ClientEntityGuid", &s.uRenderClientEntityGuid, 0, 0x7FFFFFFFu);
     AddUIntVar(u"Containers.Render.ServerEntityGuid", &s.uRenderServerEntityGuid, 0, 0x7FFFFFFFu);
@@ -275,9 +276,10 @@ void Kelto_Container_System::Update()
 
 void Kelto_Container_System::DebugRender()
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of the OnExternalMovement, OnTick
-    // and OnTimerExpired counts, the "%d instances scored (max = %d):" line with "Containers.MaxPhysicsBlocks", and
-    // each client interface's label, from (0, 140) down 14 pixels a line in 0xFFFFFFFF.
+    // Waiting for the client-instance event scheduling and the client-side containers, which hold what this
+    // shows: Kelto_Container_System::UpdateTick(); then the OnExternalMovement, OnTick and OnTimerExpired
+    // counts, the "%d instances scored (max = %d):" line with "Containers.MaxPhysicsBlocks", and each client
+    // interface's label go to the debug text from (0, 140) down 14 pixels a line in 0xFFFFFFFF.
 }
 
 Kelto_Container_Set& Kelto_Container_System::GetSet()

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cstdio>
 #include <new>
@@ -543,9 +544,7 @@ u32 Kelto_ServerContainerInstance::GetDebugKindsMask() const
 
 void Kelto_ServerContainerInstance::DebugLine(Kelto_ContainerDebugCursor& rxCursor, const char* szLine) const
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of the line at the cursor in
-    // GetDebugColour().
-    (void)szLine;
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(rxCursor.m_fX, rxCursor.m_fY), GetDebugColour(), "%s", szLine);
     rxCursor.m_fY += fDEBUG_LINE_HEIGHT;
 }
 

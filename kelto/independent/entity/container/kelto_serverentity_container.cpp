@@ -804,7 +804,8 @@ void Kelto_ServerEntity_Container::EnumerateProperties(Kelto_PropertySink& rxSin
 void Kelto_ServerEntity_Container::RenderDebugInfo()
 {
     Kelto_Entity_Server::RenderDebugInfo();
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of "%d: Server-Container (%d PB, %d
+    // Waiting for the container's waypoint links, which hold the link count this shows:
+    // Kelto_ServerEntity_Container::GetNumWaypointLinks(); then the debug text of "%d: Server-Container (%d PB, %d
     // dynamic) (WP: %u links, %d blocked)" at the base position, and for the GUID of
     // "Containers.Render.ServerEntityGuid" the panel headed with the class name and the GUID, holding the tree's
     // own debug display.

@@ -834,6 +834,11 @@ void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
     m_uFlags &= ~FLAG_LINKED_WITH_PHYSICS;
 }
 
+void Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance()
+{
+    m_xSkinInstance.SetPositionAndOrientation(GetPosition(), GetOrientation());
+}
+
 void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
 {
     // The object is going: its move ends without notifications.

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "kelto/independent/rendering/kelto_skininstance.h"
 
 struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
@@ -225,6 +226,9 @@ public:
     void SetMovementSystem(Kelto_Movement_System* pxMovementSystem);
 
     void SetSkin(Kelto_PhysicalObject_Skin* pxSkin) { m_pxSkin = pxSkin; }
+    // The skin instance every client object embeds, and its placement at the object's position and orientation.
+    Kelto_Skin_Instance& GetSkinInstance() { return m_xSkinInstance; }
+    void PlaceSkinInstance();
     Kelto_PhysicalObject_Skin* GetSkin() const { return m_pxSkin; }
     bool HasAnimation() const { return m_pxSkin && m_pxSkin->HasAnimation(); }
     void SetSkyboxObject(bool bOn);
@@ -293,6 +297,7 @@ protected:
 private:
     Kelto_Movement_System* m_pxMovementSystem;
     Kelto_PhysicalObject_Skin* m_pxSkin;
+    Kelto_Skin_Instance m_xSkinInstance;
     f32 m_fHealth;
     f32 m_fHealthTime;
     f32 m_fAnimationTime;

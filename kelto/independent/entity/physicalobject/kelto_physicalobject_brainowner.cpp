@@ -68,7 +68,8 @@ void Kelto_PhysicalObject_BrainOwner::GetPosition(Kelto_Vector_3& rxPosition, u3
         rxPosition = xBone;
         return;
     }
-    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), the skin whose rest
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetModelSkinHash(), the skin
+    // instance's skin, whose rest
     // marker, moved into the world by the object's orientation and position, answers a copy without
     // an animation.
 }

@@ -1445,7 +1445,8 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
             return pxAnimation->GetBoneTransformByHash(uMarkerHash, pxPosition, pxOrientation, bWorldSpace);
         return pxAnimation->GetMarkerPointTransform(uMarkerHash, pxPosition, pxOrientation, bWorldSpace, iAttachmentID);
     }
-    // Waiting for the client objects' models: Kelto_Skin_Instance::GetSkinHash(), the skin whose rest
+    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetModelSkinHash(), the skin
+    // instance's skin, whose rest
     // marker answers an object without an animation, moved into the world by this object's orientation
     // and position; until then such an object has no marker.
     return false;

@@ -141,8 +141,7 @@ bool Kelto_ClientEntity_DebugWaypointTrigger::HandleMessage(Kelto_Message* pxMes
         if (!Kelto_Network::CheckDataSize(pxMessage, ClientData::uSIZE))
             return true;
         m_xClientData.Read(static_cast<const u8*>(pxMessage->GetConstData()));
-        // Waiting for the models: Kelto_Skin_Instance::SetSkinAndAnimation() of a marker model the entity
-        // owns; until then the installed presentation holds it.
+        // The installed presentation holds the marker model (a skin instance per waypoint) and draws the label.
         if (Kelto_DebugWaypointTrigger_Presentation* pxPresentation = Kelto_DebugWaypointTrigger_Presentation::Get())
         {
             pxPresentation->SetSkinAndAnimation(GetGuid(), m_xClientData.m_uSkinHash, m_xClientData.m_uAnimationHash,

@@ -1,4 +1,5 @@
 #include "project/talmor/vesk/knowledge/talmor_knowledge_settings.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cmath>
 #include <cstdio>
@@ -312,9 +313,10 @@ u32 Talmor_Knowledge_Settings::DrawFieldsOfView(const Talmor_ServerEntity_Actor*
     // These are the cones of the actor's own brain: another actor's brain has settings of its own.
     if (!pxActor || !m_pxBrain || pxActor->GetProjectBrain() != m_pxBrain)
         return 0;
-    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with (0, 0, 1), then
-    // twelve lines per cone from the actor's eye marker (uEYE_MARKER), or 2.0 below its position, along the eye's
-    // forward axis, in GetConeColour's colour.
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, 0, true);
+    // Waiting for the client actor's eye marker: Talmor_ClientEntity_Actor::GetMarkerTransform() of uEYE_MARKER
+    // (or 2.0 below the position without one); then twelve lines per cone from it along the eye's forward axis,
+    // in GetConeColour's colour.
     u32 uDrawn = 0;
     if (!bAllLevels)
     {

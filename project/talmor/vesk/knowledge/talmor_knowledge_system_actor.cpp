@@ -1,4 +1,5 @@
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
@@ -105,8 +106,14 @@ void Talmor_Knowledge_System_Actor::DestroySenses()
 void Talmor_Knowledge_System_Actor::DebugRender()
 {
     Talmor_Knowledge_System::DebugRender();
-    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::DrawLine() in 0xFF0000FF from the owner's
-    // eyes to the current threat's actor.
+    if (!m_pxCurrentThreat)
+        return;
+    Talmor_ServerEntity_Actor* pxThreat = Talmor_ServerEntity_Actor::FindByGUID(m_pxCurrentThreat->GetGuid());
+    if (!pxThreat)
+        return;
+    Kelto_Vector_3 xEyes, xDirection;
+    GetEyePositionAndDirection(xEyes, xDirection);
+    Kelto_Primitive_Render::AddLineIfEnabled(xEyes, pxThreat->GetPosition(), 0xFF0000FFu);
 }
 
 void Talmor_Knowledge_System_Actor::GetEyePositionAndDirection(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection)

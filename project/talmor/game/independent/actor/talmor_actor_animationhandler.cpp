@@ -100,7 +100,8 @@ void Talmor_Actor_AnimationHandler::Initialise()
     m_pxAnimation->SetEntityGuid(m_uEntityGuid);
     // Waiting for the ghost-image data: Talmor_ClientEntity_GhostImageData::SetAnimation() of the actor's
     // embedded ghost-image data with this animation.
-    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() of the actor's physical object, which owns
+    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
+    // skin instance's SetAnimation() of the actor's physical object, which owns
     // the animation from then on.
 
     Kelto_AnimationBlend* pxStatesBlend = KELTO_NEW Kelto_AnimationBlend(1.0f);
@@ -348,7 +349,8 @@ void Talmor_Actor_AnimationHandler::Shutdown()
 
 void Talmor_Actor_AnimationHandler::ReleaseAnimation(Kelto_Animation*)
 {
-    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() with none on the actor's physical object,
+    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
+    // skin instance's SetAnimation() with none on the actor's physical object,
     // which destroys the animation and every controller in it.
 }
 

@@ -1,4 +1,7 @@
 #include "project/talmor/game/independent/animation/talmor_animationblend_grouptween.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationcontroller.h"
@@ -172,9 +175,10 @@ void Talmor_AnimationBlend_GroupTween::DebugPrint(u32& ruLine, u32 uIndent, f32&
         Kelto_LogFile_Printf(szLogFile, "%s", xIndented.GetString());
         return;
     }
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with the
-    // debug category "AnimationDebug" around the line.
+    static const u32 s_uAnimationDebugCategory = Kelto_GetHashID("AnimationDebug");
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, s_uAnimationDebugCategory, true);
     Kelto_DebugText_Printf(static_cast<int>(uIndent), static_cast<int>(ruLine), 0xffffffffu, 0, "%s",
                            xLine.GetString());
+    Kelto_Primitive_Render::ResetContext();
     ++ruLine;
 }

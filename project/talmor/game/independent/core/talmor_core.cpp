@@ -76,6 +76,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
 
 namespace
@@ -132,9 +133,7 @@ void Observe(bool bEnter, Talmor_Core_State eState)
 
 void ShowDebugMessage(const char* szMessage)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf of the message at (0, 0)
-    // in 0xFFFFFFFF.
-    (void)szMessage;
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(0.0f, 0.0f), 0xFFFFFFFF, "%s", szMessage);
 }
 
 void SetCameras(bool bFly, bool bFixed, const char* szMessage)
@@ -169,9 +168,29 @@ void DebugKeyPhysicsEntityRender()
 }
 void DebugKeyAIRender()
 {
-    // Waiting for the AI debug rendering: Kelto_Primitive_Render::IsCategoryEnabled and
-    // Kelto_Primitive_Render::SetCategoryEnabled cycle category 0x4A170686 and its animation
-    // ("AI Actor Render : ON", "AI Actor Render : ANIMATION", "AI Actor Render : OFF").
+    // The AI render category 0x4A170686 cycles on, on with its animation, off; a category
+    // the AI has not registered stays as it is.
+    const u32 uAIRenderCategory = 0x4A170686;
+    if (!Kelto_Primitive_Render::FindCategory(uAIRenderCategory))
+        return;
+    static bool s_bAnimation = false;
+    if (!Kelto_Primitive_Render::IsCategoryEnabled(uAIRenderCategory))
+    {
+        Kelto_Primitive_Render::SetCategoryEnabled(uAIRenderCategory, true);
+        s_bAnimation = false;
+        ShowDebugMessage("AI Actor Render : ON");
+    }
+    else if (!s_bAnimation)
+    {
+        s_bAnimation = true;
+        ShowDebugMessage("AI Actor Render : ANIMATION");
+    }
+    else
+    {
+        Kelto_Primitive_Render::SetCategoryEnabled(uAIRenderCategory, false);
+        s_bAnimation = false;
+        ShowDebugMessage("AI Actor Render : OFF");
+    }
 }
 void DebugKeyPlayerAnimationRender()
 {
@@ -303,8 +322,7 @@ void UpdateState(Talmor_Core_State eState)
         break;
     case TALMOR_CORESTATE_INGAME:
         Talmor_Game::Update();
-        // Waiting for the primitive renderer: debug-primitive parameters reset with
-        // Kelto_Primitive_Render::SetDrawParameters (display time 1.0, category 0, depth test on).
+        Kelto_Primitive_Render::SetDrawParameters(1.0f, 0, true);
         Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -752,8 +770,13 @@ void Talmor_Core::Initialise()
     // actor's variables.
     Talmor_ClientEntity_Actor::RegisterConsoleVariables();
 
-    // Waiting for the game modules: Kelto_Primitive_Render::Enable() with the debug flags,
-    // Talmor_SkinEffects::Initialise(), the value lister and Kelto_FSFX_System::CreateHandler().
+    Kelto_Primitive_Render::SetActive(true);
+    const u32 uDebugCategory = Kelto_Primitive_Render::RegisterDebugFlag("DEBUG", true);
+    Kelto_Primitive_Render::RegisterDebugFlag("AnimationEvent", false);
+    Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
+    Kelto_Primitive_Render::ResetContext();
+    // Waiting for the game modules: Talmor_SkinEffects::Initialise(), the value lister and
+    // Kelto_FSFX_System::CreateHandler().
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
     // Where a client loads its common data the server registers the level metadata of
@@ -791,8 +814,6 @@ void Talmor_Core::RegisterDebugItems()
                                        &s_xDebug.fExistingRagdollImpulseModifier, 0.0f, 1.0f);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.RagdollImpulseToAllFraction",
                                        &s_xDebug.fRagdollImpulseToAllFraction, 0.0f, 1.0f);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag() of the debug category
-    // "AnimationEvent", off; it becomes the switch of the animation events' debug render.
     Talmor_AnimationEvent_System::SetDebugRenderEnabled(false);
 }
 

@@ -1,4 +1,6 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 
 #include <vector>
@@ -222,9 +224,11 @@ Kelto_LOS_Result* Talmor_LOS::QueryWorldAndEntities(const Kelto_LOS_InputData& x
     const Talmor_LOS_ExceptionFunctor xFunctor(&SharedResult(), uNumClassificationExceptions, ausClassification,
                                                uNumGuidExceptions, auGuid);
     Kelto_LOS_Result* pxResult = QueryWorldThenEntities(xInput, xFunctor);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddArrowIfEnabled of the ray from
-    // the start to the result's distance as an
-    // arrow in 0x20FF8000 when line-of-sight debug rendering is on.
+    static const u32 s_uLOSCategory = Kelto_GetHashID("LOS");
+    if (pxResult && Kelto_Primitive_Render::IsCategoryEnabled(s_uLOSCategory))
+        Kelto_Primitive_Render::AddArrowIfEnabled(
+            xInput.m_xStart, xInput.m_xStart + xInput.m_xDirection * pxResult->m_fDistanceToIntersection, 0x20FF8000,
+            0.125f, 0.0f);
     return pxResult;
 }
 

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_maths.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cmath>
 
@@ -306,19 +307,20 @@ float Talmor_Maths::NormaliseOrDefault(Kelto_Vector_3& rxVector)
     return fLength;
 }
 
-void Talmor_Maths::DebugDrawPointAlong(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
+void Talmor_Maths::DebugDrawPointAlong(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fDistance,
+                                       u32 uARGB)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddCrossIfEnabled at start + direction * distance.
+    Kelto_Primitive_Render::AddCrossIfEnabled(xStart + xDirection * fDistance, uARGB, 0.1f);
 }
 
-void Talmor_Maths::DebugDrawLineAlong(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
+void Talmor_Maths::DebugDrawLineAlong(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fDistance,
+                                      u32 uARGB)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddLineIfEnabled from start to
-    // start + direction * distance.
+    Kelto_Primitive_Render::AddLineIfEnabled(xStart, xStart + xDirection * fDistance, uARGB);
 }
 
-void Talmor_Maths::DebugDrawArrow(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
+void Talmor_Maths::DebugDrawArrow(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fDistance,
+                                  u32 uARGB)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddArrowIfEnabled from start to
-    // start + direction * distance.
+    Kelto_Primitive_Render::AddArrowIfEnabled(xStart, xStart + xDirection * fDistance, uARGB, 0.125f, 0.0f);
 }

@@ -1,7 +1,9 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
@@ -176,9 +178,11 @@ Talmor_Player::~Talmor_Player()
 
 void Talmor_Player::Render()
 {
-    // Waiting for the server actors and the primitive renderer: with
-    // "Player.RenderPlayerLightValue", Kelto_Primitive_Render::DebugPrintf of "Player Light Value %0.6f" at (10, 10) from the actor's
-    // light value (Talmor_ServerEntity_Actor::GetLightValue) raised to "Player.PlayerLightValuePower".
+    if (C().bRenderPlayerLightValue && m_uActorGuid != NO_ACTOR)
+        if (const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_uActorGuid))
+            Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(10.0f, 10.0f), 0xFFFFFFFFu, "Player Light Value %0.6f",
+                                                static_cast<double>(std::pow(pxActor->GetLightLevel(),
+                                                                             C().fPlayerLightValuePower)));
     // Waiting for the bullet camera: its render (Talmor_Bullet_Camera).
 }
 

@@ -933,7 +933,8 @@ void Talmor_Vertebrate_AnimationHandler::AddStagger()
 
 void Talmor_Vertebrate_AnimationHandler::ReleaseAnimation(Kelto_Animation* pxAnimation)
 {
-    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() of the actor's physical object, which
+    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
+    // skin instance's SetAnimation() of the actor's physical object, which
     // would own the animation; until then the handler that made it destroys it.
     delete pxAnimation;
 }
@@ -1569,7 +1570,8 @@ bool Talmor_Vertebrate_AnimationHandler::StartRagdoll(const Kelto_Vector_3& xPos
     if (!pxView)
         return false;
 
-    // Waiting for the skin instance: Kelto_Skin_Instance of the actor's physical object and its attachment object,
+    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), then
+    // the skin instance of the actor's physical object and its attachment object,
     // which the hand-over flags (skin-instance flag 1024, 0x8000000 in the attachment's first flag word).
     StopRagdoll(false);
     m_pxAnimation->Update(0.0f, true);
@@ -1614,7 +1616,8 @@ void Talmor_Vertebrate_AnimationHandler::StopRagdoll(bool bKeep)
         m_iRagdollOwnerId = -1;
         return;
     }
-    // Waiting for the skin instance: Kelto_Skin_Instance flag 1024 cleared, and 0x8000000 in the second flag word
+    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), then
+    // the skin instance flag 1024 cleared, and 0x8000000 in the second flag word
     // of the actor's attachment object.
     // Keeping the body leaves the server's actor in place; a body given up takes it along.
     Kelto_Ragdoll_Wrapper::DestroyByID(m_iRagdollOwnerId, !bKeep);

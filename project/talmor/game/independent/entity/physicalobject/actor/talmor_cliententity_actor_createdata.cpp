@@ -104,7 +104,7 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     if (!m_pxInventorySystem)
     {
         CreateInventorySystem();
-        // Waiting for the engine physical object's skin instance: Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance().
+        PlaceSkinInstance();
         if (m_pxInventorySystem && m_pxInventorySystem->IsMaster())
             if (Talmor_Inventory_Group* pxWeapons = m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON))
                 pxWeapons->RequestItem(pxWeapons->GetFirstItem(), true);

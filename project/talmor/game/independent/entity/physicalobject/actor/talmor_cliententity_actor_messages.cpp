@@ -628,8 +628,7 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
     if (!m_pxInventorySystem)
     {
         CreateInventorySystem();
-        // Waiting for the skin instance: Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance() at the object's
-        // position and orientation.
+        PlaceSkinInstance();
         if (m_pxInventorySystem && m_pxInventorySystem->IsMaster())
             if (Talmor_Inventory_Group* pxWeapons = m_pxInventorySystem->GetGroup(GROUP_WEAPONS))
                 pxWeapons->RequestItem(pxWeapons->GetFirstItem(), true);

@@ -153,7 +153,8 @@ public:
     void MakeAnimationHandler(Talmor_Vehicle_AnimationHandler* pxOwnHandler);
     // The animation the vehicle's model shows: the skin instance takes it from the handler and owns it
     // from then on, deleting a different one it held.
-    // Waiting for the skin instance: Kelto_Skin_Instance::SetAnimation() of the vehicle's model holds it.
+    // Waiting for the vehicles' animation hand-over: Talmor_ClientEntity_Vehicle::HandOverSkinAnimation(); then
+    // the skin instance's SetAnimation() of the vehicle's model holds it.
     void SetSkinAnimation(Kelto_Animation* pxAnimation);
     Kelto_Animation* GetSkinAnimation() const { return m_pxSkinAnimation; }
     Kelto_Animation* GetAnimation() override { return m_pxSkinAnimation; }

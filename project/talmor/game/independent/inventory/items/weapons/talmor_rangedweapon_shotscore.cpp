@@ -2,6 +2,7 @@
 // developer's breakdown report of the last scored shot.
 
 #include <cmath>
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include <cstdio>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -271,17 +272,16 @@ void Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown()
     const Talmor_ShotScore& r = s_xDisplay;
     if (!GetShowScoreBreakdowns() || r.uShotID == 0)
         return;
-    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with display time 0,
-    // category 0xDF420949 and the depth test on.
-    // The renderer's debug text cell (Kelto_Primitive_Render::GetDebugTextCharWidth and GetDebugTextLineHeight).
-    const f32 fCharWidth = 10.0f;
-    const f32 fLineHeight = 14.0f;
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, 0xDF420949u, true);
+    const f32 fCharWidth = Kelto_Primitive_Render::GetDebugTextCharWidth();
+    const f32 fLineHeight = Kelto_Primitive_Render::GetDebugTextLineHeight();
     u32 uColumn = 1;
     u32 uRow = 8;
     char szLine[256];
     auto Print = [&]() {
-        // Waiting for the debug primitive renderer: Kelto_Primitive_Render::DebugPrintf() of szLine at the same
-        // place and colour.
+        Kelto_Primitive_Render::DebugPrintf(
+            Kelto_Vector_2(static_cast<f32>(uColumn) * fCharWidth, static_cast<f32>(uRow) * fLineHeight), 0xFFFFFFFFu,
+            "%s", szLine);
         if (s_pxSink)
             s_pxSink->Print(static_cast<f32>(uColumn) * fCharWidth, static_cast<f32>(uRow) * fLineHeight, 0xFFFFFFFFu,
                             szLine);
