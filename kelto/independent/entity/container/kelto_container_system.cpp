@@ -276,10 +276,24 @@ void Kelto_Container_System::Update()
 
 void Kelto_Container_System::DebugRender()
 {
-    // Waiting for the client-instance event scheduling and the client-side containers, which hold what this
-    // shows: Kelto_Container_System::UpdateTick(); then the OnExternalMovement, OnTick and OnTimerExpired
-    // counts, the "%d instances scored (max = %d):" line with "Containers.MaxPhysicsBlocks", and each client
-    // interface's label go to the debug text from (0, 140) down 14 pixels a line in 0xFFFFFFFF.
+    const SystemState& s = State();
+    Kelto_Vector_2 xAt(0.0f, 140.0f);
+    auto Line = [&xAt](const char* szFormat, auto... xArguments)
+    {
+        Kelto_Primitive_Render::DebugPrintf(xAt, 0xFFFFFFFFu, szFormat, xArguments...);
+        xAt.y += 14.0f;
+    };
+    Line("OnExternalMovement(): %d instances (max = %d):", (int)GetNumExternalMovement(), (int)GetMaxNumExternalMovement());
+    Line("OnTick(): %d instances (max = %d):", (int)GetNumTick(), (int)GetMaxNumTick());
+    Line("OnTimerExpired(): %d instances (max = %d):", (int)GetNumTimers(), (int)GetMaxNumTimers());
+    Line("%d instances scored (max = %d):", (int)s.xPhysicsBlocks.GetSize(), (int)s.uMaxPhysicsBlocks);
+    for (u32 u = 0; u < s.xPhysicsBlocks.GetSize(); ++u)
+    {
+        const Kelto_Container_PhysicsBlockScore& xScore = s.xPhysicsBlocks[u];
+        Line("  %u/%u score %u%s", xScore.m_uGuid, xScore.m_uUniqueID, xScore.m_uScore, xScore.m_bForced ? " forced" : "");
+    }
+    // Waiting for the client-side containers: Kelto_ClientContainerInstance::DrawLabel() of each registered
+    // client interface in ascending handle order.
 }
 
 Kelto_Container_Set& Kelto_Container_System::GetSet()

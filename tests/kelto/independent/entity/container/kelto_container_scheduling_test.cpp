@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 
@@ -286,4 +290,59 @@ TEST_F(SchedulingTest, DestroyingAnInstanceTakesItOffEveryListAndResetEmptiesThe
     EXPECT_TRUE(xReports.Has("Creating an identifier with an invalid unique-ID."));
 }
 
+} // namespace scheduling_test
+
+namespace scheduling_test
+{
+// The texts of the debug strings the frame list holds, in their order.
+std::vector<std::string> DebugStrings()
+{
+    std::vector<std::string> as;
+    const u8* pData = Kelto_Primitive_Render::GetFrameListData();
+    for (u32 uAt = 0; uAt + 8 <= Kelto_Primitive_Render::GetFrameListUsed();)
+    {
+        u32 uSize = 0;
+        u32 uKind = 0;
+        std::memcpy(&uSize, pData + uAt, 4);
+        std::memcpy(&uKind, pData + uAt + 4, 4);
+        if (uSize == 0)
+            break;
+        if ((uKind & 0xFFFFu) == Kelto_Primitive_Render::KELTO_DO_DEBUG_STRING)
+            as.emplace_back(reinterpret_cast<const char*>(pData + uAt + 28));
+        uAt += uSize;
+    }
+    return as;
+}
+
+TEST_F(SchedulingTest, TheDebugRenderCountsEachListAndItsLargestSize)
+{
+    // Without font data or a console the renderer reports; what it records is what counts here.
+    Kelto_TestAssertCapture xReports;
+    Kelto_CommandConsole::Initialise();
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Primitive_Render::SetActive(true);
+    CalledInstance& a = Add(1, "a");
+    CalledInstance& b = Add(2, "b");
+    // The largest sizes stay over resets: earlier tests' may stand.
+    const u32 uMovementMax = Kelto_Container_System::GetMaxNumExternalMovement();
+    const u32 uTickMax = std::max(Kelto_Container_System::GetMaxNumTick(), 2u);
+    const u32 uTimersMax = Kelto_Container_System::GetMaxNumTimers();
+    ASSERT_TRUE(Kelto_Container_System::RegisterForTick(a.Identifier()));
+    ASSERT_TRUE(Kelto_Container_System::RegisterForTick(b.Identifier()));
+    Kelto_Container_System::UpdateTick();
+    ASSERT_TRUE(Kelto_Container_System::UnregisterForTick(b.Identifier()));
+    ASSERT_TRUE(Kelto_Container_System::AddTimer(5.0f, a.Identifier(3)));
+    Kelto_Primitive_Render::ResetFrameList();
+    Kelto_Container_System::DebugRender();
+    const std::vector<std::string> asLines = DebugStrings();
+    Kelto_Primitive_Render::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    const std::vector<std::string> asExpected = {
+        "OnExternalMovement(): 0 instances (max = " + std::to_string(uMovementMax) + "):",
+        "OnTick(): 1 instances (max = " + std::to_string(uTickMax) + "):",
+        "OnTimerExpired(): 1 instances (max = " + std::to_string(uTimersMax) + "):",
+        "0 instances scored (max = 64):",
+    };
+    EXPECT_EQ(asLines, asExpected);
+}
 } // namespace scheduling_test
