@@ -161,6 +161,14 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
         *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
 }
 Kelto_Cutscene* Project_CreateCutscene(s32, const Kelto_String& xName) { return KELTO_NEW Kelto_Cutscene(xName); }
+Kelto_Cutscene_Actor* Project_CreateCutsceneActorHierarchy(s32 iType, bool bServer, Kelto_Cutscene*)
+{
+    if (iType == 2 && bServer)
+        KELTO_ASSERT(false, "Talmor server cutscenes not supported. Kelto_ServerCutscene_Actor_Hierarchy unfinished at time of "
+                            "implementation.");
+    return nullptr;
+}
+f32 Project_GetDefaultCameraFOV() { return 46.692f * 3.14159265358979f / 180.0f; }
 bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar*) { return true; }
 u32 Project_GetSubtitleColour() { return 0xFFFFFFFFu; }
 

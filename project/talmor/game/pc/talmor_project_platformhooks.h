@@ -88,6 +88,12 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
 class Kelto_Cutscene;
 class Kelto_String;
 Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);
+// The game makes no cutscene actors of its own (null): a hierarchy actor for a server cutscene is
+// reported as unfinished.
+class Kelto_Cutscene_Actor;
+Kelto_Cutscene_Actor* Project_CreateCutsceneActorHierarchy(s32 iType, bool bServer, Kelto_Cutscene* pxCutscene);
+// The vertical field of view of a new cutscene camera, radians (46.692 degrees).
+f32 Project_GetDefaultCameraFOV();
 // Whether a subtitle text is shown (every one is), and its colour (white).
 bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar* wszText);
 u32 Project_GetSubtitleColour();

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -68,7 +69,11 @@ TEST_F(CutsceneLoadingTest, StoredCutscenesBecomeCutscenesWithPreparedTracksAndT
     const Kelto_CutsceneActor_Record* pxActor = pxOuter->GetRecord()->m_apxActors[0].get();
     ASSERT_NE(nullptr, pxActor);
     ASSERT_NE(nullptr, pxActor->m_apxTracks[0]);
-    const Kelto_Cutscene_Track* pxTrack = pxActor->m_apxTracks[0]->m_pxTrack.get();
+    // The prepared track went to the actor made from the record.
+    ASSERT_EQ(1, pxOuter->GetNumberOfActors());
+    ASSERT_NE(nullptr, pxOuter->GetActor(0));
+    EXPECT_TRUE(pxOuter->GetActor(0)->IsShape());
+    const Kelto_Cutscene_Track* pxTrack = pxOuter->GetActor(0)->GetTrack(0);
     ASSERT_NE(nullptr, pxTrack);
     EXPECT_EQ(4, pxTrack->NumberOfPivots);
     EXPECT_EQ(2.5f, pxTrack->GetEndTime()) << "point 1 at time 1 with its hold of 1.5";
