@@ -228,6 +228,9 @@ struct Talmor_LevelData_Level
     // A cutscene that starts with its controller and whose end messages activate a sound
     // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
     bool bCutsceneLogic = false;
+    // A skippable and a held camera cutscene, each started with its controller, whose end
+    // messages activate a sound controller each (tools/leveldata/talmor_leveldata_cameracutscenes.h).
+    bool bCameraCutscenes = false;
     // Decal chunks of every version, then one whose set count runs past its end.
     bool bDecals = false;
 };
@@ -2538,6 +2541,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containermessages.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
+#include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2700,6 +2704,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSecondSun(xFile);
     if (rxLevel.bCutsceneLogic)
         Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
+    if (rxLevel.bCameraCutscenes)
+        Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)
@@ -2923,6 +2929,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
+    AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     return ax;
 }
 

@@ -107,8 +107,10 @@ Kelto_ClientCutscene_Actor_Hierarchy::~Kelto_ClientCutscene_Actor_Hierarchy()
     if (m_bFaceRegistered)
         Kelto_FacialAnimation_System::RemoveAnimationHandler(ActorID);
     delete m_pxFaceObject;
-    delete m_pxAnimation;
+    if (m_pxAnimation)
+        m_pxAnimation->SetIKSolver(nullptr);
     delete m_pxIKSolver;
+    delete m_pxAnimation;
 }
 
 f32 Kelto_ClientCutscene_Actor_Hierarchy::GetTimer() const { return Cutscene ? Cutscene->Timer : 0.0f; }
@@ -204,10 +206,12 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Stop()
     m_bFaceRegistered = false;
     delete m_pxFaceObject;
     m_pxFaceObject = nullptr;
-    delete m_pxAnimation;
-    m_pxAnimation = nullptr;
+    if (m_pxAnimation)
+        m_pxAnimation->SetIKSolver(nullptr);
     delete m_pxIKSolver;
     m_pxIKSolver = nullptr;
+    delete m_pxAnimation;
+    m_pxAnimation = nullptr;
     CurrentAnimation = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_track.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -640,11 +641,18 @@ class TestHierarchy : public Kelto_ClientCutscene_Actor_Hierarchy
 {
 public:
     explicit TestHierarchy(Kelto_Cutscene* pxCutscene) : Kelto_ClientCutscene_Actor_Hierarchy(pxCutscene) {}
+    // The file of m_sFound "holds" the animation m_sFoundAnimation.
     bool LoadChunkFile(const char* szPath) override
     {
         m_asLoads.push_back(szPath);
-        return false;
+        if (m_sFound != szPath)
+            return false;
+        Kelto_HierarchyAnim* pxAnim = nullptr;
+        Kelto_Animation_System::GetOrCreateHierarchyAnim(m_sFoundAnimation.c_str(), pxAnim);
+        return true;
     }
+    std::string m_sFound;
+    std::string m_sFoundAnimation;
     bool FetchRootDelta(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation) override
     {
         rxPosition = m_xDelta;
@@ -851,6 +859,55 @@ TEST_F(HierarchyTest, SkinsAndAnimationsAreSearchedInOrderAndLongNamesRefused)
         EXPECT_LT(s.size(), (size_t)Kelto_ClientCutscene_Actor_Hierarchy::MAX_PATH_LENGTH);
     EXPECT_EQ(px->m_asLoads.size(), 1u) << "only the folder path fits";
     EXPECT_TRUE(xAsserts.Has("is longer than 199 characters")) << xAsserts.Text();
+
+    // The second place of the animation search holds it: the path found is stored.
+    px = Make(0);
+    px->m_sFound = "Characters\\a\\Anims\\cutscene_actor_test_found.anim";
+    px->m_sFoundAnimation = "cutscene_actor_test_found";
+    Kelto_String xFile;
+    EXPECT_TRUE(px->LoadAnimation("cutscene_actor_test_found", xFile));
+    EXPECT_STREQ(xFile.GetString(), px->m_sFound.c_str());
+    EXPECT_EQ(px->m_asLoads.size(), 2u);
+    EXPECT_TRUE(px->LoadAnimation("cutscene_actor_test_found", xFile)) << "loaded now";
+    EXPECT_EQ(px->m_asLoads.size(), 2u);
+}
+
+// Unloading gives back the actor's entries of the cutscene's name lists.
+TEST_F(HierarchyTest, UnloadGivesBackTheNameListEntries)
+{
+    Kelto_Cutscene_Record* pxRecord = m_pxCutscene->GetRecord();
+    TestHierarchy* px = Make(0);
+    px->AnimationID = 1;
+    const s32 iSkins = pxRecord->m_xSkinNames.GetNumEntries();
+    const s32 iAnimations = pxRecord->m_xAnimationNames.GetNumEntries();
+    px->Unload();
+    EXPECT_EQ(pxRecord->m_xSkinNames.GetName(0), nullptr);
+    EXPECT_EQ(pxRecord->m_xSkinNames.GetNumEntries(), iSkins - 1);
+    EXPECT_EQ(pxRecord->m_xAnimationNames.GetName(1), nullptr);
+    EXPECT_EQ(pxRecord->m_xAnimationNames.GetNumEntries(), iAnimations - 1);
+    EXPECT_STREQ(pxRecord->m_xAnimationNames.GetName(0), "walk");
+    EXPECT_EQ(px->AnimationID, -1);
+    // A second unload finds the entry empty: reported, nothing changes.
+    Kelto_TestAssertCapture xAsserts;
+    px->Unload();
+    EXPECT_TRUE(xAsserts.Has("!m_pxList[index].IsNull()")) << xAsserts.Text();
+    EXPECT_EQ(pxRecord->m_xSkinNames.GetNumEntries(), iSkins - 1);
+}
+
+// With collisions a hierarchy actor pushes through an externally controlled object that
+// follows it, its proxy made from the main skin's box.
+TEST_F(HierarchyTest, CollisionsMakeAnObjectThatFollowsTheActor)
+{
+    TestHierarchy* px = Make(0, {{0.0f, V(0, 0, 0)}, {10.0f, V(10, 0, 0)}});
+    px->SetCollisionsEnabled(true);
+    px->Reset();
+    px->m_xDelta = V(0, 0, 0);
+    px->Update(1.0f);
+    ASSERT_NE(px->GetDynamicObject(), nullptr);
+    EXPECT_NE(px->GetDynamicObject()->GetCollisionProxyData(), nullptr);
+    px->Stop();
+    EXPECT_EQ(px->GetDynamicObject(), nullptr);
+    EXPECT_EQ(px->CollisionProxyData, nullptr);
 }
 
 } // namespace cutscene_actor_test
