@@ -634,6 +634,7 @@ void AnimationData()
         pxAnim->SetKeyFrame(Kelto_Vector_3((f32)t, 1.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f, 1, t);
     }
     pxAnim->MakeCompressedKeyFrames();
+    pxAnim->m_fSpeed = 2.0f;
 }
 
 // Root motion, sound markers and file loads as the test sets and sees them.
@@ -910,4 +911,59 @@ TEST_F(HierarchyTest, CollisionsMakeAnObjectThatFollowsTheActor)
     EXPECT_EQ(px->CollisionProxyData, nullptr);
 }
 
+} // namespace cutscene_actor_test
+
+namespace cutscene_actor_test
+{
+// The start animation plays at the track's speed; bit 28 keeps the animation's own rate.
+TEST_F(HierarchyTest, TheTrackSetsTheRateUnlessBit28KeepsTheAnimationsOwn)
+{
+    for (bool bOwnRate : {false, true})
+    {
+        TestHierarchy* px = Make(0, {{0.0f, V(0, 0, 0)}, {10.0f, V(10, 0, 0)}});
+        px->AnimationID = 1;
+        px->AnimationFlags = bOwnRate ? Kelto_Cutscene_Actor_Hierarchy::ANIMATION_FLAG_SPEED_NOT_FROM_TRACK : 0;
+        px->Reset();
+        EXPECT_EQ(px->SpeedFromTrack, !bOwnRate);
+        ASSERT_NE(px->GetAnimation(), nullptr);
+        auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+            px->GetAnimation()->GetControllerAnimation(px->GetCurrentAnimation()));
+        ASSERT_NE(pxController, nullptr);
+        EXPECT_EQ(pxController->GetFlags(), 0x10009u);
+        EXPECT_EQ(pxController->GetPriority(), 0x8000u);
+        const f32 fOwn = pxController->GetDuration();
+        px->Update(1.0f);
+        m_pxCutscene->Timer = 1.0f;
+        px->UpdateAnimation();
+        if (bOwnRate)
+        {
+            EXPECT_EQ(pxController->GetDuration(), fOwn);
+        }
+        else
+        {
+            EXPECT_NE(pxController->GetDuration(), fOwn);
+        }
+        px->Stop();
+    }
+}
+
+// A camera riding an animation is moved by its bone 0 at the animation's normalised time.
+TEST_F(CameraTest, AFollowedAnimationMovesTheCameraByItsFirstBone)
+{
+    AnimationData();
+    Kelto_ClientCutscene_Actor_Camera* pxCamera = Start(0, 0.0f);
+    m_pxCutscene->Play(false);
+    pxCamera->FollowAnimation(1, 0.0f, 0);
+    ASSERT_NE(pxCamera->FollowedAnimation, nullptr);
+    m_pxCutscene->Update(0.5f);
+    Kelto_Vector_3 x;
+    pxCamera->GetPosition(x);
+    EXPECT_NEAR(x.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(x.y, 0.5f, 1e-4f);
+    pxCamera->FollowAnimation(0, 0.0f, 0);
+    EXPECT_EQ(pxCamera->FollowedAnimation, nullptr) << "an animation that is not loaded is ignored";
+    m_pxCutscene->Update(0.5f);
+    pxCamera->GetPosition(x);
+    EXPECT_NEAR(x.y, 0.0f, 1e-4f);
+}
 } // namespace cutscene_actor_test
