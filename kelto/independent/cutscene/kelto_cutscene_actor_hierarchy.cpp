@@ -13,6 +13,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -360,8 +361,10 @@ void Kelto_ClientCutscene_Actor_Hierarchy::UpdateAnimation()
 
 void Kelto_ClientCutscene_Actor_Hierarchy::RequestTextures()
 {
-    // Nothing is streamed on this server: the texture-streaming request of the model and of
-    // every attachment does nothing here.
+    if (DrivenByAttachment || !GetCurrentTrack() || !m_pxAnimation)
+        return;
+    Kelto_Texture_Streaming_System::RequestForEntity(m_pxAnimation);
+    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::RequestTextures() of every attachment.
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::Render()

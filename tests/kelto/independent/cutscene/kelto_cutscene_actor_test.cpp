@@ -21,6 +21,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 #include "kelto/independent/cutscene/kelto_cutscene_track.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
@@ -965,5 +966,26 @@ TEST_F(CameraTest, AFollowedAnimationMovesTheCameraByItsFirstBone)
     m_pxCutscene->Update(0.5f);
     pxCamera->GetPosition(x);
     EXPECT_NEAR(x.y, 0.0f, 1e-4f);
+}
+// A face setup gives the actor a face handler registered under its actor ID from the reset to
+// the stop; without one a facial animation is reported and nothing plays.
+TEST_F(HierarchyTest, AFaceSetupRegistersAFaceForTheActorIDWhileItPlays)
+{
+    TestHierarchy* px = Make(0);
+    px->ActorID = 11520;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        px->Reset();
+        px->PlayFacialAnimation(Kelto_GetHashID("smile"), 0.0f, false);
+        EXPECT_TRUE(xAsserts.Has("Attempting to play facial animation on cutscene actor 'Hero'.")) << xAsserts.Text();
+        px->Stop();
+    }
+    px->FaceSetupHash = Kelto_GetHashID("cutscene_actor_test_face");
+    px->Reset();
+    EXPECT_TRUE(px->HasFaceObject());
+    EXPECT_NE(Kelto_FacialAnimation_System::FindAnimationHandler(11520), nullptr);
+    px->Stop();
+    EXPECT_FALSE(px->HasFaceObject());
+    EXPECT_EQ(Kelto_FacialAnimation_System::FindAnimationHandler(11520), nullptr);
 }
 } // namespace cutscene_actor_test
