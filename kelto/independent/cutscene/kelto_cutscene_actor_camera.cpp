@@ -45,15 +45,17 @@ void Kelto_Cutscene_Actor_Camera::SetFromRecord(Kelto_CutsceneActor_Record& rxRe
 
 void Kelto_Cutscene_Actor_Camera::SetTarget(const char* szName)
 {
-    TargetName = szName ? szName : "";
-    Target = (Cutscene && szName && szName[0]) ? Cutscene->FindActorByName(szName) : nullptr;
+    // Copied first: the name may be this camera's own.
+    const Kelto_String xName(szName ? szName : "");
+    TargetName = xName;
+    Target = (Cutscene && !TargetName.IsEmpty()) ? Cutscene->FindActorByName(TargetName.GetString()) : nullptr;
 }
 
 void Kelto_Cutscene_Actor_Camera::Reset()
 {
     Kelto_Cutscene_Actor::Reset();
     CurrentFOV = VerticalFOV;
-    SetTarget(TargetName.GetString());
+    Target = (Cutscene && !TargetName.IsEmpty()) ? Cutscene->FindActorByName(TargetName.GetString()) : nullptr;
     if (Cutscene && !Cutscene->CameraActor)
         Cutscene->SetCamera(this);
     ShakeBlendStart = ShakeBlendEnd = 0.0f;
