@@ -1,12 +1,13 @@
 #!/bin/bash
 # Camera cutscenes on the real server binary: the generated "TestLevel50" holds two 8 s
-# cutscenes with a camera actor each (so each drives the camera), both started with their
-# controllers: "Cutscene_Skippable" carries the skippable flag, "Cutscene_Held" does not. The
-# end messages of each activate a sound controller of its own, relayed to the client halves
-# of its GUID. Client a asks the server to skip (177, sent as from itself to the server): the
-# server's own copy of the skippable cutscene ends at once, so its end messages' relay reaches
-# both clients about a second after the request instead of 8 s after the start; the held
-# cutscene plays on to its end.
+# cutscenes with a camera actor each (so each drives the camera), each started by an action
+# that client a names: "Cutscene_Skippable" carries the skippable flag, "Cutscene_Held" does
+# not. The end messages of each activate a sound controller of its own, relayed to the client
+# halves of its GUID. Client a asks the server to skip (177, sent as from itself to the server,
+# a second after play began and again 3 s later, in case the first came before the cutscenes
+# started): the server's own copy of the skippable cutscene ends at once, so its end messages'
+# relay reaches both clients within about a second of a request instead of 8 s after the
+# start; the held cutscene plays on to its end.
 # Usage: server_camera_cutscenes_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -40,6 +41,9 @@ SKIPPABLE_CONTROLLER=11510
 SKIPPABLE_SOUND=11511
 HELD_CONTROLLER=11512
 HELD_SOUND=11513
+SKIPPABLE_ACTION=51a7b0a0
+HELD_ACTION=51a7b0a1
+NO_ACTION=51a7b0af
 started() { echo "received id 162 class 3 size 16 from $1 to 2 "; }
 relayed() { echo "entity id 3 class 14 size 0 from $1 to 2 "; }
 # The time (ms) of the first line of client $1's output holding $2.
@@ -50,16 +54,21 @@ start_server_on_pipe
 host_level 2 TestLevel50
 
 CLIENT_SECONDS=90
-start_client a --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND" --send-on-start --send "rawas:self:0:b1:"
+# Actions named in the first moments of the match may come before the server plays it, so an
+# action no trigger answers goes first.
+start_client a --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND" \
+    --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$SKIPPABLE_ACTION" --action "$HELD_ACTION" \
+    --send-on-start --send "rawas:self:0:b1:" --send-after 3 "rawas:self:0:b1:"
 start_client b --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 for c in a b; do
+    wait_for 60 "$WORK/$c/out" "$(started "$SKIPPABLE_CONTROLLER")" || fail "client $c did not get the skippable cutscene's start"
     wait_for 60 "$WORK/$c/out" "$(started "$HELD_CONTROLLER")" || fail "client $c did not get the held cutscene's start"
 done
-wait_for 30 "$WORK/a/out" "rawas" || fail "client a did not send its skip request"
+wait_for 30 "$WORK/a/out" "rawas" 2 || fail "client a did not send its skip requests"
 for c in a b; do
     wait_for 30 "$WORK/$c/out" "$(relayed "$SKIPPABLE_SOUND")" 2 || fail "client $c did not get the skipped cutscene's end"
     wait_for 30 "$WORK/$c/out" "$(relayed "$HELD_SOUND")" 2 || fail "client $c did not get the held cutscene's end"
@@ -67,25 +76,30 @@ done
 # Later frames must not repeat the end messages.
 sleep 1
 
-asked="$(stamp a "rawas")"
 for c in a b; do
     for sound in "$SKIPPABLE_SOUND" "$HELD_SOUND"; do
         got="$(grep -caF "$(relayed "$sound")" "$WORK/$c/out")"
         [ "$got" -eq 2 ] || fail "client $c got $got relayed lines of $sound, not the two of one activation"
     done
-    start="$(stamp "$c" "$(started "$HELD_CONTROLLER")")"
     skipped="$(stamp "$c" "$(relayed "$SKIPPABLE_SOUND")")"
     held="$(stamp "$c" "$(relayed "$HELD_SOUND")")"
+    start="$(stamp "$c" "$(started "$HELD_CONTROLLER")")"
     delay=$((held - start))
     [ "$delay" -ge 7000 ] && [ "$delay" -le 15000 ] ||
         fail "client $c got the held cutscene's end $delay ms after its start, not about 8 s"
     [ "$skipped" -lt "$held" ] || fail "client $c got the skipped cutscene's end after the held one's"
+    start="$(stamp "$c" "$(started "$SKIPPABLE_CONTROLLER")")"
     delay=$((skipped - start))
     [ "$delay" -le 6000 ] || fail "client $c got the skipped cutscene's end $delay ms after its start"
 done
-delay=$(($(stamp a "$(relayed "$SKIPPABLE_SOUND")") - asked))
-[ "$delay" -ge 0 ] && [ "$delay" -le 1500 ] ||
-    fail "client a got the skipped cutscene's end $delay ms after its request, not within a second or so"
+# The skipped end follows one of client a's requests within a second or so.
+skipped="$(stamp a "$(relayed "$SKIPPABLE_SOUND")")"
+soon=0
+for asked in $(grep -aF "rawas" "$WORK/a/out" | cut -d' ' -f1); do
+    delay=$((skipped - asked))
+    [ "$delay" -ge 0 ] && [ "$delay" -le 1500 ] && soon=1
+done
+[ "$soon" -eq 1 ] || fail "client a got the skipped cutscene's end at $skipped, not within a second or so of a request"
 
 type_lines "Quit"
 exec 7>&-

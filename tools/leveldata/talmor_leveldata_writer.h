@@ -2593,6 +2593,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The cover soldiers' phase blocks, 1 to 6.
     if (rxLevel.bCoverSoldiers)
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
+    // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bCameraCutscenes)
+        axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
