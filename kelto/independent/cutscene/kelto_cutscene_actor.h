@@ -63,7 +63,8 @@ public:
     virtual bool IsShape() const { return Type == TYPE_SHAPE; }
     // Flags that tracks older than their chunk's version 6 take from their actor.
     virtual u32 GetLegacyTrackFlags() const { return 0; }
-    virtual u32 GetAnimationFlags() { return 0; }
+    // The flags of the animation the actor plays, which events with this trigger actor test.
+    virtual u32 GetAnimationFlags() const { return 0; }
     virtual void GetPosition(Kelto_Vector_3& rxOut);
     virtual void UpdateOrientationFromTrack();
     // The animation of that name, loaded from the file name when it is not loaded yet.

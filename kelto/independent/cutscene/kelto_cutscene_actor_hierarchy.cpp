@@ -245,7 +245,7 @@ void Kelto_ClientCutscene_Actor_Hierarchy::SetAlpha(f32 fAlpha)
 
 f32 Kelto_ClientCutscene_Actor_Hierarchy::GetAlpha() { return m_pxAnimation ? m_pxAnimation->GetTintColour().a : 1.0f; }
 
-u32 Kelto_ClientCutscene_Actor_Hierarchy::GetAnimationFlags()
+u32 Kelto_ClientCutscene_Actor_Hierarchy::GetAnimationFlags() const
 {
     return m_pxAnimation ? m_pxAnimation->GetCombinedControllerFlags() : 0;
 }

@@ -102,7 +102,7 @@ public:
     void RequestTextures() override;
     void Render() override;
     void LoadSkins() override;
-    u32 GetAnimationFlags() override;
+    u32 GetAnimationFlags() const override;
     void GetPosition(Kelto_Vector_3& rxOut) override;
     bool LoadAnimation(const char* szName, Kelto_String& rxFileName) override;
     bool GetBoundingBox(Kelto_Bounding_Box& rxBox) override;
