@@ -672,8 +672,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::FadeOutAnimation(u32 uControllerID)
 
 void Kelto_ClientCutscene_Actor_Hierarchy::SetTextureAnimation(s32, f32, u32)
 {
-    // Waiting for the skin instance: Kelto_SkinInstance::GetTextureAnimation(), whose frame (which
-    // bit 0, a changed frame restarting it) and value (bit 1) this sets.
+    // Waiting for the animation core: Kelto_Animation::GetTextureAnimation(), the model's texture
+    // animation, whose frame (which bit 0, a changed frame restarting it) and value (bit 1) this
+    // sets.
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::PlayFacialAnimation(u32 uAnimHash, f32 fTime, bool bFlag)
