@@ -231,6 +231,9 @@ struct Talmor_LevelData_Level
     // A cutscene that starts with its controller and whose end messages activate a sound
     // controller (tools/leveldata/talmor_leveldata_cutscenelogic.h).
     bool bCutsceneLogic = false;
+    // A skippable and a held camera cutscene, each started with its controller, whose end
+    // messages activate a sound controller each (tools/leveldata/talmor_leveldata_cameracutscenes.h).
+    bool bCameraCutscenes = false;
     // Decal chunks of every version, then one whose set count runs past its end.
     bool bDecals = false;
     // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
@@ -2546,6 +2549,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
+#include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2609,6 +2613,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
     if (rxLevel.bDynamicMusic)
         axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
+    // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bCameraCutscenes)
+        axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2725,6 +2732,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSecondSun(xFile);
     if (rxLevel.bCutsceneLogic)
         Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
+    if (rxLevel.bCameraCutscenes)
+        Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)
@@ -2950,6 +2959,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
+    AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     return ax;
 }
 

@@ -105,6 +105,8 @@ public:
     f32 GetLength() const { return m_fLength; }
     f32 GetSpeed() const { return m_fSpeed; }
     bool IsDelta() const { return (m_uFlags & FLAG_DELTA) != 0; }
+    // Flag bit 3: the animation carries facial animation data.
+    bool HasFacialAnimation() const { return (m_uFlags & 0x8u) != 0; }
     void UpdateReferenceBone();
     f32 GetSkinScale(const Kelto_Hierarchy* pxSkin) const;
 

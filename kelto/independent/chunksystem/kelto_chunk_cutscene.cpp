@@ -586,8 +586,8 @@ bool Kelto_Chunk_Actor::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneActor_Record>* pxSlot = Kelto_Chunk_Cutscene::GetNextActorSlot();
     if (!pxSlot)
         return false;
-    // Waiting for the cutscene actors: Kelto_Cutscene_Actor::Create() (the game's hook first)
-    // through the installed target; until then the engine's kinds are made.
+    // The installed cutscene system's factory makes the actor (the game's hook first); without
+    // one the engine's kinds are taken and only the record is kept.
     const bool bMade = s_pxTarget ? s_pxTarget->CreateActor(m_iActorType, *pxCutscene)
                                   : Kelto_Chunk_CutsceneTarget::IsKnownActorType(m_iActorType);
     if (!bMade)

@@ -101,3 +101,28 @@ const char* Kelto_NameList::GetName(s32 iIndex) const
         return nullptr;
     return m_axEntries[(size_t)iIndex].GetString();
 }
+
+bool Kelto_NameList::Set(s32 iIndex, const char* szName)
+{
+    const bool bInside = 0 <= iIndex && iIndex < GetCapacity();
+    KELTO_ASSERT(bInside, "invalid index");
+    if (!bInside || !szName)
+        return false;
+    if (m_axEntries[(size_t)iIndex].IsNull())
+        ++m_iNumEntries;
+    m_axEntries[(size_t)iIndex] = szName;
+    return true;
+}
+
+void Kelto_NameList::Clear(s32 iIndex)
+{
+    const bool bInside = 0 <= iIndex && iIndex < GetCapacity();
+    KELTO_ASSERT(bInside, "invalid index");
+    if (!bInside)
+        return;
+    KELTO_ASSERT(!m_axEntries[(size_t)iIndex].IsNull(), "!m_pxList[index].IsNull()");
+    if (m_axEntries[(size_t)iIndex].IsNull())
+        return;
+    m_axEntries[(size_t)iIndex] = Kelto_String();
+    --m_iNumEntries;
+}

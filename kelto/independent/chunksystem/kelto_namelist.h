@@ -37,6 +37,11 @@ public:
     s32 GetCapacity() const { return (s32)m_axEntries.size(); }
     // Null past the capacity or for an empty slot.
     const char* GetName(s32 iIndex) const;
+    // Puts the name into a slot within the capacity; false (reported) outside it.
+    bool Set(s32 iIndex, const char* szName);
+    // Empties a slot, so that the list counts one entry fewer; an index outside the capacity or
+    // an empty slot is reported and changes nothing.
+    void Clear(s32 iIndex);
 
 private:
     std::vector<Kelto_String> m_axEntries;

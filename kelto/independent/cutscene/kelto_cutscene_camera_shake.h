@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
+class Kelto_Matrix_3x3;
 
 class Kelto_Cutscene_CameraShake
 {
@@ -16,6 +17,12 @@ public:
     static constexpr u32 FLAG_ENABLED = 0x1;
 
     bool IsEnabled() const { return (m_uFlags & FLAG_ENABLED) != 0; }
+
+    // This record becomes the blend of two others at fLambda (0 from, 1 to); a disabled side
+    // contributes no amplitude and the enabled one its other values.
+    void Lerp(const Kelto_Cutscene_CameraShake& xFrom, const Kelto_Cutscene_CameraShake& xTo, f32 fLambda);
+    // Turns the orientation by the noise at fTime, scaled by the camera's track speed.
+    void Apply(f32 fTime, f32 fSpeed, Kelto_Matrix_3x3& rxOrientation) const;
 
     // Versions 0 and 1 carry no flags word: the version itself says whether the shake is on.
     void ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);

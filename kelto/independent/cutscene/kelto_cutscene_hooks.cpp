@@ -44,6 +44,23 @@ void Kelto_Cutscene_Hooks::SetCameraFarClip(f32 fDistance)
     Kelto_Camera::SetFarZ(fDistance);
 }
 
+void Kelto_Cutscene_Hooks::GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation, f32& rfVerticalFOV)
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    rxPosition = Kelto_Camera::GetPosition();
+    rxOrientation = Kelto_Camera::GetOrientation();
+    rfVerticalFOV = Kelto_Camera::GetCurrentVerticalFOV();
+}
+
+void Kelto_Cutscene_Hooks::SetCameraView(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                         f32 fVerticalFOV)
+{
+    Kelto_Camera::SetCurrentCamera(0);
+    Kelto_Camera::SetPosition(xPosition, true);
+    Kelto_Camera::SetOrientation(xOrientation, true);
+    Kelto_Camera::SetVerticalFOV(fVerticalFOV, 1.0f);
+}
+
 void Kelto_Cutscene_Hooks::QueueMixerPreset(u32 uHash, f32 fFadeTime) { Kelto_Sound_Mixer_System::QueuePreset(uHash, fFadeTime); }
 
 void Kelto_Cutscene_Hooks::UnqueueMixerPreset(u32 uHash, f32 fFadeTime)

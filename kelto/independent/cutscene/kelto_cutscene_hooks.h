@@ -10,6 +10,8 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_FSFX_Template;
+class Kelto_Matrix_3x3;
+class Kelto_Vector_3;
 
 class Kelto_Cutscene_Hooks
 {
@@ -22,6 +24,10 @@ public:
     virtual f32 GetCameraFarClip();
     virtual void SetCameraNearClip(f32 fDistance);
     virtual void SetCameraFarClip(f32 fDistance);
+    // Camera 0's view: position, orientation and vertical field of view (radians); a camera
+    // actor sets all three forced, so the camera does not smooth towards them.
+    virtual void GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation, f32& rfVerticalFOV);
+    virtual void SetCameraView(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, f32 fVerticalFOV);
 
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingMenuOpen() and the screen
     // size in pixels.

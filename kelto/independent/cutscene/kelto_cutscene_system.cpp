@@ -1,5 +1,6 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
+#include "kelto/independent/cutscene/kelto_cutscene_actor_camera.h"
 #include "kelto/independent/cutscene/kelto_cutscene_controllerview.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
@@ -93,21 +95,38 @@ public:
     }
     void OnCutsceneLoaded(Kelto_Cutscene_Record& rxRecord) override
     {
+        std::vector<std::unique_ptr<Kelto_Cutscene_Actor>> apxMade;
+        auto itMade = m_xMadeActors.find(&rxRecord);
+        if (itMade != m_xMadeActors.end())
+        {
+            apxMade = std::move(itMade->second);
+            m_xMadeActors.erase(itMade);
+        }
         for (size_t u = 0; u < m_apxRefused.size(); ++u)
             if (m_apxRefused[u]->GetRecord() == &rxRecord)
             {
                 m_apxRefused.erase(m_apxRefused.begin() + (std::ptrdiff_t)u);
                 return;
             }
+        Kelto_Cutscene* pxCutscene = FindByRecord(rxRecord);
+        if (!pxCutscene)
+            return;
+        TakeActors(*pxCutscene, rxRecord, apxMade);
         // The events find their actors among the cutscene's: they are made after them.
-        Kelto_Cutscene* pxCutscene = Kelto_Cutscene_System::FindCutscene(rxRecord.m_xName.GetHashID());
-        if (pxCutscene && pxCutscene->GetRecord() == &rxRecord)
-            Kelto_Cutscene_Event::CreateFromRecords(*pxCutscene);
+        Kelto_Cutscene_Event::CreateFromRecords(*pxCutscene);
     }
-    // Waiting for the cutscene actors and attachments: Kelto_Cutscene_Actor::Create() and
-    // Kelto_Cutscene_Attachment::Create() (the game's hooks first); until then the engine's
-    // kinds are taken and no objects are made.
-    bool CreateActor(s32 iType, Kelto_Cutscene_Record&) override { return IsKnownActorType(iType); }
+    // The factory makes each actor as its chunk is read, in slot order; the actors whose chunks
+    // were read in full take their records when the load ends.
+    bool CreateActor(s32 iType, Kelto_Cutscene_Record& rxRecord) override
+    {
+        Kelto_Cutscene* pxCutscene = FindByRecord(rxRecord);
+        Kelto_Cutscene_Actor* pxActor =
+            Kelto_Cutscene_Actor::Create(iType, pxCutscene && pxCutscene->ServerCutscene, pxCutscene);
+        m_xMadeActors[&rxRecord].emplace_back(pxActor);
+        return pxActor != nullptr;
+    }
+    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Create() (the game's hook
+    // first); until then the engine's kinds are taken and no objects are made.
     bool CreateAttachment(s32 iType, Kelto_CutsceneActor_Record&) override { return IsKnownAttachmentType(iType); }
     // The kinds the event factory makes: the game's first, then the engine's. The events
     // themselves are made from the records when the load ends.
@@ -130,9 +149,38 @@ public:
     {
         m_pxMade.reset();
         m_apxRefused.clear();
+        m_xMadeActors.clear();
     }
 
 private:
+    Kelto_Cutscene* FindByRecord(const Kelto_Cutscene_Record& rxRecord)
+    {
+        for (std::unique_ptr<Kelto_Cutscene>& px : m_apxRefused)
+            if (px->GetRecord() == &rxRecord)
+                return px.get();
+        Kelto_Cutscene* pxFound = Kelto_Cutscene_System::FindCutscene(rxRecord.m_xName.GetHashID());
+        return pxFound && pxFound->GetRecord() == &rxRecord ? pxFound : nullptr;
+    }
+    // The skins and animation files of the hierarchy actors are loaded now, before the first
+    // play, with their failures reported by the loads they make.
+    static void TakeActors(Kelto_Cutscene& rxCutscene, Kelto_Cutscene_Record& rxRecord,
+                           std::vector<std::unique_ptr<Kelto_Cutscene_Actor>>& rapxMade)
+    {
+        std::vector<std::unique_ptr<Kelto_Cutscene_Actor>> apxActors(rxRecord.m_apxActors.size());
+        for (size_t u = 0; u < apxActors.size() && u < rapxMade.size(); ++u)
+            if (rxRecord.m_apxActors[u] && rapxMade[u])
+            {
+                rapxMade[u]->SetFromRecord(*rxRecord.m_apxActors[u]);
+                apxActors[u] = std::move(rapxMade[u]);
+            }
+        rxCutscene.SetActors(std::move(apxActors));
+        for (s32 i = 0; i < rxCutscene.GetNumberOfActors(); ++i)
+            if (Kelto_Cutscene_Actor* pxActor = rxCutscene.GetActor(i))
+                if (pxActor->IsHierarchyActor())
+                    pxActor->LoadSkins();
+    }
+
+    std::map<const Kelto_Cutscene_Record*, std::vector<std::unique_ptr<Kelto_Cutscene_Actor>>> m_xMadeActors;
     std::unique_ptr<Kelto_Cutscene> m_pxMade;
     std::vector<std::unique_ptr<Kelto_Cutscene>> m_apxRefused;
 };
@@ -565,8 +613,8 @@ bool Kelto_Cutscene_System::GetCameraCutscene(Kelto_Vector_3* pxStartPosition, K
     {
         Kelto_Cutscene_Actor* pxCamActor = pxFound->GetCamera(0);
         KELTO_ASSERT(pxCamActor, "Cutscene controls camera yet has no camera actor?");
-        // Waiting for the cutscene actors: Kelto_Cutscene_Actor::GetStartPivot() of the camera
-        // actor into *pxStartPosition.
+        if (Kelto_Cutscene_Actor_Camera* pxCamera = dynamic_cast<Kelto_Cutscene_Actor_Camera*>(pxCamActor))
+            pxCamera->GetStartPivot(*pxStartPosition);
     }
     return true;
 }

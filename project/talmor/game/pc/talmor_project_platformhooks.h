@@ -91,6 +91,12 @@ Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);
 // The game's cutscene event kinds, asked before the engine's: null for a type it does not make.
 class Kelto_Cutscene_Event;
 Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32 iType, Kelto_Cutscene* pxCutscene);
+// The game makes no cutscene actors of its own (null): a hierarchy actor for a server cutscene is
+// reported as unfinished.
+class Kelto_Cutscene_Actor;
+Kelto_Cutscene_Actor* Project_CreateCutsceneActorHierarchy(s32 iType, bool bServer, Kelto_Cutscene* pxCutscene);
+// The vertical field of view of a new cutscene camera, radians (46.692 degrees).
+f32 Project_GetDefaultCameraFOV();
 // Whether a subtitle text is shown (every one is), and its colour (white).
 bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar* wszText);
 u32 Project_GetSubtitleColour();

@@ -1069,6 +1069,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                   rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
                                       : 1u + (rxLevel.bMovementRoutes ? (u32)Talmor_LevelData_MovementMessageBlocks().size() : 0u) +
                                             (rxLevel.bFiringSoldiers || rxLevel.bSnipers ? 1u : 0u) +
+                                            (rxLevel.bCameraCutscenes ? (u32)Talmor_LevelData_CameraCutsceneMessageBlocks().size() : 0u) +
                                             (rxLevel.bCoverSoldiers ? (u32)Talmor_LevelData_CoverMessageBlocks().size() : 0u) +
                                             (rxLevel.bSoldierMovement ? 1u : 0u) +
                                             (rxLevel.bPerception ? 2u : 0u) +

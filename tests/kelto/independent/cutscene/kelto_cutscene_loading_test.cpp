@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/chunksystem/kelto_fsfx_template.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/cutscene/kelto_cutscene_actor.h"
+#include "kelto/independent/cutscene/kelto_cutscene_actor_camera.h"
+#include "kelto/independent/cutscene/kelto_cutscene_actor_hierarchy.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -71,7 +77,11 @@ TEST_F(CutsceneLoadingTest, StoredCutscenesBecomeCutscenesWithPreparedTracksAndT
     const Kelto_CutsceneActor_Record* pxActor = pxOuter->GetRecord()->m_apxActors[0].get();
     ASSERT_NE(nullptr, pxActor);
     ASSERT_NE(nullptr, pxActor->m_apxTracks[0]);
-    const Kelto_Cutscene_Track* pxTrack = pxActor->m_apxTracks[0]->m_pxTrack.get();
+    // The prepared track went to the actor made from the record.
+    ASSERT_EQ(1, pxOuter->GetNumberOfActors());
+    ASSERT_NE(nullptr, pxOuter->GetActor(0));
+    EXPECT_TRUE(pxOuter->GetActor(0)->IsShape());
+    const Kelto_Cutscene_Track* pxTrack = pxOuter->GetActor(0)->GetTrack(0);
     ASSERT_NE(nullptr, pxTrack);
     EXPECT_EQ(4, pxTrack->NumberOfPivots);
     EXPECT_EQ(2.5f, pxTrack->GetEndTime()) << "point 1 at time 1 with its hold of 1.5";
@@ -155,4 +165,70 @@ TEST_F(CutsceneLoadingTest, EveryStoredEventBecomesAnEventOfItsKindWithItsOwnBlo
     EXPECT_EQ(pxEffect->GetTemplate()->m_uTemplateHash, Kelto_GetHashID("Blur"));
     EXPECT_EQ(pxEffect->GetTemplate()->m_iPriority, 3);
     EXPECT_EQ(dynamic_cast<Kelto_Cutscene_Event_NamedMarker*>(Kind(KCET_NamedMarker))->m_xName, Kelto_String("Marker"));
+}
+
+// A level's cutscenes become real actors of every kind at the load end, the hierarchy actor's
+// skin and animation searched for then; the damaged cutscene keeps the one actor it can.
+TEST_F(CutsceneLoadingTest, EveryActorKindOfALevelBecomesAnActor)
+{
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteCutsceneChunks(s);
+        Talmor_LevelData_WriteDamagedCutsceneChunks(s);
+    }));
+    EXPECT_EQ(xAsserts.Count(), 3u) << xAsserts.Text();
+    EXPECT_TRUE(xAsserts.Has("CurrentActor"));
+    EXPECT_TRUE(xAsserts.Has("NextActorIndex<CurrentCutscene->NumberOfActors"));
+    EXPECT_TRUE(xAsserts.Has("Unknown event type 99"));
+    // The skin's stored file, then the animation's stored file and its search, each failing once.
+    const std::string sLoads = xAsserts.DebugOutput();
+    for (const char* sz : {"failed to load Characters\\Hero\n", "failed to load Anims/Wave\n",
+                           "failed to load Characters\\Hero\\Anims\\Wave.klt\n",
+                           "failed to load Characters\\Hero\\Anims\\Wave.anim\n",
+                           "failed to load Cutscenes\\Intro\\Wave.klt\n"})
+        EXPECT_NE(sLoads.find(sz), std::string::npos) << sz << sLoads;
+    size_t uFailedLoads = 0;
+    for (size_t u = sLoads.find("failed to load"); u != std::string::npos; u = sLoads.find("failed to load", u + 1))
+        ++uFailedLoads;
+    EXPECT_EQ(uFailedLoads, 5u) << sLoads;
+
+    Kelto_Cutscene* pxAll = Kelto_Cutscene_System::FindCutscene("Cutscene_All");
+    ASSERT_NE(nullptr, pxAll);
+    ASSERT_EQ(3, pxAll->GetNumberOfActors());
+    for (s32 i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(nullptr, pxAll->GetActor(i));
+        EXPECT_EQ(i, pxAll->GetActor(i)->GetType());
+        EXPECT_EQ(7u, pxAll->GetActor(i)->GetActorID());
+        EXPECT_EQ(2001u, pxAll->GetActor(i)->EntityGuid);
+        ASSERT_NE(nullptr, pxAll->GetActor(i)->GetTrack(0));
+    }
+    EXPECT_STREQ("Camera", pxAll->GetActor(0)->GetActorName());
+    EXPECT_TRUE(pxAll->ControlsCamera());
+    auto* pxCamera = dynamic_cast<Kelto_ClientCutscene_Actor_Camera*>(pxAll->GetActor(0));
+    ASSERT_NE(nullptr, pxCamera);
+    EXPECT_STREQ("Target", pxCamera->TargetName.GetString());
+    EXPECT_EQ(1.0f, pxCamera->VerticalFOV);
+    EXPECT_TRUE(pxCamera->AuthoredShake.IsEnabled());
+    EXPECT_EQ(0.125f, pxCamera->AuthoredShake.m_fAmplitudeZ);
+    EXPECT_EQ(0x1u, pxCamera->CameraFlags);
+    EXPECT_EQ(30.0f, pxCamera->AuthoredYLimit);
+    EXPECT_EQ(500.0f, pxCamera->FarPlane);
+    EXPECT_EQ(0.25f, pxCamera->GetBlendInTime());
+    auto* pxHierarchy = dynamic_cast<Kelto_ClientCutscene_Actor_Hierarchy*>(pxAll->GetActor(2));
+    ASSERT_NE(nullptr, pxHierarchy);
+    EXPECT_STREQ("Hero", pxHierarchy->GetSkinName());
+    EXPECT_EQ(1, pxHierarchy->AnimationID);
+    EXPECT_EQ(0x40000000, pxHierarchy->AnimationFlags);
+    EXPECT_EQ(7, pxHierarchy->AttachmentCount);
+    EXPECT_EQ(Kelto_GetHashID("IK"), pxHierarchy->IKTemplateHash);
+    EXPECT_EQ(Kelto_GetHashID("Face"), pxHierarchy->FaceSetupHash);
+    EXPECT_TRUE(pxHierarchy->IsCollisionsEnabled());
+    EXPECT_STREQ("Anims/Wave", pxAll->GetRecord()->m_xAnimationFileNames.GetName(1)) << "no search found it";
+
+    Kelto_Cutscene* pxDamaged = Kelto_Cutscene_System::FindCutscene("Cutscene_Damaged");
+    ASSERT_NE(nullptr, pxDamaged);
+    ASSERT_EQ(1, pxDamaged->GetNumberOfActors());
+    ASSERT_NE(nullptr, pxDamaged->GetActor(0));
+    EXPECT_STREQ("Prop", pxDamaged->GetActor(0)->GetActorName());
 }
