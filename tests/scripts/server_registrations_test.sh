@@ -97,6 +97,8 @@ expected=(
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
+  "s_xServerEntityEntry"
+  "s_xDamageAction"
   "s_xAndRegistrar"
   "s_xOrRegistrar"
   "s_xSingleCreator"
@@ -158,7 +160,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 52 ]; then
+if [ "$count" -ne 54 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

@@ -121,8 +121,11 @@ TEST_F(CutsceneLoadingTest, EveryStoredEventBecomesAnEventOfItsKindWithItsOwnBlo
         EXPECT_EQ(pxEvent->m_uTriggerMask, 2u);
         EXPECT_STREQ(pxEvent->m_xTargetActorName.GetString(), "Actor");
         EXPECT_STREQ(pxEvent->m_xTriggerActorName.GetString(), "Camera");
-        // No actor objects are made yet, so the names find none.
-        EXPECT_EQ(pxEvent->m_pxTargetActor, nullptr);
+        // The names find the actors the cutscene made from its records.
+        ASSERT_NE(pxEvent->m_pxTargetActor, nullptr) << i;
+        EXPECT_STREQ(pxEvent->m_pxTargetActor->GetActorName(), "Actor");
+        ASSERT_NE(pxEvent->m_pxTriggerActor, nullptr) << i;
+        EXPECT_STREQ(pxEvent->m_pxTriggerActor->GetActorName(), "Camera");
     }
     auto Kind = [&](s32 iType) {
         for (s32 i = 0; i < px->GetNumberOfEvents(); ++i)

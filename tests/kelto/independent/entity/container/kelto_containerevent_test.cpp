@@ -107,7 +107,7 @@ struct StateDef
     std::vector<Kelto_ContainerState::HealthThreshold> axThresholds;
 };
 
-void WriteHashes(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
+void WriteEventHashes(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 {
     s << (u32)1 << (u32)au.size();
     for (u32 u : au)
@@ -121,11 +121,11 @@ void AddEventCollection(u32 uHash, const std::vector<u32>& auChildren, u32 uNumI
 {
     std::vector<u8> auc = container_test::Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << 0u;
-        WriteHashes(s, auChildren);
+        WriteEventHashes(s, auChildren);
         s << (u32)1 << (u32)apxEvents.size();
         for (const Kelto_Event* px : apxEvents)
             px->WriteToChunkStream(s);
-        WriteHashes(s, auMeshes);
+        WriteEventHashes(s, auMeshes);
         s << (s32)1 << (u32)axStates.size() << uNumInputs;
         for (const StateDef& x : axStates)
         {
