@@ -2,12 +2,13 @@
 #define KELTO_DYNAMICBVH_H
 
 // A bounding-volume hierarchy over a changing set of objects (the renderable
-// entities, the server and the client pickups), stored as one array of 2n - 1
+// entities, the server and the client pickups, the photons, the coronas and the
+// light shafts), stored as one array of 2n - 1
 // nodes (node 0 the root, the second child always right after the first). It
 // is rebuilt from scratch when its object set changes or after REFIT_LIMIT
 // refits, and refitted in one backward pass otherwise. The builds and walks
-// keep their pending nodes on fixed stacks of 32 entries; a refit allocates
-// nothing.
+// keep their pending nodes on fixed stacks of 32 entries (the visible-item
+// query of 34); a refit allocates nothing.
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
