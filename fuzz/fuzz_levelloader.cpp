@@ -80,7 +80,9 @@
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
+#include "kelto/independent/specialfx/kelto_staticcorona_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -994,6 +996,9 @@ void ResetLevel()
     Kelto_Physics_Ragdoll_Description::DestroyAll();
     Kelto_Chunk_GI_Solution::FreeSamples();
     Kelto_Photon_System::Reset();
+    // The level's static coronas release theirs, then every corona goes.
+    Kelto_StaticCorona_System::Reset();
+    Kelto_Corona_System::Reset();
     Kelto_GI_Solution::Reset();
     Kelto_Attractor_System::Reset();
     Kelto_Blackboard_System::Reset();
@@ -1055,6 +1060,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Texture_Management::Initialise();
     // The lights and the level's lighting samples, as the engine's start makes them.
     Kelto_Photon_System::Initialise();
+    // The corona readers' target: "CRNA" fills the static coronas, each with its corona.
+    Kelto_Corona_System::Initialise();
+    Kelto_StaticCorona_System::Initialise();
     Kelto_GI_Solution::Initialise();
     Kelto_TiledTextureManagement::Initialise();
     // The cutscene readers' targets: records become cutscenes, "SUBT" fills the table.
@@ -1079,6 +1087,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_FMVSubtitles::Shutdown();
         Kelto_GI_Solution::Shutdown();
         Kelto_Photon_System::Shutdown();
+        Kelto_StaticCorona_System::Shutdown();
+        Kelto_Corona_System::Shutdown();
         Kelto_Font_System::Shutdown();
         Kelto_Texture_Streaming_System::StopLoadingThread();
         Kelto_TiledTextureManagement::Shutdown();

@@ -282,6 +282,11 @@ for report in "Mixing current-gen and next-gen GI solution chunks. Recalc and re
     "Chunk version is too new. You need a new executable." "Font chunk: 1000 pages do not fit the 0 bytes left"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged render or font chunk was not reported ($report): $LOAD_REPORTS"
 done
+# Its corona chunks of every version are taken into the level's static coronas: no record is
+# missing from the array or refused by it.
+for report in "pxCorona" "Failed to allocate coronas" "Trying to access invalid corona" "iIndex>=0 && iIndex < m_iArraySize"; do
+    grep -qF "$report" <<< "$LOAD_REPORTS" && fail "a static corona of the level was not had ($report): $LOAD_REPORTS"
+done
 # The later global-illumination solutions replace the first (said once).
 grep -qxF "Samples already loaded?" <<< "$LOAD_REPORTS" ||
     fail "the later global-illumination solutions did not replace the first: $LOAD_REPORTS"

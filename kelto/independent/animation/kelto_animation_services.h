@@ -36,8 +36,8 @@ public:
     virtual void SetEffectHidden(u32 uEffect, bool bHidden) = 0;
 };
 
-// Waiting for the special effects: Kelto_Corona_System::CloneCorona(), DestroyCorona(), GetCoronaPointer(),
-// SetCoronaPosition() and SetCoronaDirection() implement this.
+// The corona system installs it from its start to its shutdown (CloneCorona, DestroyCorona,
+// GetCoronaPointer, SetPosition and SetDirection).
 class Kelto_Animation_CoronaService
 {
 public:

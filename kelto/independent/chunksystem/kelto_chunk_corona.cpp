@@ -74,9 +74,8 @@ bool Kelto_Chunk_Corona::Process(s32 iFileHandle) const
         KELTO_ASSERTF(false, "Corona chunk: %u coronas do not fit the %u bytes left", uCount, xBody.GetBytesLeft());
         return false;
     }
-    // Waiting for the special-effects system: Kelto_StaticCorona_System::AllocateCoronas(),
-    // GetCorona() and ApplyCorona() and Kelto_Texture_Management::ConvertOriginalIndex()
-    // through the installed target; until then each record is read and dropped.
+    // Kelto_StaticCorona_System::AddCoronas(), GetCorona() and Kelto_StaticCorona::Apply()
+    // through the installed target; without one each record is read and dropped.
     Kelto_Chunk_CoronaTarget* pxTarget = s_pxCoronaTarget;
     const s32 iFirst = pxTarget ? pxTarget->AllocateCoronas(uCount) : -1;
     if (uVersion >= 1)

@@ -3,31 +3,13 @@
 
 // "CRNA" versions 0-4 (read from the file handle; a 20-byte header: the 16-byte header and
 // the corona count): the level's static coronas, glows at fixed points. The static corona
-// store and the texture management are reached through Kelto_Chunk_CoronaTarget; until it
-// is installed the records are read, checked and dropped.
+// store and the texture management are reached through Kelto_Chunk_CoronaTarget, which the
+// static coronas install; without it the records are read, checked and dropped.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
-#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/specialfx/kelto_staticcorona_system.h"
 
 static const u32 KELTO_CHUNK_CORONA_VERSION = 4;
-
-struct Kelto_StaticCorona
-{
-    // Copied as they are into the live corona.
-    float m_afColour[3] = {0.0f, 0.0f, 0.0f};
-    float m_fSize = 0.0f;
-    // A texture ID once read; -1 for none.
-    s32 m_iTexture = -1;
-    float m_fValue = 0.0f;
-    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    // Bits 0, 1 and 2 are in use.
-    u32 m_uFlags = 0;
-    // The store's own mark of a record not in use; the file never sets it.
-    bool m_bNotAllocated = true;
-    // The live corona's handle, -1 for none.
-    s32 m_iLiveCorona = -1;
-};
 
 // What the reader needs of the static corona store (Kelto_StaticCorona_System) and the
 // texture management.

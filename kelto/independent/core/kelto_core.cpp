@@ -10,6 +10,8 @@
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/specialfx/kelto_lightshaft_system.h"
+#include "kelto/independent/specialfx/kelto_staticcorona_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -185,7 +187,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_MaterialResponse_System::Initialise", &Kelto_MaterialResponse_System::Initialise},
     {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
     {"Kelto_DeferredShading::Initialise", &Kelto_DeferredShading::Initialise},
-    {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
+    {"Kelto_LightShaft_System::Initialise", &Kelto_LightShaft_System::Initialise},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", &Kelto_FacialAnimation_System::Initialise},
     {"Kelto_DLC_System::Initialise", &Kelto_DLC_System::Initialise},
@@ -214,7 +216,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_AI_Navigation_System::Initialise", &Kelto_AI_Navigation_System::Initialise},
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &Kelto_SpecialFX_System::Initialise},
-    {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
+    {"Kelto_SpecialFX_RecordArray::Initialise", &Kelto_StaticCorona_System::Initialise},
     {"Kelto_Container_System::Initialise", &Kelto_Container_System::Initialise},
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
@@ -264,7 +266,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_CompoundAnimation_System::Reset", &Kelto_CompoundAnimation_System::Reset},
     {"Kelto_Animation_System::Reset", &Kelto_Animation_System::Reset},
     {"Kelto_Module::Reset", &Kelto_Module::Reset},
-    {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
+    {"Kelto_SpecialFX_RecordArray::Reset", &Kelto_StaticCorona_System::Reset},
     {"Kelto_TextureAnimation::Reset", &Kelto_TextureAnimation::Reset},
     {"Kelto_TiledTextureManagement::Reset", &Kelto_TiledTextureManagement::ResetForLevel},
     {"Kelto_MaterialResponse_System::Reset", &Kelto_MaterialResponse_System::ResetLevel},
@@ -286,7 +288,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Visibility_System::Reset", &Kelto_Visibility_System::ResetForLevel},
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
     {"Kelto_ControlManager::Reset", &Kelto_ControlManager::Reset},
-    {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
+    {"Kelto_LightShaft_System::Reset", &Kelto_LightShaft_System::Reset},
     {"Kelto_DeferredShading::Reset", &Kelto_DeferredShading::Reset},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_Teleport_System::Reset", &Kelto_Teleport_System::Reset},
@@ -306,7 +308,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
     {"Kelto_Teleport_System::Shutdown", &Kelto_Teleport_System::Shutdown},
-    {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
+    {"Kelto_LightShaft_System::Shutdown", &Kelto_LightShaft_System::Shutdown},
     {"Kelto_DeferredShading::Shutdown", &Kelto_DeferredShading::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
@@ -318,7 +320,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Timers::Shutdown", &Kelto_Timers::Shutdown},
     {"Kelto_Cutscene_System::Shutdown", &Kelto_Cutscene_System::Shutdown},
     {"Kelto_Cutscene_Track::Shutdown", &Kelto_FMVSubtitles::Shutdown},
-    {"Kelto_SpecialFX_RecordArray::Shutdown", nullptr},        // waiting for special effects
+    {"Kelto_SpecialFX_RecordArray::Shutdown", &Kelto_StaticCorona_System::Shutdown},
     {"Kelto_Entity_System::Shutdown", &Kelto_Entity_System::Shutdown},
     {"Kelto_EntityClass_Registry::Shutdown", &Kelto_EntityClass_Registry::Shutdown},
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},

@@ -25,13 +25,13 @@ bool Kelto_DynamicBVH_TestFrustumPlanes(const Kelto_Bounding_Box& xBox, const Ke
     return true;
 }
 
-void Kelto_DynamicBVH_Shared::ReportStackFull()
+void Kelto_DynamicBVH_Shared::ReportStackFull(u32 uStackSize)
 {
     static bool s_bReported = false;
     if (s_bReported)
         return;
     s_bReported = true;
-    KELTO_ASSERT(false, "BVH walk needs more than 32 pending nodes: skipping the subtree");
+    KELTO_ASSERTF(false, "BVH walk needs more than %u pending nodes: skipping the subtree", uStackSize);
 }
 
 u32 Kelto_DynamicBVH_Shared::GetNextVisibilityDelay() { return static_cast<u32>(Kelto_Random::GetIntInRange(10, 20)); }

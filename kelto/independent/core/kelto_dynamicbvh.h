@@ -2,12 +2,13 @@
 #define KELTO_DYNAMICBVH_H
 
 // A bounding-volume hierarchy over a changing set of objects (the renderable
-// entities, the server and the client pickups), stored as one array of 2n - 1
+// entities, the server and the client pickups, the photons, the coronas and the
+// light shafts), stored as one array of 2n - 1
 // nodes (node 0 the root, the second child always right after the first). It
 // is rebuilt from scratch when its object set changes or after REFIT_LIMIT
 // refits, and refitted in one backward pass otherwise. The builds and walks
-// keep their pending nodes on fixed stacks of 32 entries; a refit allocates
-// nothing.
+// keep their pending nodes on fixed stacks of 32 entries (the visible-item
+// query of 34); a refit allocates nothing.
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -49,12 +50,14 @@ class Kelto_DynamicBVH_Shared
 {
 public:
     static const u32 STACK_SIZE = 32;
+    // The visible-item query of the special-effects trees keeps two more.
+    static const u32 QUERY_STACK_SIZE = 34;
     static const u32 REFIT_LIMIT = 100;
     static constexpr float MIN_DIRECTION = 1e-6f;
 
-    // A walk that would need more than STACK_SIZE pending nodes skips the subtree
+    // A walk that would need more than its stack's pending nodes skips the subtree
     // and reports once.
-    static void ReportStackFull();
+    static void ReportStackFull(u32 uStackSize = STACK_SIZE);
     // A build whose pending entries reach STACK_SIZE - 1 after a pop gives up.
     static void ReportBuildOverflow();
     static u32 GetNextVisibilityDelay();
@@ -140,9 +143,21 @@ public:
     // the frustum planes (none given: no plane test) and the visibility test
     // (none given: every node counts as visible).
     template <class TVisitor>
-    void VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible);
+    void VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible)
+    {
+        WalkVisible<STACK_SIZE>(rxVisitor, pxPlanes, pfnVisible);
+    }
+    // The same walk on the query stack of QUERY_STACK_SIZE entries.
+    template <class TVisitor>
+    void Query(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible)
+    {
+        WalkVisible<QUERY_STACK_SIZE>(rxVisitor, pxPlanes, pfnVisible);
+    }
 
 private:
+    template <u32 uStackSize, class TVisitor>
+    void WalkVisible(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible);
+
     struct BuildItem
     {
         Kelto_Bounding_Box xBox;
@@ -460,15 +475,15 @@ void Kelto_DynamicBVHOf<TObject>::RayQuery(const Kelto_LOS_InputData& xInput, TQ
 }
 
 template <class TObject>
-template <class TVisitor>
-void Kelto_DynamicBVHOf<TObject>::VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes,
-                                          VisibilityFn pfnVisible)
+template <u32 uStackSize, class TVisitor>
+void Kelto_DynamicBVHOf<TObject>::WalkVisible(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes,
+                                              VisibilityFn pfnVisible)
 {
     if (!m_pxNodes)
         return;
     const u32 uFrame = GetCurrentFrame();
-    u32 auNodeStack[STACK_SIZE];
-    u32 auClipMask[STACK_SIZE];
+    u32 auNodeStack[uStackSize];
+    u32 auClipMask[uStackSize];
     u32 uDepth = 0;
     auNodeStack[0] = 0;
     auClipMask[0] = pxPlanes ? 0x1Fu : 0u;
@@ -496,9 +511,9 @@ void Kelto_DynamicBVHOf<TObject>::VisitVisibleLeaves(TVisitor& rxVisitor, const 
             continue;
         for (u32 u = 0; u < 2; ++u)
         {
-            if (uDepth >= STACK_SIZE)
+            if (uDepth >= uStackSize)
             {
-                ReportStackFull();
+                ReportStackFull(uStackSize);
                 break;
             }
             auNodeStack[uDepth] = xNode.m_uFirstChild + u;

@@ -3,6 +3,8 @@
 #include "kelto/independent/rendering/kelto_render.h"
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/kelto_dynamicbvh.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/rendering/kelto_fog.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
@@ -38,6 +40,21 @@ void Kelto_SpecialFX_Hooks::DrawSkyObject(Kelto_Entity_Renderable* pxObject, con
 {
     Platform_SkyboxObjectHook(pxObject, xPosition.x, xPosition.y, xPosition.z, uColour);
 }
+
+void Kelto_SpecialFX_Hooks::CoronaInitialise() { Platform_CoronaInitialiseHook(); }
+void Kelto_SpecialFX_Hooks::CoronaShutdown() { Platform_CoronaShutdownHook(); }
+void Kelto_SpecialFX_Hooks::CoronasBegin() { Platform_CoronaRenderBeginHook(); }
+void Kelto_SpecialFX_Hooks::SubmitCorona(const Kelto_Corona& xCorona, u32 uCameraMask)
+{
+    Platform_CoronaAddHook(&xCorona, uCameraMask);
+}
+void Kelto_SpecialFX_Hooks::CoronasEnd() { Platform_CoronaRenderEndHook(); }
+void Kelto_SpecialFX_Hooks::LightShaftInitialise() { Platform_LightShaftInitialiseHook(); }
+void Kelto_SpecialFX_Hooks::LightShaftShutdown() { Platform_LightShaftShutdownHook(); }
+void Kelto_SpecialFX_Hooks::LightShaftReset() { Platform_LightShaftResetHook(); }
+void Kelto_SpecialFX_Hooks::LightShaftsBegin() { Platform_LightShaftRenderBeginHook(); }
+void Kelto_SpecialFX_Hooks::SubmitLightShaft(const Kelto_LightShaft& xShaft) { Platform_LightShaftAddHook(&xShaft); }
+void Kelto_SpecialFX_Hooks::LightShaftsEnd() { Platform_LightShaftRenderEndHook(); }
 
 void Kelto_SpecialFX_Hooks::StartProfile(int iProfileType, const char* szName)
 {
@@ -97,6 +114,20 @@ bool Kelto_SpecialFX_Hooks::IsCameraActive(u32 uCamera)
 
 void Kelto_SpecialFX_Hooks::SetCurrentCamera(u32 uCamera) { Kelto_Camera::SetCurrentCamera(uCamera); }
 Kelto_Vector_3 Kelto_SpecialFX_Hooks::GetCurrentCameraPosition() { return Kelto_Camera::GetPosition(); }
+
+bool Kelto_SpecialFX_Hooks::GetViewFrustum(Kelto_FrustumPlanes& rxPlanes, u32& ruCameraIndex)
+{
+    if (!Kelto_Camera::GetCurrentCamera())
+        return false;
+    rxPlanes = Kelto_Camera::GetViewFrustum().GetPlanes();
+    ruCameraIndex = Kelto_Camera::GetCurrentCameraIndex();
+    return true;
+}
+
+bool Kelto_SpecialFX_Hooks::IsBoxVisible(const Kelto_Bounding_Box& xBox, bool bLeaf)
+{
+    return Kelto_Visibility_System::IsVisible(xBox, false, bLeaf);
+}
 
 void Kelto_SpecialFX_Hooks::Install(Kelto_SpecialFX_Hooks* pxHooks)
 {

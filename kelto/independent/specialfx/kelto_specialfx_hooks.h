@@ -11,7 +11,11 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_Bounding_Box;
+class Kelto_Corona;
 class Kelto_Entity_Renderable;
+class Kelto_LightShaft;
+struct Kelto_FrustumPlanes;
 
 // The fog settings as the sky objects' pass saves, changes and restores them.
 struct Kelto_SpecialFX_FogSettings
@@ -53,6 +57,20 @@ public:
     virtual void SkyObjectsEnd();
     virtual void DrawSkyObject(Kelto_Entity_Renderable* pxObject, const Kelto_Vector_3& xPosition, u32 uColour);
 
+    // The platform's coronas and light shafts.
+    virtual void CoronaInitialise();
+    virtual void CoronaShutdown();
+    virtual void CoronasBegin();
+    // One visible corona, for the cameras of the mask.
+    virtual void SubmitCorona(const Kelto_Corona& xCorona, u32 uCameraMask);
+    virtual void CoronasEnd();
+    virtual void LightShaftInitialise();
+    virtual void LightShaftShutdown();
+    virtual void LightShaftReset();
+    virtual void LightShaftsBegin();
+    virtual void SubmitLightShaft(const Kelto_LightShaft& xShaft);
+    virtual void LightShaftsEnd();
+
     // The frame's CPU profiler.
     virtual void StartProfile(int iProfileType, const char* szName);
     virtual void StopProfile(int iProfileType);
@@ -70,6 +88,10 @@ public:
     virtual bool IsCameraActive(u32 uCamera);
     virtual void SetCurrentCamera(u32 uCamera);
     virtual Kelto_Vector_3 GetCurrentCameraPosition();
+    // The current camera's view frustum and index; false without a current camera.
+    virtual bool GetViewFrustum(Kelto_FrustumPlanes& rxPlanes, u32& ruCameraIndex);
+    // The occlusion test of a box (the fine test for a leaf).
+    virtual bool IsBoxVisible(const Kelto_Bounding_Box& xBox, bool bLeaf);
 
     // Null restores the default; the caller keeps ownership.
     static void Install(Kelto_SpecialFX_Hooks* pxHooks);

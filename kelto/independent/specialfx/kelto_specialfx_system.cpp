@@ -6,7 +6,9 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
+#include "kelto/independent/specialfx/kelto_lightshaft_system.h"
 #include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
 #include "kelto/independent/specialfx/kelto_simplexnoise_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
@@ -78,7 +80,7 @@ void RenderProjectQueue()
 const Step g_axInitialise[] = {
     {"Kelto_Skybox::BuildDome", &BuildSkyDome},
     {"Kelto_Decal_System::Initialise", &InitialiseDecals},
-    {"Kelto_Corona_System::Initialise", nullptr},          // waiting for the coronas
+    {"Kelto_Corona_System::Initialise", &Kelto_Corona_System::Initialise},
     {"Kelto_Skybox::Initialise", &Kelto_Skybox::Initialise},
     {"Kelto_Weather_System::Initialise", nullptr},         // waiting for the weather
     {"Kelto_PFX_System::Initialise", &Kelto_PFX_System::Initialise},
@@ -100,7 +102,7 @@ const Step g_axShutdown[] = {
     {"Kelto_FullScreenSFX_System::Shutdown", &Kelto_FullScreenSFX_System::Shutdown},
     {"Kelto_Weather_System::Shutdown", nullptr},           // waiting for the weather
     {"Kelto_Skybox::Shutdown", &Kelto_Skybox::Shutdown},
-    {"Kelto_Corona_System::Shutdown", nullptr},            // waiting for the coronas
+    {"Kelto_Corona_System::Shutdown", &Kelto_Corona_System::Shutdown},
     {"Kelto_Decal_System::Shutdown", &ShutdownDecals},
     {"Kelto_PFX_System::Shutdown", &Kelto_PFX_System::Shutdown},
     {"Kelto_EffectVolume_System::Shutdown", nullptr},      // waiting for the effect volumes
@@ -115,7 +117,7 @@ const Step g_axReset[] = {
     {"Kelto_FullScreenSFX_System::Reset", &Kelto_FullScreenSFX_System::Reset},
     {"Kelto_Weather_System::Reset", nullptr},              // waiting for the weather
     {"Kelto_Skybox::Reset", &Kelto_Skybox::Reset},
-    {"Kelto_Corona_System::Reset", nullptr},               // waiting for the coronas
+    {"Kelto_Corona_System::Reset", &Kelto_Corona_System::Reset},
     {"Kelto_Decal_System::Reset", &ResetDecals},
     {"Kelto_PFX_System::Reset", &Kelto_PFX_System::Reset},
     {"Kelto_EffectVolume_System::Reset", nullptr},         // waiting for the effect volumes
@@ -142,9 +144,9 @@ const Step g_axRenderSkyboxEffects[] = {
 
 const Step g_axRenderPreToneMap[] = {
     {"Talmor_SpecialFX_Hooks::RenderPreToneMap", nullptr}, // waiting for the game's special-effects hooks
-    {"Kelto_Corona_System::Render", nullptr},              // waiting for the coronas
+    {"Kelto_Corona_System::Render", &Kelto_Corona_System::Render},
     {"Platform_SpecialFXRenderPreToneMapHook", &PlatformRenderPreToneMap},
-    {"Kelto_LightShaft_System::Render", nullptr},          // waiting for light shafts
+    {"Kelto_LightShaft_System::Render", &Kelto_LightShaft_System::Render},
     {"Kelto_SpecialFX_Hooks::RenderParticleQueue(0)", &RenderWorldQueue},
     {"Talmor_PFX_SkinEffect::RenderDrawList", nullptr},    // waiting for the game's skin effects
 };

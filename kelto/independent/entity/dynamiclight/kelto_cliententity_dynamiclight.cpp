@@ -16,6 +16,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/light/kelto_photon_system.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -157,31 +158,26 @@ public:
         delete pxAdapter;
     }
     s32 GetTextureIndex(u32 uHash) override { return Kelto_Texture_Management::GetTextureIndex(uHash); }
-    s32 CreateCorona() override
+    s32 CreateCorona() override { return Kelto_Corona_System::CreateCorona(); }
+    void DestroyCorona(s32 iCorona) override { Kelto_Corona_System::DestroyCorona(iCorona); }
+    void SetCorona(s32 iCorona, f32 fSize, s32 iTexture, bool bOption, f32 fParameter) override
     {
-        // Waiting for the corona system: Kelto_Corona_System::CreateCorona(); no corona until then.
-        return -1;
+        Kelto_Corona_System::SetRadius(iCorona, fSize);
+        Kelto_Corona_System::SetTexture(iCorona, iTexture);
+        Kelto_Corona_System::SetOption(iCorona, Kelto_Corona::OPTION_RENDER_B, bOption);
+        Kelto_Corona_System::SetParameter(iCorona, fParameter);
     }
-    void DestroyCorona(s32) override
+    void SetCoronaPosition(s32 iCorona, const Kelto_Vector_3& xPosition) override
     {
-        // Waiting for the corona system: Kelto_Corona_System::DestroyCorona().
+        Kelto_Corona_System::SetPosition(iCorona, xPosition);
     }
-    void SetCorona(s32, f32, s32, bool, f32) override
+    void SetCoronaColour(s32 iCorona, f32 fRed, f32 fGreen, f32 fBlue) override
     {
-        // Waiting for the corona system: Kelto_Corona_System::SetSize(), SetTextureIndex(), SetOptionFlag() and
-        // SetParameter().
+        Kelto_Corona_System::SetColour(iCorona, fRed, fGreen, fBlue);
     }
-    void SetCoronaPosition(s32, const Kelto_Vector_3&) override
+    void SetCoronaHidden(s32 iCorona, bool bHidden) override
     {
-        // Waiting for the corona system: Kelto_Corona_System::SetPosition().
-    }
-    void SetCoronaColour(s32, f32, f32, f32) override
-    {
-        // Waiting for the corona system: Kelto_Corona_System::SetColour().
-    }
-    void SetCoronaHidden(s32, bool) override
-    {
-        // Waiting for the corona system: Kelto_Corona_System::SetHidden().
+        Kelto_Corona_System::SetOption(iCorona, Kelto_Corona::OPTION_HIDDEN, bHidden);
     }
 };
 
@@ -713,8 +709,6 @@ void Kelto_ClientEntity_DynamicLight::UpdateCorona()
     const Desc& d = m_xDescription;
     if (d.m_uFlags & Desc::FLAG_CORONA)
     {
-        // Waiting for the corona system: Kelto_Corona_System::CreateCorona() through the installed
-        // lighting.
         if (m_iCorona < 0)
             m_iCorona = pxLighting->CreateCorona();
         if (m_iCorona >= 0)

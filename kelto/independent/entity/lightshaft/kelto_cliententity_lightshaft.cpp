@@ -82,8 +82,7 @@ void Kelto_ClientEntity_LightShaft::ApplyDescription(const Kelto_LightShaft_Desc
         return;
     if (!m_pxShaft)
     {
-        // Waiting for the light-shaft system: Kelto_LightShaft_System::CreateLightShaft() through the
-        // installed objects; no object until then.
+        // Kelto_LightShaft_System::CreateLightShaft() through the installed objects.
         m_pxShaft = pxObjects->CreateLightShaft();
         if (!m_pxShaft)
             return;
@@ -101,8 +100,7 @@ void Kelto_ClientEntity_LightShaft::ApplyDescription(const Kelto_LightShaft_Desc
     xShape.m_fFarDistance = m_xDescription.m_fFarDistance;
     xShape.m_xNearColour = m_xDescription.m_xNearColour;
     xShape.m_xFarColour = m_xDescription.m_xFarColour;
-    // Waiting for the light shafts: Kelto_LightShaft_System::Initialise() behind the installed
-    // objects, whose texture look-up by hash is the texture table's.
+    // The installed objects look textures up by hash in the texture table.
     for (u32 u = 0; u < Kelto_LightShaft_Description::NUM_LAYERS; ++u)
     {
         xShape.m_aiLayerTexture[u] = pxObjects->GetTextureIndex(m_xDescription.m_axLayers[u].m_uTexture);

@@ -3,7 +3,7 @@
 
 // What light-shaft and dynamic-light entities need of the light-shaft renderer:
 // one beam object per client shaft, textures found by hash. Installed by the
-// special-effects system; without one no object exists and entities keep retrying.
+// light-shaft system; without one no object exists and entities keep retrying.
 
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"

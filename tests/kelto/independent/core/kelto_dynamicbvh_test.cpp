@@ -165,3 +165,39 @@ TEST(DynamicBVH, BoxQueriesFollowRefitsAndTheHundredAndFirstUpdateRebuilds)
     EXPECT_EQ(xTree.GetRefitsSinceRebuild(), 0u) << "the 101st update builds again";
     EXPECT_EQ(xTree.GetLastUpdateFrame(), 102u);
 }
+
+TEST(DynamicBVH, TheQueryWalkKeepsThirtyFourPendingNodesWhereTheOtherWalksKeepThirtyTwo)
+{
+    // A chain whose continuation is walked first: the inner node of level k finds k leaves
+    // pending and pushes two more, so a chain of 32 inner levels needs 33 entries and one of
+    // 34 levels needs 35.
+    struct Case
+    {
+        u32 uDepth;
+        bool bQueryFindsAll;
+        bool bVisibleWalkFindsAll;
+    };
+    for (const Case& c : {Case{31, true, true}, Case{32, true, false}, Case{33, true, false}, Case{34, false, false}})
+    {
+        SCOPED_TRACE(c.uDepth);
+        Crate xLeaf{BoxAt(0, 0, 5)};
+        typedef Kelto_DynamicBVH_NodeOf<Crate> Node;
+        Node* pxNodes = KELTO_NEW Node[2 * c.uDepth + 1];
+        for (u32 u = 0; u < 2 * c.uDepth + 1; ++u)
+            pxNodes[u] = Node{xLeaf.m_xBox, 0, &xLeaf, 0};
+        for (u32 k = 0; k < c.uDepth; ++k)
+        {
+            pxNodes[2 * k].m_uFirstChild = 2 * k + 1;
+            pxNodes[2 * k].m_pxObject = nullptr;
+        }
+        CrateTree xTree;
+        xTree.AdoptNodes(pxNodes, 2 * c.uDepth + 1, c.uDepth + 1);
+        Kelto_TestAssertCapture xAsserts;
+        Collect xQuery;
+        xTree.Query(xQuery, nullptr, nullptr);
+        Collect xVisible;
+        xTree.VisitVisibleLeaves(xVisible, nullptr, nullptr);
+        EXPECT_EQ(xQuery.m_apx.size() == c.uDepth + 1, c.bQueryFindsAll) << xQuery.m_apx.size();
+        EXPECT_EQ(xVisible.m_apx.size() == c.uDepth + 1, c.bVisibleWalkFindsAll) << xVisible.m_apx.size();
+    }
+}

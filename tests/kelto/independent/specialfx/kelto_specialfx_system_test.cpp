@@ -107,11 +107,12 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     Kelto_TestClock xClock;
     SFX::Initialise();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{
-                               "Kelto_Skybox::BuildDome", "Kelto_Decal_System::Initialise", "Kelto_Skybox::Initialise",
-                               "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
+                               "Kelto_Skybox::BuildDome", "Kelto_Decal_System::Initialise",
+                               "Kelto_Corona_System::Initialise", "Kelto_Skybox::Initialise", "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
                                "Kelto_FullScreenSFX_System::Initialise", "Kelto_Affector_System::Initialise",
                                "Kelto_Decal_System::InitialiseVertexBuffers", "Platform_SpecialFXInitialiseHook"}));
-    EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"sky initialise", "platform initialise"}));
+    EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"corona initialise", "sky initialise", "platform initialise"}));
+    EXPECT_TRUE(Kelto_Corona_System::IsInitialised());
     EXPECT_TRUE(Kelto_PerlinNoise_System::IsInitialised());
     EXPECT_TRUE(Kelto_SimplexNoise_System::IsInitialised());
     EXPECT_TRUE(Kelto_Affector_System::IsInitialised());
@@ -132,7 +133,8 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     SFX::Reset();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXResetHook", "Kelto_Decal_System::ResetVertexBuffers",
                                                      "Kelto_Affector_System::Reset", "Kelto_FullScreenSFX_System::Reset",
-                                                     "Kelto_Skybox::Reset", "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset"}));
+                                                     "Kelto_Skybox::Reset", "Kelto_Corona_System::Reset",
+                                                     "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform reset", "sky release"}));
     EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
     EXPECT_STREQ(Kelto_Skybox::GetTextureName(1), "");
@@ -140,8 +142,10 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     SFX::Shutdown();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXShutdownHook", "Kelto_Decal_System::FreeVertexBuffers",
                                                      "Kelto_Affector_System::Shutdown", "Kelto_FullScreenSFX_System::Shutdown",
-                                                     "Kelto_Skybox::Shutdown", "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown"}));
-    EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown"}));
+                                                     "Kelto_Skybox::Shutdown", "Kelto_Corona_System::Shutdown",
+                                                     "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown"}));
+    EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown", "corona shutdown"}));
+    EXPECT_FALSE(Kelto_Corona_System::IsInitialised());
     EXPECT_FALSE(Kelto_Affector_System::IsInitialised());
     EXPECT_EQ(Kelto_Chunk_SkyboxTarget::GetInstance(), nullptr);
 
@@ -163,16 +167,21 @@ TEST_F(SpecialFXSystemTest, RenderEntriesOpenTheirPassesUnderTheirProfileNames)
         u32 uPass;
         const char* szDetailedProfile;
         std::vector<std::string> asWork;
+        // Under detailed profiling, when it differs.
+        std::vector<std::string> asDetailedWork;
     };
     const std::vector<Case> axCases = {
-        {"decals", &SFX::RenderDecals, 2, "16 SpecialFX - Decals", {}},
-        {"skybox effects", &SFX::RenderSkyboxEffects, 3, "17 SpecialFX - SkyBox", {"queue 2"}},
-        {"pre-tone-map", &SFX::RenderPreToneMap, 0, "2 SpecialFX", {"platform pre-tone-map", "queue 0"}},
-        {"tone map", &SFX::ApplyToneMapping, 0, "2 SpecialFX", {"tone map"}},
-        {"post-tone-map", &SFX::RenderPostToneMap, 0, "2 SpecialFX", {"post-tone-map state off"}},
-        {"HUD effects", &SFX::RenderHUDEffects, 1, "20 SpecialFX - HUD Effects", {"queue 1"}},
-        {"2D effects", &SFX::Render2DEffects, 5, "21 SpecialFX - 2D Effects", {"quad ff000000"}},
-        {"project effects", &SFX::RenderProjectEffects, 4, "18 SpecialFX - Project Effects", {"queue 3"}},
+        {"decals", &SFX::RenderDecals, 2, "16 SpecialFX - Decals", {}, {}},
+        {"skybox effects", &SFX::RenderSkyboxEffects, 3, "17 SpecialFX - SkyBox", {"queue 2"}, {}},
+        {"pre-tone-map", &SFX::RenderPreToneMap, 0, "2 SpecialFX",
+         {"coronas begin", "coronas end", "platform pre-tone-map", "shafts begin", "shafts end", "queue 0"},
+         {"profile 23 SpecialFX - Coronas", "coronas begin", "coronas end", "profile end 23", "platform pre-tone-map",
+          "profile 9 SpecialFX - Light Shafts", "shafts begin", "shafts end", "profile end 9", "queue 0"}},
+        {"tone map", &SFX::ApplyToneMapping, 0, "2 SpecialFX", {"tone map"}, {}},
+        {"post-tone-map", &SFX::RenderPostToneMap, 0, "2 SpecialFX", {"post-tone-map state off"}, {}},
+        {"HUD effects", &SFX::RenderHUDEffects, 1, "20 SpecialFX - HUD Effects", {"queue 1"}, {}},
+        {"2D effects", &SFX::Render2DEffects, 5, "21 SpecialFX - 2D Effects", {"quad ff000000"}, {}},
+        {"project effects", &SFX::RenderProjectEffects, 4, "18 SpecialFX - Project Effects", {"queue 3"}, {}},
     };
     Kelto_Skybox::Initialise();
     // A fade of pass 0 for the 2D entry to draw.
@@ -190,7 +199,9 @@ TEST_F(SpecialFXSystemTest, RenderEntriesOpenTheirPassesUnderTheirProfileNames)
             const std::string sProfile = bDetailed ? c.szDetailedProfile : "2 SpecialFX";
             const std::string sType = sProfile.substr(0, sProfile.find(' '));
             std::vector<std::string> asExpected = {"profile " + sProfile, "pass begin " + std::to_string(c.uPass)};
-            asExpected.insert(asExpected.end(), c.asWork.begin(), c.asWork.end());
+            const std::vector<std::string>& asWork =
+                bDetailed && !c.asDetailedWork.empty() ? c.asDetailedWork : c.asWork;
+            asExpected.insert(asExpected.end(), asWork.begin(), asWork.end());
             asExpected.push_back("pass end " + std::to_string(c.uPass));
             asExpected.push_back("profile end " + sType);
             EXPECT_EQ(m_xHooks.Take(), asExpected);

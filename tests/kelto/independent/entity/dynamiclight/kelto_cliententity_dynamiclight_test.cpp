@@ -8,6 +8,8 @@
 #include "kelto/independent/entity/lightshaft/kelto_cliententity_lightshaft.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
+#include "kelto/independent/specialfx/kelto_lightshaft_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/dynamiclight/kelto_lighting_test_doubles.h"
 #include "tests/kelto/independent/entity/objective/kelto_objective_test_support.h"
@@ -309,6 +311,46 @@ TEST_F(ClientLightTest, ALightDrivesItsShaftUntilTheLinkIsDropped)
     EXPECT_EQ(pxObject->m_xColour.g, 1.0f);
     EXPECT_TRUE(pxObject->m_bVisible);
     EXPECT_FALSE(px->NeedsUpdates());
+}
+
+TEST_F(ClientLightTest, TheSpecialEffectsGiveALightItsCoronaAndTheShaftEntityItsShaft)
+{
+    Kelto_Corona_System::Initialise();
+    Kelto_LightShaft_System::Initialise();
+    Light::InstallPhotonLighting();
+    Kelto_LightShaft_Description xShaft;
+    Shaft* pxShaft = JoinShaft(SHAFT, xShaft);
+    Kelto_LightShaft* pxObject = Kelto_LightShaft_System::GetLightShaft(0);
+    ASSERT_NE(pxObject, nullptr);
+    EXPECT_EQ(pxShaft->GetShaftObject(), pxObject);
+    EXPECT_EQ(pxObject->m_fEndRadius, 2.0f) << "the description's far half-width";
+
+    Desc d;
+    d.m_uFlags |= Desc::FLAG_CORONA | Desc::FLAG_CORONA_OPTION;
+    d.m_fCoronaSize = 1.5f;
+    d.m_fCoronaParameter = 0.25f;
+    d.m_xPosition = Kelto_Vector_3(4, 5, 6);
+    d.m_uLightShaftGuid = SHAFT;
+    Light* px = Join(LIGHT, d);
+    const Kelto_Corona* pxCorona = Kelto_Corona_System::GetCoronaPointer(0);
+    ASSERT_NE(pxCorona, nullptr);
+    EXPECT_EQ(pxCorona->m_xPosition, Kelto_Vector_3(4, 5, 6));
+    EXPECT_EQ(pxCorona->m_fRadius, 1.5f);
+    EXPECT_EQ(pxCorona->m_fParameter, 0.25f);
+    EXPECT_TRUE(pxCorona->IsOptionSet(Kelto_Corona::OPTION_RENDER_B));
+    // The driven shaft stands at the light and is bounded there.
+    EXPECT_EQ(px->GetLinkedShaftGuid(), SHAFT);
+    EXPECT_EQ(pxObject->m_xPosition, Kelto_Vector_3(4, 5, 6));
+    EXPECT_TRUE(pxObject->m_xBounds.Contains(Kelto_Vector_3(4, 5, 6)));
+
+    // Without the corona flag the corona goes.
+    px->EditDescription().m_uFlags &= ~Desc::FLAG_CORONA;
+    px->ResetFromDescription();
+    EXPECT_EQ(Kelto_Corona_System::GetCoronaPointer(0), nullptr);
+
+    Light::UninstallPhotonLighting();
+    Kelto_LightShaft_System::Shutdown();
+    Kelto_Corona_System::Shutdown();
 }
 
 TEST_F(ClientLightTest, SunlightRegistersTheConsoleVariableOnce)
