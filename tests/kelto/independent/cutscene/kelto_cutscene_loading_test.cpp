@@ -182,7 +182,9 @@ TEST_F(CutsceneLoadingTest, EveryActorKindOfALevelBecomesAnActor)
     EXPECT_EQ(xAsserts.Count(), 3u) << xAsserts.Text();
     EXPECT_TRUE(xAsserts.Has("CurrentActor"));
     EXPECT_TRUE(xAsserts.Has("NextActorIndex<CurrentCutscene->NumberOfActors"));
-    EXPECT_TRUE(xAsserts.Has("Unknown event type 99"));
+    // The game's own event kind, not made yet, is the first unknown kind; the damaged chunk's type
+    // 99 is counted under the same report.
+    EXPECT_TRUE(xAsserts.Has("Unknown event type 1000"));
     // The skin's stored file, then the animation's stored file and its search, each failing once.
     const std::string sLoads = xAsserts.DebugOutput();
     for (const char* sz : {"failed to load Characters\\Hero\n", "failed to load Anims/Wave\n",
