@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
@@ -278,6 +279,12 @@ void Kelto_Container_System::DebugRender()
     // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of the OnExternalMovement, OnTick
     // and OnTimerExpired counts, the "%d instances scored (max = %d):" line with "Containers.MaxPhysicsBlocks", and
     // each client interface's label, from (0, 140) down 14 pixels a line in 0xFFFFFFFF.
+    // A debug display may not add or remove interfaces; a copy keeps the walk safe all the same.
+    std::vector<Kelto_ContainerInterface_ClientInstance*> apxInterfaces;
+    for (const auto& x : State().xInterfaces)
+        apxInterfaces.push_back(x.second);
+    for (Kelto_ContainerInterface_ClientInstance* pxInterface : apxInterfaces)
+        pxInterface->DebugRender();
 }
 
 Kelto_Container_Set& Kelto_Container_System::GetSet()
@@ -441,6 +448,16 @@ bool Kelto_Container_System::GetRenderStates()
 bool Kelto_Container_System::GetRenderOffInstances()
 {
     return State().bRenderOffInstances;
+}
+
+void Kelto_Container_System::SetRenderStates(bool bOn)
+{
+    State().bRenderStates = bOn;
+}
+
+void Kelto_Container_System::SetRenderOffInstances(bool bOn)
+{
+    State().bRenderOffInstances = bOn;
 }
 
 u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface)
