@@ -272,6 +272,23 @@ bool Kelto_ClientContainerInstance::HasTransformChanged(const Kelto_Vector_3& xP
     return false;
 }
 
+bool Kelto_ClientContainerInstance::UpdateGraphColourLink(Kelto_ContainerColourModulation& rxColour)
+{
+    if (!m_pxParent)
+        return false;
+    if (m_pxParent->IsGraphColourActive(rxColour))
+    {
+        SetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR);
+        return true;
+    }
+    if (GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR))
+    {
+        ClearFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR);
+        return true;
+    }
+    return false;
+}
+
 bool Kelto_ClientContainerInstance::IsInView()
 {
     Kelto_Bounding_Box xBox;

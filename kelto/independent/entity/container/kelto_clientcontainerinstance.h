@@ -18,6 +18,7 @@ class Kelto_Bounding_Box;
 class Kelto_ClientEntity_Container;
 class Kelto_Container;
 class Kelto_ContainerInterface_ClientInstance;
+class Kelto_ContainerColourModulation;
 class Kelto_ClientContainerInstanceVisitor;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
@@ -234,6 +235,12 @@ public:
     // A mesh keeps its physics object following the instance while held (the interface's
     // external control); other kinds have none.
     virtual void SetHeldPhysics(bool) {}
+    // A GraphColour part fills the colour while it colours its siblings; false otherwise.
+    virtual bool UpdateGraphColour(Kelto_ContainerColourModulation&, f32&, f32&, bool) { return false; }
+    virtual bool IsGraphColourActive(Kelto_ContainerColourModulation&) { return false; }
+    // Follows whether a GraphColour sibling colours this part; true when the caller must
+    // refresh its colour (now tinted, or no longer).
+    bool UpdateGraphColourLink(Kelto_ContainerColourModulation& rxColour);
     // A health part answers with 100 x health / maximum, clamped to 0..100.
     virtual f32 GetHealthPercentage() const { return 100.0f; }
 

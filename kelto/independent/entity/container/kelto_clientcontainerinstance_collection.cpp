@@ -324,6 +324,44 @@ void Kelto_ClientContainerInstance_Collection::OnStateChanged()
         GetInterface()->Register(this, true, true);
 }
 
+template <class TAsk> bool Kelto_ClientContainerInstance_Collection::AskGraphColours(TAsk fnAsk)
+{
+    const u32 uCount = m_aucChildIndex[INDEX_GRAPH_COLOUR_COUNT];
+    if (uCount == 0)
+        return false;
+    bool bAny = false;
+    if (uCount > 4)
+    {
+        for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+            if (Kelto_ClientContainerInstance* pxLeaf = pxChild ? pxChild->GetLeafInstance() : nullptr)
+                bAny = fnAsk(*pxLeaf) || bAny;
+        return bAny;
+    }
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const u32 uIndex = m_aucChildIndex[u];
+        if (uIndex >= m_apxChildren.size())
+        {
+            KELTO_ASSERTF(false, "Out of range index (%u)", uIndex);
+            continue;
+        }
+        if (Kelto_ClientContainerInstance* pxLeaf = m_apxChildren[uIndex] ? m_apxChildren[uIndex]->GetLeafInstance() : nullptr)
+            bAny = fnAsk(*pxLeaf) || bAny;
+    }
+    return bAny;
+}
+
+bool Kelto_ClientContainerInstance_Collection::UpdateGraphColour(Kelto_ContainerColourModulation& rxColour, f32& rfLow,
+                                                                 f32& rfHigh, bool bFlag)
+{
+    return AskGraphColours([&](Kelto_ClientContainerInstance& rx) { return rx.UpdateGraphColour(rxColour, rfLow, rfHigh, bFlag); });
+}
+
+bool Kelto_ClientContainerInstance_Collection::IsGraphColourActive(Kelto_ContainerColourModulation& rxColour)
+{
+    return AskGraphColours([&](Kelto_ClientContainerInstance& rx) { return rx.IsGraphColourActive(rxColour); });
+}
+
 bool Kelto_ClientContainerInstance_Collection::IsRegistrableChild() const
 {
     return (GetCollection().GetCollectionFlags() & Kelto_Container_Collection::FLAG_WATCHES_PARENT_STATE) != 0;

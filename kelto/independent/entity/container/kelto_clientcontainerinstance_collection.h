@@ -92,6 +92,9 @@ public:
     void OnSwitchedOn() override;
     void OnStateChanged() override;
     bool IsRegistrableChild() const override;
+    // Every GraphColour child named by the table is asked (all children past four of them).
+    bool UpdateGraphColour(Kelto_ContainerColourModulation& rxColour, f32& rfLow, f32& rfHigh, bool bFlag) override;
+    bool IsGraphColourActive(Kelto_ContainerColourModulation& rxColour) override;
     bool HasBounds() const override { return true; }
     void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition) override;
     void OnChildMoved() override;
@@ -143,6 +146,7 @@ private:
     void RebuildIndexTable();
     void RebuildBoundingBox();
     bool RefreshPhysicsTransform();
+    template <class TAsk> bool AskGraphColours(TAsk fnAsk);
     bool MergeSpheres(bool bVisual, f32& rfRadius, Kelto_Vector_3& rxCentre);
     Kelto_ClientContainerInstance* GetTransformChild() const;
     u32 GetChildIDFor(u32 uIndex) const;

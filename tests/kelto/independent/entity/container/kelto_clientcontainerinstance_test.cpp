@@ -150,6 +150,7 @@ int s_iSwitchedOff = 0;
 int s_iLOSTests = 0;
 int s_iPhysicsLookups = 0;
 int s_iHeld = 0;
+int s_iColourAsked = 0;
 
 std::string Name(u32 uHash)
 {
@@ -198,6 +199,11 @@ public:
         return nullptr;
     }
     void SetHeldPhysics(bool) override { ++s_iHeld; }
+    bool IsGraphColourActive(Kelto_ContainerColourModulation&) override
+    {
+        ++s_iColourAsked;
+        return GetClassification() == KeltoContainerClass_GraphColour && Setup().bHits;
+    }
     void DebugDisplay(u32, Kelto_Vector_2& rx) override { DebugDisplayLine(rx, "Part"); }
 };
 
@@ -257,7 +263,7 @@ protected:
         s_asCalls.clear();
         s_auFired.clear();
         s_auRan.clear();
-        s_iSwitchedOff = s_iLOSTests = s_iPhysicsLookups = s_iHeld = 0;
+        s_iSwitchedOff = s_iLOSTests = s_iPhysicsLookups = s_iHeld = s_iColourAsked = 0;
         for (u32 u : PART_KINDS)
         {
             m_xSaved[u] = Kelto_ContainerRegistry::GetClientInstanceCreator(u);
@@ -727,6 +733,19 @@ TEST_F(ClientInstanceTest, TheIndexTableNamesColourPhysicsAndStrobeChildren)
     EXPECT_EQ(pxRoot->GetChildIndex(C::INDEX_PHYSICS), 6u) << "the last physics child";
     EXPECT_EQ(pxRoot->GetPhysicsChild(), pxRoot->GetChild(6));
     EXPECT_FALSE(pxRoot->GetFlag(C::FLAG_HAS_STROBE));
+    // The colour operations ask the four named children, and a tinted sibling follows them.
+    // The colour record is the GraphColour part's own; only its address travels through here.
+    Kelto_ContainerColourModulation& rxColour = *reinterpret_cast<Kelto_ContainerColourModulation*>(&s_iHeld);
+    EXPECT_FALSE(pxRoot->IsGraphColourActive(rxColour));
+    EXPECT_EQ(s_iColourAsked, 4);
+    s_xSetups[GRAPH].bHits = true;
+    Kelto_ClientContainerInstance* pxMesh = pxRoot->GetChild(0);
+    EXPECT_TRUE(pxMesh->UpdateGraphColourLink(rxColour));
+    EXPECT_TRUE(pxMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR));
+    s_xSetups[GRAPH].bHits = false;
+    EXPECT_TRUE(pxMesh->UpdateGraphColourLink(rxColour)) << "no longer tinted";
+    EXPECT_FALSE(pxMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR));
+    EXPECT_FALSE(pxMesh->UpdateGraphColourLink(rxColour));
 
     AddCollection({INNER, {GRAPH, GRAPH, GRAPH, GRAPH, STROBE, GRAPH}});
     C* pxOverflow = Build(INNER);
@@ -734,6 +753,13 @@ TEST_F(ClientInstanceTest, TheIndexTableNamesColourPhysicsAndStrobeChildren)
     for (u32 u = 0; u <= C::INDEX_GRAPH_COLOUR_COUNT; ++u)
         EXPECT_EQ(pxOverflow->GetChildIndex(u), C::ucNO_INDEX) << u;
     EXPECT_TRUE(pxOverflow->GetFlag(C::FLAG_HAS_STROBE));
+    s_iColourAsked = 0;
+    EXPECT_FALSE(pxOverflow->IsGraphColourActive(rxColour));
+    EXPECT_EQ(s_iColourAsked, 6) << "past four, every child is asked";
+    pxOverflow->UpdateState(Inputs({S_OFF}));
+    s_iColourAsked = 0;
+    EXPECT_FALSE(pxOverflow->IsGraphColourActive(rxColour));
+    EXPECT_EQ(s_iColourAsked, 0) << "inputs all off: none";
 }
 
 TEST_F(ClientInstanceTest, SharedPhysicsIsFoundByInitialiseAndForgottenByAnUpdate)
@@ -939,6 +965,45 @@ TEST_F(ClientInstanceTest, ACollectionWithoutEventsRegistersOnlyItsAncestors)
     Kelto_EventContextCollection xContexts(KELTO_EVENTCONTEXT_FLAG_CLIENT);
     m_pxInterface->ProcessPendingEvents(xContexts);
     EXPECT_TRUE(s_auRan.empty());
+}
+
+TEST_F(ClientInstanceTest, EnablingExternalControlAndVisitsReachTheChildren)
+{
+    AddCollection({INNER, {MESH_B}});
+    AddCollection({ROOT, {MESH_A, INNER, SOUND}});
+    Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
+    Kelto_ClientContainerInstance* pxInnerMesh = pxRoot->GetChild(1)->GetChild(0);
+    pxRoot->SetEnabled(false);
+    EXPECT_FALSE(pxRoot->GetChild(0)->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED));
+    EXPECT_TRUE(pxInnerMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED)) << "a child collection has no leaf";
+    pxRoot->SetExternallyControlled();
+    EXPECT_TRUE(pxInnerMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_EXTERNAL_CONTROL));
+
+    // A mesh filter reaches the meshes through the collections; a visitor that is done stops.
+    class Collect : public Kelto_ClientContainerInstanceVisitor
+    {
+    public:
+        void GetFilter(Kelto_ContainerInstanceFilter& rx) const override
+        {
+            rx = Kelto_ContainerTraversalMask::ClassFilter(1u << KeltoContainerClass_Mesh);
+        }
+        void Visit(Kelto_ClientContainerInstance& rx) override
+        {
+            m_au.push_back(rx.GetUniqueID());
+            if (m_au.size() == m_uStopAfter)
+                m_uStop = 1;
+        }
+        std::vector<u32> m_au;
+        size_t m_uStopAfter = 0;
+    } xVisitor;
+    pxRoot->Traverse(xVisitor);
+    EXPECT_EQ(xVisitor.m_au, std::vector<u32>({0x00, 0x01, 0x02, 0x0201})) << "the sound is skipped";
+    Collect xShort;
+    xShort.m_uStopAfter = 2;
+    pxRoot->Traverse(xShort);
+    EXPECT_EQ(xShort.m_au, std::vector<u32>({0x00, 0x01}));
+    EXPECT_EQ(pxRoot->FindByDefinitionHash(MESH_B), pxInnerMesh);
+    EXPECT_EQ(pxRoot->FindByDefinitionHash(ROOT), pxRoot);
 }
 
 // ---------------------------------------------------------------------------
