@@ -725,6 +725,30 @@ bool Kelto_ClientContainerInstance_Collection::IsListeningForAnimFinished(const 
     return pxParent ? pxParent->IsListeningForAnimFinished(xMesh) : false;
 }
 
+void Kelto_ClientContainerInstance_Collection::OnMeshAnimFinished(const Kelto_ClientContainerInstance& xMesh)
+{
+    Kelto_ContainerInterface_ClientInstance* pxInterface = GetInterface();
+    if (GetCollection().GetExtraHashes().GetSize() != 0 && GetCollection().IsExtraHash(xMesh.GetContainerHash()) &&
+        !m_apxEvents.empty() && pxInterface)
+    {
+        if (pxInterface->GetEventContexts() && pxInterface->GetEventContexts()->IsEmpty())
+            pxInterface->RequestEventContexts();
+        if (Kelto_EventContextCollection* pxContexts = pxInterface->GetEventContexts())
+        {
+            Kelto_EventContext_ContainerMeshAnimFinished* pxMeshEntry = nullptr;
+            if (pxContexts->GetContext(pxMeshEntry) && pxMeshEntry)
+                pxMeshEntry->SetMeshHash(xMesh.GetContainerHash());
+            EvaluateEvents(*pxContexts);
+            // The entry names a mesh only while its events run.
+            if (pxMeshEntry)
+                pxMeshEntry->SetMeshHash(0);
+        }
+    }
+    Kelto_ClientContainerInstance_Collection* pxParent = Cast(GetParent());
+    if (pxParent && pxParent->GetFlag(FLAG_LISTENS_FOR_MESH_ANIMS))
+        pxParent->OnMeshAnimFinished(xMesh);
+}
+
 void Kelto_ClientContainerInstance_Collection::StoreAnimationTimer(u32 uAnimationHash, u32 uTimerKey, f32 fTime, u32 uExtra)
 {
     if (uAnimationHash == 0 || uTimerKey == 0)

@@ -122,6 +122,9 @@ public:
     // attachment and while no child owns the shared physics object.
     bool GetSharedMeshCachedData(Kelto_Container_SharedMeshCachedData& rxData) const;
     bool IsListeningForAnimFinished(const Kelto_ClientContainerInstance& xMesh) const;
+    // The events of this collection and of every listening ancestor run with the mesh entry
+    // naming the mesh whose animation ended.
+    void OnMeshAnimFinished(const Kelto_ClientContainerInstance& xMesh);
 
     // Animation timers of meshes that a state change destroyed.
     void StoreAnimationTimer(u32 uAnimationHash, u32 uTimerKey, f32 fTime, u32 uExtra);

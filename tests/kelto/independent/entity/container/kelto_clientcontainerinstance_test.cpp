@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
 #include "kelto/independent/animation/kelto_containerinstance_operation.h"
 #include "kelto/independent/core/kelto_classfactory.h"
 #include "kelto/independent/core/events/kelto_event.h"
@@ -48,8 +49,10 @@ const u32 GUID = 11800;
 
 using Contexts = Kelto_EventContextCollection;
 
-// An action of these tests that records the unique ID of the collection it ran for.
+// An action of these tests that records the unique ID of the collection it ran for, and the
+// mesh entry when there is one.
 std::vector<u32> s_auRan;
+std::vector<u32> s_auMeshes;
 class CountAction : public Kelto_EventAction
 {
 public:
@@ -66,6 +69,9 @@ public:
     {
         Kelto_EventContext_ContainerUniqueID* pxID = nullptr;
         s_auRan.push_back(rx.GetContext(pxID) ? pxID->GetUniqueID() : 0xDEADu);
+        Kelto_EventContext_ContainerMeshAnimFinished* pxMesh = nullptr;
+        if (rx.GetContext(pxMesh))
+            s_auMeshes.push_back(pxMesh->GetMeshHash());
     }
 };
 Kelto_EventActionCache* CountAction::CreateCache(const Contexts&) const
@@ -91,6 +97,7 @@ struct CollectionSpec
     u32 uNumEvents = 0;
     u32 uNumInputs = 1;
     std::vector<StateSpec> axStates = {};
+    std::vector<u32> auMeshHashes = {};
 };
 
 void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
@@ -113,7 +120,7 @@ void AddCollection(const CollectionSpec& x)
             xEvent.SetAction(new CountAction);
             xEvent.WriteToChunkStream(s);
         }
-        WriteList(s, {});
+        WriteList(s, x.auMeshHashes);
         s << (s32)1 << (u32)x.axStates.size() << x.uNumInputs;
         for (const StateSpec& xState : x.axStates)
         {
@@ -263,6 +270,7 @@ protected:
         s_asCalls.clear();
         s_auFired.clear();
         s_auRan.clear();
+        s_auMeshes.clear();
         s_iSwitchedOff = s_iLOSTests = s_iPhysicsLookups = s_iHeld = s_iColourAsked = 0;
         for (u32 u : PART_KINDS)
         {
@@ -1006,6 +1014,39 @@ TEST_F(ClientInstanceTest, EnablingExternalControlAndVisitsReachTheChildren)
     EXPECT_EQ(pxRoot->FindByDefinitionHash(ROOT), pxRoot);
 }
 
+TEST_F(ClientInstanceTest, AnEndedMeshAnimationRunsTheEventsOfEveryListeningCollection)
+{
+    // INNER lists MESH_B and has an event; ROOT lists it too; COLL_C lists nothing.
+    AddCollection({INNER, {MESH_B}, 0, 1, 1, {}, {MESH_B}});
+    AddCollection({COLL_C, {INNER}, 0, 1});
+    AddCollection({ROOT, {COLL_C, MESH_A}, 0, 1, 1, {}, {MESH_B, MESH_A}});
+    Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
+    auto* pxC = Kelto_ClientContainerInstance_Collection::Cast(pxRoot->GetChild(0));
+    auto* pxInner = Kelto_ClientContainerInstance_Collection::Cast(pxC->GetChild(0));
+    ASSERT_NE(pxInner, nullptr);
+    Kelto_ClientContainerInstance& rxMeshB = *pxInner->GetChild(0);
+    Kelto_ClientContainerInstance& rxMeshA = *pxRoot->GetChild(1);
+    EXPECT_TRUE(pxC->GetFlag(Kelto_ClientContainerInstance_Collection::FLAG_LISTENS_FOR_MESH_ANIMS)) << "from its parent";
+    EXPECT_TRUE(pxInner->IsListeningForAnimFinished(rxMeshB));
+    EXPECT_TRUE(pxC->IsListeningForAnimFinished(rxMeshB)) << "through its parent's list";
+
+    Kelto_EventContextCollection xContexts(KELTO_EVENTCONTEXT_FLAG_CLIENT);
+    Kelto_EventContext_ContainerUniqueID* pxID = nullptr;
+    Kelto_EventContext_ContainerMeshAnimFinished* pxMesh = nullptr;
+    ASSERT_TRUE(xContexts.AddContext(pxID));
+    ASSERT_TRUE(xContexts.AddContext(pxMesh));
+    m_pxInterface->SetEventContexts(&xContexts);
+    pxInner->OnMeshAnimFinished(rxMeshB);
+    // INNER's and ROOT's events; COLL_C's list does not hold the mesh.
+    EXPECT_EQ(s_auRan, std::vector<u32>({0x0101, 0x00}));
+    EXPECT_EQ(s_auMeshes, std::vector<u32>({MESH_B, MESH_B}));
+    EXPECT_EQ(pxMesh->GetMeshHash(), 0u) << "cleared afterwards";
+    s_auRan.clear();
+    pxRoot->OnMeshAnimFinished(rxMeshA);
+    EXPECT_EQ(s_auRan, std::vector<u32>({0x00}));
+    m_pxInterface->SetEventContexts(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The interface
 
@@ -1057,6 +1098,33 @@ TEST_F(ClientInstanceTest, AnInterfaceWithoutARootFindsAndDrawsNothingAndGivesUp
         EXPECT_TRUE(m_xText.m_axLines.empty());
     }
     EXPECT_EQ(Kelto_Container_System::FindInterface(uHandle), nullptr);
+}
+
+TEST_F(ClientInstanceTest, AnAnimationAttachmentShowingAContainerBuildsARealTree)
+{
+    AddCollection({INNER, {MESH_B}});
+    AddCollection({ROOT, {MESH_A, INNER}});
+    {
+        Kelto_AnimationAttachment_ContainerInstance xAttachment(ROOT, Inputs({S_ON}), GUID + 1);
+        Kelto_ClientContainerInstance_Collection* pxRoot =
+            Kelto_ClientContainerInstance_Collection::Cast(xAttachment.GetClientInstance());
+        ASSERT_NE(pxRoot, nullptr);
+        Kelto_ContainerInterface_ClientInstance* pxInterface = pxRoot->GetInterface();
+        ASSERT_NE(pxInterface, nullptr);
+        EXPECT_EQ(pxInterface->GetInstance(), pxRoot);
+        EXPECT_EQ(pxInterface->GetOwnerGUID(), 999u) << "an attachment has no entity";
+        Kelto_ClientContainerInstance* pxInnerMesh = pxInterface->GetInstanceByUniqueID(0x0201);
+        ASSERT_NE(pxInnerMesh, nullptr);
+        EXPECT_EQ(pxInnerMesh->GetContainerHash(), MESH_B);
+        EXPECT_EQ(pxInnerMesh->GetOwnerGUID(), GUID + 1);
+        EXPECT_EQ(pxRoot->GetTraversalMask().GetClassWord(), (1u << KeltoContainerClass_Collection) | (1u << KeltoContainerClass_Mesh));
+
+        // Off: the attachment lets the tree go.
+        xAttachment.SetInputState(Inputs({S_OFF}));
+        EXPECT_EQ(xAttachment.GetClientInstance(), nullptr);
+    }
+    EXPECT_EQ(Kelto_Container_System::FindContainer(ROOT)->GetNumInstances(), 0u);
+    EXPECT_EQ(Kelto_Container_System::FindContainer(MESH_A)->GetNumInstances(), 0u);
 }
 
 // ---------------------------------------------------------------------------
