@@ -87,6 +87,7 @@ struct StateSpec
 {
     u32 uHash;
     std::vector<Kelto_ContainerState::ChildAssignment> axAssignments;
+    std::vector<Kelto_ContainerState::HealthThreshold> axThresholds = {};
 };
 
 struct CollectionSpec
@@ -127,7 +128,9 @@ void AddCollection(const CollectionSpec& x)
             s << (s32)2 << xState.uHash << (u32)xState.axAssignments.size();
             for (const auto& a : xState.axAssignments)
                 s << a.m_uChildHash << a.m_uStateHash << a.m_uInputIndex;
-            s << (u32)0;
+            s << (u32)xState.axThresholds.size();
+            for (const auto& t : xState.axThresholds)
+                s << t.m_uStateHash << t.m_fHealthPercentage;
         }
         WriteBase(s, x.uHash);
     });
@@ -147,6 +150,7 @@ struct PartSetup
     f32 fRadius = 0.0f;
     Kelto_Vector_3 xCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     u32 uInitialiseFlags = 0;
+    f32 fHealth = 100.0f;
     bool bChangesOnUpdate = false;
     bool bHits = false;
 };
@@ -183,6 +187,7 @@ public:
         SetFlag(Setup().uInitialiseFlags);
     }
     void OnSwitchedOff() override { ++s_iSwitchedOff; }
+    f32 GetHealthPercentage() const override { return Setup().fHealth; }
     void OnTimerExpired(u32 uHash) override { s_auFired.push_back(uHash); }
     bool GetBoundingBox(Kelto_Bounding_Box& rx) override
     {
@@ -724,6 +729,29 @@ TEST_F(ClientInstanceTest, StatesPickTheChildrenAndOverridesHoldTheirInputs)
     pxRoot->UpdateState(Inputs({S_OFF, S_OFF}));
     EXPECT_EQ(pxRoot->GetCurrentInputs().GetInput(0), S_OFF);
     EXPECT_EQ(pxRoot->GetChild(0), nullptr);
+}
+
+TEST_F(ClientInstanceTest, TheHealthPartsPercentageMovesTheMachineToItsThresholdState)
+{
+    // X keeps MESH_A on; below 50 % it becomes Y, which turns MESH_B on instead.
+    const StateSpec xX{STATE_X, {{MESH_A, S_ON, 0}, {HEALTH, S_ON, 0}}, {{STATE_Y, 50.0f}}};
+    const StateSpec xY{STATE_Y, {{MESH_B, S_ON, 0}, {HEALTH, S_ON, 0}}};
+    AddCollection({ROOT, {HEALTH, MESH_A, MESH_B}, 0, 0, 1, {xX, xY}});
+    Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT, {STATE_X});
+    ASSERT_NE(pxRoot, nullptr);
+    EXPECT_EQ(pxRoot->GetHealthInstance(true), pxRoot->GetChild(0));
+    EXPECT_NE(pxRoot->GetChild(1), nullptr);
+    EXPECT_EQ(pxRoot->GetChild(2), nullptr);
+    EXPECT_TRUE(pxRoot->WouldHealthChangeState(80.0f, 40.0f));
+    EXPECT_FALSE(pxRoot->WouldHealthChangeState(80.0f, 60.0f));
+    s_xSetups[HEALTH].fHealth = 30.0f;
+    EXPECT_TRUE(pxRoot->UpdateState(Inputs({STATE_X})));
+    EXPECT_EQ(pxRoot->GetChild(1), nullptr);
+    EXPECT_NE(pxRoot->GetChild(2), nullptr);
+    // A switched-off health part is not given when it must be on.
+    pxRoot->GetChild(0)->SwitchOff();
+    EXPECT_EQ(pxRoot->GetHealthInstance(true), nullptr);
+    EXPECT_EQ(pxRoot->GetHealthInstance(false), pxRoot->GetChild(0));
 }
 
 // ---------------------------------------------------------------------------
