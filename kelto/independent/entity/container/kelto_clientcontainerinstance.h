@@ -2,26 +2,32 @@
 #define KELTO_CLIENTCONTAINERINSTANCE_H
 
 // The instance bases that the container system makes, counts and destroys: the base shared by
-// client and server instances (definition, flag word, unique ID) and the client instance, which
-// belongs to the client interface of its tree. The kinds derive from these.
+// client and server instances (definition, flag word, unique ID, traversal mask) and the client
+// instance, which belongs to the client interface of its tree. The part kinds derive from these.
 
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/entity/container/kelto_container_uid.h"
 
 class Kelto_Animation;
+class Kelto_Bounding_Box;
+class Kelto_ClientEntity_Container;
 class Kelto_Container;
 class Kelto_ContainerInterface_ClientInstance;
+class Kelto_ContainerColourModulation;
 class Kelto_ClientContainerInstanceVisitor;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
-class Kelto_Matrix_3x3;
-class Kelto_Vector_3;
+struct Kelto_ContainerInstanceIdentifier;
 
-// What a filtered walk over an instance tree descends into: the events mask (nonzero where a
-// collection with event caches is switched on below) and the kinds mask (1 << classification of
-// every switched-on instance below), each with its valid bit.
+// What a filtered walk over an instance tree descends into: the feature word (nonzero where a
+// collection with events or an animated mesh is switched on below) and the class word
+// (1 << classification of every instance below), each with its valid bit. A cleared mask, used
+// as a filter, matches everything.
 struct Kelto_ContainerTraversalMask
 {
     u32 m_uEvents = 0;
@@ -29,7 +35,7 @@ struct Kelto_ContainerTraversalMask
     bool m_bEventsValid = false;
     bool m_bKindsValid = false;
 
-    // Rejected only by a valid mask of the filter that shares no bit with the same valid mask here.
+    // Rejected only by a valid word of the filter that shares no bit with the same valid word here.
     bool Passes(const Kelto_ContainerTraversalMask& xFilter) const
     {
         if (m_bEventsValid && xFilter.m_bEventsValid && (m_uEvents & xFilter.m_uEvents) == 0)
@@ -45,9 +51,42 @@ struct Kelto_ContainerTraversalMask
         m_bEventsValid = m_bEventsValid || xOther.m_bEventsValid;
         m_bKindsValid = m_bKindsValid || xOther.m_bKindsValid;
     }
+    void Clear() { *this = Kelto_ContainerTraversalMask(); }
+    void SetFeatureBits(u32 uBits)
+    {
+        m_uEvents |= uBits;
+        m_bEventsValid = true;
+    }
+    void ClearFeatureBits(u32 uBits)
+    {
+        m_uEvents &= ~uBits;
+        m_bEventsValid = true;
+    }
+    // -1 while the word is not valid.
+    u32 GetFeatureWord() const { return m_bEventsValid ? m_uEvents : 0xFFFFFFFFu; }
+    u32 GetClassWord() const { return m_bKindsValid ? m_uKinds : 0xFFFFFFFFu; }
+    // The mask of a new instance: no features, its own class.
+    static Kelto_ContainerTraversalMask ForClassification(u32 uClassification)
+    {
+        Kelto_ContainerTraversalMask x;
+        x.m_uKinds = KindBit(uClassification);
+        x.m_bEventsValid = x.m_bKindsValid = true;
+        return x;
+    }
+    // A filter that asks for instances whose class word holds any of these bits.
+    static Kelto_ContainerTraversalMask ClassFilter(u32 uClassWord)
+    {
+        Kelto_ContainerTraversalMask x;
+        x.m_uKinds = uClassWord;
+        x.m_bKindsValid = true;
+        return x;
+    }
     // The kinds bit of a classification; game kinds from 0x8000 have none.
     static u32 KindBit(u32 uClassification) { return uClassification < 32 ? 1u << uClassification : 0u; }
 };
+
+using Kelto_ContainerInstance_Filter = Kelto_ContainerTraversalMask;
+using Kelto_ContainerInstance_Identifier = Kelto_ContainerInstanceIdentifier;
 
 class Kelto_ContainerInstance
 {
@@ -68,7 +107,10 @@ public:
     void SetFlag(u32 uFlag) { m_uFlags |= uFlag; }
     void ClearFlag(u32 uFlag) { m_uFlags &= ~uFlag; }
     const Kelto_ContainerTraversalMask& GetTraversalMask() const { return m_xTraversalMask; }
+    Kelto_ContainerTraversalMask& GetTraversalMask() { return m_xTraversalMask; }
     void SetTraversalMask(const Kelto_ContainerTraversalMask& xMask) { m_xTraversalMask = xMask; }
+    // Feature word 0 and the definition's class, both valid.
+    void InitialiseTraversalMask() { m_xTraversalMask = Kelto_ContainerTraversalMask::ForClassification(GetClassification()); }
 
 private:
     const Kelto_Container* m_pxDefinition;
@@ -77,14 +119,47 @@ private:
     Kelto_ContainerTraversalMask m_xTraversalMask;
 };
 
-// What a client instance's parts fill in while it is initialised: five counters (the first says
-// it takes part in the secondary render pass, the fourth in line tests), the parent and the
-// owner's GUID (999 for none).
-struct Kelto_ClientContainerInstance_CreationRecord
+// Bits of an instance's flag word; 0x10000 to 0x80000 belong to the part kinds.
+enum : u32
+{
+    KELTO_CONTAINER_INSTANCE_FLAG_EXTERNAL_CONTROL = 0x1,
+    KELTO_CONTAINER_INSTANCE_FLAG_DYNAMIC = 0x2,
+    KELTO_CONTAINER_INSTANCE_FLAG_ENABLED = 0x4,
+    KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR = 0x8,
+    KELTO_CONTAINER_INSTANCE_FLAG_SHARED_PHYSICS = 0x10,
+    KELTO_CONTAINER_INSTANCE_FLAG_OFF = 0x20,
+    KELTO_CONTAINER_INSTANCE_FLAG_TRANSFORM_SOURCE = 0x40,
+    KELTO_CONTAINER_INSTANCE_FLAG_FORCED_OFF = 0x80,
+    KELTO_CONTAINER_INSTANCE_FLAG_INITIALISED = 0x100,
+    KELTO_CONTAINER_INSTANCE_FLAG_TRANSFORM_SET = 0x200,
+};
+
+// What the owner of a tree hands down through Initialise: five counters that the parts add to
+// (visible meshes, physics objects, physics registrations, line-of-sight meshes, health parts;
+// the first says the tree takes part in the secondary render pass, the fourth in line tests),
+// the owning entity and its GUID (999 for none), which every part copies as its owner GUID.
+struct Kelto_ContainerInitialiseContext
 {
     u32 m_auCounters[5] = {0, 0, 0, 0, 0};
-    class Kelto_ClientContainerInstance* m_pxParent = nullptr;
+    Kelto_ClientEntity_Container* m_pxEntity = nullptr;
     u32 m_uOwnerGuid = 999;
+    class Kelto_ClientContainerInstance* m_pxParent = nullptr;
+};
+using Kelto_ClientContainerInstance_CreationRecord = Kelto_ContainerInitialiseContext;
+
+// Where the debug display's text goes. Drawing belongs to the primitive renderer; a sink set
+// here receives each line as well (tools and tests read the display through it).
+class Kelto_ContainerDebugText
+{
+public:
+    virtual ~Kelto_ContainerDebugText() {}
+    virtual void ScreenText(f32 fX, f32 fY, u32 uColour, const std::string& sText) = 0;
+    virtual void WorldText(const Kelto_Vector_3& xPosition, u32 uColour, const std::string& sText) = 0;
+    static void Set(Kelto_ContainerDebugText* pxSink);
+    static Kelto_ContainerDebugText* Get();
+    // Both go to the primitive renderer and to the sink.
+    static void Print(f32 fX, f32 fY, u32 uColour, const std::string& sText);
+    static void PrintWorld(const Kelto_Vector_3& xPosition, u32 uColour, const std::string& sText);
 };
 
 // The operations below are those of the base instance: it has no parts below it and nothing to
@@ -92,12 +167,28 @@ struct Kelto_ClientContainerInstance_CreationRecord
 class Kelto_ClientContainerInstance : public Kelto_ContainerInstance
 {
 public:
+    static constexpr u32 uNO_GUID = 999;
+    static constexpr f32 fDEBUG_LINE_STEP = 14.0f;
+
     Kelto_ClientContainerInstance(const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
                                   Kelto_ClientContainerInstance* pxParent);
     ~Kelto_ClientContainerInstance() override;
 
     Kelto_ContainerInterface_ClientInstance* GetInterface() const { return m_pxInterface; }
     Kelto_ClientContainerInstance* GetParent() const { return m_pxParent; }
+    u32 GetOwnerGUID() const { return m_uOwnerGuid; }
+    u32 GetLastVisibleFrame() const { return m_uLastVisibleFrame; }
+    const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
+    const Kelto_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
+    // The classification, except that an attachment answers with the container it attaches.
+    u32 GetEffectiveClassification() const;
+
+    bool IsOff() const { return GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_OFF); }
+    bool IsOn() const { return !IsOff(); }
+    bool IsForcedOff() const { return GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_FORCED_OFF); }
+    // Each tells the instance only when the state really changes.
+    void SwitchOff();
+    void SwitchOn();
 
     // The instances directly below this one.
     virtual u32 GetNumChildren() const { return 0; }
@@ -105,9 +196,75 @@ public:
     // The event or visitor visits this instance, then every child whose filter passes, until it
     // sets its stop flag.
     void ApplyEvent(Kelto_ClientContainerInstanceVisitor& rxEvent, const Kelto_ContainerTraversalMask& xFilter);
-    void Visit(Kelto_ClientContainerInstanceVisitor& rxVisitor, const Kelto_ContainerTraversalMask& xFilter);
+    virtual void Visit(Kelto_ClientContainerInstanceVisitor& rxVisitor, const Kelto_ContainerTraversalMask& xFilter);
+    // The visitor's own filter for a walk of the whole tree below this instance.
+    void Traverse(Kelto_ClientContainerInstanceVisitor& rxVisitor);
     // The instance's own filter.
     const Kelto_ContainerTraversalMask& GetInstanceFilter() const { return GetTraversalMask(); }
+
+    // Follows the input state; true when anything changed.
+    virtual bool UpdateState(const Kelto_Container_InputState& xState);
+    virtual void SetEnabled(bool bEnabled);
+    virtual void UpdateTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    virtual void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    virtual void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bNotifyParent);
+    // The line-of-sight test of a part; only meshes have one (reported here).
+    virtual bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult);
+    virtual void SetTexturePriority();
+    virtual bool GetBoundingBox(Kelto_Bounding_Box&) { return false; }
+    virtual bool GetVisualBoundingSphere(f32&, Kelto_Vector_3&) { return false; }
+    virtual void SetExternallyControlled() { SetFlag(KELTO_CONTAINER_INSTANCE_FLAG_EXTERNAL_CONTROL); }
+    // The instance that does the part's work: the instance itself, an attachment's attached
+    // instance, none for a collection.
+    virtual Kelto_ClientContainerInstance* GetLeafInstance() { return this; }
+    // A path whose top byte is the next child index + 1; 0 is this instance.
+    virtual Kelto_ClientContainerInstance* FindByRelativeUniqueID(u32 uRelativeID) { return uRelativeID == 0 ? this : nullptr; }
+    virtual Kelto_ClientContainerInstance* FindByDefinitionHash(u32 uHash);
+    virtual Kelto_ClientContainerInstance* FindByPhysicsHandle(s32) { return nullptr; }
+    virtual void OnSwitchedOff() {}
+    virtual void OnSwitchedOn();
+    // Only collections and their kin expect these; the base reports an unexpected call.
+    virtual void OnStateChanged();
+    virtual bool IsRegistrableChild() const { return false; }
+    virtual void RefreshBounds() {}
+    virtual bool HasBounds() const { return false; }
+    // The one-line display of the part at the screen position, which it moves down.
+    virtual void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition);
+    // Called by a collection whose child moved: its box is rebuilt and the request goes up.
+    virtual void OnChildMoved() {}
+    // A mesh keeps its physics object following the instance while held (the interface's
+    // external control); other kinds have none.
+    virtual void SetHeldPhysics(bool) {}
+    // A GraphColour part fills the colour while it colours its siblings; false otherwise.
+    virtual bool UpdateGraphColour(Kelto_ContainerColourModulation&, f32&, f32&, bool) { return false; }
+    virtual bool IsGraphColourActive(Kelto_ContainerColourModulation&) { return false; }
+    // Follows whether a GraphColour sibling colours this part; true when the caller must
+    // refresh its colour (now tinted, or no longer).
+    bool UpdateGraphColourLink(Kelto_ContainerColourModulation& rxColour);
+    // A health part answers with 100 x health / maximum, clamped to 0..100.
+    virtual f32 GetHealthPercentage() const { return 100.0f; }
+
+    // The instance with the unique ID in the tree below this one; null when none.
+    Kelto_ClientContainerInstance* FindInstance(Kelto_Container_UniqueID uID);
+    Kelto_ClientContainerInstance* FindMeshInstance(Kelto_Container_UniqueID uID);
+    Kelto_ClientContainerInstance* FindCollectionInstance(Kelto_Container_UniqueID uID);
+    Kelto_ClientContainerInstance* FindHealthInstance(Kelto_Container_UniqueID uID);
+    // Reports an unordered or all-zero box; the answer is true in every case.
+    static bool CheckBoundingBox(const Kelto_Bounding_Box& xBox);
+    bool HasTransformChanged(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) const;
+    // True when the instance's box lies in the view frustum; it and its parent then count as seen
+    // this frame.
+    bool IsInView();
+    // "+ %08X - <name> (Trv: %08X/%08X)", red when off, while "Containers.Render.RenderStates" is on.
+    void DebugDisplayLine(Kelto_Vector_2& rxPosition, const char* szName) const;
+
+    // The container system's lists, by identifier (this instance, context hash).
+    void RegisterTimer(f32 fSeconds, u32 uContextHash);
+    bool RegisterOnTick();
+    bool UnregisterOnTick();
+    bool IsRegisteredOnTick() const;
+    // Null while the instance has no interface or no valid unique ID.
+    bool MakeIdentifier(u32 uContextHash, Kelto_ContainerInstanceIdentifier& rxIdentifier) const;
 
     // Mesh parts answer with their animation and their physics object's type; -1 for none.
     virtual Kelto_Animation* GetAnimation() { return nullptr; }
@@ -115,7 +272,8 @@ public:
     virtual void SetInputState(const Kelto_Container_InputState& xState) { m_xInputState = xState; }
     const Kelto_Container_InputState& GetInputState() const { return m_xInputState; }
     virtual void Activate() {}
-    virtual void Initialise(Kelto_ClientContainerInstance* pxParent, Kelto_ClientContainerInstance_CreationRecord& rxRecord);
+    // Sets the parent, copies the owner GUID and marks the instance initialised.
+    virtual void Initialise(Kelto_ClientContainerInstance* pxParent, Kelto_ContainerInitialiseContext& rxContext);
     virtual void SetWorldTransform(const Kelto_Vector_3&, const Kelto_Matrix_3x3&) {}
     virtual void MoveAndUpdate(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool) {}
     virtual void Render(u32, const Kelto_ContainerTraversalMask&) {}
@@ -130,9 +288,9 @@ public:
     // Called every frame while the instance is registered for external movement.
     virtual void OnExternalMovement() {}
     // Called every frame while the instance is registered for ticks.
-    virtual void OnTick() {}
+    virtual void OnTick();
     // Called once when a timer the instance added runs out, with the context hash it gave.
-    virtual void OnTimerExpired(u32) {}
+    virtual void OnTimerExpired(u32 uContextHash);
 
     // On while an instance changes state through an input state (it is built, switched or released
     // then): parts skip what only a fresh placement needs.
@@ -142,41 +300,29 @@ public:
     // Its interface is going first.
     void DetachInterface() { m_pxInterface = nullptr; }
 
+protected:
+    void StoreTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    void SetParent(Kelto_ClientContainerInstance* pxParent) { m_pxParent = pxParent; }
+
 private:
+    u32 m_uOwnerGuid;
     Kelto_ContainerInterface_ClientInstance* m_pxInterface;
     Kelto_ClientContainerInstance* m_pxParent;
+    u32 m_uLastVisibleFrame;
+    Kelto_Vector_3 m_xPosition;
+    Kelto_Matrix_3x3 m_xOrientation;
     Kelto_Container_InputState m_xInputState;
 };
 
-// Through this object the parts of one client instance tree report back to their owner: it lists
-// the tree's part instances, knows the tree's root and runs the parts' registered line tests. It
-// registers with the container system for a handle while it lives.
-class Kelto_ContainerInterface_ClientInstance
+// The checked casts to the kinds that others reach: the same object when it is of the kind.
+namespace Kelto_ClientContainerInstance_Cast
 {
-public:
-    Kelto_ContainerInterface_ClientInstance();
-    virtual ~Kelto_ContainerInterface_ClientInstance();
-    Kelto_ContainerInterface_ClientInstance(const Kelto_ContainerInterface_ClientInstance&) = delete;
-    Kelto_ContainerInterface_ClientInstance& operator=(const Kelto_ContainerInterface_ClientInstance&) = delete;
+inline Kelto_ClientContainerInstance* IfClassification(Kelto_ClientContainerInstance* pxInstance, u32 uClassification)
+{
+    return pxInstance && pxInstance->GetClassification() == uClassification ? pxInstance : nullptr;
+}
+} // namespace Kelto_ClientContainerInstance_Cast
 
-    u32 GetHandle() const { return m_uHandle; }
-    void SetInstance(Kelto_ClientContainerInstance* pxInstance) { m_pxInstance = pxInstance; }
-    Kelto_ClientContainerInstance* GetInstance() const { return m_pxInstance; }
-
-    u32 GetNumPartInstances() const { return (u32)m_apxParts.size(); }
-    Kelto_ClientContainerInstance* GetPartInstance(u32 uIndex) const { return m_apxParts[uIndex]; }
-    void AddPartInstance(Kelto_ClientContainerInstance* pxPart);
-    void RemovePartInstance(Kelto_ClientContainerInstance* pxPart);
-    // The listed part with the unique ID, null when none.
-    Kelto_ClientContainerInstance* FindPartInstance(Kelto_Container_UniqueID uID) const;
-
-    // The parts' registered line tests; none are registered until the mesh parts exist.
-    virtual bool LineTest(const Kelto_LOS_InputData&, Kelto_LOS_Result&) { return false; }
-
-private:
-    u32 m_uHandle;
-    Kelto_ClientContainerInstance* m_pxInstance;
-    std::vector<Kelto_ClientContainerInstance*> m_apxParts;
-};
+#include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
@@ -292,8 +293,13 @@ void Kelto_Container_System::DebugRender()
         const Kelto_Container_PhysicsBlockScore& xScore = s.xPhysicsBlocks[u];
         Line("  %u/%u score %u%s", xScore.m_uGuid, xScore.m_uUniqueID, xScore.m_uScore, xScore.m_bForced ? " forced" : "");
     }
-    // Waiting for the client-side containers: Kelto_ClientContainerInstance::DrawLabel() of each registered
-    // client interface in ascending handle order.
+    // Each client interface in ascending handle order draws its own lines. A debug display may not add or
+    // remove interfaces; a copy keeps the walk safe all the same.
+    std::vector<Kelto_ContainerInterface_ClientInstance*> apxInterfaces;
+    for (const auto& x : s.xInterfaces)
+        apxInterfaces.push_back(x.second);
+    for (Kelto_ContainerInterface_ClientInstance* pxInterface : apxInterfaces)
+        pxInterface->DebugRender();
 }
 
 Kelto_Container_Set& Kelto_Container_System::GetSet()
@@ -457,6 +463,16 @@ bool Kelto_Container_System::GetRenderStates()
 bool Kelto_Container_System::GetRenderOffInstances()
 {
     return State().bRenderOffInstances;
+}
+
+void Kelto_Container_System::SetRenderStates(bool bOn)
+{
+    State().bRenderStates = bOn;
+}
+
+void Kelto_Container_System::SetRenderOffInstances(bool bOn)
+{
+    State().bRenderOffInstances = bOn;
 }
 
 u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface)

@@ -140,6 +140,8 @@ public:
     // "Containers.Render.RenderStates" and "Containers.Render.RenderOffInstances".
     static bool GetRenderStates();
     static bool GetRenderOffInstances();
+    static void SetRenderStates(bool bOn);
+    static void SetRenderOffInstances(bool bOn);
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -62,8 +63,11 @@ const Kelto_ContainerRegistrar_Container<Kelto_Container_OneBodyConstraint>
     g_xOneBodyConstraint(KeltoContainerClass_OneBodyConstraint, false);
 const Kelto_ContainerRegistrar_Container<Kelto_Container_WaypointBlocker>
     g_xWaypointBlocker(KeltoContainerClass_WaypointBlocker, false);
+// The client instance kinds, first registration wins.
+const Kelto_ContainerRegistrar_ClientInstance g_xClientCollection(KeltoContainerClass_Collection,
+                                                                  &Kelto_ClientContainerInstance_Collection::Create, false);
 // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
-// instance creators of the other 18 engine kinds, registered here without override.
+// instance creators of the other 17 engine kinds, registered here without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);
@@ -217,6 +221,12 @@ Kelto_ContainerRegistry::DefinitionCreator Kelto_ContainerRegistry::GetContainer
 {
     const int iSlot = GetSlot(uClassification);
     return iSlot >= 0 ? GetTable().m_axSlots[iSlot].m_pfnDefinition : nullptr;
+}
+
+Kelto_ContainerRegistry::ClientInstanceCreator Kelto_ContainerRegistry::GetClientInstanceCreator(u32 uClassification)
+{
+    const int iSlot = GetSlot(uClassification);
+    return iSlot >= 0 ? GetTable().m_axSlots[iSlot].m_pfnClientInstance : nullptr;
 }
 
 Kelto_ContainerRegistry::ServerInstanceCreator Kelto_ContainerRegistry::GetServerInstanceCreator(u32 uClassification)

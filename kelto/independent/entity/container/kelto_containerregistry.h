@@ -55,6 +55,7 @@ public:
 
     // For tests that put a registration back as it was.
     static DefinitionCreator GetContainerCreator(u32 uClassification);
+    static ClientInstanceCreator GetClientInstanceCreator(u32 uClassification);
     static ServerInstanceCreator GetServerInstanceCreator(u32 uClassification);
 };
 

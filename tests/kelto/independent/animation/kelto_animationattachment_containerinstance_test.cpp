@@ -141,7 +141,10 @@ protected:
         Kelto_Resource_System::CreateResourceBank(ACI_BANK, "Container attachment tests", 3);
         Kelto_Resource_System::SetCurrentResourceBank(ACI_BANK);
         for (u32 u : {KeltoContainerClass_Mesh, KeltoContainerClass_Collection})
+        {
+            m_apfnClient[u] = Kelto_ContainerRegistry::GetClientInstanceCreator(u);
             Kelto_ContainerRegistry::RegisterClientInstance(u, &AciCreatePart, true);
+        }
         AddDefinition(KeltoContainerClass_Mesh, ACI_HASH_MESH);
         AddDefinition(KeltoContainerClass_Collection, ACI_HASH_COLLECTION);
         m_xClock.StepFrames(1);
@@ -149,7 +152,7 @@ protected:
     void TearDown() override
     {
         for (u32 u : {KeltoContainerClass_Mesh, KeltoContainerClass_Collection})
-            Kelto_ContainerRegistry::RegisterClientInstance(u, nullptr, true);
+            Kelto_ContainerRegistry::RegisterClientInstance(u, m_apfnClient[u], true);
         Kelto_Resource_System::DestroyResourceBank(ACI_BANK);
         Kelto_Container_System::GetSet().Clear();
         Kelto_Container_System::Reset();
@@ -169,6 +172,7 @@ protected:
     int Live() const { return AciLogOf().iCreated - AciLogOf().iDestroyed; }
 
     Kelto_TestClock m_xClock;
+    Kelto_ContainerRegistry::ClientInstanceCreator m_apfnClient[KeltoContainerClass_Collection + 1] = {};
     std::vector<std::unique_ptr<Kelto_Animation>> m_apxAnimations;
 };
 

@@ -64,19 +64,24 @@ protected:
         s_iClientInstancesDestroyed = 0;
         for (u32 u : {KeltoContainerClass_Mesh, KeltoContainerClass_Collection, KeltoContainerClass_Attachment,
                       KeltoContainerClass_Health})
+        {
+            m_apfnClient[u] = Kelto_ContainerRegistry::GetClientInstanceCreator(u);
             Kelto_ContainerRegistry::RegisterClientInstance(u, &CreateCountedClientInstance, true);
+        }
         m_pfnServerHealth = Kelto_ContainerRegistry::GetServerInstanceCreator(KeltoContainerClass_Health);
         Kelto_ContainerRegistry::RegisterServerInstance(KeltoContainerClass_Health, &CreatePlainServerInstance, true);
     }
     void TearDown() override
     {
+        // The engine's own creators come back for the tests that follow.
         for (u32 u : {KeltoContainerClass_Mesh, KeltoContainerClass_Collection, KeltoContainerClass_Attachment,
                       KeltoContainerClass_Health})
-            Kelto_ContainerRegistry::RegisterClientInstance(u, nullptr, true);
+            Kelto_ContainerRegistry::RegisterClientInstance(u, m_apfnClient[u], true);
         Kelto_ContainerRegistry::RegisterServerInstance(KeltoContainerClass_Health, m_pfnServerHealth, true);
         ContainerFixture::TearDown();
     }
     Kelto_ContainerRegistry::ServerInstanceCreator m_pfnServerHealth = nullptr;
+    Kelto_ContainerRegistry::ClientInstanceCreator m_apfnClient[KeltoContainerClass_Health + 1] = {};
 };
 
 // An attachment definition of that hash hanging the part given.
