@@ -303,6 +303,20 @@ void Kelto_EventConditionCache_ContainerStateBase::SizeLastSeen(u32 uNumInputs)
         m_xLastSeen.Assign(uNumInputs, 0u);
 }
 
+void Kelto_EventConditionCache_ContainerStateBase::WatchCollection(Kelto_EventContextCollection& rxContexts, bool bServer)
+{
+    bool bRootMissing = false;
+    const s32 iInputs = FindCollectionInputs(rxContexts, bServer, m_uUniqueID, bRootMissing);
+    if (bRootMissing)
+        return;
+    if (iInputs < 0)
+    {
+        KELTO_ASSERTF(false, "Failed to find collection-instance with unique ID 0x%08X", m_uUniqueID);
+        return;
+    }
+    SizeLastSeen((u32)iInputs);
+}
+
 bool Kelto_EventConditionCache_ContainerStateBase::Test(Kelto_EventContextCollection& rxContexts)
 {
     const u32 uFlags = rxContexts.GetFlags();
@@ -378,16 +392,7 @@ void Kelto_EventConditionCache_ContainerCollectionStateChangedTo::Resolve(Kelto_
         KELTO_ASSERT(false, "Couldn't find unique ID for event condition");
         return;
     }
-    bool bRootMissing = false;
-    const s32 iInputs = FindCollectionInputs(rxContexts, bServer, m_uUniqueID, bRootMissing);
-    if (bRootMissing)
-        return;
-    if (iInputs < 0)
-    {
-        KELTO_ASSERTF(false, "Failed to find collection-instance with unique ID 0x%08X", m_uUniqueID);
-        return;
-    }
-    SizeLastSeen((u32)iInputs);
+    WatchCollection(rxContexts, bServer);
 }
 
 void Kelto_EventConditionCache_ContainerCollectionParentStateChangedTo::Resolve(Kelto_EventContextCollection& rxContexts,
@@ -401,16 +406,7 @@ void Kelto_EventConditionCache_ContainerCollectionParentStateChangedTo::Resolve(
         KELTO_ASSERT(false, "Failed to find parent container-instance's unique ID");
         return;
     }
-    bool bRootMissing = false;
-    const s32 iInputs = FindCollectionInputs(rxContexts, bServer, m_uUniqueID, bRootMissing);
-    if (bRootMissing)
-        return;
-    if (iInputs < 0)
-    {
-        KELTO_ASSERTF(false, "Failed to find collection-instance with unique ID 0x%08X", m_uUniqueID);
-        return;
-    }
-    SizeLastSeen((u32)iInputs);
+    WatchCollection(rxContexts, bServer);
 }
 
 void Kelto_EventConditionCache_ContainerCollectionChildStateChangedTo::Resolve(Kelto_EventContextCollection& rxContexts,

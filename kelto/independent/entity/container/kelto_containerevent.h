@@ -239,6 +239,9 @@ protected:
     // Stores the watched collection's ID and sizes the last-seen list.
     virtual void Resolve(Kelto_EventContextCollection& rxContexts, bool bServer) = 0;
     void SizeLastSeen(u32 uNumInputs);
+    // Finds the collection of the stored ID and sizes the last-seen list by its inputs; reports a
+    // collection that is not there (a tree without its root is not yet there to report).
+    void WatchCollection(Kelto_EventContextCollection& rxContexts, bool bServer);
     bool TestStates(Kelto_EventContextCollection& rxContexts, bool bServer);
 
     Kelto_Container_UniqueID m_uUniqueID;

@@ -55,6 +55,17 @@ void ReportVersion(const char* szClassName, u32 uFound, u32 uCurrent)
                   (int)uFound, (int)uCurrent);
 }
 
+// Reads a record's version; one of another version is reported and not read.
+bool ReadVersion(Kelto_Chunk_Stream& rxStream, const char* szClassName, u32 uCurrent)
+{
+    u32 uVersion = 0;
+    rxStream >> uVersion;
+    if (uVersion == uCurrent)
+        return true;
+    ReportVersion(szClassName, uVersion, uCurrent);
+    return false;
+}
+
 bool IsServerSide(const Kelto_EventContextCollection& xContexts)
 {
     return (xContexts.GetFlags() & KELTO_EVENTCONTEXT_FLAG_SERVER) != 0;
@@ -97,13 +108,8 @@ void Kelto_EventAction_ContainerDamageBase::Damage(Kelto_ServerEntity_Container&
 
 bool Kelto_EventAction_ContainerCollectionApplyDamageTo::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
 {
-    u32 uVersion = 0;
-    rxStream >> uVersion;
-    if (uVersion != ACTION_VERSION)
-    {
-        ReportVersion("Kelto_EventAction_ContainerCollectionApplyDamageTo", uVersion, ACTION_VERSION);
+    if (!ReadVersion(rxStream, "Kelto_EventAction_ContainerCollectionApplyDamageTo", ACTION_VERSION))
         return false;
-    }
     rxStream >> m_uUnused >> m_fMinDamage >> m_fMaxDamage;
     return true;
 }
@@ -121,13 +127,8 @@ Kelto_EventActionCache* Kelto_EventAction_ContainerCollectionApplyDamageTo::Crea
 
 bool Kelto_EventAction_ContainerCollectionApplyDamageToParent::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
 {
-    u32 uVersion = 0;
-    rxStream >> uVersion;
-    if (uVersion != ACTION_VERSION)
-    {
-        ReportVersion("Kelto_EventAction_ContainerCollectionApplyDamageToParent", uVersion, ACTION_VERSION);
+    if (!ReadVersion(rxStream, "Kelto_EventAction_ContainerCollectionApplyDamageToParent", ACTION_VERSION))
         return false;
-    }
     rxStream >> m_fMinDamage >> m_fMaxDamage;
     return true;
 }
@@ -211,13 +212,8 @@ Kelto_EventAction_ContainerCollectionApplyDamageToChild::CreateCache(const Kelto
 
 bool Kelto_EventAction_ContainerAttachmentPlayOneshotPFX::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
 {
-    u32 uVersion = 0;
-    rxStream >> uVersion;
-    if (uVersion != ACTION_VERSION)
-    {
-        ReportVersion("Kelto_EventAction_ContainerAttachmentPlayOneshotPFX", uVersion, ACTION_VERSION);
+    if (!ReadVersion(rxStream, "Kelto_EventAction_ContainerAttachmentPlayOneshotPFX", ACTION_VERSION))
         return false;
-    }
     rxStream >> m_uAttachmentHash >> m_uEffectHash >> m_ucFixedDirection;
     return true;
 }
@@ -241,13 +237,8 @@ Kelto_EventAction_ContainerAttachmentPlayOneshotPFX::CreateCache(const Kelto_Eve
 
 bool Kelto_EventAction_ContainerEntitySendMessages::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
 {
-    u32 uVersion = 0;
-    rxStream >> uVersion;
-    if (uVersion != ACTION_VERSION)
-    {
-        ReportVersion("Kelto_EventAction_ContainerEntitySendMessages", uVersion, ACTION_VERSION);
+    if (!ReadVersion(rxStream, "Kelto_EventAction_ContainerEntitySendMessages", ACTION_VERSION))
         return false;
-    }
     rxStream >> m_iEventID;
     return true;
 }
