@@ -211,6 +211,9 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    // A movie trigger and two action triggers sending full-screen movie messages, one of them
+    // without data (tools/leveldata/talmor_leveldata_fullscreenmovies.h).
+    bool bFullscreenMovies = false;
     // Container entities of a collection at every record version an exporter wrote, and one of a
     // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
     bool bContainerEntities = false;
@@ -2534,6 +2537,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_fullscreenmovies.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_containermessages.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
@@ -2602,6 +2606,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
         : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
         : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
+        : rxLevel.bFullscreenMovies ? Talmor_LevelData_FullscreenMovieMessageBlocks()
         : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -2685,6 +2690,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueLevel(xFile);
     if (rxLevel.bCameraShakes)
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
+    if (rxLevel.bFullscreenMovies)
+        Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -2923,6 +2930,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxTwoSuns.bNavigation = true;
     rxTwoSuns.bSecondSun = true;
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
+    AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     return ax;
 }
 

@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/fmv/kelto_platform_videohooks.h"
 
@@ -127,7 +128,12 @@ bool Kelto_FMV::Update(bool* pbAborted)
 {
     const bool bWasDone = s_bDone;
     Platform_Update();
-    // Waiting for the audio systems: Kelto_Audio_Manager::Update (s_uAudioUpdateFlags).
+    // The start-up loading loop may show a movie before the audio systems are up. A movie frame
+    // updates the timers before its audio and a game frame after, so the last movie frame and
+    // the next game frame share a frame number: the audio's once-a-frame check is not for
+    // this loop.
+    if (Kelto_Audio_Systems_Manager::IsInitialised())
+        Kelto_Audio_Systems_Manager::Update(s_uAudioUpdateFlags | KELTO_AUDIO_UPDATE_NO_FRAME_CHECK);
     // Waiting for the gui menu system: Kelto_GUIMenu_System::UpdateInput().
     if (!s_pxCurrentPlayer || !s_pxHooks->pfPump())
         s_bDone = true;

@@ -68,7 +68,7 @@ const char* Text(const Kelto_String& xText) { return xText.GetString() ? xText.G
 
 void DebugLine(const Kelto_String& xText)
 {
-    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::DrawDebugText (xText, DEBUG_TEXT_COLOUR).
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf (DEBUG_TEXT_COLOUR, xText).
     (void)xText;
     (void)DEBUG_TEXT_COLOUR;
 }

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_multithread.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/core/threads/kelto_producerconsumerqueue.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -66,11 +67,8 @@ s32 AudioCreateSubmixVoice()
     // Waiting for the audio systems: Kelto_Audio_System::CreateSubmixVoice().
     return -1;
 }
-Kelto_VideoToTexture_SubmixVoice* AudioGetSubmixVoice(s32)
-{
-    // Waiting for the audio systems: Kelto_Audio_System::GetVoice() of a submix voice.
-    return nullptr;
-}
+// There is no submix voice to find until the audio systems can make one (above).
+Kelto_VideoToTexture_SubmixVoice* AudioGetSubmixVoice(s32) { return nullptr; }
 bool AudioSetSubmixOutputs(s32, const s32*, u32)
 {
     // Waiting for the audio systems: Kelto_Audio_Voice::SetSubmixOutputs().
@@ -79,7 +77,7 @@ bool AudioSetSubmixOutputs(s32, const s32*, u32)
 void AudioReleaseVoice(s32 iHandle) { Kelto_Audio_System::ReleaseVoice(iHandle); }
 void AudioSuspendDynamicMusic(bool)
 {
-    // Waiting for the audio systems: Kelto_Dynamic_Music_System::Suspend() and Kelto_Dynamic_Music_System::Resume().
+    // Waiting for the audio systems: Kelto_DynamicMusic_System::Suspend() and Kelto_DynamicMusic_System::Resume().
 }
 void ShowSubtitles(u32 uMovieNameHash, f32 fSeconds) { Kelto_FMVSubtitles::DrawSubtitle(uMovieNameHash, fSeconds); }
 
@@ -175,11 +173,7 @@ class VideoLayer : public Kelto_FMV_VideoLayer
 {
 public:
     Kelto_FMV_VideoRenderer* CreateRenderer() override { return KELTO_NEW VideoRenderer; }
-    s32 FindTextureByName(const char*) override
-    {
-        // Waiting for the rendering front end: Kelto_Texture_Management::FindTextureByName().
-        return -1;
-    }
+    s32 FindTextureByName(const char* szName) override { return Kelto_TextureManager::FindTextureByName(szName); }
 };
 
 VideoLayer g_xVideoLayer;
@@ -195,7 +189,7 @@ Kelto_VideoToTexture_System::Storage& Kelto_VideoToTexture_System::GetStorage()
 void Kelto_VideoToTexture_System::Initialise()
 {
     Platform_VideoToTexture_Initialise();
-    // Waiting for the primitive renderer: the debug-render flag "FMV", off.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("FMV", false).
     s_bDebugRender = false;
     s_xCodecName = "Unknown";
     const char* szCodec = Platform_GetVideoCodecNameHook();
@@ -209,8 +203,8 @@ void Kelto_VideoToTexture_System::Update()
 {
     if (s_bDebugRender)
     {
-        // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDebugContext (0, "FMV", false) and the
-        // lines "Currently playing FMV's:" and " ".
+        // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters (0, "FMV", true), then
+        // Kelto_Primitive_Render::DebugPrintf of "Currently playing FMV's:" and " ".
     }
     Storage& rxStorage = GetStorage();
     for (Storage::iterator it = rxStorage.begin(); it != rxStorage.end();)
@@ -222,7 +216,8 @@ void Kelto_VideoToTexture_System::Update()
         if (s_bDebugRender && IsLive(pxPlayer))
             pxPlayer->DebugRender();
     }
-    // Waiting for the primitive renderer: the closing line of dashes while the debug-render flag is on.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf of the closing line of dashes
+    // while the debug-render flag is on.
     Platform_VideoToTexture_Update();
 }
 

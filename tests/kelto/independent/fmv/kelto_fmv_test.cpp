@@ -9,6 +9,7 @@
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -232,6 +233,38 @@ TEST_F(FullscreenMovieTest, MovieLoopEndings)
     m_xMovie.bPump = false;
     EXPECT_TRUE(Kelto_FMV::PlayFullscreen(nullptr, "data", 4, 3, 0.5f, 2, false));
     EXPECT_EQ(m_xMovie.asCalls, std::vector<std::string>{"destroy"});
+}
+
+// Audio subsystems that count the updates that reach them.
+u32 g_uMovieAudioUpdates = 0;
+void MovieAudioNothing() {}
+void MovieAudioUpdate() { ++g_uMovieAudioUpdates; }
+#define MOVIE_AUDIO(NAME) {#NAME, &MovieAudioNothing, &MovieAudioUpdate, &MovieAudioNothing, &MovieAudioNothing}
+const Kelto_Audio_SubsystemOps g_axMovieAudio[KELTO_AUDIO_NUM_SUBSYSTEMS] = {
+    MOVIE_AUDIO(AudioSystem), MOVIE_AUDIO(Mixer), MOVIE_AUDIO(SoundEvents), MOVIE_AUDIO(Dialogue),
+    MOVIE_AUDIO(Phonons), MOVIE_AUDIO(Background), MOVIE_AUDIO(Music), MOVIE_AUDIO(ReverbVolumes),
+    MOVIE_AUDIO(DebugPages), MOVIE_AUDIO(Steamworks),
+};
+#undef MOVIE_AUDIO
+
+TEST_F(FullscreenMovieTest, MovieFramesUpdateTheAudioWithoutTakingTheGameFramesTurn)
+{
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(g_axMovieAudio);
+    Kelto_Audio_Systems_Manager::Initialise();
+    Kelto_TestAssertCapture xAsserts;
+    // A game frame runs the audio and then the timers; a console command plays a movie after it.
+    Kelto_Audio_Systems_Manager::UpdateAll();
+    Platform_Update();
+    g_uMovieAudioUpdates = 0;
+    EXPECT_TRUE(Kelto_FMV::PlayFullscreen("intro", nullptr, 0, 32, 0.5f, 2, false));
+    EXPECT_GT(g_uMovieAudioUpdates, 0u) << "the movie frame runs the audio";
+    // The next game frame's audio update.
+    Kelto_Audio_Systems_Manager::UpdateAll();
+    EXPECT_FALSE(xAsserts.Has("Audio updated twice in a single frame")) << xAsserts.Text();
+    Kelto_Audio_Systems_Manager::Shutdown();
+    Kelto_Audio_Systems_Manager::ResetModule();
+    Kelto_Audio_Systems_Manager::SetSubsystems(nullptr);
 }
 
 TEST_F(FullscreenMovieTest, PlayMessage)
