@@ -6,7 +6,6 @@
 
 #include <list>
 
-#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_VideoToTexture;
