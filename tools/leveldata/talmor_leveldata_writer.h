@@ -211,6 +211,9 @@ struct Talmor_LevelData_Level
     // A camera-shake blueprint and two action triggers starting shakes on the client machines, one
     // of the level's blueprint, one of a blueprint no data holds (tools/leveldata/talmor_leveldata_camerashakes.h).
     bool bCameraShakes = false;
+    // A movie trigger and two action triggers sending full-screen movie messages, one of them
+    // without data (tools/leveldata/talmor_leveldata_fullscreenmovies.h).
+    bool bFullscreenMovies = false;
     // Container entities of a collection at every record version an exporter wrote, and one of a
     // version no reader knows (tools/leveldata/talmor_leveldata_containerentities.h).
     bool bContainerEntities = false;
@@ -2543,6 +2546,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_contextmoves.h"
 #include "tools/leveldata/talmor_leveldata_dialoguemoves.h"
 #include "tools/leveldata/talmor_leveldata_camerashakes.h"
+#include "tools/leveldata/talmor_leveldata_fullscreenmovies.h"
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_containermessages.h"
 #include "tools/leveldata/talmor_leveldata_containerevents.h"
@@ -2629,6 +2633,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bGameScene      ? Talmor_LevelData_GameSceneSpawnBlocks()
         : rxLevel.bTruckDismount  ? Talmor_LevelData_TruckDismountMessageBlocks()
         : rxLevel.bCameraShakes   ? Talmor_LevelData_CameraShakeMessageBlocks()
+        : rxLevel.bFullscreenMovies ? Talmor_LevelData_FullscreenMovieMessageBlocks()
         : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
         : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
@@ -2715,6 +2720,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bDynamicMusic)
         Talmor_LevelData_WriteDynamicMusicLevel(xFile);
+    if (rxLevel.bFullscreenMovies)
+        Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -2960,6 +2967,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
+    AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     return ax;
 }
 

@@ -73,6 +73,8 @@
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
+#include "kelto/independent/fmv/kelto_fmv.h"
+#include "kelto/independent/fmv/kelto_videototexture_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
@@ -192,7 +194,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", &Kelto_FacialAnimation_System::Initialise},
     {"Kelto_DLC_System::Initialise", &Kelto_DLC_System::Initialise},
     {"Kelto_NetDebug::Initialise", &Kelto_NetDebug::Initialise},
-    {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
+    {"Kelto_FMV::Initialise", &Kelto_FMV::Initialise},
     {"Kelto_EntityClass_Registry::Initialise", &Kelto_EntityClass_Registry::RegisterAll},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up stage has 37 steps");
@@ -204,7 +206,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
     {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
-    {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
+    {"Kelto_VideoToTexture_System::Initialise", &Kelto_VideoToTexture_System::Initialise},
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
     {"Kelto_TextureAnimation::Initialise", &Kelto_TextureAnimation::Initialise},
     {"Kelto_Animation_System::Initialise", &Kelto_Animation_System::Initialise},
@@ -253,7 +255,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Platform_Reset", &Kelto_Platform_ResetForLevel},
     {"Kelto_Entity_System::Reset", &Kelto_Entity_System::Reset},
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", &Kelto_ClientEntity_DebugWaypointTrigger::ClearQueuedText},
-    {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
+    {"Kelto_VideoToTexture_System::Reset", &Kelto_VideoToTexture_System::Reset},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", &Kelto_FacialAnimation_System::ResetForLevel},
     {"Kelto_Container_System::Reset", &Kelto_Container_System::Reset},
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
@@ -313,7 +315,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"empty core hook", &EmptyCoreHook},
     {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
     {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system
-    {"Kelto_VideoToTexture_System::Shutdown", nullptr},        // waiting for video textures
+    {"Kelto_VideoToTexture_System::Shutdown", &Kelto_VideoToTexture_System::Shutdown},
     {"Kelto_CommandConsole::RemoveControlMapOverride", &Kelto_CommandConsole::RemoveControlMapOverride},
     {"Kelto_ControlManager::Shutdown", &Kelto_ControlManager::Shutdown},
     {"Kelto_HashedLocalisedText::ReleaseAll", &Kelto_HashedLocalisedText::ReleaseAll},
@@ -328,7 +330,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
     {"Kelto_SpecialFX_System::Shutdown", &Kelto_SpecialFX_System::Shutdown},
-    {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
+    {"Kelto_FMV::Shutdown", &Kelto_FMV::Shutdown},
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", &Kelto_FacialAnimation_System::Shutdown},
     {"Vesk_System::Shutdown", &AIFrameworkShutdown},

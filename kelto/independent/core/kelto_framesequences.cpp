@@ -37,6 +37,7 @@
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/independent/fmv/kelto_videototexture_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -64,7 +65,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &Kelto_LOS::BeginFrame},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &Kelto_Cutscene_System::Update},
-    {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0,
+     &Kelto_VideoToTexture_System::Update},
     {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &Kelto_Teleport_System::Update},
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},
     {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0,
@@ -103,7 +105,8 @@ static_assert(KELTO_ARRAY_SIZE(g_axUpdateSteps) == 31, "the update sequence has 
 
 const FrameStep g_axRenderSteps[] = {
     {"Begin Frame", "&Kelto_Render::BeginFrame", 69, true, true, 0, &WaitingStep},
-    {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0, &WaitingStep},
+    {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0,
+     &Kelto_VideoToTexture_System::Render},
     {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
     {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
     {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &Kelto_SortedRender::Start},
@@ -144,7 +147,7 @@ const FrameStep g_axRenderSteps[] = {
     {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0,
      &Kelto_DeferredShading::RenderDebugOutput},
     {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,
-     &WaitingStep},
+     &Kelto_VideoToTexture_System::Render_Subtitles},
     {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},
     {"2D FullScreenSFX Render", "&Kelto_FullScreenSFX_System::RenderScreen", 2, false, true, 0x3A00F677u,
      &Kelto_FullScreenSFX_System::RenderScreen},

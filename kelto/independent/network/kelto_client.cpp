@@ -122,7 +122,6 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         // Waiting for the collision effects: Kelto_CollisionFX_System::HandleCreateDecal (pxMessage).
         return;
     case KELTO_MSG_PLAY_FULLSCREEN_FMV:
-        // Waiting for the presentation: Kelto_FMV::HandleMessage (pxMessage).
         Kelto_PresentationMessages::ToMoviePlayer(pxMessage);
         return;
     default:

@@ -23,4 +23,25 @@ void Platform_VideoCloseHook(void* pxVideo);
 void Platform_VideoDeleteLaterHook(void* pxVideo);
 void Platform_VideoSetCurrentHook(void* pxVideo);
 
+// What a player needs beyond the hooks above: a rate always taken, empty buffers, nothing
+// to do when a video starts or when the worker decodes.
+bool Platform_VideoPlayer_SetRate(void* pxVideo, f32 fRate);
+f32 Platform_VideoPlayer_GetInputBufferFill(void* pxVideo);
+void Platform_VideoPlayer_GetBufferLevels(void* pxVideo, f32* pfFirst, f32* pfSecond);
+void Platform_VideoPlayer_Started(void* pxVideo);
+void Platform_VideoPlayer_DecodeStep(void* pxVideo);
+
+// The video system as a whole.
+void Platform_VideoToTexture_Initialise();
+void Platform_VideoToTexture_Reset();
+void Platform_VideoToTexture_Shutdown();
+void Platform_VideoToTexture_Update();
+
+// The full-screen movie loop: this server has no window to show a movie in, so its pump
+// ends every movie at once and nobody can ask to skip one.
+bool Platform_FMV_Pump();
+bool Platform_FMV_IsSkipRequested();
+void Platform_FMV_Start();
+void Platform_FMV_End();
+
 #endif

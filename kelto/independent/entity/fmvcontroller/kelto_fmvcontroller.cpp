@@ -346,8 +346,8 @@ Kelto_ClientEntity_FMVController::~Kelto_ClientEntity_FMVController()
 void Kelto_ClientEntity_FMVController::CreateRenderer()
 {
     Kelto_FMV_VideoLayer* pxLayer = Kelto_FMV_VideoLayer::Get();
-    // Waiting for the video textures: KELTO_NEW Kelto_VideoToTexture. Without a video layer
-    // this server has no movie to play, which is not a fault of the controller.
+    // Without a video layer (tests of the controller alone) there is no movie to play, which
+    // is not a fault of the controller.
     if (!pxLayer)
         return;
     m_pxVideoRenderer = pxLayer->CreateRenderer();
@@ -456,8 +456,6 @@ void Kelto_ClientEntity_FMVController::Update()
         if (uState == Kelto_FMV_VideoRenderer::STATE_CREATED)
         {
             Kelto_FMV_VideoLayer* pxLayer = Kelto_FMV_VideoLayer::Get();
-            // Waiting for the video textures: Kelto_VideoToTexture_System::Initialise() behind the
-            // installed video layer, whose texture look-up by name is the texture table's.
             const s32 iTexture = pxLayer ? pxLayer->FindTextureByName(FMV_OUTPUT_TEXTURE) : -1;
             if (iTexture == -1)
             {

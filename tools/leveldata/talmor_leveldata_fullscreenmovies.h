@@ -1,0 +1,39 @@
+#ifndef TALMOR_LEVELDATA_FULLSCREENMOVIES_H
+#define TALMOR_LEVELDATA_FULLSCREENMOVIES_H
+
+// The full-screen movie level ("TestLevel57"): a movie trigger (not played at level start) and
+// two action triggers. The first triggers the movie trigger, which sends its 67-byte play
+// message (212) to every client machine; the second sends a play message without data to every
+// client machine, the shape of a damaged message.
+
+static const u32 TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID = 11850;
+static const u32 TALMOR_LEVELDATA_MOVIE_ACTION_TRIGGER_GUID = 11851;
+static const u32 TALMOR_LEVELDATA_SHORT_MOVIE_ACTION_TRIGGER_GUID = 11852;
+static const u32 TALMOR_LEVELDATA_MOVIE_ACTION = 0x51A7B110u;
+static const u32 TALMOR_LEVELDATA_SHORT_MOVIE_ACTION = 0x51A7B111u;
+static const char TALMOR_LEVELDATA_MOVIE_NAME[] = "TestMovie57";
+// The level carries no level logic: its blocks after the first.
+static const u16 TALMOR_LEVELDATA_MOVIE_BLOCK = 1;
+static const u16 TALMOR_LEVELDATA_SHORT_MOVIE_BLOCK = 2;
+
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_FullscreenMovieMessageBlocks()
+{
+    return {{(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID, 0, {}},
+            {(u16)KELTO_MSG_PLAY_FULLSCREEN_FMV, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}}};
+}
+
+inline void Talmor_LevelData_WriteFullscreenMovieLevel(Kelto_Chunk_Stream& rxStream)
+{
+    // Version 2: letterbox, 2 s before skipping, not at level start, not played, no loop.
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    Talmor_LevelData_WriteTriggerParts(xBody, -1);
+    xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_MOVIE_NAME) << (s32)1 << (u8)2 << false << false << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_MOVIE_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MOVIE_ACTION_TRIGGER_GUID, TALMOR_LEVELDATA_MOVIE_BLOCK,
+                                        TALMOR_LEVELDATA_MOVIE_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SHORT_MOVIE_ACTION_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_SHORT_MOVIE_BLOCK, TALMOR_LEVELDATA_SHORT_MOVIE_ACTION);
+}
+
+#endif
