@@ -1,4 +1,5 @@
 #include "kelto/independent/fmv/kelto_videototexture.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,9 +69,7 @@ const char* Text(const Kelto_String& xText) { return xText.GetString() ? xText.G
 
 void DebugLine(const Kelto_String& xText)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf (DEBUG_TEXT_COLOUR, xText).
-    (void)xText;
-    (void)DEBUG_TEXT_COLOUR;
+    Kelto_Primitive_Render::ConsolePrintfColour(DEBUG_TEXT_COLOUR, "%s", Text(xText));
 }
 } // namespace
 

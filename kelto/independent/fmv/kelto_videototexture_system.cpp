@@ -1,4 +1,5 @@
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
 
@@ -189,7 +190,7 @@ Kelto_VideoToTexture_System::Storage& Kelto_VideoToTexture_System::GetStorage()
 void Kelto_VideoToTexture_System::Initialise()
 {
     Platform_VideoToTexture_Initialise();
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("FMV", false).
+    Kelto_Primitive_Render::RegisterDebugFlag("FMV", false);
     s_bDebugRender = false;
     s_xCodecName = "Unknown";
     const char* szCodec = Platform_GetVideoCodecNameHook();
@@ -201,10 +202,14 @@ void Kelto_VideoToTexture_System::Initialise()
 
 void Kelto_VideoToTexture_System::Update()
 {
-    if (s_bDebugRender)
+    // The "FMV" debug category ("PrimitiveRender.FMV") or the system's own switch.
+    const u32 uCategory = Kelto_GetHashID("FMV");
+    const bool bDebugRender = s_bDebugRender || Kelto_Primitive_Render::IsDebugFlagSet(uCategory);
+    if (bDebugRender)
     {
-        // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters (0, "FMV", true), then
-        // Kelto_Primitive_Render::DebugPrintf of "Currently playing FMV's:" and " ".
+        Kelto_Primitive_Render::SetDrawParameters(0.0f, uCategory, false);
+        Kelto_Primitive_Render::ConsolePrintf("Currently playing FMV's:");
+        Kelto_Primitive_Render::ConsolePrintf(" ");
     }
     Storage& rxStorage = GetStorage();
     for (Storage::iterator it = rxStorage.begin(); it != rxStorage.end();)
@@ -213,11 +218,11 @@ void Kelto_VideoToTexture_System::Update()
         ++it;
         pxPlayer->Update();
         // A player that deleted itself is no longer in the list.
-        if (s_bDebugRender && IsLive(pxPlayer))
+        if (bDebugRender && IsLive(pxPlayer))
             pxPlayer->DebugRender();
     }
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf of the closing line of dashes
-    // while the debug-render flag is on.
+    if (bDebugRender)
+        Kelto_Primitive_Render::ConsolePrintf("--------------------------------------------------------------");
     Platform_VideoToTexture_Update();
 }
 

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,14 +56,14 @@ Kelto_ContainerDebugText* Kelto_ContainerDebugText::Get()
 
 void Kelto_ContainerDebugText::Print(f32 fX, f32 fY, u32 uColour, const std::string& sText)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of the text at (fX, fY) in uColour.
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, fY), uColour, "%s", sText.c_str());
     if (s_pxDebugText)
         s_pxDebugText->ScreenText(fX, fY, uColour, sText);
 }
 
 void Kelto_ContainerDebugText::PrintWorld(const Kelto_Vector_3& xPosition, u32 uColour, const std::string& sText)
 {
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of the text at the world position.
+    Kelto_Primitive_Render::FontPrintf(xPosition, uColour, "%s", sText.c_str());
     if (s_pxDebugText)
         s_pxDebugText->WorldText(xPosition, uColour, sText);
 }

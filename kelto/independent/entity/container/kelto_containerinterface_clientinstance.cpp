@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -229,10 +230,9 @@ void Kelto_ContainerInterface_ClientInstance::DebugRender()
     char acLabel[64];
     std::snprintf(acLabel, sizeof(acLabel), "%d: Client-Interface", (int)m_uHandle);
     Kelto_ContainerDebugText::PrintWorld(m_pxInstance->GetPosition(), 0xFFFFFFFFu, acLabel);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::SetDrawParameters() with display time 0, the
-    // "Containers" debug category and the depth test off.
+    Kelto_Primitive_Render::SetDrawParameters(0.0f, Kelto_GetHashID("Containers"), false);
     Kelto_ContainerDebugText::Print(fDEBUG_CHAR_WIDTH, fDEBUG_LINE_HEIGHT, 0xFFFFFFFFu, acLabel);
     Kelto_Vector_2 xPosition(fDEBUG_CHAR_WIDTH * 3.0f, fDEBUG_LINE_HEIGHT * 2.0f);
     m_pxInstance->DebugDisplay(0xFFFFFFFFu, xPosition);
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::ResetDrawContext().
+    Kelto_Primitive_Render::ResetContext();
 }
