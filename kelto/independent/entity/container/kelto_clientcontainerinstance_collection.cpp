@@ -11,6 +11,7 @@
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 
 namespace
 {
@@ -838,8 +839,9 @@ void Kelto_ClientContainerInstance_Collection::DebugDisplay(u32 uColour, Kelto_V
             rxPosition.y += 2.0f * fDEBUG_LINE_STEP;
         }
     }
-    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugBox() of the valid box with the zero vector,
-    // the identity orientation and colour 0x8000FF00.
+    if (m_bBoundingBoxValid)
+        Kelto_Primitive_Render::AddBoundingBoxIfEnabled(m_xBoundingBox, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                                        Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0x8000FF00u);
     if (!bOff || Kelto_Container_System::GetRenderOffInstances())
         for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
             if (pxChild)
