@@ -6,6 +6,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_weather.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/rendering/kelto_fog.h"
@@ -41,8 +42,7 @@ public:
         s_uCurrent = 0;
         s_bResetDone = false;
     }
-    // Waiting for the texture manager: Kelto_TextureManager::FindTextureByName().
-    s32 FindTextureByName(const char*) override { return KELTO_TEXTURE_NONE; }
+    s32 FindTextureByName(const char* szName) override { return Kelto_TextureManager::FindTextureByName(szName); }
 };
 WeatherTarget s_xTarget;
 } // namespace

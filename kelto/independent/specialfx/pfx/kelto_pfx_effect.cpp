@@ -331,7 +331,7 @@ void Kelto_PFX_Effect::Update()
         else
             m_eState = KELTO_PFX_EFFECT_STOPPING;
     }
-    // Waiting for the lighting samples: Kelto_PFX_Effect::UpdateLighting() through Kelto_GI_Sample.
+    // Lit effects keep no lighting record yet: their colour stays opaque white.
 
     const u32 uRenderType = GetRenderType();
     Kelto_PFX_RenderTypeOverride* pxOverride = Kelto_PFX_System::GetRenderTypeOverride();
