@@ -5,6 +5,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_renderqueue.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
@@ -385,4 +386,35 @@ TEST_P(PFXEffectTest, StatsLinesNameTheEffectItsSourceAndState)
     // No live particles yet; the source template's 32 at most.
     EXPECT_EQ(Read(sEffectFile).rfind(sID + "\t11950\tpfxtest_oneshot\t0\t32\trunning\tVisible\r\n", 0), 0u);
     EXPECT_EQ(Read(sSourceFile).rfind(sID + "\t11950\tpfxtest_source\t0\t32\trunning\tVisible\r\n", 0), 0u);
+}
+
+TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
+{
+    Kelto_PFX_SystemEntityEffects xEntities;
+    Kelto_PFX_PickupEffects xPickups;
+    Kelto_PFX_AnimationEffects xAnimations;
+    const Kelto_Vector_3 xAt(1.0f, 2.0f, 3.0f);
+    const Kelto_Matrix_3x3 xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    const u32 auIDs[] = {
+        xEntities.Create(xAt, xIdentity, uONE_SHOT, nullptr, 0x1, 11951, nullptr),
+        xPickups.CreateWithDirection(uONE_SHOT, xAt, Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0x1, 11952),
+        xAnimations.CreateEffect(xAt, xIdentity, uONE_SHOT, 0x1, 11953),
+    };
+    for (u32 u = 0; u < 3; ++u)
+    {
+        const Kelto_PFX_Effect* pxEffect = Effect(auIDs[u]);
+        ASSERT_NE(pxEffect, nullptr) << u;
+        EXPECT_EQ(pxEffect->GetCreatorGuid(), 11951u + u);
+        EXPECT_EQ(pxEffect->GetPosition(), xAt);
+    }
+    // The plane reaches the effect; a pickup's stop lets the particles play out.
+    xEntities.SetCollisionPlane(auIDs[0], xAt, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_Vector_3 xPoint, xNormal;
+    EXPECT_TRUE(Effect(auIDs[0])->GetCollisionPlane(&xPoint, &xNormal));
+    EXPECT_EQ(xNormal, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    xPickups.StopEffect(auIDs[1], true);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Effect(auIDs[1])->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    // A missing template makes nothing through any front.
+    EXPECT_EQ(xAnimations.CreateEffect(xAt, xIdentity, uMISSING, 0x1, 11953), KELTO_PFX_INVALID_EFFECT_ID);
 }
