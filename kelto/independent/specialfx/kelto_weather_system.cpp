@@ -183,7 +183,7 @@ void Kelto_Weather_System::Render()
     if (!s_bResetDone)
     {
         ReleaseEffects();
-        // Waiting for the platform weather renderer: its reset hooks; nothing is drawn here.
+        // The platform renderer's weather reset hooks belong here; this server draws nothing.
         s_bResetDone = true;
     }
     s_fScroll = std::fmod(s_fScroll + rxWeather.m_fTextureScrollSpeed * Kelto_Timers::GetGameFrameTime(), 1.0f);

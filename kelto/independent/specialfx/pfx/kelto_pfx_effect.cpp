@@ -534,7 +534,7 @@ void Kelto_PFX_Effect::CalculateBoundingBox()
 {
     if (m_apxSources.empty() || !m_pxTemplate)
         return;
-    // Waiting for the splines: the path's points and the largest particle extent when a spline is set.
+    // Waiting for the effect paths: Kelto_PFX_Effect::SetSpline() and the largest particle extent along it.
     Kelto_Bounding_Box xBox;
     xBox.SetEmpty();
     for (Kelto_PFX_Source* pxSource : m_apxSources)
