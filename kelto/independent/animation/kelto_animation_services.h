@@ -16,9 +16,7 @@
 
 class Kelto_Animation;
 
-// The particle system's DoesEffectExist, MoveEffect, RestartEffect, ReleaseEffect and
-// SetEffectHidden implement the rest of this once effects can be made.
-// Waiting for the particle-effect instance: Kelto_PFX_Effect::Create().
+// The particle system installs it from its start (Kelto_PFX_AnimationEffects).
 class Kelto_Animation_PFXService
 {
 public:

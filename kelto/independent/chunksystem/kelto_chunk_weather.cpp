@@ -69,8 +69,8 @@ Kelto_Chunk_WeatherTarget* Kelto_Chunk_WeatherTarget::GetInstance()
 
 bool Kelto_Chunk_WeatherSystem::Process(s32 iFileHandle) const
 {
-    // Waiting for the weather system: Kelto_Weather_System::Reset(), Clear() and its statics;
-    // until it is installed the chunk is read and dropped.
+    // The weather system installs itself as the target when it starts; without it the chunk is
+    // read and dropped.
     Kelto_Chunk_WeatherTarget* pxTarget = s_pxWeatherTarget;
     if (pxTarget)
         pxTarget->Reset();

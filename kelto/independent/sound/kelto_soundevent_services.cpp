@@ -4,6 +4,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 
 namespace
 {
@@ -51,12 +52,16 @@ public:
     bool CreateAndStartVoice(u32, const f32[4], const Kelto_Vector_3&) override { return false; }
 };
 
-// Waiting for the particle-effect instance and the dialogue system: Kelto_PFX_System::CreateEffect() fills
-// PlayOneShotPFX and Kelto_Dialogue_System::PlayEvent() the dialogue members.
+// Waiting for the dialogue system: Kelto_Dialogue_System::PlayEvent() fills the dialogue members.
 class PhysicalObjectEffects : public Kelto_PhysicalObject_Effects
 {
 public:
-    void PlayOneShotPFX(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32) override {}
+    // Fire and forget: the effect is not held.
+    void PlayOneShotPFX(u32 uTemplateHash, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                        u32 uCreatorGuid) override
+    {
+        Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplateHash, nullptr, 15, uCreatorGuid, nullptr);
+    }
     bool HasDialogueEvent(u32) override { return false; }
     bool IsLinePlaying(s32) override { return false; }
     u32 GetPlayingLineHash(s32) override { return 0; }

@@ -13,6 +13,7 @@
 #include "kelto/independent/specialfx/kelto_simplexnoise_system.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/specialfx/kelto_specialfx_hooks.h"
+#include "kelto/independent/specialfx/kelto_weather_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
 namespace
@@ -82,7 +83,7 @@ const Step g_axInitialise[] = {
     {"Kelto_Decal_System::Initialise", &InitialiseDecals},
     {"Kelto_Corona_System::Initialise", &Kelto_Corona_System::Initialise},
     {"Kelto_Skybox::Initialise", &Kelto_Skybox::Initialise},
-    {"Kelto_Weather_System::Initialise", nullptr},         // waiting for the weather
+    {"Kelto_Weather_System::Initialise", &Kelto_Weather_System::Initialise},
     {"Kelto_PFX_System::Initialise", &Kelto_PFX_System::Initialise},
     {"Kelto_PerlinNoise_System::Initialise", &InitialisePerlinNoise},
     {"Kelto_SimplexNoise_System::Initialise", &InitialiseSimplexNoise},
@@ -100,7 +101,7 @@ const Step g_axShutdown[] = {
     {"Kelto_Decal_System::FreeVertexBuffers", &Kelto_Decal_System::FreeVertexBuffers},
     {"Kelto_Affector_System::Shutdown", &Kelto_Affector_System::Shutdown},
     {"Kelto_FullScreenSFX_System::Shutdown", &Kelto_FullScreenSFX_System::Shutdown},
-    {"Kelto_Weather_System::Shutdown", nullptr},           // waiting for the weather
+    {"Kelto_Weather_System::Shutdown", &Kelto_Weather_System::Shutdown},
     {"Kelto_Skybox::Shutdown", &Kelto_Skybox::Shutdown},
     {"Kelto_Corona_System::Shutdown", &Kelto_Corona_System::Shutdown},
     {"Kelto_Decal_System::Shutdown", &ShutdownDecals},
@@ -115,7 +116,7 @@ const Step g_axReset[] = {
     {"Kelto_Decal_System::ResetVertexBuffers", &Kelto_Decal_System::ResetVertexBuffers},
     {"Kelto_Affector_System::Reset", &Kelto_Affector_System::Reset},
     {"Kelto_FullScreenSFX_System::Reset", &Kelto_FullScreenSFX_System::Reset},
-    {"Kelto_Weather_System::Reset", nullptr},              // waiting for the weather
+    {"Kelto_Weather_System::Reset", &Kelto_Weather_System::Reset},
     {"Kelto_Skybox::Reset", &Kelto_Skybox::Reset},
     {"Kelto_Corona_System::Reset", &Kelto_Corona_System::Reset},
     {"Kelto_Decal_System::Reset", &ResetDecals},
@@ -124,7 +125,7 @@ const Step g_axReset[] = {
 };
 
 const Step g_axUpdate[] = {
-    {"Kelto_Weather_System::Update", nullptr},             // waiting for the weather
+    {"Kelto_Weather_System::Update", &Kelto_Weather_System::Update},
     {"Kelto_FullScreenSFX_System::UpdateFade", &Kelto_FullScreenSFX_System::UpdateFade},
     {"Kelto_FSFX_System::Update", nullptr},                // waiting for the full-screen effects
     {"Kelto_Affector_System::Update", &Kelto_Affector_System::Update},
@@ -161,7 +162,7 @@ const Step g_axRenderPostToneMap[] = {
     {"Kelto_Cutscene_System::RenderFullScreenTint", nullptr}, // waiting for the cutscenes
     {"Kelto_Primitive_Render::End2D", &Kelto_Primitive_Render::End2D},
     {"Platform_SpecialFXPostToneMapStateOffHook", &SwitchPostToneMapStateOff},
-    {"Kelto_Weather_System::Render", nullptr},              // waiting for the weather
+    {"Kelto_Weather_System::Render", &Kelto_Weather_System::Render},
     {"Kelto_EffectVolume_System::Render", nullptr},         // waiting for the effect volumes
 };
 

@@ -9,6 +9,7 @@
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 
 namespace
 {
@@ -497,16 +498,13 @@ void Kelto_EventActionCache_ContainerAttachmentPlayOneshotPFX::Trigger(Kelto_Eve
                       pxAttachment->GetContainerHash(), (int)GetClientOwnerGUID(*pxAttachment));
         return;
     }
+    // Fire and forget: the effect is not held.
     if (!pxDefinition->UsesFixedDirection())
-    {
-        // Waiting for the special effects: Kelto_PFX_Effect::Create() at xPosition and xOrientation with the effect
-        // template hash, no creator, effect flags 15, creator GUID 999 and no owner; the effect is not held.
-    }
+        Kelto_PFX_Effect::Create(xPosition, xOrientation, pxDefinition->GetEffectHash(), nullptr, 15,
+                                 Kelto_PFX_Effect::NO_CREATOR_GUID, nullptr);
     else
-    {
-        // Waiting for the special effects: Kelto_PFX_Effect::CreateWithDirection() at xPosition along (0, -1, 0)
-        // with the effect template hash, no creator, effect flags 15, creator GUID 999 and no owner.
-    }
+        Kelto_PFX_Effect::CreateWithDirection(xPosition, Kelto_Vector_3(0.0f, -1.0f, 0.0f), pxDefinition->GetEffectHash(),
+                                              nullptr, 15, Kelto_PFX_Effect::NO_CREATOR_GUID, nullptr);
 }
 
 void Kelto_EventActionCache_ContainerEntitySendMessages::Trigger(Kelto_EventContextCollection& rxContexts)

@@ -133,8 +133,7 @@ void Kelto_ClientEntity_PFX_Effect::PostCreateInitialise()
 u32 Kelto_ClientEntity_PFX_Effect::CreateEffect(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                                                 u32 uTemplateHash, const Kelto_PFX_Volume* pxVolume)
 {
-    // Waiting for the particle system: Kelto_PFX_Effect::Create() through the installed effects; no
-    // effect until then, and nothing to report.
+    // Without an installed particle system there is no effect, and nothing to report.
     if (!Effects())
         return INVALID_EFFECT_ID;
     const u32 uEffect =

@@ -122,7 +122,6 @@ u32 Kelto_ClientEntity_PickupObject::PlayBlueprintEffect(u32 uParameterHash)
     const u32 uTemplate = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uParameterHash, 0) : 0;
     if (!uTemplate || !S().pxEffects)
         return 0;
-    // Waiting for the particle effects: Kelto_PFX_Effect::CreateWithDirection through the installed effects.
     return S().pxEffects->CreateWithDirection(uTemplate, GetPosition(), Kelto_Vector_3(0.0f, -1.0f, 0.0f),
                                               uEFFECT_FLAGS, KELTO_GUID_UNREGISTERED);
 }

@@ -5,23 +5,360 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/sound/kelto_soundevent.h"
+#include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
+
+namespace
+{
+Kelto_PFX_SourceFactory* s_pxSourceFactory = nullptr;
+}
+
 Kelto_PFX_Effect::Kelto_PFX_Effect(u32 uTemplateHash, u16 usCreationFlags, u32 uCreatorGuid)
     : m_pxTemplate(Kelto_PFX_EffectTemplateStorage::Get().Find(uTemplateHash, true)), m_uEffectID(KELTO_PFX_INVALID_EFFECT_ID),
       m_eState(KELTO_PFX_EFFECT_RUNNING), m_xDisplacement(0.0f, 0.0f, 0.0f), m_xPosition(0.0f, 0.0f, 0.0f),
       m_fNormalisedAge(0.0f), m_uCreatorGuid(uCreatorGuid), m_uStatusFlags(INITIAL_STATUS),
-      m_usCreationFlags(usCreationFlags), m_ucVisibleCameraMask(0xFF)
+      m_usCreationFlags(usCreationFlags), m_ucVisibleCameraMask(0xFF), m_xCollisionPoint(0.0f, 0.0f, 0.0f),
+      m_xCollisionNormal(0.0f, 0.0f, 0.0f), m_iSoundHandle(-1), m_fLongestLifetime(0.0f), m_fDragScale(1.0f),
+      m_fReleaseRateScale(1.0f), m_fSweptTimer(0.0f), m_bAddedInstance(false)
 {
+    m_xLocalBoundingBox.SetZero();
+    m_xSweptBox.SetToPoint(m_xPosition);
+    m_xPreviousSweptBox.SetToPoint(m_xPosition);
     m_xOrientation.SetIdentity();
     m_xBoundingBox.SetZero();
     m_xRenderBoundingBox.SetZero();
     m_uEffectID = Kelto_PFX_System::RegisterEffect(this);
 }
 
-Kelto_PFX_Effect::~Kelto_PFX_Effect() {}
+Kelto_PFX_Effect::~Kelto_PFX_Effect()
+{
+    if (m_pxTemplate && m_bAddedInstance)
+    {
+        Kelto_PFX_Effect_Template* pxTemplate = const_cast<Kelto_PFX_Effect_Template*>(m_pxTemplate);
+        KELTO_ASSERTF(pxTemplate->m_uInstanceCount,
+                      "this PFX template says it has no instances but we're destroying one. Creator Guid %u",
+                      m_uCreatorGuid);
+        if (pxTemplate->m_uInstanceCount)
+            --pxTemplate->m_uInstanceCount;
+    }
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        delete pxSource;
+    m_apxSources.clear();
+    // A sound outliving its effect would play on with nobody to stop it.
+    if (m_iSoundHandle != -1)
+        Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+}
 
-void Kelto_PFX_Effect::Render() {}
+u32 Kelto_PFX_Effect::Create(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uTemplateHash,
+                             const void* pParameterBlock, u32 uCreationFlags, u32 uCreatorGuid,
+                             Kelto_PFX_EffectInitialiser* pxInitialiser)
+{
+    if (uTemplateHash == KELTO_HASH_ID_UNSET)
+    {
+        KELTO_ASSERTF(false, "Kelto_PFX_Effect::Create called with unset template hash. Creator Guid %u", uCreatorGuid);
+        return KELTO_PFX_INVALID_EFFECT_ID;
+    }
+    if (!Kelto_PFX_System::CanCreateEffect())
+        return KELTO_PFX_INVALID_EFFECT_ID;
+    const u16 usFlags = (u16)(uCreationFlags & 0xFFFFu);
+    Kelto_PFX_Effect* pxEffect = new Kelto_PFX_Effect(uTemplateHash, usFlags, uCreatorGuid);
+    pxEffect->InitialiseFromTemplate(xPosition, xOrientation, uTemplateHash, pParameterBlock, usFlags, uCreatorGuid);
+    // A failed effect stays registered: the next dependency update deletes it.
+    if (pxEffect->GetState() == KELTO_PFX_EFFECT_DESTROYED || pxEffect->GetEffectID() == KELTO_PFX_INVALID_EFFECT_ID)
+        return KELTO_PFX_INVALID_EFFECT_ID;
+    if (pxInitialiser)
+        pxInitialiser->Apply(pxEffect);
+    return pxEffect->GetEffectID();
+}
 
-void Kelto_PFX_Effect::Update() {}
+u32 Kelto_PFX_Effect::CreateWithDirection(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                                          u32 uTemplateHash, const void* pParameterBlock, u32 uCreationFlags,
+                                          u32 uCreatorGuid, Kelto_PFX_EffectInitialiser* pxInitialiser)
+{
+    Kelto_Matrix_3x3 xOrientation;
+    Kelto_Matrix_3x3::FromDirection(xOrientation, xDirection);
+    return Create(xPosition, xOrientation, uTemplateHash, pParameterBlock, uCreationFlags, uCreatorGuid, pxInitialiser);
+}
+
+void Kelto_PFX_Effect::SetSourceFactory(Kelto_PFX_SourceFactory* pxFactory)
+{
+    s_pxSourceFactory = pxFactory;
+}
+
+Kelto_PFX_Source* Kelto_PFX_Effect::CreateTrailSource(const Kelto_Vector_3& xPosition,
+                                                      const Kelto_Matrix_3x3& xOrientation, u32 uTrailTemplateHash)
+{
+    return s_pxSourceFactory ? s_pxSourceFactory->CreateTrailSource(this, xPosition, xOrientation, uTrailTemplateHash)
+                             : nullptr;
+}
+
+void Kelto_PFX_Effect::InitialiseFromTemplate(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                              u32 uTemplateHash, const void* pParameterBlock, u16 usCreationFlags,
+                                              u32 uCreatorGuid)
+{
+    m_xPosition = xPosition;
+    m_xOrientation = xOrientation;
+    m_uCreatorGuid = uCreatorGuid;
+    m_usCreationFlags = usCreationFlags;
+    m_xSweptBox.SetToPoint(m_xPosition);
+    m_xPreviousSweptBox.SetToPoint(m_xPosition);
+    if (pParameterBlock)
+        m_uStatusFlags |= FLAG_SOURCES_USE_TRANSFORM;
+    else
+        m_uStatusFlags &= ~(u32)FLAG_SOURCES_USE_TRANSFORM;
+
+    m_pxTemplate = Kelto_PFX_EffectTemplateStorage::Get().Find(uTemplateHash, true);
+    if (!m_pxTemplate)
+    {
+        KELTO_ASSERTF(false, "No template found for effect (0x%08x) (%s) (%f, %f, %f). Creator guid(%d)", uTemplateHash,
+                      "unnamed", (double)xPosition.x, (double)xPosition.y, (double)xPosition.z,
+                      (int)uCreatorGuid);
+        m_eState = KELTO_PFX_EFFECT_DESTROYED;
+        return;
+    }
+    Kelto_PFX_Effect_Template* pxTemplate = const_cast<Kelto_PFX_Effect_Template*>(m_pxTemplate);
+    ++pxTemplate->m_uInstanceCount;
+    m_bAddedInstance = true;
+    m_apxSources.reserve(m_pxTemplate->m_uNumSources);
+
+    bool bUsable = false;
+    bool bLit = false;
+    for (u32 u = 0; u < m_pxTemplate->m_uNumSources; ++u)
+    {
+        const Kelto_PFX_SourceEntry& rxEntry = m_pxTemplate->m_pxSources[u];
+        Kelto_PFX_Source* pxSource = nullptr;
+        if (rxEntry.m_bIsTrail)
+        {
+            const Kelto_PFX_Trail_Template* pxTrail =
+                Kelto_PFX_TrailTemplateStorage::Get().Find(rxEntry.m_uTemplateHash, true);
+            if (pxTrail)
+            {
+                bUsable = true;
+                if (pxTrail->m_fLifetime > m_fLongestLifetime)
+                    m_fLongestLifetime = pxTrail->m_fLifetime;
+            }
+            pxSource = CreateTrailSource(m_xPosition, m_xOrientation, rxEntry.m_uTemplateHash);
+        }
+        else
+        {
+            if (pParameterBlock)
+                pxSource = CreateSource(this, m_xPosition, m_xOrientation, rxEntry.m_uTemplateHash, pParameterBlock);
+            else
+                pxSource = CreateSource(this, m_xPosition + rxEntry.m_xLocalPosition * m_xOrientation,
+                                        m_xOrientation * rxEntry.m_xLocalOrientation, rxEntry.m_uTemplateHash,
+                                        &rxEntry.m_xEmissionVolume);
+            const Kelto_PFX_Source_Template* pxSourceTemplate =
+                Kelto_PFX_SourceTemplateStorage::Get().Find(rxEntry.m_uTemplateHash, true);
+            if (pxSourceTemplate)
+            {
+                bUsable = true;
+                const Kelto_PFX_Particle_Template* pxParticle =
+                    Kelto_PFX_ParticleTemplateStorage::Get().Find(pxSourceTemplate->m_uParticleTemplateHash, true);
+                if (pxParticle)
+                {
+                    const float fLifetime =
+                        pxParticle->m_fLifetime + (pxParticle->m_fLifetimeVariation > 0.0f ? pxParticle->m_fLifetimeVariation : 0.0f);
+                    if (fLifetime > m_fLongestLifetime)
+                        m_fLongestLifetime = fLifetime;
+                    if (pxParticle->m_uFlags & 0x1u)
+                        bLit = true;
+                }
+            }
+        }
+        // The index of a source is its entry's, so a failed one keeps its place.
+        m_apxSources.push_back(pxSource);
+    }
+
+    if (bUsable)
+    {
+        if (bLit)
+            Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_LIT, true);
+        if (m_usCreationFlags & CREATE_PARKED)
+            m_eState = KELTO_PFX_EFFECT_STANDBY;
+        else
+            Start();
+        CalculateBoundingBox();
+    }
+    else
+        m_eState = KELTO_PFX_EFFECT_DESTROYED;
+
+    if (m_pxTemplate->m_uFlags & TEMPLATE_FORCE_HUD)
+        m_usCreationFlags |= CREATE_HUD;
+    if ((m_pxTemplate->m_uFlags & TEMPLATE_RENDER_HUD) || (m_usCreationFlags & CREATE_HUD))
+        SetRenderType(KELTO_PFX_RENDER_TYPE_HUD);
+    if (m_pxTemplate->m_uFlags & TEMPLATE_RENDER_PROJECT_EFFECTS)
+        SetRenderType(KELTO_PFX_RENDER_TYPE_PROJECT_EFFECTS);
+    if (m_pxTemplate->m_uFlags & TEMPLATE_FORCE_MAIN_THREAD)
+        m_usCreationFlags |= CREATE_MAIN_THREAD;
+    // Waiting for the particle system: Kelto_PFX_EffectGroup::AddEffect() for a template in a group.
+
+    if (m_usCreationFlags & CREATE_MAIN_THREAD)
+        Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_MAIN_THREAD, true);
+    else
+        Kelto_PFX_System::QueueAddEffect(this);
+    if (m_pxTemplate->m_uSoundEventHash)
+        Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_SOUND, true);
+    if (m_pxTemplate->m_uFlags & TEMPLATE_HAS_LIGHT)
+        Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_PHOTONS, true);
+    if (m_usCreationFlags & CREATE_RENDER_BOUNDS)
+        Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_RENDER_BOUNDS, true);
+}
+
+void Kelto_PFX_Effect::PlaceSource(u32 uIndex, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation,
+                                   bool bTeleport)
+{
+    Kelto_PFX_Source* pxSource = m_apxSources[uIndex];
+    if (!pxSource)
+        return;
+    if (m_uStatusFlags & FLAG_SOURCES_USE_TRANSFORM)
+    {
+        pxSource->Move(xPosition, pxOrientation, bTeleport);
+        return;
+    }
+    const Kelto_PFX_SourceEntry& rxEntry = m_pxTemplate->m_pxSources[uIndex];
+    if (pxOrientation)
+    {
+        const Kelto_Matrix_3x3 xSourceOrientation = *pxOrientation * rxEntry.m_xLocalOrientation;
+        pxSource->Move(xPosition + rxEntry.m_xLocalPosition * *pxOrientation, &xSourceOrientation, bTeleport);
+    }
+    else
+        pxSource->Move(xPosition + rxEntry.m_xLocalPosition * m_xOrientation, nullptr, bTeleport);
+}
+
+void Kelto_PFX_Effect::Start()
+{
+    m_fNormalisedAge = 0.0f;
+    for (u32 u = 0; u < m_apxSources.size(); ++u)
+        if (m_apxSources[u])
+        {
+            m_apxSources[u]->Restart();
+            PlaceSource(u, m_xPosition, &m_xOrientation, false);
+        }
+    m_eState = KELTO_PFX_EFFECT_RUNNING;
+    if (m_pxTemplate && m_pxTemplate->m_uSoundEventHash)
+        m_uStatusFlags |= FLAG_SOUND_PENDING;
+    if (m_pxTemplate && (m_pxTemplate->m_uFlags & TEMPLATE_LOOPING) && (m_pxTemplate->m_uFlags & TEMPLATE_PREGENERATE) &&
+        (m_uStatusFlags & FLAG_PREGENERATE))
+    {
+        Pregenerate();
+        m_uStatusFlags &= ~(u32)FLAG_PREGENERATE;
+    }
+}
+
+void Kelto_PFX_Effect::Pregenerate()
+{
+    if (m_apxSources.empty())
+    {
+        KELTO_ASSERTF(false, "Kelto_PFX_Effect::Pregenerate. No sources. Creator Guid %u", m_uCreatorGuid);
+        return;
+    }
+    const float fDuration = m_pxTemplate ? m_pxTemplate->m_fDuration : 0.0f;
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (pxSource)
+            pxSource->Pregenerate(fDuration);
+}
+
+u8 Kelto_PFX_Effect::UpdateVisibility()
+{
+    u8 ucMask = 0;
+    const s32 iCameras = Kelto_Camera::GetNumberOfCameras();
+    for (s32 i = 0; i < iCameras && i < 4; ++i)
+        if ((m_usCreationFlags & (1u << i)) && Kelto_Camera::IsCameraActive((u32)i))
+            // Waiting for the visibility system: Kelto_VisibilityCache::IsVisible() of the box in
+            // camera n's view; an active camera that may see the effect counts as seeing it.
+            ucMask |= (u8)(1u << i);
+    m_ucVisibleCameraMask = ucMask;
+    return ucMask;
+}
+
+void Kelto_PFX_Effect::Render()
+{
+    if (IsHidden())
+        return;
+    for (size_t u = m_apxSources.size(); u-- > 0;)
+        if (m_apxSources[u])
+            m_apxSources[u]->Render();
+}
+
+void Kelto_PFX_Effect::Update()
+{
+    if (m_apxSources.empty() || !m_pxTemplate)
+        return;
+    const float fDt = Kelto_Timers::GetGameFrameTime();
+    if (m_uStatusFlags & FLAG_TRACKING)
+    {
+        m_fSweptTimer += fDt;
+        if (m_fSweptTimer >= m_fLongestLifetime)
+        {
+            m_fSweptTimer = 0.0f;
+            m_xPreviousSweptBox = m_xSweptBox;
+            m_xSweptBox.SetToPoint(m_xPosition);
+            if (m_xPreviousSweptBox == m_xSweptBox)
+                m_uStatusFlags &= ~(u32)FLAG_TRACKING;
+            Kelto_Bounding_Box xBox(m_xPreviousSweptBox.MinX + m_xLocalBoundingBox.MinX,
+                                    m_xPreviousSweptBox.MaxX + m_xLocalBoundingBox.MaxX,
+                                    m_xPreviousSweptBox.MinY + m_xLocalBoundingBox.MinY,
+                                    m_xPreviousSweptBox.MaxY + m_xLocalBoundingBox.MaxY,
+                                    m_xPreviousSweptBox.MinZ + m_xLocalBoundingBox.MinZ,
+                                    m_xPreviousSweptBox.MaxZ + m_xLocalBoundingBox.MaxZ);
+            SetBoundingBox(xBox);
+        }
+    }
+    const bool bVisible = UpdateVisibility() != 0;
+    const bool bLooping = (m_pxTemplate->m_uFlags & TEMPLATE_LOOPING) != 0;
+    if (bVisible && !(m_uStatusFlags & FLAG_VISIBLE) && bLooping && (m_pxTemplate->m_uFlags & TEMPLATE_PREGENERATE))
+        Pregenerate();
+    if (bVisible)
+        m_uStatusFlags |= FLAG_VISIBLE;
+    else
+        m_uStatusFlags &= ~(u32)FLAG_VISIBLE;
+
+    const float fDuration = m_pxTemplate->m_fDuration;
+    const float fStep = fDuration > 0.0f ? fDt / fDuration : 0.0f;
+    m_fNormalisedAge += fStep;
+    if (m_fNormalisedAge > 1.0f)
+    {
+        if (bLooping && m_eState == KELTO_PFX_EFFECT_RUNNING)
+        {
+            Start();
+            m_fNormalisedAge = fStep;
+        }
+        else
+            m_eState = KELTO_PFX_EFFECT_STOPPING;
+    }
+    // Lit effects keep no lighting record yet: their colour stays opaque white.
+
+    const u32 uRenderType = GetRenderType();
+    Kelto_PFX_RenderTypeOverride* pxOverride = Kelto_PFX_System::GetRenderTypeOverride();
+    const bool bOverride = uRenderType == KELTO_PFX_RENDER_TYPE_PRE_TONEMAP && pxOverride && pxOverride->IsEnabled() &&
+                           pxOverride->ShouldOverride(this);
+    const u32 uQueue = bOverride ? (u32)KELTO_PFX_RENDER_TYPE_PROJECT_EFFECTS : uRenderType;
+    const float fElapsed = m_fNormalisedAge * fDuration;
+    for (u32 u = 0; u < m_apxSources.size(); ++u)
+    {
+        Kelto_PFX_Source* pxSource = m_apxSources[u];
+        if (!pxSource || !(m_pxTemplate->m_pxSources[u].m_fStartTime < fElapsed))
+            continue;
+        pxSource->Update(bVisible, nullptr);
+        if (bVisible && !IsHidden())
+            Kelto_PFX_System::AddToRenderQueue(uQueue, pxSource, u);
+    }
+
+    if (m_eState == KELTO_PFX_EFFECT_STOPPING && m_iSoundHandle == -1)
+    {
+        bool bParticles = false;
+        for (Kelto_PFX_Source* pxSource : m_apxSources)
+            if (pxSource && pxSource->HasParticles())
+                bParticles = true;
+        if (!bParticles)
+            Kill();
+    }
+}
 
 bool Kelto_PFX_Effect::UpdatePhotons()
 {
@@ -37,10 +374,13 @@ bool Kelto_PFX_Effect::GetGravityPosition(Kelto_Vector_3* pxPosition)
     return true;
 }
 
-Kelto_PFX_Source* Kelto_PFX_Effect::CreateSource(Kelto_PFX_Effect*, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32,
-                                                 const void*)
+Kelto_PFX_Source* Kelto_PFX_Effect::CreateSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition,
+                                                 const Kelto_Matrix_3x3& xOrientation, u32 uSourceTemplateHash,
+                                                 const void* pParameterBlock)
 {
-    return nullptr;
+    return s_pxSourceFactory ? s_pxSourceFactory->CreateParticleSource(pxEffect, xPosition, xOrientation,
+                                                                       uSourceTemplateHash, pParameterBlock)
+                             : nullptr;
 }
 
 void Kelto_PFX_Effect::ExecuteCommand(s32 iCommand)
@@ -78,16 +418,31 @@ void Kelto_PFX_Effect::Restart()
 {
     if (m_eState == KELTO_PFX_EFFECT_RUNNING)
         return;
-    m_fNormalisedAge = 0.0f;
-    m_eState = KELTO_PFX_EFFECT_RUNNING;
+    if (!m_pxTemplate)
+    {
+        m_fNormalisedAge = 0.0f;
+        m_eState = KELTO_PFX_EFFECT_RUNNING;
+        return;
+    }
+    Start();
 }
 
 void Kelto_PFX_Effect::Stop(bool bNow)
 {
     if (bNow)
+    {
+        for (Kelto_PFX_Source* pxSource : m_apxSources)
+            if (pxSource)
+                pxSource->Kill(true);
         Kill();
+    }
     else if (m_eState == KELTO_PFX_EFFECT_RUNNING)
+    {
+        for (Kelto_PFX_Source* pxSource : m_apxSources)
+            if (pxSource)
+                pxSource->Kill(false);
         m_eState = KELTO_PFX_EFFECT_STOPPING;
+    }
 }
 
 void Kelto_PFX_Effect::Release()
@@ -124,13 +479,133 @@ void Kelto_PFX_Effect::SetRenderType(u32 uRenderType)
 
 void Kelto_PFX_Effect::SetPosition(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation, bool bTeleport)
 {
+    const bool bLocal = (m_usCreationFlags & CREATE_CARRY_PARTICLES) != 0;
+    if (m_pxTemplate && xPosition != m_xPosition)
+    {
+        Kelto_Bounding_Box xBox;
+        if (bLocal)
+        {
+            xBox = Kelto_Bounding_Box(xPosition.x + m_xLocalBoundingBox.MinX, xPosition.x + m_xLocalBoundingBox.MaxX,
+                                      xPosition.y + m_xLocalBoundingBox.MinY, xPosition.y + m_xLocalBoundingBox.MaxY,
+                                      xPosition.z + m_xLocalBoundingBox.MinZ, xPosition.z + m_xLocalBoundingBox.MaxZ);
+        }
+        else
+        {
+            if (!(m_uStatusFlags & FLAG_TRACKING))
+            {
+                m_uStatusFlags |= FLAG_TRACKING;
+                m_xSweptBox.SetToPoint(m_xPosition);
+                m_xPreviousSweptBox.SetToPoint(m_xPosition);
+                m_fSweptTimer = 0.0f;
+            }
+            m_xSweptBox.Enclose(xPosition);
+            Kelto_Bounding_Box xSwept = m_xSweptBox;
+            xSwept.Enclose(m_xPreviousSweptBox);
+            xBox = Kelto_Bounding_Box(xSwept.MinX + m_xLocalBoundingBox.MinX, xSwept.MaxX + m_xLocalBoundingBox.MaxX,
+                                      xSwept.MinY + m_xLocalBoundingBox.MinY, xSwept.MaxY + m_xLocalBoundingBox.MaxY,
+                                      xSwept.MinZ + m_xLocalBoundingBox.MinZ, xSwept.MaxZ + m_xLocalBoundingBox.MaxZ);
+        }
+        SetBoundingBox(xBox);
+    }
     // Particles carried along leave the effect without a velocity of its own.
-    const bool bCarry = bTeleport || (m_usCreationFlags & CREATE_CARRY_PARTICLES) ||
-                        (m_pxTemplate && (m_pxTemplate->m_uFlags & 0x8u));
-    m_xDisplacement = bCarry ? Kelto_Vector_3(0.0f, 0.0f, 0.0f) : xPosition - m_xPosition;
+    const bool bCarry = bTeleport || bLocal || (m_pxTemplate && (m_pxTemplate->m_uFlags & TEMPLATE_LOCAL_SPACE));
+    if (m_pxTemplate)
+        for (u32 u = 0; u < m_apxSources.size(); ++u)
+            PlaceSource(u, xPosition, pxOrientation, bCarry);
+    // A local-space effect moves its particles rigidly, so it keeps the displacement it had.
+    if (!bLocal)
+        m_xDisplacement = (bCarry || (m_pxTemplate && m_fNormalisedAge == 0.0f)) ? Kelto_Vector_3(0.0f, 0.0f, 0.0f) : xPosition - m_xPosition;
     m_xPosition = xPosition;
     if (pxOrientation)
         m_xOrientation = *pxOrientation;
+}
+
+Kelto_PFX_Source* Kelto_PFX_Effect::GetSource(u32 uIndex) const
+{
+    if (uIndex >= m_apxSources.size())
+    {
+        KELTO_ASSERTF(false, "Source out of range. Creator Guid %u", m_uCreatorGuid);
+        return nullptr;
+    }
+    return m_apxSources[uIndex];
+}
+
+void Kelto_PFX_Effect::CalculateBoundingBox()
+{
+    if (m_apxSources.empty() || !m_pxTemplate)
+        return;
+    // Waiting for the effect paths: Kelto_PFX_Effect::SetSpline() and the largest particle extent along it.
+    Kelto_Bounding_Box xBox;
+    xBox.SetEmpty();
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (pxSource)
+            pxSource->ComputeBounds(xBox, m_pxTemplate->m_fDuration);
+    if (xBox.MinX > xBox.MaxX)
+        xBox.SetToPoint(m_xPosition);
+    m_xLocalBoundingBox = Kelto_Bounding_Box(xBox.MinX - m_xPosition.x, xBox.MaxX - m_xPosition.x,
+                                             xBox.MinY - m_xPosition.y, xBox.MaxY - m_xPosition.y,
+                                             xBox.MinZ - m_xPosition.z, xBox.MaxZ - m_xPosition.z);
+    SetBoundingBox(xBox);
+}
+
+void Kelto_PFX_Effect::SetBoundingBox(const Kelto_Bounding_Box& rxBox)
+{
+    if ((m_uStatusFlags & FLAG_BOX_VALID) && rxBox == m_xBoundingBox)
+        return;
+    KELTO_ASSERTF(rxBox.GetSurfaceArea() < 1.0e9f, "Bounding-box is invalid - something's wrong with PFX %d of type %s",
+                  (int)m_uEffectID,
+                  m_pxTemplate && m_pxTemplate->m_xName.GetString() ? m_pxTemplate->m_xName.GetString() : "<Unknown>");
+    m_xBoundingBox = rxBox;
+    m_uStatusFlags |= FLAG_BOX_VALID;
+}
+
+void Kelto_PFX_Effect::SetNormalisedAge(float fAge)
+{
+    m_fNormalisedAge = fAge;
+    const float fSeconds = fAge * (m_pxTemplate ? m_pxTemplate->m_fDuration : 0.0f);
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (pxSource)
+            pxSource->SetAge(fSeconds);
+}
+
+void Kelto_PFX_Effect::SetReleaseRateScale(float fScale)
+{
+    KELTO_ASSERT(fScale >= 0.0f && fScale <= 1.0f, "Invalid scale value for release rate");
+    m_fReleaseRateScale = fScale < 0.0f ? 0.0f : (fScale > 1.0f ? 1.0f : fScale);
+}
+
+void Kelto_PFX_Effect::SetCameraMask(u32 uMask)
+{
+    KELTO_ASSERT(!IsAddedToThreadedUpdate(), "This function should not be called for PFX effects in threaded update");
+    m_usCreationFlags = (u16)((m_usCreationFlags & ~(u32)CREATE_CAMERA_MASK) | (uMask & CREATE_CAMERA_MASK));
+}
+
+void Kelto_PFX_Effect::SetMainThreadUpdate(bool bOn)
+{
+    KELTO_ASSERT(!IsAddedToThreadedUpdate(), "This function should not be called for PFX effects in threaded update");
+    if (bOn)
+        m_usCreationFlags |= CREATE_MAIN_THREAD;
+    else
+        m_usCreationFlags &= (u16)~CREATE_MAIN_THREAD;
+}
+
+void Kelto_PFX_Effect::SetCollisionPlane(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xNormal)
+{
+    KELTO_ASSERT(!IsAddedToThreadedUpdate(), "This function should not be called for PFX effects in threaded update");
+    m_xCollisionPoint = xPoint;
+    m_xCollisionNormal = xNormal;
+    m_uStatusFlags |= FLAG_COLLISION_PLANE;
+}
+
+bool Kelto_PFX_Effect::GetCollisionPlane(Kelto_Vector_3* pxPoint, Kelto_Vector_3* pxNormal) const
+{
+    if (!(m_uStatusFlags & FLAG_COLLISION_PLANE))
+        return false;
+    if (pxPoint)
+        *pxPoint = m_xCollisionPoint;
+    if (pxNormal)
+        *pxNormal = m_xCollisionNormal;
+    return true;
 }
 
 void Kelto_PFX_Effect::SetPosition(const Kelto_PFX_MoveRequest& rxMove)
@@ -138,10 +613,61 @@ void Kelto_PFX_Effect::SetPosition(const Kelto_PFX_MoveRequest& rxMove)
     SetPosition(rxMove.m_xPosition, rxMove.m_ucHasOrientation ? &rxMove.m_xOrientation : nullptr, rxMove.m_ucFlag != 0);
 }
 
+void Kelto_PFX_Effect::StartSound()
+{
+    KELTO_ASSERT(Kelto_Thread_System::IsMainThread(), "Sound events should only be updated from main thread.");
+    if (m_iSoundHandle != -1 && !Kelto_SoundEvent_System::IsEventEndless(m_iSoundHandle))
+        Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+    if (m_iSoundHandle != -1 || !m_pxTemplate)
+        return;
+    Kelto_SoundEvent* pxEvent = Kelto_SoundEvent_System::FindEvent(m_pxTemplate->m_uSoundEventHash);
+    if (!pxEvent)
+        return;
+    if (pxEvent->GetLimitBehaviour() == 1)
+    {
+        u32 uMax = pxEvent->GetMaxInstances();
+        if (uMax == 0)
+            uMax = Kelto_SoundEvent_System::GetDefaultMaxInstances();
+        if (uMax != 0 && Kelto_SoundEvent_System::GetInstanceCount(pxEvent->GetInstanceCountID()) >= uMax)
+            return;
+    }
+    if (!Kelto_SoundEvent_System::IsInListenerRange(&m_xPosition, pxEvent->GetOuterRadius()))
+        return;
+    Kelto_SoundEvent_System::PlayEvent(pxEvent, &m_iSoundHandle, &m_xPosition, 1.0f, (s32)m_uCreatorGuid, 1.0f);
+    m_uStatusFlags &= ~(u32)FLAG_SOUND_PENDING;
+}
+
 void Kelto_PFX_Effect::UpdateSound()
 {
-    // Waiting for the particle-effect instance: Kelto_PFX_Effect::StartSound() gives an effect its
-    // looping sound, which this then keeps at the effect's place; an effect holds no sound until then.
+    KELTO_ASSERT(Kelto_Thread_System::IsMainThread(), "Sound events should only be updated from main thread.");
+    if (m_iSoundHandle != -1)
+    {
+        if (m_eState == KELTO_PFX_EFFECT_STOPPING && Kelto_SoundEvent_System::IsEventEndless(m_iSoundHandle))
+            Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+        if (m_iSoundHandle == -1)
+            return;
+        if (Kelto_SoundEvent_System::IsEventPlaying(m_iSoundHandle))
+        {
+            Kelto_SoundEvent_System::SetEventPosition(m_iSoundHandle, &m_xPosition);
+            Kelto_SoundEvent* pxEvent =
+                m_pxTemplate ? Kelto_SoundEvent_System::FindEvent(m_pxTemplate->m_uSoundEventHash) : nullptr;
+            if (pxEvent && !Kelto_SoundEvent_System::IsInListenerRange(&m_xPosition, pxEvent->GetOuterRadius()))
+            {
+                Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+                m_uStatusFlags |= FLAG_SOUND_PENDING;
+            }
+        }
+        else
+            Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+    }
+    else if (m_uStatusFlags & FLAG_SOUND_PENDING)
+        StartSound();
+}
+
+void Kelto_PFX_Effect::StopSound(bool bNow)
+{
+    if (m_iSoundHandle != -1)
+        Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, !bNow);
 }
 
 const char* Kelto_PFX_Effect::GetStateName(s32 iState)

@@ -10,11 +10,35 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+#include <vector>
+
 class Kelto_PFX_Effect_Template;
 class Kelto_PFX_Source;
 struct Kelto_PFX_MoveRequest;
 
 const u32 KELTO_PFX_INVALID_EFFECT_ID = 0;
+
+class Kelto_PFX_Effect;
+
+// Makes the particle and trail sources of effects; installed by the particle sources' owner.
+class Kelto_PFX_SourceFactory
+{
+public:
+    virtual ~Kelto_PFX_SourceFactory() {}
+    virtual Kelto_PFX_Source* CreateParticleSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition,
+                                                   const Kelto_Matrix_3x3& xOrientation, u32 uSourceTemplateHash,
+                                                   const void* pParameterBlock) = 0;
+    virtual Kelto_PFX_Source* CreateTrailSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition,
+                                                const Kelto_Matrix_3x3& xOrientation, u32 uTrailTemplateHash) = 0;
+};
+
+// Finishes an effect before Create hands out its ID (collision plane, render type, drag...).
+class Kelto_PFX_EffectInitialiser
+{
+public:
+    virtual ~Kelto_PFX_EffectInitialiser() {}
+    virtual void Apply(Kelto_PFX_Effect* pxEffect) = 0;
+};
 
 enum Kelto_PFX_EffectState : s32
 {
@@ -32,9 +56,15 @@ public:
     // The status word.
     enum : u32
     {
+        FLAG_SOURCES_USE_TRANSFORM = 0x1,
         FLAG_COLLISION_PLANE = 0x2,
         FLAG_PREGENERATE = 0x8,
+        FLAG_SOUND_PENDING = 0x10,
         FLAG_HIDDEN = 0x20,
+        FLAG_VISIBLE = 0x40,
+        FLAG_LIGHT_ZERO = 0x80,
+        FLAG_BOX_VALID = 0x100,
+        FLAG_TRACKING = 0x4,
         FLAG_ADDED_TO_THREADED_UPDATE = 0x400,
         RENDER_TYPE_SHIFT = 11,
         RENDER_TYPE_MASK = 0xFu << RENDER_TYPE_SHIFT,
@@ -43,12 +73,40 @@ public:
     // Creation flags.
     enum : u16
     {
+        CREATE_CAMERA_MASK = 0x000F,
+        CREATE_NO_LIGHTS = 0x20,
         CREATE_CARRY_PARTICLES = 0x40,
         CREATE_STANDBY_ON_KILL = 0x80,
+        CREATE_PARKED = 0x100,
+        CREATE_HUD = 0x200,
         CREATE_MAIN_THREAD = 0x400,
         CREATE_RENDER_BOUNDS = 0x800,
     };
     static const u32 NO_CREATOR_GUID = 999;
+    // Template flags read by the effect.
+    enum : u32
+    {
+        TEMPLATE_HAS_LIGHT = 0x1,
+        TEMPLATE_LOOPING = 0x2,
+        TEMPLATE_LOCAL_SPACE = 0x8,
+        TEMPLATE_PREGENERATE = 0x40,
+        TEMPLATE_FORCE_HUD = 0x200,
+        TEMPLATE_FORCE_MAIN_THREAD = 0x800,
+        TEMPLATE_RENDER_HUD = 0x1000,
+        TEMPLATE_RENDER_PROJECT_EFFECTS = 0x2000,
+    };
+
+    // The ID of a new effect of the template, or 0 when none was made (an effect whose
+    // template is missing stays registered until the next dependency update sweeps it).
+    // Main thread.
+    static u32 Create(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uTemplateHash,
+                      const void* pParameterBlock, u32 uCreationFlags, u32 uCreatorGuid,
+                      Kelto_PFX_EffectInitialiser* pxInitialiser);
+    // Null removes it; the caller keeps ownership. Without one no source is made.
+    static void SetSourceFactory(Kelto_PFX_SourceFactory* pxFactory);
+    static u32 CreateWithDirection(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                                   u32 uTemplateHash, const void* pParameterBlock, u32 uCreationFlags,
+                                   u32 uCreatorGuid, Kelto_PFX_EffectInitialiser* pxInitialiser);
 
     // Registers the effect with the particle system, which gives its ID (0 when refused).
     // The template is looked up by hash, through the active override set.
@@ -80,6 +138,33 @@ public:
     void SetHidden(bool bHidden);
     void Kill();
 
+    // Builds the sources of the template and enters the effect in the system's sets; the state
+    // is destroyed when the template is missing or none of its entries could be made.
+    void InitialiseFromTemplate(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                u32 uTemplateHash, const void* pParameterBlock, u16 usCreationFlags,
+                                u32 uCreatorGuid);
+    void Start();
+    void Pregenerate();
+    // Bits n of the creation flags' camera mask whose camera is active; none without cameras.
+    u8 UpdateVisibility();
+    // Main thread: starts the template's sound when it may play here.
+    void StartSound();
+    void StopSound(bool bNow);
+    s32 GetSoundHandle() const { return m_iSoundHandle; }
+    u32 GetNumSources() const { return (u32)m_apxSources.size(); }
+    Kelto_PFX_Source* GetSource(u32 uIndex) const;
+    void SetCameraMask(u32 uMask);
+    float GetDragScale() const { return m_fDragScale; }
+    void SetDragScale(float fScale) { m_fDragScale = fScale; }
+    void SetReleaseRateScale(float fScale);
+    float GetReleaseRateScale() const { return m_fReleaseRateScale; }
+    void SetCollisionPlane(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xNormal);
+    bool GetCollisionPlane(Kelto_Vector_3* pxPoint, Kelto_Vector_3* pxNormal) const;
+    void SetMainThreadUpdate(bool bOn);
+    const Kelto_Bounding_Box& GetLocalBoundingBox() const { return m_xLocalBoundingBox; }
+    void CalculateBoundingBox();
+    void SetBoundingBox(const Kelto_Bounding_Box& rxBox);
+
     void SetPosition(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation, bool bTeleport);
     void SetPosition(const Kelto_Vector_3& xPosition, bool bTeleport) { SetPosition(xPosition, nullptr, bTeleport); }
     void SetPosition(const Kelto_PFX_MoveRequest& rxMove);
@@ -99,7 +184,7 @@ public:
     Kelto_PFX_EffectState GetState() const { return m_eState; }
     const Kelto_PFX_Effect_Template* GetTemplate() const { return m_pxTemplate; }
     float GetNormalisedAge() const { return m_fNormalisedAge; }
-    void SetNormalisedAge(float fAge) { m_fNormalisedAge = fAge; }
+    void SetNormalisedAge(float fAge);
     u32 GetCreatorGuid() const { return m_uCreatorGuid; }
     u16 GetCreationFlags() const { return m_usCreationFlags; }
     u32 GetStatusFlags() const { return m_uStatusFlags; }
@@ -119,8 +204,15 @@ public:
 protected:
     void SetState(Kelto_PFX_EffectState eState) { m_eState = eState; }
     void SetBoundingBoxValue(const Kelto_Bounding_Box& rxBox) { m_xBoundingBox = rxBox; }
+    // A trail source for a trail entry; none until trail sources exist.
+    virtual Kelto_PFX_Source* CreateTrailSource(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                                u32 uTrailTemplateHash);
 
 private:
+    void PlaceSource(u32 uIndex, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation,
+                     bool bTeleport);
+
+
     const Kelto_PFX_Effect_Template* m_pxTemplate;
     u32 m_uEffectID;
     Kelto_PFX_EffectState m_eState;
@@ -134,6 +226,18 @@ private:
     u8 m_ucVisibleCameraMask;
     Kelto_Bounding_Box m_xBoundingBox;
     Kelto_Bounding_Box m_xRenderBoundingBox;
+    std::vector<Kelto_PFX_Source*> m_apxSources;
+    Kelto_Vector_3 m_xCollisionPoint;
+    Kelto_Vector_3 m_xCollisionNormal;
+    s32 m_iSoundHandle;
+    float m_fLongestLifetime;
+    float m_fDragScale;
+    float m_fReleaseRateScale;
+    float m_fSweptTimer;
+    Kelto_Bounding_Box m_xLocalBoundingBox;
+    Kelto_Bounding_Box m_xSweptBox;
+    Kelto_Bounding_Box m_xPreviousSweptBox;
+    bool m_bAddedInstance;
 };
 
 #endif

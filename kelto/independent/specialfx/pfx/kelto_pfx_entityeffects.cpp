@@ -9,17 +9,19 @@ namespace
 const u32 EFFECT_TEMPLATE_FLAG_LOOPING = 1u << 1;
 } // namespace
 
-u32 Kelto_PFX_SystemEntityEffects::Create(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32, const Kelto_PFX_Volume*,
-                                          u32, u32, Kelto_ClientEntity_PFX_Effect*)
+u32 Kelto_PFX_SystemEntityEffects::Create(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                          u32 uTemplateHash, const Kelto_PFX_Volume* pxVolume, u32 uFlags,
+                                          u32 uCreatorGuid, Kelto_ClientEntity_PFX_Effect*)
 {
-    // Waiting for the particle-effect instance: Kelto_PFX_Effect::Create() with the entity as
-    // its initialiser; no effect is made until then.
-    return KELTO_PFX_INVALID_EFFECT_ID;
+    // The entity sets the plane, render type, spline and age itself once it holds the ID.
+    return Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplateHash, pxVolume, uFlags, uCreatorGuid, nullptr);
 }
 
-void Kelto_PFX_SystemEntityEffects::SetCollisionPlane(u32, const Kelto_Vector_3&, const Kelto_Vector_3&)
+void Kelto_PFX_SystemEntityEffects::SetCollisionPlane(u32 uEffect, const Kelto_Vector_3& xPoint,
+                                                      const Kelto_Vector_3& xNormal)
 {
-    // Waiting for the particle-effect instance: Kelto_PFX_Effect::SetCollisionPlane().
+    if (Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uEffect))
+        pxEffect->SetCollisionPlane(xPoint, xNormal);
 }
 
 void Kelto_PFX_SystemEntityEffects::SetRenderType(u32 uEffect, u32 uRenderType)
@@ -76,4 +78,52 @@ void Kelto_PFX_SystemEntityEffects::Install()
 {
     static Kelto_PFX_SystemEntityEffects s_xEffects;
     Kelto_ClientEntity_PFX_Effect::SetEffectSystem(&s_xEffects);
+    static Kelto_PFX_PickupEffects s_xPickupEffects;
+    Kelto_ClientEntity_PickupObject::SetEffects(&s_xPickupEffects);
+    static Kelto_PFX_AnimationEffects s_xAnimationEffects;
+    Kelto_Animation_Services::SetPFX(&s_xAnimationEffects);
+}
+
+u32 Kelto_PFX_AnimationEffects::CreateEffect(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                             u32 uTemplateHash, u32 uEffectFlags, u32 uCreatorGuid)
+{
+    return Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplateHash, nullptr, uEffectFlags, uCreatorGuid, nullptr);
+}
+
+bool Kelto_PFX_AnimationEffects::DoesEffectExist(u32 uEffect)
+{
+    return Kelto_PFX_System::DoesEffectExist(uEffect);
+}
+
+void Kelto_PFX_AnimationEffects::MoveEffect(u32& ruEffect, const Kelto_Vector_3& xPosition,
+                                            const Kelto_Matrix_3x3& xOrientation, bool bRestartPending)
+{
+    Kelto_PFX_System::MoveEffect(ruEffect, xPosition, &xOrientation, bRestartPending ? 1 : 0);
+}
+
+void Kelto_PFX_AnimationEffects::RestartEffect(u32 uEffect)
+{
+    Kelto_PFX_System::RestartEffect(uEffect);
+}
+
+void Kelto_PFX_AnimationEffects::ReleaseEffect(u32& ruEffect)
+{
+    Kelto_PFX_System::ReleaseEffect(ruEffect);
+}
+
+void Kelto_PFX_AnimationEffects::SetEffectHidden(u32 uEffect, bool bHidden)
+{
+    Kelto_PFX_System::SetEffectHidden(uEffect, bHidden);
+}
+
+u32 Kelto_PFX_PickupEffects::CreateWithDirection(u32 uTemplateHash, const Kelto_Vector_3& xPosition,
+                                                 const Kelto_Vector_3& xDirection, u32 uEffectFlags, u32 uCreatorGuid)
+{
+    return Kelto_PFX_Effect::CreateWithDirection(xPosition, xDirection, uTemplateHash, nullptr, uEffectFlags,
+                                                 uCreatorGuid, nullptr);
+}
+
+void Kelto_PFX_PickupEffects::StopEffect(u32 uHandle, bool bStopEmitting)
+{
+    Kelto_PFX_System::StopEffect(uHandle, !bStopEmitting);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/chunksystem/kelto_chunk_weather.h"
+
 #include <string>
 #include <vector>
 
@@ -108,7 +110,7 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     SFX::Initialise();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{
                                "Kelto_Skybox::BuildDome", "Kelto_Decal_System::Initialise",
-                               "Kelto_Corona_System::Initialise", "Kelto_Skybox::Initialise", "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
+                               "Kelto_Corona_System::Initialise", "Kelto_Skybox::Initialise", "Kelto_Weather_System::Initialise", "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
                                "Kelto_FullScreenSFX_System::Initialise", "Kelto_Affector_System::Initialise",
                                "Kelto_Decal_System::InitialiseVertexBuffers", "Platform_SpecialFXInitialiseHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"corona initialise", "sky initialise", "platform initialise"}));
@@ -117,12 +119,13 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     EXPECT_TRUE(Kelto_SimplexNoise_System::IsInitialised());
     EXPECT_TRUE(Kelto_Affector_System::IsInitialised());
     EXPECT_NE(Kelto_Chunk_SkyboxTarget::GetInstance(), nullptr);
+    EXPECT_NE(Kelto_Chunk_WeatherTarget::GetInstance(), nullptr);
 
     // The update counts the fade on and runs under "SpecialFX".
     Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR, 0.1f, 0xFF000000u, 1, false);
     xClock.StepFrames(1, 0.125f);
     SFX::Update();
-    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Kelto_FullScreenSFX_System::UpdateFade",
+    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Kelto_Weather_System::Update", "Kelto_FullScreenSFX_System::UpdateFade",
                                                      "Kelto_Affector_System::Update", "Kelto_TextureAnimation::Update",
                                                      "Platform_SpecialFXUpdateHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"profile 2 SpecialFX", "platform update", "profile end 2"}));
@@ -133,7 +136,7 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     SFX::Reset();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXResetHook", "Kelto_Decal_System::ResetVertexBuffers",
                                                      "Kelto_Affector_System::Reset", "Kelto_FullScreenSFX_System::Reset",
-                                                     "Kelto_Skybox::Reset", "Kelto_Corona_System::Reset",
+                                                     "Kelto_Weather_System::Reset", "Kelto_Skybox::Reset", "Kelto_Corona_System::Reset",
                                                      "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform reset", "sky release"}));
     EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
@@ -142,12 +145,13 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     SFX::Shutdown();
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXShutdownHook", "Kelto_Decal_System::FreeVertexBuffers",
                                                      "Kelto_Affector_System::Shutdown", "Kelto_FullScreenSFX_System::Shutdown",
-                                                     "Kelto_Skybox::Shutdown", "Kelto_Corona_System::Shutdown",
+                                                     "Kelto_Weather_System::Shutdown", "Kelto_Skybox::Shutdown", "Kelto_Corona_System::Shutdown",
                                                      "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown", "corona shutdown"}));
     EXPECT_FALSE(Kelto_Corona_System::IsInitialised());
     EXPECT_FALSE(Kelto_Affector_System::IsInitialised());
     EXPECT_EQ(Kelto_Chunk_SkyboxTarget::GetInstance(), nullptr);
+    EXPECT_EQ(Kelto_Chunk_WeatherTarget::GetInstance(), nullptr);
 
     // Started again, the engine keeps the noise tables of the run without a report.
     Kelto_TestAssertCapture xAsserts;

@@ -167,8 +167,7 @@ void Talmor_AnimationEvent_System::PlayEvent(u32 uEventType, Kelto_ClientEntity_
 
     if (uParticleEffect)
     {
-        // Waiting for the special effects: Kelto_PFX_Effect::Create() with creation flags 15, creator GUID 999
-        // and no creator object; the client objects' effects stand for it until then.
+        // The client objects' effects make it (Kelto_PFX_Effect::Create, creation flags 15, no creator object).
         if (Kelto_PhysicalObject_Effects* pxEffects = Kelto_ClientEntity_PhysicalObject::GetEffects())
             pxEffects->PlayOneShotPFX(uParticleEffect, xPosition, xOrientation, NO_ENTITY);
     }

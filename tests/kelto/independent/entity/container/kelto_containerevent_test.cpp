@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -985,9 +987,12 @@ TEST_F(ContainerEventTest, TheEffectActionFindsItsAttachmentAgainWhenItsParentWe
     std::unique_ptr<Kelto_EventActionCache> pxCache(xAction.CreateCache(xContexts));
     auto* pxEffect = static_cast<Kelto_EventActionCache_ContainerAttachmentPlayOneshotPFX*>(pxCache.get());
     {
+        // The effect is asked for at the attachment; its template is not loaded here.
         Kelto_TestAssertCapture xReports;
         pxCache->Trigger(xContexts);
-        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+        EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
+        EXPECT_TRUE(xReports.Has("No template found for effect (0x51a7b08c)")) << xReports.Text();
+        Kelto_PFX_System::ClearAll();
     }
     EXPECT_EQ(pxEffect->GetParentID(), (u32)ID_INNER_A);
     EXPECT_EQ(pxEffect->GetChildIndex(), 1u);

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_renderqueue.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
+
+namespace
+{
+using kelto_soundevent_test::SoundEventTest;
+using kelto_soundevent_test::SoundEvents;
+
+const u32 uONE_SHOT = 0x51A7B130u;
+const u32 uLOOPING = 0x51A7B131u;
+const u32 uSOURCE = 0x51A7B132u;
+const u32 uPARTICLE = 0x51A7B133u;
+const u32 uWITH_SOUND = 0x51A7B134u;
+const u32 uMISSING = 0x51A7B135u;
+const u32 uLOCAL = 0x51A7B136u;
+
+// A source that records what the effect asks of it; its particle count is the test's.
+class RecordingSource : public Kelto_PFX_Source
+{
+public:
+    RecordingSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
+        : Kelto_PFX_Source(pxEffect, uSOURCE, xPosition, xOrientation)
+    {
+    }
+    void Update(bool, const Kelto_Spline*) override { ++m_iUpdates; }
+    void Render() override {}
+    void Kill(bool bForce) override { m_iKills += bForce ? 100 : 1; }
+    void Restart() override { ++m_iRestarts; }
+    void ComputeBounds(Kelto_Bounding_Box& rxBox, float) override
+    {
+        rxBox.Enclose(m_xPosition - Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+        rxBox.Enclose(m_xPosition + Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    }
+    bool HasParticles() const override { return m_iParticles > 0; }
+    void Move(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3*, bool) override { m_xPosition = xPosition; }
+    void SetAge(float) override {}
+    void Pregenerate(float) override { ++m_iPregenerations; }
+    void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>&, u32&) override {}
+    bool GetRandomParticlePosition(Kelto_Vector_3&, float) override { return false; }
+    u32 GetRenderSortKey(u32 uPriority) const override { return uPriority + 1; }
+
+    int m_iUpdates = 0;
+    int m_iKills = 0;
+    int m_iRestarts = 0;
+    int m_iPregenerations = 0;
+    int m_iParticles = 0;
+};
+
+class RecordingFactory : public Kelto_PFX_SourceFactory
+{
+public:
+    Kelto_PFX_Source* CreateParticleSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition,
+                                           const Kelto_Matrix_3x3& xOrientation, u32, const void*) override
+    {
+        RecordingSource* pxSource = new RecordingSource(pxEffect, xPosition, xOrientation);
+        m_apxMade.push_back(pxSource);
+        return pxSource;
+    }
+    Kelto_PFX_Source* CreateTrailSource(Kelto_PFX_Effect*, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32) override
+    {
+        return nullptr;
+    }
+    std::vector<RecordingSource*> m_apxMade;
+};
+
+class CountingInitialiser : public Kelto_PFX_EffectInitialiser
+{
+public:
+    void Apply(Kelto_PFX_Effect* pxEffect) override { pxEffect->SetDragScale(0.25f), ++m_iCalls; }
+    int m_iCalls = 0;
+};
+
+class PFXEffectTest : public SoundEventTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundEventTest::SetUp();
+        Kelto_PFX_System::Initialise();
+        Kelto_PFX_Effect::SetSourceFactory(&m_xFactory);
+        m_iCameras = Kelto_Camera::GetNumberOfCameras();
+        Kelto_Camera::SetNumberOfCameras(1);
+        Kelto_Camera::SetCurrentCamera(0);
+        Kelto_Camera::SetActive(true);
+
+        Kelto_PFX_Particle_Template* pxParticle = new Kelto_PFX_Particle_Template();
+        pxParticle->m_fLifetime = 0.125f;
+        Kelto_PFX_ParticleTemplateStorage::Get().Add(uPARTICLE, pxParticle, "pfxtest_particle");
+        Kelto_PFX_Source_Template* pxSource = new Kelto_PFX_Source_Template();
+        pxSource->m_uParticleTemplateHash = uPARTICLE;
+        Kelto_PFX_SourceTemplateStorage::Get().Add(uSOURCE, pxSource, "pfxtest_source");
+        AddEffect(uONE_SHOT, "pfxtest_oneshot", 0.5f, 0);
+        AddEffect(uLOOPING, "pfxtest_looping", 0.5f, Kelto_PFX_Effect::TEMPLATE_LOOPING | Kelto_PFX_Effect::TEMPLATE_PREGENERATE);
+        AddEffect(uWITH_SOUND, "pfxtest_sound", 2.0f, 0)->m_uSoundEventHash = Kelto_GetHashID("pfxtest_loop_sound");
+        AddEffect(uLOCAL, "pfxtest_local", 2.0f, 0);
+        m_xAsserts.Clear();
+    }
+    void TearDown() override
+    {
+        Kelto_PFX_System::ClearAll();
+        Kelto_PFX_System::UnloadTemplates();
+        Kelto_PFX_System::Shutdown();
+        Kelto_PFX_Effect::SetSourceFactory(nullptr);
+        Kelto_Camera::SetCurrentCamera(0);
+        Kelto_Camera::SetActive(false);
+        Kelto_Camera::SetNumberOfCameras(m_iCameras);
+        SoundEventTest::TearDown();
+    }
+
+    static Kelto_PFX_Effect_Template* AddEffect(u32 uHash, const char* szName, float fDuration, u32 uFlags)
+    {
+        Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+        pxTemplate->m_uNumSources = 1;
+        pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+        pxTemplate->m_pxSources[0].m_uTemplateHash = uSOURCE;
+        pxTemplate->m_fDuration = fDuration;
+        pxTemplate->m_uFlags = uFlags;
+        pxTemplate->m_uSoundEventHash = 0;
+        Kelto_PFX_EffectTemplateStorage::Get().Add(uHash, pxTemplate, szName);
+        return pxTemplate;
+    }
+    static u32 Make(u32 uHash, u32 uFlags = 0x1, Kelto_PFX_EffectInitialiser* pxInitialiser = nullptr)
+    {
+        return Kelto_PFX_Effect::Create(Kelto_Vector_3(10.0f, 0.0f, 0.0f), Kelto_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1),
+                                        uHash, nullptr, uFlags, 11950, pxInitialiser);
+    }
+    static Kelto_PFX_Effect* Effect(u32 uID) { return Kelto_PFX_System::GetEffect(uID); }
+    // One frame of 1/8 s (exact in binary, below the clock's longest frame) and the effect's update.
+    void Step(Kelto_PFX_Effect* pxEffect, float fSeconds = 0.125f)
+    {
+        m_xClock.StepFrames(1, fSeconds);
+        if (pxEffect->GetState() == KELTO_PFX_EFFECT_RUNNING || pxEffect->GetState() == KELTO_PFX_EFFECT_STOPPING)
+            pxEffect->Update();
+    }
+
+    RecordingFactory m_xFactory;
+    s32 m_iCameras = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Silent, PFXEffectTest, ::testing::Values(false));
+} // namespace
+
+TEST_P(PFXEffectTest, CreateRefusesUnsetAndMissingTemplatesAndAppliesTheInitialiserOtherwise)
+{
+    CountingInitialiser xInitialiser;
+    EXPECT_EQ(Make(0, 0x1, &xInitialiser), KELTO_PFX_INVALID_EFFECT_ID);
+    EXPECT_EQ(m_xAsserts.Count("unset template hash"), 1u);
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+
+    EXPECT_EQ(Make(uMISSING, 0x1, &xInitialiser), KELTO_PFX_INVALID_EFFECT_ID);
+    EXPECT_EQ(m_xAsserts.Count("No template found for effect (0x51a7b135)"), 1u);
+    // Registered but dead: the next dependency update deletes it.
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 1u);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_EFFECTS), 0u);
+    EXPECT_EQ(xInitialiser.m_iCalls, 0);
+
+    const u32 uID = Make(uONE_SHOT, 0x1, &xInitialiser);
+    ASSERT_NE(uID, KELTO_PFX_INVALID_EFFECT_ID);
+    EXPECT_EQ(xInitialiser.m_iCalls, 1);
+    Kelto_PFX_Effect* pxEffect = Effect(uID);
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_FLOAT_EQ(pxEffect->GetDragScale(), 0.25f);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_RUNNING);
+    EXPECT_EQ(pxEffect->GetNumSources(), 1u);
+    EXPECT_EQ(pxEffect->GetTemplate()->m_uInstanceCount, 1u);
+    // The box of the sources, and the same box relative to the position.
+    EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(9.0f, 11.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+    EXPECT_EQ(pxEffect->GetLocalBoundingBox(), Kelto_Bounding_Box(-1.0f, 1.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+    EXPECT_EQ(pxEffect->GetSource(1), nullptr);
+    EXPECT_EQ(m_xAsserts.Count("Source out of range. Creator Guid 11950"), 1u);
+    const Kelto_PFX_Effect_Template* pxTemplate = pxEffect->GetTemplate();
+    Kelto_PFX_System::ClearAll();
+    EXPECT_EQ(pxTemplate->m_uInstanceCount, 0u);
+}
+
+TEST_P(PFXEffectTest, OneShotStopsAfterItsDurationAndIsKilledOnceItsParticlesAreGone)
+{
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uONE_SHOT));
+    ASSERT_NE(pxEffect, nullptr);
+    RecordingSource* pxSource = m_xFactory.m_apxMade.back();
+    pxSource->m_iParticles = 3;
+    // 1/8 s frames of a 0.5 s effect: age 0.25, 0.5, 0.75, 1.0 (not past 1), then 1.25.
+    for (int i = 0; i < 4; ++i)
+    {
+        Step(pxEffect);
+        EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_RUNNING) << i;
+    }
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    pxSource->m_iParticles = 0;
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_DESTROYED);
+}
+
+TEST_P(PFXEffectTest, LoopingEffectRestartsWithTheFramesStepAsItsAge)
+{
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uLOOPING));
+    ASSERT_NE(pxEffect, nullptr);
+    RecordingSource* pxSource = m_xFactory.m_apxMade.back();
+    EXPECT_EQ(pxSource->m_iPregenerations, 1);
+    for (int i = 0; i < 4; ++i)
+        Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetNormalisedAge(), 1.0f);
+    EXPECT_EQ(pxSource->m_iRestarts, 1);
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_RUNNING);
+    EXPECT_EQ(pxEffect->GetNormalisedAge(), 0.25f);
+    EXPECT_EQ(pxSource->m_iRestarts, 2);
+    // Once more when it was first seen; a loop does not pregenerate again.
+    EXPECT_EQ(pxSource->m_iPregenerations, 2);
+}
+
+TEST_P(PFXEffectTest, StandbyOnKillKeepsTheIDAndRestartPregeneratesAgain)
+{
+    const u32 uID = Make(uLOOPING, 0x1 | Kelto_PFX_Effect::CREATE_STANDBY_ON_KILL);
+    Kelto_PFX_Effect* pxEffect = Effect(uID);
+    ASSERT_NE(pxEffect, nullptr);
+    RecordingSource* pxSource = m_xFactory.m_apxMade.back();
+    pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_STOP_NOW);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_STANDBY);
+    EXPECT_EQ(pxSource->m_iKills, 100);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_TRUE(Kelto_PFX_System::IsEffectValid(uID));
+    pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_RESTART);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_RUNNING);
+    EXPECT_EQ(pxSource->m_iPregenerations, 2);
+    // A running effect ignores a restart; 0 and -1 are reported, 7 ignored.
+    pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_RESTART);
+    EXPECT_EQ(pxSource->m_iRestarts, 2);
+    for (s32 iCommand : {0, -1, 7})
+    {
+        Kelto_TestAssertCapture xReports;
+        pxEffect->ExecuteCommand(iCommand);
+        EXPECT_EQ(xReports.Count("Invalid PFX command id"), iCommand == 7 ? 0u : 1u) << iCommand;
+    }
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_RUNNING);
+    // A parked start creates the effect in standby.
+    Kelto_PFX_Effect* pxParked = Effect(Make(uLOOPING, 0x1 | Kelto_PFX_Effect::CREATE_PARKED));
+    ASSERT_NE(pxParked, nullptr);
+    EXPECT_EQ(pxParked->GetState(), KELTO_PFX_EFFECT_STANDBY);
+}
+
+TEST_P(PFXEffectTest, HiddenOrUnseenEffectsAgeButQueueNothing)
+{
+    Kelto_PFX_RenderQueue* pxQueue = Kelto_PFX_System::GetRenderQueue(KELTO_PFX_RENDER_TYPE_PRE_TONEMAP);
+    ASSERT_NE(pxQueue, nullptr);
+    struct Case
+    {
+        u32 uFlags;
+        bool bHide;
+        u32 uQueued;
+        u8 ucMask;
+    };
+    const Case axCases[] = {
+        {0x1, false, 1, 0x1}, // seen by camera 0
+        {0x1, true, 0, 0x1},  // hidden: still visible, never queued
+        {0x2, false, 0, 0x0}, // only camera 1 may see it, and it is not active
+        {0x0, false, 0, 0x0}, // no camera bits: never visible
+    };
+    for (const Case& rxCase : axCases)
+    {
+        pxQueue->Clear();
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uONE_SHOT, rxCase.uFlags));
+        ASSERT_NE(pxEffect, nullptr);
+        pxEffect->SetHidden(rxCase.bHide);
+        Step(pxEffect);
+        EXPECT_EQ(pxEffect->GetNormalisedAge(), 0.25f) << rxCase.uFlags;
+        EXPECT_EQ(m_xFactory.m_apxMade.back()->m_iUpdates, 1) << rxCase.uFlags;
+        EXPECT_EQ(pxQueue->GetCount(), rxCase.uQueued) << rxCase.uFlags << rxCase.bHide;
+        EXPECT_EQ(pxEffect->GetVisibleCameraMask(), rxCase.ucMask) << rxCase.uFlags;
+    }
+}
+
+TEST_P(PFXEffectTest, MovesKeepTheBoxAroundThePositionsVisited)
+{
+    Kelto_PFX_Effect* pxLocal = Effect(Make(uLOCAL, 0x1 | Kelto_PFX_Effect::CREATE_CARRY_PARTICLES));
+    Kelto_PFX_Effect* pxWorld = Effect(Make(uONE_SHOT));
+    ASSERT_NE(pxLocal, nullptr);
+    ASSERT_NE(pxWorld, nullptr);
+    Step(pxLocal);
+    Step(pxWorld);
+    pxLocal->SetPosition(Kelto_Vector_3(20.0f, 0.0f, 0.0f), false);
+    pxWorld->SetPosition(Kelto_Vector_3(20.0f, 0.0f, 0.0f), false);
+    // Local space: the local box at the new place, no displacement; the sources moved along.
+    EXPECT_EQ(pxLocal->GetBoundingBox(), Kelto_Bounding_Box(19.0f, 21.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+    EXPECT_EQ(pxLocal->GetDisplacement(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_xFactory.m_apxMade[0]->GetPosition(), Kelto_Vector_3(20.0f, 0.0f, 0.0f));
+    // World space: both places inside, and the movement as its displacement.
+    EXPECT_EQ(pxWorld->GetBoundingBox(), Kelto_Bounding_Box(9.0f, 21.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+    EXPECT_EQ(pxWorld->GetDisplacement(), Kelto_Vector_3(10.0f, 0.0f, 0.0f));
+    // After one particle lifetime (1/8 s) the old place drops out of the box with the next interval.
+    Step(pxWorld);
+    Step(pxWorld);
+    EXPECT_EQ(pxWorld->GetBoundingBox(), Kelto_Bounding_Box(19.0f, 21.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+}
+
+TEST_P(PFXEffectTest, TheSoundStartsInRangeAndAStoppingEffectStopsItsEndlessSound)
+{
+    Kelto_SoundEvent* pxEvent = Simple("pfxtest_loop_sound", true);
+    pxEvent->m_fOuterRadius = 50.0f;
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uWITH_SOUND));
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_EQ(Kelto_PFX_System::GetNumRegistered(KELTO_PFX_REGISTRY_SOUND), 1u);
+    pxEffect->UpdateSound();
+    ASSERT_NE(pxEffect->GetSoundHandle(), -1);
+    EXPECT_TRUE(SoundEvents::IsEventEndless(pxEffect->GetSoundHandle()));
+    m_xFactory.m_apxMade.back()->m_iParticles = 0;
+    pxEffect->ExecuteCommand(KELTO_PFX_COMMAND_STOP_EMITTING);
+    // The sound keeps it alive until the next sound update stops it.
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    pxEffect->UpdateSound();
+    EXPECT_EQ(pxEffect->GetSoundHandle(), -1);
+    Step(pxEffect);
+    EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_DESTROYED);
+}
+
+TEST_P(PFXEffectTest, TheSoundWaitsForRangeAndForAFreeInstance)
+{
+    struct Case
+    {
+        float fRadius;
+        u32 uMax;
+        bool bPlays;
+    };
+    // The effect is 10 m from the listener; one instance of the event already plays.
+    const Case axCases[] = {{50.0f, 2, true}, {5.0f, 0, false}, {50.0f, 1, false}, {50.0f, 0, true}};
+    SoundEvents::SetDefaultMaxInstances(0);
+    Kelto_SoundEvent* pxEvent = Simple("pfxtest_loop_sound", true);
+    s32 iOther = -1;
+    const Kelto_Vector_3 xOrigin(0.0f, 0.0f, 0.0f);
+    pxEvent->m_fOuterRadius = 50.0f;
+    SoundEvents::PlayEvent(pxEvent, &iOther, &xOrigin);
+    ASSERT_NE(iOther, -1);
+    for (const Case& rxCase : axCases)
+    {
+        pxEvent->m_fOuterRadius = rxCase.fRadius;
+        pxEvent->m_uMaxInstances = rxCase.uMax;
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uWITH_SOUND));
+        ASSERT_NE(pxEffect, nullptr);
+        pxEffect->UpdateSound();
+        EXPECT_EQ(pxEffect->GetSoundHandle() != -1, rxCase.bPlays) << rxCase.fRadius << " " << rxCase.uMax;
+        EXPECT_EQ((pxEffect->GetStatusFlags() & Kelto_PFX_Effect::FLAG_SOUND_PENDING) == 0, rxCase.bPlays);
+        pxEffect->StopSound(true);
+    }
+    SoundEvents::StopEvent(&iOther);
+}
+
+TEST_P(PFXEffectTest, StatsLinesNameTheEffectItsSourceAndState)
+{
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uONE_SHOT));
+    ASSERT_NE(pxEffect, nullptr);
+    const std::string sEffectFile = std::string(Kelto_LogFile_GetDirectory()) + "/pfx_effect_stats.txt";
+    const std::string sSourceFile = std::string(Kelto_LogFile_GetDirectory()) + "/pfx_source_stats.txt";
+    Kelto_LogFile_Manager::GetInstance().Close(KELTO_PFX_EFFECT_STATS_FILE);
+    Kelto_LogFile_Manager::GetInstance().Close(KELTO_PFX_SOURCE_STATS_FILE);
+    std::remove(sEffectFile.c_str());
+    std::remove(sSourceFile.c_str());
+    Step(pxEffect);
+    pxEffect->DumpStats();
+    Kelto_LogFile_Manager::GetInstance().Close(KELTO_PFX_EFFECT_STATS_FILE);
+    Kelto_LogFile_Manager::GetInstance().Close(KELTO_PFX_SOURCE_STATS_FILE);
+    auto Read = [](const std::string& sPath) {
+        std::ifstream xFile(sPath, std::ios::binary);
+        std::stringstream xText;
+        xText << xFile.rdbuf();
+        return xText.str();
+    };
+    const std::string sID = std::to_string(pxEffect->GetEffectID());
+    // No live particles yet; the source template's 32 at most.
+    EXPECT_EQ(Read(sEffectFile).rfind(sID + "\t11950\tpfxtest_oneshot\t0\t32\trunning\tVisible\r\n", 0), 0u);
+    EXPECT_EQ(Read(sSourceFile).rfind(sID + "\t11950\tpfxtest_source\t0\t32\trunning\tVisible\r\n", 0), 0u);
+}
+
+TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
+{
+    Kelto_PFX_SystemEntityEffects xEntities;
+    Kelto_PFX_PickupEffects xPickups;
+    Kelto_PFX_AnimationEffects xAnimations;
+    const Kelto_Vector_3 xAt(1.0f, 2.0f, 3.0f);
+    const Kelto_Matrix_3x3 xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    const u32 auIDs[] = {
+        xEntities.Create(xAt, xIdentity, uONE_SHOT, nullptr, 0x1, 11951, nullptr),
+        xPickups.CreateWithDirection(uONE_SHOT, xAt, Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0x1, 11952),
+        xAnimations.CreateEffect(xAt, xIdentity, uONE_SHOT, 0x1, 11953),
+    };
+    for (u32 u = 0; u < 3; ++u)
+    {
+        const Kelto_PFX_Effect* pxEffect = Effect(auIDs[u]);
+        ASSERT_NE(pxEffect, nullptr) << u;
+        EXPECT_EQ(pxEffect->GetCreatorGuid(), 11951u + u);
+        EXPECT_EQ(pxEffect->GetPosition(), xAt);
+    }
+    // The plane reaches the effect; a pickup's stop lets the particles play out.
+    xEntities.SetCollisionPlane(auIDs[0], xAt, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_Vector_3 xPoint, xNormal;
+    EXPECT_TRUE(Effect(auIDs[0])->GetCollisionPlane(&xPoint, &xNormal));
+    EXPECT_EQ(xNormal, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    xPickups.StopEffect(auIDs[1], true);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Effect(auIDs[1])->GetState(), KELTO_PFX_EFFECT_STOPPING);
+    // A missing template makes nothing through any front.
+    EXPECT_EQ(xAnimations.CreateEffect(xAt, xIdentity, uMISSING, 0x1, 11953), KELTO_PFX_INVALID_EFFECT_ID);
+}
