@@ -10,14 +10,35 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
 {
+// The vehicles' persistent effects and bursts are the particle system's effects.
+class ParticleVehicleEffects : public Talmor_Vehicle_Effects
+{
+public:
+    u32 Create(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uTemplateHash, u32 uFlags,
+               u32 uCreatorGuid) override
+    {
+        return Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplateHash, nullptr, uFlags, uCreatorGuid, nullptr);
+    }
+    void Move(u32 uHandle, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override
+    {
+        Kelto_PFX_System::MoveEffect(uHandle, xPosition, &xOrientation, 0);
+    }
+    void Restart(u32 uHandle) override { Kelto_PFX_System::RestartEffect(uHandle); }
+    void Stop(u32 uHandle, bool bImmediate) override { Kelto_PFX_System::StopEffect(uHandle, bImmediate); }
+    void Release(u32& ruHandle) override { Kelto_PFX_System::ReleaseEffect(ruHandle); }
+};
+
 Talmor_Vehicle_Effects*& InstalledEffects()
 {
-    static Talmor_Vehicle_Effects* s_pxEffects = nullptr;
+    static ParticleVehicleEffects s_xParticleEffects;
+    static Talmor_Vehicle_Effects* s_pxEffects = &s_xParticleEffects;
     return s_pxEffects;
 }
 

@@ -19,9 +19,8 @@ class Kelto_Message;
 class Kelto_PhysicalObject_Skin;
 class Talmor_ClientEntity_Vehicle;
 
-// The particle system's moves, restarts, stops and releases implement the rest of this once
-// effects can be made. None installed: no effect is made and every handle stays 0.
-// Waiting for the particle-effect instance: Kelto_PFX_Effect::Create().
+// The effects a vehicle makes at its markers: the particle system's unless another is installed;
+// with none installed no effect is made and every handle stays 0.
 class Talmor_Vehicle_Effects
 {
 public:

@@ -97,7 +97,7 @@ Talmor_ThrowArcPreview::~Talmor_ThrowArcPreview() { StopTrail(); }
 void Talmor_ThrowArcPreview::StopTrail()
 {
     // The trail is then stopped at once through the particle system and its handle dropped.
-    // Waiting for the particle-effect instance: Kelto_PFX_Effect::Create() makes the trail.
+    // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath(), without which no trail is made.
     m_bTrailShown = false;
 }
 
@@ -184,9 +184,9 @@ void Talmor_ThrowArcPreview::Update()
         return;
     if (m_uPointCount > 2)
     {
-        // Waiting for the special effects: Kelto_PFX_Effect::Create() of the trail template at the start pose
-        // (flags uTRAIL_EFFECT_FLAGS, creator 999), or Kelto_PFX_Effect::SetTransform() of the one out; then its
-        // trail path set to the points and its first trail's fade to m_fFade.
+        // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath() of the points on the trail template's
+        // effect (made at the start pose with flags uTRAIL_EFFECT_FLAGS and creator 999, or the one out moved there),
+        // and its first trail's fade set to m_fFade.
         m_bTrailShown = true;
     }
     else

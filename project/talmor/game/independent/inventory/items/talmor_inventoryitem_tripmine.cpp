@@ -182,8 +182,10 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
         m_xMineOrientation.ToMatrix(xMineMatrix);
         m_pxMineModel->SetPositionAndOrientation(m_xMinePosition, xMineMatrix);
     }
-    // Waiting for the special effects: Kelto_PFX_Effect::Create() of the ground effect (0x48FA4770) at the ground below
-    // the mine, by its material response's effect link.
+    // Waiting for the game's collision effects: Talmor_CollisionFX_System::CreateEffect() of the effect that the
+    // response of the material hit by a 0.5 line of sight from 0.25 below the mine along its up axis links to
+    // (Talmor_CollisionFX_System::GetMaterialLinkOf()), at the hit point, when the blueprint names a ground effect
+    // (0x48FA4770).
     if (Talmor_Game_Core::IsLocalPlayerGuid(uOwner))
     {
         s_pxCurrent = this;

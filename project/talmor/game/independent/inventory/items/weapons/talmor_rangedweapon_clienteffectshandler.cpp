@@ -277,8 +277,8 @@ void Talmor_RangedWeapon_TrailPool::CreateTrail(const Kelto_Vector_3& xDirection
     if (!s_pxTrailSlots || !pxPoints)
         return;
     FreeEndedTrails();
-    // Waiting for the special effects: Kelto_PFX_Effect::CreateWithDirection() through the installed
-    // trail effects; without them no trail is drawn.
+    // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath() behind the installed trail effects;
+    // without them no trail is drawn.
     if (!s_pxTrailEffects)
         return;
     if (uFirst > uTotal)
@@ -871,8 +871,8 @@ void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate,
         return;
     const u32 uFlags = uEFFECT_FLAGS | (IsUserLocalPlayer() ? uLOCAL_EFFECT_FLAG : 0u);
     (void)uFlags;
-    // Waiting for the special effects: Talmor_GlintPFX::Create() with the ages, or Kelto_PFX_Effect::Create(),
-    // at the marker of the weapon model with the owner's GUID as creator, attached there to follow it.
+    // Waiting for the game's skin effects: Talmor_GlintPFX::Create() with the ages (a plain effect for ages
+    // (0, 1)), at the marker of the weapon model with the owner's GUID as creator, attached there to follow it.
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::CreateScopeGlint()
