@@ -3,6 +3,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
@@ -19,7 +20,7 @@ public:
     // initialisation.
     bool Provides(Part ePart) const override
     {
-        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES || ePart == PART_SOUND_EVENTS ||
+        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES || ePart == PART_SOUND_EVENTS || ePart == PART_PHONONS ||
                (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
     }
 
@@ -106,9 +107,8 @@ public:
         rxEvent.SetPlaybackType(static_cast<u32>(iType));
     }
 
-    // The group not provided: never called by the readers.
-    Kelto_Phonon* CreatePhonon(u32) override { return nullptr; }
-    void FinishPhonon(Kelto_Phonon&) override {}
+    Kelto_Phonon* CreatePhonon(u32 uGuid) override { return Kelto_Phonon_System::CreatePhonon(uGuid); }
+    void FinishPhonon(Kelto_Phonon& rxPhonon) override { Kelto_Phonon_System::FinishPhonon(rxPhonon); }
 };
 
 // The streamed sounds; the background-sound members keep what the readers do with nothing

@@ -6,6 +6,7 @@
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
@@ -23,6 +24,16 @@ void AudioSystemInitialise()
     Kelto_Audio_System::Initialise();
     Kelto_Audio_ChunkAdapter::Install();
 }
+void PhononSystemInitialise()
+{
+    Kelto_Phonon_System::Initialise();
+    Kelto_Phonon_System::InstallForSoundControllers();
+}
+void PhononSystemShutdown()
+{
+    Kelto_Phonon_System::UninstallForSoundControllers();
+    Kelto_Phonon_System::Shutdown();
+}
 void AudioSystemShutdown()
 {
     Kelto_Audio_ChunkAdapter::Uninstall();
@@ -38,8 +49,8 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
      &Kelto_SoundEvent_System::Reset, &Kelto_SoundEvent_System::Shutdown},
     // Waiting for the audio systems: Kelto_Dialogue_System::Initialise(), Update(), Reset() and Shutdown().
     {"Kelto_Dialogue_System", nullptr, nullptr, nullptr, nullptr},
-    // Waiting for the audio systems: Kelto_Phonon_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_Phonon_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Phonon_System", &PhononSystemInitialise, &Kelto_Phonon_System::Update, &Kelto_Phonon_System::Reset,
+     &PhononSystemShutdown},
     // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::Initialise(), Update(), Reset() and
     // Shutdown().
     {"Kelto_StreamingBackgroundSound_System", nullptr, nullptr, nullptr, nullptr},
