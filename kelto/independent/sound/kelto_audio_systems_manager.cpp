@@ -4,6 +4,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
+#include "kelto/independent/sound/kelto_audiodebug.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_phonon.h"
@@ -58,8 +59,7 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
      &Kelto_Dynamic_Music_System::Reset, &Kelto_Dynamic_Music_System::Shutdown},
     {"Kelto_ReverbVolume_System", &Kelto_ReverbVolume_System::Initialise, &Kelto_ReverbVolume_System::Update,
      &Kelto_ReverbVolume_System::Reset, &Kelto_ReverbVolume_System::Shutdown},
-    // Waiting for the audio systems: Kelto_Audio_DebugTool::Initialise() and Shutdown().
-    {"Kelto_Audio_DebugTool", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Audio_DebugTool", &Kelto_AudioDebug::Initialise, nullptr, nullptr, &Kelto_AudioDebug::Shutdown},
     {"Kelto_PC_Steamworks", nullptr, nullptr, &Kelto_PC_Steamworks::ResetClientList, nullptr},
 };
 
