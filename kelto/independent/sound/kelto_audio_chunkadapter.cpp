@@ -10,6 +10,7 @@
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_storage.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
 namespace
 {
@@ -111,22 +112,29 @@ public:
     void FinishPhonon(Kelto_Phonon& rxPhonon) override { Kelto_Phonon_System::FinishPhonon(rxPhonon); }
 };
 
-// The streamed sounds; the background-sound members keep what the readers do with nothing
-// installed (a controller GUID counter of their own, everything else dropped).
+// The streamed sounds and the background sounds' zones.
 class StreamingChunkAdapter : public Kelto_Chunk_StreamingSoundSystem
 {
 public:
-    s32 GetNumberOfZones() override { return 0; }
-    void DeleteCurrentStreams() override {}
+    s32 GetNumberOfZones() override { return Kelto_StreamingBackgroundSound_System::GetNumberOfSounds(); }
+    void DeleteCurrentStreams() override { Kelto_StreamingBackgroundSound_System::StopAll(); }
     void SetNextControllerGuid(u32 uGuid) override { m_uNextControllerGuid = uGuid; }
     u32 AllocateControllerGuid() override { return m_uNextControllerGuid++; }
-    void SetDefaultSound(const Kelto_StreamingBackgroundSound_Default&) override {}
-    void SetFlags(u32) override {}
-    void SetZones(std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>>&,
-                  std::unique_ptr<Kelto_AABB_Tree>&) override
+    void SetDefaultSound(const Kelto_StreamingBackgroundSound_Default& xDefault) override
     {
+        Kelto_StreamingBackgroundSound_System::SetDefaultSound(xDefault.m_uSoundKey, xDefault.m_fVolume,
+                                                               xDefault.m_uPriority);
     }
-    Kelto_StreamingBackgroundSound_Zone* GetZone(s32) override { return nullptr; }
+    void SetFlags(u32 uFlags) override { Kelto_StreamingBackgroundSound_System::SetFlags(uFlags); }
+    void SetZones(std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>>& rapxZones,
+                  std::unique_ptr<Kelto_AABB_Tree>& rpxTree) override
+    {
+        Kelto_StreamingBackgroundSound_System::SetZones(rapxZones, rpxTree);
+    }
+    Kelto_StreamingBackgroundSound_Zone* GetZone(s32 iIndex) override
+    {
+        return Kelto_StreamingBackgroundSound_System::GetZone(iIndex);
+    }
     void RegisterStreamedSound(const char* szName, const char* szPath, u32 uOffset, bool bFlag) override
     {
         Kelto_Audio_System::AddStreamInfo(szName, szPath, uOffset, bFlag ? 1u : 0u, 0u);

@@ -11,6 +11,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
@@ -52,9 +53,9 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
     {"Kelto_Dialogue_System", nullptr, nullptr, nullptr, nullptr},
     {"Kelto_Phonon_System", &PhononSystemInitialise, &Kelto_Phonon_System::Update, &Kelto_Phonon_System::Reset,
      &PhononSystemShutdown},
-    // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::Initialise(), Update(), Reset() and
-    // Shutdown().
-    {"Kelto_StreamingBackgroundSound_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_StreamingBackgroundSound_System", &Kelto_StreamingBackgroundSound_System::Initialise,
+     &Kelto_StreamingBackgroundSound_System::Update, &Kelto_StreamingBackgroundSound_System::Reset,
+     &Kelto_StreamingBackgroundSound_System::Shutdown},
     {"Kelto_Dynamic_Music_System", &Kelto_Dynamic_Music_System::Initialise, &Kelto_Dynamic_Music_System::Update,
      &Kelto_Dynamic_Music_System::Reset, &Kelto_Dynamic_Music_System::Shutdown},
     {"Kelto_ReverbVolume_System", &Kelto_ReverbVolume_System::Initialise, &Kelto_ReverbVolume_System::Update,
