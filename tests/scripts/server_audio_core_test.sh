@@ -1,6 +1,7 @@
 #!/bin/bash
 # The audio core on the real server binary. Before any level the console answers the three
 # "Audio." variables with their defaults and refuses a distance filter range outside 0 to 200;
+# the audio debug tool's mode command makes it visible and its opacity refuses 2;
 # the reverb and streamed-sound tables are empty. A match on the generated "TestLevel2", whose
 # sound chunks hold two reverb presets ("RVBP") and two streamed sounds in three "ASTS"
 # versions, keeps both presets and both sounds in the audio system's tables; its reverb
@@ -62,6 +63,13 @@ ask "Audio.Occlusion.Enable" "Audio.Occlusion.Enable: true"
 ask "Audio.Distance_Filter.MinRange 250" \
     "Could not set floating point variable 'Audio.Distance_Filter.MinRange' because value specified was outside permitted range."
 ask "Audio.Distance_Filter.MinRange" "Audio.Distance_Filter.MinRange: 50.000000"
+# The audio debug tool: a mode command shows the panel; the opacity keeps to 0.05 .. 1.
+ask "Audio.DebugTool.Visible" "Audio.DebugTool.Visible: false"
+type_lines "Audio.DebugTool.Modes.Mixers"
+ask "Audio.DebugTool.Visible" "Audio.DebugTool.Visible: true"
+ask "Audio.DebugTool.Opacity 2" \
+    "Could not set floating point variable 'Audio.DebugTool.Opacity' because value specified was outside permitted range."
+ask "PrimitiveRender.AudioDebug" "PrimitiveRender.AudioDebug: true"
 ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Size: 0"
 ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 0"
 

@@ -19,6 +19,7 @@
 #include "kelto/independent/sound/kelto_audio_dsp.h"
 #include "kelto/independent/sound/kelto_audio_graph.h"
 #include "kelto/independent/sound/kelto_audio_reverb.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
@@ -58,40 +59,7 @@ static const s32 KELTO_SOUND_PLAYABLE_EVENT = 1;
 
 // Samples and events are the sound event system's (kelto_soundevent.h).
 
-static const u32 KELTO_PHONON_GUID_UNREGISTERED = 999;
-
-struct Kelto_Phonon
-{
-    static const u32 FLAG_BOX = 0x1u;
-    static const u32 FLAG_INITIALLY_ON = 0x2u;
-    static const u32 FLAG_CLIPPED = 0x4u;
-    static const u32 FLAG_CLIP_MODE = 0x8u;
-    static const u32 FLAG_ORIENTED_BOX = 0x10u;
-    static const u32 FLAG_20 = 0x20u;
-    static const u32 FLAG_100 = 0x100u;
-    static const u32 FLAG_200 = 0x200u;
-
-    u32 m_uGuid = KELTO_PHONON_GUID_UNREGISTERED;
-    Kelto_SoundEvent* m_pxEvent = nullptr;
-    u32 m_uEventHash = 0;
-    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Quat m_xOrientation = Kelto_Maths::IdentityQuat;
-    float m_fMinimumDistance = 0.0f;
-    float m_fMaximumDistance = 0.0f;
-    float m_fSecondaryRadius = 0.0f;
-    Kelto_Vector_3 m_xBoxCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    Kelto_Vector_3 m_xBoxHalfExtents = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    u32 m_uFlags = 0;
-    Kelto_VolumeGroup m_xClipVolume;
-    float m_fValue = -1.0e30f;
-    Kelto_Bounding_Box m_xBoundingBox;
-    float m_fClipValue = 0.0f;
-    float m_fValueB = 0.0f;
-    // Set when the record has been read.
-    float m_fActivationRange = 0.0f;
-    bool m_bInitiallyOn = false;
-    bool m_bLoaded = false;
-};
+// Phonons are the phonon system's (kelto_phonon.h).
 
 // ---------------------------------------------------------------------------------------------
 // What the sound chunk readers need of the audio systems (Kelto_Audio_System,

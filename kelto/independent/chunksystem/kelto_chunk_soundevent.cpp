@@ -509,9 +509,7 @@ bool Kelto_Chunk_SoundEvent_Phonon::Process(Kelto_Chunk_Stream& rxStream) const
     {
         u32 uGuid = 0;
         rxStream >> uGuid;
-        // Waiting for the audio systems: Kelto_Phonon_System::CreatePhonon() adds the phonon
-        // under its GUID; until then, and for a GUID already in use, the record goes into a
-        // temporary phonon.
+        // A GUID already in use (or no phonon system) reads the record into a temporary phonon.
         Kelto_Phonon* pxPhonon = pxSystem ? pxSystem->CreatePhonon(uGuid) : nullptr;
         if (pxPhonon)
         {

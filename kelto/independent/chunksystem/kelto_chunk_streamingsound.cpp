@@ -141,8 +141,7 @@ bool Kelto_Chunk_StreamingBackgroundSound::Process(Kelto_Chunk_Stream& rxStream)
 {
     const u32 v = m_xHeader.m_uVersion;
     KELTO_ASSERT(v <= KELTO_CHUNK_STREAMINGBACKGROUNDSOUND_VERSION, "Unknown chunk version");
-    // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System keeps the default
-    // sound, the zones and their tree; until then they are read, checked and dropped.
+    // Without a system the default sound, the zones and their tree are read, checked and dropped.
     Kelto_Chunk_StreamingSoundSystem* pxSystem = s_pxStreamingSystem;
     if (pxSystem)
     {

@@ -7,6 +7,7 @@
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
 namespace
 {
@@ -61,6 +62,7 @@ void Kelto_Cutscene_Hooks::SetCameraView(const Kelto_Vector_3& xPosition, const 
     Kelto_Camera::SetVerticalFOV(fVerticalFOV, 1.0f);
 }
 
+void Kelto_Cutscene_Hooks::StopBackgroundSounds() { Kelto_StreamingBackgroundSound_System::StopAll(); }
 void Kelto_Cutscene_Hooks::QueueMixerPreset(u32 uHash, f32 fFadeTime) { Kelto_Sound_Mixer_System::QueuePreset(uHash, fFadeTime); }
 
 void Kelto_Cutscene_Hooks::UnqueueMixerPreset(u32 uHash, f32 fFadeTime)

@@ -58,8 +58,7 @@ public:
     virtual void UnqueueMixerPreset(u32 uHash, f32 fFadeTime);
     virtual f32 GetSoundtrackMixerVolume();
 
-    // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::StopAll().
-    virtual void StopBackgroundSounds() {}
+    virtual void StopBackgroundSounds();
 
     // The voice the audio system gives for a handle; a handle without a voice is never preparing.
     virtual bool HasVoice(s32 iHandle);

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
@@ -113,7 +114,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         Kelto_Attractor_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_STREAMINGBACKGROUNDSOUND_FLAGS:
-        // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::HandleMessage (pxMessage).
+        Kelto_StreamingBackgroundSound_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_COLLISIONFX_CLIENTUPDATE:
         // Waiting for the collision effects: Kelto_CollisionFX_System::HandleClientUpdate (pxMessage).

@@ -3,12 +3,14 @@
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_storage.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
 namespace
 {
@@ -19,7 +21,7 @@ public:
     // initialisation.
     bool Provides(Part ePart) const override
     {
-        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES || ePart == PART_SOUND_EVENTS ||
+        return ePart == PART_DSP_AND_REVERB_PRESETS || ePart == PART_REVERB_VOLUMES || ePart == PART_SOUND_EVENTS || ePart == PART_PHONONS ||
                (ePart == PART_MIXER && Kelto_Sound_Mixer_System::s_pxInstance);
     }
 
@@ -106,27 +108,33 @@ public:
         rxEvent.SetPlaybackType(static_cast<u32>(iType));
     }
 
-    // The group not provided: never called by the readers.
-    Kelto_Phonon* CreatePhonon(u32) override { return nullptr; }
-    void FinishPhonon(Kelto_Phonon&) override {}
+    Kelto_Phonon* CreatePhonon(u32 uGuid) override { return Kelto_Phonon_System::CreatePhonon(uGuid); }
+    void FinishPhonon(Kelto_Phonon& rxPhonon) override { Kelto_Phonon_System::FinishPhonon(rxPhonon); }
 };
 
-// The streamed sounds; the background-sound members keep what the readers do with nothing
-// installed (a controller GUID counter of their own, everything else dropped).
+// The streamed sounds and the background sounds' zones.
 class StreamingChunkAdapter : public Kelto_Chunk_StreamingSoundSystem
 {
 public:
-    s32 GetNumberOfZones() override { return 0; }
-    void DeleteCurrentStreams() override {}
+    s32 GetNumberOfZones() override { return Kelto_StreamingBackgroundSound_System::GetNumberOfSounds(); }
+    void DeleteCurrentStreams() override { Kelto_StreamingBackgroundSound_System::StopAll(); }
     void SetNextControllerGuid(u32 uGuid) override { m_uNextControllerGuid = uGuid; }
     u32 AllocateControllerGuid() override { return m_uNextControllerGuid++; }
-    void SetDefaultSound(const Kelto_StreamingBackgroundSound_Default&) override {}
-    void SetFlags(u32) override {}
-    void SetZones(std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>>&,
-                  std::unique_ptr<Kelto_AABB_Tree>&) override
+    void SetDefaultSound(const Kelto_StreamingBackgroundSound_Default& xDefault) override
     {
+        Kelto_StreamingBackgroundSound_System::SetDefaultSound(xDefault.m_uSoundKey, xDefault.m_fVolume,
+                                                               xDefault.m_uPriority);
     }
-    Kelto_StreamingBackgroundSound_Zone* GetZone(s32) override { return nullptr; }
+    void SetFlags(u32 uFlags) override { Kelto_StreamingBackgroundSound_System::SetFlags(uFlags); }
+    void SetZones(std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>>& rapxZones,
+                  std::unique_ptr<Kelto_AABB_Tree>& rpxTree) override
+    {
+        Kelto_StreamingBackgroundSound_System::SetZones(rapxZones, rpxTree);
+    }
+    Kelto_StreamingBackgroundSound_Zone* GetZone(s32 iIndex) override
+    {
+        return Kelto_StreamingBackgroundSound_System::GetZone(iIndex);
+    }
     void RegisterStreamedSound(const char* szName, const char* szPath, u32 uOffset, bool bFlag) override
     {
         Kelto_Audio_System::AddStreamInfo(szName, szPath, uOffset, bFlag ? 1u : 0u, 0u);

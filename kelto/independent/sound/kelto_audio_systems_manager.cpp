@@ -4,11 +4,14 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
+#include "kelto/independent/sound/kelto_audiodebug.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
@@ -22,6 +25,16 @@ void AudioSystemInitialise()
 {
     Kelto_Audio_System::Initialise();
     Kelto_Audio_ChunkAdapter::Install();
+}
+void PhononSystemInitialise()
+{
+    Kelto_Phonon_System::Initialise();
+    Kelto_Phonon_System::InstallForSoundControllers();
+}
+void PhononSystemShutdown()
+{
+    Kelto_Phonon_System::UninstallForSoundControllers();
+    Kelto_Phonon_System::Shutdown();
 }
 void AudioSystemShutdown()
 {
@@ -38,17 +51,16 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
      &Kelto_SoundEvent_System::Reset, &Kelto_SoundEvent_System::Shutdown},
     // Waiting for the audio systems: Kelto_Dialogue_System::Initialise(), Update(), Reset() and Shutdown().
     {"Kelto_Dialogue_System", nullptr, nullptr, nullptr, nullptr},
-    // Waiting for the audio systems: Kelto_Phonon_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_Phonon_System", nullptr, nullptr, nullptr, nullptr},
-    // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::Initialise(), Update(), Reset() and
-    // Shutdown().
-    {"Kelto_StreamingBackgroundSound_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Phonon_System", &PhononSystemInitialise, &Kelto_Phonon_System::Update, &Kelto_Phonon_System::Reset,
+     &PhononSystemShutdown},
+    {"Kelto_StreamingBackgroundSound_System", &Kelto_StreamingBackgroundSound_System::Initialise,
+     &Kelto_StreamingBackgroundSound_System::Update, &Kelto_StreamingBackgroundSound_System::Reset,
+     &Kelto_StreamingBackgroundSound_System::Shutdown},
     {"Kelto_Dynamic_Music_System", &Kelto_Dynamic_Music_System::Initialise, &Kelto_Dynamic_Music_System::Update,
      &Kelto_Dynamic_Music_System::Reset, &Kelto_Dynamic_Music_System::Shutdown},
     {"Kelto_ReverbVolume_System", &Kelto_ReverbVolume_System::Initialise, &Kelto_ReverbVolume_System::Update,
      &Kelto_ReverbVolume_System::Reset, &Kelto_ReverbVolume_System::Shutdown},
-    // Waiting for the audio systems: Kelto_Audio_DebugTool::Initialise() and Shutdown().
-    {"Kelto_Audio_DebugTool", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Audio_DebugTool", &Kelto_AudioDebug::Initialise, nullptr, nullptr, &Kelto_AudioDebug::Shutdown},
     {"Kelto_PC_Steamworks", nullptr, nullptr, &Kelto_PC_Steamworks::ResetClientList, nullptr},
 };
 

@@ -193,10 +193,18 @@ void Kelto_SoundEvent_Controller::CreateVoice(const Kelto_SoundSample& xSample, 
         if (pxPhonon)
         {
             pxVoice->SetPosition(pxPhonon->m_xPosition);
-            // Waiting for the phonons: Kelto_Phonon_System::GetVoiceAttenuation() gives a box
-            // phonon its inner and outer half-extents and orientation, and a clipped one its
-            // clip volume, inversion and fade distance; until then a phonon is a sphere.
-            pxVoice->SetSphereAttenuation(pxPhonon->m_fMinimumDistance, pxPhonon->m_fMaximumDistance);
+            if (pxPhonon->m_uFlags & KELTO_PHONON_FLAG_BOX)
+                pxVoice->SetBoxAttenuation(pxPhonon->m_xBoxCentre, pxPhonon->m_xBoxHalfExtents,
+                                           (pxPhonon->m_uFlags & KELTO_PHONON_FLAG_ORIENTED) ? pxPhonon->m_xOrientation
+                                                                                            : Kelto_Maths::IdentityQuat);
+            else
+                pxVoice->SetSphereAttenuation(pxPhonon->m_fMinimumDistance, pxPhonon->m_fMaximumDistance);
+            if (pxPhonon->m_uFlags & KELTO_PHONON_FLAG_CLIPPED)
+            {
+                pxVoice->SetInvertVolumeGroup((pxPhonon->m_uFlags & KELTO_PHONON_FLAG_CLIP_INVERTED) != 0);
+                pxVoice->SetVolumeGroup(&pxPhonon->m_xClipVolume);
+                pxVoice->SetVolumeGroupFadeDistance(pxPhonon->m_fClipValue);
+            }
         }
         else if (m_uFlags & FLAG_POSITION)
         {

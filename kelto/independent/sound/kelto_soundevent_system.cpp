@@ -11,6 +11,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
@@ -656,7 +657,9 @@ s32 Kelto_SoundEvent_System::AllocatePhononInstance(const Kelto_Phonon* pxPhonon
     if (!s.pxActiveEventHandleList->AllocateHandle(iHandle))
     {
         DumpInstances();
-        KELTO_ASSERT(false, "ran out of event instances to allocate");
+        // A looping phonon in range asks again every update while none is free.
+        static Kelto_ReportLimiter s_xRunOutReports;
+        KELTO_LIMITED_ASSERTF(s_xRunOutReports, "ran out of event instances to allocate");
         return KELTO_INVALID_HANDLE;
     }
     InstanceOf(iHandle).SetNoExternalHandle(false);

@@ -91,7 +91,6 @@ bool Kelto_ClientEntity_SoundController::HandleMessage(Kelto_Message* pxMessage)
 
 void Kelto_ClientEntity_SoundController::SetPlaying(bool bPlaying)
 {
-    // Waiting for the audio systems: Kelto_Phonon::Find(), Kelto_Phonon::Enable() and Kelto_Phonon::Disable().
     Kelto_Phonon* pxPhonon = FindPhonon(m_uPhononGuid, true);
     if (!pxPhonon)
         return;
@@ -103,14 +102,12 @@ void Kelto_ClientEntity_SoundController::SetPlaying(bool bPlaying)
 
 void Kelto_ClientEntity_SoundController::TriggerPhonon()
 {
-    // Waiting for the audio systems: Kelto_Phonon::Find() and Kelto_Phonon::Trigger().
     if (Kelto_Phonon* pxPhonon = FindPhonon(m_uPhononGuid, true))
         Kelto_SoundController_PhononSystem::GetInstance()->Trigger(*pxPhonon);
 }
 
 void Kelto_ClientEntity_SoundController::SetPosition(const Kelto_Vector_3& xPosition)
 {
-    // Waiting for the audio systems: Kelto_Phonon::Find() and Kelto_Phonon::SetPosition().
     if (Kelto_Phonon* pxPhonon = FindPhonon(m_uPhononGuid, false))
         Kelto_SoundController_PhononSystem::GetInstance()->SetPosition(*pxPhonon, xPosition);
 }

@@ -105,7 +105,6 @@ void Kelto_ServerEntity_SoundController::WriteToChunkStream(Kelto_Chunk_Stream& 
     Kelto_ServerEntity_Activatable::WriteToChunkStream(xStream);
     xStream << KELTO_SERVERENTITY_SOUNDCONTROLLER_VERSION_NUMBER << m_uPhononGuid;
     Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
-    // Waiting for the audio systems: Kelto_Phonon::Find() by the phonon GUID.
     Kelto_SoundController_PhononSystem* pxSystem = Kelto_SoundController_PhononSystem::GetInstance();
     if (const Kelto_Phonon* pxPhonon = pxSystem ? pxSystem->Find(m_uPhononGuid) : nullptr)
         xPosition = pxPhonon->m_xPosition;

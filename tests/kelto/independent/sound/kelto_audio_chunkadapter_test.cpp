@@ -8,6 +8,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_reverbvolume.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
@@ -87,15 +88,16 @@ TEST_F(AudioChunkAdapterTest, ChainsPresetsAndStreamsAreStoredAndFreedWithTheirB
     EXPECT_EQ(Kelto_Audio_System::GetStreamInfoTable().GetNumResources(), 0u);
 }
 
-TEST_F(AudioChunkAdapterTest, OnlyTheDSPPresetAndSoundEventGroupsAreProvided)
+TEST_F(AudioChunkAdapterTest, TheMixerGroupWaitsForTheMixer)
 {
     Kelto_Chunk_AudioSystem* px = Kelto_Chunk_AudioSystem::GetInstance();
     ASSERT_TRUE(px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_DSP_AND_REVERB_PRESETS), px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_REVERB_VOLUMES), px);
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_SOUND_EVENTS), px);
-    for (Kelto_Chunk_AudioSystem::Part e : {Kelto_Chunk_AudioSystem::PART_MIXER, Kelto_Chunk_AudioSystem::PART_PHONONS})
-        EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(e), nullptr) << e;
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_PHONONS), px);
+    // The mixer's group waits for the mixer to be initialised.
+    EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(Kelto_Chunk_AudioSystem::PART_MIXER), nullptr);
     ASSERT_TRUE(Kelto_Chunk_StreamingSoundSystem::GetInstance());
     Kelto_Audio_ChunkAdapter::Uninstall();
     EXPECT_EQ(Kelto_Chunk_AudioSystem::GetInstance(), nullptr);
@@ -171,4 +173,34 @@ TEST_F(AudioChunkAdapterTest, TheLevelsSoundChunksLoadIntoTheSoundEventStorage)
     Kelto_SoundEvent_System::SetDefaultMaxInstances(0);
     Kelto_ReverbVolume_System::Shutdown();
     Kelto_Sound_Mixer_System::Shutdown();
+}
+
+// The stored phonons land in the phonon tree under their GUIDs, enabled by their flag and with
+// the activation radius of their shape; a second phonon of one GUID is dropped.
+TEST_F(AudioChunkAdapterTest, PhononsLoadIntoThePhononTree)
+{
+    Kelto_Phonon_System::Reset();
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_LevelData_Phonon xSphere, xBox, xDuplicate;
+    xSphere.uGuid = 12070;
+    xSphere.uFlags = KELTO_PHONON_FLAG_START_ENABLED;
+    xBox.uGuid = 12071;
+    xBox.uFlags = KELTO_PHONON_FLAG_BOX;
+    xDuplicate.uGuid = 12070;
+    ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WritePhononChunk(s, 7, 0, {xSphere, xBox, xDuplicate});
+    }));
+    EXPECT_EQ(2, Kelto_Phonon_System::GetNumberOfPhonons());
+    EXPECT_TRUE(xAsserts.Has("probably duplicate phonon guid"));
+    const Kelto_Phonon* pxSphere = Kelto_Phonon_System::Find(12070);
+    const Kelto_Phonon* pxBox = Kelto_Phonon_System::Find(12071);
+    ASSERT_TRUE(pxSphere && pxBox);
+    EXPECT_TRUE(pxSphere->IsEnabled());
+    EXPECT_FALSE(pxBox->IsEnabled());
+    EXPECT_TRUE(pxSphere->IsTriggerPending());
+    EXPECT_EQ(12.0f, pxSphere->m_fActivationRange);
+    EXPECT_EQ(5.0f, pxBox->m_fActivationRange);
+    // Below the counter: it stays.
+    EXPECT_EQ(100000u, Kelto_Phonon_System::GetLowCounter());
+    Kelto_Phonon_System::Reset();
 }
