@@ -269,9 +269,11 @@ grep -qxE "Phonon chunk: 1000 phonons do not fit the [0-9]+ bytes left" <<< "$LO
     fail "the phonon count beyond its chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Dynamic music: 1000 tracks do not fit the 4 bytes left" <<< "$LOAD_REPORTS" ||
     fail "the music track count beyond its chunk was not reported: $LOAD_REPORTS"
+# The level's second background-sound chunk, whose zone count runs past its end, is refused before its
+# zones are read: the background sounds keep the first chunk's zones.
 for report in "Unknown chunk version 5 for dialogue line" \
     "Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code." \
-    "Streaming background sound chunk: 1000 zones do not fit the 0 bytes left"; do
+    "Background sounds already loaded"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged dialogue or streamed-sound chunk was not reported ($report): $LOAD_REPORTS"
 done
 grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||

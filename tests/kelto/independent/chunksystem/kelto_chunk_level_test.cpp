@@ -1037,6 +1037,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(Kelto_Decal_Manager::GetNumMaterials(), 1);
             EXPECT_EQ(Kelto_Decal_Manager::FindSet(0x51A7B071u), nullptr);
         }
+        else if (rxLevel.bFullscreenMovies)
+        {
+            // The static messages have no block kind for the movie message: its block keeps ID 212
+            // without data.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 212")) << xCapture.Text();
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -1085,7 +1092,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCameraShakes ? (u32)Talmor_LevelData_CameraShakeMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u) +
-                                            (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u));
+                                            (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
+                                            (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u));
         if (rxLevel.bDynamicMusic)
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.

@@ -101,7 +101,7 @@ struct CollectionSpec
     std::vector<u32> auMeshHashes = {};
 };
 
-void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
+void WriteClientList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 {
     s << (u32)1 << (u32)au.size();
     for (u32 u : au)
@@ -109,11 +109,11 @@ void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 }
 
 // A collection read by the definitions' own reader; its events run CountAction unconditionally.
-void AddCollection(const CollectionSpec& x)
+void AddClientCollection(const CollectionSpec& x)
 {
     std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << x.uFlags;
-        WriteList(s, x.auChildren);
+        WriteClientList(s, x.auChildren);
         s << (u32)1 << x.uNumEvents;
         for (u32 u = 0; u < x.uNumEvents; ++u)
         {
@@ -121,7 +121,7 @@ void AddCollection(const CollectionSpec& x)
             xEvent.SetAction(new CountAction);
             xEvent.WriteToChunkStream(s);
         }
-        WriteList(s, x.auMeshHashes);
+        WriteClientList(s, x.auMeshHashes);
         s << (s32)1 << (u32)x.axStates.size() << x.uNumInputs;
         for (const StateSpec& xState : x.axStates)
         {
@@ -446,7 +446,7 @@ TEST_F(ClientInstanceTest, IdentifiersWithAnInvalidMemberAreReportedAndStillMade
 
 TEST_F(ClientInstanceTest, TimersFireAtTheNextStepAndNeverForADestroyedInstance)
 {
-    AddCollection({ROOT, {MESH_A, MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, MESH_B}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     pxRoot->GetChild(0)->RegisterTimer(0.0f, 0x51A7B10Au);
@@ -464,7 +464,7 @@ TEST_F(ClientInstanceTest, TimersFireAtTheNextStepAndNeverForADestroyedInstance)
 
 TEST_F(ClientInstanceTest, TickRegistrationIsByIdentifierAndKeepsOneEntry)
 {
-    AddCollection({ROOT, {MESH_A}});
+    AddClientCollection({ROOT, {MESH_A}});
     Kelto_ClientContainerInstance* pxMesh = Build(ROOT)->GetChild(0);
     EXPECT_FALSE(pxMesh->IsRegisteredOnTick());
     pxMesh->RegisterOnTick();
@@ -532,7 +532,7 @@ TEST_F(ClientInstanceTest, CreationThroughTheRegistryByClassification)
 TEST_F(ClientInstanceTest, OverrideDecidesWhetherASecondCreatorReplacesTheFirst)
 {
     Kelto_ContainerInterface_ClientInstance xInterface;
-    AddCollection({ROOT, {}});
+    AddClientCollection({ROOT, {}});
     Kelto_ContainerRegistry::RegisterClientInstance(KeltoContainerClass_Collection, &Kelto_ClientContainerInstance_Collection::Create,
                                                     true);
     Kelto_ContainerRegistry::RegisterClientInstance(KeltoContainerClass_Collection, &CreateRecordingCollection, false);
@@ -562,7 +562,7 @@ TEST_F(ClientInstanceTest, AProjectKindWithOnlyADefinitionCreatorGivesNoInstance
 
 TEST_F(ClientInstanceTest, CastsGiveTheObjectOnlyForItsOwnKind)
 {
-    AddCollection({ROOT, {MESH_A}});
+    AddClientCollection({ROOT, {MESH_A}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_ClientContainerInstance* pxMesh = pxRoot->GetChild(0);
@@ -580,7 +580,7 @@ TEST_F(ClientInstanceTest, CastsGiveTheObjectOnlyForItsOwnKind)
 TEST_F(ClientInstanceTest, ChildIDsAreNumberedPerLevelAndInvalidPastTheirRange)
 {
     std::vector<u32> auChildren(256, HEALTH);
-    AddCollection({ROOT, auChildren});
+    AddClientCollection({ROOT, auChildren});
     Kelto_TestAssertCapture xReports;
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
@@ -594,7 +594,7 @@ TEST_F(ClientInstanceTest, ChildIDsAreNumberedPerLevelAndInvalidPastTheirRange)
     EXPECT_EQ(pxRoot->GetChild(7)->GetOwnerGUID(), GUID);
 
     // Below an instance whose ID is above 0xFFFFFF every child is invalid.
-    AddCollection({INNER, {HEALTH}});
+    AddClientCollection({INNER, {HEALTH}});
     Kelto_ContainerInterface_ClientInstance xInterface;
     Kelto_ClientContainerInstance* pxDeep = Kelto_Container_System::CreateClientInstance(INNER, &xInterface, nullptr);
     pxDeep->SetUniqueID(0x01020304u);
@@ -608,8 +608,8 @@ TEST_F(ClientInstanceTest, ChildIDsAreNumberedPerLevelAndInvalidPastTheirRange)
 
 TEST_F(ClientInstanceTest, FindInstanceWalksOneLevelPerByte)
 {
-    AddCollection({INNER, {MESH_A, MESH_B}});
-    AddCollection({ROOT, {MESH_A, SOUND, INNER}});
+    AddClientCollection({INNER, {MESH_A, MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, SOUND, INNER}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_ClientContainerInstance* pxInner = pxRoot->GetChild(2);
@@ -642,8 +642,8 @@ TEST_F(ClientInstanceTest, FindInstanceWalksOneLevelPerByte)
 
 TEST_F(ClientInstanceTest, InputsAllOffKeepPersistentChildrenOffAndDestroyTheOthers)
 {
-    AddCollection({INNER, {MESH_B}});
-    AddCollection({ROOT, {MESH_A, HEALTH, INNER}});
+    AddClientCollection({INNER, {MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, HEALTH, INNER}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_ClientContainerInstance* pxHealth = pxRoot->GetChild(1);
@@ -681,7 +681,7 @@ TEST_F(ClientInstanceTest, InputsAllOffKeepPersistentChildrenOffAndDestroyTheOth
 
 TEST_F(ClientInstanceTest, ChildrenAreToldLastFirstAndTheCollectionAfterThem)
 {
-    AddCollection({ROOT, {MESH_A, SOUND, MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, SOUND, MESH_B}});
     Build(ROOT, {S_OFF});
     Kelto_ClientContainerInstance_Collection* pxRoot = Kelto_ClientContainerInstance_Collection::Cast(m_pxInterface->GetInstance());
     s_asCalls.clear();
@@ -702,7 +702,7 @@ TEST_F(ClientInstanceTest, StatesPickTheChildrenAndOverridesHoldTheirInputs)
     // Two inputs: X turns MESH_A on, Y turns MESH_B on.
     const StateSpec xX{STATE_X, {{MESH_A, S_ON, 0}}};
     const StateSpec xY{STATE_Y, {{MESH_B, S_ON, 0}}};
-    AddCollection({ROOT, {MESH_A, MESH_B}, 0, 0, 2, {xX, xY}});
+    AddClientCollection({ROOT, {MESH_A, MESH_B}, 0, 0, 2, {xX, xY}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT, {STATE_X, S_OFF});
     ASSERT_NE(pxRoot, nullptr);
     EXPECT_NE(pxRoot->GetChild(0), nullptr);
@@ -736,7 +736,7 @@ TEST_F(ClientInstanceTest, TheHealthPartsPercentageMovesTheMachineToItsThreshold
     // X keeps MESH_A on; below 50 % it becomes Y, which turns MESH_B on instead.
     const StateSpec xX{STATE_X, {{MESH_A, S_ON, 0}, {HEALTH, S_ON, 0}}, {{STATE_Y, 50.0f}}};
     const StateSpec xY{STATE_Y, {{MESH_B, S_ON, 0}, {HEALTH, S_ON, 0}}};
-    AddCollection({ROOT, {HEALTH, MESH_A, MESH_B}, 0, 0, 1, {xX, xY}});
+    AddClientCollection({ROOT, {HEALTH, MESH_A, MESH_B}, 0, 0, 1, {xX, xY}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT, {STATE_X});
     ASSERT_NE(pxRoot, nullptr);
     EXPECT_EQ(pxRoot->GetHealthInstance(true), pxRoot->GetChild(0));
@@ -760,7 +760,7 @@ TEST_F(ClientInstanceTest, TheHealthPartsPercentageMovesTheMachineToItsThreshold
 TEST_F(ClientInstanceTest, TheIndexTableNamesColourPhysicsAndStrobeChildren)
 {
     using C = Kelto_ClientContainerInstance_Collection;
-    AddCollection({ROOT, {MESH_A, GRAPH, GRAPH, PHYSICS, GRAPH, GRAPH, PHYSICS}});
+    AddClientCollection({ROOT, {MESH_A, GRAPH, GRAPH, PHYSICS, GRAPH, GRAPH, PHYSICS}});
     C* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     EXPECT_EQ(std::vector<u8>({pxRoot->GetChildIndex(0), pxRoot->GetChildIndex(1), pxRoot->GetChildIndex(2),
@@ -783,7 +783,7 @@ TEST_F(ClientInstanceTest, TheIndexTableNamesColourPhysicsAndStrobeChildren)
     EXPECT_FALSE(pxMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR));
     EXPECT_FALSE(pxMesh->UpdateGraphColourLink(rxColour));
 
-    AddCollection({INNER, {GRAPH, GRAPH, GRAPH, GRAPH, STROBE, GRAPH}});
+    AddClientCollection({INNER, {GRAPH, GRAPH, GRAPH, GRAPH, STROBE, GRAPH}});
     C* pxOverflow = Build(INNER);
     ASSERT_NE(pxOverflow, nullptr);
     for (u32 u = 0; u <= C::INDEX_GRAPH_COLOUR_COUNT; ++u)
@@ -803,7 +803,7 @@ TEST_F(ClientInstanceTest, SharedPhysicsIsFoundByInitialiseAndForgottenByAnUpdat
     using C = Kelto_ClientContainerInstance_Collection;
     s_xSetups[MESH_A].uInitialiseFlags = KELTO_CONTAINER_INSTANCE_FLAG_SHARED_PHYSICS;
     s_xSetups[MESH_B].uInitialiseFlags = KELTO_CONTAINER_INSTANCE_FLAG_TRANSFORM_SOURCE;
-    AddCollection({ROOT, {SOUND, MESH_B, MESH_A}});
+    AddClientCollection({ROOT, {SOUND, MESH_B, MESH_A}});
     C* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     EXPECT_EQ(pxRoot->GetChildIndex(C::INDEX_SHARED_PHYSICS), 2u);
@@ -817,7 +817,7 @@ TEST_F(ClientInstanceTest, SharedPhysicsIsFoundByInitialiseAndForgottenByAnUpdat
 
     // A second shared object is reported and takes over.
     s_xSetups[MESH_B].uInitialiseFlags = KELTO_CONTAINER_INSTANCE_FLAG_SHARED_PHYSICS;
-    AddCollection({INNER, {MESH_A, MESH_B}});
+    AddClientCollection({INNER, {MESH_A, MESH_B}});
     Kelto_TestAssertCapture xReports;
     C* pxTwo = Build(INNER);
     EXPECT_TRUE(xReports.Has("More than one shared physics object in the collection (0x51a7b101)!")) << xReports.Text();
@@ -828,7 +828,7 @@ TEST_F(ClientInstanceTest, SharedPhysicsIsFoundByInitialiseAndForgottenByAnUpdat
 TEST_F(ClientInstanceTest, TheStoredPhysicsTransformIsKeptOnceAndGivenToTheServerOnlyAfterAnAttachmentReadIt)
 {
     using C = Kelto_ClientContainerInstance_Collection;
-    AddCollection({ROOT, {SOUND}});
+    AddClientCollection({ROOT, {SOUND}});
     C* pxRoot = Build(ROOT);
     Kelto_Vector_3 xPosition;
     Kelto_Quat xOrientation;
@@ -855,7 +855,7 @@ TEST_F(ClientInstanceTest, TheStoredPhysicsTransformIsKeptOnceAndGivenToTheServe
 
     // A child that owns the shared object makes the cached data unneeded.
     s_xSetups[MESH_A].uInitialiseFlags = KELTO_CONTAINER_INSTANCE_FLAG_SHARED_PHYSICS;
-    AddCollection({INNER, {MESH_A}});
+    AddClientCollection({INNER, {MESH_A}});
     C* pxShared = Build(INNER);
     pxShared->SetPhysicsState(xState);
     pxShared->GetPhysicsAttachTransform(true, xPosition, xOrientation);
@@ -871,8 +871,8 @@ TEST_F(ClientInstanceTest, TheBoxIsTheUnionOfTheChildrenAndIsRebuiltWhenAChildMo
     s_xSetups[MESH_A].xBox = Kelto_Bounding_Box(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
     s_xSetups[MESH_B].bBox = true;
     s_xSetups[MESH_B].xBox = Kelto_Bounding_Box(-2.0f, -1.0f, 3.0f, 4.0f, 0.5f, 0.6f);
-    AddCollection({INNER, {MESH_B}});
-    AddCollection({ROOT, {MESH_A, INNER, SOUND}});
+    AddClientCollection({INNER, {MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, INNER, SOUND}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_Bounding_Box xBox;
@@ -937,7 +937,7 @@ TEST_F(ClientInstanceTest, MergedSpheresHoldBothSpheres)
     s_xSetups[MESH_A].fRadius = 1.0f;
     s_xSetups[MESH_B].bSphere = true;
     s_xSetups[MESH_B].fRadius = 2.0f;
-    AddCollection({ROOT, {SOUND, MESH_A, MESH_B}});
+    AddClientCollection({ROOT, {SOUND, MESH_A, MESH_B}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     f32 fRadius = 0.0f;
     Kelto_Vector_3 xCentre(9.0f, 9.0f, 9.0f);
@@ -953,10 +953,10 @@ TEST_F(ClientInstanceTest, MergedSpheresHoldBothSpheres)
 TEST_F(ClientInstanceTest, ACollectionWithEventsRunsThemOncePerProcessing)
 {
     // COLL_C watches its parent and is registered with it; COLL_D does not watch.
-    AddCollection({COLL_C, {MESH_A}, Kelto_Container_Collection::FLAG_WATCHES_PARENT_STATE, 1});
-    AddCollection({COLL_D, {MESH_B}, 0, 1});
-    AddCollection({INNER, {COLL_C, COLL_D}, Kelto_Container_Collection::FLAG_STATE_CHANGE_MARKS_WATCHERS, 2});
-    AddCollection({ROOT, {INNER, SOUND}, 0, 1});
+    AddClientCollection({COLL_C, {MESH_A}, Kelto_Container_Collection::FLAG_WATCHES_PARENT_STATE, 1});
+    AddClientCollection({COLL_D, {MESH_B}, 0, 1});
+    AddClientCollection({INNER, {COLL_C, COLL_D}, Kelto_Container_Collection::FLAG_STATE_CHANGE_MARKS_WATCHERS, 2});
+    AddClientCollection({ROOT, {INNER, SOUND}, 0, 1});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_ClientContainerInstance_Collection* pxInner = Kelto_ClientContainerInstance_Collection::Cast(pxRoot->GetChild(0));
@@ -987,8 +987,8 @@ TEST_F(ClientInstanceTest, ACollectionWithEventsRunsThemOncePerProcessing)
 
 TEST_F(ClientInstanceTest, ACollectionWithoutEventsRegistersOnlyItsAncestors)
 {
-    AddCollection({COLL_C, {MESH_A}});
-    AddCollection({ROOT, {COLL_C}, 0, 1});
+    AddClientCollection({COLL_C, {MESH_A}});
+    AddClientCollection({ROOT, {COLL_C}, 0, 1});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     Kelto_ClientContainerInstance* pxChild = pxRoot->GetChild(0);
     EXPECT_FALSE(m_pxInterface->Register(pxChild, true, true));
@@ -1005,8 +1005,8 @@ TEST_F(ClientInstanceTest, ACollectionWithoutEventsRegistersOnlyItsAncestors)
 
 TEST_F(ClientInstanceTest, EnablingExternalControlAndVisitsReachTheChildren)
 {
-    AddCollection({INNER, {MESH_B}});
-    AddCollection({ROOT, {MESH_A, INNER, SOUND}});
+    AddClientCollection({INNER, {MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, INNER, SOUND}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     Kelto_ClientContainerInstance* pxInnerMesh = pxRoot->GetChild(1)->GetChild(0);
     pxRoot->SetEnabled(false);
@@ -1045,9 +1045,9 @@ TEST_F(ClientInstanceTest, EnablingExternalControlAndVisitsReachTheChildren)
 TEST_F(ClientInstanceTest, AnEndedMeshAnimationRunsTheEventsOfEveryListeningCollection)
 {
     // INNER lists MESH_B and has an event; ROOT lists it too; COLL_C lists nothing.
-    AddCollection({INNER, {MESH_B}, 0, 1, 1, {}, {MESH_B}});
-    AddCollection({COLL_C, {INNER}, 0, 1});
-    AddCollection({ROOT, {COLL_C, MESH_A}, 0, 1, 1, {}, {MESH_B, MESH_A}});
+    AddClientCollection({INNER, {MESH_B}, 0, 1, 1, {}, {MESH_B}});
+    AddClientCollection({COLL_C, {INNER}, 0, 1});
+    AddClientCollection({ROOT, {COLL_C, MESH_A}, 0, 1, 1, {}, {MESH_B, MESH_A}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     auto* pxC = Kelto_ClientContainerInstance_Collection::Cast(pxRoot->GetChild(0));
     auto* pxInner = Kelto_ClientContainerInstance_Collection::Cast(pxC->GetChild(0));
@@ -1081,7 +1081,7 @@ TEST_F(ClientInstanceTest, AnEndedMeshAnimationRunsTheEventsOfEveryListeningColl
 TEST_F(ClientInstanceTest, TheInterfaceAsksEveryMeshAndSkipsWhatItNeedNotDo)
 {
     s_xSetups[MESH_A].bHits = true;
-    AddCollection({ROOT, {MESH_A, MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, MESH_B}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     Kelto_LOS_InputData xQuery;
     Kelto_LOS_Result xResult;
@@ -1130,8 +1130,8 @@ TEST_F(ClientInstanceTest, AnInterfaceWithoutARootFindsAndDrawsNothingAndGivesUp
 
 TEST_F(ClientInstanceTest, AnAnimationAttachmentShowingAContainerBuildsARealTree)
 {
-    AddCollection({INNER, {MESH_B}});
-    AddCollection({ROOT, {MESH_A, INNER}});
+    AddClientCollection({INNER, {MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, INNER}});
     {
         Kelto_AnimationAttachment_ContainerInstance xAttachment(ROOT, Inputs({S_ON}), GUID + 1);
         Kelto_ClientContainerInstance_Collection* pxRoot =
@@ -1160,7 +1160,7 @@ TEST_F(ClientInstanceTest, AnAnimationAttachmentShowingAContainerBuildsARealTree
 
 TEST_F(ClientInstanceTest, AnimationTimersAreKeptPerKeyForTheSameAnimation)
 {
-    AddCollection({ROOT, {}});
+    AddClientCollection({ROOT, {}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     const u32 ANIM_1 = 0x51A7B10Au, ANIM_2 = 0x51A7B10Bu, KEY = 0x51A7B10Cu;
     u32 uAnimation = 0, uExtra = 0;
@@ -1196,8 +1196,8 @@ TEST_F(ClientInstanceTest, AnimationTimersAreKeptPerKeyForTheSameAnimation)
 
 TEST_F(ClientInstanceTest, TheDebugDisplayPrintsOneIndentedLinePerInstance)
 {
-    AddCollection({INNER, {MESH_B}});
-    AddCollection({ROOT, {MESH_A, INNER}, 0, 1});
+    AddClientCollection({INNER, {MESH_B}});
+    AddClientCollection({ROOT, {MESH_A, INNER}, 0, 1});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT);
     ASSERT_NE(pxRoot, nullptr);
     Kelto_Vector_2 xPosition(10.0f, 20.0f);
@@ -1261,7 +1261,7 @@ TEST_F(ClientInstanceTest, TheDebugDisplayPrintsOneIndentedLinePerInstance)
 
 TEST_F(ClientInstanceTest, SeveralInputsPrintTheirStatesSideBySide)
 {
-    AddCollection({ROOT, {MESH_A}, 0, 0, 3, {{STATE_X, {}}, {STATE_Y, {}}}});
+    AddClientCollection({ROOT, {MESH_A}, 0, 0, 3, {{STATE_X, {}}, {STATE_Y, {}}}});
     Kelto_ClientContainerInstance_Collection* pxRoot = Build(ROOT, {STATE_X, STATE_Y, S_ON});
     Kelto_Container_System::SetRenderStates(true);
     Kelto_Vector_2 xPosition(0.0f, 0.0f);
