@@ -267,13 +267,13 @@ bool Kelto_Cutscene_Attachment::GetAttachmentTransform(Kelto_Vector_3& rxPositio
         return false;
     if (m_uFlags & FLAG_APPLY_OFFSET)
     {
-        xMarkerPosition += xMarkerOrientation * m_xOffsetPosition;
+        xMarkerPosition += m_xOffsetPosition * xMarkerOrientation;
         Kelto_Matrix_3x3 xOffset;
         m_xOffsetRotation.ToMatrix(xOffset);
         xMarkerOrientation = xMarkerOrientation * xOffset;
     }
     const Kelto_Matrix_3x3& xActorOrientation = m_pxActor->GetTrackOrientation();
-    rxPosition = m_pxActor->GetTrackPosition() + xActorOrientation * xMarkerPosition;
+    rxPosition = m_pxActor->GetTrackPosition() + xMarkerPosition * xActorOrientation;
     rxOrientation = xActorOrientation * xMarkerOrientation;
     return true;
 }
