@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
@@ -13,6 +14,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_actor_hierarchy.h"
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_container_uid.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -109,13 +111,9 @@ bool Kelto_Cutscene_AttachmentServices::PlaceEntity(u32 uGuid, u16 usClassificat
     }
 }
 
-bool Kelto_Cutscene_AttachmentServices::GetCameraPosition(Kelto_Vector_3& rxPosition)
-{
-    // Waiting for the presentation range: Kelto_Camera::GetCurrentCamera(), the camera that
-    // looks at the world; no camera looks at it on this server, so every sound is in range.
-    (void)rxPosition;
-    return false;
-}
+// No camera looks at the world on the dedicated server: every sound counts as in range and
+// plays at its attachment.
+bool Kelto_Cutscene_AttachmentServices::GetCameraPosition(Kelto_Vector_3&) { return false; }
 
 s32 Kelto_Cutscene_AttachmentServices::PlaySound(u32 uEventHash, const Kelto_Vector_3& xPosition)
 {
@@ -722,9 +720,39 @@ void Kelto_Cutscene_Attachment_Container::OnAttachedChanged()
         KELTO_ASSERT(false, "Container attachments not implemented for server cutscenes");
         return;
     }
-    if (!ActorAnimation())
+    Kelto_Animation* pxParent = ActorAnimation();
+    if (!pxParent)
         return;
-    // Waiting for the client-side containers: Kelto_AnimationAttachment_ContainerInstance for the
-    // definition hash and the input state with owner GUID 999, offset with flag bit 1 and
-    // attached to the actor's animation at the marker name; detached and deleted when detached.
+    if (m_bAttached)
+    {
+        if (m_xMarkerName.IsEmpty())
+            return;
+        KELTO_ASSERT(!m_pxContainerAttachment, "Attachment shouldn't already exist");
+        if (m_pxContainerAttachment)
+            return;
+        Kelto_Container_InputState xInputs;
+        xInputs.SetCount(m_uNumInputs);
+        for (u32 u = 0; u < xInputs.GetCount(); ++u)
+            xInputs.SetInput(u, m_auInputs[u]);
+        m_pxContainerAttachment = KELTO_NEW Kelto_AnimationAttachment_ContainerInstance(m_uContainerHash, xInputs, 999);
+        if (m_uFlags & FLAG_APPLY_OFFSET)
+            m_pxContainerAttachment->SetOffset(m_xOffsetPosition, m_xOffsetRotation);
+        m_pxContainerAttachment->LinkToAnimation(pxParent, m_xMarkerName.GetString(), false);
+    }
+    else if (m_pxContainerAttachment)
+    {
+        if (m_pxContainerAttachment->HasParentAnimation())
+            m_pxContainerAttachment->Unlink();
+        delete m_pxContainerAttachment;
+        m_pxContainerAttachment = nullptr;
+    }
+}
+
+Kelto_Cutscene_Attachment_Container::~Kelto_Cutscene_Attachment_Container()
+{
+    KELTO_ASSERT(m_pxContainerAttachment == nullptr, "Expecting container attachment to be deleted by now");
+    if (m_pxContainerAttachment && m_pxContainerAttachment->HasParentAnimation())
+        m_pxContainerAttachment->Unlink();
+    delete m_pxContainerAttachment;
+    m_pxContainerAttachment = nullptr;
 }

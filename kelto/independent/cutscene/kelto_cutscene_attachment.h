@@ -16,6 +16,7 @@
 class Kelto_Animation;
 class Kelto_AnimationAttachment_Animation;
 class Kelto_AnimationAttachment_Corona;
+class Kelto_AnimationAttachment_ContainerInstance;
 class Kelto_Cutscene_Actor;
 class Kelto_Cutscene_Actor_Hierarchy;
 struct Kelto_CutsceneAttachment_Record;
@@ -220,13 +221,16 @@ class Kelto_Cutscene_Attachment_Container : public Kelto_Cutscene_Attachment
 {
 public:
     using Kelto_Cutscene_Attachment::Kelto_Cutscene_Attachment;
+    ~Kelto_Cutscene_Attachment_Container() override;
     s32 GetType() const override;
     void SetFromRecord(const Kelto_CutsceneAttachment_Record& rxRecord) override;
     void OnAttachedChanged() override;
 
     u32 m_uContainerHash = 0;
+    // The input state's count (1 to 8) and inputs.
     u32 m_uNumInputs = 1;
     u32 m_auInputs[8] = {};
+    Kelto_AnimationAttachment_ContainerInstance* m_pxContainerAttachment = nullptr;
 };
 
 #endif

@@ -353,23 +353,6 @@ void Kelto_Cutscene_Event_ChangeCameraShake::Fire(Kelto_Cutscene*)
 
 // Set alpha.
 
-f32 Kelto_Cutscene_GraphAverageValue(const Kelto_Graph<float>& xGraph)
-{
-    const u32 uCount = xGraph.GetNumberOfDiscreteSamples();
-    const float* pfSamples = xGraph.GetDiscreteSamples();
-    if (uCount == 0 || !pfSamples)
-    {
-        KELTO_ASSERT(false, "No samples");
-        return 0.0f;
-    }
-    if (uCount == 1)
-        return pfSamples[0];
-    f32 fSum = (pfSamples[0] + pfSamples[uCount - 1]) * 0.5f;
-    for (u32 u = 1; u + 1 < uCount; ++u)
-        fSum += pfSamples[u];
-    return fSum / (f32)(uCount - 1);
-}
-
 Kelto_Cutscene_Event_SetAlpha::Kelto_Cutscene_Event_SetAlpha(Kelto_Cutscene* pxCutscene)
     : Kelto_Cutscene_Event(KCET_SetAlpha, pxCutscene)
 {
@@ -387,7 +370,7 @@ void Kelto_Cutscene_Event_SetAlpha::Fire(Kelto_Cutscene* pxCutscene)
 {
     MarkTriggered(pxCutscene);
     if (m_pxTargetActor && m_fDuration == 0.0f)
-        m_pxTargetActor->SetAlpha(Kelto_Cutscene_GraphAverageValue(m_xAlphaCurve));
+        m_pxTargetActor->SetAlpha(m_xAlphaCurve.GetAverageValue());
 }
 
 void Kelto_Cutscene_Event_SetAlpha::UpdateFired(Kelto_Cutscene* pxCutscene)

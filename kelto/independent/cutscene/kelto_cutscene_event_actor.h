@@ -197,10 +197,6 @@ public:
     f32 m_fDuration = 0.0f;
 };
 
-// The mean of the curve's samples with the two end samples weighted one half; one sample is
-// returned as it is, none is reported (0).
-f32 Kelto_Cutscene_GraphAverageValue(const Kelto_Graph<float>& xGraph);
-
 class Kelto_Cutscene_Event_ChangePlayerCameraControl : public Kelto_Cutscene_Event
 {
 public:

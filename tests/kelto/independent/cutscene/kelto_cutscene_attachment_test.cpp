@@ -6,6 +6,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -434,5 +435,29 @@ TEST_F(AttachmentTest, TheActorMakesItsAttachmentsFromItsRecordsAndUnknownTypesA
     EXPECT_TRUE(xAsserts.Has("Unknown attachment type"));
     EXPECT_EQ(xActor.GetAttachment(10), nullptr);
     EXPECT_EQ(xActor.FindAttachment(0), nullptr);
+}
+} // namespace cutscene_attachment_test
+
+namespace cutscene_attachment_test
+{
+TEST_F(AttachmentTest, AContainerHangsOnTheMarkerWhileAttachedAndNeverOnAServerCutscene)
+{
+    Kelto_Cutscene_Attachment_Container* pxContainer = Add<Kelto_Cutscene_Attachment_Container>(4);
+    pxContainer->m_uContainerHash = 0x51A7B142;
+    pxContainer->m_uNumInputs = 2;
+    pxContainer->m_auInputs[1] = 0x51A7B143;
+    StartAll();
+    ASSERT_NE(pxContainer->m_pxContainerAttachment, nullptr);
+    EXPECT_EQ(pxContainer->m_pxContainerAttachment->GetParentAnimation(), m_pxCarrier->m_pxModel.get());
+    m_pxCarrier->SetAttachmentAttached(4, false);
+    EXPECT_EQ(pxContainer->m_pxContainerAttachment, nullptr);
+
+    Kelto_TestAssertCapture xAsserts;
+    m_pxCutscene->ServerCutscene = true;
+    m_pxCarrier->SetAttachmentAttached(4, true);
+    EXPECT_EQ(pxContainer->m_pxContainerAttachment, nullptr);
+    EXPECT_TRUE(xAsserts.Has("Container attachments not implemented for server cutscenes")) << xAsserts.Text();
+    StopAll();
+    m_pxCutscene->ServerCutscene = false;
 }
 } // namespace cutscene_attachment_test

@@ -272,12 +272,12 @@ TEST_F(ActorEventTest, TheCurveMeanWeightsItsEndsByOneHalf)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Graph<float> xOne(1, 0.4f, 0.4f, 0.0f, 1.0f);
-    EXPECT_FLOAT_EQ(Kelto_Cutscene_GraphAverageValue(xOne), 0.4f);
+    EXPECT_FLOAT_EQ(xOne.GetAverageValue(), 0.4f);
     // Samples 0, 1/3, 2/3, 1 of the line to 1: ((0 + 1) / 2 + 1/3 + 2/3) / 3 = 0.5.
     Kelto_Graph<float> xLine(4, 0.0f, 1.0f, 0.0f, 1.0f);
-    EXPECT_NEAR(Kelto_Cutscene_GraphAverageValue(xLine), 0.5f, 1e-6f);
+    EXPECT_NEAR(xLine.GetAverageValue(), 0.5f, 1e-6f);
     Kelto_Graph<float> xNone;
-    EXPECT_EQ(Kelto_Cutscene_GraphAverageValue(xNone), 0.0f);
+    EXPECT_EQ(xNone.GetAverageValue(), 0.0f);
     EXPECT_TRUE(xAsserts.Has("No samples"));
 }
 
