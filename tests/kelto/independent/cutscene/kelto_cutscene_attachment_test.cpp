@@ -6,6 +6,7 @@
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
@@ -459,5 +460,40 @@ TEST_F(AttachmentTest, AContainerHangsOnTheMarkerWhileAttachedAndNeverOnAServerC
     EXPECT_TRUE(xAsserts.Has("Container attachments not implemented for server cutscenes")) << xAsserts.Text();
     StopAll();
     m_pxCutscene->ServerCutscene = false;
+}
+} // namespace cutscene_attachment_test
+
+namespace cutscene_attachment_test
+{
+TEST_F(AttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhileAttached)
+{
+    Kelto_Cutscene_Attachment_Animation* pxModel = Add<Kelto_Cutscene_Attachment_Animation>(5);
+    pxModel->m_aiSkinIDs[0] = 0;
+    StartAll();
+    ASSERT_NE(pxModel->m_pxAnimation, nullptr);
+    ASSERT_NE(pxModel->m_pxAnimAttachment, nullptr);
+    EXPECT_EQ(pxModel->m_pxAnimAttachment->GetParentAnimation(), m_pxCarrier->m_pxModel.get());
+    m_pxCarrier->SetAttachmentAttached(5, false);
+    EXPECT_EQ(pxModel->m_pxAnimAttachment, nullptr);
+    EXPECT_NE(pxModel->m_pxAnimation, nullptr) << "the model lives until the stop";
+    StopAll();
+    EXPECT_EQ(pxModel->m_pxAnimation, nullptr);
+    // Unloading gives the skin's list entry back.
+    pxModel->Unload();
+    EXPECT_EQ(pxModel->m_aiSkinIDs[0], -1);
+    EXPECT_EQ(m_pxCutscene->GetRecord()->m_xSkinNames.GetName(0), nullptr);
+}
+
+TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
+{
+    Kelto_ClientCutscene_Actor_Hierarchy xActor(m_pxCutscene.get());
+    Kelto_Cutscene_Attachment_Entity* pxLight = new Kelto_Cutscene_Attachment_Entity(&xActor);
+    pxLight->m_uEntityGuid = LIGHT_GUID;
+    xActor.SetAttachment(0, pxLight);
+    xActor.Start();
+    EXPECT_TRUE(pxLight->IsAttached());
+    xActor.Stop();
+    EXPECT_FALSE(pxLight->IsAttached());
+    EXPECT_EQ(m_xServices.Take(), (std::vector<std::string>{"switch 12000 on", "switch 12000 off"}));
 }
 } // namespace cutscene_attachment_test
