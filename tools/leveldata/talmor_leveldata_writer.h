@@ -237,6 +237,9 @@ struct Talmor_LevelData_Level
     // A skippable and a held camera cutscene, each started with its controller, whose end
     // messages activate a sound controller each (tools/leveldata/talmor_leveldata_cameracutscenes.h).
     bool bCameraCutscenes = false;
+    // A cutscene whose hierarchy actor carries an entity attachment on a dynamic light
+    // (tools/leveldata/talmor_leveldata_cutsceneattachments.h).
+    bool bCutsceneAttachments = false;
     // Decal chunks of every version, then one whose set count runs past its end.
     bool bDecals = false;
     // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
@@ -2554,6 +2557,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
+#include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2620,6 +2624,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bCameraCutscenes)
         axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
+    // The attachment cutscene's controller: block 1 of a level without level logic.
+    if (rxLevel.bCutsceneAttachments)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2741,6 +2748,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCutsceneLogicLevel(xFile);
     if (rxLevel.bCameraCutscenes)
         Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
+    if (rxLevel.bCutsceneAttachments)
+        Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)
@@ -2968,6 +2977,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
+    AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
     return ax;
 }
 

@@ -646,8 +646,8 @@ bool Kelto_Chunk_CutsceneAttachment::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneAttachment_Record>* pxSlot = Kelto_Chunk_Actor::GetNextAttachmentSlot();
     if (!pxSlot)
         return false;
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Create() through the
-    // installed target; until then the engine's kinds are made.
+    // The installed cutscene system answers for the attachment factory; the attachment itself
+    // is made from the record for its actor when the load ends.
     const bool bMade = s_pxTarget ? s_pxTarget->CreateAttachment(m_iAttachmentType, *rxState.m_pxCurrentActor)
                                   : Kelto_Chunk_CutsceneTarget::IsKnownAttachmentType(m_iAttachmentType);
     if (!bMade)

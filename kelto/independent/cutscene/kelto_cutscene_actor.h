@@ -108,6 +108,9 @@ public:
     Kelto_Cutscene_Track* GetNextTrack() const;
     s32 GetCurrentTrackIndex() const { return CurrentTrack; }
 
+    // Where the tracks (or a carrying attachment) placed the actor.
+    const Kelto_Vector_3& GetTrackPosition() const { return Position; }
+    const Kelto_Matrix_3x3& GetTrackOrientation() const { return Orientation; }
     void SetPositionAndOrientation(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
     {
         Position = xPosition;

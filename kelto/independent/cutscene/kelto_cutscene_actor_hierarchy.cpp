@@ -17,6 +17,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_attachment.h"
 #include "kelto/independent/cutscene/kelto_cutscene_hooks.h"
 #include "kelto/independent/cutscene/kelto_cutscene_track.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -47,6 +48,7 @@ Kelto_Cutscene_Actor_Hierarchy::Kelto_Cutscene_Actor_Hierarchy(Kelto_Cutscene* p
 
 Kelto_Cutscene_Actor_Hierarchy::~Kelto_Cutscene_Actor_Hierarchy()
 {
+    DeleteAttachments();
     delete CollisionProxyData;
     CollisionProxyData = nullptr;
 }
@@ -63,6 +65,55 @@ void Kelto_Cutscene_Actor_Hierarchy::SetFromRecord(Kelto_CutsceneActor_Record& r
     AttachmentCount = (s32)rxRecord.m_apxAttachments.size();
     IKTemplateHash = rxRecord.m_uIKTemplateHash;
     FaceSetupHash = rxRecord.m_uFaceSetupHash;
+    DeleteAttachments();
+    Attachments.assign(rxRecord.m_apxAttachments.size(), nullptr);
+    for (size_t u = 0; u < rxRecord.m_apxAttachments.size(); ++u)
+        if (const Kelto_CutsceneAttachment_Record* pxRecord = rxRecord.m_apxAttachments[u].get())
+            if ((Attachments[u] = Kelto_Cutscene_Attachment::Create(this, pxRecord->m_iType)))
+                Attachments[u]->SetFromRecord(*pxRecord);
+}
+
+void Kelto_Cutscene_Actor_Hierarchy::DeleteAttachments()
+{
+    for (Kelto_Cutscene_Attachment*& rpxAttachment : Attachments)
+    {
+        delete rpxAttachment;
+        rpxAttachment = nullptr;
+    }
+    Attachments.clear();
+}
+
+Kelto_Cutscene_Attachment* Kelto_Cutscene_Actor_Hierarchy::FindAttachment(u32 uID) const
+{
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment && pxAttachment->GetID() == uID)
+            return pxAttachment;
+    return nullptr;
+}
+
+Kelto_Cutscene_Attachment* Kelto_Cutscene_Actor_Hierarchy::GetAttachment(s32 iIndex) const
+{
+    return (iIndex >= 0 && iIndex < (s32)Attachments.size()) ? Attachments[(size_t)iIndex] : nullptr;
+}
+
+void Kelto_Cutscene_Actor_Hierarchy::SetAttachmentAttached(u32 uID, bool bOn)
+{
+    if (Kelto_Cutscene_Attachment* pxAttachment = FindAttachment(uID))
+        pxAttachment->SetAttached(bOn);
+}
+
+void Kelto_Cutscene_Actor_Hierarchy::SetAttachment(s32 iIndex, Kelto_Cutscene_Attachment* pxAttachment)
+{
+    if (iIndex < 0)
+    {
+        delete pxAttachment;
+        return;
+    }
+    if ((size_t)iIndex >= Attachments.size())
+        Attachments.resize((size_t)iIndex + 1, nullptr);
+    delete Attachments[(size_t)iIndex];
+    Attachments[(size_t)iIndex] = pxAttachment;
+    AttachmentCount = (s32)Attachments.size();
 }
 
 const char* Kelto_Cutscene_Actor_Hierarchy::GetSkinNameAt(s32 iSkin) const
@@ -105,6 +156,8 @@ Kelto_ClientCutscene_Actor_Hierarchy::Kelto_ClientCutscene_Actor_Hierarchy(Kelto
 
 Kelto_ClientCutscene_Actor_Hierarchy::~Kelto_ClientCutscene_Actor_Hierarchy()
 {
+    // Before the model they hang on.
+    DeleteAttachments();
     if (m_bFaceRegistered)
         Kelto_FacialAnimation_System::RemoveAnimationHandler(ActorID);
     delete m_pxFaceObject;
@@ -193,7 +246,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Reset()
 
 void Kelto_ClientCutscene_Actor_Hierarchy::Start()
 {
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Start() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->Start();
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::Stop()
@@ -201,7 +256,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Stop()
     delete CollisionProxyData;
     CollisionProxyData = nullptr;
     Kelto_Cutscene_Actor::Stop();
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Stop() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->Stop();
     if (m_bFaceRegistered)
         Kelto_FacialAnimation_System::RemoveAnimationHandler(ActorID);
     m_bFaceRegistered = false;
@@ -234,7 +291,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Unload()
             pxRecord->m_xSkinNames.Clear(SkinIDs[i]);
             pxRecord->m_xSkinFileNames.Clear(SkinIDs[i]);
         }
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Unload() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->Unload();
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::SetAlpha(f32 fAlpha)
@@ -286,8 +345,11 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Update(f32 fFrameTime)
     }
     if (m_pxAnimation)
     {
-        // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::PreUpdate() of every
-        // attachment, then UpdateAnimationTime() when there are attachments.
+        for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+            if (pxAttachment)
+                pxAttachment->PreUpdate();
+        if (!Attachments.empty())
+            UpdateAnimationTime();
         Kelto_Vector_3 xPlace = Position;
         if (Cutscene && (Cutscene->Flags & Kelto_Cutscene::FLAG_CAMERA_RELATIVE))
         {
@@ -299,7 +361,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::Update(f32 fFrameTime)
         }
         m_pxAnimation->SetPositionAndOrientation(xPlace, Orientation);
     }
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Update() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->Update(fFrameTime);
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::UpdateAnimationTime()
@@ -356,7 +420,9 @@ void Kelto_ClientCutscene_Actor_Hierarchy::UpdateAnimation()
         PlayLastFrameSounds();
     TimeJumped = false;
     m_fLastAnimTimer = fTimer;
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::UpdateAnimation() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->UpdateAnimation();
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::RequestTextures()
@@ -364,13 +430,20 @@ void Kelto_ClientCutscene_Actor_Hierarchy::RequestTextures()
     if (DrivenByAttachment || !GetCurrentTrack() || !m_pxAnimation)
         return;
     Kelto_Texture_Streaming_System::RequestForEntity(m_pxAnimation);
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::RequestTextures() of every attachment.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->RequestTextures();
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::Render()
 {
+    if (DrivenByAttachment || !m_pxAnimation || (HierarchyFlags & (FLAG_NO_SHADOW | FLAG_HIDDEN)))
+        return;
     // Shadows are registered with the shadow system, a platform hook that draws nothing on this
-    // server; the attachments render nothing either.
+    // server.
+    for (Kelto_Cutscene_Attachment* pxAttachment : Attachments)
+        if (pxAttachment)
+            pxAttachment->Render();
 }
 
 void Kelto_ClientCutscene_Actor_Hierarchy::GetPosition(Kelto_Vector_3& rxOut)

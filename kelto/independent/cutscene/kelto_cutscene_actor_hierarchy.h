@@ -9,8 +9,10 @@
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 
+#include <vector>
 class Kelto_Animation;
 class Kelto_AnimationBlend;
+class Kelto_Cutscene_Attachment;
 class Kelto_Animation_IK_Solver;
 class Kelto_CollisionObject;
 class Kelto_Quat;
@@ -64,6 +66,15 @@ public:
     // The name of the cutscene's list entry (skins or animations); null for none.
     const char* GetSkinNameAt(s32 iSkin) const;
     const char* GetAnimationName(s32 iIndex) const;
+    // The first attachment with the ID; null for none.
+    Kelto_Cutscene_Attachment* FindAttachment(u32 uID) const;
+    // Null out of range.
+    Kelto_Cutscene_Attachment* GetAttachment(s32 iIndex) const;
+    s32 GetNumberOfAttachments() const { return (s32)Attachments.size(); }
+    // Attaches or detaches the first attachment with the ID.
+    void SetAttachmentAttached(u32 uID, bool bOn);
+    // Takes ownership; sizes the slots when they are too few.
+    void SetAttachment(s32 iIndex, Kelto_Cutscene_Attachment* pxAttachment);
 
     Kelto_CollisionObject* CollisionProxyData = nullptr;
     s32 SkinIDs[NUM_SKINS] = {-1, -1, -1};
@@ -71,13 +82,16 @@ public:
     s32 AnimationFlags = 0;
     f32 SpareValue = 0.0f;
     u32 HierarchyFlags = 0;
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Create(), which fills
-    // the slots; until then only their number is kept.
     s32 AttachmentCount = 0;
+    // Filled from the attachment chunks' records, in chunk order; a refused chunk leaves its
+    // slot empty.
+    std::vector<Kelto_Cutscene_Attachment*> Attachments;
     u32 IKTemplateHash = 0;
     u32 FaceSetupHash = 0;
     bool IgnoreRootMotion = false;
     bool SpeedFromTrack = true;
+protected:
+    void DeleteAttachments();
 };
 
 class Kelto_ClientCutscene_Actor_Hierarchy : public Kelto_Cutscene_Actor_Hierarchy,

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -80,26 +81,37 @@ Kelto_Cutscene_Event* Kelto_Cutscene_Event::Create(s32 iType, Kelto_Cutscene* px
     case KCET_FSFX:
         return KELTO_NEW Kelto_Cutscene_Event_FSFX(pxCutscene);
     case KCET_Animation:
+        return KELTO_NEW Kelto_Cutscene_Event_Animation(pxCutscene);
     case KCET_FOV:
+        return KELTO_NEW Kelto_Cutscene_Event_FOV(pxCutscene);
     case KCET_AnimationLayer:
+        return KELTO_NEW Kelto_Cutscene_Event_AnimationLayer(pxCutscene);
     case KCET_ActivateAttachment:
     case KCET_DeactivateAttachment:
     case KCET_RestartAttachment:
+        return KELTO_NEW Kelto_Cutscene_Event_Attachment(iType, pxCutscene);
     case KCET_TextureAnimation:
+        return KELTO_NEW Kelto_Cutscene_Event_TextureAnimation(pxCutscene);
     case KCET_SetCamera:
+        return KELTO_NEW Kelto_Cutscene_Event_SetCamera(pxCutscene);
     case KCET_CameraTarget:
+        return KELTO_NEW Kelto_Cutscene_Event_CameraTarget(pxCutscene);
     case KCET_AttachmentControl:
+        return KELTO_NEW Kelto_Cutscene_Event_AttachmentControl(pxCutscene);
     case KCET_Hide:
+        return KELTO_NEW Kelto_Cutscene_Event_Hide(pxCutscene);
     case KCET_Unhide:
+        return KELTO_NEW Kelto_Cutscene_Event_Unhide(pxCutscene);
     case KCET_ChangeCameraShake:
+        return KELTO_NEW Kelto_Cutscene_Event_ChangeCameraShake(pxCutscene);
     case KCET_SetAlpha:
+        return KELTO_NEW Kelto_Cutscene_Event_SetAlpha(pxCutscene);
     case KCET_ChangePlayerCameraControl:
+        return KELTO_NEW Kelto_Cutscene_Event_ChangePlayerCameraControl(pxCutscene);
     case KCET_FacialAnimation:
+        return KELTO_NEW Kelto_Cutscene_Event_FacialAnimation(pxCutscene);
     case KCET_SkinElementVisibility:
-        // Waiting for the cutscene attachments: Kelto_Cutscene_Event_Animation::Fire() and the
-        // other actor and camera kinds' own steps; until then these kinds keep their place on
-        // the timeline and run the base firing step only.
-        return KELTO_NEW Kelto_Cutscene_Event(iType, pxCutscene);
+        return KELTO_NEW Kelto_Cutscene_Event_SkinElementVisibility(pxCutscene);
     default:
         KELTO_ASSERT(false, "Unknown event type");
         return nullptr;

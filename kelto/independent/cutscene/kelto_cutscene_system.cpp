@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
+#include "kelto/independent/cutscene/kelto_cutscene_attachment.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor_camera.h"
 #include "kelto/independent/cutscene/kelto_cutscene_controllerview.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
@@ -125,9 +126,14 @@ public:
         m_xMadeActors[&rxRecord].emplace_back(pxActor);
         return pxActor != nullptr;
     }
-    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Create() (the game's hook
-    // first); until then the engine's kinds are taken and no objects are made.
-    bool CreateAttachment(s32 iType, Kelto_CutsceneActor_Record&) override { return IsKnownAttachmentType(iType); }
+    // The kinds the attachment factory makes: the game's first, then the engine's. The
+    // attachments themselves are made from the records for their actor when the load ends.
+    bool CreateAttachment(s32 iType, Kelto_CutsceneActor_Record&) override
+    {
+        if (std::unique_ptr<Kelto_Cutscene_Attachment> pxGame{Project_CreateCutsceneAttachment(nullptr, iType)})
+            return true;
+        return Kelto_Cutscene_Attachment::IsKnownType(iType);
+    }
     // The kinds the event factory makes: the game's first, then the engine's. The events
     // themselves are made from the records when the load ends.
     bool CreateEvent(u32 uType, Kelto_Cutscene_Record&) override

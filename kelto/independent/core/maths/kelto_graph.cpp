@@ -395,6 +395,21 @@ void Kelto_Graph<T>::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
         xStream.Write(m_uNumberOfDiscreteSamples * static_cast<u32>(sizeof(T)), m_pxDiscreteSamples);
 }
 
+template <> float Kelto_Graph<float>::GetAverageValue() const
+{
+    if (m_uNumberOfDiscreteSamples == 0 || !m_pxDiscreteSamples)
+    {
+        KELTO_ASSERT(m_uNumberOfDiscreteSamples, "No samples");
+        return 0.0f;
+    }
+    if (m_uNumberOfDiscreteSamples == 1)
+        return m_pxDiscreteSamples[0];
+    float fSum = (m_pxDiscreteSamples[0] + m_pxDiscreteSamples[m_uNumberOfDiscreteSamples - 1]) * 0.5f;
+    for (u32 u = 1; u + 1 < m_uNumberOfDiscreteSamples; ++u)
+        fSum += m_pxDiscreteSamples[u];
+    return fSum / (float)(m_uNumberOfDiscreteSamples - 1);
+}
+
 template class Kelto_Graph<float>;
 template class Kelto_Graph<Kelto_Vector_2>;
 template class Kelto_Graph<Kelto_Vector_3>;

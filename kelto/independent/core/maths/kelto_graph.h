@@ -95,6 +95,9 @@ public:
     // The area under the sampled curve from the start of the x range to fX (trapezoids
     // between neighbouring samples); fX outside the range is reported and held to it.
     T EvaluateIntegral(float fX) const;
+    // The mean of the samples with the two end samples weighted one half; one sample as it is;
+    // none is reported (0). Curves of floats only.
+    T GetAverageValue() const;
 
     // Replaces the samples with the stored ones (the x range stays the
     // owner's). False, with no samples left, when the record is damaged.
@@ -119,6 +122,8 @@ private:
     float m_fMinX;
     float m_fMaxX;
 };
+
+template <> float Kelto_Graph<float>::GetAverageValue() const;
 
 extern template class Kelto_Graph<float>;
 extern template class Kelto_Graph<Kelto_Vector_2>;

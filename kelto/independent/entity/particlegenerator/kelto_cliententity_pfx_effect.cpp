@@ -27,6 +27,7 @@ Kelto_PFX_EntityEffects*& Effects()
 } // namespace
 
 void Kelto_ClientEntity_PFX_Effect::SetEffectSystem(Kelto_PFX_EntityEffects* pxEffects) { Effects() = pxEffects; }
+Kelto_PFX_EntityEffects* Kelto_ClientEntity_PFX_Effect::GetEffectSystem() { return Effects(); }
 
 Kelto_HashedList<Kelto_ClientEntity_PFX_Effect>& Kelto_ClientEntity_PFX_Effect::GetList()
 {

@@ -50,6 +50,8 @@ public:
     static Kelto_HashedList<Kelto_ClientEntity_PFX_Effect>& GetList();
     static Kelto_ClientEntity_PFX_Effect* FindByGUID(u32 uGuid);
     static void SetEffectSystem(Kelto_PFX_EntityEffects* pxEffects);
+    // Null until the particle system installs itself.
+    static Kelto_PFX_EntityEffects* GetEffectSystem();
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;

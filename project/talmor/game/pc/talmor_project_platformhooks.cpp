@@ -164,6 +164,7 @@ Kelto_Cutscene* Project_CreateCutscene(s32, const Kelto_String& xName) { return 
 // Waiting for the game-core cutscene hooks: Talmor_Cutscene_Event_StopReplacing::Fire(), the
 // game's kind of type 1000; until then the game makes no kind of its own.
 Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32, Kelto_Cutscene*) { return nullptr; }
+Kelto_Cutscene_Attachment* Project_CreateCutsceneAttachment(Kelto_Cutscene_Actor_Hierarchy*, s32) { return nullptr; }
 Kelto_Cutscene_Actor* Project_CreateCutsceneActorHierarchy(s32 iType, bool bServer, Kelto_Cutscene*)
 {
     if (iType == 2 && bServer)

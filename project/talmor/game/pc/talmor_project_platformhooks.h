@@ -91,6 +91,10 @@ Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);
 // The game's cutscene event kinds, asked before the engine's: null for a type it does not make.
 class Kelto_Cutscene_Event;
 Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32 iType, Kelto_Cutscene* pxCutscene);
+// The game's cutscene attachment kinds, asked before the engine's: null for a type it does not make.
+class Kelto_Cutscene_Attachment;
+class Kelto_Cutscene_Actor_Hierarchy;
+Kelto_Cutscene_Attachment* Project_CreateCutsceneAttachment(Kelto_Cutscene_Actor_Hierarchy* pxActor, s32 iType);
 // The game makes no cutscene actors of its own (null): a hierarchy actor for a server cutscene is
 // reported as unfinished.
 class Kelto_Cutscene_Actor;

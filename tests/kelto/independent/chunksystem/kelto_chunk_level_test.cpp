@@ -1093,7 +1093,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bContainerMessages ? (u32)Talmor_LevelData_ContainerMessageBlocks().size() : 0u) +
                                             (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u) +
                                             (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
-                                            (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u));
+                                            (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
+                                            (rxLevel.bCutsceneAttachments ? 1u : 0u));
         if (rxLevel.bDynamicMusic)
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.
