@@ -10,7 +10,9 @@
 #include "kelto/independent/entity/sound/kelto_dialogueentity_dialoguesystem.h"
 #include "kelto/independent/sound/kelto_audio_buffer.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_dialogue_flowgraph.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 
@@ -146,8 +148,7 @@ public:
     }
     Kelto_FlowGraph* CreateFlowGraph() override
     {
-        // Waiting for the dialogue flow graph: Kelto_Dialogue_FlowGraph::Kelto_Dialogue_FlowGraph().
-        return nullptr;
+        return KELTO_NEW Kelto_Dialogue_FlowGraph;
     }
 
 private:

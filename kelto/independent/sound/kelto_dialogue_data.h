@@ -16,7 +16,7 @@ typedef std::vector<std::pair<u32, u32>> Kelto_Dialogue_CharacterMap;
 class Kelto_Dialogue_Data
 {
 public:
-    static const u32 DEFAULT_TEMPLATE_HASH = 0x5C13D641u;
+    static constexpr u32 DEFAULT_TEMPLATE_HASH = 0x5C13D641u;
 
     // Find or create by name; *pbExisted is set when the record was there already.
     static Kelto_Dialogue_Event* CreateEvent(const char* szName, bool* pbExisted);

@@ -1,6 +1,7 @@
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -13,8 +14,10 @@
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
@@ -434,8 +437,9 @@ void VoiceUnderWay(Kelto_Dialogue_ActiveLine& rxLine)
         }
         Kelto_Dialogue_System::StartSubtitle(pxLine, rxLine.m_uSpeakerGuid, fDisplay, bTimed);
     }
-    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::FindByGUID (speaker), then
-    // PlayDialogueFaceAnimation (the line's facial animation, the voice handle).
+    if (rxLine.m_uSpeakerGuid != DIALOGUE_GUID_NONE)
+        if (Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(rxLine.m_uSpeakerGuid))
+            pxFace->PlayDialogueFaceAnimation(*pxLine, rxLine.m_iDialogueVoice);
     if (pxTemplate && pxTemplate->m_uMixerPresetKey != 0 && !rxLine.m_bMixerPresetQueued)
         rxLine.m_bMixerPresetQueued = Kelto_Sound_Mixer_System::QueuePreset(pxTemplate->m_uMixerPresetKey, -1.0f);
 }
@@ -444,6 +448,13 @@ void VoiceUnderWay(Kelto_Dialogue_ActiveLine& rxLine)
 void Kelto_Dialogue_ActiveLine::ChangeState(s32 iState)
 {
     const Kelto_Dialogue_Line* pxLine = Kelto_Dialogue_Data::FindLine(m_uLineKey);
+    if (m_uSpeakerGuid != DIALOGUE_GUID_NONE && pxLine)
+    {
+        const u32 uFace = Kelto_FacialAnimation_AnimationHandler::GetDialogueFaceAnimationHash(*pxLine);
+        if (uFace != 0)
+            if (Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(m_uSpeakerGuid))
+                pxFace->StopFaceAnimation(uFace);
+    }
     if (m_uSpeakerGuid != DIALOGUE_GUID_NONE && pxLine && pxLine->m_uValue3 != 0)
         Kelto_Dialogue_System::TriggerAnimation(m_uSpeakerGuid, 0);
     if (m_iDialogueVoice != KELTO_INVALID_HANDLE)
@@ -1257,3 +1268,160 @@ Kelto_Dialogue_ActiveEvent* Kelto_Dialogue_System::GetEventSlot(u32 uSlot)
     return uSlot < MAX_EVENTS ? State().m_apxEvents[uSlot] : nullptr;
 }
 u32 Kelto_Dialogue_System::GetQueuedNotificationCount() { return (u32)State().m_xQueue.size(); }
+
+// ---------------------------------------------------------------------------------------------
+// Debug page
+
+namespace
+{
+const u32 DEBUG_RING = 8;
+const u32 DEBUG_HEADER_COLOUR = 0xFFFFFF00u;
+const u32 DEBUG_TEXT_COLOUR = 0xFFFFFFFFu;
+
+struct DebugPageState
+{
+    std::string m_asRing[DEBUG_RING];
+    u32 m_uWrite = 0;
+    const void* m_apxSeenEvents[KELTO_DIALOGUE_MAX_ACTIVE_EVENTS] = {};
+    const void* m_apxSeenLines[KELTO_DIALOGUE_MAX_ACTIVE_LINES] = {};
+};
+
+DebugPageState& DebugPage()
+{
+    static DebugPageState s_x;
+    return s_x;
+}
+
+const char* NameOr(const Kelto_String& rsName)
+{
+    return rsName.GetString() ? rsName.GetString() : "";
+}
+
+void DebugRow(f32 fX, f32& rfY, u32 uColour, const std::string& sText)
+{
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(fX, rfY), uColour, "%s", sText.c_str());
+    rfY += Kelto_Primitive_Render::GetDebugTextLineHeight();
+}
+
+void DebugHeader(const Kelto_Vector_2& xTopLeft, const Kelto_Vector_2& xBottomRight, f32 fY, const char* szHeader)
+{
+    const f32 fLine = Kelto_Primitive_Render::GetDebugTextLineHeight();
+    Kelto_Primitive_Render::DebugPrintf(Kelto_Vector_2(xTopLeft.x, fY), DEBUG_HEADER_COLOUR, "%s", szHeader);
+    Kelto_Primitive_Render::AddLine2DIfEnabled(Kelto_Vector_2(xTopLeft.x, fY + 1.2f * fLine),
+                                               Kelto_Vector_2(xBottomRight.x - 10.0f, fY + 1.2f * fLine),
+                                               DEBUG_HEADER_COLOUR);
+}
+
+void DebugLineRows(f32 fX, f32& rfY, const Kelto_Dialogue_ActiveLine& rxActive, s32 iRoom)
+{
+    const Kelto_Dialogue_Line* pxLine = Kelto_Dialogue_Data::FindLine(rxActive.m_uLineKey);
+    if (!pxLine)
+        return;
+    char acText[64];
+    DebugRow(fX, rfY, DEBUG_TEXT_COLOUR, ">> " + Kelto_Dialogue_System::ShortenDebugName(NameOr(pxLine->m_xName), 30));
+    if (iRoom > 1)
+        DebugRow(fX, rfY, DEBUG_TEXT_COLOUR, std::string("Char    : ") + NameOr(pxLine->m_xLabel1));
+    if (iRoom > 2)
+    {
+        std::snprintf(acText, sizeof(acText), "Priority: %u", (u32)rxActive.m_ucValue);
+        DebugRow(fX, rfY, DEBUG_TEXT_COLOUR, acText);
+    }
+    if (iRoom > 3)
+        DebugRow(fX, rfY, DEBUG_TEXT_COLOUR, std::string("Template: ") + NameOr(pxLine->m_xLabel4));
+    if (iRoom > 4)
+    {
+        std::snprintf(acText, sizeof(acText), "Speaker : %u", rxActive.m_uSpeakerGuid);
+        DebugRow(fX, rfY, DEBUG_TEXT_COLOUR, acText);
+    }
+}
+} // namespace
+
+std::string Kelto_Dialogue_System::ShortenDebugName(const char* szName, u32 uMaximum)
+{
+    const std::string sName = szName ? szName : "";
+    if (sName.size() <= uMaximum || uMaximum < 4)
+        return sName;
+    return sName.substr(0, uMaximum - 4) + ".." + sName.substr(sName.size() - 2);
+}
+
+const char* Kelto_Dialogue_System::GetRecentActivity(u32 uIndex)
+{
+    return uIndex < DEBUG_RING ? DebugPage().m_asRing[uIndex].c_str() : "";
+}
+
+void Kelto_Dialogue_System::RenderDebug(const Kelto_Vector_2& xTopLeft, const Kelto_Vector_2& xBottomRight)
+{
+    DialogueState& rxState = State();
+    DebugPageState& rxPage = DebugPage();
+    const f32 fLine = Kelto_Primitive_Render::GetDebugTextLineHeight();
+    const s32 iRows = (s32)((xBottomRight.y - xTopLeft.y) / fLine);
+    const s32 iSection = (iRows / 5) * 2;
+    const f32 fX = xTopLeft.x;
+
+    s32 iEvents = 0;
+    for (Kelto_Dialogue_ActiveEvent* px : rxState.m_apxEvents)
+        iEvents += px ? 1 : 0;
+    s32 iLines = 0;
+    for (Kelto_Dialogue_ActiveLine* px : rxState.m_apxLines)
+        iLines += px ? 1 : 0;
+
+    f32 fY = xTopLeft.y;
+    DebugHeader(xTopLeft, xBottomRight, fY, "Active Events");
+    fY += 2.0f * fLine;
+    const s32 iEventRoom = iEvents ? iSection / iEvents - 2 : 0;
+    for (Kelto_Dialogue_ActiveEvent* px : rxState.m_apxEvents)
+    {
+        if (px)
+        {
+            const Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::FindEvent(px->m_uEventKey);
+            DebugRow(fX, fY, DEBUG_TEXT_COLOUR, "> " + ShortenDebugName(pxEvent ? NameOr(pxEvent->m_xName) : "", 30));
+            if (iEventRoom > 1)
+                DebugRow(fX, fY, DEBUG_TEXT_COLOUR, std::string("Template: ") + (pxEvent ? NameOr(pxEvent->m_xLabel) : ""));
+            if (iEventRoom >= 3 && px->m_pxLine)
+                DebugLineRows(fX, fY, *px->m_pxLine, iEventRoom - 2);
+            else
+                fY += fLine;
+        }
+        fY += fLine;
+    }
+
+    fY = xTopLeft.y + (f32)iSection * fLine;
+    DebugHeader(xTopLeft, xBottomRight, fY, "Active Lines");
+    fY += 2.0f * fLine;
+    const s32 iLineRoom = iLines ? iSection / iLines - 2 : 0;
+    for (Kelto_Dialogue_ActiveLine* px : rxState.m_apxLines)
+    {
+        if (px)
+            DebugLineRows(fX, fY, *px, iLineRoom);
+        fY += fLine;
+    }
+
+    // Starts since the last drawing go into the ring.
+    for (u32 u = 0; u < MAX_EVENTS; ++u)
+    {
+        const Kelto_Dialogue_ActiveEvent* px = rxState.m_apxEvents[u];
+        if (px && px != rxPage.m_apxSeenEvents[u])
+        {
+            const Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::FindEvent(px->m_uEventKey);
+            rxPage.m_asRing[rxPage.m_uWrite] = "[E] " + ShortenDebugName(pxEvent ? NameOr(pxEvent->m_xName) : "", 28);
+            rxPage.m_uWrite = (rxPage.m_uWrite + 1) % DEBUG_RING;
+        }
+        rxPage.m_apxSeenEvents[u] = px;
+    }
+    for (u32 u = 0; u < MAX_LINES; ++u)
+    {
+        const Kelto_Dialogue_ActiveLine* px = rxState.m_apxLines[u];
+        if (px && px != rxPage.m_apxSeenLines[u])
+        {
+            const Kelto_Dialogue_Line* pxLine = Kelto_Dialogue_Data::FindLine(px->m_uLineKey);
+            rxPage.m_asRing[rxPage.m_uWrite] = "[L] " + ShortenDebugName(pxLine ? NameOr(pxLine->m_xName) : "", 28);
+            rxPage.m_uWrite = (rxPage.m_uWrite + 1) % DEBUG_RING;
+        }
+        rxPage.m_apxSeenLines[u] = px;
+    }
+    fY = xTopLeft.y + 2.0f * (f32)iSection * fLine;
+    DebugHeader(xTopLeft, xBottomRight, fY, "Recent activity");
+    fY += 2.0f * fLine;
+    for (u32 u = 0; u < DEBUG_RING && fY + fLine <= xBottomRight.y; ++u)
+        DebugRow(fX, fY, DEBUG_TEXT_COLOUR, rxPage.m_asRing[(rxPage.m_uWrite + DEBUG_RING - u) % DEBUG_RING]);
+}

@@ -5,12 +5,14 @@
 // (below 50 a line, from 50 a conversation), with priority arbitration per speaker, one
 // subtitle at a time and, on the server, finished notifications back to the requesters.
 
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/sound/kelto_dialogue_data.h"
 
 class Kelto_Message;
+class Kelto_Vector_2;
 class Kelto_Vector_3;
 
 typedef void (*Kelto_Dialogue_SubtitleHook)(const char16_t* pcText);
@@ -91,6 +93,14 @@ public:
     // After a restore: false (slots emptied) when a record's handle is out of its range or
     // used twice.
     static bool ValidateRestoredHandles();
+
+    // The dialogue page of the audio debug tool (screen pixels). Its ring of recent starts is
+    // kept only while the page is drawn.
+    static void RenderDebug(const Kelto_Vector_2& xTopLeft, const Kelto_Vector_2& xBottomRight);
+    // At most uMaximum characters: the first uMaximum - 4, "..", the last 2.
+    static std::string ShortenDebugName(const char* szName, u32 uMaximum);
+    // Entry u of the ring of recent starts ("" when empty).
+    static const char* GetRecentActivity(u32 uIndex);
 
     static Kelto_Dialogue_ActiveLine* GetLineSlot(u32 uSlot);
     static Kelto_Dialogue_ActiveEvent* GetEventSlot(u32 uSlot);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/sound/kelto_dialogue_data.h"
@@ -248,5 +250,202 @@ TEST_F(DialogueFixture, VoicelessMachineHoldsALineForItsSubtitleTime)
         Kelto_Dialogue_System::Update();
     }
     EXPECT_FALSE(Kelto_Dialogue_System::IsLinePlaying(iHandle));
+}
+
+TEST_F(DialogueFixture, NotificationsAreQueuedOnlyOnTheServerAndDroppedByStopAll)
+{
+    Kelto_Dialogue_Line* px = Line("Notified");
+    s32 iHandle = -1;
+    Kelto_Dialogue_System::PlayLine(px, 11940u, &iHandle, 11941u, 3, 100, 0);
+    Kelto_Dialogue_System::StopLine(iHandle);
+    EXPECT_EQ(Kelto_Dialogue_System::GetQueuedNotificationCount(), 0u) << "not the server";
+
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    Kelto_Dialogue_System::PlayLine(px, 11940u, &iHandle, 11941u, 3, 100, 0);
+    Kelto_Dialogue_System::StopLine(iHandle);
+    // Refused (a lower priority for a busy speaker) and no-guid requests.
+    s32 iBusy = -1;
+    Kelto_Dialogue_System::PlayLine(px, 11942u, &iBusy, 999u, 0, 100, 0);
+    s32 iRefused = -1;
+    Kelto_Dialogue_System::PlayLine(px, 11942u, &iRefused, 11941u, 4, 10, 0);
+    EXPECT_EQ(iRefused, -1);
+    EXPECT_EQ(Kelto_Dialogue_System::GetQueuedNotificationCount(), 2u);
+    Kelto_Dialogue_System::StopAll(true);
+    EXPECT_EQ(Kelto_Dialogue_System::GetQueuedNotificationCount(), 0u);
+    Kelto_Network::Shutdown();
+}
+
+TEST_F(DialogueFixture, StopMessageFreesOnlyTheFirstSlotPlayingTheLine)
+{
+    Kelto_Dialogue_Line* px = Line("Twice");
+    Kelto_Dialogue_System::PlayLine(px, 11943u, nullptr, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::PlayLine(px, 11944u, nullptr, 999u, 0, 100, 0);
+    u8 aucData[8] = {};
+    const u32 uHash = px->m_uNameHash;
+    std::memcpy(aucData, &uHash, 4);
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(203, 8, 0, aucData);
+    Kelto_Dialogue_System::HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(Kelto_Dialogue_System::GetLineSlot(0), nullptr);
+    ASSERT_NE(Kelto_Dialogue_System::GetLineSlot(1), nullptr);
+    EXPECT_EQ(Kelto_Dialogue_System::GetLineSlot(1)->m_uSpeakerGuid, 11944u);
+    Kelto_Dialogue_System::StopAll(true);
+    Kelto_Network::Shutdown();
+}
+
+TEST_F(DialogueFixture, PlaybackStatesOfLines)
+{
+    // A positional line whose speaker cannot be found is idle at its first update.
+    Kelto_Dialogue_Data::FindEventTemplate(Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH)->m_uFlags = 0x00u;
+    Kelto_Dialogue_Line* px = Line("Positional");
+    s32 iHandle = -1;
+    Kelto_Dialogue_System::PlayLine(px, 11945u, &iHandle, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::Update();
+    EXPECT_EQ(Kelto_Dialogue_System::GetLineSlot(0)->m_iState, Kelto_Dialogue_ActiveLine::STATE_IDLE);
+    EXPECT_FALSE(Kelto_Dialogue_System::IsLinePlaying(iHandle));
+    Kelto_Dialogue_System::StopLine(iHandle);
+
+    // Paused, a voice-over line keeps its state; resumed, it goes on.
+    Kelto_Dialogue_Data::FindEventTemplate(Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH)->m_uFlags = 0x01u;
+    Kelto_Dialogue_System::PlayLine(px, 999u, &iHandle, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::PauseAll();
+    for (int i = 0; i < 3; ++i)
+        Kelto_Dialogue_System::Update();
+    EXPECT_EQ(Kelto_Dialogue_System::GetLineSlot(0)->m_iState, Kelto_Dialogue_ActiveLine::STATE_START_SOUND);
+    Kelto_Dialogue_System::ResumeAll();
+    Kelto_Dialogue_System::Update();
+    EXPECT_EQ(Kelto_Dialogue_System::GetLineSlot(0)->m_iState, Kelto_Dialogue_ActiveLine::STATE_VOICE);
+    Kelto_Dialogue_System::StopLine(iHandle);
+
+    // A restored line starts again at its start sound.
+    Kelto_Dialogue_ActiveLine* pxRestored = Kelto_Dialogue_System::CreateRestoredLine(2, 4);
+    pxRestored->m_uLineKey = px->m_uNameHash;
+    pxRestored->m_uEventTemplateKey = Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH;
+    pxRestored->m_iState = Kelto_Dialogue_ActiveLine::STATE_RESTORED;
+    Kelto_Dialogue_System::Update();
+    EXPECT_EQ(pxRestored->m_iState, Kelto_Dialogue_ActiveLine::STATE_START_SOUND);
+}
+
+TEST_F(DialogueFixture, ConversationsWaitTheirDelaysAndMapTheirSpeakers)
+{
+    Kelto_Dialogue_Event* px = Event("Sequence", 0, 3);
+    for (u32 u = 0; u < 3; ++u)
+        px->m_axLines[u].m_fLineValue = (f32)(u + 1);
+    Kelto_Dialogue_Data::FindLine(px->m_axLines[0].m_uLineKey)->m_uLineValue = 21u;
+    s32 iHandle = -1;
+    Kelto_Dialogue_System::PlayEventWithCharacterMap(px, {{21u, 11946u}}, &iHandle);
+    ASSERT_EQ(iHandle, 50);
+    ASSERT_NE(Kelto_Dialogue_System::GetEventSlot(0)->m_pxLine, nullptr);
+    EXPECT_EQ(Kelto_Dialogue_System::GetEventSlot(0)->m_pxLine->m_uSpeakerGuid, 11946u);
+    std::vector<f32> afStarts;
+    s32 iLast = -1;
+    f32 fTime = 0.0f;
+    while (Kelto_Dialogue_System::IsLinePlaying(iHandle) && fTime < 10.0f)
+    {
+        const Kelto_Dialogue_ActiveEvent* pxActive = Kelto_Dialogue_System::GetEventSlot(0);
+        if (pxActive->m_iLastLineIndex != iLast)
+        {
+            iLast = pxActive->m_iLastLineIndex;
+            afStarts.push_back(fTime);
+            if (pxActive->m_pxLine && iLast == 1)
+            {
+                EXPECT_EQ(pxActive->m_pxLine->m_uSpeakerGuid, 999u) << "the map lacks its character";
+            }
+        }
+        m_xClock.StepFrames(1, 0.05f);
+        fTime += 0.05f;
+        Kelto_Dialogue_System::Update();
+    }
+    ASSERT_EQ(afStarts.size(), 3u);
+    EXPECT_NEAR(afStarts[1] - afStarts[0], 1.0f, 0.25f);
+    EXPECT_NEAR(afStarts[2] - afStarts[1], 2.0f, 0.25f);
+    EXPECT_NEAR(fTime - afStarts[2], 3.0f, 0.25f);
+    Kelto_Dialogue_System::StopLine(iHandle);
+
+    Kelto_Dialogue_Event* pxDelayed = Event("Delayed", 1, 1);
+    pxDelayed->m_fValue2 = 2.0f;
+    pxDelayed->m_fValue3 = 4.0f;
+    Kelto_Dialogue_System::PlayEvent(pxDelayed, 11947u, &iHandle);
+    const Kelto_Dialogue_ActiveEvent* pxWaiting = Kelto_Dialogue_System::GetEventSlot(0);
+    ASSERT_NE(pxWaiting, nullptr);
+    EXPECT_EQ(pxWaiting->m_iState, Kelto_Dialogue_ActiveEvent::EVENT_STATE_WAIT);
+    EXPECT_GE(pxWaiting->m_fValue, 2.0f);
+    EXPECT_LE(pxWaiting->m_fValue, 4.0f);
+}
+
+TEST_F(DialogueFixture, SavedRecordsWithHandlesOutsideTheirTablesFailTheLoad)
+{
+    Line("Saved");
+    const struct
+    {
+        std::vector<s32> aiLines;
+        std::vector<s32> aiEvents;
+        bool bLoads;
+    } axCases[] = {
+        {{0, 3}, {50}, true},
+        {{50}, {}, false},
+        {{-1}, {}, false},
+        {{2, 2}, {}, false},
+        {{}, {49}, false},
+    };
+    for (const auto& x : axCases)
+    {
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        xOut << (s32)x.aiLines.size();
+        for (s32 iHandle : x.aiLines)
+        {
+            Kelto_Dialogue_ActiveLine xLine;
+            xLine.m_iHandle = iHandle;
+            xLine.m_uLineKey = Kelto_GetHashID("Saved");
+            xLine.WriteToChunkStream(xOut);
+        }
+        xOut << (s32)x.aiEvents.size();
+        for (s32 iHandle : x.aiEvents)
+        {
+            Kelto_Dialogue_ActiveEvent xEvent;
+            xEvent.m_iHandle = iHandle;
+            xEvent.WriteToChunkStream(xOut);
+        }
+        const std::vector<u8> auc(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+        Kelto_Chunk_Memory_Stream xIn((u32)auc.size(), static_cast<const void*>(auc.data()));
+        Kelto_Chunk_Dialogue_InGame xChunk;
+        xChunk.m_xHeader.m_uVersion = 2;
+        EXPECT_EQ(xChunk.Process(xIn), x.bLoads);
+        EXPECT_EQ(Kelto_Dialogue_System::GetNumActive(), x.bLoads ? x.aiLines.size() + x.aiEvents.size() : 0u);
+        Kelto_Dialogue_System::StopAll(true);
+    }
+}
+
+TEST_F(DialogueFixture, DebugPageShortensNamesAndRecordsStartsSeenWhileDrawn)
+{
+    const std::string sForty = "abcdefghijklmnopqrstuvwxyz0123456789WXYZ";
+    EXPECT_EQ(Kelto_Dialogue_System::ShortenDebugName(sForty.c_str(), 30), sForty.substr(0, 26) + ".." + "YZ");
+    EXPECT_EQ(Kelto_Dialogue_System::ShortenDebugName("short", 30), "short");
+
+    const Kelto_Vector_2 xTop(0.0f, 0.0f);
+    const Kelto_Vector_2 xBottom(400.0f, 400.0f);
+    Kelto_Dialogue_System::RenderDebug(xTop, xBottom);
+    s32 iGone = -1;
+    Kelto_Dialogue_System::PlayLine(Line("Unseen"), 11948u, &iGone, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::StopLine(iGone);
+    s32 iSeen = -1;
+    Kelto_Dialogue_System::PlayLine(Line("Seen"), 11949u, &iSeen, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::RenderDebug(xTop, xBottom);
+    std::vector<std::string> asRing;
+    for (u32 u = 0; u < 8; ++u)
+        if (Kelto_Dialogue_System::GetRecentActivity(u)[0] != 0)
+            asRing.push_back(Kelto_Dialogue_System::GetRecentActivity(u));
+    EXPECT_EQ(asRing, (std::vector<std::string>{"[L] Seen"}));
 }
 } // namespace
