@@ -239,6 +239,8 @@ struct Talmor_LevelData_Level
     // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
     // and the music trigger entities that start them (tools/leveldata/talmor_leveldata_dynamicmusic.h).
     bool bDynamicMusic = false;
+    // A dialogue graph entity playing two lines (the server's own dialogue system answers).
+    bool bDialogueGraph = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2549,6 +2551,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
+#include "tools/leveldata/talmor_leveldata_dialoguegraph.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
@@ -2613,6 +2616,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
     if (rxLevel.bDynamicMusic)
         axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
+    if (rxLevel.bDialogueGraph)
+        axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
     // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bCameraCutscenes)
         axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
@@ -2715,6 +2720,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCameraShakeLevel(xFile);
     if (rxLevel.bDynamicMusic)
         Talmor_LevelData_WriteDynamicMusicLevel(xFile);
+    if (rxLevel.bDialogueGraph)
+        Talmor_LevelData_WriteDialogueGraphLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -2959,6 +2966,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
+    AddTestLevel("TestLevel58", "Test Level Fifty-Eight").bDialogueGraph = true;
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     return ax;
 }
