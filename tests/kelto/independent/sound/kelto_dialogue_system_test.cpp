@@ -12,6 +12,7 @@
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/sound/kelto_audio_fakevoice.h"
 #include "support/kelto_test_clock.h"
 
 namespace
@@ -447,5 +448,44 @@ TEST_F(DialogueFixture, DebugPageShortensNamesAndRecordsStartsSeenWhileDrawn)
         if (Kelto_Dialogue_System::GetRecentActivity(u)[0] != 0)
             asRing.push_back(Kelto_Dialogue_System::GetRecentActivity(u));
     EXPECT_EQ(asRing, (std::vector<std::string>{"[L] Seen"}));
+}
+
+TEST_F(DialogueFixture, AMissingMixerChannelIsReportedOnce)
+{
+    Kelto_Dialogue_EventTemplate* px = Kelto_Dialogue_Data::FindEventTemplate(Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH);
+    px->m_xMixingChannelName = "NoSuchChannel";
+    px->m_uMixingChannelKey = Kelto_GetHashID("NoSuchChannel");
+    EXPECT_EQ(px->GetMixingChannel(), nullptr);
+    EXPECT_EQ(px->GetMixingChannel(), nullptr);
+    EXPECT_EQ(m_xAsserts.Count("Failed to get mixer NoSuchChannel"), 1u);
+}
+
+TEST_F(DialogueFixture, OnAVoicedPlatformAPositionalLineStartsASpatialVoice)
+{
+    kelto_audio_test::FakePlatform::Install();
+    Kelto_Dialogue_System::SetSpeakerPositionHook([](u32 uGuid, Kelto_Vector_3& rx) {
+        rx = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+        return uGuid == 11940u;
+    });
+    Kelto_Dialogue_EventTemplate* pxTemplate =
+        Kelto_Dialogue_Data::FindEventTemplate(Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH);
+    pxTemplate->m_uFlags = 0x00u;
+    pxTemplate->m_fMinimumDistance = 7.0f;
+    pxTemplate->m_fMaximumDistance = 40.0f;
+    s32 iHandle = -1;
+    Kelto_Dialogue_System::PlayLine(Line("Voiced", u"Hello"), 11940u, &iHandle, 999u, 0, 100, 0);
+    Kelto_Dialogue_System::Update();
+    const Kelto_Dialogue_ActiveLine* pxLine = Kelto_Dialogue_System::GetLineSlot(0);
+    ASSERT_NE(pxLine, nullptr);
+    EXPECT_EQ(pxLine->m_iState, Kelto_Dialogue_ActiveLine::STATE_VOICE);
+    const kelto_audio_test::FakeVoice* pxVoice = kelto_audio_test::FakePlatform::Voice(pxLine->m_iDialogueVoice);
+    ASSERT_NE(pxVoice, nullptr);
+    EXPECT_EQ(pxVoice->GetSpeakerMappingType(), (u32)KELTO_SPEAKER_MAPPING_SPATIAL);
+    EXPECT_TRUE(pxVoice->HasPosition());
+    EXPECT_EQ(pxVoice->m_uPlays, 1u);
+    Kelto_Dialogue_System::StopLine(iHandle);
+    EXPECT_EQ(kelto_audio_test::FakePlatform::Voice(0), nullptr) << "the voice is released with its line";
+    Kelto_Dialogue_System::SetSpeakerPositionHook(nullptr);
+    kelto_audio_test::FakePlatform::Uninstall();
 }
 } // namespace
