@@ -245,6 +245,8 @@ struct Talmor_LevelData_Level
     // Music tracks, triggers and an automation preset whose trigger names a track the level lacks,
     // and the music trigger entities that start them (tools/leveldata/talmor_leveldata_dynamicmusic.h).
     bool bDynamicMusic = false;
+    // A dialogue graph entity playing two lines (the server's own dialogue system answers).
+    bool bDialogueGraph = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2556,6 +2558,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
+#include "tools/leveldata/talmor_leveldata_dialoguegraph.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 
@@ -2621,6 +2624,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_CoverMessageBlocks();
     if (rxLevel.bDynamicMusic)
         axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
+    if (rxLevel.bDialogueGraph)
+        axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
     // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bCameraCutscenes)
         axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
@@ -2729,6 +2734,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDynamicMusicLevel(xFile);
     if (rxLevel.bFullscreenMovies)
         Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
+    if (rxLevel.bDialogueGraph)
+        Talmor_LevelData_WriteDialogueGraphLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -2975,6 +2982,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel47", "Test Level Forty-Seven").bDecals = true;
     AddTestLevel("TestLevel48", "Test Level Forty-Eight").bContainerEvents = true;
     AddTestLevel("TestLevel52", "Test Level Fifty-Two").bDynamicMusic = true;
+    AddTestLevel("TestLevel58", "Test Level Fifty-Eight").bDialogueGraph = true;
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;

@@ -193,7 +193,6 @@ bool Kelto_Chunk_Dialogue_Line::Process(Kelto_Chunk_Stream& rxStream) const
     }
     char acName[DIALOGUE_NAME_BUFFER] = {};
     rxStream.ReadString(acName, sizeof(acName));
-    // Waiting for the audio systems: Kelto_Dialogue_System::CreateLine finds or creates the line.
     Kelto_Dialogue_Line xScratch;
     Kelto_Dialogue_Line* pxLine = nullptr;
     if (!FindOrCreate(&Kelto_Chunk_DialogueSystem::CreateLine, acName, xScratch, &pxLine, "pxLine"))
@@ -231,7 +230,6 @@ bool Kelto_Chunk_Dialogue_Event::Process(Kelto_Chunk_Stream& rxStream) const
     }
     char acName[DIALOGUE_NAME_BUFFER] = {};
     rxStream.ReadString(acName, sizeof(acName));
-    // Waiting for the audio systems: Kelto_Dialogue_System::CreateEvent finds or creates the event.
     Kelto_Dialogue_Event xScratch;
     xScratch.m_uEventTemplateKey = DefaultKey();
     Kelto_Dialogue_Event* pxEvent = nullptr;
@@ -311,7 +309,6 @@ bool Kelto_Chunk_Dialogue_Event_Template::Process(Kelto_Chunk_Stream& rxStream) 
     }
     char acName[DIALOGUE_NAME_BUFFER] = {};
     rxStream.ReadString(acName, sizeof(acName));
-    // Waiting for the audio systems: Kelto_Dialogue_System::CreateEventTemplate finds or creates it.
     Kelto_Dialogue_EventTemplate xScratch;
     Kelto_Dialogue_EventTemplate* px = nullptr;
     if (!FindOrCreate(&Kelto_Chunk_DialogueSystem::CreateEventTemplate, acName, xScratch, &px, "pxTemplate"))
@@ -333,8 +330,7 @@ bool Kelto_Chunk_Dialogue_Line_Template::Process(Kelto_Chunk_Stream& rxStream) c
     }
     char acName[DIALOGUE_NAME_BUFFER] = {};
     rxStream.ReadString(acName, sizeof(acName));
-    // Waiting for the audio systems: Kelto_Dialogue_System::CreateLineTemplate (and up to
-    // version 7 Kelto_Dialogue_System::CreateEventTemplate) find or create the templates.
+    // Up to version 7 the chunk also holds the event template of its name.
     Kelto_Dialogue_LineTemplate xLineScratch;
     Kelto_Dialogue_LineTemplate* pxLine = nullptr;
     u16 usDropped = 0;
@@ -416,8 +412,7 @@ bool Kelto_Chunk_Dialogue_InGame::Process(Kelto_Chunk_Stream& rxStream) const
         KELTO_ASSERT(false, "In-game dialogue chunk is too old, ignoring");
         return false;
     }
-    // Waiting for the audio systems: Kelto_Dialogue_System's active-line and active-event
-    // tables take the records; until then they are read into scratch records and dropped.
+    // The dialogue system's slots take the records; without one they are read and dropped.
     Kelto_Chunk_DialogueSystem* pxSystem = s_pxDialogueSystem;
     s32 iLines = 0;
     rxStream >> iLines;
@@ -455,7 +450,7 @@ bool Kelto_Chunk_Dialogue_InGame::Process(Kelto_Chunk_Stream& rxStream) const
         if (!pxEvent->ReadFromChunkStream(rxStream))
             return false;
     }
-    return true;
+    return !pxSystem || pxSystem->ValidateRestored();
 }
 
 void Kelto_Chunk_Dialogue_InGame::Write(Kelto_Chunk_Stream& rxStream)

@@ -19,6 +19,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_SaveBlockBase;
+class Kelto_PrimeSearch;
 
 static const u32 KELTO_DIALOGUE_MAX_ACTIVE_LINES = 6;
 static const u32 KELTO_DIALOGUE_MAX_ACTIVE_EVENTS = 4;
@@ -40,6 +41,9 @@ struct Kelto_Dialogue_Line
     Kelto_String m_xLabel4 = Kelto_String("default");
     u32 m_uLineTemplateKey = 0;
     u32 m_uNameHash = 0;
+
+    // Characters of the subtitle before its first 0.
+    u32 GetTextLength() const;
 };
 
 struct Kelto_Dialogue_EventLine
@@ -66,6 +70,24 @@ struct Kelto_Dialogue_Event
     u8 m_ucPlayChance = 100;
     u8 m_ucValue6 = 100;
     bool m_bFlag = false;
+
+    // Play history, kept across plays.
+    f32 m_fLastPlayTime = 0.0f;
+    s32 m_iLastPlayedLine = -1;
+    s32 m_iNextLine = -1;
+    std::shared_ptr<Kelto_PrimeSearch> m_pxPrimeSearch;
+
+    bool IsSequentialPlayback() const { return m_iPlaybackType == 0; }
+    u8 GetPriority() const { return m_ucValue6; }
+    const Kelto_Dialogue_EventLine* GetLine(u32 uIndex) const;
+    bool HasReplayIntervalPassed() const;
+    bool RollProbability() const;
+    // The index of the line to play now, or -1.
+    s32 GetNextLine();
+    void MarkPlayed();
+    bool IsLineLoaded(u32 uIndex) const;
+    void RequestLine(u32 uIndex) const;
+    void ReleaseLine(u32 uIndex) const;
 };
 
 struct Kelto_Dialogue_EventTemplate
@@ -82,6 +104,12 @@ struct Kelto_Dialogue_EventTemplate
     Kelto_String m_xName;
     Kelto_String m_xMixingChannelName = Kelto_String("Speech");
     u32 m_uMixingChannelKey = 0;
+    const void* m_pxMixingChannel = nullptr;
+
+    bool IsVoiceOver() const { return (m_uFlags & 0x01u) != 0; }
+    // The resolved mixer channel (a Kelto_Sound_Mixer_Channel), null for none; a channel the
+    // mixer lacks is reported once.
+    const void* GetMixingChannel();
 };
 
 struct Kelto_Dialogue_LineTemplate
@@ -95,6 +123,14 @@ struct Kelto_Dialogue_LineTemplate
 
 struct Kelto_Dialogue_ActiveLine
 {
+    enum : s32
+    {
+        STATE_IDLE = 0,
+        STATE_START_SOUND = 1,
+        STATE_VOICE = 2,
+        STATE_END_SOUND = 3,
+        STATE_RESTORED = 4,
+    };
     static const u32 STATE_RESUME = 4;
     s32 m_iHandle = -1;
     u32 m_uLineKey = 0;
@@ -107,6 +143,23 @@ struct Kelto_Dialogue_ActiveLine
     s32 m_iValue = 0;
     u8 m_ucValue = 0;
     s32 m_iState = 0;
+    s32 m_iDialogueVoice = -1;
+    s32 m_iSoundEventHandle = -1;
+    bool m_bVoiceStartPending = false;
+    bool m_bMixerPresetQueued = false;
+    f32 m_fSubtitleTimeRemaining = 0.0f;
+    bool m_bPaused = false;
+
+    void Start(u32 uLineKey, u32 uSpeakerGuid, u32 uEventTemplateKey);
+    void Update();
+    bool IsPlaying() const { return m_fSubtitleTimeRemaining > 0.0f || m_iState != STATE_IDLE; }
+    bool IsPlayingForSpeaker(u32 uGuid) const { return IsPlaying() && m_uSpeakerGuid == uGuid; }
+    void SetPositionOverride(const Kelto_Vector_3& xPosition);
+    void Pause();
+    void Resume();
+    // Unqueues the preset and stops what runs; the owner then deletes the record.
+    void Destroy();
+    void ChangeState(s32 iState);
 
     // False for a record version other than 0.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream);
@@ -128,6 +181,28 @@ struct Kelto_Dialogue_ActiveEvent
     bool m_bActive = false;
     s32 m_iState = 2;
     s32 m_iHandle = -1;
+    bool m_bPaused = false;
+
+    enum : s32
+    {
+        EVENT_STATE_PLAY_LINE = 0,
+        EVENT_STATE_WAIT = 1,
+        EVENT_STATE_FINISHED = 2,
+    };
+    // Any of the three may be null; answers whether the conversation did not finish at once.
+    bool Start(u32 uEventKey, const std::vector<std::pair<u32, u32>>* pxMap, const u32* puSpeaker,
+               const Kelto_Vector_3* pxPosition);
+    void Update();
+    void PlayNextLine();
+    bool IsFinished() const { return m_iState == EVENT_STATE_FINISHED; }
+    bool IsPlayingForSpeaker(u32 uGuid) const
+    {
+        return !IsFinished() && m_pxLine && m_pxLine->IsPlayingForSpeaker(uGuid);
+    }
+    void SetPositionOverride(const Kelto_Vector_3& xPosition);
+    void Pause();
+    void Resume();
+    void Destroy();
 
     // False for a record or embedded record version other than 0, or a character map that
     // does not fit the bytes left.
@@ -154,6 +229,10 @@ public:
     // The saved active lines and the active events, each in table order.
     virtual void GetSavedState(std::vector<const Kelto_Dialogue_ActiveLine*>& rapxLines,
                                std::vector<const Kelto_Dialogue_ActiveEvent*>& rapxEvents) = 0;
+
+    // After a restore: false (and the slots emptied) when the records' handles cannot address
+    // their tables (a line below 0 or from 50, a conversation below 50, one used twice).
+    virtual bool ValidateRestored() { return true; }
 
     // Null for none; the caller keeps ownership.
     static void Install(Kelto_Chunk_DialogueSystem* pxSystem);

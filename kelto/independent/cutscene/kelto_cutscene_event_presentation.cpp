@@ -1,4 +1,5 @@
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 
 #include <cmath>
 
@@ -46,6 +47,18 @@ void Kelto_Cutscene_EventHooks::Install(Kelto_Cutscene_EventHooks* pxHooks)
 }
 
 Kelto_Cutscene_EventHooks& Kelto_Cutscene_EventHooks::Get() { return *s_pxHooks; }
+
+const void* Kelto_Cutscene_EventHooks::FindDialogueEvent(u32 uEventHash) { return Kelto_Dialogue_Data::FindEvent(uEventHash); }
+
+void Kelto_Cutscene_EventHooks::PlayDialogueEvent(const void* pxEvent, u32 uSpeakerGuid, s32& riLineHandle)
+{
+    Kelto_Dialogue_System::PlayEvent(static_cast<Kelto_Dialogue_Event*>(const_cast<void*>(pxEvent)), uSpeakerGuid,
+                                     &riLineHandle);
+}
+
+void Kelto_Cutscene_EventHooks::StopLine(s32& riLineHandle) { Kelto_Dialogue_System::StopLine(riLineHandle); }
+bool Kelto_Cutscene_EventHooks::IsLinePlaying(s32 iLineHandle) { return Kelto_Dialogue_System::IsLinePlaying(iLineHandle); }
+void Kelto_Cutscene_EventHooks::ReleaseLine(s32& riLineHandle) { Kelto_Dialogue_System::ReleaseLine(riLineHandle); }
 
 // Fade.
 

@@ -34,14 +34,13 @@ public:
     virtual bool HasMenuPage(u32) { return false; }
     virtual void SendMenuMessage(u32, u32) {}
 
-    // Waiting for the dialogue system: Kelto_Dialogue_System::FindEvent(), PlayEvent(),
-    // StopLine(), IsLinePlaying() and ReleaseLine(). A found event is any non-null value;
+    // The dialogue system's events and lines. A found event is any non-null value;
     // StopLine and ReleaseLine set the handle to -1.
-    virtual const void* FindDialogueEvent(u32) { return nullptr; }
-    virtual void PlayDialogueEvent(const void*, u32, s32& riLineHandle) { riLineHandle = -1; }
-    virtual void StopLine(s32& riLineHandle) { riLineHandle = -1; }
-    virtual bool IsLinePlaying(s32) { return false; }
-    virtual void ReleaseLine(s32& riLineHandle) { riLineHandle = -1; }
+    virtual const void* FindDialogueEvent(u32 uEventHash);
+    virtual void PlayDialogueEvent(const void* pxEvent, u32 uSpeakerGuid, s32& riLineHandle);
+    virtual void StopLine(s32& riLineHandle);
+    virtual bool IsLinePlaying(s32 iLineHandle);
+    virtual void ReleaseLine(s32& riLineHandle);
 
     // Waiting for the material responses: Kelto_MaterialResponse_System::SetCurrentOverride()
     // (0 clears it).

@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
@@ -224,8 +225,9 @@ void Kelto_LoadAndSave::ResetSystems()
     Kelto_StaticMessage_System::Reset();
     Kelto_Decal_System::Reset();
     Kelto_PFX_System::ClearAll();
-    // Waiting for their systems, in this order:
-    //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);
+    // No line of the old level or save plays on, and no notification of one reaches the new.
+    Kelto_Dialogue_Data::ResetPlayHistory();
+    Kelto_Dialogue_System::StopAll(true);
     // The music stops before a level or a save loads (a program without audio has none to stop).
     if (Kelto_Dynamic_Music_System::IsInitialised())
         Kelto_Dynamic_Music_System::Reset();

@@ -11,6 +11,7 @@
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -42,7 +43,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_DIALOGUE_STOPLINE_CONTROLLER:
     case KELTO_MSG_DIALOGUE_GRAPH_PLAY_LINE:
     case KELTO_MSG_DIALOGUE_GRAPH_STOP_LINE:
-        // Waiting for the audio systems: Kelto_Dialogue_System::HandleMessage (pxMessage).
+        Kelto_Dialogue_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_SOUND_MIXER_PRESET_QUEUE:
     case KELTO_MSG_SOUND_MIXER_PRESET_UNQUEUE:

@@ -6,6 +6,7 @@
 #include "kelto/independent/sound/kelto_audio_chunkadapter.h"
 #include "kelto/independent/sound/kelto_audiodebug.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_phonon.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
@@ -49,8 +50,8 @@ const Kelto_Audio_SubsystemOps s_axEngineSubsystems[KELTO_AUDIO_NUM_SUBSYSTEMS] 
      &Kelto_Sound_Mixer_System::Reset, &Kelto_Sound_Mixer_System::Shutdown},
     {"Kelto_SoundEvent_System", &Kelto_SoundEvent_System::Initialise, &Kelto_SoundEvent_System::Update,
      &Kelto_SoundEvent_System::Reset, &Kelto_SoundEvent_System::Shutdown},
-    // Waiting for the audio systems: Kelto_Dialogue_System::Initialise(), Update(), Reset() and Shutdown().
-    {"Kelto_Dialogue_System", nullptr, nullptr, nullptr, nullptr},
+    {"Kelto_Dialogue_System", &Kelto_Dialogue_System::Initialise, &Kelto_Dialogue_System::Update,
+     &Kelto_Dialogue_System::Reset, &Kelto_Dialogue_System::Shutdown},
     {"Kelto_Phonon_System", &PhononSystemInitialise, &Kelto_Phonon_System::Update, &Kelto_Phonon_System::Reset,
      &PhononSystemShutdown},
     {"Kelto_StreamingBackgroundSound_System", &Kelto_StreamingBackgroundSound_System::Initialise,

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/animation/kelto_animation_services.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
@@ -16,9 +17,8 @@ const char* EventName(u32 uEventHash)
     return pxEvent ? pxEvent->GetName() : nullptr;
 }
 
-// Waiting for the dialogue system: Kelto_Dialogue_System::FindEvent(), PlayEventAt(), IsLinePlaying(),
-// SetLinePosition() and StopLine() fill the dialogue members; Kelto_Audio_System::CreateVoice() of a raw
-// sample with its level, distances and rate fills CreateAndStartVoice.
+// Waiting for the audio system: Kelto_Audio_System::CreateVoice() of a raw sample with its level,
+// distances and rate fills CreateAndStartVoice.
 class AnimationAudio : public Kelto_Animation_AudioService
 {
 public:
@@ -44,15 +44,22 @@ public:
     {
         SoundEvents::SetEventPosition(iHandle, &xPosition);
     }
-    bool FindDialogueEvent(u32) override { return false; }
-    void PlayDialogueEventAt(u32, const Kelto_Vector_3&, u32, s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
-    bool IsLinePlaying(s32) override { return false; }
-    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
-    void StopLine(s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
+    bool FindDialogueEvent(u32 uEventHash) override { return Kelto_Dialogue_Data::FindEvent(uEventHash) != nullptr; }
+    void PlayDialogueEventAt(u32 uEventHash, const Kelto_Vector_3& xPosition, u32 uSpeaker, s32& riHandle) override
+    {
+        riHandle = KELTO_INVALID_HANDLE;
+        Kelto_Dialogue_System::PlayEventAtPosition(Kelto_Dialogue_System::FindEvent(uEventHash), xPosition, uSpeaker,
+                                                   &riHandle);
+    }
+    bool IsLinePlaying(s32 iHandle) override { return Kelto_Dialogue_System::IsLinePlaying(iHandle); }
+    void SetLinePosition(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        Kelto_Dialogue_System::SetLinePosition(iHandle, xPosition);
+    }
+    void StopLine(s32& riHandle) override { Kelto_Dialogue_System::StopLine(riHandle); }
     bool CreateAndStartVoice(u32, const f32[4], const Kelto_Vector_3&) override { return false; }
 };
 
-// Waiting for the dialogue system: Kelto_Dialogue_System::PlayEvent() fills the dialogue members.
 class PhysicalObjectEffects : public Kelto_PhysicalObject_Effects
 {
 public:
@@ -62,14 +69,22 @@ public:
     {
         Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplateHash, nullptr, 15, uCreatorGuid, nullptr);
     }
-    bool HasDialogueEvent(u32) override { return false; }
-    bool IsLinePlaying(s32) override { return false; }
-    u32 GetPlayingLineHash(s32) override { return 0; }
-    bool HasLineOfSpeaker(u32) override { return false; }
-    s32 PlayDialogue(u32, u32) override { return KELTO_INVALID_HANDLE; }
-    void StopLinesOfSpeaker(u32) override {}
-    void ReleaseDialogueHandle(s32& riHandle) override { riHandle = KELTO_INVALID_HANDLE; }
-    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+    bool HasDialogueEvent(u32 uEventHash) override { return Kelto_Dialogue_Data::FindEvent(uEventHash) != nullptr; }
+    bool IsLinePlaying(s32 iHandle) override { return Kelto_Dialogue_System::IsLinePlaying(iHandle); }
+    u32 GetPlayingLineHash(s32 iHandle) override { return Kelto_Dialogue_System::GetLineEvent(iHandle); }
+    bool HasLineOfSpeaker(u32 uSpeaker) override { return Kelto_Dialogue_System::IsSpeakerTalking(uSpeaker); }
+    s32 PlayDialogue(u32 uEventHash, u32 uSpeaker) override
+    {
+        s32 iHandle = KELTO_INVALID_HANDLE;
+        Kelto_Dialogue_System::PlayEvent(Kelto_Dialogue_System::FindEvent(uEventHash), uSpeaker, &iHandle);
+        return iHandle;
+    }
+    void StopLinesOfSpeaker(u32 uSpeaker) override { Kelto_Dialogue_System::StopSpeaker(uSpeaker); }
+    void ReleaseDialogueHandle(s32& riHandle) override { Kelto_Dialogue_System::ReleaseLine(riHandle); }
+    void SetLinePosition(s32 iHandle, const Kelto_Vector_3& xPosition) override
+    {
+        Kelto_Dialogue_System::SetLinePosition(iHandle, xPosition);
+    }
 
     bool HasSoundEvent(u32 uSoundHash) override { return SoundEvents::FindEvent(uSoundHash) != nullptr; }
     bool IsSoundLooping(s32 iHandle) override { return SoundEvents::IsEventEndless(iHandle); }

@@ -15,6 +15,7 @@
 #include "kelto/independent/specialfx/kelto_specialfx_hooks.h"
 #include "kelto/independent/specialfx/kelto_weather_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 
 namespace
 {
@@ -174,7 +175,7 @@ const Step g_axRender2DEffects[] = {
     {"Kelto_FullScreenSFX_System::Render2D", &Kelto_FullScreenSFX_System::Render2D},
     {"Kelto_Cutscene_System::RenderLetterbox", nullptr},    // waiting for the cutscenes
     {"Kelto_Cutscene_System::Render2DCallbacks", nullptr},  // waiting for the cutscenes
-    {"Kelto_Dialogue_System::RenderSubtitles", nullptr},    // waiting for the dialogue
+    {"Kelto_Dialogue_System::RenderSubtitles", &Kelto_Dialogue_System::RenderSubtitle},
 };
 
 const Step g_axRenderProjectEffects[] = {

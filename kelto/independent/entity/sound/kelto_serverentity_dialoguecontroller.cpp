@@ -242,7 +242,6 @@ void Kelto_ServerEntity_DialogueController::PlayLine(s32 iLineIndex, bool bNotif
     Kelto_DialogueController_Line& rxLine = m_xLines[iLineIndex];
     if (rxLine.IsPlayable())
     {
-        // Waiting for the audio systems: Kelto_Dialogue_System::FindLine() by the line's hash.
         Kelto_DialogueEntity_DialogueSystem* pxSystem = Kelto_DialogueEntity_DialogueSystem::GetInstance();
         const Kelto_DialogueEntity_Line* pxLine = pxSystem ? pxSystem->FindLine(rxLine.m_uLineHash) : nullptr;
         KELTO_ASSERTF(pxLine, "Failed to find line with hash %u", rxLine.m_uLineHash);
@@ -316,7 +315,6 @@ void Kelto_ServerEntity_DialogueController::ValidateLines()
             continue;
         for (u32 uEventLineHash : m_pxEvent->m_auLineHashes)
         {
-            // Waiting for the audio systems: Kelto_Dialogue_System::FindLine() and Kelto_Dialogue_Line::GetHash().
             const Kelto_DialogueEntity_Line* pxLine = pxSystem->FindLine(uEventLineHash);
             if (pxLine && pxLine->m_uHash == rxLine.m_uLineHash)
             {
@@ -538,7 +536,6 @@ void Kelto_ServerEntity_DialogueController::ReadFromChunkStream(Kelto_Chunk_Stre
 
     if (m_uEventHash != 0)
     {
-        // Waiting for the audio systems: Kelto_Dialogue_System::FindEvent() by the event hash.
         Kelto_DialogueEntity_DialogueSystem* pxSystem = Kelto_DialogueEntity_DialogueSystem::GetInstance();
         m_pxEvent = pxSystem ? pxSystem->FindEvent(m_uEventHash) : nullptr;
         if (!m_pxEvent)

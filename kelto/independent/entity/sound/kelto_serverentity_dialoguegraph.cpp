@@ -41,7 +41,7 @@ Kelto_Entity_Server* Kelto_ServerEntity_DialogueGraph::Create(u32 uGuid)
 
 Kelto_FlowGraph* Kelto_ServerEntity_DialogueGraph::MakeFlowGraph() const
 {
-    // Waiting for the audio systems: Kelto_Dialogue_FlowGraph::Kelto_Dialogue_FlowGraph() with its defaults.
+    // A dialogue flow graph with its defaults, made by the installed dialogue system.
     Kelto_DialogueEntity_DialogueSystem* pxSystem = Kelto_DialogueEntity_DialogueSystem::GetInstance();
     Kelto_FlowGraph* pxGraph = pxSystem ? pxSystem->CreateFlowGraph() : nullptr;
     if (pxGraph)

@@ -1094,7 +1094,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bContainerEvents ? (u32)Talmor_LevelData_ContainerEventBlocks().size() : 0u) +
                                             (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
-                                            (rxLevel.bCutsceneAttachments ? 1u : 0u));
+                                            (rxLevel.bCutsceneAttachments ? 1u : 0u) +
+                                            (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u));
         if (rxLevel.bDynamicMusic)
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.

@@ -7,6 +7,7 @@
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
@@ -29,6 +30,7 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -84,6 +86,8 @@ struct CoreState
     bool bMusicPausedByCore = false;
     u32 uAnimationSlot = 0;
     bool bShowSubtitles = false;
+    // The text the dialogue system last showed, for the console's pop command.
+    std::u16string sSubtitle;
     bool bRenderStats = false;
     bool bRenderScores = false;
     bool bCheckpointSaveExists = false;
@@ -326,9 +330,16 @@ bool Command_SubtitlesPop(unsigned, bool, bool bHelp)
 {
     if (bHelp)
         return true;
-    // Waiting for the dialogue system's subtitle hook: the stored subtitle line printed, installed
-    // on Kelto_Dialogue_System.
+    std::string sText;
+    for (char16_t c : S().sSubtitle)
+        sText += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    Kelto_CommandConsole::Printf("%s\n", sText.c_str());
     return true;
+}
+
+void StoreSubtitle(const char16_t* pcText)
+{
+    S().sSubtitle = pcText ? pcText : u"";
 }
 
 void SaveLog(const char* szWhich, const Kelto_SaveBlockBase& rxBlock)
@@ -614,6 +625,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
 {
     CoreState& s = S();
     Talmor_GenericProjectileData::ClearAll();
+    Kelto_Dialogue_System::SetSubtitleHook(&StoreSubtitle);
     Kelto_DebugPrintf("Talmor_Game_Core::BeginPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
     const bool bValid = (s.iInitialisationState == 0 && !s.bActive) || (s.iInitialisationState == 2 && s.bActive);
     KELTO_ASSERT(bValid, "Invalid call");

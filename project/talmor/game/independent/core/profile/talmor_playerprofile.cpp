@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -504,8 +505,7 @@ void Talmor_PlayerProfile::SetGeneralGameSettings(const Talmor_GeneralGameSettin
     if (!(m_xGeneral == rxSettings))
         m_bChanged = true;
     m_xGeneral = rxSettings;
-    // Waiting for the audio systems: the dialogue playback's subtitle switch,
-    // Kelto_Dialogue_System::SetSubtitlesEnabled().
+    Kelto_Dialogue_System::SetSubtitlesEnabled(m_xGeneral.m_bSubtitles);
     Kelto_Shake_System::SetVibrationEnabled(m_xGeneral.m_bShakes);
     if (!m_xGeneral.m_bShakes)
         Kelto_Shake_System::StopAllShakes();

@@ -1,6 +1,7 @@
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_behaviour_bta_playdialogue.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/sound/kelto_dialogue_data.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/actions/vesk_behaviourparams_bta_playdialogue.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -44,10 +45,26 @@ void Vesk_Behaviour_BTA_PlayDialogue::PerFrameUpdate(f32 fSeconds)
 
 bool Vesk_Behaviour_BTA_PlayDialogue::GetDebugText(Kelto_String& rsText)
 {
-    // Waiting for the audio systems: Kelto_Dialogue_System::FindEvent() names the event, "NOT FOUND" or "*unset*"; the label is
-    // empty until then.
+    const char* szLabel = nullptr;
+    const Vesk_BehaviourParams* pxBase = GetParams();
+    Kelto_Any_HashID xEvent;
+    if (pxBase && pxBase->IsBaseOrDerivativeOf(VESK_BT_TYPE_BTA_PLAY_DIALOGUE) &&
+        static_cast<const Vesk_BehaviourParams_BTA_PlayDialogue*>(pxBase)->m_xDialogue.GetValueAs(this, xEvent))
+    {
+        if (xEvent.m_uHashID == 0)
+            szLabel = "*unset*";
+        else if (const Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::FindEvent(xEvent.m_uHashID))
+            szLabel = pxEvent->m_xName.GetString();
+        else
+            szLabel = "NOT FOUND";
+    }
     rsText = "A: ";
     rsText += GetName();
+    if (szLabel && szLabel[0] != 0)
+    {
+        rsText += " - ";
+        rsText += szLabel;
+    }
     return true;
 }
 

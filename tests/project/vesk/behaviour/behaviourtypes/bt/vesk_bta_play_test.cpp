@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "kelto/independent/sound/kelto_dialogue_data.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/sound/kelto_soundevent_storage.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
@@ -594,7 +595,16 @@ TEST_F(PlayTest, AStoredDialogueFlagWordOfTwoDoesNotWait)
     EXPECT_TRUE(pxDialogue->IsFinished());
     Kelto_String sLine;
     ASSERT_TRUE(static_cast<Vesk_Behaviour_BT_Base*>(pxDialogue)->GetDebugText(sLine));
-    EXPECT_STREQ(sLine.GetString(), "A: Play Dialogue");
+    EXPECT_STREQ(sLine.GetString(), "A: Play Dialogue - NOT FOUND");
+
+    // A known event is named.
+    bool bExisted = false;
+    Kelto_Dialogue_Event* pxEvent = Kelto_Dialogue_Data::CreateEvent("Greeting", &bExisted);
+    auto* pxKnown = static_cast<Vesk_BehaviourParams_BTA_PlayDialogue*>(Node(VESK_BT_TYPE_BTA_PLAY_DIALOGUE));
+    pxKnown->m_xDialogue = Constant(Kelto_Any_Type(Kelto_Any_HashID(pxEvent->m_uNameHash)));
+    ASSERT_TRUE(static_cast<Vesk_Behaviour_BT_Base*>(Build(pxKnown))->GetDebugText(sLine));
+    EXPECT_STREQ(sLine.GetString(), "A: Play Dialogue - Greeting");
+    Kelto_Dialogue_Data::ClearAll();
 }
 } // namespace
 
