@@ -304,6 +304,13 @@ for report in "This chunk version (17) is no longer supported outside tools" \
     # The last: the level's particle template names a texture the level does not load.
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
 done
+# The full-screen templates: "Haze" holds a Brightness And Contrast block of a version the reader
+# refuses and a block of the game's type 1000, which the game does not make yet (each said once).
+for report in "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping" \
+    "Create rule not set for type 1000 in Kelto_FSFX_Component::CreateOfType" \
+    "FSFX Component type 1000 not recognised in template 'Haze'. Skipping block"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a full-screen template block was not reported ($report): $LOAD_REPORTS"
+done
 # The off-step full-screen-effect template: its refused Gamma block and its Noise block that reads
 # less than its size are reported once each, and its entity after it (12100) is made above.
 for report in "Kelto_FSFX_Component_Gamma version not supported. Skipping" \
@@ -338,7 +345,7 @@ for report in "Too many fonts loaded. May need to increase KELTO_MAX_FONTS." "ER
     [ "$(grep -cxF "$report" <<< "$LOAD_REPORTS")" -eq 1 ] ||
         fail "the font beyond the six slots was not reported exactly once ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 50 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 55 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -197,10 +197,43 @@ void Kelto_FSFX_Component_Engine::ReadPayload(Kelto_Chunk_Stream& rxStream, cons
     }
     else if (rx.iType == 2 ? (iVersion < 1 || iVersion > 3) : iVersion != rx.iVersion)
     {
-        if (rx.szVersionMessage)
+        // Each class reports at its own site, so that one class's refusal does not hide another's.
+        switch (rx.iType)
+        {
+        case 0:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_Test version not supported. Skipping");
+            break;
+        case 1:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping");
+            break;
+        case 2:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_Noise version not supported. Skipping");
+            break;
+        case 4:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_RadialBlur version not supported. Skipping");
+            break;
+        case 7:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_Gamma version not supported. Skipping");
+            break;
+        case 8:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_RGBGamma version not supported. Skipping");
+            break;
+        case 9:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_DesaturateAndTint version not supported. Skipping");
+            break;
+        case 10:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_SM30_Bloom version not supported. Skipping");
+            break;
+        case 11:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_ColourMap version not supported. Skipping");
+            break;
+        case 15:
+            KELTO_ASSERT(false, "Kelto_FSFX_Component_SM30_MotionBlur version not supported. Skipping");
+            break;
+        default:
             KELTO_ASSERTF(false, "%s", rx.szVersionMessage);
-        else
-            KELTO_ASSERTF(false, "%s version not supported. Skipping", rx.szClass);
+            break;
+        }
         bRead = false;
     }
     if (!bRead)
