@@ -223,7 +223,7 @@ grep -qaiF "font" "$ASSERTS" 2> /dev/null && fail "starting the server reported 
 # --- TestLevel2: its damaged chunks are reported, and only they; its location nodes answer.
 LEVEL_LINES=("Entity.GetProperty 4001 Is Occupied" "Entity.GetProperty 4001 Position"
     "Entity.EnumerateProperties 4002")
-play_match a b 2001 2002 2003 4107 4001 4002 11200
+play_match a b 2001 2002 2003 4107 4001 4002 11200 12100
 LEVEL_LINES=()
 check_first_places "-2,0,0" "2,0,0" a b
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
@@ -306,6 +306,20 @@ for report in "This chunk version (17) is no longer supported outside tools" \
     # The last: the level's particle template names a texture the level does not load.
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
 done
+# The full-screen templates: "Haze" holds a Brightness And Contrast block of a version the reader
+# refuses and a block of the game's type 1000, which the game does not make yet (each said once).
+for report in "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping" \
+    "Create rule not set for type 1000 in Kelto_FSFX_Component::CreateOfType" \
+    "FSFX Component type 1000 not recognised in template 'Haze'. Skipping block"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a full-screen template block was not reported ($report): $LOAD_REPORTS"
+done
+# The off-step full-screen-effect template: its refused Gamma block and its Noise block that reads
+# less than its size are reported once each, and its entity after it (12100) is made above.
+for report in "Kelto_FSFX_Component_Gamma version not supported. Skipping" \
+    "Size missmatch in Kelto_FSFX_Component_Noise::Deserialize. File = "; do
+    count="$(grep -cF "$report" <<< "$LOAD_REPORTS")"
+    [ "$count" = 1 ] || fail "the off-step template reported '$report' $count times: $LOAD_REPORTS"
+done
 # Its cutscene chunks of every kind report only a track before any actor, an actor beyond its
 # cutscene's count and events of a type the server does not make: the game's own kind (1000), which
 # the game does not make yet, comes first, and the damaged chunk's type 99 is counted under the same
@@ -333,7 +347,7 @@ for report in "Too many fonts loaded. May need to increase KELTO_MAX_FONTS." "ER
     [ "$(grep -cxF "$report" <<< "$LOAD_REPORTS")" -eq 1 ] ||
         fail "the font beyond the six slots was not reported exactly once ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 50 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 55 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

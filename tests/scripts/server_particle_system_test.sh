@@ -40,7 +40,8 @@ TOTALS="$(printf 'totals: 0\t0\t0.0')"
 
 start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1" "Render.PFX.MaxLightingLuminance" "Render.PFX.MaxLightingLuminance 20" \
-    "Render.PFX.MaxLightingLuminance 2.5" "Render.PFX.MaxLightingLuminance" "Render.PFX.DumpStats"
+    "Render.PFX.MaxLightingLuminance 2.5" "Render.PFX.MaxLightingLuminance" "Render.PFX.DumpStats" \
+    "Render.FSFX.PrintRenderedFSFX" "Render.FSFX.PrintRenderedFSFX 1" "Render.FSFX.PrintRenderedFSFX"
 host_level 2 TestLevel2
 got="$(plain < "$OUT" | grep -aF "Render.PFX.MaxLightingLuminance: " | head -1)"
 [ "$got" = "Render.PFX.MaxLightingLuminance: 1.000000" ] || fail "the luminance bound does not start at 1: $got"
@@ -49,6 +50,11 @@ answer "$OUT" "Render.PFX.MaxLightingLuminance 20" | grep -qF "Allowed range of 
 got="$(plain < "$OUT" | grep -aF "Render.PFX.MaxLightingLuminance: " | tail -1)"
 [ "$got" = "Render.PFX.MaxLightingLuminance: 2.500000" ] || fail "a value in range was not taken: $got"
 expect_answer "$OUT" "Render.PFX.DumpStats" "Render.PFX.DumpStats: false"
+# The full-screen effects' listing switch starts off and takes 1 (nothing is drawn or listed here).
+wait_for 20 "$OUT" "Render.FSFX.PrintRenderedFSFX: " 2 || fail "the full-screen listing switch did not answer twice"
+got="$(plain < "$OUT" | grep -aF "Render.FSFX.PrintRenderedFSFX: " | tr '\n' ' ')"
+[ "$got" = "Render.FSFX.PrintRenderedFSFX: false Render.FSFX.PrintRenderedFSFX: true " ] ||
+    fail "the full-screen listing switch did not start off and take 1: $got"
 [ -e "$EFFECTS" ] && fail "the statistics were written before they were asked for"
 
 CLIENT_SECONDS=90

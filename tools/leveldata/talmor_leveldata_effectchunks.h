@@ -242,10 +242,28 @@ inline void Talmor_LevelData_WriteEffectChunks(Kelto_Chunk_Stream& s)
         Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'M', 'R', 'O'), v, 1);
 }
 
+// A template whose Gamma block has a version the reader refuses (skipped by its size) and whose
+// Noise block stores 8 bytes for the 4 it reads; each block still ends where its size says, so
+// the Radial Blur block after them reads in step.
+static const u32 TALMOR_LEVELDATA_OFFSTEP_FSFX_HASH = 0x51A7B16Bu;
+inline void Talmor_LevelData_WriteOffStepFSFXChunk(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('F', 'S', 'X', '2'), 4, 0);
+    s << TALMOR_LEVELDATA_OFFSTEP_FSFX_HASH;
+    Talmor_LevelData_WriteEffectString(s, "OffStep");
+    s << 5 << true << 0.0f << 0.0f << 1.0f << 1.0f;
+    s << 3;
+    s << 7 << 2 << 4 << 127u << 2.0f;
+    s << 2 << 1 << 8 << 127u << 0.5f << 0.25f;
+    s << 4 << 1 << 20 << 127u << 1.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+}
+
 // One report each: "This chunk version (17) is no longer supported outside tools", "Naughty
 // naughty, you've been playing with trails before they were officially released",
 // "Unexpected chunk version found." and "FSFX template 'Broken': component payload of 4096
-// bytes does not fit the 0 bytes left".
+// bytes does not fit the 0 bytes left"; then the Gamma version and Noise size reports of the
+// off-step template.
 inline void Talmor_LevelData_WriteDamagedEffectChunks(Kelto_Chunk_Stream& s)
 {
     Talmor_LevelData_WriteParticleTemplateChunk(s, 17, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + 0x20u, 0x1u, 0.75f,
@@ -254,6 +272,7 @@ inline void Talmor_LevelData_WriteDamagedEffectChunks(Kelto_Chunk_Stream& s)
                                              TALMOR_LEVELDATA_CURVE_SAMPLES);
     Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'P', 'F', 'O'), 3, 3);
     Talmor_LevelData_WriteFSFXChunk(s, 1, TALMOR_LEVELDATA_FSFX_TEMPLATE_HASH + 0x20u, "Broken", 4096);
+    Talmor_LevelData_WriteOffStepFSFXChunk(s);
 }
 
 #endif

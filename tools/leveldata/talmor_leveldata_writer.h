@@ -260,6 +260,8 @@ static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
 static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
 // Made after the level's fonts beyond the six font slots.
 static const u32 TALMOR_LEVELDATA_AFTER_FONTS_GUID = 11200;
+// The entity after the off-step full-screen-effect template.
+static const u32 TALMOR_LEVELDATA_AFTER_FSFX_GUID = 12100;
 // The material-slots level: the entity after its materials, the number of material records
 // (one more than the table's slots) and its floor's material number (its file has two).
 static const u32 TALMOR_LEVELDATA_MATERIAL_SLOTS_GUID = 9600;
@@ -2883,6 +2885,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedAIChunks(xFile);
         Talmor_LevelData_WriteEffectChunks(xFile);
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_AFTER_FSFX_GUID);
         Talmor_LevelData_WriteCutsceneChunks(xFile);
         Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
         Talmor_LevelData_WriteAnimStateChunks(xFile);

@@ -43,7 +43,7 @@ bool Kelto_Chunk_FSFX::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_FSFX_Template> pxTemplate(new Kelto_FSFX_Template);
     if (!pxTemplate->ReadFromChunkStream(xBody, Version) || xBody.HasOverrun())
         return false;
-    // Waiting for the full-screen-effect system: Kelto_FSFX_System::AddTemplate()
+    // The full-screen-effect system installs its registry here when it starts.
     if (s_pxFSFXSystem)
         s_pxFSFXSystem->AddTemplate(std::move(pxTemplate));
     xBody.SkipToAlignment();

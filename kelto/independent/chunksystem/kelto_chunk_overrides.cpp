@@ -157,7 +157,6 @@ bool Kelto_Chunk_FSFXOverrides::Process(s32 iFileHandle) const
     if (!VersionKnown(m_xHeader.m_uVersion, NEWEST_VERSION) || !ReadCheckedBody(m_xHeader, iFileHandle, 1, auc))
         return false;
     Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
-    // Waiting for the full-screen-effect system: Kelto_ResourceSetWithOverride::ReadOverrideMaps()
     Kelto_Chunk_OverrideTemplateSet::ReadOverrideMaps(
         xStream, Kelto_Chunk_OverrideTemplateSet::GetInstance(Kelto_Chunk_OverrideTemplateSet::KIND_FSFX));
     return true;

@@ -13,8 +13,8 @@ const u32 BLOCK_HEADER_BYTES = 16;
 
 std::unique_ptr<Kelto_FSFX_Component> Kelto_FSFX_Component::CreateOfType(s32 iType)
 {
-    // Waiting for the full-screen-effect system: Kelto_FSFX_System::CreateComponent() makes the component
-    // classes; until it exists an installed factory stands in, and without one no component is made.
+    // The full-screen-effect system installs its component factory when it starts; before that
+    // (a tool reading level data alone) no component is made.
     return s_pxFactory ? s_pxFactory->CreateOfType(iType) : nullptr;
 }
 
@@ -116,4 +116,12 @@ bool Kelto_FSFX_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, u32 
         rxStream.SkipBytes((u32)xHeader.m_iPayloadBytes);
     }
     return true;
+}
+
+void Kelto_FSFX_Template::Render(f32 fIntensity)
+{
+    // The server's platform index is 0.
+    for (auto& rpxComponent : m_apxComponents)
+        if (rpxComponent->IsEnabledForPlatform(0))
+            rpxComponent->Render(fIntensity);
 }

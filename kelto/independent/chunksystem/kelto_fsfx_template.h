@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
+class Kelto_String;
 
 static const u32 KELTO_FSFX_TEMPLATE_VERSION = 4;
 
@@ -31,6 +32,19 @@ public:
     };
 
     virtual ~Kelto_FSFX_Component() {}
+    // What the full-screen-effect system asks of every component; a component that knows
+    // only how to read its block answers these defaults.
+    virtual Kelto_FSFX_Component* Clone() const { return nullptr; }
+    virtual void Render(f32 /*fIntensity*/) {}
+    virtual void DebugPrint(s32 /*iX*/, s32 /*iY*/, u32 /*uColour*/) const {}
+    virtual s32 GetType() const { return -1; }
+    virtual const char* GetName() const { return ""; }
+    virtual s32 GetNumTextures() const { return 0; }
+    virtual s32 GetTextureID(s32 /*iIndex*/) const { return -2; }
+    virtual const Kelto_String* GetTextureName(s32 /*iIndex*/) const { return nullptr; }
+    virtual bool GetFlag() const { return true; }
+    virtual s32 GetVersion() const { return 0; }
+    virtual bool IsEnabledForPlatform(u32 /*uPlatform*/) const { return true; }
     // Reads exactly the block's m_iPayloadBytes (a component that does not support the data
     // version skips them) and reports a size that does not match what it read.
     virtual void ReadPayload(Kelto_Chunk_Stream& rxStream, const BlockHeader& rxHeader) = 0;
@@ -65,6 +79,8 @@ public:
     // a template body of the version. False (the template to be dropped) when a component
     // count or payload size cannot fit the bytes left.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, u32 uVersion);
+    // Every component enabled for the running platform draws with the intensity.
+    void Render(f32 fIntensity);
 
     u32 m_uTemplateHash;
     Kelto_String m_xName;

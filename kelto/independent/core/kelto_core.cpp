@@ -1,4 +1,5 @@
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 
 #include <string>
@@ -227,7 +228,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Cutscene_Track::Initialise", &Kelto_FMVSubtitles::Initialise},
     {"Kelto_Cutscene_System::Initialise", &Kelto_Cutscene_System::Initialise},
     {"Kelto_FlyCam::PlatformInitialise", &Kelto_FlyCam::PlatformInitialise},
-    {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
+    {"Kelto_FSFX_System::Initialise", &Kelto_FSFX_System::Initialise},
     {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
     {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
     {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
@@ -283,7 +284,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", &PhotonSystemReset},
     {"Kelto_FlyCam::PlatformReset", &Kelto_FlyCam::PlatformReset},
-    {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
+    {"Kelto_FSFX_System::Reset", &Kelto_FSFX_System::ResetForLevel},
     {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
     {"Vesk_System::Reset", &Vesk_System::Reset},
     {"Kelto_Physics_System::Reset", &Kelto_Physics_System::Reset},
@@ -360,7 +361,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Camera::Shutdown", &Kelto_Camera::Shutdown},
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
     {"Kelto_FlyCam::PlatformShutdown", &Kelto_FlyCam::PlatformShutdown},
-    {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
+    {"Kelto_FSFX_System::Shutdown", &Kelto_FSFX_System::Shutdown},
     {"Kelto_Attractor_System::Shutdown", &Kelto_Attractor_System::Destroy},
     {"Kelto_Visibility_System::Shutdown", &Kelto_Visibility_System::Shutdown},
     {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},

@@ -3,6 +3,8 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_voice.h"
@@ -111,4 +113,15 @@ void Kelto_Cutscene_Hooks::SetVoiceVolume(s32 iHandle, f32 fVolume)
 {
     if (Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(iHandle))
         pxVoice->SetVolume(fVolume);
+}
+
+void Kelto_Cutscene_Hooks::SetFSFXViewport(f32 fX, f32 fY, f32 fWidth, f32 fHeight)
+{
+    Kelto_FSFX_System::SetViewport(fX, fY, fWidth, fHeight);
+}
+
+void Kelto_Cutscene_Hooks::RenderFSFX(Kelto_FSFX_Template* pxTemplate, f32 fIntensity)
+{
+    if (pxTemplate)
+        pxTemplate->Render(fIntensity);
 }

@@ -44,9 +44,9 @@ public:
     virtual void DrawText(s32 iFont, const Kelto_UnicodeChar* wszText, f32 fLeft, f32 fTop, f32 fRight,
                           f32 fBottom, f32 fX, f32 fY, f32 fLineSpacing, f32 fScale, u32 uColour, u32 uFlags);
 
-    // Waiting for the special effects: Kelto_FSFX::SetViewport() and Kelto_FSFX_Template::Render().
-    virtual void SetFSFXViewport(f32, f32, f32, f32) {}
-    virtual void RenderFSFX(Kelto_FSFX_Template*, f32) {}
+    // The full-screen-effect system's viewport and the template's own render.
+    virtual void SetFSFXViewport(f32 fX, f32 fY, f32 fWidth, f32 fHeight);
+    virtual void RenderFSFX(Kelto_FSFX_Template* pxTemplate, f32 fIntensity);
 
     // Waiting for the primitive renderer: Kelto_PrimitiveRenderer::GetTriangleCount(), the sum of its
     // 11 per-pass triangle counters.

@@ -471,8 +471,8 @@ void Kelto_Cutscene_System::RenderFullScreenEffect()
     if (!s_pxFullScreenEffect || s_fFullScreenEffectStrength == 0.0f)
         return;
     Kelto_Cutscene_Hooks& rxHooks = Kelto_Cutscene_Hooks::Get();
-    // Waiting for the special effects: the template's rectangle (Kelto_FSFX_Template::GetRect()).
-    rxHooks.SetFSFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    const f32* pfRect = s_pxFullScreenEffect->m_afEnvelope;
+    rxHooks.SetFSFXViewport(pfRect[0], pfRect[1], pfRect[2], pfRect[3]);
     rxHooks.RenderFSFX(s_pxFullScreenEffect, s_fFullScreenEffectStrength);
     rxHooks.SetFSFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
 }

@@ -1,4 +1,5 @@
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 
 #include <cstring>
 
@@ -232,9 +233,8 @@ void Kelto_LoadAndSave::ResetSystems()
     if (Kelto_Dynamic_Music_System::IsInitialised())
         Kelto_Dynamic_Music_System::Reset();
     Kelto_Sound_Mixer_System::ResetPresetStack();
-    // Waiting for their systems, in this order:
-    //   Kelto_FSFX_System::Reset();
-    //   Kelto_CollisionFX_System::Reset();
+    Kelto_FSFX_System::ClearAllHandlers();
+    // Waiting for the collision effects: Kelto_CollisionFX_System::Reset();
     Vesk_System::Reset();
     Kelto_Shake_System::Reset();
     if (s_xProjectHooks.pfnReset)

@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 
 #include "kelto/independent/animation/kelto_textureanimation.h"
@@ -30,10 +31,17 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         pxMessage->ReadU32(0, uTemplateHash);
         if (uTemplateHash == 0)
             return;
-        // Waiting for the full-screen effects: when Kelto_FSFX_System::FindTemplate (uTemplateHash),
-        // Kelto_FSFX_System::ApplyTemplate (uTemplateHash, the two floats at 4 and 8). Until they
-        // exist no template is known.
-        KELTO_ASSERTF(false, "Message is attempting to set FSFX Template 0x%X, which could not be found.", uTemplateHash);
+        if (!Kelto_FSFX_System::GetTemplate(uTemplateHash))
+        {
+            KELTO_ASSERTF(false, "Message is attempting to set FSFX Template 0x%X, which could not be found.",
+                          uTemplateHash);
+            return;
+        }
+        f32 fValue = 0.0f;
+        f32 fTime = 0.0f;
+        pxMessage->ReadF32(4, fValue);
+        pxMessage->ReadF32(8, fTime);
+        Kelto_FSFX_System::SetValue(uTemplateHash, fValue, fTime);
         return;
     }
     case KELTO_MSG_DIALOGUE_PLAYLINE:

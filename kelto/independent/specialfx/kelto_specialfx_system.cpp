@@ -1,4 +1,7 @@
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_camera.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
@@ -91,7 +94,7 @@ const Step g_axInitialise[] = {
     {"Kelto_FullScreenSFX_System::Initialise", &Kelto_FullScreenSFX_System::Initialise},
     {"Kelto_Affector_System::Initialise", &Kelto_Affector_System::Initialise},
     {"Kelto_Decal_System::InitialiseVertexBuffers", &Kelto_Decal_System::InitialiseVertexBuffers},
-    {"Kelto_EffectVolume_System::Initialise", nullptr},    // waiting for the effect volumes
+    {"Kelto_EffectVolume_Camera::Initialise", &Kelto_EffectVolume_Camera::Initialise},
     {"Platform_SpecialFXInitialiseHook", &PlatformInitialise},
     {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // waiting for the game's special-effects hooks
 };
@@ -107,7 +110,7 @@ const Step g_axShutdown[] = {
     {"Kelto_Corona_System::Shutdown", &Kelto_Corona_System::Shutdown},
     {"Kelto_Decal_System::Shutdown", &ShutdownDecals},
     {"Kelto_PFX_System::Shutdown", &Kelto_PFX_System::Shutdown},
-    {"Kelto_EffectVolume_System::Shutdown", nullptr},      // waiting for the effect volumes
+    {"Kelto_EffectVolume_Camera::Shutdown", &Kelto_EffectVolume_Camera::Shutdown},
     {"Kelto_PFX_Group::ShutdownAll", nullptr},             // waiting for the particle groups
 };
 
@@ -122,16 +125,16 @@ const Step g_axReset[] = {
     {"Kelto_Corona_System::Reset", &Kelto_Corona_System::Reset},
     {"Kelto_Decal_System::Reset", &ResetDecals},
     {"Kelto_PFX_System::Reset", &Kelto_PFX_System::Reset},
-    {"Kelto_EffectVolume_System::Reset", nullptr},         // waiting for the effect volumes
+    {"Kelto_EffectVolume_Camera::Reset", &Kelto_EffectVolume_Camera::Reset},
 };
 
 const Step g_axUpdate[] = {
     {"Kelto_Weather_System::Update", &Kelto_Weather_System::Update},
     {"Kelto_FullScreenSFX_System::UpdateFade", &Kelto_FullScreenSFX_System::UpdateFade},
-    {"Kelto_FSFX_System::Update", nullptr},                // waiting for the full-screen effects
+    {"Kelto_FSFX_System::Update", &Kelto_FSFX_System::Update},
     {"Kelto_Affector_System::Update", &Kelto_Affector_System::Update},
     {"Kelto_TextureAnimation::Update", &Kelto_TextureAnimation::Update},
-    {"Kelto_EffectVolume_System::Update", nullptr},        // waiting for the effect volumes
+    {"Kelto_EffectVolume_Camera::FrameUpdate", &Kelto_EffectVolume_Camera::FrameUpdate},
     {"Platform_SpecialFXUpdateHook", &PlatformUpdate},
     {"Talmor_SpecialFX_Hooks::Update", nullptr},           // waiting for the game's special-effects hooks
 };
@@ -159,12 +162,12 @@ const Step g_axApplyToneMapping[] = {
 
 const Step g_axRenderPostToneMap[] = {
     {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // waiting for the game's special-effects hooks
-    {"Kelto_FSFX_System::Render", nullptr},                 // waiting for the full-screen effects
-    {"Kelto_Cutscene_System::RenderFullScreenTint", nullptr}, // waiting for the cutscenes
+    {"Kelto_FSFX_System::Render", &Kelto_FSFX_System::Render},
+    {"Kelto_Cutscene_System::RenderFullScreenEffect", &Kelto_Cutscene_System::RenderFullScreenEffect},
     {"Kelto_Primitive_Render::End2D", &Kelto_Primitive_Render::End2D},
     {"Platform_SpecialFXPostToneMapStateOffHook", &SwitchPostToneMapStateOff},
     {"Kelto_Weather_System::Render", &Kelto_Weather_System::Render},
-    {"Kelto_EffectVolume_System::Render", nullptr},         // waiting for the effect volumes
+    {"Kelto_EffectVolume_Camera::RenderPostToneMap", &Kelto_EffectVolume_Camera::RenderPostToneMap},
 };
 
 const Step g_axRenderHUDEffects[] = {

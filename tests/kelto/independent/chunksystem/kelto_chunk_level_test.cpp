@@ -193,6 +193,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Naughty naughty, you've been playing with trails before they were officially released"));
             EXPECT_TRUE(xCapture.Has("Unexpected chunk version found."));
             EXPECT_TRUE(xCapture.Has("FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"));
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_AFTER_FSFX_GUID, false), nullptr);
             EXPECT_NE(Kelto_Physics_Ragdoll_Description::FindByHashID(Kelto_GetHashID(TALMOR_LEVELDATA_RAGDOLL)), nullptr);
             // One damaged chunk per navigation, material and container reader; the valid chunks of
             // every version they load say nothing.

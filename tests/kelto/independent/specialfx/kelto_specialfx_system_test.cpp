@@ -82,7 +82,7 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
                   "Kelto_Skybox::Initialise", "Kelto_Weather_System::Initialise", "Kelto_PFX_System::Initialise",
                   "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
                   "Kelto_FullScreenSFX_System::Initialise", "Kelto_Affector_System::Initialise",
-                  "Kelto_Decal_System::InitialiseVertexBuffers", "Kelto_EffectVolume_System::Initialise",
+                  "Kelto_Decal_System::InitialiseVertexBuffers", "Kelto_EffectVolume_Camera::Initialise",
                   "Platform_SpecialFXInitialiseHook", "Talmor_SpecialFX_Hooks::Initialise"}));
     EXPECT_EQ(SpecialFXOrderNames(SFX::ORDER_SHUTDOWN),
               (std::vector<std::string>{
@@ -90,19 +90,19 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
                   "Kelto_Decal_System::FreeVertexBuffers", "Kelto_Affector_System::Shutdown",
                   "Kelto_FullScreenSFX_System::Shutdown", "Kelto_Weather_System::Shutdown", "Kelto_Skybox::Shutdown",
                   "Kelto_Corona_System::Shutdown", "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown",
-                  "Kelto_EffectVolume_System::Shutdown", "Kelto_PFX_Group::ShutdownAll"}));
+                  "Kelto_EffectVolume_Camera::Shutdown", "Kelto_PFX_Group::ShutdownAll"}));
     EXPECT_EQ(SpecialFXOrderNames(SFX::ORDER_RESET),
               (std::vector<std::string>{
                   "Talmor_SpecialFX_Hooks::Reset", "Platform_SpecialFXResetHook",
                   "Kelto_Decal_System::ResetVertexBuffers", "Kelto_Affector_System::Reset",
                   "Kelto_FullScreenSFX_System::Reset", "Kelto_Weather_System::Reset", "Kelto_Skybox::Reset",
                   "Kelto_Corona_System::Reset", "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset",
-                  "Kelto_EffectVolume_System::Reset"}));
+                  "Kelto_EffectVolume_Camera::Reset"}));
     EXPECT_EQ(SpecialFXOrderNames(SFX::ORDER_UPDATE),
               (std::vector<std::string>{
                   "Kelto_Weather_System::Update", "Kelto_FullScreenSFX_System::UpdateFade", "Kelto_FSFX_System::Update",
                   "Kelto_Affector_System::Update", "Kelto_TextureAnimation::Update",
-                  "Kelto_EffectVolume_System::Update", "Platform_SpecialFXUpdateHook",
+                  "Kelto_EffectVolume_Camera::FrameUpdate", "Platform_SpecialFXUpdateHook",
                   "Talmor_SpecialFX_Hooks::Update"}));
 
     // What runs today, in that order, and what it does.
@@ -112,7 +112,8 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
                                "Kelto_Skybox::BuildDome", "Kelto_Decal_System::Initialise",
                                "Kelto_Corona_System::Initialise", "Kelto_Skybox::Initialise", "Kelto_Weather_System::Initialise", "Kelto_PFX_System::Initialise", "Kelto_PerlinNoise_System::Initialise", "Kelto_SimplexNoise_System::Initialise",
                                "Kelto_FullScreenSFX_System::Initialise", "Kelto_Affector_System::Initialise",
-                               "Kelto_Decal_System::InitialiseVertexBuffers", "Platform_SpecialFXInitialiseHook"}));
+                               "Kelto_Decal_System::InitialiseVertexBuffers", "Kelto_EffectVolume_Camera::Initialise",
+                               "Platform_SpecialFXInitialiseHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"corona initialise", "sky initialise", "platform initialise"}));
     EXPECT_TRUE(Kelto_Corona_System::IsInitialised());
     EXPECT_TRUE(Kelto_PerlinNoise_System::IsInitialised());
@@ -125,9 +126,9 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     Kelto_FullScreenSFX_System::RequestFade(Kelto_FullScreenSFX_System::FADE_TO_COLOUR, 0.1f, 0xFF000000u, 1, false);
     xClock.StepFrames(1, 0.125f);
     SFX::Update();
-    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Kelto_Weather_System::Update", "Kelto_FullScreenSFX_System::UpdateFade",
+    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Kelto_Weather_System::Update", "Kelto_FullScreenSFX_System::UpdateFade", "Kelto_FSFX_System::Update",
                                                      "Kelto_Affector_System::Update", "Kelto_TextureAnimation::Update",
-                                                     "Platform_SpecialFXUpdateHook"}));
+                                                     "Kelto_EffectVolume_Camera::FrameUpdate", "Platform_SpecialFXUpdateHook"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"profile 2 SpecialFX", "platform update", "profile end 2"}));
     EXPECT_TRUE(Kelto_FullScreenSFX_System::IsFadeComplete());
 
@@ -137,7 +138,8 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXResetHook", "Kelto_Decal_System::ResetVertexBuffers",
                                                      "Kelto_Affector_System::Reset", "Kelto_FullScreenSFX_System::Reset",
                                                      "Kelto_Weather_System::Reset", "Kelto_Skybox::Reset", "Kelto_Corona_System::Reset",
-                                                     "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset"}));
+                                                     "Kelto_Decal_System::Reset", "Kelto_PFX_System::Reset",
+                                                     "Kelto_EffectVolume_Camera::Reset"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform reset", "sky release"}));
     EXPECT_FALSE(Kelto_FullScreenSFX_System::IsFadeActive());
     EXPECT_STREQ(Kelto_Skybox::GetTextureName(1), "");
@@ -146,7 +148,8 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Platform_SpecialFXShutdownHook", "Kelto_Decal_System::FreeVertexBuffers",
                                                      "Kelto_Affector_System::Shutdown", "Kelto_FullScreenSFX_System::Shutdown",
                                                      "Kelto_Weather_System::Shutdown", "Kelto_Skybox::Shutdown", "Kelto_Corona_System::Shutdown",
-                                                     "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown"}));
+                                                     "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown",
+                                                     "Kelto_EffectVolume_Camera::Shutdown"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown", "corona shutdown"}));
     EXPECT_FALSE(Kelto_Corona_System::IsInitialised());
     EXPECT_FALSE(Kelto_Affector_System::IsInitialised());

@@ -96,7 +96,6 @@ Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect::Made(Kelto_EffectVolu
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_Fog::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_Fog made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakeFog(m_xFog), "EffectState_Fog");
@@ -119,7 +118,6 @@ void Kelto_EffectVolume_Effect_Fog::WriteToChunkStream(Kelto_Chunk_Stream& xStre
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_FSFX::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_FSFX made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakeFSFX(m_xParameters.m_uTemplateHash, m_xParameters.m_fValue), "EffectState_FSFX");
@@ -147,7 +145,6 @@ void Kelto_EffectVolume_Effect_FSFX::WriteToChunkStream(Kelto_Chunk_Stream& xStr
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_HDRBloom::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_HDRBloom made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakeHDRBloom(m_xSettings), "EffectState_HDRBloom");
@@ -178,7 +175,6 @@ void Kelto_EffectVolume_Effect_HDRBloom::WriteToChunkStream(Kelto_Chunk_Stream& 
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_Weather::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_Weather made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakeWeather(m_uWeatherHash), "EffectState_Weather");
@@ -202,7 +198,6 @@ void Kelto_EffectVolume_Effect_Weather::WriteToChunkStream(Kelto_Chunk_Stream& x
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_Shelter::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_Shelter made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakeShelter(), "EffectState_Shelter");
@@ -216,7 +211,6 @@ Kelto_EffectVolume_Effect_PFX::~Kelto_EffectVolume_Effect_PFX()
 
 Kelto_EffectVolume_EffectState* Kelto_EffectVolume_Effect_PFX::CreateState()
 {
-    // Waiting for the special effects: Kelto_EffectVolume_EffectState_PFX made through the installed maker.
     if (!GetStateMaker())
         return nullptr;
     return Made(GetStateMaker()->MakePFX(m_uEntityGuid), "EffectState_PFX");

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
@@ -78,6 +79,14 @@
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+
+namespace
+{
+// The game's full-screen-effect handler, driven by its scripts and HUD.
+Kelto_FSFX_Handler* s_pxFSFXHandler = nullptr;
+} // namespace
+
+Kelto_FSFX_Handler* Talmor_Core::GetFSFXHandler() { return s_pxFSFXHandler; }
 
 namespace
 {
@@ -775,8 +784,8 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::RegisterDebugFlag("AnimationEvent", false);
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
-    // Waiting for the game modules: Talmor_SkinEffects::Initialise(), the value lister and
-    // Kelto_FSFX_System::CreateHandler().
+    // Waiting for the game modules: Talmor_SkinEffects::Initialise() and the value lister.
+    s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
     // Where a client loads its common data the server registers the level metadata of
@@ -832,7 +841,9 @@ void Talmor_Core::Shutdown()
     Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_COMMON);
     Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_FRONTEND);
     Talmor_PlayerProfileLoadAndSave::Shutdown();
-    // Waiting for the FSFX system: Kelto_FSFX_System::DestroyHandler() of the core's handler.
+    if (s_pxFSFXHandler)
+        Kelto_FSFX_System::RemoveHandler(s_pxFSFXHandler);
+    s_pxFSFXHandler = nullptr;
 }
 
 void Talmor_Core::ResetForLevel()
@@ -850,7 +861,8 @@ void Talmor_Core::ResetForLevel()
     Kelto_Core::ResetForLevel();
     // Waiting for the client lifts' reset, which the lift does not define yet:
     // Kelto_ClientEntity_Lift::ResetForLevel().
-    // Waiting for the FSFX system: the FSFX handler reset when it exists, Kelto_FSFX_System::ResetForLevel().
+    if (s_pxFSFXHandler)
+        s_pxFSFXHandler->Clear();
 }
 
 bool Talmor_Core::IsLoading()

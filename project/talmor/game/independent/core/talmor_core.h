@@ -10,6 +10,7 @@
 
 struct Kelto_Network_InitParams;
 class Kelto_Blueprint;
+class Kelto_FSFX_Handler;
 class Kelto_LOS_Result;
 
 enum Talmor_Core_State : s32
@@ -113,6 +114,9 @@ public:
                                      f32 fTime);
     static bool ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash);
     static void ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings);
+    // The game's own full-screen-effect handler (999), made at game start; null before.
+    static Kelto_FSFX_Handler* GetFSFXHandler();
+    static constexpr s32 FSFX_HANDLER_ID = 999;
     // The chunk loader's per-file callbacks: the game does nothing at a file's begin or end.
     static void OnChunkFileBegin(const char* szFileName);
     static void OnChunkFileEnd(bool bSucceeded);

@@ -3,6 +3,10 @@
 // audio material factors and the full-screen-effect operations.
 
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include <cstring>
+
+#include "kelto/independent/fsfx/kelto_fsfx_component.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
@@ -148,10 +152,8 @@ bool Talmor_Core::SetFSFX(u32 uTemplate, f32 fIntensity, f32 fTime)
 {
     if (uTemplate == 0)
         return false;
-    (void)fIntensity;
-    (void)fTime;
-    // Waiting for the FSFX system: Kelto_FSFX_System::SetEffect (template, intensity, time) on
-    // the core's FSFX handler when it exists.
+    if (Kelto_FSFX_Handler* pxHandler = GetFSFXHandler())
+        pxHandler->SetValue(uTemplate, fIntensity, fTime);
     return true;
 }
 
@@ -179,8 +181,8 @@ bool Talmor_Core::ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32
     Kelto_Value xValue;
     if (!pxBlueprint || !pxBlueprint->GetParameterValue(uParameterHash, xValue) || xValue.GetHash() == 0)
         return false;
-    // Waiting for the FSFX system: the effect of that hash removed from the core's FSFX handler
-    // (Kelto_FSFX_System::FindHandler) when it exists.
+    if (Kelto_FSFX_Handler* pxHandler = GetFSFXHandler())
+        pxHandler->ResetEffect(xValue.GetHash());
     return true;
 }
 
@@ -190,8 +192,18 @@ void Talmor_Core::OnChunkFileEnd(bool) {}
 
 void Talmor_Core::ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings)
 {
-    (void)uTemplate;
-    (void)pxSettings;
-    // Waiting for the FSFX system: the template found by Kelto_FSFX_System::FindTemplate hands the settings to each of
-    // its components of kind 12.
+    Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(uTemplate);
+    if (!pxTemplate || !pxSettings)
+        return;
+    // The settings are the four depth-of-field distances, as one block.
+    f32 afDistances[Kelto_FSFX_Component_Engine::DEPTH_OF_FIELD_DISTANCES];
+    std::memcpy(afDistances, pxSettings, sizeof(afDistances));
+    for (auto& rpxComponent : pxTemplate->m_apxComponents)
+    {
+        if (rpxComponent->GetType() != 12)
+            continue;
+        auto* pxDepthOfField = static_cast<Kelto_FSFX_Component_Engine*>(rpxComponent.get());
+        for (u32 u = 0; u < Kelto_FSFX_Component_Engine::DEPTH_OF_FIELD_DISTANCES; ++u)
+            pxDepthOfField->GetValue(4 + u).f = afDistances[u];
+    }
 }
