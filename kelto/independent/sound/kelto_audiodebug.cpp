@@ -1,4 +1,5 @@
 #include "kelto/independent/sound/kelto_audiodebug.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -121,7 +122,8 @@ void Kelto_AudioDebug::Render()
         // Waiting for the streaming background sounds: Kelto_StreamingBackgroundSound_System::RenderDebug().
         break;
     case PAGE_DIALOGUE:
-        // Waiting for the dialogue: Kelto_Dialogue_System::RenderDebug().
+        PanelCorners(340.0f, 0.0f, true, xTopLeft, xBottomRight);
+        Kelto_Dialogue_System::RenderDebug(xTopLeft, xBottomRight);
         break;
     default:
         break;

@@ -4,20 +4,15 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/specialfx/kelto_weather_system.h"
 
 namespace
 {
 class EngineWeather : public Kelto_EffectVolume_WeatherTarget
 {
 public:
-    void SelectWeather(u32 /*uWeatherHash*/) override
-    {
-        // Waiting for the weather: Kelto_Weather_System::SetCurrentWeather()
-    }
-    void SetStrength(f32 /*fStrength*/) override
-    {
-        // Waiting for the weather: Kelto_Weather_System::SetIntensity()
-    }
+    void SelectWeather(u32 uWeatherHash) override { Kelto_Weather_System::SetCurrentWeather(uWeatherHash); }
+    void SetStrength(f32 fStrength) override { Kelto_Weather_System::SetIntensity(fStrength); }
 };
 
 class EnginePFX : public Kelto_EffectVolume_PFXTarget
