@@ -347,7 +347,10 @@ for report in "Too many fonts loaded. May need to increase KELTO_MAX_FONTS." "ER
     [ "$(grep -cxF "$report" <<< "$LOAD_REPORTS")" -eq 1 ] ||
         fail "the font beyond the six slots was not reported exactly once ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 55 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its weather names a cylinder texture the level does not carry.
+grep -qxF 'Could not find weather cylinder texture: weather\rain_cylinder.tga' <<< "$LOAD_REPORTS" ||
+    fail "the weather's missing cylinder texture was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 56 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

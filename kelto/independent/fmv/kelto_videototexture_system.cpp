@@ -1,4 +1,6 @@
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+
+#include <new>
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
@@ -182,8 +184,10 @@ VideoLayer g_xVideoLayer;
 
 Kelto_VideoToTexture_System::Storage& Kelto_VideoToTexture_System::GetStorage()
 {
-    // Built on first use and never destroyed, so that players deleted at exit still find it.
-    static Storage* s_pxVideoStorage = new Storage;
+    // Built on first use in static storage and never destroyed, so that players deleted at exit still find it;
+    // not on the heap, where the exit's leak check would count it.
+    alignas(Storage) static unsigned char s_aucVideoStorage[sizeof(Storage)];
+    static Storage* s_pxVideoStorage = ::new (static_cast<void*>(s_aucVideoStorage)) Storage;
     return *s_pxVideoStorage;
 }
 
