@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_soundevent.h"
 
+#include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
@@ -73,7 +74,7 @@ void Kelto_ContainerSoundEventCalls::Set(Kelto_ContainerSoundEventCalls* pxCalls
 
 Kelto_ClientContainerInstance_SoundEvent::Kelto_ClientContainerInstance_SoundEvent(
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface, Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_iSoundEventHandle(-1)
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_iSoundEventHandle(KELTO_INVALID_HANDLE)
 {
     // Waiting for the client container entity: Kelto_ClientContainer_StaticFlags::s_bActivationInProgress and
     // s_bCreateMessageInProgress, while either is set a part whose StartsOff() is true is switched off here
@@ -82,7 +83,7 @@ Kelto_ClientContainerInstance_SoundEvent::Kelto_ClientContainerInstance_SoundEve
 
 Kelto_ClientContainerInstance_SoundEvent::~Kelto_ClientContainerInstance_SoundEvent()
 {
-    if (m_iSoundEventHandle != -1)
+    if (m_iSoundEventHandle != KELTO_INVALID_HANDLE)
     {
         // An audible sound fades out; one muted to nothing ends with the event's own fade.
         const f32 fVolume = Sounds().GetEventVolume(m_iSoundEventHandle);
@@ -165,26 +166,26 @@ void Kelto_ClientContainerInstance_SoundEvent::SetEnabled(bool bEnabled)
             return;
         // Each enabling plays the sound from its start, whatever the part's on state.
         Sounds().StopEvent(&m_iSoundEventHandle, 0.25f, true);
-        KELTO_ASSERT(m_iSoundEventHandle == -1, "Sound handle still in use!");
+        KELTO_ASSERT(m_iSoundEventHandle == KELTO_INVALID_HANDLE, "Sound handle still in use!");
         PlaySound(false);
         return;
     }
     if (IsOff())
         return;
-    if (m_iSoundEventHandle != -1 && Sounds().IsEventPlaying(m_iSoundEventHandle))
+    if (m_iSoundEventHandle != KELTO_INVALID_HANDLE && Sounds().IsEventPlaying(m_iSoundEventHandle))
         Sounds().SetEventVolume(m_iSoundEventHandle, bValue ? 1.0f : 0.0f);
 }
 
 void Kelto_ClientContainerInstance_SoundEvent::UpdateTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
 {
-    if (IsOn() && m_iSoundEventHandle != -1 && Sounds().IsEventPlaying(m_iSoundEventHandle))
+    if (IsOn() && m_iSoundEventHandle != KELTO_INVALID_HANDLE && Sounds().IsEventPlaying(m_iSoundEventHandle))
         Sounds().SetEventPosition(m_iSoundEventHandle, &xPosition);
     Kelto_ClientContainerInstance::UpdateTransform(xPosition, xOrientation);
 }
 
 void Kelto_ClientContainerInstance_SoundEvent::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
 {
-    if (m_iSoundEventHandle != -1 && Sounds().IsEventPlaying(m_iSoundEventHandle))
+    if (m_iSoundEventHandle != KELTO_INVALID_HANDLE && Sounds().IsEventPlaying(m_iSoundEventHandle))
         Sounds().SetEventPosition(m_iSoundEventHandle, &xPosition);
     Kelto_ClientContainerInstance::Teleport(xPosition, xOrientation);
 }
@@ -192,7 +193,7 @@ void Kelto_ClientContainerInstance_SoundEvent::Teleport(const Kelto_Vector_3& xP
 void Kelto_ClientContainerInstance_SoundEvent::SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                                                             bool bNotifyParent)
 {
-    if (m_iSoundEventHandle != -1 && GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_EXTERNAL_CONTROL) &&
+    if (m_iSoundEventHandle != KELTO_INVALID_HANDLE && GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_EXTERNAL_CONTROL) &&
         Sounds().IsEventPlaying(m_iSoundEventHandle))
         Sounds().SetEventPosition(m_iSoundEventHandle, &xPosition);
     Kelto_ClientContainerInstance::SetTransform(xPosition, xOrientation, bNotifyParent);
@@ -216,7 +217,7 @@ void Kelto_ClientContainerInstance_SoundEvent::Initialise(Kelto_ClientContainerI
 
 void Kelto_ClientContainerInstance_SoundEvent::OnTick()
 {
-    if (m_iSoundEventHandle == -1 || Sounds().IsEventPlaying(m_iSoundEventHandle))
+    if (m_iSoundEventHandle == KELTO_INVALID_HANDLE || Sounds().IsEventPlaying(m_iSoundEventHandle))
         return;
     OnSoundFinished();
 }
@@ -237,6 +238,6 @@ void Kelto_ClientContainerInstance_SoundEvent::OnTimerExpired(u32 uContextHash)
 void Kelto_ClientContainerInstance_SoundEvent::OnSoundFinished()
 {
     Sounds().FinishWithHandle(&m_iSoundEventHandle);
-    m_iSoundEventHandle = -1;
+    m_iSoundEventHandle = KELTO_INVALID_HANDLE;
     SwitchOff();
 }

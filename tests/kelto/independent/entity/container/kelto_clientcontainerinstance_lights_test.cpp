@@ -277,6 +277,44 @@ TEST_F(LightsKindsTest, ALightMadeWhileDisabledIsOffOnceItsDefinitionIsApplied)
     }
 }
 
+TEST_F(LightsTest, CoronasAndShaftsTakeTheModulationTheirBitsAsk)
+{
+    Kelto_Container_Corona& xCorona = Define<Kelto_Container_Corona>(KeltoContainerClass_Corona, CORONA);
+    xCorona.m_xParam.m_uMode = Corona::FLAG_GRAPH_COLOUR | Corona::FLAG_GRAPH_INTENSITY;
+    xCorona.m_xParam.m_xColour = Kelto_RGBA(4.0f, 2.0f, 1.0f, 1.0f);
+    Corona* pxCorona = Place<Corona>(CORONA);
+    Kelto_Corona& rxCorona = *Kelto_Corona_System::GetCoronaPointer(pxCorona->GetCoronaHandle());
+    ASSERT_EQ(rxCorona.m_pxObserver, pxCorona->GetColourCallback());
+    Tint(Kelto_ContainerColourModulation(0.5f, 0.5f, 1.0f, 2.0f, 1.0f));
+    rxCorona.m_pxObserver->OnCoronaVisible(rxCorona);
+    EXPECT_FLOAT_EQ(rxCorona.m_afColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(rxCorona.m_afColour[1], 1.0f);
+    EXPECT_FLOAT_EQ(rxCorona.m_afColour[2], 1.0f);
+
+    Kelto_Container_LightShaft& xShaft = Define<Kelto_Container_LightShaft>(KeltoContainerClass_LightShaft, SHAFT);
+    xShaft.m_xParam.m_xCorona.m_uMode = Corona::FLAG_GRAPH_COLOUR;
+    xShaft.m_xParam.m_xCorona.m_xColour = Kelto_RGBA(0.5f, 0.5f, 0.5f, 1.0f);
+    Shaft* pxShaft = Place<Shaft>(SHAFT);
+    Kelto_LightShaft& rxShaft = *pxShaft->GetLightShaft();
+    ASSERT_EQ(rxShaft.m_pxObserver, pxShaft->GetColourCallback());
+    // Colour without intensity: (1, 1, 1) times the modulation's colour; the shaft's corona too
+    // once it has a texture.
+    rxShaft.m_iSourceTexture = 2;
+    rxShaft.m_pxObserver->OnLightShaftVisible(rxShaft);
+    EXPECT_FLOAT_EQ(rxShaft.m_xFurtherColour.r, 0.5f);
+    EXPECT_FLOAT_EQ(rxShaft.m_xFurtherColour.b, 2.0f);
+    EXPECT_FLOAT_EQ(rxShaft.m_xFurtherColour.a, 1.0f);
+    EXPECT_FLOAT_EQ(rxShaft.m_xSourceColour.r, 0.25f);
+    EXPECT_FLOAT_EQ(rxShaft.m_xSourceColour.b, 1.0f);
+
+    // Another record than the part's own is reported, and the work goes on.
+    Kelto_TestAssertCapture xReports;
+    Kelto_Corona xStranger;
+    pxCorona->UpdateFromGraphColour(xStranger);
+    EXPECT_TRUE(xReports.Has("UpdateFromGraphColour(): Mismatch between corona pointers."));
+    EXPECT_FLOAT_EQ(xStranger.m_afColour[0], 1.0f);
+}
+
 TEST_F(LightsTest, ACallbackWhosePartIsGoneOrOfAnotherKindDoesNothing)
 {
     DefinePhoton(Photon::FLAG_GRAPH_COLOUR);
