@@ -315,6 +315,35 @@ TEST_F(LightsTest, CoronasAndShaftsTakeTheModulationTheirBitsAsk)
     EXPECT_FLOAT_EQ(xStranger.m_afColour[0], 1.0f);
 }
 
+TEST_F(LightsTest, TheLightFollowsThePartOnlyWhenTeleportedOrExternallyControlled)
+{
+    DefinePhoton(0);
+    DefineProjector(0, 1.0f);
+    Photon* pxPhoton = Place<Photon>(PHOTON);
+    Projector* pxProjector = Place<Projector>(PROJECTOR);
+    const Kelto_Photon* apx[] = {pxPhoton->GetPhoton(), pxProjector->GetProjector()};
+    Kelto_ClientContainerInstance* apxParts[] = {pxPhoton, pxProjector};
+    Kelto_Matrix_3x3 xTurned;
+    xTurned.SetIdentity();
+    xTurned[0][0] = xTurned[2][2] = 0.0f;
+    xTurned[0][2] = 1.0f;
+    xTurned[2][0] = -1.0f;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(apx[u]->GetPosition().z, 3.0f) << "placed where the part stands";
+        apxParts[u]->SetTransform(Kelto_Vector_3(7.0f, 0.0f, 0.0f), Identity(), false);
+        EXPECT_EQ(apx[u]->GetPosition().x, 1.0f) << "not externally controlled: the light stays";
+        apxParts[u]->Teleport(Kelto_Vector_3(7.0f, 0.0f, 0.0f), Identity());
+        EXPECT_EQ(apx[u]->GetPosition().x, 7.0f);
+        apxParts[u]->SetExternallyControlled();
+        apxParts[u]->SetTransform(Kelto_Vector_3(7.0f, 0.0f, 0.0f), xTurned, false);
+        EXPECT_EQ(apx[u]->GetOrientation()[0][2], 1.0f) << "a turn alone is taken";
+        apxParts[u]->SetTransform(Kelto_Vector_3(8.0f, 0.0f, 0.0f), xTurned, false);
+        EXPECT_EQ(apx[u]->GetPosition().x, 8.0f);
+    }
+}
+
 TEST_F(LightsTest, ACallbackWhosePartIsGoneOrOfAnotherKindDoesNothing)
 {
     DefinePhoton(Photon::FLAG_GRAPH_COLOUR);
