@@ -188,4 +188,28 @@ TEST_F(SkinAdapterTest, ChangeAnimationMessagesPlayOnTheSkinInstance)
     EXPECT_EQ(rxInstance.GetAnimFlags() & 0x20000u, 0u);
     EXPECT_NE(m_pxObject->GetFlags() & Kelto_ClientEntity_PhysicalObject::FLAG_ANIMATION_CHANGED, 0u);
 }
+TEST_F(SkinAdapterTest, TheTextureAnimationStateReachesTheAnimationAndRunsAtItsSpeed)
+{
+    Kelto_PhysicalObject_ClientUpdate xRecord = Record(m_uSkinA, m_uAnim1);
+    xRecord.m_sTextureAnimSpeed = 250;
+    xRecord.m_ucTextureAnimSequence = 3;
+    Apply(xRecord);
+    Kelto_Animation* pxAnimation = m_pxObject->GetAnimation();
+    ASSERT_NE(pxAnimation, nullptr);
+    EXPECT_FLOAT_EQ(pxAnimation->GetTextureAnimSpeed(), 2.5f);
+    EXPECT_EQ(pxAnimation->GetTextureAnimSequence(), 3u);
+    const f32 fBefore = pxAnimation->GetTextureAnimTime();
+    pxAnimation->Update(0.4f, true);
+    EXPECT_NEAR(pxAnimation->GetTextureAnimTime() - fBefore, 1.0f, 1e-5f);
+
+    // The message sets either part alone: flag 1 the sequence, flag 2 the speed.
+    const u32 auSequenceOnly[3] = {1, 7, SkinAdapterFloatBits(9.0f)};
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TEXTUREANIMATION, sizeof(auSequenceOnly), 0,
+                                                              auSequenceOnly);
+    ASSERT_NE(pxMessage, nullptr);
+    EXPECT_TRUE(m_pxObject->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxAnimation->GetTextureAnimSequence(), 7u);
+    EXPECT_FLOAT_EQ(pxAnimation->GetTextureAnimSpeed(), 2.5f);
+}
 } // namespace

@@ -355,11 +355,18 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
 
     if (IsActive())
         PlayDeadPoseAnimation();
+    // The pose a joining actor shows is its own from the first frame.
+    if (IsActive() && m_pxAnimationHandler)
+        if (Kelto_Animation* pxAnimation = m_pxAnimationHandler->GetAnimation())
+        {
+            pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
+            pxAnimation->UpdateAndPlaySounds(GetAnimationTime(), true);
+        }
     if (IsActive() && !IsInVehicle())
     {
-        // Waiting for the actor's animations: the animation placed and updated (Talmor_Vertebrate_AnimationHandler::GetAnimation()),
-        // and the handler dropping its current state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a
-        // carried body and for one that lies in its dead pose.
+        // Waiting for the actor's animations: the handler dropping its current state
+        // (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a carried body and for one that lies in its
+        // dead pose.
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;
         if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED && GetMovementSystem())
         {
