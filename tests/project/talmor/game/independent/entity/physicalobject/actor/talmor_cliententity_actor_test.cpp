@@ -1027,4 +1027,11 @@ TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeigh
     EXPECT_NEAR(fEyesUp / fHeadUp, 0.9f / 0.7f, 1e-4f);
     EXPECT_FLOAT_EQ(xEyes.x, xFeet.x);
     EXPECT_FLOAT_EQ(xEyes.z, xFeet.z);
+
+    // A skin that carries no bounds has no height to scale: the fixed heights, never a point at infinity.
+    Kelto_TestMarkerSkin("TestLevel69_body_unbounded", 3, {});
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_unbounded")));
+    pxActor->PlaceSkinInstance();
+    EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
+    EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.2f, 0.0f), 1e-5f));
 }
