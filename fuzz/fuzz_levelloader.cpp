@@ -273,6 +273,32 @@ void WriteSeeds()
             Talmor_LevelData_WriteWholeCutscene(s, "Cutscene_" + std::to_string(v), std::min(v, 25u), v, std::min(v, 5u),
                                                 std::min(v, 17u), 5 + v % 4);
         }, uVersion));
+    // The game's stop-replacing event, its own version word accepted and refused (the seed's
+    // word is its event chunk version times 4 plus the kind version plus 1), behind a
+    // cutscene of the version that stores the game's word.
+    for (s32 iKindVersion : {0, 1, -1})
+        for (u32 uEventVersion : {4u, 8u, 16u})
+            kelto_fuzz::WriteSeed(("stopreplacing_" + std::to_string(iKindVersion + 1) + "_v" + std::to_string(uEventVersion)).c_str(),
+                                  File([](Kelto_Chunk_Stream& s, u32 v) {
+                                      Talmor_LevelData_Cutscene c;
+                                      c.sName = "StopReplacing";
+                                      c.uVersion = 22;
+                                      c.iActors = 1;
+                                      c.iEvents = 2;
+                                      Talmor_LevelData_WriteCutsceneChunk(s, c);
+                                      Talmor_LevelData_CutsceneActor a;
+                                      a.iTracks = 1;
+                                      Talmor_LevelData_WriteCutsceneActorChunk(s, a);
+                                      Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+                                      for (s32 i = 0; i < 2; ++i)
+                                      {
+                                          Talmor_LevelData_CutsceneEvent e;
+                                          e.uType = 1000;
+                                          e.uVersion = v / 4;
+                                          e.iKindVersion = i == 0 ? (s32)(v % 4) - 1 : 0;
+                                          Talmor_LevelData_WriteCutsceneEventChunk(s, e);
+                                      }
+                                  }, uEventVersion * 4 + (u32)(iKindVersion + 1)));
     for (u32 uVersion : {0u, 1u, 2u})
         kelto_fuzz::WriteSeed(("subt_v" + std::to_string(uVersion)).c_str(), File([](Kelto_Chunk_Stream& s, u32 v) {
             Talmor_LevelData_WriteSubtitlesChunk(s, v, {{1, 2, 1}, {1, 1, 0}, {2, 3, 2}});

@@ -247,6 +247,9 @@ struct Talmor_LevelData_Level
     bool bDynamicMusic = false;
     // A dialogue graph entity playing two lines (the server's own dialogue system answers).
     bool bDialogueGraph = false;
+    // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
+    // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h).
+    bool bGameCutscenes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2759,6 +2762,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
     if (rxLevel.bCutsceneAttachments)
         Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
+    if (rxLevel.bGameCutscenes)
+        Talmor_LevelData_WriteGameCutscenesLevel(xFile);
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)
@@ -2989,6 +2994,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
+    AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
     return ax;
 }
 
