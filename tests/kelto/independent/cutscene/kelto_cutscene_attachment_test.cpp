@@ -8,6 +8,7 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
+#include "kelto/independent/animation/kelto_animationattachment_effects.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -15,6 +16,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_actor_hierarchy.h"
 #include "kelto/independent/cutscene/kelto_cutscene_attachment.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_actor.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 
@@ -482,6 +484,59 @@ TEST_F(AttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhi
     pxModel->Unload();
     EXPECT_EQ(pxModel->m_aiSkinIDs[0], -1);
     EXPECT_EQ(m_pxCutscene->GetRecord()->m_xSkinNames.GetName(0), nullptr);
+}
+
+// A corona with a texture is made with its look when its attachment attaches and hangs on the
+// marker; detaching puts it out; one without a texture is never made.
+TEST_F(AttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOutOnDetaching)
+{
+    Kelto_Corona_System::Initialise();
+    struct Case
+    {
+        s32 iTexture;
+        u32 uCoronaFlags;
+    };
+    const Case axCases[] = {{12, 1}, {13, 0}, {-1, 1}};
+    std::vector<Kelto_Cutscene_Attachment_Corona*> apx;
+    for (const Case& c : axCases)
+    {
+        Kelto_Cutscene_Attachment_Corona* px = Add<Kelto_Cutscene_Attachment_Corona>((u32)apx.size() + 1, 0);
+        px->m_iTextureID = c.iTexture;
+        px->m_uCoronaFlags = c.uCoronaFlags;
+        px->m_fSize = 2.0f;
+        px->m_afColour[1] = 0.75f;
+        apx.push_back(px);
+    }
+    StartAll();
+    for (size_t u = 0; u < apx.size(); ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(apx[u]->m_iCorona, -1) << "detached at the start without flag bit 0";
+        m_pxCarrier->SetAttachmentAttached((u32)u + 1, true);
+        if (axCases[u].iTexture == -1)
+        {
+            EXPECT_EQ(apx[u]->m_iCorona, -1);
+            EXPECT_EQ(apx[u]->m_pxCoronaAttachment, nullptr);
+            continue;
+        }
+        const Kelto_Corona* pxCorona = Kelto_Corona_System::GetCoronaPointer(apx[u]->m_iCorona);
+        ASSERT_NE(pxCorona, nullptr);
+        EXPECT_EQ(pxCorona->m_iTexture, axCases[u].iTexture);
+        EXPECT_FLOAT_EQ(pxCorona->m_fRadius, 2.0f);
+        EXPECT_FLOAT_EQ(pxCorona->m_afColour[1], 0.75f);
+        const u32 uExpected = (1u << Kelto_Corona::OPTION_RENDER_B) |
+                              (axCases[u].uCoronaFlags & 0x1 ? 1u << Kelto_Corona::OPTION_RENDER_A : 0u);
+        EXPECT_EQ(pxCorona->m_uFlags, uExpected);
+        ASSERT_NE(apx[u]->m_pxCoronaAttachment, nullptr);
+        EXPECT_EQ(apx[u]->m_pxCoronaAttachment->GetParentAnimation(), m_pxCarrier->m_pxModel.get());
+    }
+    m_pxCarrier->SetAttachmentAttached(1, false);
+    EXPECT_EQ(apx[0]->m_iCorona, -1);
+    EXPECT_EQ(apx[0]->m_pxCoronaAttachment, nullptr);
+    EXPECT_NE(apx[1]->m_iCorona, -1) << "the others stay lit";
+    StopAll();
+    EXPECT_EQ(apx[1]->m_iCorona, -1) << "the stop detaches";
+    Kelto_Corona_System::Shutdown();
 }
 
 TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
