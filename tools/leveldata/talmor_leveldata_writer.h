@@ -248,7 +248,8 @@ struct Talmor_LevelData_Level
     // A dialogue graph entity playing two lines (the server's own dialogue system answers).
     bool bDialogueGraph = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
-    // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h).
+    // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
+    // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
     bool bGameCutscenes = false;
 };
 
@@ -2637,6 +2638,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The attachment cutscene's controller: block 1 of a level without level logic.
     if (rxLevel.bCutsceneAttachments)
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
+    // The relight cutscene's controller: block 1 of a level without level logic.
+    if (rxLevel.bGameCutscenes)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2763,7 +2767,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bCutsceneAttachments)
         Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
     if (rxLevel.bGameCutscenes)
+    {
         Talmor_LevelData_WriteGameCutscenesLevel(xFile);
+        Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
+    }
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)

@@ -1103,6 +1103,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
+                                            (rxLevel.bGameCutscenes ? 1u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u));
         if (rxLevel.bDynamicMusic)
         {
