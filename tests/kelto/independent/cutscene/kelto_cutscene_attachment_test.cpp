@@ -539,6 +539,37 @@ TEST_F(AttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOut
     Kelto_Corona_System::Shutdown();
 }
 
+// The skin-element event switches the listed elements of its hierarchy actor's model, enables
+// first; an element past the model's count is reported and changes nothing; on an actor without
+// a model nothing happens.
+TEST_F(AttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
+{
+    m_pxCarrier->m_pxModel->SetSkinElements(new u8[4]{1, 1, 0, 0}, 4);
+    Kelto_Cutscene_Event_SkinElementVisibility xEvent(m_pxCutscene.get());
+    xEvent.m_auEnable = {2, 3};
+    xEvent.m_auDisable = {0, 3, 7};
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Fire(xEvent);
+        EXPECT_EQ(xAsserts.Count("Skin element out of range!"), 1u) << xAsserts.Text();
+        EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+    }
+    EXPECT_TRUE(xEvent.IsTriggered());
+    const bool abExpected[] = {false, true, true, false};
+    for (s32 i = 0; i < 4; ++i)
+        EXPECT_EQ(m_pxCarrier->m_pxModel->IsSkinElementEnabled(i), abExpected[i]) << i;
+
+    Kelto_Cutscene_Event_SkinElementVisibility xOnProp(m_pxCutscene.get());
+    xOnProp.m_auEnable = {0};
+    xOnProp.m_pxTargetActor = m_pxProp;
+    xOnProp.Reset();
+    Kelto_TestAssertCapture xAsserts;
+    xOnProp.Update(m_pxCutscene.get());
+    EXPECT_TRUE(xOnProp.IsTriggered());
+    EXPECT_FALSE(m_pxCarrier->m_pxModel->IsSkinElementEnabled(0));
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+
 TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
 {
     Kelto_ClientCutscene_Actor_Hierarchy xActor(m_pxCutscene.get());
