@@ -9,7 +9,9 @@
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -568,6 +570,45 @@ TEST_F(AttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
     EXPECT_TRUE(xOnProp.IsTriggered());
     EXPECT_FALSE(m_pxCarrier->m_pxModel->IsSkinElementEnabled(0));
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+
+// A model attachment with an animation plays it on its own model from its start; one without
+// leaves its model still, and the carrier's model is never touched.
+TEST_F(AttachmentTest, AModelAttachmentPlaysItsAnimationOnItsOwnModel)
+{
+    const char* const szWave = "testlevel68_wave";
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim(szWave, pxAnim) && pxAnim->BoneAnims.empty())
+    {
+        pxAnim->Initialise(1, 1.0f, true);
+        for (s32 t = 0; t < 2; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(2, false);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f, 1, t);
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    const u32 uWave = Kelto_GetHashID(szWave);
+    const s32 iWave = m_pxCutscene->GetRecord()->m_xAnimationNames.Add(szWave);
+    Kelto_Cutscene_Attachment_Animation* pxWaving = Add<Kelto_Cutscene_Attachment_Animation>(6);
+    pxWaving->m_aiSkinIDs[0] = 0;
+    pxWaving->m_iAnimationID = iWave;
+    Kelto_Cutscene_Attachment_Animation* pxStill = Add<Kelto_Cutscene_Attachment_Animation>(7);
+    pxStill->m_aiSkinIDs[0] = 0;
+    StartAll();
+    ASSERT_NE(pxWaving->m_pxAnimation, nullptr);
+    ASSERT_NE(pxStill->m_pxAnimation, nullptr);
+    const auto* pxController = dynamic_cast<const Kelto_AnimationController_Animation*>(
+        pxWaving->m_pxAnimation->GetControllerData().FindControllerAnimation(uWave));
+    ASSERT_NE(pxController, nullptr);
+    EXPECT_EQ(pxController->GetAnimHashID(), uWave);
+    // Asked to play: the model's next update takes the request.
+    EXPECT_EQ(pxController->GetRequestedState(), (u32)Kelto_AnimationController_Animation::PLAYING);
+    EXPECT_EQ(pxStill->m_pxAnimation->GetControllerData().FindControllerAnimation(uWave), nullptr);
+    EXPECT_EQ(m_pxCarrier->m_pxModel->GetControllerData().FindControllerAnimation(uWave), nullptr);
+    StopAll();
+    EXPECT_EQ(pxWaving->m_pxAnimation, nullptr);
 }
 
 TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
