@@ -280,7 +280,8 @@ void WriteSeeds()
     // cutscene of the version that stores the game's word.
     for (s32 iKindVersion : {0, 1, -1})
         for (u32 uEventVersion : {4u, 8u, 16u})
-            kelto_fuzz::WriteSeed(("stopreplacing_" + std::to_string(iKindVersion + 1) + "_v" + std::to_string(uEventVersion)).c_str(),
+            kelto_fuzz::WriteSeed(("stopreplacing_" + std::to_string(iKindVersion + 1) + "_v" +
+                                   std::to_string(uEventVersion)).c_str(),
                                   File([](Kelto_Chunk_Stream& s, u32 v) {
                                       Talmor_LevelData_Cutscene c;
                                       c.sName = "StopReplacing";

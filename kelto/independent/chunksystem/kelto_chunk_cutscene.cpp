@@ -424,8 +424,8 @@ bool Kelto_Chunk_CutsceneTarget::ReadClassWordsAsMade(s32 iType, const Kelto_Str
     return !pxClass || pxClass->ReadFromChunkStream(rxBody, uVersion);
 }
 
-bool Kelto_Chunk_CutsceneTarget::ReadEventAsMade(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
-                                                 Kelto_CutsceneEvent_Record& rxEvent)
+bool Kelto_Chunk_CutsceneTarget::ReadEventAsMade(Kelto_Chunk_Stream& rxBody, u32 uVersion,
+                                                 Kelto_Cutscene_Record& rxCutscene, Kelto_CutsceneEvent_Record& rxEvent)
 {
     std::unique_ptr<Kelto_Cutscene_Event> pxGame{Project_CreateCutsceneEvent((s32)rxEvent.m_uType, nullptr)};
     return pxGame ? pxGame->ReadFromChunkStream(rxBody, uVersion, rxCutscene, rxEvent)
@@ -536,8 +536,9 @@ bool Kelto_Chunk_Cutscene::Process(s32 iFileHandle) const
     KELTO_ASSERT(Version >= 14, "pxChunk->Version >= 14");
     if (!ReadCutsceneBody(xBody, Version, *pxCutscene))
         return false;
-    const bool bClassRead = s_pxTarget ? s_pxTarget->ReadCutsceneClassWords(xBody, Version)
-                                       : Kelto_Chunk_CutsceneTarget::ReadClassWordsAsMade(pxCutscene->m_iType, pxCutscene->m_xName, xBody, Version);
+    const bool bClassRead =
+        s_pxTarget ? s_pxTarget->ReadCutsceneClassWords(xBody, Version)
+                   : Kelto_Chunk_CutsceneTarget::ReadClassWordsAsMade(pxCutscene->m_iType, pxCutscene->m_xName, xBody, Version);
     if (!bClassRead || ReportCutShort(xBody, "CUTS"))
         return false;
     pxCutscene->m_apxActors.resize((size_t)iActors);
