@@ -110,6 +110,8 @@
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/fsfx/kelto_fsfx_registry.h"
+#include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
@@ -273,6 +275,33 @@ void WriteSeeds()
             Talmor_LevelData_WriteWholeCutscene(s, "Cutscene_" + std::to_string(v), std::min(v, 25u), v, std::min(v, 5u),
                                                 std::min(v, 17u), 5 + v % 4);
         }, uVersion));
+    // The game's stop-replacing event, its own version word accepted and refused (the seed's
+    // word is its event chunk version times 4 plus the kind version plus 1), behind a
+    // cutscene of the version that stores the game's word.
+    for (s32 iKindVersion : {0, 1, -1})
+        for (u32 uEventVersion : {4u, 8u, 16u})
+            kelto_fuzz::WriteSeed(("stopreplacing_" + std::to_string(iKindVersion + 1) + "_v" +
+                                   std::to_string(uEventVersion)).c_str(),
+                                  File([](Kelto_Chunk_Stream& s, u32 v) {
+                                      Talmor_LevelData_Cutscene c;
+                                      c.sName = "StopReplacing";
+                                      c.uVersion = 22;
+                                      c.iActors = 1;
+                                      c.iEvents = 2;
+                                      Talmor_LevelData_WriteCutsceneChunk(s, c);
+                                      Talmor_LevelData_CutsceneActor a;
+                                      a.iTracks = 1;
+                                      Talmor_LevelData_WriteCutsceneActorChunk(s, a);
+                                      Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+                                      for (s32 i = 0; i < 2; ++i)
+                                      {
+                                          Talmor_LevelData_CutsceneEvent e;
+                                          e.uType = 1000;
+                                          e.uVersion = v / 4;
+                                          e.iKindVersion = i == 0 ? (s32)(v % 4) - 1 : 0;
+                                          Talmor_LevelData_WriteCutsceneEventChunk(s, e);
+                                      }
+                                  }, uEventVersion * 4 + (u32)(iKindVersion + 1)));
     for (u32 uVersion : {0u, 1u, 2u})
         kelto_fuzz::WriteSeed(("subt_v" + std::to_string(uVersion)).c_str(), File([](Kelto_Chunk_Stream& s, u32 v) {
             Talmor_LevelData_WriteSubtitlesChunk(s, v, {{1, 2, 1}, {1, 1, 0}, {2, 3, 2}});
@@ -542,6 +571,25 @@ void WriteSeeds()
     for (const Versions& x : axEffectChunks)
         for (u32 uVersion : x.auVersions)
             kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+    // A full-screen-effect template per component type, with a block of each version 0 to 4
+    // (the accepted read, the refused skipped by their sizes), and an override map onto it.
+    for (u32 uType : {0u, 1u, 2u, 4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u})
+        kelto_fuzz::WriteSeed(("fsfx_type" + std::to_string(uType)).c_str(), File([](Kelto_Chunk_Stream& s, u32 uType) {
+            s.BeginChunk(KELTO_CHUNK_ID('F', 'S', 'X', '2'), 4, 0);
+            s << TALMOR_LEVELDATA_FSFX_TEMPLATE_HASH + uType;
+            Talmor_LevelData_WriteEffectString(s, "Typed");
+            s << (s32)(uType % 3) << (uType % 2 == 0) << 0.0f << 0.0f << 1.0f << 1.0f;
+            s << (s32)5;
+            for (s32 iVersion = 0; iVersion <= 4; ++iVersion)
+            {
+                s << (s32)uType << iVersion << (s32)48 << 127u;
+                for (u32 u = 0; u < 12; ++u)
+                    s << 0.25f;
+            }
+            s.WriteAlignmentPadding();
+            s.EndChunk();
+            Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'F', 'S', 'O'), 0, 1);
+        }, uType));
 
     // A save block of the generated level's entities with a delayed message on its way.
     Kelto_SaveBlock xBlock;
@@ -911,6 +959,55 @@ void PlayCutscenes(const uint8_t* pucData, size_t uSize)
 
 // A "FOG " chunk sets the level and current fog through the installed target: the density is
 // measured along the whole range, before, inside and beyond it, and the fog render step runs.
+// Every loaded full-screen-effect template is driven by a handler of its own (a ramp, an
+// envelope and a viewport from the input's last byte), walked, rendered (nothing is drawn) and
+// its state saved and read back; then the input's own bytes are read as a saved state, and an
+// override map is enabled and disabled around another walk.
+const s32 FUZZ_FSFX_HANDLER = 7;
+void DriveFSFXTemplates(const uint8_t* pucData, size_t uSize)
+{
+    Kelto_FSFX_Handler* pxHandler = Kelto_FSFX_System::AddHandler(FUZZ_FSFX_HANDLER);
+    if (!pxHandler)
+        __builtin_trap();
+    const u8 ucLast = pucData[uSize - 1];
+    Kelto_FSFX_Registry& rxRegistry = Kelto_FSFX_System::GetRegistry();
+    u32 uLastID = 0;
+    for (u32 u = 0; Kelto_FSFX_Template* pxTemplate = rxRegistry.GetResourceByPosition(u); ++u)
+    {
+        uLastID = pxTemplate->m_uTemplateHash;
+        if (u % 2 == 0)
+            pxHandler->SetValue(uLastID, 1.0f, (f32)(ucLast % 4) * 0.5f);
+        else
+            pxHandler->SetAttackSustainDecayValues(uLastID, 1.0f, (f32)(ucLast % 3) * 0.5f, 0.5f, 0.5f, 0.5f);
+        pxHandler->SetViewport(uLastID, (f32)(ucLast % 5) * 0.5f - 0.5f, 0.25f, 1.0f, 1.0f);
+    }
+    for (u32 uFrame = 0; uFrame < 3; ++uFrame)
+    {
+        pxHandler->Update();
+        for (const Kelto_FSFX_Handler::Visit& rxVisit : pxHandler->Walk())
+        {
+            f32 fValue = 0.0f;
+            if (!pxHandler->GetValue(rxVisit.uID, fValue) || !(fValue == fValue))
+                __builtin_trap();
+        }
+        pxHandler->Render();
+        pxHandler->PrintRendered();
+    }
+    Kelto_Chunk_Memory_Stream xSaved(64, true);
+    pxHandler->SaveState(xSaved);
+    Kelto_FSFX_Handler xRead(FUZZ_FSFX_HANDLER + 1);
+    Kelto_Chunk_Memory_Stream xBack(xSaved.GetPosition(), xSaved.GetBuffer());
+    xRead.LoadState(xBack);
+    Kelto_Chunk_Memory_Stream xInput((u32)uSize, static_cast<const void*>(pucData));
+    xRead.LoadState(xInput);
+    // The seeds' override chunk holds map 0x0A0A0000.
+    rxRegistry.EnableOverrideMap(ucLast % 2 == 0 ? 0x0A0A0000u : uLastID, ucLast % 3 == 0);
+    pxHandler->Walk();
+    pxHandler->Update();
+    rxRegistry.DisableOverrideMaps();
+    Kelto_FSFX_System::RemoveHandler(pxHandler);
+}
+
 void MeasureFog()
 {
     const Kelto_Fog_Parameters& x = Kelto_Fog::GetCurrent();
@@ -968,6 +1065,9 @@ void ExerciseFonts(const uint8_t* pucData, size_t uSize)
 void ResetLevel()
 {
     Kelto_Cutscene_System::Reset();
+    // The input's full-screen-effect templates and maps go with it.
+    Kelto_FSFX_System::GetRegistry().Clear();
+    Kelto_FSFX_System::GetRegistry().ClearOverrideMaps();
     Kelto_FMVSubtitles::Clear();
     // Fonts stay loaded beyond a level: each input's go with it, so every input finds the six slots free.
     Kelto_Font_System::DeleteAllFonts();
@@ -1068,6 +1168,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The cutscene readers' targets: records become cutscenes, "SUBT" fills the table.
     Kelto_FMVSubtitles::Initialise();
     Kelto_Cutscene_System::Initialise();
+    // The full-screen-effect registry ("FSX2", "AFSO") and the component factory.
+    Kelto_FSFX_System::Initialise();
     // The font readers' target: "FONT" and "FNTK" chunks fill the font table.
     Kelto_Font_System::Initialise();
     // Its shared caches come into being now, before the exit handler below, so that they are
@@ -1084,6 +1186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Kelto_Animation_System::Shutdown();
         Kelto_Skybox::Shutdown();
         Kelto_Cutscene_System::Shutdown();
+        Kelto_FSFX_System::Shutdown();
         Kelto_FMVSubtitles::Shutdown();
         Kelto_GI_Solution::Shutdown();
         Kelto_Photon_System::Shutdown();
@@ -1161,6 +1264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         MeasureFog();
         PlayCutscenes(pucData, uSize);
         ExerciseFonts(pucData, uSize);
+        DriveFSFXTemplates(pucData, uSize);
     }
     else
     {

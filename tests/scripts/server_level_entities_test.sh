@@ -321,10 +321,9 @@ for report in "Kelto_FSFX_Component_Gamma version not supported. Skipping" \
     [ "$count" = 1 ] || fail "the off-step template reported '$report' $count times: $LOAD_REPORTS"
 done
 # Its cutscene chunks of every kind report only a track before any actor, an actor beyond its
-# cutscene's count and events of a type the server does not make: the game's own kind (1000), which
-# the game does not make yet, comes first, and the damaged chunk's type 99 is counted under the same
-# report.
-for report in "CurrentActor" "NextActorIndex<CurrentCutscene->NumberOfActors" "Unknown event type 1000"; do
+# cutscene's count and the damaged chunk's event of a type the server does not make (99); the game's
+# own kind (1000) reads its chunk without a report.
+for report in "CurrentActor" "NextActorIndex<CurrentCutscene->NumberOfActors" "Unknown event type 99"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged cutscene chunk was not reported ($report): $LOAD_REPORTS"
 done
 # The AI chunks of a version no reader knows; the valid blackboard templates say nothing.

@@ -651,4 +651,31 @@ inline void Talmor_LevelData_WriteDamagedCutsceneChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteCutsceneEventChunk(s, e);
 }
 
+// The game's cutscenes: one of version 21 (without the game's word) and one of version 22
+// (with it), each with a shape actor and a stop-replacing event of kind version 0; the second
+// also holds one of kind version 1, which is refused, and a marker behind it.
+inline void Talmor_LevelData_WriteGameCutscenesLevel(Kelto_Chunk_Stream& s)
+{
+    for (u32 uVersion : {21u, 22u})
+    {
+        Talmor_LevelData_Cutscene c;
+        c.uVersion = uVersion;
+        c.sName = "TestLevel68_V" + std::to_string(uVersion);
+        c.iActors = 1;
+        c.iEvents = uVersion == 21 ? 1 : 3;
+        Talmor_LevelData_WriteCutsceneChunk(s, c);
+        Talmor_LevelData_CutsceneActor a;
+        a.iTracks = 1;
+        Talmor_LevelData_WriteCutsceneActorChunk(s, a);
+        Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+        for (s32 i = 0; i < c.iEvents; ++i)
+        {
+            Talmor_LevelData_CutsceneEvent e;
+            e.uType = i < 2 ? 1000u : 13u;
+            e.iKindVersion = i == 1 ? 1 : 0;
+            Talmor_LevelData_WriteCutsceneEventChunk(s, e);
+        }
+    }
+}
+
 #endif

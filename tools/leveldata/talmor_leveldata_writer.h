@@ -250,6 +250,10 @@ struct Talmor_LevelData_Level
     // A container entity whose collection holds a part of each dressing kind: sound, effect,
     // lights, strobe and colour graph (tools/leveldata/talmor_leveldata_containerparts.h).
     bool bContainerParts = false;
+    // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
+    // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
+    // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
+    bool bGameCutscenes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2638,6 +2642,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The attachment cutscene's controller: block 1 of a level without level logic.
     if (rxLevel.bCutsceneAttachments)
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CUTSCENE_ATTACHMENT_CONTROLLER_GUID}};
+    // The relight cutscene's controller: block 1 of a level without level logic.
+    if (rxLevel.bGameCutscenes)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2765,6 +2772,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteCameraCutscenesLevel(xFile);
     if (rxLevel.bCutsceneAttachments)
         Talmor_LevelData_WriteCutsceneAttachmentsLevel(xFile);
+    if (rxLevel.bGameCutscenes)
+    {
+        Talmor_LevelData_WriteGameCutscenesLevel(xFile);
+        Talmor_LevelData_WriteCutsceneRelightLevel(xFile);
+    }
     if (rxLevel.bDecals)
     {
         for (u32 v = 0; v <= 5; ++v)
@@ -2996,6 +3008,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
     AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
+    AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
     return ax;
 }
 

@@ -7,7 +7,10 @@
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
 {
@@ -181,9 +184,6 @@ bool ReadCutsceneBody(Kelto_Chunk_Stream& rxBody, u32 v, Kelto_Cutscene_Record& 
         rxBody >> rx.m_uEndMessageSender;
         rxBody.SkipBytes(8);
     }
-    // The game's cutscene class reads a word of its own and ignores it.
-    if (v >= 22 && rx.m_bGameClass)
-        rxBody.SkipBytes(4);
     return true;
 }
 
@@ -408,9 +408,28 @@ bool Kelto_Chunk_CutsceneTarget::IsKnownAttachmentType(s32 iType)
 
 bool Kelto_Chunk_CutsceneTarget::IsKnownEventType(u32 uType)
 {
-    if (uType == KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING)
-        return true;
     return uType <= KELTO_CUTSCENE_EVENT_FSFX && uType != 8 && uType != 9 && uType != 12;
+}
+
+bool Kelto_Chunk_CutsceneTarget::IsMadeEventType(u32 uType)
+{
+    std::unique_ptr<Kelto_Cutscene_Event> pxGame{Project_CreateCutsceneEvent((s32)uType, nullptr)};
+    return pxGame || IsKnownEventType(uType);
+}
+
+bool Kelto_Chunk_CutsceneTarget::ReadClassWordsAsMade(s32 iType, const Kelto_String& xName, Kelto_Chunk_Stream& rxBody,
+                                                      u32 uVersion)
+{
+    std::unique_ptr<Kelto_Cutscene> pxClass{Kelto_Cutscene::Create(iType, xName)};
+    return !pxClass || pxClass->ReadFromChunkStream(rxBody, uVersion);
+}
+
+bool Kelto_Chunk_CutsceneTarget::ReadEventAsMade(Kelto_Chunk_Stream& rxBody, u32 uVersion,
+                                                 Kelto_Cutscene_Record& rxCutscene, Kelto_CutsceneEvent_Record& rxEvent)
+{
+    std::unique_ptr<Kelto_Cutscene_Event> pxGame{Project_CreateCutsceneEvent((s32)rxEvent.m_uType, nullptr)};
+    return pxGame ? pxGame->ReadFromChunkStream(rxBody, uVersion, rxCutscene, rxEvent)
+                  : Kelto_Chunk_CutsceneEvent::ReadBody(rxBody, uVersion, rxCutscene, rxEvent);
 }
 
 Kelto_Chunk_CutsceneLoadState& Kelto_Chunk_CutsceneLoadState::Get()
@@ -509,15 +528,18 @@ bool Kelto_Chunk_Cutscene::Process(s32 iFileHandle) const
     s32 iEvents = 0;
     if (!CHECK_SLOT_COUNT(m_iNumberOfActors, "actors", &iActors) || !CHECK_SLOT_COUNT(m_iNumberOfEvents, "events", &iEvents))
         return false;
-    bool bGameClass = true;
-    if (s_pxTarget && !s_pxTarget->CreateCutscene(pxCutscene->m_iType, pxCutscene->m_xName, &bGameClass))
+    if (s_pxTarget && !s_pxTarget->CreateCutscene(pxCutscene->m_iType, pxCutscene->m_xName))
     {
         KELTO_ASSERT(false, "cutscene");
         return false;
     }
-    pxCutscene->m_bGameClass = bGameClass;
     KELTO_ASSERT(Version >= 14, "pxChunk->Version >= 14");
-    if (!ReadCutsceneBody(xBody, Version, *pxCutscene) || ReportCutShort(xBody, "CUTS"))
+    if (!ReadCutsceneBody(xBody, Version, *pxCutscene))
+        return false;
+    const bool bClassRead =
+        s_pxTarget ? s_pxTarget->ReadCutsceneClassWords(xBody, Version)
+                   : Kelto_Chunk_CutsceneTarget::ReadClassWordsAsMade(pxCutscene->m_iType, pxCutscene->m_xName, xBody, Version);
+    if (!bClassRead || ReportCutShort(xBody, "CUTS"))
         return false;
     pxCutscene->m_apxActors.resize((size_t)iActors);
     pxCutscene->m_apxEvents.resize((size_t)iEvents);

@@ -162,8 +162,6 @@ struct Kelto_Cutscene_Record
     u32 m_uVersion = 0;
     Kelto_String m_xName;
     s32 m_iType = 0;
-    // Made by the game's cutscene factory, whose class reads a word of its own.
-    bool m_bGameClass = true;
     Kelto_String m_xFolder;
     Kelto_String m_xSoundtrackName;
     bool m_bHasSoundtrack = false;
@@ -198,9 +196,11 @@ public:
     virtual ~Kelto_Chunk_CutsceneTarget() {}
     // Kelto_Cutscene_System::FindCutscene.
     virtual bool FindCutscene(u32 uNameHash) = 0;
-    // Kelto_Cutscene::Create: false when no cutscene was made; *pbGameClass tells whether the
-    // game's factory made it.
-    virtual bool CreateCutscene(s32 iType, const Kelto_String& xName, bool* pbGameClass) = 0;
+    // Kelto_Cutscene::Create: false when no cutscene was made.
+    virtual bool CreateCutscene(s32 iType, const Kelto_String& xName) = 0;
+    // The words the made cutscene's class stores after the fields every cutscene has
+    // (Kelto_Cutscene::ReadFromChunkStream); false when it refuses them.
+    virtual bool ReadCutsceneClassWords(Kelto_Chunk_Stream& rxBody, u32 uVersion) = 0;
     // Kelto_Cutscene_System::AddCutscene; the chunks after it go on filling the record.
     virtual void AddCutscene(std::unique_ptr<Kelto_Cutscene_Record> pxCutscene) = 0;
     // The end of the load that read the cutscene: it is complete and checked.
@@ -209,6 +209,10 @@ public:
     virtual bool CreateActor(s32 iType, Kelto_Cutscene_Record& rxCutscene) = 0;
     virtual bool CreateAttachment(s32 iType, Kelto_CutsceneActor_Record& rxActor) = 0;
     virtual bool CreateEvent(u32 uType, Kelto_Cutscene_Record& rxCutscene) = 0;
+    // The body of the event chunk whose type CreateEvent was last asked about, read by the kind
+    // made for it (Kelto_Cutscene_Event::ReadFromChunkStream).
+    virtual bool ReadEvent(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                           Kelto_CutsceneEvent_Record& rxEvent) = 0;
     // Kelto_Cutscene_Track::Prepare.
     virtual void PrepareTrack(Kelto_CutsceneTrack_Record& rxTrack) = 0;
     // The texture table of the file being loaded: a file's texture index to a texture ID.
@@ -218,10 +222,17 @@ public:
     static void Install(Kelto_Chunk_CutsceneTarget* pxTarget);
     static Kelto_Chunk_CutsceneTarget* GetInstance();
 
-    // The kinds the engine's factories know (the game's event kind 1000 included).
+    // The kinds the engine's factories know.
     static bool IsKnownActorType(s32 iType);
     static bool IsKnownAttachmentType(s32 iType);
     static bool IsKnownEventType(u32 uType);
+
+    // Without a target, the classes the factories (the game's first) make read their own parts
+    // of the chunks as they would with one, and are dropped.
+    static bool IsMadeEventType(u32 uType);
+    static bool ReadClassWordsAsMade(s32 iType, const Kelto_String& xName, Kelto_Chunk_Stream& rxBody, u32 uVersion);
+    static bool ReadEventAsMade(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                                Kelto_CutsceneEvent_Record& rxEvent);
 };
 
 struct Kelto_Chunk_Cutscene

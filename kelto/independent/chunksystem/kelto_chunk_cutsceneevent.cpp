@@ -117,7 +117,6 @@ bool ReadLeadingVersion(Kelto_Chunk_Stream& rxBody, Kelto_CutsceneEvent_Record& 
     case KELTO_CUTSCENE_EVENT_GUIMENU:
     case KELTO_CUTSCENE_EVENT_CONSOLEVAR:
     case KELTO_CUTSCENE_EVENT_HDRSETTINGS:
-    case KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING:
     {
         s32 iVersion = 0;
         rxBody >> iVersion;
@@ -133,10 +132,8 @@ bool ReadLeadingVersion(Kelto_Chunk_Stream& rxBody, Kelto_CutsceneEvent_Record& 
             return true;
         if (rx.m_uType == KELTO_CUTSCENE_EVENT_GUIMENU)
             KELTO_ASSERTF(false, "Unknown chunk version (%d) in Kelto_Cutscene_Event_GUIMenu", iVersion);
-        else if (rx.m_uType == KELTO_CUTSCENE_EVENT_CONSOLEVAR)
-            KELTO_ASSERTF(false, "Unknown chunk version (%d) in Kelto_Cutscene_Event_ConsoleVar", iVersion);
         else
-            KELTO_ASSERTF(false, "Unknown chunk version (%d) in Talmor_Cutscene_Event_StopReplacing", iVersion);
+            KELTO_ASSERTF(false, "Unknown chunk version (%d) in Kelto_Cutscene_Event_ConsoleVar", iVersion);
         return false;
     }
     default:
@@ -335,9 +332,6 @@ bool ReadEventBody(Kelto_Chunk_Stream& rxBody, u32 V, Kelto_Cutscene_Record& rxC
         }
         break;
     }
-    case KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING:
-        rxBody >> rx.m_bShowEntity;
-        break;
     default:
         // Markers, set camera, hide and unhide carry nothing of their own.
         break;
@@ -346,6 +340,12 @@ bool ReadEventBody(Kelto_Chunk_Stream& rxBody, u32 V, Kelto_Cutscene_Record& rxC
 }
 
 } // namespace
+
+bool Kelto_Chunk_CutsceneEvent::ReadBody(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                                         Kelto_CutsceneEvent_Record& rxEvent)
+{
+    return ReadEventBody(rxBody, uVersion, rxCutscene, rxEvent);
+}
 
 Kelto_CutsceneEvent_Record::Kelto_CutsceneEvent_Record(u32 uType)
     : m_uType(uType), m_fTargetFOV(Kelto_Cutscene_GetDefaultFOV()), m_xAlphaCurve(8, 0.0f, 1.0f, 0.0f, 1.0f)
@@ -381,12 +381,12 @@ bool Kelto_Chunk_CutsceneEvent::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneEvent_Record>* pxSlot = Kelto_Chunk_Cutscene::GetNextEventSlot();
     if (!pxSlot)
         return false;
-    // The installed target's event factory (the game's first) tells which kinds are kept; the
-    // events are made from the records when the load ends. Without a target the engine's and
-    // the game's kinds are kept.
+    // The installed target's event factory (the game's first) tells which kinds are kept, and
+    // the kind it made reads the body; the events are made from the records when the load
+    // ends. Without a target the factories' kinds are kept and read as with one.
     Kelto_Chunk_CutsceneTarget* pxTarget = Kelto_Chunk_CutsceneTarget::GetInstance();
     const bool bMade = pxTarget ? pxTarget->CreateEvent(m_uEventType, *CurrentCutscene)
-                                : Kelto_Chunk_CutsceneTarget::IsKnownEventType(m_uEventType);
+                                : Kelto_Chunk_CutsceneTarget::IsMadeEventType(m_uEventType);
     std::unique_ptr<Kelto_CutsceneEvent_Record> pxEvent;
     bool bRead = false;
     if (bMade)
@@ -395,7 +395,8 @@ bool Kelto_Chunk_CutsceneEvent::Process(s32 iFileHandle) const
         pxEvent->m_uVersion = Version;
         pxEvent->m_fTriggerTime = m_fTriggerTime;
         Kelto_Chunk_Body_Stream xBody(iFileHandle, &m_xHeader.m_uType, RECORD_SIZE);
-        bRead = ReadEventBody(xBody, Version, *CurrentCutscene, *pxEvent);
+        bRead = pxTarget ? pxTarget->ReadEvent(xBody, Version, *CurrentCutscene, *pxEvent)
+                         : Kelto_Chunk_CutsceneTarget::ReadEventAsMade(xBody, Version, *CurrentCutscene, *pxEvent);
         if (xBody.HasOverrun())
         {
             KELTO_ASSERT(false, "CTEV chunk ends inside its data; it is dropped");

@@ -53,8 +53,6 @@ enum Kelto_Cutscene_EventType : u32
     KELTO_CUTSCENE_EVENT_MATERIALRESPONSEOVERRIDE = 31,
     KELTO_CUTSCENE_EVENT_SKINELEMENTVISIBILITY = 32,
     KELTO_CUTSCENE_EVENT_FSFX = 33,
-    // The game's own kind: stop replacing the target actor's level entity.
-    KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING = 1000,
 };
 
 // One event as its chunk stores it; the fields of kinds other than m_uType keep their defaults.
@@ -143,8 +141,9 @@ struct Kelto_CutsceneEvent_Record
     f32 m_fStrength = 0.0f;
     s32 m_iFSFXVersion = 0;
     std::unique_ptr<Kelto_FSFX_Template> m_pxFSFXTemplate;
-    // The game's stop-replacing kind: show (true) or hide the level entity again.
-    bool m_bShowEntity = true;
+    // The game's stop-replacing kind, read by its own reader: true shows the level entity the
+    // target actor stands in for again, false hides it.
+    bool m_bStopReplacing = true;
 };
 
 struct Kelto_Chunk_CutsceneEvent
@@ -156,6 +155,10 @@ struct Kelto_Chunk_CutsceneEvent
     f32 m_fTriggerTime;
 
     bool Process(s32 iFileHandle) const;
+    // The body as the engine stores it: the kind's version word where it has one, the base
+    // block and the kind's own block. A kind that stores more reads it around this.
+    static bool ReadBody(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                         Kelto_CutsceneEvent_Record& rxEvent);
 
     // The end of a cutscene's load: loop-back targets beyond its events become none.
     static void FinishEvents(Kelto_Cutscene_Record& rxCutscene);

@@ -44,16 +44,10 @@ Kelto_Cutscene::~Kelto_Cutscene()
         Stop();
 }
 
-Kelto_Cutscene* Kelto_Cutscene::Create(s32 iType, const Kelto_String& xName, bool* pbGameClass)
+Kelto_Cutscene* Kelto_Cutscene::Create(s32 iType, const Kelto_String& xName)
 {
-    if (pbGameClass)
-        *pbGameClass = false;
     if (Kelto_Cutscene* pxGame = Project_CreateCutscene(iType, xName))
-    {
-        if (pbGameClass)
-            *pbGameClass = true;
         return pxGame;
-    }
     if (iType == 0)
         return KELTO_NEW Kelto_Cutscene(xName);
     KELTO_ASSERT(false, "Unknown cutscene type");
@@ -64,6 +58,11 @@ bool Kelto_Cutscene::IsCameraCutscenePlaying() { return s_bCameraCutscenePlaying
 void Kelto_Cutscene::SetCameraCutscenePlaying(bool bPlaying) { s_bCameraCutscenePlaying = bPlaying; }
 bool Kelto_Cutscene::IsLetterboxSuppressed() { return s_bLetterboxSuppressed; }
 void Kelto_Cutscene::SetLetterboxSuppressed(bool bSuppressed) { s_bLetterboxSuppressed = bSuppressed; }
+
+bool Kelto_Cutscene::ReadFromChunkStream(Kelto_Chunk_Stream&, u32)
+{
+    return true;
+}
 
 void Kelto_Cutscene::SetFromRecord(std::unique_ptr<Kelto_Cutscene_Record> pxRecord)
 {

@@ -82,12 +82,14 @@ public:
     // Takes the header fields the cutscene chunk's reader gathered; the record stays with the
     // cutscene, and the chunks after it go on filling its actor and event parts.
     virtual void SetFromRecord(std::unique_ptr<Kelto_Cutscene_Record> pxRecord);
+    // The words a class stores in its chunk after the fields every cutscene has, which the
+    // chunk's reader gathered already; this class stores none. False refuses the chunk.
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& rxBody, u32 uVersion);
     virtual void GetSoundtrackName(const char* szName, char* szOut, u32 uSize);
     virtual bool StopsBackgroundSound() { return true; }
 
-    // The game's factory first, then the engine's: type 0 is this class. *pbGameClass (when
-    // given) tells whether the game made it.
-    static Kelto_Cutscene* Create(s32 iType, const Kelto_String& xName, bool* pbGameClass = nullptr);
+    // The game's factory first, then the engine's: type 0 is this class.
+    static Kelto_Cutscene* Create(s32 iType, const Kelto_String& xName);
 
     static bool IsCameraCutscenePlaying();
     static void SetCameraCutscenePlaying(bool bPlaying);

@@ -135,6 +135,12 @@ void Kelto_Cutscene_Event::CreateFromRecords(Kelto_Cutscene& rxCutscene)
             pxEvent->SetFromRecord(*pxRecord->m_apxEvents[u]);
 }
 
+bool Kelto_Cutscene_Event::ReadFromChunkStream(Kelto_Chunk_Stream& rxBody, u32 uVersion,
+                                               Kelto_Cutscene_Record& rxCutscene, Kelto_CutsceneEvent_Record& rxRecord)
+{
+    return Kelto_Chunk_CutsceneEvent::ReadBody(rxBody, uVersion, rxCutscene, rxRecord);
+}
+
 void Kelto_Cutscene_Event::SetFromRecord(Kelto_CutsceneEvent_Record& rxRecord)
 {
     m_fTriggerTime = rxRecord.m_fTriggerTime;

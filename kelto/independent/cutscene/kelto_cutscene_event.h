@@ -14,10 +14,12 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Chunk_Stream;
 class Kelto_Cutscene;
 class Kelto_Cutscene_Actor;
 class Kelto_StaticMessageBlock;
 struct Kelto_CutsceneEvent_Record;
+struct Kelto_Cutscene_Record;
 
 enum Kelto_Cutscene_EventKind : s32
 {
@@ -84,6 +86,10 @@ public:
     // owned parts of the record (messages, effect template) move into the event. The actors
     // the record names are the cutscene's actors of the same positions.
     virtual void SetFromRecord(Kelto_CutsceneEvent_Record& rxRecord);
+    // Reads the kind's chunk body into its record; the engine's kinds store it as
+    // Kelto_Chunk_CutsceneEvent::ReadBody reads it. False refuses the rest of the chunk.
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                                     Kelto_CutsceneEvent_Record& rxRecord);
 
     // The time-scale event's scale; 1 for other kinds.
     virtual f32 GetTimeScale() const { return 1.0f; }

@@ -77,10 +77,14 @@ class ChunkTarget : public Kelto_Chunk_CutsceneTarget
 {
 public:
     bool FindCutscene(u32 uNameHash) override { return Kelto_Cutscene_System::FindCutscene(uNameHash) != nullptr; }
-    bool CreateCutscene(s32 iType, const Kelto_String& xName, bool* pbGameClass) override
+    bool CreateCutscene(s32 iType, const Kelto_String& xName) override
     {
-        m_pxMade.reset(Kelto_Cutscene::Create(iType, xName, pbGameClass));
+        m_pxMade.reset(Kelto_Cutscene::Create(iType, xName));
         return m_pxMade != nullptr;
+    }
+    bool ReadCutsceneClassWords(Kelto_Chunk_Stream& rxBody, u32 uVersion) override
+    {
+        return !m_pxMade || m_pxMade->ReadFromChunkStream(rxBody, uVersion);
     }
     void AddCutscene(std::unique_ptr<Kelto_Cutscene_Record> pxRecord) override
     {
@@ -138,9 +142,17 @@ public:
     // themselves are made from the records when the load ends.
     bool CreateEvent(u32 uType, Kelto_Cutscene_Record&) override
     {
-        if (std::unique_ptr<Kelto_Cutscene_Event> pxGame{Project_CreateCutsceneEvent((s32)uType, nullptr)})
-            return true;
-        return uType != KELTO_CUTSCENE_EVENT_GAME_STOPREPLACING && IsKnownEventType(uType);
+        m_pxReadingEvent.reset(Project_CreateCutsceneEvent((s32)uType, nullptr));
+        return m_pxReadingEvent || IsKnownEventType(uType);
+    }
+    // A game kind reads its own chunk; the engine's kinds are read as the engine stores them.
+    bool ReadEvent(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                   Kelto_CutsceneEvent_Record& rxEvent) override
+    {
+        std::unique_ptr<Kelto_Cutscene_Event> pxReader = std::move(m_pxReadingEvent);
+        if (pxReader && (u32)pxReader->GetType() == rxEvent.m_uType)
+            return pxReader->ReadFromChunkStream(rxBody, uVersion, rxCutscene, rxEvent);
+        return Kelto_Chunk_CutsceneEvent::ReadBody(rxBody, uVersion, rxCutscene, rxEvent);
     }
     void PrepareTrack(Kelto_CutsceneTrack_Record& rxTrack) override
     {
@@ -154,6 +166,7 @@ public:
     void Clear()
     {
         m_pxMade.reset();
+        m_pxReadingEvent.reset();
         m_apxRefused.clear();
         m_xMadeActors.clear();
     }
@@ -188,6 +201,9 @@ private:
 
     std::map<const Kelto_Cutscene_Record*, std::vector<std::unique_ptr<Kelto_Cutscene_Actor>>> m_xMadeActors;
     std::unique_ptr<Kelto_Cutscene> m_pxMade;
+    // The game's kind made for the event chunk being read, which reads it; the event itself is
+    // made from the record when the load ends.
+    std::unique_ptr<Kelto_Cutscene_Event> m_pxReadingEvent;
     std::vector<std::unique_ptr<Kelto_Cutscene>> m_apxRefused;
 };
 

@@ -3,6 +3,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/entity/particlegenerator/kelto_cliententity_pfx_effect.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/specialfx/kelto_weather_system.h"
 
@@ -18,10 +19,13 @@ public:
 class EnginePFX : public Kelto_EffectVolume_PFXTarget
 {
 public:
-    bool Switch(u32 /*uEntityGuid*/, bool /*bOn*/) override
+    bool Switch(u32 uEntityGuid, bool bOn) override
     {
-        // Waiting for the particle-effect entity: Kelto_ClientEntity_ParticleEffect::FindByGUID()
-        return false;
+        Kelto_ClientEntity_PFX_Effect* pxEffect = Kelto_ClientEntity_PFX_Effect::FindByGUID(uEntityGuid);
+        if (!pxEffect)
+            return false;
+        pxEffect->SetEffectActive(bOn);
+        return true;
     }
 };
 

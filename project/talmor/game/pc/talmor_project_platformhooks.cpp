@@ -7,7 +7,6 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
-#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 
 namespace
@@ -160,21 +159,6 @@ void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
     if (pxRect)
         *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
 }
-Kelto_Cutscene* Project_CreateCutscene(s32, const Kelto_String& xName) { return KELTO_NEW Kelto_Cutscene(xName); }
-// Waiting for the game-core cutscene hooks: Talmor_Cutscene_Event_StopReplacing::Fire(), the
-// game's kind of type 1000; until then the game makes no kind of its own.
-Kelto_Cutscene_Event* Project_CreateCutsceneEvent(s32, Kelto_Cutscene*) { return nullptr; }
-Kelto_Cutscene_Attachment* Project_CreateCutsceneAttachment(Kelto_Cutscene_Actor_Hierarchy*, s32) { return nullptr; }
-Kelto_Cutscene_Actor* Project_CreateCutsceneActorHierarchy(s32 iType, bool bServer, Kelto_Cutscene*)
-{
-    if (iType == 2 && bServer)
-        KELTO_ASSERT(false, "Talmor server cutscenes not supported. Kelto_ServerCutscene_Actor_Hierarchy unfinished at time of "
-                            "implementation.");
-    return nullptr;
-}
-f32 Project_GetDefaultCameraFOV() { return 46.692f * 3.14159265358979f / 180.0f; }
-bool Project_ShowSubtitleCharacter(const Kelto_UnicodeChar*) { return true; }
-u32 Project_GetSubtitleColour() { return 0xFFFFFFFFu; }
 
 void Project_DevFrontendHook1() {}
 void Project_DevFrontendHook2() {}

@@ -83,8 +83,8 @@ struct Talmor_SubtitleRect
 s32 Project_GetSubtitleFont();
 f32 Project_GetSubtitleScale();
 void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
-// The game's cutscene of every type: it differs from the engine's only in a word of its chunk,
-// which the chunk reader reads for it.
+// The game's answers to the cutscene system (project/talmor/game/independent/cutscene).
+// The game's cutscene of every type: it differs from the engine's only in a word of its chunk.
 class Kelto_Cutscene;
 class Kelto_String;
 Kelto_Cutscene* Project_CreateCutscene(s32 iType, const Kelto_String& xName);

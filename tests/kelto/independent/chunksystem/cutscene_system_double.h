@@ -14,6 +14,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
 #include "kelto/independent/chunksystem/kelto_chunk_fmvsubtitles.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_event.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 class CutsceneSystemDouble : public Kelto_Chunk_CutsceneTarget, public Kelto_Chunk_FMVSubtitlesTarget
 {
@@ -38,10 +41,15 @@ public:
                 return true;
         return false;
     }
-    bool CreateCutscene(s32, const Kelto_String&, bool* pbGameClass) override
+    // The cutscene factory's class (the game's), or the engine's, reads its own words.
+    bool CreateCutscene(s32 iType, const Kelto_String& xName) override
     {
-        *pbGameClass = m_bGameClass;
+        m_pxClass.reset(m_bGameClass ? Kelto_Cutscene::Create(iType, xName) : KELTO_NEW Kelto_Cutscene(xName));
         return m_bMakeCutscenes;
+    }
+    bool ReadCutsceneClassWords(Kelto_Chunk_Stream& rxBody, u32 uVersion) override
+    {
+        return !m_pxClass || m_pxClass->ReadFromChunkStream(rxBody, uVersion);
     }
     void AddCutscene(std::unique_ptr<Kelto_Cutscene_Record> pxCutscene) override
     {
@@ -56,9 +64,18 @@ public:
     {
         return !m_aiRefusedAttachments.count(iType) && IsKnownAttachmentType(iType);
     }
+    // The game's event kinds first, as the cutscene system asks; a game kind reads its chunk.
     bool CreateEvent(u32 uType, Kelto_Cutscene_Record&) override
     {
-        return !m_auRefusedEvents.count(uType) && IsKnownEventType(uType);
+        m_pxGameEvent.reset(Project_CreateCutsceneEvent((s32)uType, nullptr));
+        return !m_auRefusedEvents.count(uType) && (m_pxGameEvent || IsKnownEventType(uType));
+    }
+    bool ReadEvent(Kelto_Chunk_Stream& rxBody, u32 uVersion, Kelto_Cutscene_Record& rxCutscene,
+                   Kelto_CutsceneEvent_Record& rxEvent) override
+    {
+        std::unique_ptr<Kelto_Cutscene_Event> pxGame = std::move(m_pxGameEvent);
+        return pxGame ? pxGame->ReadFromChunkStream(rxBody, uVersion, rxCutscene, rxEvent)
+                      : Kelto_Chunk_CutsceneEvent::ReadBody(rxBody, uVersion, rxCutscene, rxEvent);
     }
     void PrepareTrack(Kelto_CutsceneTrack_Record&) override { ++m_iPreparedTracks; }
     s32 ConvertOriginalTextureIndex(s32 iIndex) override { return 1000 + iIndex; }
@@ -100,6 +117,10 @@ public:
     int m_iPreparedTracks = 0;
     Kelto_FMVSubtitle_Table m_xSubtitles;
     int m_iSubtitleReplacements = 0;
+
+private:
+    std::unique_ptr<Kelto_Cutscene> m_pxClass;
+    std::unique_ptr<Kelto_Cutscene_Event> m_pxGameEvent;
 };
 
 #endif

@@ -182,7 +182,7 @@ TEST_F(CutsceneEventChunkTest, TheKindsBlocks)
     ASSERT_TRUE(At(33).m_pxFSFXTemplate);
     EXPECT_STREQ(At(33).m_pxFSFXTemplate->m_xName.GetString(), "Blur");
     EXPECT_FLOAT_EQ(At(33).m_fStrength, 2.5f);
-    EXPECT_FALSE(At(1000).m_bShowEntity);
+    EXPECT_FALSE(At(1000).m_bStopReplacing);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
 

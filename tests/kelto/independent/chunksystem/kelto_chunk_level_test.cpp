@@ -1045,6 +1045,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 212")) << xCapture.Text();
         }
+        else if (rxLevel.bGameCutscenes)
+        {
+            // The game's cutscenes of both versions read their words in step; only the
+            // stop-replacing event of a newer version is refused.
+            EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version (1) in Talmor_Cutscene_Event_StopReplacing")) << xCapture.Text();
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -1096,6 +1103,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
+                                            (rxLevel.bGameCutscenes ? 1u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u));
         if (rxLevel.bDynamicMusic)
         {

@@ -8,13 +8,17 @@
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
+#include "kelto/independent/animation/kelto_animationattachment_effects.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor_hierarchy.h"
 #include "kelto/independent/cutscene/kelto_cutscene_attachment.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_actor.h"
+#include "kelto/independent/specialfx/kelto_corona_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 
@@ -482,6 +486,129 @@ TEST_F(AttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhi
     pxModel->Unload();
     EXPECT_EQ(pxModel->m_aiSkinIDs[0], -1);
     EXPECT_EQ(m_pxCutscene->GetRecord()->m_xSkinNames.GetName(0), nullptr);
+}
+
+// A corona with a texture is made with its look when its attachment attaches and hangs on the
+// marker; detaching puts it out; one without a texture is never made.
+TEST_F(AttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOutOnDetaching)
+{
+    Kelto_Corona_System::Initialise();
+    struct Case
+    {
+        s32 iTexture;
+        u32 uCoronaFlags;
+    };
+    const Case axCases[] = {{12, 1}, {13, 0}, {-1, 1}};
+    std::vector<Kelto_Cutscene_Attachment_Corona*> apx;
+    for (const Case& c : axCases)
+    {
+        Kelto_Cutscene_Attachment_Corona* px = Add<Kelto_Cutscene_Attachment_Corona>((u32)apx.size() + 1, 0);
+        px->m_iTextureID = c.iTexture;
+        px->m_uCoronaFlags = c.uCoronaFlags;
+        px->m_fSize = 2.0f;
+        px->m_afColour[1] = 0.75f;
+        apx.push_back(px);
+    }
+    StartAll();
+    for (size_t u = 0; u < apx.size(); ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(apx[u]->m_iCorona, -1) << "detached at the start without flag bit 0";
+        m_pxCarrier->SetAttachmentAttached((u32)u + 1, true);
+        if (axCases[u].iTexture == -1)
+        {
+            EXPECT_EQ(apx[u]->m_iCorona, -1);
+            EXPECT_EQ(apx[u]->m_pxCoronaAttachment, nullptr);
+            continue;
+        }
+        const Kelto_Corona* pxCorona = Kelto_Corona_System::GetCoronaPointer(apx[u]->m_iCorona);
+        ASSERT_NE(pxCorona, nullptr);
+        EXPECT_EQ(pxCorona->m_iTexture, axCases[u].iTexture);
+        EXPECT_FLOAT_EQ(pxCorona->m_fRadius, 2.0f);
+        EXPECT_FLOAT_EQ(pxCorona->m_afColour[1], 0.75f);
+        const u32 uExpected = (1u << Kelto_Corona::OPTION_RENDER_B) |
+                              (axCases[u].uCoronaFlags & 0x1 ? 1u << Kelto_Corona::OPTION_RENDER_A : 0u);
+        EXPECT_EQ(pxCorona->m_uFlags, uExpected);
+        ASSERT_NE(apx[u]->m_pxCoronaAttachment, nullptr);
+        EXPECT_EQ(apx[u]->m_pxCoronaAttachment->GetParentAnimation(), m_pxCarrier->m_pxModel.get());
+    }
+    m_pxCarrier->SetAttachmentAttached(1, false);
+    EXPECT_EQ(apx[0]->m_iCorona, -1);
+    EXPECT_EQ(apx[0]->m_pxCoronaAttachment, nullptr);
+    EXPECT_NE(apx[1]->m_iCorona, -1) << "the others stay lit";
+    StopAll();
+    EXPECT_EQ(apx[1]->m_iCorona, -1) << "the stop detaches";
+    Kelto_Corona_System::Shutdown();
+}
+
+// The skin-element event switches the listed elements of its hierarchy actor's model, enables
+// first; an element past the model's count is reported and changes nothing; on an actor without
+// a model nothing happens.
+TEST_F(AttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
+{
+    m_pxCarrier->m_pxModel->SetSkinElements(new u8[4]{1, 1, 0, 0}, 4);
+    Kelto_Cutscene_Event_SkinElementVisibility xEvent(m_pxCutscene.get());
+    xEvent.m_auEnable = {2, 3};
+    xEvent.m_auDisable = {0, 3, 7};
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Fire(xEvent);
+        EXPECT_EQ(xAsserts.Count("Skin element out of range!"), 1u) << xAsserts.Text();
+        EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+    }
+    EXPECT_TRUE(xEvent.IsTriggered());
+    const bool abExpected[] = {false, true, true, false};
+    for (s32 i = 0; i < 4; ++i)
+        EXPECT_EQ(m_pxCarrier->m_pxModel->IsSkinElementEnabled(i), abExpected[i]) << i;
+
+    Kelto_Cutscene_Event_SkinElementVisibility xOnProp(m_pxCutscene.get());
+    xOnProp.m_auEnable = {0};
+    xOnProp.m_pxTargetActor = m_pxProp;
+    xOnProp.Reset();
+    Kelto_TestAssertCapture xAsserts;
+    xOnProp.Update(m_pxCutscene.get());
+    EXPECT_TRUE(xOnProp.IsTriggered());
+    EXPECT_FALSE(m_pxCarrier->m_pxModel->IsSkinElementEnabled(0));
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+
+// A model attachment with an animation plays it on its own model from its start; one without
+// leaves its model still, and the carrier's model is never touched.
+TEST_F(AttachmentTest, AModelAttachmentPlaysItsAnimationOnItsOwnModel)
+{
+    const char* const szWave = "testlevel68_wave";
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim(szWave, pxAnim) && pxAnim->BoneAnims.empty())
+    {
+        pxAnim->Initialise(1, 1.0f, true);
+        for (s32 t = 0; t < 2; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(2, false);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+            pxAnim->SetKeyFrame(Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f, 1, t);
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    const u32 uWave = Kelto_GetHashID(szWave);
+    const s32 iWave = m_pxCutscene->GetRecord()->m_xAnimationNames.Add(szWave);
+    Kelto_Cutscene_Attachment_Animation* pxWaving = Add<Kelto_Cutscene_Attachment_Animation>(6);
+    pxWaving->m_aiSkinIDs[0] = 0;
+    pxWaving->m_iAnimationID = iWave;
+    Kelto_Cutscene_Attachment_Animation* pxStill = Add<Kelto_Cutscene_Attachment_Animation>(7);
+    pxStill->m_aiSkinIDs[0] = 0;
+    StartAll();
+    ASSERT_NE(pxWaving->m_pxAnimation, nullptr);
+    ASSERT_NE(pxStill->m_pxAnimation, nullptr);
+    const auto* pxController = dynamic_cast<const Kelto_AnimationController_Animation*>(
+        pxWaving->m_pxAnimation->GetControllerData().FindControllerAnimation(uWave));
+    ASSERT_NE(pxController, nullptr);
+    EXPECT_EQ(pxController->GetAnimHashID(), uWave);
+    // Asked to play: the model's next update takes the request.
+    EXPECT_EQ(pxController->GetRequestedState(), (u32)Kelto_AnimationController_Animation::PLAYING);
+    EXPECT_EQ(pxStill->m_pxAnimation->GetControllerData().FindControllerAnimation(uWave), nullptr);
+    EXPECT_EQ(m_pxCarrier->m_pxModel->GetControllerData().FindControllerAnimation(uWave), nullptr);
+    StopAll();
+    EXPECT_EQ(pxWaving->m_pxAnimation, nullptr);
 }
 
 TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)

@@ -40,7 +40,8 @@ public:
     }
     void StopAnimation(u32 u) override { Log("Stop " + std::to_string(u)); }
     void FadeOutAnimation(u32 u) override { Log("FadeOut " + std::to_string(u)); }
-    void SetTextureAnimation(s32, f32, u32) override { Log("Texture"); }
+    void SetTextureAnimation(s32 i, f32 f, u32 u) override { Log("Texture " + Args({(f32)i, f, (f32)u})); }
+    void PlayFacialAnimation(u32 u, f32 t, bool b) override { Log("Facial " + Args({(f32)u, t, (f32)b})); }
     void SetAlpha(f32 f) override { m_afAlpha.push_back(f); }
     const char* GetActorName() const override { return Name.GetString(); }
     u32 GetAnimationFlags() const override { return m_uFlags; }
@@ -342,6 +343,71 @@ TEST_F(ActorEventTest, HideAndUnhideWithATriggerActorActInEveryMatchingUpdate)
     Prepare(xOnCamera, m_pxCam, 0.0f);
     At(xOnCamera, 0.0f);
     EXPECT_TRUE(xAsserts.Has("Should not be calling hide on a non-hierarchy cutscene actor"));
+}
+
+// Each of these kinds acts on its own actor kind only: a texture frame and a face on a hierarchy
+// actor, a camera switch, look-at and shake on a camera; the wrong kind is reported where the
+// kind says so and is left alone.
+TEST_F(ActorEventTest, TextureFacialAndCameraEventsActOnlyOnTheirActorKind)
+{
+    m_pxCutscene->Playing = true;
+    Kelto_Cutscene_Event_TextureAnimation xTexture(C());
+    xTexture.m_iFrame = 3;
+    xTexture.m_fValue = 0.25f;
+    xTexture.m_uWhich = 2;
+    Kelto_Cutscene_Event_FacialAnimation xFace(C());
+    xFace.m_uFacialAnimationID = 9;
+    xFace.m_uOptions = 0x1;
+    for (Kelto_Cutscene_Actor* pxTarget : {(Kelto_Cutscene_Actor*)m_pxHero, m_pxShape})
+    {
+        SCOPED_TRACE(pxTarget == m_pxHero ? "hierarchy" : "shape");
+        m_pxHero->m_asLog.clear();
+        Kelto_TestAssertCapture xAsserts;
+        At(Prepare(xTexture, pxTarget, 1.0f), 1.5f);
+        At(Prepare(xFace, pxTarget, 2.0f), 2.5f);
+        EXPECT_TRUE(xTexture.IsTriggered());
+        EXPECT_TRUE(xFace.IsTriggered());
+        if (pxTarget == m_pxHero)
+            EXPECT_EQ(m_pxHero->m_asLog, (std::vector<std::string>{"Texture 3,0.25,2", "Facial 9,2,1"}));
+        else
+            EXPECT_TRUE(m_pxHero->m_asLog.empty());
+        EXPECT_EQ(xAsserts.Has("m_pxTargetActor->IsHierarchyActor()"), pxTarget == m_pxShape) << xAsserts.Text();
+    }
+
+    Kelto_Cutscene_Event_SetCamera xSwitch(C());
+    m_pxCutscene->CameraActor = m_pxCam;
+    At(Prepare(xSwitch, m_pxHero, 1.0f), 1.0f);
+    EXPECT_EQ(m_pxCutscene->CameraActor, m_pxCam);
+    At(Prepare(xSwitch, m_pxCam2, 1.0f), 1.0f);
+    EXPECT_EQ(m_pxCutscene->CameraActor, m_pxCam2);
+
+    Kelto_Cutscene_Event_CameraTarget xLook(C());
+    xLook.m_xLookAtName = "Hero";
+    At(Prepare(xLook, m_pxCam, 1.0f), 1.0f);
+    EXPECT_EQ(m_pxCam->Target, m_pxHero);
+    xLook.m_xLookAtName = "";
+    At(Prepare(xLook, m_pxCam, 1.0f), 1.0f);
+    EXPECT_EQ(m_pxCam->Target, nullptr);
+    EXPECT_TRUE(m_pxCam->TargetName.IsEmpty());
+
+    Kelto_Cutscene_Event_ChangeCameraShake xShake(C());
+    xShake.m_xShake.m_uFlags = Kelto_Cutscene_CameraShake::FLAG_ENABLED;
+    xShake.m_xShake.m_fFrequency = 9.0f;
+    xShake.m_fBlendDuration = 1.5f;
+    const f32 fOldFrequency = m_pxCam2->CurrentShake.m_fFrequency;
+    {
+        Kelto_TestAssertCapture xAsserts;
+        At(Prepare(xShake, m_pxHero, 1.0f), 1.0f);
+        EXPECT_TRUE(xAsserts.Has("Should not be calling change camera shake on a non-camera cutscene actor"))
+            << xAsserts.Text();
+    }
+    m_pxCam2->SetTime(4.0f);
+    At(Prepare(xShake, m_pxCam2, 1.0f), 1.0f);
+    EXPECT_TRUE(m_pxCam2->CurrentShake.IsEnabled());
+    EXPECT_FLOAT_EQ(m_pxCam2->CurrentShake.m_fFrequency, 9.0f);
+    EXPECT_FLOAT_EQ(m_pxCam2->PreviousShake.m_fFrequency, fOldFrequency);
+    EXPECT_FLOAT_EQ(m_pxCam2->ShakeBlendStart, 4.0f);
+    EXPECT_FLOAT_EQ(m_pxCam2->ShakeBlendEnd, 5.5f);
 }
 
 TEST_F(ActorEventTest, TheFactoryMakesTheActorAndCameraKinds)

@@ -472,9 +472,11 @@ TEST_F(CutsceneEventTest, TheFactoryMakesEveryKindOfTheTableAndNothingElse)
         EXPECT_EQ(px->m_iLegacyValue, -1);
     }
     EXPECT_TRUE(xAsserts.Has("Unknown event type")) << xAsserts.Text();
-    // The game makes no kind of its own yet.
+    // The game's own kind comes from the game's factory, asked first.
     std::unique_ptr<Kelto_Cutscene_Event> pxGame(Kelto_Cutscene_Event::Create(1000, m_pxCutscene.get()));
-    EXPECT_EQ(pxGame, nullptr);
+    ASSERT_NE(pxGame, nullptr);
+    EXPECT_EQ(pxGame->GetType(), 1000);
+    EXPECT_EQ(pxGame->m_pxCutscene, m_pxCutscene.get());
     std::unique_ptr<Kelto_Cutscene_Event> pxFade(Kelto_Cutscene_Event::Create(KCET_Fade, nullptr));
     EXPECT_NE(dynamic_cast<Kelto_Cutscene_Event_Fade*>(pxFade.get()), nullptr);
     std::unique_ptr<Kelto_Cutscene_Event> pxLoop(Kelto_Cutscene_Event::Create(KCET_LoopBack, nullptr));

@@ -104,10 +104,10 @@ TEST_F(CutsceneLoadingTest, EveryStoredEventBecomesAnEventOfItsKindWithItsOwnBlo
     }));
     Kelto_Cutscene* px = Kelto_Cutscene_System::FindCutscene("TestLevel49_All");
     ASSERT_NE(nullptr, px);
-    // The game's kind 1000 is not made yet: its chunk is dropped as an unknown kind's.
-    EXPECT_TRUE(xAsserts.Has("Unknown event type 1000")) << xAsserts.Text();
+    // The game's kind 1000 reads its own chunk around the engine's base block, which it shares.
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
     const std::vector<u32> auTypes = Talmor_LevelData_CutsceneEventTypes();
-    ASSERT_EQ(px->GetNumberOfEvents(), (s32)auTypes.size() - 1);
+    ASSERT_EQ(px->GetNumberOfEvents(), (s32)auTypes.size());
     for (s32 i = 0; i < px->GetNumberOfEvents(); ++i)
     {
         const Kelto_Cutscene_Event* pxEvent = px->GetEvent(i);
@@ -182,9 +182,7 @@ TEST_F(CutsceneLoadingTest, EveryActorKindOfALevelBecomesAnActor)
     EXPECT_EQ(xAsserts.Count(), 3u) << xAsserts.Text();
     EXPECT_TRUE(xAsserts.Has("CurrentActor"));
     EXPECT_TRUE(xAsserts.Has("NextActorIndex<CurrentCutscene->NumberOfActors"));
-    // The game's own event kind, not made yet, is the first unknown kind; the damaged chunk's type
-    // 99 is counted under the same report.
-    EXPECT_TRUE(xAsserts.Has("Unknown event type 1000"));
+    EXPECT_TRUE(xAsserts.Has("Unknown event type 99"));
     // The skin's stored file, then the animation's stored file and its search, each failing once.
     const std::string sLoads = xAsserts.DebugOutput();
     for (const char* sz : {"failed to load Characters\\Hero\n", "failed to load Anims/Wave\n",

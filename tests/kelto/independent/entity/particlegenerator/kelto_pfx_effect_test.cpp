@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_effectstate.h"
+
 #include <cstring>
 #include <map>
 #include <vector>
@@ -224,6 +226,23 @@ TEST_F(PFXEffectTest, ActivationStopsAndRestartsTheEffect)
     Deliver(px, KELTO_MSG_DESTRUCT);
     EXPECT_FALSE(m_xEffects.m_xEffects[uSecond].bAlive) << "killed at once";
     EXPECT_TRUE(px->IsMarkedForDestruction());
+}
+
+// The effect volumes' particle-effect state switches the entity of its GUID through the engine's
+// own target; an absent GUID switches nothing.
+TEST_F(PFXEffectTest, AnEffectVolumesStateSwitchesTheEntityOfItsGUID)
+{
+    Client* px = Join(PFX, CreateBody(Described(ONCE), 0.0f));
+    const u32 uFirst = px->GetEffectHandle();
+    Kelto_EffectVolume_PFXTarget& rxTarget = Kelto_EffectVolume_PFXTarget::Get();
+    EXPECT_TRUE(rxTarget.Switch(PFX, false));
+    EXPECT_FALSE(px->IsActive());
+    EXPECT_TRUE(rxTarget.Switch(PFX, true));
+    EXPECT_TRUE(px->IsActive());
+    EXPECT_EQ(m_xEffects.m_uRestarted, 1u);
+    EXPECT_EQ(px->GetEffectHandle(), uFirst);
+    EXPECT_FALSE(rxTarget.Switch(PFX + 1, false));
+    EXPECT_TRUE(px->IsActive());
 }
 
 TEST_F(PFXEffectTest, RandomRetriggerWaitsItsDelayInGameTime)
