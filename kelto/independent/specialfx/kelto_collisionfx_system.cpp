@@ -76,11 +76,12 @@ void ReleaseNode(void* pxNode) { NodePool().Deallocate(pxNode); }
 EntryTable& Table()
 {
     alignas(EntryTable) static unsigned char s_aucStorage[sizeof(EntryTable)];
+    static EntryTable::Node* s_apxRows[uNUM_ROWS];
     static EntryTable* s_pxTable = []
     {
         EntryTable::SetNodeAllocator(&AllocateNode);
         EntryTable::SetNodeReleaser(&ReleaseNode);
-        return new (s_aucStorage) EntryTable(uNUM_ROWS);
+        return new (s_aucStorage) EntryTable(uNUM_ROWS, s_apxRows);
     }();
     return *s_pxTable;
 }
@@ -88,7 +89,9 @@ EntryTable& Table()
 Kelto_BitPacker& UpdatePacker()
 {
     alignas(Kelto_BitPacker) static unsigned char s_aucStorage[sizeof(Kelto_BitPacker)];
-    static Kelto_BitPacker* s_pxPacker = new (s_aucStorage) Kelto_BitPacker(Kelto_CollisionFX_System::uBITPACKER_SIZE);
+    static u8 s_aucBuffer[Kelto_CollisionFX_System::uBITPACKER_SIZE];
+    static Kelto_BitPacker* s_pxPacker =
+        new (s_aucStorage) Kelto_BitPacker(s_aucBuffer, Kelto_CollisionFX_System::uBITPACKER_SIZE);
     return *s_pxPacker;
 }
 
