@@ -433,15 +433,12 @@ void Kelto_CollisionFX_System::ShutdownInstance() { Reset(); }
 void Kelto_CollisionFX_System::ResetInstance()
 {
     EntryTable& rxTable = Table();
-    for (EntryIterator xIt(&rxTable); !xIt.IsDone(); xIt.Next())
+    // The pools refuse a reset while they hold anything: every entry goes back first.
+    for (EntryIterator xIt(&rxTable); !xIt.IsDone();)
     {
         Kelto_CollisionFX_Entry* pxEntry = xIt.GetCurrent();
-        if (pxEntry->m_pxEffect)
-        {
-            pxEntry->m_pxEffect->Stop(true);
-            delete pxEntry->m_pxEffect;
-            pxEntry->m_pxEffect = nullptr;
-        }
+        xIt.RemoveCurrent();
+        DestroyEntry(pxEntry, true);
     }
     rxTable.RemoveAll();
     NodePool().Reset();

@@ -478,9 +478,17 @@ TEST_P(CollisionFXSystemTest, WithoutAProjectFactoryThereIsNoInstanceAndNothingH
     Kelto_CollisionFX_System::Initialise();
     Kelto_CollisionFX_System::Initialise();
     EXPECT_EQ(m_xAsserts.Count("system already initialised"), 1u);
-    Tick([] { Impact(uBOX, 0); });
-    EXPECT_EQ(Entries().size(), 1u);
+    Tick([] {
+        for (u32 u = 0; u < 40; ++u)
+            Impact(uBOX + u, 0);
+    });
+    EXPECT_EQ(Entries().size(), 40u);
+    EXPECT_EQ(TheRecipe().iCreated, 40);
+    // A level reset stops and frees every entry and effect.
     Kelto_CollisionFX_System::Reset();
     EXPECT_TRUE(Entries().empty());
     EXPECT_EQ(Kelto_CollisionFX_System::GetNextCheckTime(), Kelto_CollisionFX_System::fNO_CHECK);
+    Tick([] { Impact(uBOX, 0); });
+    EXPECT_EQ(Entries().size(), 1u) << "the table works on after a reset";
+    EXPECT_EQ(m_xAsserts.Count(), 1u) << m_xAsserts.Text();
 }
