@@ -114,6 +114,16 @@ TEST_P(CollisionFXSystemTest, APairCountsOncePerFrameInEitherOrderUnlessItsEffec
     EXPECT_EQ(TheRecipe().iCreated, 4) << "each impact of a fire-and-forget effect is new";
     EXPECT_EQ(Entries().size(), 4u);
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+
+    // The table as the debug output lists it: both fire-and-forget entries of the one pair.
+    Kelto_CollisionFX_System::DumpTable();
+    const std::string sDump = m_xAsserts.DebugOutput();
+    EXPECT_NE(sDump.find("Collision FX Table:  Number of entries: 4   (time = "), std::string::npos) << sDump;
+    EXPECT_NE(sDump.find("Num    Guid 1   Guid 2   Type      Start       Last      Slide    Destroy\n"), std::string::npos);
+    size_t uPairLines = 0;
+    for (size_t u = sDump.find("    12353    12350      0 "); u != std::string::npos; u = sDump.find("    12353    12350      0 ", u + 1))
+        ++uPairLines;
+    EXPECT_EQ(uPairLines, 2u) << sDump;
 }
 
 TEST_P(CollisionFXSystemTest, ReportsAreClassifiedBySpeedAndAngleAndNothingRunsWhilePaused)
