@@ -171,7 +171,12 @@ void SendToClients(u16 usID, const u8* pucData, u32 uSize)
 // Entry
 
 Kelto_CollisionFX_Entry::Kelto_CollisionFX_Entry(u32 uGuid1, u32 uGuid2, s32 iType)
-    : m_uGuid1(uGuid1), m_uGuid2(uGuid2), m_iType(iType), m_fStartTime(Now()), m_fLastTime(m_fStartTime),
+    : Kelto_CollisionFX_Entry(uGuid1, uGuid2, iType, Now())
+{
+}
+
+Kelto_CollisionFX_Entry::Kelto_CollisionFX_Entry(u32 uGuid1, u32 uGuid2, s32 iType, float fNow)
+    : m_uGuid1(uGuid1), m_uGuid2(uGuid2), m_iType(iType), m_fStartTime(fNow), m_fLastTime(fNow),
       m_fSlideTime(0.0f), m_fDestroyTime(0.0f), m_pxEffect(nullptr)
 {
     if ((iType == 0 || iType == 1 || uGuid1 == 0) && uGuid2 > uGuid1)
@@ -197,10 +202,12 @@ void Kelto_CollisionFX_Entry::SetEffect(Kelto_CFX_Effect* pxEffect)
         pxEffect->SetEntry(this);
 }
 
-void Kelto_CollisionFX_Entry::Touch(float fLingerTime)
+void Kelto_CollisionFX_Entry::Touch(float fLingerTime) { Touch(fLingerTime, Now()); }
+
+void Kelto_CollisionFX_Entry::Touch(float fLingerTime, float fNow)
 {
-    m_fLastTime = Now();
-    m_fDestroyTime = m_fLastTime + fLingerTime;
+    m_fLastTime = fNow;
+    m_fDestroyTime = fNow + fLingerTime;
     Kelto_CollisionFX_System::RequestCheckBy(m_fDestroyTime);
 }
 
@@ -464,7 +471,8 @@ Kelto_CFX_Effect* Kelto_CollisionFX_System::CreateEffect(const Kelto_Physics_Col
     return nullptr;
 }
 
-void Kelto_CollisionFX_System::ProcessReports()
+// Hundreds of reports a frame: the handling is inlined into the loop.
+__attribute__((flatten)) void Kelto_CollisionFX_System::ProcessReports()
 {
     for (const Kelto_Physics_CollisionFXReport* pxReport = Kelto_Physics_CollisionFXReport::GetFirst(); pxReport;
          pxReport = pxReport->GetNext())
@@ -491,11 +499,11 @@ void Kelto_CollisionFX_System::ProcessReports()
 
 void Kelto_CollisionFX_System::HandleReport(const Kelto_Physics_CollisionFXReport& xReport, s32 iType, bool bForceSlide)
 {
-    const Kelto_CollisionFX_Entry xKey(xReport.GetFirstGuid(), xReport.GetSecondGuid(), iType);
+    const float fNow = Now();
+    const Kelto_CollisionFX_Entry xKey(xReport.GetFirstGuid(), xReport.GetSecondGuid(), iType, fNow);
     KELTO_ASSERT(xReport.GetFirstGuid() != KELTO_GUID_UNREGISTERED && xReport.GetSecondGuid() != KELTO_GUID_UNREGISTERED,
                  "Unregistered guid in collision FX report");
     Kelto_CollisionFX_Entry* pxEntry = FindEntry(xKey);
-    const float fNow = Now();
     // One report per pair and type a frame, except for effects that each impact makes anew.
     if (pxEntry && pxEntry->m_fLastTime == fNow && !IsFireAndForget(pxEntry->m_pxEffect))
         return;
@@ -507,7 +515,7 @@ void Kelto_CollisionFX_System::HandleReport(const Kelto_Physics_CollisionFXRepor
     }
     if (pxEntry && pxEntry->m_pxEffect && !IsFireAndForget(pxEntry->m_pxEffect))
     {
-        pxEntry->Touch(pxEntry->m_pxEffect->GetLingerTime());
+        pxEntry->Touch(pxEntry->m_pxEffect->GetLingerTime(), fNow);
         pxEntry->m_pxEffect->Update(xReport);
         return;
     }

@@ -38,12 +38,15 @@ public:
     // Types 0 (impact) and 1 (slide), and world contacts, are normalised so that both orders of
     // a pair give one key and the world is always GUID 2.
     Kelto_CollisionFX_Entry(u32 uGuid1, u32 uGuid2, s32 iType);
+    // The same with the time already read.
+    Kelto_CollisionFX_Entry(u32 uGuid1, u32 uGuid2, s32 iType, float fNow);
     Kelto_CollisionFX_Entry(const Kelto_CollisionFX_Entry& xRight);
     Kelto_CollisionFX_Entry& operator=(const Kelto_CollisionFX_Entry&) = delete;
 
     // Links both ways.
     void SetEffect(Kelto_CFX_Effect* pxEffect);
     void Touch(float fLingerTime);
+    void Touch(float fLingerTime, float fNow);
     bool IsSameKey(const Kelto_CollisionFX_Entry& xOther) const
     {
         return m_uGuid1 == xOther.m_uGuid1 && m_uGuid2 == xOther.m_uGuid2 && m_iType == xOther.m_iType;
