@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class Kelto_Photon;
 class Kelto_PFX_Effect_Template;
 class Kelto_PFX_Source;
 struct Kelto_PFX_MoveRequest;
@@ -87,6 +88,8 @@ public:
     enum : u32
     {
         TEMPLATE_HAS_LIGHT = 0x1,
+        TEMPLATE_LIGHT_PER_PARTICLE = 0x100,
+        TEMPLATE_LIGHT_FLAG = 0x4000,
         TEMPLATE_LOOPING = 0x2,
         TEMPLATE_LOCAL_SPACE = 0x8,
         TEMPLATE_PREGENERATE = 0x40,
@@ -151,6 +154,8 @@ public:
     void StartSound();
     void StopSound(bool bNow);
     s32 GetSoundHandle() const { return m_iSoundHandle; }
+    // The effect's lights (one unless the sources give one per particle).
+    const std::vector<Kelto_Photon*>& GetPhotons() const { return m_apxPhotons; }
     u32 GetNumSources() const { return (u32)m_apxSources.size(); }
     Kelto_PFX_Source* GetSource(u32 uIndex) const;
     void SetCameraMask(u32 uMask);
@@ -238,6 +243,10 @@ private:
     Kelto_Bounding_Box m_xSweptBox;
     Kelto_Bounding_Box m_xPreviousSweptBox;
     bool m_bAddedInstance;
+    std::vector<Kelto_Photon*> m_apxPhotons;
+
+    void CreatePhotons();
+    void DestroyPhotons(size_t uFirst);
 };
 
 #endif
