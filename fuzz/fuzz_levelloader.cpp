@@ -32,6 +32,7 @@
 // after each load every font measures, breaks and draws the input's own bytes as UTF-16 text at
 // widths, scales and flags from the input; the fonts go with the level. "FOG " chunks set the
 // level and current fog, whose density is measured after each load; the fog goes with the level.
+// "WTHR" chunks fill the weather system's presets (seeds: every version), emptied with the level.
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/light/kelto_gi_solution.h"
 #include "kelto/independent/rendering/kelto_fog.h"
+#include "kelto/independent/specialfx/kelto_weather_system.h"
 #include "kelto/independent/light/kelto_objectlighting.h"
 #include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -1103,6 +1105,7 @@ void ResetLevel()
     Kelto_Attractor_System::Reset();
     Kelto_Blackboard_System::Reset();
     Kelto_Skybox::Reset();
+    Kelto_Weather_System::Reset();
     Kelto_Fog::ResetModule();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
@@ -1151,6 +1154,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Animation_System::Initialise();
     Kelto_Skybox::BuildDome();
     Kelto_Skybox::Initialise();
+    // The weather readers' target: "WTHR" fills the weather presets.
+    Kelto_Weather_System::Initialise();
     // The material table and the responses, as the engine's first stage makes them; every
     // response a level makes follows the mark.
     Kelto_Material_System::Initialise();

@@ -76,6 +76,7 @@
 #include "kelto/independent/cutscene/kelto_fmvsubtitles.h"
 #include "kelto/independent/fmv/kelto_fmv.h"
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+#include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
@@ -231,7 +232,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_FSFX_System::Initialise", &Kelto_FSFX_System::Initialise},
     {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
     {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
-    {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
+    {"Kelto_CollisionFX_System::Initialise", &Kelto_CollisionFX_System::Initialise},
     {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
     {"Kelto_Teleport_System::Initialise", &Kelto_Teleport_System::Initialise},
@@ -276,7 +277,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Texture_Management::Reset", &Kelto_Texture_Management::ResetAll},
     {"Kelto_Material_System::Reset", &Kelto_Material_System::Reset},
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
-    {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
+    {"Kelto_CollisionFX_System::Reset", &Kelto_CollisionFX_System::Reset},
     {"Kelto_SpecialFX_System::Reset", &Kelto_SpecialFX_System::Reset},
     {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
@@ -329,7 +330,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
     {"Kelto_Container_System::Shutdown", &Kelto_Container_System::Shutdown},
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
-    {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
+    {"Kelto_CollisionFX_System::Shutdown", &Kelto_CollisionFX_System::Shutdown},
     {"Kelto_SpecialFX_System::Shutdown", &Kelto_SpecialFX_System::Shutdown},
     {"Kelto_FMV::Shutdown", &Kelto_FMV::Shutdown},
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},

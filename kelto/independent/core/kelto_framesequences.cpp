@@ -38,6 +38,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+#include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -78,7 +79,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &Vesk_System::Update},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
     {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &Kelto_SpecialFX_System::Update},
-    {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0,
+     &Kelto_CollisionFX_System::Update},
     {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
     {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0,

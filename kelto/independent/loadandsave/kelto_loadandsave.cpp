@@ -19,6 +19,7 @@
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 #include "project/vesk/core/vesk_system.h"
 
 namespace
@@ -234,7 +235,7 @@ void Kelto_LoadAndSave::ResetSystems()
         Kelto_Dynamic_Music_System::Reset();
     Kelto_Sound_Mixer_System::ResetPresetStack();
     Kelto_FSFX_System::ClearAllHandlers();
-    // Waiting for the collision effects: Kelto_CollisionFX_System::Reset();
+    Kelto_CollisionFX_System::Reset();
     Vesk_System::Reset();
     Kelto_Shake_System::Reset();
     if (s_xProjectHooks.pfnReset)

@@ -16,6 +16,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
+#include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
 {
@@ -126,10 +127,10 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         Kelto_StreamingBackgroundSound_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_COLLISIONFX_CLIENTUPDATE:
-        // Waiting for the collision effects: Kelto_CollisionFX_System::HandleClientUpdate (pxMessage).
+        Kelto_CollisionFX_System::HandleClientUpdateMessage(pxMessage);
         return;
     case KELTO_MSG_COLLISIONFX_CLIENTCREATEDECAL:
-        // Waiting for the collision effects: Kelto_CollisionFX_System::HandleCreateDecal (pxMessage).
+        Kelto_CollisionFX_System::HandleCreateDecalMessage(pxMessage);
         return;
     case KELTO_MSG_PLAY_FULLSCREEN_FMV:
         Kelto_PresentationMessages::ToMoviePlayer(pxMessage);

@@ -23,6 +23,7 @@
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 
 namespace
 {
@@ -867,7 +868,7 @@ void Kelto_Network::EndOfFrameUpdate()
             if (s.bExternalNetworkActive)
             {
                 Kelto_NetMsg_System::SendUpdatePackages();
-                // Waiting for the collision effects: Kelto_CollisionFX_System::SendClientUpdates().
+                Kelto_CollisionFX_System::SendClientUpdateMessage();
             }
         }
         FlushMessageBuffers();

@@ -9,6 +9,8 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/light/kelto_photon.h"
+#include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
@@ -56,6 +58,7 @@ Kelto_PFX_Effect::~Kelto_PFX_Effect()
     // A sound outliving its effect would play on with nobody to stop it.
     if (m_iSoundHandle != -1)
         Kelto_SoundEvent_System::StopEvent(&m_iSoundHandle, -1.0f, true);
+    DestroyPhotons(0);
 }
 
 u32 Kelto_PFX_Effect::Create(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, u32 uTemplateHash,
@@ -364,9 +367,90 @@ void Kelto_PFX_Effect::Update()
     }
 }
 
+void Kelto_PFX_Effect::CreatePhotons()
+{
+    if (m_apxPhotons.empty())
+        m_apxPhotons.resize(1, nullptr);
+    if (m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_PER_PARTICLE)
+    {
+        // Waiting for the particle sources: Kelto_PFX_ParticleSource::UpdatePhotons() makes the lights, one per
+        // particle, in slots reserved for the maximum particle counts of the light source entries' templates.
+        return;
+    }
+    if (!m_apxPhotons[0])
+    {
+        m_apxPhotons[0] = Kelto_Photon_System::CreatePhoton();
+        KELTO_ASSERTF(m_apxPhotons[0], "Failed to create photon. Creator Guid %u", m_uCreatorGuid);
+    }
+    DestroyPhotons(1);
+    m_uStatusFlags &= ~FLAG_LIGHT_ZERO;
+}
+
+void Kelto_PFX_Effect::DestroyPhotons(size_t uFirst)
+{
+    for (size_t u = uFirst; u < m_apxPhotons.size(); ++u)
+        if (m_apxPhotons[u])
+            Kelto_Photon_System::DestroyPhoton(m_apxPhotons[u]);
+    if (uFirst < m_apxPhotons.size())
+        m_apxPhotons.resize(uFirst);
+}
+
 bool Kelto_PFX_Effect::UpdatePhotons()
 {
-    return false;
+    KELTO_ASSERT(Kelto_Thread_System::IsMainThread(), "Photons should only be updated from main thread.");
+    if (!m_pxTemplate)
+        return false;
+    if (m_eState == KELTO_PFX_EFFECT_STANDBY)
+    {
+        DestroyPhotons(0);
+        return false;
+    }
+    if (!(m_pxTemplate->m_uFlags & TEMPLATE_HAS_LIGHT) || (m_usCreationFlags & CREATE_NO_LIGHTS))
+        return true;
+    CreatePhotons();
+    if (m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_PER_PARTICLE)
+    {
+        // Waiting for the particle sources: Kelto_PFX_ParticleSource::UpdatePhotons() of each light source entry's
+        // source updates its particles' lights and counts them; the lights beyond the count are destroyed.
+        return true;
+    }
+    Kelto_Photon* pxPhoton = m_apxPhotons.empty() ? nullptr : m_apxPhotons[0];
+    KELTO_ASSERTF(pxPhoton, "No photon. Creator Guid %u", m_uCreatorGuid);
+    if (!pxPhoton)
+        return false;
+    const Kelto_Graph<float>& rxIntensity = m_pxTemplate->m_xLightIntensityGraph;
+    const float fIntensity = rxIntensity.Evaluate(m_fNormalisedAge);
+    if (!(m_pxTemplate->m_uFlags & TEMPLATE_LOOPING))
+    {
+        if (fIntensity <= 0.0f && !(m_uStatusFlags & FLAG_LIGHT_ZERO))
+        {
+            // Out for good unless the curve rises again later.
+            const u32 uSamples = rxIntensity.GetNumberOfDiscreteSamples();
+            const float* pfSamples = rxIntensity.GetDiscreteSamples();
+            bool bLater = false;
+            if (uSamples != 0 && pfSamples)
+                for (u32 u = (u32)((float)(uSamples - 1) * m_fNormalisedAge + 1.0f); u < uSamples; ++u)
+                    if (pfSamples[u] > 0.0f)
+                        bLater = true;
+            if (!bLater)
+            {
+                DestroyPhotons(0);
+                return false;
+            }
+            m_uStatusFlags |= FLAG_LIGHT_ZERO;
+        }
+        else if (fIntensity > 0.0f)
+            m_uStatusFlags &= ~FLAG_LIGHT_ZERO;
+    }
+    const Kelto_RGBA xColour = m_pxTemplate->m_xLightColourGraph.Evaluate(m_fNormalisedAge);
+    pxPhoton->SetColour(xColour.r, xColour.g, xColour.b);
+    pxPhoton->SetRange(0.0f, fIntensity);
+    pxPhoton->SetPosition(m_xPosition);
+    const float* pfValues = m_pxTemplate->m_afLightValues;
+    pxPhoton->SetFalloffScale(pfValues[0]);
+    pxPhoton->SetFalloffExponent(1.0f / (1.0f - pfValues[1]));
+    pxPhoton->SetShadowSettings(m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_FLAG, pfValues[2], pfValues[3], 0.0f);
+    return true;
 }
 
 bool Kelto_PFX_Effect::GetGravityPosition(Kelto_Vector_3* pxPosition)

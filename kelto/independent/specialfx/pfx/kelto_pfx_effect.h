@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class Kelto_Photon;
 class Kelto_PFX_Effect_Template;
 class Kelto_PFX_Source;
 class Kelto_Spline;
@@ -91,6 +92,8 @@ public:
     enum : u32
     {
         TEMPLATE_HAS_LIGHT = 0x1,
+        TEMPLATE_LIGHT_PER_PARTICLE = 0x100,
+        TEMPLATE_LIGHT_FLAG = 0x4000,
         TEMPLATE_LOOPING = 0x2,
         TEMPLATE_LOCAL_SPACE = 0x8,
         TEMPLATE_PREGENERATE = 0x40,
@@ -155,6 +158,8 @@ public:
     void StartSound();
     void StopSound(bool bNow);
     s32 GetSoundHandle() const { return m_iSoundHandle; }
+    // The effect's lights (one unless the sources give one per particle).
+    const std::vector<Kelto_Photon*>& GetPhotons() const { return m_apxPhotons; }
     u32 GetNumSources() const { return (u32)m_apxSources.size(); }
     Kelto_PFX_Source* GetSource(u32 uIndex) const;
     void SetCameraMask(u32 uMask);
@@ -257,6 +262,10 @@ private:
     bool m_bAddedInstance;
     Kelto_Vector_3 m_axStartVectors[2];
     const Kelto_Spline* m_pxSpline;
+    std::vector<Kelto_Photon*> m_apxPhotons;
+
+    void CreatePhotons();
+    void DestroyPhotons(size_t uFirst);
 };
 
 #endif

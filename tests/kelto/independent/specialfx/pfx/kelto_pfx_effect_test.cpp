@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/light/kelto_photon.h"
+#include "kelto/independent/light/kelto_photon_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_entityeffects.h"
@@ -26,6 +30,7 @@ const u32 uPARTICLE = 0x51A7B133u;
 const u32 uWITH_SOUND = 0x51A7B134u;
 const u32 uMISSING = 0x51A7B135u;
 const u32 uLOCAL = 0x51A7B136u;
+const u32 uLIGHT = 0x51A7B1A8u;
 
 // A source that records what the effect asks of it; its particle count is the test's.
 class RecordingSource : public Kelto_PFX_Source
@@ -417,4 +422,62 @@ TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
     EXPECT_EQ(Effect(auIDs[1])->GetState(), KELTO_PFX_EFFECT_STOPPING);
     // A missing template makes nothing through any front.
     EXPECT_EQ(xAnimations.CreateEffect(xAt, xIdentity, uMISSING, 0x1, 11953), KELTO_PFX_INVALID_EFFECT_ID);
+}
+
+TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
+{
+    Kelto_Platform_RecordMainThread();
+    Kelto_CommandConsole::Initialise();
+    Kelto_Photon_System::Initialise();
+    Kelto_PFX_Effect_Template* pxTemplate = AddEffect(uLIGHT, "pfxtest_light", 0.5f, Kelto_PFX_Effect::TEMPLATE_HAS_LIGHT);
+    pxTemplate->m_xLightIntensityGraph.SetLinear(3, 2.0f, 0.0f, 0.0f, 1.0f);
+    pxTemplate->m_xLightColourGraph.SetLinear(2, Kelto_RGBA(1.0f, 0.5f, 0.0f, 1.0f), Kelto_RGBA(0.0f, 0.5f, 1.0f, 1.0f), 0.0f,
+                                              1.0f);
+    const float afValues[4] = {0.25f, 0.5f, 3.0f, 4.0f};
+    std::copy(afValues, afValues + 4, pxTemplate->m_afLightValues);
+
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uLIGHT));
+    ASSERT_NE(pxEffect, nullptr);
+    struct Sample
+    {
+        float fRadius;
+        float fRed;
+    } axSamples[] = {{2.0f, 1.0f}, {1.5f, 0.75f}, {1.0f, 0.5f}, {0.5f, 0.25f}};
+    for (const Sample& x : axSamples)
+    {
+        ASSERT_TRUE(pxEffect->UpdatePhotons()) << pxEffect->GetNormalisedAge();
+        ASSERT_EQ(pxEffect->GetPhotons().size(), 1u);
+        const Kelto_Photon* pxPhoton = pxEffect->GetPhotons()[0];
+        ASSERT_NE(pxPhoton, nullptr);
+        EXPECT_FLOAT_EQ(pxPhoton->GetRadius(), x.fRadius) << pxEffect->GetNormalisedAge();
+        EXPECT_FLOAT_EQ(pxPhoton->GetColour()[0], x.fRed) << pxEffect->GetNormalisedAge();
+        EXPECT_FLOAT_EQ(pxPhoton->GetColour()[1], 0.5f);
+        EXPECT_EQ(pxPhoton->GetPosition(), Kelto_Vector_3(10.0f, 0.0f, 0.0f));
+        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffScale(), 0.25f);
+        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffExponent(), 2.0f);
+        Step(pxEffect);
+    }
+    // At the end of its curve, with nothing above 0 after it, the light goes out for good.
+    EXPECT_FALSE(pxEffect->UpdatePhotons());
+    EXPECT_TRUE(pxEffect->GetPhotons().empty());
+
+    // Creation flag 0x20 wants no light; a parked effect gives its light up.
+    Kelto_PFX_Effect* pxDark = Effect(Make(uLIGHT, 0x21));
+    ASSERT_NE(pxDark, nullptr);
+    EXPECT_TRUE(pxDark->UpdatePhotons());
+    EXPECT_TRUE(pxDark->GetPhotons().empty());
+    Kelto_PFX_Effect* pxParked = Effect(Make(uLIGHT, 0x81));
+    ASSERT_NE(pxParked, nullptr);
+    ASSERT_TRUE(pxParked->UpdatePhotons());
+    EXPECT_EQ(pxParked->GetPhotons().size(), 1u);
+    pxParked->ExecuteCommand(3);
+    ASSERT_EQ(pxParked->GetState(), KELTO_PFX_EFFECT_STANDBY);
+    EXPECT_FALSE(pxParked->UpdatePhotons());
+    EXPECT_TRUE(pxParked->GetPhotons().empty());
+    // A live effect's light goes with it.
+    ASSERT_TRUE(Effect(Make(uLIGHT))->UpdatePhotons());
+    Kelto_PFX_System::ClearAll();
+    Kelto_Photon_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }

@@ -388,13 +388,13 @@ void Talmor_ClientEntity_PhysicalObject::OnDamage(const Talmor_ClientPhysicalObj
 {
     if (!CanBeDamaged(xHit))
         return;
-    // Waiting for the collision effects: Talmor_RequestBulletHitCollisionEffect() with the hit's position,
+    // Waiting for the game's collision effects: Talmor_RequestBulletHitCollisionEffect() with the hit's position,
     // direction, normal, effect hash, attacker GUID, this GUID, its surface and part values.
 }
 
 void Talmor_ClientEntity_PhysicalObject::OnExitWound(const Talmor_ClientPhysicalObject_Hit&)
 {
-    // Waiting for the collision effects: Talmor_RequestBulletHitCollisionEffect() with the exit record's
+    // Waiting for the game's collision effects: Talmor_RequestBulletHitCollisionEffect() with the exit record's
     // position, direction, normal, effect hash, the attacker's GUID, this GUID, its surface value and part -1.
 }
 
