@@ -1330,8 +1330,9 @@ TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsT
         Kelto_TestAssertCapture xQuiet;
         ASSERT_TRUE(Load(xLevel));
     }
-    // The entities alone: no message is on its way and no other system keeps state.
-    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"ENTI"}));
+    // The entities and the dialogue slots (the dialogue data is there in every process, so
+    // its slots are saved, empty or not): no message is on its way and no other system keeps state.
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"ENTI", "DLIG"}));
 
     Kelto_StaticMessage xMessage;
     xMessage.m_usID = KELTO_MSG_LOCK;
@@ -1342,9 +1343,9 @@ TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsT
     Kelto_Attractor_System::Create();
     {
         AudioSystemDouble xAudio;
-        EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "SMXG", "ATIG"}));
+        EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "DLIG", "SMXG", "ATIG"}));
     }
-    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "ATIG"}));
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "DLIG", "ATIG"}));
     Kelto_Attractor_System::Destroy();
     Kelto_StaticMessage_System::Reset();
     Kelto_Chunk_GI_Solution::FreeSamples();
