@@ -1187,6 +1187,8 @@ void Kelto_Dialogue_System::TriggerAnimation(u32 uSpeakerGuid, u32 uAnimationID)
         KELTO_ASSERT(uAnimationID == 0, "Attempting to trigger an animation from dialogue , but no project callback has been set yet.");
 }
 
+Kelto_Dialogue_SpeakerPositionHook Kelto_Dialogue_System::GetSpeakerPositionHook() { return State().m_pfnPosition; }
+
 bool Kelto_Dialogue_System::FindSpeakerPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition)
 {
     if (State().m_pfnPosition && State().m_pfnPosition(uSpeakerGuid, rxPosition))
