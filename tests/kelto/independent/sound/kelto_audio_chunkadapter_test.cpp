@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_aabb_tree.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
@@ -266,4 +273,58 @@ TEST_F(AudioChunkAdapterTest, TheLevelSoundsLoadAsTheirEntitiesNameThem)
         Kelto_Resource_System::CreateResourceBank(uADAPTER_TEST_BANK, "TestLevel34", 0);
     }
     Kelto_Phonon_System::Reset();
+}
+
+// A saved game's background flags go back into the loaded zones only when it saved as many
+// zones as the level has: another count changes nothing and says so.
+TEST_F(AudioChunkAdapterTest, SavedBackgroundFlagsNeedTheLevelsZoneCount)
+{
+    typedef Kelto_StreamingBackgroundSound_System SBS;
+    SBS::Reset();
+    std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>> apxZones;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        apxZones.emplace_back(new Kelto_StreamingBackgroundSound_Zone);
+        apxZones.back()->m_uFlags = 1;
+        apxZones.back()->m_uControllerGuid = u + 1;
+    }
+    std::unique_ptr<Kelto_AABB_Tree> pxTree(Kelto_AABB_Tree::Build(2, [](int iCount, Kelto_Bounding_Box* pxBoxes, Kelto_Vector_3*) {
+        for (int i = 0; i < iCount; ++i)
+            pxBoxes[i] = Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        return false;
+    }));
+    SBS::SetZones(apxZones, pxTree);
+    auto Process = [](s32 iCount, u32 uFlags) {
+        Kelto_Chunk_Memory_Stream xWritten(128, true);
+        xWritten.BeginChunk(KELTO_CHUNK_ID('S', 'B', 'I', 'G'), Kelto_Chunk_StreamingBackgroundSound_InGame::VERSION, 0);
+        xWritten << iCount;
+        for (s32 i = 0; i < iCount; ++i)
+            xWritten << uFlags;
+        xWritten.EndChunk();
+        Kelto_Chunk_Memory_Stream xRead(xWritten.GetPosition(), xWritten.GetBuffer());
+        u32 auHeader[4];
+        EXPECT_TRUE(xRead.GetNewChunkID(auHeader) && xRead.GetNewChunkHeader(auHeader, 16));
+        Kelto_Chunk_StreamingBackgroundSound_InGame xRecord;
+        std::memcpy(&xRecord, auHeader, 16);
+        const bool b = xRecord.Process(xRead);
+        xRead.EndChunkRead(b);
+        return b;
+    };
+    const struct
+    {
+        s32 iSaved;
+        bool bTaken;
+    } axCases[] = {{3, false}, {1, false}, {0, false}, {2, true}};
+    u32 uFlags = 0x10;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.iSaved);
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(Process(x.iSaved, uFlags), x.bTaken);
+        EXPECT_EQ(xAsserts.Has("Incorrect number of streaming background sounds in game state chunk"), !x.bTaken);
+        for (s32 i = 0; i < 2; ++i)
+            EXPECT_EQ(SBS::GetZone(i)->m_uFlags, x.bTaken ? uFlags : 1u) << i;
+        ++uFlags;
+    }
+    SBS::Reset();
 }
