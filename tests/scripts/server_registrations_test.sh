@@ -94,6 +94,8 @@ expected=(
   "Kelto_ContainerRegistrar_Container<Talmor_Container_Mesh>::Create"
   "Kelto_ServerEntity_Container::Create"
   "Talmor_ServerEntity_Container::Create"
+  "Kelto_ClientContainerInstance_SoundEvent::Create"
+  "Kelto_ClientContainerInstance_GraphColour::Create"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"

@@ -247,6 +247,9 @@ struct Talmor_LevelData_Level
     bool bDynamicMusic = false;
     // A dialogue graph entity playing two lines (the server's own dialogue system answers).
     bool bDialogueGraph = false;
+    // A container entity whose collection holds a part of each dressing kind: sound, effect,
+    // lights, strobe and colour graph (tools/leveldata/talmor_leveldata_containerparts.h).
+    bool bContainerParts = false;
     // The lift's start sound and the sound controller's phonon with their looping events
     // (tools/leveldata/talmor_leveldata_levelsounds.h).
     bool bLevelSounds = false;
@@ -2562,6 +2565,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerentities.h"
 #include "tools/leveldata/talmor_leveldata_containermessages.h"
 #include "tools/leveldata/talmor_leveldata_containerevents.h"
+#include "tools/leveldata/talmor_leveldata_containerparts.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
@@ -2758,6 +2762,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerMessagesLevel(xFile);
     if (rxLevel.bContainerEvents)
         Talmor_LevelData_WriteContainerEventLevel(xFile);
+    if (rxLevel.bContainerParts)
+        Talmor_LevelData_WriteContainerPartsLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3001,6 +3007,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel50", "Test Level Fifty").bCameraCutscenes = true;
     AddTestLevel("TestLevel57", "Test Level Fifty-Seven").bFullscreenMovies = true;
     AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
+    AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
     AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
     return ax;
 }

@@ -71,7 +71,7 @@ Kelto_AnimationBlend::~Kelto_AnimationBlend()
     }
 }
 
-void Kelto_AnimationBlend::SetWeight(f32 fWeight)
+void Kelto_AnimationBlend::SetWeightOutOfRange(f32 fWeight)
 {
     KELTO_ASSERTF(((fWeight >= 0.0f) && (fWeight <= 1.0001f)), "Bad weight (%f) specified for blend.",
                   static_cast<double>(fWeight));

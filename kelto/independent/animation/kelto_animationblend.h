@@ -34,8 +34,15 @@ public:
     void SetNextController(Kelto_AnimationController* px) { m_pxNext = px; }
     void SetPreviousController(Kelto_AnimationController* px) { m_pxPrevious = px; }
 
-    // 0 to 1.0001; anything else is reported and stored anyway.
-    void SetWeight(f32 fWeight);
+    // 0 to 1.0001; anything else is reported and stored anyway. Inline: faces set a dozen
+    // blends each frame.
+    void SetWeight(f32 fWeight)
+    {
+        if (fWeight >= 0.0f && fWeight <= 1.0001f)
+            m_fWeight = fWeight;
+        else
+            SetWeightOutOfRange(fWeight);
+    }
     f32 GetWeight() const { return m_fWeight; }
     f32 GetEffectiveWeight() const { return m_fWeight * m_fDistanceFactor; }
     f32 GetDistanceFactor() const { return m_fDistanceFactor; }
@@ -61,6 +68,8 @@ protected:
     f32 m_fWeight;
 
 private:
+    void SetWeightOutOfRange(f32 fWeight);
+
     Kelto_AnimationController* m_pxNext;
     Kelto_AnimationController* m_pxPrevious;
     f32 m_fDistanceFactor;

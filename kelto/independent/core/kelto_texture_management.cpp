@@ -143,7 +143,9 @@ void Kelto_Texture_Management::ResetGroup(s32 iGroup)
 
 s32 Kelto_Texture_Management::LoadTexture(const char* szName, s32 iGroup, bool& rbIsNew)
 {
-    if (!szName || !szName[0])
+    // A name with nothing before its extension (".tga") hashes to 0, which no look-up finds: it
+    // would hold a slot that nothing could name again, so it names no texture, as an empty one.
+    if (!szName || !szName[0] || Kelto_GetHashID_NoExtension(szName) == 0)
         return KELTO_TEXTURE_NONE;
     Kelto_MutexLock xLock(Lock());
     // Before start-up and after shutdown there is no table to register in.

@@ -1,6 +1,7 @@
 #include "kelto/independent/facialanimation/kelto_facialanimation_bonedatamodifier.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
@@ -39,14 +40,12 @@ f32 Unit(f32 f)
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-// The sine and cosine of half an angle, each the double-precision function's result rounded to
-// float once. The extended-precision SinCos gives the same floats or ones a unit in the last place
-// apart, far below what a turned eye shows, at several times the cost: with four bones a face
-// every frame it was the modifier's largest cost.
+// The sine and cosine of half an angle in single precision: within a unit in the last place of
+// the double-precision results, far below what a turned eye shows, at a fraction of the cost
+// (four bones a face every frame made the double-precision pair the modifier's largest cost).
 void HalfAngleSinCos(f32 fAngle, f32& rfSin, f32& rfCos)
 {
-    rfSin = Kelto_Maths::Sin(fAngle * 0.5f);
-    rfCos = Kelto_Maths::Cos(fAngle * 0.5f);
+    ::sincosf(fAngle * 0.5f, &rfSin, &rfCos);
 }
 
 // The rotation of Euler angles (x, y, 0), as Kelto_Quat::FromEuler builds it, without the sines

@@ -70,6 +70,13 @@ public:
     void SetSpotlight(bool bOn) { SetFlag(FLAG_SPOTLIGHT, bOn); }
     void SetFieldOfView(f32 fRadians);
     void SetConeAngles(f32 fInner, f32 fOuter);
+    // The two cone terms as they are, for a light that has no cone.
+    void SetConeTerms(f32 fScale, f32 fOffset)
+    {
+        m_fConeScale = fScale;
+        m_fConeOffset = fOffset;
+        m_bBoundsValid = false;
+    }
     void SetDistanceFade(bool bEnabled, f32 fStart, f32 fLength);
     void SetTexture(s32 iTexture) { m_iTexture = iTexture; }
     void SetSecondTexture(s32 iTexture) { m_iSecondTexture = iTexture; }

@@ -235,8 +235,13 @@ public:
     // A mesh keeps its physics object following the instance while held (the interface's
     // external control); other kinds have none.
     virtual void SetHeldPhysics(bool) {}
-    // A GraphColour part fills the colour while it colours its siblings; false otherwise.
-    virtual bool UpdateGraphColour(Kelto_ContainerColourModulation&, f32&, f32&, bool) { return false; }
+    // A GraphColour part fills the colour (and, for the first, the lowest and highest it can give)
+    // while it colours its siblings; false otherwise.
+    virtual bool UpdateGraphColour(Kelto_ContainerColourModulation&, Kelto_ContainerColourModulation&,
+                                   Kelto_ContainerColourModulation&, bool)
+    {
+        return false;
+    }
     virtual bool IsGraphColourActive(Kelto_ContainerColourModulation&) { return false; }
     // Follows whether a GraphColour sibling colours this part; true when the caller must
     // refresh its colour (now tinted, or no longer).

@@ -352,10 +352,11 @@ template <class TAsk> bool Kelto_ClientContainerInstance_Collection::AskGraphCol
     return bAny;
 }
 
-bool Kelto_ClientContainerInstance_Collection::UpdateGraphColour(Kelto_ContainerColourModulation& rxColour, f32& rfLow,
-                                                                 f32& rfHigh, bool bFlag)
+bool Kelto_ClientContainerInstance_Collection::UpdateGraphColour(Kelto_ContainerColourModulation& rxColour,
+                                                                 Kelto_ContainerColourModulation& rxLow,
+                                                                 Kelto_ContainerColourModulation& rxHigh, bool bFlag)
 {
-    return AskGraphColours([&](Kelto_ClientContainerInstance& rx) { return rx.UpdateGraphColour(rxColour, rfLow, rfHigh, bFlag); });
+    return AskGraphColours([&](Kelto_ClientContainerInstance& rx) { return rx.UpdateGraphColour(rxColour, rxLow, rxHigh, bFlag); });
 }
 
 bool Kelto_ClientContainerInstance_Collection::IsGraphColourActive(Kelto_ContainerColourModulation& rxColour)

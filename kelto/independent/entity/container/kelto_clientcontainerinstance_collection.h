@@ -93,7 +93,8 @@ public:
     void OnStateChanged() override;
     bool IsRegistrableChild() const override;
     // Every GraphColour child named by the table is asked (all children past four of them).
-    bool UpdateGraphColour(Kelto_ContainerColourModulation& rxColour, f32& rfLow, f32& rfHigh, bool bFlag) override;
+    bool UpdateGraphColour(Kelto_ContainerColourModulation& rxColour, Kelto_ContainerColourModulation& rxLow,
+                           Kelto_ContainerColourModulation& rxHigh, bool bFlag) override;
     bool IsGraphColourActive(Kelto_ContainerColourModulation& rxColour) override;
     bool HasBounds() const override { return true; }
     void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition) override;

@@ -2,6 +2,10 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_lights.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_soundevent.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -66,8 +70,24 @@ const Kelto_ContainerRegistrar_Container<Kelto_Container_WaypointBlocker>
 // The client instance kinds, first registration wins.
 const Kelto_ContainerRegistrar_ClientInstance g_xClientCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ClientContainerInstance_Collection::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientSoundEvent(KeltoContainerClass_SoundEvent,
+                                                                  &Kelto_ClientContainerInstance_SoundEvent::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientPFX(KeltoContainerClass_PFX, &Kelto_ClientContainerInstance_PFX::Create,
+                                                           false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientCorona(KeltoContainerClass_Corona,
+                                                              &Kelto_ClientContainerInstance_Corona::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientLightShaft(KeltoContainerClass_LightShaft,
+                                                                  &Kelto_ClientContainerInstance_LightShaft::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientProjector(KeltoContainerClass_Projector,
+                                                                 &Kelto_ClientContainerInstance_Projector::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientPhoton(KeltoContainerClass_Photon,
+                                                              &Kelto_ClientContainerInstance_Photon::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientStrobe(KeltoContainerClass_Strobe,
+                                                              &Kelto_ClientContainerInstance_Strobe::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientGraphColour(KeltoContainerClass_GraphColour,
+                                                                   &Kelto_ClientContainerInstance_GraphColour::Create, false);
 // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
-// instance creators of the other 17 engine kinds, registered here without override.
+// instance creators of the other 9 engine kinds, registered here without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);

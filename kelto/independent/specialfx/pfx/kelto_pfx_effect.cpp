@@ -8,6 +8,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
@@ -24,7 +25,8 @@ Kelto_PFX_Effect::Kelto_PFX_Effect(u32 uTemplateHash, u16 usCreationFlags, u32 u
       m_fNormalisedAge(0.0f), m_uCreatorGuid(uCreatorGuid), m_uStatusFlags(INITIAL_STATUS),
       m_usCreationFlags(usCreationFlags), m_ucVisibleCameraMask(0xFF), m_xCollisionPoint(0.0f, 0.0f, 0.0f),
       m_xCollisionNormal(0.0f, 0.0f, 0.0f), m_iSoundHandle(-1), m_fLongestLifetime(0.0f), m_fDragScale(1.0f),
-      m_fReleaseRateScale(1.0f), m_fSweptTimer(0.0f), m_bAddedInstance(false)
+      m_fReleaseRateScale(1.0f), m_fSweptTimer(0.0f), m_bAddedInstance(false),
+      m_axStartVectors{Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f)}, m_pxSpline(nullptr)
 {
     m_xLocalBoundingBox.SetZero();
     m_xSweptBox.SetToPoint(m_xPosition);
@@ -48,6 +50,8 @@ Kelto_PFX_Effect::~Kelto_PFX_Effect()
     }
     for (Kelto_PFX_Source* pxSource : m_apxSources)
         delete pxSource;
+    if (m_uStatusFlags & FLAG_SPLINE_OWNED)
+        delete m_pxSpline;
     m_apxSources.clear();
     // A sound outliving its effect would play on with nobody to stop it.
     if (m_iSoundHandle != -1)
@@ -534,7 +538,8 @@ void Kelto_PFX_Effect::CalculateBoundingBox()
 {
     if (m_apxSources.empty() || !m_pxTemplate)
         return;
-    // Waiting for the effect paths: Kelto_PFX_Effect::SetSpline() and the largest particle extent along it.
+    // Waiting for the effect paths: Kelto_PFX_Effect::GetLargestParticleExtent(), by which the box around the
+    // inner points of GetSpline() grows for an effect that follows a spline.
     Kelto_Bounding_Box xBox;
     xBox.SetEmpty();
     for (Kelto_PFX_Source* pxSource : m_apxSources)
@@ -721,4 +726,16 @@ void Kelto_PFX_Effect::DumpStats() const
     else
         Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%s", "No Template\t");
     Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%u\t%u\t%s\t%s\n", 0u, uMaxParticles, szState, szVisible);
+}
+
+void Kelto_PFX_Effect::SetSpline(const Kelto_Spline* pxSpline, bool bOwned)
+{
+    if ((m_uStatusFlags & FLAG_SPLINE_OWNED) && m_pxSpline != pxSpline)
+        delete m_pxSpline;
+    m_pxSpline = pxSpline;
+    if (bOwned)
+        m_uStatusFlags |= FLAG_SPLINE_OWNED;
+    else
+        m_uStatusFlags &= ~(u32)FLAG_SPLINE_OWNED;
+    CalculateBoundingBox();
 }

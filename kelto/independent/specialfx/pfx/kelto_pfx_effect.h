@@ -14,6 +14,7 @@
 
 class Kelto_PFX_Effect_Template;
 class Kelto_PFX_Source;
+class Kelto_Spline;
 struct Kelto_PFX_MoveRequest;
 
 const u32 KELTO_PFX_INVALID_EFFECT_ID = 0;
@@ -65,9 +66,12 @@ public:
         FLAG_LIGHT_ZERO = 0x80,
         FLAG_BOX_VALID = 0x100,
         FLAG_TRACKING = 0x4,
+        FLAG_SPLINE_OWNED = 0x200,
         FLAG_ADDED_TO_THREADED_UPDATE = 0x400,
         RENDER_TYPE_SHIFT = 11,
         RENDER_TYPE_MASK = 0xFu << RENDER_TYPE_SHIFT,
+        MODE_SHIFT = 15,
+        MODE_MASK = 0xFu << MODE_SHIFT,
         INITIAL_STATUS = FLAG_PREGENERATE,
     };
     // Creation flags.
@@ -193,6 +197,19 @@ public:
     void SetAddedToThreadedUpdate(bool bAdded);
     u32 GetRenderType() const { return (m_uStatusFlags & RENDER_TYPE_MASK) >> RENDER_TYPE_SHIFT; }
     void SetRenderType(u32 uRenderType);
+    // A 4-bit mode of the owner's, kept in the status word.
+    u32 GetMode() const { return (m_uStatusFlags & MODE_MASK) >> MODE_SHIFT; }
+    void SetMode(u32 uMode) { m_uStatusFlags = (m_uStatusFlags & ~(u32)MODE_MASK) | ((uMode & 0xFu) << MODE_SHIFT); }
+    // Two vectors the creator hands the new effect (a direction and a velocity).
+    void SetStartVectors(const Kelto_Vector_3& xFirst, const Kelto_Vector_3& xSecond)
+    {
+        m_axStartVectors[0] = xFirst;
+        m_axStartVectors[1] = xSecond;
+    }
+    const Kelto_Vector_3& GetStartVector(u32 uIndex) const { return m_axStartVectors[uIndex & 1]; }
+    // The path the effect follows; an owned one goes with the effect.
+    void SetSpline(const Kelto_Spline* pxSpline, bool bOwned);
+    const Kelto_Spline* GetSpline() const { return m_pxSpline; }
     const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
     const Kelto_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
     const Kelto_Vector_3& GetDisplacement() const { return m_xDisplacement; }
@@ -238,6 +255,8 @@ private:
     Kelto_Bounding_Box m_xSweptBox;
     Kelto_Bounding_Box m_xPreviousSweptBox;
     bool m_bAddedInstance;
+    Kelto_Vector_3 m_axStartVectors[2];
+    const Kelto_Spline* m_pxSpline;
 };
 
 #endif

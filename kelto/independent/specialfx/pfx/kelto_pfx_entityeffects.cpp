@@ -30,9 +30,10 @@ void Kelto_PFX_SystemEntityEffects::SetRenderType(u32 uEffect, u32 uRenderType)
         pxEffect->SetRenderType(uRenderType);
 }
 
-void Kelto_PFX_SystemEntityEffects::SetSpline(u32, const Kelto_Spline*, bool)
+void Kelto_PFX_SystemEntityEffects::SetSpline(u32 uEffect, const Kelto_Spline* pxSpline, bool bFlag)
 {
-    // Waiting for the particle-effect instance: Kelto_PFX_Effect::SetSpline().
+    if (Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uEffect))
+        pxEffect->SetSpline(pxSpline, bFlag);
 }
 
 void Kelto_PFX_SystemEntityEffects::SetLifeFraction(u32 uEffect, f32 fFraction)

@@ -131,7 +131,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Container_System::GetSet().Clear();
         if (rxLevel.bDamagedChunks || rxLevel.bContainers || rxLevel.bContainerEntities ||
             (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects) || rxLevel.bTextureAnimationClash ||
-            rxLevel.bContainerMessages || rxLevel.bContainerEvents)
+            rxLevel.bContainerMessages || rxLevel.bContainerEvents || rxLevel.bContainerParts)
             Kelto_Resource_System::CreateResourceBank(uContainerBank, rxLevel.sMission.c_str(), 3);
         // Compound animations follow the resource banks: the level's load has one.
         if (rxLevel.bCompoundAnimations)

@@ -81,9 +81,14 @@ TEST_F(TextureManagementTest, SpellingsOfOneNameAreOneTexture)
 
 TEST_F(TextureManagementTest, AnEmptyNameGivesNoneAtOnce)
 {
-    // Returned before anything else: the new-texture answer is left as it was.
+    // Returned before anything else: the new-texture answer is left as it was. A name that is
+    // only an extension could never be found again by its name.
     bool bIsNew = true;
-    EXPECT_EQ(Kelto_Texture_Management::LoadTexture("", 3, bIsNew), KELTO_TEXTURE_NONE);
+    for (const char* szName : {"", ".tga", "."})
+    {
+        EXPECT_EQ(Kelto_Texture_Management::LoadTexture(szName, 3, bIsNew), KELTO_TEXTURE_NONE) << szName;
+        EXPECT_EQ(Kelto_TextureManager::FindTextureByName(szName), KELTO_TEXTURE_NONE) << szName;
+    }
     EXPECT_EQ(Kelto_Texture_Management::LoadTexture(nullptr, 3, bIsNew), KELTO_TEXTURE_NONE);
     EXPECT_TRUE(bIsNew);
     EXPECT_EQ(Kelto_Texture_Management::GetTextureCount(), 0);

@@ -98,11 +98,11 @@ TEST(ContainerRegistryTest, MissingCreatorsGiveNullWithTheirReports)
         EXPECT_TRUE(xReports.Has("Failed to create Kelto_Container (classification = 32773)."));
     }
     // A part without a server instance creator has no server-side instance, and says nothing.
-    std::unique_ptr<Kelto_Container> pxSound(Kelto_ContainerRegistry::CreateContainer(KeltoContainerClass_SoundEvent));
+    std::unique_ptr<Kelto_Container> pxForce(Kelto_ContainerRegistry::CreateContainer(KeltoContainerClass_RadialForce));
     {
         Kelto_TestAssertCapture xReports;
-        EXPECT_EQ(Kelto_ContainerRegistry::CreateServerInstance(pxSound.get(), nullptr, nullptr), nullptr);
-        EXPECT_EQ(Kelto_ContainerRegistry::CreateClientInstance(pxSound.get(), nullptr, nullptr), nullptr);
+        EXPECT_EQ(Kelto_ContainerRegistry::CreateServerInstance(pxForce.get(), nullptr, nullptr), nullptr);
+        EXPECT_EQ(Kelto_ContainerRegistry::CreateClientInstance(pxForce.get(), nullptr, nullptr), nullptr);
         EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
     }
     Kelto_TestAssertCapture xReports;

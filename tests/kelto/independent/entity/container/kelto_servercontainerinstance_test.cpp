@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/events/kelto_event.h"
@@ -9,6 +11,8 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_containerwrapper.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
@@ -955,4 +959,97 @@ TEST_F(ServerContainerInstanceTest, MessageRecordsComeInTreeOrderAndPhysicsCalls
     xTree.m_pxRoot->ClearPhysicsParam();
     EXPECT_EQ(xTree.Find(0x03)->GetPhysicsParam(), nullptr);
     EXPECT_EQ(xTree.Find(0x0101)->GetPhysicsParam(), nullptr);
+}
+
+namespace
+{
+struct ServerInstanceDebugString
+{
+    f32 fX;
+    std::string sText;
+};
+
+// The screen strings the frame list holds, in their order, with their left edges.
+std::vector<ServerInstanceDebugString> ServerInstanceDebugStrings()
+{
+    std::vector<ServerInstanceDebugString> ax;
+    const u8* pData = Kelto_Primitive_Render::GetFrameListData();
+    for (u32 uAt = 0; uAt + 8 <= Kelto_Primitive_Render::GetFrameListUsed();)
+    {
+        u32 uSize = 0;
+        u32 uKind = 0;
+        std::memcpy(&uSize, pData + uAt, 4);
+        std::memcpy(&uKind, pData + uAt + 4, 4);
+        if (uSize == 0)
+            break;
+        if ((uKind & 0xFFFFu) == Kelto_Primitive_Render::KELTO_DO_DEBUG_STRING)
+        {
+            f32 fX = 0.0f;
+            std::memcpy(&fX, pData + uAt + 12, 4);
+            ax.push_back({fX, reinterpret_cast<const char*>(pData + uAt + 28)});
+        }
+        uAt += uSize;
+    }
+    return ax;
+}
+} // namespace
+
+TEST_F(ServerContainerInstanceTest, TheDebugLinesShowTheTreeAndItsSwitchedOffPartsOnlyWhenAsked)
+{
+    Kelto_Container_Health* pxHealth = AddKind<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH);
+    pxHealth->m_fInitialHealth = 30.0f;
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_1);
+    AddKind<Kelto_Container_Mesh>(KeltoContainerClass_Mesh, MESH_2);
+    const StateSpec xIdle{STATE_IDLE, {{MESH_1, S_ON, 0}, {MESH_2, S_ON, 0}}, {{STATE_A, 25.0f}, {STATE_B, 50.0f}}};
+    const StateSpec xB{STATE_B, {{HEALTH, S_ON, 0}, {MESH_1, S_ON, 0}, {MESH_2, S_OFF, 0}}, {}};
+    AddCollection({ROOT, {HEALTH, MESH_1, MESH_2}, 0, 0, 1, {xIdle, xB}});
+    InstanceTree xTree(ROOT);
+    ASSERT_NE(xTree.m_pxRoot, nullptr);
+    // At 30 % the idle input gives state B: the second mesh is switched off.
+    xTree.m_pxRoot->SetInputState(MakeInputs({STATE_IDLE}), nullptr);
+    ASSERT_TRUE(xTree.Find(0x03)->IsOff());
+
+    // Without font data or a console the renderer reports; what it records is what counts here.
+    Kelto_TestAssertCapture xReports;
+    Kelto_CommandConsole::Initialise();
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Primitive_Render::SetActive(true);
+    const auto fnRender = [&](bool bStates, bool bOffInstances) {
+        Kelto_Container_System::SetRenderStates(bStates);
+        Kelto_Container_System::SetRenderOffInstances(bOffInstances);
+        Kelto_Primitive_Render::ResetFrameList();
+        Kelto_ContainerDebugCursor xCursor;
+        xTree.m_pxRoot->DebugRender(0, xCursor);
+        return ServerInstanceDebugStrings();
+    };
+    const std::vector<ServerInstanceDebugString> axNone = fnRender(false, true);
+    const std::vector<ServerInstanceDebugString> axOn = fnRender(true, false);
+    const std::vector<ServerInstanceDebugString> axAll = fnRender(true, true);
+    Kelto_Container_System::SetRenderStates(false);
+    Kelto_Container_System::SetRenderOffInstances(false);
+    Kelto_Primitive_Render::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+
+    EXPECT_TRUE(axNone.empty()) << "Containers.Render.RenderStates is off";
+    const std::vector<std::string> asPrefixes = {
+        "+ 00000000 - Collection (1 input(s), Trv: ",
+        "> I/P State = 51A79DD6, O/P State = 51A79DD5",
+        "+ 00000001 - Health = 30 (30%, Trv: ",
+        "+ 00000002 - Mesh  (block=0, anim-timer = 0.000, Trv: ",
+        "+ 00000003 - Mesh  (block=0, anim-timer = 0.000, Trv: ",
+    };
+    ASSERT_EQ(axAll.size(), asPrefixes.size());
+    ASSERT_EQ(axOn.size(), asPrefixes.size() - 1) << "the switched-off mesh is left out";
+    for (std::size_t u = 0; u < asPrefixes.size(); ++u)
+    {
+        EXPECT_EQ(axAll[u].sText.rfind(asPrefixes[u], 0), 0u) << axAll[u].sText;
+        if (u < axOn.size())
+        {
+            EXPECT_EQ(axOn[u].sText, axAll[u].sText);
+        }
+    }
+    // The collection's own lines stand further in than its title, its children with them.
+    EXPECT_GT(axAll[1].fX, axAll[0].fX);
+    for (std::size_t u = 2; u < axAll.size(); ++u)
+        EXPECT_EQ(axAll[u].fX, axAll[1].fX) << axAll[u].sText;
 }
