@@ -75,8 +75,10 @@ names = [l.strip() for l in controllers.splitlines() if l.strip().startswith("- 
 if "128 sound-event controllers present:" not in controllers or names != ["- TestLevel70Hum"] * 128:
     sys.exit("controller dump %s" % names[:3])
 PYEOF
+# The first four and then one at every power of two: even an hour of frames writes fewer than
+# 20, while a report every frame would pass 20 within the seconds above.
 reports="$(grep -caF "$RUN_OUT" "$ASSERTS" 2> /dev/null)"
-[ "${reports:-0}" -ge 1 ] && [ "${reports:-0}" -lt 10 ] ||
+[ "${reports:-0}" -ge 1 ] && [ "${reports:-0}" -le 20 ] ||
     fail "the run-out report was written ${reports:-0} times, not a few"
 
 type_lines "Quit"
