@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as level data and messages to the dialogue and sound entities. The
 // first byte picks the class whose chunk reader takes the rest: the dialogue controller (with
 // a dialogue system double whose event holds lines 1 to 4, in the play order of the second
-// byte), the dialogue graph entity (whose double makes plain flow graphs), the streaming
+// byte), the dialogue graph entity (whose double makes dialogue flow graphs, with their play-line
+// and sub-graph nodes), the streaming
 // background sound controller, or the sound controller (both halves read the same bytes). The
 // third byte picks a message (108, 109, 115, 131, 175, or trigger, untrigger, activate,
 // deactivate) and the fourth its data size, taken from the end of the input. After a few
@@ -16,6 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/core/kelto_flowgraph.h"
+#include "kelto/independent/sound/kelto_dialogue_flowgraph.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/sound/kelto_cliententity_soundcontroller.h"
 #include "kelto/independent/entity/sound/kelto_dialogueentity_dialoguesystem.h"
@@ -54,7 +56,7 @@ public:
         auto it = m_axLines.find(uHash);
         return it == m_axLines.end() ? nullptr : &it->second;
     }
-    Kelto_FlowGraph* CreateFlowGraph() override { return new Kelto_FlowGraph; }
+    Kelto_FlowGraph* CreateFlowGraph() override { return new Kelto_Dialogue_FlowGraph; }
 
     Kelto_DialogueEntity_Event m_xEvent;
     std::map<u32, Kelto_DialogueEntity_Line> m_axLines;
@@ -188,6 +190,25 @@ void WriteSeeds()
     Append(auGraph, Word(0));
     Append(auGraph, kelto_fuzz::Write([](Kelto_Chunk_Stream& x) { Kelto_FlowGraph().WriteToChunkStream(x); }));
     kelto_fuzz::WriteSeed("graph", auGraph);
+    // A dialogue graph of two play-line nodes (lines 1 and 2), and a trigger.
+    std::vector<u8> auLines = {1, 0, 5, 0};
+    Append(auLines, aucActivatable);
+    Append(auLines, Word(0));
+    Append(auLines, kelto_fuzz::Write([](Kelto_Chunk_Stream& x) {
+        Kelto_Dialogue_FlowGraph xGraph;
+        s32 iPrevious = Kelto_FlowGraph_Node::START_NODE_HANDLE;
+        xGraph.GetNode(iPrevious)->ClearOutputs();
+        for (u32 uLine : {1u, 2u})
+        {
+            const s32 iNode = xGraph.CreateNode(KELTO_FLOWGRAPH_NODE_DIALOGUE_PLAYLINE);
+            static_cast<Kelto_Dialogue_PlayLineNode*>(xGraph.GetNode(iNode))->m_uLineHash = uLine;
+            xGraph.GetNode(iPrevious)->AddOutput(iNode);
+            iPrevious = iNode;
+        }
+        xGraph.GetNode(iPrevious)->AddOutput(Kelto_FlowGraph_Node::END_NODE_HANDLE);
+        xGraph.WriteToChunkStream(x);
+    }));
+    kelto_fuzz::WriteSeed("dialogue_graph", auLines);
     // A background sound controller (version 0, inactive) and an activation.
     std::vector<u8> auBackground = {2, 0, 7, 0};
     Append(auBackground, Word(0));

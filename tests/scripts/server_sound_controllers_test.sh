@@ -4,7 +4,8 @@
 # placed inactive, each activated by an action trigger's static message. A game client names
 # both actions; every client machine then gets the background sound's flags record (mask 1,
 # values 1, the sound's ID) from the controller, and the sound controller's activation relayed
-# to the client halves of its GUID.
+# to the client halves of its GUID, whose phonon (on a looping event of the level) the server's
+# own client half finds.
 # Usage: server_sound_controllers_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -67,6 +68,12 @@ for c in a b; do
     got="$(grep -caF "entity id 3 class 14 size 0 from $SOUND_CONTROLLER to 2 " "$WORK/$c/out")"
     [ "$got" -eq 2 ] || fail "client $c got $got of the two relayed activations: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
 done
+
+# The server's own client half of the sound controller finds the level's phonon (6654, on a
+# looping event of the level) when it is activated, and plays it; a controller whose phonon the
+# level lacks says "Failed to find phonon.".
+grep -qaF "Failed to find phonon" "$WORK/logfiles/Assert!.txt" 2> /dev/null &&
+    fail "the sound controller's phonon was not found: $(grep -aF "Failed to find phonon" "$WORK/logfiles/Assert!.txt" | head -3)"
 
 type_lines "Quit"
 exec 7>&-

@@ -317,6 +317,15 @@ struct Talmor_LevelData_Event
     // The rolloff curve's stored graph version (from version 21).
     u32 uGraphVersion = 0;
     s32 aiSpeaker[3] = {1, 2, 1};
+    // Range-cull radius, instance limit, probability (percent), play-time range and the start
+    // and stop events (hashes of events no level defines by default).
+    float fCullRadius = 500.0f;
+    u32 uMaxInstances = 4;
+    u8 ucProbability = 60;
+    float afDuration[2] = {1.0f, 2.0f};
+    u32 auStartStop[2] = {16u, 17u};
+    // The least time between two plays (from version 22).
+    float fRetriggerInterval = 1.5f;
 };
 
 inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const Talmor_LevelData_Event& e)
@@ -341,12 +350,12 @@ inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const
     Talmor_LevelData_WriteSoundString(s, "l3");
     s << true << false;
     Talmor_LevelData_WriteSoundString(s, "l2");
-    s << 500.0f << 4u;
+    s << e.fCullRadius << e.uMaxInstances;
     if (v < 19)
         s << 0u;
     s << 0x77u;
     Talmor_LevelData_WriteSoundString(s, "l4");
-    s << (u8)60 << 1.0f << 2.0f;
+    s << e.ucProbability << e.afDuration[0] << e.afDuration[1];
     if (v >= 9)
         s << 9u;
     if (v >= 10)
@@ -358,7 +367,7 @@ inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const
     if (v >= 14)
         Kelto_ModificationInfo::WriteDataToChunkStream(s);
     if (v >= 16)
-        s << 16u << 17u;
+        s << e.auStartStop[0] << e.auStartStop[1];
     if (v >= 17)
     {
         s << e.uPresetKey;
@@ -387,7 +396,7 @@ inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const
     if (v >= 20)
         s << e.aiSpeaker[0] << e.aiSpeaker[1] << e.aiSpeaker[2];
     if (v >= 22)
-        s << 1.5f;
+        s << e.fRetriggerInterval;
     s.EndChunk();
 }
 
@@ -416,6 +425,7 @@ struct Talmor_LevelData_Phonon
     // From version 4 the flags word; before, the old bools take its bits 0x10, 0x1, 0x2, 0x20,
     // 0x4, 0x8, 0x100 and 0x200.
     u32 uFlags = 0;
+    Kelto_Vector_3 xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
 };
 
 inline void Talmor_LevelData_WritePhononRecord(Kelto_Chunk_Stream& s, u32 v, bool bToolsData,
@@ -424,7 +434,7 @@ inline void Talmor_LevelData_WritePhononRecord(Kelto_Chunk_Stream& s, u32 v, boo
     s << p.uGuid << p.uEventHash;
     if (v >= 4)
         s << p.uFlags;
-    s << Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    s << p.xPosition;
     if (v < 4)
         s << (bool)(p.uFlags & 0x10u);
     s << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f) << 3.0f << 12.0f;

@@ -254,6 +254,11 @@ struct Talmor_LevelData_Level
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
     bool bGameCutscenes = false;
+    // The lift's start sound and the sound controller's phonon with their looping events
+    // (tools/leveldata/talmor_leveldata_levelsounds.h).
+    bool bLevelSounds = false;
+    // 301 enabled looping phonons at the origin, one more than the sound handles.
+    bool bPhononFlood = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2569,6 +2574,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
 #include "tools/leveldata/talmor_leveldata_dialoguegraph.h"
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 
@@ -2613,6 +2619,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                                 {{KELTO_MATERIALRESPONSE_DEFAULT_HASH, 0, xDefaultResponse}});
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
+    // Sounds before the entities that name them.
+    if (rxLevel.bLevelSounds)
+        Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
+    if (rxLevel.bPhononFlood)
+        Talmor_LevelData_WritePhononFlood(xFile);
     std::vector<std::pair<u16, u32>> axMoreBlocks;
     if (rxLevel.bMovementRoutes)
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
@@ -2931,6 +2942,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].bPhysicalObjects = true;
     ax[1].bFallingActor = true;
     ax[1].bNavigation = true;
+    ax[1].bLevelSounds = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
@@ -3009,6 +3021,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel60", "Test Level Sixty").bCutsceneAttachments = true;
     AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
     AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
+    AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
     return ax;
 }
 

@@ -42,6 +42,10 @@ struct Kelto_Dialogue_Line
     u32 m_uLineTemplateKey = 0;
     u32 m_uNameHash = 0;
 
+    // The stored fields after the audio file's hash: the facial animation hash and the body
+    // animation ID (0 for none), the subtitle time.
+    u32 GetFacialAnimationHash() const { return m_uValue2; }
+
     // Characters of the subtitle before its first 0.
     u32 GetTextLength() const;
 };

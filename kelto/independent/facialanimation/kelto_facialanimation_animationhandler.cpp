@@ -81,6 +81,8 @@ void Kelto_FacialAnimation_AnimationHandler::SetAudioHooks(const Kelto_FacialAni
     s_xAudioHooks = rxHooks;
 }
 
+const Kelto_FacialAnimation_AudioHooks& Kelto_FacialAnimation_AnimationHandler::GetAudioHooks() { return s_xAudioHooks; }
+
 u32 Kelto_FacialAnimation_AnimationHandler::GetDialogueFaceAnimationHash(const Kelto_Dialogue_Line& rxLine)
 {
     return s_xAudioHooks.m_pfnGetLineFaceAnimationHash ? s_xAudioHooks.m_pfnGetLineFaceAnimationHash(rxLine) : 0;

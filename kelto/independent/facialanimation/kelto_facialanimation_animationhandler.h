@@ -42,8 +42,8 @@ struct Kelto_FacialAnimation_AudioHooks
     // The state of the voice of a handle; without it the voice the audio system finds for the
     // handle decides (ready once it exists and is not preparing).
     Kelto_FacialAnimation_VoiceState (*m_pfnGetVoiceState)(s32 iVoiceHandle) = nullptr;
-    // The face-animation hash that a dialogue line carries (0 for none); the dialogue records
-    // read so far hold none, so without a hook lines start no face animation.
+    // The face-animation hash that a dialogue line carries (0 for none); the dialogue system
+    // installs it when it starts, and without it lines start no face animation.
     u32 (*m_pfnGetLineFaceAnimationHash)(const Kelto_Dialogue_Line& rxLine) = nullptr;
 };
 
@@ -74,6 +74,7 @@ public:
 
     static Kelto_FacialAnimation_AnimationHandler* FindByGUID(u32 uGuid);
     static void SetAudioHooks(const Kelto_FacialAnimation_AudioHooks& rxHooks);
+    static const Kelto_FacialAnimation_AudioHooks& GetAudioHooks();
 
     bool PlayFaceAnimation(u32 uHash, bool bLoop);
     bool PlayDialogueFaceAnimation(const Kelto_Dialogue_Line& rxLine, s32 iVoiceHandle);

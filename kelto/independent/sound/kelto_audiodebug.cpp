@@ -8,6 +8,7 @@
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
 namespace
 {
@@ -119,7 +120,8 @@ void Kelto_AudioDebug::Render()
         Kelto_Audio_System::RenderOcclusionDebugPage(xTopLeft.x, xTopLeft.y);
         break;
     case PAGE_STREAMING_BACKGROUND:
-        // Waiting for the streaming background sounds: Kelto_StreamingBackgroundSound_System::RenderDebug().
+        PanelCorners(340.0f, 380.0f, false, xTopLeft, xBottomRight);
+        Kelto_StreamingBackgroundSound_System::RenderDebug(xTopLeft.x, xTopLeft.y, xBottomRight.x, xBottomRight.y);
         break;
     case PAGE_DIALOGUE:
         PanelCorners(340.0f, 0.0f, true, xTopLeft, xBottomRight);

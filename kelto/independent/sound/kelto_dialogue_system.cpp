@@ -731,8 +731,17 @@ void Kelto_Dialogue_ActiveEvent::Destroy()
 // ---------------------------------------------------------------------------------------------
 // The system
 
+namespace
+{
+u32 LineFaceAnimationHash(const Kelto_Dialogue_Line& rxLine) { return rxLine.GetFacialAnimationHash(); }
+} // namespace
+
 void Kelto_Dialogue_System::Initialise()
 {
+    // A speaker's face handler starts the line's own facial animation with its voice.
+    Kelto_FacialAnimation_AudioHooks xHooks = Kelto_FacialAnimation_AnimationHandler::GetAudioHooks();
+    xHooks.m_pfnGetLineFaceAnimationHash = &LineFaceAnimationHash;
+    Kelto_FacialAnimation_AnimationHandler::SetAudioHooks(xHooks);
     DialogueState& rxState = State();
     for (Kelto_Dialogue_ActiveEvent*& rpx : rxState.m_apxEvents)
         rpx = nullptr;
@@ -1177,6 +1186,8 @@ void Kelto_Dialogue_System::TriggerAnimation(u32 uSpeakerGuid, u32 uAnimationID)
     else
         KELTO_ASSERT(uAnimationID == 0, "Attempting to trigger an animation from dialogue , but no project callback has been set yet.");
 }
+
+Kelto_Dialogue_SpeakerPositionHook Kelto_Dialogue_System::GetSpeakerPositionHook() { return State().m_pfnPosition; }
 
 bool Kelto_Dialogue_System::FindSpeakerPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition)
 {

@@ -75,6 +75,7 @@ public:
     static void SetSubtitleHook(Kelto_Dialogue_SubtitleHook pfnHook);
     static void SetAnimationHook(Kelto_Dialogue_AnimationHook pfnHook);
     static void SetSpeakerPositionHook(Kelto_Dialogue_SpeakerPositionHook pfnHook);
+    static Kelto_Dialogue_SpeakerPositionHook GetSpeakerPositionHook();
     static void TriggerAnimation(u32 uSpeakerGuid, u32 uAnimationID);
     // Where a speaker is: the installed hook, else the cutscene actors.
     static bool FindSpeakerPosition(u32 uSpeakerGuid, Kelto_Vector_3& rxPosition);

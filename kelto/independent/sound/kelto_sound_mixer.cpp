@@ -572,6 +572,8 @@ void Kelto_Sound_Mixer_System::SetDebugDrawHooks(const Kelto_Sound_Mixer_DebugDr
     Page().pxDraw = pxHooks ? pxHooks : &s_xPlatformDebugDraw;
 }
 
+const Kelto_Sound_Mixer_DebugDraw& Kelto_Sound_Mixer_System::GetDebugDrawHooks() { return *Page().pxDraw; }
+
 void Kelto_Sound_Mixer_System::FreeDebugChannelList()
 {
     DebugPage& p = Page();

@@ -203,6 +203,8 @@ public:
 
     // The mixer's page of the audio debug tool: the preset stack, then every channel's volume.
     static void RenderDebug(float fLeft, float fTop, float fRight, float fBottom);
+    // The hooks the mixer's page draws with; the other audio pages drawn like it use them too.
+    static const Kelto_Sound_Mixer_DebugDraw& GetDebugDrawHooks();
     // Null restores the platform's.
     static void SetDebugDrawHooks(const Kelto_Sound_Mixer_DebugDraw* pxHooks);
 

@@ -1,10 +1,13 @@
 #include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
+#include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -565,4 +568,137 @@ void SBS::SetZones(std::vector<std::unique_ptr<Zone>>& rapxZones, std::unique_pt
 {
     M().apxZones = std::move(rapxZones);
     M().pxTree = std::move(rpxTree);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debug pages
+
+namespace
+{
+const u32 uDEBUG_TEXT_SIZE = 128;
+const u32 uDEBUG_LITERAL_SIZE = 16;
+const u32 uDEBUG_BRIGHT = 0xFFE8D1u;
+const u32 uDEBUG_GREY = 0xADA9A1u;
+
+// The stream's name as the page shows it: without its folders and extension.
+void ShortStreamName(u32 uStreamHash, char* szBuffer, u32 uSize)
+{
+    // A stream the level does not list is shown without a name rather than reported every frame.
+    const Kelto_Audio_StreamInfo* pxInfo =
+        Kelto_Audio_System::HasStreamInfo(uStreamHash) ? Kelto_Audio_System::GetStreamInfo(uStreamHash) : nullptr;
+    std::snprintf(szBuffer, uSize, "%s", pxInfo ? pxInfo->GetStreamName() : "");
+    Kelto_StringUtil::ReplaceCharacter(szBuffer, '\\', '/');
+    Kelto_StringUtil::StripPath(szBuffer);
+    Kelto_StringUtil::RemoveExtension(szBuffer);
+}
+} // namespace
+
+void SBS::GetDebugStreamInfo(u32 uIndex, char* szBuffer, float* pfVolume)
+{
+    if (uIndex > 1 || !szBuffer || !pfVolume)
+        return;
+    const Stream* pxStream = M().apxStreams[uIndex].get();
+    if (!pxStream)
+    {
+        std::snprintf(szBuffer, uDEBUG_LITERAL_SIZE, "%s", "None");
+        *pfVolume = 0.0f;
+    }
+    else if (pxStream->IsAntiSound())
+    {
+        std::snprintf(szBuffer, uDEBUG_LITERAL_SIZE, "%s", "[Anti Sound]");
+        *pfVolume = 1.0f;
+    }
+    else
+    {
+        ShortStreamName(pxStream->uStreamHash, szBuffer, uDEBUG_TEXT_SIZE);
+        *pfVolume = pxStream->fCurrentVolume;
+    }
+}
+
+void SBS::RenderDebug(float fLeft, float fTop, float fRight, float fBottom)
+{
+    (void)fBottom;
+    const Kelto_Sound_Mixer_DebugDraw& d = Kelto_Sound_Mixer_System::GetDebugDrawHooks();
+    const float fLine = d.pfGetDebugTextLineHeight();
+    const float fChar = d.pfGetDebugTextCharWidth();
+    if (!(fLine > 0.0f) || !(fChar > 0.0f))
+        return;
+    float fOpacity = d.pfGetOpacity();
+    fOpacity = fOpacity < 0.0f ? 0.0f : (fOpacity > 1.0f ? 1.0f : fOpacity);
+    // The debug tool's alpha: trunc (opacity x 255).
+    const u32 uAlpha = static_cast<u32>(fOpacity * 255.0f) << 24;
+    const u32 uBright = uAlpha | uDEBUG_BRIGHT;
+    const u32 uGrey = uAlpha | uDEBUG_GREY;
+    const Module_& m = M();
+    char acName[uDEBUG_TEXT_SIZE];
+    char acLine[uDEBUG_TEXT_SIZE + 16];
+    float fY = fTop;
+    auto Title = [&](const char* szTitle) {
+        d.pfText(fLeft, fY, uGrey, szTitle);
+        d.pfLine(fLeft, fY + 1.2f * fLine, fRight - 2.0f * fChar, fY + 1.2f * fLine, uGrey);
+        fY += 2.0f * fLine;
+    };
+
+    Title("Desired Streams");
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const DesiredStream& rx = m.axDesired[u];
+        if (!IsValid(rx))
+        {
+            std::snprintf(acLine, sizeof(acLine), "%d) [None]", static_cast<int>(u));
+            d.pfText(fLeft, fY, uBright, acLine);
+            fY += fLine;
+            continue;
+        }
+        if (rx.uStreamHash)
+        {
+            ShortStreamName(rx.uStreamHash, acName, sizeof(acName));
+            std::snprintf(acLine, sizeof(acLine), "%d) %s", static_cast<int>(u), acName);
+        }
+        else
+            std::snprintf(acLine, sizeof(acLine), "%d) [Anti Sound]", static_cast<int>(u));
+        d.pfText(fLeft, fY, uBright, acLine);
+        fY += fLine;
+        if (rx.uSoundID == KELTO_SBS_DEFAULT_ID)
+            std::snprintf(acLine, sizeof(acLine), "%s", "   Priority: N/A (default sound)");
+        else
+            std::snprintf(acLine, sizeof(acLine), "   Priority: %d", static_cast<int>(rx.iPriority));
+        d.pfText(fLeft, fY, uBright, acLine);
+        fY += fLine;
+    }
+    fY += fLine;
+
+    Title("Active Streams");
+    static const char* const s_aszStates[] = {"State   : Preparing", "State   : Playing  ", "State   : Key off  ",
+                                              "State   : Finished "};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        std::snprintf(acLine, sizeof(acLine), "Stream %d", static_cast<int>(u));
+        d.pfText(fLeft, fY, uGrey, acLine);
+        fY += fLine;
+        const Stream* pxStream = m.apxStreams[u].get();
+        if (!pxStream)
+        {
+            d.pfText(fLeft, fY, uBright, "[None]");
+            fY += fLine;
+            continue;
+        }
+        if (pxStream->IsAntiSound())
+            std::snprintf(acName, sizeof(acName), "%s", "[Anti Sound]");
+        else
+            ShortStreamName(pxStream->uStreamHash, acName, sizeof(acName));
+        d.pfText(fLeft, fY, uBright, acName);
+        fY += fLine;
+        // An anti-sound has no voice to measure: what it asks for is what it is.
+        const float fVolume = pxStream->IsAntiSound() ? pxStream->fDesiredVolume : pxStream->fCurrentVolume;
+        std::snprintf(acLine, sizeof(acLine), "Volume  : %.2f", fVolume);
+        d.pfText(fLeft, fY, uBright, acLine);
+        const float fBoxLeft = fRight - 10.0f * fChar;
+        d.pfBox(fBoxLeft, fY + 1.0f, fBoxLeft + 8.0f * fChar, fY + fLine - 2.0f, uGrey);
+        d.pfBox(fBoxLeft, fY + 1.0f, fBoxLeft + fVolume * 8.0f * fChar, fY + fLine - 2.0f, uBright);
+        fY += fLine;
+        const u32 uState = static_cast<u32>(pxStream->eState);
+        d.pfText(fLeft, fY, uBright, uState < 4 ? s_aszStates[uState] : "");
+        fY += fLine;
+    }
 }

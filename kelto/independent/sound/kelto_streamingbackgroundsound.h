@@ -71,6 +71,12 @@ public:
     // A new stream made for a desired record since the last reset (each voiceless update makes one).
     static u32 GetStreamsCreated();
 
+    // The debug pages: a slot's text ("None", "[Anti Sound]" or the stream's name) and volume;
+    // an index above 1 leaves both as they were. RenderDebug draws the desired records and the
+    // slots through the mixer page's drawing hooks.
+    static void GetDebugStreamInfo(u32 uIndex, char* szBuffer, float* pfVolume);
+    static void RenderDebug(float fLeft, float fTop, float fRight, float fBottom);
+
     // The zone's shape tests at a point.
     static bool ContainsPoint(const Kelto_StreamingBackgroundSound_Zone& rxZone, const Kelto_Vector_3& xPoint);
     static float ComputeVolume(const Kelto_StreamingBackgroundSound_Zone& rxZone, const Kelto_Vector_3& xPoint);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
 #include "kelto/independent/animation/compoundanimation/kelto_compoundanimation_system.h"
@@ -1338,8 +1339,16 @@ TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsT
         Kelto_TestAssertCapture xQuiet;
         ASSERT_TRUE(Load(xLevel));
     }
+    // The dialogue data installs itself before main and a test may take it out: while it is
+    // there its slots are saved, empty or not.
+    const bool bDialogue = Kelto_Chunk_DialogueSystem::GetInstance() != nullptr;
+    auto With = [bDialogue](std::vector<std::string> as) {
+        if (bDialogue)
+            as.insert(std::find(as.begin(), as.end(), "ENTI") + 1, "DLIG");
+        return as;
+    };
     // The entities alone: no message is on its way and no other system keeps state.
-    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"ENTI"}));
+    EXPECT_EQ(StateChunkCodes(), With({"ENTI"}));
 
     Kelto_StaticMessage xMessage;
     xMessage.m_usID = KELTO_MSG_LOCK;
@@ -1350,9 +1359,9 @@ TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsT
     Kelto_Attractor_System::Create();
     {
         AudioSystemDouble xAudio;
-        EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "SMXG", "ATIG"}));
+        EXPECT_EQ(StateChunkCodes(), With({"SMGM", "ENTI", "SMXG", "ATIG"}));
     }
-    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "ATIG"}));
+    EXPECT_EQ(StateChunkCodes(), With({"SMGM", "ENTI", "ATIG"}));
     Kelto_Attractor_System::Destroy();
     Kelto_StaticMessage_System::Reset();
     Kelto_Chunk_GI_Solution::FreeSamples();

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "kelto/independent/chunksystem/kelto_chunk_audio.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_aabb_tree.h"
+#include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
@@ -18,6 +25,7 @@
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
 namespace
 {
@@ -203,4 +211,120 @@ TEST_F(AudioChunkAdapterTest, PhononsLoadIntoThePhononTree)
     // Below the counter: it stays.
     EXPECT_EQ(100000u, Kelto_Phonon_System::GetLowCounter());
     Kelto_Phonon_System::Reset();
+}
+
+// The sounds of "TestLevel1" and "TestLevel70" load silently into the storage and the phonon
+// tree as their entities need them: looping events that play in full every time (a limit,
+// a chance, a play-time cap or a least time between plays would leave the sounds or the
+// phonons sharing an event silent on the server) under the hashes the lift and the sound
+// controller name.
+TEST_F(AudioChunkAdapterTest, TheLevelSoundsLoadAsTheirEntitiesNameThem)
+{
+    // The lift's start sound and the sound controller's phonon in "TestLevel1".
+    static const u32 uLIFT_START = 0x51A70131u;
+    static const u32 uCONTROLLER_PHONON = 6654;
+    const struct
+    {
+        const char* szLevel;
+        void (*pfWrite)(Kelto_Chunk_Stream&);
+        std::vector<u32> auEvents;
+        u32 uFirstPhonon;
+        u32 uPhonons;
+        u32 uPhononEvent;
+        bool bEnabled;
+        float fEventRange;
+    } axCases[] = {
+        {"TestLevel1", [](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteLevelSounds(s, uLIFT_START, uCONTROLLER_PHONON); },
+         {uLIFT_START, TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT}, uCONTROLLER_PHONON, 1, TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT, false, 100.0f},
+        {"TestLevel70", &Talmor_LevelData_WritePhononFlood, {TALMOR_LEVELDATA_PHONON_FLOOD_EVENT},
+         TALMOR_LEVELDATA_PHONON_FLOOD_FIRST_GUID, TALMOR_LEVELDATA_PHONON_FLOOD_COUNT,
+         TALMOR_LEVELDATA_PHONON_FLOOD_EVENT, true, 40.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szLevel);
+        Kelto_Phonon_System::Reset();
+        Kelto_TestAssertCapture xAsserts;
+        ASSERT_TRUE(LoadWrittenChunkFile(m_xFolder, x.pfWrite));
+        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+        for (u32 uHash : x.auEvents)
+        {
+            const Kelto_SoundEvent* px = Kelto_SoundEvent_System::FindEvent(uHash);
+            ASSERT_NE(px, nullptr) << uHash;
+            EXPECT_TRUE(px->IsLooping());
+            EXPECT_EQ(px->GetNumPlayables(), 1u);
+            EXPECT_EQ(px->m_ucProbability, 100);
+            EXPECT_EQ(px->m_uMaxInstances, 0u);
+            EXPECT_EQ(px->m_afDurationRange[1], 0.0f);
+            EXPECT_EQ(px->m_fMinRetriggerInterval, 0.0f);
+            EXPECT_EQ(px->m_uStartEvent, 0u);
+            EXPECT_EQ(px->m_uStopEvent, 0u);
+        }
+        EXPECT_EQ(Kelto_SoundEvent_System::FindEvent(x.auEvents[0])->GetOuterRadius(), x.fEventRange);
+        ASSERT_EQ(Kelto_Phonon_System::GetNumberOfPhonons(), (s32)x.uPhonons);
+        for (u32 u = 0; u < x.uPhonons; ++u)
+        {
+            const Kelto_Phonon* px = Kelto_Phonon_System::Find(x.uFirstPhonon + u);
+            ASSERT_NE(px, nullptr) << u;
+            EXPECT_EQ(px->GetEvent(), Kelto_SoundEvent_System::FindEvent(x.uPhononEvent)) << u;
+            EXPECT_EQ(px->IsEnabled(), x.bEnabled) << u;
+        }
+        Kelto_Resource_System::DestroyResourceBank(uADAPTER_TEST_BANK);
+        Kelto_Resource_System::CreateResourceBank(uADAPTER_TEST_BANK, "TestLevel34", 0);
+    }
+    Kelto_Phonon_System::Reset();
+}
+
+// A saved game's background flags go back into the loaded zones only when it saved as many
+// zones as the level has: another count changes nothing and says so.
+TEST_F(AudioChunkAdapterTest, SavedBackgroundFlagsNeedTheLevelsZoneCount)
+{
+    typedef Kelto_StreamingBackgroundSound_System SBS;
+    SBS::Reset();
+    std::vector<std::unique_ptr<Kelto_StreamingBackgroundSound_Zone>> apxZones;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        apxZones.emplace_back(new Kelto_StreamingBackgroundSound_Zone);
+        apxZones.back()->m_uFlags = 1;
+        apxZones.back()->m_uControllerGuid = u + 1;
+    }
+    std::unique_ptr<Kelto_AABB_Tree> pxTree(Kelto_AABB_Tree::Build(2, [](int iCount, Kelto_Bounding_Box* pxBoxes, Kelto_Vector_3*) {
+        for (int i = 0; i < iCount; ++i)
+            pxBoxes[i] = Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        return false;
+    }));
+    SBS::SetZones(apxZones, pxTree);
+    auto Process = [](s32 iCount, u32 uFlags) {
+        Kelto_Chunk_Memory_Stream xWritten(128, true);
+        xWritten.BeginChunk(KELTO_CHUNK_ID('S', 'B', 'I', 'G'), Kelto_Chunk_StreamingBackgroundSound_InGame::VERSION, 0);
+        xWritten << iCount;
+        for (s32 i = 0; i < iCount; ++i)
+            xWritten << uFlags;
+        xWritten.EndChunk();
+        Kelto_Chunk_Memory_Stream xRead(xWritten.GetPosition(), xWritten.GetBuffer());
+        u32 auHeader[4];
+        EXPECT_TRUE(xRead.GetNewChunkID(auHeader) && xRead.GetNewChunkHeader(auHeader, 16));
+        Kelto_Chunk_StreamingBackgroundSound_InGame xRecord;
+        std::memcpy(&xRecord, auHeader, 16);
+        const bool b = xRecord.Process(xRead);
+        xRead.EndChunkRead(b);
+        return b;
+    };
+    const struct
+    {
+        s32 iSaved;
+        bool bTaken;
+    } axCases[] = {{3, false}, {1, false}, {0, false}, {2, true}};
+    u32 uFlags = 0x10;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.iSaved);
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(Process(x.iSaved, uFlags), x.bTaken);
+        EXPECT_EQ(xAsserts.Has("Incorrect number of streaming background sounds in game state chunk"), !x.bTaken);
+        for (s32 i = 0; i < 2; ++i)
+            EXPECT_EQ(SBS::GetZone(i)->m_uFlags, x.bTaken ? uFlags : 1u) << i;
+        ++uFlags;
+    }
+    SBS::Reset();
 }

@@ -6,10 +6,12 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/sound/kelto_dialogue_data.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/sound/kelto_audio_fakevoice.h"
@@ -487,5 +489,77 @@ TEST_F(DialogueFixture, OnAVoicedPlatformAPositionalLineStartsASpatialVoice)
     EXPECT_EQ(kelto_audio_test::FakePlatform::Voice(0), nullptr) << "the voice is released with its line";
     Kelto_Dialogue_System::SetSpeakerPositionHook(nullptr);
     kelto_audio_test::FakePlatform::Uninstall();
+}
+
+// On the fake voiced platform the event template decides: a voice-over line of speaker 999
+// starts an unpositioned voice; the template's mixer preset is queued once while the voice plays
+// and unqueued when the line goes; with flag bit 6 the line holds after its voice for the text's
+// reading time (12 characters a second, at least 1 s).
+TEST_F(DialogueFixture, OnAVoicedPlatformTheTemplateDecidesPositionPresetAndHold)
+{
+    kelto_audio_test::FakePlatform::Install();
+    Kelto_Sound_Mixer_System::Initialise();
+    // The bottom of the stack is the mixer's default preset, which a level's mixer data brings.
+    Kelto_Sound_Mixer_System::CreatePreset("Default");
+    Kelto_Sound_Mixer_System::CreatePreset("TestLevel70Duck");
+    const u32 uDUCK = Kelto_GetHashID("TestLevel70Duck");
+    Kelto_Dialogue_EventTemplate* pxTemplate =
+        Kelto_Dialogue_Data::FindEventTemplate(Kelto_Dialogue_Data::DEFAULT_TEMPLATE_HASH);
+    pxTemplate->m_uFlags = 0x01u | 0x40u;
+    pxTemplate->m_uMixerPresetKey = uDUCK;
+    const struct
+    {
+        u32 uCharacters;
+        int iHoldFrames; // updates of 0.1 s after the voice ended
+    } axCases[] = {{60, 50}, {6, 10}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.uCharacters);
+        s32 iHandle = -1;
+        Kelto_Dialogue_System::PlayLine(Line(("Held" + std::to_string(x.uCharacters)).c_str(),
+                                             std::u16string(x.uCharacters, u'a')),
+                                        999u, &iHandle, 999u, 0, 100, 0);
+        m_xClock.StepFrames(1, 0.1f);
+        Kelto_Dialogue_System::Update();
+        m_xClock.StepFrames(1, 0.1f);
+        Kelto_Dialogue_System::Update();
+        const Kelto_Dialogue_ActiveLine* pxLine = Kelto_Dialogue_System::GetLineSlot(0);
+        ASSERT_NE(pxLine, nullptr);
+        ASSERT_EQ(pxLine->m_iState, Kelto_Dialogue_ActiveLine::STATE_VOICE);
+        kelto_audio_test::FakeVoice* pxVoice = kelto_audio_test::FakePlatform::Voice(pxLine->m_iDialogueVoice);
+        ASSERT_NE(pxVoice, nullptr);
+        EXPECT_FALSE(pxVoice->HasPosition());
+        EXPECT_NE(pxVoice->GetSpeakerMappingType(), (u32)KELTO_SPEAKER_MAPPING_SPATIAL);
+        EXPECT_TRUE(Kelto_Sound_Mixer_System::IsPresetQueued(uDUCK));
+        // The voice ends: the line holds for the text's time from the voice's start, then ends.
+        pxVoice->m_bPlaying = false;
+        int iFrames = 0;
+        while (Kelto_Dialogue_System::IsLinePlaying(iHandle) && iFrames < 100)
+        {
+            m_xClock.StepFrames(1, 0.1f);
+            Kelto_Dialogue_System::Update();
+            ++iFrames;
+        }
+        EXPECT_NEAR(iFrames, x.iHoldFrames, 1);
+        // Queued once: the one unqueue when the line goes leaves it off the stack.
+        Kelto_Dialogue_System::StopLine(iHandle);
+        m_xClock.StepFrames(1, 0.1f);
+        Kelto_Dialogue_System::Update();
+        EXPECT_FALSE(Kelto_Sound_Mixer_System::IsPresetQueued(uDUCK));
+    }
+    EXPECT_FALSE(m_xAsserts.Has("Preset applied in DeactivatePreset not found")) << m_xAsserts.Text();
+    Kelto_Sound_Mixer_System::Shutdown();
+    kelto_audio_test::FakePlatform::Uninstall();
+}
+
+// Once the dialogue system has started, a speaker's face handler is given the line's own
+// facial animation hash (the field after the line's audio hash).
+TEST_F(DialogueFixture, TheFaceHandlerGetsTheLinesFacialAnimation)
+{
+    Kelto_Dialogue_Line* px = Line("Faced", u"Hello");
+    px->m_uValue2 = 0x51A7B1E3u;
+    EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::GetDialogueFaceAnimationHash(*px), 0x51A7B1E3u);
+    px->m_uValue2 = 0;
+    EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::GetDialogueFaceAnimationHash(*px), 0u);
 }
 } // namespace

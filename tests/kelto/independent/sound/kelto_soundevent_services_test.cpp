@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "kelto/independent/animation/kelto_animation_services.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
 using kelto_soundevent_test::SoundEventTest;
@@ -14,7 +17,43 @@ namespace
 class SoundEventServicesTest : public SoundEventTest
 {
 };
+
+// A server physical object standing where the test puts it.
+class Speaker : public Kelto_ServerEntity_PhysicalObject
+{
+public:
+    Speaker(u32 uGuid, const Kelto_Vector_3& xPosition)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid), m_xPosition(xPosition)
+    {
+    }
+    Kelto_Vector_3 GetPosition() const override { return m_xPosition; }
+    Kelto_Vector_3 m_xPosition;
+};
 } // namespace
+
+// With the sound events, dialogue finds a line's speaker at its physical object; a GUID of no
+// physical object is nowhere (the line then waits for no sound), and the lookup goes with the
+// system.
+TEST_P(SoundEventServicesTest, DialogueSpeakersStandWhereTheirPhysicalObjectsAre)
+{
+    ASSERT_NE(Kelto_Dialogue_System::GetSpeakerPositionHook(), nullptr);
+    Kelto_Vector_3 xFound(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
+    {
+        Speaker xSpeaker(12551u, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+        ASSERT_TRUE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
+        EXPECT_TRUE(xFound.IsWithinDistanceSquared(Kelto_Vector_3(1.0f, 2.0f, 3.0f), 1e-6f));
+        xSpeaker.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
+        EXPECT_TRUE(xFound.IsWithinDistanceSquared(Kelto_Vector_3(4.0f, 0.0f, 0.0f), 1e-6f));
+        EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12552u, xFound));
+    }
+    Kelto_Entity_System::DestroyAllEntities();
+    EXPECT_FALSE(Kelto_Dialogue_System::FindSpeakerPosition(12551u, xFound));
+    SoundEvents::Shutdown();
+    EXPECT_EQ(Kelto_Dialogue_System::GetSpeakerPositionHook(), nullptr);
+}
 
 TEST_P(SoundEventServicesTest, PhysicalObjectsAndAnimationsPlayThroughTheSoundEvents)
 {

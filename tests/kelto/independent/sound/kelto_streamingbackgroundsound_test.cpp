@@ -1,10 +1,17 @@
 #include "kelto/independent/sound/kelto_streamingbackgroundsound.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_aabb_tree.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
+#include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/volume/kelto_volume.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
@@ -240,6 +247,147 @@ TEST_P(BackgroundSoundTest, ShapesAndVolumeGroups)
     EXPECT_EQ(KELTO_SBS_DEFAULT_ID, SBS::GetDesiredStream(0).uSoundID);
     Update(Kelto_Vector_3(3, 0, 0), 1);
     EXPECT_EQ(1u, SBS::GetDesiredStream(0).uSoundID);
+}
+
+// With the system's flag bit 0, a music track that starts keys off both streams (they fade at
+// 0.33 a second); without it the music changes nothing.
+TEST_P(BackgroundSoundTest, MusicKeysBothStreamsOffWhenTheFlagAsksIt)
+{
+    for (bool bBlocked : {true, false})
+    {
+        SCOPED_TRACE(bBlocked);
+        SBS::Reset();
+        SBS::SetDefaultSound(uDEFAULT, 1.0f, 0);
+        SBS::SetBlockedByMusic(bBlocked);
+        std::vector<std::unique_ptr<Zone>> apx;
+        apx.push_back(Sphere(uZONE_A, 1, 5.0f, 20.0f));
+        Load(std::move(apx));
+        const Kelto_Vector_3 xHalf(12.5f, 0, 0);
+        Update(xHalf, 200);
+        ASSERT_EQ(1u, SBS::GetDesiredStream(0).uSoundID);
+        ASSERT_EQ(KELTO_SBS_DEFAULT_ID, SBS::GetDesiredStream(1).uSoundID);
+
+        Kelto_Dynamic_Music_System::Initialise();
+        Kelto_Dynamic_Music_TrackData* pxTrack = Kelto_Dynamic_Music_System::AddTrack();
+        pxTrack->m_xName = "TestLevel70Music";
+        pxTrack->m_axLayerFileNames[0] = "TestLevel70Music_drums";
+        pxTrack->m_fLoopEnd = 30.0f;
+        pxTrack->m_fTempo = 120.0f;
+        Kelto_Dynamic_Music_Trigger* pxTrigger = Kelto_Dynamic_Music_System::AddTrigger();
+        pxTrigger->m_uHash = 0x51A7B1E2u;
+        pxTrigger->m_xName = "TestLevel70MusicStart";
+        pxTrigger->SetKind(Kelto_Dynamic_Music_Trigger::KIND_PLAY);
+        pxTrigger->m_pxPlay->m_uTrack = Kelto_GetHashID("TestLevel70Music");
+        ASSERT_TRUE(Kelto_Dynamic_Music_System::ActivateTrigger(0x51A7B1E2u));
+        Kelto_Dynamic_Music_System::Update();
+        ASSERT_TRUE(Kelto_Dynamic_Music_System::HasActiveTrack());
+
+        Update(xHalf, 1);
+        EXPECT_EQ(bBlocked ? 0u : 1u, SBS::GetDesiredStream(0).uSoundID);
+        EXPECT_EQ(bBlocked ? 0u : KELTO_SBS_DEFAULT_ID, SBS::GetDesiredStream(1).uSoundID);
+        if (bBlocked)
+            for (u32 u = 0; u < 2; ++u)
+            {
+                EXPECT_EQ(-1, SBS::GetDesiredStream(u).iPriority) << u;
+                EXPECT_EQ(0.0f, SBS::GetDesiredStream(u).fVolume) << u;
+            }
+        if (Voiced())
+            for (u32 uID : {1u, KELTO_SBS_DEFAULT_ID})
+            {
+                const SBS::StreamInfo xBefore = StreamOf(uID);
+                ASSERT_TRUE(xBefore.bPresent) << uID;
+                EXPECT_EQ(bBlocked ? SBS::SBS_STATE_KEYOFF : SBS::SBS_STATE_PLAYING, xBefore.eState) << uID;
+                Update(xHalf, 1, 0.1f);
+                EXPECT_NEAR(xBefore.fCurrentVolume - (bBlocked ? 0.033f : 0.0f), StreamOf(uID).fCurrentVolume, 1e-4f)
+                    << uID;
+            }
+        Kelto_Dynamic_Music_System::Shutdown();
+    }
+}
+
+// The page as the audio debug tool draws it, through a recording double of the mixer page's hooks.
+namespace debugpage
+{
+struct Drawn
+{
+    std::string sText;
+    u32 uColour;
+};
+std::vector<Drawn> s_axTexts;
+u32 s_uBoxes = 0;
+float LineHeight() { return 14.0f; }
+float CharWidth() { return 10.0f; }
+float HalfOpacity() { return 0.5f; }
+void Text(float, float, u32 uColour, const char* sz) { s_axTexts.push_back({sz, uColour}); }
+void Line(float, float, float, float, u32) {}
+void Box(float, float, float, float, u32) { ++s_uBoxes; }
+const Kelto_Sound_Mixer_DebugDraw s_xRecording = {&LineHeight, &CharWidth, &HalfOpacity, &Text, &Line, &Box};
+std::vector<std::string> Render()
+{
+    s_axTexts.clear();
+    s_uBoxes = 0;
+    Kelto_Sound_Mixer_System::SetDebugDrawHooks(&s_xRecording);
+    SBS::RenderDebug(0.0f, 0.0f, 340.0f, 380.0f);
+    Kelto_Sound_Mixer_System::SetDebugDrawHooks(nullptr);
+    std::vector<std::string> as;
+    for (const Drawn& x : s_axTexts)
+        as.push_back(x.sText);
+    return as;
+}
+} // namespace debugpage
+
+TEST_P(BackgroundSoundTest, TheDebugPageShowsTheDesiredRecordsAndTheSlots)
+{
+    // Empty: every record and slot says so, and the slots' texts are "None" at 0.
+    SBS::Reset();
+    EXPECT_EQ(debugpage::Render(), (std::vector<std::string>{"Desired Streams", "0) [None]", "1) [None]", "Active Streams",
+                                                            "Stream 0", "[None]", "Stream 1", "[None]"}));
+    // Headings grey and values bright, at the tool's alpha for opacity 0.5.
+    EXPECT_EQ(debugpage::s_axTexts[0].uColour, 0x7FADA9A1u);
+    EXPECT_EQ(debugpage::s_axTexts[1].uColour, 0x7FFFE8D1u);
+    char acText[128] = "untouched";
+    float fVolume = -1.0f;
+    SBS::GetDebugStreamInfo(0, acText, &fVolume);
+    EXPECT_STREQ(acText, "None");
+    EXPECT_EQ(fVolume, 0.0f);
+
+    // An anti-sound of priority 3 half-way out, and the default stream (named by its folders
+    // and extension removed) under it.
+    Kelto_Audio_System::AddStreamInfo("streams\\ambience\\wind.wav", "chunks.klt", 0, 0, 0);
+    SBS::SetDefaultSound(Kelto_GetHashID("streams\\ambience\\wind.wav"), 1.0f, 0);
+    std::vector<std::unique_ptr<Zone>> apx;
+    apx.push_back(Sphere(0, 1, 5.0f, 20.0f, 3));
+    Load(std::move(apx));
+    Update(Kelto_Vector_3(12.5f, 0, 0), 2);
+    const std::vector<std::string> as = debugpage::Render();
+    ASSERT_GE(as.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(as.begin(), as.begin() + 6),
+              (std::vector<std::string>{"Desired Streams", "0) [Anti Sound]", "   Priority: 3", "1) wind",
+                                        "   Priority: N/A (default sound)", "Active Streams"}));
+    // Each slot that holds a stream shows its name, volume (an anti-sound's is what it asks),
+    // a bar and its state.
+    std::vector<std::string> asNames;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        acText[0] = 0;
+        SBS::GetDebugStreamInfo(u, acText, &fVolume);
+        const SBS::StreamInfo x = SBS::GetStreamInfo(u);
+        if (!x.bPresent)
+            continue;
+        asNames.push_back(acText);
+        EXPECT_EQ(fVolume, x.uStreamHash ? x.fCurrentVolume : 1.0f) << u;
+    }
+    std::sort(asNames.begin(), asNames.end());
+    EXPECT_EQ(asNames, (std::vector<std::string>{"[Anti Sound]", "wind"}));
+    EXPECT_NE(std::find(as.begin(), as.end(), "Volume  : 0.50"), as.end()) << "the anti-sound asks for 0.5";
+    EXPECT_EQ(std::count_if(as.begin(), as.end(), [](const std::string& s) { return s.rfind("State   : ", 0) == 0; }), 2);
+    EXPECT_EQ(debugpage::s_uBoxes, 4u);
+    // Index 2 names no slot: the caller's buffer and volume stay.
+    std::strcpy(acText, "untouched");
+    fVolume = -1.0f;
+    SBS::GetDebugStreamInfo(2, acText, &fVolume);
+    EXPECT_STREQ(acText, "untouched");
+    EXPECT_EQ(fVolume, -1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackgroundSounds, BackgroundSoundTest, ::testing::Values(false, true), PlatformName);

@@ -41,6 +41,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_soundevents.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
@@ -627,6 +628,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     CoreState& s = S();
     Talmor_GenericProjectileData::ClearAll();
     Kelto_Dialogue_System::SetSubtitleHook(&StoreSubtitle);
+    Talmor_ClientActor_SoundEvents::Install();
     Kelto_DebugPrintf("Talmor_Game_Core::BeginPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
     const bool bValid = (s.iInitialisationState == 0 && !s.bActive) || (s.iInitialisationState == 2 && s.bActive);
     KELTO_ASSERT(bValid, "Invalid call");

@@ -1,0 +1,74 @@
+#ifndef TALMOR_LEVELDATA_LEVELSOUNDS_H
+#define TALMOR_LEVELDATA_LEVELSOUNDS_H
+
+// The sounds a level plays on the server. "TestLevel1": the lift's looping start sound, heard
+// up to 100 units so that the listener at the origin hears the lift at (30, 0, 30), and the
+// phonon of its sound controller with a looping event of its own (the controller places it and
+// enables it when activated). "TestLevel70": 301 enabled looping phonons at the origin on one
+// looping event, one more than there are sound handles.
+
+#include <string>
+#include <vector>
+
+#include "tools/leveldata/talmor_leveldata_soundchunks.h"
+
+static const u32 TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT = 0x51A7B1E0u;
+static const u32 TALMOR_LEVELDATA_PHONON_FLOOD_EVENT = 0x51A7B1E1u;
+static const u32 TALMOR_LEVELDATA_PHONON_FLOOD_COUNT = 301;
+// Phonon GUIDs (the phonon tree's own, not entity GUIDs).
+static const u32 TALMOR_LEVELDATA_PHONON_FLOOD_FIRST_GUID = 120000;
+
+// A looping event on one looping sample, played in full every time: no instance limit, no
+// play-time limit, certain, no start or stop event, and no least time between plays (which
+// would let only one of the phonons sharing the event start).
+inline Talmor_LevelData_Event Talmor_LevelData_LoopingEvent(const char* szName, u32 uHash, float fRange)
+{
+    Talmor_LevelData_Event e;
+    e.sName = szName;
+    e.uHash = uHash;
+    e.axPlayables = {{Kelto_GetHashID("LevelSoundSample"), 0}};
+    e.fMaximumDistance = fRange;
+    e.fCullRadius = fRange;
+    e.uMaxInstances = 0;
+    e.ucProbability = 100;
+    e.afDuration[0] = 0.0f;
+    e.afDuration[1] = 0.0f;
+    e.auStartStop[0] = 0u;
+    e.auStartStop[1] = 0u;
+    e.fRetriggerInterval = 0.0f;
+    return e;
+}
+
+// The lift's start sound and the controller's phonon are those the level's entities name
+// (TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID).
+inline void Talmor_LevelData_WriteLevelSounds(Kelto_Chunk_Stream& s, u32 uLiftStartSound, u32 uPhononGuid)
+{
+    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
+    Talmor_LevelData_WriteEventChunk(
+        s, 22, Talmor_LevelData_LoopingEvent("TestLevel1LiftStart", uLiftStartSound, 100.0f));
+    Talmor_LevelData_WriteEventChunk(s, 22,
+                                     Talmor_LevelData_LoopingEvent("TestLevel1ControllerSound",
+                                                                   TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT, 40.0f));
+    Talmor_LevelData_Phonon p;
+    p.uGuid = uPhononGuid;
+    p.uEventHash = TALMOR_LEVELDATA_LEVEL_SOUND_CONTROLLER_EVENT;
+    Talmor_LevelData_WritePhononChunk(s, 7, 0, {p});
+}
+
+inline void Talmor_LevelData_WritePhononFlood(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
+    Talmor_LevelData_WriteEventChunk(
+        s, 22, Talmor_LevelData_LoopingEvent("TestLevel70Hum", TALMOR_LEVELDATA_PHONON_FLOOD_EVENT, 40.0f));
+    std::vector<Talmor_LevelData_Phonon> axPhonons(TALMOR_LEVELDATA_PHONON_FLOOD_COUNT);
+    for (u32 u = 0; u < TALMOR_LEVELDATA_PHONON_FLOOD_COUNT; ++u)
+    {
+        axPhonons[u].uGuid = TALMOR_LEVELDATA_PHONON_FLOOD_FIRST_GUID + u;
+        axPhonons[u].uEventHash = TALMOR_LEVELDATA_PHONON_FLOOD_EVENT;
+        axPhonons[u].uFlags = 0x2u; // enabled from the start, a sphere
+        axPhonons[u].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    }
+    Talmor_LevelData_WritePhononChunk(s, 7, 0, axPhonons);
+}
+
+#endif
