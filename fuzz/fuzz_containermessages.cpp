@@ -41,34 +41,40 @@ public:
     u32 GetGuid() const override { return GUID; }
     u32 GetNumInputs() const override { return 2; }
     const Kelto_ContainerStateMachine* GetStateMachine() const override { return m_pxMachine; }
-    bool ApplyInputState(const Kelto_Container_InputState& x, f32) override
+    bool SetInputState(const Kelto_Container_InputState& x, f32) override
     {
         if (x.GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
             __builtin_trap();
         return true;
     }
-    void ApplyPhysicsParams(const Kelto_Msg_Container_PhysicsParam*, u32 uCount, f32) override
+    void SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam*, u32 uCount, f32) override
     {
-        if (uCount > Kelto_Msg_Container_ClientUpdateExtended::uMAX_PHYSICS_PARAMS)
+        if (uCount > Kelto_Msg_Container_ClientCreate::uMAX_ITEMS)
             __builtin_trap();
+        m_uItems += uCount;
     }
-    void OnStateChanged() override {}
+    void FinishUpdate() override {}
     void SetContainerHash(u32) override {}
     void SetPositionAndOrientation(const Kelto_Vector_3&, const Kelto_Quat&, f32) override {}
-    void SetPlane(const Kelto_Vector_3&, const Kelto_Vector_3&) override {}
-    void SetClientFlags(bool, bool) override {}
-    void AddPhysicsParam(const Kelto_Msg_Container_PhysicsParam&) override { ++m_uItems; }
-    void SetNumFloatParamTotal(u32) override {}
-    void AddFloatParam(const Kelto_Container_FloatParam&) override { ++m_uItems; }
-    void AddSharedMeshCachedData(const Kelto_Container_SharedMeshCachedData&) override { ++m_uItems; }
-    void SetExtraCreateData(const u8*, u32 uSize) override
+    void SetDirectionAndSpeed(const u8*, f32) override {}
+    void SetShadowFlag30(bool) override {}
+    void SetShadowFlag29(bool) override {}
+    void SetFloatParams(u8, u8 ucSent, const Kelto_Container_FloatParam*, u32 uCount, f32) override
     {
-        if (uSize > 255)
+        if (uCount > ucSent)
             __builtin_trap();
+        m_uItems += uCount;
     }
-    void AddOverrideState(const Kelto_Container_OverrideState&) override { ++m_uItems; }
-    void AddForcedOff(const Kelto_Container_ForcedOffParam&) override { ++m_uItems; }
-    void SetExternalControl(bool) override {}
+    void SetSharedMeshData(u8 ucCount, const Kelto_Container_SharedMeshCachedData*, u32 uRead, f32) override
+    {
+        if (uRead > ucCount)
+            __builtin_trap();
+        m_uItems += uRead;
+    }
+    void OnProjectCreateData(u8, const u8*) override {}
+    void ApplyInputOverrides(const Kelto_Container_OverrideState*, u32 uCount, f32) override { m_uItems += uCount; }
+    void ApplyForcedOffInstances(const Kelto_Container_ForcedOffParam*, u32 uCount, f32) override { m_uItems += uCount; }
+    void SetExternallyControlled(bool) override {}
 
     const Kelto_ContainerStateMachine* m_pxMachine = nullptr;
     u32 m_uItems = 0;
