@@ -375,8 +375,9 @@ void Kelto_ClientEntity_Container::ReadCreationData(const Kelto_Message& xMessag
                               GetGuid(), uSize, (u32)uNeeded);
         return;
     }
-    Kelto_Chunk_Memory_Stream xStream(uSize, static_cast<const void*>(pucData));
-    xStream.SetPosition(Kelto_Msg_Container_ClientCreate::uHEAD_SIZE);
+    // The stream holds what follows the head, so a record that is only a head is an empty stream.
+    const u32 uHead = Kelto_Msg_Container_ClientCreate::uHEAD_SIZE;
+    Kelto_Chunk_Memory_Stream xStream(uSize - uHead, static_cast<const void*>(pucData + uHead));
     xHead.Apply(xStream, this, xMessage.GetTime());
     if (xStream.GetPosition() != xStream.GetMemorySize())
         KELTO_LIMITED_ASSERTF(GetPayloadReportLimiter(),
@@ -725,6 +726,13 @@ void Kelto_ClientEntity_Container::RestoreHealth(f32 fTime)
             return;
         }
         m_xInterface.SetInstance(m_pxInstance);
+        // A new tree has no unique IDs yet and holds the initial health, not the stored one: the
+        // restore would find nothing to reset and the rebuild would bring the stored damage back.
+        Kelto_ContainerInitialiseContext xContext;
+        xContext.m_pxEntity = this;
+        xContext.m_uOwnerGuid = GetGuid();
+        m_pxInstance->Initialise(nullptr, xContext);
+        ApplyFloatParams();
     }
     RestoreHealthVisitor xVisitor(m_xFloatParams, fTime);
     m_pxInstance->Traverse(xVisitor);
