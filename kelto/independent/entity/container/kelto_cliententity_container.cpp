@@ -145,7 +145,7 @@ const Kelto_Container_Collection* FindCollectionDefinition(u32 uHash)
 class EventClientSide : public Kelto_ContainerEvent_ClientSide
 {
 public:
-    EventClientSide() { Kelto_ContainerEvent_ClientSide::Set(this); }
+    EventClientSide() { Kelto_ContainerEvent_ClientSide::SetDefault(this); }
     Kelto_ClientContainerInstance* FindInstance(u32 uEntityGuid, Kelto_Container_UniqueID uID) override
     {
         Kelto_ClientEntity_Container* pxEntity = Kelto_ClientEntity_Container::FindByGUID(uEntityGuid, true);

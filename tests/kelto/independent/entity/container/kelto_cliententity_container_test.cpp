@@ -1047,7 +1047,8 @@ TEST_F(ClientEntityContainerTest, OnlyACreationMessageMakesAnEntityAndTheListFin
     EXPECT_EQ(px->GetContainerHash(), ROOT);
     EXPECT_NE(px->GetInstance(), nullptr);
     EXPECT_EQ(Kelto_ClientEntity_Container::FindByGUID(GUID + 6), nullptr);
-    // The container events find the entity's instances through it.
+    // The container events find the entity's instances through it, also after a stand-in has gone.
+    Kelto_ContainerEvent_ClientSide::Set(nullptr);
     ASSERT_NE(Kelto_ContainerEvent_ClientSide::Get(), nullptr);
     EXPECT_EQ(Kelto_ContainerEvent_ClientSide::Get()->FindInstance(GUID + 5, ID_INNER), px->FindInstance(ID_INNER));
     EXPECT_EQ(Kelto_ContainerEvent_ClientSide::Get()->FindInstance(GUID + 6, ID_INNER), nullptr);
