@@ -152,8 +152,10 @@ public:
     f32 GetInputStateTime() const { return m_fInputStateTime; }
     u32 GetContainerFlags() const { return m_uContainerFlags; }
     u32 GetRenderFlags() const { return m_uRenderFlags; }
-    const Kelto_Vector_3& GetDirection() const { return m_xDirection; }
-    const Kelto_Vector_3& GetVelocity() const { return m_xVelocity; }
+    // The creation data's direction and velocity, which particle-effect parts start with (the
+    // renderable's own velocity is GetVelocity).
+    const Kelto_Vector_3& GetStartDirection() const { return m_xDirection; }
+    const Kelto_Vector_3& GetStartVelocity() const { return m_xVelocity; }
     const Kelto_ContainerStorageArray<f32>& GetFloatParams() const { return m_xFloatParams; }
     const Kelto_ContainerStorageArray<Kelto_Container_SharedMeshCachedData>& GetSharedMeshData() const
     {

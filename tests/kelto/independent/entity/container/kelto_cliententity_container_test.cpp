@@ -638,7 +638,7 @@ TEST_F(ClientEntityContainerTest, ACreationAppliesItsPartsInOrderWithTheTreeSeei
 
 TEST_F(ClientEntityContainerTest, TheDirectionIsTheServersPlaneNormalAndTheVelocityItsDistanceAlongIt)
 {
-    EXPECT_EQ(Make()->GetDirection().y, -1.0f) << "before any creation";
+    EXPECT_EQ(Make()->GetStartDirection().y, -1.0f) << "before any creation";
     const V axNormals[] = {V(0.0f, -1.0f, 0.0f), V(0.6f, 0.0f, 0.8f)};
     u32 uGuid = GUID + 1;
     for (const V& xNormal : axNormals)
@@ -648,15 +648,15 @@ TEST_F(ClientEntityContainerTest, TheDirectionIsTheServersPlaneNormalAndTheVeloc
         xCreation.fDistance = 2.5f;
         Spy* px = Make(uGuid++);
         Deliver(px, KELTO_MSG_CLIENTCREATE, Bytes(xCreation));
-        const V& d = px->GetDirection();
+        const V& d = px->GetStartDirection();
         EXPECT_NEAR(d.x, xNormal.x, 1.0f / 127.0f);
         EXPECT_NEAR(d.z, xNormal.z, 1.0f / 127.0f);
         // y comes from the other two, where it is least exact.
         EXPECT_NEAR(d.y, xNormal.y, 0.15f);
         EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1.0f, 0.01f);
-        EXPECT_FLOAT_EQ(px->GetVelocity().x, 2.5f * d.x);
-        EXPECT_FLOAT_EQ(px->GetVelocity().y, 2.5f * d.y);
-        EXPECT_FLOAT_EQ(px->GetVelocity().z, 2.5f * d.z);
+        EXPECT_FLOAT_EQ(px->GetStartVelocity().x, 2.5f * d.x);
+        EXPECT_FLOAT_EQ(px->GetStartVelocity().y, 2.5f * d.y);
+        EXPECT_FLOAT_EQ(px->GetStartVelocity().z, 2.5f * d.z);
     }
 }
 
