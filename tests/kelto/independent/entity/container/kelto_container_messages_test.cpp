@@ -12,8 +12,12 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
@@ -1152,6 +1156,33 @@ TEST_F(ContainerReplicationTest, TheCreationRecordWrittenIsAppliedWhole)
     EXPECT_EQ(auc4[3], 0);
     const V xBack = Kelto_Msg_Container_ClientCreate::UnpackPlaneNormal(auc4);
     EXPECT_NEAR(xBack.y, -1.0f, 0.01f);
+
+    // The client container entity reads the same record whole and builds its tree from it.
+    Kelto_Entity_System::SetPendingCreationGuid(12245);
+    Kelto_ClientEntity_Container* pxClient = new Kelto_ClientEntity_Container();
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, (u32)auc.size(), KeltoEntityClass_Container,
+                                                             auc.data());
+    pxCreate->SetTime(1.0f);
+    {
+        Kelto_TestAssertCapture xReports;
+        pxClient->HandleMessage(pxCreate);
+        EXPECT_FALSE(xReports.Has("Failed to read all data")) << xReports.Text();
+    }
+    Kelto_Network::FreeMessage(pxCreate);
+    EXPECT_EQ(pxClient->GetContainerHash(), ROOT);
+    EXPECT_EQ(pxClient->GetPosition().z, 3.0f);
+    EXPECT_EQ(pxClient->GetRenderFlags(), Kelto_ClientEntity_Container::uRENDER_FLAG_SHADOW_29);
+    EXPECT_TRUE(pxClient->GetInterface().GetMeshesExternallyControlled());
+    EXPECT_NEAR(pxClient->GetStartVelocity().x, pxClient->GetStartDirection().x * 11.0f, 1e-4f);
+    ASSERT_EQ(pxClient->GetFloatParams().GetCount(), 2u) << "room for both health parts";
+    const Kelto_ClientContainerInstance_Health* pxHealth =
+        Kelto_ClientContainerInstance_Health::Cast(pxClient->FindInstance(ID_HEALTH));
+    ASSERT_NE(pxHealth, nullptr);
+    EXPECT_EQ(pxHealth->GetCurrentHealth(), 40.0f);
+    const Kelto_ClientContainerInstance_Collection* pxClientRoot =
+        Kelto_ClientContainerInstance_Collection::Cast(pxClient->GetInstance());
+    ASSERT_NE(pxClientRoot, nullptr);
+    EXPECT_EQ(pxClientRoot->GetCurrentInputs().GetInput(0), OPEN) << "the held override of the root";
 }
 
 TEST_F(ContainerReplicationTest, WithoutATreeTheCountsAreZeroAndTheExtraBlockStays)
