@@ -745,6 +745,19 @@ TEST_F(ClientEntityContainerTest, AHealthChangeAcrossAThresholdRebuildsAndRestor
     EXPECT_EQ(Kelto_ClientContainerInstance_Collection::Cast(px->FindInstance(ID_INNER))->GetOverrideMask() & 0x7FFF7FFFu, 0u);
 }
 
+TEST_F(ClientEntityContainerTest, AThresholdRebuildKeepsAOneShotOverrideOfTheParent)
+{
+    // The root is closed; a one-shot override opens it. The rebuild a crossed threshold brings
+    // marks the parent's mask, so the override holds through it and the threshold breaks it.
+    Spy* px = Built(ROOT, CLOSED);
+    Deliver(px, KELTO_MSG_CONTAINER_OVERRIDE_STATE, OverrideRecord(0, 0x10000u | uKELTO_CONTAINER_OVERRIDE_JUST_APPLIED, OPEN), 1.0f);
+    const Kelto_ClientContainerInstance_Collection* pxRoot = Kelto_ClientContainerInstance_Collection::Cast(px->GetInstance());
+    ASSERT_EQ(pxRoot->GetCurrentInputs().GetInput(0), OPEN);
+    Deliver(px, KELTO_MSG_CONTAINER_CHANGE_HEALTH, HealthRecord(ID_HEALTH, 40.0f), 2.0f);
+    EXPECT_EQ(pxRoot->GetCurrentInputs().GetInput(0), OPEN);
+    EXPECT_EQ(px->FindBlueprintPart(BP_TYPE, false), nullptr) << "broken";
+}
+
 TEST_F(ClientEntityContainerTest, ARestoreOnAnInactiveEntityLeavesNoTreeButKeepsTheValues)
 {
     Spy* px = Built(ROOT, CLOSED);
