@@ -3,8 +3,11 @@
 // applied to a client target that keeps what it is handed; 1, 2 and 3 the client-update blocks
 // 152, 196 and 197 applied to it; 4 to 7 the payloads of the level messages 106, 110, 116 and
 // 120 handed to a server container entity of a collection with two inputs, a health part and a
-// mesh. The creation record is read no further than its stream, every input stays within the
-// eight an input state holds, and every message is back in the pool.
+// mesh; 8 a creation message of these bytes handed to a client container entity of the same
+// definitions; 9 a client container entity made from a fixed creation message (one input, room
+// for two health values) handed the message the next byte picks of 104, 152, 184, 195 to 200 and
+// 211, with the rest as its payload. The creation record is read no further than its stream,
+// every input stays within the eight an input state holds, and every message is back in the pool.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
@@ -34,6 +38,7 @@ constexpr u32 ROOT = 0x51A7B000u;
 constexpr u32 HEALTH = 0x51A7B001u;
 constexpr u32 MESH = 0x51A7B002u;
 constexpr u32 GUID = 11010;
+constexpr u32 CLIENT_GUID = 12240;
 
 class Target : public Kelto_Container_ClientTarget
 {
@@ -41,34 +46,40 @@ public:
     u32 GetGuid() const override { return GUID; }
     u32 GetNumInputs() const override { return 2; }
     const Kelto_ContainerStateMachine* GetStateMachine() const override { return m_pxMachine; }
-    bool ApplyInputState(const Kelto_Container_InputState& x, f32) override
+    bool SetInputState(const Kelto_Container_InputState& x, f32) override
     {
         if (x.GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
             __builtin_trap();
         return true;
     }
-    void ApplyPhysicsParams(const Kelto_Msg_Container_PhysicsParam*, u32 uCount, f32) override
+    void SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam*, u32 uCount, f32) override
     {
-        if (uCount > Kelto_Msg_Container_ClientUpdateExtended::uMAX_PHYSICS_PARAMS)
+        if (uCount > Kelto_Msg_Container_ClientCreate::uMAX_ITEMS)
             __builtin_trap();
+        m_uItems += uCount;
     }
-    void OnStateChanged() override {}
+    void FinishUpdate() override {}
     void SetContainerHash(u32) override {}
     void SetPositionAndOrientation(const Kelto_Vector_3&, const Kelto_Quat&, f32) override {}
-    void SetPlane(const Kelto_Vector_3&, const Kelto_Vector_3&) override {}
-    void SetClientFlags(bool, bool) override {}
-    void AddPhysicsParam(const Kelto_Msg_Container_PhysicsParam&) override { ++m_uItems; }
-    void SetNumFloatParamTotal(u32) override {}
-    void AddFloatParam(const Kelto_Container_FloatParam&) override { ++m_uItems; }
-    void AddSharedMeshCachedData(const Kelto_Container_SharedMeshCachedData&) override { ++m_uItems; }
-    void SetExtraCreateData(const u8*, u32 uSize) override
+    void SetDirectionAndSpeed(const u8*, f32) override {}
+    void SetShadowFlag30(bool) override {}
+    void SetShadowFlag29(bool) override {}
+    void SetFloatParams(u8, u8 ucSent, const Kelto_Container_FloatParam*, u32 uCount, f32) override
     {
-        if (uSize > 255)
+        if (uCount > ucSent)
             __builtin_trap();
+        m_uItems += uCount;
     }
-    void AddOverrideState(const Kelto_Container_OverrideState&) override { ++m_uItems; }
-    void AddForcedOff(const Kelto_Container_ForcedOffParam&) override { ++m_uItems; }
-    void SetExternalControl(bool) override {}
+    void SetSharedMeshData(u8 ucCount, const Kelto_Container_SharedMeshCachedData*, u32 uRead, f32) override
+    {
+        if (uRead > ucCount)
+            __builtin_trap();
+        m_uItems += uRead;
+    }
+    void OnProjectCreateData(u8, const u8*) override {}
+    void ApplyInputOverrides(const Kelto_Container_OverrideState*, u32 uCount, f32) override { m_uItems += uCount; }
+    void ApplyForcedOffInstances(const Kelto_Container_ForcedOffParam*, u32 uCount, f32) override { m_uItems += uCount; }
+    void SetExternallyControlled(bool) override {}
 
     const Kelto_ContainerStateMachine* m_pxMachine = nullptr;
     u32 m_uItems = 0;
@@ -105,6 +116,44 @@ void WriteSeeds()
     kelto_fuzz::WriteSeed("create_one_input", auc);
     kelto_fuzz::WriteSeed("update", std::vector<u8>{1, 3, 2, 0, 0, 0, 0, 0, 0});
     kelto_fuzz::WriteSeed("change_extended", std::vector<u8>{5, 1, 0, 0, 0, 0xDF, 0x0D, 0, 0});
+    std::vector<u8> aucClient(1 + 52 + 4 + 8, 0);
+    aucClient[0] = 8;
+    const u8 aucRoot[4] = {0x00, 0xB0, 0xA7, 0x51};
+    std::memcpy(aucClient.data() + 1, aucRoot, 4);
+    aucClient[5] = 1;
+    aucClient[7] = 1;
+    aucClient[8] = 2;
+    aucClient[53] = 0xDF;
+    aucClient[54] = 0x0D;
+    aucClient[57] = 0x01;
+    kelto_fuzz::WriteSeed("client_create", aucClient);
+    kelto_fuzz::WriteSeed("client_health", std::vector<u8>{9, 3, 1, 0, 0, 0, 0, 0, 0x20, 0x42});
+}
+
+// What the client entity of mode 9 is made from: the root, "on", two float values allowed.
+std::vector<u8> FixedCreation()
+{
+    std::vector<u8> auc(52 + 4, 0);
+    const u8 aucRoot[4] = {0x00, 0xB0, 0xA7, 0x51};
+    std::memcpy(auc.data(), aucRoot, 4);
+    auc[4] = 1;
+    auc[7] = 2;
+    auc[52] = 0xDF;
+    auc[53] = 0x0D;
+    return auc;
+}
+
+void Deliver(Kelto_Entity* pxEntity, u16 usID, const std::vector<u8>& aucPayload)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucPayload.size(), KeltoEntityClass_Container,
+                                                              aucPayload.empty() ? nullptr : aucPayload.data());
+    if (!pxMessage)
+        return;
+    pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+    pxMessage->SetToGuid(pxEntity->GetGuid());
+    pxMessage->SetTime(2.0f);
+    pxEntity->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
 }
 } // namespace
 
@@ -134,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     const Kelto_Container_Collection* pxRoot =
         static_cast<const Kelto_Container_Collection*>(Kelto_Container_System::FindContainer(ROOT));
     xTarget.m_pxMachine = pxRoot ? &pxRoot->GetStateMachine() : nullptr;
-    const u32 uMode = pucData[0] % 8;
+    const u32 uMode = pucData[0] % 10;
     if (uMode == 0)
     {
         Kelto_Msg_Container_ClientCreate xHead;
@@ -160,6 +209,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             x196.Apply(&xTarget, 1.0f);
         else
             x197.Apply(&xTarget, 1.0f);
+    }
+    else if (uMode >= 8)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(CLIENT_GUID);
+        Kelto_ClientEntity_Container* pxClient = new Kelto_ClientEntity_Container();
+        if (uMode == 8)
+            Deliver(pxClient, KELTO_MSG_CLIENTCREATE, std::vector<u8>(pucRest, pucRest + uRest));
+        else if (uRest > 0)
+        {
+            const u16 ausIDs[10] = {KELTO_MSG_RESTORE_HEALTH,
+                                    KELTO_MSG_CLIENTUPDATE,
+                                    KELTO_MSGID_TELEPORT,
+                                    KELTO_MSG_CONTAINER_CHANGE_HEALTH,
+                                    KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1,
+                                    KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED,
+                                    KELTO_MSG_CONTAINER_OVERRIDE_STATE,
+                                    KELTO_MSG_CONTAINER_ENABLE_EXTERNAL_CONTROL,
+                                    KELTO_MSG_CONTAINER_DISABLE_EXTERNAL_CONTROL,
+                                    KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF};
+            Deliver(pxClient, KELTO_MSG_CLIENTCREATE, FixedCreation());
+            Deliver(pxClient, ausIDs[pucRest[0] % 10], std::vector<u8>(pucRest + 1, pucRest + uRest));
+        }
+        if (pxClient->GetInputState().GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
+            __builtin_trap();
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
     }
     else
     {

@@ -8,7 +8,12 @@
 # byte 4, the base position (12, 0, 24) at byte 12, and the input "closed" first in its stream.
 # A client names the action: both get the client update 152 whose first byte is 3 (the machine's
 # state 1, "open", plus 2); naming it again changes the input no more, and no update with another
-# first byte follows, and the health-threshold event 55 sends nothing without damage.
+# first byte follows, and the health-threshold event 55 sends nothing without damage. The other
+# client forges what only the server sends a container's client entities (104, 153, 195, 198
+# holding the input "closed", 211) to the container: each is dropped with the server's "Dropped"
+# line, and the updates still show the input open. The server's own client entity of the
+# container reads its creation data whole: no "Failed to read all data in client creation chunk"
+# and no "Null message data pointer" in Assert!.txt.
 # Usage: server_container_messages_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -57,7 +62,15 @@ CLIENT_SECONDS=90
 # actions no trigger answers go first; the second "open" comes 3 s after the first.
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$OPEN_ACTION" \
     --action "$OPEN_ACTION" --action-gap 1
-start_client b
+# The forgeries: a bare 153 head of the container's hash, the health part (ID 1) at 0, a held
+# override of the root's input with "closed", the mesh (ID 2) forced off. The server writes the
+# first four refusals of its clients in full and then the eighth: 211 goes four times, so that
+# the eighth is a 211 counting the three before it.
+FORGED_HEAD="00b0a751$(printf '0%.0s' $(seq 1 96))"
+FORGED_OVERRIDE="0000000001000000${CLOSED}$(printf '0%.0s' $(seq 1 56))"
+start_client b --send-on-start --send "rawto:$CONTAINER:68:" --send "rawto:$CONTAINER:99:$FORGED_HEAD" \
+    --send "rawto:$CONTAINER:c3:0100000000000000" --send "rawto:$CONTAINER:c6:$FORGED_OVERRIDE" \
+    --send "4*rawto:$CONTAINER:d3:02000000"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -78,6 +91,14 @@ for c in a b; do
 done
 
 wait_for 40 "$WORK/a/out" "action $OPEN_ACTION sent" 2 || fail "the client did not name the action twice"
+wait_for 40 "$WORK/b/out" "rawto $CONTAINER 00d3 sent" 4 || fail "client b did not send its forgeries"
+for name in KELTO_MSG_RESTORE_HEALTH KELTO_MSG_CLIENTCREATE KELTO_MSG_CONTAINER_CHANGE_HEALTH \
+    KELTO_MSG_CONTAINER_OVERRIDE_STATE KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF; do
+    wait_for 20 "$LOG" "Dropped $name from machine" ||
+        fail "the forged $name to the container was not dropped: $(grep -a "Dropped" "$LOG" | tail -5)"
+done
+grep -qaE "Dropped KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF from machine .*\(3 more not shown\)" "$LOG" ||
+    fail "the server did not count every forgery: $(grep -a "Dropped" "$LOG" | tail -3)"
 for c in a b; do
     wait_for 20 "$WORK/$c/out" "id 152 class 83 size 8 from $CONTAINER " ||
         fail "client $c got no client update of the container"
@@ -102,6 +123,9 @@ SERVER_PID=""
 # Event 55's message names the mark 0x51a7b00f, which no shake blueprint holds: the shake
 # system would report it had the threshold fired.
 grep -qaF "0x51a7b00f" "$ASSERTS" 2> /dev/null && fail "event 55 fired without damage"
+for report in "Failed to read all data in client creation chunk" "Null message data pointer"; do
+    grep -qaF "$report" "$ASSERTS" 2> /dev/null && fail "the container's client entity reported: $(grep -aF "$report" "$ASSERTS" | head -2)"
+done
 
 [ "$FAILURES" -eq 0 ] && echo "server container messages test passed"
 exit "$FAILURES"

@@ -17,6 +17,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
@@ -85,10 +86,6 @@ Kelto_EntityHandlingStats& StatsByIndex(u32 uWhich)
     return s_axStats[uWhich < 3 ? uWhich : 0];
 }
 
-// A category whose system is not part of the program keeps its place and its
-// switch; it draws once that system lands.
-void WaitingCategory() {}
-
 void RenderAIControlledDebugInfo()
 {
     Kelto_ServerEntity_PhysicalObject::BrainsDebugRender();
@@ -119,8 +116,7 @@ const Category g_axCategories[] = {
     {"Spawners", "&RenderSpawnersDebugInfo", &RenderSpawnersDebugInfo},
     {"Volume Triggers", "&Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo",
      &Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo},
-    // Waiting for the client-side containers: Kelto_ClientEntity_Container::DoRenderDebugInfo.
-    {"Client Containers", "&Kelto_ClientEntity_Container::DoRenderDebugInfo", &WaitingCategory},
+    {"Client Containers", "&Kelto_ClientEntity_Container::DoRenderDebugInfo", &Kelto_ClientEntity_Container::DoRenderDebugInfo},
     {"Server Containers", "&Kelto_ServerEntity_Container::DoRenderDebugInfo", &Kelto_ServerEntity_Container::DoRenderDebugInfo},
 };
 

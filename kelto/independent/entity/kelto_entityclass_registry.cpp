@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
@@ -257,8 +258,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_AnimPreviewObject, "KeltoEntityClass_AnimPreviewObject", nullptr, nullptr,
                         &Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk);
-    // Waiting for the client-side containers: the client class
-    // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
+    RegisterClientClass(KeltoEntityClass_Container, "KeltoEntityClass_Container", nullptr,
+                        &Kelto_ClientEntity_Container::CreateFromCreateMsg, nullptr);
     RegisterClientClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight", nullptr,
                         &Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_LightShaft, "KeltoEntityClass_LightShaft", nullptr,

@@ -248,6 +248,8 @@ public:
     bool UpdateGraphColourLink(Kelto_ContainerColourModulation& rxColour);
     // A health part answers with 100 x health / maximum, clamped to 0..100.
     virtual f32 GetHealthPercentage() const { return 100.0f; }
+    // A value the server keeps for the part (a health part's health); the base keeps none.
+    virtual void SetFloatParam(f32) {}
 
     // The instance with the unique ID in the tree below this one; null when none.
     Kelto_ClientContainerInstance* FindInstance(Kelto_Container_UniqueID uID);

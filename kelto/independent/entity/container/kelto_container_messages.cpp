@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -17,7 +18,6 @@ namespace
 const f32 fPOSITION_THRESHOLD = 0.0075f;
 const f32 fORIENTATION_THRESHOLD = 0.0001f;
 const u32 uPLANE_NORMAL_BITS = 17;
-bool s_bApplyingCreation = false;
 
 u8 CompressToByte(u32 uValue)
 {
@@ -64,9 +64,10 @@ u32 FillParams(const Kelto_ServerEntity_Container* pxServer, Kelto_Msg_Container
 
 // Reads the list's items when all of them fit what is left of the stream; otherwise the list
 // stops there with a report and the stream is left at its end.
-template <class Item, class Add>
-bool ReadItems(Kelto_Chunk_Stream& rxStream, u32 uCount, const char* szWhat, u32 uGuid, Add fnAdd)
+template <class Item>
+bool ReadItems(Kelto_Chunk_Stream& rxStream, u32 uCount, const char* szWhat, u32 uGuid, std::vector<Item>& raxItems)
 {
+    raxItems.clear();
     const u32 uLeft = rxStream.GetBytesLeft();
     if ((u64)uCount * Item::uSTREAM_SIZE > uLeft)
     {
@@ -75,12 +76,9 @@ bool ReadItems(Kelto_Chunk_Stream& rxStream, u32 uCount, const char* szWhat, u32
         rxStream.SkipBytes(uLeft);
         return false;
     }
-    for (u32 u = 0; u < uCount; ++u)
-    {
-        Item x;
+    raxItems.resize(uCount);
+    for (Item& x : raxItems)
         rxStream >> x;
-        fnAdd(x);
-    }
     return true;
 }
 } // namespace
@@ -199,7 +197,7 @@ bool ApplyIndices(const u8* pucIndices, Kelto_Container_ClientTarget* pxClient, 
 {
     Kelto_Container_InputState xInputs;
     ApplyStateIndices(pucIndices, pxClient, xInputs);
-    return pxClient->ApplyInputState(xInputs, fTime);
+    return pxClient->SetInputState(xInputs, fTime);
 }
 } // namespace
 
@@ -230,7 +228,7 @@ void Kelto_Msg_Container_ClientUpdate::Apply(Kelto_Container_ClientTarget* pxCli
     if (!pxClient)
         return;
     if (ApplyIndices(m_aucStateIndex, pxClient, fTime))
-        pxClient->OnStateChanged();
+        pxClient->FinishUpdate();
 }
 
 Kelto_NetMsg* Kelto_Msg_Container_ClientUpdateExtended1::RegisterNetMsg(u16 usMsgID, u16 usEntityClassification)
@@ -263,9 +261,9 @@ void Kelto_Msg_Container_ClientUpdateExtended1::Apply(Kelto_Container_ClientTarg
     if (!pxClient)
         return;
     const bool bChanged = ApplyIndices(m_aucStateIndex, pxClient, fTime);
-    pxClient->ApplyPhysicsParams(&m_xPhysicsParam, 1, fTime);
+    pxClient->SetBlockNetworkStates(&m_xPhysicsParam, 1, fTime);
     if (bChanged)
-        pxClient->OnStateChanged();
+        pxClient->FinishUpdate();
 }
 
 Kelto_NetMsg* Kelto_Msg_Container_ClientUpdateExtended::RegisterNetMsg(u16 usMsgID, u16 usEntityClassification)
@@ -305,9 +303,9 @@ void Kelto_Msg_Container_ClientUpdateExtended::Apply(Kelto_Container_ClientTarge
     const bool bChanged = ApplyIndices(m_aucStateIndex, pxClient, fTime);
     const u32 uCount = m_uNumPhysicsParam > uMAX_PHYSICS_PARAMS ? uMAX_PHYSICS_PARAMS : m_uNumPhysicsParam;
     if (uCount > 0)
-        pxClient->ApplyPhysicsParams(m_axPhysicsParam, uCount, fTime);
+        pxClient->SetBlockNetworkStates(m_axPhysicsParam, uCount, fTime);
     if (bChanged)
-        pxClient->OnStateChanged();
+        pxClient->FinishUpdate();
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +318,16 @@ u32 Kelto_Msg_Container_ClientCreate::GetContainerHash() const
 
 bool Kelto_Msg_Container_ClientCreate::IsApplyingCreation()
 {
-    return s_bApplyingCreation;
+    return Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress;
+}
+
+u64 Kelto_Msg_Container_ClientCreate::GetRequiredSize() const
+{
+    const u8* p = m_aucHead;
+    return (u64)uHEAD_SIZE + 4ull * p[4] + (u64)Kelto_Msg_Container_PhysicsParam::uSTREAM_SIZE * p[5] +
+           (u64)Kelto_Container_FloatParam::uSTREAM_SIZE * p[6] + (u64)Kelto_Container_ForcedOffParam::uSTREAM_SIZE * p[8] +
+           (u64)Kelto_Container_OverrideState::uSTREAM_SIZE * p[9] +
+           (u64)Kelto_Container_SharedMeshCachedData::uSTREAM_SIZE * p[10] + p[11];
 }
 
 void Kelto_Msg_Container_ClientCreate::PackPlaneNormal(const Kelto_Vector_3& xNormal, u8 aucOut[4])
@@ -399,13 +406,14 @@ void Kelto_Msg_Container_ClientCreate::Apply(Kelto_Chunk_Stream& rxStream, Kelto
     for (u32 u = 0; u < 7; ++u)
         af[u] = Kelto_Endian_LoadLEF32(p + 12 + 4 * u);
     pxClient->SetPositionAndOrientation(Kelto_Vector_3(af[0], af[1], af[2]), Kelto_Quat(af[3], af[4], af[5], af[6]), fTime);
-    const Kelto_Vector_3 xNormal = UnpackPlaneNormal(p + 40);
-    pxClient->SetPlane(xNormal, xNormal * Kelto_Endian_LoadLEF32(p + 44));
-    pxClient->SetClientFlags((p[48] & FLAG_CLIENT_A) != 0, (p[48] & FLAG_CLIENT_B) != 0);
+    // The server writes its plane: the normal, and the distance along it.
+    pxClient->SetDirectionAndSpeed(p + 40, Kelto_Endian_LoadLEF32(p + 44));
+    pxClient->SetShadowFlag30((p[48] & FLAG_CLIENT_A) != 0);
+    pxClient->SetShadowFlag29((p[48] & FLAG_CLIENT_B) != 0);
 
+    // Values past the eighth are read and dropped.
     Kelto_Container_InputState xInputs;
     xInputs.SetCount(p[4]);
-    u32 uInput = 0;
     bool bWhole = true;
     {
         const u32 uLeft = rxStream.GetBytesLeft();
@@ -421,22 +429,22 @@ void Kelto_Msg_Container_ClientCreate::Apply(Kelto_Chunk_Stream& rxStream, Kelto
             {
                 u32 uValue = 0;
                 rxStream >> uValue;
-                if (uInput < xInputs.GetCount())
-                    xInputs.SetInput(uInput, uValue);
-                ++uInput;
+                if (u < xInputs.GetCount())
+                    xInputs.SetInput(u, uValue);
             }
     }
+    std::vector<Kelto_Msg_Container_PhysicsParam> axPhysics;
     if (bWhole)
-        bWhole = ReadItems<Kelto_Msg_Container_PhysicsParam>(rxStream, p[5], "physics parameters", uGuid,
-                                                             [&](const Kelto_Msg_Container_PhysicsParam& x) { pxClient->AddPhysicsParam(x); });
-    pxClient->SetNumFloatParamTotal(p[7]);
+        bWhole = ReadItems(rxStream, p[5], "physics parameters", uGuid, axPhysics);
+    pxClient->SetBlockNetworkStates(axPhysics.data(), (u32)axPhysics.size(), fTime);
+    std::vector<Kelto_Container_FloatParam> axFloats;
     if (bWhole)
-        bWhole = ReadItems<Kelto_Container_FloatParam>(rxStream, p[6], "float parameters", uGuid,
-                                                       [&](const Kelto_Container_FloatParam& x) { pxClient->AddFloatParam(x); });
+        bWhole = ReadItems(rxStream, p[6], "float parameters", uGuid, axFloats);
+    pxClient->SetFloatParams(p[7], p[6], axFloats.data(), (u32)axFloats.size(), fTime);
+    std::vector<Kelto_Container_SharedMeshCachedData> axShared;
     if (bWhole)
-        bWhole = ReadItems<Kelto_Container_SharedMeshCachedData>(
-            rxStream, p[10], "shared meshes", uGuid,
-            [&](const Kelto_Container_SharedMeshCachedData& x) { pxClient->AddSharedMeshCachedData(x); });
+        bWhole = ReadItems(rxStream, p[10], "shared meshes", uGuid, axShared);
+    pxClient->SetSharedMeshData(p[10], axShared.data(), (u32)axShared.size(), fTime);
     if (bWhole && p[11] != 0)
     {
         if (rxStream.GetBytesLeft() < p[11])
@@ -450,18 +458,24 @@ void Kelto_Msg_Container_ClientCreate::Apply(Kelto_Chunk_Stream& rxStream, Kelto
         {
             u8 aucExtra[256];
             rxStream.Read(p[11], aucExtra);
-            pxClient->SetExtraCreateData(aucExtra, p[11]);
+            pxClient->OnProjectCreateData(p[11], aucExtra);
         }
     }
-    s_bApplyingCreation = true;
-    if (pxClient->ApplyInputState(xInputs, fTime))
-        pxClient->OnStateChanged();
+    std::vector<Kelto_Container_OverrideState> axOverrides;
+    std::vector<Kelto_Container_ForcedOffParam> axForcedOff;
+    Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress = true;
+    if (pxClient->SetInputState(xInputs, fTime))
+        pxClient->FinishUpdate();
     if (bWhole && p[9] != 0)
-        bWhole = ReadItems<Kelto_Container_OverrideState>(rxStream, p[9], "override states", uGuid,
-                                                          [&](const Kelto_Container_OverrideState& x) { pxClient->AddOverrideState(x); });
+    {
+        bWhole = ReadItems(rxStream, p[9], "override states", uGuid, axOverrides);
+        pxClient->ApplyInputOverrides(axOverrides.data(), (u32)axOverrides.size(), fTime);
+    }
     if (bWhole && p[8] != 0)
-        ReadItems<Kelto_Container_ForcedOffParam>(rxStream, p[8], "forced-off parts", uGuid,
-                                                  [&](const Kelto_Container_ForcedOffParam& x) { pxClient->AddForcedOff(x); });
-    s_bApplyingCreation = false;
-    pxClient->SetExternalControl((p[48] & FLAG_EXTERNAL_CONTROL) != 0);
+    {
+        ReadItems(rxStream, p[8], "forced-off parts", uGuid, axForcedOff);
+        pxClient->ApplyForcedOffInstances(axForcedOff.data(), (u32)axForcedOff.size(), fTime);
+    }
+    Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress = false;
+    pxClient->SetExternallyControlled((p[48] & FLAG_EXTERNAL_CONTROL) != 0);
 }

@@ -66,7 +66,8 @@ Kelto_Chunk_Stream& operator>>(Kelto_Chunk_Stream& s, Kelto_Container_OverrideSt
 Kelto_Chunk_Stream& operator<<(Kelto_Chunk_Stream& s, const Kelto_Container_ForcedOffParam& x);
 Kelto_Chunk_Stream& operator>>(Kelto_Chunk_Stream& s, Kelto_Container_ForcedOffParam& x);
 
-// What the records need of the client container entity they are applied to.
+// What the records need of the client container entity they are applied to, named as the
+// entity names them.
 class Kelto_Container_ClientTarget
 {
 public:
@@ -76,23 +77,28 @@ public:
     // The state machine of the entity's definition when that is a collection; null otherwise.
     virtual const Kelto_ContainerStateMachine* GetStateMachine() const = 0;
     // Applied only when the time is not older than the last applied one; true when the inputs changed.
-    virtual bool ApplyInputState(const Kelto_Container_InputState& xInputs, f32 fTime) = 0;
-    virtual void ApplyPhysicsParams(const Kelto_Msg_Container_PhysicsParam* pxParams, u32 uCount, f32 fTime) = 0;
-    virtual void OnStateChanged() = 0;
+    virtual bool SetInputState(const Kelto_Container_InputState& xInputs, f32 fTime) = 0;
+    virtual void SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam* pxParams, u32 uCount, f32 fTime) = 0;
+    // After a change of the inputs.
+    virtual void FinishUpdate() = 0;
 
-    // The creation record's parts, in the order they are applied.
+    // The creation record's parts, in the order they are applied. The lists hand over the items
+    // that arrived whole (a list cut short by the end of the message gives none).
     virtual void SetContainerHash(u32 uHash) = 0;
     virtual void SetPositionAndOrientation(const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation, f32 fTime) = 0;
-    virtual void SetPlane(const Kelto_Vector_3& xNormal, const Kelto_Vector_3& xPoint) = 0;
-    virtual void SetClientFlags(bool bClientA, bool bClientB) = 0;
-    virtual void AddPhysicsParam(const Kelto_Msg_Container_PhysicsParam& x) = 0;
-    virtual void SetNumFloatParamTotal(u32 uTotal) = 0;
-    virtual void AddFloatParam(const Kelto_Container_FloatParam& x) = 0;
-    virtual void AddSharedMeshCachedData(const Kelto_Container_SharedMeshCachedData& x) = 0;
-    virtual void SetExtraCreateData(const u8* pucData, u32 uSize) = 0;
-    virtual void AddOverrideState(const Kelto_Container_OverrideState& x) = 0;
-    virtual void AddForcedOff(const Kelto_Container_ForcedOffParam& x) = 0;
-    virtual void SetExternalControl(bool bOn) = 0;
+    // The head's 17-bit packed direction and its speed.
+    virtual void SetDirectionAndSpeed(const u8 aucPacked[4], f32 fSpeed) = 0;
+    virtual void SetShadowFlag30(bool bOn) = 0;
+    virtual void SetShadowFlag29(bool bOn) = 0;
+    virtual void SetFloatParams(u8 ucMaximum, u8 ucSent, const Kelto_Container_FloatParam* pxParams, u32 uCount,
+                                f32 fTime) = 0;
+    virtual void SetSharedMeshData(u8 ucCount, const Kelto_Container_SharedMeshCachedData* pxData, u32 uNumRead,
+                                   f32 fTime) = 0;
+    // At most once per record, before its input state.
+    virtual void OnProjectCreateData(u8 ucSize, const u8* pucData) = 0;
+    virtual void ApplyInputOverrides(const Kelto_Container_OverrideState* pxStates, u32 uCount, f32 fTime) = 0;
+    virtual void ApplyForcedOffInstances(const Kelto_Container_ForcedOffParam* pxParams, u32 uCount, f32 fTime) = 0;
+    virtual void SetExternallyControlled(bool bOn) = 0;
 };
 
 // The state indices of the first inputs, shared by the three client updates.
@@ -165,6 +171,8 @@ struct Kelto_Msg_Container_ClientCreate
     void Fill(Kelto_Chunk_Stream& rxStream, Kelto_ServerEntity_Container* pxServer);
     // Reads no further than the stream holds.
     void Apply(Kelto_Chunk_Stream& rxStream, Kelto_Container_ClientTarget* pxClient, f32 fTime) const;
+    // The bytes the head's counts need after it, the head included.
+    u64 GetRequiredSize() const;
 
     // Raised while a creation record is applied.
     static bool IsApplyingCreation();

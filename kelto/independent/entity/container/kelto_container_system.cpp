@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
@@ -211,7 +212,7 @@ void Dispatch(IdentifierList& ax, u32& ruMax, void (*pfnCall)(Kelto_ClientContai
 void Kelto_Container_System::Initialise()
 {
     SystemState& s = State();
-    // Waiting for the client-side containers: Kelto_ClientContainer_StaticFlags::Clear() of the five flags.
+    Kelto_ClientContainer_StaticFlags::Clear();
     AddUIntVar(u"Containers.MaxPhysicsBlocks", &s.uMaxPhysicsBlocks, 1, 65535);
     AddDumpCommand(u"Containers.DumpExternalMovementData", &Kelto_Container_System::DumpExternalMovementData);
     AddDumpCommand(u"Containers.DumpTickData", &Kelto_Container_System::DumpTickData);
@@ -257,10 +258,8 @@ void Kelto_Container_System::Update()
     if (!s.xClientChanged.IsEmpty())
     {
         for (ChangedEntitySet::Iterator xIt = s.xClientChanged.GetBegin(); xIt.IsValid(); ++xIt)
-        {
-            // Waiting for the client-side containers: Kelto_ClientEntity_Container::FindByGUID(*xIt.GetKey()),
-            // whose entity, when it exists, raises the container events of its changed instances.
-        }
+            if (Kelto_ClientEntity_Container* pxEntity = Kelto_ClientEntity_Container::FindByGUID(*xIt.GetKey(), true))
+                pxEntity->FireInstanceEvents();
         s.xClientChanged.Clear();
     }
     if (!s.xServerChanged.IsEmpty())
@@ -473,6 +472,16 @@ void Kelto_Container_System::SetRenderStates(bool bOn)
 void Kelto_Container_System::SetRenderOffInstances(bool bOn)
 {
     State().bRenderOffInstances = bOn;
+}
+
+u32 Kelto_Container_System::GetRenderClientEntityGuid()
+{
+    return State().uRenderClientEntityGuid;
+}
+
+void Kelto_Container_System::SetRenderClientEntityGuid(u32 uGuid)
+{
+    State().uRenderClientEntityGuid = uGuid;
 }
 
 u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface)

@@ -142,6 +142,9 @@ public:
     static bool GetRenderOffInstances();
     static void SetRenderStates(bool bOn);
     static void SetRenderOffInstances(bool bOn);
+    // "Containers.Render.ClientEntityGuid": the client container entity whose tree the debug display shows.
+    static u32 GetRenderClientEntityGuid();
+    static void SetRenderClientEntityGuid(u32 uGuid);
 };
 
 #endif

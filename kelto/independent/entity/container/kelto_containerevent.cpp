@@ -59,6 +59,7 @@ const Kelto_ClassFactory_Registrar<ConditionCache, Kelto_EventConditionCache_Con
                               &ConditionCache::GetClassFactory);
 
 Kelto_ContainerEvent_ClientSide* s_pxClientSide = nullptr;
+Kelto_ContainerEvent_ClientSide* s_pxDefaultClientSide = nullptr;
 
 bool ReadVersion(Kelto_Chunk_Stream& rxStream, const char* szClassName)
 {
@@ -141,9 +142,14 @@ void Kelto_ContainerEvent_ClientSide::Set(Kelto_ContainerEvent_ClientSide* pxCli
     s_pxClientSide = pxClientSide;
 }
 
+void Kelto_ContainerEvent_ClientSide::SetDefault(Kelto_ContainerEvent_ClientSide* pxClientSide)
+{
+    s_pxDefaultClientSide = pxClientSide;
+}
+
 Kelto_ContainerEvent_ClientSide* Kelto_ContainerEvent_ClientSide::Get()
 {
-    return s_pxClientSide;
+    return s_pxClientSide ? s_pxClientSide : s_pxDefaultClientSide;
 }
 
 Kelto_ClientContainerInstance* Kelto_ContainerEvent_ClientTree::FindInstanceByUniqueID(Kelto_ClientContainerInstance* pxRoot,

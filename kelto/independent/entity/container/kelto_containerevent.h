@@ -114,8 +114,7 @@ private:
 };
 
 // What the conditions and actions need of the client containers, which own the client entities
-// and the part instances' health, owners and transforms. Null until the client containers exist:
-// client-side tests then find nothing.
+// and the part instances' health, owners and transforms.
 class Kelto_ContainerEvent_ClientSide
 {
 public:
@@ -130,7 +129,10 @@ public:
     virtual bool GetWorldTransform(const Kelto_ClientContainerInstance& xInstance, Kelto_Vector_3& rxPosition,
                                    Kelto_Matrix_3x3& rxOrientation) = 0;
 
+    // One set here stands in for the default, which the client container entities give; null
+    // goes back to the default.
     static void Set(Kelto_ContainerEvent_ClientSide* pxClientSide);
+    static void SetDefault(Kelto_ContainerEvent_ClientSide* pxClientSide);
     static Kelto_ContainerEvent_ClientSide* Get();
 };
 

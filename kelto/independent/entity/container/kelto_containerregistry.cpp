@@ -1,10 +1,14 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_blueprint.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_lights.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_physics.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_soundevent.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
@@ -86,8 +90,14 @@ const Kelto_ContainerRegistrar_ClientInstance g_xClientStrobe(KeltoContainerClas
                                                               &Kelto_ClientContainerInstance_Strobe::Create, false);
 const Kelto_ContainerRegistrar_ClientInstance g_xClientGraphColour(KeltoContainerClass_GraphColour,
                                                                    &Kelto_ClientContainerInstance_GraphColour::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientHealth(KeltoContainerClass_Health,
+                                                              &Kelto_ClientContainerInstance_Health::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientPhysics(KeltoContainerClass_Physics,
+                                                               &Kelto_ClientContainerInstance_Physics::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientBlueprint(KeltoContainerClass_Blueprint,
+                                                                 &Kelto_ClientContainerInstance_Blueprint::Create, false);
 // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
-// instance creators of the other 9 engine kinds, registered here without override.
+// instance creators of the other 6 engine kinds, registered here without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);
@@ -104,7 +114,7 @@ const Kelto_ContainerRegistrar_ServerInstance
 const Kelto_ContainerRegistrar_ServerInstance g_xServerWaypointBlocker(KeltoContainerClass_WaypointBlocker,
                                                                        &Kelto_ServerContainerInstance_WaypointBlocker::Create,
                                                                        false);
-// Waiting for the client-side containers: Kelto_ClientEntity_Container::Create() as the client entity creator.
+const Kelto_ContainerRegistrar_ClientEntity g_xClientEntity(&Kelto_ClientEntity_Container::Create, false);
 const Kelto_ContainerRegistrar_ServerEntity g_xServerEntity(&Kelto_ServerEntity_Container::Create, false);
 } // namespace
 

@@ -84,6 +84,8 @@ struct Kelto_ContainerStateIndices
 // Bits of the override mask kept beside an instance's inputs: bit s a held override of input s,
 // bit s + 16 a one-shot override, bit 31 an override just applied.
 const u32 uKELTO_CONTAINER_OVERRIDE_JUST_APPLIED = 0x80000000u;
+// The bits that hold an override of an input.
+const u32 uKELTO_CONTAINER_OVERRIDE_IN_EFFECT_MASK = 0x7FFF7FFFu;
 
 class Kelto_ContainerStateMachine
 {

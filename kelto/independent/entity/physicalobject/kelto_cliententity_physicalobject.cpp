@@ -690,9 +690,9 @@ bool Kelto_ClientEntity_PhysicalObject::LinkToParent(u32 uParentGuid, u32 uMarke
     Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
     if (!pxParent)
     {
-        // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID, whose container links the
-        // animation at the marker; with physics on the server machine the server object's physics object then
-        // takes the container part's body as the one it must not collide with.
+        // Waiting for the container animation links: Kelto_ClientEntity_Container::LinkChildAnimationToMarker() of the
+        // container of the GUID, which links the animation at the marker; with physics on the server machine the
+        // server object's physics object then takes the container part's body as the one it must not collide with.
         return false;
     }
     if (!pxParent->HasAnimation())
@@ -727,8 +727,8 @@ bool Kelto_ClientEntity_PhysicalObject::LinkToParentBoneRelative(u32 uParentGuid
         return true;
     if (RefuseSecondParent(uParentGuid))
         return false;
-    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID is asked first, and its
-    // container links the animation bone-relative with iExtra.
+    // Waiting for the container animation links: Kelto_ClientEntity_Container::LinkChildAnimation() of the
+    // container of the GUID is asked first, which links the animation bone-relative with iExtra.
     (void)iExtra;
     Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
     const char* szFailure = nullptr;
@@ -817,8 +817,8 @@ bool Kelto_ClientEntity_PhysicalObject::UnlinkFromParent(f32 fTime)
         CompleteUnlink(fTime);
         return true;
     }
-    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID (marked ones included), whose
-    // container unlinks the animation; its answer completes the unlink and is returned.
+    // Waiting for the container animation links: Kelto_ClientEntity_Container::UnlinkChildAnimation() of the
+    // container of the GUID (marked ones included); its answer completes the unlink and is returned.
     // The parent has gone: the attachment stays until shutdown.
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
     m_fLinkTime = fTime;

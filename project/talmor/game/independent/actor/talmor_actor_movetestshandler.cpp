@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -294,12 +295,14 @@ s32 IgnoreFlagOfBody(s32 iHitHandle, u16 usFilter)
         bCover = pxServer->IsIgnoredForCover();
         bProne = pxServer->IsIgnoredForProne();
     }
-    else
+    else if (const Talmor_ClientEntity_Container* pxContainer = Talmor_ClientEntity_Container::FindByGUID(uGuid))
     {
-        // Waiting for the client container entity: Talmor_ClientEntity_Container::FindByGUID(), whose
-        // IsIgnoredByMoveTest0x400() and IsIgnoredByMoveTest0x4000() answer for containers here.
-        return -1;
+        // A container's game block says which of the move tests look through its meshes.
+        bMoves = pxContainer->IsIgnoredByMoveTest0x400();
+        bCover = pxContainer->IsIgnoredByMoveTest0x4000();
     }
+    else
+        return -1;
     return ((usFilter & Talmor_Actor_MoveTestsHandler::FILTER_MOVES) && bMoves) ||
            ((usFilter & Talmor_Actor_MoveTestsHandler::FILTER_COVER) && bCover) ||
            ((usFilter & Talmor_Actor_MoveTestsHandler::FILTER_PRONE) && bProne);

@@ -12,8 +12,12 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
@@ -117,15 +121,17 @@ std::vector<Kelto_ContainerState::ChildAssignment> AllOn(const std::vector<u32>&
     return ax;
 }
 
-// The client container entity as the records see it: what they hand it, in order.
+// The client container entity as the records see it: what they hand it, in order (m_asOrder
+// names every call; "inputs*" is the input state applied while the creation flag is up).
 class TwinTarget : public Kelto_Container_ClientTarget
 {
 public:
     u32 GetGuid() const override { return GUID; }
     u32 GetNumInputs() const override { return m_uNumInputs; }
     const Kelto_ContainerStateMachine* GetStateMachine() const override { return m_pxMachine; }
-    bool ApplyInputState(const Kelto_Container_InputState& x, f32 fTime) override
+    bool SetInputState(const Kelto_Container_InputState& x, f32 fTime) override
     {
+        m_asOrder.push_back(Kelto_Msg_Container_ClientCreate::IsApplyingCreation() ? "inputs*" : "inputs");
         if (fTime < m_fLastTime || x == m_xInputs)
             return false;
         m_fLastTime = fTime;
@@ -133,44 +139,81 @@ public:
         m_asCalls.push_back("inputs");
         return true;
     }
-    void ApplyPhysicsParams(const Kelto_Msg_Container_PhysicsParam* px, u32 uCount, f32) override
+    void SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam* px, u32 uCount, f32) override
     {
+        m_asOrder.push_back("blocks");
         m_axParams.assign(px, px + uCount);
+        m_axCreateParams.insert(m_axCreateParams.end(), px, px + uCount);
     }
-    void OnStateChanged() override { m_asCalls.push_back("changed"); }
-    void SetContainerHash(u32 uHash) override { m_uHash = uHash; }
+    void FinishUpdate() override
+    {
+        m_asOrder.push_back("finish");
+        m_asCalls.push_back("changed");
+    }
+    void SetContainerHash(u32 uHash) override
+    {
+        m_asOrder.push_back("hash");
+        m_uHash = uHash;
+    }
     void SetPositionAndOrientation(const V& xPosition, const Kelto_Quat& xOrientation, f32) override
     {
+        m_asOrder.push_back("pose");
         m_xPosition = xPosition;
         m_xOrientation = xOrientation;
     }
-    void SetPlane(const V& xNormal, const V& xPoint) override
+    void SetDirectionAndSpeed(const u8* aucPacked, f32 fSpeed) override
     {
-        m_xNormal = xNormal;
-        m_xPoint = xPoint;
+        m_asOrder.push_back("direction");
+        m_xNormal = Kelto_Msg_Container_ClientCreate::UnpackPlaneNormal(aucPacked);
+        m_xPoint = m_xNormal * fSpeed;
     }
-    void SetClientFlags(bool bA, bool bB) override
+    void SetShadowFlag30(bool bOn) override
     {
-        m_bClientA = bA;
-        m_bClientB = bB;
+        m_asOrder.push_back("flag30");
+        m_bClientA = bOn;
     }
-    void AddPhysicsParam(const Kelto_Msg_Container_PhysicsParam& x) override { m_axCreateParams.push_back(x); }
-    void SetNumFloatParamTotal(u32 u) override { m_uFloatTotal = u; }
-    void AddFloatParam(const Kelto_Container_FloatParam& x) override { m_axFloats.push_back(x); }
-    void AddSharedMeshCachedData(const Kelto_Container_SharedMeshCachedData& x) override { m_axShared.push_back(x); }
-    void SetExtraCreateData(const u8* puc, u32 uSize) override { m_aucExtra.assign(puc, puc + uSize); }
-    void AddOverrideState(const Kelto_Container_OverrideState& x) override
+    void SetShadowFlag29(bool bOn) override
+    {
+        m_asOrder.push_back("flag29");
+        m_bClientB = bOn;
+    }
+    void SetFloatParams(u8 ucMaximum, u8, const Kelto_Container_FloatParam* px, u32 uCount, f32) override
+    {
+        m_asOrder.push_back("floats");
+        m_uFloatTotal = ucMaximum;
+        m_axFloats.assign(px, px + uCount);
+    }
+    void SetSharedMeshData(u8, const Kelto_Container_SharedMeshCachedData* px, u32 uCount, f32) override
+    {
+        m_asOrder.push_back("shared");
+        m_axShared.assign(px, px + uCount);
+    }
+    void OnProjectCreateData(u8 ucSize, const u8* puc) override
+    {
+        m_asOrder.push_back("project");
+        m_aucExtra.assign(puc, puc + ucSize);
+    }
+    void ApplyInputOverrides(const Kelto_Container_OverrideState* px, u32 uCount, f32) override
     {
         EXPECT_TRUE(Kelto_Msg_Container_ClientCreate::IsApplyingCreation());
-        m_axOverrides.push_back(x);
+        m_asOrder.push_back("overrides");
+        m_axOverrides.assign(px, px + uCount);
     }
-    void AddForcedOff(const Kelto_Container_ForcedOffParam& x) override { m_auForcedOff.push_back(x.m_uUniqueID); }
-    void SetExternalControl(bool bOn) override
+    void ApplyForcedOffInstances(const Kelto_Container_ForcedOffParam* px, u32 uCount, f32) override
+    {
+        EXPECT_TRUE(Kelto_Msg_Container_ClientCreate::IsApplyingCreation());
+        m_asOrder.push_back("forced-off");
+        for (u32 u = 0; u < uCount; ++u)
+            m_auForcedOff.push_back(px[u].m_uUniqueID);
+    }
+    void SetExternallyControlled(bool bOn) override
     {
         EXPECT_FALSE(Kelto_Msg_Container_ClientCreate::IsApplyingCreation());
+        m_asOrder.push_back("external");
         m_bExternal = bOn;
     }
 
+    std::vector<std::string> m_asOrder;
     u32 m_uNumInputs = 1;
     const Kelto_ContainerStateMachine* m_pxMachine = nullptr;
     f32 m_fLastTime = 0.0f;
@@ -1113,6 +1156,33 @@ TEST_F(ContainerReplicationTest, TheCreationRecordWrittenIsAppliedWhole)
     EXPECT_EQ(auc4[3], 0);
     const V xBack = Kelto_Msg_Container_ClientCreate::UnpackPlaneNormal(auc4);
     EXPECT_NEAR(xBack.y, -1.0f, 0.01f);
+
+    // The client container entity reads the same record whole and builds its tree from it.
+    Kelto_Entity_System::SetPendingCreationGuid(12245);
+    Kelto_ClientEntity_Container* pxClient = new Kelto_ClientEntity_Container();
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, (u32)auc.size(), KeltoEntityClass_Container,
+                                                             auc.data());
+    pxCreate->SetTime(1.0f);
+    {
+        Kelto_TestAssertCapture xReports;
+        pxClient->HandleMessage(pxCreate);
+        EXPECT_FALSE(xReports.Has("Failed to read all data")) << xReports.Text();
+    }
+    Kelto_Network::FreeMessage(pxCreate);
+    EXPECT_EQ(pxClient->GetContainerHash(), ROOT);
+    EXPECT_EQ(pxClient->GetPosition().z, 3.0f);
+    EXPECT_EQ(pxClient->GetRenderFlags(), Kelto_ClientEntity_Container::uRENDER_FLAG_SHADOW_29);
+    EXPECT_TRUE(pxClient->GetInterface().GetMeshesExternallyControlled());
+    EXPECT_NEAR(pxClient->GetStartVelocity().x, pxClient->GetStartDirection().x * 11.0f, 1e-4f);
+    ASSERT_EQ(pxClient->GetFloatParams().GetCount(), 2u) << "room for both health parts";
+    const Kelto_ClientContainerInstance_Health* pxHealth =
+        Kelto_ClientContainerInstance_Health::Cast(pxClient->FindInstance(ID_HEALTH));
+    ASSERT_NE(pxHealth, nullptr);
+    EXPECT_EQ(pxHealth->GetCurrentHealth(), 40.0f);
+    const Kelto_ClientContainerInstance_Collection* pxClientRoot =
+        Kelto_ClientContainerInstance_Collection::Cast(pxClient->GetInstance());
+    ASSERT_NE(pxClientRoot, nullptr);
+    EXPECT_EQ(pxClientRoot->GetCurrentInputs().GetInput(0), OPEN) << "the held override of the root";
 }
 
 TEST_F(ContainerReplicationTest, WithoutATreeTheCountsAreZeroAndTheExtraBlockStays)

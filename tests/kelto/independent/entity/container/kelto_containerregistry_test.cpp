@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 
 #include <gtest/gtest.h>
@@ -105,9 +106,14 @@ TEST(ContainerRegistryTest, MissingCreatorsGiveNullWithTheirReports)
         EXPECT_EQ(Kelto_ContainerRegistry::CreateClientInstance(pxForce.get(), nullptr, nullptr), nullptr);
         EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
     }
-    Kelto_TestAssertCapture xReports;
-    EXPECT_EQ(Kelto_ContainerRegistry::CreateClientEntity(), nullptr);
-    EXPECT_TRUE(xReports.Has("Container client entity creation function is null!"));
+    {
+        // Without a client entity creator there is no client entity.
+        Kelto_ContainerRegistry::RegisterClientEntity(nullptr, true);
+        Kelto_TestAssertCapture xReports;
+        EXPECT_EQ(Kelto_ContainerRegistry::CreateClientEntity(), nullptr);
+        EXPECT_TRUE(xReports.Has("Container client entity creation function is null!"));
+        Kelto_ContainerRegistry::RegisterClientEntity(&Kelto_ClientEntity_Container::Create, true);
+    }
     // The server entity's creator is registered at start-up: the container entity of the GUID.
     std::unique_ptr<Kelto_Entity_Server> pxEntity(Kelto_ContainerRegistry::CreateServerEntity(1234));
     ASSERT_TRUE(pxEntity);

@@ -2,8 +2,10 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
@@ -12,10 +14,88 @@
 // ---------------------------------------------------------------------------
 // The client container
 
-Talmor_ClientEntity_Container::Talmor_ClientEntity_Container(Talmor_ClientContainerEngine& rxEngine)
-    : m_rxEngine(rxEngine), m_iBottleIndex(-1), m_bMeshPhysicsFlag(true), m_bIgnoredByMoveTest0x400(true),
-      m_bIgnoredByMoveTest0x4000(true)
+Talmor_ClientEntity_Container::Talmor_ClientEntity_Container()
+    : Kelto_Entity(KeltoEntityClass_Container, KELTO_GUID_UNREGISTERED), m_xBaseEngine(*this), m_rxEngine(m_xBaseEngine),
+      m_iBottleIndex(-1), m_bMeshPhysicsFlag(true), m_bIgnoredByMoveTest0x400(true), m_bIgnoredByMoveTest0x4000(true)
 {
+}
+
+Talmor_ClientEntity_Container::Talmor_ClientEntity_Container(Talmor_ClientContainerEngine& rxEngine)
+    : Kelto_Entity(KeltoEntityClass_Container, KELTO_GUID_UNREGISTERED), m_xBaseEngine(*this), m_rxEngine(rxEngine),
+      m_iBottleIndex(-1), m_bMeshPhysicsFlag(true), m_bIgnoredByMoveTest0x400(true), m_bIgnoredByMoveTest0x4000(true)
+{
+}
+
+Kelto_Entity_Client* Talmor_ClientEntity_Container::Create()
+{
+    return KELTO_NEW Talmor_ClientEntity_Container();
+}
+
+Talmor_ClientEntity_Container* Talmor_ClientEntity_Container::FindByGUID(u32 uGuid)
+{
+    return dynamic_cast<Talmor_ClientEntity_Container*>(Kelto_ClientEntity_Container::FindByGUID(uGuid, true));
+}
+
+const Kelto_Container_Blueprint* Talmor_ClientEntity_Container::GetCameraComponent(u32 uHitPartID)
+{
+    Kelto_ClientContainerInstance* pxRoot = GetInstance();
+    if (!pxRoot)
+        return nullptr;
+    // The hit part's own collection first: the part itself when it is one, else its parent.
+    Kelto_ClientContainerInstance* pxPart = uHitPartID != uKELTO_CONTAINER_UNIQUE_ID_INVALID ? FindInstance(uHitPartID) : nullptr;
+    Kelto_ClientContainerInstance_Collection* pxCollection = Kelto_ClientContainerInstance_Collection::Cast(pxPart);
+    if (!pxCollection && pxPart)
+        pxCollection = Kelto_ClientContainerInstance_Collection::Cast(pxPart->GetParent());
+    if (pxCollection)
+        if (const Kelto_Container_Blueprint* pxBlueprint = pxCollection->FindBlueprint(uCAMERA_COMPONENT_BLUEPRINT_TYPE, false))
+            return pxBlueprint;
+    return FindBlueprintPart(uCAMERA_COMPONENT_BLUEPRINT_TYPE, false);
+}
+
+// ---------------------------------------------------------------------------
+// The base's operations
+
+u32 Talmor_ClientEntity_Container::BaseEngine::GetGuid()
+{
+    return m_rxEntity.Kelto_Entity::GetGuid();
+}
+
+Kelto_Vector_3 Talmor_ClientEntity_Container::BaseEngine::GetPosition()
+{
+    return m_rxEntity.Kelto_Entity_Renderable::GetPosition();
+}
+
+Kelto_Matrix_3x3 Talmor_ClientEntity_Container::BaseEngine::GetOrientation()
+{
+    return m_rxEntity.Kelto_Entity_Renderable::GetOrientation();
+}
+
+void Talmor_ClientEntity_Container::BaseEngine::ApplyMeshPhysicsFlag(bool)
+{
+    // Waiting for the container meshes: Kelto_ClientContainerInstance_Mesh::GetPhysicsObject() of every mesh part,
+    // whose body takes or loses flag 0x80 with the game's other body flags.
+}
+
+void Talmor_ClientEntity_Container::BaseEngine::SetHidden(bool bHidden)
+{
+    m_rxEntity.Kelto_Entity_Renderable::SetHidden(bHidden);
+}
+
+bool Talmor_ClientEntity_Container::BaseEngine::IsBottleFound(s32 iIndex)
+{
+    return iIndex >= 0 && g_xPlayerProfile.GetGeneralGameSettings().GetBottleFound((u32)iIndex);
+}
+
+void Talmor_ClientEntity_Container::BaseEngine::PlayImpactEffect(u32, const Kelto_Vector_3&, const Kelto_Vector_3&,
+                                                                 const Kelto_Vector_3&, u32, const void*, s32)
+{
+    // Waiting for the collision effects: Talmor_RequestBulletHitCollisionEffect() at the container's point, with the
+    // part's material.
+}
+
+bool Talmor_ClientEntity_Container::BaseEngine::HandleMessage(Kelto_Message* pxMessage)
+{
+    return m_rxEntity.Kelto_ClientEntity_Container::HandleMessage(pxMessage);
 }
 
 bool Talmor_ClientEntity_Container::ReadGameCreateData(const u8* pucData, u32 uSize)
@@ -156,8 +236,7 @@ bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xI
 
 void Talmor_RegisterContainerClasses()
 {
-    // Waiting for the client-side containers: Kelto_ClientEntity_Container, whose game form the registry's client
-    // entity creator makes (override flag set).
+    Kelto_ContainerRegistry::RegisterClientEntity(&Talmor_ClientEntity_Container::Create, true);
     // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh, whose game form the registry's
     // client instance creator of classification 1 makes (override flag set).
     static const Kelto_ContainerRegistrar_Container<Talmor_Container_Mesh> s_xMeshDefinition(

@@ -4,12 +4,13 @@
 // The game's client container and mesh part: the game block of the container's create
 // message (collectible bottle, mesh physics flag, move-test flags), the impact effects of
 // the damage records, the bullet camera's view of a container, and a mesh part that the
-// AI's and the actors' line-of-fire tests may look through. What they need of the engine's
-// client container comes through Talmor_ClientContainerEngine.
+// AI's and the actors' line-of-fire tests may look through. The game's client container is
+// the engine's, derived; what it needs of its base comes through Talmor_ClientContainerEngine.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 
 class Kelto_Chunk_Stream;
@@ -17,7 +18,8 @@ class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_Message;
 
-// What the game's client container needs of the engine's client container.
+// What the game's client container needs of the engine's client container it is built on: in
+// the game its own base; tests stand another in.
 class Talmor_ClientContainerEngine
 {
 public:
@@ -37,22 +39,35 @@ public:
     virtual bool HandleMessage(Kelto_Message* pxMessage) = 0;
 };
 
-class Talmor_ClientEntity_Container
+class Talmor_ClientEntity_Container : public Kelto_ClientEntity_Container
 {
 public:
     static constexpr u32 uGAME_CREATE_DATA_SIZE = 7;
     // cos(pi / 4): the bullet camera looks at a container along a diagonal.
     static constexpr f32 fDIAGONAL = 0.70710677f;
+    // The blueprint type of a container's camera component.
+    static constexpr u32 uCAMERA_COMPONENT_BLUEPRINT_TYPE = 0x4B4DE38Du;
 
+    // The engine container underneath is this entity's own base.
+    Talmor_ClientEntity_Container();
     explicit Talmor_ClientEntity_Container(Talmor_ClientContainerEngine& rxEngine);
+    // The game's creator in the container registry.
+    static Kelto_Entity_Client* Create();
+    static Talmor_ClientEntity_Container* FindByGUID(u32 uGuid);
 
     // The server's 7-byte block; false, leaving everything as it was, when it is shorter.
     bool ReadGameCreateData(const u8* pucData, u32 uSize);
     void OnGameCreated();
-    bool HandleMessage(Kelto_Message* pxMessage);
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void OnProjectCreateData(u8 ucSize, const u8* pucData) override { ReadGameCreateData(pucData, ucSize); }
+    // Every rebuild makes new meshes: the game's settings go onto them again.
+    void OnStateUpdated() override { OnGameCreated(); }
     void GetBulletCameraDirection(Kelto_Vector_3& rxOut, const Kelto_Vector_3& xPosition);
     void PlayExitDamageEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
                               const Kelto_Vector_3& xNormal, u32 uAttackerGuid, const void* pxMaterialResponse);
+    // The camera component of a victim's hit part: the blueprint of that type in the part's
+    // collection, else in the root collection; null without one.
+    const Kelto_Container_Blueprint* GetCameraComponent(u32 uHitPartID);
 
     bool IsIgnoredByMoveTest0x400() const { return m_bIgnoredByMoveTest0x400; }
     bool IsIgnoredByMoveTest0x4000() const { return m_bIgnoredByMoveTest0x4000; }
@@ -60,6 +75,27 @@ public:
     bool GetMeshPhysicsFlag() const { return m_bMeshPhysicsFlag; }
 
 private:
+    // The engine container's operations, as this entity's base answers them.
+    class BaseEngine : public Talmor_ClientContainerEngine
+    {
+    public:
+        explicit BaseEngine(Talmor_ClientEntity_Container& rxEntity) : m_rxEntity(rxEntity) {}
+        u32 GetGuid() override;
+        Kelto_Vector_3 GetPosition() override;
+        Kelto_Matrix_3x3 GetOrientation() override;
+        void ApplyMeshPhysicsFlag(bool bSet) override;
+        void SetHidden(bool bHidden) override;
+        bool IsBottleFound(s32 iIndex) override;
+        void PlayImpactEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                              const Kelto_Vector_3& xNormal, u32 uAttackerGuid, const void* pxMaterialResponse,
+                              s32 iPart) override;
+        bool HandleMessage(Kelto_Message* pxMessage) override;
+
+    private:
+        Talmor_ClientEntity_Container& m_rxEntity;
+    };
+
+    BaseEngine m_xBaseEngine;
     Talmor_ClientContainerEngine& m_rxEngine;
     s32 m_iBottleIndex;
     bool m_bMeshPhysicsFlag;

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
@@ -628,8 +629,15 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
         rxEntry.SetKind(TALMOR_BULLETPATH_ENTITY_HIT, r.m_iSectionIndex);
         rxEntry.m_uEntityGuid = r.m_uEntityHit;
         xVictim = rxWorld.GetVictimView(r.m_uEntityHit);
-        // Waiting for the game's containers: a client container of the GUID is the container victim,
-        // Talmor_ClientEntity_Container::FindByGUID().
+        // A client container of the GUID is the container victim; its camera is the camera component of
+        // the hit part, else of the container.
+        if (Talmor_ClientEntity_Container* pxContainer = Talmor_ClientEntity_Container::FindByGUID(r.m_uEntityHit))
+        {
+            xVictim.bContainer = true;
+            const Kelto_Container_Blueprint* pxCamera =
+                pxContainer->GetCameraComponent(r.m_iPartID < 0 ? uKELTO_CONTAINER_UNIQUE_ID_INVALID : (u32)r.m_iPartID);
+            xVictim.uCameraHash = pxCamera ? pxCamera->GetBlueprintHash() : 0;
+        }
     }
     else
     {
@@ -1042,8 +1050,7 @@ void Talmor_InventoryWeapon_RangedWeapon::ChooseBulletCamCandidate(ShotState& s,
     Talmor_BulletPathEntry& rxEntry = m_axPath[m_uPathCount];
     const Kelto_LOS_Result& r = s.xResult;
     const u32 uVictim = r.m_uEntityHit;
-    // Waiting for the game's containers: a container victim's camera component of the hit part, else of the
-    // container, Talmor_ClientEntity_Container::GetCameraComponent().
+    // A container victim's camera hash is its camera component's, taken where the victim was found.
     const u32 uCamera = xVictim.uCameraHash;
     const Kelto_Blueprint* pxCamera =
         uCamera != 0 ? Kelto_Blueprint_System::GetBlueprint(uBULLETCAM_BLUEPRINT_TYPE, uCamera) : nullptr;

@@ -52,6 +52,8 @@ struct Talmor_RangedWeapon_OwnerView
 struct Talmor_RangedWeapon_VictimView
 {
     bool bPhysicalObject = false;
+    // A client container of the victim's GUID.
+    bool bContainer = false;
     bool bActor = false;
     bool bPlayerControlled = false;
     bool bAIControlled = false;

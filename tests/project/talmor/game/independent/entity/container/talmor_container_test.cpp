@@ -10,6 +10,10 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
@@ -19,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -129,7 +134,12 @@ public:
     {
         m_axEffects.push_back({uEffect, iPart});
     }
-    bool HandleMessage(Kelto_Message*) override { return false; }
+    // The engine container underneath, when a test has one.
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        return m_pxBase && m_pxBase->Kelto_ClientEntity_Container::HandleMessage(pxMessage);
+    }
+    Kelto_ClientEntity_Container* m_pxBase = nullptr;
     Kelto_Matrix_3x3 m_xOrientation = Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     std::vector<bool> m_abMeshFlags;
     bool m_bHidden = false;
@@ -625,3 +635,67 @@ TEST_F(ContainerTest, GameBlocksGoToTheNavigationBlockCounter)
     xContainer.ApplyWaypointLinkBlock(xBlock, 1, nullptr, true);
     EXPECT_EQ(xGraph.m_axCalls.size(), 2u);
 }
+
+namespace
+{
+TEST_F(ContainerTest, TheGameClientReadsItsBlockFromTheCreationAndReappliesItAfterEveryState)
+{
+    const u32 uROOT = 0x51A7B17Eu;
+    const u32 uBANK = 0x51A7B17Fu;
+    const u32 uGUID = 12210;
+    Kelto_Container_System::GetSet().Clear();
+    Kelto_Resource_System::CreateResourceBank(uBANK, "Game client container", 3);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
+    // A collection of no parts and one input.
+    std::vector<u8> aucRecord = container_test::Bytes([&](Kelto_Chunk_Stream& s) {
+        s << (s32)4 << 0u << 1u << 0u << 1u << 0u << 1u << 0u << (s32)1 << 0u << 1u;
+        container_test::WriteBase(s, uROOT);
+    });
+    Kelto_Container* pxRoot = container_test::ReadPart<Kelto_Container_Collection>(KeltoContainerClass_Collection, aucRecord).release();
+    pxRoot->SetDefinitionVersion(1);
+    ASSERT_TRUE(Kelto_Container_System::AddContainer(pxRoot));
+
+    ClientEngineDouble xEngine;
+    xEngine.m_iFound = 5;
+    Kelto_Entity_System::SetPendingCreationGuid(uGUID);
+    Talmor_ClientEntity_Container* px = new Talmor_ClientEntity_Container(xEngine);
+    xEngine.m_pxBase = px;
+    // The head (hash, one input, seven project bytes), the input, the game's block.
+    std::vector<u8> auc(52, 0);
+    Kelto_Endian_StoreLE32(auc.data(), uROOT);
+    auc[4] = 1;
+    auc[11] = 7;
+    Kelto_Endian_StoreLEF32(auc.data() + 36, 1.0f);
+    std::vector<u8> aucInput(4);
+    Kelto_Endian_StoreLE32(aucInput.data(), Kelto_ContainerState::uON_STATE_HASH);
+    auc.insert(auc.end(), aucInput.begin(), aucInput.end());
+    const u8 aucBlock[7] = {5, 0, 0, 0, 0, 1, 0};
+    auc.insert(auc.end(), aucBlock, aucBlock + 7);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, (u32)auc.size(), KeltoEntityClass_Container,
+                                                              auc.data());
+    {
+        Kelto_TestAssertCapture xReports;
+        EXPECT_TRUE(px->HandleMessage(pxMessage));
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+    Kelto_Network::FreeMessage(pxMessage);
+    ASSERT_NE(px->GetInstance(), nullptr);
+    EXPECT_EQ(px->GetBottleIndex(), 5);
+    EXPECT_FALSE(px->GetMeshPhysicsFlag());
+    EXPECT_TRUE(px->IsIgnoredByMoveTest0x400());
+    EXPECT_FALSE(px->IsIgnoredByMoveTest0x4000());
+    // Once from the block, once after the first state.
+    EXPECT_EQ(xEngine.m_abMeshFlags, std::vector<bool>({false, false}));
+    EXPECT_TRUE(xEngine.m_bHidden) << "a bottle the profile has found";
+    xEngine.m_bHidden = false;
+    px->Deactivate();
+    px->Activate();
+    EXPECT_EQ(xEngine.m_abMeshFlags.size(), 4u) << "at deactivation and after the activation's rebuild";
+    EXPECT_TRUE(xEngine.m_bHidden);
+    EXPECT_EQ(Talmor_ClientEntity_Container::FindByGUID(uGUID), px);
+    EXPECT_EQ(Talmor_ClientEntity_Container::FindByGUID(uGUID + 1), nullptr);
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+    Kelto_Container_System::GetSet().Clear();
+}
+} // namespace
