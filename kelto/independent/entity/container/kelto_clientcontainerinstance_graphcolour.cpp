@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/kelto_colourgraph.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -168,9 +169,11 @@ Kelto_ClientContainerInstance_Strobe::Kelto_ClientContainerInstance_Strobe(const
 
 Kelto_ClientContainerInstance_Strobe::~Kelto_ClientContainerInstance_Strobe()
 {
-    // Waiting for the client container entity: Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress,
-    // while set a strobe that goes while it is off and has a parent calls the parent's SetEnabled(true),
-    // so the rebuilt collection does not stay dark.
+    // A strobe that goes in its dark period while the tree is rebuilt switches its parent back on, so
+    // the rebuilt collection does not stay dark. The parent's later children are already gone.
+    if (Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress && GetParent() &&
+        !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED))
+        GetParent()->SetEnabled(true);
 }
 
 Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Strobe::Create(const Kelto_Container* pxDefinition,

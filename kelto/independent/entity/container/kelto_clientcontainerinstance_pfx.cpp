@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/particlegenerator/kelto_entity_pfx_effect_data.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
@@ -57,9 +58,10 @@ void Kelto_ContainerPFXCalls::Set(Kelto_ContainerPFXCalls* pxCalls)
 
 void Kelto_ContainerPFXCreateCallback::OnEffectCreated(Kelto_PFX_Effect& rxEffect)
 {
-    // Waiting for the client container entity: Kelto_ClientEntity_Container::FindByGUID(m_uOwnerGuid), whose
-    // creation direction and creation velocity (direction times speed) go to rxEffect.SetStartVectors(); a tree
+    // The effect starts along the creation direction and velocity its container was made with; a tree
     // that no client container entity owns (an animation attachment's) sets none.
+    if (const Kelto_ClientEntity_Container* pxOwner = Kelto_ClientEntity_Container::FindByGUID(m_uOwnerGuid))
+        rxEffect.SetStartVectors(pxOwner->GetStartDirection(), pxOwner->GetStartVelocity());
     if (!m_pxEffectData)
         return;
     const u32 uOptions = m_pxEffectData->m_uFlags;
@@ -76,15 +78,17 @@ Kelto_ClientContainerInstance_PFX::Kelto_ClientContainerInstance_PFX(const Kelto
                                                                      Kelto_ClientContainerInstance* pxParent)
     : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_uEffectHandle(0), m_bMovePending(true)
 {
-    // Waiting for the client container entity: Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress and
-    // s_bActivationInProgress, while either is set a part with flag FLAG_START_OFF is switched off here (SwitchOff()).
+    // A part that starts off does so only as its tree is first made; a rebuild keeps its state.
+    if ((Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress ||
+         Kelto_ClientContainer_StaticFlags::s_bActivationInProgress) &&
+        (GetPFX().m_uValue & FLAG_START_OFF))
+        SwitchOff();
 }
 
 Kelto_ClientContainerInstance_PFX::~Kelto_ClientContainerInstance_PFX()
 {
-    // Waiting for the client container entity: Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress,
-    // during which the effect only stops emitting (StopEffect(false)) and its particles play out.
-    StopEffect(true);
+    // While the tree is rebuilt the effect only stops emitting and its particles play out.
+    StopEffect(!Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress);
 }
 
 Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_PFX::Create(const Kelto_Container* pxDefinition,

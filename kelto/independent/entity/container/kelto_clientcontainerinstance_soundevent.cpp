@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 
@@ -76,9 +77,12 @@ Kelto_ClientContainerInstance_SoundEvent::Kelto_ClientContainerInstance_SoundEve
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface, Kelto_ClientContainerInstance* pxParent)
     : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_iSoundEventHandle(KELTO_INVALID_HANDLE)
 {
-    // Waiting for the client container entity: Kelto_ClientContainer_StaticFlags::s_bActivationInProgress and
-    // s_bCreateMessageInProgress, while either is set a part whose StartsOff() is true is switched off here
-    // (SwitchOff()), so it registers no first-play timer.
+    // A part that starts off does so only as its tree is first made, so it registers no first-play
+    // timer; a rebuild keeps its state.
+    if ((Kelto_ClientContainer_StaticFlags::s_bActivationInProgress ||
+         Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress) &&
+        StartsOff())
+        SwitchOff();
 }
 
 Kelto_ClientContainerInstance_SoundEvent::~Kelto_ClientContainerInstance_SoundEvent()

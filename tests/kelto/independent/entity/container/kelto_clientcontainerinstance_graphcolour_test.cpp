@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/kelto_colourgraph.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -260,5 +261,30 @@ TEST_F(StrobeTest, AStrobeAlreadyOffDarkensItsParentWhenInitialisedAgain)
     Kelto_TestAssertCapture xReports;
     px->OnTimerExpired(0x51A7B19Fu);
     EXPECT_TRUE(xReports.Has("OnTimerExpired(): Unhandled context-hash 51A7B19F (classification 10)"));
+}
+
+TEST_F(StrobeTest, AStrobeGoingInItsDarkPeriodDuringARebuildSwitchesItsParentBackOn)
+{
+    DefineStrobe(5.0f, 5.0f, 0.1f, 0.1f);
+    for (bool bRebuild : {false, true})
+    {
+        SCOPED_TRACE(bRebuild);
+        Strobe* px = MakeInitialised<Strobe>(STROBE);
+        Run(4);
+        ASSERT_FALSE(px->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED));
+        m_pxParent->m_axEnabled.clear();
+        Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress = bRebuild;
+        Destroy(px);
+        Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress = false;
+        if (bRebuild)
+        {
+            ASSERT_EQ(m_pxParent->m_axEnabled.size(), 1u);
+            EXPECT_TRUE(m_pxParent->m_axEnabled[0].bEnabled);
+        }
+        else
+        {
+            EXPECT_TRUE(m_pxParent->m_axEnabled.empty()) << "a strobe that simply goes leaves its parent alone";
+        }
+    }
 }
 } // namespace graphcolour_test

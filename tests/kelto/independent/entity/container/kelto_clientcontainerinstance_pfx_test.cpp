@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/particlegenerator/kelto_entity_pfx_effect_data.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
@@ -285,6 +286,34 @@ TEST_F(PFXPartTest, DestructionKillsTheEffectAndARefusalIsReported)
     EXPECT_FALSE(pxRefused->IsRegisteredOnTick());
 }
 
+TEST_F(PFXPartTest, APartThatStartsOffDoesSoOnlyAsItsTreeIsMadeAndARebuildLetsItsParticlesPlayOut)
+{
+    DefineEffect(PFX::FLAG_START_OFF, 0.0f);
+    bool* const apbPhases[] = {&Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress,
+                               &Kelto_ClientContainer_StaticFlags::s_bActivationInProgress, nullptr};
+    for (bool* pbPhase : apbPhases)
+    {
+        if (pbPhase)
+            *pbPhase = true;
+        PFX* px = Make<PFX>(EFFECT_PART);
+        if (pbPhase)
+            *pbPhase = false;
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px->IsOff(), pbPhase != nullptr) << "only a creation message or an activation starts it off";
+        Destroy(px);
+    }
+    Reset();
+
+    DefineEffect(0, 0.0f);
+    PFX* px = Placed();
+    Run(1);
+    m_xEffects.Take();
+    Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress = true;
+    Destroy(px);
+    Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress = false;
+    EXPECT_EQ(m_xEffects.Take(), "stop 40 now 0") << "a rebuild stops the emission only";
+}
+
 // The creation callback on an effect of the particle system.
 class PFXCreateCallbackTest : public ::testing::Test
 {
@@ -326,5 +355,16 @@ TEST_F(PFXCreateCallbackTest, OptionsPickTheModeAndTheSpline)
         Kelto_PFX_System::RemoveEffect(&xEffect);
         xData.m_pxSpline = nullptr;
     }
+}
+
+TEST_F(PFXCreateCallbackTest, AnEffectStartsAlongItsOwnersCreationDirectionAndVelocity)
+{
+    Kelto_Entity_PFX_EffectData xData;
+    Kelto_PFX_Effect xEffect(TEMPLATE, 0, 12301);
+    // No client container entity of that GUID: an animation attachment's tree sets nothing.
+    Kelto_ContainerPFXCreateCallback(&xData, 12301).Apply(&xEffect);
+    EXPECT_EQ(xEffect.GetStartVector(0), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xEffect.GetStartVector(1), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Kelto_PFX_System::RemoveEffect(&xEffect);
 }
 } // namespace pfx_part_test

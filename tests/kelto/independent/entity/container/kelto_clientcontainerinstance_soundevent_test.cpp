@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/container/container_part_test_support.h"
@@ -138,6 +139,29 @@ TEST_F(SoundPartTest, TheEnabledStateRestartsOrMutesAsTheFlagsSay)
         EXPECT_EQ(m_xSounds.Take(), c.szDisabled);
         px->SetEnabled(true);
         EXPECT_EQ(m_xSounds.Take(), c.szEnabled);
+        Destroy(px);
+        m_xSounds.Take();
+        Kelto_Container_System::GetSet().Clear();
+    }
+}
+
+TEST_F(SoundPartTest, APartThatStartsOffDoesSoOnlyAsItsTreeIsMade)
+{
+    bool* const apbPhases[] = {&Kelto_ClientContainer_StaticFlags::s_bActivationInProgress,
+                               &Kelto_ClientContainer_StaticFlags::s_bCreateMessageInProgress, nullptr};
+    for (bool* pbPhase : apbPhases)
+    {
+        SCOPED_TRACE(pbPhase != nullptr);
+        m_xSounds = RecordingSounds();
+        if (pbPhase)
+            *pbPhase = true;
+        Sound* px = Placed(0x1);
+        if (pbPhase)
+            *pbPhase = false;
+        EXPECT_EQ(px->IsOff(), pbPhase != nullptr);
+        Run(1);
+        EXPECT_EQ(m_xSounds.Take(), pbPhase ? "" : "play 7 at 4 volume 1.0 source 12300 pitch 1.0")
+            << "a part made off registers no first play";
         Destroy(px);
         m_xSounds.Take();
         Kelto_Container_System::GetSet().Clear();

@@ -15,13 +15,17 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_blueprint.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/particlegenerator/kelto_entity_pfx_effect_data.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -658,6 +662,21 @@ TEST_F(ClientEntityContainerTest, TheDirectionIsTheServersPlaneNormalAndTheVeloc
         EXPECT_FLOAT_EQ(px->GetStartVelocity().y, 2.5f * d.y);
         EXPECT_FLOAT_EQ(px->GetStartVelocity().z, 2.5f * d.z);
     }
+    // A particle effect of the container's tree starts along them.
+    const u32 uOwner = uGuid - 1;
+    const Kelto_ClientEntity_Container* pxOwner = Kelto_ClientEntity_Container::FindByGUID(uOwner);
+    ASSERT_NE(pxOwner, nullptr);
+    Kelto_PFX_System::Initialise();
+    {
+        Kelto_Entity_PFX_EffectData xData;
+        Kelto_PFX_Effect xEffect(0x51A7B171u, 0, uOwner);
+        Kelto_ContainerPFXCreateCallback(&xData, uOwner).Apply(&xEffect);
+        EXPECT_EQ(xEffect.GetStartVector(0), pxOwner->GetStartDirection());
+        EXPECT_EQ(xEffect.GetStartVector(1), pxOwner->GetStartVelocity());
+        Kelto_PFX_System::RemoveEffect(&xEffect);
+    }
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::Shutdown();
 }
 
 // ---------------------------------------------------------------------------
