@@ -3,7 +3,8 @@
 
 // The particle-effect groups of the ".mdat" file: a "BLUE" chunk of the group blueprint type
 // whose root "PFXGroups" holds a good group (at most 4, 2 running freely, over the generated
-// effect template) and one whose maximum of 0 player initialisation reports.
+// effect template) and one whose maximum of 0 (below its low threshold of 1) player
+// initialisation reports.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -30,7 +31,7 @@ inline void Talmor_LevelData_WritePFXGroupBlueprints(Kelto_Chunk_Stream& rxStrea
     Param(Kelto_GetHashID("EffectTemplate01"), 3, TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH);
     rxStream << TALMOR_LEVELDATA_PFX_GROUP_EMPTY << (u32)10 << TALMOR_LEVELDATA_PFX_GROUP_EMPTY << uRoot << (s32)2;
     Param(Kelto_PFX_Group::MAX_ACTIVE_HASH, 0, 0);
-    Param(Kelto_PFX_Group::LOW_THRESHOLD_HASH, 0, 2);
+    Param(Kelto_PFX_Group::LOW_THRESHOLD_HASH, 0, 1);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
