@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
@@ -20,6 +21,41 @@ Kelto_Vector_3 ZeroNoise(const Kelto_Vector_3&, float)
 }
 
 std::atomic<Kelto_PFX_ParticleMotion::NoiseFunction> s_pfnNoise{&ZeroNoise};
+
+// A float graph's discrete samples read the way the graph reads them, taken once per call so
+// that the loops over the particles need no call per particle. A graph without samples gives 0.
+class Sampler
+{
+public:
+    explicit Sampler(const Kelto_Graph<float>& rxGraph)
+        : m_pfSamples(rxGraph.GetDiscreteSamples()), m_uLast(rxGraph.GetNumberOfDiscreteSamples()),
+          m_fMinX(rxGraph.GetMinX()), m_fRange(rxGraph.GetMaxX() - rxGraph.GetMinX())
+    {
+        if (!m_pfSamples)
+            m_uLast = 0;
+        if (m_uLast)
+            --m_uLast;
+    }
+    float At(float fX) const
+    {
+        if (!m_pfSamples)
+            return 0.0f;
+        const float s = (fX - m_fMinX) / m_fRange * static_cast<float>(m_uLast);
+        if (!(s > -1.0f))
+            return m_pfSamples[0];
+        if (!(s < static_cast<float>(m_uLast)))
+            return m_pfSamples[m_uLast];
+        const int i = static_cast<int>(s);
+        const float f = s - static_cast<float>(i);
+        return m_pfSamples[i] * (1.0f - f) + m_pfSamples[i + 1] * f;
+    }
+
+private:
+    const float* m_pfSamples;
+    u32 m_uLast;
+    float m_fMinX;
+    float m_fRange;
+};
 } // namespace
 
 Kelto_Vector_3 Kelto_PFX_ParticleMotion::GetNoiseVector(const Kelto_Vector_3& xPoint, float fTime)
@@ -124,6 +160,7 @@ void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCoun
             rxParticle.m_xVelocity -= xTangent * (rxSource.m_fFriction * fDt);
         }
 
+    const Sampler xAcceleration(rxSource.m_xAccelerationGraph);
     if (bAttract)
     {
         for (u32 u = 0; u < uCount; ++u)
@@ -132,7 +169,7 @@ void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCoun
             const Kelto_Vector_3 xPull = xAttractPoint - rxParticle.m_xPosition;
             const float fLength = xPull.Magnitude();
             const float fK = fLength > 0.0f ? fDt / fLength : 0.0f;
-            rxParticle.m_xVelocity += xPull * (rxSource.m_xAccelerationGraph.EvaluateDiscreteSamples(rxParticle.m_fAge) * fK);
+            rxParticle.m_xVelocity += xPull * (xAcceleration.At(rxParticle.m_fAge) * fK);
         }
     }
     else if (uFlags & SOURCE_ACCELERATION)
@@ -144,20 +181,23 @@ void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCoun
         {
             Kelto_PFX_Particle& rxParticle = pxParticles[u];
             rxParticle.m_xVelocity +=
-                xDirection * (fDt * rxSource.m_xAccelerationGraph.EvaluateDiscreteSamples(rxParticle.m_fAge));
+                xDirection * (fDt * xAcceleration.At(rxParticle.m_fAge));
         }
     }
 
     if (uFlags & SOURCE_TURBULENCE)
+    {
+        const Sampler xTurbulence(rxSource.m_xTurbulenceGraph);
         for (u32 u = 0; u < uCount; ++u)
         {
             Kelto_PFX_Particle& rxParticle = pxParticles[u];
-            const float fStrength = fDt * rxSource.m_xTurbulenceGraph.EvaluateDiscreteSamples(rxParticle.m_fAge);
+            const float fStrength = fDt * xTurbulence.At(rxParticle.m_fAge);
             if (fStrength == 0.0f)
                 continue;
             rxParticle.m_xVelocity +=
                 GetNoiseVector(rxParticle.m_xPosition * rxSource.m_fTurbulenceFrequency, fNoiseTime) * fStrength;
         }
+    }
 
     const Kelto_Vector_3 xResponse =
         (uFlags & SOURCE_WIND) ? xWind * rxSource.m_fWindResponse : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
@@ -167,10 +207,11 @@ void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCoun
         if (!pxParticleTemplate)
             return;
         const bool bScaled = (pxParticleTemplate->m_uFlags & PARTICLE_EFFECT_SCALE) != 0;
+        const Sampler xSize(pxParticleTemplate->m_xSizeGraph);
         for (u32 u = 0; u < uCount; ++u)
         {
             Kelto_PFX_Particle& rxParticle = pxParticles[u];
-            float fSize = pxParticleTemplate->m_xSizeGraph.EvaluateDiscreteSamples(rxParticle.m_fAge);
+            float fSize = xSize.At(rxParticle.m_fAge);
             if (bScaled)
                 fSize *= fEffectScale;
             const float fFactor = GetDragFactor(fSize * rxSource.m_fDrag, fDt);
