@@ -164,7 +164,7 @@ Kelto_PFX_ParticleSource::Kelto_PFX_ParticleSource(Kelto_PFX_Effect* pxEffect, c
     : Kelto_PFX_Source(pxEffect, uTemplateHash, xPosition, xOrientation), m_xVolume(rxVolume), m_pxParticles(nullptr),
       m_uCapacity(0), m_uNumParticles(0), m_pxSourceTemplate(nullptr), m_pxParticleTemplate(nullptr),
       m_fAccumulator(0.0f), m_fNormalisedAge(0.0f), m_fActivationTimer(0.0f), m_fRateScale(1.0f), m_pxTrail(nullptr),
-      m_uStateFlags(0), m_uPlatformWord(0), m_uCountedMax(0), m_bHasTemplate(false), m_bBlocked(false)
+      m_uStateFlags(0), m_uPlatformWord(0), m_uCountedMax(0), m_bHasTemplate(false), m_bBlocked(false), m_bLimitReported(false)
 {
     KELTO_ASSERT(pxEffect, "No parent effect given for source");
     m_pxSourceTemplate = Kelto_PFX_SourceTemplateStorage::Get().Find(uTemplateHash, true);
@@ -213,6 +213,21 @@ float Kelto_PFX_ParticleSource::GetVolumeFactor() const
     return 1.0f;
 }
 
+u32 Kelto_PFX_ParticleSource::GetCountLimit(float fVolumeFactor)
+{
+    const double dLimit = std::round((double)m_pxSourceTemplate->m_uMaxParticles * (double)fVolumeFactor);
+    if (!(dLimit > 0.0))
+        return 0;
+    if (dLimit <= (double)MAX_PARTICLES)
+        return (u32)dLimit;
+    // The array is allocated from this count: data must not ask for gigabytes.
+    KELTO_ASSERTF(m_bLimitReported, "Source '%s' asks for %.0f particles; held to %u",
+                  m_pxSourceTemplate->m_xName.GetString() ? m_pxSourceTemplate->m_xName.GetString() : "", dLimit,
+                  MAX_PARTICLES);
+    m_bLimitReported = true;
+    return MAX_PARTICLES;
+}
+
 void Kelto_PFX_ParticleSource::FreeParticles()
 {
     delete[] m_pxParticles;
@@ -245,7 +260,8 @@ void Kelto_PFX_ParticleSource::AttachTrail(Kelto_PFX_TrailSource* pxTrail)
 {
     if (!m_bHasTemplate || !pxTrail || !pxTrail->GetTemplate() || !RefreshTemplates())
         return;
-    pxTrail->CreateTrails(m_pxSourceTemplate->m_uMaxParticles);
+    pxTrail->CreateTrails(m_pxSourceTemplate->m_uMaxParticles < MAX_PARTICLES ? m_pxSourceTemplate->m_uMaxParticles
+                                                                              : MAX_PARTICLES);
     pxTrail->SetSpawningFromParticles(true);
     m_pxTrail = pxTrail;
 }
@@ -389,7 +405,7 @@ void Kelto_PFX_ParticleSource::EmitParticle(float fTimeOffset, bool bPlaySound)
         m_bBlocked = !(fChance > 0.0f);
         return;
     }
-    const u32 uLimit = (u32)std::lround((double)rxSource.m_uMaxParticles * (double)GetVolumeFactor());
+    const u32 uLimit = GetCountLimit(GetVolumeFactor());
     if (m_uNumParticles >= uLimit)
         return;
 

@@ -34,6 +34,8 @@ public:
         SOURCE_NO_SPREAD_BOUNDS = 1u << 19,
         SOURCE_BY_SURFACE = 1u << 20,
     };
+    // A count limit from template data (the maximum times the volume factor) is held to this.
+    static const u32 MAX_PARTICLES = 65536;
     enum : u32
     {
         STATE_ACTIVE = 1u << 0,
@@ -85,6 +87,8 @@ public:
 private:
     bool RefreshTemplates();
     float GetVolumeFactor() const;
+    // The template's maximum times the volume factor, rounded and held to MAX_PARTICLES.
+    u32 GetCountLimit(float fVolumeFactor);
     void EmitParticle(float fTimeOffset, bool bPlaySound);
     void RemoveParticle(u32 uIndex);
     void RemoveAllParticles();
@@ -108,6 +112,7 @@ private:
     bool m_bHasTemplate;
     // The last emission attempt could not have placed a particle whatever the draw.
     bool m_bBlocked;
+    bool m_bLimitReported;
 
     static std::atomic<u32> s_uTotalParticles;
     static std::atomic<u32> s_uTotalMaxParticles;

@@ -173,23 +173,34 @@ TEST_F(PFXParticleSourceTest, EmissionStopsAtTheFirstCapacityAndAHugeRateReturns
     {
         const char* szName;
         float fRate;
+        u32 uMax;
+        u32 uCapacity;
     };
-    for (const Case& xCase : {Case{"fast", 1000.0f}, Case{"huge", 1.0e9f}})
+    const Case axCases[] = {
+        {"fast", 1000.0f, 4, 4},
+        {"huge rate", 1.0e9f, 4, 4},
+        // A count from data is held, so the array stays a sane size.
+        {"huge count", 1.0e9f, 0xFFFFFFFFu, Source::MAX_PARTICLES},
+    };
+    for (const Case& xCase : axCases)
     {
         SCOPED_TRACE(xCase.szName);
-        m_pxSource->m_uMaxParticles = 4;
+        m_xAsserts.Clear();
+        m_pxSource->m_uMaxParticles = xCase.uMax;
         Constant(m_pxSource->m_xEmissionRateGraph, xCase.fRate);
         std::unique_ptr<Source> pxSource(Make());
         Frame(*pxSource);
-        EXPECT_EQ(pxSource->GetNumParticles(), 4u);
-        EXPECT_EQ(pxSource->GetCapacity(), 4u);
+        EXPECT_EQ(pxSource->GetNumParticles(), xCase.uCapacity);
+        EXPECT_EQ(pxSource->GetCapacity(), xCase.uCapacity);
         EXPECT_GE(pxSource->GetAccumulator(), 0.0f);
         EXPECT_LT(pxSource->GetAccumulator(), 1.0f);
+        EXPECT_EQ(m_xAsserts.Has("asks for 4294967295 particles; held to 65536"), xCase.uMax == 0xFFFFFFFFu)
+            << m_xAsserts.Text();
         // A larger limit from the template does not grow the array it already has.
-        m_pxSource->m_uMaxParticles = 8;
+        m_pxSource->m_uMaxParticles = xCase.uMax == 4 ? 8 : xCase.uMax;
         Frame(*pxSource);
-        EXPECT_EQ(pxSource->GetNumParticles(), 4u);
-        EXPECT_EQ(pxSource->GetCapacity(), 4u);
+        EXPECT_EQ(pxSource->GetNumParticles(), xCase.uCapacity);
+        EXPECT_EQ(pxSource->GetCapacity(), xCase.uCapacity);
     }
 }
 
