@@ -364,6 +364,37 @@ TEST_F(PFXParticleSourceTest, ARefusedParticleSoundIsReportedAndTheParticleStill
     EXPECT_FALSE(m_xAsserts.Has("Failed to add one shot particle sound event")) << m_xAsserts.Text();
 }
 
+TEST_F(PFXParticleSourceTest, SourcesDrawFromTheirEffectsGeneratorAndLeaveTheEnginesAlone)
+{
+    // A surface box and a torus take some of their draws from the engine's generator unless
+    // the source hands its own.
+    Kelto_PFX_EmissionVolume xBox;
+    xBox.m_uType = KELTO_PFX_VOLUME_BOX;
+    xBox.m_uFlags = Kelto_PFX_Volume::FLAG_SURFACE;
+    xBox.m_xBox = Kelto_Bounding_Box(-1, 1, -1, 1, -1, 1);
+    Kelto_PFX_EmissionVolume xTorus;
+    xTorus.m_uType = KELTO_PFX_VOLUME_TORUS;
+    xTorus.m_afParameters[0] = 2.0f;
+    xTorus.m_afParameters[1] = 0.5f;
+    m_pxSource->m_uFlags = Source::SOURCE_BURST;
+    Constant(m_pxSource->m_xDirectionSpreadGraph, Kelto_Vector_3(0.5f, 0.5f, 0.5f));
+    Constant(m_pxSource->m_xSpeedGraph, 1.0f);
+    for (const Kelto_PFX_EmissionVolume* pxVolume : {&xBox, &xTorus})
+    {
+        std::unique_ptr<Source> pxSource(Make(Kelto_Vector_3(0, 0, 0), *pxVolume));
+        int iLow = 0, iHigh = 0, iLowAfter = 0, iHighAfter = 0;
+        Kelto_Random::GetState(iLow, iHigh);
+        Frame(*pxSource);
+        Kelto_Random::GetState(iLowAfter, iHighAfter);
+        EXPECT_EQ(pxSource->GetNumParticles(), 32u);
+        EXPECT_EQ(iLowAfter, iLow);
+        EXPECT_EQ(iHighAfter, iHigh);
+    }
+    // Each effect's generator is its own, seeded when the effect is made.
+    TestEffect* pxOther = new TestEffect();
+    EXPECT_NE(pxOther->GetRandomGenerator().GetRawValue(), m_pxEffect->GetRandomGenerator().GetRawValue());
+}
+
 TEST_F(PFXParticleSourceTest, TheTotalsFollowConstructionBirthsAndDeaths)
 {
     const u32 uParticles = Source::GetTotalParticles();
