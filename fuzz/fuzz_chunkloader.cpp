@@ -7,10 +7,14 @@
 // through the file handle, and a game handler takes lower-case codes. However the sizes lie,
 // a load must stay within a bounded number of debug lines (each assertion site reports once).
 // The particle templates a load stored are then looked up by every word of the input, with and
-// without override sets, and their texture frames chosen at extreme ages.
+// without override sets, and their texture frames chosen at extreme ages. The particle-effect
+// groups the blueprints define are built, and a test effect of every stored effect template runs
+// for 30 frames of 1/30 s (its sources emit, move, age and feed their trails; its box is
+// computed), which must end without hanging.
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +32,12 @@
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 
 namespace
@@ -35,6 +45,22 @@ namespace
 
 char s_acPath[64];
 u32 s_uDebugLines = 0;
+
+// Frames move only when the target moves them.
+class StepClock : public Kelto_TimerClock
+{
+public:
+    s64 GetTicks() override { return m_iNow; }
+    f32 GetFrequency() override { return 1.0e9f; }
+    void SleepUntil(s64 iDeadline) override
+    {
+        if (iDeadline > m_iNow)
+            m_iNow = iDeadline;
+    }
+    void Yield() override { m_iNow += 1000; }
+    s64 m_iNow = 1000000000;
+};
+StepClock s_xClock;
 
 void CountDebugOutput(const char* szText)
 {
@@ -175,6 +201,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Chunk_SetHandleReader(KELTO_CHUNK_ID('S', 'T', 'P', 'S'), &HandleReader);
     Kelto_Chunk_SetProjectChunkHandler(&ProjectHandler);
     Kelto_DebugOutput_SetObserver(&CountDebugOutput);
+    Kelto_Timers::SetClock(&s_xClock);
+    Kelto_Timers::SetMaxFrameRate(0.0f);
+    Kelto_Timers::Initialise();
+    Kelto_PFX_System::Initialise();
     kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
@@ -217,6 +247,69 @@ template <class TStore> void ProbeStore(TStore& rxStore, const uint8_t* pucData,
         }
     rxStore.Clear();
 }
+
+// A test effect of each stored effect template whose hash is a word of the input (where the
+// template chunk carries it), and one of a single source or trail entry for each stored source
+// and trail template named so (this target reads effect-template chunks itself); at most 16,
+// run for 30 frames.
+void RunEffects(const uint8_t* pucData, size_t uSize)
+{
+    Kelto_PFX_Group::LoadGroups();
+    Kelto_PFX_EffectTemplateStorage& rxStore = Kelto_PFX_EffectTemplateStorage::Get();
+    const Kelto_Matrix_3x3 xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    std::vector<u32> auHashes;
+    std::vector<u32> auEffects;
+    u32 uMade = 0;
+    for (size_t u = 0; u + 4 <= uSize && u < 4096 && auEffects.size() < 16; ++u)
+    {
+        u32 uWord = 0;
+        std::memcpy(&uWord, pucData + u, 4);
+        if (std::find(auHashes.begin(), auHashes.end(), uWord) != auHashes.end())
+            continue;
+        u32 uEffect = uWord;
+        const bool bSource = Kelto_PFX_SourceTemplateStorage::Get().Find(uWord, false) != nullptr;
+        const bool bTrail = Kelto_PFX_TrailTemplateStorage::Get().Find(uWord, false) != nullptr;
+        if ((bSource || bTrail) && !rxStore.Find(uWord, false))
+        {
+            Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+            pxTemplate->m_uNumSources = 1;
+            pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+            pxTemplate->m_pxSources[0].m_uTemplateHash = uWord;
+            pxTemplate->m_pxSources[0].m_bIsTrail = !bSource;
+            pxTemplate->m_fDuration = 2.0f;
+            uEffect = 0x51A7B1B0u + uMade++;
+            if (!rxStore.Add(uEffect, pxTemplate, "fuzz_effect"))
+            {
+                delete pxTemplate;
+                continue;
+            }
+        }
+        else if (!rxStore.Find(uWord, false))
+            continue;
+        auHashes.push_back(uWord);
+        auEffects.push_back(Kelto_PFX_Effect::Create(Kelto_Vector_3(1.0f, 2.0f, 3.0f), xIdentity, uEffect, nullptr,
+                                                     Kelto_PFX_Effect::CREATE_CAMERA_MASK, 12404, nullptr));
+    }
+    for (u32 uFrame = 0; uFrame < 30; ++uFrame)
+    {
+        s_xClock.m_iNow += 33333333;
+        Platform_Update();
+        Kelto_PFX_System::UpdateDependencies();
+        for (u32 uEffect : auEffects)
+            if (Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uEffect))
+                if (pxEffect->GetState() == KELTO_PFX_EFFECT_RUNNING || pxEffect->GetState() == KELTO_PFX_EFFECT_STOPPING)
+                {
+                    pxEffect->Update();
+                    // No camera sees an effect here: the sources also run as if one did.
+                    for (u32 u = 0; u < pxEffect->GetNumSources(); ++u)
+                        if (Kelto_PFX_Source* pxSource = pxEffect->GetSource(u))
+                            pxSource->Update(true, nullptr);
+                    pxEffect->CalculateBoundingBox();
+                }
+    }
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_Group::ReleaseGroups();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
@@ -242,6 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::fprintf(stderr, "flood: %u debug lines for %u bytes\n", s_uDebugLines, (u32)aucFile.size());
         __builtin_trap();
     }
+    RunEffects(pucData, uSize);
     ProbeStore(Kelto_PFX_EffectTemplateStorage::Get(), pucData, uSize);
     ProbeStore(Kelto_PFX_SourceTemplateStorage::Get(), pucData, uSize);
     ProbeStore(Kelto_PFX_ParticleTemplateStorage::Get(), pucData, uSize);

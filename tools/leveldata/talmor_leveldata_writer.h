@@ -81,6 +81,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_pfxgroups.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
@@ -786,6 +787,7 @@ inline std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talm
     Talmor_LevelData_WriteMagic(xFile);
     Talmor_LevelData_WriteBlueprintChunk(xFile, axLevels);
     Talmor_LevelData_WriteWorldEntityBlueprints(xFile);
+    Talmor_LevelData_WritePFXGroupBlueprints(xFile);
     Talmor_LevelData_WriteTurretBlueprints(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTextChunk(xFile, axLevels);
     for (const Talmor_LevelData_Level& rxLevel : axLevels)

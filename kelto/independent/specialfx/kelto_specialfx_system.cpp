@@ -1,4 +1,6 @@
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
+
+#include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_camera.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
@@ -111,7 +113,7 @@ const Step g_axShutdown[] = {
     {"Kelto_Decal_System::Shutdown", &ShutdownDecals},
     {"Kelto_PFX_System::Shutdown", &Kelto_PFX_System::Shutdown},
     {"Kelto_EffectVolume_Camera::Shutdown", &Kelto_EffectVolume_Camera::Shutdown},
-    {"Kelto_PFX_Group::ShutdownAll", nullptr},             // waiting for the particle groups
+    {"Kelto_PFX_Group::ShutdownAll", &Kelto_PFX_Group::ShutdownAll},
 };
 
 const Step g_axReset[] = {

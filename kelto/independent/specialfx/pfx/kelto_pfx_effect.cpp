@@ -13,7 +13,11 @@
 #include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particlesource.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
@@ -27,8 +31,10 @@ Kelto_PFX_Effect::Kelto_PFX_Effect(u32 uTemplateHash, u16 usCreationFlags, u32 u
       m_fNormalisedAge(0.0f), m_uCreatorGuid(uCreatorGuid), m_uStatusFlags(INITIAL_STATUS),
       m_usCreationFlags(usCreationFlags), m_ucVisibleCameraMask(0xFF), m_xCollisionPoint(0.0f, 0.0f, 0.0f),
       m_xCollisionNormal(0.0f, 0.0f, 0.0f), m_iSoundHandle(-1), m_fLongestLifetime(0.0f), m_fDragScale(1.0f),
-      m_fReleaseRateScale(1.0f), m_fSweptTimer(0.0f), m_bAddedInstance(false),
-      m_axStartVectors{Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f)}, m_pxSpline(nullptr)
+      m_fReleaseRateScale(1.0f), m_fEmissionSpeedScale(1.0f),
+      m_pxRandom(new Kelto_RandomGenerator((int)Kelto_Random::GetGenerator().GetRawValue())), m_fSweptTimer(0.0f),
+      m_bAddedInstance(false), m_axStartVectors{Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f)},
+      m_pxSpline(nullptr)
 {
     m_xLocalBoundingBox.SetZero();
     m_xSweptBox.SetToPoint(m_xPosition);
@@ -181,6 +187,18 @@ void Kelto_PFX_Effect::InitialiseFromTemplate(const Kelto_Vector_3& xPosition, c
         m_apxSources.push_back(pxSource);
     }
 
+    for (u32 u = 0; u < m_pxTemplate->m_uNumSources; ++u)
+    {
+        const s32 iTrail = m_pxTemplate->m_pxSources[u].m_iTrailIndex;
+        if (iTrail < 0 || (u32)iTrail >= m_pxTemplate->m_uNumSources || !m_pxTemplate->m_pxSources[iTrail].m_bIsTrail ||
+            m_pxTemplate->m_pxSources[u].m_bIsTrail)
+            continue;
+        Kelto_PFX_ParticleSource* pxParticles = dynamic_cast<Kelto_PFX_ParticleSource*>(m_apxSources[u]);
+        Kelto_PFX_TrailSource* pxTrail = dynamic_cast<Kelto_PFX_TrailSource*>(m_apxSources[(u32)iTrail]);
+        if (pxParticles && pxTrail)
+            pxParticles->AttachTrail(pxTrail);
+    }
+
     if (bUsable)
     {
         if (bLit)
@@ -202,7 +220,8 @@ void Kelto_PFX_Effect::InitialiseFromTemplate(const Kelto_Vector_3& xPosition, c
         SetRenderType(KELTO_PFX_RENDER_TYPE_PROJECT_EFFECTS);
     if (m_pxTemplate->m_uFlags & TEMPLATE_FORCE_MAIN_THREAD)
         m_usCreationFlags |= CREATE_MAIN_THREAD;
-    // Waiting for the particle system: Kelto_PFX_EffectGroup::AddEffect() for a template in a group.
+    if (m_pxTemplate->m_pxGroup && m_eState != KELTO_PFX_EFFECT_DESTROYED)
+        Kelto_PFX_Group::AddEffect(m_pxTemplate->m_pxGroup, m_uEffectID);
 
     if (m_usCreationFlags & CREATE_MAIN_THREAD)
         Kelto_PFX_System::AddEffectToTree(this, KELTO_PFX_REGISTRY_MAIN_THREAD, true);
@@ -781,6 +800,7 @@ void Kelto_PFX_Effect::DumpStats() const
     const char* const szState = GetStateName(m_eState);
     const char* const szVisible = m_ucVisibleCameraMask ? "Visible" : "Not visible";
     u32 uMaxParticles = 0;
+    u32 uParticles = 0;
     const u32 uEntries = m_pxTemplate ? m_pxTemplate->m_uNumSources : 0;
     for (u32 u = 0; u < uEntries; ++u)
     {
@@ -799,8 +819,11 @@ void Kelto_PFX_Effect::DumpStats() const
             const u32 uMax = pxSource ? pxSource->m_uMaxParticles : 0;
             uMaxParticles += uMax;
             Kelto_LogFile_Printf(KELTO_PFX_SOURCE_STATS_FILE, "%s\t", pxSource && pxSource->m_xName.GetString() ? pxSource->m_xName.GetString() : "NO TEMPLATE");
-            // Waiting for the particle sources: Kelto_PFX_ParticleSource's live particle count.
-            Kelto_LogFile_Printf(KELTO_PFX_SOURCE_STATS_FILE, "%u\t%u\t", 0u, uMax);
+            const Kelto_PFX_ParticleSource* pxParticles =
+                u < m_apxSources.size() ? dynamic_cast<const Kelto_PFX_ParticleSource*>(m_apxSources[u]) : nullptr;
+            const u32 uLive = pxParticles ? pxParticles->GetNumParticles() : 0;
+            uParticles += uLive;
+            Kelto_LogFile_Printf(KELTO_PFX_SOURCE_STATS_FILE, "%u\t%u\t", uLive, uMax);
         }
         Kelto_LogFile_Printf(KELTO_PFX_SOURCE_STATS_FILE, "%s\t%s\n", szState, szVisible);
     }
@@ -809,7 +832,55 @@ void Kelto_PFX_Effect::DumpStats() const
         Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%s\t", m_pxTemplate->m_xName.GetString());
     else
         Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%s", "No Template\t");
-    Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%u\t%u\t%s\t%s\n", 0u, uMaxParticles, szState, szVisible);
+    Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "%u\t%u\t%s\t%s\n", uParticles, uMaxParticles, szState, szVisible);
+}
+
+void Kelto_PFX_Effect::SetTrailRay(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection)
+{
+    u32 uNumTrails = 0;
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (Kelto_PFX_TrailSource* pxTrail = dynamic_cast<Kelto_PFX_TrailSource*>(pxSource))
+        {
+            pxTrail->SetRay(xStart, xDirection);
+            ++uNumTrails;
+        }
+    KELTO_ASSERT(uNumTrails, "Kelto_PFX_Effect::SetTrailRay was called on effect with no trail sources");
+    Kelto_Bounding_Box xBox(xStart);
+    xBox.Enclose(xStart + xDirection);
+    SetBoundingBox(xBox);
+}
+
+void Kelto_PFX_Effect::SetTrailPath(const Kelto_Vector_3* pxPositions, u32 uCount, const Kelto_Vector_3* pxSides)
+{
+    KELTO_ASSERT(pxPositions, "Missing positions");
+    if (!pxPositions)
+        return;
+    u32 uNumTrails = 0;
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (Kelto_PFX_TrailSource* pxTrail = dynamic_cast<Kelto_PFX_TrailSource*>(pxSource))
+        {
+            pxTrail->SetPath(pxPositions, uCount, pxSides);
+            ++uNumTrails;
+        }
+    KELTO_ASSERT(uNumTrails, "Kelto_PFX_Effect::SetTrailPath was called on effect with no trail sources");
+    if (!uCount)
+        return;
+    Kelto_Bounding_Box xBox(pxPositions[0]);
+    for (u32 u = 1; u < uCount; ++u)
+        xBox.Enclose(pxPositions[u]);
+    SetBoundingBox(xBox);
+}
+
+void Kelto_PFX_Effect::SetTrailValue(float fValue)
+{
+    u32 uNumTrails = 0;
+    for (Kelto_PFX_Source* pxSource : m_apxSources)
+        if (Kelto_PFX_TrailSource* pxTrail = dynamic_cast<Kelto_PFX_TrailSource*>(pxSource))
+        {
+            pxTrail->SetAlpha(fValue);
+            ++uNumTrails;
+        }
+    KELTO_ASSERT(uNumTrails, "");
 }
 
 void Kelto_PFX_Effect::SetSpline(const Kelto_Spline* pxSpline, bool bOwned)

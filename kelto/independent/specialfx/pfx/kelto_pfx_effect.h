@@ -10,12 +10,14 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+#include <memory>
 #include <vector>
 
 class Kelto_Photon;
 class Kelto_PFX_Effect_Template;
 class Kelto_PFX_Source;
 class Kelto_Spline;
+class Kelto_RandomGenerator;
 struct Kelto_PFX_MoveRequest;
 
 const u32 KELTO_PFX_INVALID_EFFECT_ID = 0;
@@ -166,6 +168,17 @@ public:
     float GetDragScale() const { return m_fDragScale; }
     void SetDragScale(float fScale) { m_fDragScale = fScale; }
     void SetReleaseRateScale(float fScale);
+    // Multiplies the birth speed of sources that ask for it.
+    float GetEmissionSpeedScale() const { return m_fEmissionSpeedScale; }
+    void SetEmissionSpeedScale(float fScale) { m_fEmissionSpeedScale = fScale; }
+    // The sources' draws: the effect's own generator, seeded from the engine's on the main
+    // thread when the effect is made, so that effects updated side by side never share one.
+    Kelto_RandomGenerator& GetRandomGenerator() { return *m_pxRandom; }
+    // Every trail source of the effect follows the ray or path from then on, or takes the
+    // alpha; each asserts when the effect has no trail source.
+    void SetTrailRay(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection);
+    void SetTrailPath(const Kelto_Vector_3* pxPositions, u32 uCount, const Kelto_Vector_3* pxSides);
+    void SetTrailValue(float fValue);
     float GetReleaseRateScale() const { return m_fReleaseRateScale; }
     void SetCollisionPlane(const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xNormal);
     bool GetCollisionPlane(Kelto_Vector_3* pxPoint, Kelto_Vector_3* pxNormal) const;
@@ -255,6 +268,8 @@ private:
     float m_fLongestLifetime;
     float m_fDragScale;
     float m_fReleaseRateScale;
+    float m_fEmissionSpeedScale;
+    std::unique_ptr<Kelto_RandomGenerator> m_pxRandom;
     float m_fSweptTimer;
     Kelto_Bounding_Box m_xLocalBoundingBox;
     Kelto_Bounding_Box m_xSweptBox;

@@ -15,7 +15,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_volume.h"
 
 class Kelto_Chunk_Stream;
-class Kelto_PFX_EffectGroup;
+class Kelto_PFX_Group;
 
 class Kelto_PFX_SourceEntry
 {
@@ -81,7 +81,7 @@ public:
     u32 m_uInstanceCount;
     Kelto_String m_xName;
     // Set by the particle system's group code; not stored.
-    Kelto_PFX_EffectGroup* m_pxGroup;
+    Kelto_PFX_Group* m_pxGroup;
 };
 
 #endif

@@ -2,6 +2,8 @@
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particlesource.h"
+
 #include <atomic>
 #include <vector>
 
@@ -224,6 +226,7 @@ void ApplyCommand(s32 iCommand, u32 uEffectID)
 void Kelto_PFX_System::Initialise()
 {
     s_uNextEffectID = 1;
+    Kelto_PFX_Effect::SetSourceFactory(&Kelto_PFX_StandardSourceFactory::Get());
     if (!s_bConsoleItemsAdded)
     {
         Kelto_CommandConsole::AddVar_Float(u"Render.PFX.MaxLightingLuminance", &s_fMaxLightingLuminance, 0.1f, 16.0f);
@@ -811,10 +814,8 @@ void Kelto_PFX_System::DumpStats()
             pxEffect->DumpStats();
         return true;
     });
-    // Waiting for the particle sources: Kelto_PFX_ParticleSource::s_uTotalParticles and
-    // s_uTotalMaxParticles, the live particles and capacities of every source.
-    const u32 uTotalParticles = 0;
-    const u32 uTotalMaxParticles = 0;
+    const u32 uTotalParticles = Kelto_PFX_ParticleSource::GetTotalParticles();
+    const u32 uTotalMaxParticles = Kelto_PFX_ParticleSource::GetTotalMaxParticles();
     const double dRatio = uTotalMaxParticles ? (double)uTotalParticles / (double)uTotalMaxParticles : 0.0;
     Kelto_LogFile_Printf(KELTO_PFX_EFFECT_STATS_FILE, "\ntotals: %u\t%u\t%.1f\n", uTotalParticles, uTotalMaxParticles, dRatio);
 }

@@ -3,6 +3,8 @@
 
 // The ribbon a moving effect leaves behind, found by hash by the effect sources that feed it.
 
+#include <atomic>
+
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
@@ -53,6 +55,8 @@ public:
     float m_fFarFadeEnd;
     u32 m_uFlags;
     Kelto_String m_xName;
+    // Set once the trails' capacity asked for by the template has been reported; not stored.
+    mutable std::atomic<bool> m_bCapacityReported{false};
 };
 
 #endif

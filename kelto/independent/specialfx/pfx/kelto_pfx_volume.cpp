@@ -150,8 +150,9 @@ bool Kelto_PFX_Volume::operator==(const Kelto_PFX_Volume& xOther) const
     return true;
 }
 
-Kelto_Vector_3 Kelto_PFX_Volume::RandomPoint(Kelto_RandomGenerator& rxGenerator) const
+Kelto_Vector_3 Kelto_PFX_Volume::RandomPoint(Kelto_RandomGenerator& rxGenerator, Kelto_RandomGenerator* pxFixedDrawGenerator) const
 {
+    Kelto_RandomGenerator& rxFixed = pxFixedDrawGenerator ? *pxFixedDrawGenerator : Kelto_Random::GetGenerator();
     const bool bSurface = (m_uFlags & FLAG_SURFACE) != 0;
     switch (m_uType)
     {
@@ -166,7 +167,7 @@ Kelto_Vector_3 Kelto_PFX_Volume::RandomPoint(Kelto_RandomGenerator& rxGenerator)
             const float fZ = Draw(rxGenerator, m_xBox.MinZ, m_xBox.MaxZ);
             return Kelto_Vector_3(fX, fY, fZ);
         }
-        const int iFace = Kelto_Random::GetGenerator().GetInt(0, 5);
+        const int iFace = rxFixed.GetInt(0, 5);
         Kelto_Vector_3 xPoint;
         xPoint.x = iFace == 0 ? m_xBox.MinX : iFace == 1 ? m_xBox.MaxX : Draw(rxGenerator, m_xBox.MinX, m_xBox.MaxX);
         xPoint.y = iFace == 2 ? m_xBox.MinY : iFace == 3 ? m_xBox.MaxY : Draw(rxGenerator, m_xBox.MinY, m_xBox.MaxY);
@@ -182,7 +183,7 @@ Kelto_Vector_3 Kelto_PFX_Volume::RandomPoint(Kelto_RandomGenerator& rxGenerator)
     }
     case KELTO_PFX_VOLUME_TORUS:
     {
-        Kelto_RandomGenerator& rxGlobal = Kelto_Random::GetGenerator();
+        Kelto_RandomGenerator& rxGlobal = rxFixed;
         const Kelto_Vector_2 xRing = UnitCircle(rxGlobal);
         const Kelto_Vector_2 xTube = bSurface ? UnitCircle(rxGlobal) : UnitDisc(rxGlobal);
         const float fMajor = m_afParameters[0];
@@ -192,7 +193,7 @@ Kelto_Vector_3 Kelto_PFX_Volume::RandomPoint(Kelto_RandomGenerator& rxGenerator)
     }
     case KELTO_PFX_VOLUME_ELLIPTICAL_TORUS:
     {
-        Kelto_RandomGenerator& rxGlobal = Kelto_Random::GetGenerator();
+        Kelto_RandomGenerator& rxGlobal = rxFixed;
         const Kelto_Vector_2 xRing = UnitCircle(rxGlobal);
         const float fRadiusX = m_afParameters[0];
         const float fRadiusY = m_afParameters[1];

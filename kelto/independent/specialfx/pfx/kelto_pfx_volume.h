@@ -56,7 +56,9 @@ public:
     // A birth point relative to the centre. The face of a surface box and the circle and disc
     // draws of the tori come from the engine's global generator whatever generator is given,
     // so that a source's sequence of draws stays the one it always was.
-    Kelto_Vector_3 RandomPoint(Kelto_RandomGenerator& rxGenerator) const;
+    // A source that runs beside others on the workers hands its own generator for those
+    // draws as pxFixedDrawGenerator, keeping their place in the sequence.
+    Kelto_Vector_3 RandomPoint(Kelto_RandomGenerator& rxGenerator, Kelto_RandomGenerator* pxFixedDrawGenerator = nullptr) const;
     // The measures that scale emission; 0 for none and for an unknown type (reported).
     float GetVolume() const;
     float GetSurfaceArea() const;

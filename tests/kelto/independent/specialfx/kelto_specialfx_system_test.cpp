@@ -149,7 +149,7 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
                                                      "Kelto_Affector_System::Shutdown", "Kelto_FullScreenSFX_System::Shutdown",
                                                      "Kelto_Weather_System::Shutdown", "Kelto_Skybox::Shutdown", "Kelto_Corona_System::Shutdown",
                                                      "Kelto_Decal_System::Shutdown", "Kelto_PFX_System::Shutdown",
-                                                     "Kelto_EffectVolume_Camera::Shutdown"}));
+                                                     "Kelto_EffectVolume_Camera::Shutdown", "Kelto_PFX_Group::ShutdownAll"}));
     EXPECT_EQ(m_xHooks.Take(), (std::vector<std::string>{"platform shutdown", "sky shutdown", "corona shutdown"}));
     EXPECT_FALSE(Kelto_Corona_System::IsInitialised());
     EXPECT_FALSE(Kelto_Affector_System::IsInitialised());

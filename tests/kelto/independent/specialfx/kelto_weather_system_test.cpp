@@ -35,7 +35,10 @@ protected:
         Kelto_Resource_System::CreateResourceBank(uWEATHER_BANK, "TestLevel59", 0);
         Kelto_Resource_System::SetCurrentResourceBank(uWEATHER_BANK);
         Kelto_PFX_System::Initialise();
-        Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL, new Kelto_PFX_Trail_Template(), "weathertest_trail");
+        // A trail that ends within one frame, so a stopped effect has nothing left to show.
+        Kelto_PFX_Trail_Template* pxTrail = new Kelto_PFX_Trail_Template();
+        pxTrail->m_fLifetime = 0.25f;
+        Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL, pxTrail, "weathertest_trail");
         AddTemplate(uRAIN_EFFECT, "weathertest_rain");
         AddTemplate(uSNOW_EFFECT, "weathertest_snow");
         m_xHooks.m_axCameras = {{true, Kelto_Vector_3(1.0f, 10.0f, 0.0f)}, {true, Kelto_Vector_3(5.0f, 20.0f, 0.0f)}};
@@ -64,7 +67,7 @@ protected:
         Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
         pxTemplate->m_uNumSources = 1;
         pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
-        // A trail entry whose template exists only by name: usable, with no source made.
+        // A trail entry: the effect is usable and its one source is a trail.
         pxTemplate->m_pxSources[0].m_bIsTrail = true;
         pxTemplate->m_pxSources[0].m_uTemplateHash = uTRAIL;
         pxTemplate->m_fDuration = 1.0f;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_callback.h"
@@ -677,8 +678,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (Talmor_Settings::IsMultiplayer() &&
         Kelto_Resource_System::FindResourceBankIndex(Kelto_DLC_System::RESOURCE_BANK_HASH) < 0)
         Kelto_DLC_System::LoadResources();
-    // Waiting for the special-effect groups and the engine hooks of the game core:
-    // Kelto_PFX_Group::LoadGroups().
+    Kelto_PFX_Group::LoadGroups();
     SetupFrameSequences(true);
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
@@ -733,6 +733,8 @@ void Talmor_Game_Core::Shutdown()
     Kelto_Shake_System::Reset();
     Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
     Talmor_GenericProjectileData::ClearAll();
+    // Before the level reset and the bank release take the templates the groups point into.
+    Kelto_PFX_Group::ReleaseGroups();
     delete s.pxLocalPlayer;
     s.pxLocalPlayer = nullptr;
     // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().

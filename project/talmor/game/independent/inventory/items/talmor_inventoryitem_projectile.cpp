@@ -1,5 +1,8 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,7 +89,7 @@ Kelto_Vector_3 Hermite(const Kelto_Vector_3& p0, const Kelto_Vector_3& p1, const
 // The arc preview
 
 Talmor_ThrowArcPreview::Talmor_ThrowArcPreview(const Talmor_GenericProjectileData* pxData)
-    : m_pxData(pxData), m_bTrailShown(false), m_xStartPosition(0.0f, 0.0f, 0.0f),
+    : m_pxData(pxData), m_bTrailShown(false), m_uTrailEffect(0), m_xStartPosition(0.0f, 0.0f, 0.0f),
       m_xStartOrientation(Kelto_Maths::IdentityMatrix3x3), m_xStartVelocity(0.0f, 0.0f, 0.0f), m_uPointCount(0),
       m_uSampleCount(uDEFAULT_SAMPLES), m_uFadeMode(FADE_STEADY), m_fFade(1.0f), m_fFadeTime(1.0f)
 {
@@ -96,8 +99,9 @@ Talmor_ThrowArcPreview::~Talmor_ThrowArcPreview() { StopTrail(); }
 
 void Talmor_ThrowArcPreview::StopTrail()
 {
-    // The trail is then stopped at once through the particle system and its handle dropped.
-    // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath(), without which no trail is made.
+    if (m_uTrailEffect != 0)
+        Kelto_PFX_System::StopEffect(m_uTrailEffect, true);
+    m_uTrailEffect = 0;
     m_bTrailShown = false;
 }
 
@@ -180,13 +184,21 @@ void Talmor_ThrowArcPreview::Update()
     default: break;
     }
     m_fFade = std::clamp(m_fFade, 0.0f, 1.0f);
-    if (!m_pxData || m_pxData->GetValue16() == 0)
+    if (!m_pxData || m_pxData->GetTrailEffect() == 0)
         return;
     if (m_uPointCount > 2)
     {
-        // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath() of the points on the trail template's
-        // effect (made at the start pose with flags uTRAIL_EFFECT_FLAGS and creator 999, or the one out moved there),
-        // and its first trail's fade set to m_fFade.
+        // The trail template's effect, made at the start pose or the one out moved there, draws the points.
+        if (m_uTrailEffect != 0 && Kelto_PFX_System::DoesEffectExist(m_uTrailEffect))
+            Kelto_PFX_System::MoveEffect(m_uTrailEffect, m_xStartPosition, &m_xStartOrientation, 0);
+        else
+            m_uTrailEffect = Kelto_PFX_Effect::Create(m_xStartPosition, m_xStartOrientation, m_pxData->GetTrailEffect(),
+                                                      nullptr, uTRAIL_EFFECT_FLAGS, 999, nullptr);
+        if (Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(m_uTrailEffect))
+        {
+            pxEffect->SetTrailPath(GetPoints(), m_uPointCount, nullptr);
+            pxEffect->SetTrailValue(m_fFade);
+        }
         m_bTrailShown = true;
     }
     else

@@ -55,12 +55,15 @@ public:
     u32 GetPointCount() const { return m_uPointCount; }
     // Whether the trail is out: a trail template and more than two points.
     bool IsTrailShown() const { return m_bTrailShown; }
+    // The particle effect drawing the arc; 0 while none is shown.
+    u32 GetTrailEffect() const { return m_uTrailEffect; }
 
 private:
     void StopTrail();
 
     const Talmor_GenericProjectileData* m_pxData;
     bool m_bTrailShown;
+    u32 m_uTrailEffect;
     Kelto_Vector_3 m_xStartPosition;
     Kelto_Matrix_3x3 m_xStartOrientation;
     Kelto_Vector_3 m_xStartVelocity;

@@ -3,6 +3,7 @@
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
@@ -12,11 +13,14 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
@@ -106,8 +110,36 @@ struct TrailSlot
     u32 uEffect = 0;
     f32 fAge = 0.0f;
 };
+// The particle system behind the pool: each trail is an effect whose trail sources follow the
+// bullet's points.
+class PFXTrailEffects : public Talmor_RangedWeapon_TrailEffects
+{
+public:
+    u32 CreateWithDirection(u32 uTemplate, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection, u32 uFlags,
+                            u32 uCreatorGuid, const Kelto_Spline& xSpline) override
+    {
+        const u32 uEffect =
+            Kelto_PFX_Effect::CreateWithDirection(xPosition, xDirection, uTemplate, nullptr, uFlags, uCreatorGuid, nullptr);
+        Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uEffect);
+        // The spline's real points lie between its two guide points.
+        const u32 uPoints = xSpline.GetNumberOfPoints();
+        if (pxEffect && uPoints > 2)
+        {
+            std::vector<Kelto_Vector_3> axPoints;
+            axPoints.reserve(uPoints - 2);
+            for (u32 u = 1; u + 1 < uPoints; ++u)
+                axPoints.push_back(xSpline.GetPoint(u));
+            pxEffect->SetTrailPath(axPoints.data(), (u32)axPoints.size(), nullptr);
+        }
+        return uEffect;
+    }
+    bool IsValid(u32 uEffect) override { return Kelto_PFX_System::IsEffectValid(uEffect); }
+    void Release(u32 uEffect) override { Kelto_PFX_System::ReleaseEffect(uEffect); }
+};
+PFXTrailEffects s_xPFXTrailEffects;
+
 TrailSlot* s_pxTrailSlots = nullptr;
-Talmor_RangedWeapon_TrailEffects* s_pxTrailEffects = nullptr;
+Talmor_RangedWeapon_TrailEffects* s_pxTrailEffects = &s_xPFXTrailEffects;
 Talmor_RangedWeapon_ShellServices* s_pxShellServices = nullptr;
 
 void FreeEndedTrails()
@@ -237,7 +269,10 @@ u32 Talmor_RangedWeapon_EffectSet::GetNumSets()
 // ---------------------------------------------------------------------------
 // Trail pool
 
-void Talmor_RangedWeapon_TrailPool::SetEffects(Talmor_RangedWeapon_TrailEffects* pxEffects) { s_pxTrailEffects = pxEffects; }
+void Talmor_RangedWeapon_TrailPool::SetEffects(Talmor_RangedWeapon_TrailEffects* pxEffects)
+{
+    s_pxTrailEffects = pxEffects ? pxEffects : &s_xPFXTrailEffects;
+}
 
 void Talmor_RangedWeapon_TrailPool::Create()
 {
@@ -277,10 +312,6 @@ void Talmor_RangedWeapon_TrailPool::CreateTrail(const Kelto_Vector_3& xDirection
     if (!s_pxTrailSlots || !pxPoints)
         return;
     FreeEndedTrails();
-    // Waiting for the particle trails: Kelto_PFX_Effect::SetTrailPath() behind the installed trail effects;
-    // without them no trail is drawn.
-    if (!s_pxTrailEffects)
-        return;
     if (uFirst > uTotal)
         uFirst = uTotal;
     StartTrail(xDirection, pxPoints, uFirst, uTemplate);

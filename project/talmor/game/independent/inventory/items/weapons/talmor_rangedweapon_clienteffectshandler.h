@@ -71,6 +71,7 @@ public:
     static constexpr u32 uTRAIL_FLAGS = 15;
     static constexpr u32 uTRAIL_CREATOR_GUID = 999;
 
+    // Null puts the particle system's trails back in place.
     static void SetEffects(Talmor_RangedWeapon_TrailEffects* pxEffects);
     // Makes the slots (emptying any that exist); Destroy frees them.
     static void Create();

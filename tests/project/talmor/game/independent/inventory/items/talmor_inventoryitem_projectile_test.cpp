@@ -5,6 +5,12 @@
 #include <string>
 
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
@@ -436,6 +442,56 @@ TEST_F(TalmorProjectileItemTest, ThePreviewTracesItsPathAndResamplesIt)
     ASSERT_EQ(xPreview.GetPath().size(), 4u);
     EXPECT_NEAR((xPreview.GetPath()[3] - P::GetPositionAtTime(xStart, xVelocity, 0.75f, -10.0f)).Magnitude(), 0.0f, 1e-4f);
     EXPECT_EQ(xPreview.GetPointCount(), 21u);
+}
+
+TEST_F(TalmorProjectileItemTest, ThePreviewDrawsItsPointsAsTheTrailOfOneEffectAndStopsItWhenItGoes)
+{
+    const u32 uTRAIL_EFFECT = 0x51A7B1B0u;
+    const u32 uTRAIL = 0x51A7B1B1u;
+    Kelto_PFX_System::Initialise();
+    Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL, new Kelto_PFX_Trail_Template(), "arcpreview_trail");
+    Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+    pxTemplate->m_uNumSources = 1;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxTemplate->m_pxSources[0].m_bIsTrail = true;
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uTRAIL;
+    pxTemplate->m_fDuration = 10.0f;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(uTRAIL_EFFECT, pxTemplate, "arcpreview_effect");
+    Grenade(3.0f, -1.0f, {Param::HashKey(0x599CBA04, uTRAIL_EFFECT)});
+    const Talmor_GenericProjectileData* pxData =
+        Talmor_GenericProjectileData::Find(m_uGrenade, Talmor_GenericProjectileData::uBLUEPRINT_TYPE, m_uGrenade);
+    ASSERT_NE(pxData, nullptr);
+    u32 uEffect = 0;
+    {
+        Talmor_ThrowArcPreview xPreview(pxData);
+        xPreview.SetLaunch(Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3, Kelto_Vector_3(0.0f, 8.0f, 6.0f));
+        xPreview.Update();
+        uEffect = xPreview.GetTrailEffect();
+        ASSERT_NE(uEffect, KELTO_PFX_INVALID_EFFECT_ID);
+        EXPECT_TRUE(xPreview.IsTrailShown());
+        const Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uEffect);
+        ASSERT_NE(pxEffect, nullptr);
+        EXPECT_EQ(pxEffect->GetCreatorGuid(), 999u);
+        const Kelto_PFX_TrailSource* pxTrail = dynamic_cast<const Kelto_PFX_TrailSource*>(pxEffect->GetSource(0));
+        ASSERT_NE(pxTrail, nullptr);
+        EXPECT_TRUE(pxTrail->IsPathSet());
+        // The trail keeps the points that fit its elements, from the first.
+        const Kelto_Collection_RingBuffer<Kelto_PFX_TrailElement>& rxElements = pxTrail->GetTrail(0)->GetElements();
+        ASSERT_EQ(rxElements.GetSize(), std::min<u32>(xPreview.GetPointCount(), rxElements.GetCapacity()));
+        for (u32 u = 0; u < rxElements.GetSize(); ++u)
+            EXPECT_EQ(rxElements[u].m_xPosition, xPreview.GetPoints()[u]) << u;
+        // The next frame moves the same effect.
+        xPreview.Update();
+        EXPECT_EQ(xPreview.GetTrailEffect(), uEffect);
+    }
+    // Gone with the preview: stopped at once.
+    Kelto_PFX_System::UpdateDependencies();
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_FALSE(Kelto_PFX_System::DoesEffectExist(uEffect));
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_System::Shutdown();
+    Kelto_PFX_Effect::SetSourceFactory(nullptr);
 }
 
 TEST_F(TalmorProjectileItemTest, TheTracedAccelerationIsTenTimesTheSignedGravityScale)

@@ -215,7 +215,7 @@ TEST_F(TalmorClientEffectsTest, TrailPoolReusesTheOldestSlotWhenAllAreBusy)
     const Kelto_Vector_3 axPoints[5] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 2, 0}};
     const Kelto_Vector_3 xDirection(1.0f, 0.0f, 0.0f);
     {
-        // Without particle effects no trail is made.
+        // The particle system makes no effect of a template it does not hold.
         P::CreateTrail(xDirection, axPoints, 5, 5, 0x77, 0);
         EXPECT_EQ(P::GetSlotEffect(0), 0u);
     }

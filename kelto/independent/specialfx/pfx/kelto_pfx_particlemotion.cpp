@@ -1,0 +1,230 @@
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particlemotion.h"
+
+#include <atomic>
+
+#include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/core/maths/kelto_graph.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
+
+namespace
+{
+const Kelto_Vector_3 xUP_AXIS(0.0f, 1.0f, 0.0f);
+
+Kelto_Vector_3 ZeroNoise(const Kelto_Vector_3&, float)
+{
+    // Waiting for the special-effects noise: Kelto_PerlinNoise_System::GetNoiseVector() at the
+    // point and time; until then turbulence and trail noise add nothing.
+    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+std::atomic<Kelto_PFX_ParticleMotion::NoiseFunction> s_pfnNoise{&ZeroNoise};
+
+// A float graph's discrete samples read the way the graph reads them, taken once per call so
+// that the loops over the particles need no call per particle. A graph without samples gives 0.
+class Sampler
+{
+public:
+    explicit Sampler(const Kelto_Graph<float>& rxGraph)
+        : m_pfSamples(rxGraph.GetDiscreteSamples()), m_uLast(rxGraph.GetNumberOfDiscreteSamples()),
+          m_fMinX(rxGraph.GetMinX()), m_fRange(rxGraph.GetMaxX() - rxGraph.GetMinX())
+    {
+        if (!m_pfSamples)
+            m_uLast = 0;
+        if (m_uLast)
+            --m_uLast;
+    }
+    float At(float fX) const
+    {
+        if (!m_pfSamples)
+            return 0.0f;
+        const float s = (fX - m_fMinX) / m_fRange * static_cast<float>(m_uLast);
+        if (!(s > -1.0f))
+            return m_pfSamples[0];
+        if (!(s < static_cast<float>(m_uLast)))
+            return m_pfSamples[m_uLast];
+        const int i = static_cast<int>(s);
+        const float f = s - static_cast<float>(i);
+        return m_pfSamples[i] * (1.0f - f) + m_pfSamples[i + 1] * f;
+    }
+
+private:
+    const float* m_pfSamples;
+    u32 m_uLast;
+    float m_fMinX;
+    float m_fRange;
+};
+} // namespace
+
+Kelto_Vector_3 Kelto_PFX_ParticleMotion::GetNoiseVector(const Kelto_Vector_3& xPoint, float fTime)
+{
+    return s_pfnNoise.load(std::memory_order_relaxed)(xPoint, fTime);
+}
+
+void Kelto_PFX_ParticleMotion::SetNoiseFunction(NoiseFunction pfnNoise)
+{
+    s_pfnNoise.store(pfnNoise ? pfnNoise : &ZeroNoise, std::memory_order_relaxed);
+}
+
+Kelto_Vector_3 Kelto_PFX_ParticleMotion::GetPathPosition(const Kelto_Spline& rxPath, float fDistance)
+{
+    // A track needs its two guide points and two real ones before it has a length.
+    if (rxPath.GetNumberOfPoints() < 4)
+        return rxPath.GetNumberOfPoints() > 1 ? rxPath.GetPoint(1) : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    float fFraction = 0.0f;
+    u32 uSegment = 0;
+    rxPath.GetSegmentAtDistance(fDistance, fFraction, uSegment);
+    Kelto_Vector_3 xPosition;
+    rxPath.GetSegmentPosition(uSegment, fFraction, xPosition);
+    return xPosition;
+}
+
+float Kelto_PFX_ParticleMotion::GetDragFactor(float fDrag, float fTimeStep)
+{
+    float fKept = 1.0f - fDrag * REFERENCE_FRAME_TIME;
+    if (fKept < 0.0f)
+        fKept = 0.0f;
+    const float fFrames = fTimeStep * 30.0f;
+    const float fDenominator = fKept + fFrames - fFrames * fKept;
+    return fDenominator > 0.0f ? fKept / fDenominator : 0.0f;
+}
+
+float Kelto_PFX_ParticleMotion::GetLifetime(const Kelto_PFX_Particle_Template& rxTemplate, float fSeed)
+{
+    float fLifetime = rxTemplate.m_fLifetime;
+    if (rxTemplate.m_uFlags & PARTICLE_LIFETIME_VARIATION)
+    {
+        const float fTen = 10.0f * fSeed;
+        fLifetime += (fTen - (float)(s32)fTen) * rxTemplate.m_fLifetimeVariation;
+    }
+    return fLifetime;
+}
+
+void Kelto_PFX_ParticleMotion::Update(Kelto_PFX_Particle* pxParticles, u32 uCount,
+                                      const Kelto_PFX_Source_Template& rxSource, bool bBounce,
+                                      const Kelto_Vector_3& xPlanePoint, const Kelto_Vector_3& xPlaneNormal,
+                                      bool bAttract, const Kelto_Vector_3& xAttractPoint, const Kelto_Vector_3& xWind,
+                                      float fEffectScale, float fTimeStep, float fNoiseTime,
+                                      const Kelto_PFX_Particle_Template* pxParticleTemplate, const Kelto_Spline* pxPath)
+{
+    if (uCount == 0 || !pxParticles)
+        return;
+    if (pxParticleTemplate && (pxParticleTemplate->m_uFlags & PARTICLE_PERSISTENT))
+        return;
+    const u32 uFlags = rxSource.m_uFlags;
+    float fDt = fTimeStep;
+    if (uFlags & SOURCE_TIME_SCALE)
+        fDt *= rxSource.m_fTimeScale;
+
+    if (pxPath)
+    {
+        if (!(fDt > 0.0f))
+            return;
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            const float fSpeed = rxParticle.m_xVelocity.Magnitude();
+            const float fLifetime = pxParticleTemplate ? GetLifetime(*pxParticleTemplate, rxParticle.m_fSeed) : 0.0f;
+            const Kelto_Vector_3 xOld = rxParticle.m_xPosition;
+            rxParticle.m_xPosition = GetPathPosition(*pxPath, fLifetime * rxParticle.m_fAge * fSpeed);
+            Kelto_Vector_3 xMove = rxParticle.m_xPosition - xOld;
+            if (xMove.MagnitudeSquared() > 0.0f)
+            {
+                xMove.Normalise();
+                rxParticle.m_xVelocity = xMove * fSpeed;
+            }
+            else
+                // Off the end of the path: the particle ends.
+                rxParticle.m_fAge = 1.0f;
+        }
+        return;
+    }
+
+    for (u32 u = 0; u < uCount; ++u)
+        pxParticles[u].m_xPosition += pxParticles[u].m_xVelocity * fDt;
+
+    if (bBounce)
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            const float fHeight = (rxParticle.m_xPosition - xPlanePoint).Dot(xPlaneNormal);
+            if (!(fHeight < 0.0f))
+                continue;
+            rxParticle.m_xPosition -= xPlaneNormal * (2.0f * fHeight);
+            const float fNormalSpeed = rxParticle.m_xVelocity.Dot(xPlaneNormal);
+            if (fNormalSpeed < 0.0f)
+                rxParticle.m_xVelocity -= xPlaneNormal * ((rxSource.m_fBounce + 1.0f) * fNormalSpeed);
+            const Kelto_Vector_3 xTangent = rxParticle.m_xVelocity - xPlaneNormal * fNormalSpeed;
+            rxParticle.m_xVelocity -= xTangent * (rxSource.m_fFriction * fDt);
+        }
+
+    const Sampler xAcceleration(rxSource.m_xAccelerationGraph);
+    if (bAttract)
+    {
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            const Kelto_Vector_3 xPull = xAttractPoint - rxParticle.m_xPosition;
+            const float fLength = xPull.Magnitude();
+            const float fK = fLength > 0.0f ? fDt / fLength : 0.0f;
+            rxParticle.m_xVelocity += xPull * (xAcceleration.At(rxParticle.m_fAge) * fK);
+        }
+    }
+    else if (uFlags & SOURCE_ACCELERATION)
+    {
+        Kelto_Quat xRotation;
+        xRotation.RotationFromAToB(rxSource.m_xAcceleration, xUP_AXIS);
+        const Kelto_Vector_3 xDirection = xRotation.RotateVector(rxSource.m_xAcceleration);
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            rxParticle.m_xVelocity +=
+                xDirection * (fDt * xAcceleration.At(rxParticle.m_fAge));
+        }
+    }
+
+    if (uFlags & SOURCE_TURBULENCE)
+    {
+        const Sampler xTurbulence(rxSource.m_xTurbulenceGraph);
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            const float fStrength = fDt * xTurbulence.At(rxParticle.m_fAge);
+            if (fStrength == 0.0f)
+                continue;
+            rxParticle.m_xVelocity +=
+                GetNoiseVector(rxParticle.m_xPosition * rxSource.m_fTurbulenceFrequency, fNoiseTime) * fStrength;
+        }
+    }
+
+    const Kelto_Vector_3 xResponse =
+        (uFlags & SOURCE_WIND) ? xWind * rxSource.m_fWindResponse : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    if (uFlags & SOURCE_DRAG_BY_SIZE)
+    {
+        KELTO_ASSERT(pxParticleTemplate, "No particle template");
+        if (!pxParticleTemplate)
+            return;
+        const bool bScaled = (pxParticleTemplate->m_uFlags & PARTICLE_EFFECT_SCALE) != 0;
+        const Sampler xSize(pxParticleTemplate->m_xSizeGraph);
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_PFX_Particle& rxParticle = pxParticles[u];
+            float fSize = xSize.At(rxParticle.m_fAge);
+            if (bScaled)
+                fSize *= fEffectScale;
+            const float fFactor = GetDragFactor(fSize * rxSource.m_fDrag, fDt);
+            rxParticle.m_xVelocity = (rxParticle.m_xVelocity - xResponse) * fFactor + xResponse;
+        }
+    }
+    else if (uFlags & SOURCE_DRAG)
+    {
+        const float fFactor = GetDragFactor(rxSource.m_fDrag, fDt);
+        for (u32 u = 0; u < uCount; ++u)
+            pxParticles[u].m_xVelocity = (pxParticles[u].m_xVelocity - xResponse) * fFactor + xResponse;
+    }
+    else if (uFlags & SOURCE_WIND)
+        for (u32 u = 0; u < uCount; ++u)
+            pxParticles[u].m_xPosition += xResponse * fDt;
+}
