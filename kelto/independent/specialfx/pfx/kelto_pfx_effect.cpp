@@ -1,5 +1,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 
+#include <algorithm>
+
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
@@ -16,6 +18,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particlesource.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
@@ -388,14 +391,25 @@ void Kelto_PFX_Effect::Update()
 
 void Kelto_PFX_Effect::CreatePhotons()
 {
-    if (m_apxPhotons.empty())
-        m_apxPhotons.resize(1, nullptr);
     if (m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_PER_PARTICLE)
     {
-        // Waiting for the particle sources: Kelto_PFX_ParticleSource::UpdatePhotons() makes the lights, one per
-        // particle, in slots reserved for the maximum particle counts of the light source entries' templates.
+        // The sources make the lights, one per particle, in slots reserved for the largest counts
+        // their templates allow.
+        if (m_apxPhotons.capacity() == 0)
+        {
+            size_t uSlots = 0;
+            for (u32 u = 0; u < m_pxTemplate->m_uNumSources; ++u)
+                if (IsLightSourceEntry(u))
+                    if (const Kelto_PFX_Source_Template* pxSource =
+                            Kelto_PFX_SourceTemplateStorage::Get().Find(m_pxTemplate->m_pxSources[u].m_uTemplateHash, true))
+                        uSlots += pxSource->m_uMaxParticles;
+            m_apxPhotons.reserve(std::min<size_t>(uSlots, Kelto_PFX_ParticleSource::MAX_PARTICLES));
+        }
+        m_uStatusFlags &= ~FLAG_LIGHT_ZERO;
         return;
     }
+    if (m_apxPhotons.empty())
+        m_apxPhotons.resize(1, nullptr);
     if (!m_apxPhotons[0])
     {
         m_apxPhotons[0] = Kelto_Photon_System::CreatePhoton();
@@ -403,6 +417,13 @@ void Kelto_PFX_Effect::CreatePhotons()
     }
     DestroyPhotons(1);
     m_uStatusFlags &= ~FLAG_LIGHT_ZERO;
+}
+
+bool Kelto_PFX_Effect::IsLightSourceEntry(u32 uEntry) const
+{
+    // The template's stored entry index names the source whose particles light; -1 names all.
+    const s32 iLightEntry = m_pxTemplate ? m_pxTemplate->m_iStoredValue : -1;
+    return iLightEntry < 0 || (u32)iLightEntry == uEntry;
 }
 
 void Kelto_PFX_Effect::DestroyPhotons(size_t uFirst)
@@ -429,8 +450,11 @@ bool Kelto_PFX_Effect::UpdatePhotons()
     CreatePhotons();
     if (m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_PER_PARTICLE)
     {
-        // Waiting for the particle sources: Kelto_PFX_ParticleSource::UpdatePhotons() of each light source entry's
-        // source updates its particles' lights and counts them; the lights beyond the count are destroyed.
+        u32 uUsed = 0;
+        for (u32 u = 0; u < m_apxSources.size(); ++u)
+            if (m_apxSources[u] && IsLightSourceEntry(u))
+                m_apxSources[u]->UpdatePhotons(m_apxPhotons, uUsed);
+        DestroyPhotons(uUsed);
         return true;
     }
     Kelto_Photon* pxPhoton = m_apxPhotons.empty() ? nullptr : m_apxPhotons[0];
@@ -466,9 +490,11 @@ bool Kelto_PFX_Effect::UpdatePhotons()
     pxPhoton->SetRange(0.0f, fIntensity);
     pxPhoton->SetPosition(m_xPosition);
     const float* pfValues = m_pxTemplate->m_afLightValues;
-    pxPhoton->SetFalloffScale(pfValues[0]);
-    pxPhoton->SetFalloffExponent(1.0f / (1.0f - pfValues[1]));
-    pxPhoton->SetShadowSettings(m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_FLAG, pfValues[2], pfValues[3], 0.0f);
+    // The second value is the inner fraction of the reach kept at full strength; a fraction of 1 or
+    // more would divide by nothing or turn the falloff round, and keeps the plain falloff.
+    pxPhoton->SetFalloffExponent(pfValues[0]);
+    pxPhoton->SetFalloffScale(pfValues[1] < 1.0f ? 1.0f / (1.0f - pfValues[1]) : 1.0f);
+    pxPhoton->SetDistanceFade((m_pxTemplate->m_uFlags & TEMPLATE_LIGHT_FLAG) != 0, pfValues[2], pfValues[3]);
     return true;
 }
 

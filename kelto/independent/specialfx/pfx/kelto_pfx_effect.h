@@ -280,6 +280,7 @@ private:
     std::vector<Kelto_Photon*> m_apxPhotons;
 
     void CreatePhotons();
+    bool IsLightSourceEntry(u32 uEntry) const;
     void DestroyPhotons(size_t uFirst);
 };
 

@@ -70,7 +70,7 @@ public:
     std::unique_ptr<Kelto_PFX_SourceEntry[]> m_pxSources;
     Kelto_Graph<Kelto_RGBA> m_xLightColourGraph;
     Kelto_Graph<float> m_xLightIntensityGraph;
-    // Kept for whoever comes to use it; nothing reads it.
+    // The source entry whose particles light with per-particle lights; -1 for every entry.
     s32 m_iStoredValue;
     float m_afLightValues[4];
     float m_fDuration;

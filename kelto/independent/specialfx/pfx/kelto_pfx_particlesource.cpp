@@ -5,7 +5,6 @@
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
-#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -585,14 +584,14 @@ void Kelto_PFX_ParticleSource::Pregenerate(float fEffectDuration)
         Batch(0.0f, fMaxLifetime);
 }
 
-void Kelto_PFX_ParticleSource::UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>& rxPhotons, u32& ruIndex)
+void Kelto_PFX_ParticleSource::UpdatePhotons(std::vector<Kelto_Photon*>& rxPhotons, u32& ruIndex)
 {
     const Kelto_PFX_Effect_Template* pxEffectTemplate = m_pxEffect ? m_pxEffect->GetTemplate() : nullptr;
     if (!pxEffectTemplate)
         return;
     for (u32 u = 0; u < m_uNumParticles; ++u)
     {
-        if (ruIndex >= rxPhotons.GetSize())
+        if (ruIndex >= rxPhotons.size())
         {
             Kelto_Photon* pxPhoton = Kelto_Photon_System::CreatePhoton();
             if (!pxPhoton)
@@ -600,9 +599,7 @@ void Kelto_PFX_ParticleSource::UpdatePhotons(Kelto_Collection_Vector<Kelto_Photo
                 KELTO_ASSERT(false, "Failed to create photon for particle.");
                 continue;
             }
-            if (rxPhotons.GetSize() == rxPhotons.GetCapacity())
-                rxPhotons.Reserve(rxPhotons.GetCapacity() * 2 + 8);
-            rxPhotons.PushBack(pxPhoton);
+            rxPhotons.push_back(pxPhoton);
         }
         Kelto_Photon* pxPhoton = rxPhotons[ruIndex];
         const Kelto_PFX_Particle& rxParticle = m_pxParticles[u];
@@ -610,7 +607,9 @@ void Kelto_PFX_ParticleSource::UpdatePhotons(Kelto_Collection_Vector<Kelto_Photo
         const float fIntensity = pxEffectTemplate->m_xLightIntensityGraph.EvaluateDiscreteSamples(rxParticle.m_fAge);
         if (pxPhoton)
         {
-            pxPhoton->SetColour(xColour.r * fIntensity, xColour.g * fIntensity, xColour.b * fIntensity);
+            // As the effect's own light: the intensity is the light's reach.
+            pxPhoton->SetColour(xColour.r, xColour.g, xColour.b);
+            pxPhoton->SetRange(0.0f, fIntensity);
             pxPhoton->SetPosition(rxParticle.m_xPosition);
             const float* pfValues = pxEffectTemplate->m_afLightValues;
             pxPhoton->SetFalloffExponent(pfValues[0]);

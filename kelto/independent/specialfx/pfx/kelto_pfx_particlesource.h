@@ -56,7 +56,7 @@ public:
     void Move(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation, bool bForce) override;
     void SetAge(float fSeconds) override;
     void Pregenerate(float fEffectDuration) override;
-    void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>& rxPhotons, u32& ruIndex) override;
+    void UpdatePhotons(std::vector<Kelto_Photon*>& rxPhotons, u32& ruIndex) override;
     bool GetRandomParticlePosition(Kelto_Vector_3& rxPosition, float fTimeOffset) override;
     u32 GetRenderSortKey(u32 uPriority) const override;
 

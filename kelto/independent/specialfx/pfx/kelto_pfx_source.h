@@ -9,11 +9,12 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+#include <vector>
+
 class Kelto_Bounding_Box;
 class Kelto_PFX_Effect;
 class Kelto_Spline;
 class Kelto_Photon;
-template <class T> class Kelto_Collection_Vector;
 
 class Kelto_PFX_Source
 {
@@ -43,7 +44,7 @@ public:
     virtual void SetAge(float fSeconds) = 0;
     virtual void Pregenerate(float fEffectDuration) = 0;
     // Main thread only: the lights of the particles, from ruIndex on in the effect's list.
-    virtual void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>& rxPhotons, u32& ruIndex) = 0;
+    virtual void UpdatePhotons(std::vector<Kelto_Photon*>& rxPhotons, u32& ruIndex) = 0;
     // False when the source has no live position to give.
     virtual bool GetRandomParticlePosition(Kelto_Vector_3& rxPosition, float fTimeOffset) = 0;
     // The render queue's key for this source at a priority (its index in its effect); 0

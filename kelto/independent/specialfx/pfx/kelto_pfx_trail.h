@@ -107,7 +107,7 @@ public:
     void Move(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation, bool bMoveContents) override;
     void SetAge(float) override {}
     void Pregenerate(float) override {}
-    void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>&, u32&) override {}
+    void UpdatePhotons(std::vector<Kelto_Photon*>&, u32&) override {}
     bool GetRandomParticlePosition(Kelto_Vector_3& rxPosition, float fTimeOffset) override;
     u32 GetRenderSortKey(u32 uPriority) const override;
 

@@ -53,7 +53,13 @@ public:
     void Move(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3*, bool) override { m_xPosition = xPosition; }
     void SetAge(float) override {}
     void Pregenerate(float) override { ++m_iPregenerations; }
-    void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>&, u32&) override {}
+    // One light a particle, as a particle source gives them.
+    void UpdatePhotons(std::vector<Kelto_Photon*>& rxPhotons, u32& ruIndex) override
+    {
+        for (int i = 0; i < m_iParticles; ++i, ++ruIndex)
+            if (ruIndex >= rxPhotons.size())
+                rxPhotons.push_back(Kelto_Photon_System::CreatePhoton());
+    }
     bool GetRandomParticlePosition(Kelto_Vector_3&, float) override { return false; }
     u32 GetRenderSortKey(u32 uPriority) const override { return uPriority + 1; }
 
@@ -424,6 +430,42 @@ TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
     EXPECT_EQ(xAnimations.CreateEffect(xAt, xIdentity, uMISSING, 0x1, 11953), KELTO_PFX_INVALID_EFFECT_ID);
 }
 
+TEST_P(PFXEffectTest, PerParticleLightsComeFromTheLightSourceEntriesAndGoWithTheirParticles)
+{
+    Kelto_Platform_RecordMainThread();
+    Kelto_CommandConsole::Initialise();
+    Kelto_Photon_System::Initialise();
+    Kelto_PFX_SourceTemplateStorage::Get().Find(uSOURCE, true)->m_uMaxParticles = 5;
+    for (s32 iLightEntry : {-1, 1})
+    {
+        SCOPED_TRACE(iLightEntry);
+        const u32 uHash = iLightEntry < 0 ? 0x51A7B1A9u : 0x51A7B1AAu;
+        Kelto_PFX_Effect_Template* pxTemplate =
+            AddEffect(uHash, iLightEntry < 0 ? "pfxtest_all_particle_lights" : "pfxtest_entry_particle_lights", 5.0f,
+                      Kelto_PFX_Effect::TEMPLATE_HAS_LIGHT | Kelto_PFX_Effect::TEMPLATE_LIGHT_PER_PARTICLE);
+        pxTemplate->m_uNumSources = 2;
+        pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[2]);
+        pxTemplate->m_pxSources[0].m_uTemplateHash = uSOURCE;
+        pxTemplate->m_pxSources[1].m_uTemplateHash = uSOURCE;
+        pxTemplate->m_iStoredValue = iLightEntry;
+        m_xFactory.m_apxMade.clear();
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uHash));
+        ASSERT_NE(pxEffect, nullptr);
+        ASSERT_EQ(m_xFactory.m_apxMade.size(), 2u);
+        m_xFactory.m_apxMade[0]->m_iParticles = 3;
+        m_xFactory.m_apxMade[1]->m_iParticles = 2;
+        ASSERT_TRUE(pxEffect->UpdatePhotons());
+        EXPECT_EQ(pxEffect->GetPhotons().size(), iLightEntry < 0 ? 5u : 2u) << "the light entries' particles only";
+        // Fewer particles: the lights beyond them go.
+        m_xFactory.m_apxMade[1]->m_iParticles = 1;
+        m_xFactory.m_apxMade[0]->m_iParticles = 0;
+        ASSERT_TRUE(pxEffect->UpdatePhotons());
+        EXPECT_EQ(pxEffect->GetPhotons().size(), 1u);
+        Kelto_PFX_System::ClearAll();
+    }
+    Kelto_Photon_System::Shutdown();
+}
+
 TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
 {
     Kelto_Platform_RecordMainThread();
@@ -453,8 +495,13 @@ TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
         EXPECT_FLOAT_EQ(pxPhoton->GetColour()[0], x.fRed) << pxEffect->GetNormalisedAge();
         EXPECT_FLOAT_EQ(pxPhoton->GetColour()[1], 0.5f);
         EXPECT_EQ(pxPhoton->GetPosition(), Kelto_Vector_3(10.0f, 0.0f, 0.0f));
-        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffScale(), 0.25f);
-        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffExponent(), 2.0f);
+        // The first value is the exponent, the second the inner fraction kept at full strength,
+        // the third and fourth the distance fade that flag bit 14 switches.
+        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffExponent(), 0.25f);
+        EXPECT_FLOAT_EQ(pxPhoton->GetFalloffScale(), 2.0f);
+        EXPECT_FALSE(pxPhoton->IsDistanceFadeEnabled());
+        EXPECT_FLOAT_EQ(pxPhoton->GetFadeStart(), 3.0f);
+        EXPECT_FLOAT_EQ(pxPhoton->GetFadeLength(), 4.0f);
         Step(pxEffect);
     }
     // At the end of its curve, with nothing above 0 after it, the light goes out for good.

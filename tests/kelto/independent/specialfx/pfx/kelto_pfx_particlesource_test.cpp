@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/light/kelto_photon_system.h"
@@ -319,25 +318,31 @@ TEST_F(PFXParticleSourceTest, EveryParticleDrivesOneLightAndAFailedLightIsReport
     ASSERT_EQ(pxSource->GetNumParticles(), 3u);
 
     // Without the photon system no light can be made.
-    Kelto_Collection_Vector<Kelto_Photon*> xPhotons;
+    std::vector<Kelto_Photon*> xPhotons;
     u32 uIndex = 0;
     pxSource->UpdatePhotons(xPhotons, uIndex);
     EXPECT_TRUE(m_xAsserts.Has("Failed to create photon for particle."));
-    EXPECT_EQ(xPhotons.GetSize(), 0u);
+    EXPECT_EQ(xPhotons.size(), 0u);
     EXPECT_EQ(uIndex, 0u);
 
     Kelto_Photon_System::Initialise();
     pxSource->UpdatePhotons(xPhotons, uIndex);
-    ASSERT_EQ(xPhotons.GetSize(), 3u);
+    ASSERT_EQ(xPhotons.size(), 3u);
     EXPECT_EQ(uIndex, 3u);
     // A second pass reuses the same lights.
     uIndex = 0;
     pxSource->UpdatePhotons(xPhotons, uIndex);
-    EXPECT_EQ(xPhotons.GetSize(), 3u);
+    EXPECT_EQ(xPhotons.size(), 3u);
     EXPECT_EQ(uIndex, 3u);
-    for (u32 u = 0; u < xPhotons.GetSize(); ++u)
+    for (u32 u = 0; u < xPhotons.size(); ++u)
+    {
         EXPECT_EQ(xPhotons[u]->GetPosition(), pxSource->GetParticles()[u].m_xPosition) << u;
-    for (u32 u = 0; u < xPhotons.GetSize(); ++u)
+        // As the effect's own light: the colour as the graph gives it, the intensity as the reach.
+        EXPECT_FLOAT_EQ(xPhotons[u]->GetColour()[0], 1.0f) << u;
+        EXPECT_FLOAT_EQ(xPhotons[u]->GetColour()[2], 0.25f) << u;
+        EXPECT_FLOAT_EQ(xPhotons[u]->GetRadius(), 2.0f) << u;
+    }
+    for (u32 u = 0; u < xPhotons.size(); ++u)
         Kelto_Photon_System::DestroyPhoton(xPhotons[u]);
     Kelto_Photon_System::Shutdown();
 }

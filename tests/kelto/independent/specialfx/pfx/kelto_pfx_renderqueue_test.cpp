@@ -33,7 +33,7 @@ public:
     void Move(const Kelto_Vector_3&, const Kelto_Matrix_3x3*, bool) override {}
     void SetAge(float) override {}
     void Pregenerate(float) override {}
-    void UpdatePhotons(Kelto_Collection_Vector<Kelto_Photon*>&, u32&) override {}
+    void UpdatePhotons(std::vector<Kelto_Photon*>&, u32&) override {}
     bool GetRandomParticlePosition(Kelto_Vector_3&, float) override { return false; }
     u32 GetRenderSortKey(u32) const override { return m_uKey; }
 
