@@ -1,7 +1,9 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_attachment.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -66,8 +68,12 @@ const Kelto_ContainerRegistrar_Container<Kelto_Container_WaypointBlocker>
 // The client instance kinds, first registration wins.
 const Kelto_ContainerRegistrar_ClientInstance g_xClientCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ClientContainerInstance_Collection::Create, false);
-// Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
-// instance creators of the other 17 engine kinds, registered here without override.
+const Kelto_ContainerRegistrar_ClientInstance g_xClientMesh(KeltoContainerClass_Mesh, &Kelto_ClientContainerInstance_Mesh::Create,
+                                                            false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientAttachment(KeltoContainerClass_Attachment,
+                                                                  &Kelto_ClientContainerInstance_Attachment::Create, false);
+// Waiting for the client-side containers: the client instance creators of the other 15 engine kinds,
+// registered here without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);
