@@ -50,16 +50,17 @@ const u32 GUID = 12250;
 // has the marker, half a unit up.
 const char* const SKIN_SMALL = "TestLevel64_skin_small";
 const char* const SKIN_BIG = "TestLevel64_skin_big";
+// Its box stands on the origin, so its body's centre is half a unit above it.
+const char* const SKIN_RAISED = "TestLevel64_skin_raised";
 // One second long; the second moves its root by one unit along z.
 const char* const ANIM_A = "TestLevel64_anim_a";
 const char* const ANIM_B = "TestLevel64_anim_b";
 
-inline void MakeSkin(const char* szName, f32 fHalf, bool bMarker)
+inline void MakeSkin(const char* szName, const Kelto_Bounding_Box& xBox, bool bMarker)
 {
     Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szName, 2);
     if (!pxSkin || pxSkin->GetCollisionObject())
         return;
-    const Kelto_Bounding_Box xBox(-fHalf, fHalf, -fHalf, fHalf, -fHalf, fHalf);
     // Each bone's section box, which line tests read.
     for (int i = 0; i < 2; ++i)
     {
@@ -210,8 +211,9 @@ protected:
     {
         ContainerFixture::SetUp();
         Kelto_Resource_System::SetCurrentResourceBank(uBANK);
-        MakeSkin(SKIN_SMALL, 0.25f, false);
-        MakeSkin(SKIN_BIG, 1.0f, true);
+        MakeSkin(SKIN_SMALL, Kelto_Bounding_Box(-0.25f, 0.25f, -0.25f, 0.25f, -0.25f, 0.25f), false);
+        MakeSkin(SKIN_BIG, Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), true);
+        MakeSkin(SKIN_RAISED, Kelto_Bounding_Box(-0.6f, 0.6f, 0.0f, 1.0f, -0.6f, 0.6f), false);
         MakeAnimation(ANIM_A, 0.0f);
         MakeAnimation(ANIM_B, 1.0f);
         m_xClock.StepFrames(1);
@@ -287,9 +289,11 @@ protected:
         m_pxRoot->Initialise(nullptr, xContext);
         m_xContext = xContext;
     }
-    // A state change that destroys and makes the children again, as the owner's rebuild does.
+    // A state change that destroys and makes the children again, as the owner's rebuild does:
+    // the blocks let go of the bodies first.
     void Rebuild(const Kelto_Container_InputState& xState)
     {
+        m_xBlocks.ReleaseAll();
         Kelto_ClientContainerInstance::SetStateTransition(true);
         m_pxRoot->UpdateState(xState);
         Kelto_ClientContainerInstance::SetStateTransition(false);
@@ -298,6 +302,7 @@ protected:
     }
     void DestroyRoot()
     {
+        m_xBlocks.ReleaseAll();
         if (m_pxInterface)
             m_pxInterface->SetInstance(nullptr);
         Kelto_Container_System::DestroyClientInstance(m_pxRoot);
