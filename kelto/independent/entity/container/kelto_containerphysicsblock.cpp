@@ -212,6 +212,20 @@ bool Kelto_ContainerPhysicsBlockRegister::ApplyBlockState(Kelto_ContainerPhysics
     return true;
 }
 
+s32 Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(s32 iHandle) const
+{
+    Kelto_ContainerInterface_ClientInstance* pxInterface =
+        m_uInterfaceHandle == uNO_HANDLE ? nullptr : Kelto_Container_System::FindInterface(m_uInterfaceHandle);
+    Kelto_ClientContainerInstance* pxMesh = pxInterface ? pxInterface->FindMeshByPhysicsHandle(iHandle) : nullptr;
+    return pxMesh ? (s32)pxMesh->GetUniqueID() : -1;
+}
+
+s32 Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(u32 uOwnerGuid, s32 iHandle)
+{
+    const Kelto_ContainerPhysicsBlockRegister* pxRegister = FindByOwnerGUID(uOwnerGuid);
+    return pxRegister ? pxRegister->FindUniqueIDByPhysicsHandle(iHandle) : -1;
+}
+
 bool Kelto_ContainerPhysicsBlockRegister::GetBlockState(const Kelto_ContainerPhysicsBlock& xBlock, Kelto_Vector_3& rxPosition,
                                                         Kelto_Quat& rxOrientation, f32& rfTime)
 {

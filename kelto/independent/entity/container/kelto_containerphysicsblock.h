@@ -116,6 +116,10 @@ public:
     bool RegisterPhysicsBlock(Kelto_Physics_Object* pxPhysics, u32 uBlockID, u32 uOwnID, bool bInheritFromParent, u8 ucFlag);
     void SetBlockNetworkState(u32 uUniqueID, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation, f32 fTime);
     void SetBlockNetworkStates(u32 uCount, const Kelto_ContainerPhysicsRecord* pxRecords, f32 fTime);
+    // The unique ID of the mesh of the owner's tree whose body has the handle; -1 when none.
+    s32 FindUniqueIDByPhysicsHandle(s32 iHandle) const;
+    // The same for the client container of the GUID.
+    static s32 FindUniqueIDByPhysicsHandle(u32 uOwnerGuid, s32 iHandle);
     // The newest state of the block: its server state, else its newest sample; false with neither.
     static bool GetBlockState(const Kelto_ContainerPhysicsBlock& xBlock, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation,
                               f32& rfTime);

@@ -53,6 +53,10 @@ TEST_F(PhysicsBlockTest, StateThatArrivesBeforeTheTreePlacesTheBodyWhenItRegiste
     EXPECT_FALSE(Mesh(0)->GetFlag(Kelto_ClientContainerInstance_Mesh::FLAG_PHYSICS_BLOCK)) << "used by the placement";
     EXPECT_EQ(m_xBlocks.GetNumDynamic(), 1);
     EXPECT_TRUE(OnMovementList(1));
+    // A body found by the physics is traced back to its part through the owner's GUID.
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID, pxBody->GetHandle()), 1);
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID, pxBody->GetHandle() + 1), -1);
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID + 1, pxBody->GetHandle()), -1);
 }
 
 TEST_F(PhysicsBlockTest, ASampleCloseToTheNewestIsTheSameStateSentAgain)
