@@ -212,6 +212,15 @@ bool Kelto_ContainerPhysicsBlockRegister::ApplyBlockState(Kelto_ContainerPhysics
     return true;
 }
 
+Kelto_ClientContainerInstance* Kelto_ContainerPhysicsBlockRegister::FindClientPart(u32 uOwnerGuid, u32 uUniqueID)
+{
+    const Kelto_ContainerPhysicsBlockRegister* pxRegister = FindByOwnerGUID(uOwnerGuid);
+    Kelto_ContainerInterface_ClientInstance* pxInterface =
+        pxRegister && pxRegister->m_uInterfaceHandle != uNO_HANDLE ? Kelto_Container_System::FindInterface(pxRegister->m_uInterfaceHandle)
+                                                                   : nullptr;
+    return pxInterface ? pxInterface->GetInstanceByUniqueID(uUniqueID) : nullptr;
+}
+
 s32 Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(s32 iHandle) const
 {
     Kelto_ContainerInterface_ClientInstance* pxInterface =

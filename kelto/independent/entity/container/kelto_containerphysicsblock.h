@@ -116,6 +116,9 @@ public:
     bool RegisterPhysicsBlock(Kelto_Physics_Object* pxPhysics, u32 uBlockID, u32 uOwnID, bool bInheritFromParent, u8 ucFlag);
     void SetBlockNetworkState(u32 uUniqueID, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation, f32 fTime);
     void SetBlockNetworkStates(u32 uCount, const Kelto_ContainerPhysicsRecord* pxRecords, f32 fTime);
+    // The part of that unique ID in the tree of the client container of the GUID; null without the
+    // container, its tree or the part.
+    static Kelto_ClientContainerInstance* FindClientPart(u32 uOwnerGuid, u32 uUniqueID);
     // The unique ID of the mesh of the owner's tree whose body has the handle; -1 when none.
     s32 FindUniqueIDByPhysicsHandle(s32 iHandle) const;
     // The same for the client container of the GUID.

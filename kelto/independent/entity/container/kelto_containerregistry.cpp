@@ -72,8 +72,8 @@ const Kelto_ContainerRegistrar_ClientInstance g_xClientMesh(KeltoContainerClass_
                                                             false);
 const Kelto_ContainerRegistrar_ClientInstance g_xClientAttachment(KeltoContainerClass_Attachment,
                                                                   &Kelto_ClientContainerInstance_Attachment::Create, false);
-// Waiting for the client-side containers: the client instance creators of the other 15 engine kinds,
-// registered here without override.
+// Waiting for the client-side containers: Kelto_ClientContainerInstance_SoundEvent::Create() and the client
+// instance creators of the other 14 engine kinds, registered here without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);

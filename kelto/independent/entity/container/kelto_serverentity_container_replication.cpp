@@ -11,7 +11,6 @@
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
-#include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
@@ -456,16 +455,12 @@ bool Kelto_ServerEntity_Container::GetPartLocalTransform(u32 uUniqueID, const Ke
                                                          Kelto_Matrix_3x3& rxLocalOrientation) const
 {
     const Kelto_ContainerPhysicsBlockRegister* pxBlocks = Kelto_ContainerPhysicsBlockRegister::FindByOwnerGUID(GetGuid());
-    Kelto_ContainerInterface_ClientInstance* pxInterface =
-        pxBlocks && pxBlocks->GetInterfaceHandle() != Kelto_ContainerPhysicsBlockRegister::uNO_HANDLE
-            ? Kelto_Container_System::FindInterface(pxBlocks->GetInterfaceHandle())
-            : nullptr;
-    if (!pxInterface)
+    if (!pxBlocks)
     {
         KELTO_ASSERTF(false, "Couldn't find client entity %u", GetGuid());
         return false;
     }
-    Kelto_ClientContainerInstance* pxPart = pxInterface->GetInstanceByUniqueID(uUniqueID);
+    Kelto_ClientContainerInstance* pxPart = Kelto_ContainerPhysicsBlockRegister::FindClientPart(GetGuid(), uUniqueID);
     Kelto_Animation* pxAnimation = pxPart ? pxPart->GetAnimation() : nullptr;
     if (!pxAnimation)
     {

@@ -57,6 +57,10 @@ TEST_F(PhysicsBlockTest, StateThatArrivesBeforeTheTreePlacesTheBodyWhenItRegiste
     EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID, pxBody->GetHandle()), 1);
     EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID, pxBody->GetHandle() + 1), -1);
     EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(GUID + 1, pxBody->GetHandle()), -1);
+    // The server side finds the part itself, whose box its waypoint blocking reads.
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindClientPart(GUID, 1), Mesh(0));
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindClientPart(GUID, 2), nullptr);
+    EXPECT_EQ(Kelto_ContainerPhysicsBlockRegister::FindClientPart(GUID + 1, 1), nullptr);
 }
 
 TEST_F(PhysicsBlockTest, ASampleCloseToTheNewestIsTheSameStateSentAgain)

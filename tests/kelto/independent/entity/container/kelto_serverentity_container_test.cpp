@@ -683,6 +683,9 @@ TEST_F(ServerContainerTest, PartQueriesAnswerFromTheBodyOrWithTheirDefaults)
     Kelto_Vector_3 xLocal;
     Kelto_Matrix_3x3 xLocalOrientation;
     EXPECT_FALSE(pxEntity->GetPartLocalTransform(uMeshID, V(0, 0, 0), Kelto_Maths::IdentityMatrix3x3, xLocal, xLocalOrientation));
+    EXPECT_TRUE(xReports.Has("Couldn't find animation for entity")) << xReports.Text();
+    Container* pxAlone = MakeContainer(GUID + 1);
+    EXPECT_FALSE(pxAlone->GetPartLocalTransform(uMeshID, V(0, 0, 0), Kelto_Maths::IdentityMatrix3x3, xLocal, xLocalOrientation));
     EXPECT_TRUE(xReports.Has("Couldn't find client entity")) << xReports.Text();
     xBlocks.ReleaseAll();
 }
