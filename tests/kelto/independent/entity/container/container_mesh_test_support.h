@@ -164,13 +164,14 @@ inline void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 }
 
 // A collection of one input without states or events: every child exists while the input is on.
-inline void AddCollection(u32 uHash, const std::vector<u32>& auChildren)
+// It listens for the ends of the animations of the meshes named last.
+inline void AddCollection(u32 uHash, const std::vector<u32>& auChildren, const std::vector<u32>& auListenedMeshes = {})
 {
     std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << (u32)0;
         WriteList(s, auChildren);
         s << (u32)1 << (u32)0;
-        WriteList(s, {});
+        WriteList(s, auListenedMeshes);
         s << (s32)1 << (u32)0 << (u32)1;
         WriteBase(s, uHash);
     });

@@ -113,6 +113,25 @@ TEST_F(MeshInstanceTest, AMeshWaitingForItsAnimationTurnsDynamicWhenItEnds)
     EXPECT_FALSE(pxMesh->GetFlag(Kelto_ClientContainerInstance_Mesh::FLAG_DYNAMIC_AFTER_ANIM));
 }
 
+TEST_F(MeshInstanceTest, TheEndOfTheAnimationIsToldToACollectionThatListensForIt)
+{
+    for (bool bListens : {false, true})
+    {
+        AddMesh(MESH_A, {SKIN_BIG, ANIM_A, 0});
+        AddCollection(ROOT, {MESH_A}, bListens ? std::vector<u32>{MESH_A} : std::vector<u32>{});
+        ASSERT_NE(Build(), nullptr);
+        EXPECT_EQ(m_pxRoot->GetFlag(Kelto_ClientContainerInstance_Collection::FLAG_LISTENS_FOR_MESH_ANIMS), bListens);
+        EXPECT_TRUE(Mesh(0)->IsRegisteredOnTick()) << "ticks while it plays";
+        EXPECT_EQ(Kelto_Container_System::GetNumTimers(), bListens ? 1u : 0u);
+        Kelto_TestAssertCapture xReports;
+        Run(1.1f);
+        EXPECT_EQ(Kelto_Container_System::GetNumTimers(), 0u);
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+        DestroyRoot();
+        Kelto_Container_System::GetSet().Clear();
+    }
+}
+
 TEST_F(MeshInstanceTest, ARebuildCarriesThePlayPositionToTheNextMeshOfTheKey)
 {
     const u32 uKey = 0x51A7B18Du;
