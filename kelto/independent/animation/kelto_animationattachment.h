@@ -307,7 +307,7 @@ private:
 
 // What the container-instance attachment asks of the client container "Attachment" part instance it
 // serves and of the child container instance that part holds; the container owns both.
-// Waiting for the client-side containers: Kelto_ClientContainerInstance_Attachment answers these.
+// The client container attachment instance answers these for the part it attaches.
 class Kelto_AnimationAttachment_ContainerPart
 {
 public:

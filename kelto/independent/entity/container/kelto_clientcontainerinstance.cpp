@@ -366,3 +366,17 @@ bool Kelto_ClientContainerInstance::IsStateTransition()
 {
     return s_bStateTransition;
 }
+
+Kelto_ClientContainerInstance* Kelto_ClientContainerInstance::GetAttachmentParent() const
+{
+    if (!m_pxParent)
+        return nullptr;
+    const u32 uLowByte = GetUniqueID() & 0xFFu;
+    Kelto_ClientContainerInstance* pxChild = uLowByte != 0 ? m_pxParent->GetChild(uLowByte - 1) : nullptr;
+    if (pxChild && pxChild != this && pxChild->GetClassification() == KeltoContainerClass_Attachment)
+    {
+        KELTO_ASSERT(pxChild->GetUniqueID() == GetUniqueID(), "Wrong attachment child container.");
+        return pxChild;
+    }
+    return m_pxParent;
+}

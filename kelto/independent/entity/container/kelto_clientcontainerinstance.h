@@ -16,6 +16,7 @@
 class Kelto_Animation;
 class Kelto_Bounding_Box;
 class Kelto_ClientEntity_Container;
+class Kelto_ClientContainerInstance_Attachment;
 class Kelto_Container;
 class Kelto_ContainerInterface_ClientInstance;
 class Kelto_ContainerColourModulation;
@@ -142,6 +143,8 @@ struct Kelto_ContainerInitialiseContext
 {
     u32 m_auCounters[5] = {0, 0, 0, 0, 0};
     Kelto_ClientEntity_Container* m_pxEntity = nullptr;
+    // The owning entity's physics blocks, which the dynamic meshes register with.
+    class Kelto_ContainerPhysicsBlockRegister* m_pxBlocks = nullptr;
     u32 m_uOwnerGuid = 999;
     class Kelto_ClientContainerInstance* m_pxParent = nullptr;
 };
@@ -292,6 +295,20 @@ public:
     // What the physics-disable and linear-impulse events do to a part.
     virtual void SetPhysicsDisabled(bool) {}
     virtual void ApplyLinearImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, f32, u32, u32) {}
+    // A mesh whose skin has the attachment's marker binds the attachment to it; a collection
+    // asks its children.
+    virtual bool AttachToMarker(Kelto_ClientContainerInstance_Attachment*) { return false; }
+    // The first mesh below whose skin has the marker; null when none.
+    virtual Kelto_ClientContainerInstance* FindMarkerMesh(u32) { return nullptr; }
+    // True to skip the first and second shadow kinds.
+    virtual void RenderShadow(bool, bool) {}
+    virtual void StartTicking() {}
+    virtual void SetFloatParam(f32) {}
+    // Wakes the dynamic bodies below that are not disabled; how many woke.
+    virtual s32 WakeDynamicPhysics() { return 0; }
+    // The attachment in the parent's slot of this instance when it holds this one (its attached
+    // instance shares the attachment's unique ID), else the parent; null without a parent.
+    Kelto_ClientContainerInstance* GetAttachmentParent() const;
     // Called every frame while the instance is registered for external movement.
     virtual void OnExternalMovement() {}
     // Called every frame while the instance is registered for ticks.

@@ -6,11 +6,15 @@
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_attachment.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 namespace
@@ -461,9 +465,80 @@ void Kelto_ClientContainerInstance_Collection::OnChildMoved()
 
 bool Kelto_ClientContainerInstance_Collection::RefreshPhysicsTransform()
 {
-    // Waiting for the mesh instances: Kelto_ClientContainerInstance_Mesh::GetPhysicsTransform() of the mesh at
-    // entry 7 (body position, origin and orientation of its physics object, else of its animation).
+    const u8 ucIndex = m_aucChildIndex[INDEX_TRANSFORM_SOURCE];
+    Kelto_ClientContainerInstance* pxChild = ucIndex == ucNO_INDEX ? nullptr : GetChild(ucIndex);
+    Kelto_ClientContainerInstance_Mesh* pxMesh =
+        Kelto_ClientContainerInstance_Mesh::Cast(pxChild ? pxChild->GetLeafInstance() : nullptr);
+    return pxMesh && pxMesh->GetPhysicsState(m_xPhysics.m_xBodyPosition, m_xPhysics.m_xPosition, m_xPhysics.m_xOrientation);
+}
+
+bool Kelto_ClientContainerInstance_Collection::AttachToMarker(Kelto_ClientContainerInstance_Attachment* pxAttachment)
+{
+    if (AreInputsOff())
+        return false;
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild && pxChild->AttachToMarker(pxAttachment))
+            return true;
     return false;
+}
+
+Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Collection::FindMarkerMesh(u32 uMarkerHash)
+{
+    if (AreInputsOff())
+        return nullptr;
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (Kelto_ClientContainerInstance* pxFound = pxChild ? pxChild->FindMarkerMesh(uMarkerHash) : nullptr)
+            return pxFound;
+    return nullptr;
+}
+
+s32 Kelto_ClientContainerInstance_Collection::WakeDynamicPhysics()
+{
+    s32 iWoken = 0;
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild)
+            iWoken += pxChild->WakeDynamicPhysics();
+    return iWoken;
+}
+
+void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainerInstance& rxMesh)
+{
+    if (AreInputsOff() || IsOff())
+        return;
+    Kelto_ClientContainerInstance* pxShared = GetTransformChild();
+    if (pxShared)
+        pxShared = pxShared->GetLeafInstance();
+    KELTO_ASSERT(!pxShared || pxShared->GetClassification() == KeltoContainerClass_Mesh, "Expected a container mesh instance!");
+    if (pxShared == &rxMesh && RefreshPhysicsTransform())
+        SetFlag(FLAG_PHYSICS_STORED);
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+    {
+        Kelto_ClientContainerInstance_Attachment* pxAttachment = Kelto_ClientContainerInstance_Attachment::Cast(pxChild);
+        if (!pxAttachment || pxAttachment->GetAttachedInstance() == &rxMesh)
+            continue;
+        Kelto_ClientContainerInstance* pxMarkerMesh = pxAttachment->GetMarkerMesh(pxShared);
+        KELTO_ASSERT(!pxMarkerMesh || pxMarkerMesh->GetClassification() == KeltoContainerClass_Mesh,
+                     "Expected a container mesh instance!");
+        if (pxMarkerMesh == &rxMesh)
+            pxAttachment->SetTransform(GetPosition(), GetOrientation(), false);
+    }
+    OnChildMoved();
+}
+
+bool Kelto_ClientContainerInstance_Collection::OnMeshAnimFinishedOnServer(const Kelto_ClientContainerInstance& xMesh)
+{
+    if (!Kelto_Network::IsServer())
+        return false;
+    Kelto_ServerEntity_Container* pxServer = Kelto_ServerEntity_Container::FindByGUID(GetOwnerGUID(), true);
+    Kelto_ServerContainerInstance* pxRoot = pxServer ? pxServer->GetServerInstance() : nullptr;
+    Kelto_ServerContainerInstance_Collection* pxCollection =
+        pxRoot ? Kelto_ServerContainerInstance::FindCollection(pxRoot, GetUniqueID()) : nullptr;
+    Kelto_ServerContainerInstance* pxServerMesh =
+        pxRoot ? Kelto_ServerContainerInstance::FindInstanceByUniqueID(pxRoot, xMesh.GetUniqueID()) : nullptr;
+    if (!pxCollection || !pxServerMesh)
+        return false;
+    pxCollection->NotifyMeshAnimFinished(*pxServerMesh);
+    return true;
 }
 
 void Kelto_ClientContainerInstance_Collection::Render(u32 uFlags, const Kelto_ContainerTraversalMask& xFilter)
@@ -695,8 +770,17 @@ Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Collection::GetShar
 bool Kelto_ClientContainerInstance_Collection::GetPhysicsAttachTransform(bool bUseBodyPosition, Kelto_Vector_3& rxPosition,
                                                                          Kelto_Quat& rxOrientation)
 {
-    // Waiting for the mesh instances: Kelto_ClientContainerInstance_Mesh::GetPhysicsAttachTransform() answers first
-    // when entry 7 names a mesh child.
+    const u8 ucIndex = m_aucChildIndex[INDEX_TRANSFORM_SOURCE];
+    Kelto_ClientContainerInstance* pxChild = ucIndex == ucNO_INDEX ? nullptr : GetChild(ucIndex);
+    if (Kelto_ClientContainerInstance_Mesh* pxMesh =
+            Kelto_ClientContainerInstance_Mesh::Cast(pxChild ? pxChild->GetLeafInstance() : nullptr))
+    {
+        Kelto_Matrix_3x3 xOrientation;
+        if (!pxMesh->GetAttachTransform(bUseBodyPosition, rxPosition, xOrientation))
+            return false;
+        rxOrientation.FromMatrix(xOrientation);
+        return true;
+    }
     if (!GetFlag(FLAG_PHYSICS_STORED))
         return false;
     SetFlag(FLAG_PHYSICS_READ);

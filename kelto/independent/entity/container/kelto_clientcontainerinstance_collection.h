@@ -99,6 +99,14 @@ public:
     bool HasBounds() const override { return true; }
     void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition) override;
     void OnChildMoved() override;
+    // Marker and body questions go to the children in order.
+    bool AttachToMarker(Kelto_ClientContainerInstance_Attachment* pxAttachment) override;
+    Kelto_ClientContainerInstance* FindMarkerMesh(u32 uMarkerHash) override;
+    s32 WakeDynamicPhysics() override;
+    // A child mesh's body moved it: the stored physics transform and the attachments it carries follow.
+    void OnMeshMoved(Kelto_ClientContainerInstance& rxMesh);
+    // On the server, the server twin of this collection hears of the ended animation; false otherwise.
+    bool OnMeshAnimFinishedOnServer(const Kelto_ClientContainerInstance& xMesh);
     void SetPhysicsState(const Kelto_ClientContainer_PhysicsState& xState);
     // Feature word 1 with events, class word 1 << 3, and every child's mask.
     void UpdateTraversalMask();

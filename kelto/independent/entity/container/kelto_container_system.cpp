@@ -454,6 +454,16 @@ u32 Kelto_Container_System::GetMaxPhysicsBlocks()
     return State().uMaxPhysicsBlocks;
 }
 
+f32 Kelto_Container_System::GetLinearImpulseDrawDuration()
+{
+    return State().fRenderLinearImpulseDuration;
+}
+
+void Kelto_Container_System::SetLinearImpulseDrawDuration(f32 fSeconds)
+{
+    State().fRenderLinearImpulseDuration = fSeconds;
+}
+
 bool Kelto_Container_System::GetRenderStates()
 {
     return State().bRenderStates;

@@ -140,6 +140,9 @@ public:
     // "Containers.Render.RenderStates" and "Containers.Render.RenderOffInstances".
     static bool GetRenderStates();
     static bool GetRenderOffInstances();
+    // "Containers.Render.RenderLinearImpulseDuration", in seconds.
+    static f32 GetLinearImpulseDrawDuration();
+    static void SetLinearImpulseDrawDuration(f32 fSeconds);
     static void SetRenderStates(bool bOn);
     static void SetRenderOffInstances(bool bOn);
     // "Containers.Render.ClientEntityGuid": the client container entity whose tree the debug display shows.

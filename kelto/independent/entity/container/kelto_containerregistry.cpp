@@ -1,15 +1,17 @@
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
-#include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_attachment.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_blueprint.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_lights.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_physics.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_soundevent.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -96,8 +98,13 @@ const Kelto_ContainerRegistrar_ClientInstance g_xClientPhysics(KeltoContainerCla
                                                                &Kelto_ClientContainerInstance_Physics::Create, false);
 const Kelto_ContainerRegistrar_ClientInstance g_xClientBlueprint(KeltoContainerClass_Blueprint,
                                                                  &Kelto_ClientContainerInstance_Blueprint::Create, false);
-// Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh::Create() and the client
-// instance creators of the other 6 engine kinds, registered here without override.
+const Kelto_ContainerRegistrar_ClientInstance g_xClientMesh(KeltoContainerClass_Mesh, &Kelto_ClientContainerInstance_Mesh::Create,
+                                                            false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientAttachment(KeltoContainerClass_Attachment,
+                                                                  &Kelto_ClientContainerInstance_Attachment::Create, false);
+// Waiting for the client-side containers: the client instance creators of the five force, constraint
+// and waypoint-blocker kinds (Kelto_ClientContainerInstance_Force::Create() and the others), registered here
+// without override.
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);

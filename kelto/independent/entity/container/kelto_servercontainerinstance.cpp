@@ -11,6 +11,7 @@
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
@@ -1243,7 +1244,13 @@ bool Kelto_ServerContainerInstance_Mesh::GetPosition(Kelto_Vector_3& rxPosition)
 bool Kelto_ServerContainerInstance_Mesh::GetBoundingBox(Kelto_Bounding_Box& rxBox)
 {
     Kelto_ServerContainerInstance_ClientTwins* pxTwins = Kelto_ServerContainerInstance_ClientTwins::Get();
-    if (pxTwins)
+    if (Kelto_ClientContainerInstance* pxTwin = Kelto_ContainerPhysicsBlockRegister::FindClientPart(GetOwnerGUID(), GetUniqueID()))
+    {
+        Kelto_Bounding_Box xBox;
+        if (pxTwin->GetBoundingBox(xBox))
+            m_xCachedBoundingBox = xBox;
+    }
+    else if (pxTwins)
     {
         Kelto_Bounding_Box xBox;
         if (pxTwins->GetMeshBoundingBox(GetOwnerGUID(), GetUniqueID(), xBox))

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
@@ -600,6 +601,23 @@ void Kelto_ServerEntity_Container::SetInitialVelocities(const Kelto_Vector_3& xL
     m_pxInitialVelocities->m_xAngular = xAngular;
 }
 
+bool Kelto_ServerEntity_Container::GetClientPhysicsEntries(
+    std::vector<Kelto_ServerEntity_Container_ClientSide::PhysicsEntry>& raxEntries) const
+{
+    if (const Kelto_ContainerPhysicsBlockRegister* pxBlocks = Kelto_ContainerPhysicsBlockRegister::FindByOwnerGUID(GetGuid()))
+    {
+        pxBlocks->ForEach([&](const Kelto_ContainerPhysicsBlock& xBlock) {
+            Kelto_ServerEntity_Container_ClientSide::PhysicsEntry xEntry;
+            xEntry.m_uUniqueID = xBlock.GetUniqueID();
+            xEntry.m_pxPhysics = xBlock.GetPhysics();
+            raxEntries.push_back(xEntry);
+        });
+        return true;
+    }
+    Kelto_ServerEntity_Container_ClientSide* pxClientSide = Kelto_ServerEntity_Container_ClientSide::Get();
+    return pxClientSide && pxClientSide->GetPhysicsEntries(GetGuid(), raxEntries);
+}
+
 void Kelto_ServerEntity_Container::ScanPhysics(bool bForce)
 {
     const u32 uFrame = Kelto_Timers::GetFrameNumber();
@@ -608,9 +626,8 @@ void Kelto_ServerEntity_Container::ScanPhysics(bool bForce)
     m_uLastPhysicsScanFrame = uFrame;
     m_uFlags &= ~CONTAINER_FLAG_PHYSICS_MOVING;
     m_uNumDynamicPhysicsObjects = 0;
-    Kelto_ServerEntity_Container_ClientSide* pxClientSide = Kelto_ServerEntity_Container_ClientSide::Get();
     std::vector<Kelto_ServerEntity_Container_ClientSide::PhysicsEntry> axEntries;
-    if (!pxClientSide || !pxClientSide->GetPhysicsEntries(GetGuid(), axEntries))
+    if (!GetClientPhysicsEntries(axEntries))
         return;
     for (const Kelto_ServerEntity_Container_ClientSide::PhysicsEntry& xEntry : axEntries)
     {

@@ -284,6 +284,23 @@ public:
     Kelto_Vector_3 GetPartPosition(u32 uUniqueID) const;
     Kelto_Quat GetPartOrientation(u32 uUniqueID) const;
     s32 GetPartPhysicsHandleByID(u32 uUniqueID) const;
+    Kelto_Vector_3 GetPartCentre(u32 uUniqueID) const;
+    Kelto_Matrix_3x3 GetPartPhysicsOrientation(u32 uUniqueID) const;
+    Kelto_Vector_3 GetPartPhysicsLinearVelocity(u32 uUniqueID) const;
+    Kelto_Vector_3 GetPartLinearVelocity(u32 uUniqueID) const;
+    Kelto_Vector_3 GetPartAngularVelocity(u32 uUniqueID) const;
+    // True without a body.
+    bool IsPartFixed(u32 uUniqueID) const;
+    // Without a body 1, or 0 for the inverse.
+    f32 GetPartMass(u32 uUniqueID, bool bInverse) const;
+    // An empty box without a body.
+    Kelto_Bounding_Box GetPartBounds(u32 uUniqueID) const;
+    // The world transform in the space of the part's client animation; false (reported) without
+    // the client entity or the animation.
+    bool GetPartLocalTransform(u32 uUniqueID, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                               Kelto_Vector_3& rxLocalPosition, Kelto_Matrix_3x3& rxLocalOrientation) const;
+    // Every body of the client entity keeps clear of the body with that handle.
+    void SetPartsNoCollisionHandle(s32 iHandle);
     // A blueprint part among the root collection's children of that blueprint type (0: the first).
     const Kelto_Container_Blueprint* GetBlueprintPart(u32 uBlueprintTypeHash) const;
     const Kelto_ContainerStateMachine* GetRootStateMachine() const;
@@ -310,6 +327,9 @@ public:
     Kelto_ServerContainerInstance_Collection* GetOrCreateServerInstance(bool bApplyInputs);
     void ReleaseServerInstance();
     void ScanPhysics(bool bForce);
+    // The bodies of the client entity of this GUID, from its physics blocks in increasing
+    // unique-ID order (else from the client side's answer); false without either.
+    bool GetClientPhysicsEntries(std::vector<Kelto_ServerEntity_Container_ClientSide::PhysicsEntry>& raxEntries) const;
     void SetDestructionTime(f32 fSeconds);
 
     // Link blocking.

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
@@ -18,6 +21,14 @@
 
 namespace
 {
+// As the physics scan counts bodies: the rigid body's static bit, else the static kind.
+bool IsBodyFixed(Kelto_Physics_Object& rxPhysics)
+{
+    if (const Kelto_Physics_RigidBodyInstance* pxBody = rxPhysics.GetRigidBodyInstance())
+        return pxBody->HasFlag(KELTO_RB_STATIC);
+    return rxPhysics.GetType() == KELTO_PHYSICS_OBJECT_STATIC;
+}
+
 // Kelto_Entity_PeriodicClientUpdateList's state of an entry that refreshes only now and then.
 const s32 iPERIODIC_SLOW_REFRESH = Kelto_Entity_PeriodicClientUpdateList::STATE_PERIODIC;
 
@@ -324,9 +335,8 @@ Kelto_Physics_Object* Kelto_ServerEntity_Container::GetPartPhysicsObject(u32 uUn
 {
     if (uUniqueID == uKELTO_CONTAINER_UNIQUE_ID_INVALID)
         return nullptr;
-    Kelto_ServerEntity_Container_ClientSide* pxClientSide = Kelto_ServerEntity_Container_ClientSide::Get();
     std::vector<Kelto_ServerEntity_Container_ClientSide::PhysicsEntry> axEntries;
-    if (!pxClientSide || !pxClientSide->GetPhysicsEntries(GetGuid(), axEntries))
+    if (!GetClientPhysicsEntries(axEntries))
         return nullptr;
     for (const Kelto_ServerEntity_Container_ClientSide::PhysicsEntry& xEntry : axEntries)
         if (xEntry.m_uUniqueID == uUniqueID)
@@ -369,6 +379,111 @@ s32 Kelto_ServerEntity_Container::GetPartPhysicsHandleByID(u32 uUniqueID) const
 {
     Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
     return pxPhysics ? pxPhysics->GetHandle() : -1;
+}
+
+Kelto_Vector_3 Kelto_ServerEntity_Container::GetPartCentre(u32 uUniqueID) const
+{
+    if (Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID))
+    {
+        const Kelto_AVector3& xBody = pxPhysics->GetBodyPosition();
+        return Kelto_Vector_3(xBody.x, xBody.y, xBody.z);
+    }
+    if (const Kelto_Container_StoredPhysicsParam* pxParam = GetStoredPhysicsParam(uUniqueID))
+        return pxParam->m_xPosition;
+    return m_xBasePosition;
+}
+
+Kelto_Matrix_3x3 Kelto_ServerEntity_Container::GetPartPhysicsOrientation(u32 uUniqueID) const
+{
+    Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
+    return pxPhysics ? pxPhysics->GetOrientation() : Kelto_Maths::IdentityMatrix3x3;
+}
+
+Kelto_Vector_3 Kelto_ServerEntity_Container::GetPartPhysicsLinearVelocity(u32 uUniqueID) const
+{
+    Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
+    return pxPhysics ? pxPhysics->GetLinearVelocity() : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+Kelto_Vector_3 Kelto_ServerEntity_Container::GetPartLinearVelocity(u32 uUniqueID) const
+{
+    if (Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID))
+        return pxPhysics->GetLinearVelocity();
+    if (const Kelto_Container_StoredPhysicsParam* pxParam = GetStoredPhysicsParam(uUniqueID))
+        return pxParam->m_xLinearVelocity;
+    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+Kelto_Vector_3 Kelto_ServerEntity_Container::GetPartAngularVelocity(u32 uUniqueID) const
+{
+    if (Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID))
+    {
+        Kelto_Vector_3 xLinear, xAngular;
+        pxPhysics->GetVelocities(xLinear, xAngular);
+        return xAngular;
+    }
+    if (const Kelto_Container_StoredPhysicsParam* pxParam = GetStoredPhysicsParam(uUniqueID))
+        return pxParam->m_xAngularVelocity;
+    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+bool Kelto_ServerEntity_Container::IsPartFixed(u32 uUniqueID) const
+{
+    Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
+    return !pxPhysics || IsBodyFixed(*pxPhysics);
+}
+
+f32 Kelto_ServerEntity_Container::GetPartMass(u32 uUniqueID, bool bInverse) const
+{
+    Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
+    if (!pxPhysics)
+        return bInverse ? 0.0f : 1.0f;
+    const f32 fInverse = pxPhysics->GetInverseMass(true);
+    if (bInverse)
+        return fInverse;
+    return fInverse > 0.0f ? 1.0f / fInverse : 0.0f;
+}
+
+Kelto_Bounding_Box Kelto_ServerEntity_Container::GetPartBounds(u32 uUniqueID) const
+{
+    Kelto_Physics_Object* pxPhysics = GetPartPhysicsObject(uUniqueID);
+    return pxPhysics ? pxPhysics->GetBoundingBox() : Kelto_Bounding_Box();
+}
+
+bool Kelto_ServerEntity_Container::GetPartLocalTransform(u32 uUniqueID, const Kelto_Vector_3& xPosition,
+                                                         const Kelto_Matrix_3x3& xOrientation, Kelto_Vector_3& rxLocalPosition,
+                                                         Kelto_Matrix_3x3& rxLocalOrientation) const
+{
+    const Kelto_ContainerPhysicsBlockRegister* pxBlocks = Kelto_ContainerPhysicsBlockRegister::FindByOwnerGUID(GetGuid());
+    if (!pxBlocks)
+    {
+        KELTO_ASSERTF(false, "Couldn't find client entity %u", GetGuid());
+        return false;
+    }
+    Kelto_ClientContainerInstance* pxPart = Kelto_ContainerPhysicsBlockRegister::FindClientPart(GetGuid(), uUniqueID);
+    Kelto_Animation* pxAnimation = pxPart ? pxPart->GetAnimation() : nullptr;
+    if (!pxAnimation)
+    {
+        KELTO_ASSERTF(false, "Couldn't find animation for entity %u (unique ID %u)", GetGuid(), uUniqueID);
+        return false;
+    }
+    // The vector-matrix product applies the animation's turn; the matrix-vector product undoes it.
+    const Kelto_Matrix_3x3& xAnimation = pxAnimation->GetOrientation();
+    rxLocalPosition = xAnimation * (xPosition - pxAnimation->GetPosition());
+    Kelto_Matrix_3x3 xInverse = xAnimation;
+    xInverse.Transpose();
+    rxLocalOrientation = xInverse * xOrientation;
+    return true;
+}
+
+void Kelto_ServerEntity_Container::SetPartsNoCollisionHandle(s32 iHandle)
+{
+    std::vector<Kelto_ServerEntity_Container_ClientSide::PhysicsEntry> axEntries;
+    if (!GetClientPhysicsEntries(axEntries))
+        return;
+    for (const Kelto_ServerEntity_Container_ClientSide::PhysicsEntry& xEntry : axEntries)
+        if (xEntry.m_pxPhysics)
+            xEntry.m_pxPhysics->SetNoCollisionHandle(iHandle);
 }
 
 const Kelto_Container_Blueprint* Kelto_ServerEntity_Container::GetBlueprintPart(u32 uBlueprintTypeHash) const

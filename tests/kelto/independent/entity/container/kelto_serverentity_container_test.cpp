@@ -14,6 +14,7 @@
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -630,6 +631,63 @@ TEST_F(ServerContainerTest, UpdateFollowsThePhysicsAndTheTimer)
     pxEntity->Update();
     EXPECT_FALSE(pxEntity->IsInUpdatableList());
 
+}
+
+TEST_F(ServerContainerTest, ThePhysicsScanReadsTheClientEntitysBlocksInKeyOrder)
+{
+    Container* pxEntity = MakeContainer(GUID);
+    const u32 uMeshID = pxEntity->GetServerInstance()->GetChildInstance(0)->GetUniqueID();
+    Kelto_ContainerPhysicsBlockRegister xBlocks;
+    xBlocks.SetOwnerGUID(GUID);
+    Kelto_Physics_Object* pxAwake = Body(V(0, 0, 0));
+    // A block that waits for its body counts nothing; the twin's answer is not asked.
+    xBlocks.FindOrAdd(uMeshID + 1, nullptr);
+    xBlocks.SetBlockPhysics(xBlocks.FindOrAdd(uMeshID, nullptr), pxAwake, uMeshID);
+    m_xClientSide.m_xPhysics[GUID] = {{uMeshID, Body(V(1, 0, 0))}, {uMeshID, Body(V(2, 0, 0))}};
+    pxEntity->Update();
+    EXPECT_EQ(pxEntity->GetNumDynamicPhysicsObjects(), 1u);
+    EXPECT_EQ(pxEntity->m_uNumPhysicsParam, 1u);
+    EXPECT_EQ(pxEntity->GetPartPhysicsObject(uMeshID), pxAwake);
+    xBlocks.ReleaseAll();
+}
+
+TEST_F(ServerContainerTest, PartQueriesAnswerFromTheBodyOrWithTheirDefaults)
+{
+    Container* pxEntity = MakeContainer(GUID);
+    const u32 uMeshID = pxEntity->GetServerInstance()->GetChildInstance(0)->GetUniqueID();
+    Kelto_ContainerPhysicsBlockRegister xBlocks;
+    xBlocks.SetOwnerGUID(GUID);
+    Kelto_Physics_Object* pxBody = Body(V(1, 2, 3));
+    pxBody->SetInverseMass(0.25f);
+    pxBody->SetVelocities(V(0, 0, 4), V(0, 1, 0));
+    xBlocks.SetBlockPhysics(xBlocks.FindOrAdd(uMeshID, nullptr), pxBody, uMeshID);
+    const Kelto_AVector3& xCentre = pxBody->GetBodyPosition();
+    EXPECT_NEAR((pxEntity->GetPartCentre(uMeshID) - V(xCentre.x, xCentre.y, xCentre.z)).Magnitude(), 0.0f, 1e-5f);
+    EXPECT_NEAR(pxEntity->GetPartAngularVelocity(uMeshID).y, 1.0f, 1e-4f);
+    EXPECT_FALSE(pxEntity->IsPartFixed(uMeshID));
+    EXPECT_FLOAT_EQ(pxEntity->GetPartMass(uMeshID, false), 4.0f);
+    EXPECT_FLOAT_EQ(pxEntity->GetPartMass(uMeshID, true), 0.25f);
+    EXPECT_LT(pxEntity->GetPartBounds(uMeshID).MinX, pxEntity->GetPartBounds(uMeshID).MaxX);
+    pxEntity->SetPartsNoCollisionHandle(77);
+    EXPECT_EQ(pxBody->GetNoCollisionHandle(), 77);
+    // A part without a body: the defaults; a local transform needs the client part's animation.
+    const u32 uNone = uMeshID + 1;
+    EXPECT_NEAR((pxEntity->GetPartCentre(uNone) - pxEntity->GetBasePosition()).Magnitude(), 0.0f, 1e-6f);
+    EXPECT_TRUE(pxEntity->GetPartPhysicsOrientation(uNone).ApproxEquals(Kelto_Maths::IdentityMatrix3x3, 1e-6f));
+    EXPECT_EQ(pxEntity->GetPartPhysicsLinearVelocity(uNone).MagnitudeSquared(), 0.0f);
+    EXPECT_TRUE(pxEntity->IsPartFixed(uNone));
+    EXPECT_FLOAT_EQ(pxEntity->GetPartMass(uNone, false), 1.0f);
+    EXPECT_FLOAT_EQ(pxEntity->GetPartMass(uNone, true), 0.0f);
+    EXPECT_GT(pxEntity->GetPartBounds(uNone).MinX, pxEntity->GetPartBounds(uNone).MaxX) << "empty";
+    Kelto_TestAssertCapture xReports;
+    Kelto_Vector_3 xLocal;
+    Kelto_Matrix_3x3 xLocalOrientation;
+    EXPECT_FALSE(pxEntity->GetPartLocalTransform(uMeshID, V(0, 0, 0), Kelto_Maths::IdentityMatrix3x3, xLocal, xLocalOrientation));
+    EXPECT_TRUE(xReports.Has("Couldn't find animation for entity")) << xReports.Text();
+    Container* pxAlone = MakeContainer(GUID + 1);
+    EXPECT_FALSE(pxAlone->GetPartLocalTransform(uMeshID, V(0, 0, 0), Kelto_Maths::IdentityMatrix3x3, xLocal, xLocalOrientation));
+    EXPECT_TRUE(xReports.Has("Couldn't find client entity")) << xReports.Text();
+    xBlocks.ReleaseAll();
 }
 
 TEST_F(ServerContainerTest, DestructionTimeFiresItsEventThenDestroys)

@@ -2,9 +2,11 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/animation/kelto_containerinstance_operation.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -223,12 +225,55 @@ bool Talmor_Container_Mesh::WriteToChunkStream(Kelto_Chunk_Stream& xStream) cons
     return true;
 }
 
+Kelto_ClientContainerInstance* Talmor_ClientContainerInstance_Mesh::Create(const Kelto_Container* pxDefinition,
+                                                                           Kelto_ContainerInterface_ClientInstance* pxInterface,
+                                                                           Kelto_ClientContainerInstance* pxParent)
+{
+    return new Talmor_ClientContainerInstance_Mesh(pxDefinition, pxInterface, pxParent);
+}
+
+bool Talmor_ClientContainerInstance_Mesh::LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult)
+{
+    return TestLine(xQuery, rxResult);
+}
+
 bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
-    // The switch is on while the AI's and the actors' line-of-fire tests run.
-    if (m_xDefinition.IsIgnoredByLineOfFireTests() && Talmor_ClientEntity_PhysicalObject::IsAISightTest())
+    // The switch is on while the AI's and the actors' line-of-fire tests run. Mesh records of the
+    // engine's own kind carry no mark.
+    const Talmor_Container_Mesh* pxDefinition = dynamic_cast<const Talmor_Container_Mesh*>(GetDefinition());
+    if (pxDefinition && pxDefinition->IsIgnoredByLineOfFireTests() && Talmor_ClientEntity_PhysicalObject::IsAISightTest())
         return false;
-    return m_pfnEngineTest && m_pfnEngineTest(m_pvEngineInstance, xInput, rxResult);
+    return Kelto_ClientContainerInstance_Mesh::LOSTest(xInput, rxResult);
+}
+
+void Talmor_ClientContainerInstance_Mesh::ApplyMeshPhysicsFlag(Kelto_ClientContainerInstance* pxRoot, bool bSet)
+{
+    class FlagVisitor : public Kelto_ClientContainerInstanceVisitor
+    {
+    public:
+        explicit FlagVisitor(bool bSet) : m_bSet(bSet) {}
+        void GetFilter(Kelto_ContainerInstanceFilter& rxFilter) const override
+        {
+            rxFilter = Kelto_ContainerTraversalMask::ClassFilter(1u << KeltoContainerClass_Mesh);
+        }
+        void Visit(Kelto_ClientContainerInstance& rxPart) override
+        {
+            Kelto_ClientContainerInstance_Mesh* pxMesh = Kelto_ClientContainerInstance_Mesh::Cast(&rxPart);
+            Kelto_Physics_Object* pxBody = pxMesh ? pxMesh->GetPhysicsObject() : nullptr;
+            if (!pxBody)
+                return;
+            const u16 usFlags = pxBody->GetFlags();
+            pxBody->SetFlags(m_bSet ? (u16)(usFlags | usMESH_PHYSICS_FLAG) : (u16)(usFlags & ~usMESH_PHYSICS_FLAG));
+        }
+
+    private:
+        bool m_bSet;
+    };
+    if (!pxRoot)
+        return;
+    FlagVisitor xVisitor(bSet);
+    pxRoot->Traverse(xVisitor);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,8 +282,8 @@ bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xI
 void Talmor_RegisterContainerClasses()
 {
     Kelto_ContainerRegistry::RegisterClientEntity(&Talmor_ClientEntity_Container::Create, true);
-    // Waiting for the client-side containers: Kelto_ClientContainerInstance_Mesh, whose game form the registry's
-    // client instance creator of classification 1 makes (override flag set).
     static const Kelto_ContainerRegistrar_Container<Talmor_Container_Mesh> s_xMeshDefinition(
         Talmor_Container_Mesh::uCLASSIFICATION, true);
+    static const Kelto_ContainerRegistrar_ClientInstance s_xMeshInstance(
+        Talmor_Container_Mesh::uCLASSIFICATION, &Talmor_ClientContainerInstance_Mesh::Create, true);
 }

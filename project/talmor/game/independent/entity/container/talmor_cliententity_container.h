@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 
 class Kelto_Chunk_Stream;
@@ -127,23 +128,20 @@ private:
 };
 
 // The client instance of a game mesh part: while a line-of-fire test runs, a mesh marked so is not hit.
-class Talmor_ClientContainerInstance_Mesh
+class Talmor_ClientContainerInstance_Mesh : public Kelto_ClientContainerInstance_Mesh
 {
 public:
-    // The engine mesh instance's own line test.
-    typedef bool (*LineTestFn)(void* pvEngineInstance, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    // The body flag that the container's game block sets on every mesh body.
+    static constexpr u16 usMESH_PHYSICS_FLAG = 0x80;
 
-    Talmor_ClientContainerInstance_Mesh(const Talmor_Container_Mesh& xDefinition, LineTestFn pfnEngineTest,
-                                        void* pvEngineInstance)
-        : m_xDefinition(xDefinition), m_pfnEngineTest(pfnEngineTest), m_pvEngineInstance(pvEngineInstance)
-    {
-    }
+    using Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh;
+    static Kelto_ClientContainerInstance* Create(const Kelto_Container* pxDefinition,
+                                                 Kelto_ContainerInterface_ClientInstance* pxInterface,
+                                                 Kelto_ClientContainerInstance* pxParent);
+    bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult) override;
     bool TestLine(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
-
-private:
-    const Talmor_Container_Mesh& m_xDefinition;
-    LineTestFn m_pfnEngineTest;
-    void* m_pvEngineInstance;
+    // Sets or clears the flag on the body of every mesh of the tree.
+    static void ApplyMeshPhysicsFlag(Kelto_ClientContainerInstance* pxRoot, bool bSet);
 };
 
 #endif

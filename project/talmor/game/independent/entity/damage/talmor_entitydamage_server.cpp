@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -127,9 +128,8 @@ void Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talm
                                    (xBounds.MaxZ - xBounds.MinZ) * 0.5f);
         const f32 fRadius = xHalf.Magnitude();
         rx.m_fRadius = fRadius > 0.0f ? fRadius : 1.0f;
-        // Waiting for the container system: Kelto_ClientEntity_PhysicalObject::GetContainerPartUniqueId() of the
-        // body.
-        rx.m_iContainerPartId = -1;
+        // The part of a container whose mesh owns the body; -1 for every other owner.
+        rx.m_iContainerPartId = Kelto_ContainerPhysicsBlockRegister::FindUniqueIDByPhysicsHandle(rx.m_uOwnerGuid, pxBody->GetHandle());
         if (!rxSink.TakeBody(rx))
             return;
     }

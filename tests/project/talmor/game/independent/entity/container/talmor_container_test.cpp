@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation_test_support.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -15,6 +17,7 @@
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
@@ -574,17 +577,44 @@ TEST_F(ContainerTest, MeshPartWrapperAndLineOfFireSwitch)
     EXPECT_EQ(s_auEngineRead.back(), ENGINE_MARK);
     EXPECT_TRUE(xRead.IsIgnoredByLineOfFireTests());
 
-    // The engine's test answers a hit, except for a marked mesh while the switch is on.
-    auto EngineHits = [](void*, const Kelto_LOS_InputData&, Kelto_LOS_Result&) { return true; };
-    Talmor_ClientContainerInstance_Mesh xMarkedInstance(xRead, EngineHits, nullptr);
-    Talmor_ClientContainerInstance_Mesh xPlainInstance(xOld, EngineHits, nullptr);
-    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0);
+    // A real mesh of each: the engine's test hits both, except the marked one while the switch is on.
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin("TestLevel64_game_skin", 1);
+    ASSERT_NE(pxSkin, nullptr);
+    if (!pxSkin->m_bHasSectionBoundingBoxes)
+    {
+        Kelto_Hierarchy_SectionBoundingBox xSection;
+        xSection.m_xBB = Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        xSection.m_uFlags = Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID;
+        pxSkin->m_axSectionBoundingBoxes.push_back(xSection);
+        pxSkin->m_bHasSectionBoundingBoxes = true;
+        pxSkin->SetCollisionBox(xSection.m_xBB);
+        pxSkin->SetupBB();
+    }
+    xRead.m_uSkinHash = xOld.m_uSkinHash = Kelto_GetHashID("TestLevel64_game_skin");
+    xRead.SetClassification(Talmor_Container_Mesh::uCLASSIFICATION);
+    xOld.SetClassification(Talmor_Container_Mesh::uCLASSIFICATION);
+    Talmor_ClientContainerInstance_Mesh xMarkedInstance(&xRead, nullptr, nullptr);
+    Talmor_ClientContainerInstance_Mesh xPlainInstance(&xOld, nullptr, nullptr);
+    for (Talmor_ClientContainerInstance_Mesh* px : {&xMarkedInstance, &xPlainInstance})
+    {
+        Kelto_ContainerInitialiseContext xContext;
+        px->Initialise(nullptr, xContext);
+        px->UpdateTransform(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    }
+    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, -5.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0);
     Kelto_LOS_Result xResult;
     xResult.Initialise(10.0f);
-    EXPECT_TRUE(xMarkedInstance.TestLine(xInput, xResult));
+    EXPECT_TRUE(xMarkedInstance.LOSTest(xInput, xResult));
     Talmor_ClientEntity_PhysicalObject::SetAISightTest(true);
-    EXPECT_FALSE(xMarkedInstance.TestLine(xInput, xResult));
-    EXPECT_TRUE(xPlainInstance.TestLine(xInput, xResult));
+    xResult.Initialise(10.0f);
+    EXPECT_FALSE(xMarkedInstance.LOSTest(xInput, xResult));
+    EXPECT_TRUE(xPlainInstance.LOSTest(xInput, xResult));
+    // The game block's mesh flag reaches every mesh body.
+    ASSERT_NE(xPlainInstance.GetPhysicsObject(), nullptr);
+    Talmor_ClientContainerInstance_Mesh::ApplyMeshPhysicsFlag(&xPlainInstance, true);
+    EXPECT_EQ(xPlainInstance.GetPhysicsObject()->GetFlags() & 0x80, 0x80);
+    Talmor_ClientContainerInstance_Mesh::ApplyMeshPhysicsFlag(&xPlainInstance, false);
+    EXPECT_EQ(xPlainInstance.GetPhysicsObject()->GetFlags() & 0x80, 0);
     Talmor_ClientEntity_PhysicalObject::SetAISightTest(false);
 }
 
