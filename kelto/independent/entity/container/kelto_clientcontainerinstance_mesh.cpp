@@ -18,6 +18,8 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_attachment.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
@@ -84,9 +86,10 @@ Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kel
 Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
 {
     const Kelto_Container_Mesh& xMesh = GetMesh();
-    // A state change that destroys this mesh leaves its play position for the next mesh of the key.
+    // A state change or rebuild that destroys this mesh leaves its play position for the next mesh
+    // of the key.
     Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent());
-    if (IsStateTransition() && pxParent && m_pxAnimation && xMesh.m_uAnimationSharingKey != 0)
+    if ((IsStateTransition() || Kelto_ClientContainer_StaticFlags::s_bInstanceRebuildInProgress) && pxParent && m_pxAnimation && xMesh.m_uAnimationSharingKey != 0)
     {
         Kelto_AnimationController_Animation* pxController = FindAnimationController(m_pxAnimation, m_uCurrentControllerID);
         pxParent->StoreAnimationTimer(xMesh.m_uAnimationHash, xMesh.m_uAnimationSharingKey,
@@ -791,8 +794,16 @@ void Kelto_ClientContainerInstance_Mesh::UpdateColour()
         return;
     if (!GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED) && (uOptions & OPTION_COLOUR_WHILE_ENABLED))
         return;
-    // Waiting for the colour-graph parts: Kelto_ClientContainerInstance_GraphColour::UpdateGraphColour() through
-    // UpdateGraphColourLink(), and the animation's texture-animation colour it feeds.
+    Kelto_ContainerColourModulation xModulation = Kelto_ContainerColourModulation::Neutral();
+    if ((uOptions & (OPTION_TINTED | OPTION_INTENSITY)) &&
+        (!UpdateGraphColourLink(xModulation) || !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_GRAPH_COLOUR)))
+    {
+        // Waiting for the animation's texture-animation colour: Kelto_Animation::SetTextureAnimColourEnabled(false).
+        return;
+    }
+    // Waiting for the animation's texture-animation colour: Kelto_Animation::SetTextureAnimColour() with the
+    // definition's colour intensity (times the modulation's with option 0x400) and colour (times the modulation's,
+    // with the definition's second value, with option 0x200).
 }
 
 void Kelto_ClientContainerInstance_Mesh::Render(u32 uFlags, const Kelto_ContainerTraversalMask&)

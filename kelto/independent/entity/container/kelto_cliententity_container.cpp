@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_containerinstance_operation.h"
@@ -16,6 +17,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
@@ -181,8 +183,8 @@ Kelto_ClientEntity_Container::Kelto_ClientEntity_Container()
     GetList().AddToList(this, true);
     for (u32 u = 0; u < uKELTO_MAX_NUM_CONTAINER_INPUTS; ++u)
         m_xInputState.SetInput(u, 0);
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::SetOwnerGUID() with the entity's GUID and
-    // the interface's handle.
+    m_xPhysicsBlocks.SetOwnerGUID(GetGuid());
+    m_xPhysicsBlocks.SetInterfaceHandle(m_xInterface.GetHandle());
     m_xInterface.SetEventContexts(&m_xEventContexts);
     m_xInterface.SetOwner(this);
     // The entity's own place is set directly, never interpolated.
@@ -393,7 +395,7 @@ void Kelto_ClientEntity_Container::Update()
     Kelto_Entity::Update();
     if (!Kelto_Network::IsServer())
     {
-        // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::Update().
+        m_xPhysicsBlocks.Update();
     }
 }
 
@@ -417,8 +419,8 @@ void Kelto_ClientEntity_Container::Deactivate()
 void Kelto_ClientEntity_Container::RenderDebugInfo()
 {
     char ac[96];
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::GetNumBlocks() and its m_iNumDynamic.
-    std::snprintf(ac, sizeof(ac), "%d: Client-Container (%d PB, %d dynamic)", (int)GetGuid(), 0, 0);
+    std::snprintf(ac, sizeof(ac), "%d: Client-Container (%d PB, %d dynamic)", (int)GetGuid(), (int)m_xPhysicsBlocks.GetNumBlocks(),
+                  (int)m_xPhysicsBlocks.GetNumDynamic());
     Kelto_ContainerDebugText::PrintWorld(GetPosition(), 0xFFFFFFFFu, ac);
     if (GetGuid() != Kelto_Container_System::GetRenderClientEntityGuid())
         return;
@@ -443,7 +445,8 @@ void Kelto_ClientEntity_Container::DoRenderDebugInfo()
 
 void Kelto_ClientEntity_Container::UpdateInstance()
 {
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::ReleaseAll().
+    // The meshes register their bodies again as the tree is initialised.
+    m_xPhysicsBlocks.ReleaseAll();
     const bool bAllOff = Kelto_ContainerInstance_Operations::IsOff(m_xInputState);
     if (m_pxInstance && (m_pxInstance->GetContainerHash() != m_uContainerHash || bAllOff))
     {
@@ -470,6 +473,7 @@ void Kelto_ClientEntity_Container::UpdateInstance()
         Kelto_ContainerInitialiseContext xContext;
         xContext.m_pxEntity = this;
         xContext.m_uOwnerGuid = GetGuid();
+        xContext.m_pxBlocks = &m_xPhysicsBlocks;
         m_pxInstance->Initialise(nullptr, xContext);
         m_pxInstance->UpdateTransform(GetPosition(), GetOrientation());
         const auto SetFlag = [this](u32 uFlag, bool bOn) { m_uContainerFlags = bOn ? (m_uContainerFlags | uFlag) : (m_uContainerFlags & ~uFlag); };
@@ -507,13 +511,13 @@ void Kelto_ClientEntity_Container::DestroyInstance()
     Kelto_EventContext_ClientContainerInstanceRoot* pxRoot = nullptr;
     if (!m_xEventContexts.IsEmpty() && m_xEventContexts.GetContext(pxRoot))
         pxRoot->SetInstance(nullptr);
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::ReleaseAll().
+    m_xPhysicsBlocks.ReleaseAll();
     OnInstanceChanged();
 }
 
 void Kelto_ClientEntity_Container::FinishUpdate()
 {
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::Update().
+    m_xPhysicsBlocks.Update();
     if (m_uContainerFlags & KELTO_CLIENT_CONTAINER_FLAG_HEALTH_PARTS)
         m_uContainerFlags &= ~KELTO_CLIENT_CONTAINER_FLAG_ALIVE_VALID;
     OnStateUpdated();
@@ -740,7 +744,7 @@ void Kelto_ClientEntity_Container::RestoreHealth(f32 fTime)
         ScopedFlag xFlag(Flags::s_bHealthChangeInProgress);
         UpdateInstance();
         FinishUpdate();
-        // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::Purge().
+        m_xPhysicsBlocks.Purge();
     }
     // An inactive entity keeps no tree: its meshes would simulate while it is deactivated. The
     // restored values stay stored for the next activation.
@@ -779,10 +783,19 @@ void Kelto_ClientEntity_Container::ApplySharedMeshData()
     m_xSharedMeshData.Apply(m_pxInstance);
 }
 
-void Kelto_ClientEntity_Container::SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam*, u32, f32)
+void Kelto_ClientEntity_Container::SetBlockNetworkStates(const Kelto_Msg_Container_PhysicsParam* pxRecords, u32 uCount,
+                                                         f32 fTime)
 {
-    // Waiting for the container meshes: Kelto_ContainerPhysicsBlockRegister::FindOrAdd() and the network state of each
-    // record's block; until then the records are read and dropped, so the stream stays in step.
+    if (!pxRecords || uCount == 0)
+        return;
+    std::vector<Kelto_ContainerPhysicsRecord> axRecords(uCount);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        axRecords[u].m_uUniqueID = pxRecords[u].m_uUniqueID;
+        axRecords[u].m_xPosition = pxRecords[u].GetPosition();
+        axRecords[u].m_xOrientation = pxRecords[u].GetOrientation();
+    }
+    m_xPhysicsBlocks.SetBlockNetworkStates(uCount, axRecords.data(), fTime);
 }
 
 void Kelto_ClientEntity_Container::SetDirectionAndSpeed(const u8 aucPacked[4], f32 fSpeed)
@@ -833,8 +846,9 @@ Kelto_ClientContainerInstance_Health* Kelto_ClientEntity_Container::GetHealthPar
     Kelto_ClientContainerInstance_Health* pxHealth = Kelto_ClientContainerInstance_Health::Cast(pxCollection->GetHealthInstance(false));
     if (!pxHealth)
         return nullptr;
-    // Waiting for the container meshes: Kelto_ClientContainerInstance_Mesh::IsExcludedFromSearches() of the part.
-    if (pbAlive && m_pxInstance->FindMeshInstance(uUniqueID) && !pxHealth->IsOff() && pxHealth->GetCurrentHealth() > 0.0f)
+    const Kelto_ClientContainerInstance_Mesh* pxMesh =
+        Kelto_ClientContainerInstance_Mesh::Cast(m_pxInstance->FindMeshInstance(uUniqueID));
+    if (pbAlive && pxMesh && !pxMesh->IsExcludedFromSearches() && !pxHealth->IsOff() && pxHealth->GetCurrentHealth() > 0.0f)
         *pbAlive = true;
     return pxHealth;
 }

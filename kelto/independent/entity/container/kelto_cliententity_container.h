@@ -11,6 +11,7 @@
 
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
 #include "kelto/independent/entity/container/kelto_containerstoragearray.h"
@@ -170,6 +171,8 @@ private:
     u32 m_uContainerHash;
     Kelto_ContainerInterface_ClientInstance m_xInterface;
     Kelto_ClientContainerInstance* m_pxInstance;
+    // The bodies of the tree's meshes and the state the server sends for them.
+    Kelto_ContainerPhysicsBlockRegister m_xPhysicsBlocks;
     Kelto_Container_InputState m_xInputState;
     f32 m_fInputStateTime;
     u32 m_uContainerFlags;

@@ -213,8 +213,9 @@ Kelto_PhysicalObject_Attachment_Container::Kelto_PhysicalObject_Attachment_Conta
     u32 uNumInputs = 1;
     if (const Kelto_Container* pxDefinition = Kelto_Container_System::FindContainer(uContainerID))
         uNumInputs = pxDefinition->GetNumInputs();
-    // Waiting for the client container entity: Kelto_ClientEntity_Container::FindByGUID(), through which the
-    // installed systems show the container-instance attachment as a physical object's attachment.
+    // Waiting for the engine's own attachment systems: Kelto_PhysicalObject_EngineAttachmentSystems::Install(), whose
+    // container-instance attachment shows the client container's tree as a physical object's attachment; until
+    // then only systems a program installs make it.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     KELTO_ASSERTF(uNumInputs >= 1, "Invalid number of container inputs (%u)!", uNumInputs);
     Kelto_PhysicalObject_InputState xState;

@@ -72,10 +72,9 @@ Kelto_Matrix_3x3 Talmor_ClientEntity_Container::BaseEngine::GetOrientation()
     return m_rxEntity.Kelto_Entity_Renderable::GetOrientation();
 }
 
-void Talmor_ClientEntity_Container::BaseEngine::ApplyMeshPhysicsFlag(bool)
+void Talmor_ClientEntity_Container::BaseEngine::ApplyMeshPhysicsFlag(bool bSet)
 {
-    // Waiting for the container meshes: Kelto_ClientContainerInstance_Mesh::GetPhysicsObject() of every mesh part,
-    // whose body takes or loses flag 0x80 with the game's other body flags.
+    Talmor_ClientContainerInstance_Mesh::ApplyMeshPhysicsFlag(m_rxEntity.GetInstance(), bSet);
 }
 
 void Talmor_ClientEntity_Container::BaseEngine::SetHidden(bool bHidden)
