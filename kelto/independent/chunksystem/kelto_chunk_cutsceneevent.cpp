@@ -325,7 +325,7 @@ bool ReadEventBody(Kelto_Chunk_Stream& rxBody, u32 V, Kelto_Cutscene_Record& rxC
         KELTO_ASSERT(iFSFXVersion <= (s32)KELTO_FSFX_TEMPLATE_VERSION,
                      "Invalid FSFX chunk version in Kelto_Cutscene_Event_FSFX");
         rx.m_pxFSFXTemplate = std::make_unique<Kelto_FSFX_Template>();
-        if (!rx.m_pxFSFXTemplate->ReadFromChunkStream(rxBody, (u32)iFSFXVersion))
+        if (!rx.m_pxFSFXTemplate->Read(rxBody, (u32)iFSFXVersion))
         {
             rx.m_pxFSFXTemplate.reset();
             return false;

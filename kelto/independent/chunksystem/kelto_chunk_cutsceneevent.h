@@ -13,7 +13,7 @@
 
 #include "kelto/independent/camera/kelto_hdr_settings.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 
 static const u32 KELTO_CHUNK_CUTSCENEEVENT_VERSION = 16;

@@ -41,7 +41,7 @@ bool Kelto_Chunk_FSFX::Process(s32 iFileHandle) const
     KELTO_ASSERT((Version > 0) && (Version <= CHUNK_VERSION), "Wrong version number");
     Kelto_Chunk_Body_Stream xBody(iFileHandle, Kelto_Chunk_Body_Stream::GetBodyBytes(&m_xHeader.m_uType, 16));
     std::unique_ptr<Kelto_FSFX_Template> pxTemplate(new Kelto_FSFX_Template);
-    if (!pxTemplate->ReadFromChunkStream(xBody, Version) || xBody.HasOverrun())
+    if (!pxTemplate->Read(xBody, Version) || xBody.HasOverrun())
         return false;
     // The full-screen-effect system installs its registry here when it starts.
     if (s_pxFSFXSystem)

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 
 // What the reader needs of the full-screen-effect system (Kelto_FSFX_System).
 class Kelto_FSFX_Template;

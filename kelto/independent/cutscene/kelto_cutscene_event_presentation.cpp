@@ -5,7 +5,7 @@
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"

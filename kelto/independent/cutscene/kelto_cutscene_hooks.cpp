@@ -3,7 +3,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/sound/kelto_audio_system.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/kelto_string.h"
 
 class Kelto_FSFX_Component_Engine : public Kelto_FSFX_Component

@@ -10,7 +10,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_fsfx.h"
 #include "kelto/independent/chunksystem/kelto_chunk_overrides.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 
 class Kelto_FSFX_OverrideMap : public Kelto_Chunk_OverrideMap

@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/fsfx/kelto_fsfx_component.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
@@ -21,6 +22,8 @@
 namespace
 {
 const u32 FSFX_RENDER_FLAG = 17;
+const int FSFX_UPDATE_PROFILE = 4;
+const int FSFX_RENDER_PROFILE = 5;
 const u32 HANDLER_RECORD_VERSION = 1;
 const u32 ENTRY_RECORD_VERSION = 2;
 
@@ -28,6 +31,22 @@ std::vector<Kelto_FSFX_Handler*> s_apxHandlers;
 Kelto_FSFX_Handler* s_pxDefaultHandler = nullptr;
 bool s_bPrintRendered = false;
 f32 s_afViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
+// Holds a handler map's iteration open for one walk.
+class OpenIteration
+{
+public:
+    explicit OpenIteration(Kelto_TemplateTree<u32, Kelto_FSFX_HandlerEntry>& rxTree) : m_rxTree(rxTree)
+    {
+        m_rxTree.BeginIteration();
+    }
+    ~OpenIteration() { m_rxTree.EndIteration(); }
+    OpenIteration(const OpenIteration&) = delete;
+    OpenIteration& operator=(const OpenIteration&) = delete;
+
+private:
+    Kelto_TemplateTree<u32, Kelto_FSFX_HandlerEntry>& m_rxTree;
+};
 
 f32 Lerp(f32 fA, f32 fB, f32 fWeight)
 {
@@ -108,14 +127,16 @@ void Kelto_FSFX_Handler::SetValue(u32 uTemplateID, f32 fValue, f32 fTime)
         KELTO_ASSERT(false, "Cant find FSFX template to SetValue()");
         return;
     }
-    auto xFound = m_xEntries.find(uTemplateID);
-    if (xFound == m_xEntries.end())
+    bool bAdded = false;
+    Kelto_FSFX_HandlerEntry* pxEntry = FindOrAddEntry(uTemplateID, bAdded);
+    if (!pxEntry)
+        return;
+    Kelto_FSFX_HandlerEntry& rxEntry = *pxEntry;
+    if (bAdded)
     {
-        xFound = m_xEntries.emplace(uTemplateID, Kelto_FSFX_HandlerEntry()).first;
         const f32* pf = pxTemplate->m_afEnvelope;
-        xFound->second.SetViewport(pf[0], pf[1], pf[2], pf[3]);
+        rxEntry.SetViewport(pf[0], pf[1], pf[2], pf[3]);
     }
-    Kelto_FSFX_HandlerEntry& rxEntry = xFound->second;
     if (fValue > 0.0f && pxTemplate->m_bExclusive)
         ClearOtherExclusive(&rxEntry);
     if (fTime == 0.0f)
@@ -133,7 +154,11 @@ void Kelto_FSFX_Handler::SetAttackSustainDecayValues(u32 uTemplateID, f32 fPeak,
         KELTO_ASSERT(false, "Cant find FSFX template to SetAttackSustainDecayValues()");
         return;
     }
-    Kelto_FSFX_HandlerEntry& rxEntry = m_xEntries[uTemplateID];
+    bool bAdded = false;
+    Kelto_FSFX_HandlerEntry* pxEntry = FindOrAddEntry(uTemplateID, bAdded);
+    if (!pxEntry)
+        return;
+    Kelto_FSFX_HandlerEntry& rxEntry = *pxEntry;
     if (pxTemplate->m_bExclusive)
         ClearOtherExclusive(&rxEntry);
     rxEntry.m_xEnvelope.SetAttackSustainDecay(fPeak, fFinal, fAttack, fSustain, fDecay);
@@ -146,13 +171,13 @@ void Kelto_FSFX_Handler::SetViewport(u32 uTemplateID, f32 fX, f32 fY, f32 fWidth
         KELTO_ASSERT(false, "Cant find FSFX template to SetValue()");
         return;
     }
-    auto xFound = m_xEntries.find(uTemplateID);
-    if (xFound == m_xEntries.end())
-    {
-        xFound = m_xEntries.emplace(uTemplateID, Kelto_FSFX_HandlerEntry()).first;
-        xFound->second.m_xEnvelope.SetNow(0.0f);
-    }
-    xFound->second.SetViewport(fX, fY, fWidth, fHeight);
+    bool bAdded = false;
+    Kelto_FSFX_HandlerEntry* pxEntry = FindOrAddEntry(uTemplateID, bAdded);
+    if (!pxEntry)
+        return;
+    if (bAdded)
+        pxEntry->m_xEnvelope.SetNow(0.0f);
+    pxEntry->SetViewport(fX, fY, fWidth, fHeight);
 }
 
 bool Kelto_FSFX_Handler::GetValue(u32 uTemplateID, f32& rfValue) const
@@ -164,54 +189,75 @@ bool Kelto_FSFX_Handler::GetValue(u32 uTemplateID, f32& rfValue) const
 
 const Kelto_FSFX_HandlerEntry* Kelto_FSFX_Handler::FindEntry(u32 uTemplateID) const
 {
-    auto xFound = m_xEntries.find(uTemplateID);
-    return xFound == m_xEntries.end() ? nullptr : &xFound->second;
+    return m_xEntries.Find(uTemplateID, false);
+}
+
+Kelto_FSFX_HandlerEntry* Kelto_FSFX_Handler::FindOrAddEntry(u32 uTemplateID, bool& rbAdded)
+{
+    rbAdded = false;
+    if (Kelto_FSFX_HandlerEntry* pxEntry = m_xEntries.Find(uTemplateID, false))
+        return pxEntry;
+    Kelto_FSFX_HandlerEntry* pxEntry = m_xEntries.Add(uTemplateID);
+    rbAdded = pxEntry != nullptr;
+    return pxEntry;
+}
+
+void Kelto_FSFX_Handler::Clear()
+{
+    if (!m_xEntries.CanModify())
+    {
+        KELTO_ASSERT(false, "This binary-tree is still being iterated over.");
+        return;
+    }
+    m_xEntries.RemoveAll();
 }
 
 void Kelto_FSFX_Handler::ResetEffect(u32 uTemplateID)
 {
-    auto xFound = m_xEntries.find(uTemplateID);
-    if (xFound == m_xEntries.end())
+    Kelto_FSFX_HandlerEntry* pxEntry = m_xEntries.Find(uTemplateID, false);
+    if (!pxEntry)
         return;
-    xFound->second.m_xEnvelope.Zero();
+    pxEntry->m_xEnvelope.Zero();
     if (Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(uTemplateID))
     {
         const f32* pf = pxTemplate->m_afEnvelope;
-        xFound->second.SetViewport(pf[0], pf[1], pf[2], pf[3]);
+        pxEntry->SetViewport(pf[0], pf[1], pf[2], pf[3]);
     }
 }
 
 void Kelto_FSFX_Handler::ClearOthers(const Kelto_FSFX_HandlerEntry* pxEntry, bool bExclusive)
 {
-    for (auto& rxPair : m_xEntries)
-    {
-        if (&rxPair.second == pxEntry)
-            continue;
-        Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(rxPair.first);
+    m_xEntries.VisitInOrder([&](u32 uID, Kelto_FSFX_HandlerEntry& rxEntry) {
+        if (&rxEntry == pxEntry)
+            return true;
+        Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(uID);
         if (pxTemplate && pxTemplate->m_bExclusive == bExclusive)
-            rxPair.second.m_xEnvelope.Zero();
-    }
+            rxEntry.m_xEnvelope.Zero();
+        return true;
+    });
 }
 
 bool Kelto_FSFX_Handler::IsOtherExclusiveActive(u32 uTemplateID) const
 {
-    for (const auto& rxPair : m_xEntries)
-    {
-        if (rxPair.first == uTemplateID)
-            continue;
-        Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(rxPair.first);
-        if (pxTemplate && pxTemplate->m_bExclusive && rxPair.second.m_xEnvelope.m_fCurrent > 0.0f)
+    bool bActive = false;
+    m_xEntries.VisitInOrderConst([&](u32 uID, const Kelto_FSFX_HandlerEntry& rxEntry) {
+        if (uID == uTemplateID)
             return true;
-    }
-    return false;
+        Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(uID);
+        bActive = pxTemplate && pxTemplate->m_bExclusive && rxEntry.m_xEnvelope.m_fCurrent > 0.0f;
+        return !bActive;
+    });
+    return bActive;
 }
 
 std::vector<Kelto_FSFX_Handler::Visit> Kelto_FSFX_Handler::Walk() const
 {
     std::vector<Visit> axVisits;
-    for (auto& rxPair : m_xEntries)
-        if (Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(rxPair.first))
-            axVisits.push_back(Visit{rxPair.first, &rxPair.second, pxTemplate});
+    m_xEntries.VisitInOrder([&](u32 uID, Kelto_FSFX_HandlerEntry& rxEntry) {
+        if (Kelto_FSFX_Template* pxTemplate = Kelto_FSFX_System::GetTemplate(uID))
+            axVisits.push_back(Visit{uID, &rxEntry, pxTemplate});
+        return true;
+    });
     std::stable_sort(axVisits.begin(), axVisits.end(), [](const Visit& a, const Visit& b) {
         if (a.pxTemplate->m_iPriority != b.pxTemplate->m_iPriority)
             return a.pxTemplate->m_iPriority < b.pxTemplate->m_iPriority;
@@ -224,6 +270,9 @@ void Kelto_FSFX_Handler::ForEach(Callback pfnCallback, void* pUser, u32 uFilterI
 {
     if (!Kelto_Render::GetStaticFlag(FSFX_RENDER_FLAG))
         return;
+    // A callback may start another effect: the map refuses it rather than move the entries
+    // under the walk.
+    const OpenIteration xOpen(m_xEntries);
     for (const Visit& rx : Walk())
         if (rx.pxEntry->m_xEnvelope.m_fCurrent > 0.0f && (uFilterID == 0 || uFilterID == rx.uID))
             pfnCallback(pUser, rx.uID, rx.pxEntry->m_xEnvelope.m_fCurrent, rx.pxTemplate);
@@ -232,14 +281,17 @@ void Kelto_FSFX_Handler::ForEach(Callback pfnCallback, void* pUser, u32 uFilterI
 void Kelto_FSFX_Handler::Update()
 {
     const f32 fFrameTime = Kelto_Timers::GetFrameTime();
-    for (auto& rxPair : m_xEntries)
-        rxPair.second.m_xEnvelope.Update(fFrameTime);
+    m_xEntries.VisitInOrder([fFrameTime](u32, Kelto_FSFX_HandlerEntry& rxEntry) {
+        rxEntry.m_xEnvelope.Update(fFrameTime);
+        return true;
+    });
 }
 
 void Kelto_FSFX_Handler::Render()
 {
     if (!Kelto_Render::GetStaticFlag(FSFX_RENDER_FLAG))
         return;
+    const OpenIteration xOpen(m_xEntries);
     for (const Visit& rx : Walk())
     {
         const f32* pf = rx.pxEntry->m_afViewport;
@@ -257,6 +309,7 @@ void Kelto_FSFX_Handler::PrintRendered()
     if (!Kelto_Render::GetStaticFlag(FSFX_RENDER_FLAG))
         return;
     s32 iLine = 8;
+    const OpenIteration xOpen(m_xEntries);
     for (const Visit& rx : Walk())
     {
         const u32 uColour = rx.pxEntry->m_xEnvelope.m_fCurrent > 0.0f ? 0xFFFFFFFFu : 0x7FFFFFFFu;
@@ -322,7 +375,8 @@ void Kelto_FSFX_Handler::LoadState(Kelto_Chunk_Stream& rxStream)
             KELTO_ASSERT(false, "Unexpected version number found.");
             return;
         }
-        m_xEntries.emplace(uID, xEntry);
+        if (!m_xEntries.Find(uID, false))
+            m_xEntries.Add(uID, xEntry);
     }
 }
 
@@ -423,12 +477,26 @@ void Kelto_FSFX_System::ForEachActive(Kelto_FSFX_Handler::Callback pfnCallback, 
 
 void Kelto_FSFX_System::Update()
 {
+    const bool bProfile = Kelto_CPUProfile::IsDetailedSpecialFX();
+    if (bProfile)
+    {
+        Kelto_CPUProfile::SetTimerName(FSFX_UPDATE_PROFILE, "SpecialFX - FSFX Update");
+        Kelto_CPUProfile::StartTimer(FSFX_UPDATE_PROFILE);
+    }
     for (Kelto_FSFX_Handler* pxHandler : s_apxHandlers)
         pxHandler->Update();
+    if (bProfile)
+        Kelto_CPUProfile::StopTimer(FSFX_UPDATE_PROFILE);
 }
 
 void Kelto_FSFX_System::Render()
 {
+    const bool bProfile = Kelto_CPUProfile::IsDetailedSpecialFX();
+    if (bProfile)
+    {
+        Kelto_CPUProfile::SetTimerName(FSFX_RENDER_PROFILE, "SpecialFX - FSFX Render");
+        Kelto_CPUProfile::StartTimer(FSFX_RENDER_PROFILE);
+    }
     Platform_FSFXRenderBeginHook();
     // Straight to the full screen: the platform hears of the viewport only when it changes.
     s_afViewport[0] = s_afViewport[1] = 0.0f;
@@ -441,6 +509,8 @@ void Kelto_FSFX_System::Render()
     }
     SetViewport(0.0f, 0.0f, 1.0f, 1.0f);
     Platform_FSFXRenderEndHook();
+    if (bProfile)
+        Kelto_CPUProfile::StopTimer(FSFX_RENDER_PROFILE);
 }
 
 void Kelto_FSFX_System::SetViewport(f32 fX, f32 fY, f32 fWidth, f32 fHeight)

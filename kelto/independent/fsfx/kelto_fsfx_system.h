@@ -6,10 +6,10 @@
 // Nothing is drawn on this server: the render step walks only where the render layer's
 // full-screen-effect switch is on, and that switch stays off.
 
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
@@ -56,7 +56,9 @@ public:
     void SetViewport(u32 uTemplateID, f32 fX, f32 fY, f32 fWidth, f32 fHeight);
     bool GetValue(u32 uTemplateID, f32& rfValue) const;
     void ResetEffect(u32 uTemplateID);
-    void Clear() { m_xEntries.clear(); }
+    // Refused (reported, entries kept) while a walk of the map is open: the walk would go on
+    // over freed entries.
+    void Clear();
     void ClearOtherExclusive(const Kelto_FSFX_HandlerEntry* pxEntry) { ClearOthers(pxEntry, true); }
     void ClearOtherNonExclusive(const Kelto_FSFX_HandlerEntry* pxEntry) { ClearOthers(pxEntry, false); }
     bool IsOtherExclusiveActive(u32 uTemplateID) const;
@@ -71,7 +73,7 @@ public:
 
     // The entry of a template ID, null for none.
     const Kelto_FSFX_HandlerEntry* FindEntry(u32 uTemplateID) const;
-    u32 GetNumEntries() const { return (u32)m_xEntries.size(); }
+    u32 GetNumEntries() const { return (u32)m_xEntries.GetNumberOfNodes(); }
 
     struct Visit
     {
@@ -87,9 +89,14 @@ public:
 private:
     void ClearOthers(const Kelto_FSFX_HandlerEntry* pxEntry, bool bExclusive);
 
+    // The entry of the ID; a new one when there is none. Null while a walk is open: the map
+    // refuses additions then, and the caller does nothing.
+    Kelto_FSFX_HandlerEntry* FindOrAddEntry(u32 uTemplateID, bool& rbAdded);
+
     s32 m_iID;
     // Keyed by template ID alone: the lookups never depend on what the ID resolves to.
-    mutable std::map<u32, Kelto_FSFX_HandlerEntry> m_xEntries;
+    // Walks that call out (render, listing, callbacks, saving) hold the map's iteration open.
+    mutable Kelto_TemplateTree<u32, Kelto_FSFX_HandlerEntry> m_xEntries;
 };
 
 class Kelto_FSFX_System

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/entity/triggers/effectvolume/kelto_cliententity_effectvolume.h"
 #include "kelto/independent/entity/triggers/effectvolume/kelto_effectvolume_effect.h"
 #include "kelto/independent/entity/triggers/effectvolume/kelto_effectvolume_entityparameters.h"
@@ -73,12 +75,35 @@ private:
 
 Kelto_EffectVolume_Camera_Volumes* s_pxVolumes = nullptr;
 
+const int EFFECT_VOLUMES_PROFILE = 3;
+
 Kelto_EffectVolume_Camera_Volumes& Volumes()
 {
     static ClientVolumes s_xClient;
     return s_pxVolumes ? *s_pxVolumes : s_xClient;
 }
 } // namespace
+
+bool Kelto_EffectVolume_Camera_EntityData::Read(Kelto_Chunk_Stream& rxStream)
+{
+    u32 uVersion = 0;
+    rxStream >> uVersion;
+    if (uVersion > STREAM_VERSION)
+    {
+        KELTO_ASSERT(false, "Unexpected Kelto_EffectVolume_Camera_EntityData chunk version");
+        return false;
+    }
+    // A record cut short leaves the entry as it was rather than half read.
+    if (rxStream.GetBytesLeft() < 12)
+        return false;
+    rxStream >> m_uVolumeGuid >> m_uPriority >> m_fWeight;
+    return true;
+}
+
+void Kelto_EffectVolume_Camera_EntityData::Write(Kelto_Chunk_Stream& rxStream) const
+{
+    rxStream << STREAM_VERSION << m_uVolumeGuid << m_uPriority << m_fWeight;
+}
 
 Kelto_EffectVolume_Camera::~Kelto_EffectVolume_Camera() { Clear(); }
 
@@ -102,14 +127,22 @@ void Kelto_EffectVolume_Camera::SetVolumes(Kelto_EffectVolume_Camera_Volumes* px
 
 void Kelto_EffectVolume_Camera::FrameUpdate()
 {
+    const bool bProfile = Kelto_CPUProfile::IsDetailedSpecialFX();
+    if (bProfile)
+    {
+        Kelto_CPUProfile::SetTimerName(EFFECT_VOLUMES_PROFILE, "SpecialFX - Effect Volumes");
+        Kelto_CPUProfile::StartTimer(EFFECT_VOLUMES_PROFILE);
+    }
     Kelto_Fog::SetCurrent(Kelto_Fog::GetLevelFog());
     if (Kelto_Camera::GetCurrentCamera())
         Get().Update(Kelto_Camera::GetPosition(), Kelto_Camera::GetCurrentCameraIndex());
+    if (bProfile)
+        Kelto_CPUProfile::StopTimer(EFFECT_VOLUMES_PROFILE);
 }
 
 void Kelto_EffectVolume_Camera::Clear()
 {
-    m_xEntries.clear();
+    m_xEntries.RemoveAll();
     for (Kelto_EffectVolume_EffectState* px : m_apxStates)
         delete px;
     m_apxStates.clear();
@@ -124,18 +157,21 @@ void Kelto_EffectVolume_Camera::Update(const Kelto_Vector_3& xPosition, u32 /*uC
 
 Kelto_EffectVolume_Camera_EntityData* Kelto_EffectVolume_Camera::FindOrAddEntry(u32 uGuid)
 {
-    Kelto_EffectVolume_Camera_EntityData& rx = m_xEntries[uGuid];
-    rx.m_uVolumeGuid = uGuid;
-    return &rx;
+    if (Kelto_EffectVolume_Camera_EntityData* px = m_xEntries.Find(uGuid, false))
+        return px;
+    // Null when the tree refuses the addition (a walk of it is open).
+    Kelto_EffectVolume_Camera_EntityData* px = m_xEntries.Add(uGuid);
+    if (px)
+        px->m_uVolumeGuid = uGuid;
+    return px;
 }
 
 Kelto_EffectVolume_Camera_EntityData* Kelto_EffectVolume_Camera::FindEntry(u32 uGuid)
 {
-    auto xFound = m_xEntries.find(uGuid);
-    return xFound == m_xEntries.end() ? nullptr : &xFound->second;
+    return m_xEntries.Find(uGuid, false);
 }
 
-void Kelto_EffectVolume_Camera::RemoveEntry(u32 uGuid) { m_xEntries.erase(uGuid); }
+void Kelto_EffectVolume_Camera::RemoveEntry(u32 uGuid) { m_xEntries.Remove(uGuid); }
 
 void Kelto_EffectVolume_Camera::GatherVolumes(const Kelto_Vector_3& xPosition)
 {
@@ -143,7 +179,8 @@ void Kelto_EffectVolume_Camera::GatherVolumes(const Kelto_Vector_3& xPosition)
     Volumes().GetVolumes(apxVolumes);
     for (const Kelto_EffectVolume_Camera_Volume* px : apxVolumes)
         if (px->IsActive() && (px->FullGroupContains(xPosition) || px->FadeGroupContains(xPosition)))
-            FindOrAddEntry(px->GetGuid())->m_uPriority = px->GetPriority();
+            if (Kelto_EffectVolume_Camera_EntityData* pxEntry = FindOrAddEntry(px->GetGuid()))
+                pxEntry->m_uPriority = px->GetPriority();
 }
 
 void Kelto_EffectVolume_Camera::UpdateWeight(Kelto_EffectVolume_Camera_EntityData& rx, const Kelto_Vector_3& xPosition,
@@ -187,9 +224,11 @@ void Kelto_EffectVolume_Camera::UpdateWeight(Kelto_EffectVolume_Camera_EntityDat
 void Kelto_EffectVolume_Camera::WeighAndApplyVolumes(const Kelto_Vector_3& xPosition, f32 fFrameTime)
 {
     std::vector<Kelto_EffectVolume_Camera_EntityData*> apxSorted;
-    for (auto& rxPair : m_xEntries)
+    // Open until the pass ends: entries dropped below are removed when it closes.
+    Kelto_TemplateTree_It<u32, Kelto_EffectVolume_Camera_EntityData> xIt(&m_xEntries);
+    for (; !xIt.Done(); xIt.Next())
     {
-        Kelto_EffectVolume_Camera_EntityData& rx = rxPair.second;
+        Kelto_EffectVolume_Camera_EntityData& rx = *xIt.GetCurrent();
         UpdateWeight(rx, xPosition, fFrameTime);
         // Before the first listed entry of equal or higher priority: among equals the later
         // (higher) GUID comes first.
@@ -204,15 +243,16 @@ void Kelto_EffectVolume_Camera::WeighAndApplyVolumes(const Kelto_Vector_3& xPosi
         (*xIt)->m_fWeight = std::max(0.0f, fWeight - fTotal);
         fTotal = std::min(1.0f, std::max(0.0f, fTotal + fWeight));
     }
-    std::vector<u32> auDropped;
+    // The snapshot above is used up, so the tree's iteration is held open by hand until the
+    // application ends.
+    m_xEntries.BeginIteration();
     for (Kelto_EffectVolume_Camera_EntityData* px : apxSorted)
     {
         ApplyVolumeEffects(px->m_uVolumeGuid, px->m_fWeight);
         if (!px->m_bKeep)
-            auDropped.push_back(px->m_uVolumeGuid);
+            RemoveEntry(px->m_uVolumeGuid);
     }
-    for (u32 u : auDropped)
-        RemoveEntry(u);
+    m_xEntries.EndIteration();
 }
 
 void Kelto_EffectVolume_Camera::ApplyVolumeEffects(u32 uVolumeGuid, f32 fWeight)

@@ -6,11 +6,12 @@
 // weight out by priority, and turns the touched volumes' effects into states that are
 // merged, applied and thrown away. Only the per-volume entries last from frame to frame.
 
-#include <map>
 #include <vector>
 
+#include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Chunk_Stream;
 class Kelto_Vector_3;
 class Kelto_EffectVolume_EffectState;
 
@@ -44,7 +45,14 @@ public:
 
 struct Kelto_EffectVolume_Camera_EntityData
 {
+    static const u32 STREAM_VERSION = 1;
+
     virtual ~Kelto_EffectVolume_Camera_EntityData() {}
+    // Version, GUID, priority and weight; the keep flag is not stored. Versions 0 and 1 are
+    // read; false (the entry untouched) for another version or a record cut short.
+    bool Read(Kelto_Chunk_Stream& rxStream);
+    void Write(Kelto_Chunk_Stream& rxStream) const;
+
     u32 m_uVolumeGuid = 0;
     u32 m_uPriority = 5;
     f32 m_fWeight = 0.0f;
@@ -81,13 +89,15 @@ public:
     Kelto_EffectVolume_Camera_EntityData* FindOrAddEntry(u32 uGuid);
     Kelto_EffectVolume_Camera_EntityData* FindEntry(u32 uGuid);
     void RemoveEntry(u32 uGuid);
-    u32 GetNumEntries() const { return (u32)m_xEntries.size(); }
+    u32 GetNumEntries() const { return (u32)m_xEntries.GetNumberOfNodes(); }
     const std::vector<Kelto_EffectVolume_EffectState*>& GetStates() const { return m_apxStates; }
 
 private:
     void UpdateWeight(Kelto_EffectVolume_Camera_EntityData& rxEntry, const Kelto_Vector_3& xPosition, f32 fFrameTime);
 
-    std::map<u32, Kelto_EffectVolume_Camera_EntityData> m_xEntries;
+    // By volume GUID as unsigned. Removals asked for while the pass walks it wait until the
+    // walk ends, so the pass's sorted list stays valid.
+    Kelto_TemplateTree<u32, Kelto_EffectVolume_Camera_EntityData> m_xEntries;
     // Head first: the most recently added state leads.
     std::vector<Kelto_EffectVolume_EffectState*> m_apxStates;
 };

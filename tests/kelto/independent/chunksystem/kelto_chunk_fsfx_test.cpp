@@ -300,7 +300,7 @@ TEST_F(FSFXChunkTest, ATemplateBodyReadsFromAnyStreamAndReplacesItsComponents)
     {
         const std::vector<u8> auc = Body().U32(7u).Str("Cut").S32(2).Block(1, 1, 4).Block(2, 1, 0).m_auc;
         Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
-        EXPECT_TRUE(xTemplate.ReadFromChunkStream(xStream, 1));
+        EXPECT_TRUE(xTemplate.Read(xStream, 1));
         EXPECT_EQ(xStream.GetPosition(), auc.size());
     }
     EXPECT_EQ(xTemplate.m_uTemplateHash, 7u);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"

@@ -4,7 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
 #include "kelto/independent/core/kelto_hashid.h"

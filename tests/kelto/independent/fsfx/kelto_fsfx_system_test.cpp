@@ -9,8 +9,11 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/fsfx/kelto_fsfx_component.h"
 #include "kelto/independent/fsfx/kelto_fsfx_registry.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -113,7 +116,7 @@ Kelto_FSFX_Template* ReadTemplate(const Bytes& x, u32 uVersion = 4)
 {
     Kelto_FSFX_Template* pxTemplate = new Kelto_FSFX_Template;
     Kelto_Chunk_Memory_Stream xStream((u32)x.m_auc.size(), (const void*)x.m_auc.data());
-    pxTemplate->ReadFromChunkStream(xStream, uVersion);
+    pxTemplate->Read(xStream, uVersion);
     return pxTemplate;
 }
 
@@ -486,4 +489,91 @@ TEST_F(FSFXTest, SavedStateSkipsUnresolvedTemplatesAndReadsBack)
     Kelto_Chunk_Memory_Stream xBad(sizeof(auBad), (const void*)auBad);
     xLoaded.LoadState(xBad);
     EXPECT_TRUE(xReports.Has("Unexpected version number found."));
+}
+
+namespace
+{
+struct CallOut
+{
+    Kelto_FSFX_Handler* pxHandler;
+    u32 uNewID;
+    std::vector<u32> auSeen;
+};
+void StartAnotherAndClear(void* pUser, u32 uTemplateID, f32, Kelto_FSFX_Template*)
+{
+    CallOut& rx = *static_cast<CallOut*>(pUser);
+    rx.auSeen.push_back(uTemplateID);
+    rx.pxHandler->SetValue(rx.uNewID, 1, 0);
+    rx.pxHandler->SetValue(uTemplateID, 0.5f, 0);
+    rx.pxHandler->Clear();
+}
+} // namespace
+
+// While a walk calls out, the map neither takes a new entry nor clears under the walk; an
+// entry already there is still set. Once the walk ends both work.
+TEST_F(FSFXTest, AWalkThatCallsOutHoldsTheMapStill)
+{
+    const u32 uFIRST = 0x51A7B210u;
+    const u32 uSECOND = 0x51A7B211u;
+    const u32 uNEW = 0x51A7B212u;
+    Kelto_FSFX_Handler* px = Kelto_FSFX_System::GetDefaultHandler();
+    Add(uFIRST, 5, false);
+    Add(uSECOND, 6, false);
+    Add(uNEW, 5, false);
+    px->SetValue(uFIRST, 1, 0);
+    px->SetValue(uSECOND, 1, 0);
+    px->Update();
+    bool* pbFlag = Kelto_Render::GetStaticFlagStorage(17);
+    ASSERT_NE(pbFlag, nullptr);
+    *pbFlag = true;
+    CallOut xCallOut{px, uNEW, {}};
+    {
+        Kelto_TestAssertCapture xReports;
+        px->ForEach(&StartAnotherAndClear, &xCallOut, 0);
+        EXPECT_TRUE(xReports.Has("Cannot add a binary-tree node during iteration.")) << xReports.Text();
+        EXPECT_TRUE(xReports.Has("This binary-tree is still being iterated over.")) << xReports.Text();
+    }
+    *pbFlag = false;
+    EXPECT_EQ(xCallOut.auSeen, (std::vector<u32>{uFIRST, uSECOND}));
+    EXPECT_EQ(px->FindEntry(uNEW), nullptr);
+    EXPECT_EQ(px->GetNumEntries(), 2u);
+    px->Update();
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(uFIRST), 0.5f);
+    EXPECT_EQ(Kelto_FSFX_System::GetValue(uSECOND), 0.5f);
+
+    Kelto_TestAssertCapture xReports;
+    px->SetValue(uNEW, 1, 0);
+    EXPECT_NE(px->FindEntry(uNEW), nullptr);
+    px->Clear();
+    EXPECT_EQ(px->GetNumEntries(), 0u);
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+}
+
+// Under detailed special-effects profiling the update and render steps run under their own
+// timers; without it they name none.
+TEST_F(FSFXTest, TheStepsRunUnderTheirDetailedTimers)
+{
+    Kelto_CommandConsole::Initialise();
+    Kelto_CPUProfile::Initialise();
+    for (bool bDetailed : {false, true})
+    {
+        SCOPED_TRACE(bDetailed);
+        bool bResult = false;
+        Kelto_CommandConsole::ExecuteLineAllAccess(bDetailed ? u"Profiling.DetailedSpecialFX true"
+                                                             : u"Profiling.DetailedSpecialFX false",
+                                                   &bResult, nullptr);
+        EXPECT_TRUE(bResult);
+        Kelto_CPUProfile::ClearTimerNames();
+        Kelto_FSFX_System::Update();
+        Kelto_FSFX_System::Render();
+        EXPECT_EQ(Kelto_CPUProfile::GetDepth(), 0u);
+        const char* szUpdate = Kelto_CPUProfile::GetTimerName(4);
+        const char* szRender = Kelto_CPUProfile::GetTimerName(5);
+        EXPECT_EQ(std::string(szUpdate ? szUpdate : ""), bDetailed ? "SpecialFX - FSFX Update" : "");
+        EXPECT_EQ(std::string(szRender ? szRender : ""), bDetailed ? "SpecialFX - FSFX Render" : "");
+    }
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Profiling.DetailedSpecialFX false", &bResult, nullptr);
+    Kelto_CPUProfile::Shutdown();
+    Kelto_CommandConsole::Shutdown();
 }

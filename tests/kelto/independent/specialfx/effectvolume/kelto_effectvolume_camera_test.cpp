@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_effectstate.h"
 #include "support/kelto_test_asserts.h"
@@ -272,4 +276,122 @@ TEST_F(EffectVolumeCameraTest, AnFSFXVolumeSetsItsTemplateScaledByItsWeight)
     EXPECT_FLOAT_EQ(pxEntry->m_xEnvelope.m_fPeak, 0.4f);
     EXPECT_EQ(pxEntry->m_xEnvelope.m_fEnd, 0.0f);
     Kelto_FSFX_System::Shutdown();
+}
+
+// The stream form of an entry: versions 0 and 1 read, 1 written, the keep flag never stored;
+// another version or a record cut short leaves the entry as it was.
+TEST_F(EffectVolumeCameraTest, EntriesStreamTheirGuidPriorityAndWeight)
+{
+    Kelto_EffectVolume_Camera_EntityData xOut;
+    xOut.m_uVolumeGuid = 12700;
+    xOut.m_uPriority = 9;
+    xOut.m_fWeight = 0.375f;
+    xOut.m_bKeep = false;
+    u32 auWritten[5] = {};
+    {
+        Kelto_Chunk_Memory_Stream xStream(sizeof(auWritten), (void*)auWritten);
+        xOut.Write(xStream);
+        EXPECT_EQ(xStream.GetPosition(), 16u);
+    }
+    f32 fWeight = 0.375f;
+    u32 uWeight = 0;
+    std::memcpy(&uWeight, &fWeight, 4);
+    EXPECT_EQ((std::vector<u32>(auWritten, auWritten + 4)), (std::vector<u32>{1, 12700, 9, uWeight}));
+
+    struct Case
+    {
+        const char* szName;
+        std::vector<u32> auRecord;
+        bool bRead;
+        u32 uGuid, uPriority;
+        f32 fWeight;
+        const char* szReport;
+    };
+    const std::vector<Case> axCases = {
+        {"version 1", {1, 12701, 3, uWeight}, true, 12701, 3, 0.375f, nullptr},
+        {"version 0", {0, 12702, 7, uWeight}, true, 12702, 7, 0.375f, nullptr},
+        {"version 2", {2, 12703, 7, uWeight}, false, 0, 5, 0.0f,
+         "Unexpected Kelto_EffectVolume_Camera_EntityData chunk version"},
+        {"cut short", {1, 12704, 7}, false, 0, 5, 0.0f, nullptr},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_EffectVolume_Camera_EntityData xIn;
+        Kelto_TestAssertCapture xReports;
+        Kelto_Chunk_Memory_Stream xStream((u32)(c.auRecord.size() * 4), (const void*)c.auRecord.data());
+        EXPECT_EQ(xIn.Read(xStream), c.bRead);
+        EXPECT_EQ(xIn.m_uVolumeGuid, c.uGuid);
+        EXPECT_EQ(xIn.m_uPriority, c.uPriority);
+        EXPECT_EQ(xIn.m_fWeight, c.fWeight);
+        EXPECT_TRUE(xIn.m_bKeep);
+        if (c.szReport)
+            EXPECT_TRUE(xReports.Has(c.szReport)) << xReports.Text();
+        else
+            EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+}
+
+// While the pass walks the entries, an addition is refused and a removal waits for the walk's
+// end: a later volume's effect still finds the entry of a volume that has gone this frame.
+TEST_F(EffectVolumeCameraTest, ThePassHoldsItsEntryTreeStill)
+{
+    Kelto_EffectVolume_Camera& rxCamera = Kelto_EffectVolume_Camera::Get();
+    VolumeDouble& rxGone = m_xVolumes.Add(12705);
+    rxGone.fFadeIn = 0.0f;
+    Pass();
+    ASSERT_EQ(Weight(12705), 1.0f);
+    m_xVolumes.apxVolumes.clear();
+
+    VolumeDouble& rxHigh = m_xVolumes.Add(12706);
+    rxHigh.fFadeIn = 0.0f;
+    rxHigh.uPriority = 9;
+    // Not null, so that only the refused addition can leave it null.
+    Kelto_EffectVolume_Camera_EntityData xSentinel;
+    Kelto_EffectVolume_Camera_EntityData* pxAdded = &xSentinel;
+    bool bGoneFound = false;
+    bool bCalled = false;
+    rxHigh.afnEffects.push_back([&]() -> Kelto_EffectVolume_EffectState* {
+        bCalled = true;
+        pxAdded = rxCamera.FindOrAddEntry(12707);
+        bGoneFound = rxCamera.FindEntry(12705) != nullptr;
+        return nullptr;
+    });
+    {
+        Kelto_TestAssertCapture xReports;
+        Pass();
+        EXPECT_TRUE(xReports.Has("Cannot add a binary-tree node during iteration.")) << xReports.Text();
+    }
+    EXPECT_TRUE(bCalled);
+    EXPECT_EQ(pxAdded, nullptr);
+    EXPECT_TRUE(bGoneFound);
+    EXPECT_EQ(rxCamera.FindEntry(12705), nullptr);
+    EXPECT_EQ(rxCamera.FindEntry(12707), nullptr);
+    EXPECT_EQ(Weight(12706), 1.0f);
+    EXPECT_EQ(rxCamera.GetNumEntries(), 1u);
+}
+
+// Under detailed special-effects profiling the pass runs under its own timer.
+TEST_F(EffectVolumeCameraTest, FrameUpdateRunsUnderItsDetailedTimer)
+{
+    Kelto_CommandConsole::Initialise();
+    Kelto_CPUProfile::Initialise();
+    for (bool bDetailed : {false, true})
+    {
+        SCOPED_TRACE(bDetailed);
+        bool bResult = false;
+        Kelto_CommandConsole::ExecuteLineAllAccess(bDetailed ? u"Profiling.DetailedSpecialFX true"
+                                                             : u"Profiling.DetailedSpecialFX false",
+                                                   &bResult, nullptr);
+        EXPECT_TRUE(bResult);
+        Kelto_CPUProfile::ClearTimerNames();
+        Kelto_EffectVolume_Camera::FrameUpdate();
+        EXPECT_EQ(Kelto_CPUProfile::GetDepth(), 0u);
+        const char* szName = Kelto_CPUProfile::GetTimerName(3);
+        EXPECT_EQ(std::string(szName ? szName : ""), bDetailed ? "SpecialFX - Effect Volumes" : "");
+    }
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Profiling.DetailedSpecialFX false", &bResult, nullptr);
+    Kelto_CPUProfile::Shutdown();
+    Kelto_CommandConsole::Shutdown();
 }

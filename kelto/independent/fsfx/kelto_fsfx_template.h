@@ -4,7 +4,7 @@
 // A full-screen effect as the data files carry it: a named stack of post-processing
 // components with a priority, envelope values and an exclusive flag. The "FSX2" chunk and
 // the full-screen-effect cutscene event both read their template through
-// Kelto_FSFX_Template::ReadFromChunkStream.
+// Kelto_FSFX_Template::Read.
 
 #include <memory>
 #include <vector>
@@ -78,7 +78,7 @@ public:
     // Reads the hash, name, priority, exclusive flag, envelope values and component blocks of
     // a template body of the version. False (the template to be dropped) when a component
     // count or payload size cannot fit the bytes left.
-    bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, u32 uVersion);
+    bool Read(Kelto_Chunk_Stream& rxStream, u32 uVersion);
     // Every component enabled for the running platform draws with the intensity.
     void Render(f32 fIntensity);
 

@@ -1,4 +1,4 @@
-#include "kelto/independent/chunksystem/kelto_fsfx_template.h"
+#include "kelto/independent/fsfx/kelto_fsfx_template.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -62,7 +62,7 @@ Kelto_FSFX_Template::Kelto_FSFX_Template()
 
 Kelto_FSFX_Template::~Kelto_FSFX_Template() {}
 
-bool Kelto_FSFX_Template::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, u32 uVersion)
+bool Kelto_FSFX_Template::Read(Kelto_Chunk_Stream& rxStream, u32 uVersion)
 {
     m_apxComponents.clear();
     rxStream >> m_uTemplateHash;
