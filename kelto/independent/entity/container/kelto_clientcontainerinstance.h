@@ -167,6 +167,15 @@ public:
 
 // The operations below are those of the base instance: it has no parts below it and nothing to
 // draw, move or collide. The part kinds override what they do.
+// What a mesh's animation is drawn into by RenderInto; the platform's renderers implement it
+// (nothing is drawn on this server).
+class Kelto_ContainerRenderer
+{
+public:
+    virtual ~Kelto_ContainerRenderer() {}
+    virtual void RenderAnimation(Kelto_Animation& rxAnimation, s32 iValue) = 0;
+};
+
 class Kelto_ClientContainerInstance : public Kelto_ContainerInstance
 {
 public:
@@ -302,8 +311,10 @@ public:
     virtual Kelto_ClientContainerInstance* FindMarkerMesh(u32) { return nullptr; }
     // True to skip the first and second shadow kinds.
     virtual void RenderShadow(bool, bool) {}
+    // Draws the meshes below into another renderer (a reflection or a scene capture) with the value
+    // it asks; the flag skips meshes the scene hides.
+    virtual void RenderInto(Kelto_ContainerRenderer&, bool, s32) {}
     virtual void StartTicking() {}
-    virtual void SetFloatParam(f32) {}
     // Wakes the dynamic bodies below that are not disabled; how many woke.
     virtual s32 WakeDynamicPhysics() { return 0; }
     // The attachment in the parent's slot of this instance when it holds this one (its attached

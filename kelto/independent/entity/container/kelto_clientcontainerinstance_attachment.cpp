@@ -271,6 +271,14 @@ void Kelto_ClientContainerInstance_Attachment::VisitChild(Kelto_AnimationVisitor
         rxVisitor.VisitAnimation(*pxAnimation, bFlag, uRenderFlags);
 }
 
+void Kelto_ClientContainerInstance_Attachment::RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue)
+{
+    // A bound attachment is drawn by the mesh's animation.
+    if (m_pxParentMeshForMarker || !m_pxAttachedInstance)
+        return;
+    m_pxAttachedInstance->RenderInto(rxRenderer, bSceneFlag, iValue);
+}
+
 bool Kelto_ClientContainerInstance_Attachment::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
 {
     return m_pxAttachedInstance && m_pxAttachedInstance->GetBoundingSphere(rfRadius, rxCentre);

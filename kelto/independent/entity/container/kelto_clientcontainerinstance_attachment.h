@@ -37,6 +37,7 @@ public:
     void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
     void Render(u32 uFlags, const Kelto_ContainerTraversalMask& xFilter) override;
     void RenderShadow(bool bSkipA, bool bSkipB) override;
+    void RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue) override;
     bool GetBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetBoundingBox(Kelto_Bounding_Box& rxBox) override;

@@ -550,6 +550,26 @@ void Kelto_ClientContainerInstance_Collection::Render(u32 uFlags, const Kelto_Co
             pxChild->Render(uFlags, xFilter);
 }
 
+void Kelto_ClientContainerInstance_Collection::RenderShadow(bool bSkipA, bool bSkipB)
+{
+    if (AreInputsOff() || IsOff())
+        return;
+    Kelto_ContainerTraversalMask xShadowFilter;
+    xShadowFilter.SetFeatureBits(2);
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild && pxChild->GetTraversalMask().Passes(xShadowFilter))
+            pxChild->RenderShadow(bSkipA, bSkipB);
+}
+
+void Kelto_ClientContainerInstance_Collection::RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue)
+{
+    if (AreInputsOff() || IsOff())
+        return;
+    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild)
+            pxChild->RenderInto(rxRenderer, bSceneFlag, iValue);
+}
+
 void Kelto_ClientContainerInstance_Collection::SetTexturePriority()
 {
     KELTO_ASSERT(GetUniqueID() == uKELTO_CONTAINER_UNIQUE_ID_ROOT, "Should only call SetTexturePriority on root collection");

@@ -76,6 +76,8 @@ public:
     void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bNotifyParent) override;
     void Render(u32 uFlags, const Kelto_ContainerTraversalMask& xFilter) override;
+    void RenderShadow(bool bSkipA, bool bSkipB) override;
+    void RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue) override;
     void SetTexturePriority() override;
     bool GetBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;

@@ -829,6 +829,16 @@ void Kelto_ClientContainerInstance_Mesh::RenderShadow(bool bSkipA, bool bSkipB)
     m_pxAnimation->RenderShadow(((u32)bA << 30) | ((u32)bB << 29));
 }
 
+void Kelto_ClientContainerInstance_Mesh::RenderInto(Kelto_ContainerRenderer& rxRenderer, bool bSceneFlag, s32 iValue)
+{
+    if (!m_pxAnimation || IsOff() || IsForcedOff())
+        return;
+    if (bSceneFlag && ((GetMesh().m_uWordA & uRENDER_NO_SHADOW_A) || IsHiddenByDelay()))
+        return;
+    KELTO_ASSERT(m_pxAnimation->GetCoarseBoundingSphereRadius() > 0.0f, "Animation is not initialised");
+    rxRenderer.RenderAnimation(*m_pxAnimation, iValue);
+}
+
 void Kelto_ClientContainerInstance_Mesh::SetTexturePriority()
 {
     if (m_pxAnimation)

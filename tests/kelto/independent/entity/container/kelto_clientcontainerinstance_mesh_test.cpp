@@ -396,4 +396,29 @@ TEST_F(MeshInstanceTest, ImpulsesMoveOnlyASimulatedBodyOnTheServer)
     Kelto_ContainerDebugText::Set(nullptr);
     Kelto_Container_System::SetLinearImpulseDrawDuration(0.0f);
 }
+
+// Records the animations a RenderInto draws.
+class RecordingContainerRenderer : public Kelto_ContainerRenderer
+{
+public:
+    void RenderAnimation(Kelto_Animation& rxAnimation, s32 iValue) override { m_axDrawn.push_back({&rxAnimation, iValue}); }
+    std::vector<std::pair<Kelto_Animation*, s32>> m_axDrawn;
+};
+
+TEST_F(MeshInstanceTest, ACollectionPassesRenderIntoToItsMeshesOnlyWhileOn)
+{
+    AddMesh(MESH_A, {SKIN_BIG, ANIM_A, 0});
+    AddCollection(ROOT, {MESH_A}, {});
+    ASSERT_NE(Build(), nullptr);
+    ASSERT_NE(Mesh(0)->GetAnimation(), nullptr);
+    RecordingContainerRenderer xRenderer;
+    m_pxRoot->RenderInto(xRenderer, false, 7);
+    ASSERT_EQ(xRenderer.m_axDrawn.size(), 1u);
+    EXPECT_EQ(xRenderer.m_axDrawn[0].first, Mesh(0)->GetAnimation());
+    EXPECT_EQ(xRenderer.m_axDrawn[0].second, 7);
+    m_pxRoot->SwitchOff();
+    m_pxRoot->RenderInto(xRenderer, false, 8);
+    m_pxRoot->RenderShadow(false, false);
+    EXPECT_EQ(xRenderer.m_axDrawn.size(), 1u) << "a switched-off collection draws nothing";
+}
 } // namespace mesh_instance_test
