@@ -75,7 +75,9 @@ Kelto_FacialAnimation_BoneDataModifier::Kelto_FacialAnimation_BoneDataModifier(K
       m_uFaceHash(uFaceHash),
       m_xHeadOrientation(Kelto_Maths::IdentityQuat),
       m_fWeight(1.0f),
-      m_afEyeParams{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}
+      m_afEyeParams{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      m_afHeadTurn{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+      m_fHeadScale(1.0f)
 {
     const Kelto_FacialAnimation_Face* pxFace = FindReportedFace(uFaceHash);
     Kelto_Hierarchy* pxSkin = pxAnimation ? pxAnimation->GetSkin(0) : nullptr;
@@ -97,6 +99,22 @@ Kelto_FacialAnimation_BoneDataModifier::Kelto_FacialAnimation_BoneDataModifier(K
             break;
         m_xHeadOrientation = BindRotation(rxSkeleton, iBone) * m_xHeadOrientation;
     }
+    KeepHeadTurn();
+}
+
+void Kelto_FacialAnimation_BoneDataModifier::KeepHeadTurn()
+{
+    const Kelto_Quat& rxHead = m_xHeadOrientation;
+    const Kelto_Quat xInverseHead(-rxHead.x, -rxHead.y, -rxHead.z, rxHead.w);
+    for (u32 j = 0; j < 3; ++j)
+    {
+        const Kelto_Quat xAxis(j == 0 ? 1.0f : 0.0f, j == 1 ? 1.0f : 0.0f, j == 2 ? 1.0f : 0.0f, 0.0f);
+        const Kelto_Quat xColumn = (xInverseHead * xAxis) * rxHead;
+        m_afHeadTurn[j] = xColumn.x;
+        m_afHeadTurn[3 + j] = xColumn.y;
+        m_afHeadTurn[6 + j] = xColumn.z;
+    }
+    m_fHeadScale = rxHead.MagnitudeSquared();
 }
 
 void Kelto_FacialAnimation_BoneDataModifier::SetEyeParams(f32 fWeight, f32 fP0, f32 fP1, f32 fP2, f32 fP3, f32 fP4,
@@ -121,8 +139,7 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
     if (!pxFace || !pxSkin || !pxPose || !(m_fWeight > 0.0f) || !pxFace->GetNumEyeBones())
         return;
     const Kelto_Hierarchy_Skeleton& rxSkeleton = pxSkin->GetSkeleton();
-    const Kelto_Quat xInverseHead(-m_xHeadOrientation.x, -m_xHeadOrientation.y, -m_xHeadOrientation.z,
-                                  m_xHeadOrientation.w);
+    const f32* pfM = m_afHeadTurn;
     const f32 fOffset = m_afEyeParams[2] * 100.0f * Kelto_Maths::DegreesToRadians;
     const f32 fE0 = pxFace->GetEyeLimit(0), fE1 = pxFace->GetEyeLimit(1), fE2 = pxFace->GetEyeLimit(2);
     const f32 fE3 = pxFace->GetEyeLimit(3), fE4 = pxFace->GetEyeLimit(4), fE5 = pxFace->GetEyeLimit(5);
@@ -176,9 +193,11 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
             fPitch = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
                                                rxBone.m_fLidMaximum);
         }
-        Kelto_Quat xRotation = EyeRotation(fPitch, fYaw);
-        xRotation = (xInverseHead * xRotation) * m_xHeadOrientation;
-        xRotation = xRotation * BindRotation(rxSkeleton, rxBone.m_iBoneIndex);
+        const Kelto_Quat xEye = EyeRotation(fPitch, fYaw);
+        const Kelto_Quat xTurned(pfM[0] * xEye.x + pfM[1] * xEye.y + pfM[2] * xEye.z,
+                                 pfM[3] * xEye.x + pfM[4] * xEye.y + pfM[5] * xEye.z,
+                                 pfM[6] * xEye.x + pfM[7] * xEye.y + pfM[8] * xEye.z, xEye.w * m_fHeadScale);
+        Kelto_Quat xRotation = xTurned * BindRotation(rxSkeleton, rxBone.m_iBoneIndex);
         Kelto_Hierarchy_Tween_Bone& rxPoseBone = pxPose->GetBone(static_cast<u32>(rxBone.m_iBoneIndex));
         if (m_fWeight < 1.0f)
             xRotation.SlerpTowards(rxPoseBone.m_xRotation, 1.0f - m_fWeight);

@@ -26,10 +26,17 @@ public:
     f32 GetEyeParam(u32 uIndex) const { return uIndex < NUM_EYE_PARAMS ? m_afEyeParams[uIndex] : 0.0f; }
 
 private:
+    void KeepHeadTurn();
+
     u32 m_uFaceHash;
     Kelto_Quat m_xHeadOrientation;
     f32 m_fWeight;
     f32 m_afEyeParams[NUM_EYE_PARAMS];
+    // The head's turn of an eye rotation, conj(H) * q * H, is linear in q's axis part and scales
+    // its w by |H|^2: kept as a matrix and that scale, as H never changes, so that each bone
+    // costs one product instead of three.
+    f32 m_afHeadTurn[9];
+    f32 m_fHeadScale;
 };
 
 #endif

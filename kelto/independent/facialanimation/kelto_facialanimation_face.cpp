@@ -106,22 +106,31 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     return ApplyTo(fWeight, fBalance, pxFirst, pxSecond);
 }
 
+void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnimation,
+                                                        Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const
+{
+    rxControllers.m_auHashes[0] = m_auAnimationHashes[0];
+    rxControllers.m_auHashes[1] = m_auAnimationHashes[1];
+    for (u32 u = 0; u < MAX_ANIMATIONS; ++u)
+        rxControllers.m_apxControllers[u] = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+    // Without an animation nothing is kept: the next one is looked up.
+    rxControllers.m_bFound = pxAnimation != nullptr;
+}
+
+u32 Kelto_FacialAnimation_MuscleGroup::ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
+                                                 Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const
+{
+    if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
+        rxControllers.m_auHashes[1] != m_auAnimationHashes[1]) [[unlikely]]
+        FindControllers(pxAnimation, rxControllers);
+    Kelto_AnimationController* pxFirst = rxControllers.m_apxControllers[0];
+    return ApplyTo(fWeight, fBalance, pxFirst, pxFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxControllers[1] : nullptr);
+}
+
 u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
                                              Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const
 {
-    if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
-        rxControllers.m_auHashes[1] != m_auAnimationHashes[1])
-    {
-        rxControllers.m_auHashes[0] = m_auAnimationHashes[0];
-        rxControllers.m_auHashes[1] = m_auAnimationHashes[1];
-        for (u32 u = 0; u < MAX_ANIMATIONS; ++u)
-            rxControllers.m_apxControllers[u] =
-                pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
-        // Without an animation nothing is kept: the next one is looked up.
-        rxControllers.m_bFound = pxAnimation != nullptr;
-    }
-    Kelto_AnimationController* pxFirst = rxControllers.m_apxControllers[0];
-    return ApplyTo(fWeight, fBalance, pxFirst, pxFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxControllers[1] : nullptr);
+    return ApplyKept(fWeight, fBalance, pxAnimation, rxControllers);
 }
 
 u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
@@ -439,7 +448,7 @@ u32 Kelto_FacialAnimation_Face::ApplyMuscleGroups(const f32* pfMuscleGroupWeight
     }
     u32 uSet = 0;
     for (u32 u = 0; u < m_uNumMuscleGroups; ++u)
-        uSet += m_pxMuscleGroups[u].Apply(pfMuscleGroupWeights[u], pfMuscleGroupBalances[u], pxAnimation,
-                                          pxControllers[u]);
+        uSet += m_pxMuscleGroups[u].ApplyKept(pfMuscleGroupWeights[u], pfMuscleGroupBalances[u], pxAnimation,
+                                              pxControllers[u]);
     return uSet;
 }

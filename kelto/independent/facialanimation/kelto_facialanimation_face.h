@@ -63,9 +63,16 @@ public:
     void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const;
 
 private:
+    friend class Kelto_FacialAnimation_Face;
+
     // Inlined into both forms of Apply: faces apply every group of every handler each frame.
     [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
                                               Kelto_AnimationController* pxSecond) const;
+    // The form on kept controllers, inlined into the face's walk over its groups; the lookup it
+    // rarely needs stays out of line.
+    [[gnu::always_inline]] inline u32 ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
+                                                Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
+    void FindControllers(Kelto_Animation* pxAnimation, Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
 
     u32 m_uControlType = 0;
     u32 m_uNumAnimations = 0;
