@@ -3,8 +3,8 @@
 # ranges; the generated "TestLevel2" fills the four template stores of its bank (two particle,
 # one source, one trail and two effect templates); in the match, "Render.PFX.DumpStats 1"
 # makes the next frame's dependency update write both statistics files into the log folder
-# and set the item back to false. The generated particle-effect groups are built when the
-# match's player initialisation begins, which reports the group whose maximum is 0 once.
+# and set the item back to false. The generated particle-effect group is built when the match's
+# player initialisation begins, without a report.
 # Usage: server_particle_system_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -66,8 +66,6 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 
-ZERO_GROUP="PFX Group has a max limit of 0, and so no PFX will ever start. Is the parameter named correctly, 'MaxActiveInGroup'"
-wait_for 30 "$LOG" "$ZERO_GROUP" || fail "player initialisation did not report the group whose maximum is 0"
 type_lines "Memory.ResourceSet.Kelto_PFX_Particle_Template.__Size" "Memory.ResourceSet.Kelto_PFX_Source_Template.__Size" \
     "Memory.ResourceSet.Kelto_PFX_Trail_Template.__Size" "Memory.ResourceSet.Kelto_PFX_Effect_Template.__Size"
 wait_for 20 "$OUT" "Memory.ResourceSet.Kelto_PFX_Effect_Template.__Size:" || fail "the effect store's size did not answer"
@@ -87,8 +85,8 @@ wait_for 20 "$OUT" "Render.PFX.DumpStats: " 2 || fail "the dump switch did not a
 got="$(plain < "$OUT" | grep -aF "Render.PFX.DumpStats: " | tail -1)"
 [ "$got" = "Render.PFX.DumpStats: false" ] || fail "the dump switch was not set back: $got"
 
-got="$(plain < "$LOG" | grep -caF "$ZERO_GROUP")"
-[ "$got" -eq 1 ] || fail "the group whose maximum is 0 was reported $got times, not once"
+got="$(plain < "$LOG" | grep -caF "PFX Group")"
+[ "$got" -eq 0 ] || fail "the generated particle-effect group was reported $got times"
 EFFECT_LINES="$(plain < "$EFFECTS" | grep -av '^$')"
 [ "$(head -1 <<< "$EFFECT_LINES")" = "$HEADER" ] || fail "the effect file begins '$(head -1 <<< "$EFFECT_LINES")'"
 [ "$(tail -1 <<< "$EFFECT_LINES")" = "$TOTALS" ] || fail "the effect file ends '$(tail -1 <<< "$EFFECT_LINES")'"

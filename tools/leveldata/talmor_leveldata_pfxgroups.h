@@ -2,9 +2,9 @@
 #define TALMOR_LEVELDATA_PFXGROUPS_H
 
 // The particle-effect groups of the ".mdat" file: a "BLUE" chunk of the group blueprint type
-// whose root "PFXGroups" holds a good group (at most 4, 2 running freely, over the generated
-// effect template) and one whose maximum of 0 (below its low threshold of 1) player
-// initialisation reports.
+// whose root "PFXGroups" holds one group (at most 4, 2 running freely, over the generated
+// effect template). Every match's player initialisation loads it, so it carries no doubtful
+// limit: those reports would come with every level (the group reader's tests show them).
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -12,7 +12,6 @@
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 
 static const u32 TALMOR_LEVELDATA_PFX_GROUP_GOOD = 0x51A7B1B0u;
-static const u32 TALMOR_LEVELDATA_PFX_GROUP_EMPTY = 0x51A7B1B1u;
 
 inline void Talmor_LevelData_WritePFXGroupBlueprints(Kelto_Chunk_Stream& rxStream)
 {
@@ -23,15 +22,12 @@ inline void Talmor_LevelData_WritePFXGroupBlueprints(Kelto_Chunk_Stream& rxStrea
         rxStream << uHash << (s32)0 << 0xA5A5A5A5u << (s32)0 << iKind << uValue;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << Kelto_PFX_Group::BLUEPRINT_TYPE_HASH << (s32)3;
+    rxStream << (u32)3 << (s32)1 << Kelto_PFX_Group::BLUEPRINT_TYPE_HASH << (s32)2;
     rxStream << uRoot << (u32)10 << uRoot << (u32)0 << (s32)0;
     rxStream << TALMOR_LEVELDATA_PFX_GROUP_GOOD << (u32)10 << TALMOR_LEVELDATA_PFX_GROUP_GOOD << uRoot << (s32)3;
     Param(Kelto_PFX_Group::MAX_ACTIVE_HASH, 0, 4);
     Param(Kelto_PFX_Group::LOW_THRESHOLD_HASH, 0, 2);
     Param(Kelto_GetHashID("EffectTemplate01"), 3, TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH);
-    rxStream << TALMOR_LEVELDATA_PFX_GROUP_EMPTY << (u32)10 << TALMOR_LEVELDATA_PFX_GROUP_EMPTY << uRoot << (s32)2;
-    Param(Kelto_PFX_Group::MAX_ACTIVE_HASH, 0, 0);
-    Param(Kelto_PFX_Group::LOW_THRESHOLD_HASH, 0, 1);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }

@@ -97,7 +97,10 @@ TEST_P(CFXEffectTest, RestartDelaysAreDrawnUnlessBothEndsAreEqual)
     xEffect.Start(Report());
     EXPECT_EQ(xEffect.GetNextStartTime(), fNow + 0.25f);
     const float fAfterEqual = Kelto_Random::GetFloat();
+    // The particle effect it makes takes its own generator's seed from the engine's: that one
+    // draw, and none for the delay.
     Kelto_Random::Seed(77);
+    Kelto_Random::GetRawInt();
     EXPECT_EQ(Kelto_Random::GetFloat(), fAfterEqual) << "equal delays draw nothing";
 
     // Before the delay a running effect goes on; after it, it restarts.

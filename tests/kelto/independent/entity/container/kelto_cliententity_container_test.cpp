@@ -102,18 +102,18 @@ struct StateSpec
     std::vector<Kelto_ContainerState::HealthThreshold> axThresholds = {};
 };
 
-void WriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
+void ClientEntityWriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
 {
     s << (u32)1 << (u32)au.size();
     for (u32 u : au)
         s << u;
 }
 
-void AddCollection(u32 uHash, const std::vector<u32>& auChildren, const std::vector<StateSpec>& axStates, u32 uNumEvents = 0)
+void ClientEntityAddCollection(u32 uHash, const std::vector<u32>& auChildren, const std::vector<StateSpec>& axStates, u32 uNumEvents = 0)
 {
     std::vector<u8> auc = container_test::Bytes([&](Kelto_Chunk_Stream& s) {
         s << (s32)4 << 0u;
-        WriteList(s, auChildren);
+        ClientEntityWriteList(s, auChildren);
         s << (u32)1 << uNumEvents;
         for (u32 u = 0; u < uNumEvents; ++u)
         {
@@ -121,7 +121,7 @@ void AddCollection(u32 uHash, const std::vector<u32>& auChildren, const std::vec
             xEvent.SetAction(new RootAction);
             xEvent.WriteToChunkStream(s);
         }
-        WriteList(s, {});
+        ClientEntityWriteList(s, {});
         s << (s32)1 << (u32)axStates.size() << 1u;
         for (const StateSpec& x : axStates)
         {
@@ -148,7 +148,7 @@ template <class T> T* AddDefinition(u32 uClassification, u32 uHash)
     return static_cast<T*>(Kelto_Container_System::FindContainer(uHash));
 }
 
-Kelto_Container_InputState Inputs(u32 uValue)
+Kelto_Container_InputState ClientEntityInputs(u32 uValue)
 {
     return Kelto_Container_InputState(uValue);
 }
@@ -305,7 +305,7 @@ std::vector<u8> Bytes(const Creation& c)
     return auc;
 }
 
-std::vector<u8> Words(const std::vector<u32>& au)
+std::vector<u8> ClientEntityWords(const std::vector<u32>& au)
 {
     std::vector<u8> auc(au.size() * 4);
     for (u32 u = 0; u < au.size(); ++u)
@@ -327,7 +327,7 @@ std::vector<u8> OverrideRecord(u32 uID, u32 uMask, u32 uInput)
     au[0] = uID;
     au[1] = uMask;
     au[2] = uInput;
-    return Words(au);
+    return ClientEntityWords(au);
 }
 
 class ClientEntityContainerTest : public kelto_network_test::NetworkFixture
@@ -347,12 +347,12 @@ protected:
         AddDefinition<Kelto_Container_Health>(KeltoContainerClass_Health, HEALTH_INNER)->m_fInitialHealth = 80.0f;
         AddDefinition<Kelto_Container_Physics>(KeltoContainerClass_Physics, PHYSICS);
         AddDefinition<Kelto_Container_Blueprint>(KeltoContainerClass_Blueprint, BLUEPRINT)->m_uBlueprintTypeHash = BP_TYPE;
-        AddCollection(INNER, {HEALTH_INNER, PHYSICS}, {});
+        ClientEntityAddCollection(INNER, {HEALTH_INNER, PHYSICS}, {});
         const std::vector<u32> auAll = {HEALTH, INNER, BLUEPRINT};
-        AddCollection(ROOT, auAll,
+        ClientEntityAddCollection(ROOT, auAll,
                       {{CLOSED, auAll}, {OPEN, auAll, {{BROKEN, 50.0f}}}, {BROKEN, {HEALTH, INNER}}});
-        AddCollection(PLAIN, {PHYSICS}, {});
-        AddCollection(EVENTS, {}, {}, 1);
+        ClientEntityAddCollection(PLAIN, {PHYSICS}, {});
+        ClientEntityAddCollection(EVENTS, {}, {}, 1);
     }
     void TearDown() override
     {
@@ -487,7 +487,7 @@ TEST_F(ClientEntityContainerTest, HealthPartsClampTheirHealthAndAnswerInPercent)
     Kelto_ContainerInterface_ClientInstance xInterface;
     Kelto_ClientContainerInstance* pxRoot = Kelto_Container_System::CreateClientInstance(ROOT, &xInterface, nullptr);
     ASSERT_NE(pxRoot, nullptr);
-    pxRoot->SetInputState(Inputs(OPEN));
+    pxRoot->SetInputState(ClientEntityInputs(OPEN));
     Kelto_ContainerInitialiseContext xContext;
     pxRoot->Initialise(nullptr, xContext);
     EXPECT_EQ(xContext.m_auCounters[Kelto_ClientContainerInstance_Health::uHEALTH_PARTS_COUNTER], 2u);
@@ -688,16 +688,16 @@ TEST_F(ClientEntityContainerTest, StateAndHealthFollowMessageTimeNotArrivalOrder
     const int iUpdates = px->m_iStateUpdates;
     Kelto_Msg_Container_ClientUpdate xSame;
     Kelto_ContainerStateIndices xIndices;
-    Kelto_ContainerStateMachine::MakeStateIndices(xIndices, Inputs(CLOSED), px->GetStateMachine());
+    Kelto_ContainerStateMachine::MakeStateIndices(xIndices, ClientEntityInputs(CLOSED), px->GetStateMachine());
     xSame.m_aucStateIndex[0] = (u8)xIndices.m_auIndices[0];
     std::vector<u8> aucSame(reinterpret_cast<u8*>(&xSame), reinterpret_cast<u8*>(&xSame) + sizeof(xSame));
     Deliver(px, KELTO_MSG_CLIENTUPDATE, aucSame, 5.0f);
     EXPECT_EQ(px->GetInputStateTime(), 5.0f) << "the same inputs still move the time";
     EXPECT_EQ(px->m_iStateUpdates, iUpdates) << "no change, no finish";
-    EXPECT_FALSE(px->SetInputState(Inputs(OPEN), 4.0f)) << "older";
+    EXPECT_FALSE(px->SetInputState(ClientEntityInputs(OPEN), 4.0f)) << "older";
     EXPECT_EQ(px->GetInputState().GetInput(0), CLOSED);
     EXPECT_EQ(px->GetInputStateTime(), 5.0f);
-    Kelto_ContainerStateMachine::MakeStateIndices(xIndices, Inputs(OPEN), px->GetStateMachine());
+    Kelto_ContainerStateMachine::MakeStateIndices(xIndices, ClientEntityInputs(OPEN), px->GetStateMachine());
     xSame.m_aucStateIndex[0] = (u8)xIndices.m_auIndices[0];
     std::vector<u8> aucOpen(reinterpret_cast<u8*>(&xSame), reinterpret_cast<u8*>(&xSame) + sizeof(xSame));
     Deliver(px, KELTO_MSG_CLIENTUPDATE, aucOpen, 6.0f);
@@ -717,7 +717,7 @@ TEST_F(ClientEntityContainerTest, StateAndHealthFollowMessageTimeNotArrivalOrder
     Deliver(pxLate, KELTO_MSG_CLIENTCREATE, Bytes(xCreation), 1.0f);
     ASSERT_EQ(pxLate->GetInstance(), nullptr);
     Deliver(pxLate, KELTO_MSG_CONTAINER_CHANGE_HEALTH, HealthRecord(ID_HEALTH, 30.0f), 2.0f);
-    EXPECT_TRUE(pxLate->SetInputState(Inputs(CLOSED), 3.0f));
+    EXPECT_TRUE(pxLate->SetInputState(ClientEntityInputs(CLOSED), 3.0f));
     ASSERT_NE(Health(pxLate), nullptr);
     EXPECT_EQ(Health(pxLate)->GetCurrentHealth(), 30.0f);
 }
@@ -741,14 +741,14 @@ TEST_F(ClientEntityContainerTest, AHealthChangeAcrossAThresholdRebuildsAndRestor
     // A held override on the inner collection, then the tree is destroyed by all-off.
     Deliver(px, KELTO_MSG_CONTAINER_OVERRIDE_STATE, OverrideRecord(ID_INNER, 0x1, S_OFF), 3.0f);
     Deliver(px, KELTO_MSG_CONTAINER_CHANGE_HEALTH, HealthRecord(ID_INNER_HEALTH, 10.0f), 3.0f);
-    ASSERT_TRUE(px->SetInputState(Inputs(S_OFF), 4.0f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(S_OFF), 4.0f));
     ASSERT_EQ(px->GetInstance(), nullptr);
     px->m_asBuilds.clear();
     Deliver(px, KELTO_MSG_RESTORE_HEALTH, {}, 5.0f);
     EXPECT_EQ(px->GetInstance(), nullptr) << "all inputs are off: the rebuild after the restore destroys it again";
     EXPECT_EQ(Stored(px, ID_HEALTH), 100.0f);
     EXPECT_EQ(Stored(px, ID_INNER_HEALTH), 80.0f);
-    ASSERT_TRUE(px->SetInputState(Inputs(OPEN), 6.0f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(OPEN), 6.0f));
     EXPECT_EQ(Health(px)->GetCurrentHealth(), 100.0f);
     EXPECT_EQ(Health(px, ID_INNER_HEALTH)->GetCurrentHealth(), 80.0f);
     EXPECT_NE(px->FindBlueprintPart(BP_TYPE, false), nullptr);
@@ -844,9 +844,9 @@ TEST_F(ClientEntityContainerTest, OverridesAndForcedOffPartsRebuildOnlyWhenTheyC
         {"the same held override", KELTO_MSG_CONTAINER_OVERRIDE_STATE, OverrideRecord(ID_INNER, 0x1, S_OFF), 0},
         {"one-shot override", KELTO_MSG_CONTAINER_OVERRIDE_STATE, OverrideRecord(ID_INNER, 0x10000, S_ON), 1},
         {"no collection", KELTO_MSG_CONTAINER_OVERRIDE_STATE, OverrideRecord(ID_BLUEPRINT, 0x1, S_OFF), 0},
-        {"force off", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, Words({ID_BLUEPRINT}), 1},
-        {"force off again", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, Words({ID_BLUEPRINT}), 0},
-        {"no such part", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, Words({0x44}), 0},
+        {"force off", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, ClientEntityWords({ID_BLUEPRINT}), 1},
+        {"force off again", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, ClientEntityWords({ID_BLUEPRINT}), 0},
+        {"no such part", KELTO_MSG_CONTAINER_FORCE_INSTANCE_OFF, ClientEntityWords({0x44}), 0},
     };
     for (const Step& x : axSteps)
     {
@@ -918,7 +918,7 @@ TEST_F(ClientEntityContainerTest, OnlyAClientEntityWithPhysicsBlocksIsUpdatedEve
     const auto Direct = [this](u32 uGuid) {
         Spy* px = Make(uGuid);
         px->SetContainerHash(PLAIN);
-        px->SetInputState(Inputs(S_ON), 0.0f);
+        px->SetInputState(ClientEntityInputs(S_ON), 0.0f);
         return px;
     };
     Spy* pxServer = Direct(GUID);
@@ -927,7 +927,7 @@ TEST_F(ClientEntityContainerTest, OnlyAClientEntityWithPhysicsBlocksIsUpdatedEve
     ASSERT_FALSE(Kelto_Network::IsServer());
     Spy* pxClient = Direct(GUID + 1);
     EXPECT_TRUE(pxClient->IsInUpdateList());
-    pxClient->SetInputState(Inputs(S_OFF), 1.0f);
+    pxClient->SetInputState(ClientEntityInputs(S_OFF), 1.0f);
     EXPECT_FALSE(pxClient->IsInUpdateList()) << "no tree, no blocks";
     Kelto_ContainerRegistry::RegisterClientInstance(KeltoContainerClass_Physics, pfnSaved, true);
     Spy* pxPlain = Direct(GUID + 2);
@@ -978,7 +978,7 @@ TEST_F(ClientEntityContainerTest, TheCollectionEntryNamesTheCurrentRootAfterEver
     // A fresh tree has nothing registered; a state change of the built tree registers its events.
     px->FireInstanceEvents();
     EXPECT_TRUE(s_apxRoots.empty());
-    ASSERT_TRUE(px->SetInputState(Inputs(CLOSED), 0.5f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(CLOSED), 0.5f));
     px->FireInstanceEvents();
     ASSERT_EQ(s_apxRoots.size(), 1u);
     EXPECT_EQ(s_apxRoots[0], px->GetInstance());
@@ -986,12 +986,12 @@ TEST_F(ClientEntityContainerTest, TheCollectionEntryNamesTheCurrentRootAfterEver
     ASSERT_TRUE(px->GetEventContexts().GetContext(pxEntity));
     EXPECT_EQ(pxEntity->GetGuid(), GUID);
     // The tree goes and comes back: the entry must not name the first one.
-    ASSERT_TRUE(px->SetInputState(Inputs(S_OFF), 1.0f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(S_OFF), 1.0f));
     Kelto_EventContext_ClientContainerInstanceRoot* pxRoot = nullptr;
     ASSERT_TRUE(px->GetEventContexts().GetContext(pxRoot));
     EXPECT_EQ(pxRoot->GetInstance(), nullptr);
-    ASSERT_TRUE(px->SetInputState(Inputs(S_ON), 2.0f));
-    ASSERT_TRUE(px->SetInputState(Inputs(CLOSED), 3.0f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(S_ON), 2.0f));
+    ASSERT_TRUE(px->SetInputState(ClientEntityInputs(CLOSED), 3.0f));
     px->FireInstanceEvents();
     ASSERT_EQ(s_apxRoots.size(), 2u);
     EXPECT_EQ(s_apxRoots[1], px->GetInstance());

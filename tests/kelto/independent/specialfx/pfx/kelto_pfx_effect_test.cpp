@@ -464,6 +464,7 @@ TEST_P(PFXEffectTest, PerParticleLightsComeFromTheLightSourceEntriesAndGoWithThe
         Kelto_PFX_System::ClearAll();
     }
     Kelto_Photon_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
 }
 
 TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
