@@ -1,7 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 
-#include "kelto/independent/animation/kelto_animation.h"
-
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -28,10 +26,10 @@ public:
         // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin.
         return nullptr;
     }
-    u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject& rxObject) override
+    u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject&) override
     {
-        const Kelto_Animation* pxAnimation = rxObject.GetSkinInstance().GetAnimation();
-        return pxAnimation ? pxAnimation->GetSkinHashID(0) : 0;
+        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation()'s skin 0.
+        return 0;
     }
 };
 
