@@ -79,6 +79,7 @@
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 namespace
 {
@@ -743,6 +744,7 @@ void Talmor_Core::Initialise()
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
     // game's dynamic extents.
     Talmor_Attractors_System::Initialise();
+    Kelto_CollisionFX_System::SetProjectFactory(&Talmor_CollisionFX_System::Create);
     Kelto_Shake_System::SetProjectFunctions(&Talmor_Core::GetShakeCameraIndex, &SuppressShakes,
                                             &Talmor_Game_Core::IsLocalPlayerGuid);
     Talmor_CheckMessageIDNames();
