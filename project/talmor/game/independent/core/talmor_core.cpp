@@ -80,6 +80,7 @@
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
+#include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
 
 namespace
 {
@@ -786,7 +787,8 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::RegisterDebugFlag("AnimationEvent", false);
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
-    // Waiting for the game modules: Talmor_SkinEffects::Initialise() and the value lister.
+    Talmor_SkinEffect::InitialiseSystem();
+    // Waiting for the game modules: the value lister.
     s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
@@ -834,7 +836,7 @@ void Talmor_Core::Shutdown()
         Talmor_FrontEnd_Lobby::Shutdown(false);
     if (Kelto_Lobby_System::IsInitialised())
         Kelto_Lobby_System::Shutdown();
-    // Waiting for the skin effects: Talmor_SkinEffects::Shutdown().
+    Talmor_SkinEffect::ShutdownSystem();
     Talmor_Attractors_System::Shutdown();
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
