@@ -688,6 +688,8 @@ void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pf
 void Talmor_Core::PreInitialise()
 {
     Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
+    // Made by the engine's initialisation, which follows.
+    Kelto_CollisionFX_System::SetProjectFactory(&Talmor_CollisionFX_System::Create);
     Kelto_NetMsg_System::SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER);
     Project_GamePreInitialise();
 
@@ -745,7 +747,6 @@ void Talmor_Core::Initialise()
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
     // game's dynamic extents.
     Talmor_Attractors_System::Initialise();
-    Kelto_CollisionFX_System::SetProjectFactory(&Talmor_CollisionFX_System::Create);
     Kelto_Shake_System::SetProjectFunctions(&Talmor_Core::GetShakeCameraIndex, &SuppressShakes,
                                             &Talmor_Game_Core::IsLocalPlayerGuid);
     Talmor_CheckMessageIDNames();

@@ -48,6 +48,8 @@ float SquaredSpeedOf(s32 iHandle)
 
 Kelto_CollisionFX_System* Talmor_CollisionFX_System::Create()
 {
+    // An operator's setting: reachable from the server's console.
+    Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_DEFAULT | KELTO_CONSOLE_ACCESS_CONSOLE);
     if (!Kelto_CommandConsole::VarExists(wszMIN_DECAL_SIZE))
         Kelto_CommandConsole::AddVar_Float(wszMIN_DECAL_SIZE, &s_fMinObjectSizeForDecals, 0.0f, 100.0f);
     return new (std::nothrow) Talmor_CollisionFX_System();
@@ -59,8 +61,9 @@ void Talmor_CollisionFX_System::InitialiseInstance()
 {
     Kelto_CollisionFX_Tuning::m_fMinSpeed = fMIN_SPEED;
     Kelto_CollisionFX_Tuning::m_bSlidesEnabled = true;
-    // Waiting for the client-side containers: Kelto_ClientContainerInstance's two static options that give every
-    // client container instance's rigid body the collision-report flags 0x20000 and 0x40000, switched on.
+    // Waiting for the client-side containers' collision reports: Kelto_ClientContainerInstance::SetBodyReportOptions()
+    // switching on the two static options that give every client container instance's rigid body the
+    // collision-report flags 0x20000 and 0x40000.
     Kelto_CollisionFX_System::InitialiseInstance();
 }
 

@@ -8,11 +8,14 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
 
 namespace
 {
@@ -42,6 +45,40 @@ SkinEffectStatics& S()
 {
     static SkinEffectStatics s_x;
     return s_x;
+}
+
+// The custom renderer's view of a skin effect: drawn through the render list while active.
+class RendererSkinEffect : public Talmor_CustomRenderer_SkinEffect::SkinEffect
+{
+public:
+    explicit RendererSkinEffect(Talmor_SkinEffect* pxEffect) : m_pxEffect(pxEffect) {}
+    ~RendererSkinEffect() override
+    {
+        m_pxEffect->Destroy();
+        delete m_pxEffect;
+    }
+    bool IsActive() override { return m_pxEffect->IsActive(); }
+    void Draw(Kelto_Animation* pxSkin) override { m_pxEffect->AddToRenderList(pxSkin); }
+
+private:
+    Talmor_SkinEffect* m_pxEffect;
+};
+
+Talmor_CustomRenderer_SkinEffect::SkinEffect* MakeRendererSkinEffect(const Kelto_Blueprint* pxBlueprint,
+                                                                     Kelto_Animation* pxSkin)
+{
+    if (!pxBlueprint)
+        return nullptr;
+    Talmor_SkinEffect* pxEffect = Talmor_SkinEffect::Create(*pxBlueprint, pxSkin);
+    if (!pxEffect)
+        return nullptr;
+    RendererSkinEffect* pxView = new (std::nothrow) RendererSkinEffect(pxEffect);
+    if (!pxView)
+    {
+        pxEffect->Destroy();
+        delete pxEffect;
+    }
+    return pxView;
 }
 
 float Lerp(float fA, float fB, float fWeight) { return fA + (fB - fA) * fWeight; }
@@ -123,8 +160,12 @@ Talmor_SkinEffect::Talmor_SkinEffect(u32 uBlueprintHash, const Talmor_SkinEffect
     m_iVariation = Kelto_Random::GetInt(0, 7);
     // Waiting for the particle skin effect: Talmor_PFX_SkinEffect::Create() into m_uParticleEffect, reporting
     // "Failed to initialise PFX for skin effect" when none.
-    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() of the noise texture hash into
-    // m_iNoiseTexture, reporting "Failed to initialise texture with hash 0x%X for skin effect" when it is -1.
+    if (m_xParams.m_uNoiseTextureHash != 0)
+    {
+        m_iNoiseTexture = Kelto_Texture_Management::GetTextureIndex(m_xParams.m_uNoiseTextureHash);
+        KELTO_ASSERTF(m_iNoiseTexture != -1, "Failed to initialise texture with hash 0x%X for skin effect",
+                      m_xParams.m_uNoiseTextureHash);
+    }
     if (m_pxAnimation)
         m_pxAnimation->SetAlpha(0.9999f, false);
 }
@@ -134,8 +175,7 @@ Talmor_SkinEffect::~Talmor_SkinEffect() = default;
 void Talmor_SkinEffect::Destroy()
 {
     TurnOff(true);
-    // Waiting for the particle skin effect: Kelto_PFX_System::ReleaseEffect() of m_uParticleEffect.
-    m_uParticleEffect = 0;
+    Kelto_PFX_System::ReleaseEffect(m_uParticleEffect);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,6 +453,8 @@ u32 Talmor_SkinEffect::GetNumRenderItems() { return S().pxPool ? S().pxPool->Get
 void Talmor_SkinEffect::InitialiseSystem()
 {
     SkinEffectStatics& s = S();
+    // Tuning for the operator: reachable from the server's console.
+    Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_DEFAULT | KELTO_CONSOLE_ACCESS_CONSOLE);
     Kelto_CommandConsole::AddVar_Bool(u"SkinEffect.OverrideTransitionValue", &s.bOverrideTransitionValue);
     Kelto_CommandConsole::AddVar_Float(u"SkinEffect.TransitionValue", &s.fTransitionValue, 0.0f, 2.0f);
     Kelto_CommandConsole::AddVar_Bool(u"SkinEffect.ConstantlyTransition", &s.bConstantlyTransition);
@@ -421,6 +463,7 @@ void Talmor_SkinEffect::InitialiseSystem()
     Kelto_CommandConsole::AddVar_Bool(u"SkinEffect.PopTest.Toggle", &s.bPopTestToggle);
     if (!s.pxPool)
         s.pxPool = new (std::nothrow) Kelto_FixedMemPool(sizeof(RenderItem), uMAX_SKIN_EFFECTS);
+    Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(&MakeRendererSkinEffect);
 }
 
 void Talmor_SkinEffect::ShutdownSystem()
@@ -429,4 +472,5 @@ void Talmor_SkinEffect::ShutdownSystem()
     RenderAll();
     delete s.pxPool;
     s.pxPool = nullptr;
+    Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
 }

@@ -91,6 +91,7 @@ public:
     // The state last asked of the particle effect.
     u32 GetParticleState() const { return m_uParticleState; }
 
+    // Installs itself as the skin effect of the game's custom renderer too.
     static void InitialiseSystem();
     static void ShutdownSystem();
     static void RenderAll();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
@@ -238,4 +240,19 @@ TEST_F(SkinEffectTest, TheRenderListHoldsAHundredPerFrameWithinReach)
     }
     EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 1u);
     Talmor_SkinEffect::RenderAll();
+}
+
+TEST_F(SkinEffectTest, TheCustomRendererMakesItsSkinEffectFromABlueprint)
+{
+    Kelto_Blueprint xBlueprint;
+    xBlueprint.SetHashes(0x51A7B1F2u, 0);
+    Talmor_CustomRenderer_SkinEffect xRenderer;
+    xRenderer.SetSkin(m_pxAnimation.get());
+    xRenderer.SetSkinEffectFromBlueprint(&xBlueprint, m_pxAnimation.get());
+    ASSERT_NE(xRenderer.GetSkinEffect(), nullptr);
+    EXPECT_FALSE(xRenderer.IsActive()) << "a new skin effect starts off";
+    // A null animation makes none, with a report.
+    xRenderer.SetSkinEffectFromBlueprint(&xBlueprint, nullptr);
+    EXPECT_EQ(xRenderer.GetSkinEffect(), nullptr);
+    EXPECT_TRUE(m_xAsserts.Has("Trying to create skin effect from null animation!"));
 }
