@@ -351,3 +351,25 @@ TEST_P(TalmorCollisionFXTest, DirectEffectsTakeANewOneShotLocalEntryEach)
         Talmor_CollisionFX_System::StartImpactEffect(xAt, xDown, xUp, uCFX_NOPFX, 0, uGUID_PLAIN);
     EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 20u);
 }
+
+TEST_P(TalmorCollisionFXTest, AServerContactBecomesAReplicatedOneShotGameEffect)
+{
+    Object(KeltoEntityClass_PhysicalObject, uGUID_PLAIN, uCFX_NOPFX, 0);
+    Object(TALMOR_ENTITYCLASS_ACTOR, uGUID_ACTOR, uCFX_NOPFX, 0);
+    StartSystem(true);
+    // An object landing on the world, and an actor merely bumping into it (speed 2).
+    Tick([] {
+        Impact(uGUID_PLAIN, 0, Kelto_Vector_3(0.0f, -4.0f, 0.0f));
+        Impact(uGUID_ACTOR, 0, Kelto_Vector_3(0.0f, -2.0f, 0.0f));
+    });
+    std::vector<Kelto_CollisionFX_Entry*> apx = Entries();
+    ASSERT_EQ(apx.size(), 1u);
+    EXPECT_EQ(apx[0]->m_uGuid1, uGUID_PLAIN);
+    EXPECT_EQ(apx[0]->m_uGuid2, 0u);
+    EXPECT_EQ(apx[0]->m_iType, 0);
+    ASSERT_NE(dynamic_cast<Talmor_CollisionFX_Effect*>(apx[0]->m_pxEffect), nullptr);
+    EXPECT_TRUE(apx[0]->m_pxEffect->IsActive());
+    // One-shot and sent to the clients.
+    EXPECT_TRUE(apx[0]->m_pxEffect->HasFlags(KELTO_CFX_FIRE_AND_FORGET));
+    EXPECT_FALSE(apx[0]->m_pxEffect->HasFlags(KELTO_CFX_LOCAL_ONLY));
+}
