@@ -27,6 +27,17 @@ Kelto_Physics_CollisionFXReport::Kelto_Physics_CollisionFXReport()
 {
 }
 
+Kelto_Physics_CollisionFXReport::Kelto_Physics_CollisionFXReport(const Kelto_AVector3& xPosition,
+                                                                 const Kelto_AVector3& xVelocity,
+                                                                 const Kelto_AVector3& xNormal, u32 uFirstGuid,
+                                                                 s32 iFirstHandle, u32 uSecondGuid, s32 iSecondHandle,
+                                                                 u32 uSurfaceValue)
+    : m_xPosition(xPosition), m_xVelocity(xVelocity), m_xNormal(xNormal), m_uFirstGuid(uFirstGuid),
+      m_uSecondGuid(uSecondGuid), m_iFirstHandle(iFirstHandle), m_iSecondHandle(iSecondHandle),
+      m_uSurfaceValue(uSurfaceValue), m_pxNext(nullptr)
+{
+}
+
 void Kelto_Physics_CollisionFXReport::Push(const Kelto_AVector3& xPosition, const Kelto_AVector3& xVelocity,
                                            const Kelto_AVector3& xNormal, u32 uFirstGuid, s32 iFirstHandle,
                                            u32 uSecondGuid, s32 iSecondHandle, u32 uSurfaceValue)

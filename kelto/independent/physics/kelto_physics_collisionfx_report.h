@@ -13,6 +13,10 @@ class Kelto_Physics_CollisionFXReport
 {
 public:
     Kelto_Physics_CollisionFXReport();
+    // A report of one's own, outside the list: for effects started without a contact.
+    Kelto_Physics_CollisionFXReport(const Kelto_AVector3& xPosition, const Kelto_AVector3& xVelocity,
+                                    const Kelto_AVector3& xNormal, u32 uFirstGuid, s32 iFirstHandle, u32 uSecondGuid,
+                                    s32 iSecondHandle, u32 uSurfaceValue);
 
     static void AddTwoBodyReport(const Kelto_AVector3& xPosition, const Kelto_AVector3& xVelocity, u32 uFirstGuid,
                                  s32 iFirstHandle, u32 uSecondGuid, s32 iSecondHandle, const Kelto_AVector3& xNormal);

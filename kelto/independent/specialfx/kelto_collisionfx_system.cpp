@@ -394,7 +394,7 @@ void Kelto_CollisionFX_System::Initialise()
     KELTO_ASSERT(s_pxCFXSystem == NULL, "Kelto_CollisionFX_System::Initialise - system already initialised");
     if (s_pxCFXSystem)
         return;
-    // Waiting for the game's collision effects: Talmor_CollisionFX_System::Create() installed as the project factory.
+    // The project's subclass decides what each contact shows; without a factory nothing does.
     if (s_pfnProjectFactory)
         s_pxCFXSystem = s_pfnProjectFactory();
     if (s_pxCFXSystem)

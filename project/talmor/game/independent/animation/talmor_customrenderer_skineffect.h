@@ -33,8 +33,7 @@ public:
         virtual bool IsActive() = 0;
         virtual void Draw(Kelto_Animation* pxSkin) = 0;
     };
-    // Makes the skin effect a blueprint describes (the game's visual effects install it); null: none.
-    // Waiting for the game visual effects: Talmor_SkinEffect creation from a blueprint.
+    // Makes the skin effect a blueprint describes (the game's skin effects install it); null: none.
     typedef SkinEffect* (*SkinEffectFactory)(const Kelto_Blueprint* pxBlueprint, Kelto_Animation* pxSkin);
     static void SetSkinEffectFactory(SkinEffectFactory pfnFactory);
 

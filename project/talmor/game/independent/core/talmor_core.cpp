@@ -79,6 +79,8 @@
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
+#include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
 
 namespace
 {
@@ -686,6 +688,8 @@ void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pf
 void Talmor_Core::PreInitialise()
 {
     Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
+    // Made by the engine's initialisation, which follows.
+    Kelto_CollisionFX_System::SetProjectFactory(&Talmor_CollisionFX_System::Create);
     Kelto_NetMsg_System::SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER);
     Project_GamePreInitialise();
 
@@ -784,7 +788,8 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::RegisterDebugFlag("AnimationEvent", false);
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
-    // Waiting for the game modules: Talmor_SkinEffects::Initialise() and the value lister.
+    Talmor_SkinEffect::InitialiseSystem();
+    // Waiting for the game modules: the value lister.
     s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
@@ -832,7 +837,7 @@ void Talmor_Core::Shutdown()
         Talmor_FrontEnd_Lobby::Shutdown(false);
     if (Kelto_Lobby_System::IsInitialised())
         Kelto_Lobby_System::Shutdown();
-    // Waiting for the skin effects: Talmor_SkinEffects::Shutdown().
+    Talmor_SkinEffect::ShutdownSystem();
     Talmor_Attractors_System::Shutdown();
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 namespace
 {
@@ -77,9 +78,11 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
             break;
         xHit.m_xDirection.Normalise();
         xHit.m_xNormal.Normalise();
-        // Waiting for the mesh render effects: Talmor_MeshRender_ImpactEffect::Play() of xHit.m_uCollisionEffectHash
-        // at the position with the normal and direction, for the hit entity and the instigator. Waiting for the
-        // camera shakes: Kelto_Shake_System::StartShakeAt() of xHit.m_uCameraShakeHash when it is not 0.
+        Talmor_CollisionFX_System::StartImpactEffect(xHit.m_xPosition, xHit.m_xDirection, xHit.m_xNormal,
+                                                     xHit.m_uCollisionEffectHash, xHit.m_uSurfaceId,
+                                                     xHit.m_uHitEntityGuid);
+        // Waiting for the camera shakes: Kelto_Shake_System::StartShakeAt() of xHit.m_uCameraShakeHash when it is
+        // not 0.
         break;
     }
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:

@@ -49,17 +49,20 @@ bool Talmor_GhostImage_Presentation::IsSkinEffectShowing(const Talmor_ClientEnti
 
 void Talmor_GhostImage_Presentation::StartSkinEffect(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the skin effects: Talmor_SkinEffect::Start() with true.
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is toggled on
+    // when it is off.
 }
 
 void Talmor_GhostImage_Presentation::StopSkinEffect(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the skin effects: Talmor_SkinEffect::StopParticles(), then Talmor_SkinEffect::Stop().
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is turned off
+    // (not immediately).
 }
 
 bool Talmor_GhostImage_Presentation::UpdateSkinEffect(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the skin effects: Talmor_SkinEffect::Update(), then Talmor_SkinEffect::IsIdle().
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetSkinEffect(), whose effect is updated; idle
+    // when it is no longer active.
     return false;
 }
 

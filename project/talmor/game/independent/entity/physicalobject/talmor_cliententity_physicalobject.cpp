@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 #include "project/talmor/vesk/animtemplates/talmor_gs2_animsequencedata_handler.h"
 
 namespace
@@ -388,14 +389,17 @@ void Talmor_ClientEntity_PhysicalObject::OnDamage(const Talmor_ClientPhysicalObj
 {
     if (!CanBeDamaged(xHit))
         return;
-    // Waiting for the game's collision effects: Talmor_RequestBulletHitCollisionEffect() with the hit's position,
-    // direction, normal, effect hash, attacker GUID, this GUID, its surface and part values.
+    // The surface value is the material link of what was hit.
+    Talmor_CollisionFX_System::StartLinkedImpactEffect(xHit.m_xPosition, xHit.m_xDirection, xHit.m_xNormal,
+                                                       xHit.m_uEffectHash, xHit.m_uAttackerGuid, GetGuid(),
+                                                       xHit.m_uSurface);
 }
 
-void Talmor_ClientEntity_PhysicalObject::OnExitWound(const Talmor_ClientPhysicalObject_Hit&)
+void Talmor_ClientEntity_PhysicalObject::OnExitWound(const Talmor_ClientPhysicalObject_Hit& xHit)
 {
-    // Waiting for the game's collision effects: Talmor_RequestBulletHitCollisionEffect() with the exit record's
-    // position, direction, normal, effect hash, the attacker's GUID, this GUID, its surface value and part -1.
+    Talmor_CollisionFX_System::StartLinkedImpactEffect(xHit.m_xPosition, xHit.m_xDirection, xHit.m_xNormal,
+                                                       xHit.m_uEffectHash, xHit.m_uAttackerGuid, GetGuid(),
+                                                       xHit.m_uSurface);
 }
 
 // ---------------------------------------------------------------------------

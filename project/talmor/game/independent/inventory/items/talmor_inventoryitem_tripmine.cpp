@@ -182,10 +182,9 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
         m_xMineOrientation.ToMatrix(xMineMatrix);
         m_pxMineModel->SetPositionAndOrientation(m_xMinePosition, xMineMatrix);
     }
-    // Waiting for the game's collision effects: Talmor_CollisionFX_System::CreateEffect() of the effect that the
-    // response of the material hit by a 0.5 line of sight from 0.25 below the mine along its up axis links to
-    // (Talmor_CollisionFX_System::GetMaterialLinkOf()), at the hit point, when the blueprint names a ground effect
-    // (0x48FA4770).
+    // Waiting for the ground probe's material: Talmor_ItemUse_ActorView::ProbeGroundMaterial() of a 0.5 line of
+    // sight from 0.25 below the mine along its up axis; the game's collision effect of the blueprint's ground effect
+    // (0x48FA4770) then starts at the hit point with the link of that material's response.
     if (Talmor_Game_Core::IsLocalPlayerGuid(uOwner))
     {
         s_pxCurrent = this;
