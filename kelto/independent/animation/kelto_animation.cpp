@@ -41,6 +41,7 @@ void Kelto_Animation::ConstructMembers()
     m_xTint = Kelto_RGBA(1.0f, 1.0f, 1.0f, 1.0f);
     m_fTextureAnimationTime = 0.0f;
     m_fTextureAnimationRate = 1.0f;
+    m_uTextureAnimationSequence = 0;
     m_xPosition = Kelto_Maths::ZeroVector3;
     m_xOrientation.SetIdentity();
     m_xOrientationQuat = Kelto_Maths::IdentityQuat;
@@ -190,6 +191,7 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
     m_xTint = xSource.m_xTint;
     m_fTextureAnimationTime = xSource.m_fTextureAnimationTime;
     m_fTextureAnimationRate = xSource.m_fTextureAnimationRate;
+    m_uTextureAnimationSequence = xSource.m_uTextureAnimationSequence;
     m_xPosition = xSource.m_xPosition;
     m_xOrientation = xSource.m_xOrientation;
     m_xOrientationQuat = xSource.m_xOrientationQuat;

@@ -154,6 +154,12 @@ public:
     void SetAlpha(f32 fAlpha, bool bRecurse);
     void SetTintColour(f32 fRed, f32 fGreen, f32 fBlue, bool bRecurse);
     const Kelto_RGBA& GetTintColour() const { return m_xTint; }
+    // The texture animation: the sequence the model shows and the rate its time runs at.
+    void SetTextureAnimSequence(u32 uSequence) { m_uTextureAnimationSequence = uSequence; }
+    u32 GetTextureAnimSequence() const { return m_uTextureAnimationSequence; }
+    void SetTextureAnimSpeed(f32 fSpeed) { m_fTextureAnimationRate = fSpeed; }
+    f32 GetTextureAnimSpeed() const { return m_fTextureAnimationRate; }
+    f32 GetTextureAnimTime() const { return m_fTextureAnimationTime; }
 
     s32 GetNumSkinElements() const { return m_iNumSkinElements; }
     bool IsSkinElementEnabled(s32 iIndex) const;
@@ -305,6 +311,7 @@ private:
     Kelto_RGBA m_xTint;
     f32 m_fTextureAnimationTime;
     f32 m_fTextureAnimationRate;
+    u32 m_uTextureAnimationSequence;
     Kelto_Vector_3 m_xPosition;
     Kelto_Matrix_3x3 m_xOrientation;
     Kelto_Quat m_xOrientationQuat;

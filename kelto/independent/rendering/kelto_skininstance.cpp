@@ -352,15 +352,15 @@ void Kelto_Skin_Instance::SetAnimEndTime(f32 fTime)
 void Kelto_Skin_Instance::SetTextureAnimSequence(u32 uSequence)
 {
     KELTO_ASSERT(m_pxAnimation, "SetTextureAnimSequence only supported by animating shape instances");
-    (void)uSequence;
-    // Waiting for the animation's texture-animation state: Kelto_Animation::SetTextureAnimSequence().
+    if (m_pxAnimation)
+        m_pxAnimation->SetTextureAnimSequence(uSequence);
 }
 
 void Kelto_Skin_Instance::SetTextureAnimSpeed(f32 fSpeed)
 {
     KELTO_ASSERT(m_pxAnimation, "SetTextureAnimSpeed only supported by animating shape instances");
-    (void)fSpeed;
-    // Waiting for the animation's texture-animation state: Kelto_Animation::SetTextureAnimSpeed().
+    if (m_pxAnimation)
+        m_pxAnimation->SetTextureAnimSpeed(fSpeed);
 }
 
 void Kelto_Skin_Instance::SetParentAnimation(Kelto_Animation* pxParent)

@@ -64,6 +64,7 @@ public:
     void SetParentAnimation(Kelto_Animation* pxParent);
     Kelto_Animation* GetAnimation() const { return m_pxAnimation; }
     void SetFlags(u32 uBits) { m_uFlags |= uBits; }
+    void ClearFlags(u32 uBits) { m_uFlags &= ~uBits; }
     u32 GetFlags() const { return m_uFlags; }
     void SetColour(u32 uColour) { m_uColour = uColour; }
     u32 GetColour() const { return m_uColour; }

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_skinadapter.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
@@ -70,8 +71,10 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
       m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
       m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
       m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr), m_pxOwnMoveAnimation(nullptr),
-      m_pxAnimSequenceHandler(nullptr)
+      m_pxAnimSequenceHandler(nullptr), m_pxSkinAdapter(nullptr)
 {
+    m_pxSkinAdapter = KELTO_NEW Kelto_PhysicalObject_SkinAdapter(m_xSkinInstance);
+    m_pxSkin = m_pxSkinAdapter;
     S().xRegistry.AddToList(this, true);
     AddToUpdatableList();
 }
@@ -97,6 +100,10 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     }
     if (S().xRegistry.FindEntity(GetGuid(), false) == this)
         S().xRegistry.RemoveFromList(this);
+    if (m_pxSkin == m_pxSkinAdapter)
+        m_pxSkin = nullptr;
+    delete m_pxSkinAdapter;
+    m_pxSkinAdapter = nullptr;
 }
 
 void Kelto_ClientEntity_PhysicalObject::SetMovementSystem(Kelto_Movement_System* pxMovementSystem)

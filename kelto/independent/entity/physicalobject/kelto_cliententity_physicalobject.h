@@ -6,8 +6,9 @@
 // texture-animation choices, and tracks health and hiding. Every machine runs
 // it, the dedicated server included.
 //
-// The model is reached through Kelto_PhysicalObject_Skin; an object without one
-// behaves as one with an empty skin (no animation).
+// The model is reached through Kelto_PhysicalObject_Skin, by default the one over
+// the object's own skin instance; an object without one behaves as one with an
+// empty skin (no animation).
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
@@ -18,6 +19,7 @@ struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
 
 class Kelto_PhysicalObject_Skin;
+class Kelto_PhysicalObject_SkinAdapter;
 class Kelto_Animation;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
@@ -75,12 +77,10 @@ public:
     {
         return false;
     }
-    // The animation as the object's moves play it (a Kelto_MoveAnimation_AnimationInstance over the
-    // skin's animation instance); null: the moves play no animation.
-    // Waiting for the skin instance this adapter stands over: Kelto_SkinInstance::GetAnimation().
+    // The animation as the object's moves play it, for a skin that plays them its own way; null: the
+    // moves play on the object's own animation (Kelto_ClientEntity_PhysicalObject::GetMoveAnimation).
     virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
-    // The animation instance itself, which carries attached effects; null (until an owner gives one, as above):
-    // effects play only at the object.
+    // The animation instance itself, which carries attached effects; null: effects play only at the object.
     virtual Kelto_Animation* GetAnimationInstance() { return nullptr; }
     // The world bounds of the animation, or those the skin keeps when it has none; false when it knows none.
     virtual bool GetWorldBoundingBox(Kelto_Bounding_Box&) { return false; }
@@ -225,6 +225,8 @@ public:
     // The object owns the system it is given (derived classes make theirs) and deletes a former one.
     void SetMovementSystem(Kelto_Movement_System* pxMovementSystem);
 
+    // The skin over the object's own skin instance is installed at construction; another skin (or none)
+    // may replace it, and null puts nothing back.
     void SetSkin(Kelto_PhysicalObject_Skin* pxSkin) { m_pxSkin = pxSkin; }
     // The skin instance every client object embeds, and its placement at the object's position and orientation.
     Kelto_Skin_Instance& GetSkinInstance() { return m_xSkinInstance; }
@@ -252,11 +254,9 @@ public:
     void StopDialogue();
     bool IsDialoguePlaying(u32 uLineHash);
     virtual void UpdateDialoguePosition();
-    // The animation the per-frame update places and advances: an owner's own (an actor's handler's)
-    // where it keeps one; null without an animation.
-    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation() answers for an
-    // object whose skin carries the animation.
-    virtual Kelto_Animation* GetAnimation() { return nullptr; }
+    // The animation the per-frame update places and advances: the skin instance's, which owns it
+    // (an actor's or vehicle's handler hands its animation over); null without an animation.
+    virtual Kelto_Animation* GetAnimation() { return m_xSkinInstance.GetAnimation(); }
     // The animation the object's moves play on: its skin's, else the object's own animation (above)
     // through an adapter the object keeps; null: the moves play no animation.
     Kelto_MoveAnimation* GetMoveAnimation();
@@ -315,6 +315,7 @@ private:
     // Over the animation GetAnimation() last gave; made again when that animation changes.
     Kelto_MoveAnimation_AnimationInstance* m_pxOwnMoveAnimation;
     Vesk_GS2_AnimSequenceData_Handler* m_pxAnimSequenceHandler;
+    Kelto_PhysicalObject_SkinAdapter* m_pxSkinAdapter;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "project/talmor/vesk/knowledge/talmor_vehicleperception_world.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
@@ -38,13 +40,12 @@ bool Talmor_VehiclePerception_World::GetMarkerTransform(Kelto_ServerEntity_Physi
     return true;
 }
 
-bool Talmor_VehiclePerception_World::HasAnimationPose(u32 uGuid, bool)
+bool Talmor_VehiclePerception_World::HasAnimationPose(u32 uGuid, bool bMustBeValid)
 {
-    if (!Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
-        return false;
-    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(), whose current
-    // pose answers (and, with bMustBeValid, the pose's validity flag); until then no client object is posed.
-    return false;
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true);
+    const Kelto_Animation* pxAnimation = pxObject ? pxObject->GetSkinInstance().GetAnimation() : nullptr;
+    const Kelto_Hierarchy_Tween* pxPose = pxAnimation ? pxAnimation->GetPose() : nullptr;
+    return pxPose && (!bMustBeValid || pxPose->IsValid());
 }
 
 const Kelto_LOS_Result* Talmor_VehiclePerception_World::QueryLineOfSight(const Kelto_LOS_InputData& xInput,

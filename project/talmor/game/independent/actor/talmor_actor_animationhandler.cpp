@@ -51,7 +51,7 @@ Talmor_Actor_AnimationHandler::Talmor_Actor_AnimationHandler(Talmor_ClientEntity
       m_uRootStatesGroupHash(0), m_uStatesGroupHash(0), m_uRootFiringGroupHash(0), m_uRootWeaponGroupHash(0),
       m_auDerivedWords{0, 0, 0}, m_auFlinchGroupHashes{0, 0, 0}, m_uTweenGroupHash(0), m_uFirstItemAnimationHash(0),
       m_uSecondItemAnimationHash(0), m_uActionAnimationHash(0), m_uDerivedWord(0), m_fActionResumeTime(1.0f),
-      m_uHandlerFlags(0)
+      m_uHandlerFlags(0), m_bAnimationHandedOver(false)
 {
     if (s_uLiveAnimationHandlers++ == 0 && !Kelto_CommandConsole::VarExists(wszRENDER_PLAYER_DEBUG_INFO))
         Kelto_CommandConsole::AddVar_Bool(wszRENDER_PLAYER_DEBUG_INFO, &s_bRenderPlayerDebugInfo);
@@ -100,9 +100,9 @@ void Talmor_Actor_AnimationHandler::Initialise()
     m_pxAnimation->SetEntityGuid(m_uEntityGuid);
     // Waiting for the ghost-image data: Talmor_ClientEntity_GhostImageData::SetAnimation() of the actor's
     // embedded ghost-image data with this animation.
-    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
-    // skin instance's SetAnimation() of the actor's physical object, which owns
-    // the animation from then on.
+    // The actor's skin instance owns the animation from here on.
+    m_pxActor->GetSkinInstance().SetAnimation(m_pxAnimation);
+    m_bAnimationHandedOver = true;
 
     Kelto_AnimationBlend* pxStatesBlend = KELTO_NEW Kelto_AnimationBlend(1.0f);
     Kelto_AnimationBlend* pxFiringBlend = KELTO_NEW Talmor_AnimationBlend_GroupTween(0.0f, false, true, false, true);
@@ -337,7 +337,12 @@ void Talmor_Actor_AnimationHandler::Shutdown()
         m_pxActor->UnlinkFromParent(Kelto_Timers::GetSyncedTime());
     Kelto_Animation* pxAnimation = m_pxAnimation;
     m_pxAnimation = nullptr;
-    ReleaseAnimation(pxAnimation);
+    // The skin instance destroys the animation and every controller in it (unless it has let it go already).
+    if (!m_bAnimationHandedOver)
+        delete pxAnimation;
+    else if (m_pxActor->GetSkinInstance().GetAnimation() == pxAnimation)
+        m_pxActor->GetSkinInstance().SetAnimation(nullptr);
+    m_bAnimationHandedOver = false;
     m_uRootStatesGroupHash = 0;
     m_uStatesGroupHash = 0;
     m_uRootFiringGroupHash = 0;
@@ -345,13 +350,6 @@ void Talmor_Actor_AnimationHandler::Shutdown()
     for (u32& ruHash : m_auFlinchGroupHashes)
         ruHash = 0;
     m_uTweenGroupHash = 0;
-}
-
-void Talmor_Actor_AnimationHandler::ReleaseAnimation(Kelto_Animation*)
-{
-    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
-    // skin instance's SetAnimation() with none on the actor's physical object,
-    // which destroys the animation and every controller in it.
 }
 
 void Talmor_Actor_AnimationHandler::Update()

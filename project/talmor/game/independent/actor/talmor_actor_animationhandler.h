@@ -137,9 +137,6 @@ public:
     static u32 GetNumLiveHandlers();
 
 protected:
-    // Hands the animation back to the skin instance that owns it, which destroys it.
-    virtual void ReleaseAnimation(Kelto_Animation* pxAnimation);
-
     Kelto_Animation* m_pxAnimation;
     Talmor_Animation_BodyRig* m_pxBodyRig;
     Talmor_Actor_FidgetAnimHandler* m_pxFidgetAnimHandler;
@@ -160,6 +157,9 @@ protected:
     f32 m_fActionResumeTime;
     u32 m_uHandlerFlags;
     StatesGroupRequest m_xStatesRequest;
+    // Set once the actor's skin instance owns the animation; a handler whose animation was never handed
+    // over (set-up ended early) still deletes it itself.
+    bool m_bAnimationHandedOver;
 
 private:
     // The face animation of the hash, when the actor has a face and the animation exists.

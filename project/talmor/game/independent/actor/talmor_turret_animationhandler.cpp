@@ -68,9 +68,13 @@ Talmor_Turret_AnimationHandler::~Talmor_Turret_AnimationHandler()
 
 void Talmor_Turret_AnimationHandler::InitialiseFromBlueprint()
 {
-    // Waiting for the skin instance: Kelto_SkinInstance::GetSkinHash() of the turret's skin into m_uSkinHash,
-    // then an animation made for that skin hash handed to Kelto_SkinInstance::SetAnimation(), which deletes the
-    // animation it held before.
+    // The turret's model starts afresh on its own skin; the skin instance deletes the animation it held.
+    if (m_pxTurret)
+    {
+        Kelto_Skin_Instance& rxSkin = m_pxTurret->GetSkinInstance();
+        m_uSkinHash = rxSkin.GetSkinHash();
+        rxSkin.SetAnimation(KELTO_NEW Kelto_Animation(m_uSkinHash));
+    }
     const Kelto_Blueprint* pxBlueprint = m_pxTurret ? m_pxTurret->GetBlueprint() : nullptr;
     if (!pxBlueprint)
     {

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -608,10 +609,10 @@ void Talmor_Game_Core::UpdateActorAnimations()
     for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
     {
         Talmor_ClientEntity_Vehicle* pxVehicle = it.GetCurrent();
-        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation()'s frame
-        // of its last update for uLastAnimationFrame.
+        const Kelto_Animation* pxAnimation = pxVehicle->GetSkinInstance().GetAnimation();
         axCandidates.push_back({pxVehicle->GetGuid(), pxVehicle->IsActive(), pxVehicle->IsDestroyed(),
-                                pxVehicle->HasAnimation(), 0, pxVehicle});
+                                pxVehicle->HasAnimation(), pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0,
+                                pxVehicle});
     }
     // Waiting for the actors' animation handlers: the client actors' class list adds its candidates, and the
     // animation system's skeleton update in mode 2 (Kelto_Animation::UpdateSkeleton()) is the refresh.

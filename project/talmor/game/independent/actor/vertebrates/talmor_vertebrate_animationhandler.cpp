@@ -931,14 +931,6 @@ void Talmor_Vertebrate_AnimationHandler::AddStagger()
     m_fStaggerTimer = m_fStaggerTime;
 }
 
-void Talmor_Vertebrate_AnimationHandler::ReleaseAnimation(Kelto_Animation* pxAnimation)
-{
-    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), the
-    // skin instance's SetAnimation() of the actor's physical object, which
-    // would own the animation; until then the handler that made it destroys it.
-    delete pxAnimation;
-}
-
 Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
 {
     KELTO_ASSERT(m_pxBodyRig == nullptr,
@@ -950,8 +942,9 @@ Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
         m_pxAnimation->SetIKSolver(nullptr);
     delete m_pxIKSolver;
     m_pxIKSolver = nullptr;
-    // Without a skin instance to hand it to, the handler still holds its animation.
-    delete m_pxAnimation;
+    // An animation never handed to the actor's skin instance is still the handler's.
+    if (!m_bAnimationHandedOver)
+        delete m_pxAnimation;
     m_pxAnimation = nullptr;
 }
 
@@ -1570,9 +1563,6 @@ bool Talmor_Vertebrate_AnimationHandler::StartRagdoll(const Kelto_Vector_3& xPos
     if (!pxView)
         return false;
 
-    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), then
-    // the skin instance of the actor's physical object and its attachment object,
-    // which the hand-over flags (skin-instance flag 1024, 0x8000000 in the attachment's first flag word).
     StopRagdoll(false);
     m_pxAnimation->Update(0.0f, true);
     Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
@@ -1605,6 +1595,8 @@ bool Talmor_Vertebrate_AnimationHandler::StartRagdoll(const Kelto_Vector_3& xPos
     pxWrapper->SetDestroyOwnerServerEntity(true);
     pxRagdoll->m_uOwnerGuid = m_uEntityGuid;
     pxRagdoll->m_uFlags |= uRAGDOLL_HANDOVER_FLAGS;
+    // The skin shows the body's pose while the ragdoll has it.
+    m_pxActor->GetSkinInstance().SetFlags(Kelto_Skin_Instance::FLAG_RENDER_C);
     m_fPreviousRemovalRatio = 1.0f;
     return true;
 }
@@ -1616,9 +1608,8 @@ void Talmor_Vertebrate_AnimationHandler::StopRagdoll(bool bKeep)
         m_iRagdollOwnerId = -1;
         return;
     }
-    // Waiting for the actors' animation hand-over: Talmor_Actor_AnimationHandler::HandOverAnimation(), then
-    // the skin instance flag 1024 cleared, and 0x8000000 in the second flag word
-    // of the actor's attachment object.
+    if (m_pxActor)
+        m_pxActor->GetSkinInstance().ClearFlags(Kelto_Skin_Instance::FLAG_RENDER_C);
     // Keeping the body leaves the server's actor in place; a body given up takes it along.
     Kelto_Ragdoll_Wrapper::DestroyByID(m_iRagdollOwnerId, !bKeep);
     m_iRagdollOwnerId = -1;

@@ -449,7 +449,6 @@ public:
     f32 GetMoodTimer() const { return m_fMoodTimer; }
 
 protected:
-    void ReleaseAnimation(Kelto_Animation* pxAnimation) override;
     // The local player's actor waits for its bullet camera before it goes limp.
     bool IsHeldByBulletCamera() const;
 

@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -26,10 +28,10 @@ public:
         // Waiting for the skin hierarchy: Kelto_Hierarchy::GetBoundingBoxData() of the skin.
         return nullptr;
     }
-    u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject&) override
+    u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject& rxObject) override
     {
-        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation()'s skin 0.
-        return 0;
+        const Kelto_Animation* pxAnimation = rxObject.GetSkinInstance().GetAnimation();
+        return pxAnimation ? pxAnimation->GetSkinHashID(0) : 0;
     }
 };
 

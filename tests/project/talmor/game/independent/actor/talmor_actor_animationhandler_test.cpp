@@ -101,19 +101,26 @@ public:
     bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override
     {
         ++m_iRemoved;
+        m_bChildAnimationAtRemoval = m_pxChildOwner && m_pxChildOwner->GetSkinInstance().GetAnimation() != nullptr;
         return true;
     }
     bool m_bHasAnimation = true;
     int m_iRemoved = 0;
+    // The object whose animation is unlinked from this one, and whether its skin instance still held it then.
+    Kelto_ClientEntity_PhysicalObject* m_pxChildOwner = nullptr;
+    bool m_bChildAnimationAtRemoval = false;
 };
 
-// The derived handler's part: the animation is made from the test skin, and the skin instance
-// that would own it is this double.
+// The derived handler's part: the animation is made from the test skin.
 class HandlerUnderTest : public Talmor_Actor_AnimationHandler
 {
 public:
     explicit HandlerUnderTest(Talmor_ClientEntity_Actor* pxActor) : Talmor_Actor_AnimationHandler(pxActor) {}
-    ~HandlerUnderTest() override { delete m_pxAnimation; }
+    ~HandlerUnderTest() override
+    {
+        if (!m_bAnimationHandedOver)
+            delete m_pxAnimation;
+    }
     bool CreateSkinnedAnimation() override
     {
         if (m_bMakesAnimation)
@@ -129,14 +136,6 @@ public:
     bool IsRegionAnimationFinished() override { return false; }
     bool SetStateAnimationsFlag() override { return false; }
     const Talmor_Actor_AnimStateData* GetCurrentAnimStateData() override { return nullptr; }
-    void ReleaseAnimation(Kelto_Animation* pxAnimation) override
-    {
-        m_pxReleased = pxAnimation;
-        m_uParentGuidAtRelease = m_pxActor ? m_pxActor->GetParentGuid() : KELTO_GUID_UNREGISTERED;
-        delete pxAnimation;
-        if (m_pxSkin)
-            m_pxSkin->m_bHasAnimation = false;
-    }
 
     void SetFidget(Talmor_Actor_FidgetAnimHandler* pxFidget) { m_pxFidgetAnimHandler = pxFidget; }
     void SetSecondItemAnimation(u32 uHash) { m_uSecondItemAnimationHash = uHash; }
@@ -145,10 +144,6 @@ public:
     void SetTweenGroup(u32 uHash) { m_uTweenGroupHash = uHash; }
 
     bool m_bMakesAnimation = true;
-    Kelto_Animation* m_pxReleased = nullptr;
-    u32 m_uParentGuidAtRelease = KELTO_GUID_UNREGISTERED;
-    // The skin instance that owns the animation, when the test gives the actor one.
-    AnimHandlerLinkSkin* m_pxSkin = nullptr;
 };
 
 class AnimationHandlerTest : public ::testing::Test
@@ -466,32 +461,35 @@ TEST_F(AnimationHandlerTest, UpdateAndShutdown)
     m_pxParent = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
     m_pxActor->SetSkin(&m_xActorSkin);
     m_pxParent->SetSkin(&m_xParentSkin);
-    rxHandler.m_pxSkin = &m_xActorSkin;
+    m_xParentSkin.m_pxChildOwner = m_pxActor;
     ASSERT_TRUE(m_pxActor->LinkToParent(ANIMHANDLER_PARENT, 0, 0.0f, false));
     ASSERT_EQ(m_pxActor->GetParentGuid(), ANIMHANDLER_PARENT);
 
     Kelto_TestAssertCapture xAsserts;
-    Kelto_Animation* pxAnimation = rxHandler.GetAnimation();
+    ASSERT_NE(rxHandler.GetAnimation(), nullptr);
+    EXPECT_EQ(m_pxActor->GetSkinInstance().GetAnimation(), rxHandler.GetAnimation())
+        << "the actor's skin instance owns the handler's animation";
     rxHandler.Shutdown();
     EXPECT_EQ(pxMovement->GetCurrentMove(), nullptr);
     EXPECT_FALSE(m_pxActor->IsPlayingMove());
-    EXPECT_EQ(rxHandler.m_uParentGuidAtRelease, KELTO_GUID_UNREGISTERED) << "unlinked while the animation was there";
+    EXPECT_TRUE(m_xParentSkin.m_bChildAnimationAtRemoval) << "unlinked while the animation was there";
     EXPECT_EQ(m_pxActor->GetParentGuid(), KELTO_GUID_UNREGISTERED);
     EXPECT_EQ(m_xParentSkin.m_iRemoved, 1);
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
     EXPECT_EQ(AnimHandlerFidgetsDeleted(), 1);
     EXPECT_EQ(rxHandler.GetFidgetAnimHandler(), nullptr);
     EXPECT_EQ(rxHandler.GetAnimation(), nullptr);
-    EXPECT_EQ(rxHandler.m_pxReleased, pxAnimation) << "the skin instance is given the animation to destroy";
+    EXPECT_EQ(m_pxActor->GetSkinInstance().GetAnimation(), nullptr) << "the skin instance destroyed the animation";
     EXPECT_EQ(rxHandler.GetRootStatesGroupHash(), 0u);
     EXPECT_EQ(rxHandler.GetStatesGroupHash(), 0u);
     EXPECT_EQ(rxHandler.GetRootFiringGroupHash(), 0u);
     EXPECT_EQ(rxHandler.GetRootWeaponGroupHash(), 0u);
     EXPECT_EQ(rxHandler.GetTweenGroupHash(), 0u);
     EXPECT_FALSE(rxHandler.IsFlinching());
-    // Initialising again builds a fresh tree.
+    // Initialising again builds a fresh tree on a fresh animation, which the skin instance takes again.
     rxHandler.Initialise();
     EXPECT_EQ(rxHandler.GetStatesGroupHash(), 0x7CED99BDu);
+    EXPECT_EQ(m_pxActor->GetSkinInstance().GetAnimation(), rxHandler.GetAnimation());
 }
 
 namespace

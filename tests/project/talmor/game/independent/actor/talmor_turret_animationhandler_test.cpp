@@ -275,4 +275,17 @@ TEST_F(TalmorTurretAnimationHandlerTest, WithoutItsBlueprintTheTurretPlaysNoBase
     EXPECT_EQ(xBare.GetBaseController(), 0u);
     EXPECT_EQ(m_pxGun->GetEntityGuid(), uTAH_TURRET);
 }
+TEST_F(TalmorTurretAnimationHandlerTest, TheTurretsModelStartsAFreshAnimationOnItsOwnSkin)
+{
+    Kelto_Skin_Instance& rxModel = m_pxTurret->GetSkinInstance();
+    const u32 uSkin = Kelto_TestAnimationSkin("TestLevel69_turret_skin", 2)->GetHashID();
+    Kelto_Animation* pxOld = new Kelto_Animation(uSkin);
+    pxOld->CreateControllerGroup(0x51A7B1D1, 0x5, 0, new Kelto_AnimationBlend(1.0f), pxOld->GetRootControllerGroup());
+    rxModel.SetAnimation(pxOld);
+    TAHHandler xSecond(m_pxTurret, m_pxGun);
+    EXPECT_EQ(xSecond.GetSkinHash(), uSkin);
+    ASSERT_NE(rxModel.GetAnimation(), nullptr);
+    EXPECT_EQ(rxModel.GetSkinHash(), uSkin);
+    EXPECT_EQ(rxModel.GetAnimation()->GetControllerGroup(0x51A7B1D1), nullptr) << "the old animation went with its groups";
+}
 } // namespace

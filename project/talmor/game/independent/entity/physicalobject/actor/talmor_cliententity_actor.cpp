@@ -357,9 +357,9 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
         PlayDeadPoseAnimation();
     if (IsActive() && !IsInVehicle())
     {
-        // Waiting for the actor's animations: the animation placed and updated (Talmor_Vertebrate_AnimationHandler::GetAnimation()),
-        // and the handler dropping its current state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a
-        // carried body and for one that lies in its dead pose.
+        // Waiting for the actor's animations: the handler dropping its current state
+        // (Talmor_Vertebrate_AnimationHandler::DropCurrentState()) for a carried body and for one that lies in its
+        // dead pose.
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;
         if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED && GetMovementSystem())
         {
@@ -1637,9 +1637,8 @@ bool Talmor_ClientEntity_Actor::RequestProneToggle()
 
 void Talmor_ClientEntity_Actor::GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
 {
-    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the carry node
-    // (NODE_CARRY) answers when the actor has an animation; until then the actor's own placement.
-    (void)NODE_CARRY;
+    if (GetSkinInstance().GetTransform(NODE_CARRY, &rxPosition, &rxOrientation, true, -1, false))
+        return;
     rxPosition = GetPosition();
     rxOrientation = GetOrientation();
 }
@@ -2110,22 +2109,35 @@ const u32 NODE_EYES = 3128418;
 const u32 NODE_HEAD = 0xE5A85D03;
 } // namespace
 
+bool Talmor_ClientEntity_Actor::GetBodyPoint(u32 uNode, f32 fBoundsScale, f32 fFixedOffset, Kelto_Vector_3& rxPosition)
+{
+    // The engine's Y axis points down: negative offsets along the second column lie above the feet.
+    Kelto_Animation* pxAnimation = GetSkinInstance().GetAnimation();
+    if (!pxAnimation)
+    {
+        rxPosition = GetPosition() + GetOrientation().GetColumn1() * fFixedOffset;
+        return false;
+    }
+    Kelto_Matrix_3x3 xNodeOrientation;
+    if (GetSkinInstance().GetTransform(uNode, &rxPosition, &xNodeOrientation, true, -1, false))
+        return true;
+    Kelto_Bounding_Box xBounds;
+    pxAnimation->GetBoundingBox(xBounds);
+    const f32 fHeight = xBounds.MaxY - xBounds.MinY;
+    // A skin without bounds has no height to go by.
+    const bool bBounded = std::isfinite(fHeight) && fHeight >= 0.0f;
+    rxPosition = GetPosition() + GetOrientation().GetColumn1() * (bBounded ? fBoundsScale * fHeight : fFixedOffset);
+    return false;
+}
+
 bool Talmor_ClientEntity_Actor::GetEyesPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
 {
-    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the eyes node
-    // (NODE_EYES), or -0.9 times the height of the animation's bounds along the up column without the node.
-    (void)NODE_EYES;
-    rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
-    return false;
+    return GetBodyPoint(NODE_EYES, -0.9f, -1.2f, rxPosition);
 }
 
 bool Talmor_ClientEntity_Actor::GetHeadPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
 {
-    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the head node
-    // (NODE_HEAD), or -0.7 times the height of the animation's bounds along the up column without the node.
-    (void)NODE_HEAD;
-    rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.0f;
-    return false;
+    return GetBodyPoint(NODE_HEAD, -0.7f, -1.0f, rxPosition);
 }
 
 void Talmor_ClientEntity_Actor::GetCameraPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)

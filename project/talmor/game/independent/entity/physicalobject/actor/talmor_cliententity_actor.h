@@ -722,6 +722,9 @@ public:
     bool IsInCoverSide2();
 
 private:
+    // A node of the animation in world space, true when found; without it the point lies along the up
+    // column at fBoundsScale times the animation's height, or at fFixedOffset without an animation.
+    bool GetBodyPoint(u32 uNode, f32 fBoundsScale, f32 fFixedOffset, Kelto_Vector_3& rxPosition);
     struct AimRequester
     {
         s32 m_iMode;

@@ -76,7 +76,7 @@ u32 MessageWord(const Kelto_Message& xMessage, u32 uIndex)
 Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_PhysicalObject(usClassification, false), m_pxAnimationHandler(nullptr),
-      m_pxSkinAnimation(nullptr), m_pxPhysicsObjectHandler(nullptr),
+      m_pxPhysicsObjectHandler(nullptr),
       m_bIsDestroyed(false), m_axVisionTimerInterpolators{{0.0f, -1.0f}, {0.0f, -1.0f}}, m_afVisionTimers{0.0f, 0.0f},
       m_fVelocity(0.0f), m_fAngVelocity(0.0f), m_eMovementMode(0), m_uWheelsDestroyedFlags(0), m_uPassengerCount(0),
       m_iMovementShakeHandle(-1), m_uMovementShakeBlueprint(0), m_uBulletCamRegistrationCount(0),
@@ -95,8 +95,6 @@ Talmor_ClientEntity_Vehicle::~Talmor_ClientEntity_Vehicle()
     // The handler's ground-following updates leave the animation before it goes.
     delete m_pxAnimationHandler;
     m_pxAnimationHandler = nullptr;
-    delete m_pxSkinAnimation;
-    m_pxSkinAnimation = nullptr;
     delete m_pxActorView;
     m_pxActorView = nullptr;
     if (S().xVehicles.FindEntity(GetGuid(), false) == this)
@@ -151,9 +149,7 @@ void Talmor_ClientEntity_Vehicle::MakeAnimationHandler(Talmor_Vehicle_AnimationH
 
 void Talmor_ClientEntity_Vehicle::SetSkinAnimation(Kelto_Animation* pxAnimation)
 {
-    if (m_pxSkinAnimation != pxAnimation)
-        delete m_pxSkinAnimation;
-    m_pxSkinAnimation = pxAnimation;
+    GetSkinInstance().SetAnimation(pxAnimation);
 }
 
 void Talmor_ClientEntity_Vehicle::PreDestructionShutdown()

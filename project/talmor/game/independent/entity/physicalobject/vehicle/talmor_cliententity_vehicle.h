@@ -153,11 +153,8 @@ public:
     void MakeAnimationHandler(Talmor_Vehicle_AnimationHandler* pxOwnHandler);
     // The animation the vehicle's model shows: the skin instance takes it from the handler and owns it
     // from then on, deleting a different one it held.
-    // Waiting for the vehicles' animation hand-over: Talmor_ClientEntity_Vehicle::HandOverSkinAnimation(); then
-    // the skin instance's SetAnimation() of the vehicle's model holds it.
     void SetSkinAnimation(Kelto_Animation* pxAnimation);
-    Kelto_Animation* GetSkinAnimation() const { return m_pxSkinAnimation; }
-    Kelto_Animation* GetAnimation() override { return m_pxSkinAnimation; }
+    Kelto_Animation* GetSkinAnimation() { return GetSkinInstance().GetAnimation(); }
     // The wheeled kinds' replicated velocity vector; zero for the others.
     virtual Kelto_Vector_3 GetReplicatedVelocityVector() const { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     // A player GUID's slot in the per-player fields (0 or 1); -1 for anyone else.
@@ -204,7 +201,6 @@ protected:
     void StopMovementShake();
 
     Talmor_Vehicle_AnimationHandler* m_pxAnimationHandler;
-    Kelto_Animation* m_pxSkinAnimation;
     // Owns the vehicle's body on a machine that is not the server.
     Talmor_Actor_PhysicsObjectHandler* m_pxPhysicsObjectHandler;
     bool m_bIsDestroyed;

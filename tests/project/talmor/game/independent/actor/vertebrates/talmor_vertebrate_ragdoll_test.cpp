@@ -357,11 +357,15 @@ TEST_F(VertebrateRagdollTest, AnActorGoesLimpOverItsOwnAnimationInstance)
     VRH* pxHandler = pxActor->GetAnimationHandler();
     ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
     Kelto_Animation* pxAnimation = pxHandler->GetAnimation();
+    EXPECT_EQ(pxActor->GetSkinInstance().GetAnimation(), pxAnimation) << "the actor's skin instance owns it";
     ASSERT_TRUE(pxHandler->CanStartRagdoll());
     pxActor->SetHealth(0.0f, 0.0f);
     pxHandler->StartDeathAnimation(0x0BADDEAD);
+    EXPECT_EQ(pxActor->GetSkinInstance().GetFlags() & Kelto_Skin_Instance::FLAG_RENDER_C, 0u);
     pxHandler->Update();
     ASSERT_TRUE(pxHandler->IsRagdoll());
+    EXPECT_NE(pxActor->GetSkinInstance().GetFlags() & Kelto_Skin_Instance::FLAG_RENDER_C, 0u)
+        << "the skin is marked while the body has the pose";
     Kelto_Ragdoll_Wrapper* pxWrapper = pxActor->GetRagdollWrapper();
     ASSERT_NE(pxWrapper, nullptr);
     const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll();
@@ -385,6 +389,10 @@ TEST_F(VertebrateRagdollTest, AnActorGoesLimpOverItsOwnAnimationInstance)
     const Kelto_Vector_3 xPosed = pxPose->GetBone(0).m_xPosition;
     EXPECT_NEAR(xBone.x, xPosed.x, 1e-4f) << "a world-space pose is read as it stands";
     EXPECT_NEAR(xBone.y, xPosed.y, 1e-4f);
+
+    pxHandler->StopRagdoll(true);
+    EXPECT_FALSE(pxHandler->IsRagdoll());
+    EXPECT_EQ(pxActor->GetSkinInstance().GetFlags() & Kelto_Skin_Instance::FLAG_RENDER_C, 0u);
 }
 
 namespace

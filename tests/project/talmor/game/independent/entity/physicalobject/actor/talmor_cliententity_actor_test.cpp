@@ -33,6 +33,8 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_physicsenvironment.h"
+#include "kelto/independent/animation/kelto_animation.h"
+#include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -987,3 +989,49 @@ TEST_F(ClientActorTest, AnActorMayBeReplacedOnceDeadOrOutOfPlayAndOnlyOnce)
     }
 }
 } // namespace
+
+TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeight)
+{
+    const u32 uEyes = Kelto_GetHashID("Eyes");
+    const u32 uHead = 0xE5A85D03;
+    Kelto_TestMarkerSkin("TestLevel69_body_nodes", 3, {{uEyes, Kelto_Vector_3(0.1f, -1.6f, 0.0f)},
+                                                       {uHead, Kelto_Vector_3(0.0f, -1.75f, 0.2f)}});
+    Kelto_Hierarchy* pxPlain = Kelto_TestMarkerSkin("TestLevel69_body_plain", 3, {});
+    pxPlain->SetupBoneRestPoseTransforms();
+    pxPlain->SetupBB();
+    Actor* pxActor = Make(12501);
+    const Kelto_Vector_3 xFeet = pxActor->GetPosition();
+    Kelto_Vector_3 xEyes, xHead;
+
+    // No animation: fixed heights above the feet.
+    EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
+    EXPECT_FALSE(pxActor->GetHeadPosition(xHead, false));
+    EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.2f, 0.0f), 1e-5f));
+    EXPECT_TRUE(xHead.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.0f, 0.0f), 1e-5f));
+
+    // The skin's nodes, where the animation stands.
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_nodes")));
+    pxActor->PlaceSkinInstance();
+    EXPECT_TRUE(pxActor->GetEyesPosition(xEyes, false));
+    EXPECT_TRUE(pxActor->GetHeadPosition(xHead, false));
+    EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.1f, -1.6f, 0.0f), 1e-4f));
+    EXPECT_TRUE(xHead.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.75f, 0.2f), 1e-4f));
+
+    // A skin without them: 0.9 and 0.7 of the animation's height, straight above the feet.
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_plain")));
+    pxActor->PlaceSkinInstance();
+    EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
+    EXPECT_FALSE(pxActor->GetHeadPosition(xHead, false));
+    const f32 fEyesUp = xFeet.y - xEyes.y, fHeadUp = xFeet.y - xHead.y;
+    EXPECT_GT(fHeadUp, 0.0f);
+    EXPECT_NEAR(fEyesUp / fHeadUp, 0.9f / 0.7f, 1e-4f);
+    EXPECT_FLOAT_EQ(xEyes.x, xFeet.x);
+    EXPECT_FLOAT_EQ(xEyes.z, xFeet.z);
+
+    // A skin that carries no bounds has no height to scale: the fixed heights, never a point at infinity.
+    Kelto_TestMarkerSkin("TestLevel69_body_unbounded", 3, {});
+    pxActor->GetSkinInstance().SetAnimation(new Kelto_Animation(Kelto_GetHashID("TestLevel69_body_unbounded")));
+    pxActor->PlaceSkinInstance();
+    EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
+    EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.2f, 0.0f), 1e-5f));
+}
