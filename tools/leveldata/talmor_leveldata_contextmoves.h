@@ -4,7 +4,8 @@
 // The context-move parameters ("ContextMoves_Param", type 0x43563E73) every level with the actors'
 // collision proxies carries: the values the game would otherwise fall back on, angles in degrees, so that
 // the level says what the game assumes and nothing about a missing blueprint is reported.
-inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxStream)
+// A type's blueprints all come in one record: the body-carry level's grab point joins them here.
+inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxStream, bool bGrabPoint = false)
 {
     struct Parameter
     {
@@ -69,11 +70,13 @@ inline void Talmor_LevelData_WriteContextMoveParameters(Kelto_Chunk_Stream& rxSt
     };
     const s32 iCount = (s32)(sizeof(s_axParameters) / sizeof(s_axParameters[0]));
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << s_uType << (s32)1;
+    rxStream << (u32)3 << (s32)1 << s_uType << (s32)(bGrabPoint ? 2 : 1);
     rxStream << s_uBlueprint << (u32)10 << s_uBlueprint << (u32)0 << (s32)(iCount + 1);
     for (const Parameter& rxParameter : s_axParameters)
         rxStream << rxParameter.uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(rxParameter.fValue);
     rxStream << s_uCoverSearchRays << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)8;
+    if (bGrabPoint)
+        Talmor_LevelData_WritePairedGrabPoint(rxStream);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }

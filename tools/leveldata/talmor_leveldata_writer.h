@@ -260,6 +260,10 @@ struct Talmor_LevelData_Level
     bool bLevelSounds = false;
     // 301 enabled looping phonons at the origin, one more than the sound handles.
     bool bPhononFlood = false;
+    // The players and one soldier on the animated soldiers' skin with a carry marker, the grab,
+    // carry and drop animations, their animation set and the grab point naming them
+    // (tools/leveldata/talmor_leveldata_pairedmoves.h).
+    bool bPairedMoves = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2552,6 +2556,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_coversoldiers.h"
 #include "tools/leveldata/talmor_leveldata_snipers.h"
 #include "tools/leveldata/talmor_leveldata_vertebrates.h"
+#include "tools/leveldata/talmor_leveldata_pairedmoves.h"
 #include "tools/leveldata/talmor_leveldata_animtemplates.h"
 #include "tools/leveldata/talmor_leveldata_compoundanimations.h"
 #include "tools/leveldata/talmor_leveldata_rootmotion.h"
@@ -2607,7 +2612,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bActorCollisionProxies)
     {
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
-        Talmor_LevelData_WriteContextMoveParameters(xFile);
+        Talmor_LevelData_WriteContextMoveParameters(xFile, rxLevel.bPairedMoves);
     }
     if (rxLevel.bMaterialSlots)
         Talmor_LevelData_WriteMaterialChunk(xFile, KELTO_CHUNK_MATERIAL_VERSION, Talmor_LevelData_DefaultMaterials());
@@ -2723,6 +2728,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSnipersTrees(xFile);
         Talmor_LevelData_WriteSnipers(xFile);
     }
+    if (rxLevel.bPairedMoves)
+        Talmor_LevelData_WritePairedMoves(xFile);
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
@@ -3024,6 +3031,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel65", "Test Level Sixty-Five").bContainerParts = true;
     AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
     AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
+    AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
     return ax;
 }
 

@@ -1643,6 +1643,32 @@ void Talmor_ClientEntity_Actor::GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition
     rxOrientation = GetOrientation();
 }
 
+bool Talmor_ClientEntity_Actor::GetCarriedPlacement()
+{
+    // Two actors naming each other as carrier would otherwise ask each other without end.
+    if (m_eCarriedState != TALMOR_ACTORCARRIED_CARRIED || m_uCarrierGuid == KELTO_GUID_UNREGISTERED ||
+        m_uCarrierGuid == GetGuid() || m_bPlacingCarried)
+        return false;
+    Talmor_ClientEntity_Actor* pxCarrier = FindByGUID(m_uCarrierGuid);
+    if (!pxCarrier)
+        return false;
+    m_bPlacingCarried = true;
+    const bool bFound =
+        pxCarrier->GetSkinInstance().GetTransform(NODE_CARRY, &m_xCarriedPosition, &m_xCarriedOrientation, true, -1, false);
+    m_bPlacingCarried = false;
+    return bFound;
+}
+
+const Kelto_Vector_3& Talmor_ClientEntity_Actor::GetPosition()
+{
+    return GetCarriedPlacement() ? m_xCarriedPosition : Talmor_ClientEntity_PhysicalObject::GetPosition();
+}
+
+const Kelto_Matrix_3x3& Talmor_ClientEntity_Actor::GetOrientation()
+{
+    return GetCarriedPlacement() ? m_xCarriedOrientation : Talmor_ClientEntity_PhysicalObject::GetOrientation();
+}
+
 void Talmor_ClientEntity_Actor::PinRagdollToCarrier(Talmor_ClientEntity_Actor& rxCarrier)
 {
     Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper();

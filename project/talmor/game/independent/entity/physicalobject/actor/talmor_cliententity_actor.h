@@ -612,6 +612,9 @@ public:
     void BulletCamKill();
     void BulletCamDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+    // A body carried by another actor is where its carrier's carry marker is.
+    const Kelto_Vector_3& GetPosition() override;
+    const Kelto_Matrix_3x3& GetOrientation() override;
     void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
                            bool bSkip, bool bThird) override;
     void UnregisterBulletCam() override;
@@ -746,6 +749,7 @@ private:
     bool TurnAimToward(const Kelto_Matrix_3x3& xBody, const Kelto_Vector_3& xTarget, f32 fMaxStep,
                        Kelto_Vector_3& rxAim) const;
     void GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+    bool GetCarriedPlacement();
     void DeletePhysicsObjectHandler();
     // Sets up a physics handler for the control this machine has (player's actors).
     void SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
@@ -812,6 +816,9 @@ private:
     bool m_bInteractionStanceChange;
     u32 m_uCarrierGuid;
     Talmor_ActorCarriedState m_eCarriedState;
+    Kelto_Vector_3 m_xCarriedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 m_xCarriedOrientation;
+    bool m_bPlacingCarried = false;
     u32 m_uStealthKillVictimGuid = KELTO_GUID_UNREGISTERED;
     u32 m_uStealthKillerGuid = KELTO_GUID_UNREGISTERED;
     u32 m_uCorpseSearchSoundHash;
