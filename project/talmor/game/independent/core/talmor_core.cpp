@@ -789,7 +789,7 @@ void Talmor_Core::Initialise()
     Kelto_Primitive_Render::SetCategoryEnabled(uDebugCategory, true);
     Kelto_Primitive_Render::ResetContext();
     Talmor_SkinEffect::InitialiseSystem();
-    // Waiting for the game modules: the value lister.
+    // Waiting for the entity system's value callbacks: Kelto_Entity_System::SetValueLister() with the game's lister.
     s_pxFSFXHandler = Kelto_FSFX_System::AddHandler(FSFX_HANDLER_ID);
     Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 

@@ -403,7 +403,7 @@ bool Talmor_SkinEffect::IsFullyOn() const
 bool Talmor_SkinEffect::AddToRenderList(Kelto_Animation* pxAnimation)
 {
     SkinEffectStatics& s = S();
-    // Waiting for the sorted entity renderer: its late-pass flag, in whose pass nothing is added.
+    // Waiting for the sorted entity renderer: Kelto_SortedRender::IsLatePass(), in whose pass nothing is added.
     if (pxAnimation && s.pxPool)
     {
         const Kelto_Vector_3 xOffset = pxAnimation->GetBoundingSphereCentre() - Kelto_Camera::GetPosition();
