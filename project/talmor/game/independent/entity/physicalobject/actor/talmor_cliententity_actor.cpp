@@ -355,6 +355,8 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
 
     if (IsActive())
         PlayDeadPoseAnimation();
+    // A joining actor's animation is not placed and run to the actor's animation time here: run
+    // forward by that time at creation, it stopped giving the root motion that carries soldiers.
     if (IsActive() && !IsInVehicle())
     {
         // Waiting for the actor's animations: the handler dropping its current state
