@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/volume/kelto_volume.h"
 #include "tests/kelto/independent/entity/container/container_mesh_test_support.h"
 
 using namespace mesh_test;
@@ -47,13 +48,17 @@ class ForceTargetContainer : public Kelto_ServerEntity_Container
 {
 public:
     using Kelto_ServerEntity_Container::Kelto_ServerEntity_Container;
-    bool ApplyRadialForce(const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_ApplyForceData&,
-                          u32 uSenderGuid, s32) override
+    bool ApplyRadialForce(const Kelto_Vector_3& xCentre, const Kelto_Vector_3&, const Kelto_Vector_3&,
+                          const Kelto_ApplyForceData&, u32 uSenderGuid, s32 iPhysicsHandle) override
     {
         m_auSenders.push_back(uSenderGuid);
+        m_axCentres.push_back(xCentre);
+        m_aiHandles.push_back(iPhysicsHandle);
         return true;
     }
     std::vector<u32> m_auSenders;
+    std::vector<Kelto_Vector_3> m_axCentres;
+    std::vector<s32> m_aiHandles;
 };
 
 void AddForcePartBlueprint()
@@ -102,7 +107,7 @@ protected:
         ASSERT_TRUE(Kelto_Container_System::AddContainer(px.get()));
         px.release();
     }
-    void AddLinear(f32 fRadius)
+    void AddLinear(f32 fRadius, bool bVolume = false)
     {
         std::unique_ptr<Kelto_Container_LinearForce> px(
             static_cast<Kelto_Container_LinearForce*>(Kelto_ContainerRegistry::CreateContainer(KeltoContainerClass_LinearForce)));
@@ -111,22 +116,50 @@ protected:
         px->SetDefinitionVersion(1);
         px->m_uValue = 0x2;
         px->m_fValueC = fRadius;
+        if (bVolume)
+        {
+            // Two units along the part's own Z.
+            Kelto_Volume_Sphere* pxSphere = new Kelto_Volume_Sphere();
+            pxSphere->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 2.0f));
+            pxSphere->SetRadius(0.5f);
+            px->m_xVolumes.AddVolume(pxSphere);
+        }
         ASSERT_TRUE(Kelto_Container_System::AddContainer(px.get()));
         px.release();
     }
     template <class T>
-    T* MakePart(u32 uHash, const Kelto_Vector_3& xAt = Kelto_Vector_3(1.0f, 2.0f, 3.0f))
+    T* MakePart(u32 uHash, const Kelto_Vector_3& xAt = Kelto_Vector_3(1.0f, 2.0f, 3.0f),
+                const Kelto_Matrix_3x3& xOrientation = Kelto_Maths::IdentityMatrix3x3, u32 uOwner = F_OWNER)
     {
-        Kelto_ClientContainerInstance* px = Kelto_Container_System::CreateClientInstance(uHash, m_pxInterface, nullptr);
+        // An interface of their own, so that their timers do not resolve into the crate's tree.
+        Kelto_ClientContainerInstance* px = Kelto_Container_System::CreateClientInstance(uHash, &m_xPartInterface, nullptr);
         if (!px)
             return nullptr;
         m_apxParts.push_back(px);
         px->SetUniqueID((u32)m_apxParts.size());
-        px->UpdateTransform(xAt, Kelto_Maths::IdentityMatrix3x3);
+        px->UpdateTransform(xAt, xOrientation);
         Kelto_ContainerInitialiseContext xContext;
-        xContext.m_uOwnerGuid = F_OWNER;
+        xContext.m_uOwnerGuid = uOwner;
         px->Initialise(nullptr, xContext);
         return dynamic_cast<T*>(px);
+    }
+    // A server with one small dynamic crate at the origin; its body.
+    Kelto_Physics_RigidBodyInstance* BuildBody()
+    {
+        BecomeServer();
+        MakeSkin(F_SKIN, Kelto_Bounding_Box(-0.25f, 0.25f, -0.25f, 0.25f, -0.25f, 0.25f), false);
+        AddMesh(F_MESH, {F_SKIN, nullptr, F_DYNAMIC | F_OWN_BLOCK});
+        AddCollection(F_ROOT, {F_MESH});
+        m_pxRoot = Kelto_ClientContainerInstance_Collection::Cast(
+            Kelto_Container_System::CreateClientInstance(F_ROOT, m_pxInterface, nullptr));
+        if (!m_pxRoot)
+            return nullptr;
+        m_pxRoot->UpdateState(On());
+        Initialise();
+        m_pxInterface->SetInstance(m_pxRoot);
+        m_pxRoot->UpdateTransform(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+        Kelto_Physics_Object* pxPhysics = Mesh(0) ? Mesh(0)->GetPhysicsObject() : nullptr;
+        return pxPhysics ? pxPhysics->GetRigidBodyInstance() : nullptr;
     }
     void DestroyParts()
     {
@@ -135,6 +168,7 @@ protected:
         m_apxParts.clear();
     }
     std::vector<Kelto_ClientContainerInstance*> m_apxParts;
+    Kelto_ContainerInterface_ClientInstance m_xPartInterface;
 };
 } // namespace
 
@@ -216,20 +250,7 @@ TEST_F(ForcePartTest, NothingFiresOnAClient)
 
 TEST_F(ForcePartTest, LinearSphereReachesItsRadiusAndPushesFromBehindAlongZ)
 {
-    BecomeServer();
-    MakeSkin(F_SKIN, Kelto_Bounding_Box(-0.25f, 0.25f, -0.25f, 0.25f, -0.25f, 0.25f), false);
-    AddMesh(F_MESH, {F_SKIN, nullptr, F_DYNAMIC | F_OWN_BLOCK});
-    AddCollection(F_ROOT, {F_MESH});
-    m_pxRoot = Kelto_ClientContainerInstance_Collection::Cast(
-        Kelto_Container_System::CreateClientInstance(F_ROOT, m_pxInterface, nullptr));
-    ASSERT_NE(m_pxRoot, nullptr);
-    m_pxRoot->UpdateState(On());
-    Initialise();
-    m_pxInterface->SetInstance(m_pxRoot);
-    m_pxRoot->UpdateTransform(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
-    Kelto_Physics_Object* pxPhysics = Mesh(0)->GetPhysicsObject();
-    ASSERT_NE(pxPhysics, nullptr);
-    Kelto_Physics_RigidBodyInstance* pxBody = pxPhysics->GetRigidBodyInstance();
+    Kelto_Physics_RigidBodyInstance* pxBody = BuildBody();
     ASSERT_NE(pxBody, nullptr);
     const Kelto_Vector_3 xBody(pxBody->m_xPosition);
 
@@ -250,4 +271,94 @@ TEST_F(ForcePartTest, LinearSphereReachesItsRadiusAndPushesFromBehindAlongZ)
         EXPECT_NEAR((xCentre - (xBody - Kelto_Vector_3(0.0f, 0.0f, x.fDistance))).Magnitude(), 0.0f, 1e-5f) << x.fDistance;
         DestroyParts();
     }
+}
+
+TEST_F(ForcePartTest, LinearVolumesArePlacedWithThePartAndMetInTheBodysFrame)
+{
+    Kelto_Physics_RigidBodyInstance* pxBody = BuildBody();
+    ASSERT_NE(pxBody, nullptr);
+    const Kelto_Vector_3 xBody(pxBody->m_xPosition);
+    Kelto_Matrix_3x3 xQuarterTurnAboutX;
+    Kelto_Quat(0.70710678f, 0.0f, 0.0f, 0.70710678f).ToMatrix(xQuarterTurnAboutX);
+    AddLinear(0.0f, true);
+    struct Case
+    {
+        Kelto_Vector_3 xFromBody;
+        bool bTurned;
+        bool bReached;
+    };
+    // The volume's sphere (radius 0.5) against the body's box (half extent 0.25).
+    const Case axCases[] = {
+        {Kelto_Vector_3(0.0f, 0.0f, -2.0f), false, true},
+        {Kelto_Vector_3(0.0f, 0.0f, -2.7f), false, true},
+        {Kelto_Vector_3(0.0f, 0.0f, -2.8f), false, false},
+        // Turned first about the part's origin, then moved: local +Z becomes world -Y.
+        {Kelto_Vector_3(0.0f, 2.0f, 0.0f), true, true},
+        {Kelto_Vector_3(0.0f, 2.0f, 0.0f), false, false},
+    };
+    for (const Case& x : axCases)
+    {
+        auto* pxForce = MakePart<Kelto_ClientContainerInstance_LinearForce>(
+            F_LINEAR, xBody + x.xFromBody, x.bTurned ? xQuarterTurnAboutX : Kelto_Maths::IdentityMatrix3x3);
+        ASSERT_NE(pxForce, nullptr);
+        EXPECT_EQ(pxForce->Reaches(*pxBody), x.bReached) << x.xFromBody.y << " " << x.xFromBody.z << " " << x.bTurned;
+        DestroyParts();
+    }
+}
+
+TEST_F(ForcePartTest, LinearFiringWithoutItsForcesBlueprintIsReported)
+{
+    Kelto_Physics_RigidBodyInstance* pxBody = BuildBody();
+    ASSERT_NE(pxBody, nullptr);
+    AddLinear(5.0f);
+    Kelto_TestAssertCapture xReports;
+    auto* pxForce = MakePart<Kelto_ClientContainerInstance_LinearForce>(F_LINEAR, Kelto_Vector_3(pxBody->m_xPosition));
+    ASSERT_NE(pxForce, nullptr);
+    Run(0.05f);
+    EXPECT_TRUE(xReports.Has("Failed to extract data from FORCES blueprint")) << xReports.Text();
+    // Repeating by default: still armed.
+    EXPECT_FALSE(pxForce->IsOff());
+}
+
+TEST_F(ForcePartTest, LinearOwnerFlagsChooseTheBodiesPushedFromBehindAlongZ)
+{
+    Kelto_Physics_RigidBodyInstance* pxBody = BuildBody();
+    ASSERT_NE(pxBody, nullptr);
+    const Kelto_Vector_3 xBody(pxBody->m_xPosition);
+    const u32 uBodyOwner = pxBody->GetOwnerGuid();
+    ForceTargetContainer* pxCrate = new ForceTargetContainer(uBodyOwner);
+    struct Case
+    {
+        u32 uFlags;
+        bool bPartOwnsBody;
+        bool bPushed;
+    };
+    const Case axCases[] = {
+        {0x2, false, true}, {0x2, true, false}, {0x4, false, false}, {0x4, true, true}, {0x6, true, true}, {0x0, false, false},
+    };
+    AddLinear(5.0f);
+    auto* pxDefinition = static_cast<Kelto_Container_LinearForce*>(Kelto_Container_System::FindContainer(F_LINEAR));
+    ASSERT_NE(pxDefinition, nullptr);
+    for (const Case& x : axCases)
+    {
+        pxCrate->m_axCentres.clear();
+        pxDefinition->m_uValue = x.uFlags;
+        // Beside the body, 3 units off along x.
+        auto* pxForce = MakePart<Kelto_ClientContainerInstance_LinearForce>(
+            F_LINEAR, xBody + Kelto_Vector_3(3.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3,
+            x.bPartOwnsBody ? uBodyOwner : F_OWNER);
+        ASSERT_NE(pxForce, nullptr);
+        Run(0.02f);
+        ASSERT_EQ(pxCrate->m_axCentres.size(), x.bPushed ? 1u : 0u) << std::hex << x.uFlags << " " << x.bPartOwnsBody;
+        if (x.bPushed)
+        {
+            EXPECT_NEAR((pxCrate->m_axCentres[0] - (xBody - Kelto_Vector_3(0.0f, 0.0f, 3.0f))).Magnitude(), 0.0f, 1e-4f);
+            EXPECT_EQ(pxCrate->m_aiHandles[0], pxBody->GetHandle());
+            EXPECT_EQ(pxCrate->m_auSenders[0], 999u);
+        }
+        pxCrate->m_auSenders.clear();
+        pxCrate->m_aiHandles.clear();
+        DestroyParts();
+    }
+    delete pxCrate;
 }
