@@ -469,6 +469,11 @@ bool Kelto_Container_System::GetRenderStates()
     return State().bRenderStates;
 }
 
+bool Kelto_Container_System::GetRenderLinearForceVolumes()
+{
+    return State().bRenderLinearForceVolumes;
+}
+
 bool Kelto_Container_System::GetRenderOffInstances()
 {
     return State().bRenderOffInstances;

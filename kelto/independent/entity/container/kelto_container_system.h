@@ -139,6 +139,7 @@ public:
     static u32 GetMaxPhysicsBlocks();
     // "Containers.Render.RenderStates" and "Containers.Render.RenderOffInstances".
     static bool GetRenderStates();
+    static bool GetRenderLinearForceVolumes();
     static bool GetRenderOffInstances();
     // "Containers.Render.RenderLinearImpulseDuration", in seconds.
     static f32 GetLinearImpulseDrawDuration();

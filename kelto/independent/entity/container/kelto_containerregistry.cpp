@@ -4,6 +4,8 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_attachment.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_blueprint.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_constraint.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_force.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_health.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_lights.h"
@@ -11,6 +13,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_pfx.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_physics.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_soundevent.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_waypointblocker.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
@@ -102,9 +105,18 @@ const Kelto_ContainerRegistrar_ClientInstance g_xClientMesh(KeltoContainerClass_
                                                             false);
 const Kelto_ContainerRegistrar_ClientInstance g_xClientAttachment(KeltoContainerClass_Attachment,
                                                                   &Kelto_ClientContainerInstance_Attachment::Create, false);
-// Waiting for the client-side containers: the client instance creators of the five force, constraint
-// and waypoint-blocker kinds (Kelto_ClientContainerInstance_Force::Create() and the others), registered here
-// without override.
+const Kelto_ContainerRegistrar_ClientInstance g_xClientRadialForce(KeltoContainerClass_RadialForce,
+                                                                   &Kelto_ClientContainerInstance_RadialForce::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance g_xClientLinearForce(KeltoContainerClass_LinearForce,
+                                                                   &Kelto_ClientContainerInstance_LinearForce::Create, false);
+const Kelto_ContainerRegistrar_ClientInstance
+    g_xClientTwoBodyConstraint(KeltoContainerClass_TwoBodyConstraint, &Kelto_ClientContainerInstance_TwoBodyConstraint::Create,
+                               false);
+const Kelto_ContainerRegistrar_ClientInstance
+    g_xClientOneBodyConstraint(KeltoContainerClass_OneBodyConstraint, &Kelto_ClientContainerInstance_OneBodyConstraint::Create,
+                               false);
+const Kelto_ContainerRegistrar_ClientInstance
+    g_xClientWaypointBlocker(KeltoContainerClass_WaypointBlocker, &Kelto_ClientContainerInstance_WaypointBlocker::Create, false);
 // The six kinds that have a server instance, in their order of registration.
 const Kelto_ContainerRegistrar_ServerInstance g_xServerCollection(KeltoContainerClass_Collection,
                                                                   &Kelto_ServerContainerInstance_Collection::Create, false);

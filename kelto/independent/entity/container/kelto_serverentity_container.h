@@ -24,6 +24,7 @@ class Kelto_Container_Blueprint;
 class Kelto_Container_BrainOwner;
 class Kelto_ContainerStateMachine;
 class Kelto_Physics_Object;
+class Kelto_VolumeGroup;
 class Kelto_ReportLimiter;
 class Vesk_Brain;
 struct Kelto_ApplyForceData;
@@ -99,6 +100,9 @@ public:
         const Kelto_Container* m_pxDefinition = nullptr;
         bool m_bHasAnimation = false;
         Kelto_Physics_Object* m_pxPhysics = nullptr;
+        // A waypoint blocker's volumes where the client part stands (its GetVolumeGroup); without
+        // them the definition's own are tested.
+        const Kelto_VolumeGroup* m_pxVolumes = nullptr;
     };
 
     // A mesh of the client tree as a radial force sees it.

@@ -124,8 +124,9 @@ void GatherBlocker(const Kelto_WaypointLinkGraph& xGraph, const Kelto_ServerEnti
         static_cast<const Kelto_Container_WaypointBlocker*>(xPart.m_pxDefinition);
     if (!pxBlocker->BlocksWaypoints())
         return;
+    const Kelto_VolumeGroup& xVolumes = xPart.m_pxVolumes ? *xPart.m_pxVolumes : pxBlocker->m_xVolumes;
     Kelto_Bounding_Box xBox;
-    pxBlocker->m_xVolumes.GetBoundingBox(xBox);
+    xVolumes.GetBoundingBox(xBox);
     const Kelto_Bounding_Box xQuery = Grown(xBox, 1.5f * xGraph.GetClearance());
     for (u16 usWaypoint : QueryWaypoints(xGraph, xQuery))
         TestLinks(xGraph, usWaypoint, afBLOCKER_RAY_HEIGHTS, 4, xPart.m_uUniqueID, raxOut,
@@ -136,7 +137,7 @@ void GatherBlocker(const Kelto_WaypointLinkGraph& xGraph, const Kelto_ServerEnti
                           fBoxDistance > fLength)
                           return false;
                       f32 fVolumeDistance = 0.0f;
-                      return pxBlocker->m_xVolumes.IntersectsRay(xOrigin, xDirection, &fVolumeDistance, nullptr, nullptr,
+                      return xVolumes.IntersectsRay(xOrigin, xDirection, &fVolumeDistance, nullptr, nullptr,
                                                                  nullptr) &&
                              fVolumeDistance <= fLength;
                   });

@@ -103,8 +103,16 @@ TEST(ContainerRegistryTest, MissingCreatorsGiveNullWithTheirReports)
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_EQ(Kelto_ContainerRegistry::CreateServerInstance(pxForce.get(), nullptr, nullptr), nullptr);
-        EXPECT_EQ(Kelto_ContainerRegistry::CreateClientInstance(pxForce.get(), nullptr, nullptr), nullptr);
         EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+    // Every engine classification has its client instance, each of its own class.
+    for (u32 u = KeltoContainerClass_Mesh; u <= KeltoContainerClass_WaypointBlocker; ++u)
+    {
+        std::unique_ptr<Kelto_Container> pxPart(Kelto_ContainerRegistry::CreateContainer(u));
+        ASSERT_TRUE(pxPart) << u;
+        Kelto_ClientContainerInstance* pxInstance = Kelto_ContainerRegistry::CreateClientInstance(pxPart.get(), nullptr, nullptr);
+        EXPECT_NE(pxInstance, nullptr) << u;
+        delete pxInstance;
     }
     {
         // Without a client entity creator there is no client entity.

@@ -14,6 +14,8 @@
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_waypointblocker.h"
+#include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
@@ -1169,6 +1171,34 @@ TEST_F(LinkBlockingTest, BlockerNeedsBothItsBoxAndItsVolumes)
     EXPECT_EQ(m_xGraph.Count(a, 0), 1);
     EXPECT_TRUE(pxEntity->m_axHooks.empty());
     EXPECT_TRUE(pxEntity->SetPartLinkBlocks(uBlocker, m_pxBlocker, false));
+}
+
+TEST_F(LinkBlockingTest, BlockerVolumesAreTestedWhereTheClientPartStands)
+{
+    const Kelto_Quat xIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+    m_pxBlocker->m_xVolumes.AddVolume(new Kelto_Volume_Cuboid(Kelto_Bounding_Box(-1, 1, -1, 1, -1, 1), xIdentity));
+    // One link through the definition's own place, one through where the part was moved.
+    const u16 a = m_xGraph.Add(V(-4.0f, 0.0f, 0.0f)), b = m_xGraph.Add(V(4.0f, 0.0f, 0.0f));
+    const u16 c = m_xGraph.Add(V(-4.0f, 0.0f, 20.0f)), d = m_xGraph.Add(V(4.0f, 0.0f, 20.0f));
+    m_xGraph.m_axWaypoints[a].ausLinks.push_back(b);
+    m_xGraph.m_axWaypoints[c].ausLinks.push_back(d);
+    m_xGraph.BuildTree();
+    Kelto_ContainerInterface_ClientInstance xInterface;
+    Kelto_ClientContainerInstance_WaypointBlocker* pxClient = Kelto_ClientContainerInstance_WaypointBlocker::Cast(
+        Kelto_Container_System::CreateClientInstance(BLOCKER, &xInterface, nullptr));
+    ASSERT_NE(pxClient, nullptr);
+    pxClient->UpdateTransform(V(0.0f, 0.0f, 20.0f), Kelto_Maths::IdentityMatrix3x3);
+    SeenContainer* pxEntity = MakeContainer(GUID, ROOT, 0);
+    const u32 uBlocker = pxEntity->GetServerInstance()->GetChildInstance(1)->GetUniqueID();
+    Kelto_ServerEntity_Container_ClientSide::BlockingPart xPart;
+    xPart.m_uUniqueID = uBlocker;
+    xPart.m_pxDefinition = m_pxBlocker;
+    xPart.m_pxVolumes = &pxClient->GetVolumeGroup();
+    m_xClientSide.m_xParts[{GUID, uBlocker}] = {xPart};
+    EXPECT_TRUE(pxEntity->ComputeLinkBlocks(uBlocker, m_pxBlocker));
+    ASSERT_EQ(pxEntity->GetLinkBlocks().GetSize(), 1u);
+    EXPECT_EQ(pxEntity->GetLinkBlocks()[0].m_usWaypointID, c);
+    Kelto_Container_System::DestroyClientInstance(pxClient);
 }
 
 TEST_F(LinkBlockingTest, DestructionWithBlocksStillAppliedIsReported)

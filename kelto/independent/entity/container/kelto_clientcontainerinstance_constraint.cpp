@@ -1,0 +1,285 @@
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_constraint.h"
+
+#include <cstdio>
+
+#include "kelto/independent/animation/kelto_containerinstance_operation.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
+#include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_constraint.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+
+namespace
+{
+// Keeps the last and the first dynamic, enabled body of the meshes whose timer key matches.
+class BodyFinder : public Kelto_ClientContainerInstanceVisitor
+{
+public:
+    explicit BodyFinder(u32 uHash) : m_uHash(uHash) {}
+    void Visit(Kelto_ClientContainerInstance& rxPart) override
+    {
+        if (rxPart.GetClassification() != KeltoContainerClass_Mesh)
+            return;
+        const Kelto_Container_Mesh* pxMesh = dynamic_cast<const Kelto_Container_Mesh*>(rxPart.GetDefinition());
+        const Kelto_Physics_Object* pxPhysics = static_cast<Kelto_ClientContainerInstance_Mesh&>(rxPart).GetPhysicsObject();
+        if (!pxMesh || pxMesh->m_uAnimationSharingKey != m_uHash || !pxPhysics || pxPhysics->IsDisabled() ||
+            pxPhysics->GetType() != KELTO_PHYSICS_OBJECT_DYNAMIC)
+            return;
+        m_iLast = pxPhysics->GetHandle();
+        if (m_iFirst == -1)
+            m_iFirst = m_iLast;
+    }
+    u32 m_uHash;
+    s32 m_iLast = -1;
+    s32 m_iFirst = -1;
+};
+
+Kelto_AVector3 Aligned(const Kelto_Vector_3& x) { return Kelto_AVector3(x); }
+
+Kelto_AMatrix3x3 Aligned(const Kelto_Matrix_3x3& x)
+{
+    Kelto_AMatrix3x3 xOut;
+    xOut.FromMat3(x);
+    return xOut;
+}
+
+Kelto_AMatrix3x3 Aligned(const Kelto_Quat& q)
+{
+    Kelto_AMatrix3x3 xOut;
+    q.ToMatrix(xOut);
+    return xOut;
+}
+
+const Kelto_Container_Constraint* ConstraintDefinition(const Kelto_Container* pxDefinition)
+{
+    return dynamic_cast<const Kelto_Container_Constraint*>(pxDefinition);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared by both kinds
+
+Kelto_ClientContainerInstance_Constraint::Kelto_ClientContainerInstance_Constraint(
+    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
+    Kelto_ClientContainerInstance* pxParent)
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent)
+{
+    if (const Kelto_Container_Constraint* pxConstraint = ConstraintDefinition(pxDefinition))
+        m_fHealth = pxConstraint->m_xParam.m_afValues[0];
+}
+
+Kelto_ClientContainerInstance_Constraint::~Kelto_ClientContainerInstance_Constraint() { DestroyPhysicsConstraint(); }
+
+void Kelto_ClientContainerInstance_Constraint::DestroyPhysicsConstraint()
+{
+    if (m_iConstraintHandle == -1)
+        return;
+    Kelto_Physics_ConstraintManager::Destroy(m_iConstraintHandle);
+    m_iConstraintHandle = -1;
+}
+
+void Kelto_ClientContainerInstance_Constraint::DebugDisplay(u32, Kelto_Vector_2& rxPosition)
+{
+    if (!Kelto_Container_System::GetRenderStates())
+        return;
+    char szLine[160];
+    std::snprintf(szLine, sizeof(szLine), "+ %08X - Constraint, health = %.1f (Trv: %08X/%08X)", (u32)GetUniqueID(),
+                  GetConstraintHealth(), GetTraversalMask().GetFeatureWord(), GetTraversalMask().GetClassWord());
+    Kelto_ContainerDebugText::Print(rxPosition.x, rxPosition.y, 0xFFFFFFFFu, szLine);
+    rxPosition.y += fDEBUG_LINE_STEP;
+}
+
+void Kelto_ClientContainerInstance_Constraint::UpdateTransform(const Kelto_Vector_3& xPosition,
+                                                               const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_ClientContainerInstance::UpdateTransform(xPosition, xOrientation);
+    // After the whole tree is placed, so that every body is where the frame expects it.
+    if (Kelto_Network::IsServer())
+        RegisterTimer(0.0f, uSETUP_TIMER_HASH);
+}
+
+void Kelto_ClientContainerInstance_Constraint::OnTimerExpired(u32 uContextHash)
+{
+    if (uContextHash == uSETUP_TIMER_HASH)
+        SetupConstraint(GetPosition(), GetOrientation());
+    else
+        Kelto_ClientContainerInstance::OnTimerExpired(uContextHash);
+}
+
+f32 Kelto_ClientContainerInstance_Constraint::GetConstraintHealth() const
+{
+    const Kelto_Physics_Constraint* pxConstraint = GetPhysicsConstraint();
+    if (!pxConstraint || pxConstraint->IsBroken())
+        return -1.0f;
+    return pxConstraint->GetHealth();
+}
+
+void Kelto_ClientContainerInstance_Constraint::FindBodies(u32 uBodyHash, s32& riLast, s32& riFirst) const
+{
+    BodyFinder xFinder(uBodyHash);
+    if (GetInterface())
+        GetInterface()->VisitMeshes(xFinder);
+    riLast = xFinder.m_iLast;
+    riFirst = xFinder.m_iFirst;
+}
+
+void Kelto_ClientContainerInstance_Constraint::ApplyParameters(Kelto_Physics_Constraint& rxConstraint) const
+{
+    const Kelto_Container_Constraint* pxDefinition = ConstraintDefinition(GetDefinition());
+    if (!pxDefinition)
+        return;
+    Kelto_Container_ConstraintDescription xDescription;
+    pxDefinition->m_xParam.FillConstraintDescription(&xDescription, m_fHealth);
+    rxConstraint.m_fHealth = xDescription.m_afValues[0];
+    rxConstraint.m_fBreakThreshold = xDescription.m_afValues[1];
+    rxConstraint.m_fReserved = xDescription.m_afValues[2];
+    rxConstraint.m_fTolerance = xDescription.m_afValues[3];
+    rxConstraint.m_fSwingLimit1 = xDescription.m_afValues[4];
+    rxConstraint.m_fSwingLimit2 = xDescription.m_afValues[5];
+    rxConstraint.m_fTwistLimit = xDescription.m_afValues[6];
+    rxConstraint.m_uOptions = xDescription.m_uFlags;
+    if (m_fHealth < 0.0f)
+        rxConstraint.m_uState |= Kelto_Physics_Constraint::STATE_BROKEN;
+}
+
+// ---------------------------------------------------------------------------
+// Two bodies
+
+Kelto_ClientContainerInstance_TwoBodyConstraint::Kelto_ClientContainerInstance_TwoBodyConstraint(
+    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
+    Kelto_ClientContainerInstance* pxParent)
+    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent)
+{
+    if (!Kelto_Network::IsServer())
+        return;
+    DestroyPhysicsConstraint();
+    KELTO_ASSERT(m_iConstraintHandle == -1, "Failed to destroy existing constraint");
+    if (m_iConstraintHandle == -1)
+        m_iConstraintHandle = Kelto_Physics_ConstraintManager::CreateTwoBody(Kelto_Physics_Constraint_TwoBody());
+}
+
+Kelto_ClientContainerInstance_TwoBodyConstraint::~Kelto_ClientContainerInstance_TwoBodyConstraint() {}
+
+Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_TwoBodyConstraint::Create(
+    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
+    Kelto_ClientContainerInstance* pxParent)
+{
+    return new Kelto_ClientContainerInstance_TwoBodyConstraint(pxDefinition, pxInterface, pxParent);
+}
+
+Kelto_Physics_Constraint_TwoBody* Kelto_ClientContainerInstance_TwoBodyConstraint::GetTwoBodyConstraint() const
+{
+    return m_iConstraintHandle == -1 ? nullptr : Kelto_Physics_ConstraintManager::GetTwoBody(m_iConstraintHandle);
+}
+
+Kelto_Physics_Constraint* Kelto_ClientContainerInstance_TwoBodyConstraint::GetPhysicsConstraint() const
+{
+    return GetTwoBodyConstraint();
+}
+
+void Kelto_ClientContainerInstance_TwoBodyConstraint::SetupConstraint(const Kelto_Vector_3& xPosition,
+                                                                      const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_Physics_Constraint_TwoBody* pxConstraint = GetTwoBodyConstraint();
+    const Kelto_Container_TwoBodyConstraint* pxDefinition =
+        dynamic_cast<const Kelto_Container_TwoBodyConstraint*>(GetDefinition());
+    if (!pxConstraint || !pxDefinition)
+        return;
+    s32 iHandleA = -1, iHandleB = -1, iUnused = -1;
+    FindBodies(pxDefinition->m_uFirstBodyHash, iHandleA, iUnused);
+    FindBodies(pxDefinition->m_uSecondBodyHash, iUnused, iHandleB);
+    const bool bBothFound = iHandleA != -1 && iHandleB != -1;
+    if (!pxConstraint->IsValid() && !bBothFound)
+        return;
+    if (!bBothFound || GetFlag(uFLAG_SET_UP))
+    {
+        pxConstraint->SetBodyA(iHandleA);
+        pxConstraint->SetBodyB(iHandleB);
+        return;
+    }
+    SetFlag(uFLAG_SET_UP);
+    KELTO_ASSERTF(iHandleA != iHandleB, "Same physics handle (%d) for 2-body constraint (container 0x%08x)!", iHandleA,
+                  pxDefinition->GetHash());
+    pxConstraint->Set(Aligned(xPosition), Aligned(xOrientation), iHandleA, iHandleB);
+    // A server that restored the container keeps where the frames sat on each body.
+    if (Kelto_ServerEntity_Container* pxServer = Kelto_ServerEntity_Container::FindByGUID(GetOwnerGUID(), true))
+        if (const Kelto_ServerContainerInstance_TwoBodyConstraint* pxTwin =
+                dynamic_cast<const Kelto_ServerContainerInstance_TwoBodyConstraint*>(pxServer->GetServerInstance(GetUniqueID())))
+        {
+            Kelto_Vector_3 xPositionA, xPositionB;
+            Kelto_Quat xOrientationA, xOrientationB;
+            if (pxTwin->GetBodyTransforms(xPositionA, xOrientationA, xPositionB, xOrientationB))
+            {
+                pxConstraint->m_xBodyA.DetachFromBody(pxConstraint);
+                pxConstraint->m_xBodyB.DetachFromBody(pxConstraint);
+                pxConstraint->m_xBodyA.Set(Aligned(xPositionA), Aligned(xOrientationA), iHandleA);
+                pxConstraint->m_xBodyB.Set(Aligned(xPositionB), Aligned(xOrientationB), iHandleB);
+                pxConstraint->m_xBodyA.AttachToBody(pxConstraint);
+                pxConstraint->m_xBodyB.AttachToBody(pxConstraint);
+            }
+        }
+    ApplyParameters(*pxConstraint);
+}
+
+// ---------------------------------------------------------------------------
+// One body
+
+Kelto_ClientContainerInstance_OneBodyConstraint::Kelto_ClientContainerInstance_OneBodyConstraint(
+    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
+    Kelto_ClientContainerInstance* pxParent)
+    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent)
+{
+    if (!Kelto_Network::IsServer())
+        return;
+    DestroyPhysicsConstraint();
+    KELTO_ASSERT(m_iConstraintHandle == -1, "Failed to destroy existing constraint");
+    if (m_iConstraintHandle == -1)
+        m_iConstraintHandle = Kelto_Physics_ConstraintManager::CreateOneBody(Kelto_Physics_Constraint_OneBody());
+}
+
+Kelto_ClientContainerInstance_OneBodyConstraint::~Kelto_ClientContainerInstance_OneBodyConstraint() {}
+
+Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_OneBodyConstraint::Create(
+    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
+    Kelto_ClientContainerInstance* pxParent)
+{
+    return new Kelto_ClientContainerInstance_OneBodyConstraint(pxDefinition, pxInterface, pxParent);
+}
+
+Kelto_Physics_Constraint_OneBody* Kelto_ClientContainerInstance_OneBodyConstraint::GetOneBodyConstraint() const
+{
+    return m_iConstraintHandle == -1 ? nullptr : Kelto_Physics_ConstraintManager::GetOneBody(m_iConstraintHandle);
+}
+
+Kelto_Physics_Constraint* Kelto_ClientContainerInstance_OneBodyConstraint::GetPhysicsConstraint() const
+{
+    return GetOneBodyConstraint();
+}
+
+void Kelto_ClientContainerInstance_OneBodyConstraint::SetupConstraint(const Kelto_Vector_3& xPosition,
+                                                                      const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_Physics_Constraint_OneBody* pxConstraint = GetOneBodyConstraint();
+    const Kelto_Container_OneBodyConstraint* pxDefinition =
+        dynamic_cast<const Kelto_Container_OneBodyConstraint*>(GetDefinition());
+    if (!pxConstraint || !pxDefinition)
+        return;
+    s32 iHandle = -1, iUnused = -1;
+    FindBodies(pxDefinition->m_uBodyHash, iHandle, iUnused);
+    if (!pxConstraint->IsValid() && iHandle == -1)
+        return;
+    if (iHandle == -1 || GetFlag(uFLAG_SET_UP))
+    {
+        pxConstraint->Rebind(iHandle);
+        return;
+    }
+    SetFlag(uFLAG_SET_UP);
+    pxConstraint->Set(Aligned(xPosition), Aligned(xOrientation), iHandle);
+    ApplyParameters(*pxConstraint);
+}
