@@ -60,11 +60,18 @@ start_client a --received 162 --watch "$LIGHT" \
 start_client b --received 162 --watch "$LIGHT"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
-BEFORE="$(count " @ ")"
+# The load's own reports: a loaded machine may also see the transport report a lost send.
+loader_reports() {
+    local all net
+    all="$(count " @ ")"
+    net="$(count "kelto_tcpsocket.cpp @ ")"
+    echo $(( ${all:-0} - ${net:-0} ))
+}
+BEFORE="$(loader_reports)"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 10 "$ASSERTS" "$REFUSED" || fail "the stop-replacing event of version 1 was not refused"
-LOADED="$(count " @ ")"
+LOADED="$(loader_reports)"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "$(started)" || fail "client $c did not get the cutscene's start"
 done
