@@ -355,13 +355,19 @@ void Talmor_RangedWeapon_ShellEjector::SetServices(Talmor_RangedWeapon_ShellServ
 
 Talmor_RangedWeapon_ShellServices* Talmor_RangedWeapon_ShellEjector::GetServices() { return s_pxShellServices; }
 
-bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/,
-                                                           bool /*bOnWeaponModel*/, Kelto_Vector_3& /*rxPosition*/,
-                                                           Kelto_Matrix_3x3& /*rxOrientation*/)
+bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, bool bOnWeaponModel,
+                                                           Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the owner,
-    // or its weapon model's, whose marker point transform answers.
-    return false;
+    if (bOnWeaponModel)
+    {
+        // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the owner's weapon model, whose
+        // marker point transform answers.
+        return false;
+    }
+    // The owner's body is its model, which an actor's handler gives its animation to.
+    Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid);
+    Kelto_Animation* pxAnimation = pxOwner ? pxOwner->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarkerHash, &rxPosition, &rxOrientation, true);
 }
 
 Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGuid, u32 uSkin, u32 uCount,
