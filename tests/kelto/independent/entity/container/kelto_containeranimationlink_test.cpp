@@ -431,6 +431,16 @@ TEST_F(ContainerAnimationLinkTest, AClientObjectLinksToAContainerAndUnlinksWhere
     ASSERT_TRUE(pxObject->UnlinkFromParent(6.0f));
     EXPECT_EQ(pxAnimation->GetParent(), nullptr);
     EXPECT_EQ(px->GetAnimationLinks().GetCount(), 0u);
+
+    // A physical object of the container's GUID does not take a bone-relative link from it.
+    LinkedObject* pxNamesake = new LinkedObject(GUID);
+    ASSERT_NE(pxNamesake->GetSkinInstance().GetAnimation(), nullptr);
+    ASSERT_TRUE(pxObject->LinkToParentBoneRelative(GUID, V(0, 0, 0), Kelto_Quat(0, 0, 0, 1), 0, 7.0f, (s32)ID_THREE));
+    EXPECT_EQ(pxAnimation->GetParent(), MeshAnimation(px, ID_THREE));
+    pxNamesake->PreDestructionShutdown();
+    delete pxNamesake;
+    ASSERT_TRUE(pxObject->UnlinkFromParent(8.0f));
+    EXPECT_EQ(px->GetAnimationLinks().GetCount(), 0u);
 }
 
 TEST_F(ContainerAnimationLinkTest, AClientObjectDestroyedWhileLinkedLeavesTheContainerNoRecord)
