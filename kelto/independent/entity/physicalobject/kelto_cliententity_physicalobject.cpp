@@ -873,13 +873,15 @@ bool Kelto_ClientEntity_PhysicalObject::UnlinkFromParent(f32 fTime)
     return false;
 }
 
-bool Kelto_ClientEntity_PhysicalObject::LinkToContainerMarker(u32 uParentGuid, u32 uMarkerHash, f32 fTime, bool bWithPhysics)
+bool Kelto_ClientEntity_PhysicalObject::LinkToContainerMarker(u32 uParentGuid, u32 uMarkerHash, f32 fTime,
+                                                              bool bWithPhysics)
 {
     Kelto_ClientEntity_Container* pxContainer = Kelto_ClientEntity_Container::FindByGUID(uParentGuid);
     if (!pxContainer)
         return false;
     Kelto_Animation* pxAnimation = m_pxSkin->GetAnimationInstance();
-    Kelto_AnimationAttachment* pxAttachment = pxAnimation ? pxContainer->LinkChildAnimationToMarker(pxAnimation, uMarkerHash) : nullptr;
+    Kelto_AnimationAttachment* pxAttachment =
+        pxAnimation ? pxContainer->LinkChildAnimationToMarker(pxAnimation, uMarkerHash) : nullptr;
     if (!pxAttachment)
     {
         KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to link to our parent entity. Guid %u, ParentGuid: %u", GetGuid(),
