@@ -872,15 +872,16 @@ bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3
                                                                   Kelto_Matrix_3x3& rxOrientation) const
 {
     const u32 uMarker = m_pxEffectSet ? m_pxEffectSet->m_uMuzzleMarker : Talmor_RangedWeapon_EffectSet::uDEFAULT_MUZZLE_MARKER;
-    auto MarkerOf = [&](Kelto_PhysicalObject_Skin* pxSkin) {
-        Kelto_Animation* pxAnimation = pxSkin ? pxSkin->GetAnimationInstance() : nullptr;
+    auto MarkerOf = [&](Kelto_Animation* pxAnimation) {
         return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarker, &rxPosition, &rxOrientation, true);
     };
-    // The weapon model's marker, else the one the owner's own model carries.
-    if (m_pxWeaponObject && MarkerOf(m_pxWeaponObject->GetChildAnimation()))
+    // The weapon model's marker, else the one the owner's own model carries (its animation, which
+    // an actor's handler gives it).
+    Kelto_PhysicalObject_Skin* pxModel = m_pxWeaponObject ? m_pxWeaponObject->GetChildAnimation() : nullptr;
+    if (pxModel && MarkerOf(pxModel->GetAnimationInstance()))
         return true;
-    const Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetOwnerGuid());
-    return pxOwner && MarkerOf(pxOwner->GetSkin());
+    Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetOwnerGuid());
+    return pxOwner && MarkerOf(pxOwner->GetAnimation());
 }
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetNearMissEntry() const

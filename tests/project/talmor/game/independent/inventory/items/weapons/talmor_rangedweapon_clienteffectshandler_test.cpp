@@ -539,18 +539,26 @@ TEST_P(MuzzleSoundTest, FireSoundsPlayAtTheMuzzleMarker)
     }
     EXPECT_TRUE(MuzzleSoundsHeard().empty());
 
-    // The owner's own model carries the marker.
-    talmor_weapon_test::ClientOwner* pxOwnerObject = new talmor_weapon_test::ClientOwner(MUZZLESOUND_OWNER);
-    talmor_vehicleanimation_test::PartSkin xOwnerSkin(uMarked);
-    xOwnerSkin.m_xAnimation.SetPositionAndOrientation(Kelto_Vector_3(-4.0f, 0.0f, 0.0f), xIdentity);
-    pxOwnerObject->SetSkin(&xOwnerSkin);
+    // The owner's own model (its animation, as an actor's handler gives it) carries the marker.
+    struct ModelledOwner : talmor_weapon_test::ClientOwner
+    {
+        ModelledOwner(u32 uGuid, u32 uSkin)
+            : Kelto_Entity(CLASS, uGuid), Kelto_ClientEntity_PhysicalObject(CLASS),
+              ClientOwner(uGuid), m_xModel(uSkin)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return &m_xModel; }
+        Kelto_Animation m_xModel;
+    };
+    ModelledOwner* pxOwnerObject = new ModelledOwner(MUZZLESOUND_OWNER, uMarked);
+    pxOwnerObject->m_xModel.SetSkin(uMarked, 0);
+    pxOwnerObject->m_xModel.SetPositionAndOrientation(Kelto_Vector_3(-4.0f, 0.0f, 0.0f), xIdentity);
     ASSERT_EQ(pxOwnerObject, Kelto_ClientEntity_PhysicalObject::FindByGUID(MUZZLESOUND_OWNER));
-    ASSERT_TRUE(xOwnerSkin.m_xAnimation.GetMarkerPointTransform(MUZZLESOUND_MARKER, &xMarker, nullptr, true));
+    ASSERT_TRUE(pxOwnerObject->m_xModel.GetMarkerPointTransform(MUZZLESOUND_MARKER, &xMarker, nullptr, true));
     {
         H xHandler(pxWeapon, MUZZLESOUND_RIFLE, &xPlainModel);
         xHandler.PlaySound(9, 1.0f);
     }
-    pxOwnerObject->SetSkin(&pxOwnerObject->m_xAnimation);
     Kelto_Entity_System::DestroyAllEntities();
     ASSERT_EQ(1u, MuzzleSoundsHeard().size());
     EXPECT_TRUE(MuzzleSoundsHeard()[0].IsWithinDistanceSquared(xMarker, 1e-8f));
