@@ -1115,7 +1115,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
                                             (rxLevel.bGameCutscenes ? 1u : 0u) +
-                                            (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u));
+                                            (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
+                                            (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u));
         if (rxLevel.bDynamicMusic)
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.

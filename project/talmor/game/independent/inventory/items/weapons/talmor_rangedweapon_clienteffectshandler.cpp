@@ -17,6 +17,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
@@ -872,12 +874,20 @@ f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uTy
 // ---------------------------------------------------------------------------
 // Muzzle, weapon effects and glint
 
-bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& /*rxPosition*/,
-                                                                  Kelto_Matrix_3x3& /*rxOrientation*/) const
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& rxPosition,
+                                                                  Kelto_Matrix_3x3& rxOrientation) const
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
-    // muzzle marker's transform answers, else the node transform of the owner's renderable.
-    return false;
+    const u32 uMarker = m_pxEffectSet ? m_pxEffectSet->m_uMuzzleMarker : Talmor_RangedWeapon_EffectSet::uDEFAULT_MUZZLE_MARKER;
+    auto MarkerOf = [&](Kelto_Animation* pxAnimation) {
+        return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarker, &rxPosition, &rxOrientation, true);
+    };
+    // The weapon model's marker, else the one the owner's own model carries (its animation, which
+    // an actor's handler gives it).
+    Kelto_PhysicalObject_Skin* pxModel = m_pxWeaponObject ? m_pxWeaponObject->GetChildAnimation() : nullptr;
+    if (pxModel && MarkerOf(pxModel->GetAnimationInstance()))
+        return true;
+    Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetOwnerGuid());
+    return pxOwner && MarkerOf(pxOwner->GetAnimation());
 }
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetNearMissEntry() const
