@@ -42,22 +42,26 @@ Kelto_Skin_Instance::Kelto_Skin_Instance()
 
 Kelto_Skin_Instance::~Kelto_Skin_Instance()
 {
-    if (m_pxAnimation)
-    {
-        m_pxAnimation->SetParent(nullptr);
-        delete m_pxAnimation;
-        m_pxAnimation = nullptr;
-    }
+    DestroyAnimation();
     m_bLightSampleTaken = false;
+}
+
+void Kelto_Skin_Instance::DestroyAnimation()
+{
+    if (!m_pxAnimation)
+        return;
+    // The parent stored here only lights the animation; a parent that carries it on an attachment
+    // keeps its link, so the animation's destructor takes it off that attachment.
+    if (m_pxAnimation->GetParent() == m_pxParentAnimation)
+        m_pxAnimation->SetParent(nullptr);
+    delete m_pxAnimation;
+    m_pxAnimation = nullptr;
 }
 
 void Kelto_Skin_Instance::SetAnimation(Kelto_Animation* pxAnimation)
 {
-    if (pxAnimation != m_pxAnimation && m_pxAnimation)
-    {
-        m_pxAnimation->SetParent(nullptr);
-        delete m_pxAnimation;
-    }
+    if (pxAnimation != m_pxAnimation)
+        DestroyAnimation();
     m_pxAnimation = pxAnimation;
     m_uCurrentControllerHash = 0;
 }

@@ -86,6 +86,7 @@ public:
 
 private:
     void Start(u32 uAnimHash, u32 uFlags, f32 fBlendTime, bool bImmediate, f32 fStart);
+    void DestroyAnimation();
     // The render flags and the transform that rendering and ray tests use.
     u32 GetRenderFlags() const;
 

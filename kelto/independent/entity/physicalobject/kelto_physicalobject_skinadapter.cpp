@@ -1,6 +1,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_skinadapter.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/rendering/kelto_skininstance.h"
@@ -74,19 +76,35 @@ void Kelto_PhysicalObject_SkinAdapter::SetTextureAnimSequence(u32 uSequence)
 
 void Kelto_PhysicalObject_SkinAdapter::SetTextureAnimSpeed(f32 fSpeed) { m_rxInstance.SetTextureAnimSpeed(fSpeed); }
 
-Kelto_PhysicalObject_LinkAttachment* Kelto_PhysicalObject_SkinAdapter::CreateLinkAttachment(bool, u16,
-                                                                                            const Kelto_Vector_3&)
+Kelto_PhysicalObject_LinkAttachment* Kelto_PhysicalObject_SkinAdapter::CreateLinkAttachment(bool bSticky,
+                                                                                            u16 usParameter,
+                                                                                            const Kelto_Vector_3& xOffset)
 {
-    return nullptr;
+    Kelto_Animation* pxAnimation = m_rxInstance.GetAnimation();
+    if (!pxAnimation)
+        return nullptr;
+    return KELTO_NEW Kelto_PhysicalObject_SkinAdapter_LinkAttachment(*pxAnimation, bSticky, usParameter, xOffset);
 }
 
-bool Kelto_PhysicalObject_SkinAdapter::AttachBoneRelative(Kelto_PhysicalObject_Skin&, const Kelto_Vector_3&,
-                                                          const Kelto_Quat&, u32)
+bool Kelto_PhysicalObject_SkinAdapter::AttachBoneRelative(Kelto_PhysicalObject_Skin& rxChild,
+                                                          const Kelto_Vector_3& xOffset, const Kelto_Quat& xRotation,
+                                                          u32 uBoneIndex)
 {
-    return false;
+    Kelto_Animation* pxParent = m_rxInstance.GetAnimation();
+    Kelto_Animation* pxChild = rxChild.GetAnimationInstance();
+    if (!pxParent || !pxChild || Kelto_PhysicalObject_WouldCarryItself(pxParent, *pxChild))
+        return false;
+    // Borrowed: the attachment is the parent's (freed when it lets go), the animation the child's.
+    return pxParent->AttachAnimationToBoneAtTransform(pxChild, xOffset, xRotation, static_cast<s32>(uBoneIndex), false,
+                                                      0);
 }
 
-bool Kelto_PhysicalObject_SkinAdapter::RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) { return false; }
+bool Kelto_PhysicalObject_SkinAdapter::RemoveAttachedAnimation(Kelto_PhysicalObject_Skin& rxChild)
+{
+    Kelto_Animation* pxParent = m_rxInstance.GetAnimation();
+    Kelto_Animation* pxChild = rxChild.GetAnimationInstance();
+    return pxParent && pxChild && pxParent->DetachChildAnimation(pxChild);
+}
 
 void Kelto_PhysicalObject_SkinAdapter::GetAnimationWorldTransform(Kelto_Vector_3& rxPosition,
                                                                   Kelto_Matrix_3x3& rxOrientation)
@@ -119,4 +137,61 @@ bool Kelto_PhysicalObject_SkinAdapter::GetWorldBoundingBox(Kelto_Bounding_Box& r
         return false;
     pxAnimation->GetBoundingBox(rxBox);
     return true;
+}
+
+bool Kelto_PhysicalObject_WouldCarryItself(const Kelto_Animation* pxParent, const Kelto_Animation& rxChild)
+{
+    for (; pxParent; pxParent = pxParent->GetParent())
+        if (pxParent == &rxChild)
+            return true;
+    return false;
+}
+
+Kelto_PhysicalObject_SkinAdapter_LinkAttachment::Kelto_PhysicalObject_SkinAdapter_LinkAttachment(
+    Kelto_Animation& rxChild, bool bSticky, u16 usParameter, const Kelto_Vector_3& xOffset)
+    : m_pxAttachment(bSticky ? KELTO_NEW Kelto_AnimationAttachment_AnimationPivot(&rxChild, false, usParameter, xOffset)
+                             : KELTO_NEW Kelto_AnimationAttachment_Animation(&rxChild, false))
+{
+}
+
+Kelto_PhysicalObject_SkinAdapter_LinkAttachment::~Kelto_PhysicalObject_SkinAdapter_LinkAttachment()
+{
+    // The parent's list must not keep a freed attachment.
+    if (m_pxAttachment->HasParentAnimation())
+    {
+        m_pxAttachment->SetDeleteWithParent(false);
+        m_pxAttachment->Unlink();
+    }
+    delete m_pxAttachment;
+    m_pxAttachment = nullptr;
+}
+
+bool Kelto_PhysicalObject_SkinAdapter_LinkAttachment::AttachAtMarker(Kelto_PhysicalObject_Skin& rxParent,
+                                                                     u32 uMarkerHash)
+{
+    Kelto_Animation* pxParent = rxParent.GetAnimationInstance();
+    Kelto_Animation* pxChild = m_pxAttachment->GetAnimation();
+    if (!pxParent || !pxChild || m_pxAttachment->HasParentAnimation() ||
+        Kelto_PhysicalObject_WouldCarryItself(pxParent, *pxChild))
+        return false;
+    // Not deleted with the parent: the linked object owns the attachment.
+    return m_pxAttachment->LinkToAnimation(pxParent, uMarkerHash, false);
+}
+
+void Kelto_PhysicalObject_SkinAdapter_LinkAttachment::SetHiddenFlag(bool bHidden)
+{
+    const u32 uOn = m_pxAttachment->GetRenderFlagsOn();
+    m_pxAttachment->SetRenderFlagsOn(bHidden ? (uOn | Kelto_Animation::RENDER_FLAG_SKIP_DRAWING)
+                                             : (uOn & ~Kelto_Animation::RENDER_FLAG_SKIP_DRAWING));
+}
+
+void Kelto_PhysicalObject_SkinAdapter_LinkAttachment::ClearLineOfSightFlag()
+{
+    m_pxAttachment->SetLineOfSightTested(false);
+}
+
+bool Kelto_PhysicalObject_SkinAdapter_LinkAttachment::GetWorldTransform(Kelto_Vector_3& rxPosition,
+                                                                        Kelto_Matrix_3x3& rxOrientation)
+{
+    return m_pxAttachment->HasParentAnimation() && m_pxAttachment->GetWorldTransform(&rxPosition, &rxOrientation);
 }

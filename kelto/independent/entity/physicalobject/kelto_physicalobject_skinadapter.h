@@ -9,6 +9,36 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 
 class Kelto_Skin_Instance;
+class Kelto_AnimationAttachment_Animation;
+
+// A client object's own link on its parent's animation at a marker. It borrows the child
+// animation (the child's skin instance owns it) and is owned by the linked object; it leaves
+// the parent's list before it is freed. A child animation freed first tells its parent, which
+// unlinks this attachment and makes it forget the child.
+class Kelto_PhysicalObject_SkinAdapter_LinkAttachment : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    // Sticky: the child's bone usParameter stays on the marker at the world point xOffset.
+    Kelto_PhysicalObject_SkinAdapter_LinkAttachment(Kelto_Animation& rxChild, bool bSticky, u16 usParameter,
+                                                    const Kelto_Vector_3& xOffset);
+    ~Kelto_PhysicalObject_SkinAdapter_LinkAttachment() override;
+    Kelto_PhysicalObject_SkinAdapter_LinkAttachment(const Kelto_PhysicalObject_SkinAdapter_LinkAttachment&) = delete;
+    Kelto_PhysicalObject_SkinAdapter_LinkAttachment& operator=(const Kelto_PhysicalObject_SkinAdapter_LinkAttachment&) =
+        delete;
+
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin& rxParent, u32 uMarkerHash) override;
+    void SetHiddenFlag(bool bHidden) override;
+    void ClearLineOfSightFlag() override;
+    bool GetWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override;
+
+    Kelto_AnimationAttachment_Animation& GetAttachment() { return *m_pxAttachment; }
+
+private:
+    Kelto_AnimationAttachment_Animation* m_pxAttachment;
+};
+
+// True when pxParent is rxChild or rides on it, so carrying rxChild on pxParent would close a loop.
+bool Kelto_PhysicalObject_WouldCarryItself(const Kelto_Animation* pxParent, const Kelto_Animation& rxChild);
 
 class Kelto_PhysicalObject_SkinAdapter : public Kelto_PhysicalObject_Skin
 {
@@ -29,7 +59,8 @@ public:
     void SetFlags(u32 uFlags) override;
     void SetTextureAnimSequence(u32 uSequence) override;
     void SetTextureAnimSpeed(f32 fSpeed) override;
-    // Linking an object on another's animation is not offered by this skin: links are refused.
+    // The link attachment borrows this skin's animation, which the skin instance keeps owning; a
+    // bone-relative attachment belongs to the parent's animation, which frees it when it lets go.
     Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16 usParameter,
                                                               const Kelto_Vector_3& xOffset) override;
     bool AttachBoneRelative(Kelto_PhysicalObject_Skin& rxChild, const Kelto_Vector_3& xOffset,

@@ -250,10 +250,25 @@ void Kelto_ServerEntity_PhysicalObject::Update()
     if (m_uParentGuid != KELTO_GUID_UNREGISTERED && !IsLinkedWithPhysics())
     {
         bool bUpdatedPosition = false;
-        // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(); while the
-        // client object is linked to the same parent and its skin has an animation, the animation's world
-        // orientation and position are taken first.
-        if (Kelto_ServerEntity_PhysicalObject* pxParent = FindByGUID(m_uParentGuid))
+        // The client half shows the object on its parent's animation: the server follows what it shows.
+        Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(GetGuid());
+        const Kelto_Animation* pxAnimation = pxClient && pxClient->GetParentGuid() == m_uParentGuid
+                                                 ? pxClient->GetSkinInstance().GetAnimation()
+                                                 : nullptr;
+        if (pxAnimation)
+        {
+            const Kelto_Quat xShown = pxAnimation->GetOrientationQuat();
+            if (!xShown.ApproximatelyEquals(Kelto_Quat(GetOrientation()), 1.0e-6f))
+            {
+                Kelto_Matrix_3x3 xOrientation;
+                xShown.ToMatrix(xOrientation);
+                SetOrientation(xOrientation);
+            }
+            if ((pxAnimation->GetWorldPosition() - GetPosition()).MagnitudeSquared() > 1.0e-6f)
+                SetPosition(pxAnimation->GetWorldPosition());
+            bUpdatedPosition = true;
+        }
+        else if (Kelto_ServerEntity_PhysicalObject* pxParent = FindByGUID(m_uParentGuid))
         {
             SetPosition(pxParent->GetPosition());
             bUpdatedPosition = true;
@@ -1113,9 +1128,15 @@ bool Kelto_ServerEntity_PhysicalObject::UnlinkFromParent()
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_UNLINK_FROM_PARENT, 0, GetClassification());
     if (!pxMessage)
         return false;
-    // Waiting for the client objects' models: Kelto_SkinInstance::GetAnimation(); when the skin
-    // of the client object has an animation, SetPosition and SetOrientation take the animation's world
-    // placement so the object stays where the client showed it.
+    // The object stays where the client showed it.
+    if (Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetGuid()))
+        if (const Kelto_Animation* pxAnimation = pxClient->GetSkinInstance().GetAnimation())
+        {
+            SetPosition(pxAnimation->GetWorldPosition());
+            Kelto_Matrix_3x3 xOrientation;
+            pxAnimation->GetOrientationQuat().ToMatrix(xOrientation);
+            SetOrientation(xOrientation);
+        }
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
     m_uParentMarkerHashID = 0;
     if (m_pxDynamicObject)

@@ -9,6 +9,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_animationattachment_ragdoll.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
@@ -345,6 +346,22 @@ bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
     return Talmor_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
 }
 
+void Talmor_ClientEntity_Actor::RunJoiningAnimation(Kelto_Animation& rxAnimation, u32 uStatesGroupHash, f32 fTime)
+{
+    // The states group is made empty and is freed once it runs out of animations; an update
+    // before the handler's first frame fills it would free it at once and, with it, every state
+    // animation the handler plays there (a walk would then carry no one).
+    Kelto_AnimationController_Group* pxStates = uStatesGroupHash ? rxAnimation.GetControllerGroup(uStatesGroupHash)
+                                                                 : nullptr;
+    const bool bHoldEmptyStates = pxStates && pxStates->GetChildCount() == 0 &&
+                                  (pxStates->GetFlags() & KAC_FLAG_DESTROY_WHEN_FINISHED);
+    if (bHoldEmptyStates)
+        pxStates->SetFlags(pxStates->GetFlags() & ~KAC_FLAG_DESTROY_WHEN_FINISHED);
+    rxAnimation.UpdateAndPlaySounds(fTime, true);
+    if (bHoldEmptyStates)
+        pxStates->SetFlags(pxStates->GetFlags() | KAC_FLAG_DESTROY_WHEN_FINISHED);
+}
+
 void Talmor_ClientEntity_Actor::PostCreateInitialise()
 {
     if (!m_pxAnimHandler && GetBlueprintHash() != 0)
@@ -355,8 +372,12 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
 
     if (IsActive())
         PlayDeadPoseAnimation();
-    // A joining actor's animation is not placed and run to the actor's animation time here: run
-    // forward by that time at creation, it stopped giving the root motion that carries soldiers.
+    if (IsActive() && m_pxAnimationHandler)
+        if (Kelto_Animation* pxAnimation = m_pxAnimationHandler->GetAnimation())
+        {
+            pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
+            RunJoiningAnimation(*pxAnimation, m_pxAnimationHandler->GetStatesGroupHash(), GetAnimationTime());
+        }
     if (IsActive() && !IsInVehicle())
     {
         // Waiting for the actor's animations: the handler dropping its current state

@@ -311,6 +311,8 @@ public:
     void PreDestructionShutdown() override;
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void PostCreateInitialise() override;
+    // A joining actor's animation run forward by its animation time, its handler's empty states group kept.
+    static void RunJoiningAnimation(Kelto_Animation& rxAnimation, u32 uStatesGroupHash, f32 fTime);
 
     // Kelto_ClientEntity_PhysicalObject: alive while health is left or incapacitation time.
     bool IsAlive() override;

@@ -35,6 +35,7 @@
 #include "support/kelto_test_physicsenvironment.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -1034,4 +1035,45 @@ TEST_F(ClientActorTest, EyesAndHeadComeFromTheSkinsNodesOrFromTheAnimationsHeigh
     pxActor->PlaceSkinInstance();
     EXPECT_FALSE(pxActor->GetEyesPosition(xEyes, false));
     EXPECT_TRUE(xEyes.ApproximatelyEquals(xFeet + Kelto_Vector_3(0.0f, -1.2f, 0.0f), 1e-5f));
+}
+
+// The animation a joining actor's handler has just made: run forward at creation, its states group
+// (made empty, freed once it runs out of animations) is still there for the handler's first frame.
+TEST(ClientActorJoiningAnimation, TheCreationUpdateKeepsTheHandlersEmptyStatesGroup)
+{
+    const u32 uRootStates = 0x571C179B, uStates = 0x7CED99BD;
+    Kelto_TestMarkerSkin("TestLevel79_joining_body", 3, {});
+    for (const bool bFilled : {false, true})
+    {
+        SCOPED_TRACE(bFilled ? "the states group holds an animation" : "the states group is empty");
+        Kelto_Animation xAnimation(Kelto_GetHashID("TestLevel79_joining_body"));
+        Kelto_AnimationController_Group* pxRoot =
+            xAnimation.CreateControllerGroup(uRootStates, 0x10001, 0x30000, new Kelto_AnimationBlend(1.0f), nullptr);
+        ASSERT_NE(pxRoot, nullptr);
+        Kelto_AnimationController_Group* pxStates =
+            xAnimation.CreateControllerGroup(uStates, 0x3, 0x30000, new Kelto_AnimationBlend(1.0f), pxRoot);
+        ASSERT_NE(pxStates, nullptr);
+        Kelto_TestAnimController* pxWalk = nullptr;
+        if (bFilled)
+        {
+            pxWalk = new Kelto_TestAnimController(0x51A7B271, KAC_FLAG_ENABLED, 0);
+            ASSERT_TRUE(xAnimation.GetControllerData().AddControllerAnimation(pxWalk, new Kelto_AnimationBlend(1.0f),
+                                                                              pxStates, xAnimation));
+        }
+
+        Talmor_ClientEntity_Actor::RunJoiningAnimation(xAnimation, uStates, 0.0f);
+        ASSERT_EQ(xAnimation.GetControllerGroup(uStates), pxStates) << "the handler's walk would carry no one";
+        EXPECT_EQ(pxStates->GetFlags(), 0x3u) << "freed once it runs out of animations, as before";
+        if (pxWalk)
+        {
+            EXPECT_EQ(pxWalk->m_iUpdates, 1) << "what the group holds is run as any update runs it";
+        }
+    }
+    // The same update without that care frees the empty group.
+    Kelto_Animation xAnimation(Kelto_GetHashID("TestLevel79_joining_body"));
+    Kelto_AnimationController_Group* pxRoot =
+        xAnimation.CreateControllerGroup(uRootStates, 0x10001, 0x30000, new Kelto_AnimationBlend(1.0f), nullptr);
+    ASSERT_NE(xAnimation.CreateControllerGroup(uStates, 0x3, 0x30000, new Kelto_AnimationBlend(1.0f), pxRoot), nullptr);
+    xAnimation.UpdateAndPlaySounds(0.0f, true);
+    EXPECT_EQ(xAnimation.GetControllerGroup(uStates), nullptr);
 }
