@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -44,6 +45,8 @@ protected:
                                "SkinEffect.PFX.Enable true", "SkinEffect.TransitionValue 0"})
             Console(sz);
         Talmor_SkinEffect::ShutdownSystem();
+        // Each effect made its bone particles in the particle system.
+        Kelto_PFX_System::ClearAll();
         m_pxAnimation.reset();
         Kelto_CommandConsole::Shutdown();
     }
