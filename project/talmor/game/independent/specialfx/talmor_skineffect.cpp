@@ -13,6 +13,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
@@ -20,6 +21,8 @@
 
 namespace
 {
+const char* const szRENDER_ALL_STEP = "Talmor_SkinEffect::RenderAll";
+
 struct RenderItem
 {
     RenderItem* m_pxNext;
@@ -486,6 +489,8 @@ void Talmor_SkinEffect::InitialiseSystem()
     if (!s.pxPool)
         s.pxPool = new (std::nothrow) Kelto_FixedMemPool(sizeof(RenderItem), uMAX_SKIN_EFFECTS);
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(&MakeRendererSkinEffect);
+    // Drawn after the world's particles, before tone mapping.
+    Kelto_SpecialFX_System::SetProjectStep(szRENDER_ALL_STEP, &Talmor_SkinEffect::RenderAll);
 }
 
 void Talmor_SkinEffect::ShutdownSystem()
@@ -495,4 +500,5 @@ void Talmor_SkinEffect::ShutdownSystem()
     delete s.pxPool;
     s.pxPool = nullptr;
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
+    Kelto_SpecialFX_System::SetProjectStep(szRENDER_ALL_STEP, nullptr);
 }
