@@ -101,11 +101,11 @@ const Step g_axInitialise[] = {
     {"Kelto_Decal_System::InitialiseVertexBuffers", &Kelto_Decal_System::InitialiseVertexBuffers},
     {"Kelto_EffectVolume_Camera::Initialise", &Kelto_EffectVolume_Camera::Initialise},
     {"Platform_SpecialFXInitialiseHook", &PlatformInitialise},
-    {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // the game's hook: empty
 };
 
 const Step g_axShutdown[] = {
-    {"Talmor_SpecialFX_Hooks::Shutdown", nullptr},         // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Shutdown", nullptr},         // the game's hook: empty
     {"Platform_SpecialFXShutdownHook", &PlatformShutdown},
     {"Kelto_Decal_System::FreeVertexBuffers", &Kelto_Decal_System::FreeVertexBuffers},
     {"Kelto_Affector_System::Shutdown", &Kelto_Affector_System::Shutdown},
@@ -120,7 +120,7 @@ const Step g_axShutdown[] = {
 };
 
 const Step g_axReset[] = {
-    {"Talmor_SpecialFX_Hooks::Reset", nullptr},            // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Reset", nullptr},            // the game's hook: empty
     {"Platform_SpecialFXResetHook", &PlatformReset},
     {"Kelto_Decal_System::ResetVertexBuffers", &Kelto_Decal_System::ResetVertexBuffers},
     {"Kelto_Affector_System::Reset", &Kelto_Affector_System::Reset},
@@ -141,7 +141,7 @@ const Step g_axUpdate[] = {
     {"Kelto_TextureAnimation::Update", &Kelto_TextureAnimation::Update},
     {"Kelto_EffectVolume_Camera::FrameUpdate", &Kelto_EffectVolume_Camera::FrameUpdate},
     {"Platform_SpecialFXUpdateHook", &PlatformUpdate},
-    {"Talmor_SpecialFX_Hooks::Update", nullptr},           // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Update", nullptr},           // the game's hook: empty
 };
 
 const Step g_axRenderDecals[] = {
@@ -153,7 +153,7 @@ const Step g_axRenderSkyboxEffects[] = {
 };
 
 const Step g_axRenderPreToneMap[] = {
-    {"Talmor_SpecialFX_Hooks::RenderPreToneMap", nullptr}, // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::RenderPreToneMap", nullptr}, // the game's hook: empty
     {"Kelto_Corona_System::Render", &Kelto_Corona_System::Render},
     {"Platform_SpecialFXRenderPreToneMapHook", &PlatformRenderPreToneMap},
     {"Kelto_LightShaft_System::Render", &Kelto_LightShaft_System::Render},
@@ -166,7 +166,7 @@ const Step g_axApplyToneMapping[] = {
 };
 
 const Step g_axRenderPostToneMap[] = {
-    {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // the game's hook: empty
     {"Kelto_FSFX_System::Render", &Kelto_FSFX_System::Render},
     {"Kelto_Cutscene_System::RenderFullScreenEffect", &Kelto_Cutscene_System::RenderFullScreenEffect},
     {"Kelto_Primitive_Render::End2D", &Kelto_Primitive_Render::End2D},
