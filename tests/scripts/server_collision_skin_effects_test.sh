@@ -58,7 +58,10 @@ expect_line_after() { # file line-typed expected-next-line
 # account for the message's bits.
 cfx_entries() { # client
     grep -aE "received id 204 class [0-9]+ size [0-9]+ from " "$WORK/$1/out" | python3 -c '
-import sys
+import signal, sys
+
+# A reader that has seen enough may stop reading.
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
 class Bits:
     def __init__(self, data):
