@@ -13,7 +13,8 @@
 # ahead of it, facing back):
 # - the first, with a NaN target x, is reported "Invalid target position for move" once and the
 #   soldier does not move;
-# - after the second the records show it at the target, facing back, within 1.2 s of setting off,
+# - after the second the records show it at the target (short of it by at most a frame's travel),
+#   facing back, within 1.2 s of setting off,
 #   and staying there; the server's "Entity.GetProperty" answer agrees.
 # A third soldier's tree moves it to a point 8 m behind it: its records show it turn on the spot
 # to face the point (within 10 degrees) before it has moved 0.2 m, then walk there (within 0.5 m)
@@ -147,18 +148,21 @@ else:
     strayed = [r for r in before if any(math.isnan(v) for v in r[2]) or math.dist(r[2], start_pos) > 0.05]
     if strayed:
         problems.append("the cover soldier moved before its entry, to %s (the NaN entry?)" % (strayed[0][2],))
-    at_target = [r for r in entrant[4] if math.dist(r[2], TARGET) <= 0.1]
-    if not at_target:
-        problems.append("the cover soldier never reached the target: last at %s" % (entrant[4][-1][2],))
+    # The track's last step falls short of its end by up to one frame's travel (3 m/s times the
+    # server's frame time, which grows on a loaded machine): 0.2 m allows a 15 Hz frame. Where it
+    # stopped is its last record; it arrived at the first record there.
+    stop = entrant[4][-1]
+    if math.dist(stop[2], TARGET) > 0.2:
+        problems.append("the cover soldier never reached the target: last at %s" % (stop[2],))
     else:
-        first = at_target[0]
+        first = next(r for r in entrant[4] if math.dist(r[2], stop[2]) <= 0.02)
         # Timed from the first record that shows the entry under way, so that the trigger's and
         # the network's delays do not count.
         began = next(r for r in entrant[4] if math.dist(r[2], start_pos) > 0.01)
         if first[0] - began[0] > 1200:
             problems.append("the cover soldier reached the target %d ms after it set off, not within 1200" % (first[0] - began[0]))
         later = [r for r in entrant[4] if r[0] >= first[0]]
-        if any(math.dist(r[2], TARGET) > 0.1 for r in later):
+        if any(math.dist(r[2], stop[2]) > 0.05 for r in later):
             problems.append("the cover soldier left the target: %s" % [tuple(round(v, 2) for v in r[2]) for r in later][-3:])
         # The track ends at its last step before the end, a few degrees short of its final turn.
         if apart(later[-1][1], 180.0) > 5.0:
@@ -184,7 +188,7 @@ else:
     if any(abs(r[2][0] - WALK_START[0]) > 2.0 for r in walk):
         problems.append("the walker left its row")
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", cover_at)]
-if len(n) < 3 or math.dist(n[:3], TARGET) > 0.1:
+if len(n) < 3 or math.dist(n[:3], TARGET) > 0.2:
     problems.append("the server's cover soldier stands at '%s', not at the target" % cover_at)
 print("; ".join(problems))
 PY

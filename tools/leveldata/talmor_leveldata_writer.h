@@ -260,6 +260,9 @@ struct Talmor_LevelData_Level
     bool bLevelSounds = false;
     // 301 enabled looping phonons at the origin, one more than the sound handles.
     bool bPhononFlood = false;
+    // A lift's held start sound among 299 looping phonons, and a sound controller's phonon that
+    // finds no handle left (tools/leveldata/talmor_leveldata_liftsoundhandles.h).
+    bool bLiftSoundHandles = false;
     // The players and one soldier on the animated soldiers' skin with a carry marker, the grab,
     // carry and drop animations, their animation set and the grab point naming them
     // (tools/leveldata/talmor_leveldata_pairedmoves.h).
@@ -2003,6 +2006,11 @@ public:
         Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
         Kelto_OrientedSpline::ReadFromChunkStream(xRead);
     }
+    void SetNodes(u32 uStart, u32 uEnd)
+    {
+        m_uStartNodeGuid = uStart;
+        m_uEndNodeGuid = uEnd;
+    }
 };
 
 // The lift, active and standing at the start of its spline.
@@ -2585,6 +2593,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
 #include "tools/leveldata/talmor_leveldata_dialoguegraph.h"
 #include "tools/leveldata/talmor_leveldata_levelsounds.h"
+#include "tools/leveldata/talmor_leveldata_liftsoundhandles.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
@@ -2635,6 +2644,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLevelSounds(xFile, TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID);
     if (rxLevel.bPhononFlood)
         Talmor_LevelData_WritePhononFlood(xFile);
+    if (rxLevel.bLiftSoundHandles)
+        Talmor_LevelData_WriteLiftSoundHandlesSounds(xFile);
     std::vector<std::pair<u16, u32>> axMoreBlocks;
     if (rxLevel.bMovementRoutes)
         axMoreBlocks = Talmor_LevelData_MovementMessageBlocks();
@@ -2658,6 +2669,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_DynamicMusicBlocks();
     if (rxLevel.bDialogueGraph)
         axMoreBlocks = Talmor_LevelData_DialogueGraphBlocks();
+    if (rxLevel.bLiftSoundHandles)
+        axMoreBlocks = Talmor_LevelData_LiftSoundHandlesBlocks();
     // The camera cutscenes' controllers: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bCameraCutscenes)
         axMoreBlocks = Talmor_LevelData_CameraCutsceneMessageBlocks();
@@ -2783,6 +2796,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFullscreenMovieLevel(xFile);
     if (rxLevel.bDialogueGraph)
         Talmor_LevelData_WriteDialogueGraphLevel(xFile);
+    if (rxLevel.bLiftSoundHandles)
+        Talmor_LevelData_WriteLiftSoundHandlesLevel(xFile);
     if (rxLevel.bContainerEntities)
     {
         Talmor_LevelData_WriteContainerEntities(xFile);
@@ -3047,6 +3062,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
     AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
     AddTestLevel("TestLevel78", "Test Level Seventy-Eight").bCollisionEffects = true;
+    AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
     return ax;
 }
 

@@ -319,7 +319,10 @@ bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_Facial
     return bResult;
 }
 
-void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelto_Animation* pxAnimation)
+// Flattened: the small steps it takes for every handler every frame (the group and controllers
+// kept, the range, the values' reset and each playing entry's clock) cost more as calls than
+// their own work.
+[[gnu::flatten]] void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelto_Animation* pxAnimation)
 {
     const Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindFace(m_uFaceHash);
     if (!pxFace)

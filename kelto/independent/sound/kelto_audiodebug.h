@@ -7,6 +7,28 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Vector_2;
+
+static const u32 KELTO_AUDIODEBUG_DESCRIPTION_CHARS = 128;
+
+// What the platform tells of its audio device; it writes nothing it does not know.
+struct Kelto_AudioDebug_Statistics
+{
+    u32 m_uChannels = 0;
+    u32 m_uActiveVoices = 0;
+    u32 m_uActiveStreams = 0;
+    u32 m_uNumStreams = 0;
+    char m_szDescription[KELTO_AUDIODEBUG_DESCRIPTION_CHARS + 1] = {};
+};
+
+// The platform's side of the overview and streams pages.
+struct Kelto_AudioDebug_PlatformHooks
+{
+    void (*pfGetStatistics)(Kelto_AudioDebug_Statistics& rxStatistics);
+    // The file name of the stream at the index; false when there is none.
+    bool (*pfGetStreamName)(u32 uIndex, char* szBuffer, u32 uSize);
+};
+
 class Kelto_AudioDebug
 {
 public:
@@ -42,6 +64,10 @@ public:
     // ARGB with the opacity's alpha.
     static u32 GetTextColour(float fWeight = 1.0f);
     static u32 GetHeadingColour(float fWeight = 1.0f);
+    // Only while debug drawing is on and the current category is enabled.
+    static void DrawFilledRect(const Kelto_Vector_2& xTopLeft, const Kelto_Vector_2& xBottomRight, u32 uColour);
+    // Null restores the platform's.
+    static void SetPlatformHooks(const Kelto_AudioDebug_PlatformHooks* pxHooks);
     // Forgets every setting (tests).
     static void ResetModule();
 };

@@ -17,6 +17,7 @@
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_voice.h"
@@ -1167,9 +1168,13 @@ void Kelto_Dialogue_System::RenderSubtitle()
 
 void Kelto_Dialogue_System::DrawSubtitleDefault(const char16_t* pcText)
 {
-    // Waiting for the font system: Kelto_Font::SelectDefault(), then Kelto_Font::Print (pcText) into
-    // (0.06, 0.0)-(0.94, 0.125) with 0.0, 0.0, 0.75, 0.9, colour 0xFFFFFFFF and flags 0xC5.
-    (void)pcText;
+    // Centred and wrapped in the top eighth of the screen, in normalised units. Printed into the
+    // box directly: a whole subtitle may be longer than a formatted print keeps.
+    static const Kelto_Rect s_xBOX(0.06f, 0.0f, 0.94f, 0.125f);
+    Kelto_Font_System::SelectDefaultFont();
+    Kelto_Font_System::DrawText(pcText, &s_xBOX, 0.0f, 0.0f, 0.75f, 0.9f, 0xFFFFFFFFu,
+                                KELTO_FONT_NORMALISED | KELTO_FONT_CENTRE_X | KELTO_FONT_CENTRE_Y | KELTO_FONT_WRAP |
+                                    KELTO_FONT_IN_RECT);
 }
 
 void Kelto_Dialogue_System::SetSubtitleHook(Kelto_Dialogue_SubtitleHook pfnHook) { State().m_pfnSubtitle = pfnHook; }

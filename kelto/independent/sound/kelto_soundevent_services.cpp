@@ -3,6 +3,8 @@
 #include "kelto/independent/animation/kelto_animation_services.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/sound/kelto_audio_system.h"
+#include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
@@ -18,8 +20,60 @@ const char* EventName(u32 uEventHash)
     return pxEvent ? pxEvent->GetName() : nullptr;
 }
 
-// Waiting for the audio system: Kelto_Audio_System::CreateVoice() of a raw sample with its level,
-// distances and rate fills CreateAndStartVoice.
+// Old data's raw voices: nobody holds them, so a finished one is given back when the next is made,
+// and all of them when the services go.
+const u32 uRAW_VOICES = 16;
+s32 s_aiRawVoices[uRAW_VOICES] = {KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE,
+                                  KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE,
+                                  KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE,
+                                  KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE,
+                                  KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE, KELTO_INVALID_HANDLE,
+                                  KELTO_INVALID_HANDLE};
+
+void ReleaseRawVoices(bool bAll)
+{
+    for (s32& riHandle : s_aiRawVoices)
+    {
+        if (riHandle == KELTO_INVALID_HANDLE)
+            continue;
+        Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(riHandle);
+        if (pxVoice && !bAll && pxVoice->IsPlaying())
+            continue;
+        if (pxVoice && pxVoice->IsPlaying())
+            pxVoice->Stop();
+        Kelto_Audio_System::ReleaseVoice(riHandle);
+    }
+}
+
+// The sample's voice at the level, between the near and far distances, at the rate, started where
+// the marker is; false without a voice (always on this server) or with every raw voice playing.
+bool StartRawVoice(u32 uSampleHash, const f32 afValues[4], const Kelto_Vector_3& xPosition)
+{
+    ReleaseRawVoices(false);
+    s32* piSlot = nullptr;
+    for (s32& riHandle : s_aiRawVoices)
+        if (!piSlot && riHandle == KELTO_INVALID_HANDLE)
+            piSlot = &riHandle;
+    if (!piSlot)
+        return false;
+    s32 iHandle = Kelto_Audio_System::CreateSampleVoice(uSampleHash, false, false, 0.0f);
+    Kelto_Audio_Voice* pxVoice = Kelto_Audio_System::GetVoice(iHandle);
+    if (!pxVoice)
+    {
+        Kelto_Audio_System::ReleaseVoice(iHandle);
+        return false;
+    }
+    pxVoice->SetVolume(afValues[0]);
+    pxVoice->SetSpeakerMappingType(KELTO_SPEAKER_MAPPING_SPATIAL);
+    pxVoice->SetHasPosition(true);
+    pxVoice->SetPosition(xPosition);
+    pxVoice->SetSphereAttenuation(afValues[1], afValues[2]);
+    pxVoice->SetPitch(afValues[3]);
+    pxVoice->Play();
+    *piSlot = iHandle;
+    return true;
+}
+
 class AnimationAudio : public Kelto_Animation_AudioService
 {
 public:
@@ -58,7 +112,10 @@ public:
         Kelto_Dialogue_System::SetLinePosition(iHandle, xPosition);
     }
     void StopLine(s32& riHandle) override { Kelto_Dialogue_System::StopLine(riHandle); }
-    bool CreateAndStartVoice(u32, const f32[4], const Kelto_Vector_3&) override { return false; }
+    bool CreateAndStartVoice(u32 uSampleHash, const f32 afValues[4], const Kelto_Vector_3& xPosition) override
+    {
+        return StartRawVoice(uSampleHash, afValues, xPosition);
+    }
 };
 
 class PhysicalObjectEffects : public Kelto_PhysicalObject_Effects
@@ -143,4 +200,5 @@ void Kelto_SoundEvent_Services::Uninstall()
         Kelto_ClientEntity_PhysicalObject::SetEffects(nullptr);
     if (Kelto_Dialogue_System::GetSpeakerPositionHook() == &PhysicalObjectSpeechPosition)
         Kelto_Dialogue_System::SetSpeakerPositionHook(nullptr);
+    ReleaseRawVoices(true);
 }

@@ -497,8 +497,9 @@ void Kelto_ClientEntity_Container::UpdateInstance()
         else
             RemoveFromUpdatableList();
     }
-    // Waiting for the container animation links: Kelto_ClientEntity_Container::RelinkChildAnimation() of every link
-    // record in list order, when a tree exists, the entity is not marked for destruction and not every input is off.
+    // The children hung on the old tree's meshes hang on the new one.
+    if (m_pxInstance && !IsMarkedForDestruction() && !bAllOff)
+        RelinkChildAnimations();
     OnInstanceChanged();
 }
 

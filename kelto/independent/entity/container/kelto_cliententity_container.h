@@ -11,6 +11,7 @@
 
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/container/kelto_containeranimationlink.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
@@ -19,6 +20,7 @@
 
 template <class T> class Kelto_HashedList;
 class Kelto_Animation;
+class Kelto_AnimationAttachment;
 class Kelto_ClientContainerInstance;
 class Kelto_ClientContainerInstance_Health;
 class Kelto_Container_Blueprint;
@@ -134,6 +136,20 @@ public:
     void SetContainerHash(u32 uHash) override { m_uContainerHash = uHash; }
     void SetPositionAndOrientation(const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation, f32 fTime) override;
 
+    // Child animations hung on the tree's meshes (kelto_containeranimationlink.cpp): each link is
+    // recorded and made again after every rebuild. A marker link gives the caller the attachment,
+    // which the caller owns and must unlink (UnlinkChildAnimation) before it frees it.
+    bool LinkChildAnimation(Kelto_Animation* pxChildAnimation, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation,
+                            s32 iNodeIndex, u32 uUniqueID, bool bDeleteWithParent);
+    Kelto_AnimationAttachment* LinkChildAnimationToMarker(Kelto_Animation* pxChildAnimation, u32 uMarkerHash);
+    bool UnlinkChildAnimation(Kelto_Animation* pxChildAnimation);
+    void RelinkChildAnimation(Kelto_ContainerAnimationLink* pxLink);
+    // The body of the first mesh with the marker; -1 without one.
+    s32 GetPhysicsHandleOfMarker(u32 uMarkerHash);
+    bool GetMarkerTransform(u32 uUniqueID, u32 uMarkerHash, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation,
+                            bool bWorld);
+    const Kelto_ContainerAnimationLinks& GetAnimationLinks() const { return m_xAnimationLinks; }
+
     // Health queries of a part: without a health part 0, 0 and 100.
     Kelto_ClientContainerInstance_Health* GetHealthPart(u32 uUniqueID, bool* pbAlive);
     bool IsPartAlive(u32 uUniqueID);
@@ -167,6 +183,7 @@ public:
 private:
     void ReadCreationData(const Kelto_Message& xMessage);
     bool HasPayload(const Kelto_Message& xMessage, u32 uSize);
+    void RelinkChildAnimations();
 
     u32 m_uContainerHash;
     Kelto_ContainerInterface_ClientInstance m_xInterface;
@@ -182,6 +199,7 @@ private:
     Kelto_Vector_3 m_xDirection;
     Kelto_Vector_3 m_xVelocity;
     Kelto_EventContextCollection m_xEventContexts;
+    Kelto_ContainerAnimationLinks m_xAnimationLinks;
 };
 
 #endif

@@ -2,6 +2,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_skinadapter.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
 #include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -19,6 +21,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
@@ -63,6 +66,33 @@ u32 GetU32(const u8* p)
     std::memcpy(&u, p, sizeof(u));
     return u;
 }
+
+// The attachment a client container makes for a marker link, owned by the object. Whatever still
+// carries it lets go of it before it is freed.
+class ContainerLinkAttachment : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    explicit ContainerLinkAttachment(Kelto_AnimationAttachment* pxAttachment) : m_pxAttachment(pxAttachment) {}
+    ~ContainerLinkAttachment() override
+    {
+        if (m_pxAttachment->HasParentAnimation())
+            m_pxAttachment->Unlink();
+        delete m_pxAttachment;
+    }
+    ContainerLinkAttachment(const ContainerLinkAttachment&) = delete;
+    ContainerLinkAttachment& operator=(const ContainerLinkAttachment&) = delete;
+    // The container attaches it again itself after each rebuild.
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32) override { return false; }
+    void SetHiddenFlag(bool bHidden) override { m_pxAttachment->SetHidden(bHidden); }
+    void ClearLineOfSightFlag() override { m_pxAttachment->SetLineOfSightTested(false); }
+    bool GetWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        return m_pxAttachment->HasParentAnimation() && m_pxAttachment->GetWorldTransform(&rxPosition, &rxOrientation);
+    }
+
+private:
+    Kelto_AnimationAttachment* m_pxAttachment;
+};
 } // namespace
 
 Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClassification)
@@ -689,12 +719,7 @@ bool Kelto_ClientEntity_PhysicalObject::LinkToParent(u32 uParentGuid, u32 uMarke
     }
     Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
     if (!pxParent)
-    {
-        // Waiting for the container animation links: Kelto_ClientEntity_Container::LinkChildAnimationToMarker() of the
-        // container of the GUID, which links the animation at the marker; with physics on the server machine the
-        // server object's physics object then takes the container part's body as the one it must not collide with.
-        return false;
-    }
+        return LinkToContainerMarker(uParentGuid, uMarkerHash, fTime, bWithPhysics);
     if (!pxParent->HasAnimation())
         return false;
     DeleteLinkAttachment();
@@ -727,9 +752,22 @@ bool Kelto_ClientEntity_PhysicalObject::LinkToParentBoneRelative(u32 uParentGuid
         return true;
     if (RefuseSecondParent(uParentGuid))
         return false;
-    // Waiting for the container animation links: Kelto_ClientEntity_Container::LinkChildAnimation() of the
-    // container of the GUID is asked first, which links the animation bone-relative with iExtra.
-    (void)iExtra;
+    // A container parent takes the link on the mesh whose unique ID the extra value names.
+    if (Kelto_ClientEntity_Container* pxContainer = Kelto_ClientEntity_Container::FindByGUID(uParentGuid))
+    {
+        Kelto_Animation* pxAnimation = m_pxSkin ? m_pxSkin->GetAnimationInstance() : nullptr;
+        if (!pxAnimation ||
+            !pxContainer->LinkChildAnimation(pxAnimation, xOffset, xRotation, static_cast<s32>(uBoneIndex),
+                                             static_cast<u32>(iExtra), false))
+        {
+            KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to link to our parent entity. Guid %u, ParentGuid %u", GetGuid(),
+                                  uParentGuid);
+            return false;
+        }
+        m_uParentGuid = uParentGuid;
+        m_fLinkTime = fTime;
+        return true;
+    }
     Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
     const char* szFailure = nullptr;
     if (!pxParent)
@@ -817,12 +855,57 @@ bool Kelto_ClientEntity_PhysicalObject::UnlinkFromParent(f32 fTime)
         CompleteUnlink(fTime);
         return true;
     }
-    // Waiting for the container animation links: Kelto_ClientEntity_Container::UnlinkChildAnimation() of the
-    // container of the GUID (marked ones included); its answer completes the unlink and is returned.
+    if (Kelto_ClientEntity_Container* pxContainer = Kelto_ClientEntity_Container::FindByGUID(m_uParentGuid, false))
+    {
+        const bool bOk = pxContainer->UnlinkChildAnimation(m_pxSkin->GetAnimationInstance());
+        if (!bOk)
+        {
+            KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to unlink from our parent entity. Guid %u, ParentGuid %u",
+                                  GetGuid(), m_uParentGuid);
+            return false;
+        }
+        CompleteUnlink(fTime);
+        return true;
+    }
     // The parent has gone: the attachment stays until shutdown.
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
     m_fLinkTime = fTime;
     return false;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToContainerMarker(u32 uParentGuid, u32 uMarkerHash, f32 fTime,
+                                                              bool bWithPhysics)
+{
+    Kelto_ClientEntity_Container* pxContainer = Kelto_ClientEntity_Container::FindByGUID(uParentGuid);
+    if (!pxContainer)
+        return false;
+    Kelto_Animation* pxAnimation = m_pxSkin->GetAnimationInstance();
+    Kelto_AnimationAttachment* pxAttachment =
+        pxAnimation ? pxContainer->LinkChildAnimationToMarker(pxAnimation, uMarkerHash) : nullptr;
+    if (!pxAttachment)
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to link to our parent entity. Guid %u, ParentGuid: %u", GetGuid(),
+                              uParentGuid);
+        return false;
+    }
+    DeleteLinkAttachment();
+    m_pxLinkAttachment = KELTO_NEW ContainerLinkAttachment(pxAttachment);
+    if (KeepsLineOfSightWhenLinked())
+        m_pxLinkAttachment->ClearLineOfSightFlag();
+    else
+        m_bLineOfSight = false;
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    SetFlagBits(FLAG_LINKED_WITH_PHYSICS, bWithPhysics);
+    if (bWithPhysics && Kelto_Network::IsServer())
+    {
+        // The server's copy of this object must not collide with the body it hangs on.
+        Kelto_ServerEntity_PhysicalObject* pxServer = Kelto_ServerEntity_PhysicalObject::FindByGUID(GetGuid());
+        if (pxServer && pxServer->GetPhysicsObject())
+            pxServer->GetPhysicsObject()->SetNoCollisionHandle(pxContainer->GetPhysicsHandleOfMarker(uMarkerHash));
+    }
+    m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    return true;
 }
 
 void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
@@ -851,7 +934,10 @@ void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
     // The object is going: its move ends without notifications.
     if (m_pxMovementSystem)
         m_pxMovementSystem->StopCurrentMove(true, true);
-    if (IsLinked() && FindByGUIDIncludingMarked(m_uParentGuid))
+    // A container parent keeps a record of the link, which names this object's animation and
+    // attachment and is used again at its next rebuild: the unlink removes it before both go.
+    if (IsLinked() &&
+        (FindByGUIDIncludingMarked(m_uParentGuid) || Kelto_ClientEntity_Container::FindByGUID(m_uParentGuid, false)))
         UnlinkFromParent(1e30f);
     DeleteLinkAttachment();
     Kelto_Entity_Renderable::PreDestructionShutdown();

@@ -291,6 +291,8 @@ protected:
     bool RefuseSecondParent(u32 uParentGuid);
     void CompleteUnlink(f32 fTime);
     void DeleteLinkAttachment();
+    // The marker link to a client container of the GUID; false when there is none.
+    bool LinkToContainerMarker(u32 uParentGuid, u32 uMarkerHash, f32 fTime, bool bWithPhysics);
     // False, with a report, when no effect can be played on this object.
     bool CanPlayPFX(u32 uTemplateHash);
 

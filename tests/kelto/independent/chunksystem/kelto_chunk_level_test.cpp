@@ -1116,7 +1116,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
                                             (rxLevel.bGameCutscenes ? 1u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
-                                            (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u));
+                                            (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
+                                            (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u));
         if (rxLevel.bCollisionEffects)
         {
             // The falling object waits inactive with its collision-effect blueprint, its trigger beside it.

@@ -60,6 +60,9 @@ public:
         m_bPlaying = false;
     }
     u32 GetNumChannels() override { return m_uChannels; }
+    // The attenuation sphere the voice was given.
+    f32 GetMinimumDistance() const { return m_fMinimumDistance; }
+    f32 GetMaximumDistance() const { return m_fMaximumDistance; }
 
     // Scripted answers.
     bool m_bPlaying = false;

@@ -5,7 +5,9 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -14,6 +16,7 @@
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/rendering/font_fixture.h"
 #include "tests/kelto/independent/sound/kelto_audio_fakevoice.h"
 #include "support/kelto_test_clock.h"
 
@@ -100,6 +103,41 @@ TEST_F(DialogueFixture, EventsChooseTheirLinesByPlaybackType)
     Kelto_Dialogue_Event* pxEmpty = Event("Empty", 1, 0);
     EXPECT_EQ(pxEmpty->GetNextLine(), -1);
     EXPECT_TRUE(m_xAsserts.Has("No items to play in dialogue event Empty"));
+}
+
+// The prime search's draws in their order: the step's three factors, then the start.
+std::vector<int>& DialogueShuffleDraws()
+{
+    static std::vector<int> s_ai;
+    return s_ai;
+}
+int NextDialogueShuffleDraw(int iMinimum, int iMaximum)
+{
+    EXPECT_FALSE(DialogueShuffleDraws().empty()) << "a draw the script did not expect";
+    if (DialogueShuffleDraws().empty())
+        return iMinimum;
+    const int i = DialogueShuffleDraws().front();
+    DialogueShuffleDraws().erase(DialogueShuffleDraws().begin());
+    EXPECT_GE(i, iMinimum);
+    EXPECT_LE(i, iMaximum);
+    return i;
+}
+
+TEST_F(DialogueFixture, AShuffleFollowsThePrimeSearchsOrderAndDrawsANewOneWhenUsedUp)
+{
+    // Four lines walk the prime 5. Draws 1, 1, 1 make the step (1 x 4 + 1) x 4 + 1 = 21, which
+    // from start 0 visits 1, 2, 3, (4 skipped), 0; draws 1, 1, 2 make 22, which from start 1
+    // visits 3, 0, 2, (4 skipped), 1. The ninth play chooses the tenth line: a third order.
+    DialogueShuffleDraws() = {1, 1, 1, 0, 1, 1, 2, 1, 1, 1, 1, 0};
+    Kelto_PrimeSearch::SetRandomFunction(&NextDialogueShuffleDraw);
+    Kelto_Dialogue_Event* pxFour = Event("ShuffleOrder", 3, 4);
+    std::vector<s32> aiPlayed;
+    for (int i = 0; i < 9; ++i)
+        aiPlayed.push_back(pxFour->GetNextLine());
+    Kelto_PrimeSearch::SetRandomFunction(nullptr);
+    // Line 0 first; each choice takes effect one play later.
+    EXPECT_EQ(aiPlayed, (std::vector<s32>{0, 1, 2, 3, 0, 3, 0, 2, 1}));
+    EXPECT_TRUE(DialogueShuffleDraws().empty()) << "a new order is drawn each time one is used up";
 }
 
 TEST_F(DialogueFixture, ReplayIntervalProbabilityAndCharacterMaps)
@@ -233,6 +271,39 @@ TEST_F(DialogueFixture, SegmentedSubtitleShowsEachPartInItsTime)
     Kelto_Dialogue_System::StartSubtitle(pxLong, 999, 1.0f, false);
     EXPECT_EQ(std::u16string(Kelto_Dialogue_System::GetSubtitleText()).size(), 511u);
     EXPECT_FLOAT_EQ(Kelto_Dialogue_System::GetSubtitleDisplayTime(), 2.5f);
+}
+
+TEST_F(DialogueFixture, WithoutAGameHookTheSubtitleIsPrintedCentredAtTheTopInTheDefaultFont)
+{
+    // The font system's console items need the console, up before the fonts and down after them.
+    struct Console
+    {
+        Console() { Kelto_CommandConsole::Initialise(); }
+        ~Console() { Kelto_CommandConsole::Shutdown(); }
+    } xConsole;
+    FontSystemFixture xFonts;
+    ASSERT_TRUE(xFonts.Load({AsciiFont("Subtitles")}));
+    Kelto_Dialogue_System::SetSubtitleHook(nullptr);
+    const Kelto_Dialogue_Line* pxLine = Line("Shown", u"Hello there");
+    Kelto_Dialogue_System::StartSubtitle(pxLine, 999, 4.0f, true);
+    m_xClock.StepFrames(1, 0.01f);
+    Kelto_Dialogue_System::RenderSubtitle();
+    std::string sText;
+    for (const RecordedQuad& q : RecordedQuads())
+    {
+        sText += static_cast<char>(QuadCharacter(q));
+        EXPECT_EQ(0xFFFFFFFFu, q.uColour);
+        EXPECT_GE(q.fY0, 0.0f);
+        EXPECT_LE(q.fY1, 0.125f * 600.0f) << "the top eighth of the 800 x 600 screen";
+    }
+    EXPECT_EQ("Hello there", sText);
+    ASSERT_FALSE(RecordedQuads().empty());
+    EXPECT_NEAR(400.0f, (RecordedQuads().front().fX0 + RecordedQuads().back().fX1) / 2.0f, 1.0f);
+    // A shown subtitle is drawn once a frame; an ended one not at all.
+    RecordedQuads().clear();
+    Kelto_Dialogue_System::EndSubtitle(pxLine);
+    Kelto_Dialogue_System::RenderSubtitle();
+    EXPECT_TRUE(RecordedQuads().empty());
 }
 
 TEST_F(DialogueFixture, VoicelessMachineHoldsALineForItsSubtitleTime)

@@ -107,4 +107,50 @@ TEST_P(SoundEventServicesTest, PhysicalObjectsAndAnimationsPlayThroughTheSoundEv
     EXPECT_EQ(Kelto_Animation_Services::GetAudio(), nullptr);
 }
 
+// Old data's raw sample markers: a spatial voice at the marker with the marker's level,
+// distances and rate where the platform has voices (none on this server); a finished one is
+// given back when the next is made, sixteen playing refuse a seventeenth, and the rest go with
+// the system.
+TEST_P(SoundEventServicesTest, RawSampleMarkersStartAVoiceOnlyWhereThePlatformHasOne)
+{
+    Kelto_Animation_AudioService* pxAnimation = Kelto_Animation_Services::GetAudio();
+    ASSERT_NE(pxAnimation, nullptr);
+    const f32 afValues[4] = {0.5f, 2.0f, 30.0f, 1.5f};
+    const Kelto_Vector_3 xAt(3.0f, 0.0f, 1.0f);
+    const bool bStarted = pxAnimation->CreateAndStartVoice(0x51A7B283u, afValues, xAt);
+    EXPECT_EQ(Voiced(), bStarted);
+    if (!Voiced())
+        return;
+    kelto_audio_test::FakePlatform& rxPlatform = kelto_audio_test::FakePlatform::Get();
+    ASSERT_FALSE(rxPlatform.m_axCreated.empty());
+    EXPECT_EQ(0x51A7B283u, rxPlatform.m_axCreated.back().uHash);
+    EXPECT_FALSE(rxPlatform.m_axCreated.back().bStream);
+    const s32 iFirst = static_cast<s32>(rxPlatform.m_apxVoices.size()) - 1;
+    kelto_audio_test::FakeVoice* pxVoice = kelto_audio_test::FakePlatform::Voice(iFirst);
+    ASSERT_NE(pxVoice, nullptr);
+    EXPECT_EQ(1u, pxVoice->m_uPlays);
+    EXPECT_FLOAT_EQ(0.5f, pxVoice->GetVolume());
+    EXPECT_FLOAT_EQ(1.5f, pxVoice->GetPitch());
+    EXPECT_TRUE(pxVoice->HasPosition());
+    EXPECT_EQ(u32(KELTO_SPEAKER_MAPPING_SPATIAL), pxVoice->GetSpeakerMappingType());
+    EXPECT_TRUE(pxVoice->GetPosition().IsWithinDistanceSquared(xAt, 1e-6f));
+    EXPECT_FLOAT_EQ(2.0f, pxVoice->GetMinimumDistance());
+    EXPECT_FLOAT_EQ(30.0f, pxVoice->GetMaximumDistance());
+
+    pxVoice->m_bPlaying = false;
+    ASSERT_TRUE(pxAnimation->CreateAndStartVoice(0x51A7B283u, afValues, xAt));
+    EXPECT_EQ(nullptr, kelto_audio_test::FakePlatform::Voice(iFirst)) << "the finished voice was given back";
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(pxAnimation->CreateAndStartVoice(0x51A7B283u, afValues, xAt)) << i;
+    const std::size_t uMade = rxPlatform.m_axCreated.size();
+    EXPECT_FALSE(pxAnimation->CreateAndStartVoice(0x51A7B283u, afValues, xAt)) << "sixteen play at once";
+    EXPECT_EQ(uMade, rxPlatform.m_axCreated.size()) << "the refused one asked the platform for nothing";
+
+    SoundEvents::Shutdown();
+    u32 uLeft = 0;
+    for (const auto& rpxVoice : rxPlatform.m_apxVoices)
+        uLeft += rpxVoice ? 1u : 0u;
+    EXPECT_EQ(0u, uLeft) << "every raw voice is stopped and given back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, SoundEventServicesTest, ::testing::Bool(), kelto_soundevent_test::PlatformName);

@@ -103,48 +103,50 @@ enum : u32
     TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
 };
 
-// Trees read the variables all the time and in no order, so a read finds its variable through a
-// small collision-free table (a multiplicative hash of the ID, checked against the ID) and calls
-// that variable's own reader, rather than walking a chain of ID comparisons or a switch whose
-// shared frame every variable pays for.
-constexpr u32 uNOT_A_VARIABLE = 0xFF;
-constexpr u32 uSLOT_BITS = 9;
+// Trees read the variables all the time and in no order, so a read finds its variable's reader
+// in a small collision-free table indexed by a multiplicative hash of the ID: one load gives
+// both the ID to check and the reader to call, so that the jump into the reader waits on as
+// short a chain of loads as possible (its target is rarely predicted in a mixed order). An ID
+// that is not its slot's goes to the base brain.
+constexpr u32 uSLOT_BITS = 8;
 constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
 
 constexpr u32 VariableSlot(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
 
+template <class Entry>
 struct VariableSlots
 {
     u32 m_uMultiplier = 0;
-    u8 m_aucIndex[uNUM_SLOTS] = {};
+    Entry m_axSlots[uNUM_SLOTS] = {};
 };
 
 // The first odd multiplier of a fixed sequence that gives every variable a slot of its own.
 template <class Entry, u32 uCount>
-constexpr VariableSlots MakeVariableSlots(const Entry (&axEntries)[uCount])
+constexpr VariableSlots<Entry> MakeVariableSlots(const Entry (&axEntries)[uCount], const Entry& xEmpty)
 {
-    static_assert(uCount < uNOT_A_VARIABLE, "a slot keeps a variable's place in a byte");
-    VariableSlots xSlots;
+    VariableSlots<Entry> xSlots;
     u32 uCandidate = 0x9E3779B1u;
     for (u32 uTry = 0; uTry < 4096; ++uTry, uCandidate = uCandidate * 0x01000193u + 0x2545F491u)
     {
         const u32 uMultiplier = uCandidate | 1u;
-        for (u32 u = 0; u < uNUM_SLOTS; ++u)
-            xSlots.m_aucIndex[u] = static_cast<u8>(uNOT_A_VARIABLE);
+        bool abTaken[uNUM_SLOTS] = {};
         bool bClash = false;
         for (u32 u = 0; u < uCount && !bClash; ++u)
         {
-            u8& rucSlot = xSlots.m_aucIndex[VariableSlot(axEntries[u].m_uID, uMultiplier)];
-            bClash = rucSlot != static_cast<u8>(uNOT_A_VARIABLE);
-            rucSlot = static_cast<u8>(u);
+            bool& rbTaken = abTaken[VariableSlot(axEntries[u].m_uID, uMultiplier)];
+            bClash = rbTaken;
+            rbTaken = true;
         }
-        if (!bClash)
-        {
-            xSlots.m_uMultiplier = uMultiplier;
-            return xSlots;
-        }
+        if (bClash)
+            continue;
+        for (u32 u = 0; u < uNUM_SLOTS; ++u)
+            xSlots.m_axSlots[u] = xEmpty;
+        for (u32 u = 0; u < uCount; ++u)
+            xSlots.m_axSlots[VariableSlot(axEntries[u].m_uID, uMultiplier)] = axEntries[u];
+        xSlots.m_uMultiplier = uMultiplier;
+        return xSlots;
     }
-    return VariableSlots();
+    return VariableSlots<Entry>();
 }
 
 // Sounds a sniper's shot makes.
@@ -752,16 +754,19 @@ struct Vesk_Project_Brain::VariableReaders
         {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, &IsPlayingFlinch},
         {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, &SquadSearchedNode},
     };
-    static constexpr u32 uNUM_ENTRIES = sizeof(s_axENTRIES) / sizeof(s_axENTRIES[0]);
-    static constexpr VariableSlots s_xSLOTS = MakeVariableSlots(s_axENTRIES);
+    // An empty slot holds the ID of a variable, which lives in a slot of its own: no ID reaching
+    // the empty slot matches it, so its reader is never called.
+    static constexpr Entry s_xEMPTY = {s_axENTRIES[0].m_uID, nullptr};
+    static constexpr VariableSlots<Entry> s_xSLOTS = MakeVariableSlots(s_axENTRIES, s_xEMPTY);
     static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
 };
 
 bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
 {
-    const u32 uIndex = VariableReaders::s_xSLOTS.m_aucIndex[VariableSlot(uID, VariableReaders::s_xSLOTS.m_uMultiplier)];
-    if (uIndex < VariableReaders::uNUM_ENTRIES && VariableReaders::s_axENTRIES[uIndex].m_uID == uID)
-        return VariableReaders::s_axENTRIES[uIndex].m_pfnRead(*this, rxValue, xKey);
+    const VariableReaders::Entry& rxSlot =
+        VariableReaders::s_xSLOTS.m_axSlots[VariableSlot(uID, VariableReaders::s_xSLOTS.m_uMultiplier)];
+    if (rxSlot.m_uID == uID) [[likely]]
+        return rxSlot.m_pfnRead(*this, rxValue, xKey);
     return Vesk_Brain::GetProperty(uID, rxValue, xKey);
 }
 

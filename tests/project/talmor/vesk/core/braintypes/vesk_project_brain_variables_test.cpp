@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,15 +119,17 @@ struct VarRecord
     u32 m_uAccess;
     std::string m_sName;
     bool m_bKeyed;
+    u32 m_uDefaultKind = Kelto_Any_Types::TYPE_NONE;
 };
 
 class VarSink : public Kelto_PropertySink
 {
 public:
     std::vector<VarRecord> m_axRecords;
-    void AddProperty(u32 uID, const Kelto_Any_Type&, u32 uKind, u32 uAccess, const char* szName, const char*) override
+    void AddProperty(u32 uID, const Kelto_Any_Type& xDefault, u32 uKind, u32 uAccess, const char* szName,
+                     const char*) override
     {
-        m_axRecords.push_back({uID, uKind, uAccess, szName, false});
+        m_axRecords.push_back({uID, uKind, uAccess, szName, false, xDefault.GetType()});
     }
     void AddKeyedProperty(u32 uID, const Kelto_Any_Type&, const Kelto_Any_Type&, u32 uKind, u32 uAccess,
                           const char* szName, const char*, const char* szKeyName, const char*) override
@@ -232,6 +235,48 @@ TEST_F(BrainVariablesTest, TheVariablesRegisterInTableOrderWithTheReadOnlySecond
             uCount += x.m_uID == uID ? 1u : 0u;
         EXPECT_EQ(uCount, 2u) << std::hex << uID;
     }
+}
+
+// Reads find their variable through a table of slots picked by the ID: every listed variable
+// must reach its own reader (answering in the kind it is listed with), and no other ID may reach
+// one, whether its slot holds a variable or nothing.
+TEST_F(BrainVariablesTest, EveryListedVariableIsAnsweredInItsKindAndNoOtherIDIs)
+{
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    VarSink xSink;
+    xBrain.EnumerateProperties(xSink);
+    std::vector<u32> auIDs;
+    for (const VarRecord& x : xSink.m_axRecords)
+    {
+        auIDs.push_back(x.m_uID);
+        const Kelto_Any_Type xValue = Read(xBrain, x.m_uID);
+        if (!x.m_bKeyed)
+        {
+            EXPECT_EQ(xValue.GetType(), x.m_uDefaultKind) << x.m_sName;
+        }
+    }
+    std::vector<u32> auOthers = {0u, 0xFFFFFFFFu, 1u, 0x80000000u};
+    for (u32 uID : auIDs)
+        for (u32 uBit = 0; uBit < 32; ++uBit)
+            auOthers.push_back(uID ^ (1u << uBit));
+    u32 uNext = 0x2545F491u;
+    for (u32 u = 0; u < 20000; ++u)
+        auOthers.push_back(uNext = uNext * 1664525u + 1013904223u);
+    // Counted, with the first one named: a broken table would fail for thousands of IDs.
+    u32 uWrong = 0;
+    u32 uFirstWrong = 0;
+    for (u32 uID : auOthers)
+    {
+        if (std::find(auIDs.begin(), auIDs.end(), uID) != auIDs.end())
+            continue;
+        Kelto_Any_Type xValue(7);
+        s32 iValue = 0;
+        const bool bAnswered = xBrain.GetProperty(uID, xValue, Kelto_Any_Type());
+        if (bAnswered || !xValue.GetValue(iValue) || iValue != 7)
+            uFirstWrong = uWrong++ ? uFirstWrong : uID;
+    }
+    EXPECT_EQ(uWrong, 0u) << "answered or changed the value, first for " << std::hex << uFirstWrong;
 }
 
 TEST_F(BrainVariablesTest, ThreatVariablesFollowTheCurrentThreatAndHaveDefaultsWithoutOne)

@@ -17,6 +17,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
@@ -356,13 +358,19 @@ void Talmor_RangedWeapon_ShellEjector::SetServices(Talmor_RangedWeapon_ShellServ
 
 Talmor_RangedWeapon_ShellServices* Talmor_RangedWeapon_ShellEjector::GetServices() { return s_pxShellServices; }
 
-bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/,
-                                                           bool /*bOnWeaponModel*/, Kelto_Vector_3& /*rxPosition*/,
-                                                           Kelto_Matrix_3x3& /*rxOrientation*/)
+bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, bool bOnWeaponModel,
+                                                           Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the owner,
-    // or its weapon model's, whose marker point transform answers.
-    return false;
+    if (bOnWeaponModel)
+    {
+        // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the owner's weapon model, whose
+        // marker point transform answers.
+        return false;
+    }
+    // The owner's body is its model, which an actor's handler gives its animation to.
+    Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid);
+    Kelto_Animation* pxAnimation = pxOwner ? pxOwner->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarkerHash, &rxPosition, &rxOrientation, true);
 }
 
 Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGuid, u32 uSkin, u32 uCount,
@@ -867,12 +875,20 @@ f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uTy
 // ---------------------------------------------------------------------------
 // Muzzle, weapon effects and glint
 
-bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& /*rxPosition*/,
-                                                                  Kelto_Matrix_3x3& /*rxOrientation*/) const
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& rxPosition,
+                                                                  Kelto_Matrix_3x3& rxOrientation) const
 {
-    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose
-    // muzzle marker's transform answers, else the node transform of the owner's renderable.
-    return false;
+    const u32 uMarker = m_pxEffectSet ? m_pxEffectSet->m_uMuzzleMarker : Talmor_RangedWeapon_EffectSet::uDEFAULT_MUZZLE_MARKER;
+    auto MarkerOf = [&](Kelto_Animation* pxAnimation) {
+        return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarker, &rxPosition, &rxOrientation, true);
+    };
+    // The weapon model's marker, else the one the owner's own model carries (its animation, which
+    // an actor's handler gives it).
+    Kelto_PhysicalObject_Skin* pxModel = m_pxWeaponObject ? m_pxWeaponObject->GetChildAnimation() : nullptr;
+    if (pxModel && MarkerOf(pxModel->GetAnimationInstance()))
+        return true;
+    Kelto_ClientEntity_PhysicalObject* pxOwner = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetOwnerGuid());
+    return pxOwner && MarkerOf(pxOwner->GetAnimation());
 }
 
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetNearMissEntry() const

@@ -1,6 +1,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -241,11 +243,13 @@ bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 uVictimGuid)
     return pxVehicle && !pxVehicle->IsDestroyed();
 }
 
-bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 /*uVictimGuid*/, u32 /*uMarkerHash*/, Kelto_Vector_3& /*rxPosition*/)
+bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 uVictimGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition)
 {
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the victim,
-    // whose marker point transform answers.
-    return false;
+    // The victim's pose is its model's, which only its client half carries (an actor's handler gives its
+    // animation to that model).
+    Kelto_ClientEntity_PhysicalObject* pxVictim = Kelto_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid);
+    Kelto_Animation* pxAnimation = pxVictim ? pxVictim->GetAnimation() : nullptr;
+    return pxAnimation && pxAnimation->GetMarkerPointTransform(uMarkerHash, &rxPosition, nullptr, true);
 }
 
 void Talmor_RangedWeapon_ShotWorld::SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash,

@@ -743,6 +743,16 @@ TEST_F(TalmorClientPhysicalObjectTest, AMarkerIsWhereTheModelsAnimationPutsIt)
     EXPECT_NEAR(xAt.x, 3.5f, 1e-4f);
     EXPECT_NEAR(xAt.z, 5.0f, 1e-4f);
     EXPECT_TRUE(pxObject->GetMarkerTransform(uWheel, &xAt, nullptr));
+
+    // A shot's critical spheres stand on the same marker of the victim's model.
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    Kelto_Vector_3 xSphere(-1.0f, -1.0f, -1.0f);
+    ASSERT_TRUE(rxWorld.GetVictimMarker(7301, uWheel, xSphere));
+    EXPECT_NEAR(xSphere.x, 3.5f, 1e-4f);
+    EXPECT_NEAR(xSphere.z, 5.0f, 1e-4f);
+    EXPECT_FALSE(rxWorld.GetVictimMarker(7301, 0x5EEu, xSphere)) << "no such marker";
+    EXPECT_FALSE(rxWorld.GetVictimMarker(7399, uWheel, xSphere)) << "no such victim";
     pxObject->m_pxAnimation = nullptr;
+    EXPECT_FALSE(rxWorld.GetVictimMarker(7301, uWheel, xSphere)) << "no animation";
     pxObject->MarkForDestruction();
 }

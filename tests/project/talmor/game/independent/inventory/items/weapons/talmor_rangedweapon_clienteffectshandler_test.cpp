@@ -4,12 +4,16 @@
 #include <map>
 #include <vector>
 
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
+#include "tests/project/talmor/game/independent/vehicle/talmor_vehicleanimation_test_support.h"
 
 using namespace talmor_inventory_test;
 using kelto_attachment_test::AddBlueprint;
@@ -432,3 +436,134 @@ TEST_F(TalmorClientEffectsTest, TheWeaponsUsageNamesItsLastActorAnimationTypeAnd
     pxWeapon->ReplayUsageAnimation(Talmor_Inventory_Item::uUSAGE_ANIMATION_NONE, 0.4f);
     EXPECT_EQ(xView.m_axPlayed.size(), uBefore + 1);
 }
+
+namespace
+{
+const u32 MUZZLESOUND_OWNER = 13050;
+const u32 MUZZLESOUND_RIFLE = 0x51A7B280u;
+const u32 MUZZLESOUND_MARKER = 0x51A7B281u;
+
+// Where each play was heard.
+std::vector<Kelto_Vector_3>& MuzzleSoundsHeard()
+{
+    static std::vector<Kelto_Vector_3> s_ax;
+    return s_ax;
+}
+
+class MuzzleSoundTest : public kelto_soundevent_test::SoundEventTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundEventTest::SetUp();
+        // The owner's client object joins the entity lists and registers console items.
+        Kelto_CommandConsole::Initialise();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        W::ClearEffects();
+        MuzzleSoundsHeard().clear();
+        kelto_soundevent_test::SoundEvents::SetSoundReportCallback(
+            [](s32, const Kelto_Vector_3* px, u32, f32) { MuzzleSoundsHeard().push_back(px ? *px : Kelto_Vector_3(-1, -1, -1)); },
+            true);
+    }
+    void TearDown() override
+    {
+        W::FreeEffects();
+        W::ResetSharedSettings();
+        Kelto_Blueprint_System::Shutdown();
+        Kelto_CommandConsole::Shutdown();
+        SoundEventTest::TearDown();
+    }
+    // A one-bone skin whose muzzle marker stands 2 units up its bone.
+    static u32 MarkedSkin(const char* szName)
+    {
+        Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szName, 1);
+        Kelto_Hierarchy_Skeleton& xSkeleton = pxSkin->GetSkeleton();
+        if (xSkeleton.m_axMarkerPoints.empty())
+        {
+            Kelto_Hierarchy_MarkerPoint xPoint;
+            xPoint.m_uNameHash = MUZZLESOUND_MARKER;
+            xPoint.m_iBoneIndex = 0;
+            xPoint.m_afOrientation[0] = xPoint.m_afOrientation[4] = xPoint.m_afOrientation[8] = 1.0f;
+            xPoint.m_afPosition[2] = 2.0f;
+            xSkeleton.m_axMarkerPoints.push_back(xPoint);
+            xSkeleton.m_bHasMarkerPoints = true;
+        }
+        return Kelto_GetHashID(szName);
+    }
+};
+
+// The shot's sound is heard at the muzzle marker of the weapon model, else at the one the
+// owner's own model carries; without either nothing plays.
+TEST_P(MuzzleSoundTest, FireSoundsPlayAtTheMuzzleMarker)
+{
+    Kelto_SoundEvent* pxShot = Simple("TestLevel80Shot");
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, MUZZLESOUND_RIFLE,
+                 {Param::HashKey(0x4826103F, pxShot->GetHashID()), Param::HashKey(0x9D24F895, MUZZLESOUND_MARKER)});
+    const u32 uMarked = MarkedSkin("TestLevel80RifleModel");
+    const u32 uPlain = talmor_vehicleanimation_test::VehicleTestSkin("TestLevel80PlainModel", 1);
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+
+    TestOwner xOwner(MUZZLESOUND_OWNER, ClientSide(), nullptr);
+    Talmor_Inventory_System xSystem(&xOwner);
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    W* pxWeapon = W::Create(pxGroup, MUZZLESOUND_RIFLE);
+
+    talmor_vehicleanimation_test::PartSkin xModelSkin(uMarked);
+    xModelSkin.m_xAnimation.SetPositionAndOrientation(Kelto_Vector_3(10.0f, 0.0f, 0.0f), xIdentity);
+    talmor_vehicleanimation_test::PartCarrier xModel(&xModelSkin);
+    Kelto_Vector_3 xMarker;
+    ASSERT_TRUE(xModelSkin.m_xAnimation.GetMarkerPointTransform(MUZZLESOUND_MARKER, &xMarker, nullptr, true));
+    {
+        H xHandler(pxWeapon, MUZZLESOUND_RIFLE, &xModel);
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        ASSERT_TRUE(xHandler.GetMuzzleTransform(xPosition, xOrientation));
+        xHandler.PlaySound(9, 1.0f);
+        ASSERT_EQ(1u, MuzzleSoundsHeard().size());
+        EXPECT_TRUE(MuzzleSoundsHeard()[0].IsWithinDistanceSquared(xMarker, 1e-8f));
+        EXPECT_NEAR(10.0f, MuzzleSoundsHeard()[0].x, 1.0f) << "in the world, where the model stands";
+    }
+
+    // A model without the marker, and no owner model: silent.
+    MuzzleSoundsHeard().clear();
+    talmor_vehicleanimation_test::PartSkin xPlainSkin(uPlain);
+    talmor_vehicleanimation_test::PartCarrier xPlainModel(&xPlainSkin);
+    {
+        H xHandler(pxWeapon, MUZZLESOUND_RIFLE, &xPlainModel);
+        xHandler.PlaySound(9, 1.0f);
+        H xNoModel(pxWeapon, MUZZLESOUND_RIFLE, nullptr);
+        xNoModel.PlaySound(9, 1.0f);
+    }
+    EXPECT_TRUE(MuzzleSoundsHeard().empty());
+
+    // The owner's own model (its animation, as an actor's handler gives it) carries the marker.
+    struct ModelledOwner : talmor_weapon_test::ClientOwner
+    {
+        ModelledOwner(u32 uGuid, u32 uSkin)
+            : Kelto_Entity(CLASS, uGuid), Kelto_ClientEntity_PhysicalObject(CLASS),
+              ClientOwner(uGuid), m_xModel(uSkin)
+        {
+        }
+        Kelto_Animation* GetAnimation() override { return &m_xModel; }
+        Kelto_Animation m_xModel;
+    };
+    ModelledOwner* pxOwnerObject = new ModelledOwner(MUZZLESOUND_OWNER, uMarked);
+    pxOwnerObject->m_xModel.SetSkin(uMarked, 0);
+    pxOwnerObject->m_xModel.SetPositionAndOrientation(Kelto_Vector_3(-4.0f, 0.0f, 0.0f), xIdentity);
+    ASSERT_EQ(pxOwnerObject, Kelto_ClientEntity_PhysicalObject::FindByGUID(MUZZLESOUND_OWNER));
+    ASSERT_TRUE(pxOwnerObject->m_xModel.GetMarkerPointTransform(MUZZLESOUND_MARKER, &xMarker, nullptr, true));
+    {
+        H xHandler(pxWeapon, MUZZLESOUND_RIFLE, &xPlainModel);
+        xHandler.PlaySound(9, 1.0f);
+    }
+    Kelto_Entity_System::DestroyAllEntities();
+    ASSERT_EQ(1u, MuzzleSoundsHeard().size());
+    EXPECT_TRUE(MuzzleSoundsHeard()[0].IsWithinDistanceSquared(xMarker, 1e-8f));
+    EXPECT_NEAR(-4.0f, MuzzleSoundsHeard()[0].x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, MuzzleSoundTest, ::testing::Bool(), kelto_soundevent_test::PlatformName);
+} // namespace
