@@ -267,6 +267,9 @@ struct Talmor_LevelData_Level
     // carry and drop animations, their animation set and the grab point naming them
     // (tools/leveldata/talmor_leveldata_pairedmoves.h).
     bool bPairedMoves = false;
+    // A physics object with a collision-effect blueprint that falls onto the floor at the start
+    // (tools/leveldata/talmor_leveldata_collisioneffects.h).
+    bool bCollisionEffects = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2593,6 +2596,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_liftsoundhandles.h"
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
+#include "tools/leveldata/talmor_leveldata_collisioneffects.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2692,6 +2696,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bFullscreenMovies ? Talmor_LevelData_FullscreenMovieMessageBlocks()
         : rxLevel.bContainerMessages ? Talmor_LevelData_ContainerMessageBlocks()
         : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
+        : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2743,6 +2748,15 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bPairedMoves)
         Talmor_LevelData_WritePairedMoves(xFile);
+    if (rxLevel.bCollisionEffects)
+    {
+        const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Initialise();
+        Talmor_LevelData_WriteCollisionEffects<Talmor_LevelData_Crate>(xFile);
+        if (!bListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
     if (rxLevel.bVertebrates)
         Talmor_LevelData_WriteVertebrates(xFile);
     if (rxLevel.bRootMotionSoldiers)
@@ -3047,6 +3061,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel68", "Test Level Sixty-Eight").bGameCutscenes = true;
     AddTestLevel("TestLevel70", "Test Level Seventy").bPhononFlood = true;
     AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
+    AddTestLevel("TestLevel78", "Test Level Seventy-Eight").bCollisionEffects = true;
     AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
     return ax;
 }

@@ -1,5 +1,7 @@
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
 
+#include <cstring>
+
 #include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_camera.h"
@@ -8,6 +10,7 @@
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/decals/kelto_decal_system.h"
@@ -98,11 +101,11 @@ const Step g_axInitialise[] = {
     {"Kelto_Decal_System::InitialiseVertexBuffers", &Kelto_Decal_System::InitialiseVertexBuffers},
     {"Kelto_EffectVolume_Camera::Initialise", &Kelto_EffectVolume_Camera::Initialise},
     {"Platform_SpecialFXInitialiseHook", &PlatformInitialise},
-    {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Initialise", nullptr},       // the game's hook: empty
 };
 
 const Step g_axShutdown[] = {
-    {"Talmor_SpecialFX_Hooks::Shutdown", nullptr},         // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Shutdown", nullptr},         // the game's hook: empty
     {"Platform_SpecialFXShutdownHook", &PlatformShutdown},
     {"Kelto_Decal_System::FreeVertexBuffers", &Kelto_Decal_System::FreeVertexBuffers},
     {"Kelto_Affector_System::Shutdown", &Kelto_Affector_System::Shutdown},
@@ -117,7 +120,7 @@ const Step g_axShutdown[] = {
 };
 
 const Step g_axReset[] = {
-    {"Talmor_SpecialFX_Hooks::Reset", nullptr},            // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Reset", nullptr},            // the game's hook: empty
     {"Platform_SpecialFXResetHook", &PlatformReset},
     {"Kelto_Decal_System::ResetVertexBuffers", &Kelto_Decal_System::ResetVertexBuffers},
     {"Kelto_Affector_System::Reset", &Kelto_Affector_System::Reset},
@@ -138,7 +141,7 @@ const Step g_axUpdate[] = {
     {"Kelto_TextureAnimation::Update", &Kelto_TextureAnimation::Update},
     {"Kelto_EffectVolume_Camera::FrameUpdate", &Kelto_EffectVolume_Camera::FrameUpdate},
     {"Platform_SpecialFXUpdateHook", &PlatformUpdate},
-    {"Talmor_SpecialFX_Hooks::Update", nullptr},           // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::Update", nullptr},           // the game's hook: empty
 };
 
 const Step g_axRenderDecals[] = {
@@ -150,12 +153,12 @@ const Step g_axRenderSkyboxEffects[] = {
 };
 
 const Step g_axRenderPreToneMap[] = {
-    {"Talmor_SpecialFX_Hooks::RenderPreToneMap", nullptr}, // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::RenderPreToneMap", nullptr}, // the game's hook: empty
     {"Kelto_Corona_System::Render", &Kelto_Corona_System::Render},
     {"Platform_SpecialFXRenderPreToneMapHook", &PlatformRenderPreToneMap},
     {"Kelto_LightShaft_System::Render", &Kelto_LightShaft_System::Render},
     {"Kelto_SpecialFX_Hooks::RenderParticleQueue(0)", &RenderWorldQueue},
-    {"Talmor_PFX_SkinEffect::RenderDrawList", nullptr},    // waiting for the game's skin effects
+    {"Talmor_SkinEffect::RenderAll", nullptr},             // the game's skin effects install it
 };
 
 const Step g_axApplyToneMapping[] = {
@@ -163,7 +166,7 @@ const Step g_axApplyToneMapping[] = {
 };
 
 const Step g_axRenderPostToneMap[] = {
-    {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // waiting for the game's special-effects hooks
+    {"Talmor_SpecialFX_Hooks::RenderPostToneMap", nullptr}, // the game's hook: empty
     {"Kelto_FSFX_System::Render", &Kelto_FSFX_System::Render},
     {"Kelto_Cutscene_System::RenderFullScreenEffect", &Kelto_Cutscene_System::RenderFullScreenEffect},
     {"Kelto_Primitive_Render::End2D", &Kelto_Primitive_Render::End2D},
@@ -203,17 +206,35 @@ const OrderTable g_axOrders[Kelto_SpecialFX_System::NUM_ORDERS] = {
 };
 #undef KELTO_SFX_ORDER
 
+// The game's operations for the rows the engine leaves empty, by row.
+struct ProjectStep
+{
+    const Step* pxRow;
+    void (*pfnOperation)();
+};
+const u32 uMAX_PROJECT_STEPS = 16;
+ProjectStep g_axProjectSteps[uMAX_PROJECT_STEPS] = {};
+
+void (*FindProjectStep(const Step& rxRow))()
+{
+    for (const ProjectStep& rxStep : g_axProjectSteps)
+        if (rxStep.pxRow == &rxRow)
+            return rxStep.pfnOperation;
+    return nullptr;
+}
+
 void RunOrder(Kelto_SpecialFX_System::Order eOrder)
 {
     const OrderTable& rxTable = g_axOrders[eOrder];
     for (u32 u = 0; u < rxTable.uNumSteps; ++u)
     {
         const Step& rxStep = rxTable.pxSteps[u];
-        if (!rxStep.pfnOperation)
+        void (*pfnOperation)() = rxStep.pfnOperation ? rxStep.pfnOperation : FindProjectStep(rxStep);
+        if (!pfnOperation)
             continue;
         if (g_pfnStepObserver)
             g_pfnStepObserver(rxStep.szOperation);
-        rxStep.pfnOperation();
+        pfnOperation();
     }
 }
 
@@ -298,3 +319,38 @@ const Kelto_SpecialFX_System::Step* Kelto_SpecialFX_System::GetOrder(Order eOrde
 }
 
 void Kelto_SpecialFX_System::SetStepObserver(StepObserver pfnObserver) { g_pfnStepObserver = pfnObserver; }
+
+bool Kelto_SpecialFX_System::SetProjectStep(const char* szOperation, void (*pfnOperation)())
+{
+    if (!szOperation)
+        return false;
+    for (const OrderTable& rxTable : g_axOrders)
+        for (u32 u = 0; u < rxTable.uNumSteps; ++u)
+        {
+            const Step& rxRow = rxTable.pxSteps[u];
+            // The engine's own steps stay its own.
+            if (rxRow.pfnOperation || std::strcmp(rxRow.szOperation, szOperation) != 0)
+                continue;
+            ProjectStep* pxFree = nullptr;
+            for (ProjectStep& rxStep : g_axProjectSteps)
+            {
+                if (rxStep.pxRow == &rxRow)
+                {
+                    rxStep.pfnOperation = pfnOperation;
+                    if (!pfnOperation)
+                        rxStep.pxRow = nullptr;
+                    return true;
+                }
+                if (!rxStep.pxRow && !pxFree)
+                    pxFree = &rxStep;
+            }
+            if (!pfnOperation)
+                return true;
+            KELTO_ASSERTF(pxFree, "No room for the project step %s", szOperation);
+            if (!pxFree)
+                return false;
+            *pxFree = ProjectStep{&rxRow, pfnOperation};
+            return true;
+        }
+    return false;
+}

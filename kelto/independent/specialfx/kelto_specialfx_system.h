@@ -69,6 +69,9 @@ public:
     // Sees the name of every step that runs, as it runs; null removes it.
     typedef void (*StepObserver)(const char* szOperation);
     static void SetStepObserver(StepObserver pfnObserver);
+    // The game's operation for a step the engine leaves empty, named as its row: it runs in
+    // that row's place from then on. Null takes it out again; false when no row has that name.
+    static bool SetProjectStep(const char* szOperation, void (*pfnOperation)());
 };
 
 #endif

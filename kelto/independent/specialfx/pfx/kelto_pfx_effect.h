@@ -238,6 +238,8 @@ public:
 
 protected:
     void SetState(Kelto_PFX_EffectState eState) { m_eState = eState; }
+    // For an effect that borrows another template for one call (a game effect's lights).
+    void SetTemplate(const Kelto_PFX_Effect_Template* pxTemplate) { m_pxTemplate = pxTemplate; }
     void SetBoundingBoxValue(const Kelto_Bounding_Box& rxBox) { m_xBoundingBox = rxBox; }
     // A trail source for a trail entry; none until trail sources exist.
     virtual Kelto_PFX_Source* CreateTrailSource(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,

@@ -74,6 +74,8 @@ public:
     bool IsActive() const { return (m_uStateFlags & STATE_ACTIVE) != 0; }
     void SetRateScale(float fScale) { m_fRateScale = fScale; }
     const Kelto_PFX_EmissionVolume& GetVolume() const { return m_xVolume; }
+    // For a source that follows a changing region (a bone's box).
+    void SetVolume(const Kelto_PFX_EmissionVolume& rxVolume) { m_xVolume = rxVolume; }
 
     // Live particles of every source, and the capacity their templates allow.
     static u32 GetTotalParticles() { return s_uTotalParticles.load(std::memory_order_relaxed); }

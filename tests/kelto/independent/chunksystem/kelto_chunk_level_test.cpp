@@ -1116,7 +1116,18 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
                                             (rxLevel.bGameCutscenes ? 1u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
+                                            (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u));
+        if (rxLevel.bCollisionEffects)
+        {
+            // The falling object waits inactive with its collision-effect blueprint, its trigger beside it.
+            const Talmor_ServerEntity_PhysicsObject* pxObject =
+                Talmor_ServerEntity_PhysicsObject::FindByGUID(TALMOR_LEVELDATA_CFX_OBJECT_GUID);
+            ASSERT_NE(pxObject, nullptr);
+            EXPECT_EQ(pxObject->GetCollisionEffect(), TALMOR_LEVELDATA_CFX_BLUEPRINT);
+            EXPECT_FALSE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CFX_OBJECT_GUID, true)->IsActive());
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CFX_TRIGGER_GUID, true), nullptr);
+        }
         if (rxLevel.bDynamicMusic)
         {
             // The music trigger entities: the preset's on the server, the trigger's to every client.

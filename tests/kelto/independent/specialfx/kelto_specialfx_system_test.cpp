@@ -222,6 +222,36 @@ TEST_F(SpecialFXSystemTest, RenderEntriesOpenTheirPassesUnderTheirProfileNames)
     Kelto_Skybox::Shutdown();
 }
 
+int g_iProjectStepRuns = 0;
+void CountProjectStep() { ++g_iProjectStepRuns; }
+
+TEST_F(SpecialFXSystemTest, AProjectStepRunsInItsEmptyRowUntilTakenOut)
+{
+    Kelto_Skybox::Initialise();
+    g_iProjectStepRuns = 0;
+    // Only an empty row of that name takes one; an engine step is never replaced.
+    EXPECT_FALSE(SFX::SetProjectStep("Kelto_Corona_System::Render", &CountProjectStep));
+    EXPECT_FALSE(SFX::SetProjectStep("No_Such::Step", &CountProjectStep));
+    EXPECT_FALSE(SFX::SetProjectStep(nullptr, &CountProjectStep));
+    ASSERT_TRUE(SFX::SetProjectStep("Talmor_SkinEffect::RenderAll", &CountProjectStep));
+    TakeSteps();
+    SFX::RenderPreToneMap();
+    EXPECT_EQ(g_iProjectStepRuns, 1);
+    // After the world's particles.
+    const std::vector<std::string> asSteps = TakeSteps();
+    ASSERT_GE(asSteps.size(), 2u);
+    EXPECT_EQ(asSteps[asSteps.size() - 2], "Kelto_SpecialFX_Hooks::RenderParticleQueue(0)");
+    EXPECT_EQ(asSteps.back(), "Talmor_SkinEffect::RenderAll");
+    // Installed twice it still runs once a pass; taken out it runs no more.
+    ASSERT_TRUE(SFX::SetProjectStep("Talmor_SkinEffect::RenderAll", &CountProjectStep));
+    SFX::RenderPreToneMap();
+    EXPECT_EQ(g_iProjectStepRuns, 2);
+    ASSERT_TRUE(SFX::SetProjectStep("Talmor_SkinEffect::RenderAll", nullptr));
+    SFX::RenderPreToneMap();
+    EXPECT_EQ(g_iProjectStepRuns, 2);
+    Kelto_Skybox::Shutdown();
+}
+
 TEST_F(SpecialFXSystemTest, TheSkyboxQueueIsDrawnEveryFrameAndQueuesThreeAndFourNeverBySequenceEntries)
 {
     Kelto_Skybox::Initialise();

@@ -13,12 +13,16 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
+#include "project/talmor/game/independent/specialfx/pfx/talmor_pfx_skineffect.h"
 
 namespace
 {
+const char* const szRENDER_ALL_STEP = "Talmor_SkinEffect::RenderAll";
+
 struct RenderItem
 {
     RenderItem* m_pxNext;
@@ -148,8 +152,13 @@ Talmor_SkinEffect* Talmor_SkinEffect::Create(const Kelto_Blueprint& xBlueprint, 
                   "PFX.End.Min is greater than PFX.End.Max on skin effect %s, is below zero, this will have "
                   "unpredictable results!",
                   xBlueprint.GetName());
-    // Waiting for the particle skin effect: Talmor_PFX_SkinEffect::SetSourceTemplates() of the particle set with the
-    // bone volume threshold, Talmor_PFX_SkinEffect::UpdateSources() on the animation, then state 2.
+    if (Talmor_PFX_SkinEffect* pxParticles = pxEffect->GetPFXEffect())
+    {
+        pxParticles->SetSourceTemplates(Kelto_PFX_System::FindEffectTemplate(xParams.m_uParticleSet),
+                                        xParams.m_fBoneVolumeThreshold);
+        pxParticles->UpdateSources(pxAnimation);
+        pxEffect->SetParticleState(PARTICLES_INACTIVE);
+    }
     return pxEffect;
 }
 
@@ -158,8 +167,8 @@ Talmor_SkinEffect::Talmor_SkinEffect(u32 uBlueprintHash, const Talmor_SkinEffect
     : m_uBlueprintHash(uBlueprintHash), m_pxAnimation(pxAnimation), m_xParams(xParams)
 {
     m_iVariation = Kelto_Random::GetInt(0, 7);
-    // Waiting for the particle skin effect: Talmor_PFX_SkinEffect::Create() into m_uParticleEffect, reporting
-    // "Failed to initialise PFX for skin effect" when none.
+    m_uParticleEffect = Talmor_PFX_SkinEffect::Create();
+    KELTO_ASSERT(m_uParticleEffect != 0, "Failed to initialise PFX for skin effect");
     if (m_xParams.m_uNoiseTextureHash != 0)
     {
         m_iNoiseTexture = Kelto_Texture_Management::GetTextureIndex(m_xParams.m_uNoiseTextureHash);
@@ -189,7 +198,14 @@ void Talmor_SkinEffect::ComputeThreshold()
 void Talmor_SkinEffect::SetParticleState(u32 uState)
 {
     m_uParticleState = uState;
-    // Waiting for the particle skin effect: Talmor_PFX_SkinEffect::SetState() of the effect behind m_uParticleEffect.
+    if (Talmor_PFX_SkinEffect* pxParticles = GetPFXEffect())
+        pxParticles->SetState(uState);
+}
+
+Talmor_PFX_SkinEffect* Talmor_SkinEffect::GetPFXEffect() const
+{
+    return m_uParticleEffect != 0 ? dynamic_cast<Talmor_PFX_SkinEffect*>(Kelto_PFX_System::GetEffect(m_uParticleEffect))
+                                  : nullptr;
 }
 
 bool Talmor_SkinEffect::Toggle()
@@ -252,6 +268,10 @@ bool Talmor_SkinEffect::Update()
         UpdateOthers();
     else
         UpdateTimed();
+    // The bone particles follow the model for as long as the look is on it.
+    if (IsActive())
+        if (Talmor_PFX_SkinEffect* pxParticles = GetPFXEffect())
+            pxParticles->UpdateSources(m_pxAnimation);
     return IsVisible();
 }
 
@@ -354,7 +374,12 @@ void Talmor_SkinEffect::UpdateOthers()
             SetState(STATE_ON);
         return;
     }
-    if (m_uParticleEffect != 0 && m_uParticleState != PARTICLES_RUNNING && m_uParticleState != PARTICLES_STOPPING)
+    // The particles decide: once they have finished (gone inactive, or gone altogether) the look is off.
+    if (m_uParticleEffect == 0)
+        return;
+    const Talmor_PFX_SkinEffect* pxParticles = GetPFXEffect();
+    const u32 uParticles = pxParticles ? static_cast<u32>(pxParticles->GetState()) : PARTICLES_INACTIVE;
+    if (uParticles != PARTICLES_RUNNING && uParticles != PARTICLES_STOPPING)
         SetState(STATE_OFF);
 }
 
@@ -464,6 +489,8 @@ void Talmor_SkinEffect::InitialiseSystem()
     if (!s.pxPool)
         s.pxPool = new (std::nothrow) Kelto_FixedMemPool(sizeof(RenderItem), uMAX_SKIN_EFFECTS);
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(&MakeRendererSkinEffect);
+    // Drawn after the world's particles, before tone mapping.
+    Kelto_SpecialFX_System::SetProjectStep(szRENDER_ALL_STEP, &Talmor_SkinEffect::RenderAll);
 }
 
 void Talmor_SkinEffect::ShutdownSystem()
@@ -473,4 +500,5 @@ void Talmor_SkinEffect::ShutdownSystem()
     delete s.pxPool;
     s.pxPool = nullptr;
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
+    Kelto_SpecialFX_System::SetProjectStep(szRENDER_ALL_STEP, nullptr);
 }

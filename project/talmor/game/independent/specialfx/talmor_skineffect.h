@@ -13,6 +13,7 @@
 
 class Kelto_Animation;
 class Kelto_Blueprint;
+class Talmor_PFX_SkinEffect;
 
 struct Talmor_SkinEffect_Params
 {
@@ -88,6 +89,8 @@ public:
     s32 GetVariation() const { return m_iVariation; }
     const Talmor_SkinEffect_Params& GetParams() const { return m_xParams; }
     u32 GetParticleEffect() const { return m_uParticleEffect; }
+    // The particle effect behind the handle; null when it is gone.
+    Talmor_PFX_SkinEffect* GetPFXEffect() const;
     // The state last asked of the particle effect.
     u32 GetParticleState() const { return m_uParticleState; }
 

@@ -31,7 +31,7 @@ void Talmor_GhostImage_Presentation::ShowOwnerPose(Talmor_ClientEntity_GhostImag
     // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation() of the actor;
     // an animation instance of its first skin (owner the ghost's GUID) goes into the render item, takes the
     // actor's pose (Kelto_Animation::CopyPose()), is updated and refreshes its skin.
-    // Waiting for the skin effects: Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect"
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::CreateSkinEffect() from "GhostImage_SkinEffect"
     // (0x8DA90F41, type 0xBE07CD4E) when the item has none.
 }
 
@@ -73,7 +73,7 @@ void Talmor_GhostImage_Presentation::DrawSorted(Talmor_ClientEntity_GhostImage&)
 
 void Talmor_GhostImage_Presentation::ReleaseGhost(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the skin effects: Talmor_SkinnedRenderItem::~Talmor_SkinnedRenderItem(), which deletes the
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::~Talmor_SkinnedRenderItem(), which deletes the
     // animation instance and the skin effect.
 }
 

@@ -11,6 +11,8 @@
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/specialfx/kelto_specialfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -44,6 +46,8 @@ protected:
                                "SkinEffect.PFX.Enable true", "SkinEffect.TransitionValue 0"})
             Console(sz);
         Talmor_SkinEffect::ShutdownSystem();
+        // Each effect made its bone particles in the particle system.
+        Kelto_PFX_System::ClearAll();
         m_pxAnimation.reset();
         Kelto_CommandConsole::Shutdown();
     }
@@ -226,7 +230,9 @@ TEST_F(SkinEffectTest, TheRenderListHoldsAHundredPerFrameWithinReach)
     for (int i = 0; i < 100; ++i)
         px->AddToRenderList(m_pxAnimation.get());
     EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 100u);
-    Talmor_SkinEffect::RenderAll();
+    // The special effects' pre-tone-map pass empties the list.
+    Kelto_SpecialFX_System::RenderPreToneMap();
+    EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 0u);
 
     // Beyond its bounding radius plus the render distance of 300 the model is not added.
     Kelto_Bounding_Box xBox;

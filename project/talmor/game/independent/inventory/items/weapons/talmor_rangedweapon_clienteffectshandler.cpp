@@ -23,6 +23,7 @@
 #include "kelto/independent/shakes/kelto_shake_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "project/talmor/game/independent/specialfx/pfx/talmor_glintpfx.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
@@ -911,24 +912,69 @@ void Talmor_RangedWeapon_ClientEffectsHandler::CreateMuzzleFlash(u32 uTemplate)
     CreateWeaponEffect(uTemplate != 0 ? uTemplate : GetMuzzleFlashTemplate(), m_pxEffectSet->m_uMuzzleMarker, 0.0f, 1.0f);
 }
 
-void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate, u32 /*uMarker*/, f32 /*fStartAge*/,
-                                                                  f32 /*fEndAge*/)
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponMarkerTransform(u32 /*uMarker*/, Kelto_Vector_3& /*rxPosition*/,
+                                                                        Kelto_Matrix_3x3& /*rxOrientation*/) const
+{
+    // Waiting for the weapon model: Kelto_SkinInstance::GetAnimation() of the weapon model, whose marker point
+    // transform answers, the effect then attached there to follow the weapon.
+    return false;
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate, u32 uMarker, f32 fStartAge,
+                                                                  f32 fEndAge)
 {
     if (uTemplate == 0)
         return;
     const u32 uFlags = uEFFECT_FLAGS | (IsUserLocalPlayer() ? uLOCAL_EFFECT_FLAG : 0u);
-    (void)uFlags;
-    // Waiting for the game's skin effects: Talmor_GlintPFX::Create() with the ages (a plain effect for ages
-    // (0, 1)), at the marker of the weapon model with the owner's GUID as creator, attached there to follow it.
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    if (GetWeaponMarkerTransform(uMarker, xPosition, xOrientation))
+    {
+        // Only a window short of the whole life needs the glint's ageing and early stop.
+        if (fStartAge != 0.0f || fEndAge != 1.0f)
+            Talmor_GlintPFX::Create(xPosition, xOrientation, uTemplate, fStartAge, fEndAge, uFlags, GetOwnerGuid());
+        else
+            Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplate, nullptr, uFlags, GetOwnerGuid(), nullptr);
+        return;
+    }
+    // Without a weapon model: a plain effect where the owner stands, not attached.
+    if (GetMuzzleTransform(xPosition, xOrientation))
+        Kelto_PFX_Effect::Create(xPosition, xOrientation, uTemplate, nullptr, uFlags, GetOwnerGuid(), nullptr);
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetScopeGlintAngle(f32& rfAngle) const
+{
+    // The glint is seen from the local player's actor; the dedicated server has none.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    Talmor_ClientEntity_Actor* pxViewer = pxPlayer ? Talmor_ClientEntity_Actor::FindByGUID(pxPlayer->GetActorGuid()) : nullptr;
+    Talmor_ClientEntity_Actor* pxOwner = Talmor_ClientEntity_Actor::FindByGUID(GetOwnerGuid());
+    if (!pxViewer || !pxOwner || pxViewer == pxOwner)
+        return false;
+    Kelto_Vector_3 xToViewer = static_cast<Kelto_Entity_Renderable*>(pxViewer)->GetPosition() -
+                               static_cast<Kelto_Entity_Renderable*>(pxOwner)->GetPosition();
+    Kelto_AVector3 xAimA;
+    pxOwner->GetAimDirection(xAimA);
+    Kelto_Vector_3 xAim(xAimA.x, xAimA.y, xAimA.z);
+    const f32 fToViewer = xToViewer.Magnitude();
+    const f32 fAim = xAim.Magnitude();
+    if (fToViewer <= 0.0f || fAim <= 0.0f)
+        return false;
+    f32 fCos = (xToViewer.x * xAim.x + xToViewer.y * xAim.y + xToViewer.z * xAim.z) / (fToViewer * fAim);
+    fCos = fCos > 1.0f ? 1.0f : (fCos < -1.0f ? -1.0f : fCos);
+    rfAngle = std::fabs(std::acos(fCos));
+    return true;
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::CreateScopeGlint()
 {
     if (!m_pxEffectSet || m_pxEffectSet->m_uGlintTemplate == 0 || m_pxEffectSet->m_uGlintMarker == 0)
         return;
-    // Waiting for the special effects: Talmor_GlintPFX::Create() through CreateWeaponEffect() of the glint
-    // template with ages (brightness, brightness + 0.17), the brightness from ComputeGlintBrightness() of the angle
-    // between the owner's aim and the local player's actor. The dedicated server has no local player to see one.
+    f32 fAngle = 0.0f;
+    f32 fBrightness = 0.0f;
+    if (!GetScopeGlintAngle(fAngle) || !ComputeGlintBrightness(fAngle, fBrightness))
+        return;
+    CreateWeaponEffect(m_pxEffectSet->m_uGlintTemplate, m_pxEffectSet->m_uGlintMarker, fBrightness,
+                       fBrightness + 0.17f);
 }
 
 // ---------------------------------------------------------------------------

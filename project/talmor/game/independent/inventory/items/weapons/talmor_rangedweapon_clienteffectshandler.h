@@ -207,9 +207,13 @@ public:
     u32 GetWeaponAnimationFlags() const;
     f32 GetWeaponAnimationLength(u32 uType) const;
     bool GetMuzzleTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) const;
+    // The transform of a marker on the weapon model; false without a model.
+    bool GetWeaponMarkerTransform(u32 uMarker, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) const;
     void CreateMuzzleFlash(u32 uTemplate);
     void CreateWeaponEffect(u32 uTemplate, u32 uMarker, f32 fStartAge, f32 fEndAge);
     void CreateScopeGlint();
+    // The angle between the owner's aim and the way to the local player's actor; false without both.
+    bool GetScopeGlintAngle(f32& rfAngle) const;
     void StartShake(u32 uTargetGuid);
     void StopShake();
     void RequestActorViewState(f32 fValue);

@@ -1,0 +1,73 @@
+#ifndef TALMOR_LEVELDATA_COLLISIONEFFECTS_H
+#define TALMOR_LEVELDATA_COLLISIONEFFECTS_H
+
+// "TestLevel78": a physics object (GUID 12950) placed inactive 3 m above the floor and an action
+// trigger (GUID 12951) whose block 1 activates it, so that it falls onto the static world once
+// a player names the action (0x51A7B26C) as the match starts: its activation event (block 2)
+// adds no health to it, which wakes its body. Its collision-effect
+// blueprint names a particle effect ("PFX.01") and a sound, both in the level, so that the
+// contact becomes a game collision effect the server sends to every client.
+
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
+#include "tools/leveldata/talmor_leveldata_effectchunks.h"
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
+
+#include <vector>
+
+static const u32 TALMOR_LEVELDATA_CFX_OBJECT_GUID = 12950;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CFX_OBJECT_POSITION(6.0f, -3.0f, 6.0f);
+static const u32 TALMOR_LEVELDATA_CFX_PFX_TEMPLATE = 0x51A7B269u;
+static const u32 TALMOR_LEVELDATA_CFX_BLUEPRINT = 0x51A7B26Au;
+static const u32 TALMOR_LEVELDATA_CFX_SOUND = 0x51A7B26Bu;
+static const u32 TALMOR_LEVELDATA_CFX_TRIGGER_GUID = 12951;
+static const u32 TALMOR_LEVELDATA_CFX_ACTION = 0x51A7B26Cu;
+// The static-message blocks of a level without level logic: the one that activates the object and
+// the one its activation sends.
+static const u16 TALMOR_LEVELDATA_CFX_ACTIVATE_BLOCK = 1;
+static const u16 TALMOR_LEVELDATA_CFX_WAKE_BLOCK = 2;
+
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CollisionEffectMessageBlocks()
+{
+    // Add (method 2) 0.0 health, damage type 0, no attacker.
+    return {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CFX_OBJECT_GUID, 0, {}},
+            {(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CFX_OBJECT_GUID, 16,
+             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}}};
+}
+
+// The collision-effect blueprint type of a "BLUE" chunk: one blueprint, its particle effect and sound.
+inline void Talmor_LevelData_WriteCollisionEffectBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << Talmor_CollisionFX_System::uEFFECT_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_CFX_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CFX_BLUEPRINT << (u32)0 << (s32)2;
+    rxStream << Kelto_GetHashID("PFX.01") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_CFX_PFX_TEMPLATE;
+    rxStream << Talmor_CollisionFX_System::uSOUND_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_CFX_SOUND;
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+// The particle effect with the templates it names, the sound, the blueprint, then the object.
+template <class TObject> void Talmor_LevelData_WriteCollisionEffects(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteParticleTemplateChunk(rxStream, 19, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH, 0x4u, 0.0f,
+                                                TALMOR_LEVELDATA_CURVE_SAMPLES);
+    Talmor_LevelData_WriteSourceTemplateChunk(rxStream, 8, TALMOR_LEVELDATA_SOURCE_TEMPLATE_HASH,
+                                              TALMOR_LEVELDATA_CURVE_SAMPLES);
+    Talmor_LevelData_WriteTrailTemplateChunk(rxStream, 8, TALMOR_LEVELDATA_TRAIL_TEMPLATE_HASH,
+                                             TALMOR_LEVELDATA_CURVE_SAMPLES);
+    Talmor_LevelData_WriteEffectTemplateChunk(rxStream, 20, TALMOR_LEVELDATA_CFX_PFX_TEMPLATE,
+                                              TALMOR_LEVELDATA_CURVE_SAMPLES);
+    Talmor_LevelData_WriteSampleChunk(rxStream, 5, "LevelSoundSample");
+    Talmor_LevelData_WriteEventChunk(rxStream, 22,
+                                     Talmor_LevelData_LoopingEvent("TestLevel78Impact", TALMOR_LEVELDATA_CFX_SOUND, 40.0f));
+    Talmor_LevelData_WriteCollisionEffectBlueprints(rxStream);
+    TObject* pxObject =
+        new TObject(TALMOR_LEVELDATA_CFX_OBJECT_GUID, TALMOR_LEVELDATA_CFX_OBJECT_POSITION, TALMOR_LEVELDATA_CFX_WAKE_BLOCK);
+    pxObject->SetCollisionEffect(TALMOR_LEVELDATA_CFX_BLUEPRINT);
+    Talmor_LevelData_WriteEntity(rxStream, pxObject);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CFX_TRIGGER_GUID, TALMOR_LEVELDATA_CFX_ACTIVATE_BLOCK,
+                                        TALMOR_LEVELDATA_CFX_ACTION);
+}
+
+#endif
