@@ -92,7 +92,7 @@ inline void Talmor_LevelData_WriteEffectTexture(Kelto_Chunk_Stream& s, u32 v)
 
 // A particle template of version 18 or 19 (18 with its extra word and its legacy effect value).
 inline void Talmor_LevelData_WriteParticleTemplateChunk(Kelto_Chunk_Stream& s, u32 v, u32 uHash, u32 uFlags,
-                                                       float fLegacyValue, u32 uForm)
+                                                       float fLegacyValue, u32 uForm, u32 uSoundHash = 0)
 {
     s.BeginChunk(KELTO_CHUNK_ID('F', 'X', 'P', 'T'), v, 0);
     s << uHash;
@@ -104,7 +104,7 @@ inline void Talmor_LevelData_WriteParticleTemplateChunk(Kelto_Chunk_Stream& s, u
     s << 2.0f << 0.5f << 0.1f << 0.0f << 1u;
     if (v < 19)
         s << 0u;
-    s << 1.0f << 0.5f << uFlags << 100.0f << 200.0f << 0.0f << 0u;
+    s << 1.0f << 0.5f << uFlags << 100.0f << 200.0f << 0.0f << uSoundHash;
     if (v < 19)
         s << fLegacyValue;
     s.WriteAlignmentPadding();
@@ -112,7 +112,8 @@ inline void Talmor_LevelData_WriteParticleTemplateChunk(Kelto_Chunk_Stream& s, u
 }
 
 // A source template (version 8) that emits the level's particle template.
-inline void Talmor_LevelData_WriteSourceTemplateChunk(Kelto_Chunk_Stream& s, u32 v, u32 uHash, u32 uForm)
+inline void Talmor_LevelData_WriteSourceTemplateChunk(Kelto_Chunk_Stream& s, u32 v, u32 uHash, u32 uForm,
+                                                     u32 uParticleHash = TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH)
 {
     s.BeginChunk(KELTO_CHUNK_ID('F', 'X', 'S', 'T'), v, 0);
     s << uHash;
@@ -120,7 +121,7 @@ inline void Talmor_LevelData_WriteSourceTemplateChunk(Kelto_Chunk_Stream& s, u32
     for (u32 u = 0; u < 8; ++u)
         Talmor_LevelData_WriteEffectCurve(s, u == 1 || u == 3 ? 3 : 1, (uForm + u) % TALMOR_LEVELDATA_CURVE_UNFLAGGED_SAMPLES,
                                           (float)(u + 1));
-    s << 0.0f << -9.8f << 0.0f << TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH;
+    s << 0.0f << -9.8f << 0.0f << uParticleHash;
     s << 1.0f << 0.0f << 0.5f << 1.0f << 1.0f << 1.0f << 1.0f << 0.0f << 100.0f << 5.0f;
     s << 32u << -1 << 1.0f << 0x1001u;
     s.EndChunk();

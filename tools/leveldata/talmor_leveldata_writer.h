@@ -270,6 +270,9 @@ struct Talmor_LevelData_Level
     // A physics object with a collision-effect blueprint that falls onto the floor at the start
     // (tools/leveldata/talmor_leveldata_collisioneffects.h).
     bool bCollisionEffects = false;
+    // A looping level particle effect that two actions switch on and off
+    // (tools/leveldata/talmor_leveldata_leveleffectstats.h).
+    bool bLevelEffectStats = false;
 };
 
 // The GUIDs of the level's entities.
@@ -2597,6 +2600,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
+#include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2680,6 +2684,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     // The relight cutscene's controller: block 1 of a level without level logic.
     if (rxLevel.bGameCutscenes)
         axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_RELIGHT_CONTROLLER_GUID}};
+    // The level effect's switches: blocks 1 and 2 of a level without level logic.
+    if (rxLevel.bLevelEffectStats)
+        axMoreBlocks = {{(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID},
+                        {(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_STATS_PFX_GUID}};
     // The perception level's teleporters: blocks 1 and 2 of a level without level logic.
     if (rxLevel.bPerception)
         for (u32 uTeleporter : TALMOR_LEVELDATA_PERCEPTION_TELEPORTER_GUIDS)
@@ -2888,6 +2896,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     }
     if (rxLevel.bPerception)
         Talmor_LevelData_WritePerception(xFile);
+    if (rxLevel.bLevelEffectStats)
+        Talmor_LevelData_WriteLevelEffectStats(xFile);
     if (rxLevel.bAnimTemplates)
         Talmor_LevelData_WriteAnimTemplates(xFile);
     if (rxLevel.bCompoundAnimations)
@@ -3063,6 +3073,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel72", "Test Level Seventy-Two").bPairedMoves = true;
     AddTestLevel("TestLevel78", "Test Level Seventy-Eight").bCollisionEffects = true;
     AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
+    AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
     return ax;
 }
 

@@ -86,6 +86,116 @@ EntryTable& Table()
     return *s_pxTable;
 }
 
+// A lookup index over the table's entries by key. The table's rows fix the order in which
+// entries are listed and sent, but their chains are long and a report's lookup missed the
+// branch predictor at every link; the index finds the entry in one probe mostly, and the
+// table stays what is walked. Open addressing with linear probing and backward-shift
+// removal, grown (never shrunk) at half full; its storage is never freed, as the pools'.
+class EntryIndex
+{
+public:
+    Kelto_CollisionFX_Entry* Find(u32 uGuid1, u32 uGuid2, s32 iType) const
+    {
+        if (!m_uCapacity)
+            return nullptr;
+        for (u32 u = Home(uGuid1, uGuid2, iType);; u = (u + 1) & (m_uCapacity - 1))
+        {
+            const Slot& rxSlot = m_pxSlots[u];
+            if (!rxSlot.pxEntry)
+                return nullptr;
+            if (rxSlot.uGuid1 == uGuid1 && rxSlot.uGuid2 == uGuid2 && rxSlot.iType == iType)
+                return rxSlot.pxEntry;
+        }
+    }
+    void Insert(Kelto_CollisionFX_Entry* pxEntry)
+    {
+        if (2 * (m_uCount + 1) > m_uCapacity)
+            Grow();
+        Place(pxEntry);
+        ++m_uCount;
+    }
+    void Remove(const Kelto_CollisionFX_Entry* pxEntry)
+    {
+        if (!m_uCapacity)
+            return;
+        const u32 uMask = m_uCapacity - 1;
+        u32 u = Home(pxEntry->m_uGuid1, pxEntry->m_uGuid2, pxEntry->m_iType);
+        while (m_pxSlots[u].pxEntry != pxEntry)
+        {
+            if (!m_pxSlots[u].pxEntry)
+                return;
+            u = (u + 1) & uMask;
+        }
+        // Later members of the run move back over the hole unless that would put them before
+        // their home slot.
+        for (u32 v = (u + 1) & uMask; m_pxSlots[v].pxEntry; v = (v + 1) & uMask)
+        {
+            const u32 uHome = Home(m_pxSlots[v].uGuid1, m_pxSlots[v].uGuid2, m_pxSlots[v].iType);
+            if (((v - uHome) & uMask) >= ((v - u) & uMask))
+            {
+                m_pxSlots[u] = m_pxSlots[v];
+                u = v;
+            }
+        }
+        m_pxSlots[u] = Slot();
+        --m_uCount;
+    }
+    void Clear()
+    {
+        for (u32 u = 0; u < m_uCapacity; ++u)
+            m_pxSlots[u] = Slot();
+        m_uCount = 0;
+    }
+
+private:
+    struct Slot
+    {
+        u32 uGuid1 = 0;
+        u32 uGuid2 = 0;
+        s32 iType = 0;
+        Kelto_CollisionFX_Entry* pxEntry = nullptr;
+    };
+    u32 Home(u32 uGuid1, u32 uGuid2, s32 iType) const
+    {
+        u32 h = uGuid1 * 0x9E3779B1u ^ (uGuid2 + 0x7F4A7C15u) * 0x85EBCA77u ^ (u32)iType * 0xC2B2AE3Du;
+        h ^= h >> 15;
+        return h & (m_uCapacity - 1);
+    }
+    void Place(Kelto_CollisionFX_Entry* pxEntry)
+    {
+        u32 u = Home(pxEntry->m_uGuid1, pxEntry->m_uGuid2, pxEntry->m_iType);
+        while (m_pxSlots[u].pxEntry)
+            u = (u + 1) & (m_uCapacity - 1);
+        Slot& rxSlot = m_pxSlots[u];
+        rxSlot.uGuid1 = pxEntry->m_uGuid1;
+        rxSlot.uGuid2 = pxEntry->m_uGuid2;
+        rxSlot.iType = pxEntry->m_iType;
+        rxSlot.pxEntry = pxEntry;
+    }
+    void Grow()
+    {
+        Slot* pxOld = m_pxSlots;
+        const u32 uOld = m_uCapacity;
+        m_uCapacity = uOld ? 2 * uOld : 256;
+        m_pxSlots = new Slot[m_uCapacity];
+        for (u32 u = 0; u < uOld; ++u)
+            if (pxOld[u].pxEntry)
+                Place(pxOld[u].pxEntry);
+        delete[] pxOld;
+    }
+
+    Slot* m_pxSlots = nullptr;
+    u32 m_uCapacity = 0;
+    u32 m_uCount = 0;
+};
+
+EntryIndex& Index()
+{
+    alignas(EntryIndex) static unsigned char s_aucStorage[sizeof(EntryIndex)];
+    static EntryIndex* s_pxIndex = new (s_aucStorage) EntryIndex();
+    return *s_pxIndex;
+}
+
 Kelto_BitPacker& UpdatePacker()
 {
     alignas(Kelto_BitPacker) static unsigned char s_aucStorage[sizeof(Kelto_BitPacker)];
@@ -445,9 +555,11 @@ void Kelto_CollisionFX_System::ResetInstance()
     {
         Kelto_CollisionFX_Entry* pxEntry = xIt.GetCurrent();
         xIt.RemoveCurrent();
+        Index().Remove(pxEntry);
         DestroyEntry(pxEntry, true);
     }
     rxTable.RemoveAll();
+    Index().Clear();
     NodePool().Reset();
     EntryPool().Reset();
     s_fNextCheckTime = fNO_CHECK;
@@ -617,6 +729,7 @@ void Kelto_CollisionFX_System::ExpireEntries()
         if (fNow >= pxEntry->m_fDestroyTime)
         {
             xIt.RemoveCurrent();
+            Index().Remove(pxEntry);
             DestroyEntry(pxEntry, false);
             continue;
         }
@@ -674,16 +787,21 @@ Kelto_CollisionFX_Entry* Kelto_CollisionFX_System::AllocateEntry(const Kelto_Col
         EntryPool().Deallocate(pxEntry);
         return nullptr;
     }
+    Index().Insert(pxEntry);
     return pxEntry;
 }
 
-Kelto_CollisionFX_Entry* Kelto_CollisionFX_System::FindEntry(const Kelto_CollisionFX_Entry& xKey) { return Table().Find(xKey); }
+Kelto_CollisionFX_Entry* Kelto_CollisionFX_System::FindEntry(const Kelto_CollisionFX_Entry& xKey)
+{
+    return Index().Find(xKey.m_uGuid1, xKey.m_uGuid2, xKey.m_iType);
+}
 
 bool Kelto_CollisionFX_System::RemoveEntry(u32 uGuid1, u32 uGuid2, s32 iType, bool bImmediate)
 {
     Kelto_CollisionFX_Entry* pxEntry = Table().FindAndRemove(Kelto_CollisionFX_Entry(uGuid1, uGuid2, iType));
     if (!pxEntry)
         return false;
+    Index().Remove(pxEntry);
     DestroyEntry(pxEntry, bImmediate);
     return true;
 }
@@ -697,6 +815,7 @@ void Kelto_CollisionFX_System::RemoveEntriesOfGuid(u32 uGuid, bool bImmediate)
         if (pxEntry->m_uGuid1 == uGuid || pxEntry->m_uGuid2 == uGuid)
         {
             xIt.RemoveCurrent();
+            Index().Remove(pxEntry);
             DestroyEntry(pxEntry, bImmediate);
         }
         else

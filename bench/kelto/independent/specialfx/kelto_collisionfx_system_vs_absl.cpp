@@ -1,7 +1,7 @@
 // Collision-effect frames on a server: 600 frames of 1/30 s, each with 256 contact reports over
 // 64 live pairs (seeded; the live window moves on by one pair every 8 frames, so pairs stop
 // being reported and expire 2 s later), and one client-update pack every 0.09 s.
-// Our side is Kelto_CollisionFX_System's frame update (its 16-row table of pooled entries,
+// Our side is Kelto_CollisionFX_System's frame update (its 16-row table of pooled entries and their lookup index,
 // the one-report-per-pair-and-frame rule, the deadline-driven expiry) and its pack of up to 32
 // records. The reference keeps the same entries in absl::flat_hash_map keyed by the normalised
 // (GUID 1, GUID 2, type), with the same lookups, inserts, touches and expiries, and packs the

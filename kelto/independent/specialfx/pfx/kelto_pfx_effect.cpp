@@ -16,16 +16,28 @@
 #include "kelto/independent/sound/kelto_soundevent.h"
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particlesource.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
 {
 Kelto_PFX_SourceFactory* s_pxSourceFactory = nullptr;
+
+// A curve never read from data has no samples and reaches nowhere.
+float LargestSample(const Kelto_Graph<float>& rxGraph)
+{
+    const float* pfSamples = rxGraph.GetDiscreteSamples();
+    float fLargest = 0.0f;
+    for (u32 u = 0; pfSamples && u < rxGraph.GetNumberOfDiscreteSamples(); ++u)
+        fLargest = std::max(fLargest, pfSamples[u]);
+    return fLargest;
+}
 }
 
 Kelto_PFX_Effect::Kelto_PFX_Effect(u32 uTemplateHash, u16 usCreationFlags, u32 uCreatorGuid)
@@ -667,19 +679,70 @@ void Kelto_PFX_Effect::CalculateBoundingBox()
 {
     if (m_apxSources.empty() || !m_pxTemplate)
         return;
-    // Waiting for the effect paths: Kelto_PFX_Effect::GetLargestParticleExtent(), by which the box around the
-    // inner points of GetSpline() grows for an effect that follows a spline.
     Kelto_Bounding_Box xBox;
     xBox.SetEmpty();
-    for (Kelto_PFX_Source* pxSource : m_apxSources)
-        if (pxSource)
-            pxSource->ComputeBounds(xBox, m_pxTemplate->m_fDuration);
+    if (m_pxSpline)
+    {
+        // Particles ride the path, so the path's own points bound them better than the
+        // sources' estimates from where they were placed; the ends only steer the curve.
+        const u32 uPoints = m_pxSpline->GetNumberOfPoints();
+        for (u32 u = 1; u + 1 < uPoints; ++u)
+            xBox.Enclose(m_pxSpline->GetPoint(u));
+        const float fExtent = GetLargestParticleExtent();
+        if (xBox.MinX <= xBox.MaxX && fExtent > 0.0f)
+            xBox.Grow(fExtent);
+    }
+    else
+        for (Kelto_PFX_Source* pxSource : m_apxSources)
+            if (pxSource)
+                pxSource->ComputeBounds(xBox, m_pxTemplate->m_fDuration);
     if (xBox.MinX > xBox.MaxX)
         xBox.SetToPoint(m_xPosition);
     m_xLocalBoundingBox = Kelto_Bounding_Box(xBox.MinX - m_xPosition.x, xBox.MaxX - m_xPosition.x,
                                              xBox.MinY - m_xPosition.y, xBox.MaxY - m_xPosition.y,
                                              xBox.MinZ - m_xPosition.z, xBox.MaxZ - m_xPosition.z);
     SetBoundingBox(xBox);
+}
+
+float Kelto_PFX_Effect::GetLargestParticleExtent() const
+{
+    float fLargest = 0.0f;
+    const u32 uEntries = m_pxTemplate ? m_pxTemplate->m_uNumSources : 0;
+    for (u32 u = 0; u < uEntries; ++u)
+    {
+        const Kelto_PFX_SourceEntry& rxEntry = m_pxTemplate->m_pxSources[u];
+        float fExtent = 0.0f;
+        if (rxEntry.m_bIsTrail)
+        {
+            const Kelto_PFX_Trail_Template* pxTrail = Kelto_PFX_TrailTemplateStorage::Get().Find(rxEntry.m_uTemplateHash, true);
+            if (!pxTrail)
+                continue;
+            fExtent = LargestSample(pxTrail->m_xWidthGraph);
+            if (pxTrail->m_uFlags & Kelto_PFX_Trail::FLAG_DRIFT)
+                fExtent += LargestSample(pxTrail->m_xDriftGraph);
+            if (pxTrail->m_uFlags & Kelto_PFX_Trail::FLAG_NOISE)
+                fExtent += LargestSample(pxTrail->m_xNoiseAmplitudeGraph);
+            if (pxTrail->m_uFlags & Kelto_PFX_Trail::FLAG_SHAPE_OFFSETS)
+            {
+                const Kelto_Graph<Kelto_Vector_3>& rxShape = pxTrail->m_xShapeOffsetGraph;
+                float fLongest = 0.0f;
+                for (u32 v = 0; rxShape.GetDiscreteSamples() && v < rxShape.GetNumberOfDiscreteSamples(); ++v)
+                    fLongest = std::max(fLongest, rxShape.GetDiscreteSamples()[v].Magnitude());
+                fExtent += fLongest;
+            }
+        }
+        else
+        {
+            const Kelto_PFX_Source_Template* pxSource = Kelto_PFX_SourceTemplateStorage::Get().Find(rxEntry.m_uTemplateHash, true);
+            const Kelto_PFX_Particle_Template* pxParticle =
+                pxSource ? Kelto_PFX_ParticleTemplateStorage::Get().Find(pxSource->m_uParticleTemplateHash, true) : nullptr;
+            if (!pxParticle)
+                continue;
+            fExtent = LargestSample(pxParticle->m_xSizeGraph);
+        }
+        fLargest = std::max(fLargest, fExtent);
+    }
+    return fLargest;
 }
 
 void Kelto_PFX_Effect::SetBoundingBox(const Kelto_Bounding_Box& rxBox)

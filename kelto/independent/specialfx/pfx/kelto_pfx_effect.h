@@ -185,6 +185,9 @@ public:
     void SetMainThreadUpdate(bool bOn);
     const Kelto_Bounding_Box& GetLocalBoundingBox() const { return m_xLocalBoundingBox; }
     void CalculateBoundingBox();
+    // How far a particle or trail of any entry can reach from the point it rides on, by the
+    // largest size its templates give it.
+    float GetLargestParticleExtent() const;
     void SetBoundingBox(const Kelto_Bounding_Box& rxBox);
 
     void SetPosition(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3* pxOrientation, bool bTeleport);

@@ -1,7 +1,9 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -309,6 +311,73 @@ Kelto_Vector_3 Kelto_PFX_Trail::Displace(const Kelto_Vector_3& xPosition, float 
                 m_pxTemplate->m_xNoiseAmplitudeGraph.EvaluateDiscreteSamples(fU);
     }
     return xOut;
+}
+
+uintptr_t Kelto_PFX_Trail::BuildStrip(u32 uCameraMask, u32 uFacingMode, void* pUser, StripAllocateFunction pfnAllocate,
+                                      StripEmitFunction pfnEmit) const
+{
+    const u32 n = m_xElements.GetSize();
+    if (n < 2 || !m_pxTemplate || !pfnAllocate || !pfnEmit)
+        return 0;
+    const uintptr_t uHandle = pfnAllocate(pUser, 2 * n, uCameraMask);
+    if (!uHandle)
+        return 0;
+    const u32 uFlags = m_pxTemplate->m_uFlags;
+    const float r = m_fReleaseTimer;
+    const float fSegments = (float)(n - 2) + r;
+    KELTO_ASSERT(fSegments > 0.0f, "We should always have a non-zero release timer and/or more than two elements");
+    const float a = 1.0f / std::max(1.0e-4f, fSegments);
+    const float b = r / (float)(n - 1);
+    const u32 uCapacity = m_xElements.GetCapacity();
+    const float o = (float)(uCapacity > 3 ? uCapacity - 2 : 1);
+    const float fNoiseTime = Kelto_Timers::GetGameTime() * m_pxTemplate->m_fNoiseSpeed;
+    const u32 uHead = n - 1;
+    auto StripParameter = [&](u32 i) { return i == uHead ? 0.0f : ((float)(n - 2 - i) + r) / o; };
+    // The tail slides towards the next element as the head advances past a full ring.
+    float fTail = StripParameter(0);
+    Kelto_Vector_3 xTail = m_xElements[0].m_xPosition;
+    if (fTail > 1.0f)
+    {
+        const float w = std::min((fTail - 1.0f) * o, 1.0f);
+        xTail = xTail * (1.0f - w) + m_xElements[1].m_xPosition * w;
+        fTail = 1.0f;
+    }
+    auto GraphParameter = [&](u32 i) {
+        if (i == uHead)
+            return (n == 2 && (uFlags & FLAG_GRAPHS_BY_AGE) && !(uFlags & FLAG_GRAPHS_BY_LENGTH)) ? m_fAge : 0.0f;
+        if (uFlags & FLAG_GRAPHS_BY_LENGTH)
+            return i == 0 ? 1.0f : (float)(n - 2 - i) * a + b;
+        if (uFlags & FLAG_GRAPHS_BY_AGE)
+            return m_fAge;
+        return i == 0 ? fTail : StripParameter(i);
+    };
+    const bool bCameraFacing = (uFlags & FLAG_CAMERA_FACING) != 0;
+    const u32 uCameras = (u32)std::max(0, std::min((s32)KELTO_MAX_NO_OF_CAMERAS, Kelto_Camera::GetNumberOfCameras()));
+    for (u32 uCamera = 0; uCamera < uCameras; ++uCamera)
+    {
+        if (!(uCameraMask & (1u << uCamera)) || !Kelto_Camera::IsCameraActive(uCamera))
+            continue;
+        const Kelto_Vector_3 xReference =
+            uFacingMode == STRIP_FACING_CAMERA_RELATIVE ? Kelto_Camera::GetCamera(uCamera)->Position() : xZERO;
+        auto Drawn = [&](u32 i) {
+            return Displace(i == 0 ? xTail : m_xElements[i].m_xPosition, GraphParameter(i), fNoiseTime) + xReference;
+        };
+        Kelto_Vector_3 xPrevious = Drawn(0);
+        Kelto_Vector_3 xCurrent = xPrevious;
+        Kelto_Vector_3 xNext = Drawn(1);
+        for (u32 i = 0; i < n; ++i)
+        {
+            Kelto_Vector_3 xSide = m_xElements[i].m_xSide;
+            if (bCameraFacing)
+                xSide = i == 0 ? xNext - xCurrent : (i == uHead ? xCurrent - xPrevious : xNext - xPrevious);
+            pfnEmit(pUser, xCurrent, xSide, i == 0 ? fTail : StripParameter(i), m_fAge);
+            xPrevious = xCurrent;
+            xCurrent = xNext;
+            if (i + 2 < n)
+                xNext = Drawn(i + 2);
+        }
+    }
+    return uHandle;
 }
 
 Kelto_PFX_TrailSource::Kelto_PFX_TrailSource(Kelto_PFX_Effect* pxEffect, const Kelto_Vector_3& xPosition,

@@ -22,6 +22,14 @@ struct Kelto_PFX_TrailElement
 class Kelto_PFX_Trail
 {
 public:
+    // A renderer's strip callbacks: the first is asked for room for the vertices of the cameras
+    // in the mask and answers its handle (0 refuses); the second takes one drawn element,
+    // oldest first, with its side, strip parameter (0 at the head) and the trail's age.
+    using StripAllocateFunction = uintptr_t (*)(void* pUser, u32 uNumVertices, u32 uCameraMask);
+    using StripEmitFunction = void (*)(void* pUser, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xSide,
+                                       float fStripParameter, float fAge);
+    // Facing mode that draws relative to each camera's position.
+    static const u32 STRIP_FACING_CAMERA_RELATIVE = 2;
     enum : u32
     {
         FLAG_DISTANCE_BASED = 0x1,
@@ -63,6 +71,10 @@ public:
     void Translate(const Kelto_Vector_3& xOffset);
     // A drawn point: the element moved by drift and noise at graph parameter fU.
     Kelto_Vector_3 Displace(const Kelto_Vector_3& xPosition, float fU, float fNoiseTime) const;
+    // The trail as a strip of vertex pairs for every enabled camera of the mask; the
+    // allocation's handle, or 0 for fewer than two elements, no template or a refused room.
+    uintptr_t BuildStrip(u32 uCameraMask, u32 uFacingMode, void* pUser, StripAllocateFunction pfnAllocate,
+                         StripEmitFunction pfnEmit) const;
 
     void SetAlpha(float fAlpha) { m_fAlpha = fAlpha; }
     float GetAlpha() const { return m_fAlpha; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/animation/kelto_textureanimation.h"
@@ -518,6 +519,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_NE(Vesk_BehaviourTree_System::FindTree(uKey), nullptr) << uKey;
             for (u32 uGuid : {TALMOR_LEVELDATA_MOVEMENT_WALKER_GUID, TALMOR_LEVELDATA_MOVEMENT_BLOCKED_GUID,
                               TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[0], TALMOR_LEVELDATA_THREAT_MOVER_GUIDS[1]})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (rxLevel.bLevelEffectStats)
+        {
+            // The effect's templates load quietly and its entity waits, inactive, for its action.
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_PFX_EffectTemplateStorage::Get().Find(TALMOR_LEVELDATA_STATS_PFX_EFFECT, false), nullptr);
+            EXPECT_NE(Kelto_PFX_SourceTemplateStorage::Get().Find(TALMOR_LEVELDATA_STATS_PFX_SOURCE, false), nullptr);
+            EXPECT_NE(Kelto_PFX_ParticleTemplateStorage::Get().Find(TALMOR_LEVELDATA_STATS_PFX_PARTICLE, false), nullptr);
+            for (u32 uGuid : {TALMOR_LEVELDATA_STATS_PFX_GUID, TALMOR_LEVELDATA_STATS_PFX_ON_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_STATS_PFX_OFF_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
         else if (rxLevel.bPairedMoves)
@@ -1114,7 +1126,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bDynamicMusic ? (u32)Talmor_LevelData_DynamicMusicBlocks().size() : 0u) +
                                             (rxLevel.bFullscreenMovies ? (u32)Talmor_LevelData_FullscreenMovieMessageBlocks().size() : 0u) +
                                             (rxLevel.bCutsceneAttachments ? 1u : 0u) +
-                                            (rxLevel.bGameCutscenes ? 1u : 0u) +
+                                            (rxLevel.bGameCutscenes ? 1u : 0u) + (rxLevel.bLevelEffectStats ? 2u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u));

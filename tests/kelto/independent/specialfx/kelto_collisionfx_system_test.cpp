@@ -502,3 +502,59 @@ TEST_P(CollisionFXSystemTest, WithoutAProjectFactoryThereIsNoInstanceAndNothingH
     EXPECT_EQ(Entries().size(), 1u) << "the table works on after a reset";
     EXPECT_EQ(m_xAsserts.Count(), 1u) << m_xAsserts.Text();
 }
+
+TEST_P(CollisionFXSystemTest, LookupsFindExactlyTheTablesEntriesThroughGrowthAndEveryKindOfRemoval)
+{
+    StartSystem(true);
+    // 300 pairs of 25 bodies, either type: the lookup index grows twice on the way.
+    std::vector<Kelto_CollisionFX_Entry> axKeys;
+    for (u32 uA = 12900; uA < 12925; ++uA)
+        for (u32 uB = uA + 1; uB < 12925; ++uB)
+            axKeys.emplace_back(uB, uA, (s32)((uA + uB) % 2));
+    ASSERT_EQ(axKeys.size(), 300u);
+    for (const Kelto_CollisionFX_Entry& rxKey : axKeys)
+        ASSERT_NE(Kelto_CollisionFX_System::AllocateEntry(rxKey), nullptr);
+    auto ExpectAgreement = [&](const char* szWhen) {
+        SCOPED_TRACE(szWhen);
+        const std::vector<Kelto_CollisionFX_Entry*> apx = Entries();
+        EXPECT_EQ(apx.size(), Kelto_CollisionFX_System::GetNumEntries());
+        for (Kelto_CollisionFX_Entry* px : apx)
+        {
+            EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(*px), px) << px->m_uGuid1 << " " << px->m_uGuid2;
+            // Either order names the same entry; the other type names none.
+            EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(Kelto_CollisionFX_Entry(px->m_uGuid2, px->m_uGuid1, px->m_iType)), px);
+            EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(Kelto_CollisionFX_Entry(px->m_uGuid1, px->m_uGuid2, 1 - px->m_iType)),
+                      nullptr);
+        }
+    };
+    ExpectAgreement("after the inserts");
+
+    Kelto_CollisionFX_System::RemoveEntriesOfGuid(12905, true);
+    EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 300u - 24u);
+    for (u32 u = 12900; u < 12925; ++u)
+        for (s32 iType : {0, 1})
+            EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(Kelto_CollisionFX_Entry(12905, u, iType)), nullptr) << u;
+    ExpectAgreement("after a body's entries went");
+
+    // Every third remaining key by its own removal, in both orders of the pair.
+    u32 uRemoved = 0;
+    for (size_t u = 0; u < axKeys.size(); u += 3)
+    {
+        const Kelto_CollisionFX_Entry& rxKey = axKeys[u];
+        if (rxKey.m_uGuid1 == 12905 || rxKey.m_uGuid2 == 12905)
+            continue;
+        EXPECT_TRUE(Kelto_CollisionFX_System::RemoveEntry(rxKey.m_uGuid2, rxKey.m_uGuid1, rxKey.m_iType, true));
+        EXPECT_FALSE(Kelto_CollisionFX_System::RemoveEntry(rxKey.m_uGuid1, rxKey.m_uGuid2, rxKey.m_iType, true));
+        ++uRemoved;
+    }
+    EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 276u - uRemoved);
+    ExpectAgreement("after single removals");
+
+    // A reset forgets them all; the same keys can be made again.
+    Kelto_CollisionFX_System::Reset();
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(axKeys[0]), nullptr);
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(axKeys[299]), nullptr);
+    Kelto_CollisionFX_Entry* pxAgain = Kelto_CollisionFX_System::AllocateEntry(axKeys[7]);
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(axKeys[7]), pxAgain);
+    ExpectAgreement("after the reset");
+}

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/light/kelto_photon.h"
 #include "kelto/independent/light/kelto_photon_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -16,6 +17,8 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_trail_template.h"
 #include "tests/kelto/independent/sound/kelto_soundevent_testfixture.h"
 
 namespace
@@ -528,4 +531,76 @@ TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
     Kelto_Photon_System::Shutdown();
     Kelto_CommandConsole::Shutdown();
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+}
+
+TEST_P(PFXEffectTest, AnEffectOnASplineIsBoxedByItsInnerPointsGrownByTheLargestParticleOrTrail)
+{
+    const u32 uPATH = 0x51A7B250u;
+    const u32 uTRAIL = 0x51A7B251u;
+    // Particles up to 0.5 across (the curve falls, so its start is the largest sample).
+    Kelto_PFX_Particle_Template* pxParticle = new Kelto_PFX_Particle_Template();
+    pxParticle->m_xSizeGraph.SetLinear(3, 0.5f, 0.25f, 0.0f, 1.0f);
+    const u32 uBIG_PARTICLE = 0x51A7B252u;
+    const u32 uBIG_SOURCE = 0x51A7B253u;
+    Kelto_PFX_ParticleTemplateStorage::Get().Add(uBIG_PARTICLE, pxParticle, "pfxtest_big_particle");
+    Kelto_PFX_Source_Template* pxSource = new Kelto_PFX_Source_Template();
+    pxSource->m_uParticleTemplateHash = uBIG_PARTICLE;
+    Kelto_PFX_SourceTemplateStorage::Get().Add(uBIG_SOURCE, pxSource, "pfxtest_big_source");
+    Kelto_PFX_Trail_Template* pxTrail = new Kelto_PFX_Trail_Template();
+    Kelto_PFX_TrailTemplateStorage::Get().Add(uTRAIL, pxTrail, "pfxtest_path_trail");
+    Kelto_PFX_Effect_Template* pxTemplate = AddEffect(uPATH, "pfxtest_path", 2.0f, 0);
+    pxTemplate->m_uNumSources = 2;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[2]);
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uBIG_SOURCE;
+    pxTemplate->m_pxSources[1].m_uTemplateHash = uTRAIL;
+    pxTemplate->m_pxSources[1].m_bIsTrail = true;
+
+    // The trail's width always counts; drift, noise and shape offsets only when its flags
+    // say the trail uses them (the shape's longest offset, 3-4-0, is 5 long).
+    pxTrail->m_xWidthGraph.SetLinear(2, 0.25f, 0.75f, 0.0f, 1.0f);
+    pxTrail->m_xDriftGraph.SetLinear(2, 1.0f, 0.0f, 0.0f, 1.0f);
+    pxTrail->m_xNoiseAmplitudeGraph.SetLinear(1, 2.0f, 2.0f, 0.0f, 1.0f);
+    pxTrail->m_xShapeOffsetGraph.SetLinear(2, Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Vector_3(3.0f, 4.0f, 0.0f), 0.0f, 1.0f);
+    struct Case
+    {
+        u32 uTrailFlags;
+        float fExtent;
+    } const axCases[] = {
+        {0, 0.75f},
+        {Kelto_PFX_Trail::FLAG_DRIFT, 1.75f},
+        {Kelto_PFX_Trail::FLAG_NOISE, 2.75f},
+        {Kelto_PFX_Trail::FLAG_SHAPE_OFFSETS, 5.75f},
+        {Kelto_PFX_Trail::FLAG_DRIFT | Kelto_PFX_Trail::FLAG_NOISE | Kelto_PFX_Trail::FLAG_SHAPE_OFFSETS, 8.75f},
+    };
+    // Inner points 1 to 3 of the path; the generated end points lie beyond them.
+    const Kelto_Vector_3 axPoints[] = {Kelto_Vector_3(10.0f, 0.0f, 0.0f), Kelto_Vector_3(14.0f, 2.0f, 0.0f),
+                                       Kelto_Vector_3(18.0f, 0.0f, -1.0f)};
+    Kelto_Spline xSpline;
+    xSpline.SetControlPoints(3, axPoints);
+    ASSERT_EQ(xSpline.GetNumberOfPoints(), 5u);
+    for (const Case& rxCase : axCases)
+    {
+        pxTrail->m_uFlags = rxCase.uTrailFlags;
+        Kelto_PFX_Effect* pxEffect = Effect(Make(uPATH));
+        ASSERT_NE(pxEffect, nullptr);
+        // Without a path the sources' boxes hold.
+        EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(9.0f, 11.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+        EXPECT_FLOAT_EQ(pxEffect->GetLargestParticleExtent(), rxCase.fExtent) << rxCase.uTrailFlags;
+        pxEffect->SetSpline(&xSpline, false);
+        const float e = rxCase.fExtent;
+        EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(10.0f - e, 18.0f + e, -e, 2.0f + e, -1.0f - e, e))
+            << rxCase.uTrailFlags;
+        EXPECT_EQ(pxEffect->GetLocalBoundingBox(), Kelto_Bounding_Box(-e, 8.0f + e, -e, 2.0f + e, -1.0f - e, e));
+        pxEffect->SetSpline(nullptr, false);
+        EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(9.0f, 11.0f, -2.0f, 2.0f, -3.0f, 3.0f));
+        Kelto_PFX_System::ClearAll();
+    }
+    // Entries whose templates are gone reach nowhere: the box is the path's inner points.
+    pxSource->m_uParticleTemplateHash = uMISSING;
+    pxTemplate->m_pxSources[1].m_uTemplateHash = uMISSING;
+    Kelto_PFX_Effect* pxEffect = Effect(Make(uPATH));
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_EQ(pxEffect->GetLargestParticleExtent(), 0.0f);
+    pxEffect->SetSpline(&xSpline, false);
+    EXPECT_EQ(pxEffect->GetBoundingBox(), Kelto_Bounding_Box(10.0f, 18.0f, 0.0f, 2.0f, -1.0f, 0.0f));
 }

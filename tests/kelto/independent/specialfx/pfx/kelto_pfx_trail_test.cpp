@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
@@ -290,5 +291,163 @@ TEST_F(PFXTrailTest, AStandaloneTrailFollowsItsSourceUntilItsLifetimeEndsAndAPat
     m_xClock.StepFrames(1, 0.125f);
     xSource.Update(true, nullptr);
     EXPECT_EQ(Xs(*xSource.GetTrail(0)), std::vector<float>({10, 11, 12}));
+}
+
+// What a renderer would be handed: the room asked for and every drawn element.
+struct StripRecorder
+{
+    struct Vertex
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Vector_3 xSide;
+        float fParameter;
+        float fAge;
+    };
+    static uintptr_t Allocate(void* pUser, u32 uVertices, u32 uMask)
+    {
+        StripRecorder& rxThis = *static_cast<StripRecorder*>(pUser);
+        rxThis.auAsked.push_back(uVertices);
+        rxThis.auMasks.push_back(uMask);
+        return rxThis.uHandle;
+    }
+    static void Emit(void* pUser, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xSide, float fParameter, float fAge)
+    {
+        static_cast<StripRecorder*>(pUser)->axVertices.push_back({xPosition, xSide, fParameter, fAge});
+    }
+    uintptr_t Build(const Trail& rxTrail, u32 uMask, u32 uFacing = 0)
+    {
+        return rxTrail.BuildStrip(uMask, uFacing, this, &Allocate, &Emit);
+    }
+    uintptr_t uHandle = 0x5150;
+    std::vector<u32> auAsked;
+    std::vector<u32> auMasks;
+    std::vector<Vertex> axVertices;
+};
+
+class PFXTrailStripTest : public PFXTrailTest
+{
+protected:
+    void SetUp() override
+    {
+        PFXTrailTest::SetUp();
+        m_iCameras = Kelto_Camera::GetNumberOfCameras();
+        // Cameras 0 and 2 enabled at their places, camera 1 not.
+        Kelto_Camera::SetNumberOfCameras(3);
+        for (u32 u = 0; u < 3; ++u)
+        {
+            Kelto_Camera::SetCurrentCamera(u);
+            Kelto_Camera::SetActive(u != 1);
+            Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 100.0f * (float)(u + 1)), true);
+        }
+    }
+    void TearDown() override
+    {
+        for (u32 u = 0; u < 3; ++u)
+        {
+            Kelto_Camera::SetCurrentCamera(u);
+            Kelto_Camera::SetActive(false);
+            Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f), true);
+        }
+        Kelto_Camera::SetCurrentCamera(0);
+        Kelto_Camera::SetNumberOfCameras(m_iCameras);
+        PFXTrailTest::TearDown();
+    }
+    s32 m_iCameras = 0;
+};
+
+TEST_F(PFXTrailStripTest, AFullTrailSlidesItsTailAndIsDrawnOncePerEnabledCameraOfTheMask)
+{
+    m_xTemplate.m_uFlags = Trail::FLAG_DISTANCE_BASED | Trail::FLAG_CAMERA_FACING;
+    Trail xTrail(&m_xTemplate);
+    StripRecorder xStrip;
+    xTrail.Reset(X(0.0f), Kelto_Vector_3(0, 0, 0));
+    // One element draws nothing and asks for no room.
+    EXPECT_EQ(xStrip.Build(xTrail, 0x1), 0u);
+    EXPECT_TRUE(xStrip.auAsked.empty());
+    for (int i = 1; i <= 9; ++i)
+        xTrail.AddPoint(X((float)i), nullptr);
+    // Half a segment past a full ring: 1 to 10 pinned, the head at 10.5, the timer at 0.5.
+    xTrail.AddPoint(X(10.5f), nullptr);
+    ASSERT_EQ(Xs(xTrail), std::vector<float>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10.5f}));
+    ASSERT_FLOAT_EQ(xTrail.GetReleaseTimer(), 0.5f);
+
+    // A refused room draws nothing.
+    xStrip.uHandle = 0;
+    EXPECT_EQ(xStrip.Build(xTrail, 0x1), 0u);
+    EXPECT_TRUE(xStrip.axVertices.empty());
+    xStrip.uHandle = 0x5150;
+    // Camera 1 is not enabled and camera 3 does not exist: only 0 and 2 draw, each relative to
+    // its own position with facing mode 2.
+    EXPECT_EQ(xStrip.Build(xTrail, 0xF, Trail::STRIP_FACING_CAMERA_RELATIVE), 0x5150u);
+    EXPECT_EQ(xStrip.auAsked.back(), 22u);
+    EXPECT_EQ(xStrip.auMasks.back(), 0xFu);
+    ASSERT_EQ(xStrip.axVertices.size(), 22u);
+    const float afX[] = {1.5f, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10.5f};
+    for (u32 uCamera = 0; uCamera < 2; ++uCamera)
+        for (u32 i = 0; i < 11; ++i)
+        {
+            const StripRecorder::Vertex& rxVertex = xStrip.axVertices[uCamera * 11 + i];
+            SCOPED_TRACE(testing::Message() << "camera pass " << uCamera << " element " << i);
+            EXPECT_FLOAT_EQ(rxVertex.xPosition.x, afX[i]);
+            EXPECT_FLOAT_EQ(rxVertex.xPosition.z, uCamera ? 300.0f : 100.0f);
+            // The tail is held at 1, the head at 0, the rest by their place along the ring.
+            EXPECT_FLOAT_EQ(rxVertex.fParameter, i == 0 ? 1.0f : (i == 10 ? 0.0f : (9.5f - (float)i) / 9.0f));
+            // Camera-facing sides run from the previous to the next drawn point.
+            const float fSide = i == 0 ? 0.5f : (i == 10 ? 0.5f : afX[i + 1] - afX[i - 1]);
+            EXPECT_NEAR(rxVertex.xSide.x, fSide, 1e-5f);
+        }
+    // Without facing mode 2 the points are the trail's own; a mask of the disabled camera only
+    // still answers the room but draws nothing.
+    xStrip.axVertices.clear();
+    EXPECT_EQ(xStrip.Build(xTrail, 0x1), 0x5150u);
+    ASSERT_EQ(xStrip.axVertices.size(), 11u);
+    EXPECT_EQ(xStrip.axVertices[5].xPosition, X(6.0f));
+    xStrip.axVertices.clear();
+    EXPECT_EQ(xStrip.Build(xTrail, 0x2), 0x5150u);
+    EXPECT_TRUE(xStrip.axVertices.empty());
+}
+
+TEST_F(PFXTrailStripTest, DriftIsTakenAlongTheStripByLengthOrByAgeAndStoredSidesAreKept)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uFlags;
+        u32 uPoints;
+        std::vector<float> afDrift;
+    };
+    // A path of three points has a full timer: two segments, a = 0.5, b = 0.5 and nine places
+    // along the ring of eleven. The trail is a quarter through its life.
+    const Case axCases[] = {
+        {"along the ring", 0, 3, {2.0f / 9.0f, 1.0f / 9.0f, 0.0f}},
+        {"by length", Trail::FLAG_GRAPHS_BY_LENGTH, 3, {1.0f, 0.5f, 0.0f}},
+        {"by age", Trail::FLAG_GRAPHS_BY_AGE, 3, {0.25f, 0.25f, 0.0f}},
+        {"by age, two elements", Trail::FLAG_GRAPHS_BY_AGE, 2, {0.25f, 0.25f}},
+        {"by length over age", Trail::FLAG_GRAPHS_BY_LENGTH | Trail::FLAG_GRAPHS_BY_AGE, 2, {1.0f, 0.0f}},
+    };
+    m_xTemplate.m_fLifetime = 0.5f;
+    m_xTemplate.m_xDriftDirection = Kelto_Vector_3(0.0f, 2.0f, 0.0f);
+    m_xTemplate.m_xDriftGraph.SetLinear(101, 0.0f, 1.0f, 0.0f, 1.0f);
+    const Kelto_Vector_3 axPath[] = {X(0.0f), X(1.0f), X(2.0f)};
+    const Kelto_Vector_3 axSides[] = {Kelto_Vector_3(0, 0, 1), Kelto_Vector_3(0, 1, 0), Kelto_Vector_3(1, 0, 0)};
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        m_xTemplate.m_uFlags = Trail::FLAG_DRIFT | rxCase.uFlags;
+        Trail xTrail(&m_xTemplate);
+        xTrail.SetPath(axPath, rxCase.uPoints, axSides);
+        xTrail.UpdateAge(true);
+        ASSERT_FLOAT_EQ(xTrail.GetAge(), 0.25f);
+        StripRecorder xStrip;
+        EXPECT_EQ(xStrip.Build(xTrail, 0x1), 0x5150u);
+        ASSERT_EQ(xStrip.axVertices.size(), rxCase.uPoints);
+        for (u32 i = 0; i < rxCase.uPoints; ++i)
+        {
+            EXPECT_NEAR(xStrip.axVertices[i].xPosition.y, 2.0f * rxCase.afDrift[i], 1e-5f) << i;
+            EXPECT_FLOAT_EQ(xStrip.axVertices[i].xPosition.x, (float)i);
+            EXPECT_EQ(xStrip.axVertices[i].xSide, axSides[i]);
+            EXPECT_FLOAT_EQ(xStrip.axVertices[i].fAge, 0.25f);
+        }
+    }
 }
 } // namespace pfx_trail_test
