@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_waypointblocker.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_containerclienttwins.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
@@ -250,4 +251,20 @@ TEST_F(ClientTwinsTest, TheRadialImpulsePushesOnlyOnTheServer)
     Body(1)->GetVelocities(xLinear, xAngular);
     EXPECT_EQ(xLinear.y, 0.0f) << "only the body of the handle";
 }
+TEST_F(ClientTwinsTest, TheServerReadsABlueprintPartOfTheClientRootsCurrentChildren)
+{
+    BecomeServer();
+    BuildEntity();
+    Kelto_ServerEntity_Container* pxServer = new Kelto_ServerEntity_Container(T_GUID);
+    ASSERT_NE(Child(5), nullptr);
+    EXPECT_EQ(pxServer->GetBlueprintPart(T_BLUEPRINT_TYPE, false), Child(5)->GetDefinition());
+    EXPECT_EQ(pxServer->GetBlueprintPart(0, false), Child(5)->GetDefinition()) << "0 takes the first";
+    EXPECT_EQ(pxServer->GetBlueprintPart(T_BLUEPRINT_TYPE + 1, false), nullptr);
+    // The server entity names no definition of its own here: only the client tree has the part.
+    EXPECT_EQ(pxServer->GetBlueprintPart(T_BLUEPRINT_TYPE), nullptr);
+    // Without the client tree there are no current children.
+    m_pxEntity->DestroyInstance();
+    EXPECT_EQ(pxServer->GetBlueprintPart(T_BLUEPRINT_TYPE, false), nullptr);
+}
+
 } // namespace mesh_test
