@@ -122,9 +122,16 @@ f32 Kelto_ClientContainerInstance_Constraint::GetConstraintHealth() const
 
 void Kelto_ClientContainerInstance_Constraint::FindBodies(u32 uBodyHash, s32& riLast, s32& riFirst) const
 {
-    BodyFinder xFinder(uBodyHash);
+    riLast = riFirst = -1;
     if (GetInterface())
-        GetInterface()->VisitMeshes(xFinder);
+        FindBodies(*GetInterface(), uBodyHash, riLast, riFirst);
+}
+
+void Kelto_ClientContainerInstance_Constraint::FindBodies(Kelto_ContainerInterface_ClientInstance& rxInterface, u32 uBodyHash,
+                                                          s32& riLast, s32& riFirst)
+{
+    BodyFinder xFinder(uBodyHash);
+    rxInterface.VisitMeshes(xFinder);
     riLast = xFinder.m_iLast;
     riFirst = xFinder.m_iFirst;
 }

@@ -40,6 +40,8 @@ public:
     // The handles of the dynamic bodies of the registered meshes whose animation timer key is the
     // hash, in increasing unique-ID order: the last and the first found; -1 for none.
     void FindBodies(u32 uBodyHash, s32& riLast, s32& riFirst) const;
+    // The same over the meshes of a tree's interface.
+    static void FindBodies(Kelto_ContainerInterface_ClientInstance& rxInterface, u32 uBodyHash, s32& riLast, s32& riFirst);
 
 protected:
     // The definition's parameters onto the physics constraint, with the health as its strength;

@@ -178,6 +178,12 @@ s32 Kelto_ClientContainerInstance_Mesh::GetPhysicsObjectType() const
     return m_pxPhysicsObject ? (s32)m_pxPhysicsObject->GetType() : -1;
 }
 
+f32 Kelto_ClientContainerInstance_Mesh::GetAnimationTime() const
+{
+    Kelto_AnimationController_Animation* pxController = FindAnimationController(m_pxAnimation, m_uCurrentControllerID);
+    return pxController ? pxController->GetParametricTimer() : 0.0f;
+}
+
 // ---------------------------------------------------------------------------
 // Animation
 

@@ -110,6 +110,8 @@ public:
 
     Kelto_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
     u32 GetCurrentControllerID() const { return m_uCurrentControllerID; }
+    // Where the playing animation stands (its parametric timer); 0 without one.
+    f32 GetAnimationTime() const;
     void SetCurrentControllerID(u32 uID) { m_uCurrentControllerID = uID; }
     bool IsExcludedFromSearches() const;
     bool ForbidsExternalControl() const;

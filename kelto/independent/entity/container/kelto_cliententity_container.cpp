@@ -541,6 +541,32 @@ u32 Kelto_ClientEntity_Container::FindUniqueIDByPhysicsHandle(s32 iHandle)
     return pxMesh ? pxMesh->GetUniqueID() : uKELTO_CONTAINER_UNIQUE_ID_INVALID;
 }
 
+bool Kelto_ClientEntity_Container::LineTestPart(u32 uUniqueID, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    Kelto_ClientContainerInstance* pxPart = FindInstance(uUniqueID);
+    return pxPart && pxPart->LOSTest(xInput, rxResult);
+}
+
+bool Kelto_ClientEntity_Container::ApplyLinearImpulseFromMsg(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xDirection,
+                                                             const Kelto_Vector_3& xOffset, const Kelto_ApplyForceData& xForce,
+                                                             s32 iPhysicsHandle)
+{
+    // The walk reports a client's call itself.
+    Kelto_ContainerImpulses::ApplyRadial(m_pxInstance, xCentre, xDirection, xOffset, xForce, iPhysicsHandle);
+    return m_pxInstance && Kelto_Network::IsServer();
+}
+
+void Kelto_ClientEntity_Container::ApplyLinearImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPoint,
+                                                      u32 uUniqueID, bool bIgnoreMass, bool bFindPhysicsOwner)
+{
+    Kelto_ContainerImpulses::ApplyLinear(m_pxInstance, xImpulse, xPoint, uUniqueID, bIgnoreMass, bFindPhysicsOwner);
+}
+
+void Kelto_ClientEntity_Container::ApplyRotationalImpulse(const Kelto_Vector_3& xVector, u32 uUniqueID, bool bFlag)
+{
+    Kelto_ContainerImpulses::ApplyRotational(m_pxInstance, xVector, uUniqueID, bFlag);
+}
+
 const Kelto_Container_Blueprint* Kelto_ClientEntity_Container::FindBlueprintPart(u32 uBlueprintType, bool bFromDefinition) const
 {
     if (const Kelto_ClientContainerInstance_Collection* pxRoot = Kelto_ClientContainerInstance_Collection::Cast(m_pxInstance))

@@ -26,6 +26,7 @@ class Kelto_ClientContainerInstance_Health;
 class Kelto_Container_Blueprint;
 class Kelto_ContainerStateMachine;
 class Kelto_ReportLimiter;
+struct Kelto_ApplyForceData;
 
 // What the part instances read to tell a rebuild, an activation or a creation from a fresh build;
 // cleared when the container system starts.
@@ -106,6 +107,16 @@ public:
     // -1 without a tree or a mesh of the handle.
     u32 FindUniqueIDByPhysicsHandle(s32 iHandle);
     const Kelto_Container_Blueprint* FindBlueprintPart(u32 uBlueprintType, bool bFromDefinition) const;
+    // The line test of one part of the tree; false without the part or a hit.
+    bool LineTestPart(u32 uUniqueID, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+
+    // Impulses on the tree's dynamic meshes; only the server drives them (a client is refused with
+    // a report). The radial one is false when it could not be applied (a client, no tree).
+    bool ApplyLinearImpulseFromMsg(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xDirection,
+                                   const Kelto_Vector_3& xOffset, const Kelto_ApplyForceData& xForce, s32 iPhysicsHandle);
+    void ApplyLinearImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPoint, u32 uUniqueID, bool bIgnoreMass,
+                            bool bFindPhysicsOwner);
+    void ApplyRotationalImpulse(const Kelto_Vector_3& xVector, u32 uUniqueID, bool bFlag);
     const Kelto_ContainerStateMachine* GetStateMachine() const override;
     u32 GetNumInputs() const override;
 

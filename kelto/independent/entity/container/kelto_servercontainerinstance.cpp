@@ -1,4 +1,6 @@
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
+
+#include "kelto/independent/entity/container/kelto_containerclienttwins.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <cstdio>
@@ -102,7 +104,7 @@ void Kelto_ServerContainerInstance_ClientTwins::Set(Kelto_ServerContainerInstanc
 
 Kelto_ServerContainerInstance_ClientTwins* Kelto_ServerContainerInstance_ClientTwins::Get()
 {
-    return g_pxClientTwins;
+    return g_pxClientTwins ? g_pxClientTwins : &Kelto_ContainerClientTwins::Instance();
 }
 
 // ---------------------------------------------------------------------------

@@ -74,8 +74,9 @@ public:
 };
 
 // The client side of the same container, which owns the physics objects, animations and physics
-// constraints the server instances copy from. Null until the client containers exist: boxes then
-// keep their cache, collections have no shared-mesh data to save.
+// constraints the server instances copy from. Without a client entity of the GUID boxes keep their
+// cache and collections have no shared-mesh data to save. Set replaces the client container
+// entities' own answers (tests); null restores them.
 class Kelto_ServerContainerInstance_ClientTwins
 {
 public:

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_containerclienttwins.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_container.h"
@@ -107,7 +108,7 @@ void Kelto_ServerEntity_Container_ClientSide::Set(Kelto_ServerEntity_Container_C
 
 Kelto_ServerEntity_Container_ClientSide* Kelto_ServerEntity_Container_ClientSide::Get()
 {
-    return s_pxClientSide;
+    return s_pxClientSide ? s_pxClientSide : &Kelto_ContainerClientTwins::Instance();
 }
 
 // ---------------------------------------------------------------------------

@@ -83,8 +83,9 @@ struct Kelto_Container_LinkBlock
     }
 };
 
-// What the server entity needs of the client container entity with its GUID. Null until the
-// client containers exist: the entity then reads no physics state and finds no blocked links.
+// What the server entity needs of the client container entity with its GUID. Without that entity
+// the server entity reads no physics state and finds no blocked links. Set replaces the client
+// container entities' own answers (tests); null restores them.
 class Kelto_ServerEntity_Container_ClientSide
 {
 public:
@@ -305,8 +306,10 @@ public:
                                Kelto_Vector_3& rxLocalPosition, Kelto_Matrix_3x3& rxLocalOrientation) const;
     // Every body of the client entity keeps clear of the body with that handle.
     void SetPartsNoCollisionHandle(s32 iHandle);
-    // A blueprint part among the root collection's children of that blueprint type (0: the first).
-    const Kelto_Container_Blueprint* GetBlueprintPart(u32 uBlueprintTypeHash) const;
+    // A blueprint part among the root collection's children of that blueprint type (0: the first):
+    // of the root's definition, or of the children the client root instance has now (none without
+    // the client entity or its tree).
+    const Kelto_Container_Blueprint* GetBlueprintPart(u32 uBlueprintTypeHash, bool bFromDefinition = true) const;
     const Kelto_ContainerStateMachine* GetRootStateMachine() const;
 
     // Own operations.

@@ -13,6 +13,8 @@
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
+
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -486,8 +488,13 @@ void Kelto_ServerEntity_Container::SetPartsNoCollisionHandle(s32 iHandle)
             xEntry.m_pxPhysics->SetNoCollisionHandle(iHandle);
 }
 
-const Kelto_Container_Blueprint* Kelto_ServerEntity_Container::GetBlueprintPart(u32 uBlueprintTypeHash) const
+const Kelto_Container_Blueprint* Kelto_ServerEntity_Container::GetBlueprintPart(u32 uBlueprintTypeHash, bool bFromDefinition) const
 {
+    if (!bFromDefinition)
+    {
+        const Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(GetGuid(), true);
+        return pxClient && pxClient->GetInstance() ? pxClient->FindBlueprintPart(uBlueprintTypeHash, false) : nullptr;
+    }
     const Kelto_Container_Collection* pxRoot =
         dynamic_cast<const Kelto_Container_Collection*>(Kelto_Container_System::FindContainer(m_uContainerHash));
     return pxRoot ? pxRoot->FindBlueprintChild(uBlueprintTypeHash) : nullptr;

@@ -581,16 +581,28 @@ TEST_F(ServerContainerInstanceTest, ConstraintsTakeTheirTwinsStrengthAndFrames)
     auto* pxTwoBody = static_cast<Kelto_ServerContainerInstance_TwoBodyConstraint*>(xTree.Find(0x01));
     EXPECT_TRUE(FloatRecords(*pxTwoBody).empty());
 
-    // Until the client containers exist nothing changes the break value.
+    // Without a twin nothing changes; the client side's own answer for a twin that holds no physics
+    // constraint (every part on a client) is -1, with no frames to keep.
     Kelto_ClientContainerInstance xTwin(pxPart, nullptr, nullptr);
     xTwin.SetUniqueID(0x01);
-    pxTwoBody->SyncFromClientInstance(&xTwin);
+    pxTwoBody->SyncFromClientInstance(nullptr);
     EXPECT_EQ(pxTwoBody->GetBreakStrength(), 0.0f);
+    pxTwoBody->SyncFromClientInstance(&xTwin);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), -1.0f);
+    {
+        Kelto_Vector_3 xA, xB;
+        Kelto_Quat xQA, xQB;
+        EXPECT_FALSE(pxTwoBody->GetBodyTransforms(xA, xQA, xB, xQB));
+    }
 
     DoubleTwins xTwins;
     xTwins.m_bFrames = true;
+    xTwins.m_fStrength = 3.0f;
     pxTwoBody->SyncFromClientInstance(nullptr);
-    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 0.0f);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), -1.0f) << "no twin changes nothing";
+    pxTwoBody->SyncFromClientInstance(&xTwin);
+    EXPECT_EQ(pxTwoBody->GetBreakStrength(), 3.0f);
+    xTwins.m_fStrength = -1.0f;
     pxTwoBody->SyncFromClientInstance(&xTwin);
     EXPECT_EQ(pxTwoBody->GetBreakStrength(), -1.0f) << "a broken constraint";
     EXPECT_EQ(FloatRecords(*pxTwoBody), Bytes([](Kelto_Chunk_Stream& s) { s << (u32)0x01 << -1.0f; }));

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -401,7 +402,7 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
                 !pxObject->CanTakeDamage())
                 return true;
         }
-        else if (Kelto_ClientEntity_PhysicalObject::FindByGUID(uGuid))
+        else if (Kelto_ClientEntity_PhysicalObject::FindByGUID(uGuid) || Kelto_ClientEntity_Container::FindByGUID(uGuid, true))
         {
             iPartId = xBody.m_iContainerPartId;
             if (iPartId == -1)
@@ -549,12 +550,62 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
     return true;
 }
 
-bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32, const Talmor_EntityDamage_PhysicsResult&)
+bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, const Talmor_EntityDamage_PhysicsResult& xEntry)
 {
-    // Waiting for the client-side containers: Kelto_ClientEntity_Container::LineTestPart() of the entry's container,
-    // the ray test against the entry's part and the line of sight; then a victim request carrying the entry's part
-    // id, applied as above (the victim's game container takes it).
-    return false;
+    // Looked up again: an earlier victim's reaction may have removed it.
+    if (!FindGameContainer(uContainerGuid))
+        return false;
+    const f32 fInner = m_fRadiusFor100PercentDamage;
+    const f32 fOuter = m_fRadiusFor0PercentDamage;
+    Kelto_Vector_3 xDirection = xEntry.m_xPosition - m_xCentre;
+    const f32 fDistance = xDirection.Magnitude();
+    if (fDistance > 0.0f)
+        xDirection = xDirection * (1.0f / fDistance);
+    else
+        xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+    Kelto_Vector_3 xNormal = xDirection * -1.0f;
+    f32 fEffective = fDistance - xEntry.m_fRadius;
+    if (!(fEffective < fOuter))
+        return false;
+    Kelto_Vector_3 xHitPosition = xEntry.m_xPosition;
+    s32 iHitPart = -1;
+
+    // The container's client side on this machine holds the parts a ray can meet.
+    if (Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uContainerGuid, true))
+    {
+        const f32 fRayLength = fDistance + 2.0f * xEntry.m_fRadius;
+        const Kelto_LOS_InputData xRay(m_xCentre, xDirection, IgnoreForRays(m_uAttackerGuid), fRayLength);
+        Kelto_LOS_Result xHit;
+        xHit.Initialise(fRayLength);
+        if (pxClient->LineTestPart((u32)xEntry.m_iContainerPartId, xRay, xHit) && xHit.m_iPartID == xEntry.m_iContainerPartId)
+        {
+            iHitPart = xHit.m_iPartID;
+            xNormal = xHit.m_xNormal;
+            xHitPosition = m_xCentre + xDirection * xHit.m_fDistanceToIntersection;
+            fEffective = xHit.m_fDistanceToIntersection;
+            if (!(fEffective < fOuter))
+                return false;
+        }
+        if (m_bRequireLineOfSight)
+        {
+            Kelto_LOS_Result xSight;
+            xSight.Initialise(fRayLength);
+            Talmor_EntityDamage_World::Get().QueryLineOfSight(xRay, xSight);
+            const bool bOtherEntity = xSight.m_uEntityHit != 0 && xSight.m_uEntityHit != uContainerGuid;
+            const bool bOtherPart = xSight.m_uEntityHit == uContainerGuid && xSight.m_iPartID != xEntry.m_iContainerPartId;
+            if (xSight.m_bHitWorld || bOtherEntity || bOtherPart)
+                return false;
+        }
+    }
+
+    const f32 fFactor = fEffective > fInner ? (fOuter - fEffective) / (fOuter - fInner) : 1.0f;
+    const bool abNoFlags[6] = {false, false, false, false, false, false};
+    Talmor_EntityDamage_RequestVictim xVictim(m_uDamageTypeHash, m_pxItemBlueprint, m_uAttackerGuid, m_uInstigatorGuid,
+                                              m_uSequenceId, m_fDamage * fFactor, m_fTime, m_uWeaponHash, uContainerGuid,
+                                              xHitPosition, xDirection, xNormal, m_fImpulse * fFactor, nullptr, 0, iHitPart,
+                                              -1, xEntry.m_iContainerPartId, abNoFlags);
+    xVictim.Apply();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
