@@ -1,10 +1,11 @@
 #!/bin/bash
 # A container's dynamic mesh simulated on the real server binary. The generated "TestLevel76"
-# holds a container entity (GUID 12850) whose one mesh is a crate with dynamic physics 2 m above
-# the floor (tools/leveldata/talmor_leveldata_fallingcrate.h). The server's body falls and comes
-# to rest, and each test client reads it in the container's records of one physics part (196):
-# the part's y grows (y points down) by more than a metre and the last two records differ by
-# less than 0.01. Hosting it reports nothing about the mesh, its body or its block.
+# holds a container entity (GUID 12850) whose one mesh is a crate 2 m above the floor that turns
+# dynamic when its one-second animation ends (tools/leveldata/talmor_leveldata_fallingcrate.h).
+# The server builds the container's tree on its own client side, its body falls and comes to
+# rest, and each test client reads it in the container's records of one physics part (196): the
+# part's y grows (y points down) by more than a metre and the last two records differ by less
+# than 0.01. Hosting it reports nothing about the mesh, its body or its block.
 # Usage: server_falling_crate_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -59,11 +60,11 @@ for line in open(sys.argv[1]):
     ys.append(y)
 if len(ys) < 3:
     sys.exit("too few records: %s" % ys)
-if not (-2.1 < ys[0] < -1.0):
+if not (-4.1 < ys[0] < -3.0):
     sys.exit("first record at y %f" % ys[0])
 if max(ys) < ys[0] + 1.0:
     sys.exit("it did not fall: %s" % ys)
-if abs(ys[-1] - ys[-2]) >= 0.01 or abs(ys[-1] + 0.5) > 0.1:
+if abs(ys[-1] - ys[-2]) >= 0.01 or abs(ys[-1] + 2.0) > 0.2:
     sys.exit("it did not come to rest on the floor: %s" % ys)
 EOF
 }
