@@ -6,8 +6,12 @@
 // mesh; 8 a creation message of these bytes handed to a client container entity of the same
 // definitions; 9 a client container entity made from a fixed creation message (one input, room
 // for two health values) handed the message the next byte picks of 104, 152, 184, 195 to 200 and
-// 211, with the rest as its payload. The creation record is read no further than its stream,
-// every input stays within the eight an input state holds, and every message is back in the pool.
+// 211, with the rest as its payload; 10 a client container entity of a collection of two dynamic
+// meshes with bodies (each in a block of its own) made from a creation message of this root and
+// the bytes after the next one as its item stream, so that its physics items reach the blocks,
+// then handed 196 or 197 (the next byte picks) with the same bytes as its payload. The creation
+// record is read no further than its stream, every input stays within the eight an input state
+// holds, and every message is back in the pool.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +19,10 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_container.h"
@@ -37,6 +44,10 @@ constexpr u32 FUZZ_BANK = 0x51A7B00Du;
 constexpr u32 ROOT = 0x51A7B000u;
 constexpr u32 HEALTH = 0x51A7B001u;
 constexpr u32 MESH = 0x51A7B002u;
+constexpr u32 DYNAMIC_ROOT = 0x51A7B240u;
+constexpr u32 DYNAMIC_MESH_A = 0x51A7B241u;
+constexpr u32 DYNAMIC_MESH_B = 0x51A7B242u;
+const char* const DYNAMIC_SKIN = "TestLevel76_fuzz_crate";
 constexpr u32 GUID = 11010;
 constexpr u32 CLIENT_GUID = 12240;
 
@@ -128,6 +139,17 @@ void WriteSeeds()
     aucClient[57] = 0x01;
     kelto_fuzz::WriteSeed("client_create", aucClient);
     kelto_fuzz::WriteSeed("client_health", std::vector<u8>{9, 3, 1, 0, 0, 0, 0, 0, 0x20, 0x42});
+    // Two physics items (unique ID, position, orientation) for the two meshes' blocks.
+    std::vector<u8> aucDynamic{10, 2};
+    for (u32 uID : {0x01000000u, 0x02000000u})
+    {
+        const f32 afRecord[7] = {1.0f, -2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        u8 auc[4 + sizeof(afRecord)];
+        std::memcpy(auc, &uID, 4);
+        std::memcpy(auc + 4, afRecord, sizeof(afRecord));
+        aucDynamic.insert(aucDynamic.end(), auc, auc + sizeof(auc));
+    }
+    kelto_fuzz::WriteSeed("client_dynamic_meshes", aucDynamic);
 }
 
 // What the client entity of mode 9 is made from: the root, "on", two float values allowed.
@@ -168,6 +190,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     pxRoot->GetChildren().Reserve(2);
     pxRoot->GetChildren().PushBack(HEALTH);
     pxRoot->GetChildren().PushBack(MESH);
+    // The dynamic meshes' skin: its collision box gives their bodies a shape.
+    Kelto_Hierarchy* pxSkin = nullptr;
+    if (Kelto_Animation_System::GetOrCreateSkin(DYNAMIC_SKIN, pxSkin) && pxSkin)
+    {
+        pxSkin->Initialise(0, 1);
+        pxSkin->SetCollisionBox(Kelto_Bounding_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f));
+    }
+    for (u32 uMesh : {DYNAMIC_MESH_A, DYNAMIC_MESH_B})
+    {
+        auto* pxMesh = static_cast<Kelto_Container_Mesh*>(AddPart(KeltoContainerClass_Mesh, uMesh));
+        pxMesh->m_uSkinHash = Kelto_GetHashID(DYNAMIC_SKIN);
+        pxMesh->m_uMeshFlags = 0x40u | 0x100u;
+    }
+    auto* pxDynamic = static_cast<Kelto_Container_Collection*>(AddPart(KeltoContainerClass_Collection, DYNAMIC_ROOT));
+    pxDynamic->GetChildren().Reserve(2);
+    pxDynamic->GetChildren().PushBack(DYNAMIC_MESH_A);
+    pxDynamic->GetChildren().PushBack(DYNAMIC_MESH_B);
     kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
@@ -183,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     const Kelto_Container_Collection* pxRoot =
         static_cast<const Kelto_Container_Collection*>(Kelto_Container_System::FindContainer(ROOT));
     xTarget.m_pxMachine = pxRoot ? &pxRoot->GetStateMachine() : nullptr;
-    const u32 uMode = pucData[0] % 10;
+    const u32 uMode = pucData[0] % 11;
     if (uMode == 0)
     {
         Kelto_Msg_Container_ClientCreate xHead;
@@ -209,6 +248,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             x196.Apply(&xTarget, 1.0f);
         else
             x197.Apply(&xTarget, 1.0f);
+    }
+    else if (uMode == 10)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(CLIENT_GUID);
+        Kelto_ClientEntity_Container* pxClient = new Kelto_ClientEntity_Container();
+        // The dynamic root, "on", and the head's physics-item count from the next byte.
+        std::vector<u8> aucCreation(52, 0);
+        const u8 aucRoot[4] = {0x40, 0xB2, 0xA7, 0x51};
+        std::memcpy(aucCreation.data(), aucRoot, 4);
+        aucCreation[4] = 1;
+        aucCreation[5] = uRest > 0 ? pucRest[0] : 0;
+        aucCreation.insert(aucCreation.end(), {0xDF, 0x0D, 0x00, 0x00});
+        const u8* pucItems = uRest > 1 ? pucRest + 1 : pucRest;
+        const u32 uItems = uRest > 1 ? uRest - 1 : 0;
+        aucCreation.insert(aucCreation.end(), pucItems, pucItems + uItems);
+        Deliver(pxClient, KELTO_MSG_CLIENTCREATE, aucCreation);
+        const u16 usUpdate = (uRest > 0 && (pucRest[0] & 0x80)) ? KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED
+                                                                : KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1;
+        Deliver(pxClient, usUpdate, std::vector<u8>(pucItems, pucItems + uItems));
+        if (pxClient->GetInputState().GetCount() > uKELTO_MAX_NUM_CONTAINER_INPUTS)
+            __builtin_trap();
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
     }
     else if (uMode >= 8)
     {

@@ -1,8 +1,11 @@
 #!/bin/bash
-# The container parts that dress a level (sound events, particle effects, coronas, light shafts,
-# projectors, photons, strobes and colour graphs) on the real server binary. The generated
-# "TestLevel65" holds a collection whose one state switches on a part of each of these kinds and
-# a container entity of it (GUID 12300), lit (tools/leveldata/talmor_leveldata_containerparts.h).
+# A container of every part classification on the real server binary. The generated
+# "TestLevel65" holds a collection whose one state switches on a part of each dressing kind (sound
+# events, particle effects, coronas, light shafts, projectors, photons, strobes and colour graphs)
+# and one of each other kind (a mesh, an attachment hanging a second mesh, health, physics,
+# blueprint, radial and linear forces, both constraints and a waypoint blocker), and a container
+# entity of it (GUID 12300), lit (tools/leveldata/talmor_leveldata_containerparts.h): the server
+# builds the client instance of each of the nineteen classifications from the creation message.
 # Hosting it and playing the match for a few seconds, with the strobe and the effect's timer
 # running, writes no report of the client instance creation or of any of these parts to
 # logfiles/Assert!.txt.
@@ -69,12 +72,13 @@ for report in "Failed to create Kelto_ClientContainerInstance" "Unknown KELTO_CO
     got="$(grep -caF "$report" "$ASSERTS" 2> /dev/null)"
     [ "${got:-0}" -eq 0 ] || fail "'$report' was reported ${got:-0} times"
 done
-# Each report names its source file: the parts' files and the colour graph's make none.
-got="$(grep -caE "kelto_clientcontainerinstance_[a-z]+\.cpp @ |kelto_colourgraph\.cpp @ " "$ASSERTS" 2> /dev/null)"
-[ "${got:-0}" -eq 0 ] ||
-    fail "the container parts made ${got:-0} reports: $(grep -aE -B4 "kelto_clientcontainerinstance_[a-z]+\.cpp @ |kelto_colourgraph\.cpp @ " "$ASSERTS")"
+# Each report names its source file: the parts' files, the colour graph's and the meshes' skin
+# reader make none.
+PART_FILES="kelto_clientcontainerinstance_[a-z]+\.cpp @ |kelto_colourgraph\.cpp @ |kelto_chunk_hierarchy\.cpp @ "
+got="$(grep -caE "$PART_FILES" "$ASSERTS" 2> /dev/null)"
+[ "${got:-0}" -eq 0 ] || fail "the container parts made ${got:-0} reports: $(grep -aE -B4 "$PART_FILES" "$ASSERTS")"
 # Nor did the level's records of these kinds draw a reader's report.
-got="$(grep -caE "Unknown chunk version.*Kelto_Container_(SoundEvent|PFX|Corona|LightShaft|Projector|Photon|Strobe|GraphColour)" \
+got="$(grep -caE "Unknown chunk version.*Kelto_Container_(SoundEvent|PFX|Corona|LightShaft|Projector|Photon|Strobe|GraphColour|Mesh|Attachment|Health|Physics|Blueprint|RadialForce|LinearForce|TwoBodyConstraint|OneBodyConstraint|WaypointBlocker)" \
     "$ASSERTS" 2> /dev/null)"
 [ "${got:-0}" -eq 0 ] || fail "the part records were refused ${got:-0} times"
 

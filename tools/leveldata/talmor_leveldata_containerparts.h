@@ -3,8 +3,9 @@
 
 // The container-parts level ("TestLevel65"): a collection whose one state switches on a part of
 // each dressing kind (a sound event, a particle effect, a corona, a light shaft, a projector and
-// a photon tinted by a GraphColour sibling, and a strobe that blinks them), and a container
-// entity of it.
+// a photon tinted by a GraphColour sibling, and a strobe that blinks them) and one of every other
+// classification (a lamp mesh, an attachment hanging a second lamp, health, physics, blueprint,
+// radial and linear forces, both constraints and a waypoint blocker), and a container entity of it.
 
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
 
 static const u32 TALMOR_LEVELDATA_CPRT_ROOT = 0x51A7B198u;
 static const u32 TALMOR_LEVELDATA_CPRT_SOUND = 0x51A7B199u;
@@ -22,6 +24,20 @@ static const u32 TALMOR_LEVELDATA_CPRT_PROJECTOR = 0x51A7B19Du;
 static const u32 TALMOR_LEVELDATA_CPRT_PHOTON = 0x51A7B19Eu;
 static const u32 TALMOR_LEVELDATA_CPRT_STROBE = 0x51A7B19Fu;
 static const u32 TALMOR_LEVELDATA_CPRT_GRAPH = 0x51A7B191u;
+// The parts of the other kinds, so that the collection holds one of each classification, and
+// the mesh the attachment hangs.
+static const u32 TALMOR_LEVELDATA_CPRT_MESH = 0x51A7B243u;
+static const u32 TALMOR_LEVELDATA_CPRT_ATTACHMENT = 0x51A7B244u;
+static const u32 TALMOR_LEVELDATA_CPRT_HEALTH = 0x51A7B245u;
+static const u32 TALMOR_LEVELDATA_CPRT_PHYSICS = 0x51A7B246u;
+static const u32 TALMOR_LEVELDATA_CPRT_BLUEPRINT = 0x51A7B247u;
+static const u32 TALMOR_LEVELDATA_CPRT_RADIAL = 0x51A7B248u;
+static const u32 TALMOR_LEVELDATA_CPRT_LINEAR = 0x51A7B249u;
+static const u32 TALMOR_LEVELDATA_CPRT_TWOBODY = 0x51A7B24Au;
+static const u32 TALMOR_LEVELDATA_CPRT_ONEBODY = 0x51A7B24Bu;
+static const u32 TALMOR_LEVELDATA_CPRT_BLOCKER = 0x51A7B24Cu;
+static const u32 TALMOR_LEVELDATA_CPRT_HUNG_MESH = 0x51A7B24Du;
+static const char* const TALMOR_LEVELDATA_CPRT_SKIN = "TestLevel65_Lamp";
 // The collection's one state.
 static const u32 TALMOR_LEVELDATA_CPRT_LIT = 0x51A7B192u;
 static const u32 TALMOR_LEVELDATA_CPRT_CONTAINER_GUID = 12300;
@@ -46,7 +62,12 @@ inline void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStre
 {
     const u32 auChildren[] = {TALMOR_LEVELDATA_CPRT_SOUND,     TALMOR_LEVELDATA_CPRT_EFFECT, TALMOR_LEVELDATA_CPRT_CORONA,
                               TALMOR_LEVELDATA_CPRT_SHAFT,     TALMOR_LEVELDATA_CPRT_PROJECTOR,
-                              TALMOR_LEVELDATA_CPRT_PHOTON,    TALMOR_LEVELDATA_CPRT_STROBE, TALMOR_LEVELDATA_CPRT_GRAPH};
+                              TALMOR_LEVELDATA_CPRT_PHOTON,    TALMOR_LEVELDATA_CPRT_STROBE, TALMOR_LEVELDATA_CPRT_GRAPH,
+                              TALMOR_LEVELDATA_CPRT_MESH,      TALMOR_LEVELDATA_CPRT_ATTACHMENT,
+                              TALMOR_LEVELDATA_CPRT_HEALTH,    TALMOR_LEVELDATA_CPRT_PHYSICS,
+                              TALMOR_LEVELDATA_CPRT_BLUEPRINT, TALMOR_LEVELDATA_CPRT_RADIAL,
+                              TALMOR_LEVELDATA_CPRT_LINEAR,    TALMOR_LEVELDATA_CPRT_TWOBODY,
+                              TALMOR_LEVELDATA_CPRT_ONEBODY,   TALMOR_LEVELDATA_CPRT_BLOCKER};
     const u32 uCount = (u32)(sizeof(auChildren) / sizeof(auChildren[0]));
     Kelto_Chunk_Memory_Stream xCollection(512, true);
     xCollection << (s32)4 << 0u << 1u << uCount;
@@ -103,6 +124,45 @@ inline void Talmor_LevelData_WriteContainerPartsLevel(Kelto_Chunk_Stream& rxStre
     xGraph.m_xParam.m_xColourCurve.SetLinear(16, Kelto_RGBA(1.0f, 0.5f, 0.0f, 1.0f), Kelto_RGBA(0.0f, 0.5f, 1.0f, 0.5f), 0.0f, 1.0f);
     xGraph.m_xParam.m_xScalarCurve.SetLinear(16, 0.2f, 0.4f, 0.0f, 1.0f);
     Talmor_LevelData_WriteContainerPart(rxStream, xGraph, KeltoContainerClass_GraphColour, TALMOR_LEVELDATA_CPRT_GRAPH);
+
+    // The lamp's skin: one bone, no vertices, a section box 0.5 m on each side.
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CPRT_SKIN, 14, 1, 0);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CPRT_SKIN);
+    rxStream << 1u << -0.25f << 0.25f << -0.25f << 0.25f << -0.25f << 0.25f << 1u;
+    rxStream.EndChunk();
+    // A static lamp the colour graph tints, and a second one that the attachment hangs below it.
+    Kelto_Container_Mesh xMesh;
+    xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CPRT_SKIN);
+    xMesh.m_uMeshFlags |= 0x200u;
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CPRT_MESH);
+    Talmor_LevelData_WriteContainerPart(rxStream, xMesh, KeltoContainerClass_Mesh, TALMOR_LEVELDATA_CPRT_HUNG_MESH);
+    Kelto_Container_Attachment xAttachment;
+    xAttachment.m_uAttachedPartHash = TALMOR_LEVELDATA_CPRT_HUNG_MESH;
+    xAttachment.m_xOffset = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    Talmor_LevelData_WriteContainerPart(rxStream, xAttachment, KeltoContainerClass_Attachment,
+                                        TALMOR_LEVELDATA_CPRT_ATTACHMENT);
+    Kelto_Container_Health xHealth;
+    Talmor_LevelData_WriteContainerPart(rxStream, xHealth, KeltoContainerClass_Health, TALMOR_LEVELDATA_CPRT_HEALTH);
+    Kelto_Container_Physics xPhysics;
+    Talmor_LevelData_WriteContainerPart(rxStream, xPhysics, KeltoContainerClass_Physics, TALMOR_LEVELDATA_CPRT_PHYSICS);
+    // No blueprint of the type, no force to apply and no bodies to join: the parts are built and wait.
+    Kelto_Container_Blueprint xBlueprint;
+    Talmor_LevelData_WriteContainerPart(rxStream, xBlueprint, KeltoContainerClass_Blueprint,
+                                        TALMOR_LEVELDATA_CPRT_BLUEPRINT);
+    Kelto_Container_RadialForce xRadial;
+    Talmor_LevelData_WriteContainerPart(rxStream, xRadial, KeltoContainerClass_RadialForce, TALMOR_LEVELDATA_CPRT_RADIAL);
+    Kelto_Container_LinearForce xLinear;
+    Talmor_LevelData_WriteContainerPart(rxStream, xLinear, KeltoContainerClass_LinearForce, TALMOR_LEVELDATA_CPRT_LINEAR);
+    Kelto_Container_TwoBodyConstraint xTwoBody;
+    Talmor_LevelData_WriteContainerPart(rxStream, xTwoBody, KeltoContainerClass_TwoBodyConstraint,
+                                        TALMOR_LEVELDATA_CPRT_TWOBODY);
+    Kelto_Container_OneBodyConstraint xOneBody;
+    Talmor_LevelData_WriteContainerPart(rxStream, xOneBody, KeltoContainerClass_OneBodyConstraint,
+                                        TALMOR_LEVELDATA_CPRT_ONEBODY);
+    Kelto_Container_WaypointBlocker xBlocker;
+    Talmor_LevelData_WriteContainerPart(rxStream, xBlocker, KeltoContainerClass_WaypointBlocker,
+                                        TALMOR_LEVELDATA_CPRT_BLOCKER);
 
     // The container entity, record version 11: no events, lit, no links, no tree data, the plane
     // (0, -1, 0) through its base.

@@ -385,17 +385,19 @@ void Kelto_ClientContainerInstance_Collection::SetEnabled(bool bEnabled)
 
 void Kelto_ClientContainerInstance_Collection::RebuildBoundingBox()
 {
-    m_bBoundingBoxValid = false;
     m_xBoundingBox.SetEmpty();
+    bool bAny = false;
     for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
     {
         Kelto_Bounding_Box xBox;
         if (pxChild && pxChild->GetBoundingBox(xBox))
         {
             m_xBoundingBox.Enclose(xBox);
-            m_bBoundingBoxValid = CheckBoundingBox(m_xBoundingBox);
+            bAny = true;
         }
     }
+    // Checked once, on the box enclosing them all: it runs on every move of a child mesh.
+    m_bBoundingBoxValid = bAny && CheckBoundingBox(m_xBoundingBox);
 }
 
 void Kelto_ClientContainerInstance_Collection::UpdateTransform(const Kelto_Vector_3& xPosition,

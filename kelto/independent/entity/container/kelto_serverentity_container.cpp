@@ -202,9 +202,10 @@ Kelto_ServerEntity_Container* Kelto_ServerEntity_Container::Spawn(u32 uContainer
     // Kept until the client side has handed them to its physics.
     if (bVelocities)
         pxEntity->SetInitialVelocities(xPlacement.m_xLinearVelocity, xPlacement.m_xAngularVelocity);
+    // Sent here, once, with guaranteed delivery.
+    pxEntity->m_uFlags |= CONTAINER_FLAG_CREATED_ON_CLIENTS;
     pxEntity->PostLoadInitialise();
     pxEntity->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
-    pxEntity->m_uFlags |= CONTAINER_FLAG_CREATED_ON_CLIENTS;
     return pxEntity;
 }
 
@@ -228,6 +229,13 @@ void Kelto_ServerEntity_Container::PostLoadInitialise()
     GetOrCreateServerInstance(true);
     if (m_pxBrain)
         m_pxBrain->Refresh();
+    // A level container that starts active is never activated, and a dedicated server has no
+    // local player to be sent the creation messages: without this its own client side would
+    // hold no tree, so no dynamic mesh would simulate and nothing would move at the clients.
+    // The players' machines still get theirs as they join, and a first activation still sends.
+    if (IsActive() && !(m_uFlags & CONTAINER_FLAG_CREATED_ON_CLIENTS) && Kelto_Network::IsNetworkInitialised() &&
+        Kelto_Network::IsServer() && Kelto_Network::IsDedicatedServer() && Kelto_Network::IsClient())
+        SendCreateMessage(KELTO_GUID_UNREGISTERED, false);
 }
 
 bool Kelto_ServerEntity_Container::HandleMessage(Kelto_Message* pxMessage)

@@ -15,6 +15,7 @@
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_waypointblocker.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_containerinterface_clientinstance.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_container_brainowner.h"
@@ -1004,6 +1005,29 @@ TEST_F(ServerContainerTest, ARecordLeftUnreadForWantOfABrainLeavesTheNextEntityW
 
 // ---------------------------------------------------------------------------
 // Waypoint link blocking
+
+// A dedicated server has no local player to be sent the creation messages: a level container
+// that starts active is made on the server's own client side as it is initialised, and one that
+// starts inactive waits for its activation.
+TEST_F(ServerContainerTest, ALevelContainerStartingActiveIsMadeOnTheServersOwnClientSide)
+{
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
+    Kelto_EntityClass_Registry::RegisterAll();
+    for (const bool bActive : {true, false})
+    {
+        const u32 uGuid = bActive ? GUID : GUID + 1;
+        SeenContainer* px = new SeenContainer(uGuid);
+        px->SetContainerHash(ROOT);
+        px->SetInputState(Kelto_Container_InputState(S_ON));
+        px->SetActiveValue(bActive ? KELTO_ENTITY_STATE_ACTIVE : 0);
+        px->PostLoadInitialise();
+        Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uGuid, true);
+        EXPECT_EQ(pxClient != nullptr, bActive) << "active " << bActive;
+        if (pxClient)
+            EXPECT_EQ(pxClient->GetContainerHash(), ROOT);
+        delete pxClient;
+    }
+}
 
 class LinkBlockingTest : public ServerContainerTest
 {

@@ -1,0 +1,91 @@
+#ifndef TALMOR_LEVELDATA_FALLINGCRATE_H
+#define TALMOR_LEVELDATA_FALLINGCRATE_H
+
+// The falling-crate level ("TestLevel76"): a container entity whose collection shows one dynamic
+// mesh, a crate of a one-bone skin, 2 m above the floor. The crate is
+// held where it stands for its one-second animation, then turns dynamic: the server simulates its
+// body, so the clients read it fall and come to rest in the entity's records.
+
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
+
+static const char* const TALMOR_LEVELDATA_CRATE_SKIN = "TestLevel76_Crate";
+static const char* const TALMOR_LEVELDATA_CRATE_ANIMATION = "TestLevel76_Crate_Hold";
+static const u32 TALMOR_LEVELDATA_CRATE_ROOT = 0x51A7B240u;
+static const u32 TALMOR_LEVELDATA_CRATE_MESH = 0x51A7B241u;
+// Its material: the body keeps its speed as it falls.
+static const u32 TALMOR_LEVELDATA_CRATE_PHYSICS = 0x51A7B24Eu;
+// The collection's one state.
+static const u32 TALMOR_LEVELDATA_CRATE_SHOWN = 0x51A7B242u;
+static const u32 TALMOR_LEVELDATA_CRATE_CONTAINER_GUID = 12850;
+
+inline void Talmor_LevelData_WriteFallingCrateLevel(Kelto_Chunk_Stream& rxStream)
+{
+    // The skin: one bone, no vertices, and a section box 1 m on each side around the bone.
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CRATE_SKIN, 14, 1, 0);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CRATE_SKIN);
+    rxStream << 1u << -0.5f << 0.5f << -0.5f << 0.5f << -0.5f << 0.5f << 1u;
+    rxStream.EndChunk();
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_CRATE_ANIMATION, 1, 1.0f, false, 0.0f);
+
+    Kelto_Chunk_Memory_Stream xCollection(256, true);
+    xCollection << (s32)4 << 0u << 1u << 2u << TALMOR_LEVELDATA_CRATE_PHYSICS << TALMOR_LEVELDATA_CRATE_MESH;
+    // No events, no meshes; one input and one state that shows the crate.
+    xCollection << 1u << 0u << 1u << 0u;
+    xCollection << (s32)1 << 1u << 1u;
+    xCollection << (s32)2 << TALMOR_LEVELDATA_CRATE_SHOWN << 2u;
+    for (u32 uChild : {TALMOR_LEVELDATA_CRATE_PHYSICS, TALMOR_LEVELDATA_CRATE_MESH})
+        xCollection << uChild << Kelto_ContainerState::GetOnStateHash() << 0u;
+    xCollection << 0u;
+    xCollection << (s32)1 << TALMOR_LEVELDATA_CRATE_ROOT << 0u;
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Collection,
+                                         std::vector<u8>(xCollection.GetBuffer(),
+                                                         xCollection.GetBuffer() + xCollection.GetPosition()));
+
+    Kelto_Container_Physics xPhysics;
+    xPhysics.SetClassification(KeltoContainerClass_Physics);
+    xPhysics.SetHash(TALMOR_LEVELDATA_CRATE_PHYSICS);
+    Kelto_Chunk_Memory_Stream xPhysicsRecord(128, true);
+    xPhysics.WriteToChunkStream(xPhysicsRecord);
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Physics,
+                                         std::vector<u8>(xPhysicsRecord.GetBuffer(),
+                                                         xPhysicsRecord.GetBuffer() + xPhysicsRecord.GetPosition()));
+
+    // A mesh in its collection's block that turns dynamic when its animation ends.
+    Kelto_Container_Mesh xMesh;
+    xMesh.SetClassification(KeltoContainerClass_Mesh);
+    xMesh.SetHash(TALMOR_LEVELDATA_CRATE_MESH);
+    xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CRATE_SKIN);
+    xMesh.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_CRATE_ANIMATION);
+    xMesh.m_uMeshFlags |= 0x40u | 0x800000u;
+    Kelto_Chunk_Memory_Stream xRecord(256, true);
+    xMesh.WriteToChunkStream(xRecord);
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
+                                         std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
+
+    // The container entity, record version 11: no events, shown, no links, no tree data, the
+    // plane (0, -1, 0) through its base. The skin's box reaches 2 m below its origin (y points
+    // down), so the crate's bottom starts 2 m above the floor.
+    const Kelto_Vector_3 xPosition(-8.0f, -4.0f, 16.0f);
+    Kelto_Chunk_Memory_Stream s(128, true);
+    s << 11u;
+    s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    s << TALMOR_LEVELDATA_CRATE_ROOT << xPosition << Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    s << 1u << TALMOR_LEVELDATA_CRATE_SHOWN;
+    s << 1u << 0u;
+    s << (s32)0;
+    s << 0u;
+    s << Kelto_Vector_3(0.0f, -1.0f, 0.0f) << xPosition;
+    s << false << false << false << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_CONTAINER_GUID, KeltoEntityClass_Container,
+                                     std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()));
+}
+
+#endif
