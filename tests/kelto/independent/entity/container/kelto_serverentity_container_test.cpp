@@ -1024,7 +1024,9 @@ TEST_F(ServerContainerTest, ALevelContainerStartingActiveIsMadeOnTheServersOwnCl
         Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uGuid, true);
         EXPECT_EQ(pxClient != nullptr, bActive) << "active " << bActive;
         if (pxClient)
+        {
             EXPECT_EQ(pxClient->GetContainerHash(), ROOT);
+        }
         delete pxClient;
     }
 }
