@@ -11,7 +11,7 @@ namespace
 using Drawing = Kelto_PFX_ParticleDrawing;
 const float fPI = 3.14159265359f;
 
-Kelto_PFX_Particle Particle(float fAge, float fSeed)
+Kelto_PFX_Particle AgedParticle(float fAge, float fSeed)
 {
     Kelto_PFX_Particle xParticle{};
     xParticle.m_fAge = fAge;
@@ -23,10 +23,10 @@ Kelto_PFX_Particle Particle(float fAge, float fSeed)
 TEST(PFXParticleDrawingTest, TheColourComesFromItsCurveAndIsTintedAndFadedByTheTemplatesFlags)
 {
     Kelto_PFX_Particle_Template xTemplate;
-    const Kelto_RGBA xUncurved = Drawing::GetColour(xTemplate, Particle(0.5f, 0.0f));
+    const Kelto_RGBA xUncurved = Drawing::GetColour(xTemplate, AgedParticle(0.5f, 0.0f));
     EXPECT_EQ(xUncurved.r + xUncurved.g + xUncurved.b + xUncurved.a, 4.0f);
     xTemplate.m_xColourGraph.SetLinear(2, Kelto_RGBA(0.2f, 0.4f, 0.6f, 0.8f), Kelto_RGBA(1.0f, 1.0f, 1.0f, 0.0f), 0.0f, 1.0f);
-    const Kelto_RGBA xHalfway = Drawing::GetColour(xTemplate, Particle(0.5f, 0.0f));
+    const Kelto_RGBA xHalfway = Drawing::GetColour(xTemplate, AgedParticle(0.5f, 0.0f));
     EXPECT_FLOAT_EQ(xHalfway.r, 0.6f);
     EXPECT_FLOAT_EQ(xHalfway.a, 0.4f);
 
@@ -71,14 +71,14 @@ TEST(PFXParticleDrawingTest, TheColourComesFromItsCurveAndIsTintedAndFadedByTheT
 TEST(PFXParticleDrawingTest, SizeAndRotationFollowTheirCurvesTheSeedAndTheTemplatesFlags)
 {
     Kelto_PFX_Particle_Template xTemplate;
-    EXPECT_EQ(Drawing::GetSize(xTemplate, Particle(0.5f, 0.5f), 2.0f), 0.0f);
+    EXPECT_EQ(Drawing::GetSize(xTemplate, AgedParticle(0.5f, 0.5f), 2.0f), 0.0f);
     xTemplate.m_xSizeGraph.SetLinear(2, 1.0f, 3.0f, 0.0f, 1.0f);
     xTemplate.m_xSizeVariationGraph.SetLinear(1, 0.5f, 0.5f, 0.0f, 1.0f);
     // 2 at half its life, less half of it for a seed of 0.5; the effect's scale only when asked.
-    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, Particle(0.5f, 0.5f), 2.0f), 1.5f);
-    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, Particle(0.5f, 0.0f), 2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, AgedParticle(0.5f, 0.5f), 2.0f), 1.5f);
+    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, AgedParticle(0.5f, 0.0f), 2.0f), 2.0f);
     xTemplate.m_uFlags = Drawing::PARTICLE_EFFECT_SCALE;
-    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, Particle(0.5f, 0.5f), 2.0f), 3.0f);
+    EXPECT_FLOAT_EQ(Drawing::GetSize(xTemplate, AgedParticle(0.5f, 0.5f), 2.0f), 3.0f);
 
     xTemplate.m_xRotationGraph.SetLinear(2, 0.0f, 0.5f, 0.0f, 1.0f);
     xTemplate.m_fRotation = 90.0f;
@@ -107,10 +107,10 @@ TEST(PFXParticleDrawingTest, SizeAndRotationFollowTheirCurvesTheSeedAndTheTempla
     for (const Case& rxCase : axCases)
     {
         xTemplate.m_uFlags = rxCase.uFlags;
-        EXPECT_NEAR(Drawing::GetRotation(xTemplate, Particle(0.5f, rxCase.fSeed)), rxCase.fExpected, 1e-5f) << rxCase.szName;
+        EXPECT_NEAR(Drawing::GetRotation(xTemplate, AgedParticle(0.5f, rxCase.fSeed)), rxCase.fExpected, 1e-5f) << rxCase.szName;
     }
     // One step or none: the fixed angle alone.
     xTemplate.m_uFlags = Drawing::PARTICLE_FIXED_ROTATION;
     xTemplate.m_uNumRotationSteps = 1;
-    EXPECT_FLOAT_EQ(Drawing::GetRotation(xTemplate, Particle(0.5f, 0.9f)), 0.5f * fPI);
+    EXPECT_FLOAT_EQ(Drawing::GetRotation(xTemplate, AgedParticle(0.5f, 0.9f)), 0.5f * fPI);
 }
