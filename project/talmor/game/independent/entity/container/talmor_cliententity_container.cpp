@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 // ---------------------------------------------------------------------------
 // The client container
@@ -87,11 +88,15 @@ bool Talmor_ClientEntity_Container::BaseEngine::IsBottleFound(s32 iIndex)
     return iIndex >= 0 && g_xPlayerProfile.GetGeneralGameSettings().GetBottleFound((u32)iIndex);
 }
 
-void Talmor_ClientEntity_Container::BaseEngine::PlayImpactEffect(u32, const Kelto_Vector_3&, const Kelto_Vector_3&,
-                                                                 const Kelto_Vector_3&, u32, const void*, s32)
+void Talmor_ClientEntity_Container::BaseEngine::PlayImpactEffect(u32 uEffect, const Kelto_Vector_3& xPosition,
+                                                                 const Kelto_Vector_3& xDirection,
+                                                                 const Kelto_Vector_3& xNormal, u32 uAttackerGuid,
+                                                                 const void*, s32)
 {
-    // Waiting for the collision effects: Talmor_RequestBulletHitCollisionEffect() at the container's point, with the
-    // part's material.
+    // The records carry no material response over the wire, so the surface is the container's own
+    // material, as its contacts take it; the game's effects take no part value.
+    Talmor_CollisionFX_System::StartLinkedImpactEffect(xPosition, xDirection, xNormal, uEffect, uAttackerGuid, GetGuid(),
+                                                       Talmor_CollisionFX_System::GetMaterialLinkOf(GetGuid()));
 }
 
 bool Talmor_ClientEntity_Container::BaseEngine::HandleMessage(Kelto_Message* pxMessage)

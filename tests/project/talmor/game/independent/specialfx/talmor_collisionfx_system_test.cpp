@@ -15,6 +15,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_effect.h"
 #include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
@@ -350,6 +351,23 @@ TEST_P(TalmorCollisionFXTest, DirectEffectsTakeANewOneShotLocalEntryEach)
     for (int i = 0; i < 16; ++i)
         Talmor_CollisionFX_System::StartImpactEffect(xAt, xDown, xUp, uCFX_NOPFX, 0, uGUID_PLAIN);
     EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 20u);
+}
+
+// A bullet's hit on a client container plays the game's impact effect there, between the attacker
+// and the container, as a hit on a physical object does.
+TEST_P(TalmorCollisionFXTest, AContainersBulletHitPlaysALinkedImpactEffect)
+{
+    Kelto_CollisionFX_System::Initialise();
+    Talmor_ClientEntity_Container xContainer;
+    xContainer.PlayExitDamageEffect(uCFX_NOPFX, Kelto_Vector_3(1.0f, 0.0f, 2.0f), Kelto_Vector_3(0.0f, -1.0f, 0.0f),
+                                    Kelto_Vector_3(0.0f, 1.0f, 0.0f), uGUID_PLAIN, nullptr);
+    std::vector<Kelto_CollisionFX_Entry*> apxEntries;
+    Kelto_CollisionFX_System::GetEntries(apxEntries);
+    ASSERT_EQ(apxEntries.size(), 1u);
+    EXPECT_EQ(apxEntries[0]->m_iType, 4);
+    EXPECT_EQ(apxEntries[0]->m_uGuid1, uGUID_PLAIN);
+    EXPECT_EQ(apxEntries[0]->m_uGuid2, xContainer.GetGuid());
+    EXPECT_TRUE(apxEntries[0]->m_pxEffect->HasFlags(KELTO_CFX_FIRE_AND_FORGET | KELTO_CFX_LOCAL_ONLY));
 }
 
 TEST_P(TalmorCollisionFXTest, AServerContactBecomesAReplicatedOneShotGameEffect)
