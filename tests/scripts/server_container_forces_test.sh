@@ -6,8 +6,9 @@
 # second on; its forces blueprint does 60 damage within 10 units and pushes
 # (tools/leveldata/talmor_leveldata_containerforces.h). With no level message sent, a test client
 # in the match (of two) sees the crate's health fall to 40 and then to 0 (message 195 of its health part,
-# the final one guaranteed) and the crate's body move (its 196 updates change), and the run
-# writes no report of a force applied on the wrong side.
+# the final one guaranteed) and the crate's body, at rest until the first firing, move (its 196
+# updates change), carried along +z by a linear-force part that fires once at half a second; the
+# run writes no report of a force applied on the wrong side.
 # Usage: server_container_forces_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -20,6 +21,7 @@ CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DATA="$(dirname "$(dirname "$SERVER")")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server container forces test skipped: no python3"; exit 0; }
 
 WORK="$(mktemp -d /tmp/server_container_forces_test.XXXXXX)"
 SERVER_PID=""
@@ -63,15 +65,40 @@ wait_for 30 "$C" "id 195 class 83 size 8 from $CONTAINER to 2 data $HEALTH_0" ||
     fail "the second firing did not take the crate's health to 0: $(grep -a "id 195 " "$C" | head -3)"
 got="$(grep -ca "id 195 class 83 size 8 from $CONTAINER " "$C")"
 [ "$got" -eq 2 ] || fail "the crate's health changed $got times, not twice: $(grep -a "id 195 " "$C")"
-# The pushed body's place, as the client updates carry it.
-wait_for 30 "$C" "id 196 class 83 size 40 from $CONTAINER " 2 || fail "the client got no updates of the crate's body"
-end=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$end" ]; do
-    places="$(grep -a "id 196 class 83 size 40 from $CONTAINER " "$C" | sed 's/.* data \([0-9a-f]*\).*/\1/' | sort -u | wc -l)"
-    [ "$places" -ge 2 ] && break
-    sleep 0.2
-done
-[ "$places" -ge 2 ] || fail "the crate's body never moved: $(grep -a "id 196 " "$C" | head -3)"
+# The pushed body's places, as the client updates carry them: it rests until the first radial
+# firing wakes it, then moves; the linear part's one push at half a second carries it along +z.
+crate_pushed() {
+    grep -aE "entity id (195|196) class 83 size [0-9]+ from $CONTAINER " "$C" > "$WORK/records"
+    python3 - "$WORK/records" << 'EOF2'
+import struct, sys
+zs, ys, woken = [], [], False
+for line in open(sys.argv[1]):
+    words = line.split()
+    data = bytes.fromhex(words[words.index("data") + 1])
+    if words[words.index("id") + 1] == "195":
+        woken = True
+        continue
+    if len(data) != 40:
+        sys.exit("a record of %d bytes" % len(data))
+    if not woken:
+        sys.exit("the body moved before the first firing")
+    x, y, z = struct.unpack_from("<3f", data, 8)
+    if abs(x - 8.0) > 0.5:
+        sys.exit("record at x %f" % x)
+    ys.append(y)
+    zs.append(z)
+if len(ys) < 3:
+    sys.exit("too few records: %s" % ys)
+if max(ys) - min(ys) < 0.5:
+    sys.exit("the radial pushes did not move it: %s" % ys)
+# The radial pushes start at the crate's own place and leave its z alone.
+if max(zs) < 16.3:
+    sys.exit("the linear push did not carry it along +z: %s" % zs)
+EOF2
+}
+end=$((SECONDS + 40))
+until crate_pushed 2> "$WORK/why" || [ "$SECONDS" -ge "$end" ]; do sleep 1; done
+crate_pushed 2> "$WORK/why" || fail "the crate's body was not pushed ($(cat "$WORK/why")): $(grep -a "id 196 " "$C" | head -5)"
 end_clients
 
 type_lines "Quit"

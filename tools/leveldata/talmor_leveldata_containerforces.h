@@ -5,7 +5,8 @@
 // mesh with a box body, a health part of 100 and a radial-force part aimed at its own container
 // (flag 0x4) that fires every half second from the start, with a forces blueprint that does 60
 // damage and pushes within 10 units. Each firing damages the crate through its client side's
-// meshes and pushes its body, so its health and its position reach the clients.
+// meshes and pushes its body, so its health and its position reach the clients. A linear-force
+// part of the same collection pushes the crate's body once along +z.
 
 #include <cstring>
 #include <vector>
@@ -23,6 +24,7 @@ static const u32 TALMOR_LEVELDATA_CFRC_ROOT = 0x51A7B23Au;
 static const u32 TALMOR_LEVELDATA_CFRC_MESH = 0x51A7B23Bu;
 static const u32 TALMOR_LEVELDATA_CFRC_HEALTH = 0x51A7B23Cu;
 static const u32 TALMOR_LEVELDATA_CFRC_RADIAL = 0x51A7B23Du;
+static const u32 TALMOR_LEVELDATA_CFRC_LINEAR = 0x51A7B238u;
 static const u32 TALMOR_LEVELDATA_CFRC_FORCES = 0x51A7B239u;
 // The collection's one state.
 static const u32 TALMOR_LEVELDATA_CFRC_ON = 0x51A7B23Eu;
@@ -61,7 +63,8 @@ inline void Talmor_LevelData_WriteContainerForcesLevel(Kelto_Chunk_Stream& rxStr
     rxStream.EndChunk();
     Talmor_LevelData_WriteForcesBlueprint(rxStream);
 
-    const u32 auChildren[] = {TALMOR_LEVELDATA_CFRC_MESH, TALMOR_LEVELDATA_CFRC_HEALTH, TALMOR_LEVELDATA_CFRC_RADIAL};
+    const u32 auChildren[] = {TALMOR_LEVELDATA_CFRC_MESH, TALMOR_LEVELDATA_CFRC_HEALTH, TALMOR_LEVELDATA_CFRC_RADIAL,
+                              TALMOR_LEVELDATA_CFRC_LINEAR};
     const u32 uCount = (u32)(sizeof(auChildren) / sizeof(auChildren[0]));
     Kelto_Chunk_Memory_Stream xCollection(512, true);
     xCollection << (s32)4 << 0u << 1u << uCount;
@@ -94,6 +97,15 @@ inline void Talmor_LevelData_WriteContainerForcesLevel(Kelto_Chunk_Stream& rxStr
     xRadial.m_fFloatA = 0.25f;
     xRadial.m_fFloatB = 0.5f;
     Talmor_LevelData_WriteContainerPart(rxStream, xRadial, KeltoContainerClass_RadialForce, TALMOR_LEVELDATA_CFRC_RADIAL);
+    // Once, at half a second, between the radial firings: it pushes its own container's bodies
+    // within 5 units along its +z.
+    Kelto_Container_LinearForce xLinear;
+    xLinear.SetBlueprintHash(TALMOR_LEVELDATA_CFRC_FORCES);
+    xLinear.m_uValue = 0x4;
+    xLinear.m_fValueA = 0.5f;
+    xLinear.m_fValueB = 0.0f;
+    xLinear.m_fValueC = 5.0f;
+    Talmor_LevelData_WriteContainerPart(rxStream, xLinear, KeltoContainerClass_LinearForce, TALMOR_LEVELDATA_CFRC_LINEAR);
 
     // The container entity, record version 11, as the parts level's, on.
     const Kelto_Vector_3 xPosition(8.0f, 1.0f, 16.0f);
