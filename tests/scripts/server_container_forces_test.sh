@@ -90,10 +90,10 @@ for line in open(sys.argv[1]):
 if len(ys) < 3:
     sys.exit("too few records: %s" % ys)
 if max(ys) - min(ys) < 0.5:
-    sys.exit("the radial pushes did not move it: %s" % ys)
+    sys.exit("the radial pushes did not move it: %s" % ys[:8])
 # The radial pushes start at the crate's own place and leave its z alone.
 if max(zs) < 16.3:
-    sys.exit("the linear push did not carry it along +z: %s" % zs)
+    sys.exit("the linear push did not carry it along +z: %s" % zs[:8])
 EOF2
 }
 end=$((SECONDS + 40))
@@ -109,7 +109,7 @@ SERVER_PID=""
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
 
 for report in "Only server can call" "Failed to find blueprint data" "Too many health containers" \
-    "Failed to create Kelto_ClientContainerInstance"; do
+    "Failed to create Kelto_ClientContainerInstance" "out of range for NetMsg compression"; do
     got="$(grep -caF "$report" "$ASSERTS" 2> /dev/null)"
     [ "${got:-0}" -eq 0 ] || fail "'$report' was reported ${got:-0} times"
 done

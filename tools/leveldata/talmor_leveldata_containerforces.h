@@ -107,8 +107,9 @@ inline void Talmor_LevelData_WriteContainerForcesLevel(Kelto_Chunk_Stream& rxStr
     xLinear.m_fValueC = 5.0f;
     Talmor_LevelData_WriteContainerPart(rxStream, xLinear, KeltoContainerClass_LinearForce, TALMOR_LEVELDATA_CFRC_LINEAR);
 
-    // The container entity, record version 11, as the parts level's, on.
-    const Kelto_Vector_3 xPosition(8.0f, 1.0f, 16.0f);
+    // The container entity, record version 11, as the parts level's, on, 6 m above the floor (y
+    // points down): pushed down, the crate lands and stays within the range its records carry.
+    const Kelto_Vector_3 xPosition(8.0f, -6.0f, 16.0f);
     Kelto_Chunk_Memory_Stream s(128, true);
     s << 11u;
     s << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
