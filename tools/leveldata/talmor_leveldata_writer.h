@@ -254,6 +254,9 @@ struct Talmor_LevelData_Level
     // A container entity of one dynamic crate mesh 2 m above the floor
     // (tools/leveldata/talmor_leveldata_fallingcrate.h).
     bool bFallingCrate = false;
+    // A crate container whose radial-force part damages and pushes it every half second
+    // (tools/leveldata/talmor_leveldata_containerforces.h).
+    bool bContainerForces = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -2595,6 +2598,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerevents.h"
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
 #include "tools/leveldata/talmor_leveldata_fallingcrate.h"
+#include "tools/leveldata/talmor_leveldata_containerforces.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
 #include "tools/leveldata/talmor_leveldata_dynamicmusic.h"
@@ -2823,6 +2827,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerPartsLevel(xFile);
     if (rxLevel.bFallingCrate)
         Talmor_LevelData_WriteFallingCrateLevel(xFile);
+    if (rxLevel.bContainerForces)
+        Talmor_LevelData_WriteContainerForcesLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3081,6 +3087,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel80", "Test Level Eighty").bLiftSoundHandles = true;
     AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
     AddTestLevel("TestLevel76", "Test Level Seventy-Six").bFallingCrate = true;
+    AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
     return ax;
 }
 
