@@ -56,6 +56,43 @@ bool IsServerOrReport()
 // The line-of-sight input's "ignore nothing" is 0, not 999.
 u32 IgnoreForRays(u32 uGuid) { return uGuid == KELTO_GUID_UNREGISTERED ? Kelto_LOS::uNO_ENTITY : uGuid; }
 
+// Where a blast meets a victim's sphere: the direction from the blast's centre, the face it meets,
+// the hit part and the distance its falloff counts; a ray that meets the victim moves them to
+// where it met it.
+struct BlastReach
+{
+    BlastReach(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xTarget, f32 fRadius) : xHitPosition(xTarget)
+    {
+        xDirection = xTarget - xCentre;
+        fDistance = xDirection.Magnitude();
+        // A victim centred on the blast has no direction away from it: it is pushed down.
+        if (fDistance > 0.0f)
+            xDirection = xDirection * (1.0f / fDistance);
+        else
+            xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+        xNormal = xDirection * -1.0f;
+        fEffective = fDistance - fRadius;
+    }
+    void TakeHit(const Kelto_Vector_3& xCentre, const Kelto_LOS_Result& xHit)
+    {
+        iHitPart = xHit.m_iPartID;
+        xNormal = xHit.m_xNormal;
+        xHitPosition = xCentre + xDirection * xHit.m_fDistanceToIntersection;
+        fEffective = xHit.m_fDistanceToIntersection;
+    }
+    f32 Falloff(f32 fInner, f32 fOuter) const
+    {
+        return fEffective > fInner ? (fOuter - fEffective) / (fOuter - fInner) : 1.0f;
+    }
+
+    Kelto_Vector_3 xDirection;
+    f32 fDistance = 0.0f;
+    Kelto_Vector_3 xNormal;
+    f32 fEffective = 0.0f;
+    Kelto_Vector_3 xHitPosition;
+    s32 iHitPart = -1;
+};
+
 Talmor_ServerEntity_PhysicalObject* FindGameObject(u32 uGuid)
 {
     if (uGuid == KELTO_GUID_UNREGISTERED)
@@ -455,19 +492,11 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
         return false;
     const f32 fInner = m_fRadiusFor100PercentDamage;
     const f32 fOuter = m_fRadiusFor0PercentDamage;
-    Kelto_Vector_3 xDirection = xSphereCentre - m_xCentre;
-    const f32 fDistance = xDirection.Magnitude();
-    // An object centred on the blast has no direction away from it: it is pushed down.
-    if (fDistance > 0.0f)
-        xDirection = xDirection * (1.0f / fDistance);
-    else
-        xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
-    Kelto_Vector_3 xNormal = xDirection * -1.0f;
-    f32 fEffective = fDistance - fSphereRadius;
-    if (!(fEffective < fOuter))
+    BlastReach xReach(m_xCentre, xSphereCentre, fSphereRadius);
+    const Kelto_Vector_3& xDirection = xReach.xDirection;
+    const f32 fDistance = xReach.fDistance;
+    if (!(xReach.fEffective < fOuter))
         return false;
-    Kelto_Vector_3 xHitPosition = xSphereCentre;
-    s32 iHitPart = -1;
     bool bHalve = false;
 
     Talmor_EntityDamage_World& rxWorld = Talmor_EntityDamage_World::Get();
@@ -491,11 +520,8 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
         xHit.Initialise(fRayLength);
         if (rxWorld.RayTestRenderable(uGuid, xRay, xHit))
         {
-            iHitPart = xHit.m_iPartID;
-            xNormal = xHit.m_xNormal;
-            xHitPosition = m_xCentre + xDirection * xHit.m_fDistanceToIntersection;
-            fEffective = xHit.m_fDistanceToIntersection;
-            if (!(fEffective < fOuter))
+            xReach.TakeHit(m_xCentre, xHit);
+            if (!(xReach.fEffective < fOuter))
                 return false;
         }
         if (m_bRequireLineOfSight)
@@ -526,7 +552,7 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
         }
     }
 
-    const f32 fFactor = fEffective > fInner ? (fOuter - fEffective) / (fOuter - fInner) : 1.0f;
+    const f32 fFactor = xReach.Falloff(fInner, fOuter);
     f32 fDamage = m_fDamage * fFactor;
     f32 fImpulse = m_fImpulse * fFactor;
     if (rxObject.IsPlayerControlled())
@@ -544,8 +570,9 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
     }
     const bool abNoFlags[6] = {false, false, false, false, false, false};
     Talmor_EntityDamage_RequestVictim xVictim(m_uDamageTypeHash, m_pxItemBlueprint, m_uAttackerGuid, m_uInstigatorGuid,
-                                              m_uSequenceId, fDamage, m_fTime, m_uWeaponHash, uGuid, xHitPosition,
-                                              xDirection, xNormal, fImpulse, nullptr, 0, iHitPart, -1, -1, abNoFlags);
+                                              m_uSequenceId, fDamage, m_fTime, m_uWeaponHash, uGuid, xReach.xHitPosition,
+                                              xDirection, xReach.xNormal, fImpulse, nullptr, 0, xReach.iHitPart, -1, -1,
+                                              abNoFlags);
     xVictim.Apply();
     return true;
 }
@@ -557,33 +584,21 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, con
         return false;
     const f32 fInner = m_fRadiusFor100PercentDamage;
     const f32 fOuter = m_fRadiusFor0PercentDamage;
-    Kelto_Vector_3 xDirection = xEntry.m_xPosition - m_xCentre;
-    const f32 fDistance = xDirection.Magnitude();
-    if (fDistance > 0.0f)
-        xDirection = xDirection * (1.0f / fDistance);
-    else
-        xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
-    Kelto_Vector_3 xNormal = xDirection * -1.0f;
-    f32 fEffective = fDistance - xEntry.m_fRadius;
-    if (!(fEffective < fOuter))
+    BlastReach xReach(m_xCentre, xEntry.m_xPosition, xEntry.m_fRadius);
+    if (!(xReach.fEffective < fOuter))
         return false;
-    Kelto_Vector_3 xHitPosition = xEntry.m_xPosition;
-    s32 iHitPart = -1;
 
     // The container's client side on this machine holds the parts a ray can meet.
     if (Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uContainerGuid, true))
     {
-        const f32 fRayLength = fDistance + 2.0f * xEntry.m_fRadius;
-        const Kelto_LOS_InputData xRay(m_xCentre, xDirection, IgnoreForRays(m_uAttackerGuid), fRayLength);
+        const f32 fRayLength = xReach.fDistance + 2.0f * xEntry.m_fRadius;
+        const Kelto_LOS_InputData xRay(m_xCentre, xReach.xDirection, IgnoreForRays(m_uAttackerGuid), fRayLength);
         Kelto_LOS_Result xHit;
         xHit.Initialise(fRayLength);
         if (pxClient->LineTestPart((u32)xEntry.m_iContainerPartId, xRay, xHit) && xHit.m_iPartID == xEntry.m_iContainerPartId)
         {
-            iHitPart = xHit.m_iPartID;
-            xNormal = xHit.m_xNormal;
-            xHitPosition = m_xCentre + xDirection * xHit.m_fDistanceToIntersection;
-            fEffective = xHit.m_fDistanceToIntersection;
-            if (!(fEffective < fOuter))
+            xReach.TakeHit(m_xCentre, xHit);
+            if (!(xReach.fEffective < fOuter))
                 return false;
         }
         if (m_bRequireLineOfSight)
@@ -598,12 +613,12 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32 uContainerGuid, con
         }
     }
 
-    const f32 fFactor = fEffective > fInner ? (fOuter - fEffective) / (fOuter - fInner) : 1.0f;
+    const f32 fFactor = xReach.Falloff(fInner, fOuter);
     const bool abNoFlags[6] = {false, false, false, false, false, false};
     Talmor_EntityDamage_RequestVictim xVictim(m_uDamageTypeHash, m_pxItemBlueprint, m_uAttackerGuid, m_uInstigatorGuid,
                                               m_uSequenceId, m_fDamage * fFactor, m_fTime, m_uWeaponHash, uContainerGuid,
-                                              xHitPosition, xDirection, xNormal, m_fImpulse * fFactor, nullptr, 0, iHitPart,
-                                              -1, xEntry.m_iContainerPartId, abNoFlags);
+                                              xReach.xHitPosition, xReach.xDirection, xReach.xNormal, m_fImpulse * fFactor,
+                                              nullptr, 0, xReach.iHitPart, -1, xEntry.m_iContainerPartId, abNoFlags);
     xVictim.Apply();
     return true;
 }
