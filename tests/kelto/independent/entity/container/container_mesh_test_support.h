@@ -56,13 +56,14 @@ const char* const SKIN_RAISED = "TestLevel64_skin_raised";
 const char* const ANIM_A = "TestLevel64_anim_a";
 const char* const ANIM_B = "TestLevel64_anim_b";
 
-inline void MakeSkin(const char* szName, const Kelto_Bounding_Box& xBox, bool bMarker)
+inline void MakeSkin(const char* szName, const Kelto_Bounding_Box& xBox, bool bMarker, s32 iBones = 2,
+                     u32 uMarker = MARKER)
 {
-    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szName, 2);
+    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szName, iBones);
     if (!pxSkin || pxSkin->GetCollisionObject())
         return;
     // Each bone's section box, which line tests read.
-    for (int i = 0; i < 2; ++i)
+    for (s32 i = 0; i < iBones; ++i)
     {
         Kelto_Hierarchy_SectionBoundingBox xSection;
         xSection.m_xBB = xBox;
@@ -80,7 +81,7 @@ inline void MakeSkin(const char* szName, const Kelto_Bounding_Box& xBox, bool bM
     for (int k = 0; k < 9; ++k)
         xMarker.m_afOrientation[k] = afIdentity[k];
     xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = MARKER;
+    xMarker.m_uNameHash = uMarker;
     pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
     pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
 }

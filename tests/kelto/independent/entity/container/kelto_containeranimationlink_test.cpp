@@ -51,31 +51,7 @@ const char* const SKIN_CHILD = "TestLevel81_link_child";
 
 void MakeLinkSkin(const char* szName, s32 iBones, bool bMarker)
 {
-    Kelto_Hierarchy* pxSkin = Kelto_TestAnimationSkin(szName, iBones);
-    if (!pxSkin || pxSkin->GetCollisionObject())
-        return;
-    const Kelto_Bounding_Box xBox(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
-    for (s32 i = 0; i < iBones; ++i)
-    {
-        Kelto_Hierarchy_SectionBoundingBox xSection;
-        xSection.m_xBB = xBox;
-        xSection.m_uFlags = Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID;
-        pxSkin->m_axSectionBoundingBoxes.push_back(xSection);
-    }
-    pxSkin->m_bHasSectionBoundingBoxes = true;
-    pxSkin->SetCollisionBox(xBox);
-    pxSkin->SetupBB();
-    if (!bMarker)
-        return;
-    Kelto_Hierarchy_MarkerPoint xMarker;
-    xMarker.m_afPosition[1] = 0.5f;
-    const f32 afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int k = 0; k < 9; ++k)
-        xMarker.m_afOrientation[k] = afIdentity[k];
-    xMarker.m_iBoneIndex = -1;
-    xMarker.m_uNameHash = MARKER;
-    pxSkin->GetSkeleton().m_axMarkerPoints.push_back(xMarker);
-    pxSkin->GetSkeleton().m_bHasMarkerPoints = true;
+    mesh_test::MakeSkin(szName, Kelto_Bounding_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f), bMarker, iBones, MARKER);
 }
 
 void AnimationLinkWriteList(Kelto_Chunk_Stream& s, const std::vector<u32>& au)
