@@ -15,6 +15,7 @@
 #include "kelto/independent/core/events/kelto_eventcontext.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_graphcolour.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/container/kelto_servercontainerinstance.h"
@@ -771,7 +772,8 @@ TEST_F(ClientInstanceTest, TheIndexTableNamesColourPhysicsAndStrobeChildren)
     EXPECT_FALSE(pxRoot->GetFlag(C::FLAG_HAS_STROBE));
     // The colour operations ask the four named children, and a tinted sibling follows them.
     // The colour record is the GraphColour part's own; only its address travels through here.
-    Kelto_ContainerColourModulation& rxColour = *reinterpret_cast<Kelto_ContainerColourModulation*>(&s_iHeld);
+    Kelto_ContainerColourModulation xColourRecord;
+    Kelto_ContainerColourModulation& rxColour = xColourRecord;
     EXPECT_FALSE(pxRoot->IsGraphColourActive(rxColour));
     EXPECT_EQ(s_iColourAsked, 4);
     s_xSetups[GRAPH].bHits = true;
