@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/entity/triggers/kelto_debugwaypointtrigger_presentation.h"
+#include "kelto/independent/entity/animation/kelto_animpreviewobject_engineservices.h"
 #include "kelto/independent/entity/cutscene/kelto_cliententity_cutscenecontroller.h"
 #include "kelto/independent/entity/container/kelto_container_messages.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
@@ -126,6 +127,9 @@ void Kelto_Entity_System::Initialise()
     // another was installed.
     if (!Kelto_DebugWaypointTrigger_Presentation::Get())
         Kelto_DebugWaypointTrigger_Presentation::Install(&Kelto_DebugWaypointTrigger_SkinPresentation::GetDefault());
+    // Preview objects likewise build their models over the engine's skin instances.
+    if (!Kelto_AnimPreviewObject_Services::Get())
+        Kelto_AnimPreviewObject_Services::Install(&Kelto_AnimPreviewObject_EngineServices::GetDefault());
     RegisterConsoleItems();
     RegisterDebugRenderCategories();
     s.bHaveDonePostLoadInitialise = false;

@@ -2,9 +2,9 @@
 #define KELTO_ANIMPREVIEWOBJECT_DATA_H
 
 // What both halves of an animation-preview object read from its entity chunk, and what
-// the client half asks of the animation core, the camera and the font system. Those
-// are installed by the presentation once they exist; until then no instance can be made,
-// so preview objects show nothing and their controls do nothing.
+// the client half asks of the animation core, the camera and the font system. The
+// engine's answer is installed at start-up; without any, no instance can be made, so
+// preview objects show nothing and their controls do nothing.
 
 #include <vector>
 
@@ -54,9 +54,8 @@ public:
     virtual void GetBoundingBox(Kelto_Bounding_Box& rxBox) = 0;
 };
 
-// Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the animation instances these
-// stand for with the current camera's position and screen projection, the animation system's skins
-// and animations and the font system's labels.
+// The animation instances, the animation system's skins and animations, the current camera's position
+// and screen projection, and the font system's labels.
 class Kelto_AnimPreviewObject_Services
 {
 public:

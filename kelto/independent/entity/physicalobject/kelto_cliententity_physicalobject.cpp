@@ -2,6 +2,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_skinadapter.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animationattachment_effects.h"
 #include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
@@ -927,6 +929,14 @@ void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
 void Kelto_ClientEntity_PhysicalObject::PlaceSkinInstance()
 {
     m_xSkinInstance.SetPositionAndOrientation(GetPosition(), GetOrientation());
+}
+
+bool Kelto_ClientEntity_PhysicalObject::GetModelRestMarker(u32 uMarkerHash, Kelto_Vector_3* pxPosition,
+                                                           Kelto_Matrix_3x3* pxOrientation) const
+{
+    const u32 uSkinHash = GetModelSkinHash();
+    const Kelto_Hierarchy* pxSkin = uSkinHash ? Kelto_Animation_System::FindSkin(uSkinHash) : nullptr;
+    return pxSkin && pxSkin->GetMarkerPointRestTransform(uMarkerHash, pxPosition, pxOrientation);
 }
 
 void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()

@@ -257,6 +257,11 @@ public:
     // The animation the per-frame update places and advances: the skin instance's, which owns it
     // (an actor's or vehicle's handler hands its animation over); null without an animation.
     virtual Kelto_Animation* GetAnimation() { return m_xSkinInstance.GetAnimation(); }
+    // The skin the object's model is made of (the skin instance's skin 0); 0 without one.
+    u32 GetModelSkinHash() const { return m_xSkinInstance.GetSkinHash(); }
+    // A marker of that skin where the skin's rest pose holds it, in model space; false without the skin
+    // or the marker. It answers for an object whose animation is not there to ask.
+    bool GetModelRestMarker(u32 uMarkerHash, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation) const;
     // The animation the object's moves play on: its skin's, else the object's own animation (above)
     // through an adapter the object keeps; null: the moves play no animation.
     Kelto_MoveAnimation* GetMoveAnimation();

@@ -68,10 +68,10 @@ void Kelto_PhysicalObject_BrainOwner::GetPosition(Kelto_Vector_3& rxPosition, u3
         rxPosition = xBone;
         return;
     }
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetModelSkinHash(), the skin
-    // instance's skin, whose rest
-    // marker, moved into the world by the object's orientation and position, answers a copy without
-    // an animation.
+    // A copy without an animation: the marker where the model's skin holds it at rest.
+    Kelto_Vector_3 xModel;
+    if (pxClient && !pxAnimation && pxClient->GetModelRestMarker(uMarkerHash, &xModel, nullptr))
+        rxPosition = xModel * m_pxPhysicalObject->GetOrientation() + m_pxPhysicalObject->GetPosition();
 }
 
 bool Kelto_PhysicalObject_BrainOwner::MoveTo(const Kelto_Vector_3& xTarget, bool bForce)

@@ -1466,11 +1466,22 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
             return pxAnimation->GetBoneTransformByHash(uMarkerHash, pxPosition, pxOrientation, bWorldSpace);
         return pxAnimation->GetMarkerPointTransform(uMarkerHash, pxPosition, pxOrientation, bWorldSpace, iAttachmentID);
     }
-    // Waiting for the client objects' models: Kelto_ClientEntity_PhysicalObject::GetModelSkinHash(), the skin
-    // instance's skin, whose rest
-    // marker answers an object without an animation, moved into the world by this object's orientation
-    // and position; until then such an object has no marker.
-    return false;
+    // Without an animation the model's skin still knows where its markers stand at rest.
+    Kelto_Vector_3 xModelPosition(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 xModelOrientation = Kelto_Maths::IdentityMatrix3x3;
+    if (!pxClient->GetModelRestMarker(uMarkerHash, &xModelPosition, &xModelOrientation))
+        return false;
+    if (bWorldSpace)
+    {
+        const Kelto_Matrix_3x3 xOrientation = GetOrientation();
+        xModelPosition = xModelPosition * xOrientation + GetPosition();
+        xModelOrientation = xOrientation * xModelOrientation;
+    }
+    if (pxPosition)
+        *pxPosition = xModelPosition;
+    if (pxOrientation)
+        *pxOrientation = xModelOrientation;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,11 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_hierarchyanim.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/animation/kelto_animpreviewobject_engineservices.h"
 #include "kelto/independent/entity/animation/kelto_cliententity_animpreviewobject.h"
 #include "kelto/independent/entity/animation/kelto_serverentity_animpreviewobject.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
 
 using namespace kelto_triggers_test;
@@ -436,3 +446,197 @@ TEST_F(AnimPreviewObjectTest, TheRegistryMakesBothHalvesFromLevelData)
     Kelto_EntityClass_Registry::Shutdown();
 }
 } // namespace
+
+namespace
+{
+const char* const PREVIEW_SKIN = "preview_engine_skin";
+const char* const PREVIEW_SLOT1_SKIN = "preview_engine_slot1_skin";
+const char* const PREVIEW_WALK = "preview_engine_walk";
+const char* const PREVIEW_RUN = "preview_engine_run";
+
+// One second of a still pose on three bones.
+void PreviewAnimation(const char* szName)
+{
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (!Kelto_Animation_System::GetOrCreateHierarchyAnim(szName, pxAnim) || !pxAnim->BoneAnims.empty())
+        return;
+    pxAnim->Initialise(3, 1.0f, true);
+    for (s32 t = 0; t < 3; ++t)
+    {
+        pxAnim->GetBoneAnim(t)->Initialise(2, false);
+        pxAnim->SetKeyFrame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+        pxAnim->SetKeyFrame(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f, 1, t);
+    }
+    pxAnim->MakeCompressedKeyFrames();
+}
+
+// The engine's own services over real animations, skins and the current camera.
+class AnimPreviewObjectEngineTest : public TriggerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TriggerFixture::SetUp();
+        m_pxSkin = Kelto_TestAnimationSkin(PREVIEW_SKIN, 3);
+        m_pxSlot1Skin = Kelto_TestAnimationSkin(PREVIEW_SLOT1_SKIN, 3);
+        PreviewAnimation(PREVIEW_WALK);
+        PreviewAnimation(PREVIEW_RUN);
+        Kelto_AnimPreviewObject_Services::Install(&Kelto_AnimPreviewObject_EngineServices::GetDefault());
+    }
+    void TearDown() override
+    {
+        for (Kelto_ClientEntity_AnimPreviewObject* px : m_apx)
+        {
+            px->PreDestructionShutdown();
+            delete px;
+        }
+        Kelto_AnimPreviewObject_Services::Install(nullptr);
+        Kelto_Camera::ResetCurrentCamera();
+        TriggerFixture::TearDown();
+    }
+    Kelto_ClientEntity_AnimPreviewObject* Make(const Chunk& x)
+    {
+        const std::vector<u8> auc = Write(x);
+        Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
+        Kelto_ClientEntity_AnimPreviewObject* px = static_cast<Kelto_ClientEntity_AnimPreviewObject*>(
+            Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk(PREVIEW + 50 + (u32)m_apx.size(), xStream));
+        m_apx.push_back(px);
+        return px;
+    }
+    static Kelto_Animation* Animation(Kelto_ClientEntity_AnimPreviewObject* px)
+    {
+        auto* pxSkinAnimation = dynamic_cast<Kelto_AnimPreviewObject_SkinAnimation*>(px->GetAnimation());
+        return pxSkinAnimation ? pxSkinAnimation->GetAnimation() : nullptr;
+    }
+    static Kelto_AnimationController_Animation* Current(Kelto_ClientEntity_AnimPreviewObject* px)
+    {
+        Kelto_Animation* pxAnimation = Animation(px);
+        return pxAnimation ? dynamic_cast<Kelto_AnimationController_Animation*>(
+                                 pxAnimation->GetControllerAnimation(px->GetControllerHashID()))
+                           : nullptr;
+    }
+    static std::string Label(Kelto_ClientEntity_AnimPreviewObject* px)
+    {
+        char acAnim[Kelto_ClientEntity_AnimPreviewObject::LABEL_LINE_SIZE];
+        char acTimer[Kelto_ClientEntity_AnimPreviewObject::LABEL_LINE_SIZE];
+        px->FormatLabel(acAnim, acTimer);
+        return std::string(acAnim) + "|" + acTimer;
+    }
+
+    Kelto_Hierarchy* m_pxSkin = nullptr;
+    Kelto_Hierarchy* m_pxSlot1Skin = nullptr;
+    std::vector<Kelto_ClientEntity_AnimPreviewObject*> m_apx;
+};
+} // namespace
+
+// The model stands on its skins, loops the named animation from the start, advances with the frame
+// (not while paused), and steps to the next name over a 0.1 s tween.
+TEST_F(AnimPreviewObjectEngineTest, TheModelLoopsItsNamedAnimationsOnARealAnimation)
+{
+    ASSERT_NE(m_pxSkin, nullptr);
+    ASSERT_NE(m_pxSlot1Skin, nullptr);
+    Kelto_TestClock xClock;
+    Chunk x;
+    x.asNames = {PREVIEW_WALK, PREVIEW_RUN};
+    x.auSkins = {m_pxSkin->GetHashID(), m_pxSlot1Skin->GetHashID(), 0u};
+    x.xPosition = Kelto_Vector_3(2.0f, 0.0f, 3.0f);
+    Kelto_ClientEntity_AnimPreviewObject* px = Make(x);
+    xClock.StepFrames(1, 0.2f);
+    px->Update();
+    Kelto_Animation* pxAnimation = Animation(px);
+    ASSERT_NE(pxAnimation, nullptr);
+    EXPECT_EQ(pxAnimation->GetSkinHashID(0), m_pxSkin->GetHashID());
+    EXPECT_EQ(pxAnimation->GetSkinHashID(1), m_pxSlot1Skin->GetHashID());
+    EXPECT_EQ(pxAnimation->GetSkin(2), nullptr);
+    EXPECT_FLOAT_EQ(pxAnimation->GetPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(pxAnimation->GetPosition().z, 3.0f);
+    Kelto_AnimationController_Animation* pxWalk = Current(px);
+    ASSERT_NE(pxWalk, nullptr);
+    EXPECT_EQ(pxWalk->GetAnimHashID(), (u32)Kelto_GetHashID(PREVIEW_WALK));
+    EXPECT_TRUE(pxWalk->IsPlaying());
+    EXPECT_EQ(pxWalk->GetFlags() & 0x10001u, 0x10001u);
+    EXPECT_EQ(pxWalk->GetTween(), nullptr) << "the first animation starts at once";
+    EXPECT_EQ(Label(px), std::string("Anim: ") + PREVIEW_WALK + "|Timer: 0.200") << "and runs in its first frame";
+
+    const struct
+    {
+        bool bPaused;
+        const char* szLabel;
+    } axFrames[] = {
+        {false, "Timer: 0.400"}, {true, "Timer: 0.400"}, {false, "Timer: 0.600"}, {false, "Timer: 0.800"},
+        {false, nullptr},        {false, "Timer: 0.200"}, // looped
+    };
+    for (const auto& xFrame : axFrames)
+    {
+        if (xFrame.bPaused != px->IsPaused())
+            px->TogglePause();
+        xClock.StepFrames(1, 0.2f);
+        px->Update();
+        if (xFrame.szLabel)
+        {
+            EXPECT_EQ(Label(px), std::string("Anim: ") + PREVIEW_WALK + "|" + xFrame.szLabel)
+                << "paused " << xFrame.bPaused;
+        }
+    }
+
+    px->NextAnimation();
+    Kelto_AnimationController_Animation* pxRun = Current(px);
+    ASSERT_NE(pxRun, nullptr);
+    EXPECT_NE(pxRun, pxWalk);
+    EXPECT_EQ(pxRun->GetAnimHashID(), (u32)Kelto_GetHashID(PREVIEW_RUN));
+    xClock.StepFrames(1, 0.05f);
+    px->Update();
+    EXPECT_TRUE(pxRun->IsPlaying());
+    auto* pxTween = dynamic_cast<Kelto_AnimationBlend_Tween*>(pxRun->GetTween());
+    ASSERT_NE(pxTween, nullptr);
+    EXPECT_FLOAT_EQ(pxTween->GetTweenInDuration(), 0.1f);
+    // Walk started again gets a controller of its own.
+    px->NextAnimation();
+    EXPECT_NE(px->GetControllerHashID(), pxWalk->GetHashID());
+    EXPECT_EQ(Current(px)->GetAnimHashID(), (u32)Kelto_GetHashID(PREVIEW_WALK));
+}
+
+// A version-1 chunk names its animations by hash: the loaded ones keep their names, the others drop.
+// A skin that is not loaded still gives a model with an empty slot, whose box and label rest on the
+// position alone; the label and the nearest object follow the current camera.
+TEST_F(AnimPreviewObjectEngineTest, LoadedNamesSkinBoxesAndTheCurrentCamera)
+{
+    Chunk xOld;
+    xOld.uVersion = 1;
+    xOld.uSkin = m_pxSkin->GetHashID();
+    xOld.auAnimHashes = {Kelto_GetHashID(PREVIEW_RUN), 0x51A7B2C0u, Kelto_GetHashID(PREVIEW_WALK)};
+    Kelto_ClientEntity_AnimPreviewObject* pxOld = Make(xOld);
+    ASSERT_EQ(pxOld->GetData().m_xAnimationNames.size(), 2u);
+    EXPECT_STREQ(pxOld->GetData().m_xAnimationNames[0].GetString(), PREVIEW_RUN);
+    EXPECT_STREQ(pxOld->GetData().m_xAnimationNames[1].GetString(), PREVIEW_WALK);
+
+    Kelto_AnimPreviewObject_Services& rxServices = Kelto_AnimPreviewObject_EngineServices::GetDefault();
+    Kelto_Bounding_Box xBox;
+    ASSERT_TRUE(rxServices.GetSkinBoundingBox(m_pxSkin->GetHashID(), xBox));
+    EXPECT_EQ(xBox.GetSize().y, m_pxSkin->GetBoundingBox().GetSize().y);
+    EXPECT_FALSE(rxServices.GetSkinBoundingBox(0x51A7B2C1u, xBox));
+    EXPECT_FALSE(rxServices.GetSkinBoundingBox(0u, xBox));
+
+    Chunk xUnloaded;
+    xUnloaded.asNames = {PREVIEW_WALK};
+    xUnloaded.auSkins = {0x51A7B2C1u};
+    xUnloaded.xPosition = Kelto_Vector_3(0.0f, 0.0f, 30.0f);
+    Kelto_ClientEntity_AnimPreviewObject* pxUnloaded = Make(xUnloaded);
+    pxUnloaded->Update();
+    pxUnloaded->Update();
+    pxUnloaded->Update();
+    ASSERT_NE(Animation(pxUnloaded), nullptr);
+    EXPECT_EQ(Animation(pxUnloaded)->GetSkin(0), nullptr);
+    pxUnloaded->Render();
+
+    Kelto_Camera::SetCurrentCamera(0);
+    ASSERT_NE(Kelto_Camera::GetCurrentCamera(), nullptr);
+    Kelto_Vector_3 xCamera;
+    Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 26.0f), true);
+    ASSERT_TRUE(rxServices.GetCameraPosition(xCamera));
+    EXPECT_FLOAT_EQ(xCamera.z, 26.0f);
+    pxOld->Update();
+    EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), pxUnloaded);
+    Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 50.0f), true);
+    EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), nullptr);
+}

@@ -13,6 +13,7 @@
 #include "support/kelto_test_physicsenvironment.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_system.h"
+#include "tests/kelto/independent/animation/kelto_animation_services_test_support.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -283,4 +284,67 @@ TEST_F(BrainOwnerTest, APositionAtAMarkerIsTheClientCopysBoneOrElseTheObjectsOwn
         EXPECT_NEAR(xAt.z, -2.0f, 1e-4f) << std::hex << x.uMarker;
     }
     pxCopy->m_pxAnimation = nullptr;
+}
+
+// A client copy whose animation is not there to ask (its skin instance still holds the model's skin)
+// places a marker where that skin's rest pose holds it, turned and moved by the object; without a
+// skin the object's own answer stands.
+TEST_F(BrainOwnerTest, WithoutAnAnimationAMarkerStandsWhereTheModelsSkinHoldsItAtRest)
+{
+    const u32 uGuid = PHYSICALOBJECT_BRAINOWNER_GUID + 7;
+    const u32 uMuzzle = 0x1A7D2u;
+    Kelto_Hierarchy* pxSkin = Kelto_TestMarkerSkin("brainowner_rest_marker_skin", 2, {{uMuzzle, Kelto_Vector_3(1.0f, 2.0f, 0.0f)}});
+    ASSERT_NE(pxSkin, nullptr);
+    ServerHalfPhysicalobjectBrainowner* pxObject = new ServerHalfPhysicalobjectBrainowner(uGuid);
+    pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    pxObject->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 5.0f));
+    // A quarter turn: the model's x axis points along the world's -z.
+    const Kelto_Matrix_3x3 xTurn(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f);
+    pxObject->SetOrientation(xTurn);
+    Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
+
+    ClientHalf* pxCopy = new ClientHalf(uGuid);
+    Kelto_Vector_3 xAt;
+    Kelto_Matrix_3x3 xOrientation;
+    EXPECT_EQ(pxCopy->GetModelSkinHash(), 0u);
+    EXPECT_FALSE(pxObject->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false)) << "no skin";
+    pxCopy->GetSkinInstance().SetSkinAndAnimID(pxSkin->GetHashID(), 0, 0, 0.0f);
+    ASSERT_EQ(pxCopy->GetAnimation(), nullptr);
+    ASSERT_EQ(pxCopy->GetModelSkinHash(), pxSkin->GetHashID());
+    const struct
+    {
+        u32 uMarker;
+        bool bWorld;
+        bool bFound;
+        Kelto_Vector_3 xWhere;
+    } axCases[] = {
+        {uMuzzle, true, true, Kelto_Vector_3(10.0f, 2.0f, 4.0f)},
+        {uMuzzle, false, true, Kelto_Vector_3(1.0f, 2.0f, 0.0f)},
+        {0x5EEu, true, false, Kelto_Vector_3(-9.0f, -9.0f, -9.0f)},
+        {0u, true, false, Kelto_Vector_3(-9.0f, -9.0f, -9.0f)},
+    };
+    for (const auto& x : axCases)
+    {
+        xAt = Kelto_Vector_3(-9.0f, -9.0f, -9.0f);
+        xOrientation.SetIdentity();
+        EXPECT_EQ(pxObject->GetMarkerTransform(x.uMarker, &xAt, &xOrientation, x.bWorld, -1, false), x.bFound)
+            << std::hex << x.uMarker << " world " << x.bWorld;
+        EXPECT_NEAR(xAt.x, x.xWhere.x, 1e-5f);
+        EXPECT_NEAR(xAt.y, x.xWhere.y, 1e-5f);
+        EXPECT_NEAR(xAt.z, x.xWhere.z, 1e-5f);
+        EXPECT_FLOAT_EQ(xOrientation.e13, x.bFound && x.bWorld ? 1.0f : 0.0f) << "turned only in the world";
+    }
+    // The brain's marker position is the same world point; a marker the skin lacks leaves the object's own.
+    xOwner.GetPosition(xAt, uMuzzle);
+    EXPECT_NEAR(xAt.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(xAt.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(xAt.z, 4.0f, 1e-5f);
+    xOwner.GetPosition(xAt, 0x5EEu);
+    EXPECT_EQ(xAt.z, 5.0f);
+    // Skin 0 takes the skin instance's animation, and with it the only skin it knew.
+    pxCopy->GetSkinInstance().SetSkinAndAnimID(0, 0, 0, 0.0f);
+    EXPECT_EQ(pxCopy->GetModelSkinHash(), 0u);
+    EXPECT_FALSE(pxObject->GetMarkerTransform(uMuzzle, &xAt, &xOrientation, true, -1, false));
+    xOwner.GetPosition(xAt, uMuzzle);
+    EXPECT_EQ(xAt.x, 10.0f);
 }
