@@ -254,6 +254,9 @@ struct Talmor_LevelData_Level
     // A container entity of one dynamic crate mesh 2 m above the floor
     // (tools/leveldata/talmor_leveldata_fallingcrate.h).
     bool bFallingCrate = false;
+    // An animation-preview object on a loaded skin with two loaded animations
+    // (tools/leveldata/talmor_leveldata_animpreview.h).
+    bool bAnimPreview = false;
     // A crate container whose radial-force part damages and pushes it every half second
     // (tools/leveldata/talmor_leveldata_containerforces.h).
     bool bContainerForces = false;
@@ -2598,6 +2601,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerevents.h"
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
 #include "tools/leveldata/talmor_leveldata_fallingcrate.h"
+#include "tools/leveldata/talmor_leveldata_animpreview.h"
 #include "tools/leveldata/talmor_leveldata_containerforces.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
@@ -2827,6 +2831,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerPartsLevel(xFile);
     if (rxLevel.bFallingCrate)
         Talmor_LevelData_WriteFallingCrateLevel(xFile);
+    if (rxLevel.bAnimPreview)
+        Talmor_LevelData_WriteAnimPreviewLevel(xFile);
     if (rxLevel.bContainerForces)
         Talmor_LevelData_WriteContainerForcesLevel(xFile);
     if (rxLevel.bFacialAnimation)
@@ -3088,6 +3094,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
     AddTestLevel("TestLevel76", "Test Level Seventy-Six").bFallingCrate = true;
     AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
+    AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     return ax;
 }
 

@@ -223,8 +223,7 @@ void Talmor_InventoryItem_TripMine::ShowCoil()
         if (m_uWireAttachment != 0)
             pxManager->SetAttachmentState(m_uWireAttachment, uATTACHMENT_STATE_ON, 0);
     }
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), the actor's
-    // body animation, loses render flag bit 0 with its attachments.
+    View().SetBodyRenderFlag(GetOwner(), false);
     m_uFlags |= FLAG_MODEL_SHOWN;
     m_bModelsOut = true;
 }

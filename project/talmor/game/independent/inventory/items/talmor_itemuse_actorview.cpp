@@ -198,6 +198,14 @@ bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32 uGuid)
 // What the weapons read of the owner's body serves the thrown and placed items too.
 bool Talmor_ItemUse_ActorView::HasAnimationHandler(u32 uGuid) { return WeaponView().HasAnimationHandler(uGuid); }
 
+void Talmor_ItemUse_ActorView::SetBodyRenderFlag(u32 uGuid, bool bOn)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr;
+    if (Kelto_Animation* pxAnimation = pxHandler ? pxHandler->GetAnimation() : nullptr)
+        pxAnimation->SetSkinRenderFlag(bOn, true);
+}
+
 u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32 uGuid, const Kelto_Blueprint* pxBlueprint, u32 uKey, u32& ruAdditive)
 {
     ruAdditive = WeaponView().ResolveAnimation(uGuid, pxBlueprint, Kelto_GetHashID_FromSeed(uKey, ".Delta"));

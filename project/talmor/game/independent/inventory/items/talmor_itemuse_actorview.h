@@ -56,6 +56,8 @@ public:
 
     // The body animations.
     virtual bool HasAnimationHandler(u32 uGuid);
+    // Render flag bit 0 of the body's animation and of every animation its attachments carry.
+    virtual void SetBodyRenderFlag(u32 uGuid, bool bOn);
     // The animation a key of the blueprint names for the actor's present animation type; the
     // out value takes the additive one (".Delta"); 0 when none.
     virtual u32 ResolveAnimation(u32 uGuid, const Kelto_Blueprint* pxBlueprint, u32 uKey, u32& ruAdditive);

@@ -1,6 +1,7 @@
 // The client actor's line-of-sight test and drawing. A dedicated server draws nothing; the line-of-sight test
 // behaves the same on every machine.
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -81,11 +82,12 @@ void Talmor_ClientEntity_Actor::UpdateLateAnimation()
 {
     if (GetParentGuid() != KELTO_GUID_UNREGISTERED)
         return;
-    if (IsRegisteredWithBulletCam() && !(m_uActorFlags & FLAG_BULLETCAM_KILL))
+    Kelto_Animation* pxAnimation = m_pxAnimationHandler ? m_pxAnimationHandler->GetAnimation() : nullptr;
+    if (IsRegisteredWithBulletCam() && !(m_uActorFlags & FLAG_BULLETCAM_KILL) && pxAnimation)
     {
-        // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), placed at
-        // the actor's placement and advanced by a zero step without sound markers, which hold the bullet
-        // camera's victim in its pose.
+        // The bullet camera's victim holds its pose until the kill moment.
+        pxAnimation->SetPositionAndOrientation(GetPosition(), GetOrientation());
+        pxAnimation->UpdateAndPlaySounds(0.0f, false);
         return;
     }
     // Waiting for the engine's late animation: Kelto_ClientEntity_PhysicalObject::UpdateLateAnimation().

@@ -2,6 +2,7 @@
 // that runs both, the return to network interpolation after a placing move, the bullet camera's victim and the
 // actor's blueprint settings.
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -341,8 +342,9 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
     GetAimDirection(xAim);
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
     SetAimDirection(xAim, 0.0f);
-    // Waiting for the actor animation handler: Talmor_Vertebrate_AnimationHandler::GetAnimation(), advanced by
-    // a zero step when not yet updated this frame.
+    // The pose at the new place, without time, unless this frame's update has run already.
+    if (Kelto_Animation* pxAnimation = m_pxAnimationHandler ? m_pxAnimationHandler->GetAnimation() : nullptr)
+        pxAnimation->Update(0.0f, false);
 }
 
 void Talmor_ClientEntity_Actor::UnregisterVehicleBulletCam(u32 uVehicleGuid)

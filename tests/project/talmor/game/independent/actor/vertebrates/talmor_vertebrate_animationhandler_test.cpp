@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_test_support.h"
@@ -697,4 +698,52 @@ TEST_F(VertebrateActorTest, TheServerReadsItsTwinsRootMotionAndTurnFromTheHandle
     m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_BULLETCAM_KILL, true);
     ASSERT_TRUE(xServer.GetTwinRootMotion(uVHT_ACTOR, xMotion));
     EXPECT_NEAR(std::fabs(xMotion.x), 1.5f, 1e-4f);
+}
+
+namespace
+{
+// Keeps the time steps the animation gives it.
+class VertebrateStepController : public Kelto_TestAnimController
+{
+public:
+    using Kelto_TestAnimController::Kelto_TestAnimController;
+    void Update(f32 fTimeStep, bool bForce) override
+    {
+        Kelto_TestAnimController::Update(fTimeStep, bForce);
+        m_afSteps.push_back(fTimeStep);
+    }
+    std::vector<f32> m_afSteps;
+};
+} // namespace
+
+// The bullet camera's victim is placed where the shot found it and takes that pose at once (once a
+// frame), then holds it with zero steps until the kill moment.
+TEST_F(VertebrateActorTest, ABulletCameraVictimHoldsItsPoseWhereTheShotFoundIt)
+{
+    Kelto_TestClock xClock;
+    m_pxActor->CreateAnimations();
+    Kelto_Animation* pxAnimation = m_pxActor->GetAnimationHandler()->GetAnimation();
+    ASSERT_NE(pxAnimation, nullptr);
+    auto* pxSteps = new VertebrateStepController(0x51A79002, KAC_FLAG_ENABLED, 10000);
+    ASSERT_TRUE(pxAnimation->GetControllerData().AddControllerAnimation(pxSteps, nullptr, nullptr, *pxAnimation));
+    xClock.StepFrames(1);
+
+    m_pxActor->RegisterBulletCam(Kelto_Vector_3(4.0f, 0.0f, 4.0f), Kelto_Maths::IdentityMatrix3x3, false, false, false);
+    EXPECT_EQ(pxSteps->m_afSteps, std::vector<f32>{0.0f}) << "the pose at the shot's place, without time";
+    EXPECT_EQ(pxAnimation->GetLastUpdateFrame(), Kelto_Timers::GetFrameNumber());
+    m_pxActor->RegisterBulletCam(Kelto_Vector_3(4.0f, 0.0f, 4.0f), Kelto_Maths::IdentityMatrix3x3, false, false, false);
+    EXPECT_EQ(pxSteps->m_afSteps.size(), 1u) << "already updated this frame";
+
+    xClock.StepFrames(1);
+    pxAnimation->SetPositionAndOrientation(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    m_pxActor->UpdateLateAnimation();
+    EXPECT_EQ(pxSteps->m_afSteps, (std::vector<f32>{0.0f, 0.0f})) << "held by a zero step";
+    EXPECT_FLOAT_EQ(pxAnimation->GetPosition().x, 4.0f);
+    EXPECT_FLOAT_EQ(pxAnimation->GetPosition().z, 4.0f);
+
+    // From the kill moment the late step is no longer the camera's.
+    m_pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_BULLETCAM_KILL, true);
+    xClock.StepFrames(1);
+    m_pxActor->UpdateLateAnimation();
+    EXPECT_EQ(pxSteps->m_afSteps.size(), 2u);
 }

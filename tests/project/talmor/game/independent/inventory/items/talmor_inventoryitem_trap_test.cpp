@@ -72,6 +72,8 @@ protected:
         Event(pxMine, T::uEVENT_SHOW);
         EXPECT_TRUE(pxMine->IsCoilInHand());
         EXPECT_TRUE(pxMine->AreModelsOut());
+        // With the coil in hand the body's animation and what it carries lose render bit 0, once.
+        EXPECT_EQ(m_xView.m_abBodyRenderFlags, std::vector<bool>{false});
         Event(pxMine, T::uEVENT_PLACE);
         EXPECT_FALSE(pxMine->IsCoilInHand());
         m_xView.Stop(pxMine->GetLayingAnimation());

@@ -58,6 +58,7 @@ public:
     void SetAimDirectionRequest(u32, u32, s32 iMode) override { m_aiAimModes.push_back(iMode); }
     void SetAimLock(u32, bool bLocked) override { m_bAimLocked = bLocked; }
     bool HasAnimationHandler(u32) override { return m_bHandler; }
+    void SetBodyRenderFlag(u32, bool bOn) override { m_abBodyRenderFlags.push_back(bOn); }
     u32 ResolveAnimation(u32, const Kelto_Blueprint*, u32 uKey, u32& ruAdditive) override
     {
         ruAdditive = 0;
@@ -140,6 +141,7 @@ public:
     std::vector<s32> m_aiAimModes;
     bool m_bAimLocked = false;
     bool m_bHandler = true;
+    std::vector<bool> m_abBodyRenderFlags;
     std::vector<u32> m_auResolved;
     std::vector<u32> m_auPlayed;
     u32 m_uNextController = 0;
