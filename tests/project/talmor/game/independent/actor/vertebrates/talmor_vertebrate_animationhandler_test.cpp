@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
@@ -746,4 +747,26 @@ TEST_F(VertebrateActorTest, ABulletCameraVictimHoldsItsPoseWhereTheShotFoundIt)
     xClock.StepFrames(1);
     m_pxActor->UpdateLateAnimation();
     EXPECT_EQ(pxSteps->m_afSteps.size(), 2u);
+}
+
+// An item's view of its owner clears render bit 0 on the body's animation and on what it carries.
+TEST_F(VertebrateActorTest, TheItemViewTakesTheBodysRenderBitWithWhatItCarries)
+{
+    m_pxActor->CreateAnimations();
+    Kelto_Animation* pxBody = m_pxActor->GetAnimationHandler()->GetAnimation();
+    ASSERT_NE(pxBody, nullptr);
+    Kelto_Animation xCarried(Kelto_GetHashID("vertebrate_actor_skin"));
+    ASSERT_TRUE(pxBody->AttachAnimationToBoneAtTransform(&xCarried, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                                         Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 1, false, 0));
+    pxBody->SetRenderFlag(1);
+    xCarried.SetRenderFlag(1);
+    Talmor_ItemUse_ActorView::Get().SetBodyRenderFlag(uVHT_ACTOR + 7, false);
+    EXPECT_EQ(pxBody->GetRenderFlags() & 1u, 1u) << "another GUID's body is not touched";
+    Talmor_ItemUse_ActorView::Get().SetBodyRenderFlag(uVHT_ACTOR, false);
+    EXPECT_EQ(pxBody->GetRenderFlags() & 1u, 0u);
+    EXPECT_EQ(xCarried.GetRenderFlags() & 1u, 0u);
+    Talmor_ItemUse_ActorView::Get().SetBodyRenderFlag(uVHT_ACTOR, true);
+    EXPECT_EQ(pxBody->GetRenderFlags() & 1u, 1u);
+    EXPECT_EQ(xCarried.GetRenderFlags() & 1u, 1u);
+    pxBody->DetachChildAnimation(&xCarried);
 }
