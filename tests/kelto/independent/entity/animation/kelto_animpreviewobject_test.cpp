@@ -637,6 +637,15 @@ TEST_F(AnimPreviewObjectEngineTest, LoadedNamesSkinBoxesAndTheCurrentCamera)
     EXPECT_FLOAT_EQ(xCamera.z, 26.0f);
     pxOld->Update();
     EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), pxUnloaded);
+    // The projection keeps the depth in front of the camera, which the label's test reads.
+    Kelto_Camera::SetOrientation(Kelto_Maths::IdentityMatrix3x3, true);
+    Kelto_Vector_3 xAhead, xBehind;
+    ASSERT_TRUE(rxServices.ProjectToScreen(Kelto_Vector_3(0.0f, 0.0f, 30.0f), xAhead));
+    ASSERT_TRUE(rxServices.ProjectToScreen(Kelto_Vector_3(0.0f, 0.0f, 22.0f), xBehind));
+    EXPECT_NEAR(xAhead.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(xAhead.y, 0.5f, 1e-4f);
+    EXPECT_GT(xAhead.z, 0.0f);
+    EXPECT_LE(xBehind.z, 0.0f);
     Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 50.0f), true);
     EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), nullptr);
 }
