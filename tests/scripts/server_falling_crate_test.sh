@@ -78,10 +78,12 @@ if not (-4.1 < ys[0] < -3.0):
     sys.exit("first record at y %f" % ys[0])
 if max(ys) < ys[0] + 1.0:
     sys.exit("it did not fall: %s" % ys)
-# At rest: two records in a row that differ by less than 0.01. A record of the push can come in
-# the packet that carries the report, ahead of it.
-rests = [i + 1 for i in range(len(before) - 1) if max(abs(before[i][k] - before[i + 1][k]) for k in range(3)) < 0.01]
-if not rests or abs(before[rests[0]][1] + 2.0) > 0.2:
+# At rest on the floor: two records in a row that differ by less than 0.01, within 0.2 of the
+# floor (the top of a bounce can give two such records higher up). A record of the push can come
+# in the packet that carries the report, ahead of it.
+rests = [i + 1 for i in range(len(before) - 1)
+         if max(abs(before[i][k] - before[i + 1][k]) for k in range(3)) < 0.01 and abs(before[i + 1][1] + 2.0) <= 0.2]
+if not rests:
     sys.exit("it did not come to rest on the floor: %s" % ys)
 if any(abs(x + 8.0) > 0.5 or abs(z - 16.0) > 0.5 for x, y, z in before[:rests[-1] + 1]):
     sys.exit("a record before the push off its place: %s" % before)
