@@ -797,6 +797,8 @@ TEST_F(ClientBodyPushTest, DamageThatChangesNothingPushesTheHitPartsDynamicBody)
 {
     ASSERT_NE(Part(0)->GetPhysicsObject(), nullptr);
     ASSERT_EQ(Part(0)->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_DYNAMIC);
+    ASSERT_NE(Part(1)->GetPhysicsObject(), nullptr);
+    ASSERT_NE(Part(1)->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_DYNAMIC);
     Container* pxServer = new Container(PUSH_GUID);
     // Another GUID has no client container: nothing is pushed.
     Container* pxOther = new Container(PUSH_GUID + 1);
@@ -805,17 +807,14 @@ TEST_F(ClientBodyPushTest, DamageThatChangesNothingPushesTheHitPartsDynamicBody)
     // A static body stays.
     pxServer->ApplyDamage(PushOn(1), nullptr, false);
     EXPECT_EQ(Velocity(0), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
-    const Kelto_Vector_3 xStatic = Part(1)->GetPhysicsObject() ? Part(1)->GetPhysicsObject()->GetPosition() : Kelto_Vector_3();
+    const Kelto_Vector_3 xStatic = Part(1)->GetPhysicsObject()->GetPosition();
     pxServer->ApplyDamage(PushOn(0), nullptr, false);
     const Kelto_Vector_3 xVelocity = Velocity(0);
     EXPECT_NEAR(xVelocity.z, 5.0f * Part(0)->GetPhysicsObject()->GetInverseMass(true), 1e-4f);
     EXPECT_GT(xVelocity.z, 0.0f);
     EXPECT_NEAR(xVelocity.x, 0.0f, 1e-5f);
     EXPECT_NEAR(xVelocity.y, 0.0f, 1e-5f);
-    if (Part(1)->GetPhysicsObject())
-    {
-        EXPECT_EQ(Part(1)->GetPhysicsObject()->GetPosition(), xStatic);
-    }
+    EXPECT_EQ(Part(1)->GetPhysicsObject()->GetPosition(), xStatic);
 }
 
 TEST_F(ClientBodyPushTest, TheDamageImpulseFindsTheClientContainersDynamicBodies)
