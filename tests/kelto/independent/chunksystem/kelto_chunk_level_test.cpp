@@ -1129,7 +1129,26 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bGameCutscenes ? 1u : 0u) + (rxLevel.bLevelEffectStats ? 2u : 0u) +
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
-                                            (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u));
+                                            (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
+                                            (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u));
+        if (rxLevel.bFallingCrate)
+        {
+            // The push: the radial force from the second container's place, which its timer sends.
+            EXPECT_NE(Kelto_ServerEntity_Container::FindByGUID(TALMOR_LEVELDATA_CRATE_SOURCE_GUID, false), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_CRATE_PUSH_TIMER_GUID, false), nullptr);
+            Kelto_StaticMessageBlock* pxBlock =
+                Kelto_StaticMessage_System::GetCurrentHandler().GetMessageBlock(TALMOR_LEVELDATA_CRATE_PUSH_BLOCK);
+            ASSERT_NE(pxBlock, nullptr);
+            const Kelto_StaticMessage* pxMessage = pxBlock->GetMessage(0);
+            ASSERT_NE(pxMessage, nullptr);
+            EXPECT_EQ(pxMessage->m_usID, KELTO_MSG_APPLY_RADIAL_FORCE);
+            EXPECT_EQ(pxMessage->m_uTargetGuid, (u32)KELTO_GUID_SERVER);
+            ASSERT_EQ(pxMessage->m_usDataSize, 8);
+            u32 auWords[2] = {};
+            std::memcpy(auWords, pxMessage->m_pData, 8);
+            EXPECT_EQ(auWords[0], TALMOR_LEVELDATA_CRATE_SOURCE_GUID);
+            EXPECT_EQ(auWords[1], TALMOR_LEVELDATA_CRATE_FORCES);
+        }
         if (rxLevel.bCollisionEffects)
         {
             // The falling object waits inactive with its collision-effect blueprint, its trigger beside it.

@@ -8,16 +8,54 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_containerregistry.h"
 #include "kelto/independent/entity/physicalobject/kelto_waypointlinkgraph.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
 {
+// The dynamic mesh of the client container of the same GUID, which the server runs too.
+Kelto_ClientContainerInstance_Mesh* FindClientMesh(u32 uContainerGuid, s32 iUniqueId)
+{
+    Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uContainerGuid, true);
+    Kelto_ClientContainerInstance_Mesh* pxMesh =
+        pxClient ? Kelto_ClientContainerInstance_Mesh::Cast(pxClient->FindInstance((u32)iUniqueId)) : nullptr;
+    const Kelto_Physics_Object* pxBody = pxMesh ? pxMesh->GetPhysicsObject() : nullptr;
+    return pxBody && pxBody->GetType() == KELTO_PHYSICS_OBJECT_DYNAMIC ? pxMesh : nullptr;
+}
+
+class ClientContainerBodies : public Talmor_ContainerImpulseTarget
+{
+public:
+    bool FindDynamicBody(u32 uContainerGuid, s32 iUniqueId, Kelto_Vector_3& rxBodyPosition, f32& rfProxyRadius) override
+    {
+        const Kelto_ClientContainerInstance_Mesh* pxMesh = FindClientMesh(uContainerGuid, iUniqueId);
+        if (!pxMesh)
+            return false;
+        const Kelto_Physics_Object& xBody = *pxMesh->GetPhysicsObject();
+        const Kelto_AVector3& xCentre = xBody.GetBodyPosition();
+        rxBodyPosition = Kelto_Vector_3(xCentre.x, xCentre.y, xCentre.z);
+        const Kelto_CollisionObject* pxProxy = xBody.GetCollisionProxyData();
+        rfProxyRadius = pxProxy ? pxProxy->GetBoundingRadius() : -1.0f;
+        return true;
+    }
+    void ApplyImpulseAtPoint(u32 uContainerGuid, s32 iUniqueId, const Kelto_Vector_3& xImpulse,
+                             const Kelto_Vector_3& xPoint) override
+    {
+        if (Kelto_ClientContainerInstance_Mesh* pxMesh = FindClientMesh(uContainerGuid, iUniqueId))
+            pxMesh->ApplyLinearImpulse(xImpulse, xPoint, false);
+    }
+};
+
+ClientContainerBodies s_xClientContainerBodies;
 Talmor_ContainerImpulseTarget* s_pxImpulseTarget = nullptr;
 
 // A direction within the cone of half-angle fHalfAngle around the unit direction xAxis.
@@ -58,7 +96,10 @@ Talmor_ContainerDamageImpulse::Tuning Talmor_ContainerDamageImpulse::GetTuning(u
 
 void Talmor_ContainerDamageImpulse::SetTarget(Talmor_ContainerImpulseTarget* pxTarget) { s_pxImpulseTarget = pxTarget; }
 
-Talmor_ContainerImpulseTarget* Talmor_ContainerDamageImpulse::GetTarget() { return s_pxImpulseTarget; }
+Talmor_ContainerImpulseTarget* Talmor_ContainerDamageImpulse::GetTarget()
+{
+    return s_pxImpulseTarget ? s_pxImpulseTarget : &s_xClientContainerBodies;
+}
 
 void Talmor_ContainerDamageImpulse::Apply(u32 uPartClassification, s32 iUniqueId,
                                           Talmor_ContainerImpulseTarget& rxTarget) const
@@ -118,18 +159,19 @@ bool Talmor_ServerEntity_Container::BaseEngine::Damage(f32 fAmount, const Kelto_
     xDamage.m_xPosition = xHitPosition;
     Kelto_ContainerDamageResult xResult;
     m_rxEntity.Kelto_ServerEntity_Container::ApplyDamage(xResult, xDamage, (u32)iUniqueId, true);
-    // The part the damage reached is pushed once the client containers give a target for it.
+    // The part the damage reached is pushed on the client side's body.
     const Kelto_ServerContainerInstance* pxPart = m_rxEntity.GetServerInstance((u32)iUniqueId);
     if (xResult.m_bApplied && pxPart)
-        if (Talmor_ContainerImpulseTarget* pxTarget = Talmor_ContainerDamageImpulse::GetTarget())
-            xCallback.Apply(pxPart->GetClassification(), iUniqueId, *pxTarget);
+        xCallback.Apply(pxPart->GetClassification(), iUniqueId, *Talmor_ContainerDamageImpulse::GetTarget());
     return xResult.m_bStateChanged;
 }
 
-void Talmor_ServerEntity_Container::BaseEngine::ApplyClientImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, s32)
+void Talmor_ServerEntity_Container::BaseEngine::ApplyClientImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPosition,
+                                                                   s32 iUniqueId)
 {
-    // Waiting for the container replication: Kelto_ServerEntity_Container::ApplyLinearImpulseToClient() of the
-    // part with the unique id.
+    // The part's physics owner takes it: a part riding another, or sharing its collection's body.
+    if (Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(m_rxEntity.GetGuid(), true))
+        pxClient->ApplyLinearImpulse(xImpulse, xPosition, (u32)iUniqueId, false, true);
 }
 
 void Talmor_ServerEntity_Container::BaseEngine::ReadRecord(Kelto_Chunk_Stream& xStream)

@@ -61,7 +61,8 @@ public:
     static Tuning GetTuning(u32 uDamageTypeHash);
     // The engine calls this for the part the damage reached; only a mesh part on the server is pushed.
     void Apply(u32 uPartClassification, s32 iUniqueId, Talmor_ContainerImpulseTarget& rxTarget) const;
-    // Where the clients' bodies are reached; null until the client containers exist.
+    // Where the clients' bodies are reached: the client containers this machine runs, unless a
+    // target is set in their place (null gives them back).
     static void SetTarget(Talmor_ContainerImpulseTarget* pxTarget);
     static Talmor_ContainerImpulseTarget* GetTarget();
 

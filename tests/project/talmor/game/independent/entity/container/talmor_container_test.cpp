@@ -11,8 +11,10 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -26,6 +28,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/container/container_mesh_test_support.h"
 #include "tests/kelto/independent/entity/container/container_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -727,5 +730,123 @@ TEST_F(ContainerTest, TheGameClientReadsItsBlockFromTheCreationAndReappliesItAft
     Kelto_Entity_System::DestroyAllEntities();
     Kelto_Resource_System::DestroyResourceBank(uBANK);
     Kelto_Container_System::GetSet().Clear();
+}
+
+// The server runs the client container of each GUID too: the pushes of the game's damage reach
+// the bodies of its dynamic meshes there.
+const u32 PUSH_ROOT = 0x51A7B2A8u;
+const u32 PUSH_DYNAMIC = 0x51A7B2A9u;
+const u32 PUSH_STATIC = 0x51A7B2AAu;
+const u32 PUSH_GUID = 13160;
+const char* const PUSH_SKIN = "TestLevel76_skin_pushed";
+
+class ClientBodyPushTest : public mesh_test::MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        MeshFixture::SetUp();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Entity_System::Initialise();
+        mesh_test::MakeSkin(PUSH_SKIN, Kelto_Bounding_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f), false);
+        BecomeServer();
+        // A dynamic mesh with a body of its own and a static one, in the client container of the GUID.
+        mesh_test::AddMesh(PUSH_DYNAMIC, {PUSH_SKIN, nullptr,
+                                          Kelto_ClientContainerInstance_Mesh::OPTION_DYNAMIC |
+                                              Kelto_ClientContainerInstance_Mesh::OPTION_OWN_BLOCK});
+        mesh_test::AddMesh(PUSH_STATIC, {PUSH_SKIN, nullptr, 0});
+        mesh_test::AddCollection(PUSH_ROOT, {PUSH_DYNAMIC, PUSH_STATIC});
+        Kelto_Entity_System::SetPendingCreationGuid(PUSH_GUID);
+        m_pxClient = new Kelto_ClientEntity_Container();
+        m_pxClient->SetContainerHash(PUSH_ROOT);
+        m_pxClient->SetInputState(On(), 0.0f);
+        ASSERT_NE(m_pxClient->GetInstance(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_pxClient = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        MeshFixture::TearDown();
+    }
+    Kelto_ClientContainerInstance_Mesh* Part(u32 u) const
+    {
+        Kelto_ClientContainerInstance* px = m_pxClient->GetInstance()->GetChild(u);
+        return Kelto_ClientContainerInstance_Mesh::Cast(px ? px->GetLeafInstance() : nullptr);
+    }
+    Kelto_Vector_3 Velocity(u32 u) const
+    {
+        Kelto_Vector_3 xLinear, xAngular;
+        Part(u)->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+        return xLinear;
+    }
+    // A hit of no damage on the part, at its body, pushing along +z with an impulse of 5.
+    Talmor_EntityDamage_RequestVictim PushOn(u32 u, u32 uGuid = PUSH_GUID) const
+    {
+        Talmor_EntityDamage_RequestVictim x = Hit((s32)Part(u)->GetUniqueID(), 1001, KELTO_GUID_UNREGISTERED);
+        x.m_uVictimGuid = uGuid;
+        x.m_fDamage = 0.0f;
+        x.m_xPosition = Part(u)->GetPhysicsObject()->GetPosition();
+        return x;
+    }
+    Kelto_ClientEntity_Container* m_pxClient = nullptr;
+};
+
+TEST_F(ClientBodyPushTest, DamageThatChangesNothingPushesTheHitPartsDynamicBody)
+{
+    ASSERT_NE(Part(0)->GetPhysicsObject(), nullptr);
+    ASSERT_EQ(Part(0)->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_DYNAMIC);
+    ASSERT_NE(Part(1)->GetPhysicsObject(), nullptr);
+    ASSERT_NE(Part(1)->GetPhysicsObject()->GetType(), (u32)KELTO_PHYSICS_OBJECT_DYNAMIC);
+    Container* pxServer = new Container(PUSH_GUID);
+    // Another GUID has no client container: nothing is pushed.
+    Container* pxOther = new Container(PUSH_GUID + 1);
+    pxOther->ApplyDamage(PushOn(0, PUSH_GUID + 1), nullptr, false);
+    EXPECT_EQ(Velocity(0), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    // A static body stays.
+    pxServer->ApplyDamage(PushOn(1), nullptr, false);
+    EXPECT_EQ(Velocity(0), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    const Kelto_Vector_3 xStatic = Part(1)->GetPhysicsObject()->GetPosition();
+    pxServer->ApplyDamage(PushOn(0), nullptr, false);
+    const Kelto_Vector_3 xVelocity = Velocity(0);
+    EXPECT_NEAR(xVelocity.z, 5.0f * Part(0)->GetPhysicsObject()->GetInverseMass(true), 1e-4f);
+    EXPECT_GT(xVelocity.z, 0.0f);
+    EXPECT_NEAR(xVelocity.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(xVelocity.y, 0.0f, 1e-5f);
+    EXPECT_EQ(Part(1)->GetPhysicsObject()->GetPosition(), xStatic);
+}
+
+TEST_F(ClientBodyPushTest, TheDamageImpulseFindsTheClientContainersDynamicBodies)
+{
+    Talmor_ContainerImpulseTarget* pxTarget = Impulse::GetTarget();
+    ASSERT_NE(pxTarget, nullptr) << "the client containers answer without a target being set";
+    Kelto_Physics_Object* pxBody = Part(0)->GetPhysicsObject();
+    Kelto_Vector_3 xCentre(9.0f, 9.0f, 9.0f);
+    f32 fRadius = 0.0f;
+    ASSERT_TRUE(pxTarget->FindDynamicBody(PUSH_GUID, (s32)Part(0)->GetUniqueID(), xCentre, fRadius));
+    const Kelto_AVector3& xBodyCentre = pxBody->GetBodyPosition();
+    EXPECT_EQ(xCentre, Kelto_Vector_3(xBodyCentre.x, xBodyCentre.y, xBodyCentre.z));
+    EXPECT_NEAR(fRadius, pxBody->GetCollisionProxyData()->GetBoundingRadius(), 1e-6f);
+    EXPECT_GT(fRadius, 0.0f);
+    for (const auto& [uGuid, iPart] : {std::pair<u32, s32>{PUSH_GUID, (s32)Part(1)->GetUniqueID()},
+                                       {PUSH_GUID, (s32)uKELTO_CONTAINER_UNIQUE_ID_INVALID},
+                                       {PUSH_GUID + 1, (s32)Part(0)->GetUniqueID()}})
+        EXPECT_FALSE(pxTarget->FindDynamicBody(uGuid, iPart, xCentre, fRadius)) << uGuid << " part " << iPart;
+
+    // The mesh part's push as the engine's damage calls it: along +z, scaled by the default tuning.
+    const Talmor_EntityDamage_RequestVictim xHit = PushOn(0);
+    Impulse(PUSH_GUID, xHit).Apply(Impulse::uCLASSIFICATION_MESH, (s32)Part(0)->GetUniqueID(), *pxTarget);
+    const Kelto_Vector_3 xVelocity = Velocity(0);
+    const f32 fInverseMass = pxBody->GetInverseMass(true);
+    EXPECT_GE(xVelocity.z, 2.5f * fInverseMass - 1e-4f);
+    EXPECT_LE(xVelocity.z, 7.5f * fInverseMass + 1e-4f);
+    EXPECT_GT(xVelocity.z, 0.0f);
+    // A target set in its place answers until it is taken away again.
+    TargetDouble xDouble;
+    Impulse::SetTarget(&xDouble);
+    EXPECT_EQ(Impulse::GetTarget(), &xDouble);
+    Impulse::SetTarget(nullptr);
+    EXPECT_EQ(Impulse::GetTarget(), pxTarget);
 }
 } // namespace
