@@ -29,6 +29,7 @@ const u32 LINE_TESTED_KEY = 0x72348879u;
 struct AttachmentStatics
 {
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = nullptr;
+    Kelto_PhysicalObject_AttachmentManager::ExtentsHook pfnExtents = nullptr;
     Kelto_ReportLimiter xPayloadReports;
 };
 
@@ -443,6 +444,13 @@ void Kelto_PhysicalObject_AttachmentManager::SetSystems(Kelto_PhysicalObject_Att
 Kelto_PhysicalObject_AttachmentSystems* Kelto_PhysicalObject_AttachmentManager::GetSystems() { return S().pxSystems; }
 
 Kelto_ReportLimiter& Kelto_PhysicalObject_AttachmentManager::GetPayloadReportLimiter() { return S().xPayloadReports; }
+
+void Kelto_PhysicalObject_AttachmentManager::SetExtentsHook(ExtentsHook pfnHook) { S().pfnExtents = pfnHook; }
+
+Kelto_PhysicalObject_AttachmentManager::ExtentsHook Kelto_PhysicalObject_AttachmentManager::GetExtentsHook()
+{
+    return S().pfnExtents;
+}
 
 Kelto_PhysicalObject_Skin* Kelto_PhysicalObject_AttachmentManager::GetOwnerAnimation() const
 {
