@@ -257,6 +257,9 @@ struct Talmor_LevelData_Level
     // An animation-preview object on a loaded skin with two loaded animations
     // (tools/leveldata/talmor_leveldata_animpreview.h).
     bool bAnimPreview = false;
+    // A class-92 pickup whose blueprint names a container
+    // (tools/leveldata/talmor_leveldata_containerpickup.h).
+    bool bContainerPickup = false;
     // A crate container whose radial-force part damages and pushes it every half second
     // (tools/leveldata/talmor_leveldata_containerforces.h).
     bool bContainerForces = false;
@@ -448,6 +451,9 @@ static const u32 TALMOR_LEVELDATA_GRENADE_BLUEPRINT = 0x51A76500u;
 static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
 static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
 static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
+// The pickup of "TestLevel82", shown by a container (tools/leveldata/talmor_leveldata_containerpickup.h).
+static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT = 0x51A7B2B0u;
+static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH = 0x51A7B2B1u;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PICKUP_POSITION(2.0f, 0.0f, 4.0f);
 // A trap that only a shot sets off (type 2, health 10, reward value 25), floating 5 m above the
 // origin, away from the players, with a harmless explosion.
@@ -750,12 +756,19 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
              << (s32)1;
     rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
              << (u32)0 << (s32)3;
     rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
     rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
     rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
+    // The same grenade, shown by a container ("Container", 0xE7814C81) in place of a skin.
+    rxStream << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT
+             << (u32)0 << (s32)4;
+    rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
+    rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+    rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
+    rxStream << 0xE7814C81u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH;
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)0 << (s32)1;
@@ -2602,6 +2615,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_containerparts.h"
 #include "tools/leveldata/talmor_leveldata_fallingcrate.h"
 #include "tools/leveldata/talmor_leveldata_animpreview.h"
+#include "tools/leveldata/talmor_leveldata_containerpickup.h"
 #include "tools/leveldata/talmor_leveldata_containerforces.h"
 #include "tools/leveldata/talmor_leveldata_facialanimation.h"
 #include "tools/leveldata/talmor_leveldata_cutscenelogic.h"
@@ -2834,6 +2848,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteFallingCrateLevel(xFile);
     if (rxLevel.bAnimPreview)
         Talmor_LevelData_WriteAnimPreviewLevel(xFile);
+    if (rxLevel.bContainerPickup)
+        Talmor_LevelData_WriteContainerPickupLevel(xFile);
     if (rxLevel.bContainerForces)
         Talmor_LevelData_WriteContainerForcesLevel(xFile);
     if (rxLevel.bFacialAnimation)
@@ -3095,6 +3111,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel77", "Test Level Seventy-Seven").bLevelEffectStats = true;
     AddTestLevel("TestLevel76", "Test Level Seventy-Six").bFallingCrate = true;
     AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
+    AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     return ax;
 }

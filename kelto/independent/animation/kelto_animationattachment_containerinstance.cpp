@@ -66,6 +66,10 @@ void Kelto_AnimationAttachment_ContainerInstanceHolder::Rebuild(Kelto_AnimationA
             m_pxClientInstance = Kelto_Container_System::CreateClientInstance(m_uContainerHash, m_pxInterface, nullptr);
         else
             KELTO_ASSERT(false, "We don't have an \"Kelto_ContainerInterface_ClientInstance\" for this attachement.");
+        // The held tree's root answers to the root's unique ID, as every other tree's root does: the
+        // timers, ticks and external movement its parts register find it by that ID.
+        if (m_pxClientInstance && m_pxClientInstance->GetUniqueID() == uKELTO_CONTAINER_UNIQUE_ID_INVALID)
+            m_pxClientInstance->SetUniqueID(uKELTO_CONTAINER_UNIQUE_ID_ROOT);
     }
     if (m_pxInterface)
         Kelto_ContainerInstance_Operations::SetInstanceOfInterface(*m_pxInterface, m_pxClientInstance);

@@ -189,4 +189,8 @@ private:
     Kelto_AnimationAttachment_ContainerInstanceHolder m_xHolder;
 };
 
+// The names the container wrapper and its neighbours know these kinds by.
+using Kelto_AnimationAttachment_ClientContainerInstance = Kelto_AnimationAttachment_ContainerInstance;
+using Kelto_AnimationAttachment_BoneRelativeClientContainerInstance = Kelto_AnimationAttachment_BoneContainerInstance;
+
 #endif

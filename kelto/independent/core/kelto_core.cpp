@@ -18,6 +18,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/entity/container/kelto_container_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_engineattachmentsystems.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -134,6 +135,13 @@ void RegisterDumpMallocSummary()
     Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &DumpMallocSummaryCommand);
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
+// Physical objects, their attachments and pickups show containers through the engine's own
+// attachment systems from the container system's start on.
+void ContainerSystemInitialise()
+{
+    Kelto_Container_System::Initialise();
+    Kelto_PhysicalObject_EngineAttachmentSystems::Install();
+}
 
 // The game's AI system object creates and destroys the squads' record pools with the AI.
 void AIFrameworkInitialise() { Vesk_System::Initialise(); }
@@ -221,7 +229,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &Kelto_SpecialFX_System::Initialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", &Kelto_StaticCorona_System::Initialise},
-    {"Kelto_Container_System::Initialise", &Kelto_Container_System::Initialise},
+    {"Kelto_Container_System::Initialise", &ContainerSystemInitialise},
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
     {"Kelto_Entity_System::Initialise", &Kelto_Entity_System::Initialise},

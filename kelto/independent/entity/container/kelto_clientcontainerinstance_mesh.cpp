@@ -127,6 +127,12 @@ void Kelto_ClientContainerInstance_Mesh::SetBodyFlagSwitches(bool bFirst, bool b
     s_bBodyFlagSwitchB = bSecond;
 }
 
+void Kelto_ClientContainerInstance_Mesh::GetBodyFlagSwitches(bool& rbFirst, bool& rbSecond)
+{
+    rbFirst = s_bBodyFlagSwitchA;
+    rbSecond = s_bBodyFlagSwitchB;
+}
+
 u32 Kelto_ClientContainerInstance_Mesh::GetOptions() const
 {
     return GetMesh().m_uMeshFlags;

@@ -73,6 +73,7 @@ public:
     // Two engine-wide switches (off at start-up) that set body flags 0x20000 and 0x40000 on every
     // mesh body made afterwards.
     static void SetBodyFlagSwitches(bool bFirst, bool bSecond);
+    static void GetBodyFlagSwitches(bool& rbFirst, bool& rbSecond);
 
     void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition) override;
     void UpdateTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;

@@ -90,10 +90,10 @@ private:
     class Kelto_ServerContainerInstance* m_pxRoot;
 };
 
-// What the wrapper asks of the container system; CreateServerInstance gives a
+// What the wrapper asks of the container system: the engine's answer
+// (Kelto_PhysicalObject_EngineAttachmentSystems) makes a Kelto_AnimationAttachment_ClientContainerInstance
+// or a Kelto_AnimationAttachment_BoneRelativeClientContainerInstance, and CreateServerInstance gives a
 // Kelto_ContainerWrapper_ServerInstanceTree.
-// Waiting for the client-side containers: Kelto_AnimationAttachment_ClientContainerInstance and
-// Kelto_AnimationAttachment_BoneRelativeClientContainerInstance, made and read here.
 class Kelto_ContainerWrapper_Systems
 {
 public:

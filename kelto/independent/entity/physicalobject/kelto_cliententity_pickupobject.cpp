@@ -40,9 +40,7 @@ Kelto_ClientEntity_PickupObject::Kelto_ClientEntity_PickupObject(u16 usClassific
 {
     SetBlueprintTypeHash(uPICKUPS_TYPE_HASH);
     S().xRegistry.AddToList(this, true);
-    // The installed factory makes the wrapper.
-    // Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the pickup's animation that a
-    // container wrapper hangs the container on.
+    // The installed factory makes the wrapper, which hangs the container on the pickup's animation.
     if (S().pfnWrapperFactory)
         m_pxContainerWrapper = S().pfnWrapperFactory(*this);
     S().bTreeDirty = true;
@@ -111,6 +109,13 @@ void Kelto_ClientEntity_PickupObject::PostCreateInitialise()
         for (u32 u = 0; u < uCount; ++u)
             if (ShouldCreateAttachment(u))
                 pxManager->CreateAttachment(Kelto_Blueprint_System::GetBlueprint(uAttachmentType, xList[u]), 0, 0, 0);
+    }
+    // The pickup's skin came with its creation: the container can hang on its animation now.
+    if (m_pxContainerWrapper && m_uContainerDefinition && !m_pxContainerWrapper->HasInstance())
+    {
+        Kelto_PhysicalObject_InputState xState;
+        m_pxContainerWrapper->GetDefaultInputState(xState);
+        m_pxContainerWrapper->Create(m_uContainerDefinition, xState, true);
     }
     if (IsActive() && !IsCollected() && !m_uIdleEffect)
         m_uIdleEffect = PlayBlueprintEffect(uIDLE_EFFECT_KEY);

@@ -26,6 +26,9 @@ public:
     // Brings the instance up to date (unlinked objects get skin flag 0x2000000).
     virtual void Update() = 0;
     virtual void Render(u32 uOptionA, u32 uOptionB) = 0;
+    // Shows the container with that input state; with bReplaceSkin it takes the place of the
+    // object's own skin. Nothing when it shows one already.
+    virtual void Create(u32, const Kelto_PhysicalObject_InputState&, bool) {}
 };
 
 // Particle effects as pickups play them; handle 0 is none.

@@ -29,6 +29,7 @@ const u32 LINE_TESTED_KEY = 0x72348879u;
 struct AttachmentStatics
 {
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = nullptr;
+    Kelto_PhysicalObject_AttachmentManager::ExtentsHook pfnExtents = nullptr;
     Kelto_ReportLimiter xPayloadReports;
 };
 
@@ -213,9 +214,8 @@ Kelto_PhysicalObject_Attachment_Container::Kelto_PhysicalObject_Attachment_Conta
     u32 uNumInputs = 1;
     if (const Kelto_Container* pxDefinition = Kelto_Container_System::FindContainer(uContainerID))
         uNumInputs = pxDefinition->GetNumInputs();
-    // Waiting for the engine's own attachment systems: Kelto_PhysicalObject_EngineAttachmentSystems::Install(), whose
-    // container-instance attachment shows the client container's tree as a physical object's attachment; until
-    // then only systems a program installs make it.
+    // The installed systems (the engine's own at start-up) make the container-instance attachment that
+    // shows the client container's tree on the owner's animation.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     KELTO_ASSERTF(uNumInputs >= 1, "Invalid number of container inputs (%u)!", uNumInputs);
     Kelto_PhysicalObject_InputState xState;
@@ -296,8 +296,6 @@ Kelto_PhysicalObject_Attachment_Skin::Kelto_PhysicalObject_Attachment_Skin(
         return;
     // The skin's animation and its carrier come from the installed systems, which carry it on the
     // target's marker.
-    // Waiting for the skin instance: Kelto_SkinInstance::GetAnimation(), the animation instance those
-    // systems link on the target.
     Kelto_PhysicalObject_AttachmentSystems* pxSystems = Kelto_PhysicalObject_AttachmentManager::GetSystems();
     if (!pxSystems)
         return;
@@ -446,6 +444,13 @@ void Kelto_PhysicalObject_AttachmentManager::SetSystems(Kelto_PhysicalObject_Att
 Kelto_PhysicalObject_AttachmentSystems* Kelto_PhysicalObject_AttachmentManager::GetSystems() { return S().pxSystems; }
 
 Kelto_ReportLimiter& Kelto_PhysicalObject_AttachmentManager::GetPayloadReportLimiter() { return S().xPayloadReports; }
+
+void Kelto_PhysicalObject_AttachmentManager::SetExtentsHook(ExtentsHook pfnHook) { S().pfnExtents = pfnHook; }
+
+Kelto_PhysicalObject_AttachmentManager::ExtentsHook Kelto_PhysicalObject_AttachmentManager::GetExtentsHook()
+{
+    return S().pfnExtents;
+}
 
 Kelto_PhysicalObject_Skin* Kelto_PhysicalObject_AttachmentManager::GetOwnerAnimation() const
 {

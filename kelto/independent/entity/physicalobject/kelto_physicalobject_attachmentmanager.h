@@ -233,6 +233,11 @@ public:
     static Kelto_PhysicalObject_AttachmentSystems* GetSystems();
     // Reports of malformed attachment messages (a peer can send them at will).
     static Kelto_ReportLimiter& GetPayloadReportLimiter();
+    // The game's dynamic extents (collision key, GUID -> collision description or null), for
+    // attachments that need an object's extents; none by default.
+    typedef class Kelto_CollisionObject* (*ExtentsHook)(u32 uCollisionKey, u32 uGuid);
+    static void SetExtentsHook(ExtentsHook pfnHook);
+    static ExtentsHook GetExtentsHook();
 
     virtual Kelto_PhysicalObject_Attachment* NewAttachment(const Kelto_Blueprint* pxBlueprint, u32 uID);
     virtual u32 CreateAttachment(const Kelto_Blueprint* pxBlueprint, u32 uID, u32 uMarker, u32 uParentAttachmentID);

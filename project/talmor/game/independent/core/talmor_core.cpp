@@ -54,6 +54,7 @@
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_lookattrigger.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
@@ -744,8 +745,7 @@ void Talmor_Core::Initialise()
     Talmor_ServerEntity_Actor::InstallNodeActorAccess();
     Kelto_RunAllUnitTests();
     Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents);
-    // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
-    // game's dynamic extents.
+    Kelto_PhysicalObject_AttachmentManager::SetExtentsHook(&Talmor_GetDynamicExtents);
     Talmor_Attractors_System::Initialise();
     Kelto_Shake_System::SetProjectFunctions(&Talmor_Core::GetShakeCameraIndex, &SuppressShakes,
                                             &Talmor_Game_Core::IsLocalPlayerGuid);

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -61,9 +62,8 @@ void Talmor_CollisionFX_System::InitialiseInstance()
 {
     Kelto_CollisionFX_Tuning::m_fMinSpeed = fMIN_SPEED;
     Kelto_CollisionFX_Tuning::m_bSlidesEnabled = true;
-    // Waiting for the client-side containers' collision reports: Kelto_ClientContainerInstance::SetBodyReportOptions()
-    // switching on the two static options that give every client container instance's rigid body the
-    // collision-report flags 0x20000 and 0x40000.
+    // Container meshes' bodies report their collisions too (body flags 0x20000 and 0x40000).
+    Kelto_ClientContainerInstance_Mesh::SetBodyFlagSwitches(true, true);
     Kelto_CollisionFX_System::InitialiseInstance();
 }
 

@@ -11,8 +11,11 @@
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
 #include "kelto/independent/animation/kelto_hierarchy.h"
+#include "kelto/independent/animation/kelto_animationattachment_containerinstance.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_engineattachmentsystems.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "tests/kelto/independent/entity/container/container_mesh_test_support.h"
 
 namespace
 {
@@ -431,4 +434,146 @@ TEST_F(ContainerWrapperTest, SkinReplacementTakesTheFirstSkinnedMeshAndOwnsItsTr
     EXPECT_EQ(m_xParent.m_uSkin, 0u);
     xWrapper.DestroyServerTree();
     EXPECT_EQ(m_xSystems.m_iTreesDestroyed, 2);
+}
+
+// ---------------------------------------------------------------------------
+// The wrapper over the engine's own systems: real container-instance attachments holding real
+// mesh instances.
+
+namespace
+{
+class WrapperEngineParent : public Kelto_ContainerWrapper_Parent
+{
+public:
+    u32 GetGuid() const override { return 13210; }
+    Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
+    bool IsHidden() const override { return false; }
+    u32 GetParentGuid() const override { return 999; }
+    void SetSkinFlag(u32 uFlag, bool bSet) override { m_uSkinFlags = bSet ? (m_uSkinFlags | uFlag) : (m_uSkinFlags & ~uFlag); }
+    void SetSkinAndAnimation(u32, u32) override {}
+    Kelto_Animation* m_pxAnimation = nullptr;
+    u32 m_uSkinFlags = 0;
+};
+
+class ContainerWrapperEngineSystemsTest : public mesh_test::MeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        MeshFixture::SetUp();
+        mesh_test::MeshSpec xSpec;
+        xSpec.szAnimation = mesh_test::ANIM_A;
+        mesh_test::AddMesh(mesh_test::MESH_A, xSpec);
+        Kelto_PhysicalObject_EngineAttachmentSystems::Install();
+        m_pxParentAnimation.reset(new Kelto_Animation(Kelto_GetHashID(mesh_test::SKIN_BIG)));
+        m_xParent.m_pxAnimation = m_pxParentAnimation.get();
+    }
+    void TearDown() override
+    {
+        Kelto_PhysicalObject_EngineAttachmentSystems::Uninstall();
+        m_pxParentAnimation.reset();
+        MeshFixture::TearDown();
+    }
+    static Kelto_PhysicalObject_InputState State(u32 uInput)
+    {
+        Kelto_PhysicalObject_InputState x;
+        x.SetNumInputs(1);
+        x.SetInput(0, uInput);
+        return x;
+    }
+    static Kelto_ClientContainerInstance_Mesh* HeldMesh(Kelto_AnimationAttachment* pxAttachment)
+    {
+        auto* pxMarker = dynamic_cast<Kelto_AnimationAttachment_ClientContainerInstance*>(pxAttachment);
+        auto* pxBone = dynamic_cast<Kelto_AnimationAttachment_BoneRelativeClientContainerInstance*>(pxAttachment);
+        Kelto_ClientContainerInstance* pxInstance =
+            pxMarker ? pxMarker->GetClientInstance() : (pxBone ? pxBone->GetClientInstance() : nullptr);
+        return Kelto_ClientContainerInstance_Mesh::Cast(pxInstance);
+    }
+    static u32 PlayingAnimation(Kelto_ClientContainerInstance_Mesh& rxMesh)
+    {
+        auto* pxController = dynamic_cast<Kelto_AnimationController_Animation*>(
+            rxMesh.GetAnimation()->GetControllerAnimation(rxMesh.GetCurrentControllerID()));
+        return pxController ? pxController->GetAnimHashID() : 0;
+    }
+
+    std::unique_ptr<Kelto_Animation> m_pxParentAnimation;
+    WrapperEngineParent m_xParent;
+};
+} // namespace
+
+TEST_F(ContainerWrapperEngineSystemsTest, BothKindsHoldARealMeshThatFollowsInputsAnimationsAndVisibility)
+{
+    const u32 uOn = Kelto_ContainerState::uON_STATE_HASH;
+    const u32 uOff = Kelto_ContainerState::uOFF_STATE_HASH;
+    for (bool bAtMarker : {true, false})
+    {
+        SCOPED_TRACE(bAtMarker ? "at a marker" : "at the model");
+        Kelto_TestAssertCapture xReports;
+        Kelto_ContainerWrapper xWrapper(&m_xParent);
+        if (bAtMarker)
+            xWrapper.AttachToMarker(mesh_test::MESH_A, State(uOn), mesh_test::MARKER);
+        else
+            xWrapper.AttachToBone(mesh_test::MESH_A, State(uOn), -1, true);
+        ASSERT_TRUE(xWrapper.IsAttached());
+        EXPECT_EQ(xWrapper.IsLinkedToMarker(), bAtMarker);
+        EXPECT_EQ(xWrapper.GetAttachment()->GetTypeID(),
+                  bAtMarker ? Kelto_AnimationAttachment_ClientContainerInstance::GetStaticTypeID()
+                            : Kelto_AnimationAttachment_BoneRelativeClientContainerInstance::GetStaticTypeID());
+        EXPECT_EQ(m_pxParentAnimation->GetFirstAttachment(), xWrapper.GetAttachment());
+        Kelto_ClientContainerInstance_Mesh* pxMesh = HeldMesh(xWrapper.GetAttachment());
+        ASSERT_NE(pxMesh, nullptr);
+        ASSERT_NE(pxMesh->GetAnimation(), nullptr);
+        EXPECT_EQ(pxMesh->GetOwnerGUID(), 13210u);
+        EXPECT_EQ(xWrapper.GetInput(0), uOn);
+        EXPECT_EQ(PlayingAnimation(*pxMesh), Kelto_GetHashID(mesh_test::ANIM_A));
+
+        // A new animation of the mesh's skin plays on the held mesh; a skin no mesh shows changes nothing.
+        xWrapper.SetAnimation(Kelto_GetHashID(mesh_test::SKIN_SMALL), Kelto_GetHashID(mesh_test::SKIN_SMALL),
+                              Kelto_GetHashID(mesh_test::ANIM_B));
+        EXPECT_EQ(PlayingAnimation(*pxMesh), Kelto_GetHashID(mesh_test::ANIM_B));
+        xWrapper.SetAnimation(Kelto_GetHashID(mesh_test::SKIN_BIG), Kelto_GetHashID(mesh_test::SKIN_BIG),
+                              Kelto_GetHashID(mesh_test::ANIM_A));
+        EXPECT_EQ(PlayingAnimation(*pxMesh), Kelto_GetHashID(mesh_test::ANIM_B));
+
+        // Visibility reaches the instance; the hide and show bits leave the instance's own flags alone.
+        const u32 uFlagsBefore = pxMesh->GetFlags() & ~KELTO_CONTAINER_INSTANCE_FLAG_ENABLED;
+        xWrapper.SetVisible(true);
+        EXPECT_TRUE(pxMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED));
+        xWrapper.SetVisible(false);
+        EXPECT_FALSE(pxMesh->GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_ENABLED));
+        xWrapper.SetMeshFlags(true, false);
+        xWrapper.SetMeshFlags(false, true);
+        EXPECT_EQ(pxMesh->GetFlags() & ~KELTO_CONTAINER_INSTANCE_FLAG_ENABLED, uFlagsBefore);
+
+        // Off releases the mesh; on again builds a new one.
+        xWrapper.SetInputState(State(uOff));
+        EXPECT_EQ(xWrapper.GetInput(0), uOff);
+        EXPECT_EQ(HeldMesh(xWrapper.GetAttachment()), nullptr);
+        EXPECT_EQ(Kelto_Container_System::FindContainer(mesh_test::MESH_A)->GetNumInstances(), 0u);
+        xWrapper.SetInputState(State(uOn));
+        EXPECT_NE(HeldMesh(xWrapper.GetAttachment()), nullptr);
+
+        xWrapper.Detach();
+        EXPECT_EQ(m_pxParentAnimation->GetFirstAttachment(), nullptr);
+        EXPECT_EQ(Kelto_Container_System::FindContainer(mesh_test::MESH_A)->GetNumInstances(), 0u);
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+}
+
+TEST_F(ContainerWrapperEngineSystemsTest, OnlyTheContainerKindsHaveAnInstanceView)
+{
+    Kelto_ContainerWrapper_Systems* pxSystems = Kelto_ContainerWrapper::GetSystems();
+    ASSERT_NE(pxSystems, nullptr);
+    Kelto_Animation xChild(Kelto_GetHashID(mesh_test::SKIN_SMALL));
+    Kelto_AnimationAttachment_Animation xOther(&xChild, false);
+    EXPECT_EQ(pxSystems->GetInstance(xOther), nullptr);
+
+    // The skin-replacement tree comes from the container system's server side.
+    std::unique_ptr<Kelto_ContainerWrapper_ServerTree> pxTree(pxSystems->CreateServerInstance(mesh_test::MESH_A, State(Kelto_ContainerState::uON_STATE_HASH)));
+    ASSERT_NE(pxTree, nullptr);
+    u32 uSkin = 0;
+    u32 uAnim = 0;
+    EXPECT_TRUE(pxTree->FindFirstMeshWithSkin(uSkin, uAnim));
+    EXPECT_EQ(uSkin, Kelto_GetHashID(mesh_test::SKIN_SMALL));
+    EXPECT_EQ(uAnim, Kelto_GetHashID(mesh_test::ANIM_A));
 }

@@ -9,6 +9,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance_mesh.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
@@ -308,10 +309,18 @@ TEST_P(TalmorCollisionFXTest, InitialiseTunesTheEngineAndRegistersTheDecalSizeOn
 {
     Kelto_CollisionFX_Tuning::m_fMinSpeed = 0.5f;
     Kelto_CollisionFX_Tuning::m_bSlidesEnabled = false;
+    Kelto_ClientContainerInstance_Mesh::SetBodyFlagSwitches(false, false);
     Kelto_CollisionFX_System::Initialise();
     ASSERT_NE(dynamic_cast<Talmor_CollisionFX_System*>(Kelto_CollisionFX_System::GetInstance()), nullptr);
     EXPECT_FLOAT_EQ(Kelto_CollisionFX_Tuning::m_fMinSpeed, 0.01f);
     EXPECT_TRUE(Kelto_CollisionFX_Tuning::m_bSlidesEnabled);
+    // Container meshes' bodies made from now on report their collisions with objects and the world.
+    bool bObjects = false;
+    bool bWorld = false;
+    Kelto_ClientContainerInstance_Mesh::GetBodyFlagSwitches(bObjects, bWorld);
+    Kelto_ClientContainerInstance_Mesh::SetBodyFlagSwitches(false, false);
+    EXPECT_TRUE(bObjects);
+    EXPECT_TRUE(bWorld);
 
     const Kelto_UnicodeChar* wszName = u"Talmor.CFX.MinObjectSizeForDecals";
     ASSERT_TRUE(Kelto_CommandConsole::VarExists(wszName));

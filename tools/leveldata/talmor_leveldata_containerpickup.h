@@ -1,0 +1,61 @@
+#ifndef TALMOR_LEVELDATA_CONTAINERPICKUP_H
+#define TALMOR_LEVELDATA_CONTAINERPICKUP_H
+
+// The container-pickup level ("TestLevel82"): a pickup (class 92, GUID 13220) whose blueprint names
+// a container in place of a skin. The container is one mesh on a one-bone skin that plays a
+// ten-minute animation; the pickup lies with that skin, as the container's mesh gave it when it
+// was placed, and each client side hangs the container on it.
+
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/container/kelto_container.h"
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
+
+static const char* const TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN = "TestLevel82_Prize";
+static const char* const TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION = "TestLevel82_Prize_Turn";
+static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_GUID = 13220;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CONTAINER_PICKUP_POSITION(2.0f, 0.0f, 10.0f);
+
+class Talmor_LevelData_ContainerPickup : public Talmor_LevelData_Pickup
+{
+public:
+    Talmor_LevelData_ContainerPickup()
+        : Kelto_Entity_Server(KeltoEntityClass_PickupObject, TALMOR_LEVELDATA_CONTAINER_PICKUP_GUID),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PickupObject, TALMOR_LEVELDATA_CONTAINER_PICKUP_GUID, false),
+          Talmor_LevelData_Pickup(TALMOR_LEVELDATA_CONTAINER_PICKUP_GUID, TALMOR_LEVELDATA_CONTAINER_PICKUP_POSITION)
+    {
+        SetBlueprintHash(TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT);
+        SetSkinID(0, Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN));
+        // Active from the start, so the clients are sent it as they join the match.
+        Talmor_LevelData_PlaceActive(*this);
+    }
+};
+
+inline void Talmor_LevelData_WriteContainerPickupLevel(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN, 14, 1, 0);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
+    rxStream << 1u << -0.25f << 0.25f << -0.25f << 0.25f << -0.25f << 0.25f << 1u;
+    rxStream.EndChunk();
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION, 1, 600.0f, false, 0.0f);
+
+    // The mesh ticks while its long animation plays.
+    Kelto_Container_Mesh xMesh;
+    xMesh.SetClassification(KeltoContainerClass_Mesh);
+    xMesh.SetHash(TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH);
+    xMesh.m_uSkinHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_SKIN);
+    xMesh.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_CONTAINER_PICKUP_ANIMATION);
+    Kelto_Chunk_Memory_Stream xRecord(256, true);
+    xMesh.WriteToChunkStream(xRecord);
+    Talmor_LevelData_WriteContainerChunk(rxStream, 0x00010000u, KeltoContainerClass_Mesh,
+                                         std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
+
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ContainerPickup());
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
