@@ -554,8 +554,11 @@ void Talmor_Animation_BodyRig::UpdateTurnPermission()
         m_bMayTurn = !IsTurning();
         return;
     }
+    // The rig's own turn carries bit 0x8000 in its flags: read alone, that bit would let the next frame start
+    // another turn over it, frame after frame, until the group is full and none plays out. The turn under way
+    // is let finish first.
     const Kelto_AnimationController_Animation* pxTurn = FindAnimationController(m_uTurnController);
-    m_bMayTurn = !(pxTurn && !(pxTurn->GetFlags() & 0x8000u));
+    m_bMayTurn = !(pxTurn && (!(pxTurn->GetFlags() & 0x8000u) || !pxTurn->IsFinished()));
 }
 
 void Talmor_Animation_BodyRig::UpdateTurning(f32 fTime)

@@ -297,9 +297,9 @@ public:
     bool StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3& xPosition,
                                 const Kelto_Matrix_3x3& xOrientation, const void* pxPose) override;
     bool HasAnimation() override { return m_pxAnimation != nullptr; }
-    // The body rig's turns on the spot play beside the movement states, in the group that outlives every
-    // rebuild of the states group.
-    u32 GetAnimationGroupHash() override { return m_uRootStatesGroupHash; }
+    // The body rig's turns on the spot play among the state's own animations: a new state tweens them out
+    // with the rest.
+    u32 GetAnimationGroupHash() override { return m_uStatesGroupHash; }
     u32 GetControllerFlags() override;
     u32 GetEventFlags() override { return GetRegionAnimationEventFlags(); }
     void ClearRootGroupTween() override;

@@ -2,7 +2,7 @@
 // flinches and fidgets answer for AI soldiers and other players' actors alike (as on the dedicated server,
 // which has no local player); a flinching AI soldier starts no item; a requested turn turns the rig; the
 // aim of an actor that is not the local player's glides through the rig; a teleport aims the rig where the
-// body now faces and forgets the old heading; the fidget's pose blend timer.
+// body now faces and forgets the old heading; a player's fidget, its pose blend timer and the rig's easing.
 
 #include <cmath>
 #include <cstring>
@@ -39,6 +39,37 @@ public:
         return true;
     }
     std::vector<u16> m_ausSeen;
+};
+
+// A fidget sequence that plays until told to stop, made by the services below.
+class FsvFidgetSequence : public Talmor_Actor_FidgetSequence
+{
+public:
+    void SetAnimation(Kelto_Animation*) override {}
+    void SetGroupParentAndPriority(u32, u32) override {}
+    void SetAnimatedTweenGroup(bool) override {}
+    void SetStopPreviousAnimations(bool) override {}
+    void SetGroupOption(bool) override {}
+    void SetDestroyGroupWhenFinished(bool) override {}
+    void SetSamePriorityForAll(bool) override {}
+    void SetUseParentGroup(bool) override {}
+    void SetTemplateAnimationPriority(u32) override {}
+    void SetSequenceAnimationPriority(u32) override {}
+    void SetSequence(const Kelto_MetaTag_Query&, const Vesk_GS2_AnimSequenceData&) override {}
+    void UpdateAnimations(const Kelto_MetaTag_Query&) override {}
+    void StopAnimations(f32) override {}
+    bool IsPlaying() const override { return m_bPlaying; }
+    f32 GetCurrentTime() const override { return 0.0f; }
+    bool m_bPlaying = true;
+};
+
+class FsvFidgetServices : public Talmor_Actor_FidgetServices
+{
+public:
+    Talmor_Actor_FidgetSequence* CreateSequence() override { return m_pxLast = new FsvFidgetSequence; }
+    bool IsOwnSequencePlaying(Talmor_ClientEntity_Actor&) override { return false; }
+    void GetMetaTags(Talmor_ClientEntity_Actor&, Kelto_MetaTag_Query&) override {}
+    FsvFidgetSequence* m_pxLast = nullptr;
 };
 
 class ClientActorFrameServicesTest : public talmor_moves_fixture::Fixture
@@ -261,4 +292,64 @@ TEST_F(ClientActorFrameServicesTest, AFidgetStartRerollsTheRelaxedPoseAndThePose
     EXPECT_FLOAT_EQ(pxHandler->GetFidgetTimer(), 0.125f);
     pxHandler->ClearPoseBlendTimer();
     EXPECT_EQ(pxHandler->GetFidgetTimer(), 0.0f);
+}
+
+TEST_F(ClientActorFrameServicesTest, APlayersFidgetRestartsThePoseBlendAndTheRigEasesItsAimToTheCentre)
+{
+    for (auto& pxEntry : m_apxEntries)
+        pxEntry->m_uFidgetTemplate = 31;
+    FsvFidgetServices xServices;
+    struct Installed
+    {
+        explicit Installed(Talmor_Actor_FidgetServices* px) { Talmor_Actor_FidgetAnimHandler::SetServices(px); }
+        ~Installed() { Talmor_Actor_FidgetAnimHandler::SetServices(nullptr); }
+    } xInstalled(&xServices);
+    Kelto_TestAssertCapture xAsserts;
+    u32 uGuid = 13335;
+    for (bool bPlayer : {true, false})
+    {
+        SCOPED_TRACE(bPlayer ? "a player's actor" : "an AI soldier");
+        FsvActor* pxActor = MakeActor(uGuid++, !bPlayer);
+        pxActor->m_pxWeapon = nullptr; // nothing in the hands to wait for
+        pxActor->SetStateBit10(true);
+        pxActor->SetActorFlag(FsvActor::FLAG_PLAYER, bPlayer);
+        pxActor->SetActorFlag(FsvActor::FLAG_AI, !bPlayer);
+        Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+        Talmor_Actor_FidgetAnimHandler* pxFidgets = pxHandler->GetFidgetAnimHandler();
+        Talmor_Animation_BodyRig* pxRig = pxHandler->GetBodyRig();
+        ASSERT_TRUE(pxFidgets && pxRig);
+        // Half a yaw range off the facing; a factor no draw gives marks that none was made.
+        pxRig->SetYawRange(1.0f);
+        AimAtOnce(pxActor, Yawed(0.5f));
+        pxRig->Update(0.125f);
+        const f32 fOffCentre = pxRig->GetYawFraction();
+        ASSERT_GT(std::fabs(fOffCentre - 0.5f), 0.1f);
+        pxHandler->SetRelaxedPoseFactor(2.0f);
+        for (u32 u = 0; u < 30 && !pxFidgets->GetSequence(); ++u)
+        {
+            Step();
+            pxFidgets->Update();
+        }
+        ASSERT_NE(pxFidgets->GetSequence(), nullptr);
+        ASSERT_TRUE(pxFidgets->IsFidgeting());
+        if (!bPlayer)
+        {
+            EXPECT_EQ(pxHandler->GetRelaxedPoseFactor(), 2.0f) << "only a player's fidget tells the handler";
+            continue;
+        }
+        EXPECT_LE(pxHandler->GetRelaxedPoseFactor(), 1.0f) << "drawn anew as the fidget starts";
+        EXPECT_EQ(pxHandler->GetFidgetTimer(), 0.0f);
+        // The rig moves the aim pose a frame's share of the half second towards the centre.
+        Step();
+        pxRig->Update(0.125f);
+        EXPECT_NEAR(pxRig->GetYawFraction(), fOffCentre + (0.5f - fOffCentre) * 0.25f, 1e-4f);
+        // The handler's frame runs the timer; the fidget's end clears it.
+        pxHandler->Update();
+        ASSERT_GT(pxHandler->GetFidgetTimer(), 0.0f);
+        xServices.m_pxLast->m_bPlaying = false;
+        Step();
+        pxFidgets->Update();
+        EXPECT_EQ(pxFidgets->GetSequence(), nullptr);
+        EXPECT_EQ(pxHandler->GetFidgetTimer(), 0.0f);
+    }
 }
