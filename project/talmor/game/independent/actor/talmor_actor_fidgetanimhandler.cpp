@@ -10,6 +10,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -212,6 +213,11 @@ bool Talmor_Actor_FidgetAnimHandler::IsActorBusy() const
     return false;
 }
 
+Talmor_Vertebrate_AnimationHandler* Talmor_Actor_FidgetAnimHandler::GetPlayersHumanHandler() const
+{
+    return m_pxActor && m_pxActor->IsPlayer() ? m_pxActor->GetAnimationHandler() : nullptr;
+}
+
 void Talmor_Actor_FidgetAnimHandler::Update()
 {
     if (!m_pxActor)
@@ -244,8 +250,8 @@ void Talmor_Actor_FidgetAnimHandler::Update()
     if (!m_pxSequence && uTemplate != uNO_TEMPLATE)
     {
         CreateSequence();
-        // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::OnFidgetStarted() of a
-        // player's handler.
+        if (Talmor_Vertebrate_AnimationHandler* pxHuman = GetPlayersHumanHandler())
+            pxHuman->OnFidgetStarted();
     }
     if (!m_pxSequence)
         return;
@@ -262,7 +268,7 @@ void Talmor_Actor_FidgetAnimHandler::Update()
     if (!m_pxSequence->IsPlaying())
     {
         ReleaseSequence();
-        // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::ClearPoseBlendTimer() of
-        // a player's handler.
+        if (Talmor_Vertebrate_AnimationHandler* pxHuman = GetPlayersHumanHandler())
+            pxHuman->ClearPoseBlendTimer();
     }
 }

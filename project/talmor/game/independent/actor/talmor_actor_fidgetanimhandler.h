@@ -14,6 +14,7 @@ class Kelto_Animation;
 class Kelto_AnimationController;
 class Talmor_Actor_AnimationHandler;
 class Talmor_ClientEntity_Actor;
+class Talmor_Vertebrate_AnimationHandler;
 
 // The game-scene sequence handler as fidgets drive it (the calls of Vesk_GS2_AnimSequenceData_Handler).
 class Talmor_Actor_FidgetSequence
@@ -93,6 +94,8 @@ private:
     void CreateSequence();
     // Whether anything else claims the actor now.
     bool IsActorBusy() const;
+    // The human handler of a player's actor, which keeps the pose of the fidget; null for others.
+    Talmor_Vertebrate_AnimationHandler* GetPlayersHumanHandler() const;
 
     Talmor_ClientEntity_Actor* m_pxActor;
     Talmor_Actor_AnimationHandler* m_pxOwner;

@@ -24,7 +24,8 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
-#include "project/talmor/game/independent/animation/talmor_skinanimation.h"
+#include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
@@ -109,8 +110,10 @@ Kelto_ReportLimiter& Talmor_Animation_BodyRig::GetReportLimiter()
     return s_xLimiter;
 }
 
+// The actor's skin instance holds the animation its handler made (the handler hands it over before it makes
+// the rig), whatever the physical object's own skin plays.
 Talmor_Animation_BodyRig::Talmor_Animation_BodyRig(Talmor_ClientEntity_Actor* pxActor)
-    : Talmor_Animation_BodyRig(pxActor, Talmor_GetSkinAnimation(pxActor))
+    : Talmor_Animation_BodyRig(pxActor, pxActor ? pxActor->GetSkinInstance().GetAnimation() : nullptr)
 {
 }
 
@@ -367,11 +370,17 @@ void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)
     {
         f32 fElapsed = 0.0f;
         f32 fDuration = 0.0f;
-        // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::GetFidgetTimer(), read
-        // with its fidget handler's answer to whether a fidget plays: while one does, both fractions 0.5, elapsed
-        // the fidget timer, duration FIDGET_SMOOTHING_DURATION.
-        (void)FIDGET_SMOOTHING_DURATION;
-        if (m_pxActor->IsIncapacitated())
+        // While a fidget plays the aim eases back to the centre over the first half second of it.
+        const Talmor_Vertebrate_AnimationHandler* pxHandler = m_pxActor->GetAnimationHandler();
+        const Talmor_Actor_FidgetAnimHandler* pxFidgets = pxHandler ? pxHandler->GetFidgetAnimHandler() : nullptr;
+        if (pxFidgets && pxFidgets->IsFidgeting())
+        {
+            m_fPitchFraction = 0.5f;
+            m_fYawFraction = 0.5f;
+            fElapsed = pxHandler->GetFidgetTimer();
+            fDuration = FIDGET_SMOOTHING_DURATION;
+        }
+        else if (m_pxActor->IsIncapacitated())
         {
             if (m_fAimSmoothingTimer != 0.0f)
             {
@@ -545,8 +554,11 @@ void Talmor_Animation_BodyRig::UpdateTurnPermission()
         m_bMayTurn = !IsTurning();
         return;
     }
+    // The rig's own turn carries bit 0x8000 in its flags: read alone, that bit would let the next frame start
+    // another turn over it, frame after frame, until the group is full and none plays out. The turn under way
+    // is let finish first.
     const Kelto_AnimationController_Animation* pxTurn = FindAnimationController(m_uTurnController);
-    m_bMayTurn = !(pxTurn && !(pxTurn->GetFlags() & 0x8000u));
+    m_bMayTurn = !(pxTurn && (!(pxTurn->GetFlags() & 0x8000u) || !pxTurn->IsFinished()));
 }
 
 void Talmor_Animation_BodyRig::UpdateTurning(f32 fTime)
@@ -733,6 +745,12 @@ void Talmor_Animation_BodyRig::TurnByAngle(f32 fAngle)
         uAnimation = m_au180TurnAnims[uSide] ? m_au180TurnAnims[uSide] : m_au90TurnAnims[uSide];
     if (uAnimation)
         StartTurnAnimation(uAnimation);
+}
+
+void Talmor_Animation_BodyRig::LeaveTurretPose()
+{
+    StopTurnAnimation();
+    m_fIdleTurnTimer = 0.0f;
 }
 
 f32 Talmor_Animation_BodyRig::GetStartTurn90Fraction(bool bTurret)

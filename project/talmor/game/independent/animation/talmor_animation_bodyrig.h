@@ -93,6 +93,9 @@ public:
     void SetYawRange(f32 fRange) { m_fYawRange = fRange; }
     f32 GetPitchRange() const { return m_fPitchRange; }
     f32 GetYawRange() const { return m_fYawRange; }
+    // The widest twist of the upper body from the body's facing: past the yaw range the aim pose reaches no
+    // further, so the body has to turn.
+    f32 GetMaxTwist() const { return m_fYawRange; }
 
     // World space, unit length. A NaN direction is refused and the stored one kept.
     void GetAimDirection(Kelto_Vector_3& rxDirection);
@@ -120,6 +123,9 @@ public:
     bool IsPlayingAnimation();
     // An explicit turn by a signed angle in radians (a message asks for it); a non-finite angle is refused.
     void TurnByAngle(f32 fAngle);
+    // The actor has left its turret: a turn the turret asked for ends, and the wait for the next one starts
+    // afresh.
+    void LeaveTurretPose();
     void UpdateEyes();
 
     // State, for the handlers and the tests.

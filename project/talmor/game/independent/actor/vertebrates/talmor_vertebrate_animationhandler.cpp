@@ -733,6 +733,25 @@ void Talmor_Vertebrate_AnimationHandler::Update()
         }
     }
     UpdateMood();
+    m_fPoseBlendTimer += Kelto_Timers::GetGameFrameTime();
+}
+
+void Talmor_Vertebrate_AnimationHandler::OnFidgetStarted()
+{
+    m_fRelaxedPoseFactor = Kelto_Random::GetFloat();
+    m_fPoseBlendTimer = 0.0f;
+}
+
+void Talmor_Vertebrate_AnimationHandler::ResetHeading()
+{
+    m_fMoveAngle = 0.0f;
+    m_xSpeed.m_fWeight = 0.0f;
+    if (!m_pxActor)
+        return;
+    // The heading the turn weights follow is the move angle plus the body's yaw.
+    Kelto_Euler_3 xEuler;
+    xEuler.FromMatrix(m_pxActor->GetOrientation());
+    m_xTurnWeights.m_fPreviousHeading = xEuler.y;
 }
 
 void Talmor_Vertebrate_AnimationHandler::AttachAnimationBuffer()

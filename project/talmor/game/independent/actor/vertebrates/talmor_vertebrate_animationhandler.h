@@ -297,6 +297,9 @@ public:
     bool StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3& xPosition,
                                 const Kelto_Matrix_3x3& xOrientation, const void* pxPose) override;
     bool HasAnimation() override { return m_pxAnimation != nullptr; }
+    // The body rig's turns on the spot play among the state's own animations: a new state tweens them out
+    // with the rest.
+    u32 GetAnimationGroupHash() override { return m_uStatesGroupHash; }
     u32 GetControllerFlags() override;
     u32 GetEventFlags() override { return GetRegionAnimationEventFlags(); }
     void ClearRootGroupTween() override;
@@ -419,6 +422,16 @@ public:
         m_xTurnWeights.m_fRight = fRight;
     }
     void SetRelaxedPoseFactor(f32 fFactor) { m_fRelaxedPoseFactor = fFactor; }
+    f32 GetRelaxedPoseFactor() const { return m_fRelaxedPoseFactor; }
+    // A fidget starts: a new place in the relaxed pose, and the pose blend timer from 0. The timer runs with
+    // the game's frame time; the body rig eases a fidgeting player's aim back to the centre by it.
+    void OnFidgetStarted();
+    void ClearPoseBlendTimer() { m_fPoseBlendTimer = 0.0f; }
+    f32 GetFidgetTimer() const { return m_fPoseBlendTimer; }
+    // The body was placed anew: no move angle, no upper speed, and the heading it turns from is where it
+    // faces now.
+    void ResetHeading();
+    f32 GetPreviousHeading() const { return m_xTurnWeights.m_fPreviousHeading; }
     u32 GetRelaxedPoseAnimHash() const { return m_uRelaxedPoseAnimHash; }
 
     static constexpr u32 uTWEEN_GROUP_HASH = 0x05F2CCE0;
@@ -486,6 +499,7 @@ private:
     f32 m_fSpeedWeightCopy;
     TurnWeights m_xTurnWeights;
     f32 m_fRelaxedPoseFactor;
+    f32 m_fPoseBlendTimer = 0.0f;
     u32 m_uRelaxedPoseAnimHash;
     f32 m_fMoveAngle;
     Kelto_Vector_3 m_xDirection;

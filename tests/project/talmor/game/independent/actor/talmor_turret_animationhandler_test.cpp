@@ -86,7 +86,7 @@ protected:
     {
         m_pxTurret->SetOccupierGuid(uTAH_GUNNER);
         m_pxGunner->SetTurretGuids(KELTO_GUID_UNREGISTERED, uTAH_TURRET);
-        m_pxGunner->SetAimDirection(Kelto_AVector3(d), 0.0f);
+        AimAtOnce(m_pxGunner, d);
     }
     f32 GroupWeight(u32 uGroup)
     {
@@ -144,7 +144,7 @@ TEST_F(TalmorTurretAnimationHandlerTest, LookParametersFollowTheAimInsideTheArcs
 
     // An occupier mounted on another turret leaves the parameters where they are.
     m_pxGunner->SetTurretGuids(KELTO_GUID_UNREGISTERED, uTAH_TURRET + 1);
-    m_pxGunner->SetAimDirection(Kelto_AVector3(Kelto_Vector_3(s, 0.0f, c)), 0.0f);
+    AimAtOnce(m_pxGunner, Kelto_Vector_3(s, 0.0f, c));
     m_pxHandler->Update();
     EXPECT_NEAR(m_pxHandler->GetYawParameter(), 0.5f, 1e-4f);
 }

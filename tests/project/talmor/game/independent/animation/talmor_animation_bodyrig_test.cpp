@@ -279,6 +279,43 @@ TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdlin
     EXPECT_NEAR(m_pxRig->GetTurnAmount(), -0.5f * RIG_YAW_RANGE, 1e-6f);
 }
 
+TEST_F(BodyRigTest, AnAIsTurnPlaysOutBeforeTheNextStarts)
+{
+    // Its own turn carries bit 0x8000 in its flags; that alone let every frame start another over it.
+    for (bool bNetworkInterpolated : {true, false})
+    {
+        SCOPED_TRACE(bNetworkInterpolated ? "network-interpolated" : "driven here");
+        MakeRig(bNetworkInterpolated);
+        m_pxRig->SetAimDirectionNow(RigYawDirection(0.95f * RIG_YAW_RANGE));
+        Frame(0.1);
+        m_pxRig->Update(0.1f);
+        const u32 uFirst = m_pxRig->GetTurnController();
+        ASSERT_NE(uFirst, 0u);
+        ASSERT_NE(m_pxAnimation->GetControllerAnimation(uFirst)->GetFlags() & 0x8000u, 0u);
+        for (int i = 0; i < 3; ++i)
+        {
+            Frame(0.1);
+            m_pxRig->Update(0.1f);
+            EXPECT_EQ(m_pxRig->GetTurnController(), uFirst) << "frame " << i;
+        }
+        EXPECT_EQ(m_pxAnimation->GetControllerAnimation(uFirst + 1), nullptr) << "no second turn beside it";
+        // Once it is gone, the aim still out of reach starts the next.
+        m_pxAnimation->DestroyController(uFirst);
+        Frame(0.1);
+        m_pxRig->Update(0.1f);
+        Frame(0.1);
+        m_pxRig->Update(0.1f);
+        EXPECT_NE(m_pxRig->GetTurnController(), 0u);
+        EXPECT_EQ(TurnAnimation(), m_xAnims.u90Pos);
+        m_pxAnimation->DestroyController(m_pxRig->GetTurnController());
+        delete m_pxRig;
+        m_pxRig = nullptr;
+        m_pxActor->PreDestructionShutdown();
+        delete m_pxActor;
+        m_pxActor = nullptr;
+    }
+}
+
 TEST_F(BodyRigTest, NoNegativeFortyFiveAnimationStartsNoTurn)
 {
     MakeRig(false, false);

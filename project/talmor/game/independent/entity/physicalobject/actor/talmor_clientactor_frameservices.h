@@ -3,9 +3,11 @@
 
 // What the client actor's messages, frame update, pickups and drawing ask of the
 // actor's handler objects (body rig and animation handler, input handler, HUD,
-// move tests) and of the sound and collision systems. Those objects come from
-// later systems, and the dedicated server has no local player, so an actor
-// without services, or a call left at its default, behaves as "absent".
+// move tests) and of the sound and collision systems. Every actor's animation
+// handler and body rig answer through them; the input handler, HUD and move
+// tests exist only for a local player, which the dedicated server has not, and
+// some objects come from later systems: an actor without services, or a call
+// left at its default, behaves as "absent".
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -14,6 +16,7 @@ class Kelto_OBB;
 class Talmor_Actor_InputHandler;
 class Talmor_Actor_MoveTestsHandler;
 class Talmor_Animation_BodyRig;
+class Talmor_Vertebrate_AnimationHandler;
 
 // A client pickup as the local player's search sees it.
 class Talmor_ClientActor_Pickup
@@ -60,34 +63,38 @@ class Talmor_ClientActor_FrameServices
 public:
     virtual ~Talmor_ClientActor_FrameServices() {}
 
-    // Body rig and animation handler. The rig calls go to the body rig set here (the vertebrate handler
-    // that makes the rig sets it); without one they answer as "no rig".
+    // Body rig and animation handler. Every client actor's own services ask its animation handler, whose rig
+    // lives from the handler's initialisation to its shutdown, on every machine; a rig set here answers
+    // first. Without either the calls answer as "no rig".
     void SetBodyRig(Talmor_Animation_BodyRig* pxRig) { m_pxBodyRig = pxRig; }
-    Talmor_Animation_BodyRig* GetBodyRig() const { return m_pxBodyRig; }
-    virtual bool HasBodyRig() { return m_pxBodyRig != nullptr; }
-    virtual void SetRigFacing(const Kelto_Vector_3& /*xForward*/) {}
+    void SetAnimationHandler(Talmor_Vertebrate_AnimationHandler* pxHandler) { m_pxAnimationHandler = pxHandler; }
+    Talmor_Vertebrate_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
+    Talmor_Animation_BodyRig* GetBodyRig() const;
+    virtual bool HasBodyRig() { return GetBodyRig() != nullptr; }
+    // A body placed anew aims where it now faces (from its old aim the body would swing back).
+    virtual void SetRigFacing(const Kelto_Vector_3& xForward);
     virtual void TurnRig(f32 fAngle);
     // The rig's aim, which it keeps while it exists: read, set with a blend time (-1: the rig's default) or at
     // once. The direction given is never NaN.
     virtual void GetRigAimDirection(Kelto_Vector_3& rxDirection);
     virtual void SetRigAimDirection(const Kelto_Vector_3& xDirection, f32 fBlendTime);
     virtual void SetRigAimDirectionAtOnce(const Kelto_Vector_3& xDirection);
-    // The widest twist between aim and body, in radians.
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::GetMaxTwist() of the rig.
-    virtual f32 GetRigMaxTwist() { return 3.1415927f; }
+    // The widest twist between aim and body, in radians: the rig's yaw range, past which its aim pose has no
+    // further reach; pi without a rig.
+    virtual f32 GetRigMaxTwist();
     virtual bool IsRigPlayingTurnAnimation();
     // The half-range of the rig's aim pitch (radians) and its current aim blend, 0 (up) to 1 (down).
     virtual f32 GetRigAimPitchRange();
-    virtual f32 GetRigAimBlend() { return 0.5f; }
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::LeaveTurretPose().
-    virtual void LeaveRigTurretPose() {}
+    virtual f32 GetRigAimBlend();
+    virtual void LeaveRigTurretPose();
     // Any of the three flinch blends is present.
-    virtual bool IsPlayingFlinch() { return false; }
-    virtual bool HasFidgetHandler() { return false; }
-    virtual void PlayBespokeAnim(u32 /*uAnimationHash*/) {}
-    virtual bool HasAnimationHandler() { return false; }
+    virtual bool IsPlayingFlinch();
+    virtual bool HasFidgetHandler();
+    virtual void PlayBespokeAnim(u32 uAnimationHash);
+    virtual bool HasAnimationHandler() { return m_pxAnimationHandler != nullptr; }
     virtual void UpdateAnimationHandler(bool /*bLinked*/) {}
-    virtual void ResetPoseState() {}
+    // The body was placed anew: the handler forgets the heading it turned from.
+    virtual void ResetPoseState();
     // The rig's blend factor toward zero for a stored ragdoll impulse.
     virtual f32 GetRigBlendFactor() { return 0.0f; }
     // The swept bounds of the skin's bones (bones 1 to the last) moved by xMotion meet the world, ignoring the
@@ -157,6 +164,7 @@ public:
 
 private:
     Talmor_Animation_BodyRig* m_pxBodyRig = nullptr;
+    Talmor_Vertebrate_AnimationHandler* m_pxAnimationHandler = nullptr;
     Talmor_Actor_InputHandler* m_pxInputHandler = nullptr;
     Talmor_Actor_MoveTestsHandler* m_pxMoveTests = nullptr;
 };

@@ -245,6 +245,8 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
     // A handler not shut down before (an actor destroyed without its pre-destruction step) is shut down here.
     if (m_pxAnimationHandler)
     {
+        if (m_pxOwnFrameServices)
+            m_pxOwnFrameServices->SetAnimationHandler(nullptr);
         if (m_pxAnimationHandler->GetAnimation())
             m_pxAnimationHandler->Shutdown();
         if (m_pxAnimHandler == m_pxAnimationHandler)
@@ -803,8 +805,10 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
         // The actor asks its move tests through its handlers and frame services: without any, its own answer.
         if (!m_pxHandlers)
             m_pxHandlers = m_pxOwnHandlers = KELTO_NEW Talmor_ClientActor_Handlers;
+        if (!m_pxOwnFrameServices)
+            m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
         if (!m_pxFrameServices)
-            m_pxFrameServices = m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
+            m_pxFrameServices = m_pxOwnFrameServices;
         m_pxHandlers->SetMoveTestsHandler(m_pxMoveTestsHandler);
         m_pxFrameServices->SetMoveTestsHandler(m_pxMoveTestsHandler);
     }

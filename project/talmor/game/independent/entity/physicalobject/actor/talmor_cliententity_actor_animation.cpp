@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/animation/talmor_animationevent_system.h"
 
@@ -16,6 +17,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/blueprint/kelto_value.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
@@ -109,9 +111,17 @@ void Talmor_ClientEntity_Actor::CreateAnimations()
     if (!m_pxAnimationHandler)
     {
         m_pxAnimationHandler = new Talmor_Vertebrate_AnimationHandler(this);
+        // The rig the handler makes as it initialises asks the actor for its handler and the handler's animation.
+        SetAnimHandler(m_pxAnimationHandler);
         m_pxAnimationHandler->Initialise();
     }
     SetAnimHandler(m_pxAnimationHandler);
+    // Every actor's rig, flinches and fidgets answer through its own services, on every machine.
+    if (!m_pxOwnFrameServices)
+        m_pxOwnFrameServices = KELTO_NEW Talmor_ClientActor_FrameServices;
+    m_pxOwnFrameServices->SetAnimationHandler(m_pxAnimationHandler);
+    if (!m_pxFrameServices)
+        m_pxFrameServices = m_pxOwnFrameServices;
     if (IsPlayer())
         if (Kelto_Animation* pxAnimation = m_pxAnimationHandler->GetAnimation())
             pxAnimation->SetSkinRenderFlag(true, true);

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -15,6 +16,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
@@ -24,6 +26,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -628,6 +631,37 @@ TEST_F(ClientActorMotionTest, TheBodyRigHoldsTheAimAndTheBodyTurnsToKeepItWithin
     Kelto_Matrix_3x3 xM;
     xOrientation.ToMatrix(xM);
     EXPECT_NEAR(YawOf(xM.GetColumn2()), 0.0f, 1e-5f);
+}
+
+TEST_F(ClientActorMotionTest, ARealRigLetsTheUpperBodyTwistAsFarAsItsYawRangeAndNoFurther)
+{
+    Actor* pxActor = Make(13330);
+    Kelto_Animation xAnimation(Kelto_TestAnimationSkin("motion_twist_skin", 2)->GetHashID());
+    Talmor_Animation_BodyRig xRig(pxActor, &xAnimation);
+    Talmor_ClientActor_FrameServices xServices;
+    xServices.SetBodyRig(&xRig);
+    pxActor->SetFrameServices(&xServices);
+    ASSERT_NEAR(xServices.GetRigMaxTwist(), PI / 3.0f, 1e-6f) << "the rig's own yaw range";
+    struct Case
+    {
+        f32 fYawRange;
+        f32 fAimYaw;
+        f32 fExpectedYaw;
+    };
+    const Case axCases[] = {{1.0f, 1.5f, 0.5f}, {1.0f, -1.3f, -0.3f}, {1.0f, 0.8f, 0.0f}, {0.0f, 0.4f, 0.4f}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "yaw range " << xCase.fYawRange << " aim " << xCase.fAimYaw);
+        SetBodyHeading(pxActor, 0.0f);
+        xRig.SetYawRange(xCase.fYawRange);
+        xRig.SetAimDirectionNow(Direction(xCase.fAimYaw, 0.3f));
+        Kelto_Quat xOrientation;
+        pxActor->CalculateDesiredOrientation(xOrientation);
+        Kelto_Matrix_3x3 xM;
+        xOrientation.ToMatrix(xM);
+        EXPECT_NEAR(YawOf(xM.GetColumn2()), xCase.fExpectedYaw, 1e-4f);
+    }
+    pxActor->SetFrameServices(nullptr);
 }
 
 TEST_F(ClientActorMotionTest, AnAILeavingFollowBodyKeepsTheRigsAimAtOnce)

@@ -18,6 +18,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
@@ -166,6 +167,14 @@ protected:
         return pxActor;
     }
     static Talmor_Movement_System& SystemOf(Actor* pxActor) { return *pxActor->GetTalmorMovementSystem(); }
+    // Every actor here aims through its body rig, which glides a new aim in one network interval late: a test
+    // that needs the actor to look somewhere already sets the rig's aim at once.
+    static void AimAtOnce(Actor* pxActor, const Kelto_Vector_3& xDirection)
+    {
+        Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+        ASSERT_TRUE(pxHandler && pxHandler->GetBodyRig());
+        pxHandler->GetBodyRig()->SetAimDirectionNow(xDirection);
+    }
     void RunFrame(Actor* pxActor)
     {
         Step();

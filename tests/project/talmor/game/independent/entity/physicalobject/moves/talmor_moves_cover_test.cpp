@@ -166,7 +166,7 @@ TEST_F(TalmorMovesCoverTest, EnterCoverFromAnEmergeBecomesKind14WithItsTurnKeys)
     {
         SCOPED_TRACE(x.szName);
         pxActor->SetAI(!x.bPlayer);
-        pxActor->SetViewDirection(x.xView, 0.0f);
+        AimAtOnce(pxActor, x.xView);
         PutInState(pxActor, x.uEmergeState);
         ASSERT_TRUE(StartWith(pxActor, pxEnter, Cover(pxEnter->GetHash(), Kelto_Vector_3(0.0f, 0.0f, 0.3f), x.xDirection)));
         EXPECT_EQ(pxEnter->GetAnimationMoveData()->GetAnimHash(), x.uKey);
@@ -565,7 +565,7 @@ TEST_F(TalmorMovesCoverTest, EmergeKeysStatesAimAndContextMoves)
         talmor_moves_fixture::Actor* pxActor = MakeActor(uGuid++, !x.bPlayer);
         Talmor_Move_CoverEmerge* pxEmerge = Move<Talmor_Move_CoverEmerge>(pxActor, "Talmor_Move_CoverEmerge");
         ASSERT_NE(pxEmerge, nullptr);
-        pxActor->SetViewDirection(x.xView, 0.0f);
+        AimAtOnce(pxActor, x.xView);
         PutInState(pxActor, x.uOwnState);
         ASSERT_TRUE(StartWith(pxActor, pxEmerge,
                               Cover(pxEmerge->GetHash(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f),
