@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_streamingsound.h"
@@ -199,15 +199,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartTarget(nullptr);
-    static kelto_fuzz::TimeSetup s_xTime;
-    g_pxTime = &s_xTime;
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    g_pxTime = &kelto_fuzz::StartMessageNetwork(true, 4);
     Kelto_Sound_Mixer_System::Initialise();
     Kelto_Audio_ChunkAdapter::Install();
     Kelto_Dialogue_System::Initialise();
@@ -223,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    const kelto_fuzz::MessageLeakCheck xLeaks;
     BuildZones();
     size_t u = 0;
     while (u + 2 <= uSize)
@@ -233,13 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         u += 2;
         if (ucKind < uNUM_MESSAGES)
         {
-            Kelto_Message* pxMessage =
-                Kelto_Network::AllocateMessage(s_ausMessages[ucKind], uLength, 0, uLength ? pucData + u : nullptr);
-            if (pxMessage)
-            {
-                Kelto_Client::HandleMessage(pxMessage);
-                Kelto_Network::FreeMessage(pxMessage);
-            }
+            kelto_fuzz::DeliverMessage(s_ausMessages[ucKind], pucData + u, uLength,
+                                       [](Kelto_Message* pxMessage) { Kelto_Client::HandleMessage(pxMessage); });
         }
         else if (ucKind == 8)
             LoadStateChunk(KELTO_CHUNK_ID('D', 'L', 'I', 'G'), pucData + u, uLength);
@@ -261,7 +248,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     for (u32 uSlot = 0; uSlot < KELTO_DIALOGUE_MAX_ACTIVE_EVENTS; ++uSlot)
         if (Kelto_Dialogue_System::GetEventSlot(uSlot))
             __builtin_trap();
-    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
-        __builtin_trap();
+    xLeaks.Check();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -120,15 +120,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartTarget(nullptr);
-    static kelto_fuzz::TimeSetup s_xTime;
-    g_pxTime = &s_xTime;
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = false;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 1;
-    Kelto_Network::Initialise(xParams);
+    g_pxTime = &kelto_fuzz::StartMessageNetwork(false, 1);
     Kelto_PFX_System::Initialise();
     AddTemplates();
     Kelto_CollisionFX_System::SetProjectFactory(&ClientCFXSystem::Create);
@@ -144,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    const kelto_fuzz::MessageLeakCheck xLeaks;
     size_t u = 0;
     while (u + 3 <= uSize)
     {
@@ -161,16 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         else
         {
             const u16 usID = ucKind == 0 ? KELTO_MSG_COLLISIONFX_CLIENTUPDATE : KELTO_MSG_COLLISIONFX_CLIENTCREATEDECAL;
-            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? pucData + u : nullptr);
-            if (pxMessage)
-            {
+            kelto_fuzz::DeliverMessage(usID, pucData + u, uLength, [ucKind, fOffset](Kelto_Message* pxMessage) {
                 pxMessage->SetTime(Kelto_Timers::GetSyncedTime() + fOffset);
                 if (ucKind == 0)
                     Kelto_CollisionFX_System::HandleClientUpdateMessage(pxMessage);
                 else
                     Kelto_CollisionFX_System::HandleCreateDecalMessage(pxMessage);
-                Kelto_Network::FreeMessage(pxMessage);
-            }
+            });
         }
         u += uLength;
         if (Kelto_CollisionFX_System::GetNumEntries() > 100000)
@@ -180,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     Kelto_PFX_System::ClearAll();
     if (Kelto_CollisionFX_System::GetNumEntries() != 0)
         __builtin_trap();
-    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
-        __builtin_trap();
+    xLeaks.Check();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -99,15 +99,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartTarget(nullptr);
-    static kelto_fuzz::TimeSetup s_xTime;
-    g_pxTime = &s_xTime;
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    g_pxTime = &kelto_fuzz::StartMessageNetwork(true, 4);
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
@@ -117,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    const kelto_fuzz::MessageLeakCheck xLeaks;
     BuildMixer();
     size_t u = 0;
     while (u + 2 <= uSize)
@@ -133,12 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         else
         {
             const u16 usID = ucKind % 3 == 0 ? KELTO_MSG_SOUND_MIXER_PRESET_QUEUE : KELTO_MSG_SOUND_MIXER_PRESET_UNQUEUE;
-            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? pucData + u : nullptr);
-            if (pxMessage)
-            {
-                Kelto_Client::HandleMessage(pxMessage);
-                Kelto_Network::FreeMessage(pxMessage);
-            }
+            kelto_fuzz::DeliverMessage(usID, pucData + u, uLength,
+                                       [](Kelto_Message* pxMessage) { Kelto_Client::HandleMessage(pxMessage); });
         }
         u += uLength;
         Check();
@@ -146,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     Kelto_Sound_Mixer_System::Update();
     Check();
     Kelto_Sound_Mixer_System::Shutdown();
-    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
-        __builtin_trap();
+    xLeaks.Check();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dynamicmusic.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -105,15 +105,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartTarget(nullptr);
-    static kelto_fuzz::TimeSetup s_xTime;
-    g_pxTime = &s_xTime;
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    g_pxTime = &kelto_fuzz::StartMessageNetwork(true, 4);
     Kelto_Sound_Mixer_System::Initialise();
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
@@ -124,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
-    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    const kelto_fuzz::MessageLeakCheck xLeaks;
     BuildMusic();
     size_t u = 0;
     while (u + 2 <= uSize)
@@ -140,17 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         else
         {
             const u16 usID = ucKind == 0 ? KELTO_MSG_DYNAMIC_MUSIC_TRIGGER : KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION;
-            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? pucData + u : nullptr);
-            if (pxMessage)
-            {
+            kelto_fuzz::DeliverMessage(usID, pucData + u, uLength, [ucKind](Kelto_Message* pxMessage) {
                 if (ucKind == 2 || ucKind == 3)
                     pxMessage->SetReceivedFrom(1);
                 if (ucKind == 1 || ucKind == 2)
                     Kelto_Server::HandleMessage(pxMessage);
                 else
                     Kelto_Client::HandleMessage(pxMessage);
-                Kelto_Network::FreeMessage(pxMessage);
-            }
+            });
         }
         u += uLength;
         if (Music::GetNumQueuedTriggers() > Music::MAX_QUEUED_TRIGGERS)
@@ -162,7 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Music::GetActivePresetHash() != 0)
         __builtin_trap();
     Music::Shutdown();
-    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
-        __builtin_trap();
+    xLeaks.Check();
     return 0;
 }

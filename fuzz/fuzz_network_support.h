@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
@@ -76,6 +77,46 @@ inline void EndServerRun()
         __builtin_trap();
     Kelto_Network::Shutdown();
 }
+// What a target that hands raw messages to the handlers sets up once: reports
+// silenced, the fake clock (stepped by the TimeSetup returned) and a network of this
+// process alone, as a server or a client.
+inline TimeSetup& StartMessageNetwork(bool bServer, u32 uMaxNumberOfMachines)
+{
+    StartTarget(nullptr);
+    static TimeSetup s_xTime;
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = bServer;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = uMaxNumberOfMachines;
+    Kelto_Network::Initialise(xParams);
+    return s_xTime;
+}
+
+// The bytes as a message of the ID, handed to the handler and freed after it.
+template <class F> void DeliverMessage(u16 usID, const uint8_t* pucData, u32 uLength, F&& xHandle)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? pucData : nullptr);
+    if (!pxMessage)
+        return;
+    xHandle(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+}
+
+// A message still allocated after an input's run is a leak and traps.
+class MessageLeakCheck
+{
+public:
+    MessageLeakCheck() : m_uBefore(Kelto_Network::GetNumMessagesAllocated()) {}
+    void Check() const
+    {
+        if (Kelto_Network::GetNumMessagesAllocated() != m_uBefore)
+            __builtin_trap();
+    }
+
+private:
+    u32 m_uBefore;
+};
 } // namespace kelto_fuzz
 
 #endif

@@ -16,6 +16,17 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KELTO_MEMORY_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELTO_MEMORY_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KELTO_MEMORY_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 const char* const kszUnknownFile = "<unknown>";
@@ -855,6 +866,12 @@ inline __attribute__((always_inline)) void FinishRelease(const ReleasedBlock& xB
 {
     if (!xBlock.m_pRaw)
         return;
+#if defined(KELTO_MEMORY_ADDRESS_SANITIZER)
+    // Under the address sanitizer the compiler's array new marks the element count it keeps at
+    // the start of the block as readable by its delete alone; the fill below covers the whole
+    // block, which is the manager's again once its record is gone.
+    ASAN_UNPOISON_MEMORY_REGION(xBlock.m_pRaw, xBlock.m_uActualSize);
+#endif
     Platform_MemoryFillEvent(xBlock.m_pRaw, xBlock.m_uActualSize, xBlock.m_eReleaseType, 0, nullptr, 0);
     // The compiler knows that free ends the block's life and would drop
     // the fill as dead stores; the pattern is there for whoever still

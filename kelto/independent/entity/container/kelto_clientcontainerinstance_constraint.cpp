@@ -67,11 +67,17 @@ const Kelto_Container_Constraint* ConstraintDefinition(const Kelto_Container* px
 
 Kelto_ClientContainerInstance_Constraint::Kelto_ClientContainerInstance_Constraint(
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
-    Kelto_ClientContainerInstance* pxParent)
+    Kelto_ClientContainerInstance* pxParent, s32 (*pfnCreatePhysics)())
     : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent)
 {
     if (const Kelto_Container_Constraint* pxConstraint = ConstraintDefinition(pxDefinition))
         m_fHealth = pxConstraint->m_xParam.m_afValues[0];
+    if (!Kelto_Network::IsServer())
+        return;
+    DestroyPhysicsConstraint();
+    KELTO_ASSERT(m_iConstraintHandle == -1, "Failed to destroy existing constraint");
+    if (m_iConstraintHandle == -1)
+        m_iConstraintHandle = pfnCreatePhysics();
 }
 
 Kelto_ClientContainerInstance_Constraint::~Kelto_ClientContainerInstance_Constraint() { DestroyPhysicsConstraint(); }
@@ -110,6 +116,25 @@ void Kelto_ClientContainerInstance_Constraint::OnTimerExpired(u32 uContextHash)
         SetupConstraint(GetPosition(), GetOrientation());
     else
         Kelto_ClientContainerInstance::OnTimerExpired(uContextHash);
+}
+
+void Kelto_ClientContainerInstance_Constraint::SetupConstraint(const Kelto_Vector_3& xPosition,
+                                                               const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_Physics_Constraint* pxConstraint = GetPhysicsConstraint();
+    Bodies xBodies;
+    if (!pxConstraint || !FindKindBodies(xBodies))
+        return;
+    if (!pxConstraint->IsValid() && !xBodies.bAllFound)
+        return;
+    if (!xBodies.bAllFound || GetFlag(uFLAG_SET_UP))
+    {
+        RebindBodies(xBodies);
+        return;
+    }
+    SetFlag(uFLAG_SET_UP);
+    BindFirstTime(xPosition, xOrientation, xBodies);
+    ApplyParameters(*pxConstraint);
 }
 
 f32 Kelto_ClientContainerInstance_Constraint::GetConstraintHealth() const
@@ -158,26 +183,18 @@ void Kelto_ClientContainerInstance_Constraint::ApplyParameters(Kelto_Physics_Con
 // ---------------------------------------------------------------------------
 // Two bodies
 
+namespace
+{
+s32 CreateTwoBodyPhysics() { return Kelto_Physics_ConstraintManager::CreateTwoBody(Kelto_Physics_Constraint_TwoBody()); }
+
+s32 CreateOneBodyPhysics() { return Kelto_Physics_ConstraintManager::CreateOneBody(Kelto_Physics_Constraint_OneBody()); }
+} // namespace
+
 Kelto_ClientContainerInstance_TwoBodyConstraint::Kelto_ClientContainerInstance_TwoBodyConstraint(
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
     Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent)
+    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent, &CreateTwoBodyPhysics)
 {
-    if (!Kelto_Network::IsServer())
-        return;
-    DestroyPhysicsConstraint();
-    KELTO_ASSERT(m_iConstraintHandle == -1, "Failed to destroy existing constraint");
-    if (m_iConstraintHandle == -1)
-        m_iConstraintHandle = Kelto_Physics_ConstraintManager::CreateTwoBody(Kelto_Physics_Constraint_TwoBody());
-}
-
-Kelto_ClientContainerInstance_TwoBodyConstraint::~Kelto_ClientContainerInstance_TwoBodyConstraint() {}
-
-Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_TwoBodyConstraint::Create(
-    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
-    Kelto_ClientContainerInstance* pxParent)
-{
-    return new Kelto_ClientContainerInstance_TwoBodyConstraint(pxDefinition, pxInterface, pxParent);
 }
 
 Kelto_Physics_Constraint_TwoBody* Kelto_ClientContainerInstance_TwoBodyConstraint::GetTwoBodyConstraint() const
@@ -190,29 +207,34 @@ Kelto_Physics_Constraint* Kelto_ClientContainerInstance_TwoBodyConstraint::GetPh
     return GetTwoBodyConstraint();
 }
 
-void Kelto_ClientContainerInstance_TwoBodyConstraint::SetupConstraint(const Kelto_Vector_3& xPosition,
-                                                                      const Kelto_Matrix_3x3& xOrientation)
+bool Kelto_ClientContainerInstance_TwoBodyConstraint::FindKindBodies(Bodies& rxBodies) const
 {
-    Kelto_Physics_Constraint_TwoBody* pxConstraint = GetTwoBodyConstraint();
     const Kelto_Container_TwoBodyConstraint* pxDefinition =
         dynamic_cast<const Kelto_Container_TwoBodyConstraint*>(GetDefinition());
-    if (!pxConstraint || !pxDefinition)
-        return;
-    s32 iHandleA = -1, iHandleB = -1, iUnused = -1;
-    FindBodies(pxDefinition->m_uFirstBodyHash, iHandleA, iUnused);
-    FindBodies(pxDefinition->m_uSecondBodyHash, iUnused, iHandleB);
-    const bool bBothFound = iHandleA != -1 && iHandleB != -1;
-    if (!pxConstraint->IsValid() && !bBothFound)
-        return;
-    if (!bBothFound || GetFlag(uFLAG_SET_UP))
-    {
-        pxConstraint->SetBodyA(iHandleA);
-        pxConstraint->SetBodyB(iHandleB);
-        return;
-    }
-    SetFlag(uFLAG_SET_UP);
+    if (!pxDefinition)
+        return false;
+    s32 iUnused = -1;
+    FindBodies(pxDefinition->m_uFirstBodyHash, rxBodies.iFirst, iUnused);
+    FindBodies(pxDefinition->m_uSecondBodyHash, iUnused, rxBodies.iSecond);
+    rxBodies.bAllFound = rxBodies.iFirst != -1 && rxBodies.iSecond != -1;
+    return true;
+}
+
+void Kelto_ClientContainerInstance_TwoBodyConstraint::RebindBodies(const Bodies& xBodies)
+{
+    Kelto_Physics_Constraint_TwoBody* pxConstraint = GetTwoBodyConstraint();
+    pxConstraint->SetBodyA(xBodies.iFirst);
+    pxConstraint->SetBodyB(xBodies.iSecond);
+}
+
+void Kelto_ClientContainerInstance_TwoBodyConstraint::BindFirstTime(const Kelto_Vector_3& xPosition,
+                                                                    const Kelto_Matrix_3x3& xOrientation,
+                                                                    const Bodies& xBodies)
+{
+    Kelto_Physics_Constraint_TwoBody* pxConstraint = GetTwoBodyConstraint();
+    const s32 iHandleA = xBodies.iFirst, iHandleB = xBodies.iSecond;
     KELTO_ASSERTF(iHandleA != iHandleB, "Same physics handle (%d) for 2-body constraint (container 0x%08x)!", iHandleA,
-                  pxDefinition->GetHash());
+                  GetDefinition()->GetHash());
     pxConstraint->Set(Aligned(xPosition), Aligned(xOrientation), iHandleA, iHandleB);
     // A server that restored the container keeps where the frames sat on each body.
     if (Kelto_ServerEntity_Container* pxServer = Kelto_ServerEntity_Container::FindByGUID(GetOwnerGUID(), true))
@@ -231,7 +253,6 @@ void Kelto_ClientContainerInstance_TwoBodyConstraint::SetupConstraint(const Kelt
                 pxConstraint->m_xBodyB.AttachToBody(pxConstraint);
             }
         }
-    ApplyParameters(*pxConstraint);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,23 +261,8 @@ void Kelto_ClientContainerInstance_TwoBodyConstraint::SetupConstraint(const Kelt
 Kelto_ClientContainerInstance_OneBodyConstraint::Kelto_ClientContainerInstance_OneBodyConstraint(
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
     Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent)
+    : Kelto_ClientContainerInstance_Constraint(pxDefinition, pxInterface, pxParent, &CreateOneBodyPhysics)
 {
-    if (!Kelto_Network::IsServer())
-        return;
-    DestroyPhysicsConstraint();
-    KELTO_ASSERT(m_iConstraintHandle == -1, "Failed to destroy existing constraint");
-    if (m_iConstraintHandle == -1)
-        m_iConstraintHandle = Kelto_Physics_ConstraintManager::CreateOneBody(Kelto_Physics_Constraint_OneBody());
-}
-
-Kelto_ClientContainerInstance_OneBodyConstraint::~Kelto_ClientContainerInstance_OneBodyConstraint() {}
-
-Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_OneBodyConstraint::Create(
-    const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
-    Kelto_ClientContainerInstance* pxParent)
-{
-    return new Kelto_ClientContainerInstance_OneBodyConstraint(pxDefinition, pxInterface, pxParent);
 }
 
 Kelto_Physics_Constraint_OneBody* Kelto_ClientContainerInstance_OneBodyConstraint::GetOneBodyConstraint() const
@@ -269,24 +275,26 @@ Kelto_Physics_Constraint* Kelto_ClientContainerInstance_OneBodyConstraint::GetPh
     return GetOneBodyConstraint();
 }
 
-void Kelto_ClientContainerInstance_OneBodyConstraint::SetupConstraint(const Kelto_Vector_3& xPosition,
-                                                                      const Kelto_Matrix_3x3& xOrientation)
+bool Kelto_ClientContainerInstance_OneBodyConstraint::FindKindBodies(Bodies& rxBodies) const
 {
-    Kelto_Physics_Constraint_OneBody* pxConstraint = GetOneBodyConstraint();
     const Kelto_Container_OneBodyConstraint* pxDefinition =
         dynamic_cast<const Kelto_Container_OneBodyConstraint*>(GetDefinition());
-    if (!pxConstraint || !pxDefinition)
-        return;
-    s32 iHandle = -1, iUnused = -1;
-    FindBodies(pxDefinition->m_uBodyHash, iHandle, iUnused);
-    if (!pxConstraint->IsValid() && iHandle == -1)
-        return;
-    if (iHandle == -1 || GetFlag(uFLAG_SET_UP))
-    {
-        pxConstraint->Rebind(iHandle);
-        return;
-    }
-    SetFlag(uFLAG_SET_UP);
-    pxConstraint->Set(Aligned(xPosition), Aligned(xOrientation), iHandle);
-    ApplyParameters(*pxConstraint);
+    if (!pxDefinition)
+        return false;
+    s32 iUnused = -1;
+    FindBodies(pxDefinition->m_uBodyHash, rxBodies.iFirst, iUnused);
+    rxBodies.bAllFound = rxBodies.iFirst != -1;
+    return true;
+}
+
+void Kelto_ClientContainerInstance_OneBodyConstraint::RebindBodies(const Bodies& xBodies)
+{
+    GetOneBodyConstraint()->Rebind(xBodies.iFirst);
+}
+
+void Kelto_ClientContainerInstance_OneBodyConstraint::BindFirstTime(const Kelto_Vector_3& xPosition,
+                                                                    const Kelto_Matrix_3x3& xOrientation,
+                                                                    const Bodies& xBodies)
+{
+    GetOneBodyConstraint()->Set(Aligned(xPosition), Aligned(xOrientation), xBodies.iFirst);
 }

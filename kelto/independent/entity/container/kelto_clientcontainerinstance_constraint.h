@@ -19,9 +19,6 @@ public:
     // The bodies and parameters have been handed to the physics constraint once.
     static constexpr u32 uFLAG_SET_UP = 0x10000u;
 
-    Kelto_ClientContainerInstance_Constraint(const Kelto_Container* pxDefinition,
-                                             Kelto_ContainerInterface_ClientInstance* pxInterface,
-                                             Kelto_ClientContainerInstance* pxParent);
     ~Kelto_ClientContainerInstance_Constraint() override;
 
     void DebugDisplay(u32 uColour, Kelto_Vector_2& rxPosition) override;
@@ -29,7 +26,9 @@ public:
     void OnTimerExpired(u32 uContextHash) override;
     void SetFloatParam(f32 fHealth) override { m_fHealth = fHealth; }
 
-    virtual void SetupConstraint(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) = 0;
+    // Binds the kind's bodies: the first time all are found the frame is set at the transform and
+    // the parameters handed over; before that, and after it, the bodies found are only re-bound.
+    void SetupConstraint(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
     virtual Kelto_Physics_Constraint* GetPhysicsConstraint() const = 0;
 
     // -1 without a physics constraint or once it broke, else its remaining strength.
@@ -44,6 +43,24 @@ public:
     static void FindBodies(Kelto_ContainerInterface_ClientInstance& rxInterface, u32 uBodyHash, s32& riLast, s32& riFirst);
 
 protected:
+    // On the server the kind's physics constraint is made here, by the kind's maker.
+    Kelto_ClientContainerInstance_Constraint(const Kelto_Container* pxDefinition,
+                                             Kelto_ContainerInterface_ClientInstance* pxInterface,
+                                             Kelto_ClientContainerInstance* pxParent, s32 (*pfnCreatePhysics)());
+
+    // The handles of the bodies a kind binds; a kind of one body uses only the first.
+    struct Bodies
+    {
+        s32 iFirst = -1;
+        s32 iSecond = -1;
+        bool bAllFound = false;
+    };
+    // False when the definition is not of the kind: nothing is bound then.
+    virtual bool FindKindBodies(Bodies& rxBodies) const = 0;
+    virtual void RebindBodies(const Bodies& xBodies) = 0;
+    virtual void BindFirstTime(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                               const Bodies& xBodies) = 0;
+
     // The definition's parameters onto the physics constraint, with the health as its strength;
     // a negative health leaves it broken, with no strength.
     void ApplyParameters(Kelto_Physics_Constraint& rxConstraint) const;
@@ -59,14 +76,21 @@ public:
     Kelto_ClientContainerInstance_TwoBodyConstraint(const Kelto_Container* pxDefinition,
                                                     Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                     Kelto_ClientContainerInstance* pxParent);
-    ~Kelto_ClientContainerInstance_TwoBodyConstraint() override;
 
     static Kelto_ClientContainerInstance* Create(const Kelto_Container* pxDefinition,
                                                  Kelto_ContainerInterface_ClientInstance* pxInterface,
-                                                 Kelto_ClientContainerInstance* pxParent);
-    void SetupConstraint(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+                                                 Kelto_ClientContainerInstance* pxParent)
+    {
+        return new Kelto_ClientContainerInstance_TwoBodyConstraint(pxDefinition, pxInterface, pxParent);
+    }
     Kelto_Physics_Constraint* GetPhysicsConstraint() const override;
     Kelto_Physics_Constraint_TwoBody* GetTwoBodyConstraint() const;
+
+protected:
+    bool FindKindBodies(Bodies& rxBodies) const override;
+    void RebindBodies(const Bodies& xBodies) override;
+    void BindFirstTime(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                       const Bodies& xBodies) override;
 };
 
 class Kelto_ClientContainerInstance_OneBodyConstraint : public Kelto_ClientContainerInstance_Constraint
@@ -75,14 +99,21 @@ public:
     Kelto_ClientContainerInstance_OneBodyConstraint(const Kelto_Container* pxDefinition,
                                                     Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                     Kelto_ClientContainerInstance* pxParent);
-    ~Kelto_ClientContainerInstance_OneBodyConstraint() override;
 
     static Kelto_ClientContainerInstance* Create(const Kelto_Container* pxDefinition,
                                                  Kelto_ContainerInterface_ClientInstance* pxInterface,
-                                                 Kelto_ClientContainerInstance* pxParent);
-    void SetupConstraint(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+                                                 Kelto_ClientContainerInstance* pxParent)
+    {
+        return new Kelto_ClientContainerInstance_OneBodyConstraint(pxDefinition, pxInterface, pxParent);
+    }
     Kelto_Physics_Constraint* GetPhysicsConstraint() const override;
     Kelto_Physics_Constraint_OneBody* GetOneBodyConstraint() const;
+
+protected:
+    bool FindKindBodies(Bodies& rxBodies) const override;
+    void RebindBodies(const Bodies& xBodies) override;
+    void BindFirstTime(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                       const Bodies& xBodies) override;
 };
 
 #endif

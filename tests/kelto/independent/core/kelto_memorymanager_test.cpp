@@ -17,6 +17,17 @@
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/core/kelto_memoryreports.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MEMORY_TEST_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 const char* const kszSiteA = "game/site_a.cpp";
@@ -617,6 +628,27 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
     EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uAllocations + 1);
     KELTO_DEALLOCATE(pBytes);
     EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
+}
+
+// A compiler's array new under the address sanitizer marks the element count it keeps at the
+// start of the block as unreadable but to its delete; the release's fill must not trip over it
+// (a fault here ends the program with the sanitizer's report).
+TEST(GlobalMemoryManager, TheReleaseFillPassesOverTheSanitizersMarksInTheBlock)
+{
+#if defined(MEMORY_TEST_ADDRESS_SANITIZER)
+    for (const std::size_t uSize : {std::size_t(8), std::size_t(40), std::size_t(200)})
+    {
+        SCOPED_TRACE(uSize);
+        u8* puc = new u8[uSize];
+        ASAN_POISON_MEMORY_REGION(puc, 8);
+        delete[] puc;
+        u8* pucAgain = new u8[uSize];
+        pucAgain[0] = 1;
+        delete[] pucAgain;
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer";
+#endif
 }
 
 void ProgramCode() {}

@@ -110,6 +110,8 @@ Talmor_ServerEntity_Projectile* Talmor_ServerEntity_Projectile::FindByGUID(u32 u
 
 Kelto_HashedList<Talmor_ServerEntity_Projectile>& Talmor_ServerEntity_Projectile::GetList() { return S().xProjectiles; }
 
+Kelto_ReportLimiter& Talmor_ServerEntity_Projectile::GetLaunchReportLimiter() { return S().xRefusedLaunch; }
+
 Talmor_ServerEntity_Projectile* Talmor_ServerEntity_Projectile::FindLaunchableBy(u32 uProjectileGuid, u32 uActorGuid)
 {
     Talmor_ServerEntity_Projectile* pxProjectile = FindByGUID(uProjectileGuid);

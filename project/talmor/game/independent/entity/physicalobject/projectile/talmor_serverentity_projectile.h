@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 
+class Kelto_ReportLimiter;
 class Talmor_GenericProjectileData;
 class Talmor_EntityDamage_RequestVictim;
 class Talmor_EntityDamage_RequestRadial;
@@ -45,6 +46,8 @@ public:
     // is owned by that actor; null otherwise (reported, rate-limited). The actor's launch
     // message handler asks this before it calls Launch.
     static Talmor_ServerEntity_Projectile* FindLaunchableBy(u32 uProjectileGuid, u32 uActorGuid);
+    // The refused launches' reports, counted over the whole run.
+    static Kelto_ReportLimiter& GetLaunchReportLimiter();
 
     void Update() override;
     // Pushes the full state to every client at once (also at launch).

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -70,6 +71,9 @@ protected:
     void SetUp() override
     {
         TalmorTriggerFixture::SetUp();
+        // The requests are read back in their plain form, which keeps any damage type's hash; the
+        // packed form of a multiplayer game keeps only the types of the damage table.
+        Talmor_Settings::ResetState();
         Requests().clear();
         Kelto_Entity_System::SetServerDeliveryHook(&CatchRequests);
     }

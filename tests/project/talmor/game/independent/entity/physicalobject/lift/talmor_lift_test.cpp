@@ -84,6 +84,8 @@ protected:
     {
         NetworkFixture::TearDown();
         Kelto_EntityClass_Registry::UnregisterAll();
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_Lift);
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();

@@ -98,6 +98,8 @@ protected:
     {
         Talmor_SetDynamicExtentsSources(nullptr);
         NetworkFixture::TearDown();
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Kelto_EntityClass_Registry::UnregisterAll();
         Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_PhysicsObject);
         Kelto_Physics_Object::DestroyAll();

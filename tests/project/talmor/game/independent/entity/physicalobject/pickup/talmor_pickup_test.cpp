@@ -75,6 +75,8 @@ protected:
     {
         ClientPickup::SetGoldFoundTest(nullptr);
         NetworkFixture::TearDown();
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Talmor_PlayerInfo_Stats::DestroyAll();
         Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_PickupObject);
         Kelto_Physics_Object::DestroyAll();

@@ -114,6 +114,8 @@ protected:
     {
         ClientCliententityProjectile::SetPresentation(nullptr);
         NetworkFixture::TearDown();
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
         Data::ClearAll();

@@ -9,6 +9,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -98,6 +99,8 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
+        // The tests count the refusals reported in full, which only the first few of a run are.
+        Projectile::GetLaunchReportLimiter().Reset();
         Kelto_Physics_System::Initialise();
         Talmor_Settings::SetIsSinglePlayer(false);
         Data::ClearAll();
@@ -119,6 +122,8 @@ protected:
     {
         Projectile::SetDamageSink(nullptr);
         NetworkFixture::TearDown();
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();

@@ -159,6 +159,8 @@ protected:
     {
         NetworkFixture::TearDown();
         ClientTrap::SetPresentation(nullptr);
+        // The multiplayer switch set up above would change how later tests' messages are packed.
+        Talmor_Settings::ResetState();
         Talmor_GenericProjectileData::ClearAll();
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
