@@ -171,9 +171,8 @@ void Kelto_FacialAnimation_AnimationHandler::ResetValues()
 
 void Kelto_FacialAnimation_AnimationHandler::FreeValues()
 {
+    // One block holds them all (see CreateAnimationGroup).
     delete[] m_pfMuscleGroupWeights;
-    delete[] m_pfMuscleGroupBalances;
-    delete[] m_pfEyeParams;
     m_pfMuscleGroupWeights = nullptr;
     m_pfMuscleGroupBalances = nullptr;
     m_pfEyeParams = nullptr;
@@ -200,11 +199,14 @@ Kelto_AnimationController_Group* Kelto_FacialAnimation_AnimationHandler::CreateA
     // Room for every muscle group as well as every animation: a face whose groups name fewer
     // animations than there are groups, or a face animation with more tracks, stays inside.
     m_uNumValues = std::max(pxFace->GetNumAnimations(), pxFace->GetNumMuscleGroups());
+    // The weights, the balances and the eye values in one block: every frame reads and writes
+    // them all.
     const u32 uAllocated = std::max(m_uNumValues, 1u);
-    m_pfMuscleGroupWeights = KELTO_NEW f32[uAllocated];
-    m_pfMuscleGroupBalances = KELTO_NEW f32[uAllocated];
-    if (pxFace->GetNumEyeBones())
-        m_pfEyeParams = KELTO_NEW f32[NUM_EYE_VALUES];
+    const u32 uEyeValues = pxFace->GetNumEyeBones() ? NUM_EYE_VALUES : 0;
+    f32* pfValues = KELTO_NEW f32[2 * uAllocated + uEyeValues];
+    m_pfMuscleGroupWeights = pfValues;
+    m_pfMuscleGroupBalances = pfValues ? pfValues + uAllocated : nullptr;
+    m_pfEyeParams = pfValues && uEyeValues ? pfValues + 2 * uAllocated : nullptr;
     ResetValues();
     return pxGroup;
 }

@@ -126,6 +126,7 @@ private:
     u32 m_uGroupPriority;
     u32 m_uParentGroupHash;
     u32 m_uNumValues;
+    // One block, owned through the first: the weights, the balances, then the eye values.
     f32* m_pfMuscleGroupWeights;
     f32* m_pfMuscleGroupBalances;
     f32* m_pfEyeParams;

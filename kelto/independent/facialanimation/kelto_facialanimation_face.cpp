@@ -43,10 +43,16 @@ Kelto_AnimationController_Animation* AsAnimation(Kelto_AnimationController* pxCo
     return dynamic_cast<Kelto_AnimationController_Animation*>(pxController);
 }
 
-void SetTime(Kelto_AnimationController* pxController, f32 fBalance)
+// Controllers of other kinds play no animation: their time is left alone.
+void SetTime(Kelto_AnimationController_Animation* pxPlaying, f32 fBalance)
 {
-    if (Kelto_AnimationController_Animation* pxAnimation = AsAnimation(pxController))
-        pxAnimation->SetParametricTime((fBalance + 1.0f) * 0.5f, true);
+    if (pxPlaying)
+        pxPlaying->SetParametricTime((fBalance + 1.0f) * 0.5f, true);
+}
+
+Kelto_AnimationBlend* TweenOf(const Kelto_AnimationController* pxController)
+{
+    return pxController ? pxController->GetTween() : nullptr;
 }
 } // namespace
 
@@ -103,7 +109,10 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     Kelto_AnimationController* pxFirst = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[0]) : nullptr;
     Kelto_AnimationController* pxSecond =
         pxFirst && m_uNumAnimations >= 2 ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[1]) : nullptr;
-    return ApplyTo(fWeight, fBalance, pxFirst, pxSecond);
+    // Only types 2 and 3 set a time.
+    const bool bTimed = m_uControlType == 2 || m_uControlType == 3;
+    return ApplyTo(fWeight, fBalance, pxFirst != nullptr, TweenOf(pxFirst), bTimed ? AsAnimation(pxFirst) : nullptr,
+                   TweenOf(pxSecond), bTimed ? AsAnimation(pxSecond) : nullptr);
 }
 
 void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnimation,
@@ -111,8 +120,16 @@ void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnima
 {
     rxControllers.m_auHashes[0] = m_auAnimationHashes[0];
     rxControllers.m_auHashes[1] = m_auAnimationHashes[1];
+    rxControllers.m_uPresent = 0;
     for (u32 u = 0; u < MAX_ANIMATIONS; ++u)
-        rxControllers.m_apxControllers[u] = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+    {
+        Kelto_AnimationController* pxController =
+            pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+        if (pxController)
+            rxControllers.m_uPresent |= static_cast<u8>(1u << u);
+        rxControllers.m_apxTweens[u] = TweenOf(pxController);
+        rxControllers.m_apxPlaying[u] = AsAnimation(pxController);
+    }
     // Without an animation nothing is kept: the next one is looked up.
     rxControllers.m_bFound = pxAnimation != nullptr;
 }
@@ -123,8 +140,10 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyKept(f32 fWeight, f32 fBalance, Kelt
     if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
         rxControllers.m_auHashes[1] != m_auAnimationHashes[1]) [[unlikely]]
         FindControllers(pxAnimation, rxControllers);
-    Kelto_AnimationController* pxFirst = rxControllers.m_apxControllers[0];
-    return ApplyTo(fWeight, fBalance, pxFirst, pxFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxControllers[1] : nullptr);
+    const bool bSecond = (rxControllers.m_uPresent & 1u) && m_uNumAnimations >= 2;
+    return ApplyTo(fWeight, fBalance, (rxControllers.m_uPresent & 1u) != 0, rxControllers.m_apxTweens[0],
+                   rxControllers.m_apxPlaying[0], bSecond ? rxControllers.m_apxTweens[1] : nullptr,
+                   bSecond ? rxControllers.m_apxPlaying[1] : nullptr);
 }
 
 u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
@@ -133,15 +152,16 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     return ApplyKept(fWeight, fBalance, pxAnimation, rxControllers);
 }
 
-u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
-                                               Kelto_AnimationController* pxSecond) const
+u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
+                                               Kelto_AnimationController_Animation* pxPlaying1,
+                                               Kelto_AnimationBlend* pxBlend2,
+                                               Kelto_AnimationController_Animation* pxPlaying2) const
 {
-    if (!pxFirst)
+    if (!bFirst)
     {
         KELTO_ASSERT(false, "Mismatch between the muscle-groups and animations for this face.");
         return 0;
     }
-    Kelto_AnimationBlend* pxBlend1 = pxFirst->GetTween();
     if (!pxBlend1)
     {
         KELTO_ASSERT(false, "All animations should have a previous blend - something's gone wrong.");
@@ -155,12 +175,11 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
     case 2:
         pxBlend1->SetWeight(fWeight);
         if (fWeight > 0.0f)
-            SetTime(pxFirst, fBalance);
+            SetTime(pxPlaying1, fBalance);
         return 1;
     case 1:
     case 3:
     {
-        Kelto_AnimationBlend* pxBlend2 = pxSecond ? pxSecond->GetTween() : nullptr;
         if (!pxBlend2)
         {
             // Without the second pose only the first side of the table can be shown.
@@ -168,7 +187,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
                           m_uControlType);
             pxBlend1->SetWeight(fWeight < 0.0f ? -fWeight : 0.0f);
             if (m_uControlType == 3 && fWeight < 0.0f)
-                SetTime(pxFirst, fBalance);
+                SetTime(pxPlaying1, fBalance);
             return 1;
         }
         if (fWeight == 0.0f)
@@ -181,14 +200,14 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
             pxBlend1->SetWeight(-fWeight);
             pxBlend2->SetWeight(0.0f);
             if (m_uControlType == 3)
-                SetTime(pxFirst, fBalance);
+                SetTime(pxPlaying1, fBalance);
         }
         else
         {
             pxBlend1->SetWeight(0.0f);
             pxBlend2->SetWeight(fWeight);
             if (m_uControlType == 3)
-                SetTime(pxSecond, fBalance);
+                SetTime(pxPlaying2, fBalance);
         }
         return 2;
     }

@@ -10,7 +10,9 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Animation;
+class Kelto_AnimationBlend;
 class Kelto_AnimationController;
+class Kelto_AnimationController_Animation;
 class Kelto_AnimationController_Group;
 class Kelto_Chunk_Stream;
 
@@ -32,12 +34,20 @@ struct Kelto_FacialAnimation_EyeBone
 };
 
 // The controllers of a muscle group's animations on one animation, as the group's hashes found
-// them (null where none was), so that a handler applying the group every frame looks them up once.
+// them, so that a handler applying the group every frame looks them up once. What the group
+// writes to is kept with them: each controller's tween (the blend whose weight it sets) and the
+// controller as the kind that plays an animation (whose time it sets), null where there is none.
+// They stay valid while the animation's store version stays (that version moves when a tween is
+// replaced too), so a frame's writes go straight to the blends without a step through the
+// controllers.
 struct Kelto_FacialAnimation_MuscleGroupControllers
 {
     bool m_bFound = false;
+    // Bit u: the group's animation u has a controller.
+    u8 m_uPresent = 0;
     u32 m_auHashes[2] = {0, 0};
-    Kelto_AnimationController* m_apxControllers[2] = {nullptr, nullptr};
+    Kelto_AnimationBlend* m_apxTweens[2] = {nullptr, nullptr};
+    Kelto_AnimationController_Animation* m_apxPlaying[2] = {nullptr, nullptr};
 };
 
 class Kelto_FacialAnimation_MuscleGroup
@@ -66,8 +76,12 @@ private:
     friend class Kelto_FacialAnimation_Face;
 
     // Inlined into both forms of Apply: faces apply every group of every handler each frame.
-    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
-                                              Kelto_AnimationController* pxSecond) const;
+    // bFirst: the first animation has a controller; pxBlend2 and pxPlaying2 are the second's
+    // (null when the group has no second controller).
+    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
+                                              Kelto_AnimationController_Animation* pxPlaying1,
+                                              Kelto_AnimationBlend* pxBlend2,
+                                              Kelto_AnimationController_Animation* pxPlaying2) const;
     // The form on kept controllers, inlined into the face's walk over its groups; the lookup it
     // rarely needs stays out of line.
     [[gnu::always_inline]] inline u32 ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,

@@ -418,4 +418,33 @@ TEST_F(FacialAnimationHandlerTest, ControllersFoundOnceFollowChangesToTheAnimati
     EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
     xHandler.DestroyAnimationGroup(pxOther.get());
     xHandler.m_pxAnimation = m_pxAnimation.get();
+    xHandler.Update(0.5f);
+    ASSERT_FLOAT_EQ(BlendA(), 0.75f);
+
+    // The blend a group writes is kept too: one replaced in place, as its controller's own tween
+    // or as the blend out of the controller before it, is the one written from the next frame
+    // on (ASan catches a write to the replaced one, which is freed).
+    struct Replacement
+    {
+        const char* szWhat;
+        bool bOwnTween;
+    };
+    for (const Replacement& r : {Replacement{"its tween", true}, Replacement{"the blend before it", false}})
+    {
+        SCOPED_TRACE(r.szWhat);
+        Kelto_AnimationController* pxA = m_pxAnimation->GetControllerAnimation(m_uA);
+        ASSERT_NE(pxA->GetTween(), nullptr);
+        Kelto_AnimationController* pxBefore = pxA->GetTween()->GetPreviousController();
+        ASSERT_NE(pxBefore, nullptr);
+        Kelto_AnimationBlend* pxNew = new Kelto_AnimationBlend(0.0f);
+        if (r.bOwnTween)
+            pxA->ReplaceTween(pxNew);
+        else
+            pxBefore->ReplaceBlend(pxNew);
+        ASSERT_EQ(pxA->GetTween(), pxNew);
+        xHandler.Update(0.5f);
+        EXPECT_GT(xHandler.GetWeights()[0], 0.0f);
+        EXPECT_FLOAT_EQ(pxNew->GetWeight(), xHandler.GetWeights()[0]);
+    }
+    EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
 }
