@@ -48,7 +48,9 @@ Kelto_FacialAnimation_AnimationHandler::Kelto_FacialAnimation_AnimationHandler(u
       m_pxControllersAnimation(nullptr),
       m_uControllersStoreVersion(0),
       m_pxGroup(nullptr),
-      m_bGroupFound(false)
+      m_bGroupFound(false),
+      m_pxKeptFace(nullptr),
+      m_uKeptFaceAtDestroyed(0)
 {
 }
 
@@ -100,7 +102,7 @@ bool Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation(u32 uHash, bool b
     Kelto_FacialAnimation_PlayingAnimation* pxEntry = m_xPlaying.Add(uHash);
     if (!pxEntry)
         return false;
-    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, -1, false, bLoop};
+    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, -1, false, bLoop, nullptr, 0};
     return true;
 }
 
@@ -113,7 +115,7 @@ bool Kelto_FacialAnimation_AnimationHandler::PlayDialogueFaceAnimation(const Kel
     Kelto_FacialAnimation_PlayingAnimation* pxEntry = m_xPlaying.Add(uHash);
     if (!pxEntry)
         return false;
-    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, iVoiceHandle, false, false};
+    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, iVoiceHandle, false, false, nullptr, 0};
     return true;
 }
 
@@ -275,6 +277,17 @@ Kelto_FacialAnimation_AnimationHandler::FindControllers(const Kelto_Animation* p
     return uNumGroups ? m_axControllers.data() : nullptr;
 }
 
+const Kelto_FacialAnimation_Face* Kelto_FacialAnimation_AnimationHandler::FindKeptFace()
+{
+    const u64 uDestroyed = Kelto_FacialAnimation_System::GetNumDestroyed();
+    if (!m_pxKeptFace || m_uKeptFaceAtDestroyed != uDestroyed)
+    {
+        m_pxKeptFace = Kelto_FacialAnimation_System::FindFace(m_uFaceHash);
+        m_uKeptFaceAtDestroyed = uDestroyed;
+    }
+    return m_pxKeptFace;
+}
+
 bool Kelto_FacialAnimation_AnimationHandler::IsInRange(const Kelto_Animation* pxAnimation) const
 {
     const Kelto_Vector_3 xDelta = pxAnimation->GetWorldPosition() - Kelto_Camera::GetPosition();
@@ -285,8 +298,13 @@ bool Kelto_FacialAnimation_AnimationHandler::IsInRange(const Kelto_Animation* px
 bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_FacialAnimation_PlayingAnimation& rxEntry,
                                                                     f32 fTimeStep)
 {
-    const Kelto_FacialAnimation_FaceAnimation* pxFaceAnimation =
-        Kelto_FacialAnimation_System::FindFaceAnimation(rxEntry.m_uHash);
+    const u64 uDestroyed = Kelto_FacialAnimation_System::GetNumDestroyed();
+    if (!rxEntry.m_pxFaceAnimation || rxEntry.m_uFoundAtDestroyed != uDestroyed)
+    {
+        rxEntry.m_pxFaceAnimation = Kelto_FacialAnimation_System::FindFaceAnimation(rxEntry.m_uHash);
+        rxEntry.m_uFoundAtDestroyed = uDestroyed;
+    }
+    const Kelto_FacialAnimation_FaceAnimation* pxFaceAnimation = rxEntry.m_pxFaceAnimation;
     if (!pxFaceAnimation)
     {
         KELTO_ASSERT(false, "Cannot find the face-animation to be updated.");
@@ -326,7 +344,7 @@ bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_Facial
 // their own work.
 [[gnu::flatten]] void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelto_Animation* pxAnimation)
 {
-    const Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindFace(m_uFaceHash);
+    const Kelto_FacialAnimation_Face* pxFace = FindKeptFace();
     if (!pxFace)
     {
         KELTO_ASSERT(false, "Failed to find the face to use for facial-animation.");

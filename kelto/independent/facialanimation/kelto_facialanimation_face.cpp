@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 
 namespace
 {
@@ -227,6 +228,7 @@ Kelto_FacialAnimation_Face::Kelto_FacialAnimation_Face()
 
 Kelto_FacialAnimation_Face::~Kelto_FacialAnimation_Face()
 {
+    Kelto_FacialAnimation_System::NoteDestroyed();
     delete[] m_pxMuscleGroups;
     delete[] m_pxEyeBones;
 }
