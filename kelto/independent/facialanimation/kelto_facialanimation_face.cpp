@@ -44,10 +44,11 @@ Kelto_AnimationController_Animation* AsAnimation(Kelto_AnimationController* pxCo
     return dynamic_cast<Kelto_AnimationController_Animation*>(pxController);
 }
 
-// Controllers of other kinds play no animation: their time is left alone.
-void SetTime(Kelto_AnimationController_Animation* pxPlaying, f32 fBalance)
+// The time of the controller a tween leads into; controllers of other kinds play no animation
+// and their time is left alone.
+void SetTime(const Kelto_AnimationBlend* pxTween, f32 fBalance)
 {
-    if (pxPlaying)
+    if (Kelto_AnimationController_Animation* pxPlaying = AsAnimation(pxTween->GetNextController()))
         pxPlaying->SetParametricTime((fBalance + 1.0f) * 0.5f, true);
 }
 
@@ -110,10 +111,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     Kelto_AnimationController* pxFirst = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[0]) : nullptr;
     Kelto_AnimationController* pxSecond =
         pxFirst && m_uNumAnimations >= 2 ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[1]) : nullptr;
-    // Only types 2 and 3 set a time.
-    const bool bTimed = m_uControlType == 2 || m_uControlType == 3;
-    return ApplyTo(fWeight, fBalance, pxFirst != nullptr, TweenOf(pxFirst), bTimed ? AsAnimation(pxFirst) : nullptr,
-                   TweenOf(pxSecond), bTimed ? AsAnimation(pxSecond) : nullptr);
+    return ApplyTo(fWeight, fBalance, pxFirst != nullptr, TweenOf(pxFirst), TweenOf(pxSecond));
 }
 
 void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnimation,
@@ -129,7 +127,6 @@ void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnima
         if (pxController)
             rxControllers.m_uPresent |= static_cast<u8>(1u << u);
         rxControllers.m_apxTweens[u] = TweenOf(pxController);
-        rxControllers.m_apxPlaying[u] = AsAnimation(pxController);
     }
     // Without an animation nothing is kept: the next one is looked up.
     rxControllers.m_bFound = pxAnimation != nullptr;
@@ -141,10 +138,9 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyKept(f32 fWeight, f32 fBalance, Kelt
     if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
         rxControllers.m_auHashes[1] != m_auAnimationHashes[1]) [[unlikely]]
         FindControllers(pxAnimation, rxControllers);
-    const bool bSecond = (rxControllers.m_uPresent & 1u) && m_uNumAnimations >= 2;
-    return ApplyTo(fWeight, fBalance, (rxControllers.m_uPresent & 1u) != 0, rxControllers.m_apxTweens[0],
-                   rxControllers.m_apxPlaying[0], bSecond ? rxControllers.m_apxTweens[1] : nullptr,
-                   bSecond ? rxControllers.m_apxPlaying[1] : nullptr);
+    const bool bFirst = (rxControllers.m_uPresent & 1u) != 0;
+    return ApplyTo(fWeight, fBalance, bFirst, rxControllers.m_apxTweens[0],
+                   bFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxTweens[1] : nullptr);
 }
 
 u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
@@ -154,9 +150,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
 }
 
 u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
-                                               Kelto_AnimationController_Animation* pxPlaying1,
-                                               Kelto_AnimationBlend* pxBlend2,
-                                               Kelto_AnimationController_Animation* pxPlaying2) const
+                                               Kelto_AnimationBlend* pxBlend2) const
 {
     if (!bFirst)
     {
@@ -176,7 +170,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool b
     case 2:
         pxBlend1->SetWeight(fWeight);
         if (fWeight > 0.0f)
-            SetTime(pxPlaying1, fBalance);
+            SetTime(pxBlend1, fBalance);
         return 1;
     case 1:
     case 3:
@@ -188,7 +182,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool b
                           m_uControlType);
             pxBlend1->SetWeight(fWeight < 0.0f ? -fWeight : 0.0f);
             if (m_uControlType == 3 && fWeight < 0.0f)
-                SetTime(pxPlaying1, fBalance);
+                SetTime(pxBlend1, fBalance);
             return 1;
         }
         if (fWeight == 0.0f)
@@ -201,14 +195,14 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool b
             pxBlend1->SetWeight(-fWeight);
             pxBlend2->SetWeight(0.0f);
             if (m_uControlType == 3)
-                SetTime(pxPlaying1, fBalance);
+                SetTime(pxBlend1, fBalance);
         }
         else
         {
             pxBlend1->SetWeight(0.0f);
             pxBlend2->SetWeight(fWeight);
             if (m_uControlType == 3)
-                SetTime(pxPlaying2, fBalance);
+                SetTime(pxBlend2, fBalance);
         }
         return 2;
     }

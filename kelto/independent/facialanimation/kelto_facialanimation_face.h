@@ -12,7 +12,6 @@
 class Kelto_Animation;
 class Kelto_AnimationBlend;
 class Kelto_AnimationController;
-class Kelto_AnimationController_Animation;
 class Kelto_AnimationController_Group;
 class Kelto_Chunk_Stream;
 
@@ -34,20 +33,18 @@ struct Kelto_FacialAnimation_EyeBone
 };
 
 // The controllers of a muscle group's animations on one animation, as the group's hashes found
-// them, so that a handler applying the group every frame looks them up once. What the group
-// writes to is kept with them: each controller's tween (the blend whose weight it sets) and the
-// controller as the kind that plays an animation (whose time it sets), null where there is none.
-// They stay valid while the animation's store version stays (that version moves when a tween is
-// replaced too), so a frame's writes go straight to the blends without a step through the
-// controllers.
+// them, so that a handler applying the group every frame looks them up once. What is kept is
+// what the group writes to: each controller's tween, the blend whose weight it sets (null where
+// there is none), which leads into the controller whose time it sets. They stay valid while the
+// animation's store version stays (that version moves when a tween is replaced too), so a
+// frame's writes go straight to the blends without a step through the controllers.
 struct Kelto_FacialAnimation_MuscleGroupControllers
 {
+    u32 m_auHashes[2] = {0, 0};
     bool m_bFound = false;
     // Bit u: the group's animation u has a controller.
     u8 m_uPresent = 0;
-    u32 m_auHashes[2] = {0, 0};
     Kelto_AnimationBlend* m_apxTweens[2] = {nullptr, nullptr};
-    Kelto_AnimationController_Animation* m_apxPlaying[2] = {nullptr, nullptr};
 };
 
 class Kelto_FacialAnimation_MuscleGroup
@@ -76,12 +73,10 @@ private:
     friend class Kelto_FacialAnimation_Face;
 
     // Inlined into both forms of Apply: faces apply every group of every handler each frame.
-    // bFirst: the first animation has a controller; pxBlend2 and pxPlaying2 are the second's
-    // (null when the group has no second controller).
+    // bFirst: the first animation has a controller; pxBlend1 and pxBlend2 are the tweens of the
+    // first and second (null when there is none, or no second controller).
     [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
-                                              Kelto_AnimationController_Animation* pxPlaying1,
-                                              Kelto_AnimationBlend* pxBlend2,
-                                              Kelto_AnimationController_Animation* pxPlaying2) const;
+                                              Kelto_AnimationBlend* pxBlend2) const;
     // The form on kept controllers, inlined into the face's walk over its groups; the lookup it
     // rarely needs stays out of line.
     [[gnu::always_inline]] inline u32 ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
