@@ -41,6 +41,11 @@ void Kelto_Animation_ControllerData::StoresChanged()
     m_uStoreVersion = s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Kelto_Animation_ControllerData::LinksChanged()
+{
+    StoresChanged();
+}
+
 Kelto_Animation_ControllerData::~Kelto_Animation_ControllerData()
 {
     DestroyRootControllerGroup();

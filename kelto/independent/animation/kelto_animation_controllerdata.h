@@ -74,10 +74,13 @@ public:
     typedef bool (*GroupVisitor)(u32 uHashID, Kelto_AnimationController_Group* pxGroup, void* pUser);
     void ForEachControllerAnimation(ControllerVisitor pfnVisit, void* pUser) const;
     void ForEachControllerGroup(GroupVisitor pfnVisit, void* pUser) const;
-    // Changes whenever a controller or group joins, leaves or is renamed in the stores, and is
-    // never the same for two trees: a controller found by hash stays the one found while this
-    // stays, so callers that look the same hashes up every frame may keep what they found.
+    // Changes whenever a controller or group joins, leaves or is renamed in the stores, or has
+    // its blend or tween replaced, and is never the same for two trees: a controller found by
+    // hash stays the one found, linked to the same blends, while this stays, so callers that
+    // look the same hashes up every frame may keep what they found and the blends it links to.
     u64 GetStoreVersion() const { return m_uStoreVersion; }
+    // Called by a controller of the tree whose blend or tween was replaced in place.
+    void LinksChanged();
     u32 GetNumControllerAnimations() const { return m_xControllerAnimationContainer.GetSize(); }
     u32 GetNumControllerGroups() const { return m_xControllerGroupContainer.GetSize(); }
 

@@ -1,5 +1,6 @@
 #include "kelto/independent/animation/kelto_animationcontroller.h"
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -90,6 +91,8 @@ void Kelto_AnimationController::ReplaceBlend(Kelto_AnimationBlend* pxNewBlend)
     m_pxBlend = pxNewBlend;
     if (pxNext)
         pxNext->m_pxTween = pxNewBlend;
+    if (m_pxOwner)
+        m_pxOwner->GetControllerData().LinksChanged();
 }
 
 void Kelto_AnimationController::ReplaceTween(Kelto_AnimationBlend* pxNewBlend)
@@ -116,6 +119,8 @@ void Kelto_AnimationController::ReplaceTween(Kelto_AnimationBlend* pxNewBlend)
     m_pxTween = pxNewBlend;
     if (pxPrevious)
         pxPrevious->m_pxBlend = pxNewBlend;
+    if (m_pxOwner)
+        m_pxOwner->GetControllerData().LinksChanged();
 }
 
 void Kelto_AnimationController::PrintLine(u32& ruLine, u32 uIndent, u32 uColour, const char* szLogFile,

@@ -48,7 +48,9 @@ Kelto_FacialAnimation_AnimationHandler::Kelto_FacialAnimation_AnimationHandler(u
       m_pxControllersAnimation(nullptr),
       m_uControllersStoreVersion(0),
       m_pxGroup(nullptr),
-      m_bGroupFound(false)
+      m_bGroupFound(false),
+      m_pxKeptFace(nullptr),
+      m_uKeptFaceAtDestroyed(0)
 {
 }
 
@@ -100,7 +102,7 @@ bool Kelto_FacialAnimation_AnimationHandler::PlayFaceAnimation(u32 uHash, bool b
     Kelto_FacialAnimation_PlayingAnimation* pxEntry = m_xPlaying.Add(uHash);
     if (!pxEntry)
         return false;
-    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, -1, false, bLoop};
+    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, -1, false, bLoop, nullptr, 0};
     return true;
 }
 
@@ -113,7 +115,7 @@ bool Kelto_FacialAnimation_AnimationHandler::PlayDialogueFaceAnimation(const Kel
     Kelto_FacialAnimation_PlayingAnimation* pxEntry = m_xPlaying.Add(uHash);
     if (!pxEntry)
         return false;
-    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, iVoiceHandle, false, false};
+    *pxEntry = Kelto_FacialAnimation_PlayingAnimation{uHash, 0.0f, iVoiceHandle, false, false, nullptr, 0};
     return true;
 }
 
@@ -171,9 +173,8 @@ void Kelto_FacialAnimation_AnimationHandler::ResetValues()
 
 void Kelto_FacialAnimation_AnimationHandler::FreeValues()
 {
+    // One block holds them all (see CreateAnimationGroup).
     delete[] m_pfMuscleGroupWeights;
-    delete[] m_pfMuscleGroupBalances;
-    delete[] m_pfEyeParams;
     m_pfMuscleGroupWeights = nullptr;
     m_pfMuscleGroupBalances = nullptr;
     m_pfEyeParams = nullptr;
@@ -200,11 +201,14 @@ Kelto_AnimationController_Group* Kelto_FacialAnimation_AnimationHandler::CreateA
     // Room for every muscle group as well as every animation: a face whose groups name fewer
     // animations than there are groups, or a face animation with more tracks, stays inside.
     m_uNumValues = std::max(pxFace->GetNumAnimations(), pxFace->GetNumMuscleGroups());
+    // The weights, the balances and the eye values in one block: every frame reads and writes
+    // them all.
     const u32 uAllocated = std::max(m_uNumValues, 1u);
-    m_pfMuscleGroupWeights = KELTO_NEW f32[uAllocated];
-    m_pfMuscleGroupBalances = KELTO_NEW f32[uAllocated];
-    if (pxFace->GetNumEyeBones())
-        m_pfEyeParams = KELTO_NEW f32[NUM_EYE_VALUES];
+    const u32 uEyeValues = pxFace->GetNumEyeBones() ? NUM_EYE_VALUES : 0;
+    f32* pfValues = KELTO_NEW f32[2 * uAllocated + uEyeValues];
+    m_pfMuscleGroupWeights = pfValues;
+    m_pfMuscleGroupBalances = pfValues ? pfValues + uAllocated : nullptr;
+    m_pfEyeParams = pfValues && uEyeValues ? pfValues + 2 * uAllocated : nullptr;
     ResetValues();
     return pxGroup;
 }
@@ -273,6 +277,17 @@ Kelto_FacialAnimation_AnimationHandler::FindControllers(const Kelto_Animation* p
     return uNumGroups ? m_axControllers.data() : nullptr;
 }
 
+const Kelto_FacialAnimation_Face* Kelto_FacialAnimation_AnimationHandler::FindKeptFace()
+{
+    const u64 uDestroyed = Kelto_FacialAnimation_System::GetNumDestroyed();
+    if (!m_pxKeptFace || m_uKeptFaceAtDestroyed != uDestroyed)
+    {
+        m_pxKeptFace = Kelto_FacialAnimation_System::FindFace(m_uFaceHash);
+        m_uKeptFaceAtDestroyed = uDestroyed;
+    }
+    return m_pxKeptFace;
+}
+
 bool Kelto_FacialAnimation_AnimationHandler::IsInRange(const Kelto_Animation* pxAnimation) const
 {
     const Kelto_Vector_3 xDelta = pxAnimation->GetWorldPosition() - Kelto_Camera::GetPosition();
@@ -283,8 +298,13 @@ bool Kelto_FacialAnimation_AnimationHandler::IsInRange(const Kelto_Animation* px
 bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_FacialAnimation_PlayingAnimation& rxEntry,
                                                                     f32 fTimeStep)
 {
-    const Kelto_FacialAnimation_FaceAnimation* pxFaceAnimation =
-        Kelto_FacialAnimation_System::FindFaceAnimation(rxEntry.m_uHash);
+    const u64 uDestroyed = Kelto_FacialAnimation_System::GetNumDestroyed();
+    if (!rxEntry.m_pxFaceAnimation || rxEntry.m_uFoundAtDestroyed != uDestroyed)
+    {
+        rxEntry.m_pxFaceAnimation = Kelto_FacialAnimation_System::FindFaceAnimation(rxEntry.m_uHash);
+        rxEntry.m_uFoundAtDestroyed = uDestroyed;
+    }
+    const Kelto_FacialAnimation_FaceAnimation* pxFaceAnimation = rxEntry.m_pxFaceAnimation;
     if (!pxFaceAnimation)
     {
         KELTO_ASSERT(false, "Cannot find the face-animation to be updated.");
@@ -324,7 +344,7 @@ bool Kelto_FacialAnimation_AnimationHandler::UpdatePlayingAnimation(Kelto_Facial
 // their own work.
 [[gnu::flatten]] void Kelto_FacialAnimation_AnimationHandler::UpdateAnimation(f32 fTimeStep, Kelto_Animation* pxAnimation)
 {
-    const Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindFace(m_uFaceHash);
+    const Kelto_FacialAnimation_Face* pxFace = FindKeptFace();
     if (!pxFace)
     {
         KELTO_ASSERT(false, "Failed to find the face to use for facial-animation.");

@@ -16,6 +16,7 @@
 class Kelto_Animation;
 class Kelto_AnimationController_Group;
 class Kelto_FacialAnimation_BoneDataModifier;
+class Kelto_FacialAnimation_FaceAnimation;
 struct Kelto_Dialogue_Line;
 
 struct Kelto_FacialAnimation_PlayingAnimation
@@ -26,6 +27,10 @@ struct Kelto_FacialAnimation_PlayingAnimation
     s32 m_iVoiceHandle = -1;
     bool m_bPaused = false;
     bool m_bLoop = false;
+    // The face animation of the hash as last found, kept while no face or face animation has
+    // been destroyed since (the system's count of them was m_uFoundAtDestroyed).
+    const Kelto_FacialAnimation_FaceAnimation* m_pxFaceAnimation = nullptr;
+    u64 m_uFoundAtDestroyed = 0;
 };
 
 // What the handlers need of the audio systems, installed by them; with nothing installed the
@@ -118,6 +123,8 @@ private:
     void ForgetControllers();
     Kelto_AnimationController_Group* FindAnimationGroup(Kelto_Animation* pxAnimation);
     Kelto_FacialAnimation_MuscleGroupControllers* FindControllers(const Kelto_Animation* pxAnimation, u32 uNumGroups);
+    // The face of the hash, as found while no face or face animation has been destroyed.
+    const Kelto_FacialAnimation_Face* FindKeptFace();
 
     u32 m_uFaceHash;
     Kelto_FacialAnimation_BoneDataModifier* m_pxBoneDataModifier;
@@ -126,6 +133,7 @@ private:
     u32 m_uGroupPriority;
     u32 m_uParentGroupHash;
     u32 m_uNumValues;
+    // One block, owned through the first: the weights, the balances, then the eye values.
     f32* m_pfMuscleGroupWeights;
     f32* m_pfMuscleGroupBalances;
     f32* m_pfEyeParams;
@@ -141,6 +149,8 @@ private:
     u64 m_uControllersStoreVersion;
     Kelto_AnimationController_Group* m_pxGroup;
     bool m_bGroupFound;
+    const Kelto_FacialAnimation_Face* m_pxKeptFace;
+    u64 m_uKeptFaceAtDestroyed;
     std::vector<Kelto_FacialAnimation_MuscleGroupControllers> m_axControllers;
 };
 

@@ -77,7 +77,9 @@ Kelto_FacialAnimation_BoneDataModifier::Kelto_FacialAnimation_BoneDataModifier(K
       m_fWeight(1.0f),
       m_afEyeParams{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
       m_afHeadTurn{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f},
-      m_fHeadScale(1.0f)
+      m_fHeadScale(1.0f),
+      m_pxKeptFace(nullptr),
+      m_uKeptFaceAtDestroyed(0)
 {
     const Kelto_FacialAnimation_Face* pxFace = FindReportedFace(uFaceHash);
     Kelto_Hierarchy* pxSkin = pxAnimation ? pxAnimation->GetSkin(0) : nullptr;
@@ -129,11 +131,22 @@ void Kelto_FacialAnimation_BoneDataModifier::SetEyeParams(f32 fWeight, f32 fP0, 
     m_afEyeParams[5] = fP5;
 }
 
+const Kelto_FacialAnimation_Face* Kelto_FacialAnimation_BoneDataModifier::FindKeptFace()
+{
+    const u64 uDestroyed = Kelto_FacialAnimation_System::GetNumDestroyed();
+    if (!m_pxKeptFace || m_uKeptFaceAtDestroyed != uDestroyed)
+    {
+        m_pxKeptFace = FindReportedFace(m_uFaceHash);
+        m_uKeptFaceAtDestroyed = uDestroyed;
+    }
+    return m_pxKeptFace;
+}
+
 void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 uLastBone)
 {
     if (!m_pxAnimation)
         return;
-    const Kelto_FacialAnimation_Face* pxFace = FindReportedFace(m_uFaceHash);
+    const Kelto_FacialAnimation_Face* pxFace = FindKeptFace();
     Kelto_Hierarchy* pxSkin = m_pxAnimation->GetSkin(0);
     Kelto_Hierarchy_Tween* pxPose = m_pxAnimation->GetPose();
     if (!pxFace || !pxSkin || !pxPose || !(m_fWeight > 0.0f) || !pxFace->GetNumEyeBones())

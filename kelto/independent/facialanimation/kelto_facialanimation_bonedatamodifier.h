@@ -8,6 +8,8 @@
 #include "kelto/independent/animation/kelto_animation_bonedatamodifier.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 
+class Kelto_FacialAnimation_Face;
+
 class Kelto_FacialAnimation_BoneDataModifier : public Kelto_Animation_BoneDataModifier
 {
 public:
@@ -27,6 +29,8 @@ public:
 
 private:
     void KeepHeadTurn();
+    // The face of the hash, as found while no face or face animation has been destroyed.
+    const Kelto_FacialAnimation_Face* FindKeptFace();
 
     u32 m_uFaceHash;
     Kelto_Quat m_xHeadOrientation;
@@ -37,6 +41,8 @@ private:
     // costs one product instead of three.
     f32 m_afHeadTurn[9];
     f32 m_fHeadScale;
+    const Kelto_FacialAnimation_Face* m_pxKeptFace;
+    u64 m_uKeptFaceAtDestroyed;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 
 namespace
 {
@@ -43,10 +44,17 @@ Kelto_AnimationController_Animation* AsAnimation(Kelto_AnimationController* pxCo
     return dynamic_cast<Kelto_AnimationController_Animation*>(pxController);
 }
 
-void SetTime(Kelto_AnimationController* pxController, f32 fBalance)
+// The time of the controller a tween leads into; controllers of other kinds play no animation
+// and their time is left alone.
+void SetTime(const Kelto_AnimationBlend* pxTween, f32 fBalance)
 {
-    if (Kelto_AnimationController_Animation* pxAnimation = AsAnimation(pxController))
-        pxAnimation->SetParametricTime((fBalance + 1.0f) * 0.5f, true);
+    if (Kelto_AnimationController_Animation* pxPlaying = AsAnimation(pxTween->GetNextController()))
+        pxPlaying->SetParametricTime((fBalance + 1.0f) * 0.5f, true);
+}
+
+Kelto_AnimationBlend* TweenOf(const Kelto_AnimationController* pxController)
+{
+    return pxController ? pxController->GetTween() : nullptr;
 }
 } // namespace
 
@@ -103,7 +111,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     Kelto_AnimationController* pxFirst = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[0]) : nullptr;
     Kelto_AnimationController* pxSecond =
         pxFirst && m_uNumAnimations >= 2 ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[1]) : nullptr;
-    return ApplyTo(fWeight, fBalance, pxFirst, pxSecond);
+    return ApplyTo(fWeight, fBalance, pxFirst != nullptr, TweenOf(pxFirst), TweenOf(pxSecond));
 }
 
 void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnimation,
@@ -111,8 +119,15 @@ void Kelto_FacialAnimation_MuscleGroup::FindControllers(Kelto_Animation* pxAnima
 {
     rxControllers.m_auHashes[0] = m_auAnimationHashes[0];
     rxControllers.m_auHashes[1] = m_auAnimationHashes[1];
+    rxControllers.m_uPresent = 0;
     for (u32 u = 0; u < MAX_ANIMATIONS; ++u)
-        rxControllers.m_apxControllers[u] = pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+    {
+        Kelto_AnimationController* pxController =
+            pxAnimation ? pxAnimation->GetControllerAnimation(m_auAnimationHashes[u]) : nullptr;
+        if (pxController)
+            rxControllers.m_uPresent |= static_cast<u8>(1u << u);
+        rxControllers.m_apxTweens[u] = TweenOf(pxController);
+    }
     // Without an animation nothing is kept: the next one is looked up.
     rxControllers.m_bFound = pxAnimation != nullptr;
 }
@@ -123,8 +138,9 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyKept(f32 fWeight, f32 fBalance, Kelt
     if (!rxControllers.m_bFound || rxControllers.m_auHashes[0] != m_auAnimationHashes[0] ||
         rxControllers.m_auHashes[1] != m_auAnimationHashes[1]) [[unlikely]]
         FindControllers(pxAnimation, rxControllers);
-    Kelto_AnimationController* pxFirst = rxControllers.m_apxControllers[0];
-    return ApplyTo(fWeight, fBalance, pxFirst, pxFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxControllers[1] : nullptr);
+    const bool bFirst = (rxControllers.m_uPresent & 1u) != 0;
+    return ApplyTo(fWeight, fBalance, bFirst, rxControllers.m_apxTweens[0],
+                   bFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxTweens[1] : nullptr);
 }
 
 u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
@@ -133,15 +149,14 @@ u32 Kelto_FacialAnimation_MuscleGroup::Apply(f32 fWeight, f32 fBalance, Kelto_An
     return ApplyKept(fWeight, fBalance, pxAnimation, rxControllers);
 }
 
-u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
-                                               Kelto_AnimationController* pxSecond) const
+u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
+                                               Kelto_AnimationBlend* pxBlend2) const
 {
-    if (!pxFirst)
+    if (!bFirst)
     {
         KELTO_ASSERT(false, "Mismatch between the muscle-groups and animations for this face.");
         return 0;
     }
-    Kelto_AnimationBlend* pxBlend1 = pxFirst->GetTween();
     if (!pxBlend1)
     {
         KELTO_ASSERT(false, "All animations should have a previous blend - something's gone wrong.");
@@ -155,12 +170,11 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
     case 2:
         pxBlend1->SetWeight(fWeight);
         if (fWeight > 0.0f)
-            SetTime(pxFirst, fBalance);
+            SetTime(pxBlend1, fBalance);
         return 1;
     case 1:
     case 3:
     {
-        Kelto_AnimationBlend* pxBlend2 = pxSecond ? pxSecond->GetTween() : nullptr;
         if (!pxBlend2)
         {
             // Without the second pose only the first side of the table can be shown.
@@ -168,7 +182,7 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
                           m_uControlType);
             pxBlend1->SetWeight(fWeight < 0.0f ? -fWeight : 0.0f);
             if (m_uControlType == 3 && fWeight < 0.0f)
-                SetTime(pxFirst, fBalance);
+                SetTime(pxBlend1, fBalance);
             return 1;
         }
         if (fWeight == 0.0f)
@@ -181,14 +195,14 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyTo(f32 fWeight, f32 fBalance, Kelto_
             pxBlend1->SetWeight(-fWeight);
             pxBlend2->SetWeight(0.0f);
             if (m_uControlType == 3)
-                SetTime(pxFirst, fBalance);
+                SetTime(pxBlend1, fBalance);
         }
         else
         {
             pxBlend1->SetWeight(0.0f);
             pxBlend2->SetWeight(fWeight);
             if (m_uControlType == 3)
-                SetTime(pxSecond, fBalance);
+                SetTime(pxBlend2, fBalance);
         }
         return 2;
     }
@@ -208,6 +222,7 @@ Kelto_FacialAnimation_Face::Kelto_FacialAnimation_Face()
 
 Kelto_FacialAnimation_Face::~Kelto_FacialAnimation_Face()
 {
+    Kelto_FacialAnimation_System::NoteDestroyed();
     delete[] m_pxMuscleGroups;
     delete[] m_pxEyeBones;
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Animation;
+class Kelto_AnimationBlend;
 class Kelto_AnimationController;
 class Kelto_AnimationController_Group;
 class Kelto_Chunk_Stream;
@@ -32,12 +33,18 @@ struct Kelto_FacialAnimation_EyeBone
 };
 
 // The controllers of a muscle group's animations on one animation, as the group's hashes found
-// them (null where none was), so that a handler applying the group every frame looks them up once.
+// them, so that a handler applying the group every frame looks them up once. What is kept is
+// what the group writes to: each controller's tween, the blend whose weight it sets (null where
+// there is none), which leads into the controller whose time it sets. They stay valid while the
+// animation's store version stays (that version moves when a tween is replaced too), so a
+// frame's writes go straight to the blends without a step through the controllers.
 struct Kelto_FacialAnimation_MuscleGroupControllers
 {
-    bool m_bFound = false;
     u32 m_auHashes[2] = {0, 0};
-    Kelto_AnimationController* m_apxControllers[2] = {nullptr, nullptr};
+    bool m_bFound = false;
+    // Bit u: the group's animation u has a controller.
+    u8 m_uPresent = 0;
+    Kelto_AnimationBlend* m_apxTweens[2] = {nullptr, nullptr};
 };
 
 class Kelto_FacialAnimation_MuscleGroup
@@ -66,8 +73,10 @@ private:
     friend class Kelto_FacialAnimation_Face;
 
     // Inlined into both forms of Apply: faces apply every group of every handler each frame.
-    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, Kelto_AnimationController* pxFirst,
-                                              Kelto_AnimationController* pxSecond) const;
+    // bFirst: the first animation has a controller; pxBlend1 and pxBlend2 are the tweens of the
+    // first and second (null when there is none, or no second controller).
+    [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
+                                              Kelto_AnimationBlend* pxBlend2) const;
     // The form on kept controllers, inlined into the face's walk over its groups; the lookup it
     // rarely needs stays out of line.
     [[gnu::always_inline]] inline u32 ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,

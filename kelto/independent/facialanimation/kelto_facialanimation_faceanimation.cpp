@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 
 namespace
 {
@@ -161,6 +162,7 @@ void Kelto_FacialAnimation_EyeParamAnimation::WriteToChunkStream(Kelto_Chunk_Str
 
 Kelto_FacialAnimation_FaceAnimation::~Kelto_FacialAnimation_FaceAnimation()
 {
+    Kelto_FacialAnimation_System::NoteDestroyed();
     delete[] m_pxTracks;
     delete[] m_pxEyeTracks;
 }

@@ -39,11 +39,19 @@ public:
     static Kelto_FacialAnimation_FaceAnimation* ReadFaceAnimation(u32 uHash, Kelto_Chunk_Stream& rxStream);
     static u32 GetNumFaces();
     static u32 GetNumFaceAnimations();
+    // Counts the faces and face animations destroyed: one found by hash stays the one found
+    // while this stays, so the handlers, which look the same hashes up every frame, keep what
+    // they found.
+    static u64 GetNumDestroyed() { return s_uNumDestroyed; }
+    static void NoteDestroyed() { ++s_uNumDestroyed; }
 
     // The chunk writers: chunk version 1, the hash, the object's record.
     static void WriteFaceChunk(u32 uHash, const Kelto_FacialAnimation_Face& rxFace, Kelto_Chunk_Stream& rxStream);
     static void WriteFaceAnimationChunk(u32 uHash, const Kelto_FacialAnimation_FaceAnimation& rxFaceAnimation,
                                         Kelto_Chunk_Stream& rxStream);
+
+private:
+    static inline u64 s_uNumDestroyed = 0;
 };
 
 #endif

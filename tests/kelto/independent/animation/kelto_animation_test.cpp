@@ -283,7 +283,8 @@ TEST_F(AnimationInstanceTest, TheStoreVersionMovesWithEveryChangeOfTheStores)
         m_pxAnimation->CreateControllerGroup(50, KAC_FLAG_ENABLED, 10, nullptr, nullptr);
     ASSERT_TRUE(pxGroup);
     EXPECT_TRUE(Moved());
-    ASSERT_TRUE(Add(51, 3, new Kelto_AnimationBlend(1.0f), pxGroup));
+    Kelto_TestAnimController* pxFirst = Add(51, 3, new Kelto_AnimationBlend(1.0f), pxGroup);
+    ASSERT_TRUE(pxFirst);
     EXPECT_TRUE(Moved());
     {
         Kelto_TestAssertCapture xAsserts;
@@ -294,6 +295,18 @@ TEST_F(AnimationInstanceTest, TheStoreVersionMovesWithEveryChangeOfTheStores)
     EXPECT_FALSE(Moved());
     EXPECT_TRUE(Data().RenameControllerAnimation(51, 52));
     EXPECT_TRUE(Moved());
+    // A blend replaced in place changes what a controller found before links to; a replacement
+    // with nothing to replace (the first child has no tween) changes nothing.
+    Kelto_TestAnimController* pxSecond = Add(53, 3, new Kelto_AnimationBlend(1.0f), pxGroup);
+    ASSERT_TRUE(pxSecond);
+    EXPECT_TRUE(Moved());
+    pxSecond->ReplaceTween(new Kelto_AnimationBlend(0.5f));
+    EXPECT_TRUE(Moved());
+    pxFirst->ReplaceBlend(new Kelto_AnimationBlend(0.25f));
+    EXPECT_TRUE(Moved());
+    EXPECT_EQ(pxSecond->GetTween()->GetWeight(), 0.25f);
+    pxFirst->ReplaceTween(new Kelto_AnimationBlend(0.5f));
+    EXPECT_FALSE(Moved());
     EXPECT_TRUE(m_pxAnimation->DestroyController(52));
     EXPECT_TRUE(Moved());
     EXPECT_TRUE(m_pxAnimation->DestroyController(50));

@@ -418,4 +418,77 @@ TEST_F(FacialAnimationHandlerTest, ControllersFoundOnceFollowChangesToTheAnimati
     EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
     xHandler.DestroyAnimationGroup(pxOther.get());
     xHandler.m_pxAnimation = m_pxAnimation.get();
+    xHandler.Update(0.5f);
+    ASSERT_FLOAT_EQ(BlendA(), 0.75f);
+
+    // The blend a group writes is kept too: one replaced in place, as its controller's own tween
+    // or as the blend out of the controller before it, is the one written from the next frame
+    // on (ASan catches a write to the replaced one, which is freed).
+    struct Replacement
+    {
+        const char* szWhat;
+        bool bOwnTween;
+    };
+    for (const Replacement& r : {Replacement{"its tween", true}, Replacement{"the blend before it", false}})
+    {
+        SCOPED_TRACE(r.szWhat);
+        Kelto_AnimationController* pxA = m_pxAnimation->GetControllerAnimation(m_uA);
+        ASSERT_NE(pxA->GetTween(), nullptr);
+        Kelto_AnimationController* pxBefore = pxA->GetTween()->GetPreviousController();
+        ASSERT_NE(pxBefore, nullptr);
+        Kelto_AnimationBlend* pxNew = new Kelto_AnimationBlend(0.0f);
+        if (r.bOwnTween)
+            pxA->ReplaceTween(pxNew);
+        else
+            pxBefore->ReplaceBlend(pxNew);
+        ASSERT_EQ(pxA->GetTween(), pxNew);
+        xHandler.Update(0.5f);
+        EXPECT_GT(xHandler.GetWeights()[0], 0.0f);
+        EXPECT_FLOAT_EQ(pxNew->GetWeight(), xHandler.GetWeights()[0]);
+    }
+    EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+}
+
+TEST_F(FacialAnimationHandlerTest, FaceAndAnimationFoundBeforeAreLookedUpAgainOnceOneIsDestroyed)
+{
+    Kelto_FacialTestHandler xHandler(uFACE, m_pxAnimation.get());
+    ASSERT_TRUE(xHandler.PlayFaceAnimation(uRAMP, true));
+    xHandler.Update(0.5f);
+    ASSERT_FLOAT_EQ(BlendA(), 0.25f);
+    ASSERT_NE(xHandler.GetBoneDataModifier(), nullptr);
+    xHandler.GetBoneDataModifier()->ModifyBoneData(0, 5);
+
+    // The bank goes with the face and its animations: the handler and its modifier, which found
+    // them before, miss them now and say so (ASan catches a use of the freed ones).
+    ASSERT_TRUE(Kelto_Resource_System::DestroyResourceBank(uBANK));
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uBANK, "TestLevel37 handlers", 3));
+    {
+        Kelto_TestAssertCapture xAsserts;
+        xHandler.Update(0.5f);
+        EXPECT_TRUE(xAsserts.Has("Failed to find the face to use for facial-animation.")) << xAsserts.Text();
+        xHandler.GetBoneDataModifier()->ModifyBoneData(0, 5);
+        EXPECT_TRUE(xAsserts.Has("Can't find face with hash")) << xAsserts.Text();
+    }
+
+    // A new face under the hash is found; the face animation, not made again, is missed and
+    // its entry stopped.
+    Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindOrCreateFace(uFACE);
+    pxFace->SetNumMuscleGroups(2);
+    pxFace->GetMuscleGroup(0)->Set(0, 1, m_uA, 0);
+    pxFace->GetMuscleGroup(1)->Set(0, 1, m_uB, 0);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        xHandler.Update(0.5f);
+        EXPECT_EQ(xAsserts.Count(), 1u) << xAsserts.Text();
+        EXPECT_TRUE(xAsserts.Has("Cannot find the face-animation to be updated.")) << xAsserts.Text();
+        EXPECT_EQ(xHandler.GetNumPlaying(), 0u);
+    }
+
+    // Made again, the face animation plays from the start on the new objects.
+    MakeAnimation(uRAMP, 2.0f, 1);
+    ASSERT_TRUE(xHandler.PlayFaceAnimation(uRAMP, true));
+    Kelto_TestAssertCapture xAsserts;
+    xHandler.Update(0.5f);
+    EXPECT_FLOAT_EQ(BlendA(), 0.25f);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }

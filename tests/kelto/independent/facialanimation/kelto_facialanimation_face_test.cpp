@@ -246,7 +246,6 @@ TEST_F(FacialAnimationGroupTest, ControlTypesSetBlendsAndTimes)
     xFace.GetMuscleGroup(1)->Set(1, 2, m_uB, m_uC);
     xFace.GetMuscleGroup(2)->Set(2, 1, m_uD, 0);
     xFace.GetMuscleGroup(3)->Set(3, 2, m_uB, m_uC);
-    ASSERT_NE(xFace.CreateAnimationGroup("FacialAnimation", 128, 0, m_pxAnimation.get()), nullptr);
     // Group 3 shares group 1's animations: their controllers are found by the same hashes.
     struct Case
     {
@@ -269,20 +268,33 @@ TEST_F(FacialAnimationGroupTest, ControlTypesSetBlendsAndTimes)
         {3, -0.3f, 1.0f, 2, m_uB, m_uC, 0.3f, 0.0f, m_uB, 1.0f},
         {3, 0.7f, 0.0f, 2, m_uB, m_uC, 0.0f, 0.7f, m_uC, 0.5f},
     };
-    for (const Case& c : axCases)
+    // Looked up on every call, and through controllers and blends found once and kept (each
+    // form on an animation of its own, so that the times start at 0 for both).
+    for (const bool bKept : {false, true})
     {
-        SCOPED_TRACE(::testing::Message() << "group " << c.uGroup << " w " << c.fWeight << " b " << c.fBalance);
-        Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(xFace.GetMuscleGroup(c.uGroup)->Apply(c.fWeight, c.fBalance, m_pxAnimation.get()), c.uResult);
-        EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
-        EXPECT_FLOAT_EQ(Blend(c.uFirst)->GetWeight(), c.fBlend1);
-        if (c.uSecond)
+        if (bKept)
+            m_pxAnimation = Kelto_FacialTest_MakeAnimation();
+        ASSERT_NE(xFace.CreateAnimationGroup("FacialAnimation", 128, 0, m_pxAnimation.get()), nullptr);
+        Kelto_FacialAnimation_MuscleGroupControllers axKept[4];
+        for (const Case& c : axCases)
         {
-            EXPECT_FLOAT_EQ(Blend(c.uSecond)->GetWeight(), c.fBlend2);
-        }
-        if (c.uTimed)
-        {
-            EXPECT_FLOAT_EQ(Time(c.uTimed), c.fTime);
+            SCOPED_TRACE(::testing::Message() << (bKept ? "kept" : "looked up") << " group " << c.uGroup << " w "
+                                              << c.fWeight << " b " << c.fBalance);
+            Kelto_TestAssertCapture xAsserts;
+            const Kelto_FacialAnimation_MuscleGroup& rxGroup = *xFace.GetMuscleGroup(c.uGroup);
+            EXPECT_EQ(bKept ? rxGroup.Apply(c.fWeight, c.fBalance, m_pxAnimation.get(), axKept[c.uGroup])
+                            : rxGroup.Apply(c.fWeight, c.fBalance, m_pxAnimation.get()),
+                      c.uResult);
+            EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+            EXPECT_FLOAT_EQ(Blend(c.uFirst)->GetWeight(), c.fBlend1);
+            if (c.uSecond)
+            {
+                EXPECT_FLOAT_EQ(Blend(c.uSecond)->GetWeight(), c.fBlend2);
+            }
+            if (c.uTimed)
+            {
+                EXPECT_FLOAT_EQ(Time(c.uTimed), c.fTime);
+            }
         }
     }
     const f32 afWeights[4] = {0.2f, 0.3f, 0.0f, 0.0f};
@@ -298,21 +310,34 @@ TEST_F(FacialAnimationGroupTest, MissingControllersReportAndSetLittle)
     xFace.GetMuscleGroup(0)->Set(0, 1, m_uA, 0);
     xFace.GetMuscleGroup(1)->Set(1, 1, m_uB, 0);
     xFace.GetMuscleGroup(2)->Set(0, 1, 0x51A79EA0u, 0);
-    ASSERT_NE(xFace.CreateAnimationGroup("FacialAnimation", 128, 0, m_pxAnimation.get()), nullptr);
-    m_pxAnimation->DestroyController(m_uA);
+    // Looked up on every call, and found once and kept.
+    for (const bool bKept : {false, true})
     {
-        Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(xFace.GetMuscleGroup(0)->Apply(0.5f, 0.0f, m_pxAnimation.get()), 0u);
-        EXPECT_TRUE(xAsserts.Has("Mismatch between the muscle-groups and animations for this face."));
-    }
-    {
-        // Type 1 with one animation has no second pose: only blend 1 is set.
-        Kelto_TestAssertCapture xAsserts;
-        EXPECT_EQ(xFace.GetMuscleGroup(1)->Apply(-0.6f, 0.0f, m_pxAnimation.get()), 1u);
-        EXPECT_EQ(xAsserts.Count(), 1u);
-        EXPECT_FLOAT_EQ(Blend(m_uB)->GetWeight(), 0.6f);
-        EXPECT_EQ(xFace.GetMuscleGroup(1)->Apply(0.6f, 0.0f, m_pxAnimation.get()), 1u);
-        EXPECT_FLOAT_EQ(Blend(m_uB)->GetWeight(), 0.0f);
+        SCOPED_TRACE(bKept ? "kept" : "looked up");
+        if (bKept)
+            m_pxAnimation = Kelto_FacialTest_MakeAnimation();
+        ASSERT_NE(xFace.CreateAnimationGroup("FacialAnimation", 128, 0, m_pxAnimation.get()), nullptr);
+        m_pxAnimation->DestroyController(m_uA);
+        Kelto_FacialAnimation_MuscleGroupControllers axKept[2];
+        auto Apply = [&](u32 uGroup, f32 fWeight) {
+            const Kelto_FacialAnimation_MuscleGroup& rxGroup = *xFace.GetMuscleGroup(uGroup);
+            return bKept ? rxGroup.Apply(fWeight, 0.0f, m_pxAnimation.get(), axKept[uGroup])
+                         : rxGroup.Apply(fWeight, 0.0f, m_pxAnimation.get());
+        };
+        {
+            Kelto_TestAssertCapture xAsserts;
+            EXPECT_EQ(Apply(0, 0.5f), 0u);
+            EXPECT_TRUE(xAsserts.Has("Mismatch between the muscle-groups and animations for this face."));
+        }
+        {
+            // Type 1 with one animation has no second pose: only blend 1 is set.
+            Kelto_TestAssertCapture xAsserts;
+            EXPECT_EQ(Apply(1, -0.6f), 1u);
+            EXPECT_EQ(xAsserts.Count(), 1u);
+            EXPECT_FLOAT_EQ(Blend(m_uB)->GetWeight(), 0.6f);
+            EXPECT_EQ(Apply(1, 0.6f), 1u);
+            EXPECT_FLOAT_EQ(Blend(m_uB)->GetWeight(), 0.0f);
+        }
     }
     {
         Kelto_TestAssertCapture xAsserts;
