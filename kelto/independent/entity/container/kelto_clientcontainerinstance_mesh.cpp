@@ -81,6 +81,7 @@ Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kel
       m_bBoundingBoxValid(false), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
+    SetMeshInstance(true);
 }
 
 Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
@@ -100,6 +101,8 @@ Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
     DestroyPhysicsObject();
     if (GetInterface())
         GetInterface()->UnregisterMesh(this);
+    // What is left of the object is no longer a mesh.
+    SetMeshInstance(false);
 }
 
 Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Mesh::Create(const Kelto_Container* pxDefinition,
@@ -112,8 +115,9 @@ Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Mesh::Create(const 
 Kelto_ClientContainerInstance_Mesh* Kelto_ClientContainerInstance_Mesh::Cast(Kelto_ClientContainerInstance* pxInstance)
 {
     // The game may register its own kinds for the classification; only this class answers.
-    return pxInstance && pxInstance->GetClassification() == KeltoContainerClass_Mesh ? dynamic_cast<Kelto_ClientContainerInstance_Mesh*>(pxInstance)
-                                                                                 : nullptr;
+    return pxInstance && pxInstance->GetClassification() == KeltoContainerClass_Mesh && pxInstance->IsMeshInstance()
+               ? static_cast<Kelto_ClientContainerInstance_Mesh*>(pxInstance)
+               : nullptr;
 }
 
 const Kelto_Container_Mesh& Kelto_ClientContainerInstance_Mesh::GetMesh() const
@@ -542,13 +546,19 @@ void Kelto_ClientContainerInstance_Mesh::SetTransform(const Kelto_Vector_3& xPos
             xUsedOrientation = m_pxPhysicsObject->GetOrientation();
         }
     }
+    PlaceAnimationAndBox(xUsedPosition, xUsedOrientation, bDynamic, bNotifyParent);
+}
+
+void Kelto_ClientContainerInstance_Mesh::PlaceAnimationAndBox(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                                              bool bDynamic, bool bNotifyParent)
+{
     if (m_pxAnimation)
     {
         if (!(((u32)GetMesh().m_iAnimationFlags & uANIM_FLAG_ROOT_MOTION) && !bDynamic))
-            m_pxAnimation->SetPositionAndOrientation(xUsedPosition, xUsedOrientation);
+            m_pxAnimation->SetPositionAndOrientation(xPosition, xOrientation);
         RefreshBounds();
     }
-    Kelto_ClientContainerInstance::SetTransform(xUsedPosition, xUsedOrientation, bNotifyParent);
+    Kelto_ClientContainerInstance::SetTransform(xPosition, xOrientation, bNotifyParent);
 }
 
 void Kelto_ClientContainerInstance_Mesh::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
@@ -570,7 +580,9 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
     const Kelto_Matrix_3x3 xOrientation = m_pxPhysicsObject->GetOrientation();
     if (!HasTransformChanged(xPosition, xOrientation))
         return;
-    SetTransform(xPosition, xOrientation, false);
+    // A dynamic body that is not held leads: SetTransform would read back the transform just
+    // read, and this runs for every moving mesh every frame.
+    PlaceAnimationAndBox(xPosition, xOrientation, true, false);
     if (Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent()))
         pxParent->OnMeshMoved(*this);
 }
@@ -691,14 +703,6 @@ bool Kelto_ClientContainerInstance_Mesh::GetBoundingSphere(f32& rfRadius, Kelto_
 bool Kelto_ClientContainerInstance_Mesh::GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre)
 {
     return GetBoundingSphere(rfRadius, rxCentre);
-}
-
-bool Kelto_ClientContainerInstance_Mesh::GetBoundingBox(Kelto_Bounding_Box& rxBox)
-{
-    if (!m_bBoundingBoxValid)
-        return false;
-    rxBox = m_xBoundingBox;
-    return true;
 }
 
 bool Kelto_ClientContainerInstance_Mesh::LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult)
