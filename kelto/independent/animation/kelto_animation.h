@@ -270,6 +270,17 @@ public:
     bool TestLineOfSight(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                          const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult);
     const Kelto_Bounding_Box* GetSectionBox(s32 iBoneIndex) const;
+    // Asks the cache ahead for what placing the animation and reading its coarse box touch: a
+    // moving container mesh asks before it reads its body, which takes a chain of reads.
+    void PrefetchPlacement() const
+    {
+        __builtin_prefetch(&m_uTransformChangeCount);
+        __builtin_prefetch(&m_xPosition);
+        __builtin_prefetch(&m_pxFirstAttachment);
+        __builtin_prefetch(&m_xBoundsData);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_xBoundsData + 1) - 1);
+        m_xControllerData.PrefetchVersions();
+    }
     void GetBoundingBox(Kelto_Bounding_Box& rxBox)
     {
         m_xBoundsData.UpdateBoundingSpheres(*this);

@@ -69,9 +69,9 @@ void Kelto_ContainerDebugText::PrintWorld(const Kelto_Vector_3& xPosition, u32 u
 Kelto_ClientContainerInstance::Kelto_ClientContainerInstance(const Kelto_Container* pxDefinition,
                                                              Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                              Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ContainerInstance(pxDefinition, KELTO_CONTAINER_INSTANCE_FLAG_ENABLED), m_uOwnerGuid(uNO_GUID),
+    : Kelto_ContainerInstance(pxDefinition, KELTO_CONTAINER_INSTANCE_FLAG_ENABLED), m_uOwnerGuid(uNO_GUID), m_bMeshInstance(false),
       m_pxInterface(pxInterface), m_pxParent(pxParent), m_uLastVisibleFrame(Kelto_Timers::GetFrameNumber()),
-      m_bMeshInstance(false), m_xPosition(0.0f, 0.0f, 0.0f)
+      m_xPosition(0.0f, 0.0f, 0.0f)
 {
     m_xOrientation.SetIdentity();
     InitialiseTraversalMask();

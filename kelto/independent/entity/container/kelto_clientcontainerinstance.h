@@ -360,10 +360,12 @@ private:
     static void ReportBoundingBox(const Kelto_Bounding_Box& xBox);
 
     u32 m_uOwnerGuid;
+    // Beside the classification, in the object's first cache line: both are asked of every
+    // child of a collection when one of its meshes moves.
+    bool m_bMeshInstance;
     Kelto_ContainerInterface_ClientInstance* m_pxInterface;
     Kelto_ClientContainerInstance* m_pxParent;
     u32 m_uLastVisibleFrame;
-    bool m_bMeshInstance;
     Kelto_Vector_3 m_xPosition;
     Kelto_Matrix_3x3 m_xOrientation;
     Kelto_Container_InputState m_xInputState;

@@ -517,6 +517,18 @@ s32 Kelto_ClientContainerInstance_Collection::WakeDynamicPhysics()
     return iWoken;
 }
 
+void Kelto_ClientContainerInstance_Collection::PrefetchChildren() const
+{
+    // Asking the kind reads each child's first line.
+    for (const Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild && pxChild->IsMeshInstance())
+        {
+            const Kelto_ClientContainerInstance_Mesh* pxMesh = static_cast<const Kelto_ClientContainerInstance_Mesh*>(pxChild);
+            pxMesh->PrefetchBox();
+            pxMesh->PrefetchBody();
+        }
+}
+
 void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainerInstance& rxMesh)
 {
     if (AreInputsOff() || IsOff())

@@ -27,6 +27,7 @@
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 namespace
@@ -77,8 +78,8 @@ Kelto_AnimationController_Animation* FindAnimationController(Kelto_Animation* px
 Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kelto_Container* pxDefinition,
                                                                        Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                                        Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_pxAnimation(nullptr), m_pxPhysicsObject(nullptr),
-      m_bBoundingBoxValid(false), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxAnimation(nullptr),
+      m_pxPhysicsObject(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
     SetMeshInstance(true);
@@ -576,6 +577,16 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
 {
     if (!m_pxPhysicsObject || !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_DYNAMIC) || GetFlag(FLAG_PHYSICS_HELD))
         return;
+    // The body's transform is at the end of a chain of reads through memory that a frame of
+    // many moving bodies has long left; what placing the animation and the boxes reads next is
+    // fetched meanwhile.
+    if (m_pxAnimation)
+        m_pxAnimation->PrefetchPlacement();
+    __builtin_prefetch(&GetPosition());
+    __builtin_prefetch(GetDefinition());
+    Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent());
+    if (pxParent)
+        pxParent->PrefetchChildren();
     const Kelto_Vector_3 xPosition = m_pxPhysicsObject->GetPosition();
     const Kelto_Matrix_3x3 xOrientation = m_pxPhysicsObject->GetOrientation();
     if (!HasTransformChanged(xPosition, xOrientation))
@@ -583,8 +594,19 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
     // A dynamic body that is not held leads: SetTransform would read back the transform just
     // read, and this runs for every moving mesh every frame.
     PlaceAnimationAndBox(xPosition, xOrientation, true, false);
-    if (Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent()))
+    if (pxParent)
         pxParent->OnMeshMoved(*this);
+}
+
+void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
+{
+    const Kelto_Physics_RigidBodyInstance* pxBody = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
+    if (!pxBody)
+        return;
+    __builtin_prefetch(&pxBody->m_xOrientation);
+    __builtin_prefetch(&pxBody->m_xPosition);
+    __builtin_prefetch(&pxBody->GetOrigin());
+    __builtin_prefetch(pxBody->GetDefinition());
 }
 
 void Kelto_ClientContainerInstance_Mesh::RefreshBounds()

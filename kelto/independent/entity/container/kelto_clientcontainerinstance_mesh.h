@@ -93,6 +93,9 @@ public:
     }
     // The box GetBoundingBox gives, in place; null when it has none.
     const Kelto_Bounding_Box* ReadBoundingBox() const { return m_bBoundingBoxValid ? &m_xBoundingBox : nullptr; }
+    void PrefetchBox() const { __builtin_prefetch(&m_xBoundingBox); }
+    // Asks the cache ahead for what reading the body's transform reads.
+    void PrefetchBody() const;
     bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult) override;
     Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
     s32 GetPhysicsObjectType() const override;
@@ -150,10 +153,12 @@ private:
     // Type 2 on the server, 3 elsewhere.
     static u32 GetDynamicType();
 
-    Kelto_Animation* m_pxAnimation;
-    Kelto_Physics_Object* m_pxPhysicsObject;
+    // First, so that the box shares a cache line with nothing but the class's base: a collection
+    // reads the boxes of all its meshes each time one moves.
     bool m_bBoundingBoxValid;
     Kelto_Bounding_Box m_xBoundingBox;
+    Kelto_Animation* m_pxAnimation;
+    Kelto_Physics_Object* m_pxPhysicsObject;
     u32 m_uCurrentControllerID;
     f32 m_fStartTimeParameter;
     f32 m_fCreationTime;
