@@ -45,6 +45,7 @@ void Kelto_Animation::ConstructMembers()
     m_xPosition = Kelto_Maths::ZeroVector3;
     m_xOrientation.SetIdentity();
     m_xOrientationQuat = Kelto_Maths::IdentityQuat;
+    m_bOrientationQuatStale = false;
     m_uRenderFlags = 0;
     m_pxParent = nullptr;
     m_pxFirstAttachment = nullptr;
@@ -140,6 +141,7 @@ void Kelto_Animation::Initialise()
     m_xPosition = Kelto_Maths::ZeroVector3;
     m_xOrientation.SetIdentity();
     m_xOrientationQuat = Kelto_Maths::IdentityQuat;
+    m_bOrientationQuatStale = false;
     m_uRenderFlags = 0;
     // Waiting for the game's skin elements: Kelto_Project_SkinElements::Create() allocates the
     // element states and gives their count; without them every element reads as on.
@@ -195,6 +197,7 @@ void Kelto_Animation::CopyFrom(const Kelto_Animation& xSource, bool bTakeSkins, 
     m_xPosition = xSource.m_xPosition;
     m_xOrientation = xSource.m_xOrientation;
     m_xOrientationQuat = xSource.m_xOrientationQuat;
+    m_bOrientationQuatStale = xSource.m_bOrientationQuatStale;
     m_uRenderFlags = xSource.m_uRenderFlags;
     m_xControllerData.CopyStateFrom(xSource.m_xControllerData);
     m_uTransformChangeCount = xSource.m_uTransformChangeCount;
@@ -642,7 +645,7 @@ void Kelto_Animation::SetPositionAndOrientation(const Kelto_Vector_3& xPosition,
     ++m_uTransformChangeCount;
     m_xPosition = xPosition;
     m_xOrientation = xOrientation;
-    m_xOrientationQuat.FromMatrix(xOrientation);
+    m_bOrientationQuatStale = true;
 }
 
 void Kelto_Animation::SetAlpha(f32 fAlpha, bool bRecurse)

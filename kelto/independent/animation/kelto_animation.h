@@ -144,7 +144,17 @@ public:
     const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
     const Kelto_Vector_3& GetWorldPosition() const { return m_xPosition; }
     const Kelto_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
-    const Kelto_Quat& GetOrientationQuat() const { return m_xOrientationQuat; }
+    // Worked out from the orientation when first asked after a move: a body that moves every
+    // frame places its animation far more often than anything reads the rotation.
+    const Kelto_Quat& GetOrientationQuat() const
+    {
+        if (m_bOrientationQuatStale)
+        {
+            m_xOrientationQuat.FromMatrix(m_xOrientation);
+            m_bOrientationQuatStale = false;
+        }
+        return m_xOrientationQuat;
+    }
     u32 GetTransformChangeCount() const { return m_uTransformChangeCount; }
     void InvalidateCachedData();
     void UpdateAttachmentTransforms();
@@ -260,8 +270,32 @@ public:
     bool TestLineOfSight(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                          const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult);
     const Kelto_Bounding_Box* GetSectionBox(s32 iBoneIndex) const;
-    void GetBoundingBox(Kelto_Bounding_Box& rxBox);
-    void ComputeBoundingBox(Kelto_Bounding_Box& rxBox) const;
+    // Asks the cache ahead for what placing the animation and reading its coarse box touch: a
+    // moving container mesh asks before it reads its body, which takes a chain of reads.
+    void PrefetchPlacement() const
+    {
+        __builtin_prefetch(&m_uTransformChangeCount);
+        __builtin_prefetch(&m_xPosition);
+        __builtin_prefetch(&m_pxFirstAttachment);
+        __builtin_prefetch(&m_xBoundsData);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_xBoundsData + 1) - 1);
+        m_xControllerData.PrefetchVersions();
+    }
+    void GetBoundingBox(Kelto_Bounding_Box& rxBox)
+    {
+        m_xBoundsData.UpdateBoundingSpheres(*this);
+        ComputeBoundingBox(rxBox);
+    }
+    // The coarse sphere's box. Built in a local and stored once; inline, as every move of a
+    // container mesh asks.
+    void ComputeBoundingBox(Kelto_Bounding_Box& rxBox) const
+    {
+        Kelto_Bounding_Box xBox;
+        xBox.Enclose(m_xBoundsData.GetCentre());
+        if (m_xBoundsData.GetRadius() > 0.0f)
+            xBox.Grow(m_xBoundsData.GetRadius());
+        rxBox = xBox;
+    }
     f32 GetCoarseBoundingSphereRadius() const { return m_xBoundsData.GetRadius(); }
     const Kelto_Vector_3& GetBoundingSphereCentre() const { return m_xBoundsData.GetCentre(); }
     const Kelto_Animation_ModelSpaceTransforms& GetModelSpaceTransforms();
@@ -314,7 +348,8 @@ private:
     u32 m_uTextureAnimationSequence;
     Kelto_Vector_3 m_xPosition;
     Kelto_Matrix_3x3 m_xOrientation;
-    Kelto_Quat m_xOrientationQuat;
+    mutable Kelto_Quat m_xOrientationQuat;
+    mutable bool m_bOrientationQuatStale;
     u16 m_uRenderFlags;
     Kelto_Animation* m_pxParent;
     Kelto_AnimationAttachment* m_pxFirstAttachment;

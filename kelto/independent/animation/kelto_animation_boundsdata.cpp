@@ -16,6 +16,7 @@ Kelto_Animation_BoundsData::Kelto_Animation_BoundsData()
       m_fSectionRadius(-1.0f),
       m_fRadius(-1.0f),
       m_xBoundingBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f),
+      m_fBoxRadius(0.0f),
       m_uBoxVersion(0),
       m_uSphereBoxVersion(0),
       m_uSphereTransformVersion(0),
@@ -82,6 +83,7 @@ void Kelto_Animation_BoundsData::UpdateBoundingBox(Kelto_Animation& rxAnimation)
     const Kelto_Animation_IK_Solver* pxSolver = rxAnimation.GetIKSolver();
     if (pxSolver && pxSolver->GetRootBoneOffsetWeight() > 0.0f)
         m_xBoundingBox += pxSolver->GetRootBoneOffset();
+    m_fBoxRadius = m_xBoundingBox.GetRadius();
 }
 
 void Kelto_Animation_BoundsData::UpdateBoundingSpheres(Kelto_Animation& rxAnimation)
@@ -93,7 +95,7 @@ void Kelto_Animation_BoundsData::UpdateBoundingSpheres(Kelto_Animation& rxAnimat
         return;
     m_uSphereBoxVersion = m_uBoxVersion;
     m_uSphereTransformVersion = rxAnimation.GetTransformChangeCount();
-    m_fRadius = m_xBoundingBox.GetRadius();
+    m_fRadius = m_fBoxRadius;
     m_xCentre = GetWorldBoxCentre(rxAnimation);
     rxAnimation.UpdateAttachmentTransforms();
     for (Kelto_AnimationAttachment* pxAttachment = rxAnimation.GetFirstAttachment(); pxAttachment;

@@ -36,6 +36,9 @@ private:
     f32 m_fSectionRadius;
     f32 m_fRadius;
     Kelto_Bounding_Box m_xBoundingBox;
+    // The box's radius, worked out when the box is rebuilt: a moving animation asks for its
+    // sphere far more often.
+    f32 m_fBoxRadius;
     u32 m_uBoxVersion;
     u32 m_uSphereBoxVersion;
     u32 m_uSphereTransformVersion;

@@ -93,6 +93,8 @@ public:
 
     Kelto_AnimationController_Group* GetRootControllerGroup() const { return m_pxRootControllerGroup; }
     u32 GetChangeCount() const { return m_uChangeCount; }
+    // Asks the cache ahead for the change count and the versions kept beside it.
+    void PrefetchVersions() const { __builtin_prefetch(&m_uChangeCount); }
     void SetChangeCount(u32 uCount) { m_uChangeCount = uCount; }
     u32 GetRootBoneVersion() const { return m_uRootBoneVersion; }
     u32 GetBoneDataVersion() const { return m_uBoneDataVersion; }

@@ -95,7 +95,7 @@ void Kelto_Animation::Render(u32 uRenderFlags, s32 iContext)
         SetRenderDrawParameters(ANIMATION_DEBUG_CATEGORY, true);
         if (pxRender)
         {
-            pxRender->AddBoundingBox(m_xBoundsData.GetBoundingBox(), m_xPosition, m_xOrientationQuat, 0x80FFFFFFu);
+            pxRender->AddBoundingBox(m_xBoundsData.GetBoundingBox(), m_xPosition, GetOrientationQuat(), 0x80FFFFFFu);
             pxRender->AddSphere(m_xBoundsData.GetCentre(), m_xBoundsData.GetSectionRadius(), 16, 8, 0x80FF8080u);
             pxRender->AddSphere(m_xBoundsData.GetCentre(), m_xBoundsData.GetRadius(), 15, 7, 0x8080FF80u);
         }
@@ -270,7 +270,7 @@ void Kelto_Animation::UpdateLightingPosition(u32 uRenderFlags)
             xBox.Enclose(m_apxSkins[u]->GetBoundingBox());
     Kelto_Vector_3 xRoot = pxPose->GetBone(0).m_xPosition;
     if (!pxPose->IsPositionDataInWorldspace())
-        xRoot = m_xOrientationQuat.RotateVector(xRoot) + m_xPosition;
+        xRoot = GetOrientationQuat().RotateVector(xRoot) + m_xPosition;
     UpdateLighting(xBox.GetCentre() + xRoot - m_apxSkins[0]->m_xLightingOffset);
 }
 

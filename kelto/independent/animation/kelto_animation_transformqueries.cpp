@@ -137,7 +137,7 @@ bool Kelto_Animation::GetBoneTransform(s32 iBoneIndex, Kelto_Vector_3* pxPositio
     R.ToMatrix(M);
     if (bWorld && !bWorldSpacePose)
     {
-        P = m_xOrientationQuat.RotateVector(P) + m_xPosition;
+        P = GetOrientationQuat().RotateVector(P) + m_xPosition;
         M = m_xOrientation * M;
     }
     else if (!bWorld && bWorldSpacePose)
@@ -276,7 +276,7 @@ bool Kelto_Animation::GetMarkerPointVelocity(u32 uMarkerHashID, Kelto_Vector_3& 
         return false;
     m_xControllerData.RefreshBoneData(*this, 0);
     Kelto_Matrix_3x3 M;
-    m_xOrientationQuat.ToMatrix(M);
+    GetOrientationQuat().ToMatrix(M);
     const f32 t = Kelto_Physics_System::GetFixedTimeStep();
     Kelto_Vector_3 S = m_xPosition;
     Kelto_Vector_3 v;
@@ -322,7 +322,7 @@ bool Kelto_Animation::GetTransformRelativeToBone(const Kelto_Vector_3& xPosition
     Kelto_Quat Rb = Kelto_Maths::IdentityQuat;
     if (pxPose->IsPositionDataInWorldspace())
     {
-        Kelto_Quat Rinv = m_xOrientationQuat;
+        Kelto_Quat Rinv = GetOrientationQuat();
         Rinv.Invert();
         const Kelto_Hierarchy_Tween_Bone& xEntry = pxPose->GetBone(static_cast<u32>(iBoneIndex));
         B = Rinv.RotateVector(xEntry.m_xPosition - m_xPosition);
@@ -496,9 +496,12 @@ bool Kelto_Animation::TestLineOfSight(const Kelto_Vector_3& xPosition, const Kel
 
 void Kelto_Animation::UpdateAttachmentTransforms()
 {
+    // Most animations carry nothing: asked first, as the bounds ask on every move.
+    if (!m_pxFirstAttachment)
+        return;
     const Kelto_Hierarchy* pxSkin = m_apxSkins[0];
     const Kelto_Hierarchy_Tween* pxPose = GetPose();
-    if (!pxSkin || !m_pxFirstAttachment || !pxPose || !pxPose->IsValid())
+    if (!pxSkin || !pxPose || !pxPose->IsValid())
         return;
     Kelto_AnimationAttachment_BoneTransform axBones[Kelto_Animation_BoneWorkspace::SIZE];
     const u32 n = GetPosedBoneCount();
@@ -551,20 +554,6 @@ const Kelto_Bounding_Box* Kelto_Animation::GetSectionBox(s32 iBoneIndex) const
         (pxSkin->m_axSectionBoundingBoxes[j].m_uFlags & Kelto_Hierarchy_SectionBoundingBox::FLAG_VALID))
         return &pxSkin->m_axSectionBoundingBoxes[j].m_xBB;
     return nullptr;
-}
-
-void Kelto_Animation::GetBoundingBox(Kelto_Bounding_Box& rxBox)
-{
-    m_xBoundsData.UpdateBoundingSpheres(*this);
-    ComputeBoundingBox(rxBox);
-}
-
-void Kelto_Animation::ComputeBoundingBox(Kelto_Bounding_Box& rxBox) const
-{
-    rxBox.SetEmpty();
-    rxBox.Enclose(m_xBoundsData.GetCentre());
-    if (m_xBoundsData.GetRadius() > 0.0f)
-        rxBox.Grow(m_xBoundsData.GetRadius());
 }
 
 const Kelto_Animation_ModelSpaceTransforms& Kelto_Animation::GetModelSpaceTransforms()

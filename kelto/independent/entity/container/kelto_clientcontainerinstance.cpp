@@ -26,16 +26,12 @@ std::string Format(const char* szFormat, u32 a, const char* szName, u32 b, u32 c
 } // namespace
 
 Kelto_ContainerInstance::Kelto_ContainerInstance(const Kelto_Container* pxDefinition, u32 uFlags)
-    : m_pxDefinition(pxDefinition), m_uFlags(uFlags), m_uUniqueID(uKELTO_CONTAINER_UNIQUE_ID_INVALID)
+    : m_pxDefinition(pxDefinition), m_uClassification(pxDefinition ? pxDefinition->GetClassification() : 0), m_uFlags(uFlags),
+      m_uUniqueID(uKELTO_CONTAINER_UNIQUE_ID_INVALID)
 {
 }
 
 Kelto_ContainerInstance::~Kelto_ContainerInstance() {}
-
-u32 Kelto_ContainerInstance::GetClassification() const
-{
-    return m_pxDefinition ? m_pxDefinition->GetClassification() : 0;
-}
 
 u32 Kelto_ContainerInstance::GetContainerHash() const
 {
@@ -73,7 +69,7 @@ void Kelto_ContainerDebugText::PrintWorld(const Kelto_Vector_3& xPosition, u32 u
 Kelto_ClientContainerInstance::Kelto_ClientContainerInstance(const Kelto_Container* pxDefinition,
                                                              Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                              Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ContainerInstance(pxDefinition, KELTO_CONTAINER_INSTANCE_FLAG_ENABLED), m_uOwnerGuid(uNO_GUID),
+    : Kelto_ContainerInstance(pxDefinition, KELTO_CONTAINER_INSTANCE_FLAG_ENABLED), m_uOwnerGuid(uNO_GUID), m_bMeshInstance(false),
       m_pxInterface(pxInterface), m_pxParent(pxParent), m_uLastVisibleFrame(Kelto_Timers::GetFrameNumber()),
       m_xPosition(0.0f, 0.0f, 0.0f)
 {
@@ -247,15 +243,13 @@ Kelto_ClientContainerInstance* Kelto_ClientContainerInstance::FindHealthInstance
     return Kelto_ClientContainerInstance_Cast::IfClassification(FindInstance(uID), KeltoContainerClass_Health);
 }
 
-bool Kelto_ClientContainerInstance::CheckBoundingBox(const Kelto_Bounding_Box& x)
+void Kelto_ClientContainerInstance::ReportBoundingBox(const Kelto_Bounding_Box& x)
 {
-    // Written so that a NaN (unordered with anything) counts as inverted.
     if (!(x.MinX <= x.MaxX) || !(x.MinY <= x.MaxY) || !(x.MinZ <= x.MaxZ))
         KELTO_ASSERTF(false, "Bounding-box is invalid (%.3f, %.3f, %.3f, %.3f, %.3f, %.3f) - something's wrong.",
                       (double)x.MinX, (double)x.MaxX, (double)x.MinY, (double)x.MaxY, (double)x.MinZ, (double)x.MaxZ);
-    else if (x.MinX == 0.0f && x.MaxX == 0.0f && x.MinY == 0.0f && x.MaxY == 0.0f && x.MinZ == 0.0f && x.MaxZ == 0.0f)
+    else
         KELTO_ASSERT(false, "Bounding-box is set to zero position and size - something's wrong.");
-    return true;
 }
 
 bool Kelto_ClientContainerInstance::HasTransformChanged(const Kelto_Vector_3& xPosition,

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/entity/container/kelto_container_uid.h"
 
 class Kelto_Animation;
-class Kelto_Bounding_Box;
 class Kelto_ClientEntity_Container;
 class Kelto_ClientContainerInstance_Attachment;
 class Kelto_Container;
@@ -98,8 +98,9 @@ public:
     Kelto_ContainerInstance& operator=(const Kelto_ContainerInstance&) = delete;
 
     const Kelto_Container* GetDefinition() const { return m_pxDefinition; }
-    // 0 and 0 without a definition.
-    u32 GetClassification() const;
+    // 0 and 0 without a definition. The classification is the definition's, taken when the
+    // instance is made: the kind casts ask it on every move of a part.
+    u32 GetClassification() const { return m_uClassification; }
     u32 GetContainerHash() const;
     Kelto_Container_UniqueID GetUniqueID() const { return m_uUniqueID; }
     void SetUniqueID(Kelto_Container_UniqueID uID) { m_uUniqueID = uID; }
@@ -115,6 +116,7 @@ public:
 
 private:
     const Kelto_Container* m_pxDefinition;
+    u32 m_uClassification;
     u32 m_uFlags;
     Kelto_Container_UniqueID m_uUniqueID;
     Kelto_ContainerTraversalMask m_xTraversalMask;
@@ -195,6 +197,10 @@ public:
     // The classification, except that an attachment answers with the container it attaches.
     u32 GetEffectiveClassification() const;
 
+    // True for a container mesh instance (of the engine's class or one derived from it), from its
+    // constructor to its destructor: what a dynamic_cast would say, asked without one on every
+    // move of a part.
+    bool IsMeshInstance() const { return m_bMeshInstance; }
     bool IsOff() const { return GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_OFF); }
     bool IsOn() const { return !IsOff(); }
     bool IsForcedOff() const { return GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_FORCED_OFF); }
@@ -268,8 +274,17 @@ public:
     Kelto_ClientContainerInstance* FindMeshInstance(Kelto_Container_UniqueID uID);
     Kelto_ClientContainerInstance* FindCollectionInstance(Kelto_Container_UniqueID uID);
     Kelto_ClientContainerInstance* FindHealthInstance(Kelto_Container_UniqueID uID);
-    // Reports an unordered or all-zero box; the answer is true in every case.
-    static bool CheckBoundingBox(const Kelto_Bounding_Box& xBox);
+    // Reports an unordered or all-zero box; the answer is true in every case. The sound case is
+    // decided inline: every move of a mesh checks its box and its collection's.
+    static bool CheckBoundingBox(const Kelto_Bounding_Box& xBox)
+    {
+        // Written so that a NaN (unordered with anything) counts as inverted.
+        if (!(xBox.MinX <= xBox.MaxX) || !(xBox.MinY <= xBox.MaxY) || !(xBox.MinZ <= xBox.MaxZ) ||
+            (xBox.MinX == 0.0f && xBox.MaxX == 0.0f && xBox.MinY == 0.0f && xBox.MaxY == 0.0f && xBox.MinZ == 0.0f &&
+             xBox.MaxZ == 0.0f))
+            ReportBoundingBox(xBox);
+        return true;
+    }
     bool HasTransformChanged(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) const;
     // True when the instance's box lies in the view frustum; it and its parent then count as seen
     // this frame.
@@ -337,10 +352,17 @@ public:
 
 protected:
     void StoreTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    // Only the mesh class sets it, in its constructor, and clears it in its destructor.
+    void SetMeshInstance(bool bMesh) { m_bMeshInstance = bMesh; }
     void SetParent(Kelto_ClientContainerInstance* pxParent) { m_pxParent = pxParent; }
 
 private:
+    static void ReportBoundingBox(const Kelto_Bounding_Box& xBox);
+
     u32 m_uOwnerGuid;
+    // Beside the classification, in the object's first cache line: both are asked of every
+    // child of a collection when one of its meshes moves.
+    bool m_bMeshInstance;
     Kelto_ContainerInterface_ClientInstance* m_pxInterface;
     Kelto_ClientContainerInstance* m_pxParent;
     u32 m_uLastVisibleFrame;

@@ -385,17 +385,31 @@ void Kelto_ClientContainerInstance_Collection::SetEnabled(bool bEnabled)
 
 void Kelto_ClientContainerInstance_Collection::RebuildBoundingBox()
 {
-    m_xBoundingBox.SetEmpty();
+    // Gathered in a local and stored once: the compiler keeps a local's sides in registers,
+    // where a member's must be written back after every child.
+    Kelto_Bounding_Box xEnclosing;
     bool bAny = false;
     for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
     {
-        Kelto_Bounding_Box xBox;
-        if (pxChild && pxChild->GetBoundingBox(xBox))
+        if (!pxChild)
+            continue;
+        if (pxChild->IsMeshInstance())
         {
-            m_xBoundingBox.Enclose(xBox);
+            if (const Kelto_Bounding_Box* pxBox = static_cast<const Kelto_ClientContainerInstance_Mesh*>(pxChild)->ReadBoundingBox())
+            {
+                xEnclosing.Enclose(*pxBox);
+                bAny = true;
+            }
+            continue;
+        }
+        Kelto_Bounding_Box xBox;
+        if (pxChild->GetBoundingBox(xBox))
+        {
+            xEnclosing.Enclose(xBox);
             bAny = true;
         }
     }
+    m_xBoundingBox = xEnclosing;
     // Checked once, on the box enclosing them all: it runs on every move of a child mesh.
     m_bBoundingBoxValid = bAny && CheckBoundingBox(m_xBoundingBox);
 }
@@ -503,6 +517,18 @@ s32 Kelto_ClientContainerInstance_Collection::WakeDynamicPhysics()
     return iWoken;
 }
 
+void Kelto_ClientContainerInstance_Collection::PrefetchChildren() const
+{
+    // Asking the kind reads each child's first line.
+    for (const Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+        if (pxChild && pxChild->IsMeshInstance())
+        {
+            const Kelto_ClientContainerInstance_Mesh* pxMesh = static_cast<const Kelto_ClientContainerInstance_Mesh*>(pxChild);
+            pxMesh->PrefetchBox();
+            pxMesh->PrefetchBody();
+        }
+}
+
 void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainerInstance& rxMesh)
 {
     if (AreInputsOff() || IsOff())
@@ -515,6 +541,9 @@ void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainer
         SetFlag(FLAG_PHYSICS_STORED);
     for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
     {
+        // Most children are not attachments: asked here, before the cast's call.
+        if (!pxChild || pxChild->GetClassification() != KeltoContainerClass_Attachment)
+            continue;
         Kelto_ClientContainerInstance_Attachment* pxAttachment = Kelto_ClientContainerInstance_Attachment::Cast(pxChild);
         if (!pxAttachment || pxAttachment->GetAttachedInstance() == &rxMesh)
             continue;
@@ -524,7 +553,10 @@ void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainer
         if (pxMarkerMesh == &rxMesh)
             pxAttachment->SetTransform(GetPosition(), GetOrientation(), false);
     }
-    OnChildMoved();
+    // OnChildMoved, but the inputs and the switch were asked above.
+    RebuildBoundingBox();
+    if (Kelto_ClientContainerInstance* pxParent = GetParent())
+        pxParent->OnChildMoved();
 }
 
 bool Kelto_ClientContainerInstance_Collection::OnMeshAnimFinishedOnServer(const Kelto_ClientContainerInstance& xMesh)

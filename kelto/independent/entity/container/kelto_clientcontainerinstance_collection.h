@@ -107,6 +107,9 @@ public:
     s32 WakeDynamicPhysics() override;
     // A child mesh's body moved it: the stored physics transform and the attachments it carries follow.
     void OnMeshMoved(Kelto_ClientContainerInstance& rxMesh);
+    // Asks the cache ahead for what OnMeshMoved reads of each child, and for the bodies of its
+    // meshes: the meshes of a collection move one after another.
+    void PrefetchChildren() const;
     // On the server, the server twin of this collection hears of the ended animation; false otherwise.
     bool OnMeshAnimFinishedOnServer(const Kelto_ClientContainerInstance& xMesh);
     void SetPhysicsState(const Kelto_ClientContainer_PhysicsState& xState);

@@ -27,6 +27,7 @@
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 namespace
@@ -77,10 +78,11 @@ Kelto_AnimationController_Animation* FindAnimationController(Kelto_Animation* px
 Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kelto_Container* pxDefinition,
                                                                        Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                                        Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_pxAnimation(nullptr), m_pxPhysicsObject(nullptr),
-      m_bBoundingBoxValid(false), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxAnimation(nullptr),
+      m_pxPhysicsObject(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
+    SetMeshInstance(true);
 }
 
 Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
@@ -100,6 +102,8 @@ Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
     DestroyPhysicsObject();
     if (GetInterface())
         GetInterface()->UnregisterMesh(this);
+    // What is left of the object is no longer a mesh.
+    SetMeshInstance(false);
 }
 
 Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Mesh::Create(const Kelto_Container* pxDefinition,
@@ -112,8 +116,9 @@ Kelto_ClientContainerInstance* Kelto_ClientContainerInstance_Mesh::Create(const 
 Kelto_ClientContainerInstance_Mesh* Kelto_ClientContainerInstance_Mesh::Cast(Kelto_ClientContainerInstance* pxInstance)
 {
     // The game may register its own kinds for the classification; only this class answers.
-    return pxInstance && pxInstance->GetClassification() == KeltoContainerClass_Mesh ? dynamic_cast<Kelto_ClientContainerInstance_Mesh*>(pxInstance)
-                                                                                 : nullptr;
+    return pxInstance && pxInstance->GetClassification() == KeltoContainerClass_Mesh && pxInstance->IsMeshInstance()
+               ? static_cast<Kelto_ClientContainerInstance_Mesh*>(pxInstance)
+               : nullptr;
 }
 
 const Kelto_Container_Mesh& Kelto_ClientContainerInstance_Mesh::GetMesh() const
@@ -548,13 +553,19 @@ void Kelto_ClientContainerInstance_Mesh::SetTransform(const Kelto_Vector_3& xPos
             xUsedOrientation = m_pxPhysicsObject->GetOrientation();
         }
     }
+    PlaceAnimationAndBox(xUsedPosition, xUsedOrientation, bDynamic, bNotifyParent);
+}
+
+void Kelto_ClientContainerInstance_Mesh::PlaceAnimationAndBox(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                                              bool bDynamic, bool bNotifyParent)
+{
     if (m_pxAnimation)
     {
         if (!(((u32)GetMesh().m_iAnimationFlags & uANIM_FLAG_ROOT_MOTION) && !bDynamic))
-            m_pxAnimation->SetPositionAndOrientation(xUsedPosition, xUsedOrientation);
+            m_pxAnimation->SetPositionAndOrientation(xPosition, xOrientation);
         RefreshBounds();
     }
-    Kelto_ClientContainerInstance::SetTransform(xUsedPosition, xUsedOrientation, bNotifyParent);
+    Kelto_ClientContainerInstance::SetTransform(xPosition, xOrientation, bNotifyParent);
 }
 
 void Kelto_ClientContainerInstance_Mesh::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
@@ -572,13 +583,36 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
 {
     if (!m_pxPhysicsObject || !GetFlag(KELTO_CONTAINER_INSTANCE_FLAG_DYNAMIC) || GetFlag(FLAG_PHYSICS_HELD))
         return;
+    // The body's transform is at the end of a chain of reads through memory that a frame of
+    // many moving bodies has long left; what placing the animation and the boxes reads next is
+    // fetched meanwhile.
+    if (m_pxAnimation)
+        m_pxAnimation->PrefetchPlacement();
+    __builtin_prefetch(&GetPosition());
+    __builtin_prefetch(GetDefinition());
+    Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent());
+    if (pxParent)
+        pxParent->PrefetchChildren();
     const Kelto_Vector_3 xPosition = m_pxPhysicsObject->GetPosition();
     const Kelto_Matrix_3x3 xOrientation = m_pxPhysicsObject->GetOrientation();
     if (!HasTransformChanged(xPosition, xOrientation))
         return;
-    SetTransform(xPosition, xOrientation, false);
-    if (Kelto_ClientContainerInstance_Collection* pxParent = Kelto_ClientContainerInstance_Collection::Cast(GetParent()))
+    // A dynamic body that is not held leads: SetTransform would read back the transform just
+    // read, and this runs for every moving mesh every frame.
+    PlaceAnimationAndBox(xPosition, xOrientation, true, false);
+    if (pxParent)
         pxParent->OnMeshMoved(*this);
+}
+
+void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
+{
+    const Kelto_Physics_RigidBodyInstance* pxBody = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
+    if (!pxBody)
+        return;
+    __builtin_prefetch(&pxBody->m_xOrientation);
+    __builtin_prefetch(&pxBody->m_xPosition);
+    __builtin_prefetch(&pxBody->GetOrigin());
+    __builtin_prefetch(pxBody->GetDefinition());
 }
 
 void Kelto_ClientContainerInstance_Mesh::RefreshBounds()
@@ -697,14 +731,6 @@ bool Kelto_ClientContainerInstance_Mesh::GetBoundingSphere(f32& rfRadius, Kelto_
 bool Kelto_ClientContainerInstance_Mesh::GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre)
 {
     return GetBoundingSphere(rfRadius, rxCentre);
-}
-
-bool Kelto_ClientContainerInstance_Mesh::GetBoundingBox(Kelto_Bounding_Box& rxBox)
-{
-    if (!m_bBoundingBoxValid)
-        return false;
-    rxBox = m_xBoundingBox;
-    return true;
 }
 
 bool Kelto_ClientContainerInstance_Mesh::LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult)

@@ -84,7 +84,19 @@ public:
     void SetTexturePriority() override;
     bool GetBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
-    bool GetBoundingBox(Kelto_Bounding_Box& rxBox) override;
+    // Final: a collection reads its meshes' boxes through ReadBoundingBox, without the call.
+    bool GetBoundingBox(Kelto_Bounding_Box& rxBox) final
+    {
+        if (!m_bBoundingBoxValid)
+            return false;
+        rxBox = m_xBoundingBox;
+        return true;
+    }
+    // The box GetBoundingBox gives, in place; null when it has none.
+    const Kelto_Bounding_Box* ReadBoundingBox() const { return m_bBoundingBoxValid ? &m_xBoundingBox : nullptr; }
+    void PrefetchBox() const { __builtin_prefetch(&m_xBoundingBox); }
+    // Asks the cache ahead for what reading the body's transform reads.
+    void PrefetchBody() const;
     bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult) override;
     Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
     s32 GetPhysicsObjectType() const override;
@@ -134,15 +146,20 @@ private:
     void DestroyPhysicsObject();
     void UpdatePhysicsDisabled();
     void UpdateColour();
+    // What SetTransform does once the body has decided the transform used.
+    void PlaceAnimationAndBox(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bDynamic,
+                              bool bNotifyParent);
     u32 GetOptions() const;
     bool StartsAtParameter() const;
     // Type 2 on the server, 3 elsewhere.
     static u32 GetDynamicType();
 
-    Kelto_Animation* m_pxAnimation;
-    Kelto_Physics_Object* m_pxPhysicsObject;
+    // First, so that the box shares a cache line with nothing but the class's base: a collection
+    // reads the boxes of all its meshes each time one moves.
     bool m_bBoundingBoxValid;
     Kelto_Bounding_Box m_xBoundingBox;
+    Kelto_Animation* m_pxAnimation;
+    Kelto_Physics_Object* m_pxPhysicsObject;
     u32 m_uCurrentControllerID;
     f32 m_fStartTimeParameter;
     f32 m_fCreationTime;

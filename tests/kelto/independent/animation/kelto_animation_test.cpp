@@ -171,6 +171,32 @@ TEST_F(AnimationInstanceTest, SmallMovesKeepTheTransformCount)
     EXPECT_NEAR(m_pxAnimation->GetOrientationQuat().RotateVector(Kelto_Vector_3(1.0f, 0.0f, 0.0f)).y, 1.0f, 1e-6f);
 }
 
+TEST_F(AnimationInstanceTest, TheRotationFollowsEveryMoveAndACopyMadeBeforeItIsRead)
+{
+    Kelto_Matrix_3x3 xTurned;
+    xTurned.SetIdentity();
+    xTurned.e11 = 0.0f;
+    xTurned.e12 = -1.0f;
+    xTurned.e21 = 1.0f;
+    xTurned.e22 = 0.0f;
+    Kelto_Matrix_3x3 xBack;
+    xBack.SetIdentity();
+    xBack.e11 = 0.0f;
+    xBack.e12 = 1.0f;
+    xBack.e21 = -1.0f;
+    xBack.e22 = 0.0f;
+    const Kelto_Vector_3 xAxis(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(m_pxAnimation->GetOrientationQuat().RotateVector(xAxis).x, 1.0f, 1e-6f) << "unmoved";
+    m_pxAnimation->SetPositionAndOrientation(Kelto_Vector_3(1.0f, 0.0f, 0.0f), xTurned);
+    Kelto_Animation xCopy(*m_pxAnimation);
+    EXPECT_NEAR(xCopy.GetOrientationQuat().RotateVector(xAxis).y, 1.0f, 1e-6f);
+    EXPECT_NEAR(m_pxAnimation->GetOrientationQuat().RotateVector(xAxis).y, 1.0f, 1e-6f);
+    // Read once, moved again: the next read follows the second move; the copy keeps its own.
+    m_pxAnimation->SetPositionAndOrientation(Kelto_Vector_3(2.0f, 0.0f, 0.0f), xBack);
+    EXPECT_NEAR(m_pxAnimation->GetOrientationQuat().RotateVector(xAxis).y, -1.0f, 1e-6f);
+    EXPECT_NEAR(xCopy.GetOrientationQuat().RotateVector(xAxis).y, 1.0f, 1e-6f);
+}
+
 TEST_F(AnimationInstanceTest, ACopyCarriesOwnerDataButNotIdentity)
 {
     m_pxAnimation->SetEntityGuid(1234);

@@ -421,4 +421,79 @@ TEST_F(MeshInstanceTest, ACollectionPassesRenderIntoToItsMeshesOnlyWhileOn)
     m_pxRoot->RenderShadow(false, false);
     EXPECT_EQ(xRenderer.m_axDrawn.size(), 1u) << "a switched-off collection draws nothing";
 }
+TEST_F(MeshInstanceTest, TheCollectionsBoxFollowsEachMovingBodyAndTheAnimationItsTurn)
+{
+    AddMesh(MESH_A, {SKIN_BIG, nullptr, DYNAMIC | OWN_BLOCK});
+    AddMesh(MESH_B, {SKIN_BIG, nullptr, DYNAMIC | OWN_BLOCK});
+    AddCollection(ROOT, {MESH_A, MESH_B});
+    ASSERT_NE(Build(), nullptr);
+    Kelto_ClientContainerInstance_Mesh* apxMeshes[2] = {Mesh(0), Mesh(1)};
+    for (Kelto_ClientContainerInstance_Mesh* px : apxMeshes)
+        ASSERT_TRUE(px && px->GetPhysicsObject() && px->GetAnimation());
+    Kelto_Matrix_3x3 xTurned;
+    xTurned.SetIdentity();
+    xTurned.e11 = 0.0f;
+    xTurned.e12 = -1.0f;
+    xTurned.e21 = 1.0f;
+    xTurned.e22 = 0.0f;
+    struct Move
+    {
+        u32 uMesh;
+        Kelto_Vector_3 xTo;
+        bool bTurned;
+    };
+    // Out, out the other way, then back in: the root box grows and shrinks with each.
+    const Move axMoves[] = {
+        {0, Kelto_Vector_3(5.0f, 2.0f, 0.0f), false},
+        {1, Kelto_Vector_3(-4.0f, 3.0f, 1.0f), true},
+        {0, Kelto_Vector_3(0.5f, 2.0f, 0.0f), true},
+        {1, Kelto_Vector_3(0.0f, 2.0f, -0.5f), false},
+    };
+    for (const Move& x : axMoves)
+    {
+        Kelto_ClientContainerInstance_Mesh* pxMoved = apxMeshes[x.uMesh];
+        pxMoved->GetPhysicsObject()->SetPosition(x.xTo);
+        pxMoved->GetPhysicsObject()->SetOrientation(x.bTurned ? xTurned : Kelto_Maths::IdentityMatrix3x3, false);
+        pxMoved->OnExternalMovement();
+        Kelto_Bounding_Box axBoxes[2];
+        ASSERT_TRUE(apxMeshes[0]->GetBoundingBox(axBoxes[0]) && apxMeshes[1]->GetBoundingBox(axBoxes[1]));
+        EXPECT_TRUE(axBoxes[x.uMesh].Contains(x.xTo)) << x.xTo.x;
+        Kelto_Bounding_Box xUnion = axBoxes[0];
+        xUnion.Enclose(axBoxes[1]);
+        Kelto_Bounding_Box xRoot;
+        ASSERT_TRUE(m_pxRoot->GetBoundingBox(xRoot));
+        EXPECT_EQ(xRoot, xUnion) << "after moving mesh " << x.uMesh << " to x " << x.xTo.x;
+        // The animation's rotation is its body's, read after the move.
+        EXPECT_NEAR(pxMoved->GetAnimation()->GetOrientationQuat().RotateVector(Kelto_Vector_3(1.0f, 0.0f, 0.0f)).y,
+                    x.bTurned ? 1.0f : 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(MeshInstanceTest, OnlyTheMeshClassAnswersAsAMesh)
+{
+    // A game kind of the mesh classification that is not the engine's mesh.
+    const Kelto_ContainerRegistry::ClientInstanceCreator pfnSaved =
+        Kelto_ContainerRegistry::GetClientInstanceCreator(KeltoContainerClass_Mesh);
+    Kelto_ContainerRegistry::RegisterClientInstance(KeltoContainerClass_Mesh, &CreatePlainPart, true);
+    AddMesh(MESH_A, {SKIN_BIG, nullptr, DYNAMIC});
+    AddCollection(ROOT, {MESH_A});
+    ASSERT_NE(Build(), nullptr);
+    Kelto_ClientContainerInstance* pxPlain = m_pxRoot->GetChild(0);
+    ASSERT_NE(pxPlain, nullptr);
+    EXPECT_EQ(pxPlain->GetClassification(), (u32)KeltoContainerClass_Mesh);
+    EXPECT_FALSE(pxPlain->IsMeshInstance());
+    EXPECT_EQ(Mesh(0), nullptr);
+    Kelto_Bounding_Box xBox;
+    EXPECT_FALSE(m_pxRoot->GetBoundingBox(xBox)) << "a part without a box gives its collection none";
+    DestroyRoot();
+    Kelto_Container_System::GetSet().Clear();
+    Kelto_ContainerRegistry::RegisterClientInstance(KeltoContainerClass_Mesh, pfnSaved, true);
+
+    AddMesh(MESH_A, {SKIN_BIG, nullptr, DYNAMIC});
+    AddCollection(ROOT, {MESH_A});
+    ASSERT_NE(Build(), nullptr);
+    ASSERT_NE(Mesh(0), nullptr);
+    EXPECT_TRUE(Mesh(0)->IsMeshInstance());
+    EXPECT_EQ(Mesh(0), m_pxRoot->GetChild(0)->GetLeafInstance());
+}
 } // namespace mesh_instance_test
