@@ -39,6 +39,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 
 namespace
 {
@@ -344,5 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     Kelto_MetaTag_Library::GetGlobal().Clear();
     Kelto_MetaTag_Library::ClearMetaTagsTable();
     Kelto_HashedLocalisedText::ReleaseAll();
+    // The trees a file registers belong to that file's level only.
+    Vesk_BehaviourTree_System::Shutdown();
     return 0;
 }
