@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_engineattachmentsystems.h"
 
 #include <functional>
+#include <utility>
 
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_controllerdata.h"
@@ -41,25 +42,13 @@ Kelto_AnimationAttachment_BoneContainerInstance* AsBoneKind(Kelto_AnimationAttac
                : nullptr;
 }
 
-// A container instance at a marker, as a physical-object attachment carries it. The attachment is
-// never deleted with its parent: this carrier unlinks it and frees it.
-class ContainerCarrier : public Kelto_PhysicalObject_AnimationAttachment
+// What both carriers do with the animation attachment they hold: it is never deleted with its
+// parent, so the carrier unlinks it before freeing it.
+template <class TAttachment> class AttachmentCarrier : public Kelto_PhysicalObject_AnimationAttachment
 {
 public:
-    ContainerCarrier(u32 uContainer, const Kelto_Container_InputState& xState, u32 uOwnerGuid)
-        : m_xAttachment(uContainer, xState, uOwnerGuid)
-    {
-    }
-    ~ContainerCarrier() override { Unlink(); }
+    ~AttachmentCarrier() override { Unlink(); }
     void SetID(u32 uID) override { m_xAttachment.SetID(static_cast<s32>(uID)); }
-    bool Link(Kelto_PhysicalObject_Skin& rxTarget, u32 uMarker) override
-    {
-        Kelto_Animation* pxTarget = AnimationOf(rxTarget);
-        if (!pxTarget)
-            return false;
-        Unlink();
-        return m_xAttachment.LinkToAnimation(pxTarget, uMarker, false);
-    }
     void Unlink() override
     {
         if (m_xAttachment.HasParentAnimation())
@@ -68,6 +57,31 @@ public:
     bool IsLinked() const override { return m_xAttachment.HasParentAnimation(); }
     bool IsLineTested() const override { return m_xAttachment.IsLineOfSightTested(); }
     void SetLineTested(bool bLineTested) override { m_xAttachment.SetLineOfSightTested(bLineTested); }
+
+protected:
+    template <class... TArgs> explicit AttachmentCarrier(TArgs&&... xArgs) : m_xAttachment(std::forward<TArgs>(xArgs)...) {}
+    bool LinkTo(Kelto_Animation* pxTarget, u32 uMarker)
+    {
+        Unlink();
+        return m_xAttachment.LinkToAnimation(pxTarget, uMarker, false);
+    }
+
+    TAttachment m_xAttachment;
+};
+
+// A container instance at a marker, as a physical-object attachment carries it.
+class ContainerCarrier : public AttachmentCarrier<Kelto_AnimationAttachment_ContainerInstance>
+{
+public:
+    ContainerCarrier(u32 uContainer, const Kelto_Container_InputState& xState, u32 uOwnerGuid)
+        : AttachmentCarrier(uContainer, xState, uOwnerGuid)
+    {
+    }
+    bool Link(Kelto_PhysicalObject_Skin& rxTarget, u32 uMarker) override
+    {
+        Kelto_Animation* pxTarget = AnimationOf(rxTarget);
+        return pxTarget && LinkTo(pxTarget, uMarker);
+    }
     // A container shows no skin of its own that others could hang on.
     Kelto_PhysicalObject_Skin* GetChildAnimation() override { return nullptr; }
     bool GetInputState(Kelto_PhysicalObject_InputState& rxState) const override
@@ -83,9 +97,6 @@ public:
         m_xAttachment.SetInputState(xInputs);
     }
     void SetPhysicsDisabled(bool bDisabled) override { m_xAttachment.SetPhysicsDisabled(bDisabled); }
-
-private:
-    Kelto_AnimationAttachment_ContainerInstance m_xAttachment;
 };
 
 // The skin instance comes first, so the adapter over it is built after it and goes before it.
@@ -114,15 +125,13 @@ public:
 };
 
 // A skin's animation carried at a marker; it borrows the animation, which its skin keeps owning.
-class AnimationCarrier : public Kelto_PhysicalObject_AnimationAttachment
+class AnimationCarrier : public AttachmentCarrier<Kelto_AnimationAttachment_Animation>
 {
 public:
     AnimationCarrier(Kelto_PhysicalObject_Skin& rxChild, Kelto_Animation& rxAnimation)
-        : m_rxChild(rxChild), m_xAttachment(&rxAnimation, false)
+        : AttachmentCarrier(&rxAnimation, false), m_rxChild(rxChild)
     {
     }
-    ~AnimationCarrier() override { Unlink(); }
-    void SetID(u32 uID) override { m_xAttachment.SetID(static_cast<s32>(uID)); }
     bool Link(Kelto_PhysicalObject_Skin& rxTarget, u32 uMarker) override
     {
         Kelto_Animation* pxTarget = AnimationOf(rxTarget);
@@ -130,22 +139,12 @@ public:
         // Carrying an animation on one it carries would close a loop.
         if (!pxTarget || !pxChild || Kelto_PhysicalObject_WouldCarryItself(pxTarget, *pxChild))
             return false;
-        Unlink();
-        return m_xAttachment.LinkToAnimation(pxTarget, uMarker, false);
+        return LinkTo(pxTarget, uMarker);
     }
-    void Unlink() override
-    {
-        if (m_xAttachment.HasParentAnimation())
-            m_xAttachment.Unlink();
-    }
-    bool IsLinked() const override { return m_xAttachment.HasParentAnimation(); }
-    bool IsLineTested() const override { return m_xAttachment.IsLineOfSightTested(); }
-    void SetLineTested(bool bLineTested) override { m_xAttachment.SetLineOfSightTested(bLineTested); }
     Kelto_PhysicalObject_Skin* GetChildAnimation() override { return &m_rxChild; }
 
 private:
     Kelto_PhysicalObject_Skin& m_rxChild;
-    Kelto_AnimationAttachment_Animation m_xAttachment;
 };
 
 // A mesh instance of a held tree as the wrapper plays animations on it.
