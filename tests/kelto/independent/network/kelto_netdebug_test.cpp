@@ -3,6 +3,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_netdebug_internal.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -632,4 +635,308 @@ TEST_F(NetDebugTest, ThePanelShowsTheLoggingStatusLine)
         EXPECT_TRUE(pxBlock->uFlags & KELTO_DEBUGTEXT_RIGHT_ALIGN);
     }
     Kelto_DebugText_Reset();
+}
+
+namespace
+{
+// One recorded 2D line or rectangle, in screen pixels.
+struct DrawnShape
+{
+    u32 uKind;
+    float fX0, fY0, fX1, fY1;
+    u32 uColour;
+};
+
+std::vector<DrawnShape> DrawnShapes()
+{
+    std::vector<DrawnShape> ax;
+    const u8* pData = Kelto_Primitive_Render::GetFrameListData();
+    for (u32 uAt = 0; pData && uAt + 12 <= Kelto_Primitive_Render::GetFrameListUsed();)
+    {
+        u32 uSize = 0, uKind = 0;
+        std::memcpy(&uSize, pData + uAt, 4);
+        std::memcpy(&uKind, pData + uAt + 4, 4);
+        if (uSize == 0)
+            break;
+        float af[6];
+        std::memcpy(af, pData + uAt + 12, sizeof(af));
+        DrawnShape x{uKind & 0xFFFFu, af[0], af[1], af[3], af[4], 0};
+        std::memcpy(&x.uColour, pData + uAt + 36, 4);
+        ax.push_back(x);
+        uAt += uSize;
+    }
+    return ax;
+}
+
+// The bars of the panel: each lies over a shadow rectangle 32 pixels high.
+std::vector<DrawnShape> Bars(const std::vector<DrawnShape>& ax)
+{
+    std::vector<DrawnShape> axBars;
+    for (std::size_t u = 1; u < ax.size(); ++u)
+        if (ax[u].uKind == Kelto_Primitive_Render::KELTO_DO_RECTANGLE && ax[u - 1].uColour == 0x7f000000u &&
+            ax[u].fY1 - ax[u].fY0 == 32.0f && ax[u].fX0 == ax[u - 1].fX0 - 8.0f)
+            axBars.push_back(ax[u]);
+    return axBars;
+}
+
+std::vector<DrawnShape> LinesOf(const std::vector<DrawnShape>& ax, u32 uColour)
+{
+    std::vector<DrawnShape> axLines;
+    for (const DrawnShape& x : ax)
+        if (x.uKind == Kelto_Primitive_Render::KELTO_DO_LINE && x.uColour == uColour)
+            axLines.push_back(x);
+    return axLines;
+}
+
+Strings DebugTexts()
+{
+    Strings as;
+    for (u32 u = 0; u < Kelto_DebugText_GetNumBlocks(); ++u)
+        as.push_back(Kelto_DebugText_GetBlock(u)->szText);
+    return as;
+}
+
+const Kelto_DebugText_Block* FindText(const std::string& sText)
+{
+    for (u32 u = 0; u < Kelto_DebugText_GetNumBlocks(); ++u)
+        if (sText == Kelto_DebugText_GetBlock(u)->szText)
+            return Kelto_DebugText_GetBlock(u);
+    return nullptr;
+}
+
+Kelto_NetDebug_MachineTable g_xMachines;
+bool ReadTestMachines(s32, Kelto_NetDebug_MachineTable& rxTable)
+{
+    rxTable = g_xMachines;
+    return true;
+}
+
+class NetDebugDrawingTest : public NetDebugTest
+{
+protected:
+    void SetUp() override
+    {
+        // Up before the fixture's systems, which register their drawing categories.
+        m_bConsoleWasUp = Kelto_CommandConsole::IsInitialised();
+        if (!m_bConsoleWasUp)
+            Kelto_CommandConsole::Initialise();
+        Kelto_Primitive_Render::Initialise();
+        Kelto_Primitive_Render::SetActive(true);
+        g_xMachines = Kelto_NetDebug_MachineTable();
+        NetDebugTest::SetUp();
+    }
+    void TearDown() override
+    {
+        Kelto_Primitive_Render::SetActive(false);
+        Kelto_Primitive_Render::Shutdown();
+        if (!m_bConsoleWasUp)
+            Kelto_CommandConsole::Shutdown();
+        Kelto_DebugText_Reset();
+        NetDebugTest::TearDown();
+    }
+    static void Draw(u32 uMode)
+    {
+        Kelto_Primitive_Render::ResetFrameList();
+        Kelto_DebugText_Reset();
+        Kelto_NetDebug_GetState().uDisplayMode = uMode;
+        Kelto_NetDebug::Render();
+    }
+    bool m_bConsoleWasUp = false;
+};
+} // namespace
+
+TEST_F(NetDebugDrawingTest, PanelBarsShowActiveKeysAgainstTheScaleOfTheMode)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    // No traffic yet: the scale maximum is 0, the header and its five grid lines stand alone.
+    ClosePeriod();
+    Draw(3);
+    EXPECT_EQ(Bars(DrawnShapes()).size(), 0u);
+    EXPECT_EQ(LinesOf(DrawnShapes(), 0x7fffffffu).size(), 5u);
+    EXPECT_TRUE(Contains(DebugTexts(), "0.00 Bytes / Second")) << ::testing::PrintToString(DebugTexts());
+
+    // Classes 0xFFF0 and 0xFFF1 have no description.
+    Record(KELTO_MSG_TRIGGER, 0xFFF0, 300, true);
+    Record(900, 0xFFF1, 100);
+    Record(901, 6, 40);
+    ClosePeriod();
+    // Message 901 goes quiet: its recent peak decays to 0 over the later checks.
+    Kelto_NetDebug_GetState().xByMessageType[2].xData.axRecentPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue =
+        0.0f;
+    ASSERT_EQ(Kelto_NetDebug_GetState().xByMessageType[2].iKey, 901);
+
+    const std::string sTrigger = Kelto_NetDebug::GetMessageName(KELTO_MSG_TRIGGER);
+    const struct Case
+    {
+        u32 uMode;
+        std::size_t uBars;
+        Strings asLabels;
+    } axCases[] = {
+        // Message keys in first-seen order, the guaranteed ones starred; the quiet 901 has no bar.
+        {3, 3, {sTrigger + "*", "[All Guaranteed]*", "[misc (900)]"}},
+        {7, 4, {sTrigger + "*", "[All Guaranteed]*", "[misc (900)]", "[misc (901)]"}},
+        // Classes without a description read "UNKNOWN"; 0xFFF0 carries a guaranteed message.
+        {4, 3, {"UNKNOWN*", "UNKNOWN"}},
+        // Mean sizes: 901's 40 bytes are above 1 % of 300.
+        {5, 4, {sTrigger, "[misc (900)]", "[misc (901)]"}},
+        {6, 3, {"UNKNOWN"}},
+        // No transport running and no machine reader: the header only.
+        {12, 0, {}},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.uMode);
+        Draw(rxCase.uMode);
+        EXPECT_EQ(Bars(DrawnShapes()).size(), rxCase.uBars);
+        const Strings asTexts = DebugTexts();
+        for (const std::string& sLabel : rxCase.asLabels)
+            EXPECT_TRUE(Contains(asTexts, sLabel)) << sLabel << " in " << ::testing::PrintToString(asTexts);
+        EXPECT_TRUE(Contains(asTexts, Kelto_NetDebug::GetDisplayModeInfo(rxCase.uMode).szDescription));
+    }
+
+    // The largest key's bar reaches 1 / 1.1 of the span, and its colour runs from green to red with it.
+    Draw(3);
+    const std::vector<DrawnShape> axBars = Bars(DrawnShapes());
+    ASSERT_EQ(axBars.size(), 3u);
+    EXPECT_EQ(axBars[0].fX0, 32.0f + 384.0f);
+    const float fFill = (axBars[0].fX1 - axBars[0].fX0) / (768.0f - 32.0f - 416.0f);
+    EXPECT_NEAR(fFill, 1.0f / 1.1f, 1e-4f);
+    EXPECT_EQ(axBars[0].uColour >> 24, 0x7fu);
+    EXPECT_NEAR((double)((axBars[0].uColour >> 16) & 0xff), fFill * 255.0, 1.0);
+    EXPECT_NEAR((double)((axBars[0].uColour >> 8) & 0xff), (1.0f - fFill) * 255.0, 1.0);
+    EXPECT_EQ(axBars[0].uColour & 0xff, 0u);
+    EXPECT_LT(axBars[2].fX1, axBars[0].fX1);
+    EXPECT_GT((axBars[2].uColour >> 8) & 0xff, (axBars[0].uColour >> 8) & 0xff) << "a shorter bar is greener";
+
+    // Under TCP mode 6 and the machine modes show only the status line.
+    Kelto_NetDebug::ToggleTransportType();
+    for (u32 uMode : {6u, 12u, 14u})
+    {
+        SCOPED_TRACE(uMode);
+        Draw(uMode);
+        EXPECT_TRUE(DrawnShapes().empty());
+        EXPECT_EQ(Kelto_DebugText_GetNumBlocks(), 1u);
+    }
+}
+
+TEST_F(NetDebugDrawingTest, AModeAboveTheLastStopsAfterTheStatusLine)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Record(KELTO_MSG_TRIGGER, 5, 300, true);
+    ClosePeriod();
+    Kelto_TestAssertCapture xReports;
+    Draw(15);
+    EXPECT_TRUE(xReports.Has("Bad stats display mode."));
+    EXPECT_TRUE(DrawnShapes().empty());
+    ASSERT_EQ(Kelto_DebugText_GetNumBlocks(), 1u);
+    EXPECT_EQ(std::string(Kelto_DebugText_GetBlock(0)->szText).rfind("Lvl:", 0), 0u);
+}
+
+TEST_F(NetDebugDrawingTest, BandwidthScaleNeverEndsBelowTheTargetAndMarksIt)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetMachineReader(&ReadTestMachines);
+    g_xMachines.bExists = true;
+    g_xMachines.uNumMachines = 3;
+    g_xMachines.axMachines[0].bLive = true;
+    g_xMachines.axMachines[0].fSentBytesPerSec = 2000.0f;
+    g_xMachines.axMachines[2].bLive = true;
+    g_xMachines.axMachines[2].fSentBytesPerSec = 500.0f;
+    const float fSpanStart = 416.0f, fSpan = 768.0f - 32.0f - 416.0f;
+    // Sent bytes per second whose kilobits are 16 and 250 (the log follows sent traffic only).
+    const struct Case
+    {
+        float fTotalSent;
+        float fScaleMax;
+    } axCases[] = {{2000.0f, 140.8f}, {31250.0f, 275.0f}};
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.fTotalSent);
+        g_xMachines.fTotalSentBytesPerSec = rxCase.fTotalSent;
+        Draw(11);
+        const std::vector<DrawnShape> axShapes = DrawnShapes();
+        const std::vector<DrawnShape> axTarget = LinesOf(axShapes, 0xffffff00u);
+        ASSERT_EQ(axTarget.size(), 1u);
+        EXPECT_NEAR(axTarget[0].fX0, fSpanStart + 128.0f / rxCase.fScaleMax * fSpan, 0.01f);
+        EXPECT_EQ(axTarget[0].fX0, axTarget[0].fX1) << "vertical";
+        const std::vector<DrawnShape> axBars = Bars(axShapes);
+        ASSERT_EQ(axBars.size(), 3u) << "the total and the two live machines";
+        EXPECT_NEAR(axBars[0].fX1 - fSpanStart, rxCase.fTotalSent * 0.008f / rxCase.fScaleMax * fSpan, 0.01f);
+        EXPECT_NEAR(axBars[1].fX1 - fSpanStart, 16.0f / rxCase.fScaleMax * fSpan, 0.01f);
+        const Kelto_DebugText_Block* pxMachine = FindText("Machine 2");
+        ASSERT_NE(pxMachine, nullptr);
+        EXPECT_EQ(pxMachine->uARGB, 0xffaaaaaau);
+        EXPECT_EQ(FindText("Machine 1"), nullptr) << "not live";
+        ASSERT_NE(FindText("Average Total Bandwidth"), nullptr);
+        EXPECT_EQ(FindText("Average Total Bandwidth")->uARGB, 0xffffffffu);
+    }
+    // Latency is held to a second.
+    g_xMachines.axMachines[0].uPingMsecs = 4000;
+    g_xMachines.axMachines[2].uPingMsecs = 250;
+    Draw(12);
+    const std::vector<DrawnShape> axBars = Bars(DrawnShapes());
+    ASSERT_EQ(axBars.size(), 2u);
+    EXPECT_EQ(axBars[0].fX1, 768.0f - 32.0f);
+    EXPECT_NEAR(axBars[1].fX1 - fSpanStart, 0.25f * fSpan, 0.01f);
+}
+
+TEST_F(NetDebugDrawingTest, TheGraphHoldsSampleLinesToItsHeightAndLabelsThePeaks)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
+    s.bRenderDataStatic = true;
+    // 800 x 600: the graph starts at (40, 30), 648 wide and 540 high.
+    const float fLeft = 40.0f, fBottom = 570.0f;
+    s.axFrames[0] = Kelto_NetDebug_FrameData{};
+    s.axFrames[0].uSizeAll = 10000;
+    s.axFrames[0].uNumGuaranteed = 1;
+    s.axFrames[1] = Kelto_NetDebug_FrameData{};
+    s.axFrames[1].uSizeAll = 100;
+    s.axFrames[1].uNumGuaranteed = 30;
+    s.axFrames[2] = Kelto_NetDebug_FrameData{};
+    s.uFrameCount = 3;
+    s.uFramePosition = 2;
+    Draw(0);
+    std::vector<DrawnShape> axTotals = LinesOf(DrawnShapes(), 0xc0108010u);
+    ASSERT_EQ(axTotals.size(), 2u);
+    EXPECT_EQ(axTotals[0].fX0, fLeft);
+    EXPECT_EQ(axTotals[0].fY1, fBottom - 540.0f) << "held to the graph height";
+    EXPECT_EQ(axTotals[1].fX0, fLeft + 1.0f);
+    EXPECT_EQ(axTotals[1].fY0 - axTotals[1].fY1, 10.0f);
+    // The write position gets the full-height marker; the guaranteed line joins the two samples, held too.
+    const std::vector<DrawnShape> axMarker = LinesOf(DrawnShapes(), 0xf0ffffffu);
+    ASSERT_EQ(axMarker.size(), 1u);
+    EXPECT_EQ(axMarker[0].fX0, fLeft + 2.0f);
+    EXPECT_EQ(axMarker[0].fY0 - axMarker[0].fY1, 540.0f);
+    const std::vector<DrawnShape> axGuaranteed = LinesOf(DrawnShapes(), 0xc0ff0000u);
+    ASSERT_EQ(axGuaranteed.size(), 1u);
+    EXPECT_NEAR(axGuaranteed[0].fY0, fBottom - 54.0f, 0.01f);
+    EXPECT_EQ(axGuaranteed[0].fY1, fBottom - 540.0f);
+
+    const Kelto_DebugText_Block* pxGuaranteed = FindText("Guaranteed 30");
+    ASSERT_NE(pxGuaranteed, nullptr) << ::testing::PrintToString(DebugTexts());
+    EXPECT_EQ(pxGuaranteed->iColumn, 41 / 10);
+    EXPECT_EQ(pxGuaranteed->iRow, (30 + 270) / 14);
+    const Kelto_DebugText_Block* pxPeak = FindText("Peak 10000");
+    ASSERT_NE(pxPeak, nullptr);
+    EXPECT_EQ(pxPeak->iRow, (30 + 216) / 14);
+    EXPECT_EQ(pxPeak->uARGB, 0xffffffffu);
+    EXPECT_NE(FindText("(A) Msgs"), nullptr);
+
+    // Scrolling: the newest sample at the right edge, nothing at the write position.
+    s.bRenderDataStatic = false;
+    Draw(0);
+    axTotals = LinesOf(DrawnShapes(), 0xc0108010u);
+    ASSERT_EQ(axTotals.size(), 2u);
+    EXPECT_EQ(axTotals[0].fX0, fLeft + 648.0f - 1.0f);
+    EXPECT_EQ(axTotals[0].fY0 - axTotals[0].fY1, 10.0f);
+    EXPECT_EQ(axTotals[1].fX0, fLeft + 648.0f - 2.0f);
+    EXPECT_TRUE(LinesOf(DrawnShapes(), 0xf0ffffffu).empty());
+    // Without traffic there are no peaks to label.
+    for (u32 u = 0; u < 3; ++u)
+        s.axFrames[u] = Kelto_NetDebug_FrameData{};
+    Draw(0);
+    EXPECT_EQ(FindText("Peak 0"), nullptr);
+    EXPECT_EQ(FindText("Guaranteed 0"), nullptr);
 }
