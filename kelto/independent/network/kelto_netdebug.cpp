@@ -586,7 +586,7 @@ s32 Kelto_NetDebug::GetGraphWidth() { return s.iGraphWidth; }
 
 void Kelto_NetDebug::SetMachineReader(Kelto_NetDebug_MachineReader pfnReader) { s.pfnMachineReader = pfnReader; }
 
-bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
+bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks)
 {
     rxTable = Kelto_NetDebug_MachineTable();
     if (!s.pfnMachineReader && s.eTransportType != KELTO_NETDEBUG_TRANSPORT_TCP)
@@ -600,6 +600,9 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
         Kelto_NetTransport_System::GetBandwidth(uOut, uIn);
         rxTable.fTotalSentBytesPerSec = (f32)uOut;
         rxTable.fTotalReceivedBytesPerSec = (f32)uIn;
+        Kelto_NetTransport_System::GetMaxBandwidth(uOut, uIn);
+        rxTable.fPeakTotalSentBytesPerSec = (f32)uOut;
+        rxTable.fPeakTotalReceivedBytesPerSec = (f32)uIn;
         const u32 uMachines = Kelto_NetTransport_System::GetMaxNumberOfMachines();
         rxTable.uNumMachines =
             uMachines < Kelto_NetDebug_MachineTable::MAX_MACHINES ? uMachines : Kelto_NetDebug_MachineTable::MAX_MACHINES;
@@ -615,7 +618,10 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
             rxFigures.uPingMsecs = pxInfo->m_uLatency;
             rxFigures.uResends = pxInfo->m_uResends;
             rxFigures.uAcknowledges = pxInfo->m_uAcknowledged;
-            rxFigures.fPeakFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetPeakFillLevel(true);
+            rxFigures.fPeakSentBytesPerSec = (f32)pxInfo->m_uMaxRateOut;
+            rxFigures.fPeakReceivedBytesPerSec = (f32)pxInfo->m_uMaxRateIn;
+            rxFigures.fFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetFillLevel();
+            rxFigures.fPeakFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetPeakFillLevel(bRestartPeaks);
             if (pxInfo->m_fLastMeasurement > rxTable.fMeasureTime)
                 rxTable.fMeasureTime = pxInfo->m_fLastMeasurement;
         }
@@ -628,6 +634,10 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
         rxTable.fTotalSentBytesPerSec = (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_SENT).m_uRate;
         rxTable.fTotalReceivedBytesPerSec =
             (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_RECEIVED).m_uRate;
+        rxTable.fPeakTotalSentBytesPerSec =
+            (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_SENT).m_uPeak;
+        rxTable.fPeakTotalReceivedBytesPerSec =
+            (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_RECEIVED).m_uPeak;
         const u32 uCount = Kelto_ReliableSocket::GetNumMachines();
         rxTable.uNumMachines = uCount < Kelto_NetDebug_MachineTable::MAX_MACHINES ? uCount
                                                                                    : Kelto_NetDebug_MachineTable::MAX_MACHINES;
@@ -638,6 +648,10 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
             rxTable.axMachines[u].fSentBytesPerSec = (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_SENT].m_uRate;
             rxTable.axMachines[u].fReceivedBytesPerSec =
                 (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_RECEIVED].m_uRate;
+            rxTable.axMachines[u].fPeakSentBytesPerSec =
+                (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_SENT].m_uPeak;
+            rxTable.axMachines[u].fPeakReceivedBytesPerSec =
+                (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_RECEIVED].m_uPeak;
         }
         return true;
     }

@@ -112,8 +112,12 @@ struct Kelto_NetDebug_MachineFigures
     u32 uPingMsecs = 0;
     u32 uResends = 0;
     u32 uAcknowledges = 0;
-    // A fraction; the reader starts a new peak when it hands this out.
+    // A fraction; the reader starts a new peak when it hands this out, unless asked to keep it.
     f32 fPeakFillLevel = 0.0f;
+    // What the display shows besides: the outgoing buffer's fill (a fraction) and the peak rates.
+    f32 fFillLevel = 0.0f;
+    f32 fPeakSentBytesPerSec = 0.0f;
+    f32 fPeakReceivedBytesPerSec = 0.0f;
 };
 
 struct Kelto_NetDebug_MachineTable
@@ -123,6 +127,8 @@ struct Kelto_NetDebug_MachineTable
     u32 uNumMachines = 0;
     f32 fTotalSentBytesPerSec = 0.0f;
     f32 fTotalReceivedBytesPerSec = 0.0f;
+    f32 fPeakTotalSentBytesPerSec = 0.0f;
+    f32 fPeakTotalReceivedBytesPerSec = 0.0f;
     // The time of the last measurement, seconds.
     f32 fMeasureTime = 0.0f;
     Kelto_NetDebug_MachineFigures axMachines[MAX_MACHINES];
@@ -190,7 +196,8 @@ public:
     // The connections' figures. The transport installs its reader; without one
     // the machine files get their header and trailer but no rows.
     static void SetMachineReader(Kelto_NetDebug_MachineReader pfnReader);
-    static bool ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable);
+    // The display reads without restarting the buffer peak, which the machine log files own.
+    static bool ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable, bool bRestartPeaks = true);
 
     // Log files (called by the switches and the period check).
     static void WriteLogHeaders();

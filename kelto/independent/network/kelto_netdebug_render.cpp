@@ -11,6 +11,8 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
@@ -203,16 +205,10 @@ void BandwidthBars(Panel& rxPanel)
     const Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
     const Kelto_NetDebug_DisplayModeInfo& rxInfo = Kelto_NetDebug::GetDisplayModeInfo(11);
     Kelto_NetDebug_MachineTable xTable;
-    const bool bTable = Kelto_NetDebug::ReadMachineTable(xTable);
+    const bool bTable = Kelto_NetDebug::ReadMachineTable(xTable, false);
     const f32 fAverage = Kelto_NetDebug::GetKilobits(xTable.fTotalSentBytesPerSec, xTable.fTotalReceivedBytesPerSec);
-    f32 fPeak = 0.0f;
-    if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_UDP)
-    {
-        f32 fMaxSent = 0.0f;
-        f32 fMaxReceived = 0.0f;
-        Kelto_Network::GetMaxBandwidth(fMaxSent, fMaxReceived);
-        fPeak = Kelto_NetDebug::GetKilobits(fMaxSent, fMaxReceived);
-    }
+    const f32 fPeak =
+        Kelto_NetDebug::GetKilobits(xTable.fPeakTotalSentBytesPerSec, xTable.fPeakTotalReceivedBytesPerSec);
     rxPanel.Header(rxInfo.szDescription, Kelto_NetDebug::GetExternalMonitorPeriod(), 0.0f,
                    1.1f * std::max(TARGET_KILOBITS, fAverage), rxInfo.szUnits);
     const f32 fTargetX = rxPanel.X(TARGET_KILOBITS);
@@ -225,9 +221,15 @@ void BandwidthBars(Panel& rxPanel)
         const Kelto_NetDebug_MachineFigures& rxMachine = xTable.axMachines[u];
         if (!rxMachine.bLive)
             continue;
+        // The stream layer's machines are known by their address; the table is in their order.
         char szLabel[64];
-        Kelto_PrintfToBfr(szLabel, "Machine %d", sizeof(szLabel), true, (int)u);
-        rxPanel.Bar(Kelto_NetDebug::GetKilobits(rxMachine.fSentBytesPerSec, rxMachine.fReceivedBytesPerSec), 0.0f,
+        if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP && !s.pfnMachineReader)
+            Kelto_PrintfToBfr(szLabel, "%s", sizeof(szLabel), true,
+                              Kelto_NetUtilities::GetAddressString(Kelto_ReliableSocket::GetMachineAddress(u), 0));
+        else
+            Kelto_PrintfToBfr(szLabel, "Machine %d", sizeof(szLabel), true, (int)u);
+        rxPanel.Bar(Kelto_NetDebug::GetKilobits(rxMachine.fSentBytesPerSec, rxMachine.fReceivedBytesPerSec),
+                    Kelto_NetDebug::GetKilobits(rxMachine.fPeakSentBytesPerSec, rxMachine.fPeakReceivedBytesPerSec),
                     szLabel, PANEL_GREY);
     }
 }
@@ -237,7 +239,7 @@ void MachineBars(Panel& rxPanel, u32 uMode)
 {
     const Kelto_NetDebug_DisplayModeInfo& rxInfo = Kelto_NetDebug::GetDisplayModeInfo(uMode);
     Kelto_NetDebug_MachineTable xTable;
-    const bool bTable = Kelto_NetDebug::ReadMachineTable(xTable);
+    const bool bTable = Kelto_NetDebug::ReadMachineTable(xTable, false);
     rxPanel.Header(rxInfo.szDescription, -1.0f, 0.0f, uMode == 12 ? 1000.0f : 100.0f, rxInfo.szUnits);
     if (!bTable)
         return;
@@ -254,7 +256,7 @@ void MachineBars(Panel& rxPanel, u32 uMode)
             rxPanel.Bar(Kelto_NetDebug::GetPacketLossPercent(rxMachine.uResends, rxMachine.uAcknowledges), 0.0f,
                         szLabel, PANEL_WHITE);
         else
-            rxPanel.Bar(rxMachine.fPeakFillLevel * 100.0f, rxMachine.fPeakFillLevel * 100.0f, szLabel, PANEL_WHITE);
+            rxPanel.Bar(rxMachine.fFillLevel * 100.0f, rxMachine.fPeakFillLevel * 100.0f, szLabel, PANEL_WHITE);
     }
 }
 

@@ -841,6 +841,7 @@ TEST_F(NetDebugDrawingTest, BandwidthScaleNeverEndsBelowTheTargetAndMarksIt)
     g_xMachines.uNumMachines = 3;
     g_xMachines.axMachines[0].bLive = true;
     g_xMachines.axMachines[0].fSentBytesPerSec = 2000.0f;
+    g_xMachines.axMachines[0].fPeakSentBytesPerSec = 4000.0f;
     g_xMachines.axMachines[2].bLive = true;
     g_xMachines.axMachines[2].fSentBytesPerSec = 500.0f;
     const float fSpanStart = 416.0f, fSpan = 768.0f - 32.0f - 416.0f;
@@ -864,6 +865,14 @@ TEST_F(NetDebugDrawingTest, BandwidthScaleNeverEndsBelowTheTargetAndMarksIt)
         ASSERT_EQ(axBars.size(), 3u) << "the total and the two live machines";
         EXPECT_NEAR(axBars[0].fX1 - fSpanStart, rxCase.fTotalSent * 0.008f / rxCase.fScaleMax * fSpan, 0.01f);
         EXPECT_NEAR(axBars[1].fX1 - fSpanStart, 16.0f / rxCase.fScaleMax * fSpan, 0.01f);
+        // The peak marker: a white rectangle at the machine's 32 kilobit peak, none for machine 2 without one.
+        std::vector<DrawnShape> axMarkers;
+        for (const DrawnShape& x : axShapes)
+            if (x.uKind == Kelto_Primitive_Render::KELTO_DO_RECTANGLE && x.uColour == 0xffffffffu)
+                axMarkers.push_back(x);
+        ASSERT_EQ(axMarkers.size(), 1u);
+        EXPECT_NEAR(axMarkers[0].fX0 - fSpanStart, 32.0f / rxCase.fScaleMax * fSpan, 0.01f);
+        EXPECT_EQ(axMarkers[0].fY0, axBars[1].fY0);
         const Kelto_DebugText_Block* pxMachine = FindText("Machine 2");
         ASSERT_NE(pxMachine, nullptr);
         EXPECT_EQ(pxMachine->uARGB, 0xffaaaaaau);
@@ -879,6 +888,15 @@ TEST_F(NetDebugDrawingTest, BandwidthScaleNeverEndsBelowTheTargetAndMarksIt)
     ASSERT_EQ(axBars.size(), 2u);
     EXPECT_EQ(axBars[0].fX1, 768.0f - 32.0f);
     EXPECT_NEAR(axBars[1].fX1 - fSpanStart, 0.25f * fSpan, 0.01f);
+    // Buffer use: the current fill as the bar, the peak fill as its marker.
+    g_xMachines.axMachines[0].fFillLevel = 0.25f;
+    g_xMachines.axMachines[0].fPeakFillLevel = 0.5f;
+    Draw(14);
+    const std::vector<DrawnShape> axShapes = DrawnShapes();
+    const std::vector<DrawnShape> axBufferBars = Bars(axShapes);
+    ASSERT_EQ(axBufferBars.size(), 2u);
+    EXPECT_NEAR(axBufferBars[0].fX1 - fSpanStart, 0.25f * fSpan, 0.01f);
+    EXPECT_NE(FindText("50.00"), nullptr) << ::testing::PrintToString(DebugTexts());
 }
 
 TEST_F(NetDebugDrawingTest, TheGraphHoldsSampleLinesToItsHeightAndLabelsThePeaks)

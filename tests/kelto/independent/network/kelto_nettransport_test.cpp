@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "kelto_nettransport_test_support.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -193,9 +195,31 @@ TEST_F(NetTransport, TrafficStatisticsReadTheMachineTable)
     EXPECT_TRUE(xTable.bExists);
     ASSERT_GE(xTable.uNumMachines, 2u);
     u32 uLive = 0;
+    u32 uLiveIndex = 0;
     for (u32 u = 0; u < xTable.uNumMachines; ++u)
-        uLive += xTable.axMachines[u].bLive ? 1u : 0u;
+        if (xTable.axMachines[u].bLive)
+        {
+            ++uLive;
+            uLiveIndex = u;
+        }
     EXPECT_EQ(uLive, 1u);
+
+    // A datagram waiting in the peer's outgoing buffer raises its fill and peak. The display reads
+    // both without restarting the peak, which only the machine log files' read does.
+    Kelto_NetTransport_MachineInfo* pxInfo = Kelto_NetTransport_System::GetMachineInfo(uLiveIndex);
+    ASSERT_TRUE(pxInfo && pxInfo->IsValid());
+    u8* pucDatagram = static_cast<u8*>(KELTO_ALLOCATE(10));
+    std::memset(pucDatagram, 0, 10);
+    Kelto_Net_WriteU16(pucDatagram, 60000);
+    ASSERT_TRUE(pxInfo->m_pxConnection->GetOutgoingBuffer().AddMessage(0, pucDatagram, 10));
+    for (bool bRestart : {false, false, true})
+    {
+        ASSERT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable, bRestart));
+        EXPECT_GT(xTable.axMachines[uLiveIndex].fFillLevel, 0.0f) << bRestart;
+        EXPECT_EQ(xTable.axMachines[uLiveIndex].fPeakFillLevel, xTable.axMachines[uLiveIndex].fFillLevel) << bRestart;
+    }
+    ASSERT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));
+    EXPECT_EQ(xTable.axMachines[uLiveIndex].fPeakFillLevel, 0.0f) << "restarted by the read before";
 }
 
 // The operator's on-screen summary of the traffic, a line below whatever was written before it.
