@@ -332,7 +332,9 @@ void GraphSamples(f32 fLeft, f32 fTop, f32 fWidth, f32 fHeight)
     bool bHaveRate = false;
     bool bHaveGuaranteed = false;
     f32 fLastRateX = 0.0f, fLastRateY = 0.0f, fLastGuaranteedX = 0.0f, fLastGuaranteedY = 0.0f;
-    u32 uMostGuaranteed = 0, uMostGuaranteedAt = 0, uLargest = 0, uLargestAt = 0;
+    // The peaks' labels stand over their samples, which scrolling draws from the right edge.
+    u32 uMostGuaranteed = 0, uLargest = 0;
+    f32 fMostGuaranteedX = fLeft, fLargestX = fLeft;
     f32 fSecondsBack = 0.0f;
     char szText[32];
     for (u32 i = 0; i < uCount && (f32)i * s.fTimeScale < fWidth; ++i)
@@ -389,23 +391,23 @@ void GraphSamples(f32 fLeft, f32 fTop, f32 fWidth, f32 fHeight)
         if (rxSample.uNumGuaranteed >= uMostGuaranteed)
         {
             uMostGuaranteed = rxSample.uNumGuaranteed;
-            uMostGuaranteedAt = i;
+            fMostGuaranteedX = fX;
         }
         if (rxSample.uSizeAll >= uLargest)
         {
             uLargest = rxSample.uSizeAll;
-            uLargestAt = i;
+            fLargestX = fX;
         }
     }
     if (uMostGuaranteed > 0)
     {
         Kelto_PrintfToBfr(szText, "Guaranteed %d", sizeof(szText), true, (int)uMostGuaranteed);
-        GraphText(fLeft + (f32)uMostGuaranteedAt * s.fTimeScale, fTop + fHeight * 0.5f, PANEL_WHITE, szText);
+        GraphText(fMostGuaranteedX, fTop + fHeight * 0.5f, PANEL_WHITE, szText);
     }
     if (uLargest > 0)
     {
         Kelto_PrintfToBfr(szText, "Peak %d", sizeof(szText), true, (int)uLargest);
-        GraphText(fLeft + (f32)uLargestAt * s.fTimeScale, fTop + fHeight * 0.4f, PANEL_WHITE, szText);
+        GraphText(fLargestX, fTop + fHeight * 0.4f, PANEL_WHITE, szText);
     }
 }
 

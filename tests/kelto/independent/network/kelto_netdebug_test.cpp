@@ -951,6 +951,11 @@ TEST_F(NetDebugDrawingTest, TheGraphHoldsSampleLinesToItsHeightAndLabelsThePeaks
     EXPECT_EQ(axTotals[0].fY0 - axTotals[0].fY1, 10.0f);
     EXPECT_EQ(axTotals[1].fX0, fLeft + 648.0f - 2.0f);
     EXPECT_TRUE(LinesOf(DrawnShapes(), 0xf0ffffffu).empty());
+    // The labels follow their samples to the right.
+    ASSERT_NE(FindText("Guaranteed 30"), nullptr);
+    EXPECT_EQ(FindText("Guaranteed 30")->iColumn, (40 + 648 - 1) / 10);
+    ASSERT_NE(FindText("Peak 10000"), nullptr);
+    EXPECT_EQ(FindText("Peak 10000")->iColumn, (40 + 648 - 2) / 10);
     // Without traffic there are no peaks to label.
     for (u32 u = 0; u < 3; ++u)
         s.axFrames[u] = Kelto_NetDebug_FrameData{};
