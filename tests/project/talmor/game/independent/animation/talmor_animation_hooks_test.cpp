@@ -293,7 +293,7 @@ TEST(SkinEffectRendererTest, ChoosesTheRenderEffectThenTheSkinEffectThenThePlain
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
 }
 
-TEST(SkinEffectRendererTest, OnTheStackItTakesTheOfferedAnimationOnlyWhileAnEffectIsActiveAndDrawsInBothPasses)
+TEST(SkinEffectRendererTest, OnTheStackItTakesTheOfferedAnimationOnlyWhileAnEffectIsActiveAndDrawsItInTheTransparentPass)
 {
     Kelto_TestAnimationSkin("SkinEffectStackSkin", 2);
     Kelto_Animation xAnimation(Kelto_GetHashID("SkinEffectStackSkin"));
