@@ -6,6 +6,7 @@
 #include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_voice.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
@@ -118,6 +119,11 @@ void Kelto_Cutscene_Hooks::SetVoiceVolume(s32 iHandle, f32 fVolume)
 void Kelto_Cutscene_Hooks::SetFSFXViewport(f32 fX, f32 fY, f32 fWidth, f32 fHeight)
 {
     Kelto_FSFX_System::SetViewport(fX, fY, fWidth, fHeight);
+}
+
+u32 Kelto_Cutscene_Hooks::GetTriangleCount()
+{
+    return Kelto_Primitive_Render::GetTriangleCount();
 }
 
 void Kelto_Cutscene_Hooks::RenderFSFX(Kelto_FSFX_Template* pxTemplate, f32 fIntensity)

@@ -48,9 +48,8 @@ public:
     virtual void SetFSFXViewport(f32 fX, f32 fY, f32 fWidth, f32 fHeight);
     virtual void RenderFSFX(Kelto_FSFX_Template* pxTemplate, f32 fIntensity);
 
-    // Waiting for the primitive renderer: Kelto_PrimitiveRenderer::GetTriangleCount(), the sum of its
-    // 11 per-pass triangle counters.
-    virtual u32 GetTriangleCount() { return 0; }
+    // The triangles the renderer's passes drew in the last frame, all passes together.
+    virtual u32 GetTriangleCount();
 
     // The sound mixer: its preset stack, and the volume of the cutscene soundtrack's channel
     // ("Master" when the mixer has no such channel).

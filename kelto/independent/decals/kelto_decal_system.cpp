@@ -13,6 +13,7 @@
 #include "kelto/independent/light/kelto_gi_solution.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_scenehooks.h"
@@ -668,7 +669,7 @@ void Kelto_Decal_System::RenderDebugInfo()
         if (g_xSettings.bRenderBB)
             Platform_DebugDrawBoxHook(pxRecord->m_xBox, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3,
                                       WithAlpha(0xFFFF23u, iAlpha));
-        // Waiting for the primitive renderer: Kelto_Primitive_Render::SetStateSwitch(false) around the faces.
+        Kelto_Primitive_Render::SetStateSwitch(false);
         const float fThreshold = pxRecord->m_bClipToTexture ? CLIPPED_FACE_THRESHOLD : g_xSettings.fNormalDotThreshold;
         for (s32 f = 0; f < pxRecord->m_iNumFaces; ++f)
         {
@@ -719,7 +720,7 @@ void Kelto_Decal_System::RenderDebugInfo()
                 DrawLine(m, m + n * 0.3f, WithAlpha(0xFFFFFFu, iAlpha));
             }
         }
-        // Waiting for the primitive renderer: Kelto_Primitive_Render::SetStateSwitch(true) after the faces.
+        Kelto_Primitive_Render::SetStateSwitch(true);
     }
 }
 

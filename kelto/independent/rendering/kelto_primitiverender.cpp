@@ -1457,6 +1457,39 @@ void Kelto_Primitive_Render::Render()
     s_xFrameList.uCursor = uEnd;
 }
 
+void Kelto_Primitive_Render::SetStateSwitch(bool bOn)
+{
+    Kelto_RenderStates& rxStates = Kelto_RenderStates::Get();
+    rxStates.SetDepthTest(bOn);
+    rxStates.SetDepthWrite(bOn);
+}
+
+namespace
+{
+u32 s_auPassTriangles[KELTO_PRIMITIVE_RENDER_NUM_PASSES] = {};
+}
+
+void Kelto_Primitive_Render::SetPassTriangleCount(u32 uPass, u32 uTriangles)
+{
+    KELTO_ASSERTF(uPass < KELTO_PRIMITIVE_RENDER_NUM_PASSES, "Render pass %u out of range", uPass);
+    if (uPass >= KELTO_PRIMITIVE_RENDER_NUM_PASSES)
+        return;
+    s_auPassTriangles[uPass] = uTriangles;
+}
+
+u32 Kelto_Primitive_Render::GetPassTriangleCount(u32 uPass)
+{
+    return uPass < KELTO_PRIMITIVE_RENDER_NUM_PASSES ? s_auPassTriangles[uPass] : 0;
+}
+
+u32 Kelto_Primitive_Render::GetTriangleCount()
+{
+    u32 uTotal = 0;
+    for (const u32 uTriangles : s_auPassTriangles)
+        uTotal += uTriangles;
+    return uTotal;
+}
+
 u32 Kelto_Primitive_Render::GetCommandSize(u32 uKind)
 {
     return uKind < Kelto_Primitive_Render::KELTO_DO_NUM_COMMANDS ? s_auCommandSize[uKind] : 0;

@@ -37,6 +37,7 @@ static const u32 KELTO_PRIMITIVE_RENDER_HEADER_SIZE = 12;
 static const u32 KELTO_PRIMITIVE_RENDER_FRAME_LIST_SIZE = 0x10000;
 static const u32 KELTO_PRIMITIVE_RENDER_PERSISTENT_LIST_SIZE = 0x40000;
 static const u32 KELTO_PRIMITIVE_RENDER_TEXT_BUFFER = 2048;
+static const u32 KELTO_PRIMITIVE_RENDER_NUM_PASSES = 11;
 
 class Kelto_Primitive_Render
 {
@@ -73,6 +74,17 @@ public:
     static void EndFrame();
     // Closes the screen-space drawing of a pass.
     static void End2D();
+
+    // Off: depth test and depth write go off together, so shapes lying on a surface
+    // (decal faces) show through it instead of fighting it; on puts both back.
+    static void SetStateSwitch(bool bOn);
+
+    // The triangles each render pass drew in the last frame (the platform back end
+    // records them; nothing draws on the console server, so they stay 0).
+    static void SetPassTriangleCount(u32 uPass, u32 uTriangles);
+    static u32 GetPassTriangleCount(u32 uPass);
+    // The sum over all passes.
+    static u32 GetTriangleCount();
 
     // Draw context.
     static void SetDrawParameters(f32 fDisplayTime, u32 uCategoryHash, bool bDepthTest);

@@ -70,6 +70,7 @@ public:
     u32 GetColour() const { return m_uColour; }
     void SetAlpha(f32 fAlpha) { m_fAlpha = fAlpha; }
     f32 GetRenderValue() const { return m_fRenderValue; }
+    void SetRenderValue(f32 fValue) { m_fRenderValue = fValue; }
     void SetOwnerGuids(u32 uFirst, u32 uSecond)
     {
         m_uOwnerGuid = uFirst;

@@ -17,6 +17,7 @@
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/independent/sound/kelto_sound_mixer_preset.h"
@@ -689,4 +690,15 @@ TEST_F(CutsceneTest, ProfilingIsAskedOnlyOnTheServerOfTheControllerWhateverItsCa
     Pass(0.125);
     EXPECT_FALSE(x.IsPlaying());
     Kelto_Cutscene_System::Shutdown();
+}
+
+TEST(CutsceneHooksTest, TheTriangleCountProfiledIsTheRenderersOverAllPasses)
+{
+    Kelto_Cutscene_Hooks::Install(nullptr);
+    Kelto_Primitive_Render::SetPassTriangleCount(0, 40);
+    Kelto_Primitive_Render::SetPassTriangleCount(KELTO_PRIMITIVE_RENDER_NUM_PASSES - 1, 2);
+    EXPECT_EQ(Kelto_Cutscene_Hooks::Get().GetTriangleCount(), 42u);
+    Kelto_Primitive_Render::SetPassTriangleCount(0, 0);
+    Kelto_Primitive_Render::SetPassTriangleCount(KELTO_PRIMITIVE_RENDER_NUM_PASSES - 1, 0);
+    EXPECT_EQ(Kelto_Cutscene_Hooks::Get().GetTriangleCount(), 0u);
 }

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/decals/kelto_decal_buffer.h"
 #include "kelto/independent/decals/kelto_decal_manager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/rendering/kelto_render.h"
+#include "kelto/independent/rendering/kelto_renderstates.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -512,6 +514,33 @@ TEST_F(DecalSystemTest, DebugRecordsLastTwentySecondsAndTheNewestAlways)
     // A new chunk's tables reset the system.
     Kelto_Decal_Manager::BuildTables(true);
     EXPECT_EQ(CountRecords(), 0);
+}
+
+std::vector<std::pair<bool, bool>>& DecalDepthCalls()
+{
+    static std::vector<std::pair<bool, bool>> s_axCalls;
+    return s_axCalls;
+}
+void WatchDecalDepth(bool bWrite, bool bValue) { DecalDepthCalls().push_back({bWrite, bValue}); }
+
+TEST_F(DecalSystemTest, TheDebugFacesAreDrawnWithoutDepthAndTheDepthStatesComeBackAfter)
+{
+    Kelto_TestClock xClock;
+    LoadTables();
+    Console(u"Render.Decals.RenderDebugInfo true");
+    Kelto_Decal_System::AddDecal(Kelto_Decal(Kelto_Decal_Manager::GetTemplate(1), Kelto_Vector_3(1, 0, 0), UP, Kelto_Decal_Info()), true);
+    ASSERT_EQ(CountRecords(), 1);
+    Kelto_RenderStates& rxStates = Kelto_RenderStates::Get();
+    rxStates.SetDepthTest(true);
+    rxStates.SetDepthWrite(true);
+    DecalDepthCalls().clear();
+    Kelto_RenderStates_SetObserver(&WatchDecalDepth);
+    Kelto_Decal_System::RenderDebugInfo();
+    Kelto_RenderStates_SetObserver(nullptr);
+    const std::vector<std::pair<bool, bool>> axExpected = {{false, false}, {true, false}, {false, true}, {true, true}};
+    EXPECT_EQ(DecalDepthCalls(), axExpected);
+    EXPECT_TRUE(rxStates.GetDepthTest());
+    EXPECT_TRUE(rxStates.GetDepthWrite());
 }
 
 TEST_F(DecalSystemTest, ReAddingTheLastDecalReplacesItsRecordOrOnlySwitchesItselfOff)

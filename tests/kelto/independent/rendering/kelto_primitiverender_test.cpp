@@ -413,4 +413,43 @@ TEST(RenderStatesTest, OnlyChangesReachThePlatform)
     const std::vector<std::pair<bool, bool>> axExpected = {{false, true}, {true, false}, {false, false}, {false, false}};
     EXPECT_EQ(g_axStateCalls, axExpected);
 }
+
+TEST_F(PrimitiveRenderTest, TheStateSwitchTakesDepthTestAndWriteOffAndBackTogether)
+{
+    Kelto_RenderStates& rxStates = Kelto_RenderStates::Get();
+    rxStates.SetDepthTest(true);
+    rxStates.SetDepthWrite(true);
+    Kelto_RenderStates_SetObserver(&WatchStates);
+    g_axStateCalls.clear();
+    PR::SetStateSwitch(false);
+    EXPECT_FALSE(rxStates.GetDepthTest());
+    EXPECT_FALSE(rxStates.GetDepthWrite());
+    PR::SetStateSwitch(false);
+    PR::SetStateSwitch(true);
+    Kelto_RenderStates_SetObserver(nullptr);
+    EXPECT_TRUE(rxStates.GetDepthTest());
+    EXPECT_TRUE(rxStates.GetDepthWrite());
+    // The second switch-off changes nothing, so the platform hears each change once.
+    const std::vector<std::pair<bool, bool>> axExpected = {{false, false}, {true, false}, {false, true}, {true, true}};
+    EXPECT_EQ(g_axStateCalls, axExpected);
+}
+
+TEST_F(PrimitiveRenderTest, TheTriangleCountSumsEveryPassAndAPassOutOfRangeIsRefused)
+{
+    for (u32 uPass = 0; uPass < KELTO_PRIMITIVE_RENDER_NUM_PASSES; ++uPass)
+        PR::SetPassTriangleCount(uPass, 0);
+    EXPECT_EQ(PR::GetTriangleCount(), 0u);
+    PR::SetPassTriangleCount(0, 100);
+    PR::SetPassTriangleCount(10, 23);
+    PR::SetPassTriangleCount(5, 7);
+    PR::SetPassTriangleCount(5, 9);
+    EXPECT_EQ(PR::GetTriangleCount(), 132u);
+    const size_t uReportsBefore = m_xReports.Reports().size();
+    PR::SetPassTriangleCount(KELTO_PRIMITIVE_RENDER_NUM_PASSES, 1000);
+    EXPECT_EQ(m_xReports.Reports().size(), uReportsBefore + 1);
+    EXPECT_EQ(PR::GetTriangleCount(), 132u);
+    EXPECT_EQ(PR::GetPassTriangleCount(KELTO_PRIMITIVE_RENDER_NUM_PASSES), 0u);
+    for (u32 uPass = 0; uPass < KELTO_PRIMITIVE_RENDER_NUM_PASSES; ++uPass)
+        PR::SetPassTriangleCount(uPass, 0);
+}
 } // namespace

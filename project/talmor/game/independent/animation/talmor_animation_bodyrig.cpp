@@ -331,15 +331,14 @@ void Talmor_Animation_BodyRig::Update(f32 fTime)
         return;
     if (m_pxActor->IsDead())
     {
-        // Waiting for the rendering front end: Kelto_Skin_Instance::SetRenderValue() back to -1.0 on the
-        // actor's skin instance.
+        m_pxActor->GetSkinInstance().SetRenderValue(-1.0f);
         UpdateAim(fTime);
         return;
     }
     UpdateTurning(fTime);
     UpdateAim(fTime);
-    // Waiting for the rendering front end: Kelto_Skin_Instance::SetRenderValue() back to -1.0 on the actor's
-    // skin instance.
+    // Whatever set the render value for this update is not carried into the next.
+    m_pxActor->GetSkinInstance().SetRenderValue(-1.0f);
 }
 
 void Talmor_Animation_BodyRig::UpdateAim(f32 fTime)

@@ -44,7 +44,7 @@ bool Talmor_CustomRenderer_SkinEffect::IsActive()
     return (m_pxRenderEffect && m_pxRenderEffect->IsActive()) || (m_pxSkinEffect && m_pxSkinEffect->IsActive());
 }
 
-bool Talmor_CustomRenderer_SkinEffect::Render()
+bool Talmor_CustomRenderer_SkinEffect::DrawSkin()
 {
     if (m_pxRenderEffect && m_pxRenderEffect->IsActive())
     {

@@ -4,15 +4,17 @@
 // The custom renderer every game client physical object and ghost image holds: while the
 // object has an active render effect (the bullet camera's) or an active skin effect (the ghost
 // image's), drawing the object's skin goes through that effect instead of the plain drawing.
-// Waiting for the rendering front end: Kelto_CustomRenderer as its base, its place on the
-// custom-renderer stack. Main thread only.
+// The owner pushes it on the sorted render's custom-renderer stack around its drawing: while
+// an effect is active it takes the animations offered to it out of the queue and draws the
+// skin through the effect in the frame's opaque and transparent passes. Main thread only.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 
 class Kelto_Animation;
 class Kelto_Blueprint;
 
-class Talmor_CustomRenderer_SkinEffect
+class Talmor_CustomRenderer_SkinEffect : public Kelto_SortedRender_CustomRenderer
 {
 public:
     // The bullet camera's mesh render effect; not owned, released when replaced.
@@ -38,14 +40,18 @@ public:
     static void SetSkinEffectFactory(SkinEffectFactory pfnFactory);
 
     Talmor_CustomRenderer_SkinEffect();
-    virtual ~Talmor_CustomRenderer_SkinEffect();
+    ~Talmor_CustomRenderer_SkinEffect() override;
     Talmor_CustomRenderer_SkinEffect(const Talmor_CustomRenderer_SkinEffect&) = delete;
     Talmor_CustomRenderer_SkinEffect& operator=(const Talmor_CustomRenderer_SkinEffect&) = delete;
 
     virtual bool IsActive();
     // True when the effect drew the skin (or the skin counts as drawn); false: the plain drawing follows.
-    virtual bool Render();
-    virtual bool RenderSecondPass() { return Render(); }
+    virtual bool DrawSkin();
+
+    // An animation offered while an effect is active is the effect's to draw, not the queue's.
+    bool HandleAnimation(Kelto_Animation*) override { return IsActive(); }
+    void Render() override { DrawSkin(); }
+    void RenderTransparent() override { DrawSkin(); }
 
     void SetSkin(Kelto_Animation* pxSkin) { m_pxSkin = pxSkin; }
     Kelto_Animation* GetSkin() const { return m_pxSkin; }

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -428,8 +429,8 @@ bool Talmor_SkinEffect::IsFullyOn() const
 bool Talmor_SkinEffect::AddToRenderList(Kelto_Animation* pxAnimation)
 {
     SkinEffectStatics& s = S();
-    // Waiting for the sorted entity renderer: Kelto_SortedRender::IsLatePass(), in whose pass nothing is added.
-    if (pxAnimation && s.pxPool)
+    // The list is drawn before the transparent entity pass, so what that pass offers would never be drawn.
+    if (pxAnimation && s.pxPool && !Kelto_SortedRender::IsTransparentPass())
     {
         const Kelto_Vector_3 xOffset = pxAnimation->GetBoundingSphereCentre() - Kelto_Camera::GetPosition();
         const float fReach = pxAnimation->GetCoarseBoundingSphereRadius() + m_xParams.m_fRenderDistance;

@@ -1,6 +1,7 @@
 #include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -11,6 +12,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -602,8 +604,37 @@ bool Talmor_Sense_Vision_Actor::HandleMessage(const Kelto_Message* pxMessage)
 
 void Talmor_Sense_Vision_Actor::DebugRender()
 {
-    // Waiting for the debug primitive renderer: Kelto_Primitive_Render::DrawLine() from the eye along the facing
-    // (0x8000FF00, width 0.05) and the brain's debug text "Vis: %.0f\n" per player record, coloured by its state.
+    // The platform's debug lines have no width, so the line is drawn at the one width there is.
+    Kelto_Primitive_Render::AddLineIfEnabled(m_xPosition, m_xPosition + m_xFacing, 0x8000FF00u);
+    Vesk_Project_Brain* pxBrain = m_pxKnowledgeSystem ? m_pxKnowledgeSystem->GetBrain() : nullptr;
+    if (pxBrain)
+    {
+        for (const Vesk_Knowledge* pxRecord : GetSeenRecords())
+        {
+            const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxRecord->m_uGUID);
+            if (!pxActor || !pxActor->IsPlayer())
+                continue;
+            u32 uColour = 0xFFFFFFFFu;
+            switch (pxRecord->m_eState)
+            {
+            case Vesk_Knowledge::STATE_CURRENT:
+                uColour = 0xFFFF0000u;
+                break;
+            case Vesk_Knowledge::STATE_UNKNOWN:
+                uColour = 0xFFFFFF00u;
+                break;
+            case Vesk_Knowledge::STATE_HISTORICAL:
+                uColour = pxRecord->m_fNoticeTimer != Vesk_Knowledge::fNEVER ? 0xFFFFFF00u : 0xFF00FF00u;
+                break;
+            default:
+                break;
+            }
+            char acText[32];
+            std::snprintf(acText, sizeof(acText), "Vis: %.0f\n", static_cast<double>(pxRecord->m_fScore));
+            // Keyed by the player so each one's line is replaced as its score moves; shown for this frame only.
+            pxBrain->AddDebugText(acText, 0.0f, fDEBUG_TEXT_RANGE, uColour, pxRecord->m_uGUID);
+        }
+    }
     if (s_bRenderFrusta && m_pxKnowledgeSystem && m_pxKnowledgeSystem->GetBrain())
         m_pxKnowledgeSystem->GetSettings().DrawFieldsOfView(m_pxKnowledgeSystem->GetBrain()->GetServerActor(), false,
                                                             static_cast<u32>(m_pxKnowledgeSystem->GetBrain()->GetAlertState()));

@@ -54,6 +54,7 @@ public:
     static constexpr f32 fTARGET_EYE_DROP = 1.0f;
     static constexpr f32 fSQUAD_REPORT_LIMIT = 240.0f;
     static constexpr f32 fSAME_DISTANCE = 0.01f;
+    static constexpr f32 fDEBUG_TEXT_RANGE = 999.0f;
     static constexpr u32 uLOS_COLLISION_FLAGS = 0x8008;
     static constexpr u32 uREWARD_SIGHTED = 0x88DE0FD1;
     static constexpr u32 uCHEAT_PLAYER_INVISIBLE = 0xB902289B;

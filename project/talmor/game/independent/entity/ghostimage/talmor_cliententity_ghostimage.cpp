@@ -68,7 +68,8 @@ bool Talmor_GhostImage_Presentation::UpdateSkinEffect(Talmor_ClientEntity_GhostI
 
 void Talmor_GhostImage_Presentation::DrawSorted(Talmor_ClientEntity_GhostImage&)
 {
-    // Waiting for the sorted renderer: Kelto_SortedRender::AddItem() with the ghost's render item.
+    // Waiting for the skinned render items: Talmor_SkinnedRenderItem::GetAnimation(), the ghost's animation
+    // instance, which goes to the sorted render's animation queue.
 }
 
 void Talmor_GhostImage_Presentation::ReleaseGhost(Talmor_ClientEntity_GhostImage&)

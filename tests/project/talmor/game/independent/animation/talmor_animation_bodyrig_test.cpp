@@ -242,6 +242,20 @@ TEST_F(BodyRigTest, AimFractionsFollowTheAimWithinTheRanges)
     }
 }
 
+TEST_F(BodyRigTest, EachUpdateHandsTheSkinInstanceBackItsUnsetRenderValueAliveOrDead)
+{
+    MakeRig();
+    for (const f32 fHealth : {100.0f, 0.0f})
+    {
+        SCOPED_TRACE(fHealth);
+        m_pxActor->SetHealth(fHealth, 0.0f);
+        m_pxActor->GetSkinInstance().SetRenderValue(0.5f);
+        Frame(0.02);
+        m_pxRig->Update(0.02f);
+        EXPECT_EQ(m_pxActor->GetSkinInstance().GetRenderValue(), -1.0f);
+    }
+}
+
 TEST_F(BodyRigTest, TheNinetyDegreeTurnStartsAtOnceAndTheFortyFiveOnlyAfterIdling)
 {
     MakeRig();

@@ -8,7 +8,9 @@
 
 #include "kelto/independent/animation/kelto_animation_test_support.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_project.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "project/talmor/game/independent/animation/talmor_blueprint_values.h"
 #include "project/talmor/game/independent/animation/talmor_bonedatamodifier_targetrelative.h"
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
@@ -257,37 +259,67 @@ TEST(SkinEffectRendererTest, ChoosesTheRenderEffectThenTheSkinEffectThenThePlain
         Talmor_CustomRenderer_SkinEffect xRenderer;
         xRenderer.SetSkin(pxSkin);
         EXPECT_FALSE(xRenderer.IsActive());
-        EXPECT_FALSE(xRenderer.Render()) << "nothing: the plain drawing";
+        EXPECT_FALSE(xRenderer.DrawSkin()) << "nothing: the plain drawing";
 
         g_bSkinEffectFactoryActive = false;
         xRenderer.SetSkinEffectFromBlueprint(nullptr, pxSkin);
         EXPECT_FALSE(xRenderer.IsActive());
-        EXPECT_FALSE(xRenderer.Render());
+        EXPECT_FALSE(xRenderer.DrawSkin());
         g_bSkinEffectFactoryActive = true;
         xRenderer.SetSkinEffectFromBlueprint(nullptr, pxSkin);
         EXPECT_EQ(SkinEffectSkinDouble::Deleted(), 1) << "the old skin effect is replaced";
         EXPECT_TRUE(xRenderer.IsActive());
-        EXPECT_TRUE(xRenderer.Render());
+        EXPECT_TRUE(xRenderer.DrawSkin());
         EXPECT_EQ(SkinEffectSkinDouble::Drawn(), 1);
 
         // An active render effect comes first; not enabled, the skin counts as drawn without it.
         xRenderer.SetRenderEffect(&xRender);
         xRender.m_bActive = true;
-        EXPECT_TRUE(xRenderer.Render());
+        EXPECT_TRUE(xRenderer.DrawSkin());
         ASSERT_EQ(xRender.m_apxApplied.size(), 1u);
         EXPECT_EQ(xRender.m_apxApplied[0], pxSkin);
         xRender.m_bEnabled = false;
-        EXPECT_TRUE(xRenderer.Render());
+        EXPECT_TRUE(xRenderer.DrawSkin());
         EXPECT_EQ(xRender.m_apxApplied.size(), 1u);
         EXPECT_EQ(SkinEffectSkinDouble::Drawn(), 1) << "the skin effect waits behind it";
         xRenderer.SetRenderEffect(&xRender);
         EXPECT_EQ(xRender.m_iReleased, 0) << "the same effect again is kept";
         xRender.m_bActive = false;
-        EXPECT_TRUE(xRenderer.Render());
+        EXPECT_TRUE(xRenderer.DrawSkin());
         EXPECT_EQ(SkinEffectSkinDouble::Drawn(), 2);
     }
     EXPECT_EQ(xRender.m_iReleased, 1) << "released with the renderer";
     EXPECT_EQ(SkinEffectSkinDouble::Deleted(), 2);
+    Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
+}
+
+TEST(SkinEffectRendererTest, OnTheStackItTakesTheOfferedAnimationOnlyWhileAnEffectIsActiveAndDrawsItInTheTransparentPass)
+{
+    Kelto_TestAnimationSkin("SkinEffectStackSkin", 2);
+    Kelto_Animation xAnimation(Kelto_GetHashID("SkinEffectStackSkin"));
+    Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(&SkinEffectFactoryDouble);
+    SkinEffectSkinDouble::Drawn() = 0;
+    for (const bool bActive : {false, true})
+    {
+        SCOPED_TRACE(bActive);
+        Talmor_CustomRenderer_SkinEffect xRenderer;
+        xRenderer.SetSkin(&xAnimation);
+        g_bSkinEffectFactoryActive = bActive;
+        xRenderer.SetSkinEffectFromBlueprint(nullptr, &xAnimation);
+        const int iDrawnBefore = SkinEffectSkinDouble::Drawn();
+        Kelto_SortedRender::Start();
+        Kelto_SortedRender::PushCustomRenderer(&xRenderer);
+        EXPECT_EQ(Kelto_SortedRender::AddAnimation(&xAnimation, 1, 0), bActive);
+        EXPECT_EQ(Kelto_SortedRender::PopCustomRenderer(), &xRenderer);
+        Kelto_SortedRender::End();
+        EXPECT_EQ(Kelto_SortedRender::GetQueueSize(), bActive ? 0u : 1u) << "taken animations are not queued";
+        Kelto_SortedRender::RenderTransparentItems();
+        // A taken animation leaves the queue empty, which skips the opaque pass; the transparent pass
+        // still reaches every renderer pushed this frame.
+        EXPECT_EQ(SkinEffectSkinDouble::Drawn() - iDrawnBefore, bActive ? 1 : 0);
+        EXPECT_EQ(Kelto_SortedRender::GetRenderListHead(), nullptr);
+    }
+    g_bSkinEffectFactoryActive = false;
     Talmor_CustomRenderer_SkinEffect::SetSkinEffectFactory(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/animation/talmor_customrenderer_skineffect.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_sortedrender.h"
 #include "kelto/independent/specialfx/kelto_specialfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 #include "project/talmor/game/independent/specialfx/talmor_skineffect.h"
@@ -244,6 +245,16 @@ TEST_F(SkinEffectTest, TheRenderListHoldsAHundredPerFrameWithinReach)
         Kelto_Camera::SetPosition(xCentre + Kelto_Vector_3(fRadius + 300.0f + fExtra, 0.0f, 0.0f), true);
         px->AddToRenderList(m_pxAnimation.get());
     }
+    EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 1u);
+    Talmor_SkinEffect::RenderAll();
+
+    // In the sorted render's transparent pass nothing is added, though the answer stays the look's.
+    Kelto_Camera::SetPosition(xCentre, true);
+    Kelto_SortedRender::SetTransparentPass(true);
+    EXPECT_EQ(px->AddToRenderList(m_pxAnimation.get()), px->IsFullyOn());
+    Kelto_SortedRender::SetTransparentPass(false);
+    EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 0u);
+    px->AddToRenderList(m_pxAnimation.get());
     EXPECT_EQ(Talmor_SkinEffect::GetNumRenderItems(), 1u);
     Talmor_SkinEffect::RenderAll();
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
@@ -321,6 +323,51 @@ TEST_F(VisionActorTest, AFirstSightingOfAPlayerSendsOneRewardEvent)
     m_pxVision->Update(0.3f);
     EXPECT_EQ(axSeen.size(), 1u);
     s_paxSeen = nullptr;
+}
+
+TEST_F(VisionActorTest, TheDebugRenderDrawsTheFacingAndGivesEachSeenPlayerAScoreTextColouredByState)
+{
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Primitive_Render::SetActive(true);
+    Talmor_ServerEntity_Actor* pxPlayer = Foe(6660, 10.0f);
+    pxPlayer->BecomePlayer(7002);
+    Foe(6661, 12.0f);
+    m_pxVision->Update(0.3f);
+    ASSERT_EQ(m_pxVision->GetNumSeen(), 2u);
+    Vesk_Knowledge* pxRecord = m_pxVision->FindSeen(6660);
+    ASSERT_NE(pxRecord, nullptr);
+    struct Case
+    {
+        u32 eState;
+        f32 fNoticeTimer;
+        u32 uColour;
+    };
+    const Case axCases[] = {
+        {VKR::STATE_CURRENT, VKR::fNEVER, 0xFFFF0000u},
+        {VKR::STATE_UNKNOWN, 1.0f, 0xFFFFFF00u},
+        {VKR::STATE_HISTORICAL, 1.0f, 0xFFFFFF00u},
+        {VKR::STATE_HISTORICAL, VKR::fNEVER, 0xFF00FF00u},
+        {VKR::STATE_DONT_CARE, VKR::fNEVER, 0xFFFFFFFFu},
+    };
+    f32 fScore = 41.6f;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uColour);
+        pxRecord->m_eState = c.eState;
+        pxRecord->m_fNoticeTimer = c.fNoticeTimer;
+        pxRecord->m_fScore = fScore;
+        const u32 uUsedBefore = Kelto_Primitive_Render::GetFrameListUsed();
+        m_pxVision->DebugRender();
+        EXPECT_EQ(Kelto_Primitive_Render::GetFrameListUsed() - uUsedBefore,
+                  Kelto_Primitive_Render::GetCommandSize(Kelto_Primitive_Render::KELTO_DO_LINE));
+        // One text for the player, replaced as its score moves; none for the other actor.
+        ASSERT_EQ(m_pxBrain->GetNumDebugTexts(), 1u);
+        EXPECT_EQ(std::string(m_pxBrain->GetDebugText(0).m_sText.GetString()),
+                  "Vis: " + std::to_string(static_cast<int>(fScore + 0.5f)) + "\n");
+        EXPECT_EQ(m_pxBrain->GetDebugText(0).m_uColour, c.uColour);
+        fScore += 10.0f;
+    }
+    Kelto_Primitive_Render::Shutdown();
 }
 
 TEST_F(VisionActorTest, RecordsAreForgottenByAgeOnlyInASquadThatLetsThemExpireAndAtOnceWhenTheirEntityIsGone)
