@@ -143,6 +143,17 @@ void Kelto_ObjectLighting::GetLighting(Kelto_LightCoefficients& rxOut, bool bSta
     }
 }
 
+void Kelto_ObjectLighting::SetGlobalColour(u32 uRGB)
+{
+    GlobalLighting& g = Globals();
+    g.xStatic.Clear();
+    g.xDynamic.Clear();
+    for (u32 uChannel = 0; uChannel < 3; ++uChannel)
+        g.xStatic.At(uChannel, Kelto_LightCoefficients::TERM_CONSTANT) =
+            static_cast<f32>((uRGB >> (16 - 8 * uChannel)) & 0xFFu) / 255.0f;
+    g.xTotal = g.xStatic;
+}
+
 void Kelto_ObjectLighting::UpdateGlobalLighting(bool bStatic, bool bDynamic)
 {
     GlobalLighting& g = Globals();

@@ -36,6 +36,9 @@ public:
     const Kelto_Vector_3& GetPosition() const { return m_xPosition; }
     u32 GetFlags() const { return m_uFlags; }
 
+    // An object drawn in one fixed colour (0xRRGGBB) instead of the light around it: the total and
+    // the static record hold that colour as their constant term, the dynamic record nothing.
+    static void SetGlobalColour(u32 uRGB);
     static const Kelto_LightCoefficients& GetGlobalStatic();
     static const Kelto_LightCoefficients& GetGlobalDynamic();
     static const Kelto_LightCoefficients& GetGlobalTotal();

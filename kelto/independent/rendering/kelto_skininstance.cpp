@@ -247,8 +247,8 @@ void Kelto_Skin_Instance::UpdateLighting()
 {
     if (m_uFlags & (FLAG_TINT | FLAG_GREY))
     {
-        // Waiting for the lighting's fixed colour: Kelto_ObjectLighting::SetGlobalColour() with grey 0x808080
-        // for flag 0x80, else the colour word.
+        // The colour word as it stands: its unset mark only blackens the drawing's tint.
+        Kelto_ObjectLighting::SetGlobalColour((m_uFlags & FLAG_GREY) ? 0x808080u : m_uColour);
         return;
     }
     if (m_pxParentAnimation)

@@ -209,6 +209,39 @@ TEST_F(SkinInstanceTest, AFixedLightSampleStaysWhereItWasTaken)
     }
 }
 
+TEST_F(SkinInstanceTest, ATintedInstanceLightsItselfInItsFixedColourAndTakesNoSample)
+{
+    Kelto_Matrix_3x3 m;
+    Kelto_Quat(0, 0, 0, 1).ToMatrix(m);
+    struct Case
+    {
+        u32 uFlags;
+        f32 afExpected[3];
+    };
+    // Grey wins over the tint; the colour word lights the object even while it is unset for the tint.
+    const Case axCases[] = {{Kelto_Skin_Instance::FLAG_TINT, {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f}},
+                            {Kelto_Skin_Instance::FLAG_GREY, {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f}},
+                            {Kelto_Skin_Instance::FLAG_TINT | Kelto_Skin_Instance::FLAG_GREY,
+                             {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f}}};
+    for (const Case& c : axCases)
+    {
+        Kelto_Skin_Instance xInstance;
+        xInstance.SetSkinAndAnimID(m_uSkinA, m_uAnim1, 0, 0.0f);
+        xInstance.SetColour(0x336699);
+        xInstance.SetFlags(c.uFlags);
+        xInstance.SetPositionAndOrientation(Kelto_Vector_3(1, 2, 3), m);
+        xInstance.UpdateLighting();
+        EXPECT_FALSE(xInstance.IsLightSampleValid()) << c.uFlags;
+        const Kelto_LightCoefficients& xTotal = Kelto_ObjectLighting::GetGlobalTotal();
+        for (u32 u = 0; u < 3; ++u)
+        {
+            EXPECT_FLOAT_EQ(xTotal.At(u, Kelto_LightCoefficients::TERM_CONSTANT), c.afExpected[u]) << c.uFlags << " " << u;
+            EXPECT_EQ(xTotal.At(u, Kelto_LightCoefficients::TERM_Y), 0.0f);
+        }
+        EXPECT_EQ(Kelto_ObjectLighting::GetGlobalDynamic().At(0, Kelto_LightCoefficients::TERM_CONSTANT), 0.0f);
+    }
+}
+
 TEST_F(SkinInstanceTest, RayTestsNeedTheirRecordsAndAnAnimation)
 {
     Kelto_Matrix_3x3 m;
