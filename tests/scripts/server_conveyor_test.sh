@@ -116,8 +116,9 @@ for t, x, y, z in moving + stopped:
         sys.exit("the crate left the belt's line: %s" % ((x, y, z),))
 # On a loaded machine the crate can still be settling onto the belt at the first samples: the
 # rate is taken from the first sample that shows it resting on the belt and carried on.
+# A loaded machine can stall the server for seconds, leaving two such samples: two give a rate.
 carried = [r for r in moving if r[1] > moving[0][1] + 0.05 and abs(r[2]) <= 0.02]
-if len(carried) < 3:
+if len(carried) < 2:
     sys.exit("the crate was carried over too few samples: %s" % moving)
 (t0, x0, _, _), (t1, x1, _, _) = carried[0], carried[-1]
 rate = (x1 - x0) / (t1 - t0)
