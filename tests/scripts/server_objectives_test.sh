@@ -81,6 +81,12 @@ for c in a b; do
         got="$(grep -cE "create id 153 class $OBJECTIVE_CLASS size [0-9]+ from $guid " "$WORK/$c/out")"
         [ "$got" -ge 1 ] || fail "client $c was not told of objective $guid"
     done
+    # The fifth action reaches the server and its completion the clients later on a loaded machine.
+    end=$((SECONDS + 30))
+    until grep -E "id 152 class $OBJECTIVE_CLASS size 24 from $SECOND .* data 02" "$WORK/$c/out" > /dev/null ||
+        [ "$SECONDS" -ge "$end" ]; do
+        sleep 0.2
+    done
     grep -E "id 152 class $OBJECTIVE_CLASS size 24 from $SECOND .* data 02" "$WORK/$c/out" > /dev/null ||
         fail "client $c did not hear that objective $SECOND is complete: $(grep -E "id 152 class $OBJECTIVE_CLASS " "$WORK/$c/out" | tail -3)"
 done
