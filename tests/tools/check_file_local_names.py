@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when two test files of one test program define a free function of the same name.
+"""Fails when two test files of one area define a free function of the same name.
 
-A test program compiles its files in batches, so the helpers of one file are seen by
+An area's test files are compiled in batches, so the helpers of one file are seen by
 the next files of its batch. Two helpers of the same name then either fail to compile
 or, worse, overload each other, and a test silently calls the other file's helper.
 Which files share a batch changes as files come and go, so every file-local function
-name must be unique within its program.
+name must be unique within its area.
 
 Usage: check_file_local_names.py <source tree>
 """
@@ -28,7 +28,7 @@ STAND_INS = {"FloatToInt_Near", "FloatToInt_Chop"}
 
 
 def areas(root):
-    """The areas with a test program, longest first, from the top-level CMakeLists.txt."""
+    """The areas with tests, longest first, from the top-level CMakeLists.txt."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         found = [line.strip() for line in f if re.match(r"^\s+(kelto|project)/\S+\s*$", line)]
     return sorted(found, key=len, reverse=True)
@@ -68,7 +68,7 @@ def main():
                 clashes += 1
                 print("%s: '%s' is defined in %s" % (area, function, ", ".join(sorted(files))))
     if clashes:
-        print("%d file-local function names are defined in more than one file of a test program;"
+        print("%d file-local function names are defined in more than one file of an area;"
               " give each file's helper a name of its own" % clashes)
         return 1
     return 0

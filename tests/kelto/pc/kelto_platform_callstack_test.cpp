@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "kelto/pc/core/kelto_platform_callstack.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
@@ -50,7 +51,14 @@ TEST(PlatformCallStackTest, StackNamesTheCallingFunctionAndItsModule)
     ASSERT_EQ(sText.compare(0, 2, "0x"), 0) << sText;
     std::string sFirstLine = sText.substr(0, sText.find('\n'));
     EXPECT_NE(sFirstLine.find(": KeltoTest_CaptureNamedCaller"), std::string::npos) << sText;
-    EXPECT_NE(sFirstLine.find("() (test_kelto_pc)"), std::string::npos) << sText;
+    // The module is the test program itself, named as the file it was started from.
+    char acExecutable[4096];
+    const ssize_t iLength = readlink("/proc/self/exe", acExecutable, sizeof(acExecutable) - 1);
+    ASSERT_GT(iLength, 0);
+    acExecutable[iLength] = 0;
+    const std::string sExecutable = acExecutable;
+    const std::string sModule = sExecutable.substr(sExecutable.rfind('/') + 1);
+    EXPECT_NE(sFirstLine.find("() (" + sModule + ")"), std::string::npos) << sText;
     EXPECT_EQ(sText.find("Thread:"), std::string::npos);
 }
 

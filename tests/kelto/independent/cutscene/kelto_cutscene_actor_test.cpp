@@ -439,7 +439,7 @@ public:
     int m_iViews = 0;
 };
 
-class CameraTest : public ::testing::Test
+class CutsceneCameraTest : public ::testing::Test
 {
 protected:
     void SetUp() override { NoiseUp(); }
@@ -469,7 +469,7 @@ protected:
     CameraHooks m_xHooks;
 };
 
-TEST_F(CameraTest, ABlendInOfNoneCutsAndTwoSecondsAreHalfwayAtOne)
+TEST_F(CutsceneCameraTest, ABlendInOfNoneCutsAndTwoSecondsAreHalfwayAtOne)
 {
     for (f32 fBlendIn : {0.0f, 2.0f})
     {
@@ -486,7 +486,7 @@ TEST_F(CameraTest, ABlendInOfNoneCutsAndTwoSecondsAreHalfwayAtOne)
 
 // Without the cutscene driving the camera, or while the controller advances it (the letterbox
 // suppression), the camera computes its view and sets nothing.
-TEST_F(CameraTest, OnlyTheDrivingCutscenesCurrentCameraSetsTheView)
+TEST_F(CutsceneCameraTest, OnlyTheDrivingCutscenesCurrentCameraSetsTheView)
 {
     Kelto_ClientCutscene_Actor_Camera* pxSecond = nullptr;
     Kelto_ClientCutscene_Actor_Camera* pxFirst = Start(0, 0.0f, {[&](Kelto_Cutscene* pxCutscene) {
@@ -516,7 +516,7 @@ TEST_F(CameraTest, OnlyTheDrivingCutscenesCurrentCameraSetsTheView)
 }
 
 // On a 4:3 screen the letterboxed picture is 0.75 of the height: 46.692 degrees become about 59.84.
-TEST_F(CameraTest, TheLetterboxWidensTheFieldOfViewAndTheClipPlanesFollowTheFlags)
+TEST_F(CutsceneCameraTest, TheLetterboxWidensTheFieldOfViewAndTheClipPlanesFollowTheFlags)
 {
     m_xHooks.m_fAspect = 4.0f / 3.0f;
     Kelto_ClientCutscene_Actor_Camera* pxCamera = Start(Kelto_Cutscene::FLAG_LETTERBOX, 0.0f);
@@ -544,7 +544,7 @@ TEST_F(CameraTest, TheLetterboxWidensTheFieldOfViewAndTheClipPlanesFollowTheFlag
 
 // Looking at a target: the forward row points at it; with track flag 0x4 the track's roll turns
 // the view about that row.
-TEST_F(CameraTest, ATargetIsLookedAtAndTheTrackRollsTheView)
+TEST_F(CutsceneCameraTest, ATargetIsLookedAtAndTheTrackRollsTheView)
 {
     for (bool bRoll : {false, true})
     {
@@ -590,7 +590,7 @@ TEST_F(CameraTest, ATargetIsLookedAtAndTheTrackRollsTheView)
 
 // From the authored (still) shake: over no time the new shake is whole at the next update;
 // over 2 s it is an eighth in after a quarter of a second.
-TEST_F(CameraTest, AShakeChangedOverNoTimeIsTheWholeShakeAtTheNextUpdate)
+TEST_F(CutsceneCameraTest, AShakeChangedOverNoTimeIsTheWholeShakeAtTheNextUpdate)
 {
     const Kelto_Cutscene_CameraShake xShake = Shake(3.0f, 0.4f, 0.3f, 0.2f, 1.0f, 0.5f, true);
     for (f32 fDuration : {0.0f, 2.0f})
@@ -949,7 +949,7 @@ TEST_F(HierarchyTest, TheTrackSetsTheRateUnlessBit28KeepsTheAnimationsOwn)
 }
 
 // A camera riding an animation is moved by its bone 0 at the animation's normalised time.
-TEST_F(CameraTest, AFollowedAnimationMovesTheCameraByItsFirstBone)
+TEST_F(CutsceneCameraTest, AFollowedAnimationMovesTheCameraByItsFirstBone)
 {
     AnimationData();
     Kelto_ClientCutscene_Actor_Camera* pxCamera = Start(0, 0.0f);

@@ -133,7 +133,7 @@ public:
     u32 m_uNextEffect = 4;
 };
 
-class AttachmentTest : public ::testing::Test
+class CutsceneAttachmentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -193,7 +193,7 @@ protected:
     Kelto_Cutscene_Actor* m_pxProp;
 };
 
-TEST_F(AttachmentTest, StartAttachesOnlyFlaggedAttachmentsAndEventsSwitchTheOthersByID)
+TEST_F(CutsceneAttachmentTest, StartAttachesOnlyFlaggedAttachmentsAndEventsSwitchTheOthersByID)
 {
     Kelto_Cutscene_Attachment_Entity* pxLater = Entity(1, LIGHT_GUID, 0);
     Kelto_Cutscene_Attachment_Entity* pxAtStart = Entity(2, LIGHT_GUID, 1);
@@ -229,7 +229,7 @@ TEST_F(AttachmentTest, StartAttachesOnlyFlaggedAttachmentsAndEventsSwitchTheOthe
     StopAll();
 }
 
-TEST_F(AttachmentTest, AnEntityIsPlacedOnlyWhenItsMarkerMovesAndAnAbsentOneNeverAttaches)
+TEST_F(CutsceneAttachmentTest, AnEntityIsPlacedOnlyWhenItsMarkerMovesAndAnAbsentOneNeverAttaches)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Cutscene_Attachment_Entity* pxAbsent = Entity(1, ABSENT_GUID);
@@ -253,7 +253,7 @@ TEST_F(AttachmentTest, AnEntityIsPlacedOnlyWhenItsMarkerMovesAndAnAbsentOneNever
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }
 
-TEST_F(AttachmentTest, AnEntityOfAnotherKindWarnsOnceAndIsNotPlaced)
+TEST_F(CutsceneAttachmentTest, AnEntityOfAnotherKindWarnsOnceAndIsNotPlaced)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Cutscene_Attachment_Entity* pxOdd = Entity(1, ODD_GUID);
@@ -271,7 +271,7 @@ TEST_F(AttachmentTest, AnEntityOfAnotherKindWarnsOnceAndIsNotPlaced)
     StopAll();
 }
 
-TEST_F(AttachmentTest, ARangedSoundPlaysAgainEachTimeItComesBackInRangeAfterItEnded)
+TEST_F(CutsceneAttachmentTest, ARangedSoundPlaysAgainEachTimeItComesBackInRangeAfterItEnded)
 {
     Kelto_Cutscene_Attachment_Sound* pxSound = Add<Kelto_Cutscene_Attachment_Sound>(1);
     pxSound->m_uSoundHash = 0x51A7B140;
@@ -309,7 +309,7 @@ TEST_F(AttachmentTest, ARangedSoundPlaysAgainEachTimeItComesBackInRangeAfterItEn
     EXPECT_EQ(m_xServices.Take(), (std::vector<std::string>{"stop sound 2"}));
 }
 
-TEST_F(AttachmentTest, ADetachedEffectPlaysOutAndAttachingAgainKillsItForANewOne)
+TEST_F(CutsceneAttachmentTest, ADetachedEffectPlaysOutAndAttachingAgainKillsItForANewOne)
 {
     Kelto_Cutscene_Attachment_PFX* pxEffect = Add<Kelto_Cutscene_Attachment_PFX>(3);
     pxEffect->m_uTemplateHash = 0x51A7B141;
@@ -326,7 +326,7 @@ TEST_F(AttachmentTest, ADetachedEffectPlaysOutAndAttachingAgainKillsItForANewOne
     EXPECT_EQ(m_xServices.Take(), (std::vector<std::string>{"stop 6 now"}));
 }
 
-TEST_F(AttachmentTest, ASecondActorAttachmentOnOneTargetIsRefusedAndTheFirstGoesOnCarryingIt)
+TEST_F(CutsceneAttachmentTest, ASecondActorAttachmentOnOneTargetIsRefusedAndTheFirstGoesOnCarryingIt)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Cutscene_Attachment_Actor* pxFirst = Add<Kelto_Cutscene_Attachment_Actor>(1);
@@ -347,7 +347,7 @@ TEST_F(AttachmentTest, ASecondActorAttachmentOnOneTargetIsRefusedAndTheFirstGoes
     StopAll();
 }
 
-TEST_F(AttachmentTest, MarkersAreCheckedOnlyWhenNamedAndPlaceOnlyWhenFound)
+TEST_F(CutsceneAttachmentTest, MarkersAreCheckedOnlyWhenNamedAndPlaceOnlyWhenFound)
 {
     struct Case
     {
@@ -383,7 +383,7 @@ TEST_F(AttachmentTest, MarkersAreCheckedOnlyWhenNamedAndPlaceOnlyWhenFound)
     }
 }
 
-TEST_F(AttachmentTest, TheOffsetTurnsWithTheMarkerOnlyWithFlagBit1)
+TEST_F(CutsceneAttachmentTest, TheOffsetTurnsWithTheMarkerOnlyWithFlagBit1)
 {
     Kelto_Matrix_3x3 xRz;
     Kelto_Quat(0.0f, 0.0f, S45, S45).ToMatrix(xRz);
@@ -409,7 +409,7 @@ TEST_F(AttachmentTest, TheOffsetTurnsWithTheMarkerOnlyWithFlagBit1)
     }
 }
 
-TEST_F(AttachmentTest, TheActorMakesItsAttachmentsFromItsRecordsAndUnknownTypesAreRefused)
+TEST_F(CutsceneAttachmentTest, TheActorMakesItsAttachmentsFromItsRecordsAndUnknownTypesAreRefused)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_CutsceneActor_Record xRecord;
@@ -445,7 +445,7 @@ TEST_F(AttachmentTest, TheActorMakesItsAttachmentsFromItsRecordsAndUnknownTypesA
 
 namespace cutscene_attachment_test
 {
-TEST_F(AttachmentTest, AContainerHangsOnTheMarkerWhileAttachedAndNeverOnAServerCutscene)
+TEST_F(CutsceneAttachmentTest, AContainerHangsOnTheMarkerWhileAttachedAndNeverOnAServerCutscene)
 {
     Kelto_Cutscene_Attachment_Container* pxContainer = Add<Kelto_Cutscene_Attachment_Container>(4);
     pxContainer->m_uContainerHash = 0x51A7B142;
@@ -469,7 +469,7 @@ TEST_F(AttachmentTest, AContainerHangsOnTheMarkerWhileAttachedAndNeverOnAServerC
 
 namespace cutscene_attachment_test
 {
-TEST_F(AttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhileAttached)
+TEST_F(CutsceneAttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhileAttached)
 {
     Kelto_Cutscene_Attachment_Animation* pxModel = Add<Kelto_Cutscene_Attachment_Animation>(5);
     pxModel->m_aiSkinIDs[0] = 0;
@@ -490,7 +490,7 @@ TEST_F(AttachmentTest, AModelAttachmentBuildsItsOwnModelAndHangsItOnTheMarkerWhi
 
 // A corona with a texture is made with its look when its attachment attaches and hangs on the
 // marker; detaching puts it out; one without a texture is never made.
-TEST_F(AttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOutOnDetaching)
+TEST_F(CutsceneAttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOutOnDetaching)
 {
     Kelto_Corona_System::Initialise();
     struct Case
@@ -544,7 +544,7 @@ TEST_F(AttachmentTest, ACoronaWithATextureIsLitOnTheMarkerWhileAttachedAndPutOut
 // The skin-element event switches the listed elements of its hierarchy actor's model, enables
 // first; an element past the model's count is reported and changes nothing; on an actor without
 // a model nothing happens.
-TEST_F(AttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
+TEST_F(CutsceneAttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
 {
     m_pxCarrier->m_pxModel->SetSkinElements(new u8[4]{1, 1, 0, 0}, 4);
     Kelto_Cutscene_Event_SkinElementVisibility xEvent(m_pxCutscene.get());
@@ -574,7 +574,7 @@ TEST_F(AttachmentTest, ASkinElementEventSwitchesTheElementsOfItsActorsModel)
 
 // A model attachment with an animation plays it on its own model from its start; one without
 // leaves its model still, and the carrier's model is never touched.
-TEST_F(AttachmentTest, AModelAttachmentPlaysItsAnimationOnItsOwnModel)
+TEST_F(CutsceneAttachmentTest, AModelAttachmentPlaysItsAnimationOnItsOwnModel)
 {
     const char* const szWave = "testlevel68_wave";
     Kelto_HierarchyAnim* pxAnim = nullptr;
@@ -611,7 +611,7 @@ TEST_F(AttachmentTest, AModelAttachmentPlaysItsAnimationOnItsOwnModel)
     EXPECT_EQ(pxWaving->m_pxAnimation, nullptr);
 }
 
-TEST_F(AttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
+TEST_F(CutsceneAttachmentTest, TheClientActorsStartAndStopPassesAttachAndDetachItsAttachments)
 {
     Kelto_ClientCutscene_Actor_Hierarchy xActor(m_pxCutscene.get());
     Kelto_Cutscene_Attachment_Entity* pxLight = new Kelto_Cutscene_Attachment_Entity(&xActor);

@@ -34,7 +34,7 @@ void ExpectBoxNear(const Kelto_Bounding_Box& a, const Kelto_Bounding_Box& b)
     EXPECT_NEAR(a.MaxZ, b.MaxZ, 1e-4f);
 }
 
-class LightShaftTest : public ::testing::Test
+class LightShaftSystemTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LightShaftTest, BoundsHoldTheSourceMinimumsAndTheRotatedLocalBox)
+TEST_F(LightShaftSystemTest, BoundsHoldTheSourceMinimumsAndTheRotatedLocalBox)
 {
     Kelto_LightShaft* pxShaft = Shafts::CreateLightShaft();
     ASSERT_NE(pxShaft, nullptr);
@@ -123,7 +123,7 @@ TEST_F(LightShaftTest, BoundsHoldTheSourceMinimumsAndTheRotatedLocalBox)
     EXPECT_EQ(pxShaft->m_xBounds, Kelto_Bounding_Box(-5.0f, 5.0f, 95.0f, 105.0f, 1.0f, 8.0f));
 }
 
-TEST_F(LightShaftTest, DisabledShaftsAreCulledButNeitherReportedNorSubmitted)
+TEST_F(LightShaftSystemTest, DisabledShaftsAreCulledButNeitherReportedNorSubmitted)
 {
     ShaftSightings xObserver;
     Kelto_LightShaft* pxOn = Shafts::CreateLightShaft();
@@ -147,7 +147,7 @@ TEST_F(LightShaftTest, DisabledShaftsAreCulledButNeitherReportedNorSubmitted)
     EXPECT_TRUE(m_xHooks.Take().empty());
 }
 
-TEST_F(LightShaftTest, DestroyFreesOnlyTheRecordItWasGiven)
+TEST_F(LightShaftSystemTest, DestroyFreesOnlyTheRecordItWasGiven)
 {
     Kelto_LightShaft* pxShaft = Shafts::CreateLightShaft();
     NextFrame();
@@ -203,7 +203,7 @@ TEST_F(LightShaftTest, DestroyFreesOnlyTheRecordItWasGiven)
     Shafts::Initialise();
 }
 
-TEST_F(LightShaftTest, TheConeMeshWritesTwoJoinVerticesPerRing)
+TEST_F(LightShaftSystemTest, TheConeMeshWritesTwoJoinVerticesPerRing)
 {
     const u32 uSegments = 4;
     const u32 uRings = 2;

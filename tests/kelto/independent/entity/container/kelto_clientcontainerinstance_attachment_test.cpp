@@ -13,7 +13,7 @@ using namespace mesh_test;
 
 const u32 DYNAMIC = Kelto_ClientContainerInstance_Mesh::OPTION_DYNAMIC;
 
-class AttachmentTest : public MeshFixture
+class ClientContainerInstanceAttachmentTest : public MeshFixture
 {
 protected:
     Kelto_ClientContainerInstance_Attachment* Attachment(u32 uChild) const
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(AttachmentTest, AMarkerNoMeshHasDropsTheAttachedPartUntilTheNextStateUpdate)
+TEST_F(ClientContainerInstanceAttachmentTest, AMarkerNoMeshHasDropsTheAttachedPartUntilTheNextStateUpdate)
 {
     AddMesh(MESH_A, {SKIN_BIG, nullptr, 0});
     AddMesh(MESH_B, {SKIN_SMALL, nullptr, 0});
@@ -58,7 +58,7 @@ TEST_F(AttachmentTest, AMarkerNoMeshHasDropsTheAttachedPartUntilTheNextStateUpda
     EXPECT_EQ(Attachment(1)->GetAttachedInstance(), nullptr);
 }
 
-TEST_F(AttachmentTest, TheOffsetIsAppliedToTheCollectionsTransformOrToItsBody)
+TEST_F(ClientContainerInstanceAttachmentTest, TheOffsetIsAppliedToTheCollectionsTransformOrToItsBody)
 {
     const Kelto_Vector_3 xOffset(0.0f, 0.0f, 1.0f);
     // A quarter turn about y: x goes to -z, z to x.
@@ -109,7 +109,7 @@ TEST_F(AttachmentTest, TheOffsetIsAppliedToTheCollectionsTransformOrToItsBody)
     }
 }
 
-TEST_F(AttachmentTest, QuestionsPassToTheAttachedPartExceptWhatTheAttachmentAnswersItself)
+TEST_F(ClientContainerInstanceAttachmentTest, QuestionsPassToTheAttachedPartExceptWhatTheAttachmentAnswersItself)
 {
     AddMesh(MESH_A, {SKIN_BIG, nullptr, 0});
     AddMesh(MESH_B, {SKIN_BIG, nullptr, 0});

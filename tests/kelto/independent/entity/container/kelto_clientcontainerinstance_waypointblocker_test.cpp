@@ -20,7 +20,7 @@ Kelto_Matrix_3x3 BlockerQuarterTurnAboutZ()
     return x;
 }
 
-class WaypointBlockerTest : public PartFixture
+class ContainerWaypointBlockerTest : public PartFixture
 {
 protected:
     Kelto_ClientContainerInstance_WaypointBlocker* MakeBlocker(bool bWithSphere)
@@ -43,7 +43,7 @@ protected:
 };
 } // namespace
 
-TEST_F(WaypointBlockerTest, VolumesAreBuiltOnRequestAtTheCurrentTransform)
+TEST_F(ContainerWaypointBlockerTest, VolumesAreBuiltOnRequestAtTheCurrentTransform)
 {
     Kelto_ClientContainerInstance_WaypointBlocker* px = MakeBlocker(true);
     ASSERT_NE(px, nullptr);
@@ -58,7 +58,7 @@ TEST_F(WaypointBlockerTest, VolumesAreBuiltOnRequestAtTheCurrentTransform)
     EXPECT_EQ(px->GetVolumeGroup().GetNumberOfVolumes(), 1u);
 }
 
-TEST_F(WaypointBlockerTest, OnlyAChangedTransformMakesTheVolumesDirty)
+TEST_F(ContainerWaypointBlockerTest, OnlyAChangedTransformMakesTheVolumesDirty)
 {
     enum Op { UPDATE, TELEPORT, SET };
     struct Case
@@ -97,7 +97,7 @@ TEST_F(WaypointBlockerTest, OnlyAChangedTransformMakesTheVolumesDirty)
     }
 }
 
-TEST_F(WaypointBlockerTest, ADefinitionWithoutVolumesGivesAnEmptyGroup)
+TEST_F(ContainerWaypointBlockerTest, ADefinitionWithoutVolumesGivesAnEmptyGroup)
 {
     Kelto_ClientContainerInstance_WaypointBlocker* px = MakeBlocker(false);
     ASSERT_NE(px, nullptr);

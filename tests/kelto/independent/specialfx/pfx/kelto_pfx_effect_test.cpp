@@ -97,7 +97,7 @@ public:
     int m_iCalls = 0;
 };
 
-class PFXEffectTest : public SoundEventTest
+class PFXEffectSystemTest : public SoundEventTest
 {
 protected:
     void SetUp() override
@@ -164,10 +164,10 @@ protected:
     s32 m_iCameras = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(Silent, PFXEffectTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Silent, PFXEffectSystemTest, ::testing::Values(false));
 } // namespace
 
-TEST_P(PFXEffectTest, CreateRefusesUnsetAndMissingTemplatesAndAppliesTheInitialiserOtherwise)
+TEST_P(PFXEffectSystemTest, CreateRefusesUnsetAndMissingTemplatesAndAppliesTheInitialiserOtherwise)
 {
     CountingInitialiser xInitialiser;
     EXPECT_EQ(Make(0, 0x1, &xInitialiser), KELTO_PFX_INVALID_EFFECT_ID);
@@ -201,7 +201,7 @@ TEST_P(PFXEffectTest, CreateRefusesUnsetAndMissingTemplatesAndAppliesTheInitiali
     EXPECT_EQ(pxTemplate->m_uInstanceCount, 0u);
 }
 
-TEST_P(PFXEffectTest, OneShotStopsAfterItsDurationAndIsKilledOnceItsParticlesAreGone)
+TEST_P(PFXEffectSystemTest, OneShotStopsAfterItsDurationAndIsKilledOnceItsParticlesAreGone)
 {
     Kelto_PFX_Effect* pxEffect = Effect(Make(uONE_SHOT));
     ASSERT_NE(pxEffect, nullptr);
@@ -222,7 +222,7 @@ TEST_P(PFXEffectTest, OneShotStopsAfterItsDurationAndIsKilledOnceItsParticlesAre
     EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_DESTROYED);
 }
 
-TEST_P(PFXEffectTest, LoopingEffectRestartsWithTheFramesStepAsItsAge)
+TEST_P(PFXEffectSystemTest, LoopingEffectRestartsWithTheFramesStepAsItsAge)
 {
     Kelto_PFX_Effect* pxEffect = Effect(Make(uLOOPING));
     ASSERT_NE(pxEffect, nullptr);
@@ -240,7 +240,7 @@ TEST_P(PFXEffectTest, LoopingEffectRestartsWithTheFramesStepAsItsAge)
     EXPECT_EQ(pxSource->m_iPregenerations, 2);
 }
 
-TEST_P(PFXEffectTest, StandbyOnKillKeepsTheIDAndRestartPregeneratesAgain)
+TEST_P(PFXEffectSystemTest, StandbyOnKillKeepsTheIDAndRestartPregeneratesAgain)
 {
     const u32 uID = Make(uLOOPING, 0x1 | Kelto_PFX_Effect::CREATE_STANDBY_ON_KILL);
     Kelto_PFX_Effect* pxEffect = Effect(uID);
@@ -270,7 +270,7 @@ TEST_P(PFXEffectTest, StandbyOnKillKeepsTheIDAndRestartPregeneratesAgain)
     EXPECT_EQ(pxParked->GetState(), KELTO_PFX_EFFECT_STANDBY);
 }
 
-TEST_P(PFXEffectTest, HiddenOrUnseenEffectsAgeButQueueNothing)
+TEST_P(PFXEffectSystemTest, HiddenOrUnseenEffectsAgeButQueueNothing)
 {
     Kelto_PFX_RenderQueue* pxQueue = Kelto_PFX_System::GetRenderQueue(KELTO_PFX_RENDER_TYPE_PRE_TONEMAP);
     ASSERT_NE(pxQueue, nullptr);
@@ -301,7 +301,7 @@ TEST_P(PFXEffectTest, HiddenOrUnseenEffectsAgeButQueueNothing)
     }
 }
 
-TEST_P(PFXEffectTest, MovesKeepTheBoxAroundThePositionsVisited)
+TEST_P(PFXEffectSystemTest, MovesKeepTheBoxAroundThePositionsVisited)
 {
     Kelto_PFX_Effect* pxLocal = Effect(Make(uLOCAL, 0x1 | Kelto_PFX_Effect::CREATE_CARRY_PARTICLES));
     Kelto_PFX_Effect* pxWorld = Effect(Make(uONE_SHOT));
@@ -324,7 +324,7 @@ TEST_P(PFXEffectTest, MovesKeepTheBoxAroundThePositionsVisited)
     EXPECT_EQ(pxWorld->GetBoundingBox(), Kelto_Bounding_Box(19.0f, 21.0f, -2.0f, 2.0f, -3.0f, 3.0f));
 }
 
-TEST_P(PFXEffectTest, TheSoundStartsInRangeAndAStoppingEffectStopsItsEndlessSound)
+TEST_P(PFXEffectSystemTest, TheSoundStartsInRangeAndAStoppingEffectStopsItsEndlessSound)
 {
     Kelto_SoundEvent* pxEvent = Simple("pfxtest_loop_sound", true);
     pxEvent->m_fOuterRadius = 50.0f;
@@ -345,7 +345,7 @@ TEST_P(PFXEffectTest, TheSoundStartsInRangeAndAStoppingEffectStopsItsEndlessSoun
     EXPECT_EQ(pxEffect->GetState(), KELTO_PFX_EFFECT_DESTROYED);
 }
 
-TEST_P(PFXEffectTest, TheSoundWaitsForRangeAndForAFreeInstance)
+TEST_P(PFXEffectSystemTest, TheSoundWaitsForRangeAndForAFreeInstance)
 {
     struct Case
     {
@@ -376,7 +376,7 @@ TEST_P(PFXEffectTest, TheSoundWaitsForRangeAndForAFreeInstance)
     SoundEvents::StopEvent(&iOther);
 }
 
-TEST_P(PFXEffectTest, StatsLinesNameTheEffectItsSourceAndState)
+TEST_P(PFXEffectSystemTest, StatsLinesNameTheEffectItsSourceAndState)
 {
     Kelto_PFX_Effect* pxEffect = Effect(Make(uONE_SHOT));
     ASSERT_NE(pxEffect, nullptr);
@@ -402,7 +402,7 @@ TEST_P(PFXEffectTest, StatsLinesNameTheEffectItsSourceAndState)
     EXPECT_EQ(Read(sSourceFile).rfind(sID + "\t11950\tpfxtest_source\t0\t32\trunning\tVisible\r\n", 0), 0u);
 }
 
-TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
+TEST_P(PFXEffectSystemTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
 {
     Kelto_PFX_SystemEntityEffects xEntities;
     Kelto_PFX_PickupEffects xPickups;
@@ -433,7 +433,7 @@ TEST_P(PFXEffectTest, TheEntityFrontsMakeTheirEffectsFromTemplates)
     EXPECT_EQ(xAnimations.CreateEffect(xAt, xIdentity, uMISSING, 0x1, 11953), KELTO_PFX_INVALID_EFFECT_ID);
 }
 
-TEST_P(PFXEffectTest, PerParticleLightsComeFromTheLightSourceEntriesAndGoWithTheirParticles)
+TEST_P(PFXEffectSystemTest, PerParticleLightsComeFromTheLightSourceEntriesAndGoWithTheirParticles)
 {
     Kelto_Platform_RecordMainThread();
     Kelto_CommandConsole::Initialise();
@@ -470,7 +470,7 @@ TEST_P(PFXEffectTest, PerParticleLightsComeFromTheLightSourceEntriesAndGoWithThe
     Kelto_CommandConsole::Shutdown();
 }
 
-TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
+TEST_P(PFXEffectSystemTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
 {
     Kelto_Platform_RecordMainThread();
     Kelto_CommandConsole::Initialise();
@@ -533,7 +533,7 @@ TEST_P(PFXEffectTest, AnEffectsLightFollowsItsCurvesAndGoesOutWithThem)
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
 
-TEST_P(PFXEffectTest, AnEffectOnASplineIsBoxedByItsInnerPointsGrownByTheLargestParticleOrTrail)
+TEST_P(PFXEffectSystemTest, AnEffectOnASplineIsBoxedByItsInnerPointsGrownByTheLargestParticleOrTrail)
 {
     const u32 uPATH = 0x51A7B250u;
     const u32 uTRAIL = 0x51A7B251u;

@@ -16,7 +16,7 @@ typedef Vesk_Behaviour_GS2Actor ActorB;
 const u32 uNB_TEMPLATE = 0x51A79901, uNB_OTHER_TEMPLATE = 0x51A79902;
 const u32 uNB_LINK_CHILD = 5070;
 
-class GS2NodeTest : public GS2BehavioursFixture
+class VeskGS2NodeTest : public GS2BehavioursFixture
 {
 protected:
     // A node record of the exit condition with equal or ranged timeouts.
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(GS2NodeTest, EnteringWaitingFacesTheNodeSetsCollisionPlaysTheTemplateAndTheNodeIsBuiltFromItsRecord)
+TEST_F(VeskGS2NodeTest, EnteringWaitingFacesTheNodeSetsCollisionPlaysTheTemplateAndTheNodeIsBuiltFromItsRecord)
 {
     m_xSequences.m_xLengths[uNB_TEMPLATE] = 5.0f;
     EXPECT_GT(m_pxBrain->Vesk_Brain::GetBehaviourSize(VESK_BEHAVIOUR_TYPE_GS2_NODE), 0u);
@@ -121,7 +121,7 @@ TEST_F(GS2NodeTest, EnteringWaitingFacesTheNodeSetsCollisionPlaysTheTemplateAndT
     }
 }
 
-TEST_F(GS2NodeTest, AnimsFinishedWithoutTemplateEndsAtTheFirstUpdateAndEqualTimeoutsWaitExactly)
+TEST_F(VeskGS2NodeTest, AnimsFinishedWithoutTemplateEndsAtTheFirstUpdateAndEqualTimeoutsWaitExactly)
 {
     // Without a template: the first update finishes, and the actor (no links) ends its scene.
     {
@@ -149,7 +149,7 @@ TEST_F(GS2NodeTest, AnimsFinishedWithoutTemplateEndsAtTheFirstUpdateAndEqualTime
     EXPECT_EQ(pxActor->GetState(), ActorB::FINISHED);
 }
 
-TEST_F(GS2NodeTest, TimeoutIsDrawnBetweenTheBoundsFromTheSharedGenerator)
+TEST_F(VeskGS2NodeTest, TimeoutIsDrawnBetweenTheBoundsFromTheSharedGenerator)
 {
     Kelto_Random::SetSeed(4321);
     Kelto_RandomGenerator xCopy = Kelto_Random::GetGenerator();
@@ -161,7 +161,7 @@ TEST_F(GS2NodeTest, TimeoutIsDrawnBetweenTheBoundsFromTheSharedGenerator)
     EXPECT_LE(fExpected, 6.0f);
 }
 
-TEST_F(GS2NodeTest, NextPathLinkIsPresetDroppedFromThePathAndWaitsForItsEndNode)
+TEST_F(VeskGS2NodeTest, NextPathLinkIsPresetDroppedFromThePathAndWaitsForItsEndNode)
 {
     LinkTo(9060, 9051, {4, 0, 0});
     LinkTo(9061, 9052, {0, 0, 4});
@@ -187,7 +187,7 @@ TEST_F(GS2NodeTest, NextPathLinkIsPresetDroppedFromThePathAndWaitsForItsEndNode)
     EXPECT_EQ(pxActor->GetCurrentGuid(), 9061u);
 }
 
-TEST_F(GS2NodeTest, PathAndForcedLinksThatAreNotTheNodesAreHandledAsTheActorKeepsThem)
+TEST_F(VeskGS2NodeTest, PathAndForcedLinksThatAreNotTheNodesAreHandledAsTheActorKeepsThem)
 {
     LinkTo(9060, 9051, {4, 0, 0});
     LinkTo(9061, 9052, {0, 0, 4});
@@ -212,7 +212,7 @@ TEST_F(GS2NodeTest, PathAndForcedLinksThatAreNotTheNodesAreHandledAsTheActorKeep
     EXPECT_EQ(ListOf(pxActor->GetForcedLinks()), (std::vector<u32>{9998, 9061}));
 }
 
-TEST_F(GS2NodeTest, WithoutPathOrForcedLinksTheNodeWaitsForAFreeLinkAndEndNodeAndPicksOneAtRandom)
+TEST_F(VeskGS2NodeTest, WithoutPathOrForcedLinksTheNodeWaitsForAFreeLinkAndEndNodeAndPicksOneAtRandom)
 {
     LinkTo(9060, 9051, {4, 0, 0});
     LinkTo(9061, 9052, {0, 0, 4});
@@ -244,7 +244,7 @@ TEST_F(GS2NodeTest, WithoutPathOrForcedLinksTheNodeWaitsForAFreeLinkAndEndNodeAn
     pxLink2->ExitSpline(778);
 }
 
-TEST_F(GS2NodeTest, ALinkOrEndNodeThatDoesNotResolveFailsTheNextNodeCondition)
+TEST_F(VeskGS2NodeTest, ALinkOrEndNodeThatDoesNotResolveFailsTheNextNodeCondition)
 {
     LinkTo(9060, 9051, {4, 0, 0});
     // The chosen link's end node goes while the node waits for it.
@@ -277,7 +277,7 @@ TEST_F(GS2NodeTest, ALinkOrEndNodeThatDoesNotResolveFailsTheNextNodeCondition)
     EXPECT_TRUE(pxNode->IsFinished());
 }
 
-TEST_F(GS2NodeTest, AnimChangeWorksWhileFinishedAndIsTheTemplateOfALaterAnimsCondition)
+TEST_F(VeskGS2NodeTest, AnimChangeWorksWhileFinishedAndIsTheTemplateOfALaterAnimsCondition)
 {
     m_xSequences.m_xLengths[uNB_TEMPLATE] = 5.0f;
     m_xSequences.m_xLengths[uNB_OTHER_TEMPLATE] = 2.0f;
@@ -306,7 +306,7 @@ TEST_F(GS2NodeTest, AnimChangeWorksWhileFinishedAndIsTheTemplateOfALaterAnimsCon
     EXPECT_EQ(pxNode->GetState(), NodeB::FINISHED);
 }
 
-TEST_F(GS2NodeTest, ExitGamesceneKeepsTheMotionOnlyWhenAskedAndAFinishedNodeLeavesItsFrameTime)
+TEST_F(VeskGS2NodeTest, ExitGamesceneKeepsTheMotionOnlyWhenAskedAndAFinishedNodeLeavesItsFrameTime)
 {
     m_pxGS2Brain->m_bHasMotion = true;
     m_pxGS2Brain->m_xMotion = Kelto_Vector_3(0.0f, 0.0f, 2.0f);
@@ -349,7 +349,7 @@ TEST_F(GS2NodeTest, ExitGamesceneKeepsTheMotionOnlyWhenAskedAndAFinishedNodeLeav
     }
 }
 
-TEST_F(GS2NodeTest, FinishAtOnceAndStartsWithoutActorOrNode)
+TEST_F(VeskGS2NodeTest, FinishAtOnceAndStartsWithoutActorOrNode)
 {
     // Finish at once: the first update hands the whole frame on.
     {
@@ -379,7 +379,7 @@ TEST_F(GS2NodeTest, FinishAtOnceAndStartsWithoutActorOrNode)
     EXPECT_TRUE(pxActor->HasFailed());
 }
 
-TEST_F(GS2NodeTest, ParamsOfAnotherTypeAreReportedAndTheDefaultsKept)
+TEST_F(VeskGS2NodeTest, ParamsOfAnotherTypeAreReportedAndTheDefaultsKept)
 {
     Vesk_Behaviour* pxBehaviour = m_pxBrain->CreateBehaviour(VESK_BEHAVIOUR_TYPE_GS2_NODE);
     ASSERT_NE(pxBehaviour, nullptr);
@@ -407,7 +407,7 @@ TEST_F(GS2NodeTest, ParamsOfAnotherTypeAreReportedAndTheDefaultsKept)
     m_pxBrain->DestroyBehaviour(pxBehaviour);
 }
 
-TEST_F(GS2NodeTest, SavedBlockOfVersionZeroRoundTripsAndOtherVersionsAreReported)
+TEST_F(VeskGS2NodeTest, SavedBlockOfVersionZeroRoundTripsAndOtherVersionsAreReported)
 {
     LinkTo(9060, 9051, {4, 0, 0});
     ActorB* pxActor = StandAt(NodeParams(NodeB::EXIT_NEXT_NODE_FREE, 0x51A79903, 1.5f, 1.5f), {9060}, 1, {9060});

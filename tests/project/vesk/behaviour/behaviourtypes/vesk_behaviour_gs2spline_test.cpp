@@ -32,7 +32,7 @@ struct LinkScene
     ElementRecord xEnd;
 };
 
-class GS2SplineTest : public GS2BehavioursFixture
+class VeskGS2SplineTest : public GS2BehavioursFixture
 {
 protected:
     void SetUp() override
@@ -126,7 +126,7 @@ protected:
     std::vector<Vesk_Behaviour*> m_apxLoose;
 };
 
-TEST_F(GS2SplineTest, AFrameOfNoTimeMovesNothingAndLeavesNothingInEveryCurveMode)
+TEST_F(VeskGS2SplineTest, AFrameOfNoTimeMovesNothingAndLeavesNothingInEveryCurveMode)
 {
     for (s32 iMode : {0, 1, 2})
     {
@@ -145,7 +145,7 @@ TEST_F(GS2SplineTest, AFrameOfNoTimeMovesNothingAndLeavesNothingInEveryCurveMode
     }
 }
 
-TEST_F(GS2SplineTest, AnimationSpeedToleratesMissingMotionForAQuarterSecondAndHandsOnTheOverrun)
+TEST_F(VeskGS2SplineTest, AnimationSpeedToleratesMissingMotionForAQuarterSecondAndHandsOnTheOverrun)
 {
     {
         LinkB* pxLink = LinkOf(Enter(Scene(1)));
@@ -181,7 +181,7 @@ TEST_F(GS2SplineTest, AnimationSpeedToleratesMissingMotionForAQuarterSecondAndHa
     EXPECT_NEAR(pxLink->GetVelocity().x, 2.0f, 1e-5f);
 }
 
-TEST_F(GS2SplineTest, TheStartOffsetFadesOutOverTheFirstSecond)
+TEST_F(VeskGS2SplineTest, TheStartOffsetFadesOutOverTheFirstSecond)
 {
     for (s32 iMode : {1, 2})
     {
@@ -206,7 +206,7 @@ TEST_F(GS2SplineTest, TheStartOffsetFadesOutOverTheFirstSecond)
     }
 }
 
-TEST_F(GS2SplineTest, AMissedSurfaceTestKeepsTheLastSurfaceDistanceAndNoneBeforeAHit)
+TEST_F(VeskGS2SplineTest, AMissedSurfaceTestKeepsTheLastSurfaceDistanceAndNoneBeforeAHit)
 {
     LinkScene x = Scene(2);
     x.xLink.uFlags |= Kelto_ServerNode_GS2Spline::GS2_SPLINE_FLAG_SURFACE_TEST;
@@ -231,7 +231,7 @@ TEST_F(GS2SplineTest, AMissedSurfaceTestKeepsTheLastSurfaceDistanceAndNoneBefore
     EXPECT_EQ(pxLink->GetSurfaceDistance(), 0.5f);
 }
 
-TEST_F(GS2SplineTest, AnOwnerThatCannotBeMovedAdvancesNeitherTimeNorDistance)
+TEST_F(VeskGS2SplineTest, AnOwnerThatCannotBeMovedAdvancesNeitherTimeNorDistance)
 {
     for (s32 iMode : {1, 2})
     {
@@ -252,7 +252,7 @@ TEST_F(GS2SplineTest, AnOwnerThatCannotBeMovedAdvancesNeitherTimeNorDistance)
     }
 }
 
-TEST_F(GS2SplineTest, OneEventIsSentPerUpdateAndTheRestInOrderWhenTheMoveIsLeft)
+TEST_F(VeskGS2SplineTest, OneEventIsSentPerUpdateAndTheRestInOrderWhenTheMoveIsLeft)
 {
     LinkScene x = Scene(2);
     x.xLink.axEvents = {{0.5f, 0, 0, "a"}, {1.0f, 1, 0, "b"}, {1.5f, 2, 0, "c"}, {3.0f, 3, 0, "d"}};
@@ -270,7 +270,7 @@ TEST_F(GS2SplineTest, OneEventIsSentPerUpdateAndTheRestInOrderWhenTheMoveIsLeft)
     EXPECT_EQ(pxActor->GetState(), LinkActor::FINISHED);
 }
 
-TEST_F(GS2SplineTest, AnimationModeTakesTheTemplatesDurationAndFailsWithoutAUsableOne)
+TEST_F(VeskGS2SplineTest, AnimationModeTakesTheTemplatesDurationAndFailsWithoutAUsableOne)
 {
     {
         LinkScene x = Scene(0);
@@ -303,7 +303,7 @@ TEST_F(GS2SplineTest, AnimationModeTakesTheTemplatesDurationAndFailsWithoutAUsab
     }
 }
 
-TEST_F(GS2SplineTest, LinkTimingReturnsTheOverrunFacesAlongTheCurveAndKeepsMomentumIntoADeadEnd)
+TEST_F(VeskGS2SplineTest, LinkTimingReturnsTheOverrunFacesAlongTheCurveAndKeepsMomentumIntoADeadEnd)
 {
     LinkScene x = Scene(2);
     x.bKeepMomentum = true;
@@ -345,7 +345,7 @@ TEST_F(GS2SplineTest, LinkTimingReturnsTheOverrunFacesAlongTheCurveAndKeepsMomen
     EXPECT_TRUE(m_pxGS2Brain->m_axLooks.back().x.ApproximatelyEquals(Kelto_Vector_3(0, 0, 1), 1e-9f));
 }
 
-TEST_F(GS2SplineTest, MomentumIsKeptOnlyIntoADeadEndWhereTheActorStands)
+TEST_F(VeskGS2SplineTest, MomentumIsKeptOnlyIntoADeadEndWhereTheActorStands)
 {
     struct Case
     {
@@ -389,7 +389,7 @@ TEST_F(GS2SplineTest, MomentumIsKeptOnlyIntoADeadEndWhereTheActorStands)
     }
 }
 
-TEST_F(GS2SplineTest, ExitGamesceneKeepsTheVelocityOnlyWhenAskedAndNotWhileWalking)
+TEST_F(VeskGS2SplineTest, ExitGamesceneKeepsTheVelocityOnlyWhenAskedAndNotWhileWalking)
 {
     struct Case
     {
@@ -416,7 +416,7 @@ TEST_F(GS2SplineTest, ExitGamesceneKeepsTheVelocityOnlyWhenAskedAndNotWhileWalki
     }
 }
 
-TEST_F(GS2SplineTest, AnimChangePlaysOnlyWhileMovingAlongTheCurve)
+TEST_F(VeskGS2SplineTest, AnimChangePlaysOnlyWhileMovingAlongTheCurve)
 {
     struct Case
     {
@@ -441,7 +441,7 @@ TEST_F(GS2SplineTest, AnimChangePlaysOnlyWhileMovingAlongTheCurve)
     }
 }
 
-TEST_F(GS2SplineTest, WalkingRetriesWithNewTargetsAndTeleportsWhenOutOfWalks)
+TEST_F(VeskGS2SplineTest, WalkingRetriesWithNewTargetsAndTeleportsWhenOutOfWalks)
 {
     // One walk (the default): a failed walk teleports to the end node with its orientation.
     {
@@ -510,7 +510,7 @@ TEST_F(GS2SplineTest, WalkingRetriesWithNewTargetsAndTeleportsWhenOutOfWalks)
     EXPECT_TRUE(m_xGS2Owner.m_axTeleports.empty());
 }
 
-TEST_F(GS2SplineTest, NoRetriesAndARouteThatCannotBeFoundEndInTheTeleport)
+TEST_F(VeskGS2SplineTest, NoRetriesAndARouteThatCannotBeFoundEndInTheTeleport)
 {
     struct Case
     {
@@ -542,7 +542,7 @@ TEST_F(GS2SplineTest, NoRetriesAndARouteThatCannotBeFoundEndInTheTeleport)
     }
 }
 
-TEST_F(GS2SplineTest, StartFailuresAndBadStatesFail)
+TEST_F(VeskGS2SplineTest, StartFailuresAndBadStatesFail)
 {
     // A mode outside 0 to 3.
     LinkActor* pxActor = Enter(Scene(4));
@@ -567,7 +567,7 @@ TEST_F(GS2SplineTest, StartFailuresAndBadStatesFail)
     EXPECT_EQ(pxLink->GetState(), LinkB::FINISHED);
 }
 
-TEST_F(GS2SplineTest, ParamsAreTakenFromTheLinkRecordAndOtherRecordsAreReported)
+TEST_F(VeskGS2SplineTest, ParamsAreTakenFromTheLinkRecordAndOtherRecordsAreReported)
 {
     LinkB* pxLink = NewLoose();
     EXPECT_STREQ(pxLink->GetName(), "GS2 Spline");
@@ -640,7 +640,7 @@ std::vector<u8> SplineBlockOfVersion(u32 uVersion)
     return b.Get();
 }
 
-TEST_F(GS2SplineTest, SavedVersionsTwoToTenReadTheirFieldsAndOthersReadNothingMore)
+TEST_F(VeskGS2SplineTest, SavedVersionsTwoToTenReadTheirFieldsAndOthersReadNothingMore)
 {
     for (u32 uVersion = 0; uVersion <= 10; ++uVersion)
     {
@@ -691,7 +691,7 @@ TEST_F(GS2SplineTest, SavedVersionsTwoToTenReadTheirFieldsAndOthersReadNothingMo
 
 namespace
 {
-TEST_F(GS2SplineTest, TheLinkSwitchesCollisionFromItsFlagOnStart)
+TEST_F(VeskGS2SplineTest, TheLinkSwitchesCollisionFromItsFlagOnStart)
 {
     for (bool bCollision : {true, false})
     {
@@ -705,7 +705,7 @@ TEST_F(GS2SplineTest, TheLinkSwitchesCollisionFromItsFlagOnStart)
     }
 }
 
-TEST_F(GS2SplineTest, WhatIsLeftOfTheLinksLastFrameIsTheNextNodesFirst)
+TEST_F(VeskGS2SplineTest, WhatIsLeftOfTheLinksLastFrameIsTheNextNodesFirst)
 {
     // Node A waits half a second, the link takes 4 s on its own timing, node B waits a second.
     auto NodeTree = [this](u32 uKey, f32 fTimeout) {

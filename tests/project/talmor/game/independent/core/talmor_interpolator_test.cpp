@@ -11,7 +11,7 @@ namespace
 typedef Talmor_Interpolator<f32, 2> FloatInterpolator;
 typedef Talmor_Interpolator<Kelto_AVector3, 2> VectorInterpolator;
 
-class InterpolatorTest : public ::testing::Test
+class TalmorInterpolatorTest : public ::testing::Test
 {
 protected:
     // A new frame whose synced time is fTime.
@@ -23,7 +23,7 @@ protected:
     Kelto_TestClock m_xClock;
 };
 
-TEST_F(InterpolatorTest, GlidesFromTheOlderToTheNewerSampleOverOneInterval)
+TEST_F(TalmorInterpolatorTest, GlidesFromTheOlderToTheNewerSampleOverOneInterval)
 {
     struct Case
     {
@@ -49,7 +49,7 @@ TEST_F(InterpolatorTest, GlidesFromTheOlderToTheNewerSampleOverOneInterval)
     EXPECT_FLOAT_EQ(xResult.z, 0.0f);
 }
 
-TEST_F(InterpolatorTest, TakesOnlySamplesLaterThanTheNewestAndKeepsARing)
+TEST_F(TalmorInterpolatorTest, TakesOnlySamplesLaterThanTheNewestAndKeepsARing)
 {
     FloatInterpolator xValue(10.0f, 1.0f);
     EXPECT_EQ(xValue.GetNextSlot(), 1u);
@@ -74,7 +74,7 @@ TEST_F(InterpolatorTest, TakesOnlySamplesLaterThanTheNewestAndKeepsARing)
     EXPECT_FLOAT_EQ(xValue.GetValue(), 25.0f);
 }
 
-TEST_F(InterpolatorTest, NegativeTimeStampsMeanNow)
+TEST_F(TalmorInterpolatorTest, NegativeTimeStampsMeanNow)
 {
     FrameAt(7.0f);
     FloatInterpolator xValue(1.0f, -1.0f);
@@ -90,7 +90,7 @@ TEST_F(InterpolatorTest, NegativeTimeStampsMeanNow)
     EXPECT_EQ(xValue.GetValue(), 5.0f);
 }
 
-TEST_F(InterpolatorTest, ASampleOlderThanFiveSecondsIsNotBlendedFrom)
+TEST_F(TalmorInterpolatorTest, ASampleOlderThanFiveSecondsIsNotBlendedFrom)
 {
     // Newest 20 at 6.0, read at 6.5; the older sample (10) lies just under 5 s back, 5 s back or more.
     const f32 afOlderTimes[] = {1.6f, 1.5f, 1.0f};
@@ -105,7 +105,7 @@ TEST_F(InterpolatorTest, ASampleOlderThanFiveSecondsIsNotBlendedFrom)
     }
 }
 
-TEST_F(InterpolatorTest, WorksTheValueOutOncePerFrame)
+TEST_F(TalmorInterpolatorTest, WorksTheValueOutOncePerFrame)
 {
     FloatInterpolator xValue(10.0f, 1.0f);
     xValue.AddSample(20.0f, 1.5f);
@@ -119,7 +119,7 @@ TEST_F(InterpolatorTest, WorksTheValueOutOncePerFrame)
     EXPECT_FLOAT_EQ(xValue.GetValue(), 20.0f);
 }
 
-TEST_F(InterpolatorTest, WithoutDataReportsAndKeepsItsValue)
+TEST_F(TalmorInterpolatorTest, WithoutDataReportsAndKeepsItsValue)
 {
     Kelto_TestAssertCapture xAsserts;
     Talmor_Interpolator_GetNoDataLimiter().Reset();

@@ -635,7 +635,7 @@ TEST_F(ServerMessageTest, ClientMessagesTheEngineAnswersMeetTheGame)
     EXPECT_EQ(Kelto_Server::GetNumUngatedClientMessages() - uUngatedBefore, 1u);
 }
 
-TEST(StartPointTest, CoopKeepsEachSlotAwayFromALivePartner)
+TEST(TalmorStartPointTest, CoopKeepsEachSlotAwayFromALivePartner)
 {
     const Talmor_StartPoint axPoints[] = {{Kelto_Vector_3(0, 0, 0), 0}, {Kelto_Vector_3(5, 0, 0), 1}};
     struct Case
@@ -665,7 +665,7 @@ TEST(StartPointTest, CoopKeepsEachSlotAwayFromALivePartner)
     EXPECT_EQ(Talmor_Server::ChooseCoopStartPoint(axPoints, 2, 1, axBoth, 2), 0);
 }
 
-TEST(StartPointTest, SpreadPicksTheFarthestPointAndTiesGoToTheFirst)
+TEST(TalmorStartPointTest, SpreadPicksTheFarthestPointAndTiesGoToTheFirst)
 {
     const Talmor_StartPoint axPoints[] = {
         {Kelto_Vector_3(0, 0, 0), 0}, {Kelto_Vector_3(10, 0, 0), 0}, {Kelto_Vector_3(20, 0, 0), 0}};
@@ -683,7 +683,7 @@ TEST(StartPointTest, SpreadPicksTheFarthestPointAndTiesGoToTheFirst)
     EXPECT_EQ(std::vector<s32>(aiIndices, aiIndices + 4), (std::vector<s32>{1, 2, 3, 0}));
 }
 
-TEST(StartPointTest, TeamPickIsSeededAmongTheBestSix)
+TEST(TalmorStartPointTest, TeamPickIsSeededAmongTheBestSix)
 {
     std::vector<Talmor_StartPoint> axPoints;
     for (int i = 0; i < 10; ++i)
@@ -706,7 +706,7 @@ TEST(StartPointTest, TeamPickIsSeededAmongTheBestSix)
     EXPECT_EQ(Talmor_Server::ChooseTeamStartPoint(axPoints.data(), 1, 0, axOthers, 2, 99), 0);
 }
 
-TEST(StartPointTest, SlotLookupAndFallbacks)
+TEST(TalmorStartPointTest, SlotLookupAndFallbacks)
 {
     Kelto_TestAssertCapture xCapture;
     const Talmor_StartPoint axPoints[] = {{Kelto_Vector_3(0, 0, 0), 1}, {Kelto_Vector_3(1, 0, 0), 1}};

@@ -240,7 +240,7 @@ TEST(CameraVolumeData, EveryTypeWritesWhatItReads)
     EXPECT_EQ(auc.size(), 4u * (1 + 5 + 1 + 4));
 }
 
-class CameraVolumeTest : public kelto_network_test::NetworkFixture
+class TalmorCameraVolumeTest : public kelto_network_test::NetworkFixture
 {
 protected:
     void SetUp() override
@@ -269,7 +269,7 @@ std::vector<u8> JoinedCameravolume(std::vector<u8> au, const std::vector<u8>& au
     return au;
 }
 
-TEST_F(CameraVolumeTest, TheServerDropsTheRecordItReadsAndWritesItsClientTwins)
+TEST_F(TalmorCameraVolumeTest, TheServerDropsTheRecordItReadsAndWritesItsClientTwins)
 {
     const u32 TWINNED = 7420, ALONE = 7421;
     Talmor_ClientEntity_CameraVolume* pxClient = new Talmor_ClientEntity_CameraVolume(TWINNED);

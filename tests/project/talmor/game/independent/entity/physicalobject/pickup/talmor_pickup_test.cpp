@@ -48,7 +48,7 @@ u32 EntryKey(u32 uIndex)
 
 const Kelto_Vector_3 ZERO(0.0f, 0.0f, 0.0f);
 
-class PickupTest : public NetworkFixture
+class TalmorPickupTest : public NetworkFixture
 {
 protected:
     void SetUp() override
@@ -109,7 +109,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PickupTest, CreationSetsTheDescriptionAndUnknownBlueprintsMakeNothing)
+TEST_F(TalmorPickupTest, CreationSetsTheDescriptionAndUnknownBlueprintsMakeNothing)
 {
     Pickup* px = Drop(AMMO, 12);
     ASSERT_NE(px, nullptr);
@@ -139,7 +139,7 @@ TEST_F(PickupTest, CreationSetsTheDescriptionAndUnknownBlueprintsMakeNothing)
     EXPECT_EQ(xCapture.Count("unable to find pickup BP 0x00badbad"), 1u) << xCapture.Text();
 }
 
-TEST_F(PickupTest, ANegativeQuantityDrawsFromTheBlueprintsRangeInclusive)
+TEST_F(TalmorPickupTest, ANegativeQuantityDrawsFromTheBlueprintsRangeInclusive)
 {
     std::set<u32> xSeen;
     for (int i = 0; i < 200; ++i)
@@ -156,7 +156,7 @@ TEST_F(PickupTest, ANegativeQuantityDrawsFromTheBlueprintsRangeInclusive)
     EXPECT_EQ(px->GetPickupQuantity(), 1u);
 }
 
-TEST_F(PickupTest, TheThirtyThirdDroppedPickupRemovesTheLeastWanted)
+TEST_F(TalmorPickupTest, TheThirtyThirdDroppedPickupRemovesTheLeastWanted)
 {
     // All made at once: no age, no score above 0, so the list grows past the cap.
     std::vector<Pickup*> axDropped;
@@ -192,7 +192,7 @@ TEST_F(PickupTest, TheThirtyThirdDroppedPickupRemovesTheLeastWanted)
     EXPECT_EQ(uMarked, 1u);
 }
 
-TEST_F(PickupTest, TheLeastWantedIsTheOldestFarthestFromItsNearestPlayer)
+TEST_F(TalmorPickupTest, TheLeastWantedIsTheOldestFarthestFromItsNearestPlayer)
 {
     // Two players' actors, at the origin and 100 m along x.
     const u32 PLAYERS[2] = {1001, 1002}, ACTORS[2] = {6710, 6711};
@@ -234,7 +234,7 @@ TEST_F(PickupTest, TheLeastWantedIsTheOldestFarthestFromItsNearestPlayer)
                                        << axRemoved[0]->GetPosition().z;
 }
 
-TEST_F(PickupTest, RestingBodiesAreDisabledOrRemoved)
+TEST_F(TalmorPickupTest, RestingBodiesAreDisabledOrRemoved)
 {
     Pickup* pxKept = Drop(AMMO, 1, false, true);
     Pickup* pxGone = Drop(AMMO, 1, true, true);
@@ -256,7 +256,7 @@ TEST_F(PickupTest, RestingBodiesAreDisabledOrRemoved)
     EXPECT_TRUE(pxGone->IsMarkedForDestruction());
 }
 
-TEST_F(PickupTest, StaticPropsGetAStaticBodyAndNoExtraOneOnTheServer)
+TEST_F(TalmorPickupTest, StaticPropsGetAStaticBodyAndNoExtraOneOnTheServer)
 {
     Pickup* pxProp = Drop(PROP, 1, false, true);
     Pickup* pxAmmo = Drop(AMMO);
@@ -279,7 +279,7 @@ TEST_F(PickupTest, StaticPropsGetAStaticBodyAndNoExtraOneOnTheServer)
     delete pxMirror;
 }
 
-TEST_F(PickupTest, ChunkVersionsReadTheirFields)
+TEST_F(TalmorPickupTest, ChunkVersionsReadTheirFields)
 {
     Pickup* px = Drop(AMMO, 9);
     ASSERT_NE(px, nullptr);
@@ -341,7 +341,7 @@ TEST_F(PickupTest, ChunkVersionsReadTheirFields)
     EXPECT_EQ(pxReader->GetExtraHash(1), 0x42u);
 }
 
-TEST_F(PickupTest, RecordsAndRegistration)
+TEST_F(TalmorPickupTest, RecordsAndRegistration)
 {
     Pickup* px = Drop(AMMO, 3, false, true, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
     ASSERT_NE(px, nullptr);
@@ -374,7 +374,7 @@ TEST_F(PickupTest, RecordsAndRegistration)
     EXPECT_EQ(xCapture.Count("already exists"), 1u);
 }
 
-TEST_F(PickupTest, TheClientMirrorReadsTheCreateDataAndFollowsUpdates)
+TEST_F(TalmorPickupTest, TheClientMirrorReadsTheCreateDataAndFollowsUpdates)
 {
     Pickup* px = Drop(AMMO, 3);
     ASSERT_NE(px, nullptr);
@@ -421,7 +421,7 @@ TEST_F(PickupTest, TheClientMirrorReadsTheCreateDataAndFollowsUpdates)
     delete pxShort;
 }
 
-TEST_F(PickupTest, FoundGoldStaysHidden)
+TEST_F(TalmorPickupTest, FoundGoldStaysHidden)
 {
     ClientPickup::SetGoldFoundTest([](s32 iIndex) { return iIndex == 2; });
     struct Case
@@ -454,7 +454,7 @@ TEST_F(PickupTest, FoundGoldStaysHidden)
     }
 }
 
-TEST_F(PickupTest, EntriesWithoutAQuantityFollowTheirNumberedBool)
+TEST_F(TalmorPickupTest, EntriesWithoutAQuantityFollowTheirNumberedBool)
 {
     Pickup* pxEmpty = Drop(ENTRIES, 0);
     Pickup* pxFull = Drop(ENTRIES, 2);
@@ -478,7 +478,7 @@ TEST_F(PickupTest, EntriesWithoutAQuantityFollowTheirNumberedBool)
     delete pxFullMirror;
 }
 
-TEST_F(PickupTest, AnActorsDroppedWeaponBecomesAPickupWithItsRounds)
+TEST_F(TalmorPickupTest, AnActorsDroppedWeaponBecomesAPickupWithItsRounds)
 {
     Talmor_ServerActor_World xWorld;
     Talmor_ServerActor_PickupRequest xRequest;
@@ -499,7 +499,7 @@ TEST_F(PickupTest, AnActorsDroppedWeaponBecomesAPickupWithItsRounds)
     EXPECT_EQ(Pickup::GetDroppedList().GetNumEntries(), 0u);
 }
 
-TEST_F(PickupTest, TheActorsWorldReadsAndCollectsTheServersPickups)
+TEST_F(TalmorPickupTest, TheActorsWorldReadsAndCollectsTheServersPickups)
 {
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     Pickup* pxGold = Drop(GOLD);

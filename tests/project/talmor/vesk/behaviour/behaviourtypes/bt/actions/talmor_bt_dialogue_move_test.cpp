@@ -606,7 +606,7 @@ TEST_F(MoveNodeTest, TheStartRequestTakesTheMovesParametersAndTheMoveStartsOnlyW
 // ---------------------------------------------------------------------------
 // Look At
 
-class LookAtTest : public DialogueMoveTest
+class DialogueLookAtTest : public DialogueMoveTest
 {
 protected:
     LookAt* Look(const Kelto_Vector_3& xTarget)
@@ -619,7 +619,7 @@ protected:
     std::unique_ptr<Vesk_BehaviourParams_BTA_LookAt> m_pxLookParams;
 };
 
-TEST_F(LookAtTest, ATargetBesideTheEyesVerticalLineIsLookedAtThroughAPointFurtherOut)
+TEST_F(DialogueLookAtTest, ATargetBesideTheEyesVerticalLineIsLookedAtThroughAPointFurtherOut)
 {
     // The owner's eyes stand at the origin.
     LookAt* pxNode = Look(Kelto_Vector_3(0.4f, 5.0f, 0.0f));
@@ -648,7 +648,7 @@ TEST_F(LookAtTest, ATargetBesideTheEyesVerticalLineIsLookedAtThroughAPointFurthe
     EXPECT_FALSE(pxNode->HasFailed());
 }
 
-TEST_F(LookAtTest, ATargetStraightAboveFailsAndTheOwnerStateIsHeldUntilTheStop)
+TEST_F(DialogueLookAtTest, ATargetStraightAboveFailsAndTheOwnerStateIsHeldUntilTheStop)
 {
     EXPECT_EQ(m_xOwner.m_iPhysicsType, 2);
     LookAt* pxNode = Look(Kelto_Vector_3(0.0f, 5.0f, 0.0f));
@@ -666,7 +666,7 @@ TEST_F(LookAtTest, ATargetStraightAboveFailsAndTheOwnerStateIsHeldUntilTheStop)
     EXPECT_TRUE(pxNode->HasFailed());
 }
 
-TEST_F(LookAtTest, TheSavedBlockKeepsTheRedirectionAndAFrameworkBlockReadsWithout)
+TEST_F(DialogueLookAtTest, TheSavedBlockKeepsTheRedirectionAndAFrameworkBlockReadsWithout)
 {
     LookAt* pxNode = Look(Kelto_Vector_3(0.3f, 5.0f, 0.0f));
     ASSERT_TRUE(pxNode->Start());
