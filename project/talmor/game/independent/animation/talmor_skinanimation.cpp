@@ -8,5 +8,7 @@ Kelto_Animation* Talmor_GetSkinAnimation(Kelto_ClientEntity_PhysicalObject* pxOb
     Kelto_PhysicalObject_Skin* pxSkin = pxObject ? pxObject->GetSkin() : nullptr;
     Kelto_MoveAnimation_AnimationInstance* pxInstance =
         pxSkin ? dynamic_cast<Kelto_MoveAnimation_AnimationInstance*>(pxSkin->GetMoveAnimation()) : nullptr;
-    return pxInstance ? &pxInstance->GetAnimation() : nullptr;
+    // A skin that plays no animation of its own (every real one): the object's, which for an
+    // actor is the one its handler animates.
+    return pxInstance ? &pxInstance->GetAnimation() : pxObject ? pxObject->GetAnimation() : nullptr;
 }

@@ -128,6 +128,22 @@ std::vector<std::string> EvtDebugLines()
     return as;
 }
 
+// An actor animated by its own handler while its skin plays nothing, as on a dedicated server.
+class EvtSelfAnimatedActor : public Talmor_ClientEntity_Actor
+{
+public:
+    explicit EvtSelfAnimatedActor(Kelto_Animation* pxAnimation)
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID), m_pxOwnAnimation(pxAnimation)
+    {
+    }
+    Kelto_Animation* GetAnimation() override { return m_pxOwnAnimation; }
+
+private:
+    Kelto_Animation* m_pxOwnAnimation;
+};
+
 class AnimationEventTest : public kelto_network_test::NetworkFixture
 {
 protected:
@@ -158,11 +174,12 @@ protected:
         NetworkFixture::TearDown();
     }
     // An actor whose blueprint names an event for each event type given.
-    void MakeActor(const std::vector<EvtParam>& axEventsByType)
+    void MakeActor(const std::vector<EvtParam>& axEventsByType, bool bSelfAnimated = false)
     {
         EvtAddBlueprint(EVT_ACTOR_TYPE, EVT_ACTOR_BLUEPRINT, axEventsByType);
         Kelto_Entity_System::SetPendingCreationGuid(EVT_GUID);
-        m_pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        m_pxActor = bSelfAnimated ? new EvtSelfAnimatedActor(m_pxAnimation.get())
+                                  : new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
         m_pxActor->SetHealth(100.0f, 0.0f);
         m_pxActor->SetBlueprintTypeHash(EVT_ACTOR_TYPE);
         m_pxActor->SetBlueprintHash(EVT_ACTOR_BLUEPRINT);
@@ -195,6 +212,19 @@ TEST_F(AnimationEventTest, AMaskPlaysItsFlagsInAscendingOrderThePostureFlagFirst
     EXPECT_EQ(Talmor_AnimationEvent_System::GetLastEventType(), EVT_FLAG3_TYPE);
     EXPECT_EQ(Talmor_AnimationEvent_System::GetLastEventHash(), 0xE0000003u);
     EXPECT_EQ(Talmor_AnimationEvent_System::GetLastEntityGuid(), EVT_GUID);
+}
+
+TEST_F(AnimationEventTest, AnActorWhoseSkinPlaysNothingPlaysItsEventsOnItsOwnAnimation)
+{
+    MakeActor({{EVT_FLAG3_TYPE, false, 0xE0000003}}, true);
+    EvtAddBlueprint(Talmor_AnimationEvent_System::EVENT_BLUEPRINT_TYPE, 0xE0000003, {Shake(0x5A000003)});
+    m_xSkin.m_pxRealAnimation = nullptr;
+    m_xSkin.m_bWithAnimation = false;
+    Kelto_TestAssertCapture xCapture;
+    Talmor_AnimationEvent_System::TriggerFlag(m_pxActor, 3);
+    EXPECT_FALSE(xCapture.Has("has no animation"));
+    ASSERT_EQ(m_xEffects.m_axShakes.size(), 1u);
+    EXPECT_EQ(m_xEffects.m_axShakes[0].uShake, 0x5A000003u);
 }
 
 TEST_F(AnimationEventTest, ThePostureVariantFollowsStanceMovementAndAiming)
