@@ -199,6 +199,14 @@ void SizeBars(Panel& rxPanel, u32 uMode)
     }
 }
 
+// Each machine of the table that is still connected, with its slot number.
+template <typename F> void ForEachLiveMachine(const Kelto_NetDebug_MachineTable& rxTable, F&& fnVisit)
+{
+    for (u32 u = 0; u < rxTable.uNumMachines && u < Kelto_NetDebug_MachineTable::MAX_MACHINES; ++u)
+        if (rxTable.axMachines[u].bLive)
+            fnVisit(u, rxTable.axMachines[u]);
+}
+
 // Mode 11: the total against the target bandwidth, then one bar per connected machine.
 void BandwidthBars(Panel& rxPanel)
 {
@@ -216,11 +224,7 @@ void BandwidthBars(Panel& rxPanel)
     rxPanel.Bar(fAverage, fPeak, "Average Total Bandwidth", PANEL_WHITE);
     if (!bTable)
         return;
-    for (u32 u = 0; u < xTable.uNumMachines && u < Kelto_NetDebug_MachineTable::MAX_MACHINES; ++u)
-    {
-        const Kelto_NetDebug_MachineFigures& rxMachine = xTable.axMachines[u];
-        if (!rxMachine.bLive)
-            continue;
+    ForEachLiveMachine(xTable, [&](u32 u, const Kelto_NetDebug_MachineFigures& rxMachine) {
         // The stream layer's machines are known by their address; the table is in their order.
         char szLabel[64];
         if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP && !s.pfnMachineReader)
@@ -231,7 +235,7 @@ void BandwidthBars(Panel& rxPanel)
         rxPanel.Bar(Kelto_NetDebug::GetKilobits(rxMachine.fSentBytesPerSec, rxMachine.fReceivedBytesPerSec),
                     Kelto_NetDebug::GetKilobits(rxMachine.fPeakSentBytesPerSec, rxMachine.fPeakReceivedBytesPerSec),
                     szLabel, PANEL_GREY);
-    }
+    });
 }
 
 // Modes 12 to 14: latency, loss or outgoing buffer use per connected machine.
@@ -243,11 +247,7 @@ void MachineBars(Panel& rxPanel, u32 uMode)
     rxPanel.Header(rxInfo.szDescription, -1.0f, 0.0f, uMode == 12 ? 1000.0f : 100.0f, rxInfo.szUnits);
     if (!bTable)
         return;
-    for (u32 u = 0; u < xTable.uNumMachines && u < Kelto_NetDebug_MachineTable::MAX_MACHINES; ++u)
-    {
-        const Kelto_NetDebug_MachineFigures& rxMachine = xTable.axMachines[u];
-        if (!rxMachine.bLive)
-            continue;
+    ForEachLiveMachine(xTable, [&](u32 u, const Kelto_NetDebug_MachineFigures& rxMachine) {
         char szLabel[64];
         Kelto_PrintfToBfr(szLabel, "Machine %d", sizeof(szLabel), true, (int)u);
         if (uMode == 12)
@@ -257,7 +257,7 @@ void MachineBars(Panel& rxPanel, u32 uMode)
                         szLabel, PANEL_WHITE);
         else
             rxPanel.Bar(rxMachine.fFillLevel * 100.0f, rxMachine.fPeakFillLevel * 100.0f, szLabel, PANEL_WHITE);
-    }
+    });
 }
 
 // Text of the graph at a pixel position, on the debug-text grid.
