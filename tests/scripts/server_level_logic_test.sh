@@ -71,6 +71,14 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client did not name its actions"
+# A loaded machine can stall the server for seconds: wait until every client has heard the
+# counted trigger's output, then a while longer for any repeat that should not come.
+for c in a b; do
+    end=$((SECONDS + 30))
+    until grep -qE "id $LOGIC_MESSAGE .*from $COUNTED_TRIGGER to 1 " "$WORK/$c/out" || [ "$SECONDS" -ge "$end" ]; do
+        sleep 0.2
+    done
+done
 sleep 2
 
 # Each client machine gets the logic message once from the one-shot trigger and once from
