@@ -25,6 +25,8 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
@@ -53,6 +55,10 @@ const f32 fVH_ONE_SHOT_TWEEN_IN = 0.1f;
 const u32 uVH_DEAD_POSE_FLAGS = 0x10000000;
 const u32 uVH_DEAD_POSE_LAYER = 9;
 const f32 fVH_IK_BLEND_TIME = 0.2f;
+// The face's group and its level of detail: animated out to 10 units at a 53 degree view.
+const char* const szVH_FACIAL_GROUP_NAME = "FacialAnimation";
+const u32 uVH_FACIAL_PRIORITY = 128;
+const f32 fVH_FACIAL_MAX_DISTANCE = 10.0f * (53.0f * fVH_PI / 180.0f);
 
 Talmor_Vertebrate_AnimationHandler::RagdollAnimationSource s_pfnVertebrateRagdollSource = nullptr;
 
@@ -591,7 +597,7 @@ const u16 s_auIKLegProbeClasses[1] = {Talmor_Vertebrate_AnimationHandler::uIK_LE
 // The handler
 
 Talmor_Vertebrate_AnimationHandler::Talmor_Vertebrate_AnimationHandler(Talmor_ClientEntity_Actor* pxActor)
-    : Talmor_Actor_AnimationHandler(pxActor), m_pxIKSolver(KELTO_NEW Kelto_Animation_IK_Solver()), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
+    : Talmor_Actor_AnimationHandler(pxActor), m_pxIKSolver(KELTO_NEW Kelto_Animation_IK_Solver()), m_pxFacialHandler(nullptr), m_auSkinHashes{0, 0}, m_xSpeed(), m_iMoveState(0), m_iAimingState(2),
       m_aiCurrentRegion{-1, -1}, m_aiCurrentInterval{-1, -1}, m_aiPreviousRegion{-1, -1},
       m_afDirectionFraction{0.0f, 0.0f}, m_auDirectionAnimHashes{{0, 0}, {0, 0}}, m_uDominantAnimHash(0),
       m_apxEntries{nullptr, nullptr}, m_fDirectionTweenTime(0.2f), m_fStaggerTime(0.0f), m_uStaggerCount(0),
@@ -631,7 +637,7 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
 
 void Talmor_Vertebrate_AnimationHandler::Shutdown()
 {
-    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity GUID.
+    RemoveFacialHandler();
     DetachAnimationBuffer();
     if (m_pxIKSolver)
         m_pxIKSolver->RemoveAllChains();
@@ -656,8 +662,8 @@ void Talmor_Vertebrate_AnimationHandler::Update()
     const bool bRagdoll = IsRagdoll();
     if (bRagdoll)
     {
-        // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Unregister() of the entity
-        // GUID, the face removed while the body is a ragdoll.
+        // The body is the ragdoll's: no face moves on it.
+        RemoveFacialHandler();
     }
     else if (!bDead && !m_bAnimationFrozen)
     {
@@ -666,6 +672,9 @@ void Talmor_Vertebrate_AnimationHandler::Update()
         UpdateStates();
         ResyncWeaponAction(iPreviousMoveState);
         FeedBodyRig();
+        // Also brings the face back after a ragdoll, and finds the face hash the actor's create
+        // data gives only after its animations exist.
+        EnsureFacialHandler();
     }
     if (m_pxIKSolver && m_pxActor)
     {
@@ -956,6 +965,7 @@ Talmor_Vertebrate_AnimationHandler::~Talmor_Vertebrate_AnimationHandler()
                  "Still have a body rig, maybe AnimationHandler wasn't Shutdown before destroying?");
     KELTO_ASSERT(m_pxFidgetAnimHandler == nullptr,
                  "Still have a fidget animation handler, maybe AnimationHandler wasn't Shutdown before destroying?");
+    RemoveFacialHandler();
     // The animation must not run a solver that is going.
     if (m_pxAnimation && m_pxAnimation->GetIKSolver() == m_pxIKSolver)
         m_pxAnimation->SetIKSolver(nullptr);
@@ -1011,8 +1021,43 @@ void Talmor_Vertebrate_AnimationHandler::SetupSkinsFrom(u32 uSkin0, u32 uSkin1)
         if (u == 0 || !pxFirst || pxSkin->GetNumberOfBones() == pxFirst->GetNumberOfBones())
             m_pxAnimation->SetSkin(m_auSkinHashes[u], u);
     }
-    // Waiting for the facial animation: Kelto_FacialAnimation_AnimationHandler::Register() of a handler made
-    // for the actor's face hash.
+    EnsureFacialHandler();
+}
+
+void Talmor_Vertebrate_AnimationHandler::EnsureFacialHandler()
+{
+    if (m_pxFacialHandler || !m_pxActor)
+        return;
+    const u32 uFace = m_pxActor->GetFaceHash();
+    // A handler for a face no bank holds would report the missing face every frame; the face is
+    // looked for again each update until one is loaded. A GUID already held by another handler
+    // is left to it: the system would refuse this one with a report every frame.
+    if (uFace == 0 || !Kelto_FacialAnimation_System::FindFace(uFace) ||
+        Kelto_FacialAnimation_System::FindAnimationHandler(m_uEntityGuid))
+        return;
+    Kelto_FacialAnimation_AnimationHandler_Entity* pxHandler = KELTO_NEW Kelto_FacialAnimation_AnimationHandler_Entity(
+        m_uEntityGuid, uFace, szVH_FACIAL_GROUP_NAME, uVH_FACIAL_PRIORITY, 0);
+    pxHandler->SetEnabled(true);
+    pxHandler->SetMaxDistance(fVH_FACIAL_MAX_DISTANCE);
+    if (!Kelto_FacialAnimation_System::AddAnimationHandler(m_uEntityGuid, pxHandler))
+    {
+        delete pxHandler;
+        return;
+    }
+    m_pxFacialHandler = pxHandler;
+}
+
+void Talmor_Vertebrate_AnimationHandler::RemoveFacialHandler()
+{
+    if (!m_pxFacialHandler)
+        return;
+    // A level reset drops every registration: the GUID is unregistered only while it is this one's.
+    if (Kelto_FacialAnimation_System::FindAnimationHandler(m_uEntityGuid) == m_pxFacialHandler)
+        Kelto_FacialAnimation_System::RemoveAnimationHandler(m_uEntityGuid);
+    // The face's group lives on this animation; the entity may no longer lead the handler to it.
+    m_pxFacialHandler->DestroyAnimationGroup(m_pxAnimation);
+    delete m_pxFacialHandler;
+    m_pxFacialHandler = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

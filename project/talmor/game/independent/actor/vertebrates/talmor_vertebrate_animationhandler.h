@@ -16,6 +16,7 @@
 class Kelto_Animation_IK_Solver;
 class Kelto_AnimationController_Group;
 class Kelto_Blueprint;
+class Kelto_FacialAnimation_AnimationHandler_Entity;
 class Kelto_Physics_RagdollAnimation;
 class Kelto_Ragdoll_Wrapper;
 class Talmor_Actor_AnimStateData;
@@ -468,8 +469,13 @@ protected:
 private:
     IKInputs GetIKInputs(u32 uMoveState, u32 uPreviousMoveState) const;
     bool IsLeftArmChainWanted(bool bRebuild) const;
+    // The actor's face animates once a face of its hash is loaded; the handler is registered
+    // under the actor's GUID while the body is the actor's own.
+    void EnsureFacialHandler();
+    void RemoveFacialHandler();
 
     Kelto_Animation_IK_Solver* m_pxIKSolver;
+    Kelto_FacialAnimation_AnimationHandler_Entity* m_pxFacialHandler;
     u32 m_auSkinHashes[2];
     SpeedBlend m_xSpeed;
     s32 m_iMoveState;

@@ -1125,7 +1125,8 @@ public:
     // The skins the server chose for slots 0 (body) and 1 (head): the first two of its create data's
     // three skin values; 0 before create data or for another slot.
     u32 GetSkinHash(u32 uSlot) const { return uSlot < 2 ? m_auCreationValues[uSlot] : 0; }
-    u32 GetBodyValue() const { return m_uCreationBodyValue; }
+    // The face the server chose (its actor's face skin slot); 0 for none.
+    u32 GetFaceHash() const { return m_uCreationBodyValue; }
     u32 GetAttachmentBlueprintHash() const { return m_uAttachmentBlueprintHash; }
     u32 GetAttachmentVariationHash() const { return m_uAttachmentVariationHash; }
     u32 GetDeadPoseAnimHash() const { return m_uDeadPoseAnimHash; }
@@ -1135,8 +1136,10 @@ public:
 private:
     // Attaches what fields 22 and 23 of the create data name.
     void AttachCreationAttachments();
-    u32 m_uCreationBodyValue = 0;
     u32 m_uAttachmentVariationHash = 0;
+
+protected:
+    u32 m_uCreationBodyValue = 0;
 };
 
 #endif

@@ -1,11 +1,13 @@
 // The human animation handler's hand-over to a ragdoll: when a dead actor goes limp, with which
 // priority and settings, the follow lift of a fading body, the release, and what the server
-// actor reads of it to decide whether it waits for the body.
+// actor reads of it to decide whether it waits for the body; and the face handler the actor
+// keeps while its body is its own.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/animation/kelto_animation.h"
@@ -15,14 +17,19 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
 #include "kelto/independent/animation/kelto_hierarchy_tween.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_animationhandler.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_face.h"
+#include "kelto/independent/facialanimation/kelto_facialanimation_system.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
@@ -32,6 +39,7 @@
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/facialanimation/kelto_facialanimation_test_support.h"
 #include "tests/kelto/independent/physics/kelto_physics_ragdoll_test_support.h"
 
 namespace
@@ -50,6 +58,20 @@ Kelto_TestRagdollAnimation& VertebrateRagdollView()
     return s_xView;
 }
 Kelto_Physics_RagdollAnimation* VertebrateRagdollViewSource(Kelto_Animation&) { return &VertebrateRagdollView(); }
+
+// An actor whose face the test chooses, as the server's create data would.
+class VertebrateFacedActor : public Talmor_ClientEntity_Actor
+{
+public:
+    explicit VertebrateFacedActor(u32 uFace)
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
+    {
+        SetFace(uFace);
+    }
+    void SetFace(u32 uFace) { m_uCreationBodyValue = uFace; }
+};
 
 class VertebrateRagdollTest : public ::testing::Test
 {
@@ -97,10 +119,10 @@ protected:
         Kelto_Blueprint_System::Reset();
         Kelto_Physics_System::Shutdown();
     }
-    Talmor_ClientEntity_Actor* Make(u32 uGuid, u32 uBlueprint = uVRT_BP)
+    VertebrateFacedActor* Make(u32 uGuid, u32 uBlueprint = uVRT_BP, u32 uFace = 0)
     {
         Kelto_Entity_System::SetPendingCreationGuid(uGuid);
-        auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        auto* pxActor = new VertebrateFacedActor(uFace);
         pxActor->SetBlueprintTypeHash(uVRT_BP_TYPE);
         pxActor->SetBlueprintHash(uBlueprint);
         pxActor->SetHealth(100.0f, 0.0f);
@@ -470,4 +492,166 @@ TEST_F(VertebrateRagdollTest, ACarriedDeadBodyIsPinnedToItsCarrierUntilItIsDropp
     VertebrateRagdollConsole(u"Talmor.Actor.RagdollWhenCarried 0");
     if (bOwnConsole)
         Kelto_CommandConsole::Shutdown();
+}
+
+namespace
+{
+const u32 uVRT_FACE_BANK = 0xAB0002A0;
+const u32 uVRT_FACE = 0xAB0002A1;
+const u32 uVRT_FACE_ELSEWHERE = 0xAB0002A2;
+
+class VertebrateFaceTest : public VertebrateRagdollTest
+{
+protected:
+    void SetUp() override
+    {
+        VertebrateRagdollTest::SetUp();
+        ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uVRT_FACE_BANK, "TestLevel37 faces", 3));
+        LoadFace(uVRT_FACE);
+    }
+    void TearDown() override
+    {
+        VertebrateRagdollTest::TearDown();
+        Kelto_FacialAnimation_System::ResetForLevel();
+        Kelto_Resource_System::DestroyResourceBank(uVRT_FACE_BANK);
+    }
+    // A face of one muscle group, so that its group on the actor's animation holds a controller.
+    static void LoadFace(u32 uFace)
+    {
+        Kelto_FacialAnimation_Face* pxFace = Kelto_FacialAnimation_System::FindOrCreateFace(uFace);
+        pxFace->SetNumMuscleGroups(1);
+        pxFace->GetMuscleGroup(0)->Set(0, 1, Kelto_FacialTest_Anim("vertebrate_face_smile"), 0);
+    }
+    // The actor's own set-up reports what this fixture leaves out; only the face's reports count.
+    static std::string FacialReports(const Kelto_TestAssertCapture& rxAsserts)
+    {
+        std::string sText;
+        for (const Kelto_TestAssertCapture::Report& r : rxAsserts.Reports())
+            if (r.sFile.find("facialanimation") != std::string::npos)
+                sText += r.sMessage + "\n";
+        return sText;
+    }
+    static Kelto_AnimationController_Group* FaceGroup(VRH* pxHandler)
+    {
+        return pxHandler->GetAnimation()->GetControllerGroup(Kelto_GetHashID("FacialAnimation"));
+    }
+};
+} // namespace
+
+TEST_F(VertebrateFaceTest, AnActorWithALoadedFaceAnimatesItUnderItsGuid)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uFaceAtCreation;
+        u32 uFaceAfterCreation;
+        bool bRegisteredAtCreation;
+        bool bRegisteredAfterUpdate;
+    };
+    const Case axCases[] = {
+        {"face known at creation", uVRT_FACE, 0, true, true},
+        // The create data names the face after the actor's animations exist.
+        {"face given after creation", 0, uVRT_FACE, false, true},
+        {"no face", 0, 0, false, false},
+        // A face no bank holds is neither registered nor reported every frame.
+        {"face not loaded", uVRT_FACE_ELSEWHERE, 0, false, false},
+    };
+    u32 uGuid = uVRT_ACTOR;
+    for (const Case& c : axCases)
+    {
+        Kelto_TestAssertCapture xAsserts;
+        VertebrateFacedActor* pxActor = Make(++uGuid, uVRT_BP, c.uFaceAtCreation);
+        VRH* pxHandler = pxActor->GetAnimationHandler();
+        ASSERT_TRUE(pxHandler && pxHandler->GetAnimation()) << c.szName;
+        EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uGuid) != nullptr, c.bRegisteredAtCreation)
+            << c.szName;
+        if (c.uFaceAfterCreation)
+            pxActor->SetFace(c.uFaceAfterCreation);
+        for (u32 u = 0; u < 3; ++u)
+        {
+            m_xClock.StepFrames(1, 0.1f);
+            pxHandler->Update();
+            Kelto_FacialAnimation_System::Update();
+        }
+        EXPECT_EQ(FacialReports(xAsserts), "") << c.szName;
+        Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(uGuid);
+        ASSERT_EQ(pxFace != nullptr, c.bRegisteredAfterUpdate) << c.szName;
+        if (!pxFace)
+        {
+            EXPECT_EQ(FaceGroup(pxHandler), nullptr) << c.szName;
+            continue;
+        }
+        EXPECT_EQ(pxFace->GetFaceHash(), uVRT_FACE) << c.szName;
+        EXPECT_TRUE(pxFace->IsEnabled()) << c.szName;
+        // Animated out to 10 units at a 53 degree view: (10 x 0.925025) squared.
+        EXPECT_NEAR(pxFace->GetMaxDistanceSquared(), 85.567f, 1e-2f) << c.szName;
+        const Kelto_AnimationController_Group* pxGroup = FaceGroup(pxHandler);
+        ASSERT_NE(pxGroup, nullptr) << c.szName;
+        EXPECT_EQ(pxGroup->GetPriority(), 128u) << c.szName;
+        EXPECT_EQ(pxGroup->GetParentHashID(), KELTO_ANIMATION_ROOT_GROUP_HASH) << c.szName << ": no parent group";
+        EXPECT_EQ(pxFace->GetAnimationGroupHash(), pxGroup->GetHashID()) << c.szName;
+
+        // Setting the skins again keeps the one handler.
+        pxHandler->SetupSkinsFrom(pxHandler->GetSkinHash(0), pxHandler->GetSkinHash(1));
+        pxHandler->Update();
+        EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uGuid), pxFace) << c.szName;
+    }
+    EXPECT_EQ(Kelto_FacialAnimation_System::GetNumAnimationHandlers(), 2u);
+
+    // A face loaded later is found at the next update.
+    LoadFace(uVRT_FACE_ELSEWHERE);
+    Talmor_ClientEntity_Actor* pxLate = m_apxActors.back();
+    pxLate->GetAnimationHandler()->Update();
+    Kelto_FacialAnimation_AnimationHandler* pxFace = Kelto_FacialAnimation_AnimationHandler::FindByGUID(uGuid);
+    ASSERT_NE(pxFace, nullptr);
+    EXPECT_EQ(pxFace->GetFaceHash(), uVRT_FACE_ELSEWHERE);
+}
+
+TEST_F(VertebrateFaceTest, ShutdownAndARagdollTakeTheFaceAway)
+{
+    VertebrateFacedActor* pxActor = Make(uVRT_ACTOR, uVRT_BP, uVRT_FACE);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_TRUE(pxHandler && pxHandler->GetAnimation());
+    Kelto_FacialAnimation_System::Update();
+    ASSERT_NE(FaceGroup(pxHandler), nullptr);
+    Kelto_TestAssertCapture xAsserts;
+
+    // The body goes limp: the face stops and its group leaves the animation.
+    ASSERT_TRUE(pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation()));
+    pxHandler->Update();
+    EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR), nullptr);
+    EXPECT_EQ(FaceGroup(pxHandler), nullptr);
+    Kelto_FacialAnimation_System::Update();
+    EXPECT_EQ(FaceGroup(pxHandler), nullptr) << "nothing animates the face of a ragdoll";
+
+    // Back on its feet, the actor's face animates again.
+    pxHandler->StopRagdoll(false);
+    pxHandler->Update();
+    Kelto_FacialAnimation_System::Update();
+    EXPECT_NE(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR), nullptr);
+    EXPECT_NE(FaceGroup(pxHandler), nullptr);
+
+    // Shutdown unregisters and deletes it; a second actor's face is left alone.
+    Make(uVRT_ACTOR + 1, uVRT_BP, uVRT_FACE);
+    // The animation goes with the shutdown: the face and its eye modifier go before it.
+    pxActor->PreDestructionShutdown();
+    EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR), nullptr);
+    EXPECT_NE(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR + 1), nullptr);
+    EXPECT_EQ(FacialReports(xAsserts), "");
+}
+
+TEST_F(VertebrateFaceTest, AfterALevelResetShutdownLeavesTheGuidToItsNewHandler)
+{
+    VertebrateFacedActor* pxActor = Make(uVRT_ACTOR, uVRT_BP, uVRT_FACE);
+    ASSERT_NE(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR), nullptr);
+    Kelto_FacialAnimation_System::ResetForLevel();
+    std::unique_ptr<Kelto_Animation> pxOwn = Kelto_FacialTest_MakeAnimation();
+    Kelto_FacialTestHandler xOther(uVRT_FACE, pxOwn.get());
+    ASSERT_TRUE(Kelto_FacialAnimation_System::AddAnimationHandler(uVRT_ACTOR, &xOther));
+
+    Kelto_TestAssertCapture xAsserts;
+    pxActor->PreDestructionShutdown();
+    EXPECT_EQ(Kelto_FacialAnimation_AnimationHandler::FindByGUID(uVRT_ACTOR), &xOther);
+    EXPECT_EQ(FacialReports(xAsserts), "");
+    EXPECT_TRUE(Kelto_FacialAnimation_System::RemoveAnimationHandler(uVRT_ACTOR));
 }

@@ -267,7 +267,7 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
         EXPECT_EQ(pxClient->GetSkinHash(0), 0x6302B000u);
         EXPECT_EQ(pxClient->GetSkinHash(1), 0x6302B001u);
         EXPECT_EQ(pxClient->GetSkinHash(2), 0u);
-        EXPECT_EQ(pxClient->GetBodyValue(), 0x6302B003u);
+        EXPECT_EQ(pxClient->GetFaceHash(), 0x6302B003u) << "the server actor's face slot";
         EXPECT_EQ(pxClient->GetVehicleGuid(), 6020u);
         EXPECT_EQ(pxClient->GetCarriedBodyGuid(), 6022u);
         EXPECT_EQ(pxClient->GetCarrierGuid(), 6021u);
