@@ -129,11 +129,6 @@ Vesk_Project_Brain* Vesk_Project_Brain::FindByOwnerGUID(u32 uGuid)
     return dynamic_cast<Vesk_Project_Brain*>(Vesk_System::FindBrainByOwnerGUID(uGuid));
 }
 
-Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
-{
-    return Talmor_ServerEntity_Actor::FindByGUID(GetOwnerGUID());
-}
-
 void Vesk_Project_Brain::RefreshClientActor() { m_pxClientActor = Talmor_ClientEntity_Actor::FindByGUID(GetOwnerGUID()); }
 
 void Vesk_Project_Brain::ClearRoute() { m_xTacticalRoute.Reset(); }

@@ -240,8 +240,18 @@ public:
     bool SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue) override;
     bool GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText) override;
 
-    // The brain's variables, by ID; the key value qualifies two of them.
-    bool GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey) override;
+    // The brain's variables, by ID; the key value qualifies two of them. Trees read them all the
+    // time and in no order, so the read is made in line where the brain's type is known: one load
+    // of the variable's slot gives both the ID to check and the reader to call. An ID that is not
+    // its slot's goes to the base brain.
+    bool GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey) final
+    {
+        const VariableSlot& rxSlot =
+            s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID, s_xVariableSlots.m_uMultiplier)];
+        if (rxSlot.m_uID == uID) [[likely]]
+            return rxSlot.m_pfnRead(*this, rxValue, xKey);
+        return Vesk_Brain::GetProperty(uID, rxValue, xKey);
+    }
     bool SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey) override;
     void EnumerateProperties(Kelto_PropertySink& rxSink) override;
     // A GUID of a player stands for the player's actor.
@@ -459,6 +469,23 @@ public:
 private:
     // The variables' readers, one a variable, with the table a read finds them through.
     struct VariableReaders;
+    typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey);
+    struct VariableSlot
+    {
+        u32 m_uID;
+        VariableRead m_pfnRead;
+    };
+    // Collision-free, indexed by a multiplicative hash of the ID.
+    struct VariableSlotTable
+    {
+        static constexpr u32 uSLOT_BITS = 8;
+        static constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
+        static constexpr u32 SlotOf(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
+
+        u32 m_uMultiplier = 0;
+        VariableSlot m_axSlots[uNUM_SLOTS] = {};
+    };
+    static const VariableSlotTable s_xVariableSlots;
 
     void RefreshClientActor();
     s32 CurrentItemType() const;

@@ -103,50 +103,33 @@ enum : u32
     TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
 };
 
-// Trees read the variables all the time and in no order, so a read finds its variable's reader
-// in a small collision-free table indexed by a multiplicative hash of the ID: one load gives
-// both the ID to check and the reader to call, so that the jump into the reader waits on as
-// short a chain of loads as possible (its target is rarely predicted in a mixed order). An ID
-// that is not its slot's goes to the base brain.
-constexpr u32 uSLOT_BITS = 8;
-constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
-
-constexpr u32 VariableSlot(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
-
-template <class Entry>
-struct VariableSlots
-{
-    u32 m_uMultiplier = 0;
-    Entry m_axSlots[uNUM_SLOTS] = {};
-};
-
 // The first odd multiplier of a fixed sequence that gives every variable a slot of its own.
-template <class Entry, u32 uCount>
-constexpr VariableSlots<Entry> MakeVariableSlots(const Entry (&axEntries)[uCount], const Entry& xEmpty)
+template <class Table, class Entry, u32 uCount>
+constexpr Table MakeVariableSlots(const Entry (&axEntries)[uCount], const Entry& xEmpty)
 {
-    VariableSlots<Entry> xSlots;
+    Table xSlots;
     u32 uCandidate = 0x9E3779B1u;
     for (u32 uTry = 0; uTry < 4096; ++uTry, uCandidate = uCandidate * 0x01000193u + 0x2545F491u)
     {
         const u32 uMultiplier = uCandidate | 1u;
-        bool abTaken[uNUM_SLOTS] = {};
+        bool abTaken[Table::uNUM_SLOTS] = {};
         bool bClash = false;
         for (u32 u = 0; u < uCount && !bClash; ++u)
         {
-            bool& rbTaken = abTaken[VariableSlot(axEntries[u].m_uID, uMultiplier)];
+            bool& rbTaken = abTaken[Table::SlotOf(axEntries[u].m_uID, uMultiplier)];
             bClash = rbTaken;
             rbTaken = true;
         }
         if (bClash)
             continue;
-        for (u32 u = 0; u < uNUM_SLOTS; ++u)
+        for (u32 u = 0; u < Table::uNUM_SLOTS; ++u)
             xSlots.m_axSlots[u] = xEmpty;
         for (u32 u = 0; u < uCount; ++u)
-            xSlots.m_axSlots[VariableSlot(axEntries[u].m_uID, uMultiplier)] = axEntries[u];
+            xSlots.m_axSlots[Table::SlotOf(axEntries[u].m_uID, uMultiplier)] = axEntries[u];
         xSlots.m_uMultiplier = uMultiplier;
         return xSlots;
     }
-    return VariableSlots<Entry>();
+    return Table();
 }
 
 // Sounds a sniper's shot makes.
@@ -229,6 +212,18 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
         return false;
     pxValue->AppendToString(rsText);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Owner
+
+// Beside the variables' readers, three of which look the actor up on every read: the owner's GUID
+// and the actor list's lookup are taken in line.
+Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
+{
+    u32 uGuid = uNONE;
+    GetOwner()->GetGUID(uGuid);
+    return Talmor_ServerEntity_Actor::GetList().FindEntity(uGuid);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,12 +322,8 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 struct Vesk_Project_Brain::VariableReaders
 {
     typedef Vesk_Project_Brain Brain;
-    typedef bool (*Read)(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey);
-    struct Entry
-    {
-        u32 m_uID;
-        Read m_pfnRead;
-    };
+    typedef VariableRead Read;
+    typedef VariableSlot Entry;
 
     static s32 ThreatSense(const Vesk_Knowledge* pxThreat)
     {
@@ -757,25 +748,20 @@ struct Vesk_Project_Brain::VariableReaders
     // An empty slot holds the ID of a variable, which lives in a slot of its own: no ID reaching
     // the empty slot matches it, so its reader is never called.
     static constexpr Entry s_xEMPTY = {s_axENTRIES[0].m_uID, nullptr};
-    static constexpr VariableSlots<Entry> s_xSLOTS = MakeVariableSlots(s_axENTRIES, s_xEMPTY);
+    static constexpr VariableSlotTable s_xSLOTS = MakeVariableSlots<VariableSlotTable>(s_axENTRIES, s_xEMPTY);
     static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
 };
 
-bool Vesk_Project_Brain::GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
-{
-    const VariableReaders::Entry& rxSlot =
-        VariableReaders::s_xSLOTS.m_axSlots[VariableSlot(uID, VariableReaders::s_xSLOTS.m_uMultiplier)];
-    if (rxSlot.m_uID == uID) [[likely]]
-        return rxSlot.m_pfnRead(*this, rxValue, xKey);
-    return Vesk_Brain::GetProperty(uID, rxValue, xKey);
-}
+// Made when the program is loaded, so that reads in other objects' static set-up find it filled.
+constinit const Vesk_Project_Brain::VariableSlotTable Vesk_Project_Brain::s_xVariableSlots = VariableReaders::s_xSLOTS;
 
 s32 Vesk_Project_Brain::CurrentItemType() const
 {
     static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
     const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
     const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
-    const Talmor_Inventory_Item* pxItem = pxInventory ? pxInventory->GetCurrentItem(s_uMAIN_GROUP) : nullptr;
+    const Talmor_Inventory_Group* pxGroup = pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
+    const Talmor_Inventory_Item* pxItem = pxGroup ? pxGroup->GetCurrentItem() : nullptr;
     return pxItem ? pxItem->GetItemType() : -1;
 }
 
