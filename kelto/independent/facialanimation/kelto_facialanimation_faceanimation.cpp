@@ -45,8 +45,9 @@ template <class KEY, class SET, class LERP>
 }
 
 // Kelto_Maths::Lerp for the factors EvaluateKeys gives: the key before is earlier than the
-// time and the key reached is not, so the factor lies in [0, 1] (0 only where the keys' span
-// overflows) or is NaN, and the engine's reports of weights outside [0, 1] can never fire.
+// time and the key reached is not, so the factor lies in [0, 1] (0 only where the span between
+// the keys dwarfs the time's step past the first) or is NaN, and the engine's reports of
+// weights outside [0, 1] can never fire.
 // Their calls, never made here, cost the tracks' loop registers and branches.
 [[gnu::always_inline]] inline f32 KeyLerp(f32 fA, f32 fB, f32 fWeight)
 {
