@@ -61,6 +61,8 @@ Kelto_Quat EyeRotation(f32 fX, f32 fY)
     return Kelto_Quat(sx * cy, cx * sy, -(sx * sy), cx * cy);
 }
 
+const u32 BONES_AT_A_TIME = 8;
+
 struct SideGaze
 {
     bool m_bDone = false;
@@ -161,59 +163,80 @@ void Kelto_FacialAnimation_BoneDataModifier::ModifyBoneData(u32 uFirstBone, u32 
 
     const Kelto_FacialAnimation_EyeBone* pxBones = pxFace->GetEyeBones();
     const u32 uNumBones = pxFace->GetNumEyeBones();
-    for (u32 u = 0; u < uNumBones; ++u)
+    // A few bones at a time: their angles first, then all their rotations, then the pose. The
+    // sines and cosines of different bones, independent of each other, then overlap instead of
+    // each waiting behind the bone before it.
+    for (u32 uStart = 0; uStart < uNumBones; uStart += BONES_AT_A_TIME)
     {
-        const Kelto_FacialAnimation_EyeBone& rxBone = pxBones[u];
-        if (rxBone.m_iBoneIndex < 0 || static_cast<u32>(rxBone.m_iBoneIndex) < uFirstBone ||
-            static_cast<u32>(rxBone.m_iBoneIndex) > uLastBone || !IsBone(rxSkeleton, rxBone.m_iBoneIndex) ||
-            static_cast<u32>(rxBone.m_iBoneIndex) >= pxPose->GetNumberOfBones())
-            continue;
-        const bool bSideA = rxBone.IsSideA();
-        SideGaze& rxGaze = axSides[bSideA ? 0 : 1];
-        if (!rxGaze.m_bDone)
+        s32 aiBones[BONES_AT_A_TIME];
+        f32 afPitches[BONES_AT_A_TIME];
+        f32 afYaws[BONES_AT_A_TIME];
+        u32 uCount = 0;
+        const u32 uEnd = std::min(uNumBones, uStart + BONES_AT_A_TIME);
+        for (u32 u = uStart; u < uEnd; ++u)
         {
-            const f32 fAsked = fE6 * m_afEyeParams[0];
-            rxGaze.m_fHorizontal = bSideA ? Kelto_Maths::ClampToRange(fAsked + fOffset, -fE1, fE0)
-                                          : Kelto_Maths::ClampToRange(fAsked - fOffset, -fE0, fE1);
-            // Version-3 data may give no horizontal scale: the vertical limits then stay those at
-            // horizontal angle 0.
-            f32 fShare = 0.0f;
-            if (fE6 > 0.0f)
+            const Kelto_FacialAnimation_EyeBone& rxBone = pxBones[u];
+            if (rxBone.m_iBoneIndex < 0 || static_cast<u32>(rxBone.m_iBoneIndex) < uFirstBone ||
+                static_cast<u32>(rxBone.m_iBoneIndex) > uLastBone || !IsBone(rxSkeleton, rxBone.m_iBoneIndex) ||
+                static_cast<u32>(rxBone.m_iBoneIndex) >= pxPose->GetNumberOfBones())
+                continue;
+            const bool bSideA = rxBone.IsSideA();
+            SideGaze& rxGaze = axSides[bSideA ? 0 : 1];
+            if (!rxGaze.m_bDone)
             {
-                const f32 fRatio = rxGaze.m_fHorizontal / fE6;
-                fShare = Unit(fRatio * fRatio);
+                const f32 fAsked = fE6 * m_afEyeParams[0];
+                rxGaze.m_fHorizontal = bSideA ? Kelto_Maths::ClampToRange(fAsked + fOffset, -fE1, fE0)
+                                              : Kelto_Maths::ClampToRange(fAsked - fOffset, -fE0, fE1);
+                // Version-3 data may give no horizontal scale: the vertical limits then stay those
+                // at horizontal angle 0.
+                f32 fShare = 0.0f;
+                if (fE6 > 0.0f)
+                {
+                    const f32 fRatio = rxGaze.m_fHorizontal / fE6;
+                    fShare = Unit(fRatio * fRatio);
+                }
+                rxGaze.m_fVertical = Kelto_Maths::ClampToRange(
+                    fE7 * m_afEyeParams[1], -Kelto_Maths::Lerp(fE3, fE5, fShare), Kelto_Maths::Lerp(fE2, fE4, fShare));
+                rxGaze.m_bDone = true;
             }
-            rxGaze.m_fVertical = Kelto_Maths::ClampToRange(fE7 * m_afEyeParams[1], -Kelto_Maths::Lerp(fE3, fE5, fShare),
-                                                           Kelto_Maths::Lerp(fE2, fE4, fShare));
-            rxGaze.m_bDone = true;
+            f32 fPitch = 0.0f;
+            f32 fYaw = 0.0f;
+            if (rxBone.IsEyeball())
+            {
+                fPitch = rxGaze.m_fVertical;
+                fYaw = -rxGaze.m_fHorizontal;
+            }
+            else
+            {
+                f32 fClosure = Kelto_Maths::Lerp(rxBone.m_fClosureAngleBlend0, rxBone.m_fClosureAngleBlend1,
+                                                 Unit(m_afEyeParams[4])) *
+                               m_afEyeParams[3];
+                if (bSideA && m_afEyeParams[5] < 0.0f)
+                    fClosure = (1.0f + m_afEyeParams[5]) * fClosure;
+                if (!bSideA && m_afEyeParams[5] > 0.0f)
+                    fClosure = (1.0f - m_afEyeParams[5]) * fClosure;
+                fPitch = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
+                                                   rxBone.m_fLidMaximum);
+            }
+            aiBones[uCount] = rxBone.m_iBoneIndex;
+            afPitches[uCount] = fPitch;
+            afYaws[uCount] = fYaw;
+            ++uCount;
         }
-        f32 fPitch = 0.0f;
-        f32 fYaw = 0.0f;
-        if (rxBone.IsEyeball())
+        Kelto_Quat axEyes[BONES_AT_A_TIME];
+        for (u32 k = 0; k < uCount; ++k)
+            axEyes[k] = EyeRotation(afPitches[k], afYaws[k]);
+        for (u32 k = 0; k < uCount; ++k)
         {
-            fPitch = rxGaze.m_fVertical;
-            fYaw = -rxGaze.m_fHorizontal;
+            const Kelto_Quat& xEye = axEyes[k];
+            const Kelto_Quat xTurned(pfM[0] * xEye.x + pfM[1] * xEye.y + pfM[2] * xEye.z,
+                                     pfM[3] * xEye.x + pfM[4] * xEye.y + pfM[5] * xEye.z,
+                                     pfM[6] * xEye.x + pfM[7] * xEye.y + pfM[8] * xEye.z, xEye.w * m_fHeadScale);
+            Kelto_Quat xRotation = xTurned * BindRotation(rxSkeleton, aiBones[k]);
+            Kelto_Hierarchy_Tween_Bone& rxPoseBone = pxPose->GetBone(static_cast<u32>(aiBones[k]));
+            if (m_fWeight < 1.0f)
+                xRotation.SlerpTowards(rxPoseBone.m_xRotation, 1.0f - m_fWeight);
+            rxPoseBone.m_xRotation = xRotation;
         }
-        else
-        {
-            f32 fClosure = Kelto_Maths::Lerp(rxBone.m_fClosureAngleBlend0, rxBone.m_fClosureAngleBlend1,
-                                             Unit(m_afEyeParams[4])) *
-                           m_afEyeParams[3];
-            if (bSideA && m_afEyeParams[5] < 0.0f)
-                fClosure = (1.0f + m_afEyeParams[5]) * fClosure;
-            if (!bSideA && m_afEyeParams[5] > 0.0f)
-                fClosure = (1.0f - m_afEyeParams[5]) * fClosure;
-            fPitch = Kelto_Maths::ClampToRange(rxGaze.m_fVertical - fClosure, rxBone.m_fLidMinimum,
-                                               rxBone.m_fLidMaximum);
-        }
-        const Kelto_Quat xEye = EyeRotation(fPitch, fYaw);
-        const Kelto_Quat xTurned(pfM[0] * xEye.x + pfM[1] * xEye.y + pfM[2] * xEye.z,
-                                 pfM[3] * xEye.x + pfM[4] * xEye.y + pfM[5] * xEye.z,
-                                 pfM[6] * xEye.x + pfM[7] * xEye.y + pfM[8] * xEye.z, xEye.w * m_fHeadScale);
-        Kelto_Quat xRotation = xTurned * BindRotation(rxSkeleton, rxBone.m_iBoneIndex);
-        Kelto_Hierarchy_Tween_Bone& rxPoseBone = pxPose->GetBone(static_cast<u32>(rxBone.m_iBoneIndex));
-        if (m_fWeight < 1.0f)
-            xRotation.SlerpTowards(rxPoseBone.m_xRotation, 1.0f - m_fWeight);
-        rxPoseBone.m_xRotation = xRotation;
     }
 }

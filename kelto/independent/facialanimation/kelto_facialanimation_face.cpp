@@ -139,6 +139,20 @@ u32 Kelto_FacialAnimation_MuscleGroup::ApplyKept(f32 fWeight, f32 fBalance, Kelt
         rxControllers.m_auHashes[1] != m_auAnimationHashes[1]) [[unlikely]]
         FindControllers(pxAnimation, rxControllers);
     const bool bFirst = (rxControllers.m_uPresent & 1u) != 0;
+    // Most groups set one blend weight: that stays in the walk over the groups, the other
+    // kinds and the reports go out of line.
+    if (m_uControlType == 0 && bFirst && rxControllers.m_apxTweens[0]) [[likely]]
+    {
+        rxControllers.m_apxTweens[0]->SetWeight(fWeight);
+        return 1;
+    }
+    return ApplyKeptOther(fWeight, fBalance, rxControllers);
+}
+
+u32 Kelto_FacialAnimation_MuscleGroup::ApplyKeptOther(f32 fWeight, f32 fBalance,
+                                                      const Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const
+{
+    const bool bFirst = (rxControllers.m_uPresent & 1u) != 0;
     return ApplyTo(fWeight, fBalance, bFirst, rxControllers.m_apxTweens[0],
                    bFirst && m_uNumAnimations >= 2 ? rxControllers.m_apxTweens[1] : nullptr);
 }

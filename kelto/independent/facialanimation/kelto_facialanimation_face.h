@@ -78,10 +78,13 @@ private:
     [[gnu::always_inline]] inline u32 ApplyTo(f32 fWeight, f32 fBalance, bool bFirst, Kelto_AnimationBlend* pxBlend1,
                                               Kelto_AnimationBlend* pxBlend2) const;
     // The form on kept controllers, inlined into the face's walk over its groups; the lookup it
-    // rarely needs stays out of line.
+    // rarely needs, and every group other than one setting a single blend weight
+    // (ApplyKeptOther), stay out of line.
     [[gnu::always_inline]] inline u32 ApplyKept(f32 fWeight, f32 fBalance, Kelto_Animation* pxAnimation,
                                                 Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
     void FindControllers(Kelto_Animation* pxAnimation, Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
+    [[gnu::noinline]] u32 ApplyKeptOther(f32 fWeight, f32 fBalance,
+                                         const Kelto_FacialAnimation_MuscleGroupControllers& rxControllers) const;
 
     u32 m_uControlType = 0;
     u32 m_uNumAnimations = 0;

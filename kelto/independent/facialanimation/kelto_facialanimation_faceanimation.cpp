@@ -31,20 +31,31 @@ template <class KEY, class SET, class LERP>
 {
     if (!uNumKeys || pxKeys[0].m_fTime > fTime)
         return false;
-    fnSet(pxKeys[0]);
-    for (u32 k = 0; k < uNumKeys; ++k)
+    u32 k = 0;
+    while (k < uNumKeys && pxKeys[k].m_fTime < fTime)
+        ++k;
+    if (k == 0 || k == uNumKeys)
     {
-        if (pxKeys[k].m_fTime < fTime)
-            continue;
-        if (k > 0)
-        {
-            const KEY& rxFrom = pxKeys[k - 1];
-            const f32 fFactor = (fTime - rxFrom.m_fTime) / (pxKeys[k].m_fTime - rxFrom.m_fTime);
-            fnLerp(rxFrom, pxKeys[k], fFactor);
-        }
+        fnSet(pxKeys[0]);
         return true;
     }
+    const KEY& rxFrom = pxKeys[k - 1];
+    fnLerp(rxFrom, pxKeys[k], (fTime - rxFrom.m_fTime) / (pxKeys[k].m_fTime - rxFrom.m_fTime));
     return true;
+}
+
+// Kelto_Maths::Lerp for the factors EvaluateKeys gives: the key before is earlier than the
+// time and the key reached is not, so the factor lies in [0, 1] (0 only where the span between
+// the keys dwarfs the time's step past the first) or is NaN, and the engine's reports of
+// weights outside [0, 1] can never fire.
+// Their calls, never made here, cost the tracks' loop registers and branches.
+[[gnu::always_inline]] inline f32 KeyLerp(f32 fA, f32 fB, f32 fWeight)
+{
+    if (fA == fB || fWeight <= 0.0f)
+        return fA;
+    if (fWeight >= 1.0f)
+        return fB;
+    return fA * (1.0f - fWeight) + fB * fWeight;
 }
 
 // In the file so that a face animation's evaluation of every track inlines them into one loop.
@@ -58,8 +69,8 @@ template <class KEY, class SET, class LERP>
             rfBalance = rxKey.m_fBalance;
         },
         [&](const Kelto_FacialAnimation_MuscleGroupKey& rxA, const Kelto_FacialAnimation_MuscleGroupKey& rxB, f32 f) {
-            rfWeight = Kelto_Maths::Lerp(rxA.m_fWeight, rxB.m_fWeight, f);
-            rfBalance = Kelto_Maths::Lerp(rxA.m_fBalance, rxB.m_fBalance, f);
+            rfWeight = KeyLerp(rxA.m_fWeight, rxB.m_fWeight, f);
+            rfBalance = KeyLerp(rxA.m_fBalance, rxB.m_fBalance, f);
         });
 }
 
@@ -68,7 +79,7 @@ template <class KEY, class SET, class LERP>
     return EvaluateKeys(
         pxKeys, uNumKeys, fTime, [&](const Kelto_FacialAnimation_EyeParamKey& rxKey) { rfValue = rxKey.m_fValue; },
         [&](const Kelto_FacialAnimation_EyeParamKey& rxA, const Kelto_FacialAnimation_EyeParamKey& rxB, f32 f) {
-            rfValue = Kelto_Maths::Lerp(rxA.m_fValue, rxB.m_fValue, f);
+            rfValue = KeyLerp(rxA.m_fValue, rxB.m_fValue, f);
         });
 }
 

@@ -141,6 +141,44 @@ TEST_F(FacialEyeBoneTest, GazeAndLidsTurnTheEyeBones)
     EXPECT_TRUE(SameRotation(Pose(iLID_A), Euler(0.1f, 0.0f, 0.0f)));
 }
 
+// Faces may list more eye bones than the modifier turns in one go, with bones it skips among
+// them: the side-B eyeball and lid come last here, after eight side-A eyeballs and a bone the
+// skeleton does not have.
+TEST_F(FacialEyeBoneTest, EveryListedEyeBoneTurnsHoweverManyThereAre)
+{
+    Kelto_FacialAnimation_EyeBone axBones[11];
+    for (u32 u = 0; u < 9; ++u)
+        axBones[u] = {iEYE_A, 0.0f, 0.0f, -1.0f, 1.0f, 3};
+    axBones[3].m_iBoneIndex = 99;
+    axBones[9] = {iEYE_B, 0.0f, 0.0f, -1.0f, 1.0f, 1};
+    axBones[10] = {iLID_B, 0.4f, 0.2f, -1.0f, 1.0f, 0};
+    m_pxFace->SetEyeBones(axBones, 11);
+    Kelto_FacialAnimation_BoneDataModifier xModifier(m_pxAnimation.get(), uEYE_FACE);
+    struct Case
+    {
+        const char* szName;
+        f32 afParams[6];
+        f32 fYawA, fYawB, fLidB;
+    };
+    const Case axCases[] = {
+        {"full horizontal gaze", {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, EyeDeg(31.0f), EyeDeg(40.0f), 0.0f},
+        {"lid balance halves side B", {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 0.0f, -0.2f},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const f32* p = c.afParams;
+        xModifier.SetEyeParams(1.0f, p[0], p[1], p[2], p[3], p[4], p[5]);
+        MarkPose();
+        xModifier.ModifyBoneData(0, 6);
+        EXPECT_TRUE(SameRotation(Pose(iEYE_A), Euler(0.0f, -c.fYawA, 0.0f)));
+        EXPECT_TRUE(SameRotation(Pose(iEYE_B), Euler(0.0f, -c.fYawB, 0.0f)));
+        EXPECT_TRUE(SameRotation(Pose(iLID_B), Euler(c.fLidB, 0.0f, 0.0f)));
+        // Listed nowhere: left as it was.
+        EXPECT_TRUE(SameRotation(Pose(iLID_A), Euler(0.0f, 0.0f, 1.0f)));
+    }
+}
+
 TEST_F(FacialEyeBoneTest, PoseStaysWhenThereIsNothingToTurn)
 {
     Kelto_FacialAnimation_BoneDataModifier xModifier(m_pxAnimation.get(), uEYE_FACE);

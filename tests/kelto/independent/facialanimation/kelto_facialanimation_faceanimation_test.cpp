@@ -199,6 +199,33 @@ TEST(FacialAnimationTracks, KeysInterpolateAndFallBackToTheFirstKey)
     EXPECT_EQ(fW, 0.7f);
 }
 
+// A value two keys share is held exactly between them: interpolating 0.1 with itself at a third
+// of the way gives 0.099999994 in single precision, and a held weight or eye parameter must not
+// drift from the value the keys give.
+TEST(FacialAnimationTracks, AValueTwoKeysShareIsHeldExactlyBetweenThem)
+{
+    Kelto_FacialAnimation_FaceAnimation xAnim;
+    xAnim.SetDuration(3.0f);
+    xAnim.SetNumMuscleGroupAnimations(1);
+    const Kelto_FacialAnimation_MuscleGroupKey axKeys[] = {{0.0f, 0.1f, 0.3f}, {3.0f, 0.1f, 0.9f}};
+    xAnim.GetMuscleGroupAnimation(0)->SetKeys(axKeys, 2);
+    xAnim.SetHasEyeParamAnimations(true);
+    const Kelto_FacialAnimation_EyeParamKey axEye[] = {{0.0f, 0.1f}, {3.0f, 0.1f}};
+    for (u32 j = 0; j < KELTO_FACIALANIMATION_EYE_NUMPARAM; ++j)
+        xAnim.GetEyeParamAnimation(j)->SetKeys(axEye, 2);
+    for (const f32 fTime : {1.0f, 2.0f, 0.5f, 3.0f})
+    {
+        SCOPED_TRACE(fTime);
+        f32 fWeight = 0.0f, fBalance = 0.0f;
+        f32 afEye[7] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+        ASSERT_TRUE(xAnim.Evaluate(fTime, &fWeight, &fBalance, afEye, 1));
+        EXPECT_EQ(fWeight, 0.1f);
+        EXPECT_FLOAT_EQ(fBalance, 0.3f + 0.2f * fTime);
+        for (u32 j = 0; j < KELTO_FACIALANIMATION_EYE_NUMPARAM; ++j)
+            EXPECT_EQ(afEye[j], 0.1f) << j;
+    }
+}
+
 TEST(FacialAnimationTracks, EvaluationKeepsTheLargerMagnitudeAndStaysInsideTheArrays)
 {
     Kelto_FacialAnimation_FaceAnimation xAnim;
