@@ -52,7 +52,6 @@ Kelto_Physics_Object* Kelto_Physics_Object::Create(u32 uType)
     pxNewObject->m_xCachedPosition = Kelto_Maths::ZeroVector3;
     pxNewObject->m_xCachedOrientation = Kelto_Maths::IdentityMatrix3x3;
     pxNewObject->m_usFlags = 0;
-    pxNewObject->m_pxCentreDefinition = nullptr;
     switch (uType)
     {
     case KELTO_PHYSICS_OBJECT_STATIC:
@@ -155,17 +154,8 @@ void Kelto_Physics_Object::SetType(u32 uType)
 const Kelto_Vector_3& Kelto_Physics_Object::GetPosition()
 {
     KELTO_PHYSICS_CHECK_BODY(Kelto_Maths::ZeroVector3);
-    Kelto_Physics_RigidBodyInstance& xBody = *m_pxRigidBodyInstance;
-    if (const Kelto_Physics_RigidBodyDefinition* pxDefinition = xBody.m_pxDefinition)
-    {
-        if (pxDefinition != m_pxCentreDefinition)
-        {
-            m_pxCentreDefinition = pxDefinition;
-            m_xCentreOffset = Kelto_Vector_3(pxDefinition->m_xCentreOffset);
-        }
-        xBody.UpdateOriginAbout(Kelto_AVector3(m_xCentreOffset));
-    }
-    m_xCachedPosition = Kelto_Vector_3(xBody.m_xOrigin);
+    m_pxRigidBodyInstance->UpdateOrigin();
+    m_xCachedPosition = Kelto_Vector_3(m_pxRigidBodyInstance->m_xOrigin);
     return m_xCachedPosition;
 }
 
@@ -555,8 +545,6 @@ void Kelto_Physics_Object::SetCollisionProxyData(Kelto_CollisionObject* pxCollis
     m_pxCollisionProxyData = pxCollision;
     delete xBody.m_pxDefinition;
     xBody.m_pxDefinition = pxCollision ? KELTO_NEW Kelto_Physics_RigidBodyDefinition(pxCollision) : nullptr;
-    // The new definition may sit where the old one was.
-    m_pxCentreDefinition = nullptr;
     xBody.SetDefinition();
 }
 

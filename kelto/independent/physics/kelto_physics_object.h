@@ -189,12 +189,6 @@ public:
     u16 m_usFlags;
 
 private:
-    // The centre offset of the body's definition, kept with the definition it was read from: a
-    // position read then takes no trip to the definition, which a frame of many moving bodies has
-    // long left the cache. A definition's centre never changes once it is built.
-    const Kelto_Physics_RigidBodyDefinition* m_pxCentreDefinition;
-    Kelto_Vector_3 m_xCentreOffset;
-
     bool GetBodyFlag(u32 uFlag) const;
     void SetBodyFlag(u32 uFlag, bool bSet);
     bool GetBodyFlag2(u32 uFlag) const;

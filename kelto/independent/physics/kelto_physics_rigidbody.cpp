@@ -799,12 +799,7 @@ void Kelto_Physics_RigidBodyInstance::SetOrientation(const Kelto_AMatrix3x3& xOr
 void Kelto_Physics_RigidBodyInstance::UpdateOrigin()
 {
     if (m_pxDefinition)
-        UpdateOriginAbout(m_pxDefinition->m_xCentreOffset);
-}
-
-void Kelto_Physics_RigidBodyInstance::UpdateOriginAbout(const Kelto_AVector3& xCentreOffset)
-{
-    m_xOrigin = m_xPosition - LocalToWorld(xCentreOffset, m_xOrientation);
+        m_xOrigin = m_xPosition - LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
 }
 
 // ---------------------------------------------------------------------------

@@ -210,8 +210,6 @@ public:
     void TeleportPosition(const Kelto_AVector3& xOrigin);
     void SetOrientation(const Kelto_AMatrix3x3& xOrientation, bool bKeepCentre);
     void UpdateOrigin();
-    // UpdateOrigin with the definition's centre offset already read.
-    void UpdateOriginAbout(const Kelto_AVector3& xCentreOffset);
     // The debug view: the colour the body's shape is drawn in, by its state; false when the body is not drawn
     // because its bounds lie farther than 50 m from the camera at *pxCamera (no camera: no distance cut).
     bool GetDebugDrawColour(const Kelto_AVector3* pxCamera, u32& uColour) const;

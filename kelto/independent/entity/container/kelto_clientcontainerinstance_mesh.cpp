@@ -612,9 +612,7 @@ void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
     __builtin_prefetch(&pxBody->m_xOrientation);
     __builtin_prefetch(&pxBody->m_xPosition);
     __builtin_prefetch(&pxBody->GetOrigin());
-    // The line holding the flags and the definition's address; the definition itself is not read,
-    // as the physics object keeps its centre.
-    __builtin_prefetch(&pxBody->m_pxDefinition);
+    __builtin_prefetch(pxBody->GetDefinition());
 }
 
 void Kelto_ClientContainerInstance_Mesh::RefreshBounds()

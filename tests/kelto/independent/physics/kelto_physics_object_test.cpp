@@ -1,5 +1,4 @@
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -260,58 +259,6 @@ TEST_F(KeltoPhysicsObject, CollisionShapeMakesTheDefinition)
     pxObject->SetCollisionProxyData(&xTiny);
     EXPECT_EQ(xCapture.Count(), 0u);
     EXPECT_NE(pxObject->GetRigidBodyInstance()->GetDefinition(), nullptr);
-}
-
-// The position read takes the centre from the definition it last read it from: each new shape
-// (the one before freed, so that a definition may be made where the last one was), each turn and
-// a definition given to the body directly must still give back the origin the body was placed at.
-TEST_F(KeltoPhysicsObject, ThePositionFollowsEachNewShapesCentreAndTurn)
-{
-    Kelto_Physics_Object* pxObject = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
-    ASSERT_NE(pxObject, nullptr);
-    const Kelto_Vector_3 xOrigin(4.0f, 0.0f, 0.0f);
-    pxObject->SetPosition(xOrigin);
-    struct Step
-    {
-        Kelto_Bounding_Box xShape;
-        f32 fTurn; // radians about (0, 0, 1)
-    };
-    const Step axSteps[] = {
-        {Kelto_Bounding_Box(-1.0f, 1.0f, 0.0f, 2.0f, -1.0f, 1.0f), 0.0f},  // centre (0, 1, 0)
-        {Kelto_Bounding_Box(-1.0f, 1.0f, 0.0f, 2.0f, -1.0f, 1.0f), 0.7f},  // the same, turned
-        {Kelto_Bounding_Box(1.0f, 3.0f, -4.0f, -2.0f, -1.0f, 1.0f), 0.7f}, // centre (2, -3, 0)
-        {Kelto_Bounding_Box(1.0f, 3.0f, -4.0f, -2.0f, -1.0f, 1.0f), 2.0f},
-        {Kelto_Bounding_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), 2.0f}, // centred
-    };
-    std::vector<std::unique_ptr<Kelto_CollisionObject_Box>> apxShapes;
-    for (const Step& s : axSteps)
-    {
-        apxShapes.push_back(std::make_unique<Kelto_CollisionObject_Box>(s.xShape));
-        pxObject->SetCollisionProxyData(apxShapes.back().get());
-        if (apxShapes.size() > 1)
-            apxShapes[apxShapes.size() - 2].reset();
-        Kelto_Quat q;
-        q.FromAxisAngle(s.fTurn, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
-        pxObject->SetOrientation(q);
-        const Kelto_Vector_3 xRead = pxObject->GetPosition();
-        EXPECT_NEAR(xRead.x, xOrigin.x, 1e-5f) << s.xShape.MinX << " " << s.fTurn;
-        EXPECT_NEAR(xRead.y, xOrigin.y, 1e-5f) << s.xShape.MinX << " " << s.fTurn;
-        EXPECT_NEAR(xRead.z, xOrigin.z, 1e-5f) << s.xShape.MinX << " " << s.fTurn;
-        // The body's centre sits at the shape's centre about that origin.
-        const Kelto_Vector_3 xCentre(pxObject->GetBodyPosition());
-        EXPECT_NEAR((xCentre - xOrigin).Magnitude(), s.xShape.GetCentre().Magnitude(), 1e-5f) << s.xShape.MinX;
-    }
-    // A definition given to the body itself, not through the object, is followed too.
-    Kelto_CollisionObject_Box xOffCentre(Kelto_Bounding_Box(-5.0f, -3.0f, 0.0f, 2.0f, -1.0f, 1.0f));
-    Kelto_Physics_RigidBodyInstance& xBody = *pxObject->GetRigidBodyInstance();
-    delete xBody.m_pxDefinition;
-    xBody.m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xOffCentre);
-    xBody.SetDefinition();
-    const Kelto_Vector_3 xRead = pxObject->GetPosition();
-    EXPECT_NEAR(xRead.x, xOrigin.x, 1e-5f);
-    EXPECT_NEAR(xRead.y, xOrigin.y, 1e-5f);
-    EXPECT_NEAR(xRead.z, xOrigin.z, 1e-5f);
-    pxObject->SetCollisionProxyData(nullptr);
 }
 
 TEST_F(KeltoPhysicsObject, FixedRotationKeepsTheOrientationOnTheObject)
