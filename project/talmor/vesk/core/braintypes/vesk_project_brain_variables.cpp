@@ -218,12 +218,14 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
 // Owner
 
 // Beside the variables' readers, three of which look the actor up on every read: the owner's GUID
-// and the actor list's lookup are taken in line.
+// and the actor list's lookup are taken in line. The list lives as long as the program, so it is
+// taken once rather than asked for on each lookup.
 Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
 {
+    static Kelto_HashedList<Talmor_ServerEntity_Actor>& s_rxActors = Talmor_ServerEntity_Actor::GetList();
     u32 uGuid = uNONE;
     GetOwner()->GetGUID(uGuid);
-    return Talmor_ServerEntity_Actor::GetList().FindEntity(uGuid);
+    return s_rxActors.FindEntity(uGuid);
 }
 
 // ---------------------------------------------------------------------------
