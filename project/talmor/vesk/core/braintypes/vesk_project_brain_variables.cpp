@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -636,6 +637,11 @@ struct Vesk_Project_Brain::VariableReaders
 // the compiler's to give: this one gives it, as the fixed place of the member in the brain.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// The reader's kind is the member's own, so that the two cannot disagree.
+#define VESK_BRAIN_MEMBER_VARIABLE(ID, MEMBER)                                                               \
+    {                                                                                                        \
+        ID, offsetof(Brain, MEMBER), &Member<decltype(std::declval<Brain&>().MEMBER)>                        \
+    }
     static constexpr Entry s_axENTRIES[] = {
         {TALMOR_ENT_PROP_AI_CURRENT_THREAT, 0, &CurrentThreat},
         {TALMOR_ENT_PROP_AI_CTK_POSITION, 0, &CTKPosition},
@@ -652,42 +658,42 @@ struct Vesk_Project_Brain::VariableReaders
         {TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS, 0, &LastInterestingSoundPosition},
         {TALMOR_ENT_PROP_AI_HAS_GRENADE, 0, &HasGrenade},
         {TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS, 0, &GrenadeImpactPosition},
-        {TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, offsetof(Brain, m_bReactingToGrenade), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, m_bReactingToGrenade),
         {TALMOR_ENT_PROP_AI_RESCUE_POSITION, 0, &RescuePosition},
         {TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION, 0, &RescueApproachPosition},
         {TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR, 0, &UseRescueBehaviour},
-        {TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, offsetof(Brain, m_bResuscitateOnTheSpot), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, m_bResuscitateOnTheSpot),
         {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS, 0, &TurretToMountPosition},
         {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS, 0, &TurretToMountApproachPosition},
         {TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET, 0, &ShouldDismountTurret},
-        {TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, offsetof(Brain, m_bUseTurretBehaviour), &Member<bool>},
-        {TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, offsetof(Brain, m_bForcedTurretUse), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, m_bUseTurretBehaviour),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, m_bForcedTurretUse),
         {TALMOR_ENT_PROP_AI_TURRET_TO_USE, 0, &TurretToUse},
         {TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS, 0, &TurretIdleAimPosition},
         {TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE, 0, &CurrentTacticalNode},
         {TALMOR_ENT_PROP_AI_CURRENT_ROLE, 0, &CurrentRole},
         {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, 0, &CurrentSquadTarget},
-        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, offsetof(Brain, m_xCurrentAssignment.m_xTargetPosition), &Member<Kelto_Vector_3>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, m_xCurrentAssignment.m_xTargetPosition),
         {TALMOR_ENT_PROP_AI_DESIRED_ROLE, 0, &DesiredRole},
         {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET, 0, &DesiredSquadTarget},
-        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, offsetof(Brain, m_xDesiredAssignment.m_xTargetPosition), &Member<Kelto_Vector_3>},
-        {TALMOR_ENT_PROP_AI_FORCED_TARGET, offsetof(Brain, m_xForcedTarget), &Member<Kelto_Any_Object>},
-        {TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, offsetof(Brain, m_xDesiredCoverpoint), &Member<Kelto_Any_Object>},
-        {TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, offsetof(Brain, m_xCurrentCoverpoint), &Member<Kelto_Any_Object>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, m_xDesiredAssignment.m_xTargetPosition),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_FORCED_TARGET, m_xForcedTarget),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, m_xDesiredCoverpoint),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, m_xCurrentCoverpoint),
         {TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM, 0, &ReturnToCoverAnimation},
-        {TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, offsetof(Brain, m_xDesiredSniperPoint), &Member<Kelto_Any_Object>},
-        {TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, offsetof(Brain, m_xCurrentSniperPoint), &Member<Kelto_Any_Object>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, m_xDesiredSniperPoint),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, m_xCurrentSniperPoint),
         {TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT, 0, &IsAtSniperPoint},
         {TALMOR_ENT_PROP_AI_ALERT_STATE, 0, &AlertState},
-        {TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, offsetof(Brain, m_bInitiallyAlerted), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, m_bInitiallyAlerted),
         {TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD, 0, &NumRecentShotsHeard},
-        {TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, offsetof(Brain, m_bContentWithRole), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, m_bContentWithRole),
         {TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT, 0, &ChanceToExitInitialAlert},
         {TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS, 0, &MaxNumInitialAlertShots},
         {TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE, 0, &InitialAlertExitDistance},
         {TALMOR_ENT_PROP_AI_IS_INDOORS, 0, &IsIndoors},
         {TALMOR_ENT_PROP_AI_WEAPON_TYPE, 0, &WeaponType},
-        {TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, offsetof(Brain, m_bActivelyAvoiding), &Member<bool>},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, m_bActivelyAvoiding),
         {TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING, 0, &PathLengthRemaining},
         {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, 0, &IsPlayingFlinch},
         {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, 0, &SquadSearchedNode},
@@ -696,6 +702,7 @@ struct Vesk_Project_Brain::VariableReaders
     // the empty slot matches it, so its reader is never called.
     static constexpr Entry s_xEMPTY = {s_axENTRIES[0].m_uID, 0, nullptr};
     static constexpr VariableSlotTable s_xSLOTS = MakeVariableSlots<VariableSlotTable>(s_axENTRIES, s_xEMPTY);
+#undef VESK_BRAIN_MEMBER_VARIABLE
 #pragma GCC diagnostic pop
     static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
 };
