@@ -249,7 +249,7 @@ public:
         const VariableSlot& rxSlot =
             s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID, s_xVariableSlots.m_uMultiplier)];
         if (rxSlot.m_uID == uID) [[likely]]
-            return rxSlot.m_pfnRead(*this, rxValue, xKey);
+            return rxSlot.m_pfnRead(*this, rxValue, xKey, rxSlot.m_uWhich);
         return Vesk_Brain::GetProperty(uID, rxValue, xKey);
     }
     bool SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey) override;
@@ -467,13 +467,17 @@ public:
     static FriendlyFireTuning& GetFriendlyFireTuning() { return s_xFriendlyFire; }
 
 private:
-    // The variables' readers, one a variable, with the table a read finds them through.
+    // The variables' readers, with the table a read finds them through.
     struct VariableReaders;
-    typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey);
+    // A reader shared by several variables is told by the slot which of them it answers (for a copied
+    // member, the member's place in the brain).
+    typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey,
+                                 u32 uWhich);
     struct VariableSlot
     {
         u32 m_uID;
-        VariableRead m_pfnRead;
+        u32 m_uWhich = 0;
+        VariableRead m_pfnRead = nullptr;
     };
     // Collision-free, indexed by a multiplicative hash of the ID.
     struct VariableSlotTable

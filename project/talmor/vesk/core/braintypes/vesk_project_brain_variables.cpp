@@ -3,6 +3,8 @@
 // squad and the actor.
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -218,12 +220,14 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
 // Owner
 
 // Beside the variables' readers, three of which look the actor up on every read: the owner's GUID
-// and the actor list's lookup are taken in line.
+// and the actor list's lookup are taken in line. The list lives as long as the program, so it is
+// taken once rather than asked for on each lookup.
 Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
 {
+    static Kelto_HashedList<Talmor_ServerEntity_Actor>& s_rxActors = Talmor_ServerEntity_Actor::GetList();
     u32 uGuid = uNONE;
     GetOwner()->GetGUID(uGuid);
-    return Talmor_ServerEntity_Actor::GetList().FindEntity(uGuid);
+    return s_rxActors.FindEntity(uGuid);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,8 +321,8 @@ bool Vesk_Project_Brain::HasKnowledgeOf(u32 uGuid, f32 fTime)
 // ---------------------------------------------------------------------------
 // Variables
 
-// One reader a variable: each writes the kind its variable always gives, so that a read into a
-// value of that kind overwrites it in place.
+// One reader a variable, or one a kind for variables that copy a member: each writes the kind its
+// variable always gives, so that a read into a value of that kind overwrites it in place.
 struct Vesk_Project_Brain::VariableReaders
 {
     typedef Vesk_Project_Brain Brain;
@@ -355,45 +359,45 @@ struct Vesk_Project_Brain::VariableReaders
                                                        : nullptr;
     }
 
-    static bool CurrentThreat(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CurrentThreat(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
         rxValue = Kelto_Any_Object(pxThreat ? pxThreat->m_uGUID : uNONE, TALMOR_ENTITYCLASS_ACTOR);
         return true;
     }
-    static bool CTKPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
         rxValue = pxThreat ? pxThreat->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    static bool CTKSenseType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKSenseType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(ThreatSense(rxBrain.GetCurrentThreatKnowledge()), uENUM_SENSE_TYPE);
         return true;
     }
-    static bool CTKID(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKID(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge();
         rxValue = pxThreat ? static_cast<s32>(pxThreat->m_uID) : 0;
         return true;
     }
-    static bool CTKSoundType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKSoundType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_HEARING), uENUM_SOUND_TYPE);
         return true;
     }
-    static bool CTKVisionType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKVisionType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_VISION), uENUM_VISION_TYPE);
         return true;
     }
-    static bool CTKTouchType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKTouchType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(ThreatSubType(rxBrain, VESK_SENSE_TYPE_TOUCH) != 0 ? 1 : 0, uENUM_TOUCH_TYPE);
         return true;
     }
-    static bool KnowledgeState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+    static bool KnowledgeState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey, u32)
     {
         s32 iID = 0;
         xKey.GetValue(iID);
@@ -402,24 +406,24 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = Kelto_Any_Enumeration(pxEntry ? static_cast<s32>(pxEntry->m_eState) : 0, uENUM_KNOWLEDGE_STATE);
         return true;
     }
-    static bool HeardRicochet(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool HeardRicochet(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Ricochet(rxBrain) != nullptr;
         return true;
     }
-    static bool RicochetAge(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool RicochetAge(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         const Vesk_Knowledge* pxRicochet = Ricochet(rxBrain);
         rxValue = pxRicochet ? pxRicochet->m_fTimeSinceUpdate : 0.0f;
         return true;
     }
-    static bool RicochetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool RicochetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         const Vesk_Knowledge* pxRicochet = Ricochet(rxBrain);
         rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
         return true;
     }
-    static bool CTKInAnchor(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CTKInAnchor(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         bool bIn = true;
         if (const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge())
@@ -434,7 +438,7 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = bIn;
         return true;
     }
-    static bool LastInterestingSoundPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool LastInterestingSoundPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
         const Vesk_Knowledge* pxSound =
@@ -442,44 +446,34 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    static bool HasGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool HasGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = UsableGrenade(rxBrain);
         return true;
     }
-    static bool GrenadeImpactPosition(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool GrenadeImpactPosition(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         // Waiting for the grenade item: Talmor_InventoryItem_Grenade::GetPredictedImpactPosition() of a usable
         // grenade (UsableGrenade).
         rxValue = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    static bool ReactingToGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bReactingToGrenade;
-        return true;
-    }
-    static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.GetRescuePosition();
         return true;
     }
-    static bool RescueApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool RescueApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.GetRescueApproachPosition();
         return true;
     }
-    static bool UseRescueBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool UseRescueBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.m_uRescueActorGuid != uNONE;
         return true;
     }
-    static bool ResuscitateOnTheSpot(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bResuscitateOnTheSpot;
-        return true;
-    }
-    static bool TurretToMountPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool TurretToMountPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
         if (const Talmor_ServerEntity_Turret* pxTurret = RequestedTurret(rxBrain))
@@ -487,7 +481,7 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = xPosition;
         return true;
     }
-    static bool TurretToMountApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool TurretToMountApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
         if (const Talmor_ServerEntity_Turret* pxTurret = RequestedTurret(rxBrain))
@@ -495,32 +489,22 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = xPosition;
         return true;
     }
-    static bool ShouldDismountTurret(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool ShouldDismountTurret(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.m_bTurretRequestAccepted || rxBrain.m_bTurretRequestPending;
         return true;
     }
-    static bool UseTurretBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bUseTurretBehaviour;
-        return true;
-    }
-    static bool ForcedToMountTurret(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bForcedTurretUse;
-        return true;
-    }
-    static bool TurretToUse(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool TurretToUse(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Object(rxBrain.m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
         return true;
     }
-    static bool TurretIdleAimPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool TurretIdleAimPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.GetTurretIdleAimPosition();
         return true;
     }
-    static bool CurrentTacticalNode(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CurrentTacticalNode(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         // The route's increment step may leave the index one past the last node.
         const Talmor_TacticalRoute& rxRoute = rxBrain.m_xTacticalRoute;
@@ -530,84 +514,44 @@ struct Vesk_Project_Brain::VariableReaders
                                    TALMOR_ENTITYCLASS_TACTICALNODE);
         return true;
     }
-    static bool CurrentRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CurrentRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(rxBrain.m_xCurrentAssignment.m_iRole, uENUM_SQUAD_ROLE);
         return true;
     }
-    static bool CurrentSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool CurrentSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Guid(rxBrain.m_xCurrentAssignment.m_uTargetGuid);
         return true;
     }
-    static bool CurrentSquadTargetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xCurrentAssignment.m_xTargetPosition;
-        return true;
-    }
-    static bool DesiredRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool DesiredRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(rxBrain.m_xForcedTarget.m_uGuid != uNONE ? 1 : rxBrain.m_xDesiredAssignment.m_iRole,
                                         uENUM_SQUAD_ROLE);
         return true;
     }
-    static bool DesiredSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool DesiredSquadTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Guid(rxBrain.m_xForcedTarget.m_uGuid != uNONE ? rxBrain.m_xForcedTarget.m_uGuid
                                                                           : rxBrain.m_xDesiredAssignment.m_uTargetGuid);
         return true;
     }
-    static bool DesiredSquadTargetPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xDesiredAssignment.m_xTargetPosition;
-        return true;
-    }
-    static bool ForcedTarget(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xForcedTarget;
-        return true;
-    }
-    static bool DesiredCoverpoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xDesiredCoverpoint;
-        return true;
-    }
-    static bool CurrentCoverpoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xCurrentCoverpoint;
-        return true;
-    }
-    static bool ReturnToCoverAnimation(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool ReturnToCoverAnimation(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_HashID(rxBrain.m_uReturnToCoverAnimation);
         return true;
     }
-    static bool DesiredSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xDesiredSniperPoint;
-        return true;
-    }
-    static bool CurrentSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_xCurrentSniperPoint;
-        return true;
-    }
-    static bool IsAtSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool IsAtSniperPoint(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.m_uSniperPointInUse != uNONE && rxBrain.m_xCurrentSniperPoint.m_uGuid != uNONE;
         return true;
     }
-    static bool AlertState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool AlertState(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(rxBrain.m_iAlertState, uENUM_ALERT_STATE);
         return true;
     }
-    static bool IsInitiallyAlerted(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bInitiallyAlerted;
-        return true;
-    }
-    static bool NumRecentShotsHeard(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey)
+    static bool NumRecentShotsHeard(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey, u32)
     {
         s32 iCount = 0;
         Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
@@ -621,12 +565,7 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = iCount;
         return true;
     }
-    static bool ContentWithRole(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bContentWithRole;
-        return true;
-    }
-    static bool ChanceToExitInitialAlert(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool ChanceToExitInitialAlert(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         f32 fChance = 1.0f;
         if (Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge)
@@ -639,33 +578,28 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = fChance;
         return true;
     }
-    static bool MaxNumInitialAlertShots(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool MaxNumInitialAlertShots(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetMaxInitialAlertShots() : 0;
         return true;
     }
-    static bool InitialAlertExitDistance(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool InitialAlertExitDistance(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
         return true;
     }
-    static bool IsIndoors(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool IsIndoors(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         // Waiting for the actor's indoors flag: Talmor_ServerEntity_Actor::IsIndoors().
         rxValue = false;
         return true;
     }
-    static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(rxBrain.CurrentItemType()), uENUM_WEAPON_TYPE);
         return true;
     }
-    static bool ActivelyAvoiding(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
-    {
-        rxValue = rxBrain.m_bActivelyAvoiding;
-        return true;
-    }
-    static bool PathLengthRemaining(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool PathLengthRemaining(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         // The tree's movement behaviour, searched from the top behaviour.
         Vesk_Behaviour* pxTop = rxBrain.GetTopBehaviour();
@@ -677,78 +611,99 @@ struct Vesk_Project_Brain::VariableReaders
                       : 0.0f;
         return true;
     }
-    static bool IsPlayingFlinch(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool IsPlayingFlinch(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
         rxValue = false;
         return true;
     }
-    static bool SquadSearchedNode(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&)
+    static bool SquadSearchedNode(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Object(uNONE, KeltoEntityClass_Node);
         return true;
     }
 
+    // Variables that copy one of the brain's members share a reader of the member's kind, given the
+    // member's place in the brain by the slot: a tree's reads then jump to fewer places, which the
+    // processor foresees better than one reader each.
+    template <class T>
+    static bool Member(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32 uOffset)
+    {
+        rxValue = *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&rxBrain) + uOffset);
+        return true;
+    }
+
+// The brain is not of standard layout (it has virtual functions), where the offset of a member is
+// the compiler's to give: this one gives it, as the fixed place of the member in the brain.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// The reader's kind is the member's own, so that the two cannot disagree.
+#define VESK_BRAIN_MEMBER_VARIABLE(ID, MEMBER)                                                               \
+    {                                                                                                        \
+        ID, offsetof(Brain, MEMBER), &Member<decltype(std::declval<Brain&>().MEMBER)>                        \
+    }
     static constexpr Entry s_axENTRIES[] = {
-        {TALMOR_ENT_PROP_AI_CURRENT_THREAT, &CurrentThreat},
-        {TALMOR_ENT_PROP_AI_CTK_POSITION, &CTKPosition},
-        {TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE, &CTKSenseType},
-        {TALMOR_ENT_PROP_AI_CTK_ID, &CTKID},
-        {TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE, &CTKSoundType},
-        {TALMOR_ENT_PROP_AI_CTK_VISION_TYPE, &CTKVisionType},
-        {TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE, &CTKTouchType},
-        {TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE, &KnowledgeState},
-        {TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET, &HeardRicochet},
-        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE, &RicochetAge},
-        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION, &RicochetPosition},
-        {TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR, &CTKInAnchor},
-        {TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS, &LastInterestingSoundPosition},
-        {TALMOR_ENT_PROP_AI_HAS_GRENADE, &HasGrenade},
-        {TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS, &GrenadeImpactPosition},
-        {TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, &ReactingToGrenade},
-        {TALMOR_ENT_PROP_AI_RESCUE_POSITION, &RescuePosition},
-        {TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION, &RescueApproachPosition},
-        {TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR, &UseRescueBehaviour},
-        {TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, &ResuscitateOnTheSpot},
-        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS, &TurretToMountPosition},
-        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS, &TurretToMountApproachPosition},
-        {TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET, &ShouldDismountTurret},
-        {TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, &UseTurretBehaviour},
-        {TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, &ForcedToMountTurret},
-        {TALMOR_ENT_PROP_AI_TURRET_TO_USE, &TurretToUse},
-        {TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS, &TurretIdleAimPosition},
-        {TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE, &CurrentTacticalNode},
-        {TALMOR_ENT_PROP_AI_CURRENT_ROLE, &CurrentRole},
-        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, &CurrentSquadTarget},
-        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, &CurrentSquadTargetPosition},
-        {TALMOR_ENT_PROP_AI_DESIRED_ROLE, &DesiredRole},
-        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET, &DesiredSquadTarget},
-        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, &DesiredSquadTargetPosition},
-        {TALMOR_ENT_PROP_AI_FORCED_TARGET, &ForcedTarget},
-        {TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, &DesiredCoverpoint},
-        {TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, &CurrentCoverpoint},
-        {TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM, &ReturnToCoverAnimation},
-        {TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, &DesiredSniperPoint},
-        {TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, &CurrentSniperPoint},
-        {TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT, &IsAtSniperPoint},
-        {TALMOR_ENT_PROP_AI_ALERT_STATE, &AlertState},
-        {TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, &IsInitiallyAlerted},
-        {TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD, &NumRecentShotsHeard},
-        {TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, &ContentWithRole},
-        {TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT, &ChanceToExitInitialAlert},
-        {TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS, &MaxNumInitialAlertShots},
-        {TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE, &InitialAlertExitDistance},
-        {TALMOR_ENT_PROP_AI_IS_INDOORS, &IsIndoors},
-        {TALMOR_ENT_PROP_AI_WEAPON_TYPE, &WeaponType},
-        {TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, &ActivelyAvoiding},
-        {TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING, &PathLengthRemaining},
-        {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, &IsPlayingFlinch},
-        {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, &SquadSearchedNode},
+        {TALMOR_ENT_PROP_AI_CURRENT_THREAT, 0, &CurrentThreat},
+        {TALMOR_ENT_PROP_AI_CTK_POSITION, 0, &CTKPosition},
+        {TALMOR_ENT_PROP_AI_CTK_SENSE_TYPE, 0, &CTKSenseType},
+        {TALMOR_ENT_PROP_AI_CTK_ID, 0, &CTKID},
+        {TALMOR_ENT_PROP_AI_CTK_SOUND_TYPE, 0, &CTKSoundType},
+        {TALMOR_ENT_PROP_AI_CTK_VISION_TYPE, 0, &CTKVisionType},
+        {TALMOR_ENT_PROP_AI_CTK_TOUCH_TYPE, 0, &CTKTouchType},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_STATE, 0, &KnowledgeState},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_HEARD_RICOCHET, 0, &HeardRicochet},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_AGE, 0, &RicochetAge},
+        {TALMOR_ENT_PROP_AI_KNOWLEDGE_RICOCHET_POSITION, 0, &RicochetPosition},
+        {TALMOR_ENT_PROP_AI_CTK_IN_ANCHOR, 0, &CTKInAnchor},
+        {TALMOR_ENT_PROP_AI_LAST_INTERESTING_SOUND_POS, 0, &LastInterestingSoundPosition},
+        {TALMOR_ENT_PROP_AI_HAS_GRENADE, 0, &HasGrenade},
+        {TALMOR_ENT_PROP_AI_GRENADE_IMPACT_POS, 0, &GrenadeImpactPosition},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_REACTING_TO_GRENADE, m_bReactingToGrenade),
+        {TALMOR_ENT_PROP_AI_RESCUE_POSITION, 0, &RescuePosition},
+        {TALMOR_ENT_PROP_AI_RESCUE_APPROACH_POSITION, 0, &RescueApproachPosition},
+        {TALMOR_ENT_PROP_AI_USE_RESCUE_BEHAVIOUR, 0, &UseRescueBehaviour},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_RESUSCITATE_ON_THE_SPOT, m_bResuscitateOnTheSpot),
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_POS, 0, &TurretToMountPosition},
+        {TALMOR_ENT_PROP_AI_TURRET_TO_MOUNT_APPROACH_POS, 0, &TurretToMountApproachPosition},
+        {TALMOR_ENT_PROP_AI_SHOULD_DISMOUNT_TURRET, 0, &ShouldDismountTurret},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_USE_TURRET_BEHAVIOUR, m_bUseTurretBehaviour),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_FORCED_TO_MOUNT_TURRET, m_bForcedTurretUse),
+        {TALMOR_ENT_PROP_AI_TURRET_TO_USE, 0, &TurretToUse},
+        {TALMOR_ENT_PROP_AI_TURRET_IDLE_AIM_POS, 0, &TurretIdleAimPosition},
+        {TALMOR_ENT_PROP_AI_CURRENT_TACTICAL_NODE, 0, &CurrentTacticalNode},
+        {TALMOR_ENT_PROP_AI_CURRENT_ROLE, 0, &CurrentRole},
+        {TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET, 0, &CurrentSquadTarget},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_SQUAD_TARGET_POS, m_xCurrentAssignment.m_xTargetPosition),
+        {TALMOR_ENT_PROP_AI_DESIRED_ROLE, 0, &DesiredRole},
+        {TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET, 0, &DesiredSquadTarget},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_SQUAD_TARGET_POS, m_xDesiredAssignment.m_xTargetPosition),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_FORCED_TARGET, m_xForcedTarget),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_COVERPOINT, m_xDesiredCoverpoint),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_COVERPOINT, m_xCurrentCoverpoint),
+        {TALMOR_ENT_PROP_AI_RETURN_TO_COVER_ANIM, 0, &ReturnToCoverAnimation},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_DESIRED_SNIPERPOINT, m_xDesiredSniperPoint),
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CURRENT_SNIPERPOINT, m_xCurrentSniperPoint),
+        {TALMOR_ENT_PROP_AI_IS_AT_SNIPERPOINT, 0, &IsAtSniperPoint},
+        {TALMOR_ENT_PROP_AI_ALERT_STATE, 0, &AlertState},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_IS_INITIALLY_ALERTED, m_bInitiallyAlerted),
+        {TALMOR_ENT_PROP_AI_NUM_RECENT_SHOTS_HEARD, 0, &NumRecentShotsHeard},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_CONTENT_WITH_ROLE, m_bContentWithRole),
+        {TALMOR_ENT_PROP_AI_CHANCE_TO_EXIT_INITIALALERT, 0, &ChanceToExitInitialAlert},
+        {TALMOR_ENT_PROP_AI_MAX_NUM_INITIALALERT_SHOTS, 0, &MaxNumInitialAlertShots},
+        {TALMOR_ENT_PROP_AI_INITIALALERT_EXIT_DISTANCE, 0, &InitialAlertExitDistance},
+        {TALMOR_ENT_PROP_AI_IS_INDOORS, 0, &IsIndoors},
+        {TALMOR_ENT_PROP_AI_WEAPON_TYPE, 0, &WeaponType},
+        VESK_BRAIN_MEMBER_VARIABLE(TALMOR_ENT_PROP_AI_ACTIVELY_AVOIDING, m_bActivelyAvoiding),
+        {TALMOR_ENT_PROP_AI_PATH_LENGTH_REMAINING, 0, &PathLengthRemaining},
+        {TALMOR_ENT_PROP_AI_IS_PLAYING_FLINCH, 0, &IsPlayingFlinch},
+        {TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE, 0, &SquadSearchedNode},
     };
     // An empty slot holds the ID of a variable, which lives in a slot of its own: no ID reaching
     // the empty slot matches it, so its reader is never called.
-    static constexpr Entry s_xEMPTY = {s_axENTRIES[0].m_uID, nullptr};
+    static constexpr Entry s_xEMPTY = {s_axENTRIES[0].m_uID, 0, nullptr};
     static constexpr VariableSlotTable s_xSLOTS = MakeVariableSlots<VariableSlotTable>(s_axENTRIES, s_xEMPTY);
+#undef VESK_BRAIN_MEMBER_VARIABLE
+#pragma GCC diagnostic pop
     static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
 };
 

@@ -371,6 +371,65 @@ TEST_F(BrainVariablesTest, AForcedTargetOverridesTheDesiredRoleAndTargetUntilCle
     EXPECT_EQ(xTarget.m_uGuid, 444u);
 }
 
+// Variables that copy a member of the brain share one reader of the member's kind, each told where
+// its own member is: every one must answer its own member, not a neighbour's.
+TEST_F(BrainVariablesTest, VariablesCopyingAMemberEachAnswerTheirOwnMember)
+{
+    VarBrain xBrain(&m_xOwner);
+    const struct
+    {
+        u32 m_uID;
+        Kelto_Any_Object m_xObject;
+    } axObjects[] = {
+        {0xDE3B92CC, Kelto_Any_Object(501, 1)}, // Forced Target
+        {0x36A3E709, Kelto_Any_Object(502, 2)}, // Desired Coverpoint
+        {0x294716CA, Kelto_Any_Object(503, 3)}, // Current Coverpoint
+        {0x3AD76D31, Kelto_Any_Object(504, 4)}, // Desired Sniper Point
+        {0x9C9A3590, Kelto_Any_Object(505, 5)}, // Current Sniper Point
+    };
+    for (const auto& x : axObjects)
+        ASSERT_TRUE(xBrain.SetProperty(x.m_uID, x.m_xObject, Kelto_Any_Type())) << std::hex << x.m_uID;
+    for (const auto& x : axObjects)
+    {
+        Kelto_Any_Object xRead;
+        ASSERT_TRUE(Read(xBrain, x.m_uID).GetValue(xRead)) << std::hex << x.m_uID;
+        EXPECT_EQ(xRead, x.m_xObject) << std::hex << x.m_uID;
+    }
+
+    const u32 auPositions[] = {0x06D5A99C, 0xB3FF0E9B}; // Current and Desired Target Position
+    for (u32 u = 0; u < 2; ++u)
+        ASSERT_TRUE(xBrain.SetProperty(auPositions[u], Kelto_Vector_3(1.0f + u, 2.0f, 3.0f), Kelto_Any_Type()));
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Vector_3 xRead(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(Read(xBrain, auPositions[u]).GetValue(xRead));
+        EXPECT_EQ(xRead.x, 1.0f + u) << std::hex << auPositions[u];
+    }
+
+    // Each flag the test can raise is raised alone; the three it cannot stay down throughout.
+    const u32 uINITIALLY_ALERTED = 0x3F5C3A03;
+    const u32 uCONTENT_WITH_ROLE = 0x482D5A9E;
+    const u32 uREACTING_TO_GRENADE = 0x63578C9B;
+    const u32 uACTIVELY_AVOIDING = 0x85359C8E;
+    const u32 auFlags[] = {uREACTING_TO_GRENADE, 0xE3841848 /* Resuscitate On The Spot */,
+                           0x8A12F531 /* Use Turret Behaviour */, 0x5071203F /* Is Forced Turret Use */,
+                           uINITIALLY_ALERTED, uCONTENT_WITH_ROLE, uACTIVELY_AVOIDING};
+    const u32 auRaised[] = {uINITIALLY_ALERTED, uCONTENT_WITH_ROLE, uREACTING_TO_GRENADE, uACTIVELY_AVOIDING};
+    for (u32 uRaised : auRaised)
+    {
+        ASSERT_TRUE(xBrain.SetProperty(uINITIALLY_ALERTED, uRaised == uINITIALLY_ALERTED, Kelto_Any_Type()));
+        xBrain.SetContentWithRole(uRaised == uCONTENT_WITH_ROLE);
+        xBrain.SetReactingToGrenade(uRaised == uREACTING_TO_GRENADE);
+        xBrain.SetActivelyAvoiding(uRaised == uACTIVELY_AVOIDING);
+        for (u32 uFlag : auFlags)
+        {
+            bool bRead = false;
+            ASSERT_TRUE(Read(xBrain, uFlag).GetValue(bRead)) << std::hex << uFlag;
+            EXPECT_EQ(bRead, uFlag == uRaised) << std::hex << "flag " << uFlag << " with " << uRaised << " raised";
+        }
+    }
+}
+
 TEST_F(BrainVariablesTest, RoleWritesCheckTheEnumerationTypeAndANewCurrentRoleMakesTheBrainContent)
 {
     VarBrain xBrain(&m_xOwner);
