@@ -1,7 +1,9 @@
 #include "kelto/independent/physics/kelto_physics_island.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
@@ -197,11 +199,15 @@ void Kelto_Physics_Island::InsertRagdollSorted(Kelto_Physics_Ragdoll* pxRagdoll)
     if (!pxRagdoll)
         return;
     bool bPresent = false;
-    const std::uintptr_t uKey = reinterpret_cast<std::uintptr_t>(pxRagdoll);
+    // By handle, not address: the pool's blocks lie wherever the heap put them, so an address order
+    // would change the solving order, and with it the result, with whatever was allocated before.
+    // The address only tells apart ragdolls that have no handle.
+    const auto KeyOf = [](const Kelto_Physics_Ragdoll* pxOf) {
+        return std::make_pair(pxOf->GetHandle(), reinterpret_cast<std::uintptr_t>(pxOf));
+    };
     Kelto_Physics_IslandRagdollNode* pxPrev = FindSortedPlace(
-        m_pxRagdolls, uKey,
-        [](const Kelto_Physics_IslandRagdollNode* n) { return reinterpret_cast<std::uintptr_t>(n->m_pxRagdoll); },
-        bPresent);
+        m_pxRagdolls, KeyOf(pxRagdoll),
+        [&KeyOf](const Kelto_Physics_IslandRagdollNode* n) { return KeyOf(n->m_pxRagdoll); }, bPresent);
     if (bPresent)
         return;
     Kelto_Physics_IslandRagdollNode* pxNewNode = NewNode<Kelto_Physics_IslandRagdollNode>();

@@ -278,7 +278,7 @@ Kelto_Physics_Ragdoll::Kelto_Physics_Ragdoll()
       m_pxBoneOrientations(nullptr), m_pxBonePositions(nullptr), m_pxIsland(nullptr), m_fSleepTimer(0.0f),
       m_fContactTime(0.0f), m_pxRestFrame(nullptr), m_usCollisionGroup(4), m_usOverlapCount(0),
       m_pxBlendOrientations(nullptr), m_pxBlendPositions(nullptr), m_fBlendElapsed(0.0f), m_fBlendDuration(0.0f),
-      m_uFirstSolverBody(0), m_uNumSolverBodies(0), m_bLive(false)
+      m_uFirstSolverBody(0), m_uNumSolverBodies(0), m_bLive(false), m_iHandle(KELTO_INVALID_HANDLE)
 {
 }
 
@@ -352,6 +352,8 @@ s32 Kelto_Physics_Ragdoll::Create(const Kelto_Physics_Ragdoll_Description* pxDes
     if (iHandle == KELTO_INVALID_HANDLE)
         return KELTO_INVALID_HANDLE;
     Kelto_Physics_Ragdoll* pxRagdoll = s_pxPool->GetElementFromHandle(iHandle);
+    if (pxRagdoll)
+        pxRagdoll->m_iHandle = iHandle;
     if (!pxRagdoll || !pxRagdoll->Init(pxAnim, pxDescription, xRootPosition, xRootOrientation, fBlendTime))
     {
         if (pxRagdoll)

@@ -188,6 +188,8 @@ public:
     static Kelto_Physics_Ragdoll* GetFromHandle(s32 iHandle);
     // The same without a report: null for the invalid handle, a stale one, or before the pool exists.
     static Kelto_Physics_Ragdoll* FindFromHandle(s32 iHandle);
+    // The handle Create gave it; the invalid handle for one not made there.
+    s32 GetHandle() const { return m_iHandle; }
     // Builds the step's update list and starts the update task; nothing when no ragdoll exists.
     static void BeginUpdate();
     static void EndUpdate();
@@ -333,6 +335,7 @@ private:
     u32 m_uFirstSolverBody;
     u32 m_uNumSolverBodies;
     bool m_bLive;
+    s32 m_iHandle;
 
     static Kelto_HandleMemPool<Kelto_Physics_Ragdoll>* s_pxPool;
 };

@@ -388,6 +388,49 @@ TEST_F(KeltoPhysicsRagdollCollision, TwentyRagdollsFallOnAFloorWithCratesAndRest
 }
 
 
+// An island solves its ragdolls in handle order whatever order they joined in and wherever the
+// heap put the pool's blocks: twenty ragdolls fill one block and part of a second, so the order
+// crosses a block boundary, and the pool is made afresh several times so that the heap lays its
+// blocks out both ways.
+TEST_F(KeltoPhysicsRagdollCollision, AnIslandHoldsItsRagdollsInHandleOrderAcrossPoolBlocks)
+{
+    std::vector<std::vector<int>> aaiJoinOrders(3); // oldest first, newest first, from both ends
+    std::vector<s32> aiExpected;
+    for (int i = 0; i < 20; ++i)
+    {
+        aaiJoinOrders[0].push_back(i);
+        aaiJoinOrders[1].push_back(19 - i);
+        aaiJoinOrders[2].push_back(i % 2 ? 19 - i / 2 : i / 2);
+        aiExpected.push_back(i);
+    }
+    for (int iPool = 0; iPool < 8; ++iPool)
+    {
+        Kelto_Physics_Island::ResetAll();
+        Kelto_Physics_Ragdoll::Reset();
+        std::vector<Kelto_Physics_Ragdoll*> apxRagdolls;
+        for (int i = 0; i < 20; ++i)
+        {
+            apxRagdolls.push_back(Make(Kelto_Vector_3(3.0f * static_cast<float>(i), 5.0f, 0.0f)));
+            ASSERT_NE(nullptr, apxRagdolls.back());
+            ASSERT_EQ(i, apxRagdolls.back()->GetHandle());
+        }
+        for (const std::vector<int>& aiOrder : aaiJoinOrders)
+        {
+            Kelto_Physics_Island::ResetAll();
+            Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create();
+            for (int i : aiOrder)
+                pxIsland->AddRagdoll(apxRagdolls[static_cast<size_t>(i)]);
+            // A second join adds no second node.
+            pxIsland->AddRagdoll(apxRagdolls[7]);
+            std::vector<s32> aiHeld;
+            for (const Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+                aiHeld.push_back(n->m_pxRagdoll->GetHandle());
+            EXPECT_EQ(aiExpected, aiHeld) << "pool " << iPool << ", joined from " << aiOrder.front();
+        }
+    }
+    Kelto_Physics_Island::ResetAll();
+}
+
 TEST_F(KeltoPhysicsRagdollCollision, BoxQueriesFindRagdollsAndGrowTheirVector)
 {
     for (int i = 0; i < 12; ++i)
