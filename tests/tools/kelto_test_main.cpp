@@ -47,11 +47,10 @@ bool AnyPatternMatches(const std::string& sPatterns, const std::string& sName)
 bool FilterPasses(const std::string& sFilter, const std::string& sName)
 {
     const std::string::size_type uDash = sFilter.find('-');
-    std::string sPositive = sFilter.substr(0, uDash);
+    const std::string sPositive = sFilter.substr(0, uDash);
     const std::string sNegative = uDash == std::string::npos ? std::string() : sFilter.substr(uDash + 1);
-    if (sPositive.empty())
-        sPositive = "*";
-    return AnyPatternMatches(sPositive, sName) && !AnyPatternMatches(sNegative, sName);
+    // No positive patterns: every name.
+    return (sPositive.empty() || AnyPatternMatches(sPositive, sName)) && !AnyPatternMatches(sNegative, sName);
 }
 
 bool FileInFolder(const std::string& sFile, const std::string& sFolder)
