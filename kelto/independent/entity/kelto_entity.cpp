@@ -32,11 +32,6 @@ Kelto_Entity::~Kelto_Entity()
     Kelto_Entity_System::RemoveFromDeletionQueue(this);
 }
 
-bool Kelto_Entity::IsMarkedForDestruction() const
-{
-    return (m_uFlags & FLAG_MARKED_FOR_DESTRUCTION) != 0 || Kelto_Entity_System::IsDestroyingAllEntities();
-}
-
 void Kelto_Entity::MarkForDestruction()
 {
     if (m_uFlags & FLAG_MARKED_FOR_DESTRUCTION)

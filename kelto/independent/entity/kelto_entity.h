@@ -16,6 +16,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 
 class Kelto_Any_Type;
 class Kelto_Blueprint;
@@ -124,7 +125,11 @@ public:
 
     bool IsActive() const { return m_ucState == KELTO_ENTITY_STATE_ACTIVE && m_ucTemplateState == KELTO_ENTITY_STATE_ACTIVE; }
     bool IsFrozen() const { return ((m_ucState | m_ucTemplateState) & KELTO_ENTITY_STATE_FROZEN) != 0; }
-    bool IsMarkedForDestruction() const;
+    // In line: every list lookup by GUID asks it of the entity it finds.
+    bool IsMarkedForDestruction() const
+    {
+        return (m_uFlags & FLAG_MARKED_FOR_DESTRUCTION) != 0 || Kelto_Entity_System::IsDestroyingAllEntities();
+    }
     bool HasBeenShutdown() const { return (m_uFlags & FLAG_HAS_BEEN_SHUTDOWN) != 0; }
     bool IsFreezable() const { return (m_uFlags & FLAG_FREEZABLE) != 0; }
     bool IsStateApplied() const { return (m_uFlags & FLAG_STATE_APPLIED) != 0; }

@@ -55,7 +55,6 @@ struct EntitySystemState
     bool bDeletionPassRunning = false;
     u32 uCurrentDestroyedList = 0;
     f32 fDestroyedTimer = 0.0f;
-    bool bDestroyingAll = false;
     bool bHaveDonePostLoadInitialise = false;
     Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
     Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
@@ -161,11 +160,9 @@ void Kelto_Entity_System::Shutdown()
     RemoveDebugRenderCategories();
 }
 
-bool Kelto_Entity_System::IsDestroyingAllEntities() { return s.bDestroyingAll; }
-
 void Kelto_Entity_System::DestroyAllEntities()
 {
-    s.bDestroyingAll = true;
+    s_bDestroyingAll = true;
     // No report may outlive the bodies of the entities about to go.
     Kelto_Physics_System::ClearCollisionReportLists();
     ProcessDeletions();
@@ -181,7 +178,7 @@ void Kelto_Entity_System::DestroyAllEntities()
         KELTO_ASSERT(Kelto_Entity_Renderable::GetRenderList()->GetNumEntries() == 0,
                      "Entities remain in renderable list after DestroyAllEntities");
     Kelto_Network::ResetNextClientGuid();
-    s.bDestroyingAll = false;
+    s_bDestroyingAll = false;
 }
 
 void Kelto_Entity_System::ApplyAllBlueprints()
@@ -339,7 +336,7 @@ bool Kelto_Entity_System::DeliverToClientEntities(Kelto_Message* pxMessage)
             pxEntity->HandleMessage(pxMessage);
         bResult = true;
     }
-    else if (!s.bDestroyingAll)
+    else if (!s_bDestroyingAll)
     {
         s.uPendingCreationGuid = uGuid;
         bResult = CreateClientEntityFromMessage(pxMessage);

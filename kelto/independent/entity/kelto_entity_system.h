@@ -44,7 +44,8 @@ public:
     static void Reset();
     static void Shutdown();
     static void DestroyAllEntities();
-    static bool IsDestroyingAllEntities();
+    // Asked of every entity a list lookup finds (Kelto_Entity::IsMarkedForDestruction): read in line.
+    static bool IsDestroyingAllEntities() { return s_bDestroyingAll; }
     static void ApplyAllBlueprints();
     static void PostLoadInitialiseAll();
     static void PostCreateInitialise();
@@ -152,6 +153,7 @@ public:
     static f32 Project_GetUpdateHeartbeatInterval(u16 usMessageID, u16 usClassification);
 
 private:
+    static inline bool s_bDestroyingAll = false;
     static bool EnterDelivery(const Kelto_Message* pxMessage);
     static void LeaveDelivery();
 };
