@@ -63,6 +63,7 @@ public:
     virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }
     virtual Vesk_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
     virtual bool HasHearingSystem() { return false; }
+    // The hearing system's answers: none, or 0, without a hearing system.
     virtual const Vesk_Knowledge* FindRicochet() { return nullptr; }
     virtual const Vesk_Knowledge* GetLastInterestingSound() { return nullptr; }
     virtual u32 CountSoundsHeard(u32, f32) { return 0; }

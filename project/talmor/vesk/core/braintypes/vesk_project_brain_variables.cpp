@@ -219,9 +219,7 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
 // ---------------------------------------------------------------------------
 // Owner
 
-// Beside the variables' readers, three of which look the actor up on every read: the owner's GUID
-// and the actor list's lookup are taken in line. The list lives as long as the program, so it is
-// taken once rather than asked for on each lookup.
+// The list lives as long as the program, so it is taken once rather than asked for on each lookup.
 Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
 {
     static Kelto_HashedList<Talmor_ServerEntity_Actor>& s_rxActors = Talmor_ServerEntity_Actor::GetList();
@@ -341,8 +339,8 @@ struct Vesk_Project_Brain::VariableReaders
     }
     static const Vesk_Knowledge* Ricochet(const Brain& rxBrain)
     {
-        Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
-        return pxKnowledge && pxKnowledge->HasHearingSystem() ? pxKnowledge->FindRicochet() : nullptr;
+        // The hearing system's answers are the knowledge system's, none without one: asked at once.
+        return rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->FindRicochet() : nullptr;
     }
     static bool UsableGrenade(const Brain& rxBrain)
     {
@@ -423,7 +421,10 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = pxRicochet ? pxRicochet->m_xPosition : Kelto_Vector_3(fFAR, fFAR, fFAR);
         return true;
     }
-    static bool CTKInAnchor(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    // The readers that look the actor up, or work out the turret's aim, take their helpers and the
+    // list's search in line (flatten): trees read them all the time, and each call left in them is
+    // two jumps more on every read.
+    [[gnu::flatten]] static bool CTKInAnchor(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         bool bIn = true;
         if (const Vesk_Knowledge* pxThreat = rxBrain.GetCurrentThreatKnowledge())
@@ -440,13 +441,11 @@ struct Vesk_Project_Brain::VariableReaders
     }
     static bool LastInterestingSoundPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
-        const Vesk_Knowledge* pxSound =
-            pxKnowledge && pxKnowledge->HasHearingSystem() ? pxKnowledge->GetLastInterestingSound() : nullptr;
+        const Vesk_Knowledge* pxSound = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetLastInterestingSound() : nullptr;
         rxValue = pxSound ? pxSound->m_xPosition : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
-    static bool HasGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    [[gnu::flatten]] static bool HasGrenade(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = UsableGrenade(rxBrain);
         return true;
@@ -460,12 +459,14 @@ struct Vesk_Project_Brain::VariableReaders
     }
     static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        rxValue = rxBrain.GetRescuePosition();
+        // Most soldiers rescue nobody: no lookup then.
+        rxValue = rxBrain.m_uRescueActorGuid != uNONE ? rxBrain.GetRescuePosition() : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
     static bool RescueApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        rxValue = rxBrain.GetRescueApproachPosition();
+        rxValue = rxBrain.m_uRescueActorGuid != uNONE ? rxBrain.GetRescueApproachPosition()
+                                                      : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return true;
     }
     static bool UseRescueBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
@@ -499,7 +500,7 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = Kelto_Any_Object(rxBrain.m_uRequestedTurretGuid, TALMOR_ENTITYCLASS_TURRET);
         return true;
     }
-    static bool TurretIdleAimPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    [[gnu::flatten]] static bool TurretIdleAimPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = rxBrain.GetTurretIdleAimPosition();
         return true;
@@ -555,7 +556,7 @@ struct Vesk_Project_Brain::VariableReaders
     {
         s32 iCount = 0;
         Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge;
-        if (pxKnowledge && pxKnowledge->HasHearingSystem())
+        if (pxKnowledge)
         {
             f32 fWindow = 0.0f;
             if (!xKey.GetValue(fWindow))
@@ -570,9 +571,7 @@ struct Vesk_Project_Brain::VariableReaders
         f32 fChance = 1.0f;
         if (Vesk_Project_BrainKnowledge* pxKnowledge = rxBrain.m_pxKnowledge)
         {
-            const u32 uCount = pxKnowledge->HasHearingSystem()
-                                   ? pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, pxKnowledge->GetRecentShotWindow())
-                                   : 0;
+            const u32 uCount = pxKnowledge->CountSoundsHeard(uSNIPER_SOUND_MASK, pxKnowledge->GetRecentShotWindow());
             fChance = pxKnowledge->GetInitialAlertExitProbability(uCount);
         }
         rxValue = fChance;
@@ -594,7 +593,7 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = false;
         return true;
     }
-    static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    [[gnu::flatten]] static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
         rxValue = Kelto_Any_Enumeration(WeaponTypeOfItem(rxBrain.CurrentItemType()), uENUM_WEAPON_TYPE);
         return true;
