@@ -78,7 +78,8 @@ Kelto_AnimationController_Animation* FindAnimationController(Kelto_Animation* px
 Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kelto_Container* pxDefinition,
                                                                        Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                                        Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxAnimation(nullptr),
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxParentBoxSlot(nullptr),
+      m_pxAnimation(nullptr),
       m_pxPhysicsObject(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
@@ -102,6 +103,9 @@ Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
     DestroyPhysicsObject();
     if (GetInterface())
         GetInterface()->UnregisterMesh(this);
+    // Whoever destroys it, the collection's copy no longer counts it.
+    SetBoundingBox(nullptr);
+    m_pxParentBoxSlot = nullptr;
     // What is left of the object is no longer a mesh.
     SetMeshInstance(false);
 }
@@ -615,15 +619,31 @@ void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
     __builtin_prefetch(pxBody->GetDefinition());
 }
 
+void Kelto_ClientContainerInstance_Mesh::SetBoundingBox(const Kelto_Bounding_Box* pxBox)
+{
+    m_bBoundingBoxValid = pxBox && CheckBoundingBox(*pxBox);
+    if (pxBox)
+        m_xBoundingBox = *pxBox;
+    if (m_pxParentBoxSlot)
+        m_pxParentBoxSlot->Set(m_bBoundingBoxValid ? &m_xBoundingBox : nullptr);
+}
+
+void Kelto_ClientContainerInstance_Mesh::BindParentBoxSlot(Kelto_ContainerChildBox* pxSlot)
+{
+    m_pxParentBoxSlot = pxSlot;
+    SetBoundingBox(m_bBoundingBoxValid ? &m_xBoundingBox : nullptr);
+}
+
 void Kelto_ClientContainerInstance_Mesh::RefreshBounds()
 {
     if (!m_pxAnimation)
     {
-        m_bBoundingBoxValid = false;
+        SetBoundingBox(nullptr);
         return;
     }
-    m_pxAnimation->GetBoundingBox(m_xBoundingBox);
-    m_bBoundingBoxValid = CheckBoundingBox(m_xBoundingBox);
+    Kelto_Bounding_Box xBox;
+    m_pxAnimation->GetBoundingBox(xBox);
+    SetBoundingBox(&xBox);
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +659,7 @@ void Kelto_ClientContainerInstance_Mesh::OnTick()
 {
     if (!m_pxAnimation)
     {
-        m_bBoundingBoxValid = false;
+        SetBoundingBox(nullptr);
         return;
     }
     const Kelto_Container_Mesh& xMesh = GetMesh();
@@ -673,8 +693,7 @@ void Kelto_ClientContainerInstance_Mesh::OnTick()
     m_pxAnimation->GetBoundingBox(xBox);
     if (!m_bBoundingBoxValid || BoxesDiffer(xBox, m_xBoundingBox))
     {
-        m_xBoundingBox = xBox;
-        m_bBoundingBoxValid = CheckBoundingBox(m_xBoundingBox);
+        SetBoundingBox(&xBox);
         if (GetParent())
             GetParent()->OnChildMoved();
     }
