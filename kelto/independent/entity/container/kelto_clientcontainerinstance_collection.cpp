@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "kelto/independent/animation/kelto_containerinstance_operation.h"
 #include "kelto/independent/core/events/kelto_event.h"
@@ -44,6 +45,7 @@ Kelto_ClientContainerInstance_Collection::Kelto_ClientContainerInstance_Collecti
 {
     m_xInputState.ResetAll();
     m_xInputState.SetCount(1);
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     for (u8& ruc : m_aucChildIndex)
         ruc = ucNO_INDEX;
     const Kelto_Container_Collection& xCollection = GetCollection();
@@ -136,14 +138,10 @@ void Kelto_ClientContainerInstance_Collection::DestroyEvents()
     UpdateTraversalMask();
 }
 
-bool Kelto_ClientContainerInstance_Collection::AreInputsOff() const
-{
-    return IsInputStateOff(m_xInputState);
-}
-
 void Kelto_ClientContainerInstance_Collection::ApplyOverride(const Kelto_Container_InputState& xInputs, u32 uOverrideMask)
 {
     m_xInputState = xInputs;
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     m_uOverrideMask = uOverrideMask;
 }
 
@@ -153,6 +151,7 @@ bool Kelto_ClientContainerInstance_Collection::UpdateState(const Kelto_Container
     if (IsForcedOff())
         for (u32 u = 0; u < m_xInputState.GetCount(); ++u)
             m_xInputState.SetInput(u, Kelto_ContainerState::uOFF_STATE_HASH);
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     if (!m_apxChildren.empty())
     {
         const Kelto_Container_Collection& xCollection = GetCollection();
@@ -448,22 +447,21 @@ void Kelto_ClientContainerInstance_Collection::RebuildBoundingBox()
             xMin = _mm_min_ps(_mm_load_ps(pxSlot->m_afMin), xMin);
             xMax = _mm_max_ps(_mm_load_ps(pxSlot->m_afMax), xMax);
         }
-    alignas(16) f32 afMin[4];
-    alignas(16) f32 afMax[4];
-    _mm_store_ps(afMin, xMin);
-    _mm_store_ps(afMax, xMax);
-    const Kelto_Bounding_Box xEnclosing(afMin[0], afMax[0], afMin[1], afMax[1], afMin[2], afMax[2]);
-    m_xBoundingBox = xEnclosing;
+    // The sides in the box's order, lowest before highest, stored as they are.
+    alignas(16) f32 afSides[8];
+    _mm_store_ps(afSides, _mm_unpacklo_ps(xMin, xMax));
+    _mm_store_ps(afSides + 4, _mm_unpackhi_ps(xMin, xMax));
+    static_assert(sizeof(Kelto_Bounding_Box) == 6 * sizeof(f32), "the box is its six sides");
+    std::memcpy(&m_xBoundingBox, afSides, sizeof(Kelto_Bounding_Box));
     // Checked once, on the box enclosing them all, and in the vectors: it runs on every move of a
     // child mesh. Only a box CheckBoundingBox would report (a side unordered, or all six zero) is
     // handed to it.
     const __m128 xZero = _mm_setzero_ps();
-    const bool bOrdered = (_mm_movemask_ps(_mm_cmple_ps(xMin, xMax)) & 7) == 7;
-    const bool bAllZero = (_mm_movemask_ps(_mm_cmpeq_ps(xMin, xZero)) & _mm_movemask_ps(_mm_cmpeq_ps(xMax, xZero)) & 7) == 7;
-    const bool bAny = afMax[3] > 0.0f;
-    if (bAny && (!bOrdered || bAllZero))
-        CheckBoundingBox(xEnclosing);
-    m_bBoundingBoxValid = bAny;
+    const int iOrdered = _mm_movemask_ps(_mm_cmple_ps(xMin, xMax));
+    const int iZero = _mm_movemask_ps(_mm_cmpeq_ps(xMin, xZero)) & _mm_movemask_ps(_mm_cmpeq_ps(xMax, xZero));
+    m_bBoundingBoxValid = (_mm_movemask_ps(_mm_cmpgt_ps(xMax, xZero)) & 8) != 0;
+    if (m_bBoundingBoxValid && ((iOrdered & 7) != 7 || (iZero & 7) == 7))
+        CheckBoundingBox(m_xBoundingBox);
 }
 
 void Kelto_ClientContainerInstance_Collection::UpdateTransform(const Kelto_Vector_3& xPosition,

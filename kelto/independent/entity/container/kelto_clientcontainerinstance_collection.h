@@ -99,7 +99,7 @@ public:
     u32 GetOverrideMask() const { return m_uOverrideMask; }
     void ApplyOverride(const Kelto_Container_InputState& xInputs, u32 uOverrideMask);
     // Every input off (0 or the off state), and no inputs at all.
-    bool AreInputsOff() const;
+    bool AreInputsOff() const { return m_bInputsOff; }
 
     void SetEnabled(bool bEnabled) override;
     void UpdateTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
@@ -212,6 +212,8 @@ private:
     u32 m_uNumOtherChildren;
     Kelto_Bounding_Box m_xBoundingBox;
     Kelto_Container_InputState m_xInputState;
+    // AreInputsOff of m_xInputState, kept with every change of it: every move of a child mesh asks.
+    bool m_bInputsOff;
     u32 m_uOverrideMask;
     u8 m_aucChildIndex[8];
     std::vector<AnimationTimer> m_axAnimationTimers;
