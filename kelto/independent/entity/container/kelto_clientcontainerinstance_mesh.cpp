@@ -80,7 +80,7 @@ Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kel
                                                                        Kelto_ClientContainerInstance* pxParent)
     : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxParentBoxSlot(nullptr),
       m_pxAnimation(nullptr),
-      m_pxPhysicsObject(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
+      m_pxPhysicsObject(nullptr), m_pxBodyHint(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
     SetMeshInstance(true);
@@ -296,6 +296,7 @@ void Kelto_ClientContainerInstance_Mesh::DestroyPhysicsObject()
     if (m_pxPhysicsObject)
         Kelto_Physics_Object::Destroy(m_pxPhysicsObject);
     m_pxPhysicsObject = nullptr;
+    m_pxBodyHint = nullptr;
     ClearFlag(KELTO_CONTAINER_INSTANCE_FLAG_DYNAMIC);
 }
 
@@ -317,6 +318,7 @@ void Kelto_ClientContainerInstance_Mesh::CreatePhysicsObject()
     else if ((u32)xMesh.m_iAnimationFlags & uANIM_FLAG_ROOT_MOTION)
         uType = KELTO_PHYSICS_OBJECT_EXTERNALCONTROL;
     m_pxPhysicsObject = Kelto_Physics_Object::Create(uType);
+    m_pxBodyHint = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
     if (!m_pxPhysicsObject)
     {
         KELTO_ASSERT(m_pxPhysicsObject, "Failed to create physics object.");
@@ -590,6 +592,8 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
     // The body's transform is at the end of a chain of reads through memory that a frame of
     // many moving bodies has long left; what placing the animation and the boxes reads next is
     // fetched meanwhile.
+    if (m_pxBodyHint)
+        m_pxBodyHint->PrefetchPlacement();
     if (m_pxAnimation)
         m_pxAnimation->PrefetchPlacement();
     __builtin_prefetch(&GetPosition());
@@ -606,17 +610,6 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
     PlaceAnimationAndBox(xPosition, xOrientation, true, false);
     if (pxParent)
         pxParent->OnMeshMoved(*this);
-}
-
-void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
-{
-    const Kelto_Physics_RigidBodyInstance* pxBody = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
-    if (!pxBody)
-        return;
-    __builtin_prefetch(&pxBody->m_xOrientation);
-    __builtin_prefetch(&pxBody->m_xPosition);
-    __builtin_prefetch(&pxBody->GetOrigin());
-    __builtin_prefetch(pxBody->GetDefinition());
 }
 
 void Kelto_ClientContainerInstance_Mesh::SetBoundingBox(const Kelto_Bounding_Box* pxBox)

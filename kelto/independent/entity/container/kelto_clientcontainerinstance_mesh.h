@@ -13,6 +13,7 @@
 
 class Kelto_Container_Mesh;
 class Kelto_Physics_Object;
+class Kelto_Physics_RigidBodyInstance;
 class Kelto_ClientContainerInstance_Attachment;
 struct Kelto_ContainerChildBox;
 
@@ -96,8 +97,6 @@ public:
     // The collection holding this mesh hands it the slot where it keeps its copy of the box, which
     // is filled at once and follows every change of the box; null takes the slot back.
     void BindParentBoxSlot(Kelto_ContainerChildBox* pxSlot);
-    // Asks the cache ahead for what reading the body's transform reads.
-    void PrefetchBody() const;
     bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult) override;
     Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
     s32 GetPhysicsObjectType() const override;
@@ -165,6 +164,9 @@ private:
     Kelto_ContainerChildBox* m_pxParentBoxSlot;
     Kelto_Animation* m_pxAnimation;
     Kelto_Physics_Object* m_pxPhysicsObject;
+    // The physics object's body, which it keeps from its creation to its destruction: a move asks
+    // the cache for it at once instead of after reading the physics object. Never followed.
+    const Kelto_Physics_RigidBodyInstance* m_pxBodyHint;
     u32 m_uCurrentControllerID;
     f32 m_fStartTimeParameter;
     f32 m_fCreationTime;
