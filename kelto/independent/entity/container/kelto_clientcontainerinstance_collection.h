@@ -54,7 +54,6 @@ struct alignas(16) Kelto_ContainerChildBox
         _mm_store_ps(m_afMin, _mm_setr_ps(pxBox->MinX, pxBox->MinY, pxBox->MinZ, 0.0f));
         _mm_store_ps(m_afMax, _mm_setr_ps(pxBox->MaxX, pxBox->MaxY, pxBox->MaxZ, 1.0f));
     }
-    bool HasBox() const { return m_afMax[3] > 0.0f; }
 };
 
 class Kelto_ClientContainerInstance_Collection : public Kelto_ClientContainerInstance
