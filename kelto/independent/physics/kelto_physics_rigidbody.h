@@ -210,6 +210,15 @@ public:
     void TeleportPosition(const Kelto_AVector3& xOrigin);
     void SetOrientation(const Kelto_AMatrix3x3& xOrientation, bool bKeepCentre);
     void UpdateOrigin();
+    // Asks the cache for what reading the body's origin and orientation reads.
+    void PrefetchPlacement() const
+    {
+        __builtin_prefetch(&m_xOrientation);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_xOrientation + 1) - 1);
+        __builtin_prefetch(&m_xPosition);
+        __builtin_prefetch(&m_xOrigin);
+        __builtin_prefetch(&m_pxDefinition);
+    }
     // The debug view: the colour the body's shape is drawn in, by its state; false when the body is not drawn
     // because its bounds lie farther than 50 m from the camera at *pxCamera (no camera: no distance cut).
     bool GetDebugDrawColour(const Kelto_AVector3* pxCamera, u32& uColour) const;

@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance_collection.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "kelto/independent/animation/kelto_containerinstance_operation.h"
 #include "kelto/independent/core/events/kelto_event.h"
@@ -39,19 +40,26 @@ std::string Hex(const char* szFormat, u32 uValue)
 Kelto_ClientContainerInstance_Collection::Kelto_ClientContainerInstance_Collection(
     const Kelto_Container* pxDefinition, Kelto_ContainerInterface_ClientInstance* pxInterface,
     Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_uOverrideMask(0)
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_uNumAttachmentChildren(0),
+      m_uNumOtherChildren(0), m_uOverrideMask(0)
 {
     m_xInputState.ResetAll();
     m_xInputState.SetCount(1);
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     for (u8& ruc : m_aucChildIndex)
         ruc = ucNO_INDEX;
     const Kelto_Container_Collection& xCollection = GetCollection();
     m_apxChildren.reserve(xCollection.GetNumChildren());
+    m_axChildBoxes.resize(xCollection.GetNumChildren());
     // Only the parts that live while their collection is off exist from the start; the state
     // machine makes the others.
     for (u32 u = 0; u < xCollection.GetNumChildren(); ++u)
-        m_apxChildren.push_back(
-            Kelto_Container_System::CreatePersistentClientInstance(xCollection.GetChildHash(u), pxInterface, this));
+    {
+        Kelto_ClientContainerInstance* pxChild =
+            Kelto_Container_System::CreatePersistentClientInstance(xCollection.GetChildHash(u), pxInterface, this);
+        m_apxChildren.push_back(nullptr);
+        ReplaceChild(u, pxChild);
+    }
     UpdateTraversalMask();
 }
 
@@ -102,7 +110,7 @@ void Kelto_ClientContainerInstance_Collection::DestroyChildren()
     for (u32 u = (u32)m_apxChildren.size(); u-- > 0;)
     {
         Kelto_ClientContainerInstance* pxChild = m_apxChildren[u];
-        m_apxChildren[u] = nullptr;
+        ReplaceChild(u, nullptr);
         if (!pxChild)
             continue;
         // The system cancels the child's timers and sounds by identifier.
@@ -111,6 +119,7 @@ void Kelto_ClientContainerInstance_Collection::DestroyChildren()
         Kelto_Container_System::DestroyClientInstance(pxChild);
     }
     m_apxChildren.clear();
+    m_axChildBoxes.clear();
     RebuildIndexTable();
     UpdateTraversalMask();
 }
@@ -129,14 +138,10 @@ void Kelto_ClientContainerInstance_Collection::DestroyEvents()
     UpdateTraversalMask();
 }
 
-bool Kelto_ClientContainerInstance_Collection::AreInputsOff() const
-{
-    return IsInputStateOff(m_xInputState);
-}
-
 void Kelto_ClientContainerInstance_Collection::ApplyOverride(const Kelto_Container_InputState& xInputs, u32 uOverrideMask)
 {
     m_xInputState = xInputs;
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     m_uOverrideMask = uOverrideMask;
 }
 
@@ -146,6 +151,7 @@ bool Kelto_ClientContainerInstance_Collection::UpdateState(const Kelto_Container
     if (IsForcedOff())
         for (u32 u = 0; u < m_xInputState.GetCount(); ++u)
             m_xInputState.SetInput(u, Kelto_ContainerState::uOFF_STATE_HASH);
+    m_bInputsOff = IsInputStateOff(m_xInputState);
     if (!m_apxChildren.empty())
     {
         const Kelto_Container_Collection& xCollection = GetCollection();
@@ -173,7 +179,7 @@ bool Kelto_ClientContainerInstance_Collection::UpdateState(const Kelto_Container
                 else if (bOff)
                 {
                     Kelto_ClientContainerInstance* pxGone = rpxChild;
-                    rpxChild = nullptr;
+                    ReplaceChild(u, nullptr);
                     if (pxGone->GetUniqueID() == uKELTO_CONTAINER_UNIQUE_ID_INVALID)
                         pxGone->SetUniqueID(GetChildIDFor(u));
                     Kelto_Container_System::DestroyClientInstance(pxGone);
@@ -184,7 +190,7 @@ bool Kelto_ClientContainerInstance_Collection::UpdateState(const Kelto_Container
             else if (!bOff)
             {
                 // A failed creation leaves the slot empty; the next update tries again.
-                rpxChild = Kelto_Container_System::CreateClientInstance(uChildHash, GetInterface(), this);
+                ReplaceChild(u, Kelto_Container_System::CreateClientInstance(uChildHash, GetInterface(), this));
                 if (rpxChild)
                     bChanged = true;
             }
@@ -383,35 +389,79 @@ void Kelto_ClientContainerInstance_Collection::SetEnabled(bool bEnabled)
             pxLeaf->SetEnabled(bEnabled);
 }
 
+void Kelto_ClientContainerInstance_Collection::ReplaceChild(u32 u, Kelto_ClientContainerInstance* pxChild)
+{
+    Kelto_ClientContainerInstance*& rpxPlace = m_apxChildren[u];
+    if (Kelto_ClientContainerInstance* pxOld = rpxPlace)
+    {
+        if (pxOld->IsMeshInstance())
+            static_cast<Kelto_ClientContainerInstance_Mesh*>(pxOld)->BindParentBoxSlot(nullptr);
+        else
+            --m_uNumOtherChildren;
+        if (pxOld->GetClassification() == KeltoContainerClass_Attachment)
+            --m_uNumAttachmentChildren;
+    }
+    m_axChildBoxes[u] = Kelto_ContainerChildBox();
+    rpxPlace = pxChild;
+    if (!pxChild)
+        return;
+    if (pxChild->IsMeshInstance())
+        static_cast<Kelto_ClientContainerInstance_Mesh*>(pxChild)->BindParentBoxSlot(&m_axChildBoxes[u]);
+    else
+        ++m_uNumOtherChildren;
+    if (pxChild->GetClassification() == KeltoContainerClass_Attachment)
+        ++m_uNumAttachmentChildren;
+}
+
 void Kelto_ClientContainerInstance_Collection::RebuildBoundingBox()
 {
-    // Gathered in a local and stored once: the compiler keeps a local's sides in registers,
-    // where a member's must be written back after every child.
-    Kelto_Bounding_Box xEnclosing;
-    bool bAny = false;
-    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
-    {
-        if (!pxChild)
-            continue;
-        if (pxChild->IsMeshInstance())
+    // The corners gather in two vectors: each child takes one lowest and one highest of four lanes
+    // instead of six compares. Each child's value comes first, so that a NaN side is passed over
+    // as a compare would.
+    __m128 xMin = _mm_set1_ps(Kelto_Maths::LargeFloat);
+    __m128 xMax = _mm_set1_ps(-Kelto_Maths::LargeFloat);
+    const u32 uCount = (u32)m_axChildBoxes.size();
+    if (m_uNumOtherChildren == 0)
+        for (u32 u = 0; u < uCount; ++u)
         {
-            if (const Kelto_Bounding_Box* pxBox = static_cast<const Kelto_ClientContainerInstance_Mesh*>(pxChild)->ReadBoundingBox())
+            xMin = _mm_min_ps(_mm_load_ps(m_axChildBoxes[u].m_afMin), xMin);
+            xMax = _mm_max_ps(_mm_load_ps(m_axChildBoxes[u].m_afMax), xMax);
+        }
+    else
+        // In the children's order, as their boxes are asked.
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Kelto_ClientContainerInstance* pxChild = m_apxChildren[u];
+            if (!pxChild)
+                continue;
+            Kelto_ContainerChildBox xAsked;
+            const Kelto_ContainerChildBox* pxSlot = &m_axChildBoxes[u];
+            if (!pxChild->IsMeshInstance())
             {
-                xEnclosing.Enclose(*pxBox);
-                bAny = true;
+                Kelto_Bounding_Box xBox;
+                if (!pxChild->GetBoundingBox(xBox))
+                    continue;
+                xAsked.Set(&xBox);
+                pxSlot = &xAsked;
             }
-            continue;
+            xMin = _mm_min_ps(_mm_load_ps(pxSlot->m_afMin), xMin);
+            xMax = _mm_max_ps(_mm_load_ps(pxSlot->m_afMax), xMax);
         }
-        Kelto_Bounding_Box xBox;
-        if (pxChild->GetBoundingBox(xBox))
-        {
-            xEnclosing.Enclose(xBox);
-            bAny = true;
-        }
-    }
-    m_xBoundingBox = xEnclosing;
-    // Checked once, on the box enclosing them all: it runs on every move of a child mesh.
-    m_bBoundingBoxValid = bAny && CheckBoundingBox(m_xBoundingBox);
+    // The sides in the box's order, lowest before highest, stored as they are.
+    alignas(16) f32 afSides[8];
+    _mm_store_ps(afSides, _mm_unpacklo_ps(xMin, xMax));
+    _mm_store_ps(afSides + 4, _mm_unpackhi_ps(xMin, xMax));
+    static_assert(sizeof(Kelto_Bounding_Box) == 6 * sizeof(f32), "the box is its six sides");
+    std::memcpy(&m_xBoundingBox, afSides, sizeof(Kelto_Bounding_Box));
+    // Checked once, on the box enclosing them all, and in the vectors: it runs on every move of a
+    // child mesh. Only a box CheckBoundingBox would report (a side unordered, or all six zero) is
+    // handed to it.
+    const __m128 xZero = _mm_setzero_ps();
+    const int iOrdered = _mm_movemask_ps(_mm_cmple_ps(xMin, xMax));
+    const int iZero = _mm_movemask_ps(_mm_cmpeq_ps(xMin, xZero)) & _mm_movemask_ps(_mm_cmpeq_ps(xMax, xZero));
+    m_bBoundingBoxValid = (_mm_movemask_ps(_mm_cmpgt_ps(xMax, xZero)) & 8) != 0;
+    if (m_bBoundingBoxValid && ((iOrdered & 7) != 7 || (iZero & 7) == 7))
+        CheckBoundingBox(m_xBoundingBox);
 }
 
 void Kelto_ClientContainerInstance_Collection::UpdateTransform(const Kelto_Vector_3& xPosition,
@@ -519,14 +569,11 @@ s32 Kelto_ClientContainerInstance_Collection::WakeDynamicPhysics()
 
 void Kelto_ClientContainerInstance_Collection::PrefetchChildren() const
 {
-    // Asking the kind reads each child's first line.
-    for (const Kelto_ClientContainerInstance* pxChild : m_apxChildren)
-        if (pxChild && pxChild->IsMeshInstance())
-        {
-            const Kelto_ClientContainerInstance_Mesh* pxMesh = static_cast<const Kelto_ClientContainerInstance_Mesh*>(pxChild);
-            pxMesh->PrefetchBox();
-            pxMesh->PrefetchBody();
-        }
+    if (!m_axChildBoxes.empty())
+    {
+        __builtin_prefetch(m_axChildBoxes.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(m_axChildBoxes.data() + m_axChildBoxes.size()) - 1);
+    }
 }
 
 void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainerInstance& rxMesh)
@@ -539,9 +586,10 @@ void Kelto_ClientContainerInstance_Collection::OnMeshMoved(Kelto_ClientContainer
     KELTO_ASSERT(!pxShared || pxShared->GetClassification() == KeltoContainerClass_Mesh, "Expected a container mesh instance!");
     if (pxShared == &rxMesh && RefreshPhysicsTransform())
         SetFlag(FLAG_PHYSICS_STORED);
-    for (Kelto_ClientContainerInstance* pxChild : m_apxChildren)
+    const u32 uCount = m_uNumAttachmentChildren != 0 ? (u32)m_apxChildren.size() : 0u;
+    for (u32 u = 0; u < uCount; ++u)
     {
-        // Most children are not attachments: asked here, before the cast's call.
+        Kelto_ClientContainerInstance* pxChild = m_apxChildren[u];
         if (!pxChild || pxChild->GetClassification() != KeltoContainerClass_Attachment)
             continue;
         Kelto_ClientContainerInstance_Attachment* pxAttachment = Kelto_ClientContainerInstance_Attachment::Cast(pxChild);

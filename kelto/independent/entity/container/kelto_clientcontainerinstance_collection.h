@@ -7,9 +7,12 @@
 // events, merges its children's bounds, keeps the shared physics object's transform and the
 // animation timers of meshes it destroyed.
 
+#include <xmmintrin.h>
+
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 
@@ -25,6 +28,32 @@ struct Kelto_ClientContainer_PhysicsState
     Kelto_Quat m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
     Kelto_Vector_3 m_xBodyPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+
+// A collection's copy of a mesh child's box, read when a child moves instead of every child
+// itself: the siblings of a moving mesh then stay out of the cache. The mesh keeps it up to date.
+// The corners are kept as the lanes of one vector each, so that the union takes one step per
+// child; lane 3 of the highest corner is 1 while the mesh has a box and -LargeFloat while it has
+// none (its corners are then those of the empty box, which a union leaves as it is), so the
+// union's lane 3 says whether any child had a box.
+struct alignas(16) Kelto_ContainerChildBox
+{
+    f32 m_afMin[4] = {Kelto_Maths::LargeFloat, Kelto_Maths::LargeFloat, Kelto_Maths::LargeFloat, 0.0f};
+    f32 m_afMax[4] = {-Kelto_Maths::LargeFloat, -Kelto_Maths::LargeFloat, -Kelto_Maths::LargeFloat, -Kelto_Maths::LargeFloat};
+
+    // Null: no box. Each corner is written whole, as the union reads it: a read of a vector
+    // written in parts waits for the parts to reach the cache.
+    void Set(const Kelto_Bounding_Box* pxBox)
+    {
+        if (!pxBox)
+        {
+            _mm_store_ps(m_afMin, _mm_setr_ps(Kelto_Maths::LargeFloat, Kelto_Maths::LargeFloat, Kelto_Maths::LargeFloat, 0.0f));
+            _mm_store_ps(m_afMax, _mm_set1_ps(-Kelto_Maths::LargeFloat));
+            return;
+        }
+        _mm_store_ps(m_afMin, _mm_setr_ps(pxBox->MinX, pxBox->MinY, pxBox->MinZ, 0.0f));
+        _mm_store_ps(m_afMax, _mm_setr_ps(pxBox->MaxX, pxBox->MaxY, pxBox->MaxZ, 1.0f));
+    }
 };
 
 class Kelto_ClientContainerInstance_Collection : public Kelto_ClientContainerInstance
@@ -69,7 +98,7 @@ public:
     u32 GetOverrideMask() const { return m_uOverrideMask; }
     void ApplyOverride(const Kelto_Container_InputState& xInputs, u32 uOverrideMask);
     // Every input off (0 or the off state), and no inputs at all.
-    bool AreInputsOff() const;
+    bool AreInputsOff() const { return m_bInputsOff; }
 
     void SetEnabled(bool bEnabled) override;
     void UpdateTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
@@ -162,6 +191,9 @@ private:
     void DestroyEvents();
     void RebuildIndexTable();
     void RebuildBoundingBox();
+    // Every change of a child place goes through here: the old child's box slot is taken back,
+    // the new one's given, and what the collection counts of its children follows.
+    void ReplaceChild(u32 u, Kelto_ClientContainerInstance* pxChild);
     bool RefreshPhysicsTransform();
     template <class TAsk> bool AskGraphColours(TAsk fnAsk);
     bool MergeSpheres(bool bVisual, f32& rfRadius, Kelto_Vector_3& rxCentre);
@@ -169,10 +201,18 @@ private:
     u32 GetChildIDFor(u32 uIndex) const;
 
     std::vector<Kelto_ClientContainerInstance*> m_apxChildren;
+    // One per child place, sized once with the children: the mesh children hold pointers into it.
+    std::vector<Kelto_ContainerChildBox> m_axChildBoxes;
     std::vector<Kelto_EventCache*> m_apxEvents;
     bool m_bBoundingBoxValid;
+    // Children that are attachments, which a moving mesh may carry, and children that are not
+    // meshes, whose boxes are asked of them.
+    u32 m_uNumAttachmentChildren;
+    u32 m_uNumOtherChildren;
     Kelto_Bounding_Box m_xBoundingBox;
     Kelto_Container_InputState m_xInputState;
+    // AreInputsOff of m_xInputState, kept with every change of it: every move of a child mesh asks.
+    bool m_bInputsOff;
     u32 m_uOverrideMask;
     u8 m_aucChildIndex[8];
     std::vector<AnimationTimer> m_axAnimationTimers;

@@ -78,8 +78,9 @@ Kelto_AnimationController_Animation* FindAnimationController(Kelto_Animation* px
 Kelto_ClientContainerInstance_Mesh::Kelto_ClientContainerInstance_Mesh(const Kelto_Container* pxDefinition,
                                                                        Kelto_ContainerInterface_ClientInstance* pxInterface,
                                                                        Kelto_ClientContainerInstance* pxParent)
-    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxAnimation(nullptr),
-      m_pxPhysicsObject(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
+    : Kelto_ClientContainerInstance(pxDefinition, pxInterface, pxParent), m_bBoundingBoxValid(false), m_pxParentBoxSlot(nullptr),
+      m_pxAnimation(nullptr),
+      m_pxPhysicsObject(nullptr), m_pxBodyHint(nullptr), m_uCurrentControllerID(0), m_fStartTimeParameter(0.0f),
       m_fCreationTime(Kelto_Timers::GetGameTime()), m_iSavedPhysicsType(iNO_SAVED_TYPE)
 {
     SetMeshInstance(true);
@@ -102,6 +103,9 @@ Kelto_ClientContainerInstance_Mesh::~Kelto_ClientContainerInstance_Mesh()
     DestroyPhysicsObject();
     if (GetInterface())
         GetInterface()->UnregisterMesh(this);
+    // Whoever destroys it, the collection's copy no longer counts it.
+    SetBoundingBox(nullptr);
+    m_pxParentBoxSlot = nullptr;
     // What is left of the object is no longer a mesh.
     SetMeshInstance(false);
 }
@@ -292,6 +296,7 @@ void Kelto_ClientContainerInstance_Mesh::DestroyPhysicsObject()
     if (m_pxPhysicsObject)
         Kelto_Physics_Object::Destroy(m_pxPhysicsObject);
     m_pxPhysicsObject = nullptr;
+    m_pxBodyHint = nullptr;
     ClearFlag(KELTO_CONTAINER_INSTANCE_FLAG_DYNAMIC);
 }
 
@@ -313,6 +318,7 @@ void Kelto_ClientContainerInstance_Mesh::CreatePhysicsObject()
     else if ((u32)xMesh.m_iAnimationFlags & uANIM_FLAG_ROOT_MOTION)
         uType = KELTO_PHYSICS_OBJECT_EXTERNALCONTROL;
     m_pxPhysicsObject = Kelto_Physics_Object::Create(uType);
+    m_pxBodyHint = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
     if (!m_pxPhysicsObject)
     {
         KELTO_ASSERT(m_pxPhysicsObject, "Failed to create physics object.");
@@ -586,6 +592,8 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
     // The body's transform is at the end of a chain of reads through memory that a frame of
     // many moving bodies has long left; what placing the animation and the boxes reads next is
     // fetched meanwhile.
+    if (m_pxBodyHint)
+        m_pxBodyHint->PrefetchPlacement();
     if (m_pxAnimation)
         m_pxAnimation->PrefetchPlacement();
     __builtin_prefetch(&GetPosition());
@@ -604,26 +612,31 @@ void Kelto_ClientContainerInstance_Mesh::OnExternalMovement()
         pxParent->OnMeshMoved(*this);
 }
 
-void Kelto_ClientContainerInstance_Mesh::PrefetchBody() const
+void Kelto_ClientContainerInstance_Mesh::SetBoundingBox(const Kelto_Bounding_Box* pxBox)
 {
-    const Kelto_Physics_RigidBodyInstance* pxBody = m_pxPhysicsObject ? m_pxPhysicsObject->GetRigidBodyInstance() : nullptr;
-    if (!pxBody)
-        return;
-    __builtin_prefetch(&pxBody->m_xOrientation);
-    __builtin_prefetch(&pxBody->m_xPosition);
-    __builtin_prefetch(&pxBody->GetOrigin());
-    __builtin_prefetch(pxBody->GetDefinition());
+    m_bBoundingBoxValid = pxBox && CheckBoundingBox(*pxBox);
+    if (pxBox)
+        m_xBoundingBox = *pxBox;
+    if (m_pxParentBoxSlot)
+        m_pxParentBoxSlot->Set(m_bBoundingBoxValid ? &m_xBoundingBox : nullptr);
+}
+
+void Kelto_ClientContainerInstance_Mesh::BindParentBoxSlot(Kelto_ContainerChildBox* pxSlot)
+{
+    m_pxParentBoxSlot = pxSlot;
+    SetBoundingBox(m_bBoundingBoxValid ? &m_xBoundingBox : nullptr);
 }
 
 void Kelto_ClientContainerInstance_Mesh::RefreshBounds()
 {
     if (!m_pxAnimation)
     {
-        m_bBoundingBoxValid = false;
+        SetBoundingBox(nullptr);
         return;
     }
-    m_pxAnimation->GetBoundingBox(m_xBoundingBox);
-    m_bBoundingBoxValid = CheckBoundingBox(m_xBoundingBox);
+    Kelto_Bounding_Box xBox;
+    m_pxAnimation->GetBoundingBox(xBox);
+    SetBoundingBox(&xBox);
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +652,7 @@ void Kelto_ClientContainerInstance_Mesh::OnTick()
 {
     if (!m_pxAnimation)
     {
-        m_bBoundingBoxValid = false;
+        SetBoundingBox(nullptr);
         return;
     }
     const Kelto_Container_Mesh& xMesh = GetMesh();
@@ -673,8 +686,7 @@ void Kelto_ClientContainerInstance_Mesh::OnTick()
     m_pxAnimation->GetBoundingBox(xBox);
     if (!m_bBoundingBoxValid || BoxesDiffer(xBox, m_xBoundingBox))
     {
-        m_xBoundingBox = xBox;
-        m_bBoundingBoxValid = CheckBoundingBox(m_xBoundingBox);
+        SetBoundingBox(&xBox);
         if (GetParent())
             GetParent()->OnChildMoved();
     }

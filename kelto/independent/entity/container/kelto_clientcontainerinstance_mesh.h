@@ -13,7 +13,9 @@
 
 class Kelto_Container_Mesh;
 class Kelto_Physics_Object;
+class Kelto_Physics_RigidBodyInstance;
 class Kelto_ClientContainerInstance_Attachment;
+struct Kelto_ContainerChildBox;
 
 class Kelto_ClientContainerInstance_Mesh : public Kelto_ClientContainerInstance
 {
@@ -84,7 +86,7 @@ public:
     void SetTexturePriority() override;
     bool GetBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
     bool GetVisualBoundingSphere(f32& rfRadius, Kelto_Vector_3& rxCentre) override;
-    // Final: a collection reads its meshes' boxes through ReadBoundingBox, without the call.
+    // Final: a collection reads its meshes' boxes from its own copies, without the call.
     bool GetBoundingBox(Kelto_Bounding_Box& rxBox) final
     {
         if (!m_bBoundingBoxValid)
@@ -92,11 +94,9 @@ public:
         rxBox = m_xBoundingBox;
         return true;
     }
-    // The box GetBoundingBox gives, in place; null when it has none.
-    const Kelto_Bounding_Box* ReadBoundingBox() const { return m_bBoundingBoxValid ? &m_xBoundingBox : nullptr; }
-    void PrefetchBox() const { __builtin_prefetch(&m_xBoundingBox); }
-    // Asks the cache ahead for what reading the body's transform reads.
-    void PrefetchBody() const;
+    // The collection holding this mesh hands it the slot where it keeps its copy of the box, which
+    // is filled at once and follows every change of the box; null takes the slot back.
+    void BindParentBoxSlot(Kelto_ContainerChildBox* pxSlot);
     bool LOSTest(const Kelto_LOS_InputData& xQuery, Kelto_LOS_Result& rxResult) override;
     Kelto_Animation* GetAnimation() override { return m_pxAnimation; }
     s32 GetPhysicsObjectType() const override;
@@ -149,17 +149,24 @@ private:
     // What SetTransform does once the body has decided the transform used.
     void PlaceAnimationAndBox(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bDynamic,
                               bool bNotifyParent);
+    // Every change of the box comes through here (null: no box), so that the collection's copy
+    // cannot fall behind.
+    void SetBoundingBox(const Kelto_Bounding_Box* pxBox);
     u32 GetOptions() const;
     bool StartsAtParameter() const;
     // Type 2 on the server, 3 elsewhere.
     static u32 GetDynamicType();
 
-    // First, so that the box shares a cache line with nothing but the class's base: a collection
-    // reads the boxes of all its meshes each time one moves.
     bool m_bBoundingBoxValid;
     Kelto_Bounding_Box m_xBoundingBox;
+    // Beside the box, which every move writes: the collection's copy of it, null while no
+    // collection holds this mesh as its child.
+    Kelto_ContainerChildBox* m_pxParentBoxSlot;
     Kelto_Animation* m_pxAnimation;
     Kelto_Physics_Object* m_pxPhysicsObject;
+    // The physics object's body, which it keeps from its creation to its destruction: a move asks
+    // the cache for it at once instead of after reading the physics object. Never followed.
+    const Kelto_Physics_RigidBodyInstance* m_pxBodyHint;
     u32 m_uCurrentControllerID;
     f32 m_fStartTimeParameter;
     f32 m_fCreationTime;

@@ -469,6 +469,97 @@ TEST_F(MeshInstanceTest, TheCollectionsBoxFollowsEachMovingBodyAndTheAnimationIt
     }
 }
 
+// The collection keeps its own copy of each mesh child's box: whichever way the first mesh's box
+// changes, a move of its sibling afterwards must give the root the union of what every child
+// answers now. The first mesh is sent far off first, so that a copy left behind shows. Beside the
+// meshes, a mesh without a skin (no box), or a nested collection and an attachment (asked).
+TEST_F(MeshInstanceTest, ASiblingsMoveGivesTheUnionOfTheChildrensBoxesHoweverTheyChanged)
+{
+    const Kelto_Vector_3 xFar(9.0f, 2.0f, 0.0f);
+    const Kelto_Vector_3 xThere(-6.0f, 4.0f, 1.0f);
+    enum Kind
+    {
+        PLACED_QUIETLY,
+        REFRESHED,
+        TICKED,
+        REBUILT,
+    };
+    struct Change
+    {
+        const char* szName;
+        Kind eKind;
+    };
+    const Change axChanges[] = {
+        {"its body moved, then placed without a word to its collection", PLACED_QUIETLY},
+        {"its animation moved and its box refreshed", REFRESHED},
+        {"its animation moved and a tick found it", TICKED},
+        {"the tree destroyed and made again", REBUILT},
+    };
+    for (bool bOthers : {false, true})
+        for (const Change& x : axChanges)
+        {
+            AddMesh(MESH_A, {SKIN_BIG, nullptr, DYNAMIC | OWN_BLOCK});
+            AddMesh(MESH_B, {SKIN_SMALL, nullptr, DYNAMIC | OWN_BLOCK});
+            if (bOthers)
+            {
+                AddMesh(MESH_C, {SKIN_SMALL, nullptr, 0});
+                AddCollection(INNER, {MESH_C});
+                AddAttachment(ATTACH, {MESH_C, 0, 0, Kelto_Vector_3(0.0f, 3.0f, 0.0f)});
+                AddCollection(ROOT, {MESH_A, MESH_B, INNER, ATTACH});
+            }
+            else
+            {
+                AddMesh(MESH_C, {nullptr, nullptr, 0});
+                AddCollection(ROOT, {MESH_A, MESH_B, MESH_C});
+            }
+            ASSERT_NE(Build(), nullptr);
+            ASSERT_TRUE(Mesh(0) && Mesh(0)->GetPhysicsObject() && Mesh(1) && Mesh(1)->GetPhysicsObject());
+            Mesh(0)->GetPhysicsObject()->SetPosition(xFar);
+            Mesh(0)->OnExternalMovement();
+            Kelto_ClientContainerInstance_Mesh& rxFirst = *Mesh(0);
+            switch (x.eKind)
+            {
+            case PLACED_QUIETLY:
+                rxFirst.GetPhysicsObject()->SetPosition(xThere);
+                rxFirst.SetTransform(xThere, Kelto_Maths::IdentityMatrix3x3, false);
+                break;
+            case REFRESHED:
+                rxFirst.GetAnimation()->SetPositionAndOrientation(xThere, Kelto_Maths::IdentityMatrix3x3);
+                rxFirst.RefreshBounds();
+                break;
+            case TICKED:
+                rxFirst.GetAnimation()->SetPositionAndOrientation(xThere, Kelto_Maths::IdentityMatrix3x3);
+                rxFirst.OnTick();
+                break;
+            case REBUILT:
+                Rebuild(Off());
+                Rebuild(On());
+                break;
+            }
+            ASSERT_TRUE(Mesh(0) && Mesh(1) && Mesh(1)->GetPhysicsObject()) << x.szName;
+            Mesh(1)->GetPhysicsObject()->SetPosition(Kelto_Vector_3(2.0f, 2.0f, 3.0f));
+            Mesh(1)->OnExternalMovement();
+            Kelto_Bounding_Box xUnion;
+            u32 uWithBoxes = 0;
+            for (u32 u = 0; u < m_pxRoot->GetNumChildren(); ++u)
+            {
+                Kelto_Bounding_Box xChild;
+                if (m_pxRoot->GetChild(u) && m_pxRoot->GetChild(u)->GetBoundingBox(xChild))
+                {
+                    xUnion.Enclose(xChild);
+                    ++uWithBoxes;
+                }
+            }
+            EXPECT_EQ(uWithBoxes, bOthers ? 4u : 2u) << x.szName;
+            Kelto_Bounding_Box xRoot;
+            ASSERT_TRUE(m_pxRoot->GetBoundingBox(xRoot)) << x.szName;
+            EXPECT_EQ(xRoot, xUnion) << x.szName << (bOthers ? ", beside a collection and an attachment" : "");
+            EXPECT_FALSE(xRoot.Contains(xFar)) << x.szName;
+            DestroyRoot();
+            Kelto_Container_System::GetSet().Clear();
+        }
+}
+
 TEST_F(MeshInstanceTest, OnlyTheMeshClassAnswersAsAMesh)
 {
     // A game kind of the mesh classification that is not the engine's mesh.
