@@ -74,10 +74,7 @@ wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client d
 # A loaded machine can stall the server for seconds: wait until every client has heard the
 # counted trigger's output, then a while longer for any repeat that should not come.
 for c in a b; do
-    end=$((SECONDS + 30))
-    until grep -qE "id $LOGIC_MESSAGE .*from $COUNTED_TRIGGER to 1 " "$WORK/$c/out" || [ "$SECONDS" -ge "$end" ]; do
-        sleep 0.2
-    done
+    wait_for_match 30 "$WORK/$c/out" "id $LOGIC_MESSAGE .*from $COUNTED_TRIGGER to 1 " || true
 done
 sleep 2
 

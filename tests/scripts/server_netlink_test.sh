@@ -26,10 +26,7 @@ hold_game_port
     printf '%s\n' "DVS.AllowFromConsole 1" "Network.Netlink.API" "Network.NetLink.Connect 3"
     # A loaded machine can hold the server's first frames back for seconds: the queries wait
     # for the link's set to be made, then for a few frames more.
-    for _ in $(seq 150); do
-        grep -qs "Creating APIs for LAN" "$WORK/logfiles/debugger_output.txt" && break
-        sleep 0.2
-    done
+    wait_for 30 "$WORK/logfiles/debugger_output.txt" "Creating APIs for LAN" || true
     sleep 2
     printf '%s\n' "Network.Netlink.API" "Network.NetLink.IsDisconnected" "Network.NetLink.Status" \
         "Network.NetLink.Connect 7" "Quit"

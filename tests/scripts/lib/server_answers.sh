@@ -55,10 +55,18 @@ install_server() { # server data work
 
 # Text as the terminal shows it: bells and carriage returns end lines, colour codes go.
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+# Until the file holds the pattern (a fixed string) count times, at most the seconds given.
 wait_for() { # seconds file pattern [count]
-    local end=$((SECONDS + $1))
+    wait_for_grep F "$@"
+}
+# The same for an extended regular expression.
+wait_for_match() { # seconds file regex [count]
+    wait_for_grep E "$@"
+}
+wait_for_grep() { # F|E seconds file pattern [count]
+    local end=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        [ "$(plain 2> /dev/null < "$3" | grep -ca"$1" -- "$4")" -ge "${5:-1}" ] && return 0
         sleep 0.2
     done
     return 1

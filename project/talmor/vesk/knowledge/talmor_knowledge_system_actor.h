@@ -64,7 +64,6 @@ public:
     // The brain's queries.
     Vesk_Knowledge* FindKnowledge(u32 uGuid) override;
     Vesk_Knowledge* FindVisionKnowledge(u32 uGuid) override;
-    bool HasHearingSystem() override { return GetHearingSense() != nullptr; }
     const Vesk_Knowledge* FindRicochet() override;
     const Vesk_Knowledge* GetLastInterestingSound() override;
     u32 CountSoundsHeard(u32 uSoundType, f32 fMaxAge) override;

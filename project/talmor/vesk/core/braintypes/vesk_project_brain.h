@@ -62,7 +62,6 @@ public:
     virtual Vesk_Knowledge* FindKnowledge(u32) { return nullptr; }
     virtual Vesk_Knowledge* FindKnowledgeByID(u32) { return nullptr; }
     virtual Vesk_Knowledge* FindVisionKnowledge(u32) { return nullptr; }
-    virtual bool HasHearingSystem() { return false; }
     // The hearing system's answers: none, or 0, without a hearing system.
     virtual const Vesk_Knowledge* FindRicochet() { return nullptr; }
     virtual const Vesk_Knowledge* GetLastInterestingSound() { return nullptr; }

@@ -342,12 +342,17 @@ struct Vesk_Project_Brain::VariableReaders
         // The hearing system's answers are the knowledge system's, none without one: asked at once.
         return rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->FindRicochet() : nullptr;
     }
-    static bool UsableGrenade(const Brain& rxBrain)
+    // The owner actor's main item group ("Item"); null without an actor, inventory or group.
+    static const Talmor_Inventory_Group* MainItemGroup(const Brain& rxBrain)
     {
         static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
         const Talmor_ServerEntity_Actor* pxActor = rxBrain.GetServerActor();
         const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
-        const Talmor_Inventory_Group* pxGroup = pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
+        return pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
+    }
+    static bool UsableGrenade(const Brain& rxBrain)
+    {
+        const Talmor_Inventory_Group* pxGroup = MainItemGroup(rxBrain);
         const Talmor_Inventory_Item* pxGrenade = pxGroup ? pxGroup->GetItem(uGRENADE_ITEM_KEY) : nullptr;
         return pxGrenade && pxGrenade->CanUse();
     }
@@ -459,14 +464,12 @@ struct Vesk_Project_Brain::VariableReaders
     }
     static bool RescuePosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        // Most soldiers rescue nobody: no lookup then.
-        rxValue = rxBrain.m_uRescueActorGuid != uNONE ? rxBrain.GetRescuePosition() : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rxValue = rxBrain.GetRescuePosition();
         return true;
     }
     static bool RescueApproachPosition(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        rxValue = rxBrain.m_uRescueActorGuid != uNONE ? rxBrain.GetRescueApproachPosition()
-                                                      : Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rxValue = rxBrain.GetRescueApproachPosition();
         return true;
     }
     static bool UseRescueBehaviour(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
@@ -711,10 +714,7 @@ constinit const Vesk_Project_Brain::VariableSlotTable Vesk_Project_Brain::s_xVar
 
 s32 Vesk_Project_Brain::CurrentItemType() const
 {
-    static const u32 s_uMAIN_GROUP = Kelto_GetHashID("Item");
-    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-    const Talmor_Inventory_System* pxInventory = pxActor ? pxActor->GetInventory() : nullptr;
-    const Talmor_Inventory_Group* pxGroup = pxInventory ? pxInventory->GetGroup(s_uMAIN_GROUP) : nullptr;
+    const Talmor_Inventory_Group* pxGroup = VariableReaders::MainItemGroup(*this);
     const Talmor_Inventory_Item* pxItem = pxGroup ? pxGroup->GetCurrentItem() : nullptr;
     return pxItem ? pxItem->GetItemType() : -1;
 }

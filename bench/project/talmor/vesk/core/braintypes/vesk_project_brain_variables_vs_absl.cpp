@@ -71,7 +71,6 @@ public:
     void Deactivate() override {}
     Vesk_Knowledge* GetCurrentThreat() override { return &m_xThreat; }
     Vesk_Knowledge* FindKnowledgeByID(u32 uID) override { return uID == m_xThreat.m_uID ? &m_xThreat : nullptr; }
-    bool HasHearingSystem() override { return true; }
     const Vesk_Knowledge* FindRicochet() override { return &m_xRicochet; }
     const Vesk_Knowledge* GetLastInterestingSound() override { return &m_xThreat; }
     u32 CountSoundsHeard(u32, f32) override { return 2; }

@@ -1126,7 +1126,7 @@ public:
     // three skin values; 0 before create data or for another slot.
     u32 GetSkinHash(u32 uSlot) const { return uSlot < 2 ? m_auCreationValues[uSlot] : 0; }
     // The face the server chose (its actor's face skin slot); 0 for none.
-    u32 GetFaceHash() const { return m_uCreationBodyValue; }
+    u32 GetFaceHash() const { return m_uCreationFaceHash; }
     u32 GetAttachmentBlueprintHash() const { return m_uAttachmentBlueprintHash; }
     u32 GetAttachmentVariationHash() const { return m_uAttachmentVariationHash; }
     u32 GetDeadPoseAnimHash() const { return m_uDeadPoseAnimHash; }
@@ -1139,7 +1139,7 @@ private:
     u32 m_uAttachmentVariationHash = 0;
 
 protected:
-    u32 m_uCreationBodyValue = 0;
+    u32 m_uCreationFaceHash = 0;
 };
 
 #endif

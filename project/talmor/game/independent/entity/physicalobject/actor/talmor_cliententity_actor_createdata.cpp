@@ -162,7 +162,7 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     if (const Kelto_Blueprint* pxIdle = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_PLAYER, uIDLE_MIX_BLUEPRINT))
         m_fIdleMixerPresetDelay = pxIdle->GetBlueprintValueFloat(uBP_IDLE_MIX_DELAY, 10.0f);
 
-    xTail >> m_uVehiclePassengerFlags >> m_uVehicleGuid >> m_uCreationBodyValue >> m_uAttachmentBlueprintHash >>
+    xTail >> m_uVehiclePassengerFlags >> m_uVehicleGuid >> m_uCreationFaceHash >> m_uAttachmentBlueprintHash >>
         m_uAttachmentVariationHash;
     if (xTail.IsOk())
         AttachCreationAttachments();

@@ -70,7 +70,7 @@ public:
     {
         SetFace(uFace);
     }
-    void SetFace(u32 uFace) { m_uCreationBodyValue = uFace; }
+    void SetFace(u32 uFace) { m_uCreationFaceHash = uFace; }
 };
 
 class VertebrateRagdollTest : public ::testing::Test
