@@ -45,15 +45,29 @@ OBJECTIVE_CLASS=79
 
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+# The answers printed since <at>, on one line, once the server has taken the last typed line
+# and printed <count> answers (a loaded machine takes a while), or after 30 s.
+answers() { # at last-typed-line count
+    local end=$((SECONDS + 30))
+    until { since "$1" | grep -qxF -- "> $2"; } && [ "$(since "$1" | grep -cvE '^(> |$)')" -ge "$3" ] ||
+        [ "$SECONDS" -ge "$end" ]; do
+        sleep 0.2
+    done
+    sleep 0.5
+    since "$1" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' '
+}
 
 start_server_on_pipe
 
 host_level 2 TestLevel1
 
 # Actions named in the first moments of the match may come before the server plays it: an
-# action no trigger answers goes first, then the activating action and the counting ones.
-start_client a --action-wait 4 --action "$NO_ACTION" --action "$ACTIVATE_ACTION" --action "$COUNT_ACTION" \
-    --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION"
+# action no trigger answers goes first, then the activating action and the counting ones. Two
+# counts the server takes in one frame fire the trigger once, and a count before the activation
+# is lost, so each count waits until the client has heard what the action before it did.
+COUNTS=()
+for _ in 1 2 3 4 5; do COUNTS+=(--action-on-change "$OBJECTIVE_CLASS:$COUNT_ACTION"); done
+start_client a --action-wait 4 --action "$NO_ACTION" --action "$ACTIVATE_ACTION" "${COUNTS[@]}"
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -68,8 +82,7 @@ wait_for 40 "$WORK/a/out" "action $ACTIVATE_ACTION sent" || fail "the client did
 sleep 0.5
 AT="$(size "$OUT")"
 type_lines "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" "Objective.GetNumber 2"
-sleep 1
-ANSWERS="$(since "$AT" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' ')"
+ANSWERS="$(answers "$AT" "Objective.GetNumber 2" 3)"
 [ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing): $(since "$AT")"
 
 wait_for 40 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
@@ -92,8 +105,7 @@ for c in a b; do
 done
 AT="$(size "$OUT")"
 type_lines "Objective.IsComplete 0" "Objective.PrintCurrentValue 0" "Objective.IsComplete 1"
-sleep 1
-ANSWERS="$(since "$AT" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' ')"
+ANSWERS="$(answers "$AT" "Objective.IsComplete 1" 3)"
 [ "$ANSWERS" = "1 5 0" ] || fail "after five actions the queries answered '$ANSWERS', not '1 5 0': $(since "$AT")"
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client objective did not read its creation data whole"

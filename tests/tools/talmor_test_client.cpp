@@ -21,6 +21,10 @@
 //                game code does; repeatable, one every 300 ms in the order given.
 //   --action-wait S  names the first action S seconds after play began (default at once).
 //   --action-gap S  names each later action S seconds after the one before (default 0.3).
+//   --action-on-change CLASS:HASH  as --action, but also waits until a record of an entity of class
+//                CLASS (decimal) that differs from the one that entity sent before has come since
+//                the action before it went: actions the server would take within one frame (a
+//                loaded machine) then reach it apart, each after the last one's effect.
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
@@ -59,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -207,6 +212,11 @@ bool HasPlayBegun(std::chrono::steady_clock::time_point xNow)
     return g_xProgress.bStartMatch && xNow - g_xProgress.xStartMatch >= std::chrono::milliseconds(1500);
 }
 
+// The records each recorded entity last sent, and how many records of each class differed from
+// the one before (an entity's first counts), for --action-on-change.
+std::map<u32, std::string> g_xLastRecords;
+std::map<u16, u64> g_xChangedRecords;
+
 // What the server creates for this machine is only recorded.
 class RecordedClientEntity : public Kelto_Entity_Client
 {
@@ -218,6 +228,13 @@ public:
     bool HandleMessage(Kelto_Message* pxMessage) override
     {
         Log("entity", pxMessage);
+        std::string sRecord = std::to_string(pxMessage->GetID()) + ":" + Hex(pxMessage);
+        auto xLast = g_xLastRecords.find(pxMessage->GetFromGuid());
+        if (xLast == g_xLastRecords.end() || xLast->second != sRecord)
+        {
+            ++g_xChangedRecords[pxMessage->GetEntityClassification()];
+            g_xLastRecords[pxMessage->GetFromGuid()] = std::move(sRecord);
+        }
         return true;
     }
 };
@@ -745,7 +762,9 @@ int main(int iArgc, char** pszArgv)
     bool bLeaveLobby = false;
     std::u16string sPassword;
     bool bForge = false;
-    std::vector<u32> auActions;
+    // Each action and the class whose changed record it waits for (-1: none).
+    std::vector<std::pair<u32, int>> axActions;
+    u64 uChangedAtLastAction = 0;
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
     std::vector<std::pair<int, std::string>> axTimedSends;
@@ -818,7 +837,19 @@ int main(int iArgc, char** pszArgv)
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
-            auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
+            axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), -1});
+        else if (sOption == "--action-on-change" && i + 1 < iArgc)
+        {
+            const char* szPaced = pszArgv[++i];
+            unsigned uClass = 0;
+            int iHashAt = 0;
+            if (std::sscanf(szPaced, "%u:%n", &uClass, &iHashAt) < 1 || iHashAt == 0 || uClass > 0xFFFF)
+            {
+                std::fprintf(stderr, "bad --action-on-change %s\n", szPaced);
+                return 2;
+            }
+            axActions.push_back({(u32)std::strtoul(szPaced + iHashAt, nullptr, 16), (int)uClass});
+        }
         else if (sOption == "--action-wait" && i + 1 < iArgc)
             iActionWaitSeconds = std::atoi(pszArgv[++i]);
         else if (sOption == "--action-gap" && i + 1 < iArgc)
@@ -1129,11 +1160,15 @@ int main(int iArgc, char** pszArgv)
             xNextAction = xNow + std::chrono::seconds(iActionWaitSeconds);
             bActionClockStarted = true;
         }
-        if (bActionClockStarted && uActionsSent < auActions.size() && xNow >= xNextAction)
+        if (bActionClockStarted && uActionsSent < axActions.size() && xNow >= xNextAction &&
+            (axActions[uActionsSent].second < 0 ||
+             g_xChangedRecords[(u16)axActions[uActionsSent].second] > uChangedAtLastAction))
         {
-            Kelto_ServerEntity_ActionTrigger::TriggerAction(auActions[uActionsSent]);
-            Say("action %08x sent\n", (unsigned)auActions[uActionsSent]);
+            Kelto_ServerEntity_ActionTrigger::TriggerAction(axActions[uActionsSent].first);
+            Say("action %08x sent\n", (unsigned)axActions[uActionsSent].first);
             ++uActionsSent;
+            if (uActionsSent < axActions.size() && axActions[uActionsSent].second >= 0)
+                uChangedAtLastAction = g_xChangedRecords[(u16)axActions[uActionsSent].second];
             xNextAction = xNow + std::chrono::milliseconds(iActionGapMilliseconds);
         }
         if (bCreated && bLeaveLobby && !bLobbyLeft)
