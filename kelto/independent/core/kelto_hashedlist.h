@@ -53,6 +53,10 @@ public:
     static const u32 FIND_MANY_MAX = 16;
     void FindEntities(const u32* puGuids, u32 uCount, T** ppxFound, bool bSkipMarkedForDestruction = true) const;
     u32 GetNumEntries() const { return m_uNumEntries; }
+    // Moves on with every object added or removed (a removal deferred by a walk too): a caller
+    // that keeps an object it found knows, while this is unchanged, that the object is still
+    // listed, and alive.
+    u32 GetMembershipVersion() const { return m_uMembershipVersion; }
     void Clear();
 
     void BeginIteration() { ++m_uNumIterationsInProgress; }
@@ -81,6 +85,7 @@ private:
     void ChainChanged()
     {
         ++m_uChainVersion;
+        ++m_uMembershipVersion;
         m_bWalkOrderValid = false;
     }
 
@@ -103,6 +108,7 @@ private:
     // either way.
     Kelto_WalkOrder m_xWalkOrder;
     u32 m_uChainVersion;
+    u32 m_uMembershipVersion;
 };
 
 // Walks every live object; counts as an iteration for its whole life, so
@@ -192,7 +198,7 @@ template <class T>
 Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
     : m_ppxHeadOfList(nullptr), m_pxSpareNodes(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
       m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false), m_bWalkOrderValid(false),
-      m_bRecordingWalkOrder(false), m_uChainVersion(0)
+      m_bRecordingWalkOrder(false), m_uChainVersion(0), m_uMembershipVersion(0)
 {
     KELTO_ASSERT(uLog2NumBins <= 15, "Unexpected hash size (actual size == 1<<hashSize)");
     // A shift by 32 or more is undefined; such lists get the largest sane size.
@@ -264,6 +270,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
     {
         pxNode->m_bRemoved = true;
         m_bRemovalsDeferred = true;
+        ++m_uMembershipVersion;
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
@@ -290,6 +297,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     {
         pxNode->m_bRemoved = true;
         m_bRemovalsDeferred = true;
+        ++m_uMembershipVersion;
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
@@ -406,6 +414,7 @@ template <class T> void Kelto_HashedList<T>::Clear()
             for (Node* pxNode = m_ppxHeadOfList[u]; pxNode; pxNode = pxNode->m_pxNext)
                 pxNode->m_bRemoved = true;
         m_bRemovalsDeferred = true;
+        ++m_uMembershipVersion;
         return;
     }
     FreeAllNodes();

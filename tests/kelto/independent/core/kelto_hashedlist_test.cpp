@@ -730,3 +730,86 @@ TEST(HashedList, FindEntitiesAnswersAsFindEntity)
         Empty(xList);
     }
 }
+
+// A caller keeping an object it found trusts it while the membership version stands still: every
+// way an object joins or leaves the list moves it at once (under a walk too, where the object may
+// be deleted before the walk ends), and nothing that leaves the members as they were moves it.
+TEST(HashedList, MembershipVersionMovesWithEveryJoinAndLeave)
+{
+    // Each returns the version read right after its change.
+    struct Case
+    {
+        const char* szName;
+        bool bMoves;
+        u32 (*pfnDo)(HList& xList, HObj* pxListed, HObj* pxOutside);
+    } axCases[] = {
+        {"add", true,
+         [](HList& x, HObj*, HObj* pxOut) {
+             x.AddToList(pxOut, true);
+             return x.GetMembershipVersion();
+         }},
+        {"remove", true,
+         [](HList& x, HObj* pxIn, HObj*) {
+             x.RemoveFromList(pxIn);
+             return x.GetMembershipVersion();
+         }},
+        {"remove under a walk", true,
+         [](HList& x, HObj* pxIn, HObj*) {
+             HIt xWalk(&x, true);
+             x.RemoveFromList(pxIn);
+             return x.GetMembershipVersion();
+         }},
+        {"removing walk under a walk", true,
+         [](HList& x, HObj*, HObj*) {
+             HIt xWalk(&x, true);
+             Empty(x);
+             return x.GetMembershipVersion();
+         }},
+        {"clear", true,
+         [](HList& x, HObj*, HObj*) {
+             x.Clear();
+             return x.GetMembershipVersion();
+         }},
+        {"clear under a walk", true,
+         [](HList& x, HObj*, HObj*) {
+             HIt xWalk(&x, true);
+             Core_AssertWatch xWatch;
+             x.Clear();
+             return x.GetMembershipVersion();
+         }},
+        {"duplicate refused", false,
+         [](HList& x, HObj* pxIn, HObj*) {
+             Core_AssertWatch xWatch;
+             x.AddToList(pxIn, true);
+             return x.GetMembershipVersion();
+         }},
+        {"remove of an unlisted object", false,
+         [](HList& x, HObj*, HObj* pxOut) {
+             Core_AssertWatch xWatch;
+             x.RemoveFromList(pxOut);
+             return x.GetMembershipVersion();
+         }},
+        {"lookups and walks", false,
+         [](HList& x, HObj* pxIn, HObj*) {
+             x.FindEntity(pxIn->GetGuid());
+             WalkHashedlist(x);
+             WalkHashedlist(x);
+             return x.GetMembershipVersion();
+         }},
+        {"marked for destruction", false,
+         [](HList& x, HObj* pxIn, HObj*) {
+             pxIn->m_bDying = true;
+             return x.GetMembershipVersion();
+         }},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szName);
+        HList xList(2);
+        HObj a(1), b(2), c(5), xOutside(9);
+        for (HObj* p : {&a, &b, &c})
+            xList.AddToList(p, true);
+        const u32 uBefore = xList.GetMembershipVersion();
+        EXPECT_EQ(xCase.pfnDo(xList, &b, &xOutside) != uBefore, xCase.bMoves);
+    }
+}

@@ -1046,6 +1046,9 @@ void Vesk_Project_Brain::TestAndSetRescuePositionAsLeftOrRight()
 Kelto_Vector_3 Vesk_Project_Brain::GetRescuePosition()
 {
     Kelto_Vector_3 xAt(0.0f, 0.0f, 0.0f);
+    // Trees ask all the time, mostly while nobody is being rescued.
+    if (m_uRescueActorGuid == KELTO_GUID_UNREGISTERED)
+        return xAt;
     if (Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(m_uRescueActorGuid))
     {
         if (m_bRescueFromLeft)
@@ -1059,6 +1062,9 @@ Kelto_Vector_3 Vesk_Project_Brain::GetRescuePosition()
 Kelto_Vector_3 Vesk_Project_Brain::GetRescueApproachPosition()
 {
     Kelto_Vector_3 xAt(0.0f, 0.0f, 0.0f);
+    // Trees ask all the time, mostly while nobody is being rescued.
+    if (m_uRescueActorGuid == KELTO_GUID_UNREGISTERED)
+        return xAt;
     if (Talmor_ServerEntity_Actor* pxRescued = Talmor_ServerEntity_Actor::FindByGUID(m_uRescueActorGuid))
     {
         if (m_bRescueFromLeft)

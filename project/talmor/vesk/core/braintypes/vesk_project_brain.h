@@ -247,7 +247,7 @@ public:
     bool GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey) final
     {
         const VariableSlot& rxSlot =
-            s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID, s_xVariableSlots.m_uMultiplier)];
+            s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID)];
         if (rxSlot.m_uID == uID) [[likely]]
             return rxSlot.m_pfnRead(*this, rxValue, xKey, rxSlot.m_uWhich);
         return Vesk_Brain::GetProperty(uID, rxValue, xKey);
@@ -479,14 +479,17 @@ private:
         u32 m_uWhich = 0;
         VariableRead m_pfnRead = nullptr;
     };
-    // Collision-free, indexed by a multiplicative hash of the ID.
+    // Collision-free, indexed by a multiplicative hash of the ID. The multiplier is fixed here, so
+    // that a read multiplies by a constant; the table's build fails when it gives two variables
+    // one slot.
     struct VariableSlotTable
     {
         static constexpr u32 uSLOT_BITS = 8;
         static constexpr u32 uNUM_SLOTS = 1u << uSLOT_BITS;
-        static constexpr u32 SlotOf(u32 uID, u32 uMultiplier) { return (uID * uMultiplier) >> (32 - uSLOT_BITS); }
+        static constexpr u32 uMULTIPLIER = 0xBAFDC6DDu;
+        static constexpr u32 SlotOf(u32 uID) { return (uID * uMULTIPLIER) >> (32 - uSLOT_BITS); }
 
-        u32 m_uMultiplier = 0;
+        bool m_bCollisionFree = false;
         VariableSlot m_axSlots[uNUM_SLOTS] = {};
     };
     static const VariableSlotTable s_xVariableSlots;
@@ -515,6 +518,11 @@ private:
     Vesk_Project_BrainKnowledge* m_pxKnowledge;
     Kelto_Blackboard* m_pxBlackboard;
     Talmor_ClientEntity_Actor* m_pxClientActor;
+    // The owner's server actor as last looked up, for that owner GUID while the actors' list kept
+    // its members (GetServerActor).
+    mutable Talmor_ServerEntity_Actor* m_pxServerActorFound = nullptr;
+    mutable u32 m_uServerActorFoundGuid = KELTO_GUID_UNREGISTERED;
+    mutable u32 m_uServerActorListVersion = ~0u;
     Talmor_Navigation::WaypointTestParams m_xPathFind;
     Kelto_Vector_3 m_xCurrentFacing;
     Kelto_Vector_3 m_xDesiredFacing;

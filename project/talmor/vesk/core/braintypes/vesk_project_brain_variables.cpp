@@ -105,33 +105,24 @@ enum : u32
     TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE = 0x8C737B49,
 };
 
-// The first odd multiplier of a fixed sequence that gives every variable a slot of its own.
+// Every variable in the slot its ID hashes to; not collision-free when two share one.
 template <class Table, class Entry, u32 uCount>
 constexpr Table MakeVariableSlots(const Entry (&axEntries)[uCount], const Entry& xEmpty)
 {
     Table xSlots;
-    u32 uCandidate = 0x9E3779B1u;
-    for (u32 uTry = 0; uTry < 4096; ++uTry, uCandidate = uCandidate * 0x01000193u + 0x2545F491u)
+    bool abTaken[Table::uNUM_SLOTS] = {};
+    for (u32 u = 0; u < Table::uNUM_SLOTS; ++u)
+        xSlots.m_axSlots[u] = xEmpty;
+    for (u32 u = 0; u < uCount; ++u)
     {
-        const u32 uMultiplier = uCandidate | 1u;
-        bool abTaken[Table::uNUM_SLOTS] = {};
-        bool bClash = false;
-        for (u32 u = 0; u < uCount && !bClash; ++u)
-        {
-            bool& rbTaken = abTaken[Table::SlotOf(axEntries[u].m_uID, uMultiplier)];
-            bClash = rbTaken;
-            rbTaken = true;
-        }
-        if (bClash)
-            continue;
-        for (u32 u = 0; u < Table::uNUM_SLOTS; ++u)
-            xSlots.m_axSlots[u] = xEmpty;
-        for (u32 u = 0; u < uCount; ++u)
-            xSlots.m_axSlots[Table::SlotOf(axEntries[u].m_uID, uMultiplier)] = axEntries[u];
-        xSlots.m_uMultiplier = uMultiplier;
-        return xSlots;
+        bool& rbTaken = abTaken[Table::SlotOf(axEntries[u].m_uID)];
+        if (rbTaken)
+            return Table();
+        rbTaken = true;
+        xSlots.m_axSlots[Table::SlotOf(axEntries[u].m_uID)] = axEntries[u];
     }
-    return Table();
+    xSlots.m_bCollisionFree = true;
+    return xSlots;
 }
 
 // Sounds a sniper's shot makes.
@@ -220,12 +211,25 @@ bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Ke
 // Owner
 
 // The list lives as long as the program, so it is taken once rather than asked for on each lookup.
+// Trees ask for the actor on many reads a frame: what the last lookup found stands while the owner
+// names the same GUID and nothing joined or left the list (so the actor it found is alive). Only
+// being marked for destruction can change the answer then, and that sends the read to the list.
 Talmor_ServerEntity_Actor* Vesk_Project_Brain::GetServerActor() const
 {
     static Kelto_HashedList<Talmor_ServerEntity_Actor>& s_rxActors = Talmor_ServerEntity_Actor::GetList();
     u32 uGuid = uNONE;
     GetOwner()->GetGUID(uGuid);
-    return s_rxActors.FindEntity(uGuid);
+    const u32 uVersion = s_rxActors.GetMembershipVersion();
+    if (uGuid == m_uServerActorFoundGuid && uVersion == m_uServerActorListVersion) [[likely]]
+    {
+        if (!m_pxServerActorFound || !m_pxServerActorFound->IsMarkedForDestruction()) [[likely]]
+            return m_pxServerActorFound;
+        return s_rxActors.FindEntity(uGuid);
+    }
+    m_pxServerActorFound = s_rxActors.FindEntity(uGuid);
+    m_uServerActorFoundGuid = uGuid;
+    m_uServerActorListVersion = uVersion;
+    return m_pxServerActorFound;
 }
 
 // ---------------------------------------------------------------------------
@@ -706,7 +710,7 @@ struct Vesk_Project_Brain::VariableReaders
     static constexpr VariableSlotTable s_xSLOTS = MakeVariableSlots<VariableSlotTable>(s_axENTRIES, s_xEMPTY);
 #undef VESK_BRAIN_MEMBER_VARIABLE
 #pragma GCC diagnostic pop
-    static_assert(s_xSLOTS.m_uMultiplier != 0, "no collision-free slot table for the variables");
+    static_assert(s_xSLOTS.m_bCollisionFree, "two variables share a slot: choose another odd multiplier");
 };
 
 // Made when the program is loaded, so that reads in other objects' static set-up find it filled.

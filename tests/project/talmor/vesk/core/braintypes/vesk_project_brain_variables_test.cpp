@@ -485,6 +485,31 @@ TEST_F(BrainVariablesTest, TheSearchedNodeReadsNoneAndCannotBeWrittenWithoutASqu
     EXPECT_EQ(xNode.m_uGuid, 999u);
 }
 
+// The brain keeps the actor it last found for its owner; every way the answer can change must still
+// reach the readers: the actor made, marked, destroyed (a kept pointer would then be read after it
+// was freed) and made again, and the owner naming another actor.
+TEST_F(BrainVariablesTest, TheOwnersServerActorIsFoundAfreshWheneverTheActorsOrTheOwnerChange)
+{
+    VarBrain xBrain(&m_xOwner);
+    EXPECT_EQ(xBrain.GetServerActor(), nullptr) << "no actor yet";
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    EXPECT_EQ(xBrain.GetServerActor(), pxActor) << "made after a lookup found none";
+    EXPECT_EQ(xBrain.GetServerActor(), pxActor);
+    Talmor_ServerEntity_Actor* pxMate = MakeVarActor(uVAR_MATE);
+    m_xOwner.m_uGuid = uVAR_MATE;
+    EXPECT_EQ(xBrain.GetServerActor(), pxMate) << "the owner names another actor";
+    m_xOwner.m_uGuid = uVAR_ACTOR;
+    EXPECT_EQ(xBrain.GetServerActor(), pxActor);
+    pxActor->MarkForDestruction();
+    EXPECT_EQ(xBrain.GetServerActor(), nullptr) << "marked for destruction since it was found";
+    delete pxActor;
+    EXPECT_EQ(xBrain.GetServerActor(), nullptr) << "destroyed";
+    Talmor_ServerEntity_Actor* pxAgain = MakeVarActor(uVAR_ACTOR);
+    ASSERT_NE(pxAgain, nullptr);
+    EXPECT_EQ(xBrain.GetServerActor(), pxAgain) << "made again";
+}
+
 TEST_F(BrainVariablesTest, TheWeaponTypeMapsTheItemTypes)
 {
     const s32 aiCases[][2] = {{1, 2}, {2, 0}, {3, 1}, {4, 1}, {0, 3}, {5, 3}, {-1, 3}};
