@@ -59,10 +59,12 @@ start_server_on_pipe
 host_level 2 TestLevel1
 
 CLIENT_SECONDS=90
-# The first client names the
-# one-shot action twice and the counting action twice.
+# The first client names the one-shot action twice and the counting action twice. Two counts
+# the server takes in one frame fire the counting trigger once (a loaded machine can stall the
+# server that long), so the second count waits until the operator has seen the first.
+GATE="$WORK/gate"
 start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
-    --action "$COUNTING_ACTION"
+    --action-gate "$GATE" --gated-action "$COUNTING_ACTION"
 # The second names the flag's action well after the match has started, and after the checks
 # below have read the flag while the level's timer still runs (slowly on a loaded machine).
 start_client b --action "$FLAG_ACTION" --action-wait 20
@@ -70,6 +72,15 @@ wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" || fail "the client did not name the counting action"
+AT="$(size "$OUT")"
+end=$((SECONDS + 30))
+until since "$AT" | grep -qiE "Trigger Counter: 1\b" || [ "$SECONDS" -ge "$end" ]; do
+    type_lines "Entity.GetProperty $COUNTED_TRIGGER trigger counter"
+    sleep 0.5
+done
+since "$AT" | grep -qiE "Trigger Counter: 1\b" || fail "the counted trigger did not count the first action: $(since "$AT")"
+echo go >> "$GATE"
 wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client did not name its actions"
 # A loaded machine can stall the server for seconds: wait until every client has heard the
 # counted trigger's output, then a while longer for any repeat that should not come.

@@ -25,6 +25,10 @@
 //                CLASS (decimal) that differs from the one that entity sent before has come since
 //                the action before it went: actions the server would take within one frame (a
 //                loaded machine) then reach it apart, each after the last one's effect.
+//   --action-gate FILE  with --gated-action: the file the script lets gated actions go by.
+//   --gated-action HASH  as --action, but also waits until the gate file has a line for it (the
+//                script adds one line for each gated action it lets go, once it has seen what
+//                the actions before did).
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
@@ -762,9 +766,22 @@ int main(int iArgc, char** pszArgv)
     bool bLeaveLobby = false;
     std::u16string sPassword;
     bool bForge = false;
-    // Each action and the class whose changed record it waits for (-1: none).
+    // Each action and the class whose changed record it waits for (-1: none, GATED: a gate line).
+    const int GATED = -2;
     std::vector<std::pair<u32, int>> axActions;
     u64 uChangedAtLastAction = 0;
+    std::string sActionGate;
+    u32 uGatedSent = 0;
+    const auto GateLines = [&sActionGate] {
+        u32 uLines = 0;
+        if (FILE* pxGate = std::fopen(sActionGate.c_str(), "r"))
+        {
+            for (int c = std::fgetc(pxGate); c != EOF; c = std::fgetc(pxGate))
+                uLines += c == '\n' ? 1u : 0u;
+            std::fclose(pxGate);
+        }
+        return uLines;
+    };
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
     std::vector<std::pair<int, std::string>> axTimedSends;
@@ -850,6 +867,10 @@ int main(int iArgc, char** pszArgv)
             }
             axActions.push_back({(u32)std::strtoul(szPaced + iHashAt, nullptr, 16), (int)uClass});
         }
+        else if (sOption == "--gated-action" && i + 1 < iArgc)
+            axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), GATED});
+        else if (sOption == "--action-gate" && i + 1 < iArgc)
+            sActionGate = pszArgv[++i];
         else if (sOption == "--action-wait" && i + 1 < iArgc)
             iActionWaitSeconds = std::atoi(pszArgv[++i]);
         else if (sOption == "--action-gap" && i + 1 < iArgc)
@@ -1161,9 +1182,12 @@ int main(int iArgc, char** pszArgv)
             bActionClockStarted = true;
         }
         if (bActionClockStarted && uActionsSent < axActions.size() && xNow >= xNextAction &&
-            (axActions[uActionsSent].second < 0 ||
-             g_xChangedRecords[(u16)axActions[uActionsSent].second] > uChangedAtLastAction))
+            (axActions[uActionsSent].second == -1 ||
+             (axActions[uActionsSent].second == GATED && GateLines() > uGatedSent) ||
+             (axActions[uActionsSent].second >= 0 &&
+              g_xChangedRecords[(u16)axActions[uActionsSent].second] > uChangedAtLastAction)))
         {
+            uGatedSent += axActions[uActionsSent].second == GATED ? 1u : 0u;
             Kelto_ServerEntity_ActionTrigger::TriggerAction(axActions[uActionsSent].first);
             Say("action %08x sent\n", (unsigned)axActions[uActionsSent].first);
             ++uActionsSent;
