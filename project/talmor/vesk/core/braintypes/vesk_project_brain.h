@@ -242,14 +242,22 @@ public:
 
     // The brain's variables, by ID; the key value qualifies two of them. Trees read them all the
     // time and in no order, so the read is made in line where the brain's type is known: one load
-    // of the variable's slot gives both the ID to check and the reader to call. An ID that is not
-    // its slot's goes to the base brain.
+    // of the variable's slot gives both the ID to check and the reader to call. The flags that
+    // copy a bool member, the most common kind, are copied here without the jump into a reader,
+    // which costs more than the copy. An ID that is not its slot's goes to the base brain.
     bool GetProperty(u32 uID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey) final
     {
         const VariableSlot& rxSlot =
             s_xVariableSlots.m_axSlots[VariableSlotTable::SlotOf(uID)];
         if (rxSlot.m_uID == uID) [[likely]]
+        {
+            if (rxSlot.m_uWhich & uBOOL_MEMBER)
+            {
+                rxValue = *(reinterpret_cast<const bool*>(this) + (rxSlot.m_uWhich & ~uBOOL_MEMBER));
+                return true;
+            }
             return rxSlot.m_pfnRead(*this, rxValue, xKey, rxSlot.m_uWhich);
+        }
         return Vesk_Brain::GetProperty(uID, rxValue, xKey);
     }
     bool SetProperty(u32 uID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xKey) override;
@@ -470,9 +478,11 @@ private:
     // The variables' readers, with the table a read finds them through.
     struct VariableReaders;
     // A reader shared by several variables is told by the slot which of them it answers (for a copied
-    // member, the member's place in the brain).
+    // member, the member's place in the brain; for a bool member with uBOOL_MEMBER added, which
+    // GetProperty copies itself).
     typedef bool (*VariableRead)(Vesk_Project_Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xKey,
                                  u32 uWhich);
+    static constexpr u32 uBOOL_MEMBER = 0x80000000u;
     struct VariableSlot
     {
         u32 m_uID;

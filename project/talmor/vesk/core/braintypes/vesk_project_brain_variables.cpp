@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "kelto/independent/blackboard/kelto_blackboard.h"
@@ -633,9 +634,9 @@ struct Vesk_Project_Brain::VariableReaders
     // member's place in the brain by the slot: a tree's reads then jump to fewer places, which the
     // processor foresees better than one reader each.
     template <class T>
-    static bool Member(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32 uOffset)
+    static bool Member(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32 uWhich)
     {
-        rxValue = *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&rxBrain) + uOffset);
+        rxValue = *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&rxBrain) + (uWhich & ~uBOOL_MEMBER));
         return true;
     }
 
@@ -643,10 +644,14 @@ struct Vesk_Project_Brain::VariableReaders
 // the compiler's to give: this one gives it, as the fixed place of the member in the brain.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-// The reader's kind is the member's own, so that the two cannot disagree.
+// The reader's kind is the member's own, so that the two cannot disagree; a bool's place is marked
+// for GetProperty, which copies it itself.
 #define VESK_BRAIN_MEMBER_VARIABLE(ID, MEMBER)                                                               \
     {                                                                                                        \
-        ID, offsetof(Brain, MEMBER), &Member<decltype(std::declval<Brain&>().MEMBER)>                        \
+        ID,                                                                                                  \
+            static_cast<u32>(offsetof(Brain, MEMBER)) |                                                      \
+                (std::is_same_v<decltype(std::declval<Brain&>().MEMBER), bool> ? uBOOL_MEMBER : 0u),         \
+            &Member<decltype(std::declval<Brain&>().MEMBER)>                                                 \
     }
     static constexpr Entry s_axENTRIES[] = {
         {TALMOR_ENT_PROP_AI_CURRENT_THREAT, 0, &CurrentThreat},
