@@ -216,10 +216,11 @@ bool HasPlayBegun(std::chrono::steady_clock::time_point xNow)
     return g_xProgress.bStartMatch && xNow - g_xProgress.xStartMatch >= std::chrono::milliseconds(1500);
 }
 
-// The records each recorded entity last sent, and how many records of each class differed from
-// the one before (an entity's first counts), for --action-on-change.
-std::map<u32, std::string> g_xLastRecords;
+// For --action-on-change: per class an action waits on (and only those, so that other runs keep no
+// copies), how many records differed from the one their entity sent before (an entity's first
+// counts), and the record each such entity last sent.
 std::map<u16, u64> g_xChangedRecords;
+std::map<u32, std::string> g_xLastRecords;
 
 // What the server creates for this machine is only recorded.
 class RecordedClientEntity : public Kelto_Entity_Client
@@ -232,11 +233,14 @@ public:
     bool HandleMessage(Kelto_Message* pxMessage) override
     {
         Log("entity", pxMessage);
+        const auto xChanged = g_xChangedRecords.find(pxMessage->GetEntityClassification());
+        if (xChanged == g_xChangedRecords.end())
+            return true;
         std::string sRecord = std::to_string(pxMessage->GetID()) + ":" + Hex(pxMessage);
         auto xLast = g_xLastRecords.find(pxMessage->GetFromGuid());
         if (xLast == g_xLastRecords.end() || xLast->second != sRecord)
         {
-            ++g_xChangedRecords[pxMessage->GetEntityClassification()];
+            ++xChanged->second;
             g_xLastRecords[pxMessage->GetFromGuid()] = std::move(sRecord);
         }
         return true;
@@ -866,6 +870,7 @@ int main(int iArgc, char** pszArgv)
                 return 2;
             }
             axActions.push_back({(u32)std::strtoul(szPaced + iHashAt, nullptr, 16), (int)uClass});
+            g_xChangedRecords.emplace(static_cast<u16>(uClass), 0);
         }
         else if (sOption == "--gated-action" && i + 1 < iArgc)
             axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), GATED});
