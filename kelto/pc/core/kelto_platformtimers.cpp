@@ -1,5 +1,7 @@
 #include "kelto/pc/core/kelto_platformtimers.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
@@ -17,6 +19,11 @@ const f32 NOMINAL_FRAME_RATE = 60.0f;
 const unsigned long FRAME_TIMER_SLACK_NANOSECONDS = 1000;
 // The shortest frame while the platform asks for fewer frames.
 const f32 THROTTLED_FRAME_TIME = 0.05f;
+// The wake-up latency is sampled with sleeps about as short as the frame wait's last one
+// can be; 24 of them take about 7 ms once at start.
+const u32 WAKE_LATENCY_SAMPLES = 24;
+const f64 WAKE_LATENCY_SAMPLE_SLEEP_SECONDS = 0.0002;
+const u32 WAKE_LATENCY_QUANTILE_INDEX = WAKE_LATENCY_SAMPLES * 9 / 10;
 
 class Kelto_MonotonicClock : public Kelto_TimerClock
 {
@@ -51,6 +58,8 @@ s64 s_iFrameStart = 0;
 // but a frame that ended late would make the next one shorter than the
 // minimum frame time and read faster than the cap.
 s64 s_iDeadlineBase = 0;
+f64 s_dFrameWakeMargin = PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS;
+bool s_bFrameWakeLatencyMeasured = false;
 } // namespace
 
 Kelto_TimerClock* Platform_GetRealTimerClock()
@@ -72,6 +81,39 @@ void Platform_TimersBeginPeriod()
 {
     // Timer slack is the calling thread's own: this is the thread that waits for the frames.
     prctl(PR_SET_TIMERSLACK, FRAME_TIMER_SLACK_NANOSECONDS, 0, 0, 0);
+    // Measured once, after the slack is made fine, on the machine's own clock: an injected
+    // test clock says nothing about how late this machine's sleeps wake.
+    if (!s_bFrameWakeLatencyMeasured)
+    {
+        s_bFrameWakeLatencyMeasured = true;
+        Platform_SetFrameWakeMargin(Platform_MeasureFrameWakeLatency(&s_xRealClock));
+    }
+}
+
+f64 Platform_GetFrameWakeMargin()
+{
+    return s_dFrameWakeMargin;
+}
+
+void Platform_SetFrameWakeMargin(f64 dSeconds)
+{
+    s_dFrameWakeMargin =
+        std::clamp(dSeconds, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
+}
+
+f64 Platform_MeasureFrameWakeLatency(Kelto_TimerClock* pxClock)
+{
+    const f64 dFrequency = static_cast<f64>(pxClock->GetFrequency());
+    const s64 iSleep = static_cast<s64>(dFrequency * WAKE_LATENCY_SAMPLE_SLEEP_SECONDS);
+    std::array<s64, WAKE_LATENCY_SAMPLES> aiLate{};
+    for (s64& riLate : aiLate)
+    {
+        const s64 iDeadline = pxClock->GetTicks() + iSleep;
+        pxClock->SleepUntil(iDeadline);
+        riLate = std::max<s64>(0, pxClock->GetTicks() - iDeadline);
+    }
+    std::nth_element(aiLate.begin(), aiLate.begin() + WAKE_LATENCY_QUANTILE_INDEX, aiLate.end());
+    return static_cast<f64>(aiLate[WAKE_LATENCY_QUANTILE_INDEX]) / dFrequency;
 }
 
 void Platform_TimersEndPeriod()
@@ -108,7 +150,7 @@ bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32
     s64 iDeadline = Platform_GetFrameDeadline(iDeadlineBase, fFrequency, fMinFrameTime);
     if (iNow >= iDeadline)
         return false;
-    s64 iWake = iDeadline - static_cast<s64>(static_cast<f64>(fFrequency) * PLATFORM_FRAME_WAKE_MARGIN_SECONDS);
+    s64 iWake = iDeadline - static_cast<s64>(static_cast<f64>(fFrequency) * s_dFrameWakeMargin);
     if (iWake <= iNow)
         return false;
     *piWakeTicks = iWake;

@@ -40,13 +40,23 @@ s64 Platform_GetCurrentFrameDeadline();
 s64 Platform_GetDeadlineBase();
 // How long before the deadline the frame wait's sleep ends; the yield loop
 // spins the rest. An absolute-deadline sleep of the frame thread, with its
-// timer slack made fine by the timers' period, wakes late by about 0.1 ms
-// here (measured on the server's machine: median 0.09-0.10 ms, 99th
-// percentile 0.25-0.28 ms while the machine is quiet), so the margin sits just
-// above nearly every wake and the spin stays short. Wakes later still, under
-// load, only make that one frame longer. A whole millisecond, the margin a
-// millisecond timer needs, would spin 6 % of a core at 60 frames a second.
-constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_SECONDS = 0.0003;
+// timer slack made fine by the timers' period, wakes late by about 0.1 ms on a
+// quiet machine, but that differs between machines and kernels: the margin is
+// this machine's own wake-up latency, measured when the timers' period first
+// begins, and kept within these bounds. Wakes later than the margin only make
+// that one frame longer; a margin far above the latency spins the difference
+// every frame (a whole millisecond, the margin a millisecond timer needs,
+// would spin 6 % of a core at 60 frames a second).
+constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS = 0.00005;
+constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS = 0.0003;
+// The margin in use: the upper bound until the latency has been measured.
+f64 Platform_GetFrameWakeMargin();
+// Kept within the bounds above.
+void Platform_SetFrameWakeMargin(f64 dSeconds);
+// Sleeps briefly a few times on the clock and answers how late its wakes were, in seconds,
+// unbounded: the wake nine tenths of the way up the samples, so that a wake or two that the
+// machine's load delayed do not set the margin.
+f64 Platform_MeasureFrameWakeLatency(Kelto_TimerClock* pxClock);
 
 // Where the frame wait sleeps to: the margin before the deadline. False (no
 // sleep) when there is no cap, the frame is late or no more than the margin

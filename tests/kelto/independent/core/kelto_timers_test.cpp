@@ -13,8 +13,9 @@ namespace
 {
 const s64 MS = 1000000;
 const s64 US = 1000;
-// The frame wait's early wake in ticks of the 1 GHz test clock, worked out as the wait does.
-const s64 WAKE_MARGIN = static_cast<s64>(static_cast<f64>(1.0e9f) * PLATFORM_FRAME_WAKE_MARGIN_SECONDS);
+// The frame wait's early wake in ticks of the 1 GHz test clock, worked out as the wait does;
+// the fixture sets the margin to its upper bound whatever this machine measured.
+const s64 WAKE_MARGIN = static_cast<s64>(static_cast<f64>(1.0e9f) * PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
 
 // Nanosecond clock that only moves when told to: sleeps land on their
 // deadline (plus an optional overshoot) and each yield moves a fixed step.
@@ -28,7 +29,10 @@ public:
         m_aiSleeps.push_back(iDeadline - m_iNow);
         if (iDeadline > m_iNow)
             m_iNow = iDeadline;
-        m_iNow += m_iSleepOvershoot;
+        if (m_aiOvershootPattern.empty())
+            m_iNow += m_iSleepOvershoot;
+        else
+            m_iNow += m_aiOvershootPattern[(m_aiSleeps.size() - 1) % m_aiOvershootPattern.size()];
     }
     void Yield() override
     {
@@ -47,6 +51,7 @@ public:
     u32 m_uYields = 0;
     std::vector<s64> m_aiSleeps;
     std::vector<s64> m_aiYieldPattern;
+    std::vector<s64> m_aiOvershootPattern;
 };
 
 class TimersTest : public ::testing::Test
@@ -57,9 +62,12 @@ protected:
         Kelto_Timers::SetClock(&m_xClock);
         Kelto_Timers::SetMaxFrameRate(0.0f);
         Kelto_Timers::Initialise();
+        m_dMeasuredMargin = Platform_GetFrameWakeMargin();
+        Platform_SetFrameWakeMargin(PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
     }
     void TearDown() override
     {
+        Platform_SetFrameWakeMargin(m_dMeasuredMargin);
         Kelto_Timers::Shutdown();
         Kelto_Timers::SetMaxFrameRate(0.0f);
         Kelto_Timers::SetClock(nullptr);
@@ -73,6 +81,7 @@ protected:
     }
 
     FakeClock m_xClock;
+    f64 m_dMeasuredMargin = 0.0;
 };
 } // namespace
 
@@ -266,9 +275,18 @@ TEST_F(TimersTest, NoFrameIsShorterThanTheMinimumFrameTimeWhateverTheWakeUpLaten
     struct Case
     {
         f32 fMaxFrameRate;
-    } axCases[] = {{20.0f}, {60.0f}, {144.0f}, {300.0f}};
+        f64 dWakeMargin;
+    } axCases[] = {{20.0f, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS},
+                   {60.0f, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS},
+                   {60.0f, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS},
+                   {60.0f, 0.00012},
+                   {144.0f, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS},
+                   {300.0f, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS}};
     for (const Case& rxCase : axCases)
     {
+        Platform_SetFrameWakeMargin(rxCase.dWakeMargin);
+        // Sleeps that wake well past a small margin, and ones that wake on time.
+        m_xClock.m_aiOvershootPattern = {0, 20 * US, 250 * US, 90 * US};
         Kelto_Timers::SetMaxFrameRate(rxCase.fMaxFrameRate);
         m_xClock.m_aiYieldPattern = {1 * US, 300 * US, 3 * US, 200 * US, 40 * US, 700 * US, 2 * US, 199 * US};
         Kelto_Timers::Reset();
@@ -286,6 +304,49 @@ TEST_F(TimersTest, NoFrameIsShorterThanTheMinimumFrameTimeWhateverTheWakeUpLaten
         }
     }
     m_xClock.m_aiYieldPattern.clear();
+    m_xClock.m_aiOvershootPattern.clear();
+}
+
+TEST_F(TimersTest, TheWakeMarginIsTheMachinesUsualWakeUpLatencyWithinItsBounds)
+{
+    struct Case
+    {
+        const char* pcName;
+        std::vector<s64> aiOvershoots;
+        f64 dMeasured;
+        f64 dMargin;
+    } axCases[] = {
+        {"every wake 120 us late", {120 * US}, 0.00012, 0.00012},
+        {"wakes on time take the lower bound", {0}, 0.0, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS},
+        {"wakes of 2 ms take the upper bound", {2 * MS}, 0.002, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS},
+        // Two wakes in 24 delayed by the machine's load do not set it.
+        {"two spikes in 24", {80 * US, 80 * US, 80 * US, 80 * US, 80 * US, 80 * US, 80 * US, 80 * US, 80 * US,
+                              80 * US, 5 * MS, 80 * US},
+         0.00008, 0.00008},
+        // Wakes spread from 10 to 240 us: the margin covers nearly all of them.
+        {"a spread", {10 * US, 40 * US, 70 * US, 100 * US, 130 * US, 160 * US, 190 * US, 240 * US}, 0.00024,
+         0.00024},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        m_xClock.m_aiSleeps.clear();
+        m_xClock.m_aiOvershootPattern = rxCase.aiOvershoots;
+        const f64 dMeasured = Platform_MeasureFrameWakeLatency(&m_xClock);
+        EXPECT_NEAR(dMeasured, rxCase.dMeasured, 1e-9) << rxCase.pcName;
+        EXPECT_GT(m_xClock.m_aiSleeps.size(), 10u) << rxCase.pcName;
+        Platform_SetFrameWakeMargin(dMeasured);
+        EXPECT_NEAR(Platform_GetFrameWakeMargin(), rxCase.dMargin, 1e-9) << rxCase.pcName;
+    }
+    m_xClock.m_aiOvershootPattern.clear();
+
+    // The frame wait sleeps to the margin in use before its deadline.
+    Platform_SetFrameWakeMargin(0.0001);
+    Kelto_Timers::SetMaxFrameRate(20.0f);
+    Kelto_Timers::Reset();
+    m_xClock.m_aiSleeps.clear();
+    Frame(10 * MS);
+    ASSERT_EQ(m_xClock.m_aiSleeps.size(), 1u);
+    EXPECT_EQ(m_xClock.m_aiSleeps[0], 40 * MS - 100 * US);
 }
 
 TEST_F(TimersTest, EachDeadlineIsCountedFromTheEndOfTheLastFrame)

@@ -11,7 +11,7 @@ TEST(PlatformTimers, ThePeriodTightensTheCallingThreadsTimerSlackAndEndsWithTheD
 {
     const int iDefault = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     ASSERT_GT(iDefault, 0);
-    const int iMargin = static_cast<int>(PLATFORM_FRAME_WAKE_MARGIN_SECONDS * 1.0e9);
+    const int iMargin = static_cast<int>(PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS * 1.0e9);
 
     for (int iRound = 0; iRound < 2; ++iRound)
     {
@@ -20,9 +20,20 @@ TEST(PlatformTimers, ThePeriodTightensTheCallingThreadsTimerSlackAndEndsWithTheD
         Platform_TimersEndPeriod();
         const int iAfter = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
 
-        // Slack is a small part of the margin, so it cannot push a wake past the deadline.
+        // Slack is a small part of the smallest margin, so it cannot push a wake past the deadline.
         EXPECT_GT(iDuring, 0) << iRound;
-        EXPECT_LE(iDuring, iMargin / 100) << iRound;
+        EXPECT_LE(iDuring, iMargin / 20) << iRound;
         EXPECT_EQ(iAfter, iDefault) << iRound;
     }
+}
+
+// The margin comes from this machine's own sleeps once the period has begun, and stays
+// within its bounds whatever they measured.
+TEST(PlatformTimers, ThePeriodLeavesTheWakeMarginMeasuredWithinItsBounds)
+{
+    Platform_TimersBeginPeriod();
+    const f64 dMargin = Platform_GetFrameWakeMargin();
+    Platform_TimersEndPeriod();
+    EXPECT_GE(dMargin, PLATFORM_FRAME_WAKE_MARGIN_MIN_SECONDS);
+    EXPECT_LE(dMargin, PLATFORM_FRAME_WAKE_MARGIN_MAX_SECONDS);
 }
