@@ -14,6 +14,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/fmv/kelto_videototexture.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc-cli/fmv/kelto_platform_videohooks.h"
@@ -78,9 +79,13 @@ bool AudioSetSubmixOutputs(s32, const s32*, u32)
     return false;
 }
 void AudioReleaseVoice(s32 iHandle) { Kelto_Audio_System::ReleaseVoice(iHandle); }
-void AudioSuspendDynamicMusic(bool)
+// Counted, so that a movie started while the game has paused the music leaves it paused.
+void AudioSuspendDynamicMusic(bool bSuspend)
 {
-    // Waiting for the audio systems: Kelto_DynamicMusic_System::Suspend() and Kelto_DynamicMusic_System::Resume().
+    if (bSuspend)
+        Kelto_Dynamic_Music_System::Pause();
+    else
+        Kelto_Dynamic_Music_System::Unpause();
 }
 void ShowSubtitles(u32 uMovieNameHash, f32 fSeconds) { Kelto_FMVSubtitles::DrawSubtitle(uMovieNameHash, fSeconds); }
 
