@@ -441,7 +441,7 @@ void Talmor_Game_Core::Render()
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
     // The world is drawn from the first camera, whichever a shake or cutscene made current last.
     Kelto_Camera::SetCurrentCamera(0);
-    // Waiting for the platform's shadow settings of the render.
+    // The console platform keeps no per-frame shadow settings, so there are none to reset here.
     Kelto_Core::RunRenderSequence();
     if (S().bRenderStats)
     {
