@@ -334,8 +334,7 @@ bool ReadAttachmentBody(Kelto_Chunk_Stream& rxBody, u32 v, Kelto_CutsceneAttachm
     case KELTO_CUTSCENE_ATTACHMENT_CORONA:
         rxBody >> rx.m_afColour[0] >> rx.m_afColour[1] >> rx.m_afColour[2] >> rx.m_fSize >> rx.m_uCoronaFlags >>
             rx.m_iTextureID;
-        // Waiting for texture management: Kelto_Texture_Management::ConvertOriginalIndex()
-        // through the installed target; until then the file's index is kept.
+        // The file numbers its textures in its own list; the installed target knows the loaded ones.
         if (rx.m_iTextureID != -1 && s_pxTarget)
             rx.m_iTextureID = s_pxTarget->ConvertOriginalTextureIndex(rx.m_iTextureID);
         break;

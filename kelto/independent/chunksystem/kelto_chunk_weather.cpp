@@ -139,8 +139,7 @@ bool Kelto_Chunk_WeatherSystem::Process(s32 iFileHandle) const
             KELTO_ASSERTF(false, "Weather chunk: preset %u of %u is cut short by the chunk's end", u, uPresets);
             return true;
         }
-        // Waiting for the weather system: Kelto_Weather_System::SelectWeather() behind the installed
-        // weather target, whose texture look-up by name is the texture table's.
+        // The installed weather target (the weather system's) finds the cylinder's texture by name.
         if (pxTarget && !rxPreset.m_xCylinderTextureName.IsEmpty())
         {
             rxPreset.m_iTextureID = pxTarget->FindTextureByName(rxPreset.m_xCylinderTextureName.GetString());

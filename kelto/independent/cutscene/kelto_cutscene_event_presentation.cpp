@@ -6,6 +6,7 @@
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
 #include "kelto/independent/fsfx/kelto_fsfx_template.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
@@ -59,6 +60,14 @@ void Kelto_Cutscene_EventHooks::PlayDialogueEvent(const void* pxEvent, u32 uSpea
 void Kelto_Cutscene_EventHooks::StopLine(s32& riLineHandle) { Kelto_Dialogue_System::StopLine(riLineHandle); }
 bool Kelto_Cutscene_EventHooks::IsLinePlaying(s32 iLineHandle) { return Kelto_Dialogue_System::IsLinePlaying(iLineHandle); }
 void Kelto_Cutscene_EventHooks::ReleaseLine(s32& riLineHandle) { Kelto_Dialogue_System::ReleaseLine(riLineHandle); }
+
+void Kelto_Cutscene_EventHooks::SetMaterialResponseOverride(u32 uMapHash)
+{
+    if (uMapHash)
+        Kelto_MaterialResponse_System::SetCurrentOverrideMap(uMapHash);
+    else
+        Kelto_MaterialResponse_System::ResetCurrentOverrideMap();
+}
 
 // Fade.
 

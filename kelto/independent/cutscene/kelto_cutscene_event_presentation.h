@@ -15,9 +15,9 @@
 
 class Kelto_FSFX_Template;
 
-// What the events need of systems that do not exist yet on this server: the GUI menu system,
-// the dialogue system and the material responses. The engine's answers (no page, no dialogue
-// event) stand until those systems land; tests put a double in their place.
+// What the events need of systems outside the cutscene: the GUI menu system (not on this
+// server: no page), the dialogue system and the material responses. Tests put a double in
+// their place.
 class Kelto_Cutscene_EventHooks
 {
 public:
@@ -42,9 +42,8 @@ public:
     virtual bool IsLinePlaying(s32 iLineHandle);
     virtual void ReleaseLine(s32& riLineHandle);
 
-    // Waiting for the material responses: Kelto_MaterialResponse_System::SetCurrentOverride()
-    // (0 clears it).
-    virtual void SetMaterialResponseOverride(u32) {}
+    // Makes the map of the hash the material response system's current override; 0 clears it.
+    virtual void SetMaterialResponseOverride(u32 uMapHash);
 
     // Null puts the engine's answers back.
     static void Install(Kelto_Cutscene_EventHooks* pxHooks);

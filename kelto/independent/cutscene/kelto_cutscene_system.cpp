@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/core/kelto_texture_management.h"
+
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutsceneevent.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -159,9 +161,11 @@ public:
         rxTrack.m_pxTrack = std::make_unique<Kelto_Cutscene_Track>();
         rxTrack.m_pxTrack->SetFromRecord(rxTrack);
     }
-    // Waiting for texture management: Kelto_Texture_Management::ConvertOriginalIndex(); until
-    // then the file's index is kept.
-    s32 ConvertOriginalTextureIndex(s32 iTextureIndex) override { return iTextureIndex; }
+    // A corona's texture is numbered in its file's texture list.
+    s32 ConvertOriginalTextureIndex(s32 iTextureIndex) override
+    {
+        return Kelto_Texture_Management::ConvertIndex(iTextureIndex);
+    }
 
     void Clear()
     {

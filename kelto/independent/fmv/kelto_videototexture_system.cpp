@@ -14,6 +14,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/fmv/kelto_videototexture.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_sound_mixer.h"
 #include "kelto/pc-cli/fmv/kelto_platform_videohooks.h"
@@ -65,22 +66,19 @@ f32 AudioGetMixerVolume(u32 uMixerHash)
         return 1.0f;
     return Kelto_Sound_Mixer_System::GetChannelVolume(Kelto_Sound_Mixer_System::FindMixer(uMixerHash));
 }
-s32 AudioCreateSubmixVoice()
-{
-    // Waiting for the audio systems: Kelto_Audio_System::CreateSubmixVoice().
-    return -1;
-}
-// There is no submix voice to find until the audio systems can make one (above).
+// The console platform's audio makes no voices (every handle gives none), so a movie's sound has
+// no submix voice to be routed through: none is made, found or connected.
+s32 AudioCreateSubmixVoice() { return -1; }
 Kelto_VideoToTexture_SubmixVoice* AudioGetSubmixVoice(s32) { return nullptr; }
-bool AudioSetSubmixOutputs(s32, const s32*, u32)
-{
-    // Waiting for the audio systems: Kelto_Audio_Voice::SetSubmixOutputs().
-    return false;
-}
+bool AudioSetSubmixOutputs(s32, const s32*, u32) { return false; }
 void AudioReleaseVoice(s32 iHandle) { Kelto_Audio_System::ReleaseVoice(iHandle); }
-void AudioSuspendDynamicMusic(bool)
+// Counted, so that a movie started while the game has paused the music leaves it paused.
+void AudioSuspendDynamicMusic(bool bSuspend)
 {
-    // Waiting for the audio systems: Kelto_DynamicMusic_System::Suspend() and Kelto_DynamicMusic_System::Resume().
+    if (bSuspend)
+        Kelto_Dynamic_Music_System::Pause();
+    else
+        Kelto_Dynamic_Music_System::Unpause();
 }
 void ShowSubtitles(u32 uMovieNameHash, f32 fSeconds) { Kelto_FMVSubtitles::DrawSubtitle(uMovieNameHash, fSeconds); }
 

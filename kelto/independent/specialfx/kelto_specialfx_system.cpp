@@ -5,6 +5,7 @@
 #include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 #include "kelto/independent/specialfx/effectvolume/kelto_effectvolume_camera.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
@@ -79,6 +80,15 @@ void RenderSkyboxQueue()
 {
     if (Kelto_Skybox::IsSkyboxEffectsOn())
         Kelto_SpecialFX_Hooks::Get().RenderParticleQueue(Kelto_SpecialFX_System::RENDER_TYPE_SKYBOX);
+}
+void RenderCutsceneLetterbox()
+{
+    if (Kelto_Cutscene_System::ShouldDrawLetterbox())
+        Kelto_Cutscene_System::DrawLetterbox();
+}
+void RenderCutsceneCaptions()
+{
+    Kelto_Cutscene_System::ForEachPlayingCutscene([](u32, Kelto_Cutscene* pxCutscene) { pxCutscene->DrawCaption(); });
 }
 void RenderProjectQueue()
 {
@@ -181,8 +191,8 @@ const Step g_axRenderHUDEffects[] = {
 
 const Step g_axRender2DEffects[] = {
     {"Kelto_FullScreenSFX_System::Render2D", &Kelto_FullScreenSFX_System::Render2D},
-    {"Kelto_Cutscene_System::RenderLetterbox", nullptr},    // waiting for the cutscenes
-    {"Kelto_Cutscene_System::Render2DCallbacks", nullptr},  // waiting for the cutscenes
+    {"Kelto_Cutscene_System::RenderLetterbox", &RenderCutsceneLetterbox},
+    {"Kelto_Cutscene_System::Render2DCallbacks", &RenderCutsceneCaptions},
     {"Kelto_Dialogue_System::RenderSubtitles", &Kelto_Dialogue_System::RenderSubtitle},
 };
 

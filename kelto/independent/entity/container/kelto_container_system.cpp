@@ -499,6 +499,16 @@ void Kelto_Container_System::SetRenderClientEntityGuid(u32 uGuid)
     State().uRenderClientEntityGuid = uGuid;
 }
 
+u32 Kelto_Container_System::GetRenderServerEntityGuid()
+{
+    return State().uRenderServerEntityGuid;
+}
+
+void Kelto_Container_System::SetRenderServerEntityGuid(u32 uGuid)
+{
+    State().uRenderServerEntityGuid = uGuid;
+}
+
 u32 Kelto_Container_System::RegisterInterface(Kelto_ContainerInterface_ClientInstance* pxInterface)
 {
     SystemState& s = State();

@@ -149,6 +149,9 @@ public:
     // "Containers.Render.ClientEntityGuid": the client container entity whose tree the debug display shows.
     static u32 GetRenderClientEntityGuid();
     static void SetRenderClientEntityGuid(u32 uGuid);
+    // "Containers.Render.ServerEntityGuid": the server entity whose tree the debug panel shows.
+    static u32 GetRenderServerEntityGuid();
+    static void SetRenderServerEntityGuid(u32 uGuid);
 };
 
 #endif

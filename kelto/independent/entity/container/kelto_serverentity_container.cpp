@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 
+#include <cstdio>
 #include <new>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -10,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/entity/container/kelto_containerclienttwins.h"
 #include "kelto/independent/entity/container/kelto_containerphysicsblock.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
@@ -829,12 +831,27 @@ void Kelto_ServerEntity_Container::EnumerateProperties(Kelto_PropertySink& rxSin
 
 void Kelto_ServerEntity_Container::RenderDebugInfo()
 {
+    const u32 uWHITE = 0xFFFFFFFFu;
+    const f32 fDEBUG_CHAR_WIDTH = 8.0f;
+    const f32 fDEBUG_LINE_HEIGHT = 14.0f;
     Kelto_Entity_Server::RenderDebugInfo();
-    // Waiting for the container's waypoint links, which hold the link count this shows:
-    // Kelto_ServerEntity_Container::GetNumWaypointLinks(); then the debug text of "%d: Server-Container (%d PB, %d
-    // dynamic) (WP: %u links, %d blocked)" at the base position, and for the GUID of
-    // "Containers.Render.ServerEntityGuid" the panel headed with the class name and the GUID, holding the tree's
-    // own debug display.
+    char ac[128];
+    std::snprintf(ac, sizeof(ac), "%d: Server-Container (%d PB, %d dynamic) (WP: %u links, %d blocked)", (int)GetGuid(),
+                  (int)m_uNumPhysicsParam, (int)m_uNumDynamicPhysicsObjects, (unsigned)m_xLinkBlocks.GetSize(),
+                  (int)m_iNumAppliedLinkBlocks);
+    Kelto_ContainerDebugText::PrintWorld(m_xBasePosition, uWHITE, ac);
+    if (GetGuid() == Kelto_Container_System::GetRenderServerEntityGuid())
+    {
+        Kelto_ContainerDebugCursor xCursor;
+        xCursor.m_fX = fDEBUG_CHAR_WIDTH;
+        xCursor.m_fY = fDEBUG_LINE_HEIGHT;
+        std::snprintf(ac, sizeof(ac), "Kelto_ServerEntity_Container (GUID %d)", (int)GetGuid());
+        Kelto_ContainerDebugText::Print(xCursor.m_fX, xCursor.m_fY, uWHITE, ac);
+        xCursor.m_fY += fDEBUG_LINE_HEIGHT;
+        xCursor.m_fX += 2.0f * fDEBUG_CHAR_WIDTH;
+        if (m_pxServerInstance)
+            m_pxServerInstance->DebugRender(0, xCursor);
+    }
     if (m_pxBrain)
         m_pxBrain->RenderDebug();
 }

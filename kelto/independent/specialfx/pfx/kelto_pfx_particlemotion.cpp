@@ -6,6 +6,7 @@
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
 
@@ -13,14 +14,14 @@ namespace
 {
 const Kelto_Vector_3 xUP_AXIS(0.0f, 1.0f, 0.0f);
 
-Kelto_Vector_3 ZeroNoise(const Kelto_Vector_3&, float)
+// The turbulence field is the engine's animated gradient noise; before the special effects have
+// drawn its tables it is 0 everywhere.
+Kelto_Vector_3 TurbulenceNoise(const Kelto_Vector_3& xPoint, float fTime)
 {
-    // Waiting for the special-effects noise: Kelto_PerlinNoise_System::GetNoiseVector() at the
-    // point and time; until then turbulence and trail noise add nothing.
-    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    return Kelto_PerlinNoise_System::VectorNoise3(xPoint, fTime);
 }
 
-std::atomic<Kelto_PFX_ParticleMotion::NoiseFunction> s_pfnNoise{&ZeroNoise};
+std::atomic<Kelto_PFX_ParticleMotion::NoiseFunction> s_pfnNoise{&TurbulenceNoise};
 
 // A float graph's discrete samples read the way the graph reads them, taken once per call so
 // that the loops over the particles need no call per particle. A graph without samples gives 0.
@@ -65,7 +66,7 @@ Kelto_Vector_3 Kelto_PFX_ParticleMotion::GetNoiseVector(const Kelto_Vector_3& xP
 
 void Kelto_PFX_ParticleMotion::SetNoiseFunction(NoiseFunction pfnNoise)
 {
-    s_pfnNoise.store(pfnNoise ? pfnNoise : &ZeroNoise, std::memory_order_relaxed);
+    s_pfnNoise.store(pfnNoise ? pfnNoise : &TurbulenceNoise, std::memory_order_relaxed);
 }
 
 Kelto_Vector_3 Kelto_PFX_ParticleMotion::GetPathPosition(const Kelto_Spline& rxPath, float fDistance)

@@ -57,8 +57,8 @@ public:
     // Seconds.
     static float GetLifetime(const Kelto_PFX_Particle_Template& rxTemplate, float fSeed);
 
-    // The turbulence noise at a point and time; zero until the special-effects noise gives
-    // one. A test may put its own in place (null restores the built-in one).
+    // The turbulence noise at a point and time: Kelto_PerlinNoise_System::VectorNoise3, with
+    // t the game time. A test may put its own in place (null restores the built-in one).
     using NoiseFunction = Kelto_Vector_3 (*)(const Kelto_Vector_3& xPoint, float fTime);
     static Kelto_Vector_3 GetNoiseVector(const Kelto_Vector_3& xPoint, float fTime);
     static void SetNoiseFunction(NoiseFunction pfnNoise);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -494,4 +495,23 @@ TEST_F(PresentationEventTest, TheMixerAndMaterialResponseEventsPassTheirHashesOn
     const std::string b = std::to_string(0x51A7B095u);
     EXPECT_EQ(xMixer.m_asCalls, (std::vector<std::string>{"queue " + a, "unqueue " + a, "queue " + b, "unqueue " + b}));
     EXPECT_EQ(xHooks.Take(), (std::vector<std::string>{"override " + std::to_string(0x51A7B096u), "override 0"}));
+}
+
+TEST_F(PresentationEventTest, TheMaterialResponseEventSetsAndClearsTheSystemsCurrentOverrideMap)
+{
+    const u32 uMapHash = 0x51A7B097u;
+    Kelto_MaterialResponse_System::Initialise();
+    Kelto_MaterialResponseOverrideMap* pxMap = Kelto_MaterialResponse_System::CreateOverrideMap(uMapHash, 2);
+    ASSERT_NE(pxMap, nullptr);
+    Add(new Kelto_Cutscene_Event_MaterialResponseOverride(m_pxCutscene.get()), 1.0f)->m_uOverrideHash = uMapHash;
+    Add(new Kelto_Cutscene_Event_MaterialResponseOverride(m_pxCutscene.get()), 2.0f);
+    Play();
+    UpdateTo(1.0f);
+    EXPECT_EQ(Kelto_MaterialResponse_System::GetCurrentOverrideMapHash(), uMapHash);
+    EXPECT_EQ(Kelto_MaterialResponse_System::GetCurrentOverrideMap(), pxMap);
+    UpdateTo(2.0f);
+    EXPECT_EQ(Kelto_MaterialResponse_System::GetCurrentOverrideMapHash(), 0u);
+    EXPECT_EQ(Kelto_MaterialResponse_System::GetCurrentOverrideMap(), nullptr);
+    m_pxCutscene->Stop();
+    Kelto_MaterialResponse_System::Shutdown();
 }

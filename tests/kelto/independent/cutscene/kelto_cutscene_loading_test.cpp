@@ -8,6 +8,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor_camera.h"
 #include "kelto/independent/cutscene/kelto_cutscene_actor_hierarchy.h"
@@ -172,6 +173,21 @@ TEST_F(CutsceneLoadingTest, EveryStoredEventBecomesAnEventOfItsKindWithItsOwnBlo
 
 // A level's cutscenes become real actors of every kind at the load end, the hierarchy actor's
 // skin and animation searched for then; the damaged cutscene keeps the one actor it can.
+TEST_F(CutsceneLoadingTest, ACoronaAttachmentsTextureNumberIsTurnedIntoTheLoadedTexture)
+{
+    Kelto_Texture_Management::Initialise();
+    Kelto_Texture_Management::SetConversionListSize(2);
+    // Loaded in the other order than the file numbers them.
+    const s32 iSecond = Kelto_Texture_Management::LoadTextureWithConversion("flare_b.dds", 1, 3);
+    const s32 iFirst = Kelto_Texture_Management::LoadTextureWithConversion("flare_a.dds", 0, 3);
+    ASSERT_NE(iFirst, 0);
+    Kelto_Chunk_CutsceneTarget* pxTarget = Kelto_Chunk_CutsceneTarget::GetInstance();
+    ASSERT_NE(pxTarget, nullptr);
+    EXPECT_EQ(pxTarget->ConvertOriginalTextureIndex(0), iFirst);
+    EXPECT_EQ(pxTarget->ConvertOriginalTextureIndex(1), iSecond);
+    Kelto_Texture_Management::Shutdown();
+}
+
 TEST_F(CutsceneLoadingTest, EveryActorKindOfALevelBecomesAnActor)
 {
     Kelto_TestAssertCapture xAsserts;

@@ -10,6 +10,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
+#include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -27,6 +28,7 @@ struct MovieDouble
     s32 iHeldFrames = 0;
     s32 iFrame = 0;
     s32 iStarts = 0, iEnds = 0;
+    bool bMusicPausedAtStart = false, bMusicPausedAtEnd = false;
     std::vector<std::string> asCalls;
 };
 MovieDouble* g_pxMovie = nullptr;
@@ -84,8 +86,16 @@ bool MoviePump()
     return g_pxMovie->bPump;
 }
 bool MovieSkipRequested() { return g_pxMovie->iSkipFromFrame >= 0 && g_pxMovie->iFrame >= g_pxMovie->iSkipFromFrame; }
-void MovieStart() { ++g_pxMovie->iStarts; }
-void MovieEnd() { ++g_pxMovie->iEnds; }
+void MovieStart()
+{
+    ++g_pxMovie->iStarts;
+    g_pxMovie->bMusicPausedAtStart = Kelto_Dynamic_Music_System::IsPaused();
+}
+void MovieEnd()
+{
+    ++g_pxMovie->iEnds;
+    g_pxMovie->bMusicPausedAtEnd = Kelto_Dynamic_Music_System::IsPaused();
+}
 bool MovieInputHeld() { return g_pxMovie->iHeldFrames-- > 0; }
 const Kelto_FMV_PlatformHooks g_xMovieLoopHooks = {&MoviePump, &MovieSkipRequested, &MovieStart, &MovieEnd,
                                                    &MovieInputHeld};
@@ -179,6 +189,25 @@ TEST_F(FullscreenMovieTest, CommandOnThisServerCreatesAndDeletesOnePlayer)
     EXPECT_TRUE(xAsserts.Has("FMV set to loop but is unskippable!"));
     EXPECT_FALSE(Kelto_FMV::Update(nullptr));
     EXPECT_EQ(Kelto_VideoToTexture_System::GetNumPlayers(), 0);
+}
+
+TEST_F(FullscreenMovieTest, AMovieHoldsTheDynamicMusicPausedWhileItPlaysAndCountsWithOtherPauses)
+{
+    UseDoubles();
+    ASSERT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
+    EXPECT_TRUE(Kelto_FMV::PlayFullscreen("intro", nullptr, 0, 3, -1.0f, 1, false));
+    EXPECT_TRUE(m_xMovie.bMusicPausedAtStart);
+    EXPECT_FALSE(m_xMovie.bMusicPausedAtEnd);
+    EXPECT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
+
+    // Music the game paused before the movie stays paused after it.
+    Kelto_Dynamic_Music_System::Pause();
+    m_xMovie.iFramesPlayed = 0;
+    EXPECT_TRUE(Kelto_FMV::PlayFullscreen("intro", nullptr, 0, 3, -1.0f, 1, false));
+    EXPECT_TRUE(m_xMovie.bMusicPausedAtEnd);
+    EXPECT_TRUE(Kelto_Dynamic_Music_System::IsPaused());
+    Kelto_Dynamic_Music_System::Unpause();
+    EXPECT_FALSE(Kelto_Dynamic_Music_System::IsPaused());
 }
 
 TEST_F(FullscreenMovieTest, MovieLoopEndings)

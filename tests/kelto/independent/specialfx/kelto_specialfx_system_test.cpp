@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kelto/independent/affectors/kelto_affector_system.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
@@ -163,6 +165,43 @@ TEST_F(SpecialFXSystemTest, TheFourOrdersRunTheirModulesInTheirPlaces)
     EXPECT_EQ(Kelto_PerlinNoise_System::Noise3(0.5f, 0.25f, 0.125f), fNoise);
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
     SFX::Shutdown();
+}
+
+// A playing cutscene that asks for the bars and counts its caption draws.
+class CaptionedCutscene : public Kelto_Cutscene
+{
+public:
+    explicit CaptionedCutscene(const char* szName) : Kelto_Cutscene(Kelto_String(szName)) {}
+    bool WantsLetterbox() override { return true; }
+    void DrawCaption() override { ++m_iCaptions; }
+    s32 m_iCaptions = 0;
+};
+s32 g_iLetterboxes = 0;
+void CountLetterbox(s32) { ++g_iLetterboxes; }
+
+TEST_F(SpecialFXSystemTest, The2DPassDrawsTheLetterboxOfACameraCutsceneAndEveryPlayingCutscenesCaption)
+{
+    Kelto_Cutscene_System::Initialise();
+    CaptionedCutscene* pxCutscene = new CaptionedCutscene("TestCaptions");
+    ASSERT_TRUE(Kelto_Cutscene_System::AddCutscene(pxCutscene));
+    Kelto_Cutscene_System::AddPlayingCutscene(pxCutscene);
+    Kelto_Cutscene_System::SetLetterboxDrawer(&CountLetterbox);
+    g_iLetterboxes = 0;
+
+    Kelto_Cutscene::SetCameraCutscenePlaying(true);
+    SFX::Render2DEffects();
+    EXPECT_EQ(g_iLetterboxes, 1);
+    EXPECT_EQ(pxCutscene->m_iCaptions, 1);
+
+    // Without a camera cutscene there are no bars, but captions still show.
+    Kelto_Cutscene::SetCameraCutscenePlaying(false);
+    SFX::Render2DEffects();
+    EXPECT_EQ(g_iLetterboxes, 1);
+    EXPECT_EQ(pxCutscene->m_iCaptions, 2);
+
+    Kelto_Cutscene_System::SetLetterboxDrawer(nullptr);
+    Kelto_Cutscene_System::RemovePlayingCutscene(pxCutscene);
+    Kelto_Cutscene_System::Shutdown();
 }
 
 TEST_F(SpecialFXSystemTest, RenderEntriesOpenTheirPassesUnderTheirProfileNames)

@@ -27,6 +27,8 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "kelto/independent/rendering/kelto_font.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
 
 namespace
 {
@@ -382,24 +384,14 @@ void Talmor_Actor_Tagging_World::PlaySound(u32 uSoundHash)
 
 u32 Talmor_Actor_Tagging_World::CreateEffect(u32 uEffectHash, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xNormal)
 {
-    (void)uEffectHash;
-    (void)xPosition;
-    (void)xNormal;
-    // Waiting for the special effects: Kelto_ParticleSystem::CreateEffectWithDirection() with 0, 15, 999 and none.
-    return 0;
+    // Seen from every camera, owned by no entity.
+    return Kelto_PFX_Effect::CreateWithDirection(xPosition, xNormal, uEffectHash, nullptr,
+                                                 Kelto_PFX_Effect::CREATE_CAMERA_MASK, KELTO_GUID_UNREGISTERED, nullptr);
 }
 
-bool Talmor_Actor_Tagging_World::IsEffectAlive(u32 uHandle)
-{
-    (void)uHandle;
-    // Waiting for the special effects: Kelto_ParticleSystem::IsEffectAlive().
-    return false;
-}
+bool Talmor_Actor_Tagging_World::IsEffectAlive(u32 uHandle) { return Kelto_PFX_System::DoesEffectExist(uHandle); }
 
-void Talmor_Actor_Tagging_World::StopEffect(u32 uHandle)
-{
-    (void)uHandle;
-    // Waiting for the special effects: Kelto_ParticleSystem::StopEffect(), not immediate.
-}
+// The marker's particles run out rather than vanish.
+void Talmor_Actor_Tagging_World::StopEffect(u32 uHandle) { Kelto_PFX_System::StopEffect(uHandle, false); }
 
 void Talmor_Actor_Tagging_World::OutputLine(const Kelto_UnicodeChar* wszLine) { Kelto_CommandConsole::OutputLine(wszLine); }

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
@@ -438,7 +439,9 @@ void Talmor_Game_Core::Render()
     // Waiting for the frontend: the entity debug render switch while
     // Talmor_Frontend_InGameMenu::IsPausePageOpen() is false.
     Kelto_MaterialResponse_System::SetCurrentOverrideMap(GAME_RENDER_OVERRIDE_MAP);
-    // Waiting for the camera system: Kelto_Camera::SetCurrent(0) and the platform shadow settings.
+    // The world is drawn from the first camera, whichever a shake or cutscene made current last.
+    Kelto_Camera::SetCurrentCamera(0);
+    // The console platform keeps no per-frame shadow settings, so there are none to reset here.
     Kelto_Core::RunRenderSequence();
     if (S().bRenderStats)
     {

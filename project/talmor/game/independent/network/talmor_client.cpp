@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -81,8 +82,8 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
         Talmor_CollisionFX_System::StartImpactEffect(xHit.m_xPosition, xHit.m_xDirection, xHit.m_xNormal,
                                                      xHit.m_uCollisionEffectHash, xHit.m_uSurfaceId,
                                                      xHit.m_uHitEntityGuid);
-        // Waiting for the camera shakes: Kelto_Shake_System::StartShakeAt() of xHit.m_uCameraShakeHash when it is
-        // not 0.
+        if (xHit.m_uCameraShakeHash != 0)
+            Kelto_Shake_System::StartShakeAtPosition(xHit.m_uCameraShakeHash, xHit.m_xPosition);
         break;
     }
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:

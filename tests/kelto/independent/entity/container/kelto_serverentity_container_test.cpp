@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_entity.h"
+#include "kelto/independent/entity/container/kelto_clientcontainerinstance.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/events/kelto_event.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
@@ -1070,6 +1071,43 @@ TEST_F(LinkBlockingTest, BlockingTwiceAppliesEachLinkOnce)
     EXPECT_EQ(pxEntity->GetNumAppliedLinkBlocks(), 0);
     EXPECT_EQ(pxEntity->m_axHooks.size(), 4u);
     EXPECT_FALSE(pxEntity->m_axHooks.back().second);
+}
+
+// The debug display's text.
+class ServerDebugLines : public Kelto_ContainerDebugText
+{
+public:
+    void ScreenText(f32, f32, u32, const std::string& sText) override { m_asScreen.push_back(sText); }
+    void WorldText(const Kelto_Vector_3&, u32, const std::string& sText) override { m_asWorld.push_back(sText); }
+    std::vector<std::string> m_asScreen;
+    std::vector<std::string> m_asWorld;
+};
+
+TEST_F(LinkBlockingTest, TheDebugTextCountsTheLinkBlocksAndOnlyTheChosenEntityShowsItsPanel)
+{
+    BuildGraph();
+    SeenContainer* pxEntity = MakeContainer(GUID, ROOT, 0);
+    const u32 uFinder = pxEntity->GetServerInstance()->GetChildInstance(2)->GetUniqueID();
+    GiveMeshBody(GUID, uFinder, m_pxMeshB, V(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(pxEntity->SetPartLinkBlocks(uFinder, m_pxMeshB, true));
+    ServerDebugLines xLines;
+    Kelto_ContainerDebugText::Set(&xLines);
+    const std::string sLabel = std::to_string(GUID) + ": Server-Container (" +
+                               std::to_string(pxEntity->GetNumPhysicsParam()) + " PB, " +
+                               std::to_string(pxEntity->GetNumDynamicPhysicsObjects()) +
+                               " dynamic) (WP: 2 links, 2 blocked)";
+    Container::DoRenderDebugInfo();
+    EXPECT_EQ(xLines.m_asWorld, std::vector<std::string>{sLabel});
+    EXPECT_TRUE(xLines.m_asScreen.empty()) << "with the default GUID 999 no panel";
+
+    Kelto_Container_System::SetRenderServerEntityGuid(GUID);
+    ASSERT_TRUE(pxEntity->SetPartLinkBlocks(uFinder, m_pxMeshB, false));
+    Container::DoRenderDebugInfo();
+    ASSERT_EQ(xLines.m_asWorld.size(), 2u);
+    EXPECT_NE(xLines.m_asWorld[1].find("(WP: 2 links, 0 blocked)"), std::string::npos) << xLines.m_asWorld[1];
+    EXPECT_EQ(xLines.m_asScreen, std::vector<std::string>{"Kelto_ServerEntity_Container (GUID " + std::to_string(GUID) + ")"});
+    Kelto_Container_System::SetRenderServerEntityGuid(999);
+    Kelto_ContainerDebugText::Set(nullptr);
 }
 
 TEST_F(LinkBlockingTest, TwoContainersOnOneLinkKeepTheirOwnBlocks)

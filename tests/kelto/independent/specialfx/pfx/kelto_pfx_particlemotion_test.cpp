@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelto/independent/core/kelto_spline.h"
+#include "kelto/independent/specialfx/kelto_perlinnoise_system.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particlemotion.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
@@ -217,6 +221,36 @@ TEST_F(PFXMotionTest, LifetimeVariesByTheSeedsTenthsAndDragBySizeWithoutATemplat
                    nullptr);
     EXPECT_TRUE(xAsserts.Has("No particle template"));
     ExpectNear(xParticle.m_xVelocity, Kelto_Vector_3(0.0f, 0.0f, 4.0f));
+}
+
+TEST_F(PFXMotionTest, BuiltInTurbulenceIsThePerlinVectorNoiseAtTheScaledPointAndTheGameTime)
+{
+    int iLow = 0;
+    int iHigh = 0;
+    Kelto_Random::GetState(iLow, iHigh);
+    Kelto_PerlinNoise_System::ClearForTest();
+    Kelto_Random::Seed(0x51A79E60);
+    Kelto_PerlinNoise_System::Initialise();
+    Motion::SetNoiseFunction(nullptr);
+
+    const Kelto_Vector_3 xAt(0.3f, 0.6f, 0.9f);
+    const float fNoiseTime = 0.375f;
+    const Kelto_Vector_3 xExpected = Kelto_PerlinNoise_System::VectorNoise3(xAt * 2.0f, fNoiseTime);
+    ExpectNear(Motion::GetNoiseVector(xAt * 2.0f, fNoiseTime), xExpected);
+    EXPECT_GT(std::fabs(xExpected.x) + std::fabs(xExpected.y) + std::fabs(xExpected.z), 1e-3f);
+
+    // Strength 2 over half a second: the velocity gains the noise itself (a still particle, so
+    // the noise is read where it stands).
+    m_xSource.m_uFlags = Motion::SOURCE_TURBULENCE;
+    m_xSource.m_fTurbulenceFrequency = 2.0f;
+    m_xSource.m_xTurbulenceGraph.SetLinear(2, 2.0f, 2.0f, 0.0f, 1.0f);
+    Kelto_PFX_Particle xParticle = Particle(xAt, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    Motion::Update(&xParticle, 1, m_xSource, false, xORIGIN, xUP, false, xORIGIN, xWIND, 1.0f, 0.5f, fNoiseTime,
+                   &m_xParticle, nullptr);
+    ExpectNear(xParticle.m_xVelocity, xExpected);
+
+    Kelto_PerlinNoise_System::ClearForTest();
+    Kelto_Random::SetState(iLow, iHigh);
 }
 
 } // namespace pfx_particlemotion_test

@@ -13,7 +13,15 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_source_template.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_system.h"
+#include "kelto/independent/specialfx/pfx/kelto_pfx_templatestorage.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -923,3 +931,43 @@ TEST_F(TaggingSystemTest, ResetAndDestructionClearEveryTagAndTheTargetsFlags)
     EXPECT_FALSE(m_xWorld.m_axObjects[uTGS_SOLDIER].bTagged);
 }
 } // namespace
+
+TEST(TaggingWorldTest, TagMarkersAreParticleEffectsAtTheTagThatRunOutWhenStopped)
+{
+    const u32 uMARKER_EFFECT = 0x51A7C003u;
+    const u32 uBANK = 0x51A7C004u;
+    Kelto_CommandConsole::Initialise();
+    Kelto_Resource_System::CreateResourceBank(uBANK, "TaggingMarkers", 0);
+    Kelto_Resource_System::SetCurrentResourceBank(uBANK);
+    Kelto_PFX_System::Initialise();
+    const u32 uMARKER_SOURCE = 0x51A7C005u;
+    const u32 uMARKER_PARTICLE = 0x51A7C006u;
+    Kelto_PFX_ParticleTemplateStorage::Get().Add(uMARKER_PARTICLE, new Kelto_PFX_Particle_Template(), "tagging_marker_particle");
+    Kelto_PFX_Source_Template* pxSource = new Kelto_PFX_Source_Template();
+    pxSource->m_uParticleTemplateHash = uMARKER_PARTICLE;
+    Kelto_PFX_SourceTemplateStorage::Get().Add(uMARKER_SOURCE, pxSource, "tagging_marker_source");
+    Kelto_PFX_Effect_Template* pxTemplate = new Kelto_PFX_Effect_Template();
+    pxTemplate->m_uNumSources = 1;
+    pxTemplate->m_pxSources.reset(new Kelto_PFX_SourceEntry[1]);
+    pxTemplate->m_pxSources[0].m_uTemplateHash = uMARKER_SOURCE;
+    pxTemplate->m_fDuration = 1.0f;
+    Kelto_PFX_EffectTemplateStorage::Get().Add(uMARKER_EFFECT, pxTemplate, "tagging_marker");
+    Talmor_Actor_Tagging_World xWorld;
+    const u32 uHandle = xWorld.CreateEffect(uMARKER_EFFECT, Kelto_Vector_3(4.0f, 1.0f, -3.0f), Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    ASSERT_NE(uHandle, 0u);
+    const Kelto_PFX_Effect* pxEffect = Kelto_PFX_System::GetEffect(uHandle);
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_EQ(pxEffect->GetPosition().x, 4.0f);
+    EXPECT_EQ(pxEffect->GetPosition().z, -3.0f);
+    EXPECT_TRUE(xWorld.IsEffectAlive(uHandle));
+
+    xWorld.StopEffect(uHandle);
+    Kelto_PFX_System::UpdateDependencies();
+    EXPECT_EQ(Kelto_PFX_System::GetEffectState(uHandle), KELTO_PFX_EFFECT_STOPPING) << "not at once";
+    EXPECT_FALSE(xWorld.IsEffectAlive(0x7FFFFFF0u));
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::UnloadTemplates();
+    Kelto_PFX_System::Shutdown();
+    Kelto_Resource_System::DestroyResourceBank(uBANK);
+    Kelto_CommandConsole::Shutdown();
+}

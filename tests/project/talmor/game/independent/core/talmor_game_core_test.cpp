@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
@@ -244,6 +245,28 @@ TEST_F(GameCoreTest, TimeScaleOverrideReplacesTheComputedScaleUntilNegative)
     Talmor_Core::SetTimeScaleOverride(-1.0f);
     Talmor_Game_Core::UpdateGameTimeScale();
     EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.5f);
+}
+
+// The current camera index as the render sequence's first step runs; -1 before it.
+s32 g_iCameraAtFirstRenderStep = -1;
+void SeeRenderStep()
+{
+    if (g_iCameraAtFirstRenderStep < 0)
+        g_iCameraAtFirstRenderStep = static_cast<s32>(Kelto_Camera::GetCurrentCameraIndex());
+}
+
+TEST_F(GameCoreTest, TheRenderSequenceStartsFromTheFirstCamera)
+{
+    Kelto_Camera::SetNumberOfCameras(2);
+    Kelto_Camera::SetCurrentCamera(1);
+    ASSERT_EQ(Kelto_Camera::GetCurrentCameraIndex(), 1u);
+    g_iCameraAtFirstRenderStep = -1;
+    const u32 uSTEP = 0x51A7C002u;
+    RenderSequence.PushFront(uSTEP, &SeeRenderStep, "SeeRenderStep", "Camera probe", 0);
+    Talmor_Game_Core::Render();
+    RenderSequence.Remove(uSTEP);
+    EXPECT_EQ(g_iCameraAtFirstRenderStep, 0);
+    Kelto_Camera::ResetModule();
 }
 
 TEST_F(GameCoreTest, RenderStatsPrintsTheGamesStatisticsInAColumn)

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -620,6 +625,65 @@ TEST_F(MatchTest, ScoreboardCommandsLiveWithTheTeams)
 
 // ---------------------------------------------------------------------------
 // Client dispatch.
+
+TEST_F(MatchTest, ABulletsEnvironmentHitStartsItsCameraShakeAtTheHitPoint)
+{
+    const u32 uSHAKE = 0x51A7C001u;
+    const u32 uSHAKE_RADIUS = 0xC50717EBu;
+    Kelto_Blueprint_System::Initialise();
+    Kelto_Blueprint* pxShake = KELTO_NEW Kelto_Blueprint;
+    pxShake->SetHashes(uSHAKE, 0);
+    pxShake->GetParameterTable().Preallocate(2);
+    Kelto_Blueprint_Parameter xRadius;
+    xRadius.m_uHashID = uSHAKE_RADIUS;
+    xRadius.m_xValue.SetFloat(0.0f);
+    pxShake->GetParameterTable().Add(xRadius);
+    Kelto_Blueprint_System::CreateType(Kelto_Shake_System::BLUEPRINT_TYPE, 4)->GetBlueprints().Insert(uSHAKE, pxShake);
+    Kelto_Camera::ResetCurrentCamera();
+    Kelto_Shake_System::Initialise();
+
+    struct Case
+    {
+        const char* szName;
+        u32 uShakeHash;
+        u32 uShakes;
+    };
+    const Case CASES[] = {
+        {"a hit with a shake starts it", uSHAKE, 1},
+        {"a hit without one starts none", 0, 0},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_Shake_System::StopAllShakes();
+        Talmor_EntityDamage_ApplyToEnvironment xHit{};
+        xHit.m_xPosition = Kelto_Vector_3(3.0f, 1.0f, -2.0f);
+        xHit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xHit.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        xHit.m_uCameraShakeHash = c.uShakeHash;
+        Talmor_EntityDamage_Message_ApplyToEnvironment xWriter;
+        xWriter.WriteRecord(xHit);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        ASSERT_NE(nullptr, pxMessage);
+        Talmor_Client::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+
+        const std::vector<s32> aiHandles = Kelto_Shake_System::GetHandlesInTableOrder();
+        ASSERT_EQ(aiHandles.size(), c.uShakes);
+        for (s32 iHandle : aiHandles)
+        {
+            const Kelto_Shake* pxStarted = Kelto_Shake_System::FindShake(iHandle);
+            ASSERT_NE(pxStarted, nullptr);
+            EXPECT_EQ(pxStarted->m_uBlueprintHash, uSHAKE);
+            EXPECT_NEAR(pxStarted->m_xSourcePosition.x, 3.0f, 0.01f);
+            EXPECT_NEAR(pxStarted->m_xSourcePosition.y, 1.0f, 0.01f);
+            EXPECT_NEAR(pxStarted->m_xSourcePosition.z, -2.0f, 0.01f);
+        }
+    }
+    Kelto_Shake_System::Shutdown();
+    Kelto_Blueprint_System::Shutdown();
+}
 
 TEST_F(MatchTest, ClientDispatchOfTheMatchMessages)
 {

@@ -141,8 +141,9 @@ bool Talmor_Behaviour_BTA_VehicleGunBase::IsGunAligned() const
     const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(pxSecondary->m_uGUID);
     if (!pxActor)
         return false;
+    // The actor's aim point is its eye marker, above the chest the knowledge holds.
     Kelto_Vector_3 xAimPoint;
-    pxActor->GetTargetPoint(xAimPoint);
+    pxActor->GetEyesPoint(xAimPoint, false);
     return Within(VwUnit(xAimPoint - m_xGunPosition), xForward, fGUN_TOLERANCE);
 }
 

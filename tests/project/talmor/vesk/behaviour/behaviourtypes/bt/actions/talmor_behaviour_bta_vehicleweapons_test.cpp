@@ -229,6 +229,45 @@ TEST_F(VehicleWeaponsTest, ARedirectingShootAtNodeIsNotTheTurretsTarget)
     EXPECT_FLOAT_EQ(xTurret.GetTarget().z, 10.0f);
 }
 
+TEST_F(VehicleWeaponsTest, AGunOffTheKnownPositionIsAlignedWhenItPointsAtTheTargetActorsEyes)
+{
+    Make(&Talmor_ServerVehicle_Tank::Create);
+    Talmor_ServerEntity_ShootAt* pxNode = AddShootAt(7200, Kelto_Vector_3(0, 1, 30));
+    Talmor_ServerEntity_Actor* pxActor = AddActor(7301, Kelto_Vector_3(0, 0, 12));
+    ASSERT_NE(pxActor, nullptr);
+    pxNode->m_bShootAtTarget = true;
+    pxNode->m_uTargetGuid = 7301;
+    Order(7200);
+    ASSERT_EQ(m_pxBrain->GetSecondaryTargetKnowledge()->m_uGUID, 7301u);
+    Kelto_Vector_3 xEyes;
+    Kelto_Vector_3 xChest;
+    pxActor->GetEyesPoint(xEyes, false);
+    pxActor->GetTargetPoint(xChest);
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xAimedAt;
+        u32 uShots;
+    };
+    // One metre short of the point, straight along the gun's +z: at that range the eyes, the
+    // chest (the known position) and the feet are too far apart for one aim to cover two.
+    const Case CASES[] = {
+        {"aimed at the eyes", xEyes, 1},
+        {"aimed at the known chest", xChest, 1},
+        {"aimed at the feet", pxActor->GetPosition(), 0},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szName);
+        m_xWorld.SetMarker(uVEHICLE, Talmor_Behaviour_BTA_VehicleTurret::uGUN_MARKER,
+                           c.xAimedAt - Kelto_Vector_3(0, 0, 1));
+        TankTurretUnderTest xTurret(m_pxBrain);
+        Start(xTurret, false);
+        xTurret.PerFrameUpdate(0.0f);
+        EXPECT_EQ(xTurret.auShots[VGB::GUN_MAIN], c.uShots);
+    }
+}
+
 TEST_F(VehicleWeaponsTest, TheCarsMachineGunWaitsARandomDelayBetweenBursts)
 {
     Make(&Talmor_ServerVehicle_ArmouredCar::Create);
