@@ -139,6 +139,10 @@ import math, re, sys
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", sys.argv[1])]
 sys.exit(0 if len(n) >= 3 and math.hypot(n[0] - float(sys.argv[2]), n[2] - float(sys.argv[3])) <= 0.15 else 1)
 PY
+# The node plays its template through the soldier's template move, which the server's own client
+# side must find under the number the sequence player starts it with.
+grep -qaF "failed to find move" "$ASSERTS" 2> /dev/null &&
+    fail "the soldier's template move was not found: $(grep -aF "failed to find move" "$ASSERTS" | head -3)"
 grep -qaF "unexpected params type" "$ASSERTS" 2> /dev/null &&
     fail "a game-scene behaviour was given the wrong parameters: $(grep -aF "unexpected params type" "$ASSERTS" | head -3)"
 
