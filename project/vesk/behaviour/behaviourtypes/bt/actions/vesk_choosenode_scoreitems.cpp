@@ -12,6 +12,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -519,8 +520,10 @@ u32 Vesk_ChooseNode_ScoreItem_ObjectType::GetMaxObjectCount() const
     {
     case VESK_CHOOSENODE_OBJECT_NODE: return Kelto_ServerEntity_Node::GetList().GetNumEntries();
     case VESK_CHOOSENODE_OBJECT_PHYSICALOBJECT:
-        // Waiting for the physical objects' line-of-sight list: Kelto_LOS::GetEntityList() gives their number.
-        return 0;
+    {
+        const Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>* pxObjects = Kelto_ServerEntity_PhysicalObject::GetRegistry();
+        return pxObjects ? pxObjects->GetNumEntries() : 0;
+    }
     default:
         KELTO_ASSERT(false, "Vesk_ChooseNode_ScoreItem_ObjectType::GetMaxObjectCount - unhandled object type");
         return 0;
@@ -547,9 +550,27 @@ void Vesk_ChooseNode_ScoreItem_ObjectType::BuildObjectDataList(Vesk_Behaviour*, 
         });
         return;
     case VESK_CHOOSENODE_OBJECT_PHYSICALOBJECT:
-        // Waiting for the physical objects' line-of-sight list: Kelto_LOS::GetEntityList() walked with squared
-        // distances.
+    {
+        Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>* pxObjects = Kelto_ServerEntity_PhysicalObject::GetRegistry();
+        if (!pxObjects)
+            return;
+        const f32 fRangeSquared = fRange * fRange;
+        for (Kelto_HashedList_It<Kelto_ServerEntity_PhysicalObject> it(pxObjects, true); !it.IsFinished() && ruCount < uMax;
+             it.Next())
+        {
+            Kelto_ServerEntity_PhysicalObject* pxObject = it.GetCurrent();
+            if (!pxObject->IsActive() || pxObject->IsMarkedForDestruction())
+                continue;
+            const Kelto_Vector_3 xAt = pxObject->GetPosition();
+            if ((xAt - xPosition).MagnitudeSquared() > fRangeSquared)
+                continue;
+            Vesk_ChooseNode_ObjectData& rxRecord = pxData[ruCount++];
+            rxRecord.m_pxObject = pxObject;
+            rxRecord.m_xPosition = xAt;
+            rxRecord.m_fScore = 0.0f;
+        }
         return;
+    }
     default:
         KELTO_ASSERT(false, "Vesk_ChooseNode_ScoreItem_ObjectType::BuildObjectDataList - unhandled object type");
         return;
