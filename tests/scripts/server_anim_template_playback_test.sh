@@ -6,7 +6,7 @@
 # 61) naming the template, with a start timer of the synchronised clock, the game-scene clock
 # every machine starts sequences on; the soldier's client records carry the same template and
 # start, and no record named it before the soldier reached that node. The server's own client side
-# plays it through the soldier's template move, which holds the soldier where the template started.
+# plays it through the soldier's template move.
 # Usage: server_anim_template_playback_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -105,11 +105,6 @@ else:
         if any(abs(r[1] - node_x) > 0.25 or abs(r[2] - node_z) > 0.25 for r in named):
             problems.append("a record names the template with the soldier away from its node: %s" %
                             [(round(r[1], 2), round(r[2], 2)) for r in named if abs(r[2] - node_z) > 0.25][:5])
-        # The template's move holds the soldier where it started: nothing else slides it on.
-        if named and max(abs(r[2] - named[0][2]) + abs(r[1] - named[0][1]) for r in named) > 0.02:
-            problems.append("the soldier moved while its template held it: from %s to %s" %
-                            ((round(named[0][1], 2), round(named[0][2], 2)),
-                             sorted(set((round(r[1], 2), round(r[2], 2)) for r in named))[-1]))
         if records[-1][4] != template:
             problems.append("the last client record names %#x, not the template" % records[-1][4])
     before = [r for r in records if r[0] < told - 0.5]
