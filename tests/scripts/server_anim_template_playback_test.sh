@@ -5,7 +5,8 @@
 # template, and it stays there. Each test client is told the soldier's sequence record (message
 # 61) naming the template, with a start timer of the synchronised clock, the game-scene clock
 # every machine starts sequences on; the soldier's client records carry the same template and
-# start, and no record named it before the soldier reached that node.
+# start, and no record named it before the soldier reached that node. The server's own client side
+# plays it through the soldier's template move.
 # Usage: server_anim_template_playback_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -100,9 +101,10 @@ else:
         if any(abs(r[3] - start) > 0.01 for r in named):
             problems.append("the client records' start timers %s are not the sequence's %.3f" %
                             (sorted(set(round(r[3], 3) for r in named)), start))
-        if any(abs(r[1] - node_x) > 0.15 or abs(r[2] - node_z) > 0.15 for r in named):
+        # The template plays where the link left the soldier, a step short of the node's centre.
+        if any(abs(r[1] - node_x) > 0.25 or abs(r[2] - node_z) > 0.25 for r in named):
             problems.append("a record names the template with the soldier away from its node: %s" %
-                            [(round(r[1], 2), round(r[2], 2)) for r in named if abs(r[2] - node_z) > 0.15][:5])
+                            [(round(r[1], 2), round(r[2], 2)) for r in named if abs(r[2] - node_z) > 0.25][:5])
         if records[-1][4] != template:
             problems.append("the last client record names %#x, not the template" % records[-1][4])
     before = [r for r in records if r[0] < told - 0.5]
@@ -137,8 +139,12 @@ SOLDIER_AT="$(answer_position "$SOLDIER")"
 python3 - "$SOLDIER_AT" "$NODE_X" "$NODE_Z" << 'PY' || fail "the server's soldier stands at '$SOLDIER_AT', not at the template's node"
 import math, re, sys
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", sys.argv[1])]
-sys.exit(0 if len(n) >= 3 and math.hypot(n[0] - float(sys.argv[2]), n[2] - float(sys.argv[3])) <= 0.15 else 1)
+sys.exit(0 if len(n) >= 3 and math.hypot(n[0] - float(sys.argv[2]), n[2] - float(sys.argv[3])) <= 0.25 else 1)
 PY
+# The node plays its template through the soldier's template move, which the server's own client
+# side must find under the number the sequence player starts it with.
+grep -qaF "failed to find move" "$ASSERTS" 2> /dev/null &&
+    fail "the soldier's template move was not found: $(grep -aF "failed to find move" "$ASSERTS" | head -3)"
 grep -qaF "unexpected params type" "$ASSERTS" 2> /dev/null &&
     fail "a game-scene behaviour was given the wrong parameters: $(grep -aF "unexpected params type" "$ASSERTS" | head -3)"
 

@@ -44,7 +44,7 @@ OBJECT_B=8111
 WRITTEN_A="Blueprint: 0x51A78200.0x51a78211"
 NEVER_A="Blueprint: 0x51A78200.0x51a78222"
 WRITTEN_B="Blueprint: 0x51A78200.0x51a78233"
-SELF_REFERENCE="refers to tree 0x51A78230, which a Reference above it already runs"
+SELF_REFERENCE="refers to tree 0x51A78230, which already runs above it"
 
 printf '%s\n' "AI.System.PrintAllocations" > "$WORK/listings.cfg"
 

@@ -57,14 +57,14 @@ wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $ROUTER " ||
 wait_for 20 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
     fail "the route of type 2 was not reported as failed"
 
-# The sniper's records: its first movement direction, then a clearly different one. A loaded
+# The sniper's records: its first aim direction (its facing), then a clearly different one. A loaded
 # machine runs fewer frames: look again for up to 40 s.
 for TRY in $(seq 1 20); do
     sleep 2
     CHECK="$(python3 - "$WORK/a/out" "$SNIPER" "$RECORD" << 'PYEOF'
 import struct, sys
 path, sniper, record = sys.argv[1], sys.argv[2], sys.argv[3]
-# (client time in ms, movement direction) of each of the sniper's records.
+# (client time in ms, aim direction) of each of the sniper's records.
 facings = []
 for line in open(path, errors="replace"):
     l = line.split()
@@ -74,7 +74,7 @@ for line in open(path, errors="replace"):
         continue
     data = bytes.fromhex(l[l.index("data") + 1])
     if len(data) >= 116:
-        facings.append((int(l[0]), struct.unpack("<3f", data[104:116])))
+        facings.append((int(l[0]), struct.unpack("<3f", data[92:104])))
 def apart(f, g): return max(abs(x - y) for x, y in zip(f, g))
 if not facings:
     print("no actor record of the sniper reached the client")

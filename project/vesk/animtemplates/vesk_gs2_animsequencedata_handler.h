@@ -10,6 +10,7 @@
 
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "project/vesk/animtemplates/vesk_gamescene_fidgetanimtemplate.h"
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 
@@ -23,7 +24,7 @@ class Vesk_GS2_AnimSequenceData_Handler
 {
 public:
     static constexpr u32 uGROUP_HASH = 0xEB66B2B9u;
-    static constexpr u32 uGAMESCENE_MOVE_HASH = 0x591CE83Du;
+    static constexpr u32 uGAMESCENE_MOVE_HASH = KELTO_MOVE_ANIMTEMPLATEANIM_HASH;
     static constexpr u32 uMOVE_START_SIZE = 56;
     static constexpr u32 uMOVE_ABORT_SIZE = 8;
     static const u32 uNO_OWNER_GUID = 999;

@@ -16,6 +16,7 @@
 #include "kelto/independent/core/metaelements/kelto_metatag_query.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/vesk/animtemplates/vesk_gamescene_animtemplate_system.h"
 #include "project/vesk/animtemplates/vesk_gamescene_movegamescene.h"
@@ -173,6 +174,8 @@ protected:
         m_pxInstance.reset();
         Handler::SetClock(nullptr);
         Handler::SetFrameTime(nullptr);
+        if (Kelto_MoveData_Animation::GetGameScene() == &Vesk_Gamescene_MoveGameScene::Get())
+            Kelto_MoveData_Animation::SetGameScene(nullptr);
         Vesk_Gamescene_AnimTemplate_System::Shutdown();
         NetworkFixture::TearDown();
     }
@@ -334,7 +337,7 @@ TEST_F(GS2SequenceTest, AMovingSequenceGoesToTheOwnersMovementAndWithoutAnOwnerI
     ASSERT_EQ(auc.size(), 56u);
     u32 uWord = 0;
     std::memcpy(&uWord, auc.data(), 4);
-    EXPECT_EQ(uWord, Handler::uGAMESCENE_MOVE_HASH);
+    EXPECT_EQ(uWord, 0x591CE83Du) << "the number peers start the game-scene move under";
     std::memcpy(&uWord, auc.data() + 12, 4);
     EXPECT_EQ(uWord, 0x51A79740u);
     std::memcpy(&uWord, auc.data() + 16, 4);
@@ -435,19 +438,41 @@ TEST_F(GS2SequenceTest, TemplateMovesSeeTheRegisteredTemplatesAndTheOwnersPlayer
     rxScene.Clear();
 }
 
-TEST_F(GS2SequenceTest, ARunningGameSceneMoveIsAbortedWhenANewSequenceStarts)
+TEST_F(GS2SequenceTest, AMovingSequenceStartsTheRegisteredTemplateMoveWhichANewSequenceAborts)
 {
+    // The owner's movement system holds the template move as a client physical object's does.
+    Kelto_MoveData_Animation::SetGameScene(&Vesk_Gamescene_MoveGameScene::Get());
     SeqTemplate(0x51A79770, {SeqEntry(m_uIdle)});
-    std::vector<std::string> asLog;
+    SeqTemplate(0x51A79771, {SeqEntry(m_uWave)});
     kelto_move_test::OwnerObj xOwner(9004);
-    kelto_move_test::TestMove* pxMove = new kelto_move_test::TestMove(&xOwner.System(), Handler::uGAMESCENE_MOVE_HASH, &asLog);
-    pxMove->SetLooping(true);
-    ASSERT_TRUE(xOwner.System().StartMove(pxMove, nullptr));
-    ASSERT_EQ(xOwner.System().GetCurrentMove(), pxMove);
+    xOwner.Animation().m_axAnims[m_uIdle].fLength = 2.0f;
+    typedef Kelto_Move_AnimTemplateAnim<Kelto_Move> TemplateMove;
+    TemplateMove* pxMove = new TemplateMove(&xOwner.System());
+    Frame(0.125);
     Handler xHandler;
     xHandler.SetAnimation(m_pxInstance.get());
     xHandler.SetOwner(&xOwner);
-    xHandler.SetSequence(s_xSeqNoContext, SeqRecord(0x51A79770, 10.0f));
+    Kelto_TestAssertCapture xReports;
+    xHandler.SetSequence(s_xSeqNoContext, SeqRecord(0x51A79770, 10.0f,
+                                                    Vesk_GS2_AnimSequenceData::FLAG_OPTION |
+                                                        Vesk_GS2_AnimSequenceData::FLAG_EXTERNALLY_CONTROLLED));
+    EXPECT_FALSE(xReports.Has("failed to find move")) << xReports.Text();
+    ASSERT_EQ(xOwner.System().GetCurrentMove(), pxMove) << "the template move plays the sequence";
+    ASSERT_NE(pxMove->GetTemplateAnimationData(), nullptr);
+    EXPECT_EQ(pxMove->GetPositionControl(), 2u) << "it carries the owner to the record's place";
+    EXPECT_EQ(xHandler.GetBodyControllerHash(), 0u) << "nothing plays directly";
+    // The move carries the owner towards the record's place.
+    const f32 fBefore = (xOwner.GetPosition() - Kelto_Vector_3(1.0f, 2.0f, 3.0f)).Magnitude();
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.125);
+        xOwner.System().Update();
+    }
+    EXPECT_LT((xOwner.GetPosition() - Kelto_Vector_3(1.0f, 2.0f, 3.0f)).Magnitude(), fBefore);
+
+    // A sequence that does not move the owner ends the running template move and plays itself.
+    s_fSeqClock = 11.0f;
+    xHandler.SetSequence(s_xSeqNoContext, SeqRecord(0x51A79771, 11.0f));
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr) << "the game-scene move was aborted";
     EXPECT_NE(xHandler.GetBodyControllerHash(), 0u) << "and the entry plays directly";
 }

@@ -37,12 +37,16 @@ struct Kelto_Message_MoveStart_AnimTemplate
     void Write(u8* pucPayload) const;
 };
 
+// The identifier of the anim-template move: peers and the game-scene sequence player start it
+// under this number, which the class's name no longer hashes to.
+constexpr u32 KELTO_MOVE_ANIMTEMPLATEANIM_HASH = 0x591CE83Du;
+
 template <class BASE> class Kelto_Move_AnimTemplateAnim : public BASE
 {
 public:
     static constexpr f32 fMIN_INTERPOLATION_TIME = 0.2f;
 
-    static u32 GetClassHash() { return Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"); }
+    static u32 GetClassHash() { return KELTO_MOVE_ANIMTEMPLATEANIM_HASH; }
 
     explicit Kelto_Move_AnimTemplateAnim(Kelto_Movement_System* pxMovementSystem)
         : BASE(pxMovementSystem, GetClassHash()), m_pxTemplateAnimationData(nullptr)

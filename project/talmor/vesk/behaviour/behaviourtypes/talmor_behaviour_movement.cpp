@@ -16,7 +16,11 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -539,13 +543,21 @@ bool Talmor_MovementWorld::ClampToNavigation(Vesk_Project_Brain& rxBrain, Kelto_
     return Kelto_AI_Navigation_System::ClampToNearestWaypoint(rxPoint, rxBrain.GetPathSearchParameters());
 }
 
-Kelto_Vector_3 Talmor_MovementWorld::SweepOwnerBox(Vesk_Project_Brain&, const Kelto_Vector_3&,
+Kelto_Vector_3 Talmor_MovementWorld::SweepOwnerBox(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom,
                                                    const Kelto_Vector_3& xDisplacement)
 {
-    // Waiting for the physics movement query: Kelto_Physics_System::DoMovementQuery() of a box of half extent 0.5
-    // (kind 1, the owner actor's polygon flags ignored, option flags 1 to 5, the owner's body excluded); until it
-    // exists nothing stops the box.
-    return xDisplacement;
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(rxBrain.GetOwnerGUID());
+    const Talmor_Actor_PhysicsObjectHandler* pxHandler = pxActor ? pxActor->GetPhysicsObjectHandler() : nullptr;
+    const u16 usIgnoredPolygons = pxHandler ? pxHandler->GetPolygonFlagsToIgnore() : 0;
+    const Kelto_Physics_Object* pxBody = pxActor ? pxActor->GetPhysicsObject() : nullptr;
+    const Kelto_OBB xBox(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0.0f, 0.0f, 0.0f),
+                         Kelto_AMatrix3x3(Kelto_Maths::IdentityMatrix3x3));
+    // Single pass, both object grids, actors and the level; not the other dynamic bodies.
+    Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xFrom), Kelto_AVector3(xDisplacement), xBox, 1, usIgnoredPolygons,
+                                       true, true, true, true, true, false, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    xQuery.SetIgnoreHandle(pxBody ? pxBody->GetHandle() : -1);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    return Kelto_Vector_3(xResult.m_xMovement);
 }
 
 bool Talmor_MovementWorld::IsLineOfFireBlocked(Vesk_Project_Brain& rxBrain, const Kelto_Vector_3& xFrom,

@@ -48,7 +48,6 @@ const u32 uTARGETING_KIND_CLEAR = 1;
 const u32 uTARGET_FORM_GUID = 1;
 const u32 uPROPERTY_POSITION = 0x02A6AF24;
 
-f32 ClampUnit(f32 f) { return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f); }
 bool IsNearlyZero(const Kelto_Vector_3& x) { return x.MagnitudeSquared() < 1e-12f; }
 
 f32 BlueprintFloat(const Kelto_Blueprint& xBlueprint, u32 uHash, f32 fDefault)
@@ -889,10 +888,8 @@ void Vesk_Project_Brain::UpdateFacing(f32 fSeconds)
         m_bLastForwardValid = false;
         m_xCurrentFacing = m_xDesiredFacing;
     }
-    // The actor's clamping setter carries the AI facing.
     if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
-        pxActor->SetMovementDirection(Kelto_Vector_3(ClampUnit(m_xDesiredFacing.x), ClampUnit(m_xDesiredFacing.y),
-                                                     ClampUnit(m_xDesiredFacing.z)));
+        pxActor->SetFacingDirection(m_xDesiredFacing);
     if (m_pxClientActor)
         m_pxClientActor->SetAimDirection(Kelto_AVector3(m_xDesiredFacing), -1.0f);
 }
@@ -934,7 +931,7 @@ void Vesk_Project_Brain::ForceMovementDirection(const Kelto_Vector_3& xDirection
     m_xCurrentMovementDirection = xLocal;
     m_xDesiredMovementDirection = xLocal;
     if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
-        pxActor->SetAimDirection(m_xCurrentMovementDirection);
+        pxActor->SetMovementDirection(m_xCurrentMovementDirection);
 }
 
 void Vesk_Project_Brain::SetMovementVelocity(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest)
@@ -963,7 +960,7 @@ void Vesk_Project_Brain::SetMovementDirectionFromFacing()
     m_xCurrentMovementDirection = xForward;
     m_xDesiredMovementDirection = xForward;
     if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
-        pxActor->SetAimDirection(m_xCurrentMovementDirection);
+        pxActor->SetMovementDirection(m_xCurrentMovementDirection);
     KELTO_ASSERT(!m_xCurrentMovementDirection.ApproximatelyEquals(Kelto_Maths::ZeroVector3),
                  "Vesk_Project_Brain::SetMovementDirectionFromFacing - movement direction should never be zero");
 }
@@ -972,7 +969,7 @@ void Vesk_Project_Brain::CommitMovementDirection()
 {
     m_xCurrentMovementDirection = m_xDesiredMovementDirection;
     if (Talmor_ServerEntity_Actor* pxActor = GetServerActor())
-        pxActor->SetAimDirection(m_xCurrentMovementDirection);
+        pxActor->SetMovementDirection(m_xCurrentMovementDirection);
 }
 
 bool Vesk_Project_Brain::IsInsideTurningCircle(const Kelto_Vector_3& xPosition)

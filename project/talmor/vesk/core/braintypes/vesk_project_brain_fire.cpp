@@ -16,12 +16,18 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
+#include "kelto/independent/entity/container/kelto_serverentity_container.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
@@ -87,11 +93,37 @@ void CurvePause(u32 uCurve, f32 fRange, f32 fDistance, f32 fMin, f32 fMax, f32& 
 // ---------------------------------------------------------------------------
 // The server's near-miss world
 
-void Vesk_Project_Brain::NearMissWorld::FindObjects(const Kelto_Bounding_Box&, u32, std::vector<NearMissObject>&)
+void Vesk_Project_Brain::NearMissWorld::FindObjects(const Kelto_Bounding_Box& xBox, u32,
+                                                   std::vector<NearMissObject>& rxOut)
 {
-    // Waiting for the physics objects' near-miss flags: Talmor_ServerEntity_PhysicsObject::IsUsedForNearMiss() and
-    // GetNearMissPoint() of the objects whose bodies the broadphase finds in the box, and the container system's part
-    // positions, Kelto_ServerEntity_Container::GetPartPositions().
+    // The main object grid and the dynamic bodies, without the actors.
+    Kelto_Physics_BroadphaseResults xResults;
+    xResults.Query(xBox, true, false, false, true);
+    for (const Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+    {
+        const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();
+        const u32 uGuid = pxBody->GetOwnerGuid();
+        if (uGuid == uNO_GUID)
+            continue;
+        const Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
+        if (!pxEntity || !pxEntity->IsActive() || pxEntity->IsMarkedForDestruction())
+            continue;
+        if (const Talmor_ServerEntity_PhysicsObject* pxObject = Talmor_ServerEntity_PhysicsObject::FindByGUID(uGuid))
+        {
+            if (pxObject->IsUseForNearMiss())
+                rxOut.push_back({uGuid, pxObject->GetNearMissPoint(), pxObject->IsStaticAndUndamageable()});
+            continue;
+        }
+        const Talmor_ServerEntity_Container* pxContainer =
+            dynamic_cast<const Talmor_ServerEntity_Container*>(Kelto_ServerEntity_Container::FindByGUID(uGuid, true));
+        if (!pxContainer || !pxContainer->IsUsedForNearMiss())
+            continue;
+        // The part of the container whose body this is; a body no part owns is no candidate.
+        Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(uGuid);
+        if (!pxClient || !pxClient->GetInterface().FindMeshByPhysicsHandle(pxBody->GetHandle()))
+            continue;
+        rxOut.push_back({uGuid, Kelto_Vector_3(pxBody->m_xPosition.x, pxBody->m_xPosition.y, pxBody->m_xPosition.z), false});
+    }
 }
 
 void Vesk_Project_Brain::NearMissWorld::FindSurfacePoints(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& xTarget,

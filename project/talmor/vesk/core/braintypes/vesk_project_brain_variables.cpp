@@ -17,6 +17,8 @@
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -618,10 +620,12 @@ struct Vesk_Project_Brain::VariableReaders
                       : 0.0f;
         return true;
     }
-    static bool IsPlayingFlinch(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    static bool IsPlayingFlinch(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        // Waiting for the actor's flinch flag: Talmor_ServerEntity_Actor::IsPlayingFlinch().
-        rxValue = false;
+        // The server's own client side plays the soldier's flinches.
+        const Talmor_ClientEntity_Actor* pxClient = rxBrain.GetClientActor();
+        Talmor_ClientActor_FrameServices* pxServices = pxClient ? pxClient->GetFrameServices() : nullptr;
+        rxValue = pxServices != nullptr && pxServices->IsPlayingFlinch();
         return true;
     }
     static bool SquadSearchedNode(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)

@@ -75,18 +75,7 @@ bool Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream(Kelto_Chunk_St
         return true;
     }
     if (uVersion <= 2)
-    {
-        // The older layout stored the fields of the type-11 search's default test parameters;
-        // without them the rest of the tree would be read out of step.
-        m_iSearchFunctorType = 11;
-        // Waiting for the navigation system: Kelto_AI_Navigation_System::CreateFunctor() of type 11 gives up
-        // its default test parameters, whose type-10 fields are read here.
-        KELTO_ASSERTF(false,
-                      "Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream - version %u needs the test "
-                      "parameters of search type 11, which cannot be made",
-                      uVersion);
-        return false;
-    }
+        return ReadOlderLayout(xStream, uVersion);
     xStream >> m_iSearchFunctorType;
     xStream >> m_iTestParamsType;
     SetTestParams(m_iTestParamsType > 0
@@ -113,6 +102,90 @@ bool Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream(Kelto_Chunk_St
         return false;
     }
     xStream >> m_iRefineFunctorType;
+    return true;
+}
+
+namespace
+{
+// Fields of the older layout, each stored whatever the switches say.
+class OlderLayoutReader
+{
+public:
+    explicit OlderLayoutReader(Kelto_Chunk_Stream& rxStream) : m_rxStream(rxStream) {}
+    bool Bool(bool& rb) { return Take(1) && (m_rxStream >> rb, true); }
+    bool Float(f32& rf) { return Take(4) && (m_rxStream >> rf, true); }
+    bool Meta(Vesk_MetaValue& rxValue)
+    {
+        m_bOk = m_bOk && rxValue.ReadFromChunkStream(m_rxStream);
+        return m_bOk;
+    }
+    bool Ok() const { return m_bOk; }
+
+private:
+    bool Take(u32 uBytes)
+    {
+        m_bOk = m_bOk && m_rxStream.GetBytesLeft() >= uBytes;
+        return m_bOk;
+    }
+    Kelto_Chunk_Stream& m_rxStream;
+    bool m_bOk = true;
+};
+} // namespace
+
+bool Vesk_BehaviourParams_BTD_ModifyPathFind::ReadOlderLayout(Kelto_Chunk_Stream& xStream, u32 uVersion)
+{
+    // The older layout stored the fields of the type-11 search's default test parameters, which
+    // that search gives up; without them the rest of the tree would be read out of step.
+    Kelto_Navigation::FunctorParams* pxParams = nullptr;
+    if (Kelto_AI_Navigation_System* pxSystem = Kelto_AI_Navigation_System::GetInstance())
+    {
+        if (Kelto_Navigation::NavigationFunctor* pxFunctor = pxSystem->CreateSearchFunctor(static_cast<u32>(iOLDER_LAYOUT_SEARCH_TYPE)))
+        {
+            pxParams = pxFunctor->CreateParams();
+            pxSystem->DestroySearchFunctor(pxFunctor);
+        }
+    }
+    m_iSearchFunctorType = iOLDER_LAYOUT_SEARCH_TYPE;
+    if (!pxParams)
+    {
+        // Nothing could say how many bytes the fields take.
+        KELTO_ASSERTF(false,
+                      "Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream - version %u needs the test "
+                      "parameters of search type 11, which cannot be made",
+                      uVersion);
+        return false;
+    }
+    m_iTestParamsType = static_cast<s32>(pxParams->GetTypeID());
+    SetTestParams(pxParams);
+    if (!pxParams->IsOfType(Kelto_Navigation::FUNCTOR_PARAMS_TACTICAL_PATH))
+        return true;
+    Kelto_Navigation::TacticalParamsBlock xRead = static_cast<Kelto_Navigation::TacticalPathParams*>(pxParams)->m_xTactical;
+    OlderLayoutReader xReader(xStream);
+    const bool bSecondVersion = uVersion >= 2;
+    xReader.Bool(xRead.m_bUseLineOfFire);
+    if (bSecondVersion)
+        xReader.Float(xRead.m_fLineOfFireFactor);
+    xReader.Bool(xRead.m_bWantLineOfFire);
+    xReader.Meta(xRead.m_xLineOfFireTarget);
+    xReader.Bool(xRead.m_bUseCoverDistance);
+    if (bSecondVersion)
+        xReader.Float(xRead.m_fCoverDistanceFactor);
+    xReader.Float(xRead.m_fCoverReferenceDistance);
+    xReader.Bool(xRead.m_bAvoid);
+    if (bSecondVersion)
+        xReader.Float(xRead.m_fAvoidFactor);
+    xReader.Meta(xRead.m_xAvoidRadius);
+    xReader.Meta(xRead.m_xAvoidPosition);
+    if (!xReader.Ok())
+    {
+        KELTO_ASSERTF(false,
+                      "Vesk_BehaviourParams_BTD_ModifyPathFind::ReadFromChunkStream - the version %u block of test "
+                      "parameters runs short",
+                      uVersion);
+        SetTestParams(nullptr);
+        return false;
+    }
+    static_cast<Kelto_Navigation::TacticalPathParams*>(pxParams)->m_xTactical = xRead;
     return true;
 }
 

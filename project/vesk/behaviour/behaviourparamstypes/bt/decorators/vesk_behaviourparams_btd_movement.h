@@ -62,6 +62,12 @@ public:
     // The search's settings for the moving behaviour; owned, null when the type makes none.
     Kelto_Navigation::FunctorParams* m_pxTestParams = nullptr;
     s32 m_iRefineFunctorType;
+
+private:
+    // Versions 1 and 2 search with type 11 and store its test parameters' fields.
+    static const s32 iOLDER_LAYOUT_SEARCH_TYPE = 11;
+    // False (after a report, without test parameters) when the stored fields run short.
+    bool ReadOlderLayout(Kelto_Chunk_Stream& xStream, u32 uVersion);
 };
 
 class Vesk_BehaviourParams_BTD_LockNode : public Vesk_BehaviourParams_BTD_Base

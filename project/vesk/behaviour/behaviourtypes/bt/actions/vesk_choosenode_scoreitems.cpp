@@ -4,6 +4,7 @@
 
 #include "kelto/independent/ai/kelto_ai_lofdata.h"
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
+#include "kelto/independent/ai/kelto_ai_navvertex.h"
 #include "kelto/independent/ai/kelto_navigation_params.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
@@ -12,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -519,8 +521,10 @@ u32 Vesk_ChooseNode_ScoreItem_ObjectType::GetMaxObjectCount() const
     {
     case VESK_CHOOSENODE_OBJECT_NODE: return Kelto_ServerEntity_Node::GetList().GetNumEntries();
     case VESK_CHOOSENODE_OBJECT_PHYSICALOBJECT:
-        // Waiting for the physical objects' line-of-sight list: Kelto_LOS::GetEntityList() gives their number.
-        return 0;
+    {
+        const Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>* pxObjects = Kelto_ServerEntity_PhysicalObject::GetRegistry();
+        return pxObjects ? pxObjects->GetNumEntries() : 0;
+    }
     default:
         KELTO_ASSERT(false, "Vesk_ChooseNode_ScoreItem_ObjectType::GetMaxObjectCount - unhandled object type");
         return 0;
@@ -547,9 +551,27 @@ void Vesk_ChooseNode_ScoreItem_ObjectType::BuildObjectDataList(Vesk_Behaviour*, 
         });
         return;
     case VESK_CHOOSENODE_OBJECT_PHYSICALOBJECT:
-        // Waiting for the physical objects' line-of-sight list: Kelto_LOS::GetEntityList() walked with squared
-        // distances.
+    {
+        Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>* pxObjects = Kelto_ServerEntity_PhysicalObject::GetRegistry();
+        if (!pxObjects)
+            return;
+        const f32 fRangeSquared = fRange * fRange;
+        for (Kelto_HashedList_It<Kelto_ServerEntity_PhysicalObject> it(pxObjects, true); !it.IsFinished() && ruCount < uMax;
+             it.Next())
+        {
+            Kelto_ServerEntity_PhysicalObject* pxObject = it.GetCurrent();
+            if (!pxObject->IsActive() || pxObject->IsMarkedForDestruction())
+                continue;
+            const Kelto_Vector_3 xAt = pxObject->GetPosition();
+            if ((xAt - xPosition).MagnitudeSquared() > fRangeSquared)
+                continue;
+            Vesk_ChooseNode_ObjectData& rxRecord = pxData[ruCount++];
+            rxRecord.m_pxObject = pxObject;
+            rxRecord.m_xPosition = xAt;
+            rxRecord.m_fScore = 0.0f;
+        }
         return;
+    }
     default:
         KELTO_ASSERT(false, "Vesk_ChooseNode_ScoreItem_ObjectType::BuildObjectDataList - unhandled object type");
         return;
@@ -575,19 +597,35 @@ void Vesk_ChooseNode_ScoreItem_WaypointZone::WriteToChunkStream(Kelto_Chunk_Stre
     m_xPosition.WriteToChunkStream(xStream);
 }
 
+namespace
+{
+// The zone of the waypoint nearest the position that the behaviour's brain accepts; false when none.
+// A waypoint's zone is its group.
+bool NearestWaypointZone(Vesk_Behaviour* pxBehaviour, const Kelto_Vector_3& xPosition, u32& ruZone)
+{
+    Vesk_Brain* pxBrain = pxBehaviour ? pxBehaviour->GetBrain() : nullptr;
+    const Kelto_Navigation::TestParams& rxParams =
+        pxBrain ? pxBrain->GetPathSearchParameters() : Kelto_Navigation::s_xDefaultTestParams;
+    const Kelto_AI_NavVertex* pxWaypoint = Kelto_AI_Navigation_System::GetNearestWaypoint(xPosition, rxParams);
+    if (!pxWaypoint)
+        return false;
+    ruZone = pxWaypoint->GetGroupID();
+    return true;
+}
+} // namespace
+
 bool Vesk_ChooseNode_ScoreItem_WaypointZone::PrepareForScoring(Vesk_Behaviour* pxBehaviour)
 {
     m_uCachedZone = 0xFFFF;
     Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
     if (!ResolveVector(m_xPosition, pxBehaviour, xPosition))
         return false;
-    // Waiting for the waypoint zones: Kelto_AI_NavVertex::GetZone() of the position's nearest waypoint (found with
-    // the brain's path search parameters) gives the zone; until then no position has one.
-    return false;
+    return NearestWaypointZone(pxBehaviour, xPosition, m_uCachedZone);
 }
 
-f32 Vesk_ChooseNode_ScoreItem_WaypointZone::ScoreNodeInternal(Vesk_Behaviour*, const Vesk_ChooseNode_ObjectData&)
+f32 Vesk_ChooseNode_ScoreItem_WaypointZone::ScoreNodeInternal(Vesk_Behaviour* pxBehaviour,
+                                                             const Vesk_ChooseNode_ObjectData& xCandidate)
 {
-    // Waiting for the waypoint zones: Kelto_AI_NavVertex::GetZone() of the candidate's nearest waypoint.
-    return fREJECT;
+    u32 uZone = 0xFFFF;
+    return NearestWaypointZone(pxBehaviour, xCandidate.m_xPosition, uZone) && uZone == m_uCachedZone ? fPASS : fREJECT;
 }

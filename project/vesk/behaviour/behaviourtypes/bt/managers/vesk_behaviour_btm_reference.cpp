@@ -25,10 +25,17 @@ bool Vesk_Behaviour_BTM_Reference::IsBaseOrDerivativeOf(u32 uType) const
 
 bool Vesk_Behaviour_BTM_Reference::IsInstantiatedAbove(u32 uTreeKey) const
 {
+    // The tree this node was built from counts too: a root tree was built by no Reference.
+    if (GetTreeKey() == uTreeKey)
+        return true;
     for (const Vesk_Behaviour* pxAbove = GetParent(); pxAbove; pxAbove = pxAbove->GetParent())
+    {
+        if (pxAbove->GetTreeKey() == uTreeKey)
+            return true;
         if (pxAbove->IsBaseOrDerivativeOf(VESK_BT_TYPE_BTM_REFERENCE) &&
             static_cast<const Vesk_Behaviour_BTM_Reference*>(pxAbove)->m_uReferencedTreeKey == uTreeKey)
             return true;
+    }
     return false;
 }
 
@@ -69,8 +76,8 @@ bool Vesk_Behaviour_BTM_Reference::ResolveReference()
     if (IsInstantiatedAbove(uKey))
     {
         KELTO_ASSERTF(false,
-                      "Vesk_Behaviour_BTM_Reference::ResolveReference - '%s' (node %u) refers to tree 0x%08X, which a "
-                      "Reference above it already runs",
+                      "Vesk_Behaviour_BTM_Reference::ResolveReference - '%s' (node %u) refers to tree 0x%08X, which "
+                      "already runs above it",
                       GetName(), GetNodeID(), uKey);
         m_uReferencedTreeKey = 0;
         return false;

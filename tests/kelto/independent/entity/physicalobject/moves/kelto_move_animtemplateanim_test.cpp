@@ -67,8 +67,10 @@ TEST_F(AnimTemplateMoveTest, InterpolationLastsWhatIsLeftOfTheTemplateButAtLeast
     OwnerObj xOwner(MOVE_ANIMTEMPLATEANIM_GUID);
     xOwner.Animation().m_axAnims[0x61].fLength = 1.0f;
     TemplateMove* pxMove = new TemplateMove(&xOwner.System());
-    EXPECT_EQ(pxMove->GetHash(), Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"));
-    EXPECT_EQ(xOwner.System().FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim")), pxMove);
+    // The number peers and the game-scene sequence player start it under, not its name's hash.
+    EXPECT_EQ(pxMove->GetHash(), 0x591CE83Du);
+    EXPECT_NE(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"), 0x591CE83Du);
+    EXPECT_EQ(xOwner.System().FindMove(0x591CE83Du), pxMove);
     Step();
     const struct
     {

@@ -7,10 +7,14 @@
 #include "kelto/independent/core/kelto_graph_store.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
@@ -91,7 +95,16 @@ protected:
         delete m_pxKnowledge;
         m_pxKnowledge = nullptr;
         GameNodeFixture::TearDown();
+        // After the entities, whose bodies it holds.
+        if (m_bPhysicsUp)
+            Kelto_Physics_System::Shutdown();
     }
+    void StartPhysics()
+    {
+        Kelto_Physics_System::Initialise();
+        m_bPhysicsUp = true;
+    }
+    bool m_bPhysicsUp = false;
     static Talmor_ServerEntity_Actor* Shooter() { return Talmor_ServerEntity_Actor::FindByGUID(uSHOOTER); }
     static Talmor_ServerEntity_Actor* Target() { return Talmor_ServerEntity_Actor::FindByGUID(uTARGET); }
     // The brain over the shooter, knowing the target as its threat.
@@ -417,5 +430,82 @@ TEST_F(FireDecisionTest, TheServersNearMissWorldFindsNothingInALevelWithoutStati
     EXPECT_TRUE(axObjects.empty());
     EXPECT_TRUE(axPoints.empty());
     EXPECT_EQ(axPoints.size(), axNormals.size());
+}
+
+namespace
+{
+// A crate of the physics type at the point, its near-miss flag and damageability as given.
+Talmor_ServerEntity_PhysicsObject* NearMissCrate(u32 uGuid, s32 iPhysicsType, bool bNearMiss, bool bDestructible,
+                                                 const Kelto_Vector_3& xAt)
+{
+    auto* pxShape = dynamic_cast<Talmor_ServerEntity_PhysicsObject*>(Talmor_ServerEntity_PhysicsObject::Create(uGuid + 100));
+    pxShape->SetPhysicsType(iPhysicsType, false);
+    Kelto_Chunk_Memory_Stream xStream(1024, true);
+    xStream << Talmor_ServerEntity_PhysicsObject::uCHUNK_VERSION;
+    pxShape->Kelto_ServerEntity_PhysicsObject::WriteToChunkStream(xStream);
+    pxShape->Talmor_ServerEntity_PhysicalObject::WriteToChunkStream(xStream);
+    // Ignore for moves, for cover, destroy when dead, use for near miss, ignore for prone.
+    xStream << false << false << true << bNearMiss << true;
+    pxShape->PreDestructionShutdown();
+    delete pxShape;
+    auto* pxCrate = dynamic_cast<Talmor_ServerEntity_PhysicsObject*>(Talmor_ServerEntity_PhysicsObject::Create(uGuid));
+    Kelto_Chunk_Memory_Stream xIn(xStream.GetPosition(), static_cast<const void*>(xStream.GetBuffer()));
+    pxCrate->ReadFromChunkStream(xIn);
+    pxCrate->SetDestructible(bDestructible);
+    pxCrate->SetActive(true);
+    pxCrate->SetPosition(xAt);
+    return pxCrate;
+}
+} // namespace
+
+TEST_F(FireDecisionTest, TheServersNearMissWorldOffersFlaggedPhysicsObjectsWhoseBodiesMeetTheBox)
+{
+    StartPhysics();
+    struct Crate
+    {
+        const char* szName;
+        u32 uGuid;
+        s32 iPhysicsType;
+        bool bNearMiss;
+        bool bDestructible;
+        Kelto_Vector_3 xAt;
+        bool bOffered;
+        bool bStaticUndamageable;
+    } axCrates[] = {
+        {"a flagged crate that moves", 6501, KELTO_PHYSICS_OBJECT_DYNAMIC, true, false, Kelto_Vector_3(1.0f, 0.0f, 20.0f), true, false},
+        {"a flagged static crate that breaks", 6502, KELTO_PHYSICS_OBJECT_STATIC, true, true, Kelto_Vector_3(-1.0f, 0.0f, 20.0f), true, false},
+        {"a flagged static crate that does not", 6503, KELTO_PHYSICS_OBJECT_STATIC, true, false, Kelto_Vector_3(0.0f, 1.0f, 21.0f), true, true},
+        {"an unflagged crate", 6504, KELTO_PHYSICS_OBJECT_DYNAMIC, false, true, Kelto_Vector_3(0.0f, 0.0f, 19.0f), false, false},
+        {"a flagged crate outside the box", 6505, KELTO_PHYSICS_OBJECT_DYNAMIC, true, true, Kelto_Vector_3(0.0f, 0.0f, 40.0f), false, false},
+    };
+    std::vector<Talmor_ServerEntity_PhysicsObject*> apxCrates;
+    for (const Crate& x : axCrates)
+    {
+        apxCrates.push_back(NearMissCrate(x.uGuid, x.iPhysicsType, x.bNearMiss, x.bDestructible, x.xAt));
+        ASSERT_NE(apxCrates.back()->GetPhysicsObject(), nullptr) << x.szName;
+    }
+    Vesk_Project_Brain::NearMissWorld xServer;
+    const Kelto_Bounding_Box xBox(-3.0f, 3.0f, -3.0f, 3.0f, 17.0f, 23.0f);
+    std::vector<Vesk_Project_Brain::NearMissObject> axObjects;
+    xServer.FindObjects(xBox, uSHOOTER, axObjects);
+    for (u32 u = 0; u < apxCrates.size(); ++u)
+    {
+        const Crate& x = axCrates[u];
+        const Vesk_Project_Brain::NearMissObject* pxFound = nullptr;
+        for (const auto& xObject : axObjects)
+            if (xObject.m_uGuid == x.uGuid)
+                pxFound = &xObject;
+        EXPECT_EQ(pxFound != nullptr, x.bOffered) << x.szName;
+        if (!pxFound)
+            continue;
+        EXPECT_EQ(pxFound->m_bStaticUndamageable, x.bStaticUndamageable) << x.szName;
+        EXPECT_EQ(pxFound->m_xPoint, apxCrates[u]->GetNearMissPoint()) << x.szName;
+        EXPECT_LT((pxFound->m_xPoint - x.xAt).Magnitude(), 1.0f) << x.szName << ": the middle of its body";
+    }
+    for (Talmor_ServerEntity_PhysicsObject* px : apxCrates)
+    {
+        px->PreDestructionShutdown();
+        delete px;
+    }
 }
 } // namespace

@@ -418,7 +418,7 @@ TEST_F(ActorBrainTest, ARestoreAppliesTheSavedPhysicsTypeAndFacesTheOwnersWay)
     EXPECT_EQ(xBrain.GetCurrentFacing(), xForward);
     EXPECT_EQ(xBrain.GetDesiredFacing(), xForward);
     EXPECT_NEAR((xBrain.GetCurrentMovementDirection() - xForward).Magnitude(), 0.0f, 1e-6f);
-    EXPECT_NEAR((pxActor->GetAimDirection() - xForward).Magnitude(), 0.0f, 1e-6f) << "the server actor moves that way";
+    EXPECT_NEAR((pxActor->GetMovementDirection() - xForward).Magnitude(), 0.0f, 1e-6f) << "the server actor moves that way";
     // Popping takes the type below back and remembers it.
     xBrain.PopPhysicsType();
     EXPECT_EQ(m_xOwner.m_iPhysicsType, 1);
@@ -766,11 +766,14 @@ TEST_F(ActorBrainTest, TheFacingUpdateTurnsAnAnimatedBodyNoFasterThanItsTurnRate
     BrainActor* pxActor = MakeActor(uBRAIN_ACTOR);
     PB xBrain(&m_xOwner);
     typedef Vesk_Brain_FacingRequest R;
-    // Without a client actor the facing is the desired one; the server actor gets it clamped.
+    // Without a client actor the facing is the desired one; the server actor aims along it, clamped,
+    // and keeps moving the way it moved.
+    const Kelto_Vector_3 xMoving = pxActor->GetMovementDirection();
     xBrain.FaceDirection(Kelto_Vector_3(2.0f, -3.0f, 0.5f), R(0, 0));
     xBrain.UpdateFacing(0.1f);
     EXPECT_EQ(xBrain.GetCurrentFacing(), Kelto_Vector_3(2.0f, -3.0f, 0.5f));
-    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), xMoving);
 
     // Turn mode 1: forward (0, 0, 1), turn rate 1 rad/s, a request at 90 degrees.
     Talmor_ClientEntity_Actor* pxClient = MakeClientActor(uBRAIN_ACTOR);
@@ -845,7 +848,8 @@ TEST_F(ActorBrainTest, MovementDirectionsAndTheTurningCircle)
     xBrain.ForceMovementDirection(Kelto_Vector_3(1.0f, 1.0f, 0.0f));
     EXPECT_EQ(xBrain.GetCurrentMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(xBrain.GetDesiredMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f)) << "moving does not turn the aim";
 
     // A request passes its priority test before it moves anything.
     typedef Vesk_Brain_FacingRequest R;
@@ -882,7 +886,7 @@ TEST_F(ActorBrainTest, ADirectionWithANotANumberIsReportedAndChangesNothing)
     xBrain.SetMovementVelocity(xBad, R(1, 0));
     EXPECT_EQ(xBrain.GetDesiredMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(xBrain.GetCurrentMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "nothing reaches the actor";
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, 0.0f, 0.0f)) << "nothing reaches the actor";
     EXPECT_TRUE(xCapture.Has("Vesk_Project_Brain::SetMovementDirection - bad vector"));
     EXPECT_TRUE(xCapture.Has("Vesk_Project_Brain::ForceMovementDirection - bad vector"));
 
@@ -896,7 +900,7 @@ TEST_F(ActorBrainTest, ADirectionWithANotANumberIsReportedAndChangesNothing)
     xBrain.SetLookDirection(xBad, R(1, 0));
     xBrain.UpdateFacing(0.1f);
     EXPECT_EQ(xBrain.GetDesiredFacing(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(xCapture.Has("Vesk_Project_Brain::SetFacingDirection - bad vector"));
 }
 

@@ -11,6 +11,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -60,6 +62,7 @@ enum : u32
     uVAR_SEARCHED_NODE = 0x8C737B49,
     uVAR_ROLE_TYPE = 0x443025F7,
     uVAR_KNOWLEDGE_STATE_TYPE = 0x022DF815,
+    uVAR_IS_PLAYING_FLINCH = 0x1C3F9D8B,
 };
 
 // A knowledge system holding the entries a test gives it.
@@ -508,6 +511,47 @@ TEST_F(BrainVariablesTest, TheOwnersServerActorIsFoundAfreshWheneverTheActorsOrT
     Talmor_ServerEntity_Actor* pxAgain = MakeVarActor(uVAR_ACTOR);
     ASSERT_NE(pxAgain, nullptr);
     EXPECT_EQ(xBrain.GetServerActor(), pxAgain) << "made again";
+}
+
+namespace
+{
+// The client actor's flinch state, as its animation handler would give it.
+class VarFlinchServices : public Talmor_ClientActor_FrameServices
+{
+public:
+    bool IsPlayingFlinch() override { return m_bFlinching; }
+    bool m_bFlinching = false;
+};
+} // namespace
+
+TEST_F(BrainVariablesTest, IsPlayingFlinchAnswersTheFlinchOfTheSoldiersClientActor)
+{
+    MakeVarActor(uVAR_ACTOR);
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    bool bFlinching = true;
+    ASSERT_TRUE(Read(xBrain, uVAR_IS_PLAYING_FLINCH).GetValue(bFlinching));
+    EXPECT_FALSE(bFlinching) << "no client actor";
+
+    Kelto_Entity_System::SetPendingCreationGuid(uVAR_ACTOR);
+    Talmor_ClientEntity_Actor* pxClient = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    VarFlinchServices xServices;
+    pxClient->SetFrameServices(&xServices);
+    xBrain.DoPerFrameUpdate(0.0f); // finds its client actor
+    ASSERT_EQ(xBrain.GetClientActor(), pxClient);
+    for (const bool bPlaying : {true, false})
+    {
+        xServices.m_bFlinching = bPlaying;
+        bFlinching = !bPlaying;
+        ASSERT_TRUE(Read(xBrain, uVAR_IS_PLAYING_FLINCH).GetValue(bFlinching));
+        EXPECT_EQ(bFlinching, bPlaying);
+    }
+    pxClient->SetFrameServices(nullptr);
+    pxClient->PreDestructionShutdown();
+    delete pxClient;
+    xBrain.DoPerFrameUpdate(0.0f);
+    EXPECT_EQ(xBrain.GetClientActor(), nullptr);
 }
 
 TEST_F(BrainVariablesTest, TheWeaponTypeMapsTheItemTypes)

@@ -91,7 +91,7 @@ TEST_F(MovementDecoratorsTest, ModifyPathFindParamsAreFoundAboveAndReadFromEvery
         EXPECT_EQ(xParams.m_iSearchFunctorType, 10);
         EXPECT_EQ(xParams.m_iRefineFunctorType, 511);
     }
-    // Blocks holding test parameters nothing can read yet: refused, not read out of step.
+    // Without a navigation system no block of test parameters can be read: refused, not read out of step.
     struct Refused
     {
         u32 uVersion;
@@ -174,6 +174,93 @@ TEST_F(MovementDecoratorsTest, ModifyPathFindParamsKeepTheSettingsObjectTheNavig
         Kelto_TestAssertCapture xReports;
         EXPECT_FALSE(MoveRead(xParams, xBlock, uMarker));
         EXPECT_TRUE(xReports.Has("the block of test parameters of type 11 was refused"));
+        EXPECT_EQ(xParams.m_pxTestParams, nullptr);
+    }
+    Kelto_AI_Navigation_System::Shutdown();
+}
+
+TEST_F(MovementDecoratorsTest, AnOlderModifyPathFindTakesTheTypeElevenSearchesTestParametersAndItsTreeRuns)
+{
+    Kelto_AI_Navigation_System::Initialise();
+    ASSERT_NE(Kelto_AI_Navigation_System::GetInstance(), nullptr);
+    const u32 uMarker = 0x7A7A0003u;
+    const Vesk_MetaValue xTarget(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(1.0f, 2.0f, 3.0f)));
+    const Vesk_MetaValue xRadius(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(6.5f));
+    const Vesk_MetaValue xAvoid(VESK_METAVALUE_SOURCE_CONSTANT, Kelto_Any_Type(Kelto_Vector_3(-4.0f, 0.0f, 9.0f)));
+    for (const u32 uVersion : {1u, 2u})
+    {
+        SCOPED_TRACE(uVersion);
+        // Every field of the type-10 parameters, stored whatever its switch; version 1 lacks the
+        // three factors.
+        Kelto_Chunk_Memory_Stream xFields(256, true);
+        const bool bFactors = uVersion == 2;
+        xFields << true;
+        if (bFactors)
+            xFields << 2.5f;
+        xFields << true;
+        xTarget.WriteToChunkStream(xFields);
+        xFields << false;
+        if (bFactors)
+            xFields << 3.5f;
+        xFields << 12.0f << true;
+        if (bFactors)
+            xFields << 4.5f;
+        xRadius.WriteToChunkStream(xFields);
+        xAvoid.WriteToChunkStream(xFields);
+        Kelto_TestBytes xBlock;
+        xBlock.U32(uVersion).U32(0).U32(0).U32(3).U32(8).String("").U8(0);
+        xBlock.Bytes(std::vector<u8>(xFields.GetBuffer(), xFields.GetBuffer() + xFields.GetPosition()));
+
+        Actions()[A1].iUpdates = 1000;
+        Vesk_BehaviourParams* pxModifier = Node(811, {Node(A1)});
+        auto& rxParams = *static_cast<Vesk_BehaviourParams_BTD_ModifyPathFind*>(pxModifier);
+        Kelto_TestAssertCapture xReports;
+        ASSERT_TRUE(MoveRead(rxParams, xBlock, uMarker)) << xReports.Text();
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+        EXPECT_EQ(rxParams.m_iSearchFunctorType, 11);
+        EXPECT_EQ(rxParams.m_iTestParamsType, 10);
+        EXPECT_EQ(rxParams.m_iRefineFunctorType, 511);
+        ASSERT_NE(rxParams.m_pxTestParams, nullptr);
+        ASSERT_TRUE(rxParams.m_pxTestParams->IsOfType(Kelto_Navigation::FUNCTOR_PARAMS_TACTICAL_PATH));
+        const Kelto_Navigation::TacticalParamsBlock& rxRead =
+            static_cast<Kelto_Navigation::TacticalPathParams*>(rxParams.m_pxTestParams)->m_xTactical;
+        const Kelto_Navigation::TacticalParamsBlock xDefaults;
+        EXPECT_TRUE(rxRead.m_bUseLineOfFire);
+        EXPECT_FLOAT_EQ(rxRead.m_fLineOfFireFactor, bFactors ? 2.5f : xDefaults.m_fLineOfFireFactor);
+        EXPECT_TRUE(rxRead.m_bWantLineOfFire);
+        Kelto_Vector_3 xRead(0.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(rxRead.m_xLineOfFireTarget.GetValueAny().GetValue(xRead));
+        EXPECT_EQ(xRead, Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+        EXPECT_FALSE(rxRead.m_bUseCoverDistance);
+        EXPECT_FLOAT_EQ(rxRead.m_fCoverDistanceFactor, bFactors ? 3.5f : xDefaults.m_fCoverDistanceFactor);
+        EXPECT_FLOAT_EQ(rxRead.m_fCoverReferenceDistance, 12.0f);
+        EXPECT_TRUE(rxRead.m_bAvoid);
+        EXPECT_FLOAT_EQ(rxRead.m_fAvoidFactor, bFactors ? 4.5f : xDefaults.m_fAvoidFactor);
+        f32 fRadius = 0.0f;
+        EXPECT_TRUE(rxRead.m_xAvoidRadius.GetValueAny().GetValue(fRadius));
+        EXPECT_FLOAT_EQ(fRadius, 6.5f);
+        EXPECT_TRUE(rxRead.m_xAvoidPosition.GetValueAny().GetValue(xRead));
+        EXPECT_EQ(xRead, Kelto_Vector_3(-4.0f, 0.0f, 9.0f));
+
+        // The tree built from it runs, and the mover below finds the modifier.
+        const int iSeen = Actions()[A1].iUpdatesSeen;
+        Vesk_Behaviour* pxRoot = Build(pxModifier);
+        ASSERT_NE(pxRoot, nullptr);
+        ASSERT_TRUE(pxRoot->Start());
+        Tick(pxRoot);
+        EXPECT_GT(Actions()[A1].iUpdatesSeen, iSeen);
+        EXPECT_FALSE(pxRoot->HasFailed());
+        pxRoot->Stop();
+        EXPECT_EQ(m_pxBrain->FindPathFindModifier(Child(pxRoot, 0)), pxModifier);
+    }
+    {
+        // Stored fields that run short refuse the block with nothing kept.
+        Vesk_BehaviourParams_BTD_ModifyPathFind xParams(811, 811);
+        Kelto_TestBytes xBlock;
+        xBlock.U32(2).U32(0).U32(0).U32(3).U32(8).String("").U8(0).U8(1);
+        Kelto_TestAssertCapture xReports;
+        EXPECT_FALSE(MoveRead(xParams, xBlock, uMarker));
+        EXPECT_TRUE(xReports.Has("the version 2 block of test parameters runs short")) << xReports.Text();
         EXPECT_EQ(xParams.m_pxTestParams, nullptr);
     }
     Kelto_AI_Navigation_System::Shutdown();

@@ -191,13 +191,36 @@ TEST_F(ReferenceTest, AReferenceToATreeARunningReferenceAboveItBuildsIsRefused)
         pxTop->Activate();
         pxTop->Stop();
         pxTop->Activate();
-        EXPECT_EQ(xReports.Count("which a Reference above it already runs"), 1u) << xCase.szName;
+        EXPECT_EQ(xReports.Count("which already runs above it"), 1u) << xCase.szName;
         EXPECT_EQ(ReferenceBehavioursAllocated(), uBefore + xCase.uBuilt) << xCase.szName;
         EXPECT_EQ(pxTop->CountChildren(false), xCase.uBuilt) << xCase.szName;
         pxTop->DoPerFrameUpdate(0.033f);
         EXPECT_TRUE(pxTop->IsFinished()) << xCase.szName;
         EXPECT_FALSE(pxTop->HasFailed()) << xCase.szName;
     }
+}
+
+TEST_F(ReferenceTest, AReferenceNamingItsOwnRootTreeIsRefusedBeforeItBuildsACopy)
+{
+    // The tree Serial [A1, Reference -> itself], built as a brain's root tree under its own key.
+    const u32 uOwnKey = 0x0A0A0010u;
+    Actions()[A1].iUpdates = 1;
+    Vesk_Behaviour* pxRoot =
+        Build(Manager(701, EXECUTE_UNTIL_FAILURE, {Node(A1), ReferenceNode({{Kelto_Any_Type(), uOwnKey}})}), uOwnKey);
+    ASSERT_NE(pxRoot, nullptr);
+    Vesk_Behaviour* pxReference = Child(pxRoot, 1);
+    ASSERT_TRUE(pxReference->IsBaseOrDerivativeOf(VESK_BT_TYPE_BTM_REFERENCE));
+    const u32 uBefore = ReferenceBehavioursAllocated();
+    Kelto_TestAssertCapture xReports;
+    EXPECT_EQ(pxRoot->GetStartOutcome(), VESK_EVAL_RUN) << "the Serial answers at its first child";
+    pxRoot->Activate();
+    for (int i = 0; i < 8; ++i)
+        Tick(pxRoot);
+    EXPECT_EQ(xReports.Count("which already runs above it"), 1u) << xReports.Text();
+    EXPECT_EQ(ReferenceBehavioursAllocated(), uBefore) << "no copy of the tree was built";
+    EXPECT_EQ(pxReference->CountChildren(false), 0u);
+    EXPECT_EQ(static_cast<Vesk_Behaviour_BTM_Reference*>(pxReference)->GetReferencedTreeKey(), 0u);
+    pxRoot->Stop();
 }
 
 TEST_F(ReferenceTest, SentinelRunsMainThenSuccessOnlyAfterASuccessAndFinalAlways)

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_pickitems.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_scoreitems.h"
+#include "tests/kelto/independent/ai/kelto_ai_test_graph.h"
 #include "tests/project/vesk/behaviour/behaviourtypes/bt/vesk_bt_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 #include "tests/support/kelto_test_bytes.h"
@@ -393,6 +395,33 @@ TEST_F(ChooseNodeItemTest, NavigationItemsFailWithoutAGraph)
     xZone.m_xPosition = ChooseConstant(Kelto_Any_Type(Kelto_Vector_3(0.0f, 10.0f, 0.0f)));
     EXPECT_FALSE(xZone.PrepareForScoring(nullptr));
     EXPECT_EQ(xZone.m_uCachedZone, 0xFFFFu);
+}
+
+TEST_F(ChooseNodeItemTest, WaypointZonePassesCandidatesWhoseNearestWaypointIsOfThePositionsGroup)
+{
+    Kelto_AI_Navigation_System::Initialise();
+    // Two joined waypoints of group 0 and one of group 1 far off.
+    std::vector<kelto_ai_test::WaypointDesc> axGraph(3);
+    axGraph[0].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    axGraph[0].ausTargets = {1};
+    axGraph[1].xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
+    axGraph[1].ausTargets = {0};
+    axGraph[2].xPosition = Kelto_Vector_3(40.0f, 0.0f, 0.0f);
+    axGraph[2].usGroup = 1;
+    for (kelto_ai_test::WaypointDesc& x : axGraph)
+        x.ausLinkFlags.assign(x.ausTargets.size(), 0);
+    ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(kelto_ai_test::MakeGraph(axGraph)));
+    Vesk_ChooseNode_ScoreItem_WaypointZone xZone;
+    xZone.m_xPosition = ChooseConstant(Kelto_Any_Type(Kelto_Vector_3(0.2f, 0.0f, 0.0f)));
+    ASSERT_TRUE(xZone.PrepareForScoring(nullptr));
+    EXPECT_EQ(xZone.m_uCachedZone, 0u);
+    EXPECT_EQ(xZone.ScoreNode(nullptr, CandidateAt(Kelto_Vector_3(4.0f, 0.0f, 0.3f))), 1.0f) << "the same group";
+    EXPECT_EQ(xZone.ScoreNode(nullptr, CandidateAt(Kelto_Vector_3(40.0f, 0.0f, 0.0f))), -1.0f) << "another group";
+    xZone.m_xPosition = ChooseConstant(Kelto_Any_Type(Kelto_Vector_3(39.8f, 0.0f, 0.0f)));
+    ASSERT_TRUE(xZone.PrepareForScoring(nullptr));
+    EXPECT_EQ(xZone.m_uCachedZone, 1u);
+    EXPECT_EQ(xZone.ScoreNode(nullptr, CandidateAt(Kelto_Vector_3(4.0f, 0.0f, 0.0f))), -1.0f);
+    Kelto_AI_Navigation_System::Shutdown();
 }
 
 // ---------------------------------------------------------------- pick items

@@ -423,9 +423,14 @@ void Talmor_ServerEntity_Actor::OnSpawned(u32 uSpawner, u32 uFlags)
     m_uSpawnControllerGuid = uSpawner;
 }
 
-void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDirection)
+void Talmor_ServerEntity_Actor::SetCommandedMovementDirection(const Kelto_Vector_3& xDirection)
 {
     m_xMovementDirection = Kelto_Vector_3(Clamp1(xDirection.x), Clamp1(xDirection.y), Clamp1(xDirection.z));
+}
+
+void Talmor_ServerEntity_Actor::SetFacingDirection(const Kelto_Vector_3& xDirection)
+{
+    m_xAimDirection = Kelto_Vector_3(Clamp1(xDirection.x), Clamp1(xDirection.y), Clamp1(xDirection.z));
 }
 
 void Talmor_ServerEntity_Actor::SetSavedTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)

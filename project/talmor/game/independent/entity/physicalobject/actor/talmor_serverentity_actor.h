@@ -300,12 +300,17 @@ public:
     u32 GetSecondGuid() const { return m_uSecondGuid; }
     void SetSecondGuid(u32 uGuid) { m_uSecondGuid = uGuid; }
     u32 GetSpawnControllerGuid() const { return m_uSpawnControllerGuid; }
+    // Where the actor faces and aims; clients are told it as the actor's aim direction.
     const Kelto_Vector_3& GetAimDirection() const { return m_xAimDirection; }
     Kelto_Vector_3 GetMovementDirection() const { return m_xMovementDirection; }
     // A zero vector is ignored; any other is stored as a unit vector.
     void SetAimDirection(const Kelto_Vector_3& xDirection);
-    // Each component clamped to -1..1.
+    // The AI's facing, stored as the aim direction with each component clamped to -1..1.
+    void SetFacingDirection(const Kelto_Vector_3& xDirection);
+    // The AI's movement direction: a zero vector is ignored; any other is stored as a unit vector.
     void SetMovementDirection(const Kelto_Vector_3& xDirection);
+    // The movement direction a player's commands carry, each component clamped to -1..1.
+    void SetCommandedMovementDirection(const Kelto_Vector_3& xDirection);
     const Kelto_Vector_3& GetSavedPosition() const { return m_xSavedPosition; }
     const Kelto_Matrix_3x3& GetSavedOrientation() const { return m_xSavedOrientation; }
     void SetSavedTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);

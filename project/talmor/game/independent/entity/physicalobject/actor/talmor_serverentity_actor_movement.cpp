@@ -37,15 +37,29 @@ bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
 u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
 } // namespace
 
-void Talmor_ServerEntity_Actor::SetAimDirection(const Kelto_Vector_3& xDirection)
+namespace
+{
+// A zero vector leaves the stored one; any other is stored as a unit vector.
+void StoreUnitDirection(Kelto_Vector_3& rxStored, const Kelto_Vector_3& xDirection)
 {
     const f32 fLengthSquared = xDirection.MagnitudeSquared();
     if (fLengthSquared == 0.0f)
         return;
     if (std::fabs(fLengthSquared - 1.0f) > 0.00001f)
-        m_xAimDirection = xDirection * (1.0f / std::sqrt(fLengthSquared));
+        rxStored = xDirection * (1.0f / std::sqrt(fLengthSquared));
     else
-        m_xAimDirection = xDirection;
+        rxStored = xDirection;
+}
+} // namespace
+
+void Talmor_ServerEntity_Actor::SetAimDirection(const Kelto_Vector_3& xDirection)
+{
+    StoreUnitDirection(m_xAimDirection, xDirection);
+}
+
+void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDirection)
+{
+    StoreUnitDirection(m_xMovementDirection, xDirection);
 }
 
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
@@ -77,7 +91,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
         return false;
     }
 
-    SetMovementDirection(xCommands.m_xAimDirection);
+    SetCommandedMovementDirection(xCommands.m_xAimDirection);
     Kelto_Quat xRotation = xCommands.m_xOrientation;
     const f32 fLength = std::sqrt(xRotation.x * xRotation.x + xRotation.y * xRotation.y + xRotation.z * xRotation.z +
                                   xRotation.w * xRotation.w);

@@ -54,6 +54,21 @@ Talmor_ServerEntity_PhysicsObject* Talmor_ServerEntity_PhysicsObject::FindByGUID
 
 Kelto_HashedList<Talmor_ServerEntity_PhysicsObject>& Talmor_ServerEntity_PhysicsObject::GetList() { return S().xList; }
 
+bool Talmor_ServerEntity_PhysicsObject::IsStaticAndUndamageable() const
+{
+    return (GetFlags() & FLAG_STATIC_PHYSICS_OBJECT) != 0 && !IsDestructible();
+}
+
+Kelto_Vector_3 Talmor_ServerEntity_PhysicsObject::GetNearMissPoint() const
+{
+    const Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    if (!pxBody)
+        return GetPosition();
+    const Kelto_Bounding_Box& xBounds = pxBody->GetBoundingBox();
+    return Kelto_Vector_3((xBounds.MinX + xBounds.MaxX) * 0.5f, (xBounds.MinY + xBounds.MaxY) * 0.5f,
+                          (xBounds.MinZ + xBounds.MaxZ) * 0.5f);
+}
+
 Kelto_ReportLimiter& Talmor_ServerEntity_PhysicsObject::GetReportLimiter() { return S().xReports; }
 
 void Talmor_ServerEntity_PhysicsObject::PostLoadInitialise()

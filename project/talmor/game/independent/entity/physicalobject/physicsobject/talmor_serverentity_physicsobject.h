@@ -38,6 +38,10 @@ public:
     bool IsIgnoredForCover() const { return m_bIgnoreForCover; }
     bool IsIgnoredForProne() const { return m_bIgnoreForProne; }
     bool IsUseForNearMiss() const { return m_bUseForNearMiss; }
+    // A miss shot near it hits nothing that shows: a static object that takes no damage.
+    bool IsStaticAndUndamageable() const;
+    // Where an AI's near miss aims: the middle of its body, or its position without one.
+    Kelto_Vector_3 GetNearMissPoint() const;
     bool IsDestroyWhenDead() const { return m_bDestroyWhenDead; }
     void SetDestroyWhenDead(bool bDestroy) { m_bDestroyWhenDead = bDestroy; }
     u32 GetOwnerActorGuid() const { return m_uOwnerActorGuid; }

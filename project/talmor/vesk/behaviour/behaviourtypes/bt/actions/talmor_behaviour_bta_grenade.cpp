@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "kelto/independent/ai/kelto_navigation_path.h"
+#include "kelto/independent/ai/kelto_navigation_refine.h"
 #include "kelto/independent/ai/kelto_navigation_searchkinds.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/talmor_bt_nodetypes.h"
@@ -18,6 +20,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_behaviour_bta_weapon.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 
 TALMOR_BT_REGISTER_ACTOR_BEHAVIOUR(TALMOR_BT_TYPE_BTA_THROW_GRENADE, Talmor_Behaviour_BTA_ThrowGrenade)
@@ -497,23 +500,54 @@ void Talmor_Behaviour_BTA_ReactToGrenade::SendMoveAbort(u32 uMoveHash) const
     Kelto_Network::SendMessage(pxMessage, true, true);
 }
 
-void Talmor_Behaviour_BTA_ReactToGrenade::StartFleeSearch(Kelto_Navigation::NavigationFunctor*,
-                                                          Kelto_Navigation::NavigationFunctor*)
+namespace
 {
-    // Waiting for the game movement behaviour: Talmor_Behaviour_Movement::AsynchFindPath() with both functors, on a
-    // movement child (type 5) made and started here; the child does not own them.
+Vesk_Behaviour_Movement* AsMovement(Vesk_Behaviour* pxChild)
+{
+    return pxChild && pxChild->IsBaseOrDerivativeOf(VESK_BEHAVIOUR_TYPE_MOVEMENT) ? static_cast<Vesk_Behaviour_Movement*>(pxChild)
+                                                                                 : nullptr;
+}
+} // namespace
+
+void Talmor_Behaviour_BTA_ReactToGrenade::StartFleeSearch(Kelto_Navigation::NavigationFunctor* pxSearch,
+                                                          Kelto_Navigation::NavigationFunctor* pxRefiner)
+{
+    Vesk_Behaviour* pxChild = FindChildWithType(uMOVEMENT_TYPE, false);
+    if (!pxChild)
+        pxChild = CreateChildWithType(uMOVEMENT_TYPE, nullptr, true);
+    Vesk_Behaviour_Movement* pxMovement = AsMovement(pxChild);
+    if (!pxMovement || !pxSearch || !pxSearch->IsOfType(Kelto_Navigation::FUNCTOR_TYPE_ASTAR))
+        return;
+    const bool bRefine = pxRefiner && pxRefiner->IsOfType(Kelto_Navigation::FUNCTOR_TYPE_PATH_REFINE);
+    // The functors stay lent to this node: the child does not own them.
+    pxMovement->AsynchFindPath(static_cast<Kelto_Navigation::AStarFunctor*>(pxSearch),
+                               bRefine ? static_cast<Kelto_Navigation::PathRefineFunctor*>(pxRefiner) : nullptr);
 }
 
-s32 Talmor_Behaviour_BTA_ReactToGrenade::PollFleeSearch(Kelto_Vector_3&)
+s32 Talmor_Behaviour_BTA_ReactToGrenade::PollFleeSearch(Kelto_Vector_3& rxProbe)
 {
-    // Waiting for the game movement behaviour: Talmor_Behaviour_Movement::GetWorkStatus() of the movement child and,
-    // once complete, the point 1.0 along the child's path from its first point. Without a child the soldier cowers.
-    return FLEE_FAILED;
+    Vesk_Behaviour* pxChild = FindChildWithType(uMOVEMENT_TYPE, false);
+    Vesk_Behaviour_Movement* pxMovement = AsMovement(pxChild);
+    if (!pxMovement || pxMovement->HasFailed())
+        return FLEE_FAILED;
+    const u32 uStatus = pxMovement->GetSearchStatus();
+    if (uStatus == Kelto_Navigation::STATUS_FAILED)
+        return FLEE_FAILED;
+    if (uStatus != Kelto_Navigation::STATUS_COMPLETE)
+        return FLEE_WORKING;
+    Kelto_Navigation::PathPointNode* pxFirst = pxMovement->GetRefinedRoute().GetHead();
+    if (!pxFirst)
+        return FLEE_FAILED;
+    bool bAtEnd = false;
+    Kelto_Navigation::UpdateNearestPositionOnPath(pxFirst, pxFirst->GetValue().m_xPosition, fPROBE_DISTANCE, rxProbe,
+                                                  bAtEnd);
+    return FLEE_COMPLETE;
 }
 
 void Talmor_Behaviour_BTA_ReactToGrenade::StopFleeSearch()
 {
-    // Waiting for the game movement behaviour: Talmor_Behaviour_Movement::AsynchStopWork() of the movement child.
+    if (Vesk_Behaviour_Movement* pxMovement = AsMovement(FindChildWithType(uMOVEMENT_TYPE, false)))
+        pxMovement->AsynchStopWork();
 }
 
 const char* Talmor_Behaviour_BTA_ReactToGrenade::GetStateName(s32 iState)

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -1399,7 +1400,7 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_ToIncapacitated"))->HasNextMove(
         Talmor_GetMoveID("Talmor_Move_ToPlayerIncapacitated")));
     EXPECT_NE(dynamic_cast<Talmor_Move*>(
-                  pxBare->GetMovementSystem()->FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"))),
+                  pxBare->GetMovementSystem()->FindMove(KELTO_MOVE_ANIMTEMPLATEANIM_HASH)),
               nullptr);
     EXPECT_TRUE(pxBare->GetMovementSystem()->FindMove(Talmor_GetMoveID("Talmor_Move_AICover_Enter"))->HasNextMove(
         Talmor_GetMoveID("Talmor_Move_AICover_In")));

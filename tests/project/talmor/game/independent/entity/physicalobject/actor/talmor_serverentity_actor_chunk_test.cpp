@@ -230,7 +230,7 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
         SCOPED_TRACE(bPlayer ? "a player's actor" : "an AI actor");
         const u32 uGuid = bPlayer ? SERVERENTITY_ACTOR_CHUNK_ACTOR + 20 : SERVERENTITY_ACTOR_CHUNK_ACTOR + 21;
         A* pxServer = Make(uGuid);
-        pxServer->SetMovementDirection(Kelto_Vector_3(0.5f, 0.0f, -0.5f));
+        pxServer->SetCommandedMovementDirection(Kelto_Vector_3(0.5f, 0.0f, -0.5f));
         pxServer->SetAimDirection(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
         for (u32 u = 0; u < 4; ++u)
             pxServer->SetSkinHashIDByIndex(0x6302B000 + u, u);

@@ -222,8 +222,18 @@ TEST_F(ServerActorMovementTest, BothMessageFormsReachTheActor)
 TEST_F(ServerActorMovementTest, DirectionSettersClampAndNormalise)
 {
     Talmor_ServerEntity_Actor* pxActor = Make();
-    pxActor->SetMovementDirection(Kelto_Vector_3(2.0f, -3.0f, 0.5f));
+    pxActor->SetCommandedMovementDirection(Kelto_Vector_3(2.0f, -3.0f, 0.5f));
     EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f)) << "a commanded movement is not the aim";
+
+    // The AI's facing is its aim, clamped; its movement direction is a unit vector.
+    pxActor->SetFacingDirection(Kelto_Vector_3(2.0f, -3.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+    pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f)) << "moving does not turn the aim";
 
     pxActor->SetAimDirection(Kelto_Vector_3(0.0f, 0.0f, 2.0f));
     EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
@@ -252,7 +262,7 @@ TEST_F(ServerActorMovementTest, WithoutAMoveTheBodyTurnsTowardsItsMovementDirect
     for (const Case& x : axCases)
     {
         m_xWorld.m_axTurns.clear();
-        pxActor->SetMovementDirection(Kelto_Vector_3(std::sin(x.fHeading), 0.0f, std::cos(x.fHeading)));
+        pxActor->SetCommandedMovementDirection(Kelto_Vector_3(std::sin(x.fHeading), 0.0f, std::cos(x.fHeading)));
         pxActor->UpdatePosition(x.fFrameTime);
         ASSERT_EQ(m_xWorld.m_axTurns.size(), 1u);
         const TurnCall& xTurn = m_xWorld.m_axTurns[0];

@@ -643,7 +643,7 @@ TEST_F(TalmorServerActorTest, RecordOfAPlayerCarriesItsOwnStateAndNoAI)
     EXPECT_EQ(xRecord.m_fIncapacitationEndTime, 0.0f);
 
     // A movement direction that is not unit length is reported and sent unchanged.
-    pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 0.99f));
+    pxActor->SetCommandedMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 0.99f));
     Kelto_TestAssertCapture xReport;
     xRecord.SetFromObject(*pxActor);
     EXPECT_TRUE(xReport.Has("Fill actor: Movement direction is not normalized, it should be"));

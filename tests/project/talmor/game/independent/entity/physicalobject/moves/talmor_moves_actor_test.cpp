@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -168,7 +169,7 @@ TEST_F(TalmorMovesActorTest, ActorsMoveSetHoldsTheCoverMovesAndTheirChains)
     EXPECT_TRUE(pxEnter->HasNextMove(0x7DA488E7));
     EXPECT_TRUE(pxReturnHigh->HasNextMove(0x95089B09));
     EXPECT_NE(rxSystem.FindMove(0x12FDFE6D), nullptr) << "the targeted AI move";
-    EXPECT_NE(dynamic_cast<Talmor_Move*>(rxSystem.FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim"))), nullptr);
+    EXPECT_NE(dynamic_cast<Talmor_Move*>(rxSystem.FindMove(KELTO_MOVE_ANIMTEMPLATEANIM_HASH)), nullptr);
 }
 
 TEST_F(TalmorMovesActorTest, PositionTrackTakesTheBodyAndReleasesItAtTheEnd)

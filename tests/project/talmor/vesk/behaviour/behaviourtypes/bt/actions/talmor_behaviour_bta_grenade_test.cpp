@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -9,6 +10,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/ai/kelto_ai_test_graph.h"
 #include "tests/project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_weaponactions_test_support.h"
 
 namespace
@@ -339,6 +341,58 @@ TEST_F(GrenadeActionsTest, AFleePathLeadingAwayDivesAndOneLeadingTowardsCowers)
         m_pxBrain->Knowledge().m_bHeard = false;
         m_pxClient->m_axSeen.clear();
     }
+}
+
+TEST_F(GrenadeActionsTest, TheShippedReactionSearchesTheGraphAndDivesAlongThePathLeadingAway)
+{
+    const bool bNavigationWasUp = Kelto_AI_Navigation_System::GetInstance() != nullptr;
+    if (!bNavigationWasUp)
+        Kelto_AI_Navigation_System::Initialise();
+    // The soldier stands at the origin facing the grenade 4 m ahead: one way leads 16 m behind
+    // it, out of the blast, the other past the grenade.
+    std::vector<kelto_ai_test::WaypointDesc> axGraph(3);
+    axGraph[0].xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    axGraph[0].ausTargets = {1, 2};
+    axGraph[1].xPosition = Kelto_Vector_3(0.0f, 0.0f, -16.0f);
+    axGraph[1].ausTargets = {0};
+    axGraph[2].xPosition = Kelto_Vector_3(0.0f, 0.0f, 8.0f);
+    axGraph[2].ausTargets = {0};
+    for (kelto_ai_test::WaypointDesc& x : axGraph)
+        x.ausLinkFlags.assign(x.ausTargets.size(), 0);
+    Kelto_AI_Navigation_System::Clear();
+    ASSERT_TRUE(Kelto_AI_Navigation_System::InstallNavigationData(kelto_ai_test::MakeGraph(axGraph)));
+    m_pxBrain->m_bRealReaction = true;
+    m_pxBrain->m_bNavigationFunctors = true;
+
+    const Kelto_Vector_3 xAt(0.0f, 0.0f, 4.0f);
+    Talmor_ServerProjectile_GenericProjectile* pxGrenade = Land(LIVE_GRENADE, xAt);
+    ASSERT_NE(pxGrenade, nullptr);
+    m_pxReactParams = std::make_unique<Talmor_BehaviourParams_BTA_ReactToGrenade>(React::uTYPE, React::uTYPE);
+    React* pxReact = Start<React>(React::uTYPE, m_pxReactParams.get());
+    ASSERT_NE(pxReact, nullptr);
+    Hear(pxGrenade, xAt);
+    for (int i = 0; i < 40 && (i == 0 || pxReact->GetReactionState() == React::RTG_STATE_ANALYSE); ++i)
+    {
+        GrenadeFrames(pxReact, 1);
+        Kelto_AI_Navigation_System::Update();
+    }
+    EXPECT_EQ(pxReact->GetReactionState(), React::RTG_STATE_RECOVER) << React::GetStateName(pxReact->GetReactionState());
+    EXPECT_EQ(m_pxBrain->m_auLent, (std::vector<u32>{React::uFLEE_SEARCH_KIND, React::uFLEE_REFINER_KIND}));
+    const std::vector<Kelto_Vector_3> axMoves = ReactionMoves();
+    ASSERT_EQ(axMoves.size(), 1u);
+    EXPECT_NEAR((axMoves[0] - Kelto_Vector_3(0.0f, 0.0f, -1.0f)).Magnitude(), 0.0f, 1e-4f) << "it dives away";
+
+    // Stopped, the node hands both functors back and its movement child searches no more.
+    pxReact->Stop();
+    EXPECT_FALSE(pxReact->HoldsFleeFunctors());
+    EXPECT_EQ(m_pxBrain->m_uReturned, 2u);
+    DestroyNodes();
+    EXPECT_EQ(Kelto_AI_Navigation_System::GetInstance()->GetNumRegisteredSearches(), 0u);
+    m_pxBrain->m_bRealReaction = false;
+    m_pxBrain->m_bNavigationFunctors = false;
+    Kelto_AI_Navigation_System::Clear();
+    if (!bNavigationWasUp)
+        Kelto_AI_Navigation_System::Shutdown();
 }
 
 TEST_F(GrenadeActionsTest, NoFunctorToLendCowersAndStoppingGivesEverythingBack)

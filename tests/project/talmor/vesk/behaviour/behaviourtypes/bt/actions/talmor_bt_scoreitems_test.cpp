@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/bt/actions/talmor_choosenode_scoreitems.h"
 #include "project/vesk/behaviour/behaviourtypes/bt/actions/vesk_choosenode_pickitems.h"
@@ -67,7 +71,28 @@ protected:
         m_apxEntities.clear();
         Kelto_ServerEntity_Node::ClearKDTree();
         GameNodeFixture::TearDown();
+        // After the entities, whose bodies it holds.
+        if (m_bPhysicsUp)
+            Kelto_Physics_System::Shutdown();
     }
+    // A crate with a body at the point, kept until the test ends.
+    Talmor_ServerEntity_PhysicsObject* MakeCrate(u32 uGuid, const Kelto_Vector_3& xAt, bool bActive = true)
+    {
+        if (!m_bPhysicsUp)
+        {
+            Kelto_Physics_System::Initialise();
+            m_bPhysicsUp = true;
+        }
+        auto* pxCrate = dynamic_cast<Talmor_ServerEntity_PhysicsObject*>(Talmor_ServerEntity_PhysicsObject::Create(uGuid));
+        if (!pxCrate)
+            return nullptr;
+        pxCrate->SetPhysicsType(KELTO_PHYSICS_OBJECT_DYNAMIC, false);
+        pxCrate->SetPosition(xAt);
+        pxCrate->SetActive(bActive);
+        m_apxEntities.push_back(pxCrate);
+        return pxCrate;
+    }
+    bool m_bPhysicsUp = false;
     template <class E> E* Keep(E* px)
     {
         m_apxEntities.push_back(px);
@@ -413,5 +438,41 @@ TEST_F(ScoreItemTest, ObjectTypeGathersFreeNodesInsideTheAnchorAndNeverMoreThanA
     EXPECT_EQ(xItem.GetObjectClassification(), TALMOR_ENTITYCLASS_TACTICALNODE);
     EXPECT_EQ(Gather(16), std::vector<u32>({8558}));
     EXPECT_EQ(xItem.GetMaxObjectCount(), Talmor_ServerEntity_TacticalNode::GetList().GetNumEntries());
+}
+
+TEST_F(ScoreItemTest, ObjectTypeFourGathersTheActivePhysicalObjectsWithinTheRange)
+{
+    const Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>* pxRegistry = Kelto_ServerEntity_PhysicalObject::GetRegistry();
+    ASSERT_NE(pxRegistry, nullptr);
+    Talmor_ServerEntity_PhysicsObject* pxNear = MakeCrate(8570, Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+    ASSERT_NE(pxNear, nullptr);
+    MakeCrate(8571, Kelto_Vector_3(0.0f, 0.0f, 9.0f), false); // inactive
+    MakeCrate(8572, Kelto_Vector_3(0.0f, 0.0f, 11.0f));       // out of range
+    MakeCrate(8573, Kelto_Vector_3(-6.0f, 0.0f, 8.0f));       // on the range's edge
+    Talmor_ChooseNode_ScoreItem_ObjectType xItem;
+    xItem.m_uObjectType = VESK_CHOOSENODE_OBJECT_PHYSICALOBJECT;
+    EXPECT_EQ(xItem.GetObjectClassification(), KeltoEntityClass_PhysicalObject);
+    EXPECT_EQ(xItem.GetMaxObjectCount(), pxRegistry->GetNumEntries());
+    EXPECT_GE(xItem.GetMaxObjectCount(), 4u);
+    std::vector<Vesk_ChooseNode_ObjectData> axData(16);
+    auto Gather = [&](u32 uMax) {
+        u32 uCount = 0;
+        xItem.BuildObjectDataList(m_pxChooser.get(), 10.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), axData.data(), uCount, uMax);
+        std::vector<u32> auGuids;
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            auGuids.push_back(axData[u].m_pxObject->GetGuid());
+            EXPECT_EQ(axData[u].m_fScore, 0.0f);
+            if (axData[u].m_pxObject == pxNear)
+                EXPECT_EQ(axData[u].m_xPosition, pxNear->GetPosition());
+        }
+        std::sort(auGuids.begin(), auGuids.end());
+        return auGuids;
+    };
+    // The soldier's own actor has no body, so stands at the origin too.
+    std::vector<u32> auFound = Gather(16);
+    auFound.erase(std::remove(auFound.begin(), auFound.end(), uSCORE_OWNER), auFound.end());
+    EXPECT_EQ(auFound, (std::vector<u32>{8570, 8573}));
+    EXPECT_EQ(Gather(1).size(), 1u) << "never more than asked";
 }
 } // namespace

@@ -182,7 +182,10 @@ public:
         case 1012: return ::new (pMemory) Talmor_Behaviour_BTA_ThrowGrenade(this);
         case 1016: return ::new (pMemory) RecordedTurretAction<Talmor_Behaviour_BTA_MountTurret>(this);
         case 1017: return ::new (pMemory) RecordedTurretAction<Talmor_Behaviour_BTA_DismountTurret>(this);
-        case 1031: return ::new (pMemory) ScriptedReaction(this);
+        case 1031:
+            if (m_bRealReaction)
+                return ::new (pMemory) Talmor_Behaviour_BTA_ReactToGrenade(this);
+            return ::new (pMemory) ScriptedReaction(this);
         default: return Vesk_Project_Brain::CreateBehaviourHere(uType, pMemory);
         }
     }
@@ -191,6 +194,8 @@ public:
         if (!m_bLend)
             return nullptr;
         m_auLent.push_back(uType);
+        if (m_bNavigationFunctors)
+            return Vesk_Project_Brain::AcquirePathSearch(uType);
         return new LentFunctor;
     }
     void ReleasePathSearch(Kelto_Navigation::NavigationFunctor* pxFunctor) override
@@ -198,12 +203,18 @@ public:
         if (!pxFunctor)
             return;
         ++m_uReturned;
-        delete pxFunctor;
+        if (m_bNavigationFunctors)
+            Vesk_Project_Brain::ReleasePathSearch(pxFunctor);
+        else
+            delete pxFunctor;
     }
     ScriptedKnowledge& Knowledge() { return *static_cast<ScriptedKnowledge*>(GetKnowledgeSystem()); }
 
     bool m_bRefuseReload = false;
     bool m_bLend = true;
+    // The shipped reaction node and the navigation system's own functors, for a real search.
+    bool m_bRealReaction = false;
+    bool m_bNavigationFunctors = false;
     std::vector<u32> m_auLent;
     u32 m_uReturned = 0;
 };
