@@ -464,7 +464,9 @@ TEST_F(ScoreItemTest, ObjectTypeFourGathersTheActivePhysicalObjectsWithinTheRang
             auGuids.push_back(axData[u].m_pxObject->GetGuid());
             EXPECT_EQ(axData[u].m_fScore, 0.0f);
             if (axData[u].m_pxObject == pxNear)
+            {
                 EXPECT_EQ(axData[u].m_xPosition, pxNear->GetPosition());
+            }
         }
         std::sort(auGuids.begin(), auGuids.end());
         return auGuids;
