@@ -186,19 +186,26 @@ struct Scene
         }
         auOurs.reserve(256);
         axReference.reserve(256);
-        bBoxesAgreed = Compare(true, uBoxHits);
-        bRaysAgreed = Compare(false, uRayHits);
+        bBoxesAgreed = Compare(BOXES, uBoxHits);
+        bRaysAgreed = Compare(RAYS, uRayHits);
         u64 uSlabWalkHits = 0;
-        bSlabWalkAgreed = CompareSlabWalk(uSlabWalkHits) && uSlabWalkHits == uRayHits;
+        bSlabWalkAgreed = Compare(RAYS_BY_SLAB_WALK, uSlabWalkHits) && uSlabWalkHits == uRayHits;
     }
     ~Scene() { Kelto_AI_Navigation_System::Shutdown(); }
 
-    bool Compare(bool bBoxes, u64& ruHits)
+    enum QueryKind
     {
+        BOXES,
+        RAYS,
+        RAYS_BY_SLAB_WALK,
+    };
+    bool Compare(QueryKind eKind, u64& ruHits)
+    {
+        static const char* const s_aszKinds[] = {"box", "ray", "ray (slab walk of the R-tree)"};
         bool bAgreed = true;
         for (u32 u = 0; u < NUM_QUERIES; ++u)
         {
-            if (bBoxes)
+            if (eKind == BOXES)
             {
                 QueryBoxOurs(axBoxQueries[u]);
                 QueryBoxReference(axBoxQueries[u]);
@@ -206,7 +213,10 @@ struct Scene
             else
             {
                 QueryRayOurs(axRays[u]);
-                QueryRayReference(axRays[u]);
+                if (eKind == RAYS)
+                    QueryRayReference(axRays[u]);
+                else
+                    QueryRaySlabWalk(axRays[u]);
             }
             std::vector<u32> auReference;
             for (const Value& x : axReference)
@@ -216,31 +226,7 @@ struct Scene
             ruHits += auOurs.size();
             if (auOurs != auReference)
             {
-                std::printf("%s query %u: ours %zu items, reference %zu\n", bBoxes ? "box" : "ray", u, auOurs.size(),
-                            auReference.size());
-                bAgreed = false;
-            }
-        }
-        return bAgreed && ruHits > 0;
-    }
-
-    // Every ray's items from the slab walk of the R-tree against ours.
-    bool CompareSlabWalk(u64& ruHits)
-    {
-        bool bAgreed = true;
-        for (u32 u = 0; u < NUM_QUERIES; ++u)
-        {
-            QueryRayOurs(axRays[u]);
-            QueryRaySlabWalk(axRays[u]);
-            std::vector<u32> auReference;
-            for (const Value& x : axReference)
-                auReference.push_back(x.second);
-            std::sort(auOurs.begin(), auOurs.end());
-            std::sort(auReference.begin(), auReference.end());
-            ruHits += auReference.size();
-            if (auOurs != auReference)
-            {
-                std::printf("ray %u, slab walk of the R-tree: ours %zu items, reference %zu\n", u, auOurs.size(),
+                std::printf("%s query %u: ours %zu items, reference %zu\n", s_aszKinds[eKind], u, auOurs.size(),
                             auReference.size());
                 bAgreed = false;
             }
@@ -359,12 +345,14 @@ void BM_BoxQueries_OursToReference(benchmark::State& xState)
 }
 BENCHMARK(BM_BoxQueries_OursToReference)->Unit(benchmark::kMillisecond);
 
-void BM_RayQueries_OursToReference(benchmark::State& xState)
+// Ours against one way of asking the R-tree for every ray's waypoints, checked before and while timing.
+void RayQueriesAgainst(benchmark::State& xState, bool bAgreed, size_t (Scene::*pfnReference)(const Ray&),
+                       const char* szReference)
 {
     Scene& xScene = GetScene();
-    if (Kelto_BenchSidesDiffer(!xScene.bRaysAgreed))
+    if (Kelto_BenchSidesDiffer(!bAgreed))
     {
-        Kelto_BenchCheckFailed(xState, "the two trees delivered different waypoints for a ray");
+        Kelto_BenchCheckFailed(xState, "ours and %s delivered different waypoints for a ray", szReference);
         return;
     }
     u64 uOurs = 0;
@@ -382,47 +370,25 @@ void BM_RayQueries_OursToReference(benchmark::State& xState)
             uReference = 0;
             return NavBenchSeconds([&] {
                 for (const Ray& x : xScene.axRays)
-                    uReference += xScene.QueryRayReference(x);
+                    uReference += (xScene.*pfnReference)(x);
             });
         });
     if (Kelto_BenchSidesDiffer(uOurs != xScene.uRayHits || uReference != xScene.uRayHits))
-        Kelto_BenchCheckFailed(xState, "the timed ray queries found %llu and %llu waypoints, not %llu",
-                               (unsigned long long)uOurs, (unsigned long long)uReference,
+        Kelto_BenchCheckFailed(xState, "the timed ray queries found %llu and %llu waypoints (%s), not %llu",
+                               (unsigned long long)uOurs, (unsigned long long)uReference, szReference,
                                (unsigned long long)xScene.uRayHits);
+}
+
+void BM_RayQueries_OursToReference(benchmark::State& xState)
+{
+    RayQueriesAgainst(xState, GetScene().bRaysAgreed, &Scene::QueryRayReference, "the R-tree's segment query");
 }
 // The library row: the R-tree's query with its own segment predicate.
 BENCHMARK(BM_RayQueries_OursToReference)->Unit(benchmark::kMillisecond);
 
 void BM_RayQueries_OursToRTreeSlabWalk(benchmark::State& xState)
 {
-    Scene& xScene = GetScene();
-    if (Kelto_BenchSidesDiffer(!xScene.bSlabWalkAgreed))
-    {
-        Kelto_BenchCheckFailed(xState, "the slab walk of the R-tree delivered other waypoints for a ray than ours");
-        return;
-    }
-    u64 uOurs = 0;
-    u64 uReference = 0;
-    Kelto_BenchCompareQueries(
-        xState, NUM_QUERIES, (unsigned)xScene.uRayHits,
-        [&] {
-            uOurs = 0;
-            return NavBenchSeconds([&] {
-                for (const Ray& x : xScene.axRays)
-                    uOurs += xScene.QueryRayOurs(x);
-            });
-        },
-        [&] {
-            uReference = 0;
-            return NavBenchSeconds([&] {
-                for (const Ray& x : xScene.axRays)
-                    uReference += xScene.QueryRaySlabWalk(x);
-            });
-        });
-    if (Kelto_BenchSidesDiffer(uOurs != xScene.uRayHits || uReference != xScene.uRayHits))
-        Kelto_BenchCheckFailed(xState, "the timed ray queries found %llu and %llu waypoints (slab walk), not %llu",
-                               (unsigned long long)uOurs, (unsigned long long)uReference,
-                               (unsigned long long)xScene.uRayHits);
+    RayQueriesAgainst(xState, GetScene().bSlabWalkAgreed, &Scene::QueryRaySlabWalk, "the R-tree's slab walk");
 }
 BENCHMARK(BM_RayQueries_OursToRTreeSlabWalk)->Unit(benchmark::kMillisecond);
 } // namespace

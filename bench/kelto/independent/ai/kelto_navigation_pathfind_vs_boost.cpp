@@ -350,79 +350,62 @@ bool CheckPairs(benchmark::State& xState, GridScene& rxGrid, u32 uSlice)
     return true;
 }
 
-void BM_PathFind_OursToReference(benchmark::State& xState)
+// One row: every pair searched by fnFirst, then by fnSecond, both timed, after the pairs' check
+// (ours in slices of uSlice); the timed sums of their costs must agree.
+template <class TFirst, class TSecond>
+void CompareSearches(benchmark::State& xState, u32 uSlice, TFirst fnFirst, TSecond fnSecond, const char* szWhat)
 {
     GridScene& rxGrid = GetGrid(static_cast<u32>(xState.range(0)));
-    if (!CheckPairs(xState, rxGrid, 0))
+    if (!CheckPairs(xState, rxGrid, uSlice))
         return;
-    float fOurs = 0.0f, fReference = 0.0f;
+    float fFirst = 0.0f, fSecond = 0.0f;
     Kelto_BenchCompareQueries(
         xState, NUM_PAIRS, NUM_PAIRS,
         [&] {
             return PathFindBenchSeconds([&] {
                 for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fOurs += rxGrid.SearchOurs(p.s, p.g, 0);
+                    fFirst += fnFirst(rxGrid, p);
             });
         },
         [&] {
             return PathFindBenchSeconds([&] {
                 for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fReference += rxGrid.SearchReference(p.s, p.g);
+                    fSecond += fnSecond(rxGrid, p);
             });
         });
-    if (Kelto_BenchSidesDiffer(!SameCost(fOurs, fReference)))
-        Kelto_BenchCheckFailed(xState, "the timed searches summed to %g and %g", fOurs, fReference);
+    if (Kelto_BenchSidesDiffer(!SameCost(fFirst, fSecond)))
+        Kelto_BenchCheckFailed(xState, "the timed searches summed to %g and %g (%s)", fFirst, fSecond, szWhat);
+}
+
+float SearchOursWhole(GridScene& rxGrid, const GridScene::Pair& p)
+{
+    return rxGrid.SearchOurs(p.s, p.g, 0);
+}
+
+void BM_PathFind_OursToReference(benchmark::State& xState)
+{
+    CompareSearches(
+        xState, 0, SearchOursWhole,
+        [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchReference(p.s, p.g); },
+        "ours and astar_search");
 }
 // The library row: astar_search as it is called, initialising its maps on every call.
 BENCHMARK(BM_PathFind_OursToReference)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
 
 void BM_PathFind_OursToReferenceKeptMaps(benchmark::State& xState)
 {
-    GridScene& rxGrid = GetGrid(static_cast<u32>(xState.range(0)));
-    if (!CheckPairs(xState, rxGrid, 0))
-        return;
-    float fOurs = 0.0f, fReference = 0.0f;
-    Kelto_BenchCompareQueries(
-        xState, NUM_PAIRS, NUM_PAIRS,
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fOurs += rxGrid.SearchOurs(p.s, p.g, 0);
-            });
-        },
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fReference += rxGrid.SearchReferenceKeptMaps(p.s, p.g);
-            });
-        });
-    if (Kelto_BenchSidesDiffer(!SameCost(fOurs, fReference)))
-        Kelto_BenchCheckFailed(xState, "the timed searches summed to %g and %g (kept maps)", fOurs, fReference);
+    CompareSearches(
+        xState, 0, SearchOursWhole,
+        [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchReferenceKeptMaps(p.s, p.g); },
+        "ours and astar_search_no_init over kept maps");
 }
 BENCHMARK(BM_PathFind_OursToReferenceKeptMaps)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
 
 void BM_PathFind_SlicesOf200ToOneRun(benchmark::State& xState)
 {
-    GridScene& rxGrid = GetGrid(static_cast<u32>(xState.range(0)));
-    if (!CheckPairs(xState, rxGrid, 200))
-        return;
-    float fSliced = 0.0f, fRun = 0.0f;
-    Kelto_BenchCompareQueries(
-        xState, NUM_PAIRS, NUM_PAIRS,
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fSliced += rxGrid.SearchOurs(p.s, p.g, 200);
-            });
-        },
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fRun += rxGrid.SearchOurs(p.s, p.g, 0);
-            });
-        });
-    if (Kelto_BenchSidesDiffer(!SameCost(fSliced, fRun)))
-        Kelto_BenchCheckFailed(xState, "the sliced and whole searches summed to %g and %g", fSliced, fRun);
+    CompareSearches(
+        xState, 200, [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchOurs(p.s, p.g, 200); },
+        SearchOursWhole, "ours sliced and whole");
 }
 BENCHMARK(BM_PathFind_SlicesOf200ToOneRun)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
 } // namespace
