@@ -6,9 +6,13 @@
 // delivered item's box (a leaf holds up to three items under one box), the reference tests
 // boxes and segments itself. Before timing, both must deliver the same set of items for
 // every query. "ours_to_reference" is our time over the reference's (target at most 1.2).
+// The library's ray row measures its generic 3-D segment predicate as much as its tree; a
+// third row walks the same R-tree with the slab test our side uses, at its node boxes and at
+// its items, and must deliver the same items for every ray before and while timing.
 #include <benchmark/benchmark.h>
 
 #include <boost/geometry.hpp>
+#include <boost/geometry/index/detail/rtree/utilities/view.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
@@ -66,10 +70,8 @@ RayTest MakeRayTest(const Kelto_Vector_3& o, const Kelto_Vector_3& d)
     }
     return x;
 }
-bool RayMeetsBox(const RayTest& r, const Kelto_Bounding_Box& b, float fLength)
+bool RayMeetsBox(const RayTest& r, const float* afMin, const float* afMax, float fLength)
 {
-    const float afMin[3] = {b.MinX, b.MinY, b.MinZ};
-    const float afMax[3] = {b.MaxX, b.MaxY, b.MaxZ};
     float fNear = 0.0f;
     float fFar = fLength;
     for (int k = 0; k < 3; ++k)
@@ -87,6 +89,44 @@ bool RayMeetsBox(const RayTest& r, const Kelto_Bounding_Box& b, float fLength)
     }
     return fNear <= fFar;
 }
+bool RayMeetsBox(const RayTest& r, const Kelto_Bounding_Box& b, float fLength)
+{
+    const float afMin[3] = {b.MinX, b.MinY, b.MinZ};
+    const float afMax[3] = {b.MaxX, b.MaxY, b.MaxZ};
+    return RayMeetsBox(r, afMin, afMax, fLength);
+}
+bool RayMeetsBox(const RayTest& r, const Box& b, float fLength)
+{
+    const float afMin[3] = {bg::get<0>(b.min_corner()), bg::get<1>(b.min_corner()), bg::get<2>(b.min_corner())};
+    const float afMax[3] = {bg::get<0>(b.max_corner()), bg::get<1>(b.max_corner()), bg::get<2>(b.max_corner())};
+    return RayMeetsBox(r, afMin, afMax, fLength);
+}
+
+// The R-tree's own nodes, walked depth first with the slab test in place of the library's
+// segment predicate: a child is entered, an item delivered, when the ray meets its box.
+typedef bgi::detail::rtree::utilities::view<Reference>::members_holder ReferenceMembers;
+struct SlabWalk : public ReferenceMembers::visitor_const
+{
+    typedef ReferenceMembers::internal_node internal_node;
+    typedef ReferenceMembers::leaf leaf;
+
+    SlabWalk(const RayTest& rxTest, std::vector<Value>& raxOut) : m_rxTest(rxTest), m_raxOut(raxOut) {}
+    void operator()(const internal_node& rxNode)
+    {
+        for (const auto& rxChild : bgi::detail::rtree::elements(rxNode))
+            if (RayMeetsBox(m_rxTest, rxChild.first, RAY_LENGTH))
+                bgi::detail::rtree::apply_visitor(*this, *rxChild.second);
+    }
+    void operator()(const leaf& rxLeaf)
+    {
+        for (const Value& rxItem : bgi::detail::rtree::elements(rxLeaf))
+            if (RayMeetsBox(m_rxTest, rxItem.first, RAY_LENGTH))
+                m_raxOut.push_back(rxItem);
+    }
+
+    const RayTest& m_rxTest;
+    std::vector<Value>& m_raxOut;
+};
 
 struct Scene
 {
@@ -98,6 +138,7 @@ struct Scene
     std::vector<Value> axReference;
     bool bBoxesAgreed = false;
     bool bRaysAgreed = false;
+    bool bSlabWalkAgreed = false;
     u64 uBoxHits = 0;
     u64 uRayHits = 0;
 
@@ -145,17 +186,26 @@ struct Scene
         }
         auOurs.reserve(256);
         axReference.reserve(256);
-        bBoxesAgreed = Compare(true, uBoxHits);
-        bRaysAgreed = Compare(false, uRayHits);
+        bBoxesAgreed = Compare(BOXES, uBoxHits);
+        bRaysAgreed = Compare(RAYS, uRayHits);
+        u64 uSlabWalkHits = 0;
+        bSlabWalkAgreed = Compare(RAYS_BY_SLAB_WALK, uSlabWalkHits) && uSlabWalkHits == uRayHits;
     }
     ~Scene() { Kelto_AI_Navigation_System::Shutdown(); }
 
-    bool Compare(bool bBoxes, u64& ruHits)
+    enum QueryKind
     {
+        BOXES,
+        RAYS,
+        RAYS_BY_SLAB_WALK,
+    };
+    bool Compare(QueryKind eKind, u64& ruHits)
+    {
+        static const char* const s_aszKinds[] = {"box", "ray", "ray (slab walk of the R-tree)"};
         bool bAgreed = true;
         for (u32 u = 0; u < NUM_QUERIES; ++u)
         {
-            if (bBoxes)
+            if (eKind == BOXES)
             {
                 QueryBoxOurs(axBoxQueries[u]);
                 QueryBoxReference(axBoxQueries[u]);
@@ -163,7 +213,10 @@ struct Scene
             else
             {
                 QueryRayOurs(axRays[u]);
-                QueryRayReference(axRays[u]);
+                if (eKind == RAYS)
+                    QueryRayReference(axRays[u]);
+                else
+                    QueryRaySlabWalk(axRays[u]);
             }
             std::vector<u32> auReference;
             for (const Value& x : axReference)
@@ -173,7 +226,7 @@ struct Scene
             ruHits += auOurs.size();
             if (auOurs != auReference)
             {
-                std::printf("%s query %u: ours %zu items, reference %zu\n", bBoxes ? "box" : "ray", u, auOurs.size(),
+                std::printf("%s query %u: ours %zu items, reference %zu\n", s_aszKinds[eKind], u, auOurs.size(),
                             auReference.size());
                 bAgreed = false;
             }
@@ -226,6 +279,14 @@ struct Scene
         const Kelto_Vector_3 xEnd = xRay.xOrigin + xRay.xDirection * RAY_LENGTH;
         const Segment xSegment(Point(xRay.xOrigin.x, xRay.xOrigin.y, xRay.xOrigin.z), Point(xEnd.x, xEnd.y, xEnd.z));
         pxReference->query(bgi::intersects(xSegment), std::back_inserter(axReference));
+        return axReference.size();
+    }
+    size_t QueryRaySlabWalk(const Ray& xRay)
+    {
+        axReference.clear();
+        const RayTest xTest = MakeRayTest(xRay.xOrigin, xRay.xDirection);
+        SlabWalk xWalk(xTest, axReference);
+        bgi::detail::rtree::utilities::view<Reference>(*pxReference).apply_visitor(xWalk);
         return axReference.size();
     }
 };
@@ -284,12 +345,14 @@ void BM_BoxQueries_OursToReference(benchmark::State& xState)
 }
 BENCHMARK(BM_BoxQueries_OursToReference)->Unit(benchmark::kMillisecond);
 
-void BM_RayQueries_OursToReference(benchmark::State& xState)
+// Ours against one way of asking the R-tree for every ray's waypoints, checked before and while timing.
+void RayQueriesAgainst(benchmark::State& xState, bool bAgreed, size_t (Scene::*pfnReference)(const Ray&),
+                       const char* szReference)
 {
     Scene& xScene = GetScene();
-    if (Kelto_BenchSidesDiffer(!xScene.bRaysAgreed))
+    if (Kelto_BenchSidesDiffer(!bAgreed))
     {
-        Kelto_BenchCheckFailed(xState, "the two trees delivered different waypoints for a ray");
+        Kelto_BenchCheckFailed(xState, "ours and %s delivered different waypoints for a ray", szReference);
         return;
     }
     u64 uOurs = 0;
@@ -307,15 +370,27 @@ void BM_RayQueries_OursToReference(benchmark::State& xState)
             uReference = 0;
             return NavBenchSeconds([&] {
                 for (const Ray& x : xScene.axRays)
-                    uReference += xScene.QueryRayReference(x);
+                    uReference += (xScene.*pfnReference)(x);
             });
         });
     if (Kelto_BenchSidesDiffer(uOurs != xScene.uRayHits || uReference != xScene.uRayHits))
-        Kelto_BenchCheckFailed(xState, "the timed ray queries found %llu and %llu waypoints, not %llu",
-                               (unsigned long long)uOurs, (unsigned long long)uReference,
+        Kelto_BenchCheckFailed(xState, "the timed ray queries found %llu and %llu waypoints (%s), not %llu",
+                               (unsigned long long)uOurs, (unsigned long long)uReference, szReference,
                                (unsigned long long)xScene.uRayHits);
 }
+
+void BM_RayQueries_OursToReference(benchmark::State& xState)
+{
+    RayQueriesAgainst(xState, GetScene().bRaysAgreed, &Scene::QueryRayReference, "the R-tree's segment query");
+}
+// The library row: the R-tree's query with its own segment predicate.
 BENCHMARK(BM_RayQueries_OursToReference)->Unit(benchmark::kMillisecond);
+
+void BM_RayQueries_OursToRTreeSlabWalk(benchmark::State& xState)
+{
+    RayQueriesAgainst(xState, GetScene().bSlabWalkAgreed, &Scene::QueryRaySlabWalk, "the R-tree's slab walk");
+}
+BENCHMARK(BM_RayQueries_OursToRTreeSlabWalk)->Unit(benchmark::kMillisecond);
 } // namespace
 
 KELTO_BENCH_MAIN()

@@ -5,8 +5,12 @@
 // connections both ways, a seeded tenth of the waypoints walled off and seeded weights of
 // 0 to 3 on a fifth of them, 16 seeded start and goal pairs. Before timing, both sides must
 // find a path for the same pairs at the same cost. "ours_to_reference" is our time over the
-// reference's (target at most 1.5). A second row runs ours in slices of 200 iterations
-// against one Run over the same pairs (target at most 1.1).
+// reference's (target at most 1.5). That library row lets astar_search initialise its colour,
+// distance, cost and predecessor maps over every vertex on every call; a second row times ours
+// against astar_search_no_init over maps kept between calls, where only the vertices a search
+// discovered are put back after it (as ours keeps its search state), and must agree on the
+// same costs before and while timing. A third row runs ours in slices of 200 iterations against
+// one Run over the same pairs (target at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -14,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -33,6 +38,7 @@ typedef boost::graph_traits<Graph>::vertex_descriptor Vertex;
 
 const u32 NUM_PAIRS = 16;
 const float NO_PATH = -1.0f;
+const float INFINITE_COST = std::numeric_limits<float>::max();
 
 struct GoalFound
 {
@@ -50,6 +56,27 @@ public:
 
 private:
     Vertex m_uGoal;
+};
+
+// The goal's stop, and a note of every vertex the search discovered (the only ones whose
+// maps it changed), so that a search over kept maps can put just those back.
+class DiscoveringGoalVisitor : public boost::default_astar_visitor
+{
+public:
+    DiscoveringGoalVisitor(Vertex uGoal, std::vector<Vertex>* pauDiscovered)
+        : m_uGoal(uGoal), m_pauDiscovered(pauDiscovered)
+    {
+    }
+    template <class G> void discover_vertex(Vertex u, const G&) { m_pauDiscovered->push_back(u); }
+    template <class G> void examine_vertex(Vertex u, const G&)
+    {
+        if (u == m_uGoal)
+            throw GoalFound();
+    }
+
+private:
+    Vertex m_uGoal;
+    std::vector<Vertex>* m_pauDiscovered;
 };
 
 class GoalDistance : public boost::astar_heuristic<Graph, float>
@@ -91,6 +118,12 @@ public:
         m_afDistance.resize(uCount);
         m_auPredecessor.resize(uCount);
         m_afCost.resize(uCount);
+        m_afKeptDistance.assign(uCount, INFINITE_COST);
+        m_afKeptCost.assign(uCount, INFINITE_COST);
+        m_auKeptPredecessor.resize(uCount);
+        for (u32 u = 0; u < uCount; ++u)
+            m_auKeptPredecessor[u] = u;
+        m_aeKeptColour.assign(uCount, boost::white_color);
         while (m_axPairs.size() < NUM_PAIRS)
         {
             const u32 s = xCell(xRandom), g = xCell(xRandom);
@@ -158,6 +191,41 @@ public:
         return NO_PATH;
     }
 
+    // The same search over maps kept between calls: astar_search's own initialisation of the
+    // start, then only what this search discovered is put back.
+    float SearchReferenceKeptMaps(u32 s, u32 g)
+    {
+        const auto xIndex = boost::get(boost::vertex_index, m_xReference);
+        m_afKeptDistance[s] = 0.0f;
+        const GoalDistance xHeuristic(&m_axPositions, g);
+        m_afKeptCost[s] = xHeuristic(s);
+        float fCost = NO_PATH;
+        m_auDiscovered.clear();
+        try
+        {
+            boost::astar_search_no_init(
+                m_xReference, s, xHeuristic, DiscoveringGoalVisitor(g, &m_auDiscovered),
+                boost::make_iterator_property_map(m_auKeptPredecessor.begin(), xIndex),
+                boost::make_iterator_property_map(m_afKeptCost.begin(), xIndex),
+                boost::make_iterator_property_map(m_afKeptDistance.begin(), xIndex),
+                boost::get(boost::edge_weight, m_xReference),
+                boost::make_iterator_property_map(m_aeKeptColour.begin(), xIndex), xIndex, std::less<float>(),
+                boost::closed_plus<float>(INFINITE_COST), INFINITE_COST, 0.0f);
+        }
+        catch (const GoalFound&)
+        {
+            fCost = m_afKeptDistance[g];
+        }
+        for (Vertex u : m_auDiscovered)
+        {
+            m_afKeptDistance[u] = INFINITE_COST;
+            m_afKeptCost[u] = INFINITE_COST;
+            m_auKeptPredecessor[u] = u;
+            m_aeKeptColour[u] = boost::white_color;
+        }
+        return fCost;
+    }
+
     // Ours: the path's cost summed as the search sums it; NO_PATH when none was found.
     float SearchOurs(u32 s, u32 g, u32 uSlice)
     {
@@ -222,6 +290,11 @@ private:
     std::vector<float> m_afDistance;
     std::vector<Vertex> m_auPredecessor;
     std::vector<float> m_afCost;
+    std::vector<float> m_afKeptDistance;
+    std::vector<float> m_afKeptCost;
+    std::vector<Vertex> m_auKeptPredecessor;
+    std::vector<boost::default_color_type> m_aeKeptColour;
+    std::vector<Vertex> m_auDiscovered;
 };
 
 GridScene& GetGrid(u32 uSide)
@@ -264,63 +337,75 @@ bool CheckPairs(benchmark::State& xState, GridScene& rxGrid, u32 uSlice)
     {
         const float fOurs = rxGrid.SearchOurs(p.s, p.g, uSlice);
         const float fReference = rxGrid.SearchReference(p.s, p.g);
-        if (Kelto_BenchSidesDiffer(!SameCost(fOurs, p.fCost) || !SameCost(fReference, p.fCost)))
+        const float fKeptMaps = rxGrid.SearchReferenceKeptMaps(p.s, p.g);
+        if (Kelto_BenchSidesDiffer(!SameCost(fOurs, p.fCost) || !SameCost(fReference, p.fCost) ||
+                                   !SameCost(fKeptMaps, p.fCost)))
         {
-            Kelto_BenchCheckFailed(xState, "from %u to %u: ours cost %g (slices of %u), the reference's %g", p.s, p.g,
-                                   fOurs, uSlice, fReference);
+            Kelto_BenchCheckFailed(xState,
+                                   "from %u to %u: ours cost %g (slices of %u), the reference's %g (%g over kept maps)",
+                                   p.s, p.g, fOurs, uSlice, fReference, fKeptMaps);
             return false;
         }
     }
     return true;
 }
 
-void BM_PathFind_OursToReference(benchmark::State& xState)
+// One row: every pair searched by fnFirst, then by fnSecond, both timed, after the pairs' check
+// (ours in slices of uSlice); the timed sums of their costs must agree.
+template <class TFirst, class TSecond>
+void CompareSearches(benchmark::State& xState, u32 uSlice, TFirst fnFirst, TSecond fnSecond, const char* szWhat)
 {
     GridScene& rxGrid = GetGrid(static_cast<u32>(xState.range(0)));
-    if (!CheckPairs(xState, rxGrid, 0))
+    if (!CheckPairs(xState, rxGrid, uSlice))
         return;
-    float fOurs = 0.0f, fReference = 0.0f;
+    float fFirst = 0.0f, fSecond = 0.0f;
     Kelto_BenchCompareQueries(
         xState, NUM_PAIRS, NUM_PAIRS,
         [&] {
             return PathFindBenchSeconds([&] {
                 for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fOurs += rxGrid.SearchOurs(p.s, p.g, 0);
+                    fFirst += fnFirst(rxGrid, p);
             });
         },
         [&] {
             return PathFindBenchSeconds([&] {
                 for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fReference += rxGrid.SearchReference(p.s, p.g);
+                    fSecond += fnSecond(rxGrid, p);
             });
         });
-    if (Kelto_BenchSidesDiffer(!SameCost(fOurs, fReference)))
-        Kelto_BenchCheckFailed(xState, "the timed searches summed to %g and %g", fOurs, fReference);
+    if (Kelto_BenchSidesDiffer(!SameCost(fFirst, fSecond)))
+        Kelto_BenchCheckFailed(xState, "the timed searches summed to %g and %g (%s)", fFirst, fSecond, szWhat);
 }
+
+float SearchOursWhole(GridScene& rxGrid, const GridScene::Pair& p)
+{
+    return rxGrid.SearchOurs(p.s, p.g, 0);
+}
+
+void BM_PathFind_OursToReference(benchmark::State& xState)
+{
+    CompareSearches(
+        xState, 0, SearchOursWhole,
+        [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchReference(p.s, p.g); },
+        "ours and astar_search");
+}
+// The library row: astar_search as it is called, initialising its maps on every call.
 BENCHMARK(BM_PathFind_OursToReference)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
+
+void BM_PathFind_OursToReferenceKeptMaps(benchmark::State& xState)
+{
+    CompareSearches(
+        xState, 0, SearchOursWhole,
+        [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchReferenceKeptMaps(p.s, p.g); },
+        "ours and astar_search_no_init over kept maps");
+}
+BENCHMARK(BM_PathFind_OursToReferenceKeptMaps)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
 
 void BM_PathFind_SlicesOf200ToOneRun(benchmark::State& xState)
 {
-    GridScene& rxGrid = GetGrid(static_cast<u32>(xState.range(0)));
-    if (!CheckPairs(xState, rxGrid, 200))
-        return;
-    float fSliced = 0.0f, fRun = 0.0f;
-    Kelto_BenchCompareQueries(
-        xState, NUM_PAIRS, NUM_PAIRS,
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fSliced += rxGrid.SearchOurs(p.s, p.g, 200);
-            });
-        },
-        [&] {
-            return PathFindBenchSeconds([&] {
-                for (const GridScene::Pair& p : rxGrid.m_axPairs)
-                    fRun += rxGrid.SearchOurs(p.s, p.g, 0);
-            });
-        });
-    if (Kelto_BenchSidesDiffer(!SameCost(fSliced, fRun)))
-        Kelto_BenchCheckFailed(xState, "the sliced and whole searches summed to %g and %g", fSliced, fRun);
+    CompareSearches(
+        xState, 200, [](GridScene& rxGrid, const GridScene::Pair& p) { return rxGrid.SearchOurs(p.s, p.g, 200); },
+        SearchOursWhole, "ours sliced and whole");
 }
 BENCHMARK(BM_PathFind_SlicesOf200ToOneRun)->Arg(64)->Arg(250)->Unit(benchmark::kMillisecond);
 } // namespace

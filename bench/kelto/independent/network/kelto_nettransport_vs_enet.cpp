@@ -11,6 +11,13 @@
 //     asks again as soon as it is answered. Our store drains on acknowledgements,
 //     which go out every 250 ms unless 32 serials are pending.
 // The ratios (ours / reference) are printed at the end.
+// Every message carries its number in the row and contents made from it, and every receiving
+// end checks what it was given: each message of the row exactly once, with the contents it was
+// sent with, and in the order sent (a round trip's answer echoes its request). The reference
+// delivers its reliable channel in order; this transport delivers each datagram as it arrives,
+// so it is held to the order sent wherever nothing is lost or only one message is on its way,
+// and otherwise to each message once and intact ("late_at_receiver" counts those a later one
+// passed). A row whose deliveries fail this ends the program with a non-zero status.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -26,7 +33,9 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -125,30 +134,116 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// What was sent and what was delivered
+
+const u32 MAX_MESSAGE_SIZE = 512;
+
+// The contents of the row's message number uIndex: the number, then bytes made from it.
+void MakeBody(u8* pucBody, u32 uSize, u32 uIndex)
+{
+    Kelto_Net_WriteU32(pucBody, uIndex);
+    for (u32 u = 4; u < uSize; ++u)
+        pucBody[u] = (u8)(uIndex * 167u + u * 13u + 1u);
+}
+
+// What one receiving end was given in a row.
+struct Delivery
+{
+    void Reset(u32 uSize, u32 uExpected)
+    {
+        m_uSize = uSize;
+        m_uExpected = uExpected;
+        m_abSeen.assign(uExpected, false);
+        uReceived = m_uIntact = m_uTwice = m_uDamaged = m_uLate = m_uAfterHighest = 0;
+    }
+    void Receive(const void* pBody, u32 uSize)
+    {
+        ++uReceived;
+        const u8* pucBody = static_cast<const u8*>(pBody);
+        u32 uIndex = 0;
+        u8 aucExpected[MAX_MESSAGE_SIZE];
+        if (!pucBody || uSize != m_uSize || (uIndex = Kelto_Net_ReadU32(pucBody)) >= m_uExpected)
+        {
+            ++m_uDamaged;
+            return;
+        }
+        MakeBody(aucExpected, m_uSize, uIndex);
+        if (std::memcmp(aucExpected, pucBody, m_uSize) != 0)
+        {
+            ++m_uDamaged;
+            return;
+        }
+        if (m_abSeen[uIndex])
+        {
+            ++m_uTwice;
+            return;
+        }
+        // Late: a later message came first. With every message there once and none late, the
+        // order is the order sent.
+        if (uIndex < m_uAfterHighest)
+            ++m_uLate;
+        else
+            m_uAfterHighest = uIndex + 1;
+        m_abSeen[uIndex] = true;
+        ++m_uIntact;
+    }
+    // Every message once and intact, and in the order sent when bOrdered; a failed check says what.
+    void Check(benchmark::State& rxState, const char* szEnd, bool bOrdered) const
+    {
+        rxState.counters[std::string("late_at_") + szEnd] = m_uLate;
+        if (Kelto_BenchSidesDiffer(m_uIntact != m_uExpected || m_uTwice || m_uDamaged || (bOrdered && m_uLate)))
+            Kelto_BenchCheckFailed(rxState,
+                                   "the %s was given %u of %u messages intact (%u twice, %u damaged, %u after a "
+                                   "later one%s)",
+                                   szEnd, m_uIntact, m_uExpected, m_uTwice, m_uDamaged,
+                                   m_uLate, bOrdered ? ", where the order sent must be kept" : "");
+    }
+
+    // Every delivery, intact or not: what a row waits on.
+    u32 uReceived = 0;
+
+private:
+    u32 m_uSize = 0;
+    u32 m_uExpected = 0;
+    std::vector<bool> m_abSeen;
+    u32 m_uIntact = 0, m_uTwice = 0, m_uDamaged = 0, m_uLate = 0;
+    // One past the highest number delivered so far.
+    u32 m_uAfterHighest = 0;
+};
+
+// ---------------------------------------------------------------------------
 // This transport
 
-u32 g_uReceivedAtB = 0;
-u32 g_uReceivedAtA = 0;
+Delivery g_xAtB;
+Delivery g_xAtA;
 Kelto_NetConnection* g_pxReplyConnection = nullptr;
 u8 g_aucPayload[2048];
-u32 g_uPayloadSize = 0;
 
-void SendEngine(Kelto_NetConnection* pxConnection, u16 usID, u32 uSize)
+void SendEngine(Kelto_NetConnection* pxConnection, u16 usID, const void* pBody, u32 uSize)
 {
     Kelto_Net_WriteU16(g_aucPayload, usID);
     Kelto_Net_WriteU32(g_aucPayload + 4, KELTO_GUID_SERVER);
     Kelto_Net_WriteU32(g_aucPayload + 16, uSize | 0x80000000u);
+    std::memcpy(g_aucPayload + 20, pBody, uSize);
     pxConnection->Send(g_aucPayload, (s32)(20 + uSize), true);
+}
+
+void SendEngine(Kelto_NetConnection* pxConnection, u16 usID, u32 uIndex, u32 uSize)
+{
+    u8 aucBody[MAX_MESSAGE_SIZE];
+    MakeBody(aucBody, uSize, uIndex);
+    SendEngine(pxConnection, usID, aucBody, uSize);
 }
 
 void ServerHandler(Kelto_Message* pxMessage)
 {
     if (pxMessage->GetID() == 0x8001)
-        ++g_uReceivedAtB;
+        g_xAtB.Receive(pxMessage->GetConstData(), pxMessage->GetDataSize());
     else if (pxMessage->GetID() == 0x8002)
-        ++g_uReceivedAtA;
+        g_xAtA.Receive(pxMessage->GetConstData(), pxMessage->GetDataSize());
+    // The answer echoes the request.
     if (pxMessage->GetID() == 0x8001 && g_pxReplyConnection)
-        SendEngine(g_pxReplyConnection, 0x8002, g_uPayloadSize);
+        SendEngine(g_pxReplyConnection, 0x8002, pxMessage->GetConstData(), pxMessage->GetDataSize());
 }
 
 struct KeltoPair
@@ -199,22 +294,21 @@ struct KeltoPair
 
 void KeltoThroughput(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uMessages)
 {
-    g_uPayloadSize = uSize;
     for (auto _ : rxState)
     {
         KeltoPair xPair(uLoss);
-        g_uReceivedAtB = 0;
+        g_xAtB.Reset(uSize, uMessages);
         g_pxReplyConnection = nullptr;
         u32 uSent = 0;
         const auto xStart = Clock::now();
-        while (g_uReceivedAtB < uMessages)
+        while (g_xAtB.uReceived < uMessages)
         {
             // As fast as the transport lets a sender go (the backlog test of joining clients): while
             // the resend store is under half full. The receiver awaits at most 64 missing serials,
             // so a sender further ahead would lose the connection under loss.
             while (uSent < uMessages && xPair.pxA->GetOutgoingBuffer().GetFillLevel() < 0.5f)
             {
-                SendEngine(xPair.pxA, 0x8001, uSize);
+                SendEngine(xPair.pxA, 0x8001, uSent, uSize);
                 ++uSent;
             }
             xPair.Step();
@@ -222,17 +316,18 @@ void KeltoThroughput(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uMessa
         const double dSeconds = std::chrono::duration<double>(Clock::now() - xStart).count();
         rxState.SetIterationTime(dSeconds);
         rxState.counters["msgs_per_s"] = uMessages / dSeconds;
+        g_xAtB.Check(rxState, "receiver", uLoss == 0);
     }
 }
 
 void KeltoTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, bool bSustained)
 {
-    g_uPayloadSize = uSize;
     for (auto _ : rxState)
     {
         KeltoPair xPair(uLoss);
         g_pxReplyConnection = xPair.pxB;
-        g_uReceivedAtA = g_uReceivedAtB = 0;
+        g_xAtA.Reset(uSize, uTrips);
+        g_xAtB.Reset(uSize, uTrips);
         double dSeconds = 0.0;
         const auto xFirst = Clock::now();
         for (u32 u = 0; u < uTrips; ++u)
@@ -243,8 +338,8 @@ void KeltoTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, boo
                    xPair.pxB->GetOutgoingBuffer().GetFillLevel() >= 0.5f)
                 xPair.Step();
             const auto xStart = Clock::now();
-            SendEngine(xPair.pxA, 0x8001, uSize);
-            while (g_uReceivedAtA <= u)
+            SendEngine(xPair.pxA, 0x8001, u, uSize);
+            while (g_xAtA.uReceived <= u)
                 xPair.Step();
             dSeconds += std::chrono::duration<double>(Clock::now() - xStart).count();
         }
@@ -260,6 +355,9 @@ void KeltoTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, boo
             rxState.SetIterationTime(dSeconds);
             rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
         }
+        // One request on its way at a time: its order is kept even under loss.
+        g_xAtB.Check(rxState, "answerer", true);
+        g_xAtA.Check(rxState, "asker", true);
     }
 }
 
@@ -310,8 +408,8 @@ struct EnetPair
         enet_host_destroy(pxServer);
         delete pxRelay;
     }
-    // Services both hosts; counts what each received and lets the server answer.
-    void Step(bool bReply, u32 uSize)
+    // Services both hosts; notes what each received and lets the server answer (an echo).
+    void Step(bool bReply)
     {
         ENetEvent xEvent;
         pxRelay->Pump();
@@ -319,10 +417,12 @@ struct EnetPair
         {
             if (xEvent.type != ENET_EVENT_TYPE_RECEIVE)
                 continue;
-            ++uAtServer;
-            enet_packet_destroy(xEvent.packet);
+            xAtServer.Receive(xEvent.packet->data, (u32)xEvent.packet->dataLength);
             if (bReply)
-                enet_peer_send(pxToClient, 0, enet_packet_create(g_aucPayload, uSize, ENET_PACKET_FLAG_RELIABLE));
+                enet_peer_send(pxToClient, 0,
+                               enet_packet_create(xEvent.packet->data, xEvent.packet->dataLength,
+                                                  ENET_PACKET_FLAG_RELIABLE));
+            enet_packet_destroy(xEvent.packet);
         }
         enet_host_flush(pxServer);
         pxRelay->Pump();
@@ -330,7 +430,7 @@ struct EnetPair
         {
             if (xEvent.type != ENET_EVENT_TYPE_RECEIVE)
                 continue;
-            ++uAtClient;
+            xAtClient.Receive(xEvent.packet->data, (u32)xEvent.packet->dataLength);
             enet_packet_destroy(xEvent.packet);
         }
     }
@@ -339,8 +439,15 @@ struct EnetPair
     ENetPeer* pxToServer = nullptr;
     ENetPeer* pxToClient = nullptr;
     Relay* pxRelay = nullptr;
-    u32 uAtServer = 0, uAtClient = 0;
+    Delivery xAtServer, xAtClient;
 };
+
+void EnetSend(ENetPeer* pxPeer, u32 uIndex, u32 uSize)
+{
+    u8 aucBody[MAX_MESSAGE_SIZE];
+    MakeBody(aucBody, uSize, uIndex);
+    enet_peer_send(pxPeer, 0, enet_packet_create(aucBody, uSize, ENET_PACKET_FLAG_RELIABLE));
+}
 
 void EnetThroughputFlushed(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uMessages, bool bFlushEach);
 
@@ -361,24 +468,26 @@ void EnetThroughputFlushed(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 
     for (auto _ : rxState)
     {
         EnetPair xPair(uLoss);
+        xPair.xAtServer.Reset(uSize, uMessages);
         u32 uSent = 0;
         const auto xStart = Clock::now();
-        while (xPair.uAtServer < uMessages)
+        while (xPair.xAtServer.uReceived < uMessages)
         {
             // The same window as ours: at most 64 messages on their way.
-            while (uSent < uMessages && uSent - xPair.uAtServer < 64)
+            while (uSent < uMessages && uSent - xPair.xAtServer.uReceived < 64)
             {
-                enet_peer_send(xPair.pxToServer, 0, enet_packet_create(g_aucPayload, uSize, ENET_PACKET_FLAG_RELIABLE));
+                EnetSend(xPair.pxToServer, uSent, uSize);
                 ++uSent;
                 if (bFlushEach)
                     enet_host_flush(xPair.pxClient);
             }
             enet_host_flush(xPair.pxClient);
-            xPair.Step(false, uSize);
+            xPair.Step(false);
         }
         const double dSeconds = std::chrono::duration<double>(Clock::now() - xStart).count();
         rxState.SetIterationTime(dSeconds);
         rxState.counters["msgs_per_s"] = uMessages / dSeconds;
+        xPair.xAtServer.Check(rxState, "receiver", true);
     }
 }
 
@@ -387,15 +496,17 @@ void EnetTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, bool
     for (auto _ : rxState)
     {
         EnetPair xPair(uLoss);
+        xPair.xAtServer.Reset(uSize, uTrips);
+        xPair.xAtClient.Reset(uSize, uTrips);
         double dSeconds = 0.0;
         const auto xFirst = Clock::now();
         for (u32 u = 0; u < uTrips; ++u)
         {
             const auto xStart = Clock::now();
-            enet_peer_send(xPair.pxToServer, 0, enet_packet_create(g_aucPayload, uSize, ENET_PACKET_FLAG_RELIABLE));
+            EnetSend(xPair.pxToServer, u, uSize);
             enet_host_flush(xPair.pxClient);
-            while (xPair.uAtClient <= u)
-                xPair.Step(true, uSize);
+            while (xPair.xAtClient.uReceived <= u)
+                xPair.Step(true);
             dSeconds += std::chrono::duration<double>(Clock::now() - xStart).count();
         }
         if (bSustained)
@@ -409,6 +520,8 @@ void EnetTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, bool
             rxState.SetIterationTime(dSeconds);
             rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
         }
+        xPair.xAtServer.Check(rxState, "answerer", true);
+        xPair.xAtClient.Check(rxState, "asker", true);
     }
 }
 
@@ -458,7 +571,7 @@ KELTO_TRANSPORT_BENCH(SustainedRequests, 64, 0, SUSTAINED_TRIPS);
 KELTO_TRANSPORT_BENCH(SustainedRequests, 512, 0, SUSTAINED_TRIPS);
 KELTO_TRANSPORT_BENCH(SustainedRequests, 512, 5, SUSTAINED_TRIPS_LOSSY);
 
-// Collects each run's counter to print the ratios of the two libraries.
+// Collects each run's rate or round trip to print the ratios of the two libraries.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -466,7 +579,8 @@ public:
     {
         for (const Run& rx : axRuns)
             for (const auto& xCounter : rx.counters)
-                m_xValues[rx.benchmark_name()] = xCounter.second.value;
+                if (xCounter.first == "msgs_per_s" || xCounter.first == "rtt_ms" || xCounter.first == "trips_per_s")
+                    m_xValues[rx.benchmark_name()] = xCounter.second.value;
         ConsoleReporter::ReportRuns(axRuns);
     }
     void PrintRatios() const
@@ -498,7 +612,6 @@ int main(int iArgc, char** ppcArgv)
     Kelto_Timers::SetMaxFrameRate(0.0f);
     Kelto_Timers::Initialise();
     enet_initialize();
-    std::memset(g_aucPayload, 0x5A, sizeof(g_aucPayload));
     Kelto_Network_InitParams xParams;
     xParams.bServer = true;
     xParams.pfnProjectServerMessageHandler = &ServerHandler;
@@ -514,5 +627,5 @@ int main(int iArgc, char** ppcArgv)
 
     Kelto_Network::Shutdown();
     enet_deinitialize();
-    return 0;
+    return Kelto_BenchFinish();
 }
