@@ -18,6 +18,7 @@
 #include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 
 namespace
@@ -263,8 +264,12 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
         // A player who left the lobby leaves the game too. This machine's own players are
         // not dropped from its own game.
         if (!pxPlayer->IsLocal() && Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer() &&
-            Kelto_Network::IsExternalNetworkActive())
+            Kelto_Network::IsExternalNetworkActive() &&
+            Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false) > 0)
+        {
+            Talmor_Server::ReportPlayerLost(pxPlayer->GetGUID(), Talmor_Server::LOST_QUIT);
             Kelto_Network::RemovePlayer(pxPlayer->GetGUID(), KELTO_NDR_UNKNOWN);
+        }
         break;
     }
     default: KELTO_ASSERTF(false, "Unhandled lobby event %d", iEvent); break;
