@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_matchmaking.h"
@@ -36,6 +37,8 @@ constexpr u32 TEXT_FOUND_GAMES = 0x81FA5C17;
 constexpr u32 TEXT_CREATING = 0x5686D48F;
 
 constexpr u32 ENTRIES = Talmor_FrontEnd_Lobby::MATCHMAKING_OUTPUT_ENTRIES;
+// Keep-alives come every second: a game connection this long silent has stopped.
+constexpr u32 LOBBY_LEAVE_SILENCE_MSECS = 5000;
 
 // A text of the module's page, or null when the page lacks it (reported by the caller).
 const Kelto_UnicodeChar* LocalText(u32 uHash)
@@ -267,7 +270,14 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
             Kelto_Network::IsExternalNetworkActive() &&
             Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false) > 0)
         {
-            Talmor_Server::ReportPlayerLost(pxPlayer->GetGUID(), Talmor_Server::LOST_QUIT);
+            // A lobby connection that ends after the player's game connection has long been
+            // silent ended by the lobby's own time-out; one that ends while the game still
+            // heard from it was closed by its player.
+            const s32 iMachine = Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false);
+            const bool bSilent = Kelto_NetTransport_System::GetMachineTimeSinceLastReceive(static_cast<u32>(iMachine)) >
+                                 LOBBY_LEAVE_SILENCE_MSECS;
+            Talmor_Server::ReportPlayerLost(pxPlayer->GetGUID(),
+                                            bSilent ? Talmor_Server::LOST_TIMEOUT : Talmor_Server::LOST_QUIT);
             Kelto_Network::RemovePlayer(pxPlayer->GetGUID(), KELTO_NDR_UNKNOWN);
         }
         break;

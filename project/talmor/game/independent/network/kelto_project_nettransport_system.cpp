@@ -52,12 +52,14 @@ void Kelto_NetTransport_System::Project_OnPlayerConnecting(const Kelto_NetAddres
 }
 
 // The player's connection is still on its machine record here: its close code says why it went.
+// Code 0 is this server's own close (a removal, told when it was made, or the network's end).
 void Kelto_NetTransport_System::Project_OnPlayerDropped(u32 uGuid)
 {
     const s32 iMachine = Kelto_Network::GetMachineOfPlayer(uGuid, false);
     const Kelto_NetTransport_MachineInfo* pxInfo = iMachine > 0 ? GetMachineInfo(static_cast<u32>(iMachine)) : nullptr;
-    const Kelto_NetConnection* pxConnection = pxInfo ? pxInfo->m_pxConnection : nullptr;
-    Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::GetLostReasonForClose(pxConnection ? pxConnection->GetCloseReason() : 0));
+    const u32 uClose = pxInfo && pxInfo->m_pxConnection ? pxInfo->m_pxConnection->GetCloseReason() : 0;
+    if (uClose != 0)
+        Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::GetLostReasonForClose(uClose));
 }
 
 void Kelto_NetTransport_System::Project_Update() {}
