@@ -614,7 +614,6 @@ bool Talmor_Server::IsHoldingLoadoutConfirmations()
     return S().bHoldingLoadouts;
 }
 
-
 void Talmor_Server::OnPlayerGivenGuid(u32 uGuid)
 {
     if (!Kelto_Network::IsServer())
@@ -644,8 +643,13 @@ void Talmor_Server::ReportPlayerLost(u32 uGuid, LostReason eReason)
         if (u == uGuid)
             return;
     au.push_back(uGuid);
-    static const char* const s_aszWhy[] = {"time-out", "quit", "removed by the server", "network error",
-                                           "its join did not finish within 30 s"};
+    if (eReason == LOST_JOIN_UNFINISHED)
+    {
+        Kelto_CommandConsole::Printf("Player %u lost (its join did not finish within %d s).", uGuid,
+                                     static_cast<int>(JOIN_BOUND_SECONDS));
+        return;
+    }
+    static const char* const s_aszWhy[] = {"time-out", "quit", "removed by the server", "network error"};
     const u32 uWhy = static_cast<u32>(eReason) < sizeof(s_aszWhy) / sizeof(s_aszWhy[0]) ? eReason : LOST_REMOVED;
     Kelto_CommandConsole::Printf("Player %u lost (%s).", uGuid, s_aszWhy[uWhy]);
 }
