@@ -5,6 +5,10 @@
 // Every game message that reaches it is written to standard output, one line each, for the
 // script to read. Its own UDP port is one the kernel picks, never a LAN port (3658, 27015
 // and up).
+// As the game client does, it takes a GUID that overtakes a lost connection ACCEPT as the
+// acceptance (the engine's transport does so), comes back into a running match through
+// the lobby's join-in-progress road ("joining game in progress"), and prints how its game
+// connection ended ("game connection ended reason N").
 //
 // Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
@@ -747,6 +751,30 @@ bool RetryAfterFailedGameJoin()
     g_xConnectPolicy.bFailed = true;
     return false;
 }
+// A player who comes back to a lobby whose match is running joins it, as the game client's
+// pre-game page asks the lobby to: once, as soon as the lobby says this machine is joining a
+// game in progress and may start.
+void AskToJoinGameInProgress()
+{
+    static bool s_bAsked = false;
+    if (s_bAsked || Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_PRE_GAME ||
+        !Kelto_Lobby_System::IsJoiningGameInProgress() || !Kelto_Lobby_System::CanStartGame())
+        return;
+    s_bAsked = true;
+    Say("joining game in progress\n");
+    Kelto_Lobby_System::RequestStartGame();
+}
+
+// Once this machine had its GUID, the end of its game connection is printed once, with the
+// reason the server gave (a removed player is told why) or the transport found.
+void NoteGameDisconnection(bool bHadGuid)
+{
+    static bool s_bNoted = false;
+    if (s_bNoted || !bHadGuid || !Kelto_Network::IsNetworkInitialised() || Kelto_Network::IsConnected())
+        return;
+    s_bNoted = true;
+    Say("game connection ended reason %u\n", (unsigned)Kelto_Network::GetLastDisconnectReason());
+}
 } // namespace
 
 int main(int iArgc, char** pszArgv)
@@ -1034,6 +1062,8 @@ int main(int iArgc, char** pszArgv)
                 Say("lobby name %s\n", Narrow(Kelto_Lobby_System::GetLocalPlayer()->GetName()).c_str());
             uLastLobbyState = uLobbyState;
         }
+        AskToJoinGameInProgress();
+        NoteGameDisconnection(bLoadoutSent);
         if (uLobbyState == KELTO_LOBBY_STATE_INITIALISING_GAME && !Kelto_Lobby_System::IsGameAddressReady() &&
             xNow >= xNextSessionAsk)
         {

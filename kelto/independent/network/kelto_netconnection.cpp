@@ -647,6 +647,11 @@ bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
     }
     m_uLastReceiveTime = Now();
 
+    // A server sends engine messages (the GUID first) only on a connection it has accepted:
+    // one that comes while the ACCEPT is lost, its resend still to come, stands for it, so
+    // that what this side sends at its GUID is not dropped for want of a connection.
+    if (usID < 0xF000 && m_bInitiated && !m_pxMachineInfo && m_eState == KELTO_CONNECTION_CONNECTING)
+        HandleConnectionAccept();
     if (usID < 0xF000)
         return ReceiveEngineMessage(pcDatagram, uLength, usSN != 0);
 

@@ -580,3 +580,117 @@ TEST_F(NetTransport, TwoNetworksJoinAndExchangeMessages)
     EXPECT_EQ(WEXITSTATUS(iStatus), 0);
     EXPECT_EQ(s_auReceived, std::vector<u32>{41});
 }
+
+namespace
+{
+// A datagram of one engine message from the server to this client (To KELTO_GUID_CLIENT).
+Bytes ServerEngineDatagram(u16 usSerial, u16 usID, u32 uFrom, const Bytes& aucData)
+{
+    Bytes auc;
+    PutU16(auc, usID);
+    PutU16(auc, 0);
+    PutU32(auc, KELTO_GUID_CLIENT);
+    PutU32(auc, uFrom);
+    PutU32(auc, 0);
+    PutU32(auc, 0x80000000u | (u32)aucData.size());
+    auc.insert(auc.end(), aucData.begin(), aucData.end());
+    return Datagram(usSerial, auc);
+}
+
+bool HasEngineDatagram(const std::vector<Bytes>& ax)
+{
+    for (const Bytes& x : ax)
+        if (x.size() >= 24 && GetU16(x, 0) != 0 && IdOf(x) < 0xF000)
+            return true;
+    return false;
+}
+
+bool Acknowledges(const std::vector<Bytes>& ax, u16 usSerial)
+{
+    for (const Bytes& x : ax)
+        if (IdOf(x) == 0xF009)
+            for (size_t u = 8; u + 1 < x.size(); u += 2)
+                if (GetU16(x, u) == usSerial)
+                    return true;
+    return false;
+}
+} // namespace
+
+// The server's ACCEPT is lost and its GUID arrives first: the client takes the GUID as the
+// acceptance it implies, so that what it sends at once (its loadout) goes out, and the
+// resent ACCEPT that comes later changes nothing.
+TEST_F(NetTransport, AClientWhoseAcceptIsLostTakesItsGuidAsTheAcceptance)
+{
+    RawPeer xServer;
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = true;
+    xParams.pfnProjectClientMessageHandler = [](Kelto_Message*) {};
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 1;
+    const std::string sAddress = "127.0.0.1:" + std::to_string(xServer.Port());
+    xParams.szIPAddressToConnectTo = sAddress.c_str();
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    // What the client sent, once it has sent a datagram of the given ID.
+    auto TakeUntil = [&](u16 usID) {
+        std::vector<Bytes> axAll;
+        for (int i = 0; i < 50; ++i)
+        {
+            Pump(0.05);
+            for (Bytes& x : xServer.Take())
+                axAll.push_back(std::move(x));
+            for (const Bytes& x : axAll)
+                if (IdOf(x) == usID)
+                    return axAll;
+        }
+        return axAll;
+    };
+    const std::vector<Bytes> axChallenge = TakeUntil(0xF00A);
+    ASSERT_FALSE(axChallenge.empty());
+    Bytes aucResponse;
+    PutU16(aucResponse, 0xF00B);
+    PutU16(aucResponse, 54);
+    PutU32(aucResponse, 0x12345678u);
+    PutU32(aucResponse, 0);
+    xServer.SendTo(Kelto_NetTransport_System::GetPort(), Datagram(0, aucResponse));
+    std::vector<Bytes> ax = TakeUntil(0xF002);
+    ASSERT_TRUE(!ax.empty() && IdOf(ax.back()) == 0xF002);
+    EXPECT_FALSE(Kelto_Network::IsConnected());
+
+    // The ACCEPT (serial 2) is lost; the GUID (serial 3) comes.
+    Bytes aucGuid;
+    PutU32(aucGuid, 1001);
+    xServer.SendTo(Kelto_NetTransport_System::GetPort(), ServerEngineDatagram(3, KELTO_MSG_VALIDCLIENTGUID, 1001, aucGuid));
+    for (int i = 0; i < 5 && Kelto_Network::IsWaitingForClientGuid(); ++i)
+        Pump(0.05);
+    ASSERT_FALSE(Kelto_Network::IsWaitingForClientGuid());
+    EXPECT_TRUE(Kelto_Network::IsConnected());
+    xServer.Take();
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(0x806D, 4, 0, aucGuid.data());
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(KELTO_GUID_SERVER);
+    pxMessage->SetFromGuid(1001);
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+    std::vector<Bytes> axSent;
+    for (int i = 0; i < 10 && !HasEngineDatagram(axSent); ++i)
+    {
+        Pump(0.1);
+        for (Bytes& x : xServer.Take())
+            axSent.push_back(std::move(x));
+    }
+    EXPECT_TRUE(HasEngineDatagram(axSent)) << "the message sent at the GUID went out";
+
+    // The server's resend of the ACCEPT arrives: acknowledged, the client stays connected.
+    xServer.SendTo(Kelto_NetTransport_System::GetPort(), Datagram(2, Hex({0x03, 0xF0})));
+    std::vector<Bytes> axAcks;
+    for (int i = 0; i < 10 && !Acknowledges(axAcks, 2); ++i)
+    {
+        Pump(0.1);
+        for (Bytes& x : xServer.Take())
+            axAcks.push_back(std::move(x));
+    }
+    EXPECT_TRUE(Acknowledges(axAcks, 2));
+    EXPECT_TRUE(Kelto_Network::IsConnected());
+    EXPECT_EQ(Kelto_NetTransport_System::GetConnectState(), 4u);
+}

@@ -13,11 +13,13 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 
 namespace
@@ -35,6 +37,8 @@ constexpr u32 TEXT_FOUND_GAMES = 0x81FA5C17;
 constexpr u32 TEXT_CREATING = 0x5686D48F;
 
 constexpr u32 ENTRIES = Talmor_FrontEnd_Lobby::MATCHMAKING_OUTPUT_ENTRIES;
+// Keep-alives come every second: a game connection this long silent has stopped.
+constexpr u32 LOBBY_LEAVE_SILENCE_MSECS = 5000;
 
 // A text of the module's page, or null when the page lacks it (reported by the caller).
 const Kelto_UnicodeChar* LocalText(u32 uHash)
@@ -263,8 +267,19 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
         // A player who left the lobby leaves the game too. This machine's own players are
         // not dropped from its own game.
         if (!pxPlayer->IsLocal() && Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer() &&
-            Kelto_Network::IsExternalNetworkActive())
+            Kelto_Network::IsExternalNetworkActive() &&
+            Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false) > 0)
+        {
+            // A lobby connection that ends after the player's game connection has long been
+            // silent ended by the lobby's own time-out; one that ends while the game still
+            // heard from it was closed by its player.
+            const s32 iMachine = Kelto_Network::GetMachineOfPlayer(pxPlayer->GetGUID(), false);
+            const bool bSilent = Kelto_NetTransport_System::GetMachineTimeSinceLastReceive(static_cast<u32>(iMachine)) >
+                                 LOBBY_LEAVE_SILENCE_MSECS;
+            Talmor_Server::ReportPlayerLost(pxPlayer->GetGUID(),
+                                            bSilent ? Talmor_Server::LOST_TIMEOUT : Talmor_Server::LOST_QUIT);
             Kelto_Network::RemovePlayer(pxPlayer->GetGUID(), KELTO_NDR_UNKNOWN);
+        }
         break;
     }
     default: KELTO_ASSERTF(false, "Unhandled lobby event %d", iEvent); break;

@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 
 namespace
@@ -644,6 +645,9 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     u32 uStanding = 0;
     for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, true); !it.IsFinished(); it.Next())
     {
+        // A player joining the running match has its player info before its actor: not down.
+        if (Talmor_Server::GetInitialisationState(it.GetCurrent()->GetGuid()) >= 0)
+            continue;
         const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
         if (!pxActor || pxActor->IsDead())
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);

@@ -7,7 +7,10 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_netconnection.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 u16 Kelto_NetTransport_System::Project_GetGameID() { return 54; }
 
@@ -43,9 +46,21 @@ bool Kelto_NetTransport_System::Project_CheckConnectData(const u8*, u32& ruRefus
     return true;
 }
 
-void Kelto_NetTransport_System::Project_OnPlayerConnecting(const Kelto_NetAddress&, u16, u32) {}
+void Kelto_NetTransport_System::Project_OnPlayerConnecting(const Kelto_NetAddress&, u16, u32 uGuid)
+{
+    Talmor_Server::OnPlayerGivenGuid(uGuid);
+}
 
-void Kelto_NetTransport_System::Project_OnPlayerDropped(u32) {}
+// The player's connection is still on its machine record here: its close code says why it went.
+// Code 0 is this server's own close (a removal, told when it was made, or the network's end).
+void Kelto_NetTransport_System::Project_OnPlayerDropped(u32 uGuid)
+{
+    const s32 iMachine = Kelto_Network::GetMachineOfPlayer(uGuid, false);
+    const Kelto_NetTransport_MachineInfo* pxInfo = iMachine > 0 ? GetMachineInfo(static_cast<u32>(iMachine)) : nullptr;
+    const u32 uClose = pxInfo && pxInfo->m_pxConnection ? pxInfo->m_pxConnection->GetCloseReason() : 0;
+    if (uClose != 0)
+        Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::GetLostReasonForClose(uClose));
+}
 
 void Kelto_NetTransport_System::Project_Update() {}
 

@@ -16,6 +16,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -88,6 +89,14 @@ struct KeptLoadout
     std::vector<u8> aucData;
 };
 
+// A player given a GUID that has not yet been made READY, and when its join must be done
+// by (milliseconds since start: a long frame counts whole, as the frame time does not).
+struct JoinDeadline
+{
+    u32 uGuid;
+    u32 uDeadline;
+};
+
 struct ServerState
 {
     // Newest first, as records are inserted at the head.
@@ -95,6 +104,13 @@ struct ServerState
     bool bHoldingLoadouts = false;
     // In the order they came; one per player.
     std::vector<KeptLoadout> axKeptLoadouts;
+    // Players whose PLAYERCONNECTED came before their create messages had all gone: under
+    // loss the transport hands reliable messages over out of order, so the claim is kept
+    // until the record reaches CREATING.
+    std::vector<u32> auKeptConnected;
+    std::vector<JoinDeadline> axJoinDeadlines;
+    // Players whose loss the console has told; each is told once.
+    std::vector<u32> auLostReported;
     bool bClientsInitialised = false;
     f32 fStartCountdown = 1.0f;
     bool bQueryPending = false;
@@ -198,6 +214,86 @@ void RemoveRecord(u32 uGuid)
         }
 }
 
+bool HasKeptConnected(u32 uGuid)
+{
+    for (u32 u : S().auKeptConnected)
+        if (u == uGuid)
+            return true;
+    return false;
+}
+
+void EraseGuid(std::vector<u32>& au, u32 uGuid)
+{
+    for (auto it = au.begin(); it != au.end(); ++it)
+        if (*it == uGuid)
+        {
+            au.erase(it);
+            return;
+        }
+}
+
+void ForgetJoinDeadline(u32 uGuid)
+{
+    std::vector<JoinDeadline>& ax = S().axJoinDeadlines;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uGuid == uGuid)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
+u32 JoinDeadlineFromNow()
+{
+    return Kelto_Timers::GetMSecsSinceStart() + static_cast<u32>(Talmor_Server::JOIN_BOUND_SECONDS * 1000.0f);
+}
+
+// Milliseconds from now to the deadline, negative once it passed (the counter may wrap).
+s32 MSecsUntil(u32 uDeadline)
+{
+    return static_cast<s32>(uDeadline - Kelto_Timers::GetMSecsSinceStart());
+}
+
+void StartJoinBound(u32 uGuid)
+{
+    for (const JoinDeadline& x : S().axJoinDeadlines)
+        if (x.uGuid == uGuid)
+            return;
+    S().axJoinDeadlines.push_back(JoinDeadline{uGuid, JoinDeadlineFromNow()});
+}
+
+void ForgetKeptLoadout(u32 uSender)
+{
+    std::vector<KeptLoadout>& ax = S().axKeptLoadouts;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uSender == uSender)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
+// Removes every remote player whose join bound ran out.
+void EndUnfinishedJoins()
+{
+    std::vector<u32> auExpired;
+    for (const JoinDeadline& x : S().axJoinDeadlines)
+        if (MSecsUntil(x.uDeadline) <= 0)
+            auExpired.push_back(x.uGuid);
+    for (u32 uGuid : auExpired)
+    {
+        ForgetJoinDeadline(uGuid);
+        if (Kelto_Network::GetMachineOfPlayer(uGuid, false) <= 0)
+            continue;
+        Talmor_Server::ReportPlayerLost(uGuid, Talmor_Server::LOST_JOIN_UNFINISHED);
+        Kelto_Network::RemovePlayer(uGuid, KELTO_NDR_TIMEOUT);
+        // The others' start waits no longer, whenever the removal's own message is handled.
+        RemoveRecord(uGuid);
+        ForgetKeptLoadout(uGuid);
+        EraseGuid(S().auKeptConnected, uGuid);
+    }
+}
+
 f32 CountdownAfterReady()
 {
     return Talmor_Core::IsExternalNetwork() ? 1.0f : 0.0f;
@@ -206,6 +302,14 @@ f32 CountdownAfterReady()
 bool PlayerInfoExists(u32 uGuid)
 {
     return Talmor_Server::GetPlayerInfos()->Exists(uGuid);
+}
+
+void MakeReady(AwaitingInitialisationData& rxRecord)
+{
+    rxRecord.eState = Talmor_Server::READY;
+    S().fStartCountdown = CountdownAfterReady();
+    EraseGuid(S().auKeptConnected, rxRecord.uGuid);
+    ForgetJoinDeadline(rxRecord.uGuid);
 }
 
 // A match player: the local player, or a remote one with a player info.
@@ -339,17 +443,6 @@ void TakeLoadout(u32 uSender, u32 uSize, const void* pvData)
     Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
 }
 
-void ForgetKeptLoadout(u32 uSender)
-{
-    std::vector<KeptLoadout>& ax = S().axKeptLoadouts;
-    for (auto it = ax.begin(); it != ax.end(); ++it)
-        if (it->uSender == uSender)
-        {
-            ax.erase(it);
-            return;
-        }
-}
-
 void HandleLoadoutConfirm(const Kelto_Message* pxMessage)
 {
     const u32 uSender = pxMessage->GetFromGuid();
@@ -461,11 +554,8 @@ void Talmor_Server::OnCreateMessagesSent(u32 uPlayerGuid)
         KELTO_ASSERT(false, "Unexpected state to be finishing sending create messages.");
         return;
     }
-    if (Talmor_Game_Core::IsLocalPlayerGuid(uPlayerGuid))
-    {
-        pxData->eState = READY;
-        s.fStartCountdown = CountdownAfterReady();
-    }
+    if (Talmor_Game_Core::IsLocalPlayerGuid(uPlayerGuid) || HasKeptConnected(uPlayerGuid))
+        MakeReady(*pxData);
     else
         pxData->eState = CREATING;
     SpawnPlayerActor(uPlayerGuid);
@@ -495,6 +585,10 @@ void Talmor_Server::BeginClientInitialisation()
     }
     KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
+    // A level that took its time to load does not count against the players who waited for it.
+    for (JoinDeadline& x : s.axJoinDeadlines)
+        if (MSecsUntil(x.uDeadline) < MSecsUntil(JoinDeadlineFromNow()))
+            x.uDeadline = JoinDeadlineFromNow();
     // The level's entities are in place: what the players confirmed while it loaded is taken now.
     s.bHoldingLoadouts = false;
     const std::vector<KeptLoadout> axKept = std::move(s.axKeptLoadouts);
@@ -507,7 +601,12 @@ void Talmor_Server::HoldLoadoutConfirmations(bool bNewNetwork)
 {
     S().bHoldingLoadouts = true;
     if (bNewNetwork)
+    {
         S().axKeptLoadouts.clear();
+        S().auKeptConnected.clear();
+        S().axJoinDeadlines.clear();
+        S().auLostReported.clear();
+    }
 }
 
 bool Talmor_Server::IsHoldingLoadoutConfirmations()
@@ -515,9 +614,66 @@ bool Talmor_Server::IsHoldingLoadoutConfirmations()
     return S().bHoldingLoadouts;
 }
 
+void Talmor_Server::OnPlayerGivenGuid(u32 uGuid)
+{
+    if (!Kelto_Network::IsServer())
+        return;
+    // A recycled GUID is a new player.
+    ForgetJoinDeadline(uGuid);
+    EraseGuid(S().auLostReported, uGuid);
+    EraseGuid(S().auKeptConnected, uGuid);
+    StartJoinBound(uGuid);
+}
+
+f32 Talmor_Server::GetJoinTimeLeft(u32 uGuid)
+{
+    for (const JoinDeadline& x : S().axJoinDeadlines)
+        if (x.uGuid == uGuid)
+        {
+            const s32 iLeft = MSecsUntil(x.uDeadline);
+            return iLeft > 0 ? static_cast<f32>(iLeft) / 1000.0f : 0.0f;
+        }
+    return -1.0f;
+}
+
+void Talmor_Server::ReportPlayerLost(u32 uGuid, LostReason eReason)
+{
+    std::vector<u32>& au = S().auLostReported;
+    for (u32 u : au)
+        if (u == uGuid)
+            return;
+    au.push_back(uGuid);
+    if (eReason == LOST_JOIN_UNFINISHED)
+    {
+        Kelto_CommandConsole::Printf("Player %u lost (its join did not finish within %d s).", uGuid,
+                                     static_cast<int>(JOIN_BOUND_SECONDS));
+        return;
+    }
+    static const char* const s_aszWhy[] = {"time-out", "quit", "removed by the server", "network error"};
+    const u32 uWhy = static_cast<u32>(eReason) < sizeof(s_aszWhy) / sizeof(s_aszWhy[0]) ? eReason : LOST_REMOVED;
+    Kelto_CommandConsole::Printf("Player %u lost (%s).", uGuid, s_aszWhy[uWhy]);
+}
+
+Talmor_Server::LostReason Talmor_Server::GetLostReasonForClose(u32 uCloseReason)
+{
+    switch (uCloseReason)
+    {
+    case 0:
+        return LOST_REMOVED;
+    case 1:
+    case 6:
+        return LOST_QUIT;
+    case 2:
+        return LOST_TIMEOUT;
+    default:
+        return LOST_NETWORK_ERROR;
+    }
+}
+
 void Talmor_Server::UpdateClientInitialisation()
 {
     ServerState& s = S();
+    EndUnfinishedJoins();
     if (s.axInitialising.empty())
         return;
     for (size_t u = 0; u < s.axInitialising.size(); ++u)
@@ -557,6 +713,9 @@ void Talmor_Server::AddClientToInitialisationList(u32 uGuid)
     if (FindRecord(uGuid))
         return;
     S().axInitialising.insert(S().axInitialising.begin(), AwaitingInitialisationData{uGuid, WAITING});
+    // A restart awaits the players of the match again.
+    if (!Talmor_Game_Core::IsLocalPlayerGuid(uGuid))
+        StartJoinBound(uGuid);
 }
 
 void Talmor_Server::StartSendingCreateMessages(u32 uGuid)
@@ -943,17 +1102,15 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
     }
     if (!Talmor_Game_Core::IsLocalPlayerGuid(uGuid))
     {
-        if (AwaitingInitialisationData* pxInitData = FindRecord(uGuid))
-        {
-            if (pxInitData->eState == CREATING)
-            {
-                pxInitData->eState = READY;
-                s.fStartCountdown = CountdownAfterReady();
-            }
-            else
-                KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED),
-                                      "Unexpected state while processing connected messages.");
-        }
+        AwaitingInitialisationData* pxInitData = FindRecord(uGuid);
+        if (pxInitData && pxInitData->eState == CREATING)
+            MakeReady(*pxInitData);
+        else if (pxInitData && pxInitData->eState == READY)
+            KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED), "Unexpected state while processing connected messages.");
+        else if ((pxInitData || !PlayerInfoExists(uGuid)) && !HasKeptConnected(uGuid))
+            // Its loadout or its last create message is still on the way: taken when the
+            // record reaches CREATING. A player with a player info and no record plays already.
+            s.auKeptConnected.push_back(uGuid);
     }
     if (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING)
     {
@@ -970,6 +1127,7 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
 {
     if (!Kelto_Network::IsServer())
         return false;
+    ServerState& s = S();
     // Only the transport says who left; a peer claiming it would remove another player.
     if (pxMessage->IsReceived())
     {
@@ -993,8 +1151,14 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     }
     else
         KELTO_ASSERT(false, "Couldn't create Destruct message");
+    // The transport gives its reason only when it removed the player itself.
+    u32 uReason = KELTO_NDR_UNKNOWN;
+    if (pxMessage->ReadU32(4, uReason) && uReason != KELTO_NDR_UNKNOWN)
+        ReportPlayerLost(uGuid, uReason == KELTO_NDR_TIMEOUT ? LOST_TIMEOUT : LOST_REMOVED);
     RemoveRecord(uGuid);
     ForgetKeptLoadout(uGuid);
+    EraseGuid(s.auKeptConnected, uGuid);
+    ForgetJoinDeadline(uGuid);
     return true;
 }
 

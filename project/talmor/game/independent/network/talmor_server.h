@@ -162,8 +162,34 @@ public:
     static bool ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid);
     static void ProcessPauseMessage(const Kelto_Message* pxMessage);
     static void ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage);
+    // A PLAYERCONNECTED that comes before the player's record reaches CREATING (its loadout
+    // or its last create message still on the way) is kept, once per player, and taken when
+    // the record gets there.
     static bool ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage);
     static bool ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMessage);
+
+    // Join bound: a player given a GUID must be READY within JOIN_BOUND_SECONDS (milliseconds since start)
+    // of the later of its GUID and the start of the client initialisation that awaits it;
+    // otherwise UpdateClientInitialisation tells the console, and the player's machine why
+    // (KELTO_NDR_TIMEOUT), and removes it, so that the others' match is not held up.
+    static constexpr f32 JOIN_BOUND_SECONDS = 30.0f;
+    static void OnPlayerGivenGuid(u32 uGuid);
+    // Seconds left to the player's join bound; negative when none runs.
+    static f32 GetJoinTimeLeft(u32 uGuid);
+
+    // Why a player left the match, for the operator.
+    enum LostReason : u32
+    {
+        LOST_TIMEOUT = 0,        // its connection timed out
+        LOST_QUIT = 1,           // it closed its connection or left the lobby
+        LOST_REMOVED = 2,        // the server removed it
+        LOST_NETWORK_ERROR = 3,  // a send error, a full resend store, a bad checksum
+        LOST_JOIN_UNFINISHED = 4 // the join bound ran out
+    };
+    // Writes one console line per player and network: "Player %u lost (<why>).".
+    static void ReportPlayerLost(u32 uGuid, LostReason eReason);
+    // The reason for a connection's close code (as the transport keeps it).
+    static LostReason GetLostReasonForClose(u32 uCloseReason);
 
     // Start points: the scorers over the candidates (active start points in list order) and
     // the other live player actors; each returns an index into the candidates.

@@ -282,6 +282,22 @@ TEST_F(MatchTest, APlayerLeavingIsNotAPlayerDown)
     EXPECT_EQ(TALMOR_MATCHEND_ALL_INCAPACITATED, Talmor_Multiplayer_Game::GetMatchEndReason());
 }
 
+// A player who joins the running match has its player info from its loadout on, and its actor
+// only once its create messages have gone: in between it is not a player down.
+TEST_F(MatchTest, APlayerJoiningTheRunningMatchIsNotAPlayerDown)
+{
+    Talmor_ServerEntity_Actor::Create(4001);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(4001);
+    Talmor_Server::AddClientToInitialisationList(1002);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    // Its start went out (the record is gone) and it still has no actor: down.
+    Talmor_Server::ClearInitialisationList();
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_DOWN, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Talmor_Server::ResetState();
+}
+
 // ---------------------------------------------------------------------------
 // The end and the return to the lobby.
 

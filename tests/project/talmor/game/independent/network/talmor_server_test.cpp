@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "kelto/independent/network/kelto_server.h"
 #include "tests/project/talmor/game/independent/network/talmor_bulletcamrecord_test_support.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 using namespace talmor_server_test;
 
@@ -137,6 +139,188 @@ TEST_F(ServerHandshakeTest, UnknownGuidConnectedAndPeerDisconnectLeaveRecordsAlo
     Handle(KELTO_MSG_PLAYERDISCONNECTED, 1002, Words({1001}), KELTO_GUID_SERVER, 2);
     EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
     EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_DESTRUCT), 0u);
+}
+
+TEST_F(ServerHandshakeTest, AConnectedClaimThatOvertakesTheLoadoutOrTheCreatesIsTakenAtCreating)
+{
+    // Under loss the transport hands reliable messages over out of order: the claim may come
+    // before the loadout it follows on the client, or before the engine has sent every create.
+    enum Road
+    {
+        BEFORE_THE_LOADOUT,
+        WHILE_WAITING,
+        WHILE_STARTED,
+    };
+    const struct
+    {
+        const char* szName;
+        Road eRoad;
+    } axCases[] = {
+        {"before the loadout (the loadout's resend comes after it)", BEFORE_THE_LOADOUT},
+        {"while the lobby's record waits for the loadout", WHILE_WAITING},
+        {"while the create messages are still going", WHILE_STARTED},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Server::ResetState();
+        m_xInfos = PlayerInfosDouble();
+        Talmor_Server::SetPlayerInfos(&m_xInfos);
+        ToPlayers().clear();
+        Join(1002);
+        if (c.eRoad == WHILE_WAITING)
+            Talmor_Server::AddClientToInitialisationList(1001);
+        if (c.eRoad != WHILE_STARTED)
+            Handle(KELTO_MSG_PLAYERCONNECTED, 1001, Words({1001}), KELTO_GUID_SERVER, 1);
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+        Talmor_Server::UpdateClientInitialisation();
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+        if (c.eRoad == WHILE_STARTED)
+            Handle(KELTO_MSG_PLAYERCONNECTED, 1001, Words({1001}), KELTO_GUID_SERVER, 1);
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+        Kelto_Network::SendCreateMessages();
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::READY);
+        RunFrames(6, 0.2);
+        EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1001), 1u);
+        EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1002), 1u);
+        EXPECT_FALSE(xCapture.Has("Unexpected state while processing connected messages."));
+        TakeSent();
+    }
+}
+
+TEST_F(ServerHandshakeTest, AConnectedClaimIsKeptOnlyForAJoinStillToComeAndForgottenWhenThePlayerLeaves)
+{
+    Kelto_TestAssertCapture xCapture;
+    // A player in the match (a player info, no record) claims again: a later restart still
+    // waits for the claim that follows its creates.
+    Join(1001);
+    RunFrames(6, 0.2);
+    ASSERT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1001), 1u);
+    Handle(KELTO_MSG_PLAYERCONNECTED, 1001, Words({1001}), KELTO_GUID_SERVER, 1);
+    Talmor_Server::AddClientToInitialisationList(1001);
+    Talmor_Server::UpdateClientInitialisation();
+    Kelto_Network::SendCreateMessages();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
+
+    // A claim kept for a player who then left does not make the next holder of its GUID ready.
+    Handle(KELTO_MSG_PLAYERCONNECTED, 1002, Words({1002}), KELTO_GUID_SERVER, 2);
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1002}));
+    Join(1002, false);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::CREATING);
+}
+
+class ServerJoinBoundTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        ServerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ServerFixture::TearDown();
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+    }
+    static std::vector<std::string> ConsoleLines()
+    {
+        std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
+        std::vector<std::string> asLost;
+        for (const std::string& s : asLines)
+            if (s.find("lost (") != std::string::npos)
+                asLost.push_back(s);
+        return asLost;
+    }
+    static bool ToldWhy(const std::vector<Out>& ax, s32 iMachine, u32 uReason)
+    {
+        for (const Out& x : ax)
+            if (x.usID == KELTO_MSG_PLAYERDISCONNECTED && x.iMachine == iMachine && x.aucData.size() >= 8 &&
+                x.aucData[4] == uReason)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ServerJoinBoundTest, AJoinThatCannotFinishEndsAtItsBoundAndTheOtherPlayerStarts)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Server::OnPlayerGivenGuid(1001);
+    Talmor_Server::OnPlayerGivenGuid(1002);
+    Talmor_Server::BeginClientInitialisation();
+    Join(1001);
+    // 1002 has its creates but its claim never comes.
+    Join(1002, false);
+    ASSERT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::CREATING);
+    RunFrames(290, 0.1);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::CREATING) << "29 s: within the bound";
+    EXPECT_TRUE(ToPlayers().empty());
+    EXPECT_TRUE(ConsoleLines().empty());
+    EXPECT_NEAR(Talmor_Server::GetJoinTimeLeft(1002), 1.0f, 0.01f);
+    EXPECT_LT(Talmor_Server::GetJoinTimeLeft(1001), 0.0f) << "READY ends the bound";
+    TakeSent();
+
+    RunFrames(11, 0.1);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), -1);
+    EXPECT_TRUE(ToldWhy(TakeSent(), 2, KELTO_NDR_TIMEOUT)) << "its machine is told why";
+    RunFrames(20, 0.1);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1001), 1u);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1002), 0u);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Player 1002 lost (its join did not finish within 30 s)."});
+    // The transport's removal of its machine later says nothing more.
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1002, KELTO_NDR_TIMEOUT}));
+    Talmor_Server::ReportPlayerLost(1002, Talmor_Server::LOST_TIMEOUT);
+    EXPECT_TRUE(ConsoleLines().empty());
+}
+
+TEST_F(ServerJoinBoundTest, TheBoundCountsFromTheStartOfTheInitialisationThatAwaitsThePlayer)
+{
+    Kelto_TestAssertCapture xCapture;
+    // GUIDs given while the level still loads.
+    Talmor_Server::OnPlayerGivenGuid(1001);
+    Talmor_Server::OnPlayerGivenGuid(1002);
+    Frame(25.0);
+    Talmor_Server::BeginClientInitialisation();
+    Join(1001);
+    RunFrames(100, 0.1);
+    EXPECT_NE(Kelto_Network::GetMachineOfPlayer(1002, false), KELTO_INVALID_HANDLE) << "35 s after its GUID, 10 s in";
+    Join(1002);
+    RunFrames(6, 0.2);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1002), 1u);
+    RunFrames(300, 0.1);
+    EXPECT_TRUE(ConsoleLines().empty()) << "a player who got READY in time is never cut";
+}
+
+TEST_F(ServerJoinBoundTest, TheConsoleSaysOnceWhyAPlayerWasLost)
+{
+    Kelto_TestAssertCapture xCapture;
+    const struct
+    {
+        u32 uCloseReason;
+        Talmor_Server::LostReason eReason;
+    } axCloses[] = {
+        {0, Talmor_Server::LOST_REMOVED},       {1, Talmor_Server::LOST_QUIT},
+        {2, Talmor_Server::LOST_TIMEOUT},       {3, Talmor_Server::LOST_NETWORK_ERROR},
+        {5, Talmor_Server::LOST_NETWORK_ERROR}, {6, Talmor_Server::LOST_QUIT},
+        {9, Talmor_Server::LOST_NETWORK_ERROR},
+    };
+    for (const auto& c : axCloses)
+        EXPECT_EQ(Talmor_Server::GetLostReasonForClose(c.uCloseReason), c.eReason) << c.uCloseReason;
+
+    Join(1001);
+    Join(1002);
+    // The transport's own removal carries no reason; a removal with one is told.
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1001, KELTO_NDR_UNKNOWN}));
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1002, KELTO_NDR_TIMEOUT}));
+    Talmor_Server::ReportPlayerLost(1001, Talmor_Server::LOST_QUIT);
+    Talmor_Server::ReportPlayerLost(1001, Talmor_Server::LOST_TIMEOUT);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"Player 1002 lost (time-out).", "Player 1001 lost (quit)."}));
+    // A GUID given again is a new player, told of again.
+    Talmor_Server::OnPlayerGivenGuid(1001);
+    Talmor_Server::ReportPlayerLost(1001, Talmor_Server::LOST_TIMEOUT);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Player 1001 lost (time-out)."});
 }
 
 class ServerLobbyDouble : public Kelto_Lobby
