@@ -102,11 +102,13 @@ protected:
         px->Initialise();
         return px;
     }
+    // Where the shooter's shots leave; they are aimed from there.
+    static Kelto_Vector_3 Muzzle() { return Kelto_Vector_3(0.0f, 1.5f, 0.0f); }
     // Whether a shot direction points at the target's aim point.
     static bool Hits(const Kelto_Vector_3& xDirection)
     {
-        Kelto_Vector_3 xEyes, xAim;
-        Shooter()->GetEyesPoint(xEyes, false);
+        const Kelto_Vector_3 xEyes = Muzzle();
+        Kelto_Vector_3 xAim;
         Target()->GetTargetPoint(xAim);
         Kelto_Vector_3 xTo = xAim - xEyes;
         xTo.Normalise();
@@ -115,8 +117,8 @@ protected:
     // Where a shot direction crosses the target's distance.
     static Kelto_Vector_3 PointOf(const Kelto_Vector_3& xDirection)
     {
-        Kelto_Vector_3 xEyes, xAim;
-        Shooter()->GetEyesPoint(xEyes, false);
+        const Kelto_Vector_3 xEyes = Muzzle();
+        Kelto_Vector_3 xAim;
         Target()->GetTargetPoint(xAim);
         return xEyes + xDirection * (xAim - xEyes).Magnitude();
     }
@@ -143,7 +145,7 @@ TEST_F(FireDecisionTest, InitialMissesMissFarTargetsUntilUsedAndANearTargetClear
         for (size_t i = 0; i < c.abHits.size(); ++i)
         {
             Kelto_Vector_3 xDirection;
-            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            pxBrain->GetShotDirection(Muzzle(), xDirection);
             EXPECT_EQ(Hits(xDirection), c.abHits[i]) << c.fDistance << " m, shot " << i;
             pxBrain->UseInitialMiss();
         }
@@ -174,7 +176,7 @@ TEST_F(FireDecisionTest, TheHitChanceScalesWithTheFactor)
         for (int i = 0; i < 2000; ++i)
         {
             Kelto_Vector_3 xDirection;
-            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            pxBrain->GetShotDirection(Muzzle(), xDirection);
             uHits += Hits(xDirection) ? 1 : 0;
         }
         EXPECT_GE(uHits, c.uMinHits) << c.fFactor;
@@ -202,7 +204,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     {
         rxTuning.m_fNearMissCooldownLeft = 0.0f;
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         const f32 fOffset = xAt.x - xAim.x;
         EXPECT_LT(fOffset, 0.65f) << "the seventh and eighth are never taken";
@@ -215,7 +217,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     for (int i = 0; i < 40; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         EXPECT_LT(xAt.y - xAim.y, 0.525f) << "the eleventh and twelfth points are never taken";
         EXPECT_GT(xAt.y - xAim.y, 0.0f);
@@ -227,7 +229,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     for (int i = 0; i < 20; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         EXPECT_LE(xAt.y, xAim.y + 1e-3f);
         EXPECT_FALSE(Hits(xDirection));
@@ -246,10 +248,26 @@ TEST_F(FireDecisionTest, AStaticUndamageableNearMissObjectIsReportedOnce)
     for (int i = 0; i < 5; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         EXPECT_GT((PointOf(xDirection) - (xAim + Kelto_Vector_3(0.5f, 0.0f, 0.0f))).Magnitude(), 1e-3f) << "skipped";
     }
     EXPECT_EQ(xReports.Count("Physics Object 7100 flagged as Use For Near Miss, but static and not damageable"), 1u);
+}
+
+TEST_F(FireDecisionTest, AShotIsAimedFromTheMuzzleItLeavesNotFromTheEyes)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_uInitialMisses = 0;
+    pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    // A muzzle at the hip, half a metre ahead: aimed from the eyes, its ray would pass under the chest.
+    const Kelto_Vector_3 xMuzzle(0.2f, -0.9f, 0.5f);
+    Kelto_Vector_3 xDirection;
+    pxBrain->GetShotDirection(xMuzzle, xDirection);
+    const Kelto_Vector_3 xAt = xMuzzle + xDirection * (xAim - xMuzzle).Magnitude();
+    EXPECT_LT((xAt - xAim).Magnitude(), 1e-3f);
 }
 
 TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacing)
@@ -263,7 +281,7 @@ TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacin
     {
         m_xThreat.m_uGUID = uThreat;
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         EXPECT_GT(xDirection.Dot(Shooter()->GetOrientation().GetColumn2()), 0.9999f) << uThreat;
     }
 }
