@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
@@ -268,6 +269,37 @@ TEST_F(FireDecisionTest, AShotIsAimedFromTheMuzzleItLeavesNotFromTheEyes)
     pxBrain->GetShotDirection(xMuzzle, xDirection);
     const Kelto_Vector_3 xAt = xMuzzle + xDirection * (xAim - xMuzzle).Magnitude();
     EXPECT_LT((xAt - xAim).Magnitude(), 1e-3f);
+}
+
+// A soldier whose skin gives no muzzle shoots from its eyes, the point its brain would aim from,
+// so that the shot's start and direction agree.
+TEST_F(FireDecisionTest, WithoutAMuzzleTheShotLeavesFromTheEyesTheBrainAimsFrom)
+{
+    Shooter()->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 2.0f));
+    Target()->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 12.0f));
+    Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    Kelto_Vector_3 xStart;
+    Kelto_Matrix_3x3 xOrientation;
+    u32 uSkin = 1;
+    EXPECT_FALSE(rxWorld.GetOwnerMarkerTransform(uSHOOTER, 0x0001A7D2, xStart, xOrientation, uSkin)) << "no skin";
+    EXPECT_EQ(uSkin, 0u);
+    ASSERT_TRUE(rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStart, xOrientation));
+    Kelto_Vector_3 xEyes;
+    Shooter()->GetEyesPoint(xEyes, false);
+    EXPECT_LT((xStart - xEyes).Magnitude(), 1e-6f);
+    EXPECT_FALSE(rxWorld.GetOwnerFallbackMuzzle(6999, xStart, xOrientation)) << "nobody of that GUID";
+
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_uInitialMisses = 0;
+    pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+    Kelto_Vector_3 xStartAgain;
+    rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStartAgain, xOrientation);
+    Kelto_Vector_3 xDirection;
+    pxBrain->GetShotDirection(xStartAgain, xDirection);
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    EXPECT_LT((xStartAgain + xDirection * (xAim - xStartAgain).Magnitude() - xAim).Magnitude(), 1e-3f);
 }
 
 TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacing)
