@@ -44,6 +44,8 @@ EVENT=32769      # the tree's Send Messages event, told to every client machine
 BEGIN_USING=32835
 BEGIN_IDLING=32836
 HIT_GROUND=32857 # TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED
+HIT_BODY=32855   # TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED, told from its victim
+PLAYERS="1000000[01]"
 # The item message's third word, little-endian: usage in bits 8-11, rounds in the magazine from bit 16.
 BURST_FULL="00030600"
 BURST_HALF="00030300"
@@ -53,7 +55,8 @@ RELOADED="00010600"
 
 start_server_on_pipe
 host_level 2 TestLevel7
-start_client a --received "$EVENT" --received "$BEGIN_USING" --received "$BEGIN_IDLING" --received "$HIT_GROUND"
+start_client a --received "$EVENT" --received "$BEGIN_USING" --received "$BEGIN_IDLING" --received "$HIT_GROUND" \
+    --received "$HIT_BODY"
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -70,8 +73,9 @@ wait_for 30 "$A" "received id $BEGIN_USING class 0 size 12 from $SHOOTER to 2 da
 
 # The soldier's item messages and hits as "time kind data", in the order they came.
 EVENTS="$WORK/events"
-grep -aE "^[0-9]+ received id ($EVENT|$BEGIN_USING|$BEGIN_IDLING|$HIT_GROUND) class 0 size [0-9]+ from $SHOOTER " "$A" |
-    awk '{ print $1, $4, substr($NF, length($NF) - 7) }' > "$EVENTS"
+# A hit on a player's body is told from the player's actor; only the shooter fires at the players.
+grep -aE "^[0-9]+ received id (($EVENT|$BEGIN_USING|$BEGIN_IDLING|$HIT_GROUND) class 0 size [0-9]+ from $SHOOTER|$HIT_BODY class 0 size [0-9]+ from $PLAYERS) " "$A" |
+    awk -v b="$HIT_BODY" -v g="$HIT_GROUND" '{ k = $4 == b ? g : $4; print $1, k, substr($NF, length($NF) - 7), $4 }' > "$EVENTS"
 # The time of the first record of a kind (and word) after a time; empty when there is none.
 first_after() { # time kind [word]
     awk -v t="$1" -v k="$2" -v w="${3:-}" '$1 >= t && $2 == k && (w == "" || $3 == w) { print $1; exit }' "$EVENTS"
@@ -95,6 +99,9 @@ if [ "$FAILURES" -eq 0 ]; then
     [ $((T_BURST2 - T_END1)) -ge 2500 ] || fail "the second burst came $((T_BURST2 - T_END1)) ms after the first"
     HITS="$(awk -v a="$T_BURST1" -v b="$T_END2" -v k="$HIT_GROUND" '$2 == k && $1 >= a && $1 <= b' "$EVENTS" | wc -l)"
     [ "$HITS" -ge 1 ] || fail "no shot of the two bursts was seen to land"
+    # The shots leave the muzzle towards a player standing in the open: some meet its body.
+    BODY_HITS="$(awk -v k="$HIT_BODY" '$4 == k' "$EVENTS" | wc -l)"
+    [ "$BODY_HITS" -ge 1 ] || fail "no shot of the soldier met a player's body: $(tr '\n' ';' < "$EVENTS")"
     # Between the bursts the gun is silent. The last shot's hit may be told a few frames after the
     # burst's end, and a loaded machine's frames are long; a shot fired in the 3 s pause lands later.
     # The next burst's first hit may come in the same frame as its start, a moment before it.

@@ -113,7 +113,9 @@ inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_RIFLE_BLUEPRINT << (u32)0
-             << (s32)7;
+             << (s32)8;
+    // The shot leaves from the skin's muzzle marker.
+    rxStream << 0x3A2380F6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << Kelto_GetHashID(TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER);
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_FIRING_MAGAZINE; // magazine
     rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
     rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_FIRING_BURST;   // burst, fewest

@@ -24,6 +24,7 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/specialfx/kelto_skybox.h"
 #include "kelto/independent/animation/kelto_animsequencecontext.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
@@ -247,9 +248,17 @@ void Kelto_ClientEntity_PhysicalObject::SetMoving(bool bMoving)
 
 bool Kelto_ClientEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
-    if (IsHidden() || !m_bLineOfSight || xInput.m_uEntityToIgnore == GetGuid() || !m_pxSkin)
+    if (IsHidden() || !m_bLineOfSight || xInput.m_uEntityToIgnore == GetGuid())
         return false;
-    if (!m_pxSkin->RayTest(GetPosition(), GetOrientation(), xInput, rxResult))
+    bool bHit = m_pxSkin && m_pxSkin->RayTest(GetPosition(), GetOrientation(), xInput, rxResult);
+    Kelto_Bounding_Box xSkinBox;
+    if (!bHit && !(m_pxSkin && m_pxSkin->GetWorldBoundingBox(xSkinBox)))
+    {
+        // An object this machine draws no body for still has one that bullets and sight lines meet.
+        const Kelto_CollisionObject* pxStandIn = GetLineOfSightStandIn();
+        bHit = pxStandIn && pxStandIn->RayTest(GetPosition(), GetOrientation(), xInput, rxResult);
+    }
+    if (!bHit)
         return false;
     rxResult.m_uEntityHit = GetGuid();
     return true;
@@ -264,8 +273,21 @@ void Kelto_ClientEntity_PhysicalObject::GetLineOfSightAABB(Kelto_Bounding_Box& r
         if (m_pxSkin->GetWorldBoundingBox(rxBox))
             return;
     }
-    // Nothing drawn on this machine: the object is where it stands.
+    if (const Kelto_CollisionObject* pxStandIn = GetLineOfSightStandIn())
+    {
+        rxBox.Transform(pxStandIn->GetBoundingBox(), GetOrientation(), false);
+        rxBox += GetPosition();
+        return;
+    }
+    // Nothing drawn on this machine and no body: the object is where it stands.
     rxBox = Kelto_Bounding_Box(GetPosition());
+}
+
+const Kelto_CollisionObject* Kelto_ClientEntity_PhysicalObject::GetLineOfSightStandIn()
+{
+    Kelto_ServerEntity_PhysicalObject* pxServer = Kelto_ServerEntity_PhysicalObject::FindByGUID(GetGuid());
+    Kelto_Physics_Object* pxBody = pxServer ? pxServer->GetPhysicsObject() : nullptr;
+    return pxBody ? pxBody->GetCollisionProxyData() : nullptr;
 }
 
 void Kelto_ClientEntity_PhysicalObject::UpdateRenderTransform()

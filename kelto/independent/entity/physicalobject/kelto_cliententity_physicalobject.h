@@ -23,6 +23,7 @@ class Kelto_PhysicalObject_SkinAdapter;
 class Kelto_Animation;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
+class Kelto_CollisionObject;
 class Kelto_PhysicalObject_AttachmentManager;
 class Kelto_MoveAnimation;
 class Kelto_MoveAnimation_AnimationInstance;
@@ -183,10 +184,15 @@ public:
     void OnHiddenChanged() override;
     const Kelto_Vector_3& GetPosition() override;
     const Kelto_Matrix_3x3& GetOrientation() override;
-    // False while hidden or left out of line of sight; a hit on the skin names this object.
+    // False while hidden or left out of line of sight; a hit on the skin, or on the collision
+    // stand-in of an object whose skin knows no bounds, names this object.
     bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
-    // The skin's bounds, an unlinked animation placed at the object first; without any, the point where it stands.
+    // The skin's bounds, an unlinked animation placed at the object first; without any, the box of its
+    // collision stand-in; without that either, the point where it stands.
     void GetLineOfSightAABB(Kelto_Bounding_Box& rxBox) override;
+    // The collision shape a ray meets where the object's skin gives no body, placed at the
+    // object's own transform; null without one. By default the collision proxy of the server twin's body.
+    virtual const Kelto_CollisionObject* GetLineOfSightStandIn();
     // Each frame: the skin follows an unlinked moving object, a linked object follows its animation.
     virtual void UpdateRenderTransform();
     // Hides the object on every machine: this copy now, the others by message.

@@ -254,9 +254,9 @@ void Vesk_Project_Brain::GetShotDirection(const Kelto_Vector_3& xMuzzle, Kelto_V
     }
     if (bHasPoint && pxOwner)
     {
-        Kelto_Vector_3 xEyes;
-        pxOwner->GetEyesPoint(xEyes, false);
-        Kelto_Vector_3 xAim = xPoint - xEyes;
+        // The shot is traced from the muzzle (the eyes when the skin gives none), so it is aimed
+        // from there: aimed from the eyes, a muzzle at the hip sends it under the target.
+        Kelto_Vector_3 xAim = xPoint - xMuzzle;
         if (xAim.MagnitudeSquared() > 1e-12f)
         {
             xAim.Normalise();

@@ -17,6 +17,9 @@
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -806,6 +809,65 @@ TEST_F(ClientPhysicalObjectTest, LineOfSightBoundsComeFromTheSkinPlacedAtTheObje
     EXPECT_EQ(xBare.GetCentre(), Kelto_Vector_3(4.0f, 1.0f, -3.0f));
     EXPECT_TRUE(Kelto_Entity_Renderable::IsValidAndSensiblySized(xBare));
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+}
+
+// An actor this machine draws no skin for (a player's, on the dedicated server) is still a body
+// that bullets and sight lines meet: its server twin's collision box, not the point at its feet.
+TEST_F(ClientPhysicalObjectTest, AnObjectWithoutASkinIsMetAtItsServerTwinsCollisionBox)
+{
+    Kelto_Physics_System::Initialise();
+    // A standing soldier's box, the model's -y up.
+    Kelto_CollisionObject_Box xStanding(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    for (bool bSkinObject : {false, true})
+    {
+        const u32 uGuid = GUID + (bSkinObject ? 1 : 0);
+        ServerHalf* pxServer = new ServerHalf(uGuid);
+        Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+        pxBody->SetCollisionProxyData(&xStanding);
+        pxServer->SetPhysicsObject(pxBody);
+        TestClientObj* pxObject = new TestClientObj(uGuid);
+        // No skin at all, or a skin object whose model gives no bounds and no hit.
+        if (!bSkinObject)
+            pxObject->SetSkin(nullptr);
+        pxObject->SetPositionAndOrientation(Kelto_Vector_3(10.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+
+        Kelto_Bounding_Box xBox;
+        pxObject->GetLineOfSightAABB(xBox);
+        EXPECT_NEAR(xBox.MinX, 9.7f, 1e-5f) << bSkinObject;
+        EXPECT_NEAR(xBox.MaxX, 10.3f, 1e-5f) << bSkinObject;
+        EXPECT_NEAR(xBox.MinY, -1.8f, 1e-5f) << bSkinObject;
+        EXPECT_NEAR(xBox.MaxY, 0.0f, 1e-5f) << bSkinObject;
+        const struct
+        {
+            const char* szName;
+            f32 fHeight;
+            bool bHit;
+        } axRays[] = {{"at the chest", 1.0f, true}, {"at the eyes", 1.6f, true}, {"over the head", 2.5f, false}};
+        for (const auto& c : axRays)
+        {
+            Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, -c.fHeight, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), uGuid + 100);
+            Kelto_LOS_Result xResult;
+            xResult.Initialise(100.0f);
+            EXPECT_EQ(pxObject->TestLineOfSight(xInput, xResult), c.bHit) << c.szName << " " << bSkinObject;
+            if (c.bHit)
+            {
+                EXPECT_EQ(xResult.m_uEntityHit, uGuid) << c.szName;
+                EXPECT_NEAR(xResult.m_fDistanceToIntersection, 9.7f, 1e-4f) << c.szName;
+            }
+        }
+        // Without a body either: the point where it stands, met by nothing.
+        pxServer->SetPhysicsObject(nullptr);
+        Kelto_Physics_Object::Destroy(pxBody);
+        Kelto_Bounding_Box xPoint;
+        pxObject->GetLineOfSightAABB(xPoint);
+        EXPECT_EQ(xPoint.MaxY - xPoint.MinY, 0.0f);
+        Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, -1.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), uGuid + 100);
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(100.0f);
+        EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
+        pxServer->MarkForDestruction();
+    }
+    Kelto_Physics_System::Shutdown();
 }
 
 TEST_F(ClientPhysicalObjectTest, RenderTransformFollowsTheObjectOrItsParent)

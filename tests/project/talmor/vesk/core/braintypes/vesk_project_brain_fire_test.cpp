@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
@@ -115,11 +116,13 @@ protected:
         px->Initialise();
         return px;
     }
+    // Where the shooter's shots leave; they are aimed from there.
+    static Kelto_Vector_3 Muzzle() { return Kelto_Vector_3(0.0f, 1.5f, 0.0f); }
     // Whether a shot direction points at the target's aim point.
     static bool Hits(const Kelto_Vector_3& xDirection)
     {
-        Kelto_Vector_3 xEyes, xAim;
-        Shooter()->GetEyesPoint(xEyes, false);
+        const Kelto_Vector_3 xEyes = Muzzle();
+        Kelto_Vector_3 xAim;
         Target()->GetTargetPoint(xAim);
         Kelto_Vector_3 xTo = xAim - xEyes;
         xTo.Normalise();
@@ -128,8 +131,8 @@ protected:
     // Where a shot direction crosses the target's distance.
     static Kelto_Vector_3 PointOf(const Kelto_Vector_3& xDirection)
     {
-        Kelto_Vector_3 xEyes, xAim;
-        Shooter()->GetEyesPoint(xEyes, false);
+        const Kelto_Vector_3 xEyes = Muzzle();
+        Kelto_Vector_3 xAim;
         Target()->GetTargetPoint(xAim);
         return xEyes + xDirection * (xAim - xEyes).Magnitude();
     }
@@ -156,7 +159,7 @@ TEST_F(FireDecisionTest, InitialMissesMissFarTargetsUntilUsedAndANearTargetClear
         for (size_t i = 0; i < c.abHits.size(); ++i)
         {
             Kelto_Vector_3 xDirection;
-            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            pxBrain->GetShotDirection(Muzzle(), xDirection);
             EXPECT_EQ(Hits(xDirection), c.abHits[i]) << c.fDistance << " m, shot " << i;
             pxBrain->UseInitialMiss();
         }
@@ -187,7 +190,7 @@ TEST_F(FireDecisionTest, TheHitChanceScalesWithTheFactor)
         for (int i = 0; i < 2000; ++i)
         {
             Kelto_Vector_3 xDirection;
-            pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+            pxBrain->GetShotDirection(Muzzle(), xDirection);
             uHits += Hits(xDirection) ? 1 : 0;
         }
         EXPECT_GE(uHits, c.uMinHits) << c.fFactor;
@@ -215,7 +218,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     {
         rxTuning.m_fNearMissCooldownLeft = 0.0f;
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         const f32 fOffset = xAt.x - xAim.x;
         EXPECT_LT(fOffset, 0.65f) << "the seventh and eighth are never taken";
@@ -228,7 +231,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     for (int i = 0; i < 40; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         EXPECT_LT(xAt.y - xAim.y, 0.525f) << "the eleventh and twelfth points are never taken";
         EXPECT_GT(xAt.y - xAim.y, 0.0f);
@@ -240,7 +243,7 @@ TEST_F(FireDecisionTest, NearMissesTakeAtMostSixObjectsAndTenPointsAndTheObjectW
     for (int i = 0; i < 20; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         const Kelto_Vector_3 xAt = PointOf(xDirection);
         EXPECT_LE(xAt.y, xAim.y + 1e-3f);
         EXPECT_FALSE(Hits(xDirection));
@@ -259,10 +262,57 @@ TEST_F(FireDecisionTest, AStaticUndamageableNearMissObjectIsReportedOnce)
     for (int i = 0; i < 5; ++i)
     {
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         EXPECT_GT((PointOf(xDirection) - (xAim + Kelto_Vector_3(0.5f, 0.0f, 0.0f))).Magnitude(), 1e-3f) << "skipped";
     }
     EXPECT_EQ(xReports.Count("Physics Object 7100 flagged as Use For Near Miss, but static and not damageable"), 1u);
+}
+
+TEST_F(FireDecisionTest, AShotIsAimedFromTheMuzzleItLeavesNotFromTheEyes)
+{
+    Target()->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_uInitialMisses = 0;
+    pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    // A muzzle at the hip, half a metre ahead: aimed from the eyes, its ray would pass under the chest.
+    const Kelto_Vector_3 xMuzzle(0.2f, -0.9f, 0.5f);
+    Kelto_Vector_3 xDirection;
+    pxBrain->GetShotDirection(xMuzzle, xDirection);
+    const Kelto_Vector_3 xAt = xMuzzle + xDirection * (xAim - xMuzzle).Magnitude();
+    EXPECT_LT((xAt - xAim).Magnitude(), 1e-3f);
+}
+
+// A soldier whose skin gives no muzzle shoots from its eyes, the point its brain would aim from,
+// so that the shot's start and direction agree.
+TEST_F(FireDecisionTest, WithoutAMuzzleTheShotLeavesFromTheEyesTheBrainAimsFrom)
+{
+    Shooter()->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 2.0f));
+    Target()->SetPosition(Kelto_Vector_3(1.0f, 0.0f, 12.0f));
+    Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    Kelto_Vector_3 xStart;
+    Kelto_Matrix_3x3 xOrientation;
+    u32 uSkin = 1;
+    EXPECT_FALSE(rxWorld.GetOwnerMarkerTransform(uSHOOTER, 0x0001A7D2, xStart, xOrientation, uSkin)) << "no skin";
+    EXPECT_EQ(uSkin, 0u);
+    ASSERT_TRUE(rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStart, xOrientation));
+    Kelto_Vector_3 xEyes;
+    Shooter()->GetEyesPoint(xEyes, false);
+    EXPECT_LT((xStart - xEyes).Magnitude(), 1e-6f);
+    EXPECT_FALSE(rxWorld.GetOwnerFallbackMuzzle(6999, xStart, xOrientation)) << "nobody of that GUID";
+
+    std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
+    pxBrain->EditSniperTuning().m_uInitialMisses = 0;
+    pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
+    Kelto_Vector_3 xStartAgain;
+    rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStartAgain, xOrientation);
+    Kelto_Vector_3 xDirection;
+    pxBrain->GetShotDirection(xStartAgain, xDirection);
+    Kelto_Vector_3 xAim;
+    Target()->GetTargetPoint(xAim);
+    EXPECT_LT((xStartAgain + xDirection * (xAim - xStartAgain).Magnitude() - xAim).Magnitude(), 1e-3f);
 }
 
 TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacing)
@@ -276,7 +326,7 @@ TEST_F(FireDecisionTest, WithoutAThreatOrAPositionedEntityTheShotFollowsTheFacin
     {
         m_xThreat.m_uGUID = uThreat;
         Kelto_Vector_3 xDirection;
-        pxBrain->GetShotDirection(Kelto_Vector_3(0.0f, 1.5f, 0.0f), xDirection);
+        pxBrain->GetShotDirection(Muzzle(), xDirection);
         EXPECT_GT(xDirection.Dot(Shooter()->GetOrientation().GetColumn2()), 0.9999f) << uThreat;
     }
 }

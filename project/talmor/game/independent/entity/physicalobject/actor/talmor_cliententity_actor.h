@@ -714,6 +714,9 @@ public:
     static bool IsTaggingLOSQuery();
     bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
     bool LOSTest(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult);
+    // An actor without a skin is met at its collision box (its stance's collision descriptor); the first
+    // time, a report names it.
+    const Kelto_CollisionObject* GetLineOfSightStandIn() override;
     void Render() override;
     void RenderSkin();
     void UpdateLateAnimation();
@@ -1137,6 +1140,7 @@ private:
     // Attaches what fields 22 and 23 of the create data name.
     void AttachCreationAttachments();
     u32 m_uAttachmentVariationHash = 0;
+    bool m_bStandInReported = false;
 
 protected:
     u32 m_uCreationFaceHash = 0;

@@ -6,6 +6,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -54,6 +55,20 @@ bool Talmor_ClientEntity_Actor::LOSTest(const Kelto_LOS_InputData* pxInput, Kelt
 bool Talmor_ClientEntity_Actor::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
     return LOSTest(&xInput, &rxResult);
+}
+
+const Kelto_CollisionObject* Talmor_ClientEntity_Actor::GetLineOfSightStandIn()
+{
+    const Kelto_Physics_Object* pxBody = GetPhysicsObjectOrServers();
+    const Kelto_CollisionObject* pxStandIn = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (pxStandIn && !m_bStandInReported)
+    {
+        m_bStandInReported = true;
+        static Kelto_ReportLimiter s_xNoSkin;
+        KELTO_LIMITED_ASSERTF(s_xNoSkin, "Actor %d has no skin: bullets and sight lines meet its collision box",
+                              static_cast<s32>(GetGuid()));
+    }
+    return pxStandIn;
 }
 
 void Talmor_ClientEntity_Actor::Render()

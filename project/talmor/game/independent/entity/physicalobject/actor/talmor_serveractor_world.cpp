@@ -284,6 +284,12 @@ u32 Talmor_ServerActor_World::GetRescueActorGuid(const Talmor_ServerEntity_Actor
     return pxBrain ? pxBrain->GetRescueActorGUID() : KELTO_GUID_UNREGISTERED;
 }
 
+void Talmor_ServerActor_World::ReportTouch(Talmor_ServerEntity_Actor& xActor, u32 uAttackerGuid, f32 fStrength, u32 uKind)
+{
+    if (Vesk_Project_Brain* pxBrain = xActor.GetProjectBrain())
+        pxBrain->ReportTouch(uAttackerGuid, fStrength, uKind);
+}
+
 u32 Talmor_ServerActor_World::GetRewardState(const Talmor_ServerEntity_Actor&)
 {
     // Waiting for the game AI: Vesk_Project_Brain::GetRewardState(); until then no kill is rewarded.

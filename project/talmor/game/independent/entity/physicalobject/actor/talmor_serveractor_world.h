@@ -132,6 +132,8 @@ public:
     virtual bool BrainKnowsOf(const Talmor_ServerEntity_Actor& xActor, u32 uGuid);
     // 999 when nobody is rescuing the actor.
     virtual u32 GetRescueActorGuid(const Talmor_ServerEntity_Actor& xActor);
+    // Tells the brain's touch sense that the attacker hit the actor (kind 1, "Damage") or touched it (0).
+    virtual void ReportTouch(Talmor_ServerEntity_Actor& xActor, u32 uAttackerGuid, f32 fStrength, u32 uKind);
     virtual u32 GetRewardState(const Talmor_ServerEntity_Actor& xActor);
 
     // Whether the match is being played (players' commands count only then).

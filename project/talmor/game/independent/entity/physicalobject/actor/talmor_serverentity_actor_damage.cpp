@@ -37,6 +37,8 @@ bool DamageTypeBool(u32 uDamageType, u32 uKey)
 const u32 uCONTROL_MODE_RIDING = 1u << 0;
 const u32 uCONTROL_MODE_DRIVING = (1u << 1) | (1u << 9);
 const s32 iTEAM_GAME_TYPE = 4;
+// The touch sense's kinds ("Talmor AI Touch Type"): 0 a collision, 1 damage.
+const u32 uTOUCH_KIND_DAMAGE = 1;
 } // namespace
 
 const u32 Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[iNUM_DIALOGUE_TYPES] = {
@@ -78,6 +80,9 @@ bool Talmor_ServerEntity_Actor::ApplyActorDamage(const Talmor_PhysicalObject_Dam
         m_ucOneShotDamage = 0;
     }
     Talmor_ServerEntity_PhysicalObject::ApplyDamage(xRequest, bKill, bUnused);
+    // A soldier feels who hit it: its touch sense makes the attacker a threat it knows of.
+    if (IsAIControlled() && !IsDead() && xRequest.m_uAttackerGuid != GetGuid())
+        rxWorld.ReportTouch(*this, xRequest.m_uAttackerGuid, xRequest.m_fAmount, uTOUCH_KIND_DAMAGE);
 
     if (DamageFlag(xRequest, 2))
     {

@@ -391,10 +391,9 @@ void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Ke
 {
     ruTargetGuid = 999;
     const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
-    // Waiting for the animation core: the muzzle marker's transform on the owner's skin,
-    // Kelto_Entity_Renderable::GetNodeTransform(); the owner's own transform meanwhile.
-    rxStart = xOwner.xPosition;
-    rxDirection = xOwner.xForward;
+    Kelto_Matrix_3x3 xMuzzle;
+    GetBulletStart(rxStart, &xMuzzle, true);
+    rxDirection = xMuzzle.GetColumn2();
     rxDirection.Normalise();
     rfDistance = GetMaxPathLength();
     if (xOwner.bPlayerControlled)

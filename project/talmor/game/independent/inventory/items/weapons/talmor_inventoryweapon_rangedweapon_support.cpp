@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -221,13 +222,30 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleControls(const Controls& xContro
 void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3* pxOrientation,
                                                          bool /*bNoCameraBlend*/) const
 {
-    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
-    // Waiting for the animation core: the muzzle marker's world transform on the owner's skin,
-    // Kelto_Entity_Renderable::GetNodeTransform(), and for the local player the blend towards the
-    // camera axis; a missing marker takes the owner's own transform, as every one does meanwhile.
-    rxPosition = xOwner.xPosition;
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    const u32 uMarker = GetMuzzleMarker();
+    Kelto_Matrix_3x3 xOrientation;
+    u32 uSkinHash = 0;
+    // Waiting for the game cameras: marker 0 starts at the current camera, and a local player's start
+    // blends towards the camera axis, Talmor_Actor_Camera::GetPosition(); the dedicated server has no camera.
+    if (uMarker == 0 || !rxWorld.GetOwnerMarkerTransform(GetOwnerGuid(), uMarker, rxPosition, xOrientation, uSkinHash))
+    {
+        if (uMarker != 0)
+        {
+            static Kelto_ReportLimiter s_xMissingMarker;
+            KELTO_LIMITED_ASSERTF(s_xMissingMarker, "Unable to get marker point 0x%08X in skin 0x%08X for damage request",
+                                  uMarker, uSkinHash);
+        }
+        // Without a muzzle the shot leaves from the point the brain aims it from, so that the two agree.
+        if (!rxWorld.GetOwnerFallbackMuzzle(GetOwnerGuid(), rxPosition, xOrientation))
+        {
+            const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
+            rxPosition = xOwner.xPosition;
+            Kelto_Matrix_3x3::FromDirection(xOrientation, xOwner.xForward);
+        }
+    }
     if (pxOrientation)
-        Kelto_Matrix_3x3::FromDirection(*pxOrientation, xOwner.xForward);
+        *pxOrientation = xOrientation;
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::GetPenetrationParameters(u32 uMaterialHash, f32* pfEntryCost,

@@ -105,6 +105,37 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     return xView;
 }
 
+bool Talmor_RangedWeapon_ShotWorld::GetOwnerMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition,
+                                                            Kelto_Matrix_3x3& rxOrientation, u32& ruSkinHash)
+{
+    ruSkinHash = 0;
+    Kelto_ServerEntity_PhysicalObject* pxOwner = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwnerGuid);
+    if (!pxOwner)
+        return false;
+    if (const Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid))
+        ruSkinHash = pxClient->GetModelSkinHash();
+    // The same lookup the Fire Weapon node's friendly-fire test and the "Muzzle Position" property use.
+    return pxOwner->GetMarkerTransform(uMarkerHash, &rxPosition, &rxOrientation, true, -1, false);
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetOwnerFallbackMuzzle(u32 uOwnerGuid, Kelto_Vector_3& rxPosition,
+                                                           Kelto_Matrix_3x3& rxOrientation)
+{
+    if (const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
+    {
+        pxActor->GetEyesPoint(rxPosition, false);
+        rxOrientation = pxActor->GetOrientation();
+        return true;
+    }
+    if (const Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwnerGuid))
+    {
+        rxPosition = pxObject->GetPosition();
+        rxOrientation = pxObject->GetOrientation();
+        return true;
+    }
+    return false;
+}
+
 Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 uVictimGuid)
 {
     Talmor_RangedWeapon_VictimView xView;

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_LOS_InputData;
+class Kelto_Matrix_3x3;
 class Kelto_LOS_Result;
 class Kelto_RandomGenerator;
 class Talmor_BoneSurfaceIntersectionList;
@@ -145,6 +146,14 @@ public:
     virtual Kelto_Vector_3 GetWorldWind();
     virtual Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uOwnerGuid);
     virtual Talmor_RangedWeapon_VictimView GetVictimView(u32 uVictimGuid);
+    // The marker's world transform on the owner's model (an actor's skin, a turret's or vehicle's
+    // model); false when the owner has no model or its model no such marker. ruSkinHash gets the
+    // model's skin hash (0 without one) either way.
+    virtual bool GetOwnerMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition,
+                                         Kelto_Matrix_3x3& rxOrientation, u32& ruSkinHash);
+    // Where a shot leaves when the owner's model gives no muzzle: an actor's eyes, the point its
+    // brain aims from, with its orientation; or a turret's origin. False when the owner is neither.
+    virtual bool GetOwnerFallbackMuzzle(u32 uOwnerGuid, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
     // The victim's multiplier for a damage type.
     virtual f32 GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash);
     // The victim's item of a carried explosive matching the part; false when it carries none there.

@@ -125,6 +125,18 @@ public:
     bool HasBrain(const Talmor_ServerEntity_Actor&) override { return m_bBrain; }
     bool BrainKnowsOf(const Talmor_ServerEntity_Actor&, u32 uGuid) override { return uGuid == m_uKnown; }
     u32 GetRescueActorGuid(const Talmor_ServerEntity_Actor&) override { return m_uRescuer; }
+    void ReportTouch(Talmor_ServerEntity_Actor& xActor, u32 uAttacker, f32 fStrength, u32 uKind) override
+    {
+        m_axTouches.push_back({xActor.GetGuid(), uAttacker, fStrength, uKind});
+    }
+    struct Touch
+    {
+        u32 uActor;
+        u32 uAttacker;
+        f32 fStrength;
+        u32 uKind;
+    };
+    std::vector<Touch> m_axTouches;
     u32 GetRewardState(const Talmor_ServerEntity_Actor&) override { return m_uRewardState; }
 
     bool IsGamePlaying() override { return m_bPlaying; }

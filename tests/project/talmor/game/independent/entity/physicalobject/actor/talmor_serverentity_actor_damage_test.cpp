@@ -138,6 +138,26 @@ TEST_F(ServerActorDamageTest, ARiderOfATankIsSparedFlagADamageFromTheRefusedSide
     }
 }
 
+TEST_F(ServerActorDamageTest, AHitSoldierFeelsItsAttackerAndAHitPlayerOrADeadSoldierDoesNot)
+{
+    Talmor_ServerEntity_Actor* pxSoldier = Make();
+    Talmor_ServerEntity_Actor* pxPlayer = Make(OTHER, PLAYER_INFO);
+    pxSoldier->ApplyBlueprint(nullptr);
+    Talmor_ServerEntity_PhysicalObject* pxObject = pxSoldier;
+    pxObject->ApplyDamage(Damage(10.0f, OTHER), false, false);
+    ASSERT_EQ(m_xWorld.m_axTouches.size(), 1u);
+    EXPECT_EQ(m_xWorld.m_axTouches[0].uActor, pxSoldier->GetGuid());
+    EXPECT_EQ(m_xWorld.m_axTouches[0].uAttacker, OTHER);
+    EXPECT_FLOAT_EQ(m_xWorld.m_axTouches[0].fStrength, 10.0f);
+    EXPECT_EQ(m_xWorld.m_axTouches[0].uKind, 1u) << "a hit is touch of the kind Damage";
+    // Its own damage, a player's hurt and the blow that kills tell no touch sense.
+    pxObject->ApplyDamage(Damage(10.0f, pxSoldier->GetGuid()), false, false);
+    static_cast<Talmor_ServerEntity_PhysicalObject*>(pxPlayer)->ApplyDamage(Damage(10.0f, ACTOR), false, false);
+    pxObject->ApplyDamage(Damage(1000.0f, OTHER), false, false);
+    ASSERT_TRUE(pxSoldier->IsDead());
+    EXPECT_EQ(m_xWorld.m_axTouches.size(), 1u);
+}
+
 TEST_F(ServerActorDamageTest, AHurtRunningAIDucksFromAPlayersFireButAStillOneDoesNot)
 {
     Talmor_ServerEntity_Actor* pxActor = Make();

@@ -111,6 +111,34 @@ public:
         return it != axOtherActors.end() ? it->second : xOwner;
     }
     bool GetEntityPosition(u32, Kelto_Vector_3&) override { return false; }
+    // The owner's skin carries every marker at the owner's own transform unless a test says otherwise.
+    bool GetOwnerMarkerTransform(u32, u32 uMarker, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation,
+                                 u32& ruSkin) override
+    {
+        axMarkersAsked.push_back(uMarker);
+        ruSkin = uOwnerSkin;
+        if (!bOwnerHasMarkers)
+            return false;
+        const auto it = axOwnerMarkers.find(uMarker);
+        rxPosition = it != axOwnerMarkers.end() ? it->second : xOwner.xPosition;
+        Kelto_Matrix_3x3::FromDirection(rxOrientation, it != axOwnerMarkers.end() ? xOwnerMarkerForward : xOwner.xForward);
+        return true;
+    }
+    bool GetOwnerFallbackMuzzle(u32, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        if (!bOwnerHasEyes)
+            return false;
+        rxPosition = xOwnerEyes;
+        Kelto_Matrix_3x3::FromDirection(rxOrientation, xOwner.xForward);
+        return true;
+    }
+    bool bOwnerHasMarkers = true;
+    std::map<u32, Kelto_Vector_3> axOwnerMarkers;
+    Kelto_Vector_3 xOwnerMarkerForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    std::vector<u32> axMarkersAsked;
+    u32 uOwnerSkin = 0;
+    bool bOwnerHasEyes = false;
+    Kelto_Vector_3 xOwnerEyes = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     bool CanPlaceCollisionProxy(u32, const Kelto_Vector_3&) override { return bProxyFits; }
     bool bProxyFits = false;
     void PlayOwnerSound(u32 uSound, u32 uOwner, u32 uMarker) override { axSounds.push_back({uSound, uOwner, uMarker}); }
@@ -1013,6 +1041,61 @@ TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAg
         EXPECT_EQ(uTarget, 999u);
         EXPECT_EQ(fDistance, 1000.0f);
         EXPECT_NEAR(xDirection.x, x.bTaken ? std::sin(fRadians) : 0.0f, 1e-6f) << x.fDegrees;
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, AShotStartsAtTheMuzzleMarkerOrElseAtTheEyesItIsAimedFrom)
+{
+    const u32 KEY_MUZZLE_MARKER = 0x3A2380F6;
+    const u32 uSKIN_MUZZLE = 0x0001A7D2;
+    const u32 uDEFAULT_MUZZLE = 0xF650EB61;
+    const Kelto_Vector_3 xMarker(0.3f, -1.4f, 0.5f);
+    const Kelto_Vector_3 xEyes(0.0f, -1.6f, 0.0f);
+    m_xWorld.xOwner.xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    m_xWorld.uOwnerSkin = 0x5C1E0001;
+    m_xWorld.axOwnerMarkers[uSKIN_MUZZLE] = xMarker;
+    m_xWorld.xOwnerEyes = xEyes;
+    m_xWorld.xOwnerMarkerForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    const struct Case
+    {
+        const char* szName;
+        u32 uBlueprintMarker;
+        bool bHasMarkers;
+        bool bHasEyes;
+        u32 uAsked;
+        Kelto_Vector_3 xStart;
+        u32 uReports;
+    } axCases[] = {
+        {"the weapon names the skin's muzzle", uSKIN_MUZZLE, true, true, uSKIN_MUZZLE, xMarker, 0},
+        {"no marker on the skin: the eyes", uSKIN_MUZZLE, false, true, uSKIN_MUZZLE, xEyes, 1},
+        {"no skin and no actor: the owner", uSKIN_MUZZLE, false, false, uSKIN_MUZZLE, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1},
+        {"the default marker", 0, true, true, uDEFAULT_MUZZLE, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0},
+    };
+    for (const Case& c : axCases)
+    {
+        W::FreeEffects();
+        W* pxWeapon = c.uBlueprintMarker != 0 ? Make({Param::HashKey(KEY_MUZZLE_MARKER, c.uBlueprintMarker)}, RIFLE + 1 + c.bHasEyes + 2 * c.bHasMarkers)
+                                              : Make({}, RIFLE + 10);
+        m_xWorld.bOwnerHasMarkers = c.bHasMarkers;
+        m_xWorld.bOwnerHasEyes = c.bHasEyes;
+        m_xWorld.axMarkersAsked.clear();
+        m_xWorld.axQueries.clear();
+        Kelto_TestAssertCapture xReports;
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_LT((xStart - c.xStart).Magnitude(), 1e-6f) << c.szName;
+        ASSERT_FALSE(m_xWorld.axMarkersAsked.empty()) << c.szName;
+        EXPECT_EQ(m_xWorld.axMarkersAsked[0], c.uAsked) << c.szName;
+        // The traced bullet leaves from the same start.
+        pxWeapon->FireBullet(xDirection);
+        ASSERT_FALSE(m_xWorld.axQueries.empty()) << c.szName;
+        EXPECT_LT((m_xWorld.axQueries[0].m_xStart - c.xStart).Magnitude(), 1e-6f) << c.szName;
+        EXPECT_EQ(xReports.Count("Unable to get marker point 0x0001A7D2 in skin 0x5C1E0001 for damage request") > 0 ? 1u : 0u,
+                  c.uReports)
+            << c.szName;
     }
 }
 
