@@ -2652,6 +2652,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteAITuningBlueprints(xFile);
     if (rxLevel.bActorCollisionProxies)
     {
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
