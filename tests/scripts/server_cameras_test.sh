@@ -17,6 +17,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 WORK="$(mktemp -d /tmp/server_cameras_test.XXXXXX)"
 FAILURES=0
 trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))

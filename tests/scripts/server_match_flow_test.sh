@@ -88,7 +88,7 @@ name_hex() {
 # Every client got, per player, one 80-byte player-info create (puppet 999, or the player's
 # actor when it was made before that create went out, flags 1, lobby name, team 4, a slot:
 # the test clients leave the slot byte of their lobby data at 0, so the first player takes
-# slot 0 and the other the free slot 1); START_MATCH once, from its own GUID.
+# slot 0 and the other the free slot 1); START_MATCH once, from the server (GUID 0).
 check_started() { # clients...
     for c in "$@"; do
         local guid slots=""
@@ -105,8 +105,8 @@ check_started() { # clients...
         done
         [ "$(tr ' ' '\n' <<< "$slots" | grep . | sort | uniq -d)" = "" ] ||
             fail "client $c saw two players in one slot: $slots"
-        [ "$(grep -caF " id 32862 class 0 size 12 from $guid " "$WORK/$c/out")" -eq 1 ] ||
-            fail "client $c did not get START_MATCH once from its own GUID $guid"
+        [ "$(grep -caF " id 32862 class 0 size 12 from 0 to " "$WORK/$c/out")" -eq 1 ] ||
+            fail "client $c did not get START_MATCH once from the server"
     done
 }
 # END_LEVEL once, 16 bytes: the operator's end, reason 4 (which counts as completed).

@@ -22,6 +22,7 @@ cleanup() {
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 
 fail() {
     echo "FAIL: $*"

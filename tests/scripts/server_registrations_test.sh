@@ -10,6 +10,7 @@ server="$1"
 # copied into each search takes minutes.
 symbols="$(mktemp)"
 trap 'rm -f "$symbols"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 nm -C "$server" > "$symbols"
 expected=(
   "Kelto_Chunk_Blueprints::Process"

@@ -199,8 +199,25 @@ void NoteCreate()
     g_xProgress.xLastCreate = std::chrono::steady_clock::now();
 }
 
+// Only the server controls the match: a match-control message from anyone else fails the
+// client (exit status 1, and a line on standard error, which the script tests' report check reads).
+bool g_bMatchControlFromOther = false;
+
+void CheckMatchControlSource(const Kelto_Message* pxMessage)
+{
+    const u16 usID = pxMessage->GetID();
+    const bool bMatchControl = usID == TALMOR_MSGID_START_MATCH || usID == TALMOR_MSGID_RESTART_LEVEL ||
+                               usID == TALMOR_MSGID_RESTART_FROM_CHECKPOINT || usID == TALMOR_MSGID_ROTATE_MAP;
+    if (!bMatchControl || pxMessage->GetFromGuid() == KELTO_GUID_SERVER)
+        return;
+    g_bMatchControlFromOther = true;
+    std::fprintf(stderr, "Failed: match control message %04x from %u, not from the server\n", (unsigned)usID,
+                 (unsigned)pxMessage->GetFromGuid());
+}
+
 void NoteGameMessage(const Kelto_Message* pxMessage)
 {
+    CheckMatchControlSource(pxMessage);
     if (pxMessage->GetID() == TALMOR_MSGID_START_MATCH && !g_xProgress.bStartMatch)
     {
         g_xProgress.bStartMatch = true;
@@ -1266,5 +1283,5 @@ int main(int iArgc, char** pszArgv)
     for (int i = 0; i < 50; ++i)
         Frame();
     Kelto_NetLinkManager::ResetForTest();
-    return 0;
+    return g_bMatchControlFromOther ? 1 : 0;
 }

@@ -102,7 +102,8 @@ inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_FIRING_TACTICAL_TREE;
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
     Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_FIRING_VISION_BLUEPRINT);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)1;

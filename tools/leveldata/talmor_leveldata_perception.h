@@ -72,7 +72,8 @@ inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStr
                                                  {"Cone.00.Angle.Vertical.Up", 45.0f},
                                                  {"Cone.00.Angle.Vertical.Down", 45.0f},
                                                  {"Cone.00.Range.Score", 100.0f}};
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
     Blueprint(TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT, 10);
     for (const auto& x : axCone)
         rxStream << Kelto_GetHashID(x.first) << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(x.second);

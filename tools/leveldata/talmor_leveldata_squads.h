@@ -119,6 +119,33 @@ inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     Talmor_LevelData_WriteWorldEntityChunk(rxStream, uGuid, TALMOR_ENTITYCLASS_SQUAD_INFANTRY, xBody);
 }
 
+// The program-wide friendly-fire test (a blueprint of the "AI" type, which the brains read):
+// the range and the two cone angles a soldier keeps clear of friends before it fires.
+inline void Talmor_LevelData_WriteFriendlyFireTest(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const u32 uHash = Kelto_GetHashID("FriendlyFireTest");
+    rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)3;
+    rxStream << Kelto_GetHashID("Range") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(16.0f);
+    rxStream << 0x3B06A3ECu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f); // HorizontalConeAngle
+    rxStream << 0x9E0C64DAu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f); // VerticalConeAngle
+}
+
+// A "BLUE" chunk of the "AI" type holding only the friendly-fire test, for every level: a
+// level's own "AI" blueprints, written later, replace the type and carry the test again.
+inline void Talmor_LevelData_WriteAITuningBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)1;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 // One blueprint (of the "AI" type) of a vision of one cone of 30 m and 90 degrees that sees a
 // target whole in any stance, whatever the light.
 inline void Talmor_LevelData_WriteSoldierVision(Kelto_Chunk_Stream& rxStream, u32 uHash)
@@ -159,7 +186,8 @@ inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxSt
     rxStream << TALMOR_LEVELDATA_VISION_KEY_PASSIVE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_SOLDIER_VISION_BLUEPRINT;
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)3;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
     rxStream << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT
              << (u32)0 << (s32)1;
     rxStream << 0xBAF220F1u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.5f); // time between shots

@@ -2652,6 +2652,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteAITuningBlueprints(xFile);
     if (rxLevel.bActorCollisionProxies)
     {
         Talmor_LevelData_WriteActorCollisionProxies(xFile);
@@ -3113,6 +3114,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
     AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
+    // Only the default level is a campaign level: the co-op campaign list holds 15.
+    for (Talmor_LevelData_Level& rxLevel : ax)
+        if (!rxLevel.bDefault)
+            rxLevel.iGameMode = Talmor_Asset_Metadata_Level::GAMEMODE_OUTSIDE_CAMPAIGN;
     return ax;
 }
 

@@ -29,6 +29,8 @@ const u32 uLOG_LINES_PER_WINDOW = 16;
 const u32 uLOG_WINDOW_MS = 60000;
 
 u32 s_uNextConnectionID = 1;
+// Set by a send that found its peer gone; a caller that sends to many reads it after each send.
+bool s_bLastSendFoundPeerGone = false;
 
 void TCPLog(const char* szFormat, ...)
 {
@@ -627,11 +629,20 @@ void Kelto_TCPSocket_Connection::HandleMessage(u16 usMsgID, u16 usSize, const u8
 bool Kelto_TCPSocket_Connection::RawSend(const void* pData, u32 uSize)
 {
     const ssize_t iBytesSent = ::send(m_xSocketHandle, pData, uSize, MSG_NOSIGNAL);
+    const int iError = errno;
     if (iBytesSent > 0)
         Kelto_ReliableSocket::AddMachineBytes(Kelto_NetAddress(m_uPeerAddress), (u32)iBytesSent,
                                               Kelto_ReliableSocket::DIRECTION_SENT);
     m_uLastSendTime = Kelto_Timers::GetMSecsSinceStart();
-    KELTO_ASSERTF(iBytesSent > 0, "Failed to send data. Error code: %i", errno);
+    if (iBytesSent < 0 && (iError == EPIPE || iError == ECONNRESET))
+    {
+        // The peer closed its end (a player who quit): an ordinary leave, not a fault.
+        s_bLastSendFoundPeerGone = true;
+        TCPLog("connection %u: the peer has gone (error %i), closing\n", m_uConnectionID, iError);
+        Disconnect(true, KELTO_TCP_REASON_SOCKET_ERROR);
+        return false;
+    }
+    KELTO_ASSERTF(iBytesSent > 0, "Failed to send data. Error code: %i", iError);
     if (iBytesSent != (ssize_t)uSize)
     {
         Disconnect(true, KELTO_TCP_REASON_SOCKET_ERROR);
@@ -920,9 +931,10 @@ bool Kelto_TCPSocket_Listener::SendToAllExcept(u32 uExcludedID, u16 usMsgID, u16
         if (!pxConnection->IsConnected() || (uExcludedID != 0 && pxConnection->GetConnectionID() == uExcludedID))
             continue;
         const u32 uID = pxConnection->GetConnectionID();
+        s_bLastSendFoundPeerGone = false;
         if (!pxConnection->Send(usMsgID, usSize, pBody))
         {
-            KELTO_ASSERTF(false, "Failed to send data on connection ID %i", (int)uID);
+            KELTO_ASSERTF(s_bLastSendFoundPeerGone, "Failed to send data on connection ID %i", (int)uID);
             bAll = false;
         }
     }

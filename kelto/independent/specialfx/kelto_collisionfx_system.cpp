@@ -89,43 +89,45 @@ EntryTable& Table()
 // A lookup index over the table's entries by key. The table's rows fix the order in which
 // entries are listed and sent, but their chains are long and a report's lookup missed the
 // branch predictor at every link; the index finds the entry in one probe mostly, and the
-// table stays what is walked. Open addressing with linear probing and backward-shift
-// removal, grown (never shrunk) at half full; its storage is never freed, as the pools'.
+// table stays what is walked. A key names its newest entry, as the table's own lookup does:
+// a fire-and-forget effect makes a new entry for every impact while the older ones linger.
+// Open addressing with linear probing and backward-shift removal, grown at half full; Clear
+// gives the storage back, so that nothing of it outlives the system.
 class EntryIndex
 {
 public:
     Kelto_CollisionFX_Entry* Find(u32 uGuid1, u32 uGuid2, s32 iType) const
     {
-        if (!m_uCapacity)
-            return nullptr;
-        for (u32 u = Home(uGuid1, uGuid2, iType);; u = (u + 1) & (m_uCapacity - 1))
-        {
-            const Slot& rxSlot = m_pxSlots[u];
-            if (!rxSlot.pxEntry)
-                return nullptr;
-            if (rxSlot.uGuid1 == uGuid1 && rxSlot.uGuid2 == uGuid2 && rxSlot.iType == iType)
-                return rxSlot.pxEntry;
-        }
+        const Slot* pxSlot = FindSlot(uGuid1, uGuid2, iType);
+        return pxSlot ? pxSlot->pxEntry : nullptr;
     }
+    // The entry is the newest of its key: the table has just put it at the head of its row.
     void Insert(Kelto_CollisionFX_Entry* pxEntry)
     {
+        if (Slot* pxSlot = FindSlot(pxEntry->m_uGuid1, pxEntry->m_uGuid2, pxEntry->m_iType))
+        {
+            pxSlot->pxEntry = pxEntry;
+            return;
+        }
         if (2 * (m_uCount + 1) > m_uCapacity)
             Grow();
         Place(pxEntry);
         ++m_uCount;
     }
+    // Called once the entry has left the table; the key then names the newest entry still
+    // there, or nothing.
     void Remove(const Kelto_CollisionFX_Entry* pxEntry)
     {
-        if (!m_uCapacity)
+        Slot* pxSlot = FindSlot(pxEntry->m_uGuid1, pxEntry->m_uGuid2, pxEntry->m_iType);
+        if (!pxSlot || pxSlot->pxEntry != pxEntry)
             return;
-        const u32 uMask = m_uCapacity - 1;
-        u32 u = Home(pxEntry->m_uGuid1, pxEntry->m_uGuid2, pxEntry->m_iType);
-        while (m_pxSlots[u].pxEntry != pxEntry)
+        if (Kelto_CollisionFX_Entry* pxNext = Table().Find(*pxEntry))
         {
-            if (!m_pxSlots[u].pxEntry)
-                return;
-            u = (u + 1) & uMask;
+            pxSlot->pxEntry = pxNext;
+            return;
         }
+        const u32 uMask = m_uCapacity - 1;
+        u32 u = (u32)(pxSlot - m_pxSlots);
         // Later members of the run move back over the hole unless that would put them before
         // their home slot.
         for (u32 v = (u + 1) & uMask; m_pxSlots[v].pxEntry; v = (v + 1) & uMask)
@@ -142,8 +144,9 @@ public:
     }
     void Clear()
     {
-        for (u32 u = 0; u < m_uCapacity; ++u)
-            m_pxSlots[u] = Slot();
+        delete[] m_pxSlots;
+        m_pxSlots = nullptr;
+        m_uCapacity = 0;
         m_uCount = 0;
     }
 
@@ -155,6 +158,19 @@ private:
         s32 iType = 0;
         Kelto_CollisionFX_Entry* pxEntry = nullptr;
     };
+    Slot* FindSlot(u32 uGuid1, u32 uGuid2, s32 iType) const
+    {
+        if (!m_uCapacity)
+            return nullptr;
+        for (u32 u = Home(uGuid1, uGuid2, iType);; u = (u + 1) & (m_uCapacity - 1))
+        {
+            Slot& rxSlot = m_pxSlots[u];
+            if (!rxSlot.pxEntry)
+                return nullptr;
+            if (rxSlot.uGuid1 == uGuid1 && rxSlot.uGuid2 == uGuid2 && rxSlot.iType == iType)
+                return &rxSlot;
+        }
+    }
     u32 Home(u32 uGuid1, u32 uGuid2, s32 iType) const
     {
         u32 h = uGuid1 * 0x9E3779B1u ^ (uGuid2 + 0x7F4A7C15u) * 0x85EBCA77u ^ (u32)iType * 0xC2B2AE3Du;
@@ -555,7 +571,6 @@ void Kelto_CollisionFX_System::ResetInstance()
     {
         Kelto_CollisionFX_Entry* pxEntry = xIt.GetCurrent();
         xIt.RemoveCurrent();
-        Index().Remove(pxEntry);
         DestroyEntry(pxEntry, true);
     }
     rxTable.RemoveAll();

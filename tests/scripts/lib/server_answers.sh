@@ -2,6 +2,7 @@
 # lines the server printed in answer to one typed line, and a working folder holding a
 # copy of the server and the level data it serves.
 FAILURES=0
+. "$(dirname "${BASH_SOURCE[0]}")/server_reports.sh"
 
 fail() {
     echo "FAIL: $*"

@@ -152,6 +152,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
         }
         EXPECT_TRUE(Load(rxLevel));
+        // Every level carries the program-wide friendly-fire test its soldiers' brains read, also
+        // where its own "AI" blueprints replace the type.
+        const Kelto_Blueprint* pxFriendlyFire =
+            Kelto_Blueprint_System::GetBlueprint(0x00000C28u, Kelto_GetHashID("FriendlyFireTest"));
+        ASSERT_NE(pxFriendlyFire, nullptr);
+        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(Kelto_GetHashID("Range"), 0.0f), 16.0f);
+        EXPECT_FLOAT_EQ(pxFriendlyFire->GetBlueprintValueFloat(0x3B06A3ECu, 0.0f), 10.0f);
         if (rxLevel.bNavigation)
         {
             // The floor's graph, its waypoints as the file numbers them, with the level's clearance.

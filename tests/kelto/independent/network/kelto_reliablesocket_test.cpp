@@ -621,6 +621,36 @@ TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
     EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
 }
 
+// A player who quit leaves its connection with a closed peer: sending to everyone then closes
+// it with a line in the log, and reports nothing (the operator would read a report as a fault).
+TEST_F(TCPSocketTest, SendingToAPeerThatHasGoneClosesItsConnectionWithALogLineAndNoReport)
+{
+    {
+        RawPeerReliablesocket xPeer(m_usPort);
+        Connect(xPeer);
+    }
+    const u32 uID = Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1;
+    const std::vector<u8> aucBody(1000, 1);
+    bool bSent = true;
+    for (int i = 0; i < 1000 && bSent; ++i)
+    {
+        bSent = m_pxListener->SendToAll(0x0200, (u16)aucBody.size(), aucBody.data());
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(bSent);
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+    EXPECT_FALSE(m_xAsserts.Has("Failed to send data")) << m_xAsserts.Text();
+    std::ifstream xFile(std::string(Kelto_LogFile_GetDirectory()) + "/tcp.txt");
+    std::stringstream xText;
+    xText << xFile.rdbuf();
+    char szLine[96];
+    std::snprintf(szLine, sizeof(szLine), "connection %u: the peer has gone", uID);
+    const std::string sText = xText.str();
+    const size_t uAt = sText.find(szLine);
+    EXPECT_NE(uAt, std::string::npos) << szLine;
+    EXPECT_EQ(sText.find(szLine, uAt + 1), std::string::npos) << "noted once";
+}
+
 TEST_F(TCPSocketTest, SendsRefusedBeforeTheConfirmOrWhenTooBig)
 {
     struct Case

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/specialfx/kelto_compressedfloat.h"
 #include "tests/kelto/independent/specialfx/kelto_collisionfx_testfixture.h"
@@ -557,4 +559,49 @@ TEST_P(CollisionFXSystemTest, LookupsFindExactlyTheTablesEntriesThroughGrowthAnd
     Kelto_CollisionFX_Entry* pxAgain = Kelto_CollisionFX_System::AllocateEntry(axKeys[7]);
     EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(axKeys[7]), pxAgain);
     ExpectAgreement("after the reset");
+}
+
+TEST_P(CollisionFXSystemTest, AKeyNamesItsNewestEntryAndEachRemovalTakesTheNewestLeft)
+{
+    StartSystem(true);
+    // Three entries of one key, as fire-and-forget impacts of one pair make them, among others.
+    const Kelto_CollisionFX_Entry xKey(uBOX, uCRATE, 0);
+    Kelto_CollisionFX_Entry* apx[3];
+    for (Kelto_CollisionFX_Entry*& rpx : apx)
+    {
+        rpx = Kelto_CollisionFX_System::AllocateEntry(xKey);
+        ASSERT_NE(rpx, nullptr);
+        ASSERT_NE(Kelto_CollisionFX_System::AllocateEntry(Kelto_CollisionFX_Entry(uBARREL, uBOX, 0)), nullptr);
+    }
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(xKey), apx[2]);
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(Kelto_CollisionFX_Entry(uCRATE, uBOX, 0)), apx[2]);
+
+    ASSERT_TRUE(Kelto_CollisionFX_System::RemoveEntry(uCRATE, uBOX, 0, true));
+    std::vector<Kelto_CollisionFX_Entry*> apxLeft = Entries();
+    EXPECT_EQ(std::count(apxLeft.begin(), apxLeft.end(), apx[2]), 0) << "the newest went first";
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(xKey), apx[1]);
+
+    // An older entry leaving by a walk leaves the key on the newest.
+    Kelto_CollisionFX_System::RemoveEntriesOfGuid(uBARREL, true);
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(xKey), apx[1]);
+    ASSERT_TRUE(Kelto_CollisionFX_System::RemoveEntry(uBOX, uCRATE, 0, true));
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(xKey), apx[0]);
+    ASSERT_TRUE(Kelto_CollisionFX_System::RemoveEntry(uBOX, uCRATE, 0, true));
+    EXPECT_EQ(Kelto_CollisionFX_System::FindEntry(xKey), nullptr);
+    EXPECT_FALSE(Kelto_CollisionFX_System::RemoveEntry(uBOX, uCRATE, 0, true));
+    EXPECT_EQ(Kelto_CollisionFX_System::GetNumEntries(), 0u);
+}
+
+TEST_P(CollisionFXSystemTest, AResetGivesBackAllTheMemoryTheTableAndItsLookupsTook)
+{
+    StartSystem(true);
+    const std::size_t uBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    // More bodies than any other test touches, so that the lookups grow here whatever ran before.
+    for (u32 u = 0; u < 1000; ++u)
+        ASSERT_NE(Kelto_CollisionFX_System::AllocateEntry(Kelto_CollisionFX_Entry(13000 + u, 0, 0)), nullptr);
+    EXPECT_GT(Kelto_MemoryManagement_GetCurrentBytes(), uBefore);
+    Kelto_CollisionFX_System::Reset();
+    EXPECT_EQ(Kelto_MemoryManagement_GetCurrentBytes(), uBefore) << "what the server's leak report lists at its end";
+    ASSERT_NE(Kelto_CollisionFX_System::AllocateEntry(Kelto_CollisionFX_Entry(13000, 0, 0)), nullptr);
+    EXPECT_NE(Kelto_CollisionFX_System::FindEntry(Kelto_CollisionFX_Entry(13000, 0, 0)), nullptr) << "and works on after it";
 }

@@ -457,7 +457,9 @@ bool RunsOwnAudioUpdate(Talmor_Core_State eState)
         return false;
     case TALMOR_CORESTATE_INGAME:
     {
-        const Talmor_GameState eGame = Talmor_Game::GetState();
+        // The state the game runs this frame: its update takes a requested change first, and
+        // a game entering play runs the update sequence's own sound step in this very frame.
+        const Talmor_GameState eGame = Talmor_Game::GetPendingState();
         return eGame != TALMOR_GAMESTATE_PLAYING && eGame != TALMOR_GAMESTATE_RESETTING &&
                eGame != TALMOR_GAMESTATE_FINISHINGPLAYING;
     }

@@ -117,7 +117,9 @@ bool Command_AddMap(const char* szText, bool bNoParameter, bool bHelp)
         Kelto_CommandConsole::Printf("Unknown map %s", xRequest.acMapName);
         return false;
     }
-    if ((u32)pxLevel->GetGameMode() != xRequest.uGameType)
+    // Co-op, the one enabled type, also hosts the co-op levels that are in no campaign.
+    const bool bCoopOutsideCampaign = xRequest.uGameType == 0 && pxLevel->IsOutsideCampaign();
+    if ((u32)pxLevel->GetGameMode() != xRequest.uGameType && !bCoopOutsideCampaign)
     {
         Kelto_CommandConsole::Printf("Map %s cannot be used with gametype %S", xRequest.acMapName,
                                      Talmor_MapRotation::GetGameTypeName(xRequest.uGameType));
@@ -243,7 +245,7 @@ bool Command_ListMaps(bool bHelp)
     for (const Talmor_Asset_Metadata_Level* pxLevel = Talmor_Asset_Metadata_Level::GetFirst(); pxLevel;
          pxLevel = pxLevel->GetNext())
     {
-        const int iGameMode = pxLevel->GetGameMode();
+        const int iGameMode = pxLevel->IsOutsideCampaign() ? 0 : pxLevel->GetGameMode();
         if (iGameMode < 0 || iGameMode >= (int)Talmor_Settings::NUM_GAMETYPES || !GAMETYPE_NAMES[iGameMode])
             continue;
         char acLine[KELTO_COMMAND_CONSOLE_LINE_LENGTH];

@@ -262,7 +262,9 @@ void Talmor_Settings::SetLevel(const char* szPath)
     u32 uType = s.uGameType;
     s.bStandardCoopLevel = true;
     s.bCompetitiveLevel = false;
-    if (const Talmor_Asset_Metadata_Level* pxLevel = FindLevelByID(s.uLevelID))
+    // A level outside every game type's list keeps the type it is hosted with (co-op).
+    const Talmor_Asset_Metadata_Level* pxLevel = FindLevelByID(s.uLevelID);
+    if (pxLevel && !pxLevel->IsOutsideCampaign())
     {
         uType = (u32)pxLevel->GetGameMode();
         s.uGameType = uType;

@@ -46,6 +46,11 @@ public:
     u32 GetMissionHash() const;
     u32 GetEnvironmentHash() const;
     int GetGameMode() const;
+    // A co-op level outside every list of a game type (GameMode above the solo campaign's 4):
+    // on the all-co-op list only, hosted as co-op. The test levels are such levels, so that the
+    // co-op campaign list of fixed capacity holds the campaign alone.
+    static constexpr int GAMEMODE_OUTSIDE_CAMPAIGN = 5;
+    bool IsOutsideCampaign() const { return GetGameMode() > 4; }
     int GetNumPlayers() const;
     // The preview (or loading) image path, cut to the text after "Graphics".
     void GetImagePath(Kelto_String& rxOut, bool bLoading) const;

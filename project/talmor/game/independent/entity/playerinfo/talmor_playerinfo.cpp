@@ -394,6 +394,23 @@ bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message&
     return Kelto_ServerEntity_ActorController::TakesMessageFromClient(rxMessage);
 }
 
+bool Talmor_ServerEntity_PlayerInfo::SendMatchStartFromServer(const Kelto_Message& rxMessage) const
+{
+    // The relay's road to the player's machine names the player as the sender; on the wire the
+    // match start is the server's, and a client that checks who controls the match drops any other.
+    const s32 iMachine = Kelto_Network::GetMachineOfPlayer(rxMessage.GetToGuid(), false);
+    if (iMachine <= 0)
+        return false;
+    Kelto_Message* pxCopy = Kelto_Network::CopyMessage(&rxMessage, false);
+    if (!pxCopy)
+        return true;
+    pxCopy->SetToGuid(KELTO_GUID_CLIENT);
+    pxCopy->SetFromGuid(KELTO_GUID_SERVER);
+    pxCopy->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessageToClient(pxCopy, rxMessage.GetToGuid(), true);
+    return true;
+}
+
 bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
 {
     if (!pxMessage)
@@ -422,7 +439,8 @@ bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     Talmor_PlayerInfo_Relay xRelay;
     if (GetRelay(*pxMessage, xRelay))
     {
-        Kelto_Network::ForwardMessage(pxMessage, xRelay.m_uTo, xRelay.m_uFrom, xRelay.m_bGuaranteed, true);
+        if (usID != TALMOR_MSGID_START_MATCH || !SendMatchStartFromServer(*pxMessage))
+            Kelto_Network::ForwardMessage(pxMessage, xRelay.m_uTo, xRelay.m_uFrom, xRelay.m_bGuaranteed, true);
         if (bQuery)
             Talmor_Server::SetActionQuery(pxMessage->GetFromGuid());
     }

@@ -97,6 +97,9 @@ public:
     // Where a message is relayed; false when it is not one this entity relays, or when it
     // may come only from the server machine and did not.
     bool GetRelay(const Kelto_Message& rxMessage, Talmor_PlayerInfo_Relay& rxRelay) const;
+    // Sends a relayed match start to its player's remote machine with the server as its sender;
+    // false (nothing sent) when the player plays on no remote machine, for the relay to take.
+    bool SendMatchStartFromServer(const Kelto_Message& rxMessage) const;
     void FillCreateData(Talmor_Msg_PlayerInfo_ClientCreate& rxData) const;
     void FillUpdateData(Talmor_Msg_PlayerInfo_ClientUpdate& rxData) const;
 

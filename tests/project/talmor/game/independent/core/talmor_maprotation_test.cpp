@@ -5,6 +5,7 @@
 
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "support/kelto_test_asserts.h"
 
 namespace
 {
@@ -124,6 +125,39 @@ TEST_F(MapRotationTest, DisplayNameOverwatchAndGameTypeRefusals)
     EXPECT_EQ(1u, Talmor_MapRotation::GetNumMapsInRotation());
     const std::string sList = Joined(Run("MapRotation.ListMaps"));
     EXPECT_EQ(std::string::npos, sList.find("Watch")) << sList;
+}
+
+// The shipped data has one campaign level and many more test levels; the campaign list of 15
+// must not overflow, and every level must still be hostable as co-op.
+TEST_F(MapRotationTest, TheShippedLevelsOutsideTheCampaignFitTheCampaignListAndAreHostedAsCoop)
+{
+    Kelto_TestAssertCapture xAsserts;
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    ASSERT_GT(axLevels.size(), (size_t)Talmor_LevelList::COOP_CAMPAIGN_CAPACITY);
+    LoadLevels(axLevels);
+    EXPECT_FALSE(xAsserts.Has("Array size has reached capacity")) << xAsserts.Text();
+    ASSERT_EQ(1u, Talmor_LevelList::GetNumCampaignLevels(true));
+    EXPECT_EQ(Kelto_GetHashID("Quarry"), Talmor_LevelList::GetCampaignLevelHash(0, true));
+    EXPECT_EQ(axLevels.size(), (size_t)Talmor_LevelList::GetNumLevels(-1));
+
+    const std::string sList = Joined(Run("MapRotation.ListMaps"));
+    bool bResult = false;
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
+        EXPECT_NE(std::string::npos, sList.find(" " + rxLevel.sDisplayName)) << rxLevel.sMission;
+        Run("MapRotation.ClearMapRotation");
+        const std::vector<std::string> asLines = Run("MapRotation.AddMap " + rxLevel.sMission + " COOP", &bResult);
+        EXPECT_TRUE(bResult) << rxLevel.sMission << ": " << Joined(asLines);
+        EXPECT_EQ(0u, Talmor_MapRotation::GetMapGameType(0)) << rxLevel.sMission;
+    }
+    // Hosting one keeps the match co-op.
+    Talmor_Settings::SetLevel("envs\\TestGrounds\\TestLevel7.pc");
+    EXPECT_EQ(0u, Talmor_Settings::GetGameType());
+    // A level of another game type is still refused.
+    LoadLevels({TestLevel("Watch", 3), TestLevel("Aside", Talmor_Asset_Metadata_Level::GAMEMODE_OUTSIDE_CAMPAIGN)});
+    EXPECT_EQ(std::vector<std::string>{"Map Watch cannot be used with gametype COOP"},
+              Run("MapRotation.AddMap Watch COOP", &bResult));
+    EXPECT_EQ(-1, Talmor_LevelList::GetCampaignLevelIndex(Kelto_GetHashID("Aside"), true));
 }
 
 TEST_F(MapRotationTest, SixtyFifthEntryIsRefused)

@@ -64,7 +64,7 @@ TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStarts
             if (x.usID == TALMOR_MSGID_START_MATCH && x.iMachine >= 1 && x.iMachine <= 2)
             {
                 ++uStartMatches[x.iMachine];
-                EXPECT_EQ(x.uFrom, 1000u + x.iMachine) << "from the machine's own player";
+                EXPECT_EQ(x.uFrom, (u32)KELTO_GUID_SERVER) << "from the server, which controls the match";
             }
         }
     };

@@ -331,7 +331,7 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
     }
 
     // Through the network: the server's START_MATCH reaches the player's machine once, from
-    // the player's GUID; a client's is dropped.
+    // the server; a client's is dropped.
     pxInfo->ChangePuppetGuid(KELTO_GUID_UNREGISTERED);
     m_xPlatform.m_axSent.clear();
     const std::vector<u8> auStart = Kelto_TestBytes().F32(3.0f).S32(0).S32(0).Get();
@@ -343,7 +343,7 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
     const std::vector<SeenMessage> axSent = TakeSent(1);
     ASSERT_EQ(axSent.size(), 1u);
     EXPECT_EQ(axSent[0].usID, TALMOR_MSGID_START_MATCH);
-    EXPECT_EQ(axSent[0].uFrom, PLAYER);
+    EXPECT_EQ(axSent[0].uFrom, (u32)KELTO_GUID_SERVER) << "the server controls the match";
     EXPECT_TRUE(TakeSent(2).empty());
 }
 
