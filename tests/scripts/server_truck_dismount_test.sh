@@ -52,6 +52,9 @@ host_level 2 TestLevel29
 # actions no trigger answers go first; a few more after the order keep client a's session going.
 NO_ACTIONS=()
 for _ in $(seq 10); do NO_ACTIONS+=(--action "$NO_ACTION"); done
+# Each line carries the server's time stamp of its message: the chains are measured on the
+# server's frames, however late a loaded machine hands the messages on.
+CLIENT_OPTIONS+=(--sent-times)
 start_client b
 wait_joined b
 start_client a --hold 3 --action-wait 15 "${NO_ACTIONS[@]}" --action "$ORDER_ACTION" "${NO_ACTIONS[@]}"
@@ -59,11 +62,18 @@ wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 90 "$WORK/a/out" "action $ORDER_ACTION sent" || fail "client a did not give the dismount order"
 # The trooper's chain takes about 4.5 s; the truck's updates come every 0.1 s.
+LANDING="from $TROOPER to 2 data 360c0450"
+# The truck's records carry its passenger count at byte 72: its last drop follows the landing.
+EMPTY_TRUCK="from $TRUCK to 2 data [0-9a-f]{144}00000000"
+emptied_after_landing() { # file
+    sed -n "/$LANDING/,\$p" "$1" | grep -qaE -- "$EMPTY_TRUCK"
+}
 for c in a b; do
-    wait_for 30 "$WORK/$c/out" "from $TROOPER to 2 data 360c0450" ||
-        fail "client $c did not see the trooper land"
+    wait_for 30 "$WORK/$c/out" "$LANDING" || fail "client $c did not see the trooper land"
+    end=$((SECONDS + 30))
+    until emptied_after_landing "$WORK/$c/out" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+    emptied_after_landing "$WORK/$c/out" || fail "client $c did not see the truck count the trooper out after its landing"
 done
-sleep 3
 
 for c in a b; do
     python3 - "$WORK/$c/out" "$TRUCK" "$DRIVER" "$TROOPER" << 'PYEOF' || fail "client $c: the passengers did not leave as their chains say"
@@ -82,8 +92,10 @@ for line in open(path, errors="replace"):
     w = line.split()
     if len(w) < 10 or w[1] != "entity":
         continue
-    t = int(w[0]) / 1000.0
-    data = bytes.fromhex(w[w.index("data") + 1]) if "data" in w[:-1] else b""
+    # The server's stamp when the client shows it, else when the message came.
+    t = float(w[w.index("sent") + 1]) if "sent" in w[:-1] else int(w[0]) / 1000.0
+    data = w[w.index("data") + 1] if "data" in w[:-1] else ""
+    data = bytes.fromhex(data) if data != "sent" else b""
     guid = w[9]
     if w[3] == "186" and guid in starts and len(data) >= 4:
         move, = struct.unpack_from("<I", data, 0)
