@@ -205,3 +205,14 @@ read_hosted_ports() { # server output
     LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$1" | head -1 | awk '{ print $3 }')"
     GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$1" | head -1 | awk '{ print $4 }')"
 }
+
+# Types the lines, then waits until the server has answered every one of them (at most the
+# seconds given, a bound on a hang): the console answers in order, so once it echoes a
+# read-only variable typed after them, their answers are all in the output before it.
+type_lines_and_wait() { # seconds lines...
+    local bound="$1" marks
+    shift
+    marks="$(plain 2> /dev/null < "$OUT" | grep -caxF -- "> DVS.CollapseEnabled")"
+    type_lines "$@" "DVS.CollapseEnabled"
+    wait_for "$bound" "$OUT" "> DVS.CollapseEnabled" $((marks + 1))
+}
