@@ -39,7 +39,7 @@ MISSING_STANDING="Unable to get collision proxy BP with hash ID 0x33e5e679"
 
 # Plays a match of one level with two clients and asks the actor's position a few seconds in;
 # leaves the server's output in $WORK/out and its reports in $WORK/logfiles.
-play_level() { # level
+play_level() { # level, resting height
     WORK="$WORK_ROOT/$1"
     OUT="$WORK/out"
     mkdir -p "$WORK"
@@ -48,14 +48,19 @@ play_level() { # level
     host_level 2 "$1"
     CLIENT_SECONDS=40
     CLIENT_PIDS=()
-    start_client a
-    start_client b
+    # Each line carries the server's stamp of its message: the fall is timed on the server's frames.
+    start_client a --sent-times
+    start_client b --sent-times
     wait_joined a b
     type_lines "Dedicated.StartMatch"
     wait_all 40 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "$1: a client did not get the match start"
     wait_for 20 "$WORK/a/out" "from $ACTOR " || fail "$1: client a got nothing of actor $ACTOR"
-    # The body falls for a few tenths of a second; its records run on meanwhile.
-    sleep 4
+    # The body falls for a few tenths of a second: asked once both clients have seen it rest.
+    local end=$((SECONDS + 30))
+    until { [ -z "$(check_fall "$WORK/a/out" "$2")" ] && [ -z "$(check_fall "$WORK/b/out" "$2")" ]; } ||
+        [ "$SECONDS" -ge "$end" ]; do
+        sleep 0.2
+    done
     type_lines "Entity.GetProperty $ACTOR Position"
     wait_for 20 "$OUT" "Position: " || fail "$1: the actor did not answer its position"
     type_lines "Quit"
@@ -85,7 +90,9 @@ for line in open(path, errors="replace"):
     data = bytes.fromhex(field(w, "data"))
     if len(data) < 32:
         print("a record of %d bytes" % len(data)); sys.exit(0)
-    heights.append((int(w[0]), struct.unpack_from("<3f", data, 20)[1]))
+    # In milliseconds: the server's stamp when the client shows it, else when the record came.
+    t = float(field(w, "sent")) * 1000.0 if "sent" in w[:-1] else int(w[0])
+    heights.append((t, struct.unpack_from("<3f", data, 20)[1]))
 if not heights:
     print("no record of the actor"); sys.exit(0)
 first = heights[0][0]
@@ -116,7 +123,7 @@ PY
 }
 
 # --- TestLevel1: the proxies are there.
-play_level TestLevel1
+play_level TestLevel1 0
 for c in a b; do
     CHECK="$(check_fall "$WORK/$c/out" 0)"
     [ -z "$CHECK" ] || fail "TestLevel1, client $c: $CHECK"
@@ -127,7 +134,7 @@ grep -qaF "Unable to get collision proxy BP" "$WORK/logfiles/Assert!.txt" 2> /de
 grep -qaF "physics won't be set up" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "TestLevel1 set up an actor without physics"
 
 # --- TestLevel2: no proxies; the small built-in box still carries the actor onto the floor.
-play_level TestLevel2
+play_level TestLevel2 -0.1
 for c in a b; do
     CHECK="$(check_fall "$WORK/$c/out" -0.1)"
     [ -z "$CHECK" ] || fail "TestLevel2, client $c: $CHECK"
