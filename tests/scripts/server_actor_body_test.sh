@@ -91,7 +91,7 @@ for line in open(path, errors="replace"):
     if len(data) < 32:
         print("a record of %d bytes" % len(data)); sys.exit(0)
     # In milliseconds: the server's stamp when the client shows it, else when the record came.
-    t = float(field(w, "sent")) * 1000.0 if "sent" in w[:-1] else int(w[0])
+    t = float(w[-1]) * 1000.0 if w[-2] == "sent" else int(w[0])
     heights.append((t, struct.unpack_from("<3f", data, 20)[1]))
 if not heights:
     print("no record of the actor"); sys.exit(0)
