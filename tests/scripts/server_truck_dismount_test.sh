@@ -146,11 +146,24 @@ if not problems:
     # A loaded machine lags each chain by a few frames; the walk alone is 3 s of the difference.
     check((second - stand) - (first - driver_start) >= WALK_TIME - 0.8,
           "the back dismount took %.2f s, the door's %.2f s" % (second - stand, first - driver_start))
-    # Its actor records walk it to the walk marker, 5 m behind its seat at the truck's origin.
+    # Its actor records walk it to the walk marker, 5 m behind its seat at the truck's origin. The
+    # seat is where its records held it before its stand: the truck, once its driver is out, may
+    # roll a little on its own afterwards.
+    seated = [p for t, p in positions[trooper] if t < stand]
+    seat = seated[-1] if seated else truck_at
     after = [p for t, p in positions[trooper] if t <= jump + 0.05]
     if after:
-        d = sum((a - b) ** 2 for a, b in zip(after[-1], truck_at)) ** 0.5
-        check(abs(d - 5.0) <= 0.3, "the trooper's walk ended %.2f m from its seat" % d)
+        d = sum((a - b) ** 2 for a, b in zip(after[-1], seat)) ** 0.5
+        check(abs(d - 5.0) <= 0.1, "the trooper's walk ended %.2f m from its seat" % d)
+        # The moves place the body, which the physics step must leave alone meanwhile: from its stand
+        # to its jump it keeps to the line from its seat to the marker (records hold 1/64 m steps).
+        axis = [(a - b) / d for a, b in zip(after[-1], seat)] if d > 0 else [0.0, 0.0, 0.0]
+        def off_line(p):
+            rel = [a - b for a, b in zip(p, seat)]
+            along = sum(r * u for r, u in zip(rel, axis))
+            return sum((r - along * u) ** 2 for r, u in zip(rel, axis)) ** 0.5
+        off = max((off_line(p) for t, p in positions[trooper] if stand <= t <= jump), default=0.0)
+        check(off <= 0.05, "the trooper was %.2f m off its line from the seat to the marker" % off)
     else:
         problems.append("no actor records of the trooper before its jump")
     print("%s: driver out %.2f s after its dismount began, trooper %.2f s after its stand (walk %.2f s)" %
