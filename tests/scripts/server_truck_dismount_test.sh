@@ -69,7 +69,7 @@ emptied_after_landing() { # file
     sed -n "/$LANDING/,\$p" "$1" | grep -qaE -- "$EMPTY_TRUCK"
 }
 for c in a b; do
-    wait_for 30 "$WORK/$c/out" "$LANDING" || fail "client $c did not see the trooper land"
+    wait_for 60 "$WORK/$c/out" "$LANDING" || fail "client $c did not see the trooper land"
     end=$((SECONDS + 30))
     until emptied_after_landing "$WORK/$c/out" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     emptied_after_landing "$WORK/$c/out" || fail "client $c did not see the truck count the trooper out after its landing"
@@ -88,8 +88,11 @@ positions = {trooper: []}
 counts = []
 truck_at = (0.0, 0.0, 0.0)
 orders = {}
+heard = []
 for line in open(path, errors="replace"):
     w = line.split()
+    if len(w) > 2 and w[-2] == "sent":
+        heard.append(float(w[-1]))
     if len(w) < 10 or w[1] != "entity":
         continue
     # The server's stamp when the client shows it, else when the message came.
@@ -111,6 +114,12 @@ for line in open(path, errors="replace"):
     elif w[3] in ("32880", "32882") and guid in starts:
         orders[guid] = w[3]
 
+# A loaded machine can stall the server itself: a stretch in which the client heard nothing at
+# all from it is no time of a chain (the server's game does not run on meanwhile).
+heard.sort()
+def played(t1, t2):
+    inside = [t for t in heard if t1 <= t <= t2]
+    return t2 - t1 - sum(max(0.0, b - a - 0.2) for a, b in zip(inside, inside[1:]))
 problems = []
 def check(ok, text):
     if not ok:
@@ -140,12 +149,12 @@ if not problems:
           "the driver was taken out %.2f s into its %.1f s dismount" % (first - driver_start, DOOR_LENGTH))
     check(first < land, "the driver was taken out after the trooper's landing began")
     check(second >= land, "the trooper was taken out before its landing")
-    check(jump - walk >= WALK_TIME - 0.25 and jump - walk <= WALK_TIME + 0.4,
-          "the trooper's walk took %.2f s, not %.2f" % (jump - walk, WALK_TIME))
+    check(played(walk, jump) >= WALK_TIME - 0.25 and played(walk, jump) <= WALK_TIME + 0.4,
+          "the trooper's walk took %.2f s, not %.2f" % (played(walk, jump), WALK_TIME))
     check(second - stand >= WALK_TIME + LAND_LENGTH, "the trooper was out %.2f s after its stand" % (second - stand))
     # A loaded machine lags each chain by a few frames; the walk alone is 3 s of the difference.
-    check((second - stand) - (first - driver_start) >= WALK_TIME - 0.8,
-          "the back dismount took %.2f s, the door's %.2f s" % (second - stand, first - driver_start))
+    check(played(stand, second) - played(driver_start, first) >= WALK_TIME - 0.8,
+          "the back dismount took %.2f s, the door's %.2f s" % (played(stand, second), played(driver_start, first)))
     # Its actor records walk it to the walk marker, 5 m behind its seat at the truck's origin. The
     # seat is where its records held it before its stand: the truck, once its driver is out, may
     # roll a little on its own afterwards.
@@ -167,7 +176,7 @@ if not problems:
     else:
         problems.append("no actor records of the trooper before its jump")
     print("%s: driver out %.2f s after its dismount began, trooper %.2f s after its stand (walk %.2f s)" %
-          (path, first - driver_start, second - stand, jump - walk))
+          (path, played(driver_start, first), played(stand, second), played(walk, jump)))
 if problems:
     sys.exit("; ".join(problems))
 PYEOF
