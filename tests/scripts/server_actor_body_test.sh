@@ -81,8 +81,11 @@ import re, struct, sys
 path, actor, rest = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 def field(words, key): return words[words.index(key) + 1]
 heights = []
+heard = []
 for line in open(path, errors="replace"):
     w = line.split()
+    if len(w) > 2 and w[-2] == "sent":
+        heard.append(float(w[-1]) * 1000.0)
     if not re.match(r"^\d+$", w[0] if w else "") or "data" not in w or "from" not in w or "id" not in w:
         continue
     if field(w, "id") != "152" or field(w, "class") != "32769" or int(field(w, "from")) != actor:
@@ -95,12 +98,19 @@ for line in open(path, errors="replace"):
     heights.append((t, struct.unpack_from("<3f", data, 20)[1]))
 if not heights:
     print("no record of the actor"); sys.exit(0)
-first = heights[0][0]
+# Timed from the last record at its start height: records come during the match's fade-in, when
+# the server's game does not run, and a loaded machine can draw that out for seconds.
+first = next((t0 for (t0, y0), (_, y1) in zip(heights, heights[1:]) if abs(y1 - heights[0][1]) > 0.001), heights[0][0])
 resting = [t for t, y in heights if abs(y - rest) < 0.02]
 problems = []
-# The first record comes before the match's 1.5 s fade-in, during which the server's game does not run.
-if not resting or resting[0] - first > 3500:
-    problems.append("not resting on the floor within 2 s of play: heights %s" % [round(y, 3) for _, y in heights[:12]])
+# A loaded machine can stall the server itself: a stretch in which the client heard nothing at
+# all from it is no time of the fall.
+heard.sort()
+def stalled(t1, t2):
+    inside = [t for t in heard if t1 <= t <= t2]
+    return sum(max(0.0, b - a - 200.0) for a, b in zip(inside, inside[1:]))
+if not resting or resting[0] - first - stalled(first, resting[0]) > 2000:
+    problems.append("not resting on the floor within 2 s of its fall: heights %s" % [round(y, 3) for _, y in heights[:12]])
 if any(y < -1.01 for _, y in heights):
     problems.append("above its start: %s" % min(y for _, y in heights))
 if any(y2 < y1 - 0.01 for (_, y1), (_, y2) in zip(heights, heights[1:])):

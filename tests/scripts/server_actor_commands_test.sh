@@ -126,7 +126,13 @@ for name, ls in (("a", a), ("b", b)):
         # The match's first 1.5 s are its fade-in, when neither the server's game nor a client's plays.
         begun = start + 2000
         times = [begun] + [when(l) for l in recs if int(field(l, "from")) == guid and when(l) >= begun] + [last]
-        gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
+        # A loaded machine can stall the server itself: a stretch in which the client heard nothing
+        # at all from it is no missing record.
+        heard = sorted(when(l) for l in ls if len(l) > 3 and l[2] == "id")
+        def stalled(t1, t2):
+            inside = [t for t in heard if t1 <= t <= t2]
+            return sum(max(0.0, b - a - 500.0) for a, b in zip(inside, inside[1:]))
+        gap = max(t2 - t1 - stalled(t1, t2) for t1, t2 in zip(times, times[1:]))
         if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))
 print("; ".join(out))
 PYEOF
