@@ -39,7 +39,7 @@ MISSING_STANDING="Unable to get collision proxy BP with hash ID 0x33e5e679"
 
 # Plays a match of one level with two clients and asks the actor's position a few seconds in;
 # leaves the server's output in $WORK/out and its reports in $WORK/logfiles.
-play_level() { # level
+play_level() { # level, resting height
     WORK="$WORK_ROOT/$1"
     OUT="$WORK/out"
     mkdir -p "$WORK"
@@ -48,14 +48,19 @@ play_level() { # level
     host_level 2 "$1"
     CLIENT_SECONDS=40
     CLIENT_PIDS=()
-    start_client a
-    start_client b
+    # Each line carries the server's stamp of its message: the fall is timed on the server's frames.
+    start_client a --sent-times
+    start_client b --sent-times
     wait_joined a b
     type_lines "Dedicated.StartMatch"
     wait_all 40 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "$1: a client did not get the match start"
     wait_for 20 "$WORK/a/out" "from $ACTOR " || fail "$1: client a got nothing of actor $ACTOR"
-    # The body falls for a few tenths of a second; its records run on meanwhile.
-    sleep 4
+    # The body falls for a few tenths of a second: asked once both clients have seen it rest.
+    local end=$((SECONDS + 30))
+    until { [ -z "$(check_fall "$WORK/a/out" "$2")" ] && [ -z "$(check_fall "$WORK/b/out" "$2")" ]; } ||
+        [ "$SECONDS" -ge "$end" ]; do
+        sleep 0.2
+    done
     type_lines "Entity.GetProperty $ACTOR Position"
     wait_for 20 "$OUT" "Position: " || fail "$1: the actor did not answer its position"
     type_lines "Quit"
@@ -76,8 +81,11 @@ import re, struct, sys
 path, actor, rest = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 def field(words, key): return words[words.index(key) + 1]
 heights = []
+heard = []
 for line in open(path, errors="replace"):
     w = line.split()
+    if len(w) > 2 and w[-2] == "sent":
+        heard.append(float(w[-1]) * 1000.0)
     if not re.match(r"^\d+$", w[0] if w else "") or "data" not in w or "from" not in w or "id" not in w:
         continue
     if field(w, "id") != "152" or field(w, "class") != "32769" or int(field(w, "from")) != actor:
@@ -85,15 +93,24 @@ for line in open(path, errors="replace"):
     data = bytes.fromhex(field(w, "data"))
     if len(data) < 32:
         print("a record of %d bytes" % len(data)); sys.exit(0)
-    heights.append((int(w[0]), struct.unpack_from("<3f", data, 20)[1]))
+    # In milliseconds: the server's stamp when the client shows it, else when the record came.
+    t = float(w[-1]) * 1000.0 if w[-2] == "sent" else int(w[0])
+    heights.append((t, struct.unpack_from("<3f", data, 20)[1]))
 if not heights:
     print("no record of the actor"); sys.exit(0)
-first = heights[0][0]
+# Timed from the last record at its start height: records come during the match's fade-in, when
+# the server's game does not run, and a loaded machine can draw that out for seconds.
+first = next((t0 for (t0, y0), (_, y1) in zip(heights, heights[1:]) if abs(y1 - heights[0][1]) > 0.001), heights[0][0])
 resting = [t for t, y in heights if abs(y - rest) < 0.02]
 problems = []
-# The first record comes before the match's 1.5 s fade-in, during which the server's game does not run.
-if not resting or resting[0] - first > 3500:
-    problems.append("not resting on the floor within 2 s of play: heights %s" % [round(y, 3) for _, y in heights[:12]])
+# A loaded machine can stall the server itself: a stretch in which the client heard nothing at
+# all from it is no time of the fall.
+heard.sort()
+def stalled(t1, t2):
+    inside = [t for t in heard if t1 <= t <= t2]
+    return sum(max(0.0, b - a - 200.0) for a, b in zip(inside, inside[1:]))
+if not resting or resting[0] - first - stalled(first, resting[0]) > 2000:
+    problems.append("not resting on the floor within 2 s of its fall: heights %s" % [round(y, 3) for _, y in heights[:12]])
 if any(y < -1.01 for _, y in heights):
     problems.append("above its start: %s" % min(y for _, y in heights))
 if any(y2 < y1 - 0.01 for (_, y1), (_, y2) in zip(heights, heights[1:])):
@@ -116,7 +133,7 @@ PY
 }
 
 # --- TestLevel1: the proxies are there.
-play_level TestLevel1
+play_level TestLevel1 0
 for c in a b; do
     CHECK="$(check_fall "$WORK/$c/out" 0)"
     [ -z "$CHECK" ] || fail "TestLevel1, client $c: $CHECK"
@@ -127,7 +144,7 @@ grep -qaF "Unable to get collision proxy BP" "$WORK/logfiles/Assert!.txt" 2> /de
 grep -qaF "physics won't be set up" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "TestLevel1 set up an actor without physics"
 
 # --- TestLevel2: no proxies; the small built-in box still carries the actor onto the floor.
-play_level TestLevel2
+play_level TestLevel2 -0.1
 for c in a b; do
     CHECK="$(check_fall "$WORK/$c/out" -0.1)"
     [ -z "$CHECK" ] || fail "TestLevel2, client $c: $CHECK"

@@ -48,6 +48,8 @@ host_level 2 TestLevel1
 NAN_COMMANDS="00000000000000000000803f000000000000000000000000000000000000c07f000000000000000000000000000000000000803f0100000000000000000000000000000000000000"
 # The same record at (3, -1, 4).
 GOOD_COMMANDS="${NAN_COMMANDS:0:48}00004040000080bf00008040${NAN_COMMANDS:72}"
+# Each line carries the server's stamp of its message: the records' gaps are the server's own.
+CLIENT_OPTIONS+=(--sent-times)
 start_client b --send-on-start --send "rawto:otheractor:807b:b2b2b2b2" --send "rawto:otheractor:ba:b2b2b2b2b2b2b2b2"
 wait_joined b
 start_client a --send-on-start --send "rawto:self:8034:$NAN_COMMANDS" --send "rawto:self:8034:$GOOD_COMMANDS" \
@@ -66,9 +68,29 @@ for c in a b; do
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the commands"
 
-# What the clients saw of the actors, once they have run for a while.
+# True once every file holds a message the server stamped <seconds> after its match start.
+ran_for() { # seconds files...
+    python3 - "$@" << 'PYEOF'
+import sys
+for path in sys.argv[2:]:
+    start = last = None
+    for line in open(path, errors="replace"):
+        w = line.split()
+        if len(w) < 2 or w[-2] != "sent":
+            continue
+        t = float(w[-1])
+        if start is None and " id 32862 " in line:
+            start = t
+        last = t
+    if start is None or last < start + float(sys.argv[1]):
+        sys.exit(1)
+PYEOF
+}
+# What the clients saw of the actors, once the server has played 8 s of the match.
 wait_for 60 "$WORK/b/out" "rawto" || fail "client b did not send its messages"
-sleep 8
+end=$((SECONDS + 60))
+until ran_for 8 "$WORK/a/out" "$WORK/b/out" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+ran_for 8 "$WORK/a/out" "$WORK/b/out" || fail "the clients did not see 8 s of the match"
 CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
 import re, sys
 def lines(path):
@@ -76,6 +98,8 @@ def lines(path):
 a, b = lines(sys.argv[1]), lines(sys.argv[2])
 guid_a = next((int(l[2]) for l in a if l[1] == "guid"), None)
 def field(l, k): return l[l.index(k) + 1]
+# In milliseconds: the server's stamp of the message where the client shows it, else when it came.
+def when(l): return float(l[-1]) * 1000.0 if l[-2] == "sent" else int(l[0])
 def records(ls):
     return [l for l in ls if len(l) > 12 and l[2] == "id" and field(l, "id") == "152" and field(l, "class") == "32769"]
 recs_b = records(b)
@@ -93,16 +117,22 @@ if not seen(b, "32891", "a1a1a1a1"): out.append("a's kill score did not reach b"
 if not seen(b, "186", "a1a1a1a1"): out.append("a's move start did not reach b")
 if any("b2b2b2b2" in " ".join(l) for l in a + b): out.append("b's messages to a's actor were not dropped")
 for name, ls in (("a", a), ("b", b)):
-    start = next((int(l[0]) for l in ls if len(l) > 3 and l[2] == "id" and field(l, "id") == "32862"), None)
+    start = next((when(l) for l in ls if len(l) > 3 and l[2] == "id" and field(l, "id") == "32862"), None)
     if start is None: out.append("client " + name + " saw no match start"); continue
     recs = records(ls)
-    last = max(int(l[0]) for l in ls)
+    last = max(when(l) for l in ls if len(l) > 3 and l[2] == "id")
     # The players' actors and the level's own AI actors alike; an AI actor that never sent one counts too.
     for guid in sorted({int(field(l, "from")) for l in recs} | {7403, 7404, 7405}):
         # The match's first 1.5 s are its fade-in, when neither the server's game nor a client's plays.
         begun = start + 2000
-        times = [begun] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= begun] + [last]
-        gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
+        times = [begun] + [when(l) for l in recs if int(field(l, "from")) == guid and when(l) >= begun] + [last]
+        # A loaded machine can stall the server itself: a stretch in which the client heard nothing
+        # at all from it is no missing record.
+        heard = sorted(when(l) for l in ls if len(l) > 3 and l[2] == "id")
+        def stalled(t1, t2):
+            inside = [t for t in heard if t1 <= t <= t2]
+            return sum(max(0.0, b - a - 500.0) for a, b in zip(inside, inside[1:]))
+        gap = max(t2 - t1 - stalled(t1, t2) for t1, t2 in zip(times, times[1:]))
         if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))
 print("; ".join(out))
 PYEOF

@@ -47,7 +47,7 @@ HOLD_MOVE=7da488e7
 
 start_server_on_pipe
 host_level 2 TestLevel15
-start_client a --action-wait 8 --action "$ACTION"
+start_client a --sent-times --action-wait 8 --action "$ACTION"
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -59,7 +59,7 @@ wait_all 30 "from $SOLDIER to 1 " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client did not hear from soldier $SOLDIER's tree: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 wait_for 40 "$CLIENT_OUT" "action $ACTION sent" || fail "the client did not name the entry's action"
 # Long enough for a finish well past the window to show up as late rather than missing.
-sleep 4
+wait_server_seconds 4 "$CLIENT_OUT" || fail "the server did not play 4 s more"
 
 CHECK="$(python3 - "$CLIENT_OUT" "$SOLDIER" "$HOLD_MOVE" << 'PY'
 import math, struct, sys

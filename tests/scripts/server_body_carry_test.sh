@@ -46,7 +46,7 @@ walk() { python3 -c "import struct,sys; print(sys.argv[1].replace('XXXXXXXX', st
 start_server_on_pipe
 host_level 2 TestLevel72
 CLIENT_SECONDS=40
-start_client b
+start_client b --sent-times
 wait_joined b
 start_client a --send-on-start --send "victim:12650:1000" --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
@@ -59,7 +59,7 @@ wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
 # The last walk goes 14 s after the kill; records come at least once a second.
 deadline=$((SECONDS + 60))
 while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
-sleep 4
+wait_server_seconds 4 "$WORK/b/out" || fail "the server did not play 4 s more"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the carry"
 
 CHECK="$(python3 - "$WORK/b/out" "$WORK/a/out" << 'PYEOF'

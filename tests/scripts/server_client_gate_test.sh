@@ -73,8 +73,7 @@ wait_for 30 "$LOG" "dropped KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED from machine" 
 grep -aE " id 153 .* from $PROXY " "$WORK/a/out" > /dev/null && fail "the proxy trigger answered a client's create request"
 for target in "${TARGETS[@]}"; do
     AT="$(size "$OUT")"
-    type_lines "Entity.GetProperty $target trigger counter"
-    sleep 1
+    type_lines_and_wait 30 "Entity.GetProperty $target trigger counter" || fail "the server did not answer the operator"
     since "$AT" | grep -qiE "Trigger Counter: 0\b" || fail "proxy target $target counted: $(since "$AT")"
 done
 

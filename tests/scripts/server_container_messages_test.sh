@@ -60,7 +60,7 @@ host_level 2 TestLevel40
 CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so
 # actions no trigger answers go first; the second "open" comes 3 s after the first.
-start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$OPEN_ACTION" \
+start_client a --sent-times --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$OPEN_ACTION" \
     --action "$OPEN_ACTION" --action-gap 1
 # The forgeries: a bare 153 head of the container's hash, the health part (ID 1) at 0, a held
 # override of the root's input with "closed", the mesh (ID 2) forced off. The server writes the
@@ -104,7 +104,7 @@ for c in a b; do
         fail "client $c got no client update of the container"
 done
 # The second action has had its time to change something.
-sleep 3
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play 3 s more"
 for c in a b; do
     updates="$(grep -a "id 152 class 83 size 8 from $CONTAINER " "$WORK/$c/out")"
     opened="$(grep -caE " data 03[0-9a-f]{14}( |$)" <<< "$updates")"

@@ -43,7 +43,7 @@ CONTAINER=12300
 start_server_on_pipe
 host_level 2 TestLevel65
 CLIENT_SECONDS=60
-start_client a --hold 2
+start_client a --sent-times --hold 2
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -54,7 +54,7 @@ type_lines "Entity.GetProperty $CONTAINER Classification"
 wait_for 20 "$OUT" "Classification: 83" || fail "the container was not loaded: $(tail -c +$((at + 1)) "$OUT")"
 # A few seconds of match: the strobe switches its collection a dozen times and the effect's
 # timer fires and re-arms.
-sleep 3
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play 3 s more"
 at="$(stat -c %s "$OUT")"
 type_lines "Entity.GetProperty $CONTAINER Classification"
 wait_for 20 "$OUT" "Classification: 83" 2 || fail "the container went: $(tail -c +$((at + 1)) "$OUT")"

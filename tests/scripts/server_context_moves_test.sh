@@ -51,7 +51,7 @@ GRAB_NOBODY="${GRAB:0:104}25240000${GRAB:112}"
 start_server_on_pipe
 host_level 2 TestLevel1
 CLIENT_SECONDS=40
-start_client b
+start_client b --sent-times
 wait_joined b
 # The soldier is shot dead first; its body is what the grab names.
 start_client a --send-on-start --send "victim:7403:1000" --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
@@ -61,7 +61,7 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its starts"
 wait_for 20 "$WORK/b/out" "$GRAB_RELAYED" || fail "the relayed grab did not reach client b"
 wait_for 20 "$WORK/b/out" "$KILL" || fail "the stealth kill did not reach client b"
-sleep 2
+wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play 2 s more"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the starts"
 
 CHECK="$(python3 - "$WORK/b/out" "$WORK/a/out" "$GRAB_RELAYED" "$KILL" "$GRAB_NOBODY" << 'PYEOF'

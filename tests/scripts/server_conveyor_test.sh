@@ -75,8 +75,14 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 # The game plays once its 1.5 s fade-in is over and the crate settles on the belt within a second
-# or two; then it is watched while the belt runs.
-sleep 3.5
+# or two, later on a loaded machine; it is watched while the belt runs from the first answer that
+# shows it resting on the belt and carried along.
+: > "$WORK/settling"
+end=$((SECONDS + 60))
+until awk 'NR == 1 { gsub(",", ""); x0 = $2 } END { gsub(",", ""); exit !($2 > x0 + 0.05 && $3 <= 0.02 && $3 >= -0.02) }'     "$WORK/settling" 2> /dev/null || [ "$SECONDS" -ge "$end" ]; do
+    sample "$WORK/settling"
+    sleep 0.2
+done
 for _ in 1 2 3 4 5 6; do
     sample "$WORK/moving"
     sleep 0.5

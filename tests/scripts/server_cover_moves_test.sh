@@ -51,7 +51,7 @@ SHORT_REPORT="is 40 bytes, fewer than the 60 its move reads"
 start_server_on_pipe
 host_level 2 TestLevel26
 # The actions go well after the soldier's tree has started, 2 s apart.
-start_client a --action-wait 8 --action-gap 2 --action "$SHORT_ACTION" --action "$WHOLE_ACTION"
+start_client a --sent-times --action-wait 8 --action-gap 2 --action "$SHORT_ACTION" --action "$WHOLE_ACTION"
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -63,7 +63,7 @@ wait_all 30 "from $SOLDIER to 1 " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client did not hear from the soldier's tree: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 wait_for 40 "$CLIENT_OUT" "action $WHOLE_ACTION sent" || fail "the client did not name the whole entry's action"
 # The entry's animation runs 1 s and is then held; the records of the seconds after are checked.
-sleep 3
+wait_server_seconds 3 "$CLIENT_OUT" || fail "the server did not play 3 s more"
 
 # The soldier's records (id 152 of the actors' class 32769): the orientation at bytes 4 to 19
 # (x, y, z, w), the position at 20 to 31. Each record is placed against the moments the client

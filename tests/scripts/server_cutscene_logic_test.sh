@@ -48,7 +48,7 @@ type_lines "DVS.AllowFromConsole 1"
 host_level 2 TestLevel41
 
 CLIENT_SECONDS=90
-start_client a --received 162 --received 177 --watch "$SOUND_CONTROLLER" --send "rawas:self:0:b1:"
+start_client a --sent-times --received 162 --received 177 --watch "$SOUND_CONTROLLER" --send "rawas:self:0:b1:"
 start_client b --received 162 --received 177 --watch "$SOUND_CONTROLLER"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -75,7 +75,7 @@ got="$(plain < "$OUT" | grep -aF "$MIN_RANGE: " | tail -n 1)"
 wait_for 30 "$WORK/a/out" "rawas" || fail "client a did not send its skip request"
 wait_for 15 "$WORK/b/out" "received id 177 " || fail "client b did not get the relayed skip request"
 # Later frames must not repeat the end messages.
-sleep 2
+wait_server_seconds 2 "$WORK/a/out" || fail "the server did not play 2 s more"
 
 for c in a b; do
     got="$(grep -caF "$STARTED" "$WORK/$c/out")"

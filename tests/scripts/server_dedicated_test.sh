@@ -72,7 +72,7 @@ if command -v script > /dev/null && command -v python3 > /dev/null; then
     script -qfec "./bin/talmor_server" /dev/null < "$WORK/in" > "$WORK/hosted" 2>&1 &
     exec 7> "$WORK/in"
     printf '%s\r' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
-    sleep 4
+    wait_for 60 "$WORK/hosted" "Server listening on " || fail "the server did not host"
     printf '%s\r' "Dedicated.MatchInfo" >&7
     REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
     PORT=0

@@ -52,7 +52,7 @@ host_level 2 TestLevel1
 CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first; the volume is switched off a while after it came on.
-start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
+start_client a --sent-times --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
     --action "$EFFECTS_ON_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$VOLUME_OFF_ACTION" \
     --received 153 --received 2
 start_client b --received 153 --received 2
@@ -61,7 +61,7 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$WORK/a/out" "action $VOLUME_OFF_ACTION sent" || fail "the client did not name its actions"
-sleep 2
+wait_server_seconds 2 "$WORK/a/out" || fail "the server did not play 2 s more"
 
 for c in a b; do
     got="$(grep -caE "received id 153 class $VOLUME_CLASS size [0-9]+ from $VOLUME to 2 data $PARAMETERS_START" "$WORK/$c/out")"

@@ -92,7 +92,7 @@ if command -v python3 > /dev/null; then
     printf '%s\n' "DVS.AllowFromConsole 1" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.UseBulletDrop" \
         "Frontend.Lobby.FriendlyFire 1" "Frontend.Lobby.BulletDrop 0" "Frontend.Lobby.WindSpeedStrength 2" >&7
     printf '%s\n' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
-    sleep 4
+    wait_for 60 "$WORK/hosted" "Server listening on " || fail "the server did not host"
     # The lobby's rules are the game's settings once it is hosted.
     printf '%s\n' "talmor.settings.friendlyfireon" "talmor.settings.usebulletdrop" \
         "talmor.settings.windspeedstrength" >&7

@@ -179,8 +179,7 @@ play_match() { # client-a client-b guids...
     for guid in "$@"; do
         type_lines "Entity.GetProperty $guid guid"
     done
-    [ "${#LEVEL_LINES[@]}" -gt 0 ] && type_lines "${LEVEL_LINES[@]}"
-    sleep 1
+    type_lines_and_wait 30 "${LEVEL_LINES[@]}" || fail "the server did not answer the operator's lines"
     since "$at" > "$WORK/level_answers"
     for guid in "$@"; do
         since "$at" | grep -qxF "Guid: $guid" || fail "Entity.GetProperty did not find level entity $guid"

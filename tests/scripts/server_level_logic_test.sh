@@ -118,8 +118,8 @@ for c in a b; do
         fail "client $c heard of the start volume trigger (line ${fired:-none}) before any actor (line ${first_actor:-none})"
 done
 AT="$(size "$OUT")"
-type_lines "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter"
-sleep 1
+type_lines_and_wait 30 "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter" ||
+    fail "the server did not answer the operator's lines"
 since "$AT" | grep -qiE "Is Active: (false|0)" || fail "the one-shot trigger is still active: $(since "$AT")"
 since "$AT" | grep -qiE "Trigger Counter: 2\b" || fail "the counted trigger did not count two: $(since "$AT")"
 OLD_REPORTS="$(grep -caF "This level contains old trigger entities." "$ASSERTS" 2> /dev/null)"
@@ -128,9 +128,9 @@ OLD_REPORTS="$(grep -caF "This level contains old trigger entities." "$ASSERTS" 
 # The level's game location nodes: a low cover point, a sniper point, an anchor point and an
 # anchor point of a version no longer read.
 AT="$(size "$OUT")"
-type_lines "Entity.GetProperty 3101 is Low Cover" "Entity.EnumerateProperties 3102" \
-    "Entity.GetProperty 3103 Restricts Pathing"
-sleep 1
+type_lines_and_wait 30 "Entity.GetProperty 3101 is Low Cover" "Entity.EnumerateProperties 3102" \
+    "Entity.GetProperty 3103 Restricts Pathing" ||
+    fail "the server did not answer the operator's lines"
 since "$AT" | grep -qiE "is Low Cover: (true|1)\b" || fail "the cover point does not give low cover: $(since "$AT")"
 since "$AT" | grep -qF "Sniper Point Start Stance: The lowest available stance to enter at initial Sniper Point orientation" ||
     fail "the sniper point does not list its start stance: $(since "$AT")"
@@ -141,8 +141,8 @@ grep -qaF "This old anchor point data is not supported. You need to delete and r
 # between them load without a report; nobody occupies the node, and the spline lists its
 # occupier property.
 AT="$(size "$OUT")"
-type_lines "Entity.GetProperty 5300 Occupier" "Entity.GetProperty 5301 guid" "Entity.EnumerateProperties 5302"
-sleep 1
+type_lines_and_wait 30 "Entity.GetProperty 5300 Occupier" "Entity.GetProperty 5301 guid" "Entity.EnumerateProperties 5302" ||
+    fail "the server did not answer the operator's lines"
 since "$AT" | grep -qE "^Occupier: .*\*unset\*" || fail "the game-scene node has an occupier: $(since "$AT")"
 since "$AT" | grep -qxF "Guid: 5301" || fail "the game-scene attractor is missing: $(since "$AT")"
 since "$AT" | grep -qxF "Occupier Guid: The first guid to occupy this node." ||
@@ -152,17 +152,20 @@ grep -qaE "GS2|BehaviourTree|BehaviourParams" "$ASSERTS" 2> /dev/null &&
 # The level's console variables, before and after the flag's action.
 # The level's variables are engine variables: the operator reads them once allowed to.
 AT="$(size "$OUT")"
-type_lines "DVS.AllowFromConsole 1" "Level.Countdown" "Level.Flag"
-sleep 1
+type_lines_and_wait 30 "DVS.AllowFromConsole 1" "Level.Countdown" "Level.Flag" ||
+    fail "the server did not answer the operator's lines"
 COUNTDOWN="$(since "$AT" | sed -n 's/.*Level\.Countdown: \([-0-9.]*\).*/\1/p' | head -1)"
 python3 -c "import sys; v=float(sys.argv[1]); sys.exit(0 if 0.0 < v < 10.0 else 1)" "${COUNTDOWN:-x}" 2> /dev/null ||
     fail "Level.Countdown is not counting down from 10: '$COUNTDOWN' in $(since "$AT")"
 since "$AT" | grep -qE "Level\.Flag: (false|0)\b" || fail "Level.Flag is not false before the action: $(since "$AT")"
 wait_for 40 "$WORK/b/out" "action $FLAG_ACTION sent" || fail "the second client did not name the flag's action"
-sleep 1
+# The action reaches the level a frame or two after the client sent it: asked until it shows.
 AT="$(size "$OUT")"
-type_lines "Level.Flag"
-sleep 1
+end=$((SECONDS + 30))
+until since "$AT" | grep -qE "Level\.Flag: (true|1)\b" || [ "$SECONDS" -ge "$end" ]; do
+    type_lines_and_wait 30 "Level.Flag" || fail "the server did not answer the operator's lines"
+    sleep 0.2
+done
 since "$AT" | grep -qE "Level\.Flag: (true|1)\b" || fail "Level.Flag is not true after the action: $(since "$AT")"
 
 # Once the match has ended the level's variables are gone.
@@ -171,8 +174,8 @@ type_lines "Dedicated.EndMatch"
 wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" $((LOBBIES + 1)) || fail "the server did not return to its lobby"
 AT="$(size "$OUT")"
-type_lines "Level.Countdown" "Level.Flag"
-sleep 1
+type_lines_and_wait 30 "Level.Countdown" "Level.Flag" ||
+    fail "the server did not answer the operator's lines"
 for name in Level.Countdown Level.Flag; do
     since "$AT" | grep -qF "Invalid command or variable '$name'." || fail "$name is still there after the match: $(since "$AT")"
 done

@@ -52,6 +52,9 @@ host_level 2 TestLevel29
 # actions no trigger answers go first; a few more after the order keep client a's session going.
 NO_ACTIONS=()
 for _ in $(seq 10); do NO_ACTIONS+=(--action "$NO_ACTION"); done
+# Each line carries the server's time stamp of its message: the chains are measured on the
+# server's frames, however late a loaded machine hands the messages on.
+CLIENT_OPTIONS+=(--sent-times)
 start_client b
 wait_joined b
 start_client a --hold 3 --action-wait 15 "${NO_ACTIONS[@]}" --action "$ORDER_ACTION" "${NO_ACTIONS[@]}"
@@ -59,11 +62,18 @@ wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 90 "$WORK/a/out" "action $ORDER_ACTION sent" || fail "client a did not give the dismount order"
 # The trooper's chain takes about 4.5 s; the truck's updates come every 0.1 s.
+LANDING="from $TROOPER to 2 data 360c0450"
+# The truck's records carry its passenger count at byte 72: its last drop follows the landing.
+EMPTY_TRUCK="from $TRUCK to 2 data [0-9a-f]{144}00000000"
+emptied_after_landing() { # file
+    sed -n "/$LANDING/,\$p" "$1" | grep -qaE -- "$EMPTY_TRUCK"
+}
 for c in a b; do
-    wait_for 30 "$WORK/$c/out" "from $TROOPER to 2 data 360c0450" ||
-        fail "client $c did not see the trooper land"
+    wait_for 60 "$WORK/$c/out" "$LANDING" || fail "client $c did not see the trooper land"
+    end=$((SECONDS + 30))
+    until emptied_after_landing "$WORK/$c/out" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+    emptied_after_landing "$WORK/$c/out" || fail "client $c did not see the truck count the trooper out after its landing"
 done
-sleep 3
 
 for c in a b; do
     python3 - "$WORK/$c/out" "$TRUCK" "$DRIVER" "$TROOPER" << 'PYEOF' || fail "client $c: the passengers did not leave as their chains say"
@@ -78,12 +88,17 @@ positions = {trooper: []}
 counts = []
 truck_at = (0.0, 0.0, 0.0)
 orders = {}
+heard = []
 for line in open(path, errors="replace"):
     w = line.split()
+    if len(w) > 2 and w[-2] == "sent":
+        heard.append(float(w[-1]))
     if len(w) < 10 or w[1] != "entity":
         continue
-    t = int(w[0]) / 1000.0
-    data = bytes.fromhex(w[w.index("data") + 1]) if "data" in w[:-1] else b""
+    # The server's stamp when the client shows it, else when the message came.
+    t = float(w[w.index("sent") + 1]) if "sent" in w[:-1] else int(w[0]) / 1000.0
+    data = w[w.index("data") + 1] if "data" in w[:-1] else ""
+    data = bytes.fromhex(data) if data != "sent" else b""
     guid = w[9]
     if w[3] == "186" and guid in starts and len(data) >= 4:
         move, = struct.unpack_from("<I", data, 0)
@@ -99,6 +114,12 @@ for line in open(path, errors="replace"):
     elif w[3] in ("32880", "32882") and guid in starts:
         orders[guid] = w[3]
 
+# A loaded machine can stall the server itself: a stretch in which the client heard nothing at
+# all from it is no time of a chain (the server's game does not run on meanwhile).
+heard.sort()
+def played(t1, t2):
+    inside = [t for t in heard if t1 <= t <= t2]
+    return t2 - t1 - sum(max(0.0, b - a - 0.2) for a, b in zip(inside, inside[1:]))
 problems = []
 def check(ok, text):
     if not ok:
@@ -128,21 +149,34 @@ if not problems:
           "the driver was taken out %.2f s into its %.1f s dismount" % (first - driver_start, DOOR_LENGTH))
     check(first < land, "the driver was taken out after the trooper's landing began")
     check(second >= land, "the trooper was taken out before its landing")
-    check(jump - walk >= WALK_TIME - 0.25 and jump - walk <= WALK_TIME + 0.4,
-          "the trooper's walk took %.2f s, not %.2f" % (jump - walk, WALK_TIME))
+    check(played(walk, jump) >= WALK_TIME - 0.25 and played(walk, jump) <= WALK_TIME + 0.4,
+          "the trooper's walk took %.2f s, not %.2f" % (played(walk, jump), WALK_TIME))
     check(second - stand >= WALK_TIME + LAND_LENGTH, "the trooper was out %.2f s after its stand" % (second - stand))
     # A loaded machine lags each chain by a few frames; the walk alone is 3 s of the difference.
-    check((second - stand) - (first - driver_start) >= WALK_TIME - 0.8,
-          "the back dismount took %.2f s, the door's %.2f s" % (second - stand, first - driver_start))
-    # Its actor records walk it to the walk marker, 5 m behind its seat at the truck's origin.
+    check(played(stand, second) - played(driver_start, first) >= WALK_TIME - 0.8,
+          "the back dismount took %.2f s, the door's %.2f s" % (played(stand, second), played(driver_start, first)))
+    # Its actor records walk it to the walk marker, 5 m behind its seat at the truck's origin. The
+    # seat is where its records held it before its stand: the truck, once its driver is out, may
+    # roll a little on its own afterwards.
+    seated = [p for t, p in positions[trooper] if t < stand]
+    seat = seated[-1] if seated else truck_at
     after = [p for t, p in positions[trooper] if t <= jump + 0.05]
     if after:
-        d = sum((a - b) ** 2 for a, b in zip(after[-1], truck_at)) ** 0.5
-        check(abs(d - 5.0) <= 0.3, "the trooper's walk ended %.2f m from its seat" % d)
+        d = sum((a - b) ** 2 for a, b in zip(after[-1], seat)) ** 0.5
+        check(abs(d - 5.0) <= 0.1, "the trooper's walk ended %.2f m from its seat" % d)
+        # The moves place the body, which the physics step must leave alone meanwhile: from its stand
+        # to its jump it keeps to the line from its seat to the marker (records hold 1/64 m steps).
+        axis = [(a - b) / d for a, b in zip(after[-1], seat)] if d > 0 else [0.0, 0.0, 0.0]
+        def off_line(p):
+            rel = [a - b for a, b in zip(p, seat)]
+            along = sum(r * u for r, u in zip(rel, axis))
+            return sum((r - along * u) ** 2 for r, u in zip(rel, axis)) ** 0.5
+        off = max((off_line(p) for t, p in positions[trooper] if stand <= t <= jump), default=0.0)
+        check(off <= 0.05, "the trooper was %.2f m off its line from the seat to the marker" % off)
     else:
         problems.append("no actor records of the trooper before its jump")
     print("%s: driver out %.2f s after its dismount began, trooper %.2f s after its stand (walk %.2f s)" %
-          (path, first - driver_start, second - stand, jump - walk))
+          (path, played(driver_start, first), played(stand, second), played(walk, jump)))
 if problems:
     sys.exit("; ".join(problems))
 PYEOF

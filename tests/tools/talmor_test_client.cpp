@@ -59,6 +59,9 @@
 //                message went.
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
+//   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
+//                the message with when it made it, in seconds, so that a test can measure what
+//                the server did from its own frames rather than from when the messages came.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -171,12 +174,17 @@ std::u16string Widen(const char* sz) { return std::u16string(sz, sz + std::strle
 
 // Set by --synced.
 bool g_bSyncedTimes = false;
+// Set by --sent-times.
+bool g_bSentTimes = false;
 
 void Log(const char* szWhere, const Kelto_Message* pxMessage)
 {
     char szSynced[48] = "";
     if (g_bSyncedTimes)
         std::snprintf(szSynced, sizeof(szSynced), " synced %.3f", (double)Kelto_Timers::GetSyncedTime());
+    if (g_bSentTimes)
+        std::snprintf(szSynced + std::strlen(szSynced), sizeof(szSynced) - std::strlen(szSynced), " sent %.3f",
+                      (double)pxMessage->GetTime());
     Say("%s id %u class %u size %u from %u to %u data %s%s\n", szWhere, (unsigned)pxMessage->GetID(),
         (unsigned)pxMessage->GetEntityClassification(), (unsigned)pxMessage->GetDataSize(),
         (unsigned)pxMessage->GetFromGuid(), (unsigned)pxMessage->GetToGuid(), Hex(pxMessage).c_str(), szSynced);
@@ -946,6 +954,8 @@ int main(int iArgc, char** pszArgv)
             bProjectiles = true;
         else if (sOption == "--synced")
             g_bSyncedTimes = true;
+        else if (sOption == "--sent-times")
+            g_bSentTimes = true;
         else
             ParseGameConnectOption(sOption);
     }

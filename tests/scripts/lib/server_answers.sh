@@ -206,3 +206,28 @@ read_hosted_ports() { # server output
     LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$1" | head -1 | awk '{ print $3 }')"
     GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$1" | head -1 | awk '{ print $4 }')"
 }
+
+# Types the lines, then waits until the server has answered every one of them (at most the
+# seconds given, a bound on a hang): the console answers in order, so once it echoes a
+# read-only variable typed after them, their answers are all in the output before it.
+type_lines_and_wait() { # seconds lines...
+    local bound="$1" marks
+    shift
+    marks="$(plain 2> /dev/null < "$OUT" | grep -caxF -- "> DVS.CollapseEnabled")"
+    type_lines "$@" "DVS.CollapseEnabled"
+    wait_for "$bound" "$OUT" "> DVS.CollapseEnabled" $((marks + 1))
+}
+
+# Waits until <file> holds a message stamped <seconds> after the last one it held when called:
+# a stretch of the server's own play, however slowly a loaded machine runs it (the test client
+# shows each message's stamp with --sent-times). At most 60 s of wall time, a bound on a hang.
+wait_server_seconds() { # seconds file
+    local until end=$((SECONDS + 60))
+    until="$(awk -v s="$1" '$(NF - 1) == "sent" { t = $NF } END { print t + s }' "$2" 2> /dev/null)"
+    while [ "$SECONDS" -lt "$end" ]; do
+        awk -v u="$until" '$(NF - 1) == "sent" && $NF + 0 >= u + 0 { found = 1; exit } END { exit !found }' "$2" 2> /dev/null &&
+            return 0
+        sleep 0.2
+    done
+    return 1
+}

@@ -15,6 +15,7 @@ Kelto_Semaphore* s_pxThreadsTerminated = nullptr;
 // Read and written by the thread that starts tasks (the main thread).
 bool s_bMultithreadedVariable = true;
 std::atomic<bool> s_bTaskStackActive(false);
+std::atomic<u64> s_uPiecesHandedOut(0);
 } // namespace
 
 void Kelto_Task_System::Initialise()
@@ -117,6 +118,7 @@ void Kelto_Task_System::RunTask(Kelto_Task* pxTask)
         for (u32 i = 0; i < uPieces; ++i)
         {
             pxTask->m_uOutstandingPieces.fetch_add(1);
+            s_uPiecesHandedOut.fetch_add(1, std::memory_order_relaxed);
             s_pxPipe->Push(pxTask);
         }
     }
@@ -154,6 +156,11 @@ bool* Kelto_Task_System::GetMultithreadedVariable()
 void Kelto_Task_System::SetTaskStackActive(bool bActive)
 {
     s_bTaskStackActive.store(bActive);
+}
+
+u64 Kelto_Task_System::GetNumPiecesHandedOut()
+{
+    return s_uPiecesHandedOut.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------

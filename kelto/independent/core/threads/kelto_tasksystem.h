@@ -30,6 +30,10 @@ public:
     // Set while a Kelto_Task_Stack exists.
     static void SetTaskStackActive(bool bActive);
 
+    // Pieces of work handed to the workers since start-up: a count that did not
+    // move over a stretch of frames means no worker was given anything to do.
+    static u64 GetNumPiecesHandedOut();
+
 private:
     static void WorkerLoop(void* pArg);
 };

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -417,38 +415,6 @@ TEST_F(KeltoPhysicsSystem, SeededSceneIsBitIdenticalWithAndWithoutWorkers)
     EXPECT_TRUE(sAlone == sShared);
 }
 
-namespace
-{
-// Voluntary context switches of the task workers so far: a worker switches once each time
-// it blocks on the pipe again after it was woken, so a count that does not move means no
-// worker was woken.
-u64 WorkerSwitches()
-{
-    u64 uSwitches = 0;
-    DIR* pxTasks = opendir("/proc/self/task");
-    if (!pxTasks)
-        return 0;
-    while (dirent* pxEntry = readdir(pxTasks))
-    {
-        if (pxEntry->d_name[0] == '.')
-            continue;
-        const std::string sTask = std::string("/proc/self/task/") + pxEntry->d_name;
-        std::string sName;
-        std::getline(std::ifstream(sTask + "/comm"), sName);
-        if (sName.rfind("Kelto_Task_Sys", 0) != 0)
-            continue;
-        std::ifstream xStatus(sTask + "/status");
-        for (std::string sLine; std::getline(xStatus, sLine);)
-        {
-            if (sLine.rfind("voluntary_ctxt_switches:", 0) == 0)
-                uSwitches += std::stoull(sLine.substr(sizeof("voluntary_ctxt_switches:") - 1));
-        }
-    }
-    closedir(pxTasks);
-    return uSwitches;
-}
-} // namespace
-
 TEST_F(KeltoPhysicsSystem, TheBodyPassWakesWorkersOnlyForListsWorthSharing)
 {
     // Workers to wake, however few CPUs the run is given.
@@ -475,10 +441,10 @@ TEST_F(KeltoPhysicsSystem, TheBodyPassWakesWorkersOnlyForListsWorthSharing)
             // A new body starts asleep.
             ASSERT_TRUE(Body(Kelto_AVector3(3.0f * static_cast<float>(i), 0.0f, 0.0f))->IsAsleep());
         }
-        const u64 uBefore = WorkerSwitches();
+        const u64 uBefore = Kelto_Task_System::GetNumPiecesHandedOut();
         for (int iFrame = 0; iFrame < 30; ++iFrame)
             Frame(1.0f / 60.0f, 1.0f);
-        EXPECT_EQ(WorkerSwitches() > uBefore, rxCase.bWorkersWoken) << rxCase.uBodies;
+        EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() > uBefore, rxCase.bWorkersWoken) << rxCase.uBodies;
         EXPECT_EQ(g_uSolvedIslands, 0u) << rxCase.uBodies;
         while (Kelto_Physics_System::s_pxDynamicList)
             Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());

@@ -166,7 +166,8 @@ TEST_F(TaskSystemTest, WorkersAreWokenOnlyForWorkThereIs)
         u32 uItems;
         bool bFinishedByStart;
         u32 uMostWorkerRuns;
-    } axCases[] = {{0, true, 0}, {1, true, 0}, {2, false, 1}, {3, false, 2}, {1000, false, uWorkers}};
+        u32 uPiecesPerStart;
+    } axCases[] = {{0, true, 0, 0}, {1, true, 0, 0}, {2, false, 1, 1}, {3, false, 2, 2}, {1000, false, uWorkers, uWorkers}};
     for (const Case& rxCase : axCases)
     {
         ChunkLog xLog;
@@ -174,7 +175,9 @@ TEST_F(TaskSystemTest, WorkersAreWokenOnlyForWorkThereIs)
         for (int iFrame = 0; iFrame < 20; ++iFrame)
         {
             const int iBefore = xTask.m_iWorkerRuns.load();
+            const u64 uHandedOutBefore = Kelto_Task_System::GetNumPiecesHandedOut();
             xTask.Start();
+            EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() - uHandedOutBefore, rxCase.uPiecesPerStart) << rxCase.uItems;
             if (rxCase.bFinishedByStart)
             {
                 EXPECT_TRUE(xTask.IsFinished()) << rxCase.uItems;

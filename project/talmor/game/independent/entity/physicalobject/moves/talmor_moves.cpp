@@ -495,10 +495,14 @@ Talmor_ClientActor_PhysicsHandler* Talmor_Move::GetControlledHandler() const
     if (!pxActor)
         return nullptr;
     // On the server an AI soldier's move drives the server's body.
-    if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(pxActor->GetGuid()))
-        if (pxServer->GetBrain())
-            return pxServer->GetPhysicsObjectHandler();
-    return pxActor->GetPhysicsObjectHandler();
+    Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(pxActor->GetGuid());
+    if (pxServer && pxServer->GetBrain())
+        return pxServer->GetPhysicsObjectHandler();
+    if (Talmor_ClientActor_PhysicsHandler* pxHandler = pxActor->GetPhysicsObjectHandler())
+        return pxHandler;
+    // A soldier without a brain (a seated passenger) has no body on the server's client side:
+    // the server actor places its own body where the move has it, so that body is the one to take.
+    return pxServer ? pxServer->GetPhysicsObjectHandler() : nullptr;
 }
 
 void Talmor_Move::EnableExternalControl()

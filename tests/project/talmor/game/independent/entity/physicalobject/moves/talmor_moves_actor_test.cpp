@@ -11,7 +11,10 @@
 #include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
@@ -42,6 +45,18 @@ public:
         m_asLog.push_back("disable " + std::to_string(uRequester) + (bKeepPosition ? " keep" : ""));
     }
     std::vector<std::string> m_asLog;
+};
+
+// A server actor as a level makes a seated passenger: no brain, its own body.
+class MAServerActor : public Talmor_ServerEntity_Actor
+{
+public:
+    explicit MAServerActor(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ACTOR, uGuid, true),
+          Talmor_ServerEntity_Actor(TALMOR_ENTITYCLASS_ACTOR, uGuid)
+    {
+    }
 };
 
 class MALocalPlayer : public Talmor_Move_LocalPlayerInput
@@ -214,6 +229,51 @@ TEST_F(TalmorMovesActorTest, ChainedMoveKeepsControlAndADeadActorKeepsIt)
     Kelto_TestAssertCapture xAsserts;
     System().StopCurrentMove(true, true);
     EXPECT_EQ(m_pxHandler->m_asLog, std::vector<std::string>{"enable 1"}) << "a dead actor keeps its body's control";
+}
+
+TEST_F(TalmorMovesActorTest, ABrainlessSoldiersPlacedMoveTakesTheServerActorsOwnBody)
+{
+    // On the server the client actor of a soldier has no body: the server actor places its own
+    // where the move has it, and that body must be out of the physics step's hands meanwhile.
+    const u32 uGuid = uMA_ACTOR + 1;
+    Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+    MAActor* pxTwin = new MAActor(MAActor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    pxTwin->SetHealth(100.0f, 0.0f);
+    pxTwin->SetSkin(&m_xSkin);
+    if (!pxTwin->GetTalmorMovementSystem())
+        pxTwin->CreateMovementSystem();
+    Kelto_TestAssertCapture xAsserts;
+    MAServerActor* pxServer = new MAServerActor(uGuid);
+    Talmor_Actor_PhysicsObjectHandler* pxHandler = pxServer->GetPhysicsObjectHandler();
+    Kelto_Physics_Object* pxBody = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
+    ASSERT_EQ(pxTwin->GetPhysicsObjectHandler(), nullptr);
+    ASSERT_EQ(pxServer->GetBrain(), nullptr);
+    ASSERT_NE(pxBody, nullptr);
+    const u32 eOwnType = pxBody->GetType();
+    ASSERT_NE(eOwnType, static_cast<u32>(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL));
+
+    Talmor_Movement_System& rxSystem = *pxTwin->GetTalmorMovementSystem();
+    Kelto_Move* pxTargeted = rxSystem.FindMove(0x12FDFE6D);
+    ASSERT_NE(pxTargeted, nullptr);
+    const std::vector<u8> aucRecord = MATargetRecord(0x12FDFE6D, Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.25f);
+    const Kelto_Message_MoveStart xRequest = MARequest(aucRecord);
+    ASSERT_TRUE(rxSystem.StartMove(pxTargeted, &xRequest));
+    EXPECT_EQ(pxBody->GetType(), static_cast<u32>(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL));
+    EXPECT_EQ(pxHandler->GetExternalControlRequests(), 1u << Talmor_Actor_PhysicsObjectHandler::ECREQ_MOVE);
+    for (u32 u = 0; u < 6 && rxSystem.GetCurrentMove(); ++u)
+    {
+        Step();
+        rxSystem.Update();
+    }
+    EXPECT_EQ(rxSystem.GetCurrentMove(), nullptr);
+    EXPECT_EQ(pxBody->GetType(), eOwnType) << "the move's end gives the body back";
+    EXPECT_EQ(pxHandler->GetExternalControlRequests(), 0u);
+
+    delete pxServer;
+    pxTwin->SetSkin(nullptr);
+    pxTwin->PreDestructionShutdown();
+    delete pxTwin;
 }
 
 TEST_F(TalmorMovesActorTest, PlayersActorWithoutAnimationWalksToTheTarget)
