@@ -123,7 +123,7 @@ bool Talmor_MoveData_Animation::Start(bool bLoop, Kelto_MoveAnimation* pxAnimati
         xGroupBlend.fTweenIn = fTweenIn;
         xGroupBlend.fTweenOut = fTweenOut;
         if (!bEarly)
-            xGroupBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+            xGroupBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
         const u32 uGroup = pxAnimation->AddControllerGroup(uRELAXED_GROUP_HASH, uRELAXED_GROUP_FLAGS, iPriority,
                                                            xGroupBlend, uParent, "Move With Relaxed Anim Group");
         if (uGroup == 0)
@@ -163,7 +163,7 @@ bool Talmor_MoveData_Animation::Start(bool bLoop, Kelto_MoveAnimation* pxAnimati
     xBlend.fTweenIn = fTweenIn;
     xBlend.fTweenOut = fTweenOut;
     if (!bEarly)
-        xBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+        xBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
     // The flags take the field's tween-out: a states-group or relaxed move keeps its out phase in the flags.
     const u32 uFlags = BuildControllerFlags(bLoop, bHold);
     const u32 uController = pxAnimation->AddController(uFlags, iPriority, m_uAnimHash, xBlend, uParent);

@@ -1,13 +1,19 @@
 // The relaxed pose of a move's animation on a real actor with an animation handler: it comes from
 // the handler's current animation-state entry only where the move's animation carries the relaxed
-// tag range, and its weight rises, holds and falls over that range.
+// tag range, and its weight rises, holds and falls over that range. The move's own tween, on the
+// actor's real animation, plays its animation to the end behind a held one.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/animation/kelto_animationblend.h"
+#include "kelto/independent/animation/kelto_animationcontroller_animation.h"
+#include "kelto/independent/animation/kelto_animationcontroller_group.h"
+#include "kelto/independent/animation/kelto_moveanimation_animationinstance.h"
 #include "kelto/independent/animation/kelto_hierarchyanim.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -139,5 +145,71 @@ TEST_F(TalmorMoveDataAnimationTest, NoRelaxedPoseWithoutTheTagRange)
     EXPECT_EQ(xData.GetRelaxedControllerHash(), 0u) << "the entry's relaxed pose needs the animation's tag range";
     EXPECT_EQ(m_xAnimation.m_axControllers.size(), 1u);
     EXPECT_TRUE(m_xAnimation.m_axGroups.empty());
+}
+// One second in which every bone of the fixture's skin travels along x.
+u32 MoveDataTweenMakeAnim()
+{
+    Kelto_HierarchyAnim* pxAnim = nullptr;
+    if (Kelto_Animation_System::GetOrCreateHierarchyAnim("movedata_tween_1s", pxAnim) && pxAnim->BoneAnims.empty())
+    {
+        pxAnim->Initialise(4, 1.0f, true);
+        for (s32 t = 0; t < 5; ++t)
+        {
+            pxAnim->GetBoneAnim(t)->Initialise(2, false);
+            pxAnim->SetKeyFrame(Kelto_Vector_3((f32)t, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 0.0f, 0, t);
+            pxAnim->SetKeyFrame(Kelto_Vector_3((f32)t + 1.0f, 0.0f, 0.0f), Kelto_Quat(0, 0, 0, 1), 1.0f, 1, t);
+        }
+        pxAnim->MakeCompressedKeyFrames();
+    }
+    return pxAnim ? pxAnim->GetHashID() : 0;
+}
+
+TEST_F(TalmorMoveDataAnimationTest, AMovesAnimationPlaysToItsEndBehindAHeldAnimationOfItsPriority)
+{
+    // An animation of the actor's skin with nothing else playing in its root group.
+    std::unique_ptr<Kelto_Animation> pxOwn(new Kelto_Animation(Kelto_GetHashID("movedata_relaxed_skin")));
+    Kelto_Animation* pxAnimation = pxOwn.get();
+    const u32 uAnim = MoveDataTweenMakeAnim();
+    ASSERT_NE(uAnim, 0u);
+    Kelto_MoveAnimation_AnimationInstance xAdapter(*pxAnimation);
+    Kelto_TestAssertCapture xAsserts;
+    for (bool bEarly : {true, false})
+    {
+        SCOPED_TRACE(bEarly ? "early tween-out" : "plain tween");
+        // An earlier move's animation, paused at full weight, is the sibling the new one tweens from.
+        Kelto_MoveAnimation_Blend xHeld;
+        xHeld.fStartWeight = 1.0f;
+        const u32 uHeld = xAdapter.AddController(0, 0x8000, uAnim, xHeld, 0);
+        ASSERT_NE(uHeld, 0u);
+
+        Talmor_MoveData_Animation xData(m_pxActor, uAnim, 0, 0x8000, 0);
+        xData.SetTween(0.2f, 0.2f, bEarly);
+        ASSERT_TRUE(xData.Start(false, &xAdapter));
+        const u32 uMove = xData.GetControllerHash();
+        Kelto_AnimationController* pxMove = pxAnimation->GetControllerAnimation(uMove);
+        ASSERT_NE(pxMove, nullptr);
+        const auto* pxTween = dynamic_cast<const Kelto_AnimationBlend_Tween*>(pxMove->GetTween());
+        ASSERT_NE(pxTween, nullptr);
+        EXPECT_FALSE(pxTween->IsSynchronised()) << "a synchronised tween copies the held animation's frame";
+        EXPECT_EQ(dynamic_cast<const Kelto_AnimationBlend_AnimatedTween*>(pxTween) != nullptr, bEarly);
+        EXPECT_EQ(pxTween->IsPlayNextOnTweenedIn(), !bEarly) << "the plain tween plays its animation once in";
+
+        int iSteps = 0;
+        bool bRunning = true;
+        f32 fLastTime = 0.0f;
+        while (bRunning && iSteps < 60)
+        {
+            m_xClock.StepFrames(1, 0.05f);
+            pxAnimation->GetRootControllerGroup()->Update(0.05f, false);
+            if (iSteps == 10)
+                fLastTime = xAdapter.GetControllerParametricTime(uMove);
+            bRunning = xData.Update(0.05f);
+            ++iSteps;
+        }
+        EXPECT_GT(fLastTime, 0.3f) << "after half a second the move's animation has moved on";
+        EXPECT_FALSE(bRunning) << "the move's animation never ended";
+        xData.Reset();
+        xAdapter.DestroyController(uHeld);
+    }
 }
 } // namespace
