@@ -37,6 +37,7 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
@@ -1701,7 +1702,7 @@ bool Talmor_Vertebrate_AnimationHandler::IsRagdollBodyActive()
     return pxRagdoll && (pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_ASLEEP) != 0;
 }
 
-bool Talmor_Vertebrate_AnimationHandler::IsRagdollActive() { return IsRagdollBodyActive(); }
+bool Talmor_Vertebrate_AnimationHandler::IsRagdollActive() { return FindRagdollWrapper() != nullptr; }
 
 void Talmor_Vertebrate_AnimationHandler::SetRagdollActive(bool bActive)
 {
@@ -2444,10 +2445,13 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
                 AddStagger();
         }
     }
+    // A hit soldier stops firing while it flinches; only the master copy decides the item's use.
     if (m_pxActor->IsAI() && !bStrong)
     {
-        // Waiting for the inventory items: Talmor_Inventory_Item::StopUsing() of the AI actor's current weapon while
-        // it is being used, when its inventory is the master copy.
+        const Talmor_Inventory_System* pxInventory = m_pxActor->GetInventorySystem();
+        Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+        if (pxInventory && pxInventory->IsMaster() && pxWeapon && pxWeapon->IsUsing(false))
+            pxWeapon->RequestEndUsage(true, 0);
     }
     return bPlayed;
 }

@@ -275,7 +275,7 @@ public:
     bool IsRagdollFading();
     void ActivateRagdollBody();
     void DeactivateRagdollBody();
-    bool IsRagdollBodyActive();
+    bool IsRagdollBodyActive() override;
     s32 GetRagdollOwnerId() const { return m_iRagdollOwnerId; }
     Kelto_Ragdoll_Wrapper* FindRagdollWrapper() const;
     f32 GetPreviousRemovalRatio() const { return m_fPreviousRemovalRatio; }
