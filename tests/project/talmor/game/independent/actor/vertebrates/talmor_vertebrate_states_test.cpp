@@ -24,6 +24,8 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
@@ -298,6 +300,61 @@ TEST_F(VertebrateStatesTest, TravelDirectionReversalsCoverSidesAndStaggersSetThe
             Frame(0.1f);
         ASSERT_EQ(m_pxHandler->GetStaggerCount(), 0u) << c.szName;
     }
+}
+
+namespace
+{
+// A game move of a given kind that plays until the test stops it.
+class VSKindMove : public Talmor_Move
+{
+public:
+    VSKindMove(Kelto_Movement_System* pxSystem, u32 uHash, u32 uKind) : Talmor_Move(pxSystem, uHash)
+    {
+        m_eMoveKind = uKind;
+    }
+    const char* GetName() const override { return "VSKindMove"; }
+    bool Start(const Kelto_Message_MoveStart*) override { return true; }
+    void SendStartMessage() override {}
+};
+} // namespace
+
+TEST_F(VertebrateStatesTest, ASoldierEnteringCoverOrEmergingFromItBlendsDownToIdle)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    if (!m_pxActor->GetTalmorMovementSystem())
+        m_pxActor->SetMovementSystem(new Talmor_Movement_System(m_pxActor, m_pxActor));
+    Talmor_Movement_System* pxSystem = m_pxActor->GetTalmorMovementSystem();
+    ASSERT_NE(pxSystem, nullptr);
+    m_pxActor->SetActorFlag(VSActor::FLAG_AI, true);
+    const struct
+    {
+        const char* szCase;
+        u32 uKind; // 0: no move
+        bool bSlowsDown;
+    } axCases[] = {
+        {"walking, no move", 0, false},
+        {"entering cover", 4, true},
+        {"emerging from cover", 13, true},
+        {"another move (a stance change)", 8, false},
+    };
+    u32 uHash = 0x4497;
+    for (const auto& xCase : axCases)
+    {
+        if (xCase.uKind != 0)
+            ASSERT_TRUE(pxSystem->StartMove(new VSKindMove(pxSystem, uHash++, xCase.uKind), nullptr)) << xCase.szCase;
+        m_pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+        m_pxActor->SetMoveSpeed(1);
+        SetSpeeds(0, 1, 0.5f);
+        m_xClock.StepFrames(1, 0.01f);
+        m_pxHandler->UpdateLocomotion();
+        const f32 fWeight = m_pxHandler->GetSpeedBlend().m_fWeight;
+        if (xCase.bSlowsDown)
+            EXPECT_LT(fWeight, 0.5f) << xCase.szCase;
+        else
+            EXPECT_GT(fWeight, 0.5f) << xCase.szCase;
+        pxSystem->StopCurrentMove(true, true);
+    }
+    m_pxActor->SetMoveSpeed(0);
 }
 
 TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReactions)

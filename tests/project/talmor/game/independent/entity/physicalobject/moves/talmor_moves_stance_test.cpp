@@ -424,3 +424,55 @@ TEST_F(TalmorMovesStanceTest, EdgeTurnPicksTheRigsAnimationByTheCrossProductAndS
     EXPECT_FALSE(SystemOf(pxActor).StartMove(pxTurn, &xRequest)) << "a rig without the turn";
 }
 } // namespace
+
+TEST_F(TalmorMovesStanceTest, LocomotionStartsTheTransitionIntoTheNewSpeedTheMovesBlueprintNames)
+{
+    // Only the way into Medium has an animation.
+    const u32 uINTO_MEDIUM = 0x5A0C7E11;
+    std::vector<TestParam> axKeys;
+    for (u32 uKey : auSTK_KEYS)
+        axKeys.push_back(TestParam{uKey, 0, 3, uKey, ""});
+    axKeys.push_back(TestParam{Kelto_GetHashID("intoMedium"), 0, 3, uINTO_MEDIUM, ""});
+    LoadBlueprints({{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE, {{uANIM_SET, uANIM_SET, 0, axKeys}}}});
+    m_xSkin.m_xAnimation.m_axAnims[uINTO_MEDIUM].fLength = 2.0f;
+    talmor_moves_fixture::Actor* pxActor = MakeActor(7607, true);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    const u32 uTransition = Talmor_GetMoveID("Talmor_Move_MovementStateTransition");
+    Kelto_TestAssertCapture xAsserts;
+    const struct
+    {
+        const char* szCase;
+        s32 iWanted;
+        bool bStarts;
+    } axCases[] = {
+        {"standing still: nothing to go into", 0, false},
+        {"into Slow: the blueprint names no animation", 1, false},
+        {"into Medium", 2, true},
+        // From Idle the walk goes through Medium on its way to Fast.
+        {"into Fast, through Medium", 3, true},
+    };
+    for (const auto& xCase : axCases)
+    {
+        Talmor_Vertebrate_AnimationHandler::SpeedBlend xIdle;
+        xIdle.m_iLower = 0;
+        xIdle.m_iUpper = 1;
+        xIdle.m_fWeight = 0.0f;
+        pxHandler->SetLocomotionSnapshot(xIdle, pxHandler->GetMoveStateValue(), pxHandler->GetAimingStateValue(),
+                                         {-1, -1}, {-1, -1});
+        pxActor->SetMoveSpeed(xCase.iWanted);
+        Step();
+        pxHandler->UpdateLocomotion();
+        const Kelto_Move* pxMove = SystemOf(pxActor).GetCurrentMove();
+        EXPECT_EQ(pxMove != nullptr && pxMove->GetHash() == uTransition, xCase.bStarts) << xCase.szCase;
+        if (xCase.bStarts && pxMove)
+        {
+            auto* pxGame = dynamic_cast<const Talmor_Move*>(pxMove);
+            ASSERT_TRUE(pxGame && pxGame->GetAnimationMoveData()) << xCase.szCase;
+            EXPECT_EQ(pxGame->GetAnimationMoveData()->GetAnimHash(), uINTO_MEDIUM) << xCase.szCase;
+            EXPECT_TRUE(pxHandler->HasStatesRequest()) << "the region hint waits for the next states";
+        }
+        SystemOf(pxActor).StopCurrentMove(true, true);
+        pxHandler->GetStatesRequest().m_uFlags = 0;
+    }
+}
