@@ -18,6 +18,7 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -630,6 +631,7 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
     m_bForceStateRefresh = false;
     const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
     m_fStaggerTime = pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uSTAGGER_TIME_KEY, 0.0f) : 0.0f;
+    DisableBlueprintSkinElements();
     if (m_pxAnimation)
     {
         Kelto_AnimationController_Group* pxMood = m_pxAnimation->CreateControllerGroup(
@@ -2119,6 +2121,32 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
     }
 }
 
+void Talmor_Vertebrate_AnimationHandler::DisableBlueprintSkinElements()
+{
+    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+    if (!m_pxAnimation || !pxBlueprint)
+        return;
+    Kelto_Collection_Vector<Kelto_Hash_ID> xElements;
+    pxBlueprint->ReadArrayParameter(uDISABLED_SKIN_ELEMENTS_KEY, uDISABLED_SKIN_ELEMENTS_DIGITS, xElements);
+    for (u32 u = 0; u < xElements.GetSize(); ++u)
+    {
+        const s32 iElement = static_cast<s32>(xElements[u]);
+        if (iElement >= 0)
+            m_pxAnimation->SetSkinElementEnabled(iElement, false);
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::GetStateName(char* szBuffer, u32 uBufferSize) const
+{
+    if (!szBuffer || uBufferSize == 0)
+        return;
+    szBuffer[0] = '\0';
+    // A name that does not fit leaves the text empty.
+    Talmor_Actor_AnimStateData::BuildAnimStateName(szBuffer, uBufferSize, static_cast<u32>(m_iAimingState),
+                                                   static_cast<u32>(m_iMoveState),
+                                                   m_pxActor ? static_cast<u32>(m_pxActor->GetMoveSpeed()) : 0u);
+}
+
 void Talmor_Vertebrate_AnimationHandler::StartLocomotionTransition(s32 iRawSpeed, f32 fRawAngle, s32 iTarget, bool bStop)
 {
     const Kelto_Blueprint* pxMoves =
@@ -2412,9 +2440,7 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
     if (!pxBlueprint)
     {
         char szState[64];
-        Talmor_Actor_AnimStateData::BuildAnimStateName(szState, sizeof szState, static_cast<u32>(m_iAimingState),
-                                                       static_cast<u32>(m_iMoveState),
-                                                       static_cast<u32>(m_pxActor->GetMoveSpeed()));
+        GetStateName(szState, sizeof szState);
         KELTO_ASSERTF(false, "PlayFlinch: Could not get the hit reaction blueprint\nState: %s", szState);
         return false;
     }

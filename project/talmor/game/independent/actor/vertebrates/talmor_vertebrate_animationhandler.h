@@ -181,6 +181,8 @@ public:
     static constexpr s32 iMOOD_NONE = 4;
     static constexpr u32 uSTAGGER_TIME_KEY = 0x15BDDBFA;
     static constexpr u32 uDISABLED_SKIN_ELEMENTS_KEY = 0x57D947D9;
+    // The list's entries are numbered from "01", as the game's other blueprint lists.
+    static constexpr u32 uDISABLED_SKIN_ELEMENTS_DIGITS = 2;
 
     struct IKInputs
     {
@@ -217,6 +219,11 @@ public:
     // Each frame: the direction of travel, the target speed and the speed blend, then the entries
     // of the states for both speed layers.
     void UpdateLocomotion();
+    // Switches off the skin elements the actor's blueprint lists (negative entries name none).
+    void DisableBlueprintSkinElements();
+    // The current animation state's name (aiming state, move state and wanted speed) for reports,
+    // cut to the buffer.
+    void GetStateName(char* szBuffer, u32 uBufferSize) const;
     // Starts the movement-state transition move into the entry's speed at the angle, when the
     // actor's moves blueprint names an animation for it; keeping the region, only a change of the
     // dominant layer's region does. True when the move start was handed to the actor.

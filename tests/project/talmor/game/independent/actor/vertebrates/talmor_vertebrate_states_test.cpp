@@ -42,6 +42,13 @@ const u32 uVST_BP = 0xAB000492;
 const u32 uVST_ACTOR = 4492;
 const u32 uVST_HIT_REACTION = 0xAB000497;
 
+// An entry of the actor blueprint's list of the skin elements switched off.
+TestParam VSSkinElement(const char* szNumber, s32 iElement)
+{
+    return TestParam{Kelto_GetHashID_FromSeed(VSH::uDISABLED_SKIN_ELEMENTS_KEY, szNumber), 0, 0,
+                     static_cast<u32>(iElement), ""};
+}
+
 class VertebrateStatesTest : public ::testing::Test
 {
 protected:
@@ -51,7 +58,8 @@ protected:
         LoadTestBody(WriteTestBody(1, false,
                                    {{uVST_BP_TYPE,
                                      {{uVST_BP, uVST_BP, 0,
-                                       {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_states_skin"))}}}},
+                                       {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_states_skin")),
+                                        VSSkinElement("01", 2), VSSkinElement("02", -1), VSSkinElement("03", 0)}}}},
                                     {VSH::uHIT_REACTION_TYPE, {{uVST_HIT_REACTION, uVST_HIT_REACTION, 0, {}}}}}),
                      false);
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
@@ -698,4 +706,15 @@ TEST_F(VertebrateStatesTest, TheActorsOwnFrameAdvancesAndPlacesItsAnimationSoIts
         ActorFrame();
     ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
     EXPECT_NEAR(xMotion.Magnitude(), 0.0f, 1e-4f) << "stopped again";
+}
+
+TEST_F(VertebrateStatesTest, TheSkinElementsTheBlueprintListsAreSwitchedOff)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Kelto_Animation* pxAnimation = m_pxHandler->GetAnimation();
+    pxAnimation->SetSkinElements(new u8[4]{1, 1, 1, 1}, 4);
+    m_pxHandler->DisableBlueprintSkinElements();
+    const bool abEnabled[4] = {false, true, false, true};
+    for (s32 i = 0; i < 4; ++i)
+        EXPECT_EQ(pxAnimation->IsSkinElementEnabled(i), abEnabled[i]) << "element " << i << " (a negative entry names none)";
 }
