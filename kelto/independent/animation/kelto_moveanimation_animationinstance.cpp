@@ -23,6 +23,8 @@ bool Kelto_MoveAnimation_AnimationInstance::HasControllerGroup(u32 uGroupHash)
 
 Kelto_AnimationBlend* Kelto_MoveAnimation_AnimationInstance::MakeBlend(const Kelto_MoveAnimation_Blend& xBlend)
 {
+    if (xBlend.pfnMakeBlend)
+        return xBlend.pfnMakeBlend(xBlend);
     const bool bSynchronise = xBlend.bSynchronise;
     Kelto_AnimationBlend_Tween* pxTween = nullptr;
     switch (xBlend.uType)

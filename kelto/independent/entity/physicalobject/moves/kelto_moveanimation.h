@@ -9,6 +9,7 @@
 
 #include "kelto/independent/core/maths/kelto_quat.h"
 
+class Kelto_AnimationBlend;
 class Kelto_ClientEntity_PhysicalObject;
 
 // How a new controller's weight comes in and goes out.
@@ -31,6 +32,9 @@ struct Kelto_MoveAnimation_Blend
     u32 uFlags = 0;
     // A synchronised tween holds its controller at the play position of the sibling before it.
     bool bSynchronise = false;
+    // The game's own blend for this description, when it has one (its group tweens); the
+    // animation takes the blend made.
+    Kelto_AnimationBlend* (*pfnMakeBlend)(const Kelto_MoveAnimation_Blend& xBlend) = nullptr;
     // The weight the blend starts at: 1 starts at full weight, 0 tweens in.
     f32 fStartWeight = 0.0f;
     u32 uInCurve = 0;

@@ -349,7 +349,9 @@ TEST_F(VertebrateStatesTest, ASoldierEnteringCoverOrEmergingFromItBlendsDownToId
     for (const auto& xCase : axCases)
     {
         if (xCase.uKind != 0)
+        {
             ASSERT_TRUE(pxSystem->StartMove(new VSKindMove(pxSystem, uHash++, xCase.uKind), nullptr)) << xCase.szCase;
+        }
         m_pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
         m_pxActor->SetMoveSpeed(1);
         SetSpeeds(0, 1, 0.5f);
