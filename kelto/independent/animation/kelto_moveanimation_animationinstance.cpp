@@ -23,7 +23,9 @@ bool Kelto_MoveAnimation_AnimationInstance::HasControllerGroup(u32 uGroupHash)
 
 Kelto_AnimationBlend* Kelto_MoveAnimation_AnimationInstance::MakeBlend(const Kelto_MoveAnimation_Blend& xBlend)
 {
-    const bool bSynchronise = (xBlend.uFlags & Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC) == 0;
+    if (xBlend.pfnMakeBlend)
+        return xBlend.pfnMakeBlend(xBlend);
+    const bool bSynchronise = xBlend.bSynchronise;
     Kelto_AnimationBlend_Tween* pxTween = nullptr;
     switch (xBlend.uType)
     {
@@ -49,6 +51,7 @@ Kelto_AnimationBlend* Kelto_MoveAnimation_AnimationInstance::MakeBlend(const Kel
     }
     pxTween->SetInCurve(xBlend.uInCurve);
     pxTween->SetOutCurve(xBlend.uOutCurve);
+    pxTween->SetPlayNextOnTweenedIn((xBlend.uFlags & Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN) != 0);
     // A tween that starts at full weight has nothing to tween in from.
     if (xBlend.fStartWeight > 0.0f)
         pxTween->SetWeight(xBlend.fStartWeight);

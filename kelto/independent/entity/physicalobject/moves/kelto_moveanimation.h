@@ -9,6 +9,7 @@
 
 #include "kelto/independent/core/maths/kelto_quat.h"
 
+class Kelto_AnimationBlend;
 class Kelto_ClientEntity_PhysicalObject;
 
 // How a new controller's weight comes in and goes out.
@@ -22,12 +23,18 @@ struct Kelto_MoveAnimation_Blend
         TYPE_SECONDARY_TWEEN = 3, // tween scaled by a weight factor
         TYPE_WEIGHT = 4,        // a fixed weight (fStartWeight) that its owner sets
     };
-    static const u32 uFLAG_NO_SYNC = 0x400000;
+    // Blend flag bit 22 of a tween: the controller it blends to plays once the tween is fully in.
+    static const u32 uFLAG_PLAY_NEXT_ON_TWEENED_IN = 0x400000;
 
     u32 uType = TYPE_TWEEN_OUT;
     f32 fTweenIn = 0.0f;
     f32 fTweenOut = 0.0f;
     u32 uFlags = 0;
+    // A synchronised tween holds its controller at the play position of the sibling before it.
+    bool bSynchronise = false;
+    // The game's own blend for this description, when it has one (its group tweens); the
+    // animation takes the blend made.
+    Kelto_AnimationBlend* (*pfnMakeBlend)(const Kelto_MoveAnimation_Blend& xBlend) = nullptr;
     // The weight the blend starts at: 1 starts at full weight, 0 tweens in.
     f32 fStartWeight = 0.0f;
     u32 uInCurve = 0;

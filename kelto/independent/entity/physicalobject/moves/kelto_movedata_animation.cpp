@@ -347,7 +347,7 @@ bool Kelto_MoveData_GS2AnimationTemplate::StartEntry(const Kelto_MoveAnimTemplat
         break;
     case 1:
         xBlend.uType = Kelto_MoveAnimation_Blend::TYPE_TWEEN;
-        xBlend.uFlags = Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+        xBlend.uFlags = Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
         break;
     case 3:
         xBlend.uType = Kelto_MoveAnimation_Blend::TYPE_SECONDARY_TWEEN;
@@ -355,7 +355,7 @@ bool Kelto_MoveData_GS2AnimationTemplate::StartEntry(const Kelto_MoveAnimTemplat
         break;
     default:
         xBlend.uType = Kelto_MoveAnimation_Blend::TYPE_TWEEN;
-        xBlend.uFlags = Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+        xBlend.uFlags = Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
         fBlendTime = 0.0f;
         break;
     }

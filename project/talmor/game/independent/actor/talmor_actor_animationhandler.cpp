@@ -421,7 +421,8 @@ bool Talmor_Actor_AnimationHandler::HasStatesRequest() const
 
 bool Talmor_Actor_AnimationHandler::CanPlayStateAnimations() const
 {
-    // Waiting for the actor's blocking flag: Talmor_ClientEntity_Actor::IsAnimationBlocked(), which refuses.
+    if (m_pxActor && m_pxActor->IsAnimationLocked())
+        return false;
     // A move playing in the states group holds them.
     const Talmor_Movement_System* pxSystem = m_pxActor ? m_pxActor->GetTalmorMovementSystem() : nullptr;
     const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;

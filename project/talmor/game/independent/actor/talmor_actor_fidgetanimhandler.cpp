@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/vesk/animtemplates/vesk_gs2_animsequencedata_handler.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -24,9 +26,6 @@ Talmor_Actor_FidgetServices* s_pxFidgetServices = &s_xDefaultFidgetServices;
 
 f32 s_fRestMinTimerOverride = 0.0f;
 f32 s_fRestMaxTimerOverride = 0.5f;
-
-// The move lets fidgets play while it runs.
-const u32 uMOVE_FLAG_ALLOWS_FIDGET = 0x100;
 
 // An item settled in its idle state, with nothing pending.
 bool FidgetItemIsReady(const Talmor_Inventory_Item& xItem)
@@ -186,10 +185,12 @@ bool Talmor_Actor_FidgetAnimHandler::IsActorBusy() const
         return true;
     if (rxActor.GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_SCOPED)
         return true;
-    if (const Kelto_Movement_System* pxMovement = rxActor.GetMovementSystem())
+    // The permission is the game move's (the engine move's bit 8 only suppresses its finished message);
+    // a move that is no game move gives none.
+    if (const Talmor_Movement_System* pxMovement = rxActor.GetTalmorMovementSystem())
     {
-        const Kelto_Move* pxMove = pxMovement->GetCurrentMove();
-        if (pxMovement->IsPlayingMove() && pxMove && !(pxMove->GetFlags() & uMOVE_FLAG_ALLOWS_FIDGET))
+        const Talmor_Move_GameOperations* pxMove = pxMovement->GetCurrentGameMove();
+        if (pxMovement->IsPlayingMove() && (!pxMove || !(pxMove->GetGameFlags() & TALMOR_MOVEFLAG_ALLOW_FIDGETS)))
             return true;
     }
     if (m_pxOwner && m_pxOwner->IsFlinching())

@@ -9,15 +9,25 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/ghostimage/talmor_serverentity_ghostimage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
 
 namespace
 {
-bool GhostKnowledgeFromBrain(Talmor_ServerEntity_Actor&, Kelto_PhysicalObject_Brain&, u32, Talmor_Actor_GhostKnowledge&)
+// The soldier's merged record of the player: its awareness state, where it believes the player is, and
+// how long ago it last perceived him (the freshest memory wins).
+bool GhostKnowledgeFromBrain(Talmor_ServerEntity_Actor& rxSoldier, Kelto_PhysicalObject_Brain&, u32 uEntityGuid,
+                             Talmor_Actor_GhostKnowledge& rxOut)
 {
-    // Waiting for the soldier knowledge records: Talmor_Knowledge_System::FindKnowledge() of the soldier's brain
-    // for the player's GUID (validity word, ranking value, last known position, awareness state); the brain's
-    // own lookup answers nothing until a knowledge system fills it.
-    return false;
+    const Vesk_Project_Brain* pxBrain = rxSoldier.GetProjectBrain();
+    const Vesk_Knowledge* pxRecord = pxBrain ? pxBrain->FindKnowledge(uEntityGuid) : nullptr;
+    if (!pxRecord)
+        return false;
+    rxOut.m_uValidity = 0;
+    rxOut.m_fRanking = pxRecord->m_fTimeSincePerceived;
+    rxOut.m_xLastKnownPosition = pxRecord->m_xPosition;
+    rxOut.m_uAwarenessState = pxRecord->m_eState;
+    return true;
 }
 
 Talmor_Actor_GhostImageController::KnowledgeLookup s_pfnGhostKnowledge = &GhostKnowledgeFromBrain;

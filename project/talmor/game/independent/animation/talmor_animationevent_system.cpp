@@ -8,10 +8,12 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/shakes/kelto_shake_system.h"
 #include "project/talmor/game/independent/animation/talmor_blueprint_values.h"
 #include "project/talmor/game/independent/animation/talmor_skinanimation.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/specialfx/talmor_collisionfx_system.h"
 
 namespace
 {
@@ -54,6 +56,26 @@ const u32 POSTURE_EVENT_TYPES[2][5] = {
 const int DEBUG_COLUMN = 1;
 const int DEBUG_ROW = 2;
 } // namespace
+
+void Talmor_AnimationEvent_GameEffects::PlaceCollisionEffect(const Kelto_Vector_3& xPosition,
+                                                             const Kelto_Vector_3& xForward,
+                                                             const Kelto_Vector_3& xNormal, u32 uEffectHash,
+                                                             u32 uMaterialHash, bool, u32 uGuid)
+{
+    // Events play on client objects only: every effect they place is the client's.
+    Talmor_CollisionFX_System::StartSurfaceEffect(xPosition, xForward, xNormal, uEffectHash, uMaterialHash, uGuid);
+}
+
+void Talmor_AnimationEvent_GameEffects::StartShakeAt(u32 uShakeHash, const Kelto_Vector_3& xPosition)
+{
+    Kelto_Shake_System::StartShakeAtPosition(uShakeHash, xPosition);
+}
+
+Talmor_AnimationEvent_GameEffects& Talmor_AnimationEvent_GameEffects::Get()
+{
+    static Talmor_AnimationEvent_GameEffects s_xEffects;
+    return s_xEffects;
+}
 
 void Talmor_AnimationEvent_System::SetEffects(Talmor_AnimationEvent_Effects* pxEffects)
 {

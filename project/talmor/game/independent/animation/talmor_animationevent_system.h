@@ -15,8 +15,6 @@ class Kelto_ClientEntity_PhysicalObject;
 // The collision effects and camera shakes an event starts, which the game's visual effects and
 // the presentation provide; while none is installed neither is played. (Particle effects go
 // through the client objects' own effects, Kelto_PhysicalObject_Effects.)
-// Waiting for the game visual effects: Talmor_CollisionFX_System::PlaceEffect() places the collision effect.
-// Waiting for the presentation: Kelto_Shake_System::StartShakeAt() starts the shake.
 class Talmor_AnimationEvent_Effects
 {
 public:
@@ -25,6 +23,18 @@ public:
                                       const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uMaterialHash, bool bClient,
                                       u32 uGuid) = 0;
     virtual void StartShakeAt(u32 uShakeHash, const Kelto_Vector_3& xPosition) = 0;
+};
+
+// The game's own: the collision effect system's surface effects and the shake system's shakes at
+// a place. The game core installs it for a level.
+class Talmor_AnimationEvent_GameEffects : public Talmor_AnimationEvent_Effects
+{
+public:
+    void PlaceCollisionEffect(const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xForward,
+                              const Kelto_Vector_3& xNormal, u32 uEffectHash, u32 uMaterialHash, bool bClient,
+                              u32 uGuid) override;
+    void StartShakeAt(u32 uShakeHash, const Kelto_Vector_3& xPosition) override;
+    static Talmor_AnimationEvent_GameEffects& Get();
 };
 
 class Talmor_AnimationEvent_System

@@ -655,6 +655,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     Talmor_Server::InstallEntityMessageHook();
     // Actors, vehicles and turrets take their bodies' proxies from the collision descriptors.
     Talmor_Actor_PhysicsObjectHandler::InstallActorPhysicsServices();
+    // Animation events place collision effects and start camera shakes.
+    Talmor_AnimationEvent_System::SetEffects(&Talmor_AnimationEvent_GameEffects::Get());
     Talmor_CollisionDescriptor::CreateAll();
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
@@ -747,6 +749,7 @@ void Talmor_Game_Core::Shutdown()
     // No body points at a descriptor's box any more.
     Talmor_CollisionDescriptor::Clear();
     Talmor_Actor_PhysicsObjectHandler::RemoveActorPhysicsServices();
+    Talmor_AnimationEvent_System::SetEffects(nullptr);
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();

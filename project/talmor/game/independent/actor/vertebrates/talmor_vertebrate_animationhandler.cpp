@@ -18,6 +18,7 @@
 #include "kelto/independent/animation/ik/kelto_animation_ik_template.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -37,7 +38,10 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_move_ids.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movestartdata.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
@@ -627,6 +631,7 @@ void Talmor_Vertebrate_AnimationHandler::Initialise()
     m_bForceStateRefresh = false;
     const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
     m_fStaggerTime = pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uSTAGGER_TIME_KEY, 0.0f) : 0.0f;
+    DisableBlueprintSkinElements();
     if (m_pxAnimation)
     {
         Kelto_AnimationController_Group* pxMood = m_pxAnimation->CreateControllerGroup(
@@ -1701,7 +1706,7 @@ bool Talmor_Vertebrate_AnimationHandler::IsRagdollBodyActive()
     return pxRagdoll && (pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_ASLEEP) != 0;
 }
 
-bool Talmor_Vertebrate_AnimationHandler::IsRagdollActive() { return IsRagdollBodyActive(); }
+bool Talmor_Vertebrate_AnimationHandler::IsRagdollActive() { return FindRagdollWrapper() != nullptr; }
 
 void Talmor_Vertebrate_AnimationHandler::SetRagdollActive(bool bActive)
 {
@@ -2066,7 +2071,8 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
         xTarget = m_xDirection;
         bStop = true;
     }
-    if (uMovement == 1 || uMovement == 2 || uMovement == 5 || uMovement == 6)
+    if (uMovement == 1 || uMovement == 2 || uMovement == 5 || uMovement == 6 || m_pxActor->IsPlayingEnterCoverMove() ||
+        m_pxActor->IsPlayingCoverEmergeMove())
         T = 0;
 
     if (xTarget.MagnitudeSquared() > 0.001f)
@@ -2094,9 +2100,8 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
         bFiring = pxWeapon->IsUsing(false) && pxWeapon->GetCurrentUsageType() != 1;
     if (m_pxActor->GetSpeedCap() != 0.0f && T > 1)
         T = 1;
-    // Waiting for the handler's transition step: Talmor_Vertebrate_AnimationHandler::TryStartTransition().
-    // It starts the movement-state transition move (0xF8485345) from the actor's moves blueprint ("into" + speed +
-    // region and interval keys) when the speed or direction changes with no move playing.
+    if (!m_pxActor->IsPlayingMove() && !HasStatesRequest() && fTime > 0.0f)
+        StartLocomotionTransition(iRawSpeed, e, T, bStop);
     m_bStopping = bStop;
 
     SpeedBlendInputs xInputs;
@@ -2114,6 +2119,130 @@ void Talmor_Vertebrate_AnimationHandler::UpdateLocomotion()
         xEuler.FromMatrix(xOrientation);
         StepTurnWeights(m_xTurnWeights, m_fMoveAngle + xEuler.y, fTime);
     }
+}
+
+void Talmor_Vertebrate_AnimationHandler::DisableBlueprintSkinElements()
+{
+    const Kelto_Blueprint* pxBlueprint = m_pxActor ? m_pxActor->GetBlueprint() : nullptr;
+    if (!m_pxAnimation || !pxBlueprint)
+        return;
+    Kelto_Collection_Vector<Kelto_Hash_ID> xElements;
+    pxBlueprint->ReadArrayParameter(uDISABLED_SKIN_ELEMENTS_KEY, uDISABLED_SKIN_ELEMENTS_DIGITS, xElements);
+    for (u32 u = 0; u < xElements.GetSize(); ++u)
+    {
+        const s32 iElement = static_cast<s32>(xElements[u]);
+        if (iElement >= 0)
+            m_pxAnimation->SetSkinElementEnabled(iElement, false);
+    }
+}
+
+void Talmor_Vertebrate_AnimationHandler::GetStateName(char* szBuffer, u32 uBufferSize) const
+{
+    if (!szBuffer || uBufferSize == 0)
+        return;
+    szBuffer[0] = '\0';
+    // A name that does not fit leaves the text empty.
+    Talmor_Actor_AnimStateData::BuildAnimStateName(szBuffer, uBufferSize, static_cast<u32>(m_iAimingState),
+                                                   static_cast<u32>(m_iMoveState),
+                                                   m_pxActor ? static_cast<u32>(m_pxActor->GetMoveSpeed()) : 0u);
+}
+
+void Talmor_Vertebrate_AnimationHandler::StartLocomotionTransition(s32 iRawSpeed, f32 fRawAngle, s32 iTarget, bool bStop)
+{
+    const Kelto_Blueprint* pxMoves =
+        Kelto_Blueprint_System::GetBlueprint(uMOVES_BLUEPRINT_TYPE, m_pxActor->GetAnimSetHash());
+    if (!pxMoves)
+        return;
+    const u32 uAiming = GetAimingState();
+    const u32 uMove = GetMoveState();
+    Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+    const Kelto_Blueprint* pxWeaponBlueprint = pxWeapon ? pxWeapon->FindBlueprint() : nullptr;
+    // An unarmed actor shows the states of weapon hash 0; every frame would say so again.
+    static Kelto_ReportLimiter s_xNoWeapon;
+    if (!pxWeaponBlueprint && s_xNoWeapon.Allow())
+        KELTO_ASSERTF(false, "Actor %u has no current weapon", m_uEntityGuid);
+    const u32 uWeaponHash = pxWeaponBlueprint ? pxWeaponBlueprint->GetHashID() : 0;
+    const auto TryAt = [&](s32 iSpeed, f32 fAngle, bool bKeepRegion) {
+        const Talmor_Actor_AnimStateData* pxEntry =
+            Talmor_Actor_AnimStateData::GetAnimStateData(uWeaponHash, uAiming, uMove, static_cast<u32>(iSpeed));
+        return pxEntry && TryStartTransition(*pxMoves, *pxEntry, fAngle, iSpeed, bKeepRegion, uAiming, uMove);
+    };
+    bool bStarted = false;
+    if (bStop)
+        for (s32 k = iRawSpeed; k >= 1 && !bStarted; --k)
+            bStarted = TryAt(k, fRawAngle, false);
+    if (bStarted || m_pxActor->IsInCover())
+        return;
+    const s32 c = m_xSpeed.m_fWeight >= 0.5f ? m_xSpeed.m_iUpper : m_xSpeed.m_iLower;
+    const s32 iStep = iTarget > c ? -1 : 1;
+    for (s32 k = iTarget; k != c && !bStarted; k += iStep)
+        bStarted = TryAt(k, m_fMoveAngle, false);
+    if (!bStarted)
+        TryAt(c, m_fMoveAngle, true);
+}
+
+bool Talmor_Vertebrate_AnimationHandler::TryStartTransition(const Kelto_Blueprint& xMoves,
+                                                           const Talmor_Actor_AnimStateData& xEntry, f32 fAngle,
+                                                           s32 iSpeed, bool bKeepRegion, u32 uAimingState,
+                                                           u32 uMoveState)
+{
+    if (iSpeed < 0)
+        return false;
+    const u32 uDominantLayer = m_xSpeed.m_fWeight >= 0.5f ? 1 : 0;
+    const s32 iCurrentRegion = m_aiCurrentRegion[uDominantLayer];
+    s32 iRegion = -1;
+    s32 iInterval = -1;
+    if (xEntry.HasBlendRegions())
+    {
+        RegionFound axFound[2];
+        const u32 uNumFound =
+            FindRegions(xEntry, fAngle, iCurrentRegion, m_aiPreviousRegion[uDominantLayer], axFound, m_uEntityGuid);
+        if (uNumFound == 0)
+            return false;
+        iRegion = PickTransitionRegion(axFound, uNumFound, bKeepRegion, iCurrentRegion, &iInterval);
+        if (bKeepRegion && iRegion == iCurrentRegion)
+            return false;
+    }
+    else if (bKeepRegion)
+        return false;
+
+    u32 uAnimation = 0;
+    char szKey[64];
+    if (uMoveState == TALMOR_MOVESTATE_CROUCHHIGH)
+    {
+        BuildTransitionKey(szKey, sizeof szKey, static_cast<u32>(iSpeed), iRegion, iInterval, true);
+        uAnimation = xMoves.GetBlueprintValueHash(Kelto_GetHashID(szKey), 0);
+    }
+    if (uAnimation == 0)
+    {
+        BuildTransitionKey(szKey, sizeof szKey, static_cast<u32>(iSpeed), iRegion, iInterval, false);
+        uAnimation = xMoves.GetBlueprintValueHash(Kelto_GetHashID(szKey), 0);
+    }
+    if (uAnimation == 0)
+        return false;
+
+    Talmor_MoveStartData_MovementStateTransition xRecord;
+    xRecord.Clear();
+    static const u32 s_uTransitionMove = Talmor_GetMoveID("Talmor_Move_MovementStateTransition");
+    xRecord.SetMoveHash(s_uTransitionMove);
+    xRecord.m_uAnimationHash = uAnimation;
+    xRecord.m_fTurnAngle = fAngle;
+    xRecord.m_iMoveSpeed = iSpeed;
+    xRecord.m_iAimingState = static_cast<s32>(uAimingState);
+    xRecord.m_iMoveState = static_cast<s32>(uMoveState);
+    xRecord.m_iBlendRegion = iRegion;
+    xRecord.m_iAnimationIndex = iInterval;
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, Talmor_MoveStartData_MovementStateTransition::uSIZE, 0);
+    if (!pxMessage)
+        return false;
+    xRecord.Write(static_cast<u8*>(pxMessage->GetData()));
+    pxMessage->SetFromGuid(m_pxActor->GetGuid());
+    pxMessage->SetToGuid(m_pxActor->GetGuid());
+    m_pxActor->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    SetStatesRequestValue(static_cast<u32>(iRegion));
+    return true;
 }
 
 void Talmor_Vertebrate_AnimationHandler::UpdateStates()
@@ -2311,9 +2440,7 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
     if (!pxBlueprint)
     {
         char szState[64];
-        Talmor_Actor_AnimStateData::BuildAnimStateName(szState, sizeof szState, static_cast<u32>(m_iAimingState),
-                                                       static_cast<u32>(m_iMoveState),
-                                                       static_cast<u32>(m_pxActor->GetMoveSpeed()));
+        GetStateName(szState, sizeof szState);
         KELTO_ASSERTF(false, "PlayFlinch: Could not get the hit reaction blueprint\nState: %s", szState);
         return false;
     }
@@ -2444,10 +2571,13 @@ bool Talmor_Vertebrate_AnimationHandler::PlayHitFlinch(s32 iHitLocation, f32 fWe
                 AddStagger();
         }
     }
+    // A hit soldier stops firing while it flinches; only the master copy decides the item's use.
     if (m_pxActor->IsAI() && !bStrong)
     {
-        // Waiting for the inventory items: Talmor_Inventory_Item::StopUsing() of the AI actor's current weapon while
-        // it is being used, when its inventory is the master copy.
+        const Talmor_Inventory_System* pxInventory = m_pxActor->GetInventorySystem();
+        Talmor_Inventory_Item* pxWeapon = m_pxActor->GetCurrentWeapon();
+        if (pxInventory && pxInventory->IsMaster() && pxWeapon && pxWeapon->IsUsing(false))
+            pxWeapon->RequestEndUsage(true, 0);
     }
     return bPlayed;
 }

@@ -181,6 +181,8 @@ public:
     static constexpr s32 iMOOD_NONE = 4;
     static constexpr u32 uSTAGGER_TIME_KEY = 0x15BDDBFA;
     static constexpr u32 uDISABLED_SKIN_ELEMENTS_KEY = 0x57D947D9;
+    // The list's entries are numbered from "01", as the game's other blueprint lists.
+    static constexpr u32 uDISABLED_SKIN_ELEMENTS_DIGITS = 2;
 
     struct IKInputs
     {
@@ -217,6 +219,19 @@ public:
     // Each frame: the direction of travel, the target speed and the speed blend, then the entries
     // of the states for both speed layers.
     void UpdateLocomotion();
+    // Switches off the skin elements the actor's blueprint lists (negative entries name none).
+    void DisableBlueprintSkinElements();
+    // The current animation state's name (aiming state, move state and wanted speed) for reports,
+    // cut to the buffer.
+    void GetStateName(char* szBuffer, u32 uBufferSize) const;
+    // Starts the movement-state transition move into the entry's speed at the angle, when the
+    // actor's moves blueprint names an animation for it; keeping the region, only a change of the
+    // dominant layer's region does. True when the move start was handed to the actor.
+    bool TryStartTransition(const Kelto_Blueprint& xMoves, const Talmor_Actor_AnimStateData& xEntry, f32 fAngle,
+                            s32 iSpeed, bool bKeepRegion, u32 uAimingState, u32 uMoveState);
+    // The frame's transition step: the stop's speeds first, then the speeds between the target and
+    // the dominant layer's, then a change of region at the dominant speed.
+    void StartLocomotionTransition(s32 iRawSpeed, f32 fRawAngle, s32 iTarget, bool bStop);
     void UpdateStates();
     const Kelto_Vector_3& GetTravelDirection() const { return m_xDirection; }
     f32 GetMoveAngle() const { return m_fMoveAngle; }
@@ -275,7 +290,7 @@ public:
     bool IsRagdollFading();
     void ActivateRagdollBody();
     void DeactivateRagdollBody();
-    bool IsRagdollBodyActive();
+    bool IsRagdollBodyActive() override;
     s32 GetRagdollOwnerId() const { return m_iRagdollOwnerId; }
     Kelto_Ragdoll_Wrapper* FindRagdollWrapper() const;
     f32 GetPreviousRemovalRatio() const { return m_fPreviousRemovalRatio; }
@@ -344,6 +359,8 @@ public:
         FLINCH_GROUP_TORSO = 2,
     };
     static constexpr u32 uHIT_REACTION_TYPE = 0xAA552ABC; // "HitReaction"
+    // The actor's moves blueprint, which names the locomotion transitions' animations.
+    static constexpr u32 uMOVES_BLUEPRINT_TYPE = 0x29B7D08B;
     static constexpr u32 uCOVER_HIT_REACTION = 0x1E98C000;
     static constexpr u32 uFLINCH_ANIM_FLAGS = 0x8000D;
 

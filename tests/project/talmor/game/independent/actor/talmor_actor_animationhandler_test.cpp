@@ -561,3 +561,13 @@ TEST_F(AnimationHandlerTest, CreateAnimationStartsTheFaceAnimationOfItsHash)
     Kelto_FacialAnimation_System::ResetForLevel();
     Kelto_Resource_System::DestroyResourceBank(uBank);
 }
+
+TEST_F(AnimationHandlerTest, ALockedActorPlaysNoStateAnimations)
+{
+    HandlerUnderTest& rxHandler = MakeInitialised();
+    EXPECT_TRUE(rxHandler.CanPlayStateAnimations());
+    m_pxActor->SetAnimationLocked(true);
+    EXPECT_FALSE(rxHandler.CanPlayStateAnimations()) << "the actor's blocking byte holds them";
+    m_pxActor->SetAnimationLocked(false);
+    EXPECT_TRUE(rxHandler.CanPlayStateAnimations());
+}

@@ -17,6 +17,8 @@
 #include "project/talmor/game/independent/actor/talmor_actor_fidgetanimhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "support/kelto_test_clock.h"
@@ -240,6 +242,58 @@ TEST_F(FidgetAnimHandlerTest, BusyActorsAndChangedTagsRestartTheRest)
         Step(0.125f);
         EXPECT_FLOAT_EQ(m_pxFidget->GetRestTime(), 0.0f) << c.szName;
         c.pfnSet(*this, false);
+    }
+}
+
+namespace
+{
+// A game move that plays until the test ends it, with the flag words the test gives it.
+class FidgetHeldMove : public Talmor_Move
+{
+public:
+    FidgetHeldMove(Kelto_Movement_System* pxSystem, u32 uHash, u32 uGameFlags, u32 uEngineFlags)
+        : Talmor_Move(pxSystem, uHash)
+    {
+        m_uMoveFlags = uGameFlags;
+        SetFlags(uEngineFlags, true);
+    }
+    const char* GetName() const override { return "FidgetHeldMove"; }
+    bool Start(const Kelto_Message_MoveStart*) override { return true; }
+    void SendStartMessage() override {}
+};
+} // namespace
+
+TEST_F(FidgetAnimHandlerTest, OnlyAGameMoveThatAllowsFidgetsLetsTheRestRun)
+{
+    MakeAI();
+    m_pxActor->SetMovementSystem(new Talmor_Movement_System(m_pxActor, m_pxActor));
+    Talmor_Movement_System* pxSystem = m_pxActor->GetTalmorMovementSystem();
+    ASSERT_NE(pxSystem, nullptr);
+    const struct
+    {
+        const char* szCase;
+        u32 uGameFlags;
+        u32 uEngineFlags;
+        bool bRests;
+    } axCases[] = {
+        {"the game move allows fidgets", TALMOR_MOVEFLAG_ALLOW_FIDGETS, 0, true},
+        {"only the engine move's bit 8 (no finished message)", 0, KELTO_MOVEFLAG_NO_FINISHED_MESSAGE, false},
+        {"neither", 0, 0, false},
+    };
+    u32 uHash = 0x4201;
+    for (const auto& xCase : axCases)
+    {
+        Step(0.125f);
+        ASSERT_GT(m_pxFidget->GetRestTime(), 0.0f) << xCase.szCase;
+        ASSERT_TRUE(
+            pxSystem->StartMove(new FidgetHeldMove(pxSystem, uHash++, xCase.uGameFlags, xCase.uEngineFlags), nullptr));
+        const f32 fBefore = m_pxFidget->GetRestTime();
+        Step(0.125f);
+        if (xCase.bRests)
+            EXPECT_FLOAT_EQ(m_pxFidget->GetRestTime(), fBefore + 0.125f) << xCase.szCase;
+        else
+            EXPECT_FLOAT_EQ(m_pxFidget->GetRestTime(), 0.0f) << xCase.szCase;
+        pxSystem->StopCurrentMove(true, true);
     }
 }
 

@@ -10,6 +10,11 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/actor/talmor_actor_ghostimagecontroller.h"
 #include "project/talmor/game/independent/entity/ghostimage/talmor_serverentity_ghostimage.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
+#include "project/talmor/vesk/knowledge/sensetypes/talmor_sense_vision_actor.h"
+#include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
+#include "project/talmor/vesk/knowledge/vesk_knowledge.h"
+#include "project/vesk/knowledge/vesk_knowledgesystemtypes.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 
 using namespace serveractor_test;
@@ -179,4 +184,57 @@ TEST_F(GhostImageControllerTest, ThePlayersServerActorMakesUpdatesAndDeletesItsG
     EXPECT_TRUE(pxGhost->IsMarkedForDestruction());
     delete m_pxPlayer;
     m_pxPlayer = nullptr;
+}
+
+TEST_F(GhostImageControllerTest, TheSoldiersOwnBrainsKnowledgeOfThePlayerPlacesTheGhost)
+{
+    // The product's lookup: what the soldier's brain merged from its senses.
+    Talmor_Actor_GhostImageController::SetKnowledgeLookup(nullptr);
+    // The records come from the pool the game's AI makes at start-up.
+    const bool bOwnStorage = Vesk_Knowledge_System::GetStorage() == nullptr;
+    if (bOwnStorage)
+        Vesk_Knowledge_System::CreateStorage(sizeof(Vesk_Knowledge));
+    Talmor_ServerEntity_Actor::Create(40001);
+    Talmor_ServerEntity_Actor* pxSoldier = Talmor_ServerEntity_Actor::FindByGUID(40001);
+    ASSERT_NE(pxSoldier, nullptr);
+    pxSoldier->SetActive(true);
+    Vesk_Project_Brain* pxBrain = pxSoldier->GetProjectBrain();
+    ASSERT_NE(pxBrain, nullptr);
+    auto* pxSystem = dynamic_cast<Talmor_Knowledge_System_Actor*>(pxBrain->GetKnowledgeSystem());
+    ASSERT_NE(pxSystem, nullptr);
+    ASSERT_NE(pxSystem->GetActorVisionSense(), nullptr);
+    EXPECT_FALSE(Shown()) << "the soldier knows nothing of the player";
+    pxSystem->GetActorVisionSense()->AddSquadKnowledge(GHOST_PLAYER, Kelto_Vector_3(6.0f, 0.0f, 2.0f),
+                                                       Kelto_Vector_3(6.0f, 0.0f, 2.0f), 40002);
+    Vesk_Knowledge* pxRecord = pxSystem->GetActorVisionSense()->FindSeen(GHOST_PLAYER);
+    ASSERT_NE(pxRecord, nullptr);
+    pxRecord->m_eState = Vesk_Knowledge::STATE_HISTORICAL;
+    ASSERT_EQ(pxBrain->FindKnowledge(GHOST_PLAYER), pxRecord) << "the brain's merged record is the seen one";
+    pxRecord->m_xPosition = Kelto_Vector_3(6.0f, 0.0f, 2.0f);
+    pxRecord->m_fTimeSincePerceived = 4.0f;
+    const struct
+    {
+        const char* szCase;
+        u32 uState;
+        bool bShown;
+    } axCases[] = {
+        {"remembered: shown where it was last seen", Vesk_Knowledge::STATE_HISTORICAL, true},
+        {"seen now: hidden", Vesk_Knowledge::STATE_CURRENT, false},
+        {"not aware: hidden", Vesk_Knowledge::STATE_DONT_CARE, false},
+    };
+    for (const auto& xCase : axCases)
+    {
+        pxRecord->m_eState = xCase.uState;
+        EXPECT_EQ(Shown(), xCase.bShown) << xCase.szCase;
+        if (xCase.bShown)
+        {
+            EXPECT_FLOAT_EQ(Ghost().GetGhostPosition().x, 6.0f) << xCase.szCase;
+            EXPECT_FLOAT_EQ(Ghost().GetGhostPosition().z, 2.0f) << xCase.szCase;
+        }
+    }
+    // The soldier gives its records back before the pool goes.
+    pxSoldier->PreDestructionShutdown();
+    delete pxSoldier;
+    if (bOwnStorage)
+        Vesk_Knowledge_System::DestroyStorage();
 }

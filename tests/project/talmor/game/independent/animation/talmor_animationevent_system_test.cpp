@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelto/independent/shakes/kelto_shake_system.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -339,3 +341,16 @@ TEST_F(AnimationEventTest, MissingObjectsEndTheEventAfterTheirReport)
     EXPECT_TRUE(m_xEffects.m_axShakes.empty());
 }
 } // namespace
+
+TEST_F(AnimationEventTest, TheGamesEffectsStartTheEventsShakeInTheShakeSystem)
+{
+    Kelto_Shake_System::Initialise();
+    Talmor_AnimationEvent_System::SetEffects(&Talmor_AnimationEvent_GameEffects::Get());
+    MakeActor({{EVT_FLAG3_TYPE, false, 0xE0000003}});
+    EvtAddBlueprint(Talmor_AnimationEvent_System::EVENT_BLUEPRINT_TYPE, 0xE0000003, {Shake(0x5A000003)});
+    EvtAddBlueprint(Kelto_Shake_System::BLUEPRINT_TYPE, 0x5A000003, {});
+    const u32 uBefore = Kelto_Shake_System::GetNumShakes();
+    Talmor_AnimationEvent_System::TriggerFlag(m_pxActor, 3);
+    EXPECT_EQ(Kelto_Shake_System::GetNumShakes(), uBefore + 1) << "the shake plays at the object";
+    Kelto_Shake_System::Shutdown();
+}

@@ -37,7 +37,10 @@ public:
     // The ragdoll wrapper's ID, -1 while there is none.
     virtual s32 GetRagdollID() = 0;
     virtual void SetNotRagdoll() = 0;
+    // True while the ragdoll pool holds the actor's ragdoll (moves that end on a ragdoll ask this).
     virtual bool IsRagdollActive() = 0;
+    // The ragdoll body's active flag: set once the body follows the animation again (a settled body).
+    virtual bool IsRagdollBodyActive() = 0;
     virtual void SetRagdollActive(bool bActive) = 0;
     // Starts the recovery animation from the ragdoll's pose; false when it could not start.
     virtual bool StartRecoveryAnimation(u32 uAnimationHash, const Kelto_Vector_3& xPosition,

@@ -571,8 +571,9 @@ public:
     // high crouch, and a cap that keeps the target speed at Slow.
     bool IsAnimationLocked() const { return m_ucAnimationLocked != 0; }
     void SetAnimationLocked(bool bLocked) { m_ucAnimationLocked = bLocked ? 1 : 0; }
-    u32 GetStateBits() const { return m_uAnimationStateBits; }
-    void SetStateBits(u32 uBits) { m_uAnimationStateBits = uBits; }
+    // The ground contact the frame stores in the low state bits: the local player's actor takes it
+    // from its physics handler, every other actor from its replicated record.
+    u32 GetStateBits() const { return GetGroundType(); }
     bool IsHighCrouch() const { return m_bHighCrouch; }
     void SetHighCrouch(bool bHigh) { m_bHighCrouch = bHigh; }
     f32 GetSpeedCap() const { return m_fSpeedCap; }
@@ -813,7 +814,6 @@ private:
     u32 m_uCrateGuid;
     bool m_bIsCarryingBody;
     u8 m_ucAnimationLocked = 0;
-    u32 m_uAnimationStateBits = 0;
     bool m_bHighCrouch = false;
     f32 m_fSpeedCap = 0.0f;
     f32 m_fStanceTweenTime = 0.0f;

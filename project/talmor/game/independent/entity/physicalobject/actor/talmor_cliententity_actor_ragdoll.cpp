@@ -206,7 +206,7 @@ u32 Talmor_ClientEntity_Actor::GetSurfaceType()
     return uSurface != 0 ? uSurface : Talmor_ClientEntity_PhysicalObject::GetSurfaceType();
 }
 
-bool Talmor_ClientEntity_Actor::IsRagdollSettled() { return m_pxAnimHandler && m_pxAnimHandler->IsRagdollActive(); }
+bool Talmor_ClientEntity_Actor::IsRagdollSettled() { return m_pxAnimHandler && m_pxAnimHandler->IsRagdollBodyActive(); }
 
 void Talmor_ClientEntity_Actor::ActivateRagdoll()
 {

@@ -1,12 +1,14 @@
 #include "project/talmor/game/independent/entity/physicalobject/moves/talmor_movedata_animation.h"
 
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animationhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "project/talmor/game/independent/animation/talmor_animationblend_grouptween.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
@@ -90,6 +92,19 @@ void Talmor_MoveData_Animation::Reset()
     Kelto_MoveData_Animation::Reset();
 }
 
+namespace
+{
+Kelto_AnimationBlend* MakeRelaxedGroupTween(const Kelto_MoveAnimation_Blend& xBlend)
+{
+    const bool bEarly = xBlend.uType == Kelto_MoveAnimation_Blend::TYPE_ANIMATED_TWEEN;
+    Talmor_AnimationBlend* pxTween =
+        KELTO_NEW Talmor_AnimationBlend(xBlend.fTweenIn, xBlend.fTweenOut, false, bEarly, bEarly, false);
+    if (pxTween)
+        pxTween->SetPlayNextOnTweenedIn((xBlend.uFlags & Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN) != 0);
+    return pxTween;
+}
+} // namespace
+
 bool Talmor_MoveData_Animation::Start(bool bLoop, Kelto_MoveAnimation* pxAnimation)
 {
     if (!pxAnimation)
@@ -123,7 +138,9 @@ bool Talmor_MoveData_Animation::Start(bool bLoop, Kelto_MoveAnimation* pxAnimati
         xGroupBlend.fTweenIn = fTweenIn;
         xGroupBlend.fTweenOut = fTweenOut;
         if (!bEarly)
-            xGroupBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+            xGroupBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
+        // The group fades out once nothing live is left in it, so the relaxed pose goes with the move.
+        xGroupBlend.pfnMakeBlend = &MakeRelaxedGroupTween;
         const u32 uGroup = pxAnimation->AddControllerGroup(uRELAXED_GROUP_HASH, uRELAXED_GROUP_FLAGS, iPriority,
                                                            xGroupBlend, uParent, "Move With Relaxed Anim Group");
         if (uGroup == 0)
@@ -163,7 +180,7 @@ bool Talmor_MoveData_Animation::Start(bool bLoop, Kelto_MoveAnimation* pxAnimati
     xBlend.fTweenIn = fTweenIn;
     xBlend.fTweenOut = fTweenOut;
     if (!bEarly)
-        xBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_NO_SYNC;
+        xBlend.uFlags |= Kelto_MoveAnimation_Blend::uFLAG_PLAY_NEXT_ON_TWEENED_IN;
     // The flags take the field's tween-out: a states-group or relaxed move keeps its out phase in the flags.
     const u32 uFlags = BuildControllerFlags(bLoop, bHold);
     const u32 uController = pxAnimation->AddController(uFlags, iPriority, m_uAnimHash, xBlend, uParent);

@@ -394,9 +394,11 @@ bool Talmor_Move::SetAnimationFromAnimationSet(u32 uAnimationKey)
         SetAnimHash(uAnimHash);
         return true;
     }
-    // The handler names no animation state here; the report says so.
+    char szState[64] = "Unknown";
+    if (Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor ? pxActor->GetAnimationHandler() : nullptr)
+        pxHandler->GetStateName(szState, sizeof szState);
     KELTO_ASSERTF(false, "Move Anim not set in blueprint!\n Blueprint: %08X, State: %s", pxBlueprint->GetHashID(),
-                  "Unknown");
+                  szState);
     return false;
 }
 
@@ -992,7 +994,9 @@ bool Talmor_Move_ToIncapacitated::Start(const Kelto_Message_MoveStart* pxRequest
             {
                 pxPhysics->SetCollisionProxy(pxDescriptor->GetProxyData(),
                                              Talmor_Actor_PhysicsObjectHandler::COLLISION_PROXY_CAPSULE);
-                // Waiting for the physics body's flags: Kelto_Physics_Object::SetFlag8() cleared on the handler's body.
+                // Lying on the slope, the body's own slope correction takes over again.
+                if (Kelto_Physics_Object* pxBody = pxPhysics->GetPhysicsObject())
+                    pxBody->SetUseVehicleMovement(false);
             }
         }
         if (!IsZero(xData.m_xStartPosition))

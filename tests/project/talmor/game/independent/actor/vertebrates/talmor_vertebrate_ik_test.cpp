@@ -18,6 +18,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "support/kelto_test_clock.h"
@@ -220,23 +221,56 @@ TEST_F(VertebrateIKTest, EachFrameKeepsTheLegsAndArmsChainsAsTheActorsStateWants
     EXPECT_TRUE(IsDisabled(0));
 }
 
-TEST_F(VertebrateIKTest, TheFrameFadesTheSolverOutWithoutStateBitsAndADeadActorPutsBackItsShiftSetting)
+TEST_F(VertebrateIKTest, TheFrameFadesTheSolverOutWhileTheActorIsOffTheGround)
 {
     WriteBodyTemplate();
     Talmor_ClientEntity_Actor* pxActor = Make(4304);
+    pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
     VIK* pxHandler = pxActor->GetAnimationHandler();
     ASSERT_NE(pxHandler, nullptr);
     Kelto_Animation_IK_Solver* pxSolver = pxHandler->GetIKSolver();
     ASSERT_EQ(pxSolver->GetBlend(), 1.0f);
 
-    // The frame asks the solver to fade out over 0.2 s without state bits, and in again with them.
-    pxActor->SetStateBits(0);
+    // An AI actor's ground contact comes with its server copy's record, as on the server machine.
+    const auto TakeGround = [&](u8 uGround) {
+        Talmor_Msg_Actor_ClientUpdate xRecord;
+        xRecord.m_xPhysicalObject.m_fHealth = 100.0f;
+        xRecord.m_xPhysicalObject.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        xRecord.m_xPhysicalObject.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+        xRecord.m_uActorFlags = TALMOR_ACTORFLAG_VISIBLE;
+        xRecord.m_eGroundType = uGround;
+        pxActor->ApplyReplicatedState(xRecord, 1.0f, false);
+    };
+    // A new actor stands on the ground, so its legs reach for it from the first frame.
     pxHandler->Update();
-    EXPECT_EQ(pxSolver->GetBlendTarget(), 0.0f);
-    pxActor->SetStateBits(1);
-    pxHandler->Update();
-    EXPECT_EQ(pxSolver->GetBlendTarget(), 1.0f);
+    EXPECT_EQ(pxSolver->GetBlendTarget(), 1.0f) << "a supported actor keeps its IK";
+    const struct
+    {
+        const char* szCase;
+        u8 uGround;
+        f32 fTarget;
+    } axCases[] = {
+        {"not supported: the solver fades out", 0, 0.0f},
+        {"supported again: it fades in", 1, 1.0f},
+        {"on ground where prone is not allowed: still supported", 2, 1.0f},
+    };
+    for (const auto& xCase : axCases)
+    {
+        TakeGround(xCase.uGround);
+        EXPECT_EQ(pxActor->GetStateBits(), xCase.uGround) << xCase.szCase;
+        pxHandler->Update();
+        EXPECT_EQ(pxSolver->GetBlendTarget(), xCase.fTarget) << xCase.szCase;
+    }
 
+}
+
+TEST_F(VertebrateIKTest, ADeadActorWithoutAMoveKeepsNoIKAndPutsBackItsShiftSetting)
+{
+    WriteBodyTemplate();
+    Talmor_ClientEntity_Actor* pxActor = Make(4306);
+    VIK* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    Kelto_Animation_IK_Solver* pxSolver = pxHandler->GetIKSolver();
     pxSolver->SetRootBoneShiftOverride(0.3f);
     pxActor->SetHealth(0.0f, 0.0f);
     pxHandler->Update();

@@ -323,6 +323,25 @@ TEST_F(VertebrateRagdollTest, StoppingTwiceIsStoppingOnce)
     EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
 }
 
+TEST_F(VertebrateRagdollTest, ARagdollIsActiveWhileThePoolHoldsItAndSettledOnlyByItsBodyFlag)
+{
+    Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);
+    VRH* pxHandler = pxActor->GetAnimationHandler();
+    // What the moves that end on a ragdoll read: the actor's own handler through its interface.
+    Talmor_ClientActor_AnimationHandler* pxMovesView = pxActor->GetAnimHandler();
+    ASSERT_EQ(pxMovesView, pxHandler);
+    EXPECT_FALSE(pxMovesView->IsRagdollActive());
+    ASSERT_TRUE(pxHandler->StartRagdoll(pxActor->GetPosition(), pxActor->GetOrientation()));
+    EXPECT_TRUE(pxMovesView->IsRagdollActive()) << "the pool holds its wrapper from the start";
+    EXPECT_FALSE(pxHandler->IsRagdollBodyActive());
+    EXPECT_FALSE(pxActor->IsRagdollSettled()) << "a falling body still follows the network";
+    pxActor->ActivateRagdoll();
+    EXPECT_TRUE(pxActor->IsRagdollSettled());
+    pxHandler->StopRagdoll(false);
+    EXPECT_FALSE(pxMovesView->IsRagdollActive());
+    EXPECT_FALSE(pxActor->IsRagdollSettled());
+}
+
 TEST_F(VertebrateRagdollTest, AFadingBodyLiftsEveryBoneByTheFallOfItsRemovalRatio)
 {
     Talmor_ClientEntity_Actor* pxActor = Make(uVRT_ACTOR);

@@ -24,6 +24,10 @@
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/moves/talmor_moves.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/animation/kelto_animation_test_support.h"
@@ -36,6 +40,14 @@ typedef Talmor_ClientEntity_Actor VSActor;
 const u32 uVST_BP_TYPE = 0x0585A9F5; // "actor"
 const u32 uVST_BP = 0xAB000492;
 const u32 uVST_ACTOR = 4492;
+const u32 uVST_HIT_REACTION = 0xAB000497;
+
+// An entry of the actor blueprint's list of the skin elements switched off.
+TestParam VSSkinElement(const char* szNumber, s32 iElement)
+{
+    return TestParam{Kelto_GetHashID_FromSeed(VSH::uDISABLED_SKIN_ELEMENTS_KEY, szNumber), 0, 0,
+                     static_cast<u32>(iElement), ""};
+}
 
 class VertebrateStatesTest : public ::testing::Test
 {
@@ -46,7 +58,9 @@ protected:
         LoadTestBody(WriteTestBody(1, false,
                                    {{uVST_BP_TYPE,
                                      {{uVST_BP, uVST_BP, 0,
-                                       {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_states_skin"))}}}}}),
+                                       {TestParam::Hash("skin", Kelto_GetHashID("vertebrate_states_skin")),
+                                        VSSkinElement("01", 2), VSSkinElement("02", -1), VSSkinElement("03", 0)}}}},
+                                    {VSH::uHIT_REACTION_TYPE, {{uVST_HIT_REACTION, uVST_HIT_REACTION, 0, {}}}}}),
                      false);
         m_bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
         if (m_bOwnLists)
@@ -296,6 +310,63 @@ TEST_F(VertebrateStatesTest, TravelDirectionReversalsCoverSidesAndStaggersSetThe
     }
 }
 
+namespace
+{
+// A game move of a given kind that plays until the test stops it.
+class VSKindMove : public Talmor_Move
+{
+public:
+    VSKindMove(Kelto_Movement_System* pxSystem, u32 uHash, u32 uKind) : Talmor_Move(pxSystem, uHash)
+    {
+        m_eMoveKind = uKind;
+    }
+    const char* GetName() const override { return "VSKindMove"; }
+    bool Start(const Kelto_Message_MoveStart*) override { return true; }
+    void SendStartMessage() override {}
+};
+} // namespace
+
+TEST_F(VertebrateStatesTest, ASoldierEnteringCoverOrEmergingFromItBlendsDownToIdle)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    if (!m_pxActor->GetTalmorMovementSystem())
+        m_pxActor->SetMovementSystem(new Talmor_Movement_System(m_pxActor, m_pxActor));
+    Talmor_Movement_System* pxSystem = m_pxActor->GetTalmorMovementSystem();
+    ASSERT_NE(pxSystem, nullptr);
+    m_pxActor->SetActorFlag(VSActor::FLAG_AI, true);
+    const struct
+    {
+        const char* szCase;
+        u32 uKind; // 0: no move
+        bool bSlowsDown;
+    } axCases[] = {
+        {"walking, no move", 0, false},
+        {"entering cover", 4, true},
+        {"emerging from cover", 13, true},
+        {"another move (a stance change)", 8, false},
+    };
+    u32 uHash = 0x4497;
+    for (const auto& xCase : axCases)
+    {
+        if (xCase.uKind != 0)
+        {
+            ASSERT_TRUE(pxSystem->StartMove(new VSKindMove(pxSystem, uHash++, xCase.uKind), nullptr)) << xCase.szCase;
+        }
+        m_pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f), 0.0f);
+        m_pxActor->SetMoveSpeed(1);
+        SetSpeeds(0, 1, 0.5f);
+        m_xClock.StepFrames(1, 0.01f);
+        m_pxHandler->UpdateLocomotion();
+        const f32 fWeight = m_pxHandler->GetSpeedBlend().m_fWeight;
+        if (xCase.bSlowsDown)
+            EXPECT_LT(fWeight, 0.5f) << xCase.szCase;
+        else
+            EXPECT_GT(fWeight, 0.5f) << xCase.szCase;
+        pxSystem->StopCurrentMove(true, true);
+    }
+    m_pxActor->SetMoveSpeed(0);
+}
+
 TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReactions)
 {
     ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
@@ -340,6 +411,96 @@ TEST_F(VertebrateStatesTest, AFlinchNeedsItsBlueprintAndItsGroupEndsWithItsReact
     // Stopping flinches that are gone does nothing.
     m_pxHandler->StopAllFlinches(true);
     m_pxHandler->StopAllFlinches(false);
+}
+
+namespace
+{
+// A weapon the test puts in use; it counts the requests to end its use.
+class VSFiringWeapon : public Talmor_Inventory_Item
+{
+public:
+    VSFiringWeapon() : Talmor_Inventory_Item(CLASS_WEAPON, nullptr, 0) { AddValidState(USING); }
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+    bool RequestEndUsage(bool, u32) override
+    {
+        ++m_uEndRequests;
+        return true;
+    }
+    void Fire()
+    {
+        ChangeState(USING);
+        Update();
+    }
+    u32 m_uEndRequests = 0;
+};
+
+class VSArmedActor : public Talmor_ClientEntity_Actor
+{
+public:
+    VSArmedActor()
+        : Kelto_Entity(Talmor_ClientEntity_Actor::CLASS_ID, KELTO_GUID_UNREGISTERED),
+          Kelto_ClientEntity_PhysicalObject(Talmor_ClientEntity_Actor::CLASS_ID),
+          Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID)
+    {
+    }
+    Talmor_Inventory_Item* GetCurrentWeapon() override { return m_pxWeapon; }
+    Talmor_Inventory_Item* m_pxWeapon = nullptr;
+};
+} // namespace
+
+TEST_F(VertebrateStatesTest, AHitSoldierStopsUsingItsWeaponWhileItFlinches)
+{
+    for (auto& pxEntry : m_apxEntries)
+        pxEntry->m_uFlinchBlueprintHash = uVST_HIT_REACTION;
+    const struct
+    {
+        const char* szCase;
+        bool bAI;
+        bool bMaster;
+        bool bStrong;
+        u32 uEndRequests;
+    } axCases[] = {
+        {"a soldier whose inventory is the master copy", true, true, false, 1},
+        {"a strong hit: the stagger takes over, the weapon is left alone", true, true, true, 0},
+        {"a slave copy of the inventory does not decide", true, false, false, 0},
+        {"a player's actor keeps firing", false, true, false, 0},
+    };
+    u32 uGuid = uVST_ACTOR + 10;
+    for (const auto& xCase : axCases)
+    {
+        VSFiringWeapon xWeapon;
+        xWeapon.Fire();
+        ASSERT_TRUE(xWeapon.IsUsing(false)) << xCase.szCase;
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid++);
+        auto* pxActor = new VSArmedActor();
+        pxActor->SetBlueprintTypeHash(uVST_BP_TYPE);
+        pxActor->SetBlueprintHash(uVST_BP);
+        pxActor->SetHealth(100.0f, 0.0f);
+        pxActor->m_pxWeapon = &xWeapon;
+        if (xCase.bAI)
+            pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+        pxActor->CreateInventorySystem();
+        ASSERT_NE(pxActor->GetInventorySystem(), nullptr);
+        if (xCase.bMaster)
+            pxActor->GetInventorySystem()->SetMaster();
+        else
+            pxActor->GetInventorySystem()->SetSlave();
+        pxActor->CreateAnimations();
+        VSH* pxHandler = pxActor->GetAnimationHandler();
+        ASSERT_NE(pxHandler, nullptr) << xCase.szCase;
+        m_xClock.StepFrames(1, 0.1f);
+        {
+            Kelto_TestAssertCapture xAsserts;
+            pxHandler->Update();
+            pxHandler->PlayFlinch(4, 1.0f, Kelto_Vector_3(0.0f, 0.0f, -1.0f), false, xCase.bStrong, true);
+            EXPECT_FALSE(xAsserts.Has("Could not get the hit reaction blueprint")) << xAsserts.Text();
+        }
+        EXPECT_EQ(xWeapon.m_uEndRequests, xCase.uEndRequests) << xCase.szCase;
+        pxActor->m_pxWeapon = nullptr;
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
 }
 
 TEST_F(VertebrateStatesTest, APlayersRelaxedPoseHoldsItsPlaceInTheEntrysRange)
@@ -547,4 +708,15 @@ TEST_F(VertebrateStatesTest, TheActorsOwnFrameAdvancesAndPlacesItsAnimationSoIts
         ActorFrame();
     ASSERT_TRUE(xServer.GetTwinRootMotion(uVST_ACTOR, xMotion));
     EXPECT_NEAR(xMotion.Magnitude(), 0.0f, 1e-4f) << "stopped again";
+}
+
+TEST_F(VertebrateStatesTest, TheSkinElementsTheBlueprintListsAreSwitchedOff)
+{
+    ASSERT_TRUE(m_pxHandler && m_pxHandler->GetAnimation());
+    Kelto_Animation* pxAnimation = m_pxHandler->GetAnimation();
+    pxAnimation->SetSkinElements(new u8[4]{1, 1, 1, 1}, 4);
+    m_pxHandler->DisableBlueprintSkinElements();
+    const bool abEnabled[4] = {false, true, false, true};
+    for (s32 i = 0; i < 4; ++i)
+        EXPECT_EQ(pxAnimation->IsSkinElementEnabled(i), abEnabled[i]) << "element " << i << " (a negative entry names none)";
 }

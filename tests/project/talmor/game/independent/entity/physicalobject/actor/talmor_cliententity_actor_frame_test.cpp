@@ -1135,6 +1135,7 @@ public:
     s32 GetRagdollID() override { return -1; }
     void SetNotRagdoll() override {}
     bool IsRagdollActive() override { return false; }
+    bool IsRagdollBodyActive() override { return false; }
     void SetRagdollActive(bool) override {}
     bool StartRecoveryAnimation(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override { return false; }
     bool HasAnimation() override { return true; }

@@ -75,7 +75,8 @@ public:
     }
     s32 GetRagdollID() override { return m_iRagdollID; }
     void SetNotRagdoll() override { m_bRagdoll = false; }
-    bool IsRagdollActive() override { return m_bActive; }
+    bool IsRagdollActive() override { return m_bRagdoll; }
+    bool IsRagdollBodyActive() override { return m_bActive; }
     void SetRagdollActive(bool bActive) override { m_bActive = bActive; }
     bool StartRecoveryAnimation(u32 uHash, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override
     {

@@ -67,6 +67,7 @@ public:
     s32 GetRagdollID() override { return -1; }
     void SetNotRagdoll() override { m_bRagdoll = false; }
     bool IsRagdollActive() override { return m_bActive; }
+    bool IsRagdollBodyActive() override { return false; }
     void SetRagdollActive(bool b) override { m_bActive = b; }
     bool StartRecoveryAnimation(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const void*) override { return false; }
     bool HasAnimation() override { return m_rxReal.HasAnimation(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelto/independent/entity/physicalobject/moves/kelto_movedata_positioninterpolation.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/actor/talmor_actor_physicsobjecthandler.h"
 #include "project/talmor/game/independent/animation/talmor_animation_bodyrig.h"
 #include "project/talmor/game/independent/physics/talmor_collision_descriptor.h"
@@ -24,7 +25,7 @@ class STKPhysicsHandler : public Talmor_ClientActor_PhysicsHandler
 {
 public:
     void SetupPhysics(u32, Kelto_CollisionObject*, s32, u16) override {}
-    Kelto_Physics_Object* GetPhysicsObject() override { return nullptr; }
+    Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
     void EnableExternalControlPhysics(u32) override {}
     void DisableExternalControlPhysics(u32, bool) override {}
     void SetCollisionProxy(Kelto_CollisionObject* pxProxy, s32 iKind) override
@@ -34,6 +35,8 @@ public:
     }
     Kelto_CollisionObject* m_pxProxy = nullptr;
     s32 m_iKind = -1;
+    // Set by the test that looks at the body's flags; null otherwise.
+    Kelto_Physics_Object* m_pxBody = nullptr;
 };
 
 class TalmorMovesStanceTest : public talmor_moves_fixture::Fixture
@@ -285,6 +288,9 @@ TEST_F(TalmorMovesStanceTest, IncapacitationOnASlopeTakesTheCapsuleOfThePrevious
                             {false, TALMOR_ACTORSTANCE_CROUCHING, 0x49FB7D25},
                             {false, TALMOR_ACTORSTANCE_STANDING, 0xD1FC336F},
                             {true, TALMOR_ACTORSTANCE_PRONE, 0}};
+    // The body the handler hands out, with its flags.
+    Kelto_Physics_Object* pxLyingBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR);
+    ASSERT_TRUE(pxLyingBody && pxLyingBody->GetRigidBodyInstance());
     u32 uGuid = 7610;
     for (const Case& x : axCases)
     {
@@ -302,6 +308,8 @@ TEST_F(TalmorMovesStanceTest, IncapacitationOnASlopeTakesTheCapsuleOfThePrevious
         if (!x.bAI)
             pxActor->ChangeStance(TALMOR_ACTORSTANCE_INCAPACITATED, true);
         pxPhysics->m_pxProxy = nullptr;
+        pxPhysics->m_pxBody = pxLyingBody;
+        pxLyingBody->SetUseVehicleMovement(true);
         Talmor_MoveStartData xData;
         xData.m_bNoValidPlacement = true;
         Talmor_Move* pxDown = Move(pxActor, "Talmor_Move_ToIncapacitated");
@@ -309,14 +317,20 @@ TEST_F(TalmorMovesStanceTest, IncapacitationOnASlopeTakesTheCapsuleOfThePrevious
         const Kelto_Message_MoveStart xRequest = Request(auc);
         ASSERT_TRUE(SystemOf(pxActor).StartMove(pxDown, &xRequest));
         if (x.uDescriptor == 0)
+        {
             EXPECT_EQ(pxPhysics->m_pxProxy, nullptr) << "no capsule for a prone fall";
+            EXPECT_TRUE(pxLyingBody->GetUseVehicleMovement()) << "the body is left as it was";
+        }
         else
         {
             EXPECT_EQ(pxPhysics->m_pxProxy, Talmor_CollisionDescriptor::Get(x.uDescriptor)->GetProxyData());
             EXPECT_EQ(pxPhysics->m_iKind, Talmor_Actor_PhysicsObjectHandler::COLLISION_PROXY_CAPSULE);
+            EXPECT_FALSE(pxLyingBody->GetUseVehicleMovement()) << "the slope correction runs on the capsule";
         }
         SystemOf(pxActor).StopCurrentMove(true, true);
+        pxPhysics->m_pxBody = nullptr;
     }
+    Kelto_Physics_Object::Destroy(pxLyingBody);
     Talmor_CollisionDescriptor::Clear();
 }
 
@@ -424,3 +438,71 @@ TEST_F(TalmorMovesStanceTest, EdgeTurnPicksTheRigsAnimationByTheCrossProductAndS
     EXPECT_FALSE(SystemOf(pxActor).StartMove(pxTurn, &xRequest)) << "a rig without the turn";
 }
 } // namespace
+
+TEST_F(TalmorMovesStanceTest, LocomotionStartsTheTransitionIntoTheNewSpeedTheMovesBlueprintNames)
+{
+    // Only the way into Medium has an animation.
+    const u32 uINTO_MEDIUM = 0x5A0C7E11;
+    std::vector<TestParam> axKeys;
+    for (u32 uKey : auSTK_KEYS)
+        axKeys.push_back(TestParam{uKey, 0, 3, uKey, ""});
+    axKeys.push_back(TestParam{Kelto_GetHashID("intoMedium"), 0, 3, uINTO_MEDIUM, ""});
+    LoadBlueprints({{Talmor_Move::uANIMATION_SET_BLUEPRINT_TYPE, {{uANIM_SET, uANIM_SET, 0, axKeys}}}});
+    m_xSkin.m_xAnimation.m_axAnims[uINTO_MEDIUM].fLength = 2.0f;
+    talmor_moves_fixture::Actor* pxActor = MakeActor(7607, true);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    const u32 uTransition = Talmor_GetMoveID("Talmor_Move_MovementStateTransition");
+    Kelto_TestAssertCapture xAsserts;
+    const struct
+    {
+        const char* szCase;
+        s32 iWanted;
+        bool bStarts;
+    } axCases[] = {
+        {"standing still: nothing to go into", 0, false},
+        {"into Slow: the blueprint names no animation", 1, false},
+        {"into Medium", 2, true},
+        // From Idle the walk goes through Medium on its way to Fast.
+        {"into Fast, through Medium", 3, true},
+    };
+    for (const auto& xCase : axCases)
+    {
+        Talmor_Vertebrate_AnimationHandler::SpeedBlend xIdle;
+        xIdle.m_iLower = 0;
+        xIdle.m_iUpper = 1;
+        xIdle.m_fWeight = 0.0f;
+        pxHandler->SetLocomotionSnapshot(xIdle, pxHandler->GetMoveStateValue(), pxHandler->GetAimingStateValue(),
+                                         {-1, -1}, {-1, -1});
+        pxActor->SetMoveSpeed(xCase.iWanted);
+        Step();
+        pxHandler->UpdateLocomotion();
+        const Kelto_Move* pxMove = SystemOf(pxActor).GetCurrentMove();
+        EXPECT_EQ(pxMove != nullptr && pxMove->GetHash() == uTransition, xCase.bStarts) << xCase.szCase;
+        if (xCase.bStarts && pxMove)
+        {
+            auto* pxGame = dynamic_cast<const Talmor_Move*>(pxMove);
+            ASSERT_TRUE(pxGame && pxGame->GetAnimationMoveData()) << xCase.szCase;
+            EXPECT_EQ(pxGame->GetAnimationMoveData()->GetAnimHash(), uINTO_MEDIUM) << xCase.szCase;
+            EXPECT_TRUE(pxHandler->HasStatesRequest()) << "the region hint waits for the next states";
+        }
+        SystemOf(pxActor).StopCurrentMove(true, true);
+        pxHandler->GetStatesRequest().m_uFlags = 0;
+    }
+}
+
+TEST_F(TalmorMovesStanceTest, AMissingMoveAnimationIsReportedWithTheActorsAnimationState)
+{
+    talmor_moves_fixture::Actor* pxActor = MakeActor(7608, true);
+    Talmor_Vertebrate_AnimationHandler* pxHandler = pxActor->GetAnimationHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    pxHandler->SetLocomotionSnapshot(pxHandler->GetSpeedBlend(), TALMOR_MOVESTATE_CROUCH, TALMOR_AIMINGSTATE_AIM,
+                                     {-1, -1}, {-1, -1});
+    pxActor->SetMoveSpeed(TALMOR_MOVESPEED_MEDIUM);
+    Talmor_Move* pxMove = Move(pxActor, "Talmor_Move_ToProne");
+    ASSERT_NE(pxMove, nullptr);
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(pxMove->SetAnimationFromAnimationSet(0x5152));
+    EXPECT_TRUE(xAsserts.Has("State: Crouch.Move.Aim")) << xAsserts.Text();
+    pxActor->SetMoveSpeed(0);
+}
