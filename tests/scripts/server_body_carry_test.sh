@@ -1,6 +1,7 @@
 #!/bin/bash
 # A body carried on the real server binary: two test clients in a co-op match of "TestLevel72".
-# Client a shoots the level's soldier 12650 dead with a victim damage request, then sends its own
+# Client b, holding the level's rifle, shoots the level's soldier 12650 dead with two victim damage
+# requests of the rifle's damage; client a, its hands free, then sends its own
 # actor the 60-byte TALMOR_MSGID_GRAB_BODY (0x8083) naming the soldier and the level's grab point
 # 0x51A7B200. Its actor then walks by its player commands (0x8034, a client position each): client
 # b's records of the soldier (152) follow a's actor at its carry marker (0.3 m in front of its top
@@ -46,9 +47,11 @@ walk() { python3 -c "import struct,sys; print(sys.argv[1].replace('XXXXXXXX', st
 start_server_on_pipe
 host_level 2 TestLevel72
 CLIENT_SECONDS=40
-start_client b
+# The rifle in its slot: a shot is a hit of the rifle's damage, taken only from an actor that holds one.
+start_client b --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --send-on-start --send "2*victim:12650:50"
 wait_joined b
-start_client a --send-on-start --send "victim:12650:1000" --send-after 3 "rawto:myactor:8083:$GRAB" \
+# a's first message, a hit of nothing on its own actor, starts its clock for the rest.
+start_client a --send-on-start --send "victim:myactor:0" --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
     --send-after 8 "rawto:self:8034:$(walk 1)" --send-after 9 "rawto:self:8034:$(walk 3)" \
     --send-after 11 "rawto:myactor:ba:$DROP" --send-after 14 "rawto:self:8034:$(walk 5)"
