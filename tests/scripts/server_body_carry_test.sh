@@ -51,7 +51,9 @@ CLIENT_SECONDS=40
 start_client b --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --send-on-start --send "2*victim:12650:50"
 wait_joined b
 # a's first message, a hit of nothing on its own actor, starts its clock for the rest.
-start_client a --send-on-start --send "victim:myactor:0" --send-after 3 "rawto:myactor:8083:$GRAB" \
+# a walks up to the body (within the grab's reach of it) before it grabs.
+start_client a --send-on-start --send "victim:myactor:0" --send-after 2 "rawto:self:8034:$(walk -4)" \
+    --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
     --send-after 8 "rawto:self:8034:$(walk 1)" --send-after 9 "rawto:self:8034:$(walk 3)" \
     --send-after 11 "rawto:myactor:ba:$DROP" --send-after 14 "rawto:self:8034:$(walk 5)"
@@ -59,9 +61,9 @@ wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its grab"
 wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
-# The last walk goes 14 s after the kill; records come at least once a second.
+# Six walks, the last 14 s after the kill; records come at least once a second.
 deadline=$((SECONDS + 60))
-while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
+while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 6 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
 sleep 4
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the carry"
 

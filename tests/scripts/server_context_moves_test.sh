@@ -57,7 +57,10 @@ CLIENT_SECONDS=40
 start_client b
 wait_joined b
 # The soldier is shot dead first; its body is what the grab names.
-start_client a --loadout "$RIFLE_LOADOUT" --send-on-start --send "4*victim:7403:50" --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
+# Plain player commands that put a's actor at (4, 0, -7), a metre from the soldier, within the grab's reach.
+NEAR_BODY="00000000000000000000803f00000000000000000000000000008040000000000000e0c00000000000000000000000000000803f0100000000000000000000000000000000000000"
+start_client a --loadout "$RIFLE_LOADOUT" --send-on-start --send "4*victim:7403:50" --send-after 2 "rawto:self:8034:$NEAR_BODY" \
+    --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
     --send-after 3 "rawto:myactor:8083:$GRAB" --send-after 3 "rawto:myactor:ba:$KILL"
 wait_joined a
 type_lines "Dedicated.StartMatch"
