@@ -1,6 +1,7 @@
 #!/bin/bash
 # A body carried on the real server binary: two test clients in a co-op match of "TestLevel72".
-# Client a shoots the level's soldier 12650 dead with a victim damage request, then sends its own
+# Client b, holding the level's rifle, shoots the level's soldier 12650 dead with two victim damage
+# requests of the rifle's damage; client a, its hands free, then sends its own
 # actor the 60-byte TALMOR_MSGID_GRAB_BODY (0x8083) naming the soldier and the level's grab point
 # 0x51A7B200. Its actor then walks by its player commands (0x8034, a client position each): client
 # b's records of the soldier (152) follow a's actor at its carry marker (0.3 m in front of its top
@@ -46,9 +47,13 @@ walk() { python3 -c "import struct,sys; print(sys.argv[1].replace('XXXXXXXX', st
 start_server_on_pipe
 host_level 2 TestLevel72
 CLIENT_SECONDS=40
-start_client b --sent-times
+# The rifle in its slot: a shot is a hit of the rifle's damage, taken only from an actor that holds one.
+start_client b --sent-times --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --send-on-start --send "2*victim:12650:50"
 wait_joined b
-start_client a --send-on-start --send "victim:12650:1000" --send-after 3 "rawto:myactor:8083:$GRAB" \
+# a's first message, a hit of nothing on its own actor, starts its clock for the rest.
+# a walks up to the body (within the grab's reach of it) before it grabs.
+start_client a --send-on-start --send "victim:myactor:0" --send-after 2 "rawto:self:8034:$(walk -4)" \
+    --send-after 3 "rawto:myactor:8083:$GRAB" \
     --send-after 6 "rawto:self:8034:$(walk -3)" --send-after 7 "rawto:self:8034:$(walk -1)" \
     --send-after 8 "rawto:self:8034:$(walk 1)" --send-after 9 "rawto:self:8034:$(walk 3)" \
     --send-after 11 "rawto:myactor:ba:$DROP" --send-after 14 "rawto:self:8034:$(walk 5)"
@@ -56,9 +61,9 @@ wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its grab"
 wait_for 60 "$WORK/a/out" "8034 sent size 72" || fail "client a did not walk"
-# The last walk goes 14 s after the kill; records come at least once a second.
+# Six walks, the last 14 s after the kill; records come at least once a second.
 deadline=$((SECONDS + 60))
-while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
+while [ "$(grep -ac "rawto .* 8034 sent" "$WORK/a/out")" -lt 6 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
 wait_server_seconds 4 "$WORK/b/out" || fail "the server did not play 4 s more"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the carry"
 

@@ -48,13 +48,19 @@ KILL="0f5674b0010000000000803f000000000000004000000000000000000000803f0000000000
 # A grab naming a body that does not exist (9253).
 GRAB_NOBODY="${GRAB:0:104}25240000${GRAB:112}"
 
+# The rifle in its slot: a shot is a hit of the rifle's damage, taken only from an actor that holds one.
+RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
+
 start_server_on_pipe
 host_level 2 TestLevel1
 CLIENT_SECONDS=40
 start_client b --sent-times
 wait_joined b
 # The soldier is shot dead first; its body is what the grab names.
-start_client a --send-on-start --send "victim:7403:1000" --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
+# Plain player commands that put a's actor at (4, 0, -7), a metre from the soldier, within the grab's reach.
+NEAR_BODY="00000000000000000000803f00000000000000000000000000008040000000000000e0c00000000000000000000000000000803f0100000000000000000000000000000000000000"
+start_client a --loadout "$RIFLE_LOADOUT" --send-on-start --send "4*victim:7403:50" --send-after 2 "rawto:self:8034:$NEAR_BODY" \
+    --send-after 3 "rawto:myactor:8083:$GRAB_NOBODY" \
     --send-after 3 "rawto:myactor:8083:$GRAB" --send-after 3 "rawto:myactor:ba:$KILL"
 wait_joined a
 type_lines "Dedicated.StartMatch"

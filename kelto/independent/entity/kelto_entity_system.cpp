@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -60,7 +61,16 @@ struct EntitySystemState
     Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
     // Counted over the whole run: a client repeating a refused message stays visible.
     Kelto_ReportLimiter xRefusedClientMessages;
+    // When each (entity, requester) pair last had a create-message request answered, in ms.
+    std::unordered_map<u64, u32> xCreateRequests;
+    Kelto_ReportLimiter xPacedCreateRequests;
 };
+
+// A create message answers a client that lacks the entity: one a second for each requester of
+// each entity is all a lost one needs, and more only fills the requester's own link.
+constexpr u32 CREATE_REQUEST_INTERVAL_MS = 1000;
+// Pairs older than the interval are forgotten once the table holds this many.
+constexpr size_t CREATE_REQUEST_TABLE_PRUNE = 1024;
 
 EntitySystemState s;
 
@@ -163,6 +173,8 @@ void Kelto_Entity_System::Shutdown()
 void Kelto_Entity_System::DestroyAllEntities()
 {
     s_bDestroyingAll = true;
+    // The next level's entities may take these GUIDs again.
+    s.xCreateRequests.clear();
     // No report may outlive the bodies of the entities about to go.
     Kelto_Physics_System::ClearCollisionReportLists();
     ProcessDeletions();
@@ -270,6 +282,25 @@ bool Kelto_Entity_System::EnterDelivery(const Kelto_Message* pxMessage)
 
 void Kelto_Entity_System::LeaveDelivery() { --s.uDeliveryDepth; }
 
+namespace
+{
+// True when this create-message request is the first of its pair within the interval.
+bool PaceCreateRequest(const Kelto_Message& rxMessage)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    std::unordered_map<u64, u32>& rxTable = s.xCreateRequests;
+    if (rxTable.size() >= CREATE_REQUEST_TABLE_PRUNE)
+        for (auto it = rxTable.begin(); it != rxTable.end();)
+            it = uNow - it->second >= CREATE_REQUEST_INTERVAL_MS ? rxTable.erase(it) : std::next(it);
+    const u64 uKey = (static_cast<u64>(rxMessage.GetToGuid()) << 32) | rxMessage.GetFromGuid();
+    auto it = rxTable.find(uKey);
+    if (it != rxTable.end() && uNow - it->second < CREATE_REQUEST_INTERVAL_MS)
+        return false;
+    rxTable[uKey] = uNow;
+    return true;
+}
+} // namespace
+
 bool Kelto_Entity_System::IsTakenFromClient(const Kelto_Message& rxMessage)
 {
     // Deny by default: only what the receiving class says its clients send gets through.
@@ -278,7 +309,16 @@ bool Kelto_Entity_System::IsTakenFromClient(const Kelto_Message& rxMessage)
     if (!pxEntity)
         return false;
     if (pxEntity->TakesMessageFromClient(rxMessage))
-        return true;
+    {
+        if (rxMessage.GetID() != KELTO_MSG_CLIENT_REQUESTCREATEMSG || PaceCreateRequest(rxMessage))
+            return true;
+        u32 uUnwritten = 0;
+        if (s.xPacedCreateRequests.Allow(&uUnwritten))
+            Kelto_DebugPrintf("Dropped a create-message request from machine %d (From %u) for entity %u: one a second "
+                              "is answered (%u more not shown).\n",
+                              (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid(), pxEntity->GetGuid(), uUnwritten);
+        return false;
+    }
     u32 uUnwritten = 0;
     if (s.xRefusedClientMessages.Allow(&uUnwritten))
         Kelto_DebugPrintf("Dropped %s from machine %d (From %u) to entity %u of type %s: not a message its clients "

@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/cutscene/kelto_cutscenecontroller_cutscenes.h"
+#include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -150,6 +151,9 @@ bool Kelto_ServerEntity_CutsceneController::HandleMessage(Kelto_Message* pxMessa
                                   pxCutscene->GetName(), pxMessage->GetSourceMachine());
             return true;
         }
+        // Every machine hears of the end from here: a client repeating it must not repeat that.
+        if (!Kelto_ClientRelayGate::Allow(*pxMessage))
+            return true;
         if (pxCutscene && pxCutscene->RunsOnServer())
             pxCutscene->Stop();
         else

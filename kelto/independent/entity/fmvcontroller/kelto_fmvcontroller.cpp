@@ -5,7 +5,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -130,7 +132,7 @@ Kelto_Entity_Server* Kelto_ServerEntity_FMVController::Create(u32 uGuid)
 
 Kelto_ServerEntity_FMVController::Kelto_ServerEntity_FMVController(u32 uGuid)
     : Kelto_ServerEntity_Activatable(KeltoEntityClass_FMVController, uGuid), m_uVideoFlags(0), m_fResumeTime(-1.0f),
-      m_uSoundMixerHash(0), m_uMixerPresetHash(0)
+      m_uSoundMixerHash(0), m_uMixerPresetHash(0), m_bFilmPlaying(false)
 {
     GetList().AddToList(this, true);
 }
@@ -165,12 +167,42 @@ bool Kelto_ServerEntity_FMVController::HandleMessage(Kelto_Message* pxMessage)
             KELTO_ASSERT(false, "No FMV selected");
             return true;
         }
+        m_bFilmPlaying = true;
         ForwardToClients(pxMessage);
         return true;
-    case KELTO_MSG_FMV_CONTROLLER_STOP: ForwardToClients(pxMessage); return true;
-    case KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE: FireEvent(EVENT_FMV_COMPLETE); return true;
-    default: ForwardToClients(pxMessage); return Kelto_ServerEntity_Activatable::HandleMessage(pxMessage);
+    case KELTO_MSG_FMV_CONTROLLER_STOP:
+        m_bFilmPlaying = false;
+        ForwardToClients(pxMessage);
+        return true;
+    case KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE: return TakePlayComplete(*pxMessage);
+    default:
+        // The clients' controllers play on a trigger and stop on an untrigger as on play and stop.
+        if (pxMessage->GetID() == KELTO_MSG_TRIGGER)
+            m_bFilmPlaying = true;
+        else if (pxMessage->GetID() == KELTO_MSG_UNTRIGGER)
+            m_bFilmPlaying = false;
+        ForwardToClients(pxMessage);
+        return Kelto_ServerEntity_Activatable::HandleMessage(pxMessage);
     }
+}
+
+bool Kelto_ServerEntity_FMVController::TakePlayComplete(const Kelto_Message& rxMessage)
+{
+    // Level logic hangs on the completion: it fires once for each film, and never without one.
+    static Kelto_ReportLimiter s_xRefused;
+    // Every machine that played the film reports its end, so a report after the first is no fault.
+    if (!m_bFilmPlaying || !Kelto_ClientRelayGate::Allow(rxMessage))
+    {
+        u32 uUnwritten = 0;
+        if (s_xRefused.Allow(&uUnwritten))
+            Kelto_DebugPrintf("FMV controller %u: a play complete from machine %d dropped: %s (%u more not shown).\n",
+                              GetGuid(), (int)rxMessage.GetSourceMachine(),
+                              m_bFilmPlaying ? "over the relay budget" : "no film plays", uUnwritten);
+        return true;
+    }
+    m_bFilmPlaying = false;
+    FireEvent(EVENT_FMV_COMPLETE);
+    return true;
 }
 
 bool Kelto_ServerEntity_FMVController::TakesMessageFromClient(const Kelto_Message& rxMessage)

@@ -90,6 +90,8 @@ public:
     u32 GetVideoFlags() const { return m_uVideoFlags; }
     float GetResumeTime() const { return m_fResumeTime; }
     Kelto_FMV_GuidSet& GetLinkedSpeakers() { return m_xLinkedSpeakers; }
+    // From a start (play or trigger) sent to the clients until a stop or the first report of its end.
+    bool IsFilmPlaying() const { return m_bFilmPlaying; }
 
     static Kelto_HashedList<Kelto_ServerEntity_FMVController>& GetList();
     static Kelto_ServerEntity_FMVController* Find(u32 uGuid);
@@ -97,6 +99,8 @@ public:
 
 private:
     void ForwardToClients(const Kelto_Message* pxMessage);
+    // A client's (or this machine's) report that its playback ended; always handled.
+    bool TakePlayComplete(const Kelto_Message& rxMessage);
 
     Kelto_String m_xFMVName;
     u32 m_uVideoFlags;
@@ -104,6 +108,7 @@ private:
     float m_fResumeTime;
     u32 m_uSoundMixerHash;
     u32 m_uMixerPresetHash;
+    bool m_bFilmPlaying;
 };
 
 class Kelto_ServerEntity_FMVSpeaker : public Kelto_ServerEntity_ActivatableWithPosition

@@ -352,7 +352,7 @@ TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
         {"a trigger to a proxy", PROXY, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"a trigger", PLAIN, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"the server's own trigger", PLAIN, KELTO_MSG_TRIGGER, PLAIN, 0, {"server-entity-200000 " + sT + " to 200000"}, true},
-        {"a movie's end", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, CONTROLLER, 1, {"server-entity-200005 " + sT + " to 200005"}, true},
+        {"a movie's end, taken though no movie plays to fire it", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, CONTROLLER, 1, {}, true},
         {"a movie's start", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY, 1001, 1, {}, false},
         {"a deactivation of a controller", CONTROLLER, KELTO_MSG_DEACTIVATE, 1001, 1, {}, false},
         {"a deactivation of a speaker", SPEAKER, KELTO_MSG_DEACTIVATE, 1001, 1, {}, false},
@@ -398,6 +398,36 @@ TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
     // The server's own deactivation still works.
     Send(KELTO_MSG_DEACTIVATE, SPEAKER, 1);
     EXPECT_FALSE(Kelto_Entity_System::FindServerEntity(SPEAKER, true)->IsActive());
+}
+
+// A create message answers a client that lacks the entity: each requester of each entity is
+// answered once a second, however often it asks; the server's own requests are not paced.
+TEST_F(ClientMessagesTest, ACreateRequestIsAnsweredOnceASecondForEachRequester)
+{
+    const std::string sAnswered = "server-entity-200006 " + std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG) + " to 200006";
+    auto Request = [](u32 uFrom, u32 uTimes) {
+        for (u32 u = 0; u < uTimes; ++u)
+        {
+            Kelto_Message_RawHeader xHeader;
+            xHeader.m_usID = KELTO_MSG_CLIENT_REQUESTCREATEMSG;
+            xHeader.m_uToGuid = CREATING;
+            xHeader.m_uFromGuid = uFrom;
+            Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 1);
+        }
+        Kelto_Network::Update();
+    };
+    Request(1001, 50);
+    EXPECT_EQ(TakeEvents(), Strings{sAnswered}) << "fifty in one frame: one answer";
+    Frame(0.5);
+    Request(1001, 1);
+    EXPECT_TRUE(TakeEvents().empty()) << "half a second later";
+    Frame(0.5);
+    Request(1001, 3);
+    EXPECT_EQ(TakeEvents(), Strings{sAnswered}) << "a second after the first answer";
+    for (u32 u = 0; u < 3; ++u)
+        Send(KELTO_MSG_CLIENT_REQUESTCREATEMSG, CREATING, 1);
+    EXPECT_EQ(TakeEvents(), (Strings{sAnswered, sAnswered, sAnswered})) << "the server's own";
+    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
 }
 
 // An entity that passes a client's message on (as proxies and templates do) passes on the

@@ -53,6 +53,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
@@ -743,6 +744,8 @@ void Talmor_Core::Initialise()
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
     // What a client sends the engine's own server messages meets the game's gate and budget.
     Kelto_Server::SetClientMessageGate(&Talmor_ClientMessages::IsTakenByServer);
+    // What a server entity passes on, or fires, for a client's message meets the same budget.
+    Kelto_ClientRelayGate::Install(&Talmor_ClientMessages::AllowRelay);
     // Anchor and sniper points reach the server actors only through this.
     Talmor_ServerEntity_Actor::InstallNodeActorAccess();
     Kelto_RunAllUnitTests();

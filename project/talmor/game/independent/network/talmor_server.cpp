@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -189,6 +190,17 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
                                   "Radial damage request from machine %d centred %g m from its actor, beyond any shot's "
                                   "reach; dropped.",
                                   (int)xMessage.GetSourceMachine(), (double)fNearest);
+            return;
+        }
+        f32 fMeasure = 0.0f;
+        const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeRadial(xMessage, xRequest, fMeasure);
+        if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
+        {
+            KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(),
+                                  "Radial damage request from machine %d of %g damage within %g m: %s (%g); refused.",
+                                  (int)xMessage.GetSourceMachine(), (double)xRequest.m_fDamage,
+                                  (double)xRequest.m_fRadiusFor0PercentDamage, Talmor_HitClaimBounds::Describe(eVerdict),
+                                  (double)fMeasure);
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/lightshaft/kelto_cliententity_lightshaft.h"
 #include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
@@ -292,6 +293,36 @@ TEST_F(CutsceneControllerTest, ClientPlayedCutscenesAreSentWithSixteenBytes)
     Deliver(px, KELTO_MSG_DEACTIVATE);
     EXPECT_EQ(TakeReceived(KELTO_MSG_DEACTIVATE).size(), 1u);
     EXPECT_TRUE(px->TakesMessageFromClient(*Kelto_Network::AllocateMessage(KELTO_MSG_DEACTIVATE, 0, 3)));
+}
+
+// A client's report that its copy ended is passed to every machine: each report first meets the
+// installed relay budget, so a client repeating it cannot repeat it to everyone.
+TEST_F(CutsceneControllerTest, AClientsDeactivationsAfterTheEndMeetTheRelayBudget)
+{
+    Server* px = Load(CUTSCENECONTROLLER_CONTROLLER, 7, 0, 0.0f, 0xAB);
+    new RecordingClient(KeltoEntityClass_CutsceneController, CUTSCENECONTROLLER_CONTROLLER);
+    static u32 s_uAllowed = 0;
+    static u32 s_uAsked = 0;
+    s_uAllowed = 2;
+    s_uAsked = 0;
+    Kelto_ClientRelayGate::Install([](const Kelto_Message&) { return ++s_uAsked <= s_uAllowed; });
+    ReceivedMessages().clear();
+    for (u32 u = 0; u < 5; ++u)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_DEACTIVATE, 0, 0);
+        pxMessage->SetToGuid(px->GetGuid());
+        pxMessage->SetFromGuid(1001);
+        pxMessage->SetReceivedFrom(1);
+        EXPECT_TRUE(px->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    EXPECT_EQ(s_uAsked, 5u);
+    EXPECT_EQ(TakeReceived(KELTO_MSG_DEACTIVATE).size(), 2u) << "only what the budget let through";
+    // The server's own deactivation is no client's: the gate is not asked.
+    Deliver(px, KELTO_MSG_DEACTIVATE);
+    EXPECT_EQ(s_uAsked, 5u);
+    EXPECT_EQ(TakeReceived(KELTO_MSG_DEACTIVATE).size(), 1u);
+    Kelto_ClientRelayGate::Install(nullptr);
 }
 
 TEST_F(CutsceneControllerTest, AutoStartAndResumeHappenOnTheFirstUpdate)

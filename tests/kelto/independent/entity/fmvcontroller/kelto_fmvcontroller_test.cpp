@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/kelto_clientrelaygate.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
@@ -122,11 +123,14 @@ protected:
         return static_cast<Kelto_ServerEntity_FMVController*>(
             Kelto_EntityClass_Registry::CreateServerEntityFromChunk(KeltoEntityClass_FMVController, uGuid, xStream));
     }
-    static void Deliver(Kelto_Entity* pxEntity, u16 usID)
+    // From another machine when iMachine is above 0.
+    static void Deliver(Kelto_Entity* pxEntity, u16 usID, s32 iMachine = 0)
     {
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
         pxMessage->SetToGuid(pxEntity->GetGuid());
         pxMessage->SetFromGuid(pxEntity->GetGuid());
+        if (iMachine > 0)
+            pxMessage->SetReceivedFrom(iMachine);
         pxEntity->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
     }
@@ -191,9 +195,10 @@ TEST_F(FMVTest, StopSendsPlayCompleteAndTheServerControllerFiresItsEvent)
     ASSERT_NE(pxServer, nullptr);
     Kelto_ClientEntity_FMVController* pxClient = LoadClient(ControllerChunk(3, {}, -1.0f));
     Events().clear();
-    // Stop on a controller that is not playing still reports the end.
+    // Stop on a controller that is not playing still reports the end, but the server plays no
+    // film to complete.
     Deliver(pxClient, KELTO_MSG_FMV_CONTROLLER_STOP);
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"server-entity-40000 5 to 40000"});
+    EXPECT_TRUE(TakeEvents().empty());
     EXPECT_EQ(pxClient->GetVideoRenderer(), nullptr);
     (void)pxListener;
 
@@ -207,6 +212,66 @@ TEST_F(FMVTest, StopSendsPlayCompleteAndTheServerControllerFiresItsEvent)
     pxClient->Update();
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"server-entity-40000 5 to 40000"});
     EXPECT_FALSE(pxClient->IsPlaying());
+}
+
+// The completion that level logic hangs on fires once for each film the server started, and
+// only while it plays; a client's report of it first meets the installed relay budget.
+TEST_F(FMVTest, TheCompletionFiresOnceAFilmAndOnlyWhileItPlays)
+{
+    new TestServerEntity(KeltoEntityClass_TimeTrigger, LISTENER);
+    Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+    rxHandler.AllocateMessageBlockStorage(1);
+    Kelto_StaticMessage xMessage;
+    xMessage.m_usID = KELTO_MSG_TRIGGER;
+    xMessage.m_uTargetGuid = LISTENER;
+    rxHandler.GetMessageBlock(0)->AddMessage(xMessage);
+    Kelto_ServerEntity_FMVController* pxServer = LoadServer(ControllerChunk(3, {}, -1.0f, {{13, 0}}));
+    ASSERT_NE(pxServer, nullptr);
+    static u32 s_uAsked = 0;
+    static bool s_bAllow = true;
+    s_uAsked = 0;
+    Kelto_ClientRelayGate::Install([](const Kelto_Message&) {
+        ++s_uAsked;
+        return s_bAllow;
+    });
+    const std::vector<std::string> axFired = {"server-entity-40000 5 to 40000"};
+    const struct
+    {
+        const char* szName;
+        u16 usStart;  // 0: no film started
+        bool bAllow;
+        u32 uCompletes;
+        bool bFired;
+        u32 uAsked;
+    } axCases[] = {
+        {"completes with no film playing", 0, true, 5, false, 0},
+        {"a played film's first complete fires, the rest do not", KELTO_MSG_FMV_CONTROLLER_PLAY, true, 5, true, 1},
+        {"a triggered film completes as a played one", KELTO_MSG_TRIGGER, true, 2, true, 1},
+        {"a complete over the budget is dropped", KELTO_MSG_FMV_CONTROLLER_PLAY, false, 3, false, 3},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_STOP);
+        if (x.usStart)
+            Deliver(pxServer, x.usStart);
+        EXPECT_EQ(pxServer->IsFilmPlaying(), x.usStart != 0);
+        s_bAllow = x.bAllow;
+        s_uAsked = 0;
+        Events().clear();
+        for (u32 u = 0; u < x.uCompletes; ++u)
+            Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 1);
+        EXPECT_EQ(TakeEvents(), x.bFired ? axFired : std::vector<std::string>{});
+        EXPECT_EQ(s_uAsked, x.uAsked);
+    }
+    // A stop ends the film: its late complete fires nothing.
+    s_bAllow = true;
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY);
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_STOP);
+    Events().clear();
+    Deliver(pxServer, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, 1);
+    EXPECT_TRUE(TakeEvents().empty());
+    Kelto_ClientRelayGate::Install(nullptr);
 }
 
 TEST_F(FMVTest, SpeakerLinksSkipTheUnregisteredGuidAndReportARepeatOnce)

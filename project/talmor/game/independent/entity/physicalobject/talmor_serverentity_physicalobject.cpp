@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -591,6 +592,16 @@ void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message
     {
         KELTO_LIMITED_ASSERTF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
                               (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
+        return;
+    }
+    // The claimant's word holds only within what its actor could have done.
+    f32 fMeasure = 0.0f;
+    const Talmor_HitClaimBounds::Verdict eVerdict = Talmor_HitClaimBounds::JudgeVictim(xMessage, xRequest, fMeasure);
+    if (eVerdict != Talmor_HitClaimBounds::Verdict::TAKEN)
+    {
+        KELTO_LIMITED_ASSERTF(Talmor_HitClaimBounds::Reports(), "Victim damage request from machine %d on %u of %g damage: %s (%g); refused.",
+                              (int)xMessage.GetSourceMachine(), xRequest.m_uVictimGuid, (double)xRequest.m_fDamage,
+                              Talmor_HitClaimBounds::Describe(eVerdict), (double)fMeasure);
         return;
     }
     xRequest.Apply();

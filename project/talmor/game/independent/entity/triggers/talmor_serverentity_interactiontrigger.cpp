@@ -78,6 +78,9 @@ bool Talmor_ServerEntity_InteractionTrigger::TakesMessageFromClient(const Kelto_
 
 bool Talmor_ServerEntity_InteractionTrigger::HandleMessage(Kelto_Message* pxMessage)
 {
+    // A client's trigger or untrigger reaches level logic and every machine: within its budget.
+    if (pxMessage && pxMessage->IsReceived() && !Talmor_ClientMessages::AllowRelay(*pxMessage))
+        return true;
     if (!pxMessage || pxMessage->GetID() != KELTO_MSG_TRIGGER || IsDestroyed())
         return Kelto_ServerEntity_VolumeTrigger::HandleMessage(pxMessage);
     if (!IsActive())

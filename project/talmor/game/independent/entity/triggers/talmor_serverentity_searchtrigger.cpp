@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -54,7 +55,12 @@ bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
 {
     if (!pxMessage || IsDestroyed())
         return Talmor_ServerEntity_InteractionTrigger::HandleMessage(pxMessage);
-    switch (pxMessage->GetID())
+    const u16 usID = pxMessage->GetID();
+    // A client's search start or cancel reaches level logic and every machine: within its budget.
+    if ((usID == TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH || usID == TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH) &&
+        !Talmor_ClientMessages::AllowRelay(*pxMessage))
+        return true;
+    switch (usID)
     {
     case TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH:
     {

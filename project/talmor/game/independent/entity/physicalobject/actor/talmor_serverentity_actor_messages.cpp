@@ -32,6 +32,8 @@ namespace
 const u32 uFORCE_STATE_SIZE = 11;
 const u32 uGRAB_BODY_SIZE = 60;
 const u32 uGRAB_BODY_GUID_OFFSET = 52;
+// The grab test's search radius around the grabber, and room for both to have moved since.
+const f32 fGRAB_BODY_REACH = 2.0f + 3.0f;
 const u32 uNEAR_MISS_SIZE = 28;
 const u32 uNEAR_MISS_SHOOTER_OFFSET = 24;
 const u32 uRESTORE_HEALTH_SIZE = 12;
@@ -478,6 +480,16 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         const Talmor_ServerEntity_Actor* pxBody = FindByGUID(ReadU32(rxMessage, uGRAB_BODY_GUID_OFFSET));
         if (!pxBody)
             return true;
+        // Only a body that lies down or dead within the grab test's reach can be taken up.
+        const f32 fDistance = (pxBody->GetPosition() - GetPosition()).Magnitude();
+        if (pxBody == this || !pxBody->IsDownForMatch() || !(fDistance <= fGRAB_BODY_REACH))
+        {
+            static Kelto_ReportLimiter s_xNoBody;
+            KELTO_LIMITED_ASSERTF(s_xNoBody, "Actor %u (machine %d) grabbed actor %u %g m away%s; refused.", uGuid,
+                                  (int)rxMessage.GetSourceMachine(), pxBody->GetGuid(), (double)fDistance,
+                                  pxBody->IsDownForMatch() ? "" : ", which is neither down nor dead");
+            return true;
+        }
         const u32 uCarrier = pxBody->GetCarrierGuid();
         if (uCarrier != KELTO_GUID_UNREGISTERED && uCarrier != uGuid)
             return true;

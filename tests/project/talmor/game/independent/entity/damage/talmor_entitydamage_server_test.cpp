@@ -17,7 +17,11 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/damage/talmor_hitclaimbounds.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -38,6 +42,15 @@ const u32 RESPONSE_EXPLOSIVE = 0x501;
 const u32 RESPONSE_BOTH = 0x502;
 const u32 RESPONSE_NONE = 0x503;
 const u32 ATTACKER = 20900;
+// Items of the level: a rifle whose rounds stop at walls, one whose rounds pass through, and a
+// grenade whose blast is the level's largest.
+const u32 ITEM_RIFLE = 0x9001;
+const u32 ITEM_PIERCER = 0x9002;
+const u32 ITEM_GRENADE = 0x9003;
+const f32 RIFLE_DAMAGE = 40.0f;
+const f32 GRENADE_DAMAGE = 150.0f;
+// Wider than the 10 m within which a thrown item that names no radius bursts.
+const f32 GRENADE_RADIUS = 12.0f;
 
 TestParam FloatKeyed(u32 uKey, f32 f)
 {
@@ -182,7 +195,14 @@ protected:
         const TestType xWeaponDifficulty = {0x7699AF20u, {{0x602, 0x602, 0, {FloatKeyed(0x45B49973u, 3.0f)}}}};
         const TestType xForces = {Kelto_ApplyForceData::uFORCES_TYPE_HASH,
                                   {{0x701, 0x701, 0, {{0x00018075u, 0, 3, 0xEFEC7, ""}}}}};
-        LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces}), false);
+        const TestType xWeapons = {Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE,
+                                   {{ITEM_RIFLE, ITEM_RIFLE, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE)}},
+                                    {ITEM_PIERCER, ITEM_PIERCER, 0, {FloatKeyed(0xB02E8B6Fu, RIFLE_DAMAGE), FloatKeyed(0x0FB40045u, 2.0f)}}}};
+        const TestType xItems = {Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE,
+                                 {{ITEM_GRENADE, ITEM_GRENADE, 0,
+                                   {FloatKeyed(0x3E470834u, GRENADE_DAMAGE), FloatKeyed(0xEAE512D6u, 2.0f),
+                                    FloatKeyed(0x5C3EDFA5u, GRENADE_RADIUS)}}}};
+        LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces, xWeapons, xItems}), false);
         Talmor_EntityDamage_World::Set(&m_xWorld);
     }
     void TearDown() override
@@ -196,6 +216,12 @@ protected:
         Talmor_Settings::ResetState();
         NetworkFixture::TearDown();
         Kelto_Blueprint_System::Shutdown();
+    }
+    // The actor holds one ranged weapon of the item.
+    static Talmor_InventoryWeapon_RangedWeapon* Arm(Talmor_ServerEntity_Actor& rxActor, u32 uItem)
+    {
+        Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(rxActor.GetInventory(), 0x7777u + uItem, 0);
+        return Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uItem);
     }
     Victim* AddVictim(u32 uGuid, const Kelto_Vector_3& xCentre)
     {
@@ -644,6 +670,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
     Talmor_ServerEntity_Actor::Create(ACTOR_ON_1);
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_ON_1);
     ASSERT_NE(pxActor, nullptr);
+    Arm(*pxActor, ITEM_RIFLE);
     const bool abFlags[6] = {false, false, false, false, false, false};
     const struct
     {
@@ -716,6 +743,144 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
                                     std::to_string(x.iMachine);
         EXPECT_EQ(xCapture.Has(sReport.c_str()), !x.bApplied) << xCapture.Text();
         EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+    }
+    Talmor_Server::SetPlayerInfos(nullptr);
+}
+
+// A claim from another machine is its owner's word only within what the claimant's actor could
+// have done with the weapons it holds; friendly fire within those bounds, and a fall on the
+// claimant's own actor, are taken as they were.
+TEST_F(DamageServerTest, RemoteHitClaimsStayWithinWhatTheClaimantsActorCouldDo)
+{
+    const u32 PLAYER = 1002;
+    const u32 ACTOR = 30500;
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true));
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(PLAYER, 1);
+    }
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER].uActor = ACTOR;
+    xInfos.m_auOrder.push_back(PLAYER);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    Talmor_ServerEntity_Actor::Create(ACTOR);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    // The partner's actor, a sphere of radius 1.
+    Victim* pxPartner = AddVictim(30000, Kelto_Vector_3(20.0f, 0.0f, 0.0f));
+    pxPartner->m_bPlayer = true;
+    const f32 fRange = Arm(*pxActor, ITEM_RIFLE)->GetMaxPathLength();
+    ASSERT_GT(fRange, 100.0f);
+    const f32 fReach = fRange + 1.0f + Talmor_HitClaimBounds::fMOVE_SLACK;
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    auto Send = [&](Kelto_Message* pxMessage, bool bRadial) {
+        pxMessage->SetFromGuid(PLAYER);
+        pxMessage->SetReceivedFrom(1);
+        if (bRadial)
+            Talmor_Server::HandleMessage(pxMessage);
+        else
+            pxPartner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+
+    const struct
+    {
+        const char* szName;
+        u32 uItem;  // 0: the actor holds nothing
+        f32 fPartnerX;
+        f32 fDamage;
+        f32 fWall;  // how far from the eyes every ray meets the world
+        const char* szWhy;  // null: taken
+    } axVictimCases[] = {
+        {"a plausible hit on the partner nearby", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 1e30f, nullptr},
+        {"a hit at the range's end with room for the moves", ITEM_RIFLE, fReach - 0.5f, RIFLE_DAMAGE, 1e30f, nullptr},
+        {"a hit just past that", ITEM_RIFLE, fReach + 0.5f, RIFLE_DAMAGE, 1e30f, "beyond the range of every weapon"},
+        {"the partner 565 m past the range", ITEM_RIFLE, fRange + 565.0f, RIFLE_DAMAGE, 1e30f, "beyond the range"},
+        {"1e6 damage from nearby", ITEM_RIFLE, 20.0f, 1e6f, 1e30f, "more damage than one hit"},
+        {"damage that would heal", ITEM_RIFLE, 20.0f, -RIFLE_DAMAGE, 1e30f, "more damage than one hit"},
+        {"an actor that holds no weapon", 0, 20.0f, RIFLE_DAMAGE, 1e30f, "beyond the range"},
+        {"a partner behind a wall", ITEM_RIFLE, 20.0f, RIFLE_DAMAGE, 5.0f, "hides the victim"},
+        {"a partner behind a wall, with rounds that pass through", ITEM_PIERCER, 20.0f, RIFLE_DAMAGE, 5.0f, nullptr},
+    };
+    for (const auto& x : axVictimCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxActor->GetInventory()->DeleteAllGroups();
+        if (x.uItem)
+            Arm(*pxActor, x.uItem);
+        m_xWorld.m_fWallDistance = x.fWall;
+        pxPartner->m_xCentre = Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f);
+        pxPartner->m_axRequests.clear();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Talmor_EntityDamage_RequestVictim xRequest(ENTITYDAMAGE_SERVER_BULLET, nullptr, PLAYER, 999, 7, x.fDamage, 0.0f, 0,
+                                                   pxPartner->GetGuid(), pxPartner->m_xCentre,
+                                                   Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                                                   2.0f, nullptr, 0, -1, -1, -1, abFlags);
+        Talmor_EntityDamage_Message_RequestVictim xWriter;
+        xWriter.WriteRecord(xRequest);
+        Kelto_TestAssertCapture xCapture;
+        Send(Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData()), false);
+        ASSERT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
+        if (x.szWhy)
+        {
+            EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
+        }
+        else
+            EXPECT_FLOAT_EQ(pxPartner->m_axRequests[0].m_fAmount, x.fDamage);
+    }
+    m_xWorld.m_fWallDistance = 1e30f;
+
+    // A fall is the claimant's own actor's: whatever it costs, it harms nobody else.
+    {
+        pxActor->GetInventory()->DeleteAllGroups();
+        Talmor_EntityDamage_RequestVictim xFall(0, nullptr, ACTOR, ACTOR, 0, 1e6f, 0.0f, 0, ACTOR, pxActor->GetPosition(),
+                                                Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Vector_3(0.0f, -1.0f, 0.0f), 0.0f,
+                                                nullptr, 0, -1, -1, -1, abFlags);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, 0, 0);
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetReceivedFrom(1);
+        f32 fMeasure = -1.0f;
+        EXPECT_EQ(Talmor_HitClaimBounds::JudgeVictim(*pxMessage, xFall, fMeasure), Talmor_HitClaimBounds::Verdict::TAKEN);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+
+    // A blast: no wider than the level's widest (the grenade's), wherever it bursts.
+    Arm(*pxActor, ITEM_RIFLE);
+    m_xWorld.m_auBodies = {pxPartner->GetGuid()};
+    pxPartner->m_xCentre = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    const struct
+    {
+        const char* szName;
+        f32 fInner;
+        f32 fOuter;
+        f32 fDamage;
+        const char* szWhy;
+    } axBlastCases[] = {
+        {"the grenade's blast", 2.0f, GRENADE_RADIUS, GRENADE_DAMAGE, nullptr},
+        {"a blast of radius 1e5", 1e5f, 1e5f, 100.0f, "a blast wider than any"},
+        {"a wider inner radius only", GRENADE_RADIUS + 1.0f, GRENADE_RADIUS, 100.0f, "a blast wider than any"},
+    };
+    for (const auto& x : axBlastCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(x.fInner, x.fOuter);
+        xBlast.m_uAttackerGuid = PLAYER;
+        xBlast.m_fDamage = x.fDamage;
+        Talmor_EntityDamage_Message_RequestRadial xWriter;
+        xWriter.WriteRecord(xBlast);
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(), 0, xWriter.GetData());
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxPartner->m_axRequests.clear();
+        Talmor_HitClaimBounds::Reports().Reset();
+        Kelto_TestAssertCapture xCapture;
+        Send(pxMessage, true);
+        EXPECT_EQ(pxPartner->m_axRequests.size(), x.szWhy ? 0u : 1u) << xCapture.Text();
+        EXPECT_TRUE(!x.szWhy || xCapture.Has(x.szWhy)) << xCapture.Text();
     }
     Talmor_Server::SetPlayerInfos(nullptr);
 }

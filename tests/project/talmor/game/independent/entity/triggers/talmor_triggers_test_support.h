@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -137,6 +138,8 @@ protected:
         Kelto_Network::AddPlayerToMachine(PLAYER_A, 1);
         Kelto_Network::AddPlayerToMachine(PLAYER_B, 2);
         Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
+        // A client's triggers meet its relay budget, which earlier tests of the run may have spent.
+        Talmor_ClientMessages::ResetRelayBudgets();
         Kelto_StaticMessage_System::Initialise();
         Arrived().clear();
         TestServerEntity* pxRecorder = new TestServerEntity(KeltoEntityClass_TimeTrigger, RECORDER);

@@ -194,9 +194,38 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              ASSERT_EQ(c.Count(TALMOR_MSGID_SEARCHING_CORPSE), 1u);
              EXPECT_TRUE(c.m_axSeen[0].bGuaranteed);
          }},
+        {"a grab names a body down or dead within the grab's reach, or does nothing",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             A* pxBody = t.Make(AI + 1);
+             ListeningClient& c = t.Listen(a.GetGuid());
+             a.SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+             const struct
+             {
+                 const char* szName;
+                 f32 fHealth;
+                 f32 fX;
+                 bool bMoved;
+             } axGrabs[] = {
+                 {"a live body beside it", 100.0f, 1.0f, false},
+                 {"a dead body 565 m away", 0.0f, 565.0f, false},
+                 {"a dead body just past the reach", 0.0f, 5.5f, false},
+                 {"a dead body within the reach", 0.0f, 4.5f, true},
+             };
+             for (const auto& x : axGrabs)
+             {
+                 pxBody->SetHealth(x.fHealth);
+                 pxBody->SetPosition(Kelto_Vector_3(x.fX, 0.0f, 0.0f));
+                 Kelto_TestAssertCapture xCapture;
+                 Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
+                 EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), x.bMoved ? 1u : 0u) << x.szName;
+                 EXPECT_EQ(xCapture.Has("refused"), !x.bMoved) << x.szName << xCapture.Text();
+                 c.m_axSeen.clear();
+             }
+         }},
         {"a grab of a body another carries does nothing; of its own sends the move again",
          [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
              A* pxBody = t.Make(AI + 1);
+             pxBody->SetHealth(0.0f);
              ListeningClient& c = t.Listen(a.GetGuid());
              pxBody->SetCarrierGuid(OTHER);
              Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));

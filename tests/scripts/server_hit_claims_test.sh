@@ -1,0 +1,104 @@
+#!/bin/bash
+# Hit claims a client sends the real server binary about its partner, on TestLevel1: client b
+# (the partner, slot 0) plays along; client a, holding the level's rifle, claims a hit of
+# 1,000,000 damage on b's actor and a blast of radius 100,000 at the level's origin, then a hit
+# of the rifle's own damage. The server refuses and notes the first two (more damage than one
+# hit of any weapon a's actor holds; a blast wider than any the level's items make), takes the
+# third, and the match goes on: b's actor loses the 30 of that hit and no more, nobody gets
+# END_LEVEL, and the crate by the origin stays.
+# Usage: server_hit_claims_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_HIT_CLAIMS_TEST_INNER:-}" ]; then
+    SERVER_HIT_CLAIMS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server hit claims test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_hit_claims_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_HIT_CLAIMS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+CRATE=7100
+CLIENT_SECONDS=60
+# The loadout blueprint with the rifle in its slot, nothing else.
+RIFLE_LOADOUT=0x51A76750,0x51A76751,0,0,0,0,0,0
+
+start_server_on_pipe
+host_level 2 TestLevel1
+
+start_client b --slot 0
+wait_joined b
+start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "victim:otheractor:1000000" \
+    --send "radialat:myactor:0:0:0:1000000:100000:100000" --send-after 2 "victim:otheractor:30"
+wait_joined a
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "victim sent victim" 2 || fail "client a did not send its claims"
+wait_for 20 "$ASSERTS" "more damage than one hit of any weapon its actor holds" ||
+    fail "the claim of 1,000,000 damage was not refused"
+wait_for 20 "$ASSERTS" "a blast wider than any the level's items make" || fail "the blast of radius 100,000 was not refused"
+
+# b's actor's health, the float at byte 32 of each 172-byte actor record it gets of its own actor:
+# the rifle's 30 shows, and nothing took more.
+HEALTHS="$WORK/b/healths.py"
+cat > "$HEALTHS" << 'PYEOF'
+import struct, sys
+lines = [l.split() for l in open(sys.argv[1], errors="replace") if l[:1].isdigit()]
+def field(l, k): return l[l.index(k) + 1]
+guid = next((int(l[2]) for l in lines if l[1] == "guid"), None)
+mine = set()
+for l in lines:
+    if len(l) >= 14 and l[1] == "create" and field(l, "class") == "32769" and field(l, "id") == "153":
+        data = bytes.fromhex(field(l, "data"))
+        if len(data) >= 171 and struct.unpack_from("<I", data, 167)[0] == guid:
+            mine.add(field(l, "from"))
+healths = []
+for l in lines:
+    if len(l) >= 14 and l[1] == "entity" and field(l, "id") == "152" and field(l, "class") == "32769" \
+            and field(l, "size") == "172" and field(l, "from") in mine:
+        healths.append(struct.unpack_from("<f", bytes.fromhex(field(l, "data")), 32)[0])
+print(" ".join("%g" % h for h in sorted(set(healths), reverse=True)))
+PYEOF
+seen=""
+for _ in $(seq 1 100); do
+    seen="$(python3 "$HEALTHS" "$WORK/b/out")"
+    case " $seen " in *" 70 "*) break ;; esac
+    sleep 0.2
+done
+[ "$seen" = "100 70" ] || fail "b's actor's health went through '$seen', not 100 then 70"
+grep -qaE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$ASSERTS" &&
+    fail "the plausible hit of the rifle's damage was refused"
+# The match goes on for both, and the blast did not reach the crate beside the origin.
+type_lines "Dedicated.MatchInfo"
+wait_for 10 "$OUT" "Dedicated.MatchInfo" || fail "the server did not answer the console"
+for c in a b; do
+    grep -qa " id 32774 " "$WORK/$c/out" && fail "client $c got END_LEVEL"
+    grep -qa "entity id 2 class 7 size 0 from $CRATE " "$WORK/$c/out" && fail "client $c was told the crate went"
+done
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the claims"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server hit claims test passed"
+exit "$FAILURES"
