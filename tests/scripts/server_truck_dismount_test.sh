@@ -160,10 +160,16 @@ if not problems:
     # roll a little on its own afterwards.
     seated = [p for t, p in positions[trooper] if t < stand]
     seat = seated[-1] if seated else truck_at
-    after = [p for t, p in positions[trooper] if t <= jump + 0.05]
+    after = [(t, p) for t, p in positions[trooper] if t <= jump + 0.05]
     if after:
-        d = sum((a - b) ** 2 for a, b in zip(after[-1], seat)) ** 0.5
-        check(abs(d - 5.0) <= 0.1, "the trooper's walk ended %.2f m from its seat" % d)
+        last_time, last = after[-1]
+        after = [p for _, p in after]
+        d = sum((a - b) ** 2 for a, b in zip(last, seat)) ** 0.5
+        # A loaded server sends records less often: the last one before the jump may still lack the
+        # stretch the trooper walked after it.
+        short = 0.1 + 1.66 * max(0.0, jump - last_time)
+        check(5.0 - short <= d <= 5.1, "the trooper's walk ended %.2f m from its seat, its last record %.2f s before its jump"
+              % (d, jump - last_time))
         # The moves place the body, which the physics step must leave alone meanwhile: from its stand
         # to its jump it keeps to the line from its seat to the marker (records hold 1/64 m steps).
         axis = [(a - b) / d for a, b in zip(after[-1], seat)] if d > 0 else [0.0, 0.0, 0.0]
