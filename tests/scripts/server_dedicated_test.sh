@@ -88,7 +88,7 @@ if command -v script > /dev/null && command -v python3 > /dev/null; then
         fail "the added map was not announced by its display name"
     grep -qaF "Current Map: Test Level One (COOP)  (1  players max)" <<< "$HOSTED" ||
         fail "the match information does not name the map and one player"
-    grep -qaF " Map time limit: 10 minutes" <<< "$HOSTED" || fail "the match information has no 10-minute limit"
+    grep -qaF " Map time limit: 600 seconds" <<< "$HOSTED" || fail "the match information does not give TL=600 in seconds"
     grep -qaF "Map score limit: 50" <<< "$HOSTED" || fail "the match information has no score limit of 50"
     # The reply: the maximum at 83; at 92 attributes 0 to 3 (game ID, public; game type;
     # skill; maximum), the map, then the rules (dedicated, bullet drop; 600 s; 50; 5 s

@@ -44,7 +44,7 @@ start_client a
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
-LINE='Could not load the level file "envs\TestGrounds\TestLevel1.pc": the file is damaged or cut short. The match is not started.'
+LINE='Could not load the level file "envs/TestGrounds/TestLevel1.pc": the file is damaged or cut short. The match is not started.'
 wait_for 60 "$OUT" "$LINE" || fail "the console did not name the cut level file: $(plain < "$OUT" | tail -5)"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
 # The lobby's post-game step waits up to 15 s for the players to leave the game.

@@ -68,7 +68,7 @@ wait_for_banner() { # output file
 printf 'Quit\n' | "$BIN" -logdir=own_logs > "$WORK/out_own" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "-logdir run ended with $rc"
-expect_in "$WORK/out_own" ' Logging to "own_logs\"' "-logdir banner line"
+expect_in "$WORK/out_own" ' Logging to "own_logs/"' "-logdir banner line"
 grep -q "The logfiles directory can be set using" "$WORK/out_own" && fail "-logdir hint shown with -logdir"
 expect_in "$WORK/own_logs/dedicated_console.txt" "Bye!" "-logdir mirror"
 if [ -f "$WORK/own_logs/Assert!.txt" ]; then
@@ -91,7 +91,7 @@ exec 3<> "$WORK/in_first"
 "$BIN" < "$WORK/in_first" > "$WORK/out_first" 2>&1 &
 PID_FIRST=$!
 wait_for_banner "$WORK/out_first"
-expect_in "$WORK/out_first" ' Logging to "logfiles\"' "first instance log directory"
+expect_in "$WORK/out_first" ' Logging to "logfiles/"' "first instance log directory"
 
 # 4. A second instance, concurrently, with its lines piped in.
 cat > "$WORK/config/test.cfg" << 'CFG'
@@ -106,7 +106,7 @@ wait_for_exit "$PID_SECOND" 60
 OUT="$WORK/out_second"
 expect_in "$OUT" "      Talmor Dedicated Server" "banner"
 expect_in "$OUT" "-----------------------------------------------" "banner separator"
-expect_in "$OUT" " Logging to \"logfiles_${PID_SECOND}\\\"" "second instance log directory"
+expect_in "$OUT" " Logging to \"logfiles_${PID_SECOND}/\"" "second instance log directory"
 [ -d "$WORK/logfiles_${PID_SECOND}" ] || fail "no directory logfiles_${PID_SECOND}"
 expect_in "$OUT" "How to use the console:" "Help"
 expect_in "$OUT" "Type 'listcmds' for a list of all available commands." "Help"
@@ -156,11 +156,12 @@ timeout 30 "$BIN" "$(printf 'x%.0s' $(seq 1 2100))" > /dev/null 2> "$WORK/err_lo
 [ $? -ne 0 ] || fail "an over-long command line ended with 0"
 expect_in "$WORK/err_long" "the command line is longer than 2047 characters; not started." "long command line on stderr"
 
-# 8. A -logdir whose parents do not exist is made, parents and all.
-printf 'Quit\n' | timeout 60 "$BIN" -logdir=deep/er/logs > "$WORK/out_deep" 2>&1
+# 8. A -logdir whose parents do not exist is made, parents and all; given with its closing
+#    "/", the banner names it with that one.
+printf 'Quit\n' | timeout 60 "$BIN" -logdir=deep/er/logs/ > "$WORK/out_deep" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "-logdir with missing parents ended with $rc"
-expect_in "$WORK/out_deep" ' Logging to "deep/er/logs\"' "-logdir with missing parents"
+expect_in "$WORK/out_deep" ' Logging to "deep/er/logs/"' "-logdir with missing parents"
 expect_in "$WORK/deep/er/logs/dedicated_console.txt" "Bye!" "-logdir with missing parents mirror"
 
 # 9. A log directory that cannot be written ends start-up with its reason, for

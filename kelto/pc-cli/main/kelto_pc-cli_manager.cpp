@@ -2,6 +2,7 @@
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -70,7 +71,12 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
     if (!Project_PCCLI_PrintBanner())
         PrintEngineBanner();
 
-    Kelto_CommandConsole::Printf(" Logging to \"%s\\\"", Kelto_LogFile_GetDirectory());
+    // The directory as this platform writes paths (a "-logdir" given with its closing "/" keeps
+    // one), so that it can be pasted into a shell.
+    const char* szLogDirectory = Kelto_LogFile_GetDirectory();
+    const size_t uLogDirectoryLength = std::strlen(szLogDirectory);
+    const bool bClosed = uLogDirectoryLength > 0 && szLogDirectory[uLogDirectoryLength - 1] == '/';
+    Kelto_CommandConsole::Printf(" Logging to \"%s%s\"", szLogDirectory, bClosed ? "" : "/");
     if (!Kelto_PCCLI_WasLogDirectoryGiven())
     {
         Kelto_CommandConsole::Printf(" The logfiles directory can be set using ");

@@ -310,7 +310,7 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
 
     EXPECT_NE(sOutput.find("-----------------------------------------------\n      Talmor Dedicated Server\n"), std::string::npos)
         << sOutput;
-    EXPECT_NE(sOutput.find(" Logging to \"" + xLogs.GetDirectory() + "\\\"\n The logfiles directory can be set using\n"
+    EXPECT_NE(sOutput.find(" Logging to \"" + xLogs.GetDirectory() + "/\"\n The logfiles directory can be set using\n"
                            "  \"-logdir=<dir>\" on the command line.\n-----------------------------------------------\n"),
               std::string::npos)
         << sOutput;

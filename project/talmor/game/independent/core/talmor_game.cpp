@@ -18,6 +18,7 @@
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -68,6 +69,8 @@ const u32 LEVEL_BLUEPRINT_TYPE = 0x85253153u;
 const u32 LEVEL_LOADOUT_PARAM = 0xF88556BBu;
 // "hard": the difficulty whose completions the profile records.
 const u32 DIFFICULTY_HARD = 0x0030C0EBu;
+// Room for a level path as the operator is shown it.
+const u32 SHOWN_LEVEL_PATH_LENGTH = 512;
 const int GAMETYPE_OVERWATCH = 3;
 const u16 CHARACTER_ESCAPE = 27;
 // The end-of-level record: completed flag, a value, the end reason.
@@ -577,8 +580,12 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             if (!s.bLevelLoadFailed)
             {
                 const char* szLevel = Talmor_Settings::GetLevel();
+                // Named as the platform names the file, so that the operator can look for it.
+                char acShown[SHOWN_LEVEL_PATH_LENGTH];
+                const char* szShown =
+                    Kelto_FileAccess::Platform_ResolvePath(szLevel, acShown, sizeof(acShown)) ? acShown : szLevel;
                 Kelto_CommandConsole::Printf("Could not load the level file \"%s\": %s. The match is not started.",
-                                             szLevel, szFailure);
+                                             szShown, szFailure);
                 Kelto_DebugPrintf("Loading failed: \"%s\": %s.\n", szLevel, szFailure);
                 s.bLevelLoadFailed = true;
             }

@@ -290,12 +290,9 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
                                          Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
     }
-    // The limit is set in seconds ("TL="): a part of a minute is shown, not dropped.
-    const u32 uLimit = GetTimeLimitSecs();
-    if (uLimit % 60 == 0)
-        Kelto_CommandConsole::Printf(" Map time limit: %u minutes", uLimit / 60);
-    else
-        Kelto_CommandConsole::Printf(" Map time limit: %u seconds", uLimit);
+    // In the unit the operator gave it ("TL=" is in seconds), so that what was typed is what
+    // is shown, a part of a minute included.
+    Kelto_CommandConsole::Printf(" Map time limit: %u seconds", GetTimeLimitSecs());
     Kelto_CommandConsole::Printf("Map score limit: %u", GetScoreLimit());
     return true;
 }

@@ -400,8 +400,9 @@ TEST_F(GameStateTest, ALevelThatDoesNotLoadIsNamedAndNotPlayed)
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_TERMINATED);
     EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_WAITFORGUID), 0u);
     const std::vector<std::string> asLines = ConsoleLines();
-    const std::string sExpected = std::string("Could not load the level file \"") + Talmor_Settings::GetLevel() +
-                                  "\": the file does not exist. The match is not started.";
+    // Named with this platform's separators, as the operator would look for it.
+    const std::string sExpected =
+        "Could not load the level file \"envs/Gone/Gone\": the file does not exist. The match is not started.";
     EXPECT_EQ(std::count(asLines.begin(), asLines.end(), sExpected), 1) << ::testing::PrintToString(asLines);
     EXPECT_FALSE(xCapture.Has("Loading finished."));
     Talmor_Game::Shutdown();

@@ -165,7 +165,7 @@ TEST_F(DedicatedServerTest, StartAndEndMatchAnswers)
 
 TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
 {
-    EXPECT_EQ(Lines({" Map time limit: 0 minutes", "Map score limit: 0"}), Run("Dedicated.MatchInfo"));
+    EXPECT_EQ(Lines({" Map time limit: 0 seconds", "Map score limit: 0"}), Run("Dedicated.MatchInfo"));
 
     LoadLevels(Talmor_LevelData_DefaultLevels());
     Run("MapRotation.AddMap TestLevel1 COOP");
@@ -174,14 +174,14 @@ TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
     ASSERT_EQ(3u, asLines.size());
     EXPECT_EQ("    Current Map: Test Level One (COOP)  (1  players max)", asLines[0]);
 
-    // The limit is given in seconds; what is not a whole minute is shown too.
+    // The limit is given in seconds ("TL=") and shown in seconds, whole minutes too.
     struct Case
     {
         u32 uSeconds;
         const char* szLine;
     } axCases[] = {
         {30, " Map time limit: 30 seconds"},
-        {600, " Map time limit: 10 minutes"},
+        {600, " Map time limit: 600 seconds"},
         {90, " Map time limit: 90 seconds"},
         {59, " Map time limit: 59 seconds"},
     };
