@@ -43,7 +43,7 @@ struct LevelTableRow
 // The rows "| `<mission>` ("<display name>") | <what it holds> | `<script test>` ... |".
 std::multimap<std::string, LevelTableRow> LevelTableRows(const std::string& sText)
 {
-    static const std::regex xRow(R"(^\| `([^`]+)` \("([^"]+)"\) \|.*\| ((?:`[^`]+` ?)*)\|$)");
+    static const std::regex xRow(R"re(^\| `([^`]+)` \("([^"]+)"\) \|.*\| ((?:`[^`]+` ?)*)\|$)re");
     static const std::regex xName("`([^`]+)`");
     std::multimap<std::string, LevelTableRow> xRows;
     std::istringstream xLines(sText);
