@@ -48,8 +48,10 @@ host_level 2 TestLevel1
 
 # The destroying action comes well after the first three drones are out; the lone point's
 # action after the controller is done.
-start_client a --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
-start_client b
+# The gaps are measured from the server's own stamps (--sent-times), not from when a loaded
+# machine let the clients read them.
+start_client a --sent-times --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -96,7 +98,7 @@ for line in open(sys.argv[1], errors="replace"):
     words = line.split()
     if len(words) < 10:
         continue
-    at = int(words[0]) / 1000.0
+    at = float(words[words.index("sent") + 1]) if "sent" in words[:-1] else int(words[0]) / 1000.0
     if words[1:6] == ["create", "id", "152", "class", "2"] and int(words[9]) >= 10000000:
         data = bytes.fromhex(words[13])
         creates.append((at, int(words[9]), struct.unpack_from("<3f", data, 16)))
@@ -111,9 +113,9 @@ if len(lone) != 1:
     sys.exit("the lone point spawned %d drones" % len(lone))
 if len(drones) != 6 or not all(any(near(c[2], p) for p in POINTS) for c in drones):
     sys.exit("the controller's drones: %s" % drones)
-# A second apart on the server; each arrival can be a replication round or two early or late
-# on a busy machine, so one gap may look short while the three still span nearly two seconds
-# (a burst would put them together).
+# A second apart on the server; a create leaves with the replication round after its spawn,
+# so one gap may look a round short while the three still span nearly two seconds (a burst
+# would put them together).
 for first, second in zip(drones[:2], drones[1:3]):
     if second[0] - first[0] < 0.6:
         sys.exit("drones less than a second apart: %s" % drones)
