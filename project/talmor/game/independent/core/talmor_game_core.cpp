@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -724,6 +725,9 @@ void Talmor_Game_Core::StartLevelPlay()
     S().bTimeScaleForced = true;
     Kelto_Timers::SetGameTimeScale(1.0f);
     S().fLastAppliedTimeScale = 1.0f;
+    // Before any soldier's brain joins its squad.
+    if (Kelto_Network::IsServer())
+        Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads();
     Kelto_Entity_System::PostCreateInitialise();
     // The node spatial index (the guard-zone lookup tree), over the post-load-initialised level.
     Kelto_ServerEntity_Node::BuildKDTree();

@@ -189,24 +189,36 @@ Kelto_Any_Type* Vesk_Project_Brain::FindVariable(const Kelto_Any_BlackboardVar& 
     return pxBoard ? pxBoard->FindValue(xKey.m_uVariableHashID) : nullptr;
 }
 
+// A tree's read or write that the brain's blackboard does not answer reaches the brain's own
+// variables by the variable's ID, so that a node setting "Alert State" sets the alert state as a
+// message would, and a node reading "Current Threat" gets the threat.
 bool Vesk_Project_Brain::GetVariable(const Kelto_Any_BlackboardVar& xKey, Kelto_Any_Type& rxValue)
 {
     Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
-    return pxBoard && pxBoard->GetValue(xKey.m_uVariableHashID, rxValue);
+    if (pxBoard && pxBoard->GetValue(xKey.m_uVariableHashID, rxValue))
+        return true;
+    return GetProperty(xKey.m_uVariableHashID, rxValue, Kelto_Any_Type());
 }
 
 bool Vesk_Project_Brain::SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue)
 {
     Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
-    return pxBoard && pxBoard->SetValue(xKey.m_uVariableHashID, xValue);
+    if (pxBoard && pxBoard->FindValue(xKey.m_uVariableHashID))
+        return pxBoard->SetValue(xKey.m_uVariableHashID, xValue);
+    return SetProperty(xKey.m_uVariableHashID, xValue, Kelto_Any_Type());
 }
 
 bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText)
 {
-    const Kelto_Any_Type* pxValue = FindVariable(xKey);
-    if (!pxValue)
+    if (const Kelto_Any_Type* pxValue = FindVariable(xKey))
+    {
+        pxValue->AppendToString(rsText);
+        return true;
+    }
+    Kelto_Any_Type xValue;
+    if (!GetProperty(xKey.m_uVariableHashID, xValue, Kelto_Any_Type()))
         return false;
-    pxValue->AppendToString(rsText);
+    xValue.AppendToString(rsText);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -107,6 +108,31 @@ Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::GetDefau
         return nullptr;
     }
     return *ppxSlot;
+}
+
+u32 Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads()
+{
+    u32 uMade = 0;
+    Kelto_HashedList<Talmor_ServerEntity_Actor>& rxActors = Talmor_ServerEntity_Actor::GetList();
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&rxActors, true); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
+        if (pxActor->IsPlayer() || pxActor->GetSquadGuid() != KELTO_GUID_UNREGISTERED)
+            continue;
+        const u32 uAllegiance = pxActor->GetAllegiance();
+        Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegiance);
+        if (!ppxSlot || *ppxSlot)
+            continue;
+        auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(Kelto_Entity_System::GenerateGameCreatedGuid()));
+        if (!pxSquad)
+            continue;
+        pxSquad->SetAllegiance(uAllegiance);
+        pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() | SQUAD_FLAG_DEFAULT_SQUAD);
+        pxSquad->RegisterAsDefaultSquad();
+        pxSquad->SetActive(true);
+        ++uMade;
+    }
+    return uMade;
 }
 
 void Talmor_ServerEntity_Squad_Infantry::RegisterAsDefaultSquad()

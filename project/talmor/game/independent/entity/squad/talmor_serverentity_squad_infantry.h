@@ -54,6 +54,9 @@ public:
     ~Talmor_ServerEntity_Squad_Infantry() override;
 
     static Kelto_Entity_Server* Create(u32 uGuid);
+    // At the start of a level's play: a default squad for the allegiance of every soldier that the
+    // level put in no squad, where the level gives that allegiance none. Returns how many it made.
+    static u32 CreateMissingDefaultSquads();
 
     // Entity operations.
     void PreDestructionShutdown() override;
