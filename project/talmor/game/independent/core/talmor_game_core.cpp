@@ -377,6 +377,15 @@ bool LoadBlock(Kelto_SaveBlockBase& rxBlock)
     KELTO_ASSERT(bLoaded, "Failed to load from buffer");
     return bLoaded;
 }
+
+// Before the post-load step activates the soldiers' brains, which join their squads: a soldier the
+// level put in no squad joins the default squad of its allegiance (its blueprint gives the allegiance).
+void MakeDefaultSquads()
+{
+    if (Kelto_Network::IsServer())
+        Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads();
+}
+
 } // namespace
 
 void Talmor_Game_Core::SetupFrameSequences(bool bAdd)
@@ -640,6 +649,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (s.bActive)
     {
         // A restart of the same level: the frame steps stay in place.
+        MakeDefaultSquads();
         Kelto_Entity_System::PostLoadInitialiseAll();
         Vesk_System::PostLoadInitialise();
         s.iInitialisationState = 1;
@@ -666,6 +676,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // (allegiance, health and the like) before anything initialises from those values. A restart loads its
     // entities from a save block, which applies each one's blueprint as it reads it.
     Kelto_Entity_System::ApplyAllBlueprints();
+    MakeDefaultSquads();
     Kelto_Entity_System::PostLoadInitialiseAll();
     Vesk_System::PostLoadInitialise();
     Kelto_Teleport_System::SetDestinationEntity(0, s.pxLocalPlayer ? s.pxLocalPlayer->GetActorGuid()
@@ -725,9 +736,6 @@ void Talmor_Game_Core::StartLevelPlay()
     S().bTimeScaleForced = true;
     Kelto_Timers::SetGameTimeScale(1.0f);
     S().fLastAppliedTimeScale = 1.0f;
-    // Before any soldier's brain joins its squad.
-    if (Kelto_Network::IsServer())
-        Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads();
     Kelto_Entity_System::PostCreateInitialise();
     // The node spatial index (the guard-zone lookup tree), over the post-load-initialised level.
     Kelto_ServerEntity_Node::BuildKDTree();

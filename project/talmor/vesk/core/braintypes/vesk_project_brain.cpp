@@ -568,8 +568,7 @@ Talmor_ServerEntity_Squad* Vesk_Project_Brain::GetSquad() const
 
 void Vesk_Project_Brain::RemoveFromSquad()
 {
-    Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-    Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    Talmor_ServerEntity_Squad* pxSquad = GetSquad();
     if (!pxSquad)
     {
         KELTO_ASSERT(Kelto_Entity_System::IsDestroyingAllEntities(),

@@ -268,8 +268,7 @@ u32 Vesk_Project_Brain::GetCurrentThreatGUID() const
 
 bool Vesk_Project_Brain::QuerySquadFlag() const
 {
-    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-    const Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    const Talmor_ServerEntity_Squad* pxSquad = GetSquad();
     return pxSquad && pxSquad->TargetsExpire();
 }
 
@@ -788,9 +787,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
         pxEntry->m_eState = static_cast<u32>(iState);
         if (iState == Talmor_SquadKnowledge::STATE_DONT_CARE)
         {
-            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-            if (Talmor_ServerEntity_Squad* pxSquad =
-                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+            if (Talmor_ServerEntity_Squad* pxSquad = GetSquad())
             {
                 const Talmor_SquadKnowledge xReport = ToSquadKnowledge(*pxEntry);
                 pxSquad->OnKnowledgeDontCare(&xReport);
@@ -854,9 +851,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
         m_bInitiallyAlerted = bNew;
         if (bWas && !bNew && !bFromSquad)
         {
-            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-            if (Talmor_ServerEntity_Squad* pxSquad =
-                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+            if (Talmor_ServerEntity_Squad* pxSquad = GetSquad())
                 pxSquad->ClearInitiallyAlerted();
         }
         return true;
@@ -865,9 +860,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
     case TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE:
     {
         Kelto_Any_Object xNode;
-        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-        Talmor_ServerEntity_Squad* pxSquad =
-            pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+        Talmor_ServerEntity_Squad* pxSquad = GetSquad();
         if (!pxSquad || !ReadObject(xValue, xNode))
             return false;
         pxSquad->AddSearchedNode(xNode.m_uGuid);

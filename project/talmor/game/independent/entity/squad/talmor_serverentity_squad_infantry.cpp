@@ -123,7 +123,12 @@ u32 Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads()
         Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegiance);
         if (!ppxSlot || *ppxSlot)
             continue;
-        auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(Kelto_Entity_System::GenerateGameCreatedGuid()));
+        // Below the range of the entities the game makes as it plays, so that the players' actors
+        // keep the GUIDs they have on a level without default squads; the first free one down.
+        u32 uGuid = KELTO_GUID_GAMECREATEDENTITY_START - 1;
+        while (uGuid > 0 && Kelto_Entity_System::FindServerEntity(uGuid, false))
+            --uGuid;
+        auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(uGuid));
         if (!pxSquad)
             continue;
         pxSquad->SetAllegiance(uAllegiance);
@@ -133,6 +138,14 @@ u32 Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads()
         ++uMade;
     }
     return uMade;
+}
+
+Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::FindDefaultSquadOf(u32 uActorGuid,
+                                                                                         u32 uAllegianceHash)
+{
+    Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegianceHash);
+    Talmor_ServerEntity_Squad_Infantry* pxSquad = ppxSlot ? *ppxSlot : nullptr;
+    return pxSquad && pxSquad->IsMember(uActorGuid) ? pxSquad : nullptr;
 }
 
 void Talmor_ServerEntity_Squad_Infantry::RegisterAsDefaultSquad()

@@ -169,7 +169,8 @@ TEST_F(InfantrySquadTest, PlayStartsWithADefaultSquadForEachAllegianceOfSquadles
     EXPECT_EQ(pxGerman->GetAllegiance(), GERMAN);
     EXPECT_TRUE(pxGerman->IsDefaultSquad());
     EXPECT_TRUE(pxGerman->IsActive());
-    EXPECT_NE(pxGerman->GetGuid(), 999u);
+    EXPECT_LT(pxGerman->GetGuid(), static_cast<u32>(KELTO_GUID_GAMECREATEDENTITY_START))
+        << "the players' actors keep the GUIDs the game gives them first";
     EXPECT_TRUE(pxGerman->CanBeAddedToThisSquad(A));
     EXPECT_EQ(Infantry::GetDefaultSquad(Infantry::uALLEGIANCE_ALLIED), pxAllied) << "the level's own stays";
     EXPECT_EQ(Infantry::GetDefaultSquad(RUSSIAN), nullptr) << "a player joins no squad";
