@@ -294,6 +294,10 @@ void Vesk_Project_Brain::ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind
 {
     if (uAttackerGuid == uNONE || !m_pxKnowledge)
         return;
+    // A player's own claim of a hit names the player: what hit the soldier is the player's actor.
+    if (uAttackerGuid <= uHIGHEST_PLAYER_GUID)
+        if (const Talmor_ServerEntity_PlayerInfo* pxPlayer = Talmor_ServerEntity_PlayerInfo::FindByGUID(uAttackerGuid))
+            uAttackerGuid = pxPlayer->GetPuppetGUID();
     const Kelto_ServerEntity_PhysicalObject* pxAttacker = Kelto_ServerEntity_PhysicalObject::FindByGUID(uAttackerGuid);
     if (pxAttacker && pxAttacker->GetClassification() == TALMOR_ENTITYCLASS_TURRET)
     {

@@ -97,6 +97,18 @@ public:
                 return &x;
         return nullptr;
     }
+    void NewTouchData(u32 uGuid, u32, f32 fStrength, const Kelto_Vector_3&, const Kelto_Vector_3&, u32 uKind,
+                      f32) override
+    {
+        m_axTouches.push_back({uGuid, fStrength, uKind});
+    }
+    struct Touch
+    {
+        u32 uGuid;
+        f32 fStrength;
+        u32 uKind;
+    };
+    std::vector<Touch> m_axTouches;
     s32 GetMaxInitialAlertShots() override { return 4; }
     f32 GetInitialAlertExitDistance() override { return 35.0f; }
 };
@@ -664,6 +676,34 @@ TEST_F(BrainVariablesTest, ASoldiersClientRecordCarriesItsBrainsAlertStateAndTar
     EXPECT_EQ(xRecord.m_uCurrentAlertState, 3u);
     EXPECT_EQ(xRecord.m_uCurrentAITarget, uVAR_MATE);
     EXPECT_EQ(xRecord.m_uForcedFidgetTemplateOverride, 0xFFFFFFFFu) << "no fidget forced";
+}
+
+// A hit a player's machine claims names the player as the attacker: the soldier feels the player's
+// actor, the body that hit it.
+TEST_F(BrainVariablesTest, ATouchByAPlayerIsFeltAsItsActor)
+{
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    Talmor_ServerEntity_Actor* pxPuppet = MakeVarActor(uVAR_MATE);
+    ASSERT_TRUE(pxActor && pxPuppet);
+    const u32 uPLAYER = 1001;
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(uPLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(uPLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->ChangePuppetGuid(uVAR_MATE);
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    xBrain.ReportTouch(uPLAYER, 10.0f, 1);
+    xBrain.ReportTouch(uVAR_MATE, 20.0f, 1);
+    xBrain.ReportTouch(999, 30.0f, 1);
+    xBrain.ReportTouch(1000, 40.0f, 1);
+    const std::vector<VarKnowledgeDouble::Touch>& axTouches = xBrain.Knowledge()->m_axTouches;
+    ASSERT_EQ(axTouches.size(), 2u) << "nobody, and a player with no info, touch nothing";
+    for (const VarKnowledgeDouble::Touch& x : axTouches)
+    {
+        EXPECT_EQ(x.uGuid, uVAR_MATE);
+        EXPECT_EQ(x.uKind, 1u);
+    }
+    EXPECT_EQ(axTouches[0].fStrength, 10.0f);
 }
 
 TEST_F(BrainVariablesTest, KnownAsThreatCountsCurrentSightAndRememberedSightFromItsTimer)
