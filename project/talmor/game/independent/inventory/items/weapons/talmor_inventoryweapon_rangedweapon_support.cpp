@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
@@ -237,7 +238,7 @@ void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosit
                                   uMarker, uSkinHash);
         }
         // Without a muzzle the shot leaves from the point the brain aims it from, so that the two agree.
-        if (!rxWorld.GetOwnerFallbackMuzzle(GetOwnerGuid(), rxPosition, xOrientation))
+        if (!rxWorld.GetOwnerFallbackMuzzle(GetOwnerGuid(), GetGroup() ? GetGroup()->GetGroupHash() : 0, rxPosition, xOrientation))
         {
             const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
             rxPosition = xOwner.xPosition;
