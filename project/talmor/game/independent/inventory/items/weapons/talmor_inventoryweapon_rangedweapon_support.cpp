@@ -231,7 +231,9 @@ void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosit
     // blends towards the camera axis, Talmor_Actor_Camera::GetPosition(); the dedicated server has no camera.
     if (uMarker == 0 || !rxWorld.GetOwnerMarkerTransform(GetOwnerGuid(), uMarker, rxPosition, xOrientation, uSkinHash))
     {
-        if (uMarker != 0)
+        // An owner without a model (a skinless vehicle) is reported where its model is missing;
+        // a model without the marker is reported here.
+        if (uMarker != 0 && uSkinHash != 0)
         {
             static Kelto_ReportLimiter s_xMissingMarker;
             KELTO_LIMITED_ASSERTF(s_xMissingMarker, "Unable to get marker point 0x%08X in skin 0x%08X for damage request",
