@@ -530,6 +530,8 @@ void Vesk_Project_Brain::AddToSquad()
     {
         pxSquad = Talmor_ServerEntity_Squad_Infantry::GetDefaultSquad(pxActor->GetAllegiance());
         if (!pxSquad)
+            pxSquad = Talmor_ServerEntity_Squad_Infantry::CreateDefaultSquad(pxActor->GetAllegiance());
+        if (!pxSquad)
         {
             KELTO_ASSERTF(false, "Vesk_Project_Brain::AddToSquad(): default squad for actor allegiance 0x%08X not found",
                           pxActor->GetAllegiance());

@@ -119,25 +119,33 @@ u32 Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads()
         const Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
         if (pxActor->IsPlayer() || pxActor->GetSquadGuid() != KELTO_GUID_UNREGISTERED)
             continue;
-        const u32 uAllegiance = pxActor->GetAllegiance();
-        Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegiance);
-        if (!ppxSlot || *ppxSlot)
-            continue;
-        // Below the range of the entities the game makes as it plays, so that the players' actors
-        // keep the GUIDs they have on a level without default squads; the first free one down.
-        u32 uGuid = KELTO_GUID_GAMECREATEDENTITY_START - 1;
-        while (uGuid > 0 && Kelto_Entity_System::FindServerEntity(uGuid, false))
-            --uGuid;
-        auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(uGuid));
-        if (!pxSquad)
-            continue;
-        pxSquad->SetAllegiance(uAllegiance);
-        pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() | SQUAD_FLAG_DEFAULT_SQUAD);
-        pxSquad->RegisterAsDefaultSquad();
-        pxSquad->SetActive(true);
-        ++uMade;
+        Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(pxActor->GetAllegiance());
+        if (ppxSlot && !*ppxSlot && CreateDefaultSquad(pxActor->GetAllegiance()))
+            ++uMade;
     }
     return uMade;
+}
+
+Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::CreateDefaultSquad(u32 uAllegianceHash)
+{
+    Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegianceHash);
+    if (!ppxSlot)
+        return nullptr;
+    if (*ppxSlot)
+        return *ppxSlot;
+    // Below the range of the entities the game makes as it plays, so that the players' actors
+    // keep the GUIDs they have on a level without default squads; the first free one down.
+    u32 uGuid = KELTO_GUID_GAMECREATEDENTITY_START - 1;
+    while (uGuid > 0 && Kelto_Entity_System::FindServerEntity(uGuid, false))
+        --uGuid;
+    auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(uGuid));
+    if (!pxSquad)
+        return nullptr;
+    pxSquad->SetAllegiance(uAllegianceHash);
+    pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() | SQUAD_FLAG_DEFAULT_SQUAD);
+    pxSquad->RegisterAsDefaultSquad();
+    pxSquad->SetActive(true);
+    return pxSquad;
 }
 
 Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::FindDefaultSquadOf(u32 uActorGuid,

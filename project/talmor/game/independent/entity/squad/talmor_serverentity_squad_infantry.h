@@ -57,6 +57,9 @@ public:
     // At the start of a level's play: a default squad for the allegiance of every soldier that the
     // level put in no squad, where the level gives that allegiance none. Returns how many it made.
     static u32 CreateMissingDefaultSquads();
+    // The default squad of the allegiance, made now when there is none (a soldier spawned in play
+    // of an allegiance the level's own soldiers did not have); null for an unknown allegiance.
+    static Talmor_ServerEntity_Squad_Infantry* CreateDefaultSquad(u32 uAllegianceHash);
 
     // Entity operations.
     void PreDestructionShutdown() override;

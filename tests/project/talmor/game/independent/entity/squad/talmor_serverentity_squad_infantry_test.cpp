@@ -175,9 +175,19 @@ TEST_F(InfantrySquadTest, PlayStartsWithADefaultSquadForEachAllegianceOfSquadles
     EXPECT_EQ(Infantry::GetDefaultSquad(Infantry::uALLEGIANCE_ALLIED), pxAllied) << "the level's own stays";
     EXPECT_EQ(Infantry::GetDefaultSquad(RUSSIAN), nullptr) << "a player joins no squad";
     EXPECT_EQ(Infantry::CreateMissingDefaultSquads(), 0u) << "made once";
+    // A soldier spawned in play of an allegiance without a default squad gets one then.
+    EXPECT_EQ(Infantry::CreateDefaultSquad(GERMAN), pxGerman) << "the one there is";
+    Infantry* pxRussian = Infantry::CreateDefaultSquad(RUSSIAN);
+    ASSERT_NE(pxRussian, nullptr);
+    EXPECT_EQ(Infantry::GetDefaultSquad(RUSSIAN), pxRussian);
+    EXPECT_NE(pxRussian->GetGuid(), pxGerman->GetGuid());
+    EXPECT_EQ(Infantry::CreateDefaultSquad(0x12345678), nullptr);
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
-    pxGerman->PreDestructionShutdown();
-    delete pxGerman;
+    for (Infantry* pxSquad : {pxGerman, pxRussian})
+    {
+        pxSquad->PreDestructionShutdown();
+        delete pxSquad;
+    }
     EXPECT_EQ(Infantry::GetDefaultSquad(GERMAN), nullptr);
 }
 
