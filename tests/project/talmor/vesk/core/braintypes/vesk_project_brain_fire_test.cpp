@@ -297,17 +297,17 @@ TEST_F(FireDecisionTest, WithoutAMuzzleTheShotLeavesFromTheEyesTheBrainAimsFrom)
     u32 uSkin = 1;
     EXPECT_FALSE(rxWorld.GetOwnerMarkerTransform(uSHOOTER, 0x0001A7D2, xStart, xOrientation, uSkin)) << "no skin";
     EXPECT_EQ(uSkin, 0u);
-    ASSERT_TRUE(rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStart, xOrientation));
+    ASSERT_TRUE(rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, 0, xStart, xOrientation));
     Kelto_Vector_3 xEyes;
     Shooter()->GetEyesPoint(xEyes, false);
     EXPECT_LT((xStart - xEyes).Magnitude(), 1e-6f);
-    EXPECT_FALSE(rxWorld.GetOwnerFallbackMuzzle(6999, xStart, xOrientation)) << "nobody of that GUID";
+    EXPECT_FALSE(rxWorld.GetOwnerFallbackMuzzle(6999, 0, xStart, xOrientation)) << "nobody of that GUID";
 
     std::unique_ptr<ActorBrain> pxBrain = MakeBrain();
     pxBrain->EditSniperTuning().m_uInitialMisses = 0;
     pxBrain->EditSniperTuning().m_fHitChanceFactor = 100.0f;
     Kelto_Vector_3 xStartAgain;
-    rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, xStartAgain, xOrientation);
+    rxWorld.GetOwnerFallbackMuzzle(uSHOOTER, 0, xStartAgain, xOrientation);
     Kelto_Vector_3 xDirection;
     pxBrain->GetShotDirection(xStartAgain, xDirection);
     Kelto_Vector_3 xAim;

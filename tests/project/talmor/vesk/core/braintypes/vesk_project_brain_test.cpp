@@ -542,14 +542,8 @@ TEST_F(ActorBrainTest, JoiningASquadByIDOrTheAllegiancesDefault)
         std::string sReport;
     } axCases[] = {
         {4242, Infantry::uALLEGIANCE_GERMAN, "Vesk_Project_Brain::AddToSquad(): squad 4242 not found"},
-        {KELTO_GUID_UNREGISTERED, Infantry::uALLEGIANCE_RUSSIAN,
-         "Vesk_Project_Brain::AddToSquad(): default squad for actor allegiance 0x" +
-             std::string([] {
-                 char ac[16];
-                 snprintf(ac, sizeof(ac), "%08X", Infantry::uALLEGIANCE_RUSSIAN);
-                 return std::string(ac);
-             }()) +
-             " not found"},
+        {KELTO_GUID_UNREGISTERED, 0x12345678u,
+         "Vesk_Project_Brain::AddToSquad(): default squad for actor allegiance 0x12345678 not found"},
         {4201, Infantry::uALLEGIANCE_GERMAN, "Vesk_Project_Brain::AddToSquad(): failed to add actor 6001 to squad 4201"},
     };
     for (const auto& x : axCases)
@@ -562,6 +556,15 @@ TEST_F(ActorBrainTest, JoiningASquadByIDOrTheAllegiancesDefault)
         EXPECT_TRUE(xCapture.Has(x.sReport)) << xCapture.Text();
         EXPECT_FALSE(pxRussian->IsMember(uBRAIN_ACTOR));
     }
+    // An allegiance whose default squad the level did not give (a soldier spawned in play) gets one.
+    pxActor->SetSquad(KELTO_GUID_UNREGISTERED);
+    pxActor->SetAllegiance(Infantry::uALLEGIANCE_NEUTRAL);
+    Kelto_TestAssertCapture xCapture;
+    xBrain.AddToSquad();
+    Infantry* pxNeutral = Infantry::GetDefaultSquad(Infantry::uALLEGIANCE_NEUTRAL);
+    ASSERT_NE(pxNeutral, nullptr);
+    EXPECT_TRUE(pxNeutral->IsMember(uBRAIN_ACTOR));
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
 // ---------------------------------------------------------------------------

@@ -204,6 +204,9 @@ public:
     // The vehicle's own operations, in slot order.
     virtual void CreateAndAddPassenger(u32 uActorGuid, u32 uSeatBlueprintHash, u32 uSeat);
     virtual void AttachPassengerToSeat(Talmor_ServerEntity_Actor& rxActor, u32 uSeat);
+    // Where the gun of an inventory group leaves from and where it points when the vehicle's model
+    // gives it no muzzle; false leaves the shot to the vehicle's own origin and facing.
+    virtual bool GetGunFallbackMuzzle(u32, Kelto_Vector_3&, Kelto_Vector_3&) { return false; }
     virtual void SetMovementAngle(f32) {}
     virtual f32 GetMovementAngle() { return 0.0f; }
     virtual void SetTargetTurnDirection(const Kelto_Vector_3&) {}

@@ -269,7 +269,8 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
 {
     Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
     const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
-    if (!xOwner.bClientActor)
+    // A vehicle's or turret's gun has no actor: the owner's client copy stands for it.
+    if (!xOwner.bClientActor && !xOwner.bClientObject)
     {
         KELTO_ASSERT(false, "No client actor found");
         return;

@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
@@ -230,14 +231,16 @@ void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosit
     // blends towards the camera axis, Talmor_Actor_Camera::GetPosition(); the dedicated server has no camera.
     if (uMarker == 0 || !rxWorld.GetOwnerMarkerTransform(GetOwnerGuid(), uMarker, rxPosition, xOrientation, uSkinHash))
     {
-        if (uMarker != 0)
+        // An owner without a model (a skinless vehicle) is reported where its model is missing;
+        // a model without the marker is reported here.
+        if (uMarker != 0 && uSkinHash != 0)
         {
             static Kelto_ReportLimiter s_xMissingMarker;
             KELTO_LIMITED_ASSERTF(s_xMissingMarker, "Unable to get marker point 0x%08X in skin 0x%08X for damage request",
                                   uMarker, uSkinHash);
         }
         // Without a muzzle the shot leaves from the point the brain aims it from, so that the two agree.
-        if (!rxWorld.GetOwnerFallbackMuzzle(GetOwnerGuid(), rxPosition, xOrientation))
+        if (!rxWorld.GetOwnerFallbackMuzzle(GetOwnerGuid(), GetGroup() ? GetGroup()->GetGroupHash() : 0, rxPosition, xOrientation))
         {
             const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
             rxPosition = xOwner.xPosition;

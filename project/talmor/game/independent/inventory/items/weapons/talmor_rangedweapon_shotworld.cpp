@@ -82,7 +82,15 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     }
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
     if (!pxActor)
+    {
+        if (Kelto_ClientEntity_PhysicalObject* pxObject = Kelto_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid))
+        {
+            xView.bClientObject = true;
+            xView.xPosition = pxObject->GetPosition();
+            xView.xForward = pxObject->GetOrientation().GetColumn2();
+        }
         return xView;
+    }
     xView.bClientActor = true;
     xView.bPlayerControlled = pxActor->IsPlayer();
     xView.bLocalPlayer = pxActor->IsLocalPlayer();
@@ -118,7 +126,7 @@ bool Talmor_RangedWeapon_ShotWorld::GetOwnerMarkerTransform(u32 uOwnerGuid, u32 
     return pxOwner->GetMarkerTransform(uMarkerHash, &rxPosition, &rxOrientation, true, -1, false);
 }
 
-bool Talmor_RangedWeapon_ShotWorld::GetOwnerFallbackMuzzle(u32 uOwnerGuid, Kelto_Vector_3& rxPosition,
+bool Talmor_RangedWeapon_ShotWorld::GetOwnerFallbackMuzzle(u32 uOwnerGuid, u32 uGroupHash, Kelto_Vector_3& rxPosition,
                                                            Kelto_Matrix_3x3& rxOrientation)
 {
     if (const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
@@ -127,7 +135,17 @@ bool Talmor_RangedWeapon_ShotWorld::GetOwnerFallbackMuzzle(u32 uOwnerGuid, Kelto
         rxOrientation = pxActor->GetOrientation();
         return true;
     }
-    if (const Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwnerGuid))
+    Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwnerGuid);
+    if (auto* pxVehicle = dynamic_cast<Talmor_ServerEntity_Vehicle*>(pxObject))
+    {
+        Kelto_Vector_3 xDirection(0.0f, 0.0f, 1.0f);
+        if (pxVehicle->GetGunFallbackMuzzle(uGroupHash, rxPosition, xDirection))
+        {
+            Kelto_Matrix_3x3::FromDirection(rxOrientation, xDirection);
+            return true;
+        }
+    }
+    if (pxObject)
     {
         rxPosition = pxObject->GetPosition();
         rxOrientation = pxObject->GetOrientation();

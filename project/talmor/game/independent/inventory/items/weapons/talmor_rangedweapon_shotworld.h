@@ -25,6 +25,8 @@ class Talmor_Rangefinder;
 struct Talmor_RangedWeapon_OwnerView
 {
     bool bClientActor = false;
+    // The owner is another object (a vehicle, a turret) of which this machine has a client copy.
+    bool bClientObject = false;
     bool bPlayerControlled = false;
     bool bLocalPlayer = false;
     bool bHasCamera = false;
@@ -152,8 +154,10 @@ public:
     virtual bool GetOwnerMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition,
                                          Kelto_Matrix_3x3& rxOrientation, u32& ruSkinHash);
     // Where a shot leaves when the owner's model gives no muzzle: an actor's eyes, the point its
-    // brain aims from, with its orientation; or a turret's origin. False when the owner is neither.
-    virtual bool GetOwnerFallbackMuzzle(u32 uOwnerGuid, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+    // brain aims from, with its orientation; a vehicle's gun of the weapon's group from its turret,
+    // along the turret's aim; or another object's origin. False when the owner is none of these.
+    virtual bool GetOwnerFallbackMuzzle(u32 uOwnerGuid, u32 uGroupHash, Kelto_Vector_3& rxPosition,
+                                        Kelto_Matrix_3x3& rxOrientation);
     // The victim's multiplier for a damage type.
     virtual f32 GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash);
     // The victim's item of a carried explosive matching the part; false when it carries none there.

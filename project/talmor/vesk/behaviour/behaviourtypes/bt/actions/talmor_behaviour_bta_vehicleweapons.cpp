@@ -100,6 +100,10 @@ bool Talmor_Behaviour_BTA_VehicleGunBase::UpdateGeometry()
         return false;
     Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
     Kelto_Matrix_3x3 xOrientation;
+    // A model without the markers (a vehicle with no skin) turns and fires from above its hull,
+    // where its guns' shots then leave, along the hull: not from the level's origin.
+    const Kelto_Matrix_3x3 xHull = m_pxVehicle->GetOrientation();
+    const Kelto_Vector_3 xAboveHull = m_pxVehicle->GetPosition() - xHull.GetColumn1() * fVEHICLE_TARGET_LIFT;
     if (VwMarker(*m_pxVehicle, m_uGunMarker, xPosition, xOrientation))
     {
         m_xGunPosition = xPosition;
@@ -107,7 +111,20 @@ bool Talmor_Behaviour_BTA_VehicleGunBase::UpdateGeometry()
         m_xGunUp = xOrientation.GetColumn1();
         m_xGunSide = xOrientation.GetColumn0();
     }
-    if (VwMarker(*m_pxVehicle, m_uBaseMarker, xPosition, xOrientation))
+    else
+    {
+        m_xGunPosition = xAboveHull;
+        m_xGunForward = xHull.GetColumn2();
+        m_xGunUp = xHull.GetColumn1();
+        m_xGunSide = xHull.GetColumn0();
+    }
+    if (!VwMarker(*m_pxVehicle, m_uBaseMarker, xPosition, xOrientation))
+    {
+        m_xBasePosition = xAboveHull;
+        m_xBaseForward = xHull.GetColumn2();
+        m_xBaseSide = xHull.GetColumn0();
+    }
+    else
     {
         m_xBasePosition = xPosition;
         m_xBaseForward = xOrientation.GetColumn2();

@@ -363,7 +363,19 @@ void Talmor_ServerVehicle_Tank::GetGunFirePoint(Kelto_Vector_3& rxPosition)
 {
     if (Talmor_Vehicle_World::Get().FindMarker(*this, uGUN_MARKER, &rxPosition))
         return;
-    rxPosition = GetPosition() + GetOrientation().GetColumn1() * 1.5f;
+    // Above the hull: the model's -y is up, as the skins' markers have it.
+    rxPosition = GetPosition() - GetOrientation().GetColumn1() * 1.5f;
+}
+
+bool Talmor_ServerVehicle_Tank::GetGunFallbackMuzzle(u32 uGroupHash, Kelto_Vector_3& rxPosition,
+                                                     Kelto_Vector_3& rxDirection)
+{
+    GetGunFirePoint(rxPosition);
+    rxDirection = uGroupHash == uMACHINE_GUN_GROUP ? m_xMGAimDir : m_xTurretAimDir;
+    // Before the turret has been aimed the gun points where the tank faces.
+    if (rxDirection.Normalise() <= 1e-6f)
+        rxDirection = GetOrientation().GetColumn2();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -89,8 +89,10 @@ public:
     // The current items of the two weapon groups; null without an inventory or group.
     Talmor_Inventory_Item* GetMainGun() const;
     Talmor_Inventory_Item* GetMachineGun() const;
-    // The gun marker's position, else a point 1.5 along the tank's up axis.
+    // The gun marker's position, else a point 1.5 above the tank's origin (the model's -y is up).
     void GetGunFirePoint(Kelto_Vector_3& rxPosition);
+    // The main gun from the gun fire point along the turret's aim, the machine gun along its own.
+    bool GetGunFallbackMuzzle(u32 uGroupHash, Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection) override;
     // Puts the commander into the hatch (when the tank's blueprint, the commander and the marker are there).
     void AttachCommander();
 

@@ -124,7 +124,7 @@ public:
         Kelto_Matrix_3x3::FromDirection(rxOrientation, it != axOwnerMarkers.end() ? xOwnerMarkerForward : xOwner.xForward);
         return true;
     }
-    bool GetOwnerFallbackMuzzle(u32, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    bool GetOwnerFallbackMuzzle(u32, u32, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
     {
         if (!bOwnerHasEyes)
             return false;

@@ -200,6 +200,26 @@ TEST_F(VehicleWeaponsTest, FireOnCommandOnlyTracksAndShootsOnlyOnTheCommand)
     Kelto_Network::FreeMessage(pxMessage);
 }
 
+// A tank whose model has no turret markers aims from above its hull at its target, where its gun's
+// shot leaves from, not from the level's origin.
+TEST_F(VehicleWeaponsTest, ATurretWithoutMarkersAimsFromAboveTheHull)
+{
+    Make(&Talmor_ServerVehicle_Tank::Create);
+    m_xWorld.m_xMarkers.clear();
+    m_pxVehicle->SetPosition(Kelto_Vector_3(10, 0, 10));
+    AddShootAt(7200, Kelto_Vector_3(10, -1.5f, 40));
+    Order(7200);
+    TankTurretUnderTest xTank(m_pxBrain);
+    Start(xTank, true);
+    xTank.PerFrameUpdate(0.0f);
+    Kelto_Vector_3 xAim = Tank()->GetTurretAimDir();
+    xAim.Normalise();
+    EXPECT_LT((xAim - Kelto_Vector_3(0, 0, 1)).Magnitude(), 1e-4f)
+        << xAim.x << " " << xAim.y << " " << xAim.z;
+    FireCommand(xTank);
+    EXPECT_EQ(xTank.auShots[VGB::GUN_MAIN], 1u);
+}
+
 TEST_F(VehicleWeaponsTest, ARedirectingShootAtNodeIsNotTheTurretsTarget)
 {
     Make(&Talmor_ServerVehicle_Tank::Create);

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -193,6 +194,48 @@ TEST_F(TankTest, BothGunsNeverRunOutAndGoWithTheTank)
     EXPECT_TRUE(pxTank->IsDestroyed());
     EXPECT_EQ(pxTank->GetInventorySystem(), nullptr);
     EXPECT_EQ(pxTank->GetMainGun(), nullptr);
+}
+
+// A tank whose model names no gun marker shoots from above its hull, where its turret is, along
+// the aim its turret or machine-gun behaviour gave it: start and direction of the shot agree.
+TEST_F(TankTest, ASkinlessTanksGunsShootFromAboveTheHullAlongTheirAims)
+{
+    Tank* pxTank = MakeTank(7450, GERMAN);
+    pxTank->SetPosition(Kelto_Vector_3(20.0f, 0.0f, 20.0f));
+    m_xWorld.m_xMissingMarkers.insert(Tank::uGUN_MARKER);
+    Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+    auto* pxMain = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxTank->GetMainGun());
+    auto* pxMachineGun = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxTank->GetMachineGun());
+    ASSERT_TRUE(pxMain && pxMachineGun);
+    const Kelto_Vector_3 xAbove(20.0f, -1.5f, 20.0f);
+    const struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xTurretAim;
+        Kelto_Vector_3 xMGAim;
+        Talmor_InventoryWeapon_RangedWeapon* pxGun;
+        Kelto_Vector_3 xDirection;
+    } axCases[] = {
+        {"the main gun along the turret", Kelto_Vector_3(0.0f, 0.0f, -4.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), pxMain,
+         Kelto_Vector_3(0.0f, 0.0f, -1.0f)},
+        {"the machine gun along its own aim", Kelto_Vector_3(0.0f, 0.0f, -4.0f), Kelto_Vector_3(3.0f, 0.0f, 0.0f),
+         pxMachineGun, Kelto_Vector_3(1.0f, 0.0f, 0.0f)},
+        {"an unaimed gun where the tank faces", Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), pxMain,
+         Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+    };
+    for (const Case& c : axCases)
+    {
+        pxTank->SetTurretAimDir(c.xTurretAim);
+        pxTank->SetMGAimDir(c.xMGAim);
+        Kelto_TestAssertCapture xReports;
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        c.pxGun->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_LT((xStart - xAbove).Magnitude(), 1e-4f) << c.szName;
+        EXPECT_LT((xDirection - c.xDirection).Magnitude(), 1e-4f) << c.szName;
+    }
 }
 
 TEST_F(TankTest, TheCommanderGoesIntoTheHatchOnceBothClientHalvesExist)
