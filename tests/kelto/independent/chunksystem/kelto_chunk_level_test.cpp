@@ -558,10 +558,26 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxSkin, nullptr);
             EXPECT_EQ(pxSkin->GetNumberOfBones(), TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
             EXPECT_EQ(Kelto_Animation_System::FindSkin(TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN), nullptr);
+            // The body stands on the floor as the server's eyes and chest do (-y up): every bone of
+            // the rest pose, the skin's box and the animations' bone offsets lie at or above the
+            // feet, and the skin carries the hit boxes a ray tests.
+            f32 fRestY = 0.0f;
+            for (const Kelto_Hierarchy_RestPose& rxBone : pxSkin->GetSkeleton().m_axRestPose)
+            {
+                fRestY += rxBone.m_afPosition[1];
+                EXPECT_LE(fRestY, 0.0f);
+            }
+            EXPECT_LT(fRestY, -1.0f);
+            EXPECT_LE(pxSkin->GetBoundingBox().MaxY, 0.0f);
+            EXPECT_LT(pxSkin->GetBoundingBox().MinY, -1.0f);
+            EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            EXPECT_EQ(pxSkin->m_axSectionBoundingBoxes.size(), (size_t)TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
             // The walk's root goes its distance along z; the placeholder has no root track.
             const Kelto_HierarchyAnim* pxWalk =
                 Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK));
             ASSERT_NE(pxWalk, nullptr);
+            ASSERT_GE(pxWalk->m_afPositionKeys.size(), 3u);
+            EXPECT_LT(pxWalk->m_afPositionKeys[1], 0.0f);
             Kelto_Vector_3 xVelocity;
             ASSERT_TRUE(pxWalk->GetRootVelocity(pxSkin, 0.5f, 1.0f, &xVelocity, false, false));
             EXPECT_NEAR(xVelocity.z, TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE, 1e-4f);
