@@ -206,8 +206,7 @@ bool Talmor_Knowledge_System::IsExcludedByTargetingPriority(const Vesk_Knowledge
 
 bool Talmor_Knowledge_System::CanForgetKnowledge() const
 {
-    const Talmor_ServerEntity_Actor* pxOwner = m_pxBrain ? m_pxBrain->GetServerActor() : nullptr;
-    const Talmor_ServerEntity_Squad* pxSquad = pxOwner ? Talmor_ServerEntity_Squad::FindByGUID(pxOwner->GetSquadGuid()) : nullptr;
+    const Talmor_ServerEntity_Squad* pxSquad = m_pxBrain ? m_pxBrain->GetSquad() : nullptr;
     return pxSquad && pxSquad->TargetsExpire();
 }
 

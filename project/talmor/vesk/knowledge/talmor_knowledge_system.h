@@ -78,6 +78,7 @@ public:
     void DebugRender() override;
     virtual void UpdateCurrentKnowledge(f32 fSeconds);
     Vesk_Knowledge* GetCurrentThreat() override { return nullptr; }
+    bool HasVisionSense() const override { return m_pxVisionSense != nullptr; }
     virtual Talmor_Sense_Vision* CreateVisionSense();
     virtual void DestroyVisionSense(Talmor_Sense_Vision*& rpxSense);
     virtual Talmor_Sense_Hearing* CreateHearingSense();

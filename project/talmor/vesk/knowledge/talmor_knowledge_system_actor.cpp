@@ -92,8 +92,8 @@ Talmor_ServerEntity_Actor* Talmor_Knowledge_System_Actor::GetOwnerActor() const
 
 Talmor_ServerEntity_Squad* Talmor_Knowledge_System_Actor::GetOwnerSquad() const
 {
-    const Talmor_ServerEntity_Actor* pxOwner = GetOwnerActor();
-    return pxOwner ? Talmor_ServerEntity_Squad::FindByGUID(pxOwner->GetSquadGuid()) : nullptr;
+    // The default squad of the owner's allegiance when the level put it in none.
+    return m_pxBrain ? m_pxBrain->GetSquad() : nullptr;
 }
 
 void Talmor_Knowledge_System_Actor::DestroySenses()

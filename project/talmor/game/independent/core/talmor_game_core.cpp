@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -376,6 +377,15 @@ bool LoadBlock(Kelto_SaveBlockBase& rxBlock)
     KELTO_ASSERT(bLoaded, "Failed to load from buffer");
     return bLoaded;
 }
+
+// Before the post-load step activates the soldiers' brains, which join their squads: a soldier the
+// level put in no squad joins the default squad of its allegiance (its blueprint gives the allegiance).
+void MakeDefaultSquads()
+{
+    if (Kelto_Network::IsServer())
+        Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads();
+}
+
 } // namespace
 
 void Talmor_Game_Core::SetupFrameSequences(bool bAdd)
@@ -639,6 +649,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (s.bActive)
     {
         // A restart of the same level: the frame steps stay in place.
+        MakeDefaultSquads();
         Kelto_Entity_System::PostLoadInitialiseAll();
         Vesk_System::PostLoadInitialise();
         s.iInitialisationState = 1;
@@ -665,6 +676,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // (allegiance, health and the like) before anything initialises from those values. A restart loads its
     // entities from a save block, which applies each one's blueprint as it reads it.
     Kelto_Entity_System::ApplyAllBlueprints();
+    MakeDefaultSquads();
     Kelto_Entity_System::PostLoadInitialiseAll();
     Vesk_System::PostLoadInitialise();
     Kelto_Teleport_System::SetDestinationEntity(0, s.pxLocalPlayer ? s.pxLocalPlayer->GetActorGuid()

@@ -27,6 +27,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/vesk/core/braintypes/vesk_project_brainactorview.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
 #include "project/vesk/behaviour/behaviourtypes/vesk_behaviour_movement.h"
 #include "project/talmor/vesk/knowledge/talmor_knowledge_system_actor.h"
@@ -72,6 +73,7 @@ Vesk_Project_Brain::Vesk_Project_Brain(Vesk_BrainOwner* pxOwner)
     : Vesk_Brain(pxOwner),
       m_iKnowledgeCallbackID(-1),
       m_pxKnowledge(nullptr),
+      m_pxActorView(KELTO_NEW Vesk_Project_BrainActorView(*this)),
       m_pxBlackboard(Kelto_Blackboard_System::CreateBlackboard(uBLACKBOARD_TEMPLATE)),
       m_pxClientActor(nullptr),
       m_xCurrentFacing(0.0f, 0.0f, 1.0f),
@@ -115,6 +117,8 @@ Vesk_Project_Brain::~Vesk_Project_Brain()
 {
     delete m_pxKnowledge;
     m_pxKnowledge = nullptr;
+    delete m_pxActorView;
+    m_pxActorView = nullptr;
     delete m_pxBlackboard;
     m_pxBlackboard = nullptr;
     m_xSearchedWaypoints.Clear();
@@ -286,6 +290,8 @@ const Kelto_Navigation::TestParams& Vesk_Project_Brain::GetPathSearchParameters(
             Talmor_ServerNode_AnchorPoint::FindByGUID(m_xPathFind.m_pxOwnerActor->GetAnchorPointGuid());
     return m_xPathFind;
 }
+
+const Talmor_Actor_BrainView* Vesk_Project_Brain::GetActorView() const { return m_pxActorView; }
 
 Kelto_Blackboard* Vesk_Project_Brain::FindBlackboard(u32 uHashID) const
 {
@@ -562,8 +568,7 @@ Talmor_ServerEntity_Squad* Vesk_Project_Brain::GetSquad() const
 
 void Vesk_Project_Brain::RemoveFromSquad()
 {
-    Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-    Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    Talmor_ServerEntity_Squad* pxSquad = GetSquad();
     if (!pxSquad)
     {
         KELTO_ASSERT(Kelto_Entity_System::IsDestroyingAllEntities(),

@@ -32,6 +32,8 @@ class Talmor_ServerEntity_Actor;
 class Talmor_ServerNode_AnchorPoint;
 class Talmor_ServerEntity_Squad;
 class Talmor_SquadTarget;
+class Talmor_Actor_BrainView;
+class Vesk_Project_BrainActorView;
 
 class Kelto_PropertySink;
 
@@ -54,6 +56,8 @@ public:
     virtual void WriteToChunkStream(Kelto_Chunk_Stream&) {}
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream&) { return true; }
 
+    // Whether the soldier sees: its client record carries its alertness only then.
+    virtual bool HasVisionSense() const { return false; }
     // The entry rated as the current threat.
     virtual Vesk_Knowledge* GetCurrentThreat() { return nullptr; }
     // The best heard entry as the last threat choice saw it.
@@ -454,6 +458,8 @@ public:
 
     // Read by the tests and the fire decisions.
     Vesk_Project_BrainKnowledge* GetKnowledgeSystem() const { return m_pxKnowledge; }
+    // What the owner's client record reads of the brain.
+    const Talmor_Actor_BrainView* GetActorView() const;
     Kelto_Blackboard* GetBlackboard() const { return m_pxBlackboard; }
     const Kelto_Vector_3& GetCurrentFacing() const { return m_xCurrentFacing; }
     const Kelto_Vector_3& GetDesiredFacing() const { return m_xDesiredFacing; }
@@ -526,6 +532,7 @@ private:
     Kelto_Collection_LinkedList<SearchedWaypoint> m_xSearchedWaypoints;
     s32 m_iKnowledgeCallbackID;
     Vesk_Project_BrainKnowledge* m_pxKnowledge;
+    Vesk_Project_BrainActorView* m_pxActorView;
     Kelto_Blackboard* m_pxBlackboard;
     Talmor_ClientEntity_Actor* m_pxClientActor;
     // The owner's server actor as last looked up, for that owner GUID while the actors' list kept

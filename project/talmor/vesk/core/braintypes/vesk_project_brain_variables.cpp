@@ -189,24 +189,36 @@ Kelto_Any_Type* Vesk_Project_Brain::FindVariable(const Kelto_Any_BlackboardVar& 
     return pxBoard ? pxBoard->FindValue(xKey.m_uVariableHashID) : nullptr;
 }
 
+// A tree's read or write that the brain's blackboard does not answer reaches the brain's own
+// variables by the variable's ID, so that a node setting "Alert State" sets the alert state as a
+// message would, and a node reading "Current Threat" gets the threat.
 bool Vesk_Project_Brain::GetVariable(const Kelto_Any_BlackboardVar& xKey, Kelto_Any_Type& rxValue)
 {
     Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
-    return pxBoard && pxBoard->GetValue(xKey.m_uVariableHashID, rxValue);
+    if (pxBoard && pxBoard->GetValue(xKey.m_uVariableHashID, rxValue))
+        return true;
+    return GetProperty(xKey.m_uVariableHashID, rxValue, Kelto_Any_Type());
 }
 
 bool Vesk_Project_Brain::SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue)
 {
     Kelto_Blackboard* pxBoard = FindBlackboard(xKey.m_uBlackboardHashID);
-    return pxBoard && pxBoard->SetValue(xKey.m_uVariableHashID, xValue);
+    if (pxBoard && pxBoard->FindValue(xKey.m_uVariableHashID))
+        return pxBoard->SetValue(xKey.m_uVariableHashID, xValue);
+    return SetProperty(xKey.m_uVariableHashID, xValue, Kelto_Any_Type());
 }
 
 bool Vesk_Project_Brain::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText)
 {
-    const Kelto_Any_Type* pxValue = FindVariable(xKey);
-    if (!pxValue)
+    if (const Kelto_Any_Type* pxValue = FindVariable(xKey))
+    {
+        pxValue->AppendToString(rsText);
+        return true;
+    }
+    Kelto_Any_Type xValue;
+    if (!GetProperty(xKey.m_uVariableHashID, xValue, Kelto_Any_Type()))
         return false;
-    pxValue->AppendToString(rsText);
+    xValue.AppendToString(rsText);
     return true;
 }
 
@@ -256,8 +268,7 @@ u32 Vesk_Project_Brain::GetCurrentThreatGUID() const
 
 bool Vesk_Project_Brain::QuerySquadFlag() const
 {
-    const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-    const Talmor_ServerEntity_Squad* pxSquad = pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+    const Talmor_ServerEntity_Squad* pxSquad = GetSquad();
     return pxSquad && pxSquad->TargetsExpire();
 }
 
@@ -283,6 +294,10 @@ void Vesk_Project_Brain::ReportTouch(u32 uAttackerGuid, f32 fStrength, u32 uKind
 {
     if (uAttackerGuid == uNONE || !m_pxKnowledge)
         return;
+    // A player's own claim of a hit names the player: what hit the soldier is the player's actor.
+    if (uAttackerGuid <= uHIGHEST_PLAYER_GUID)
+        if (const Talmor_ServerEntity_PlayerInfo* pxPlayer = Talmor_ServerEntity_PlayerInfo::FindByGUID(uAttackerGuid))
+            uAttackerGuid = pxPlayer->GetPuppetGUID();
     const Kelto_ServerEntity_PhysicalObject* pxAttacker = Kelto_ServerEntity_PhysicalObject::FindByGUID(uAttackerGuid);
     if (pxAttacker && pxAttacker->GetClassification() == TALMOR_ENTITYCLASS_TURRET)
     {
@@ -776,9 +791,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
         pxEntry->m_eState = static_cast<u32>(iState);
         if (iState == Talmor_SquadKnowledge::STATE_DONT_CARE)
         {
-            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-            if (Talmor_ServerEntity_Squad* pxSquad =
-                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+            if (Talmor_ServerEntity_Squad* pxSquad = GetSquad())
             {
                 const Talmor_SquadKnowledge xReport = ToSquadKnowledge(*pxEntry);
                 pxSquad->OnKnowledgeDontCare(&xReport);
@@ -842,9 +855,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
         m_bInitiallyAlerted = bNew;
         if (bWas && !bNew && !bFromSquad)
         {
-            const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-            if (Talmor_ServerEntity_Squad* pxSquad =
-                    pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr)
+            if (Talmor_ServerEntity_Squad* pxSquad = GetSquad())
                 pxSquad->ClearInitiallyAlerted();
         }
         return true;
@@ -853,9 +864,7 @@ bool Vesk_Project_Brain::SetProperty(u32 uID, const Kelto_Any_Type& xValue, cons
     case TALMOR_ENT_PROP_SQUAD_SEARCHED_NODE:
     {
         Kelto_Any_Object xNode;
-        const Talmor_ServerEntity_Actor* pxActor = GetServerActor();
-        Talmor_ServerEntity_Squad* pxSquad =
-            pxActor ? Talmor_ServerEntity_Squad::FindByGUID(pxActor->GetSquadGuid()) : nullptr;
+        Talmor_ServerEntity_Squad* pxSquad = GetSquad();
         if (!pxSquad || !ReadObject(xValue, xNode))
             return false;
         pxSquad->AddSearchedNode(xNode.m_uGuid);

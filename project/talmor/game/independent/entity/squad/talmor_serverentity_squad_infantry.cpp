@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -107,6 +108,44 @@ Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::GetDefau
         return nullptr;
     }
     return *ppxSlot;
+}
+
+u32 Talmor_ServerEntity_Squad_Infantry::CreateMissingDefaultSquads()
+{
+    u32 uMade = 0;
+    Kelto_HashedList<Talmor_ServerEntity_Actor>& rxActors = Talmor_ServerEntity_Actor::GetList();
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&rxActors, true); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = it.GetCurrent();
+        if (pxActor->IsPlayer() || pxActor->GetSquadGuid() != KELTO_GUID_UNREGISTERED)
+            continue;
+        const u32 uAllegiance = pxActor->GetAllegiance();
+        Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegiance);
+        if (!ppxSlot || *ppxSlot)
+            continue;
+        // Below the range of the entities the game makes as it plays, so that the players' actors
+        // keep the GUIDs they have on a level without default squads; the first free one down.
+        u32 uGuid = KELTO_GUID_GAMECREATEDENTITY_START - 1;
+        while (uGuid > 0 && Kelto_Entity_System::FindServerEntity(uGuid, false))
+            --uGuid;
+        auto* pxSquad = static_cast<Talmor_ServerEntity_Squad_Infantry*>(Create(uGuid));
+        if (!pxSquad)
+            continue;
+        pxSquad->SetAllegiance(uAllegiance);
+        pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() | SQUAD_FLAG_DEFAULT_SQUAD);
+        pxSquad->RegisterAsDefaultSquad();
+        pxSquad->SetActive(true);
+        ++uMade;
+    }
+    return uMade;
+}
+
+Talmor_ServerEntity_Squad_Infantry* Talmor_ServerEntity_Squad_Infantry::FindDefaultSquadOf(u32 uActorGuid,
+                                                                                         u32 uAllegianceHash)
+{
+    Talmor_ServerEntity_Squad_Infantry** ppxSlot = DefaultSquadSlot(uAllegianceHash);
+    Talmor_ServerEntity_Squad_Infantry* pxSquad = ppxSlot ? *ppxSlot : nullptr;
+    return pxSquad && pxSquad->IsMember(uActorGuid) ? pxSquad : nullptr;
 }
 
 void Talmor_ServerEntity_Squad_Infantry::RegisterAsDefaultSquad()

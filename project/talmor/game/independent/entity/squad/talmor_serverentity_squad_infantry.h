@@ -54,6 +54,9 @@ public:
     ~Talmor_ServerEntity_Squad_Infantry() override;
 
     static Kelto_Entity_Server* Create(u32 uGuid);
+    // At the start of a level's play: a default squad for the allegiance of every soldier that the
+    // level put in no squad, where the level gives that allegiance none. Returns how many it made.
+    static u32 CreateMissingDefaultSquads();
 
     // Entity operations.
     void PreDestructionShutdown() override;
@@ -121,6 +124,9 @@ public:
 
     // Null while none is loaded; an unknown allegiance asserts.
     static Talmor_ServerEntity_Squad_Infantry* GetDefaultSquad(u32 uAllegianceHash);
+    // The squad of an actor the level put in no squad: its allegiance's default squad, when the actor
+    // is one of its members; null otherwise, without a report.
+    static Talmor_ServerEntity_Squad_Infantry* FindDefaultSquadOf(u32 uActorGuid, u32 uAllegianceHash);
     static Talmor_ServerEntity_Squad_Infantry* FindByGUID(u32 uGuid, bool bSkipMarkedForDestruction = true);
     static Kelto_HashedList<Talmor_ServerEntity_Squad_Infantry>& GetInfantryList();
     // The record pools live while the AI runs.

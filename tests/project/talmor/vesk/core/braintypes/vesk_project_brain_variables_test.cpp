@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -96,6 +97,18 @@ public:
                 return &x;
         return nullptr;
     }
+    void NewTouchData(u32 uGuid, u32, f32 fStrength, const Kelto_Vector_3&, const Kelto_Vector_3&, u32 uKind,
+                      f32) override
+    {
+        m_axTouches.push_back({uGuid, fStrength, uKind});
+    }
+    struct Touch
+    {
+        u32 uGuid;
+        f32 fStrength;
+        u32 uKind;
+    };
+    std::vector<Touch> m_axTouches;
     s32 GetMaxInitialAlertShots() override { return 4; }
     f32 GetInitialAlertExitDistance() override { return 35.0f; }
 };
@@ -602,6 +615,95 @@ TEST_F(BrainVariablesTest, LeavingTheInitialAlertTellsTheSquadUnlessTheSquadMade
     ASSERT_TRUE(Read(*pxBrain, uVAR_ALERT_STATE).GetValue(xState));
     EXPECT_EQ(xState.m_iValue, 2);
     EXPECT_EQ(pxBrain->GetAlertState(), 2);
+}
+
+// What a tree node reads and writes by a variable reference ends at the brain: the brain's own
+// variables answer by the variable's ID, as a message or the actor's property would.
+TEST_F(BrainVariablesTest, ATreesVariableReferenceReachesTheBrainsOwnVariables)
+{
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    xBrain.Knowledge()->m_axEntries = {VarEntry(7, 8100, VESK_SENSE_TYPE_VISION, 1, 1)};
+    xBrain.Knowledge()->m_iThreat = 0;
+    const u32 auBoards[] = {0u, 0x0BADB0A7u};
+    for (const u32 uBoard : auBoards)
+    {
+        xBrain.SetAlertState(Vesk_Project_Brain::ALERT_PASSIVE);
+        xBrain.SetInitiallyAlerted(false);
+        const Kelto_Any_BlackboardVar xAlert(uBoard, uVAR_ALERT_STATE);
+        EXPECT_TRUE(xBrain.SetVariable(xAlert, Kelto_Any_Type(Kelto_Any_Enumeration(2, 0xD36B84F3))))
+            << "board " << std::hex << uBoard;
+        EXPECT_EQ(xBrain.GetAlertState(), 2);
+        EXPECT_TRUE(xBrain.IsInitiallyAlerted()) << "Passive to Alert goes through the brain's own change";
+        Kelto_Any_Type xValue;
+        Kelto_Any_Enumeration xState;
+        ASSERT_TRUE(xBrain.GetVariable(xAlert, xValue));
+        ASSERT_TRUE(xValue.GetValue(xState));
+        EXPECT_EQ(xState.m_iValue, 2);
+        Kelto_Any_Object xThreat;
+        ASSERT_TRUE(xBrain.GetVariable(Kelto_Any_BlackboardVar(uBoard, uVAR_CURRENT_THREAT), xValue));
+        ASSERT_TRUE(xValue.GetValue(xThreat));
+        EXPECT_EQ(xThreat.m_uGuid, 8100u);
+        Kelto_String sText;
+        EXPECT_TRUE(xBrain.GetVariableText(xAlert, sText));
+        EXPECT_FALSE(xBrain.SetVariable(Kelto_Any_BlackboardVar(uBoard, uVAR_CURRENT_THREAT),
+                                        Kelto_Any_Type(Kelto_Any_Object(8200, 0x8001))))
+            << "a read-only variable";
+        EXPECT_FALSE(xBrain.GetVariable(Kelto_Any_BlackboardVar(uBoard, 0x1234), xValue)) << "no such variable";
+        EXPECT_FALSE(xBrain.SetVariable(Kelto_Any_BlackboardVar(uBoard, 0x1234), Kelto_Any_Type(1)));
+    }
+}
+
+// The client record of a soldier is read from its own brain: what a tree or a message made of its
+// alertness and the target its squad gave it reach the players' machines.
+TEST_F(BrainVariablesTest, ASoldiersClientRecordCarriesItsBrainsAlertStateAndTarget)
+{
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    VarBrain* pxBrain = pxActor->GetProjectBrain();
+    ASSERT_NE(pxBrain, nullptr);
+    if (!pxBrain->GetKnowledgeSystem())
+        pxBrain->Initialise();
+    ASSERT_NE(pxBrain->GetKnowledgeSystem(), nullptr);
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xRecord.m_uCurrentAlertState, 0u);
+    EXPECT_EQ(xRecord.m_uCurrentAITarget, 999u);
+    // As a tree's write through the owner would.
+    ASSERT_TRUE(pxActor->SetProperty(uVAR_ALERT_STATE, Kelto_Any_Type(Kelto_Any_Enumeration(3, 0xD36B84F3))));
+    ASSERT_TRUE(pxBrain->SetProperty(uVAR_CURRENT_TARGET, Kelto_Any_Type(Kelto_Any_Guid(uVAR_MATE)), Kelto_Any_Type()));
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xRecord.m_uCurrentAlertState, 3u);
+    EXPECT_EQ(xRecord.m_uCurrentAITarget, uVAR_MATE);
+    EXPECT_EQ(xRecord.m_uForcedFidgetTemplateOverride, 0xFFFFFFFFu) << "no fidget forced";
+}
+
+// A hit a player's machine claims names the player as the attacker: the soldier feels the player's
+// actor, the body that hit it.
+TEST_F(BrainVariablesTest, ATouchByAPlayerIsFeltAsItsActor)
+{
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    Talmor_ServerEntity_Actor* pxPuppet = MakeVarActor(uVAR_MATE);
+    ASSERT_TRUE(pxActor && pxPuppet);
+    const u32 uPLAYER = 1001;
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(uPLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(uPLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->ChangePuppetGuid(uVAR_MATE);
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    xBrain.ReportTouch(uPLAYER, 10.0f, 1);
+    xBrain.ReportTouch(uVAR_MATE, 20.0f, 1);
+    xBrain.ReportTouch(999, 30.0f, 1);
+    xBrain.ReportTouch(1000, 40.0f, 1);
+    const std::vector<VarKnowledgeDouble::Touch>& axTouches = xBrain.Knowledge()->m_axTouches;
+    ASSERT_EQ(axTouches.size(), 2u) << "nobody, and a player with no info, touch nothing";
+    for (const VarKnowledgeDouble::Touch& x : axTouches)
+    {
+        EXPECT_EQ(x.uGuid, uVAR_MATE);
+        EXPECT_EQ(x.uKind, 1u);
+    }
+    EXPECT_EQ(axTouches[0].fStrength, 10.0f);
 }
 
 TEST_F(BrainVariablesTest, KnownAsThreatCountsCurrentSightAndRememberedSightFromItsTimer)

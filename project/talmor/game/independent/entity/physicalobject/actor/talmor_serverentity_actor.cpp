@@ -377,6 +377,14 @@ Vesk_Project_Brain* Talmor_ServerEntity_Actor::GetProjectBrain() const
     return pxView ? dynamic_cast<Vesk_Project_Brain*>(pxView->GetVeskBrain()) : nullptr;
 }
 
+const Talmor_Actor_BrainView* Talmor_ServerEntity_Actor::GetBrainView() const
+{
+    if (m_pxBrainView)
+        return m_pxBrainView;
+    const Vesk_Project_Brain* pxBrain = GetProjectBrain();
+    return pxBrain ? pxBrain->GetActorView() : nullptr;
+}
+
 bool Talmor_ServerEntity_Actor::IsClassification(u16 usClassification)
 {
     return usClassification == TALMOR_ENTITYCLASS_ACTOR || Talmor_ServerEntity_PhysicalObject::IsClassification(usClassification);

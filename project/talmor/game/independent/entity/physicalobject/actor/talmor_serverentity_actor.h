@@ -263,7 +263,8 @@ public:
     bool CanPlaceAtSavedPosition() const;
 
     // The AI brain's view for the replicated record; null without a game AI brain.
-    const Talmor_Actor_BrainView* GetBrainView() const { return m_pxBrainView; }
+    // The view set on the actor, else the view of its game brain; null without either.
+    const Talmor_Actor_BrainView* GetBrainView() const;
     void SetBrainView(Talmor_Actor_BrainView* pxView) { m_pxBrainView = pxView; }
 
     // State.

@@ -10,12 +10,12 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
 const u16 TALMOR_ENTITYCLASS_GS2NODE = KeltoEntityClass_GS2Node;
-const u16 TALMOR_ENTITYCLASS_SQUAD_INFANTRY = 0x8010;
 const u16 TALMOR_ENTITYCLASS_TURRET = 0x8018;
 
 struct StanceName
@@ -134,7 +134,9 @@ bool Talmor_ServerEntity_Actor::GetProperty(u32 uPropertyID, Kelto_Any_Type& rxO
     if (Talmor_ServerEntity_PhysicalObject::GetProperty(uPropertyID, rxOut, xArgument))
         return true;
     // What the actor does not know, its squad may: asked about this actor.
-    Kelto_Entity_Server* pxSquad = Kelto_Entity_System::FindServerEntity(m_uSquadGuid, true);
+    Kelto_Entity_Server* pxSquad = m_uSquadGuid == KELTO_GUID_UNREGISTERED
+                                       ? Talmor_ServerEntity_Squad_Infantry::FindDefaultSquadOf(GetGuid(), GetAllegiance())
+                                       : Kelto_Entity_System::FindServerEntity(m_uSquadGuid, true);
     if (!pxSquad || pxSquad == this)
         return false;
     return pxSquad->GetProperty(uPropertyID, rxOut, Kelto_Any_Type(Kelto_Any_Object(GetGuid(), GetClassification())));

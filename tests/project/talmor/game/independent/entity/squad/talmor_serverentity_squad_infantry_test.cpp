@@ -147,6 +147,40 @@ TEST_F(InfantrySquadTest, EachAllegianceHasOneDefaultSquad)
     EXPECT_TRUE(xCapture.Has("Seem to think we are a default squad, but have an invalid allegiance BP hash ID set"));
 }
 
+// Soldiers the level put in no squad join their allegiance's default squad: at the start of play
+// one is made for each allegiance that needs one and has none from the level.
+TEST_F(InfantrySquadTest, PlayStartsWithADefaultSquadForEachAllegianceOfSquadlessSoldiers)
+{
+    Infantry* pxAllied = MakeSquad(SQUAD, Infantry::uALLEGIANCE_ALLIED);
+    pxAllied->SetSquadFlags(pxAllied->GetSquadFlags() | Squad::SQUAD_FLAG_DEFAULT_SQUAD);
+    std::unique_ptr<Kelto_Chunk_Memory_Stream> pxRecord(Write(*pxAllied));
+    Read(*pxAllied, *pxRecord);
+    ASSERT_EQ(Infantry::GetDefaultSquad(Infantry::uALLEGIANCE_ALLIED), pxAllied);
+    MakeMember(A);
+    MakeMember(B);
+    MakeMember(B + 1, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Infantry::uALLEGIANCE_ALLIED);
+    MemberActor* pxPlayer = MakeMember(B + 2, Kelto_Vector_3(0.0f, 0.0f, 0.0f), RUSSIAN);
+    pxPlayer->BecomePlayer(1000);
+
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_EQ(Infantry::CreateMissingDefaultSquads(), 1u);
+    Infantry* pxGerman = Infantry::GetDefaultSquad(GERMAN);
+    ASSERT_NE(pxGerman, nullptr);
+    EXPECT_EQ(pxGerman->GetAllegiance(), GERMAN);
+    EXPECT_TRUE(pxGerman->IsDefaultSquad());
+    EXPECT_TRUE(pxGerman->IsActive());
+    EXPECT_LT(pxGerman->GetGuid(), static_cast<u32>(KELTO_GUID_GAMECREATEDENTITY_START))
+        << "the players' actors keep the GUIDs the game gives them first";
+    EXPECT_TRUE(pxGerman->CanBeAddedToThisSquad(A));
+    EXPECT_EQ(Infantry::GetDefaultSquad(Infantry::uALLEGIANCE_ALLIED), pxAllied) << "the level's own stays";
+    EXPECT_EQ(Infantry::GetDefaultSquad(RUSSIAN), nullptr) << "a player joins no squad";
+    EXPECT_EQ(Infantry::CreateMissingDefaultSquads(), 0u) << "made once";
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    pxGerman->PreDestructionShutdown();
+    delete pxGerman;
+    EXPECT_EQ(Infantry::GetDefaultSquad(GERMAN), nullptr);
+}
+
 TEST_F(InfantrySquadTest, SearchedNodesKeepTheirFirstTimeAndLeaveAfterTwentySeconds)
 {
     Infantry* pxSquad = MakeSquad();
