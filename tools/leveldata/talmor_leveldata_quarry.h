@@ -1,13 +1,14 @@
 #ifndef TALMOR_LEVELDATA_QUARRY_H
 #define TALMOR_LEVELDATA_QUARRY_H
 
-// The default level's fight: a squad of eight german soldiers holding a line across the quarry
-// floor, 19 m in front of the players' start points, each on the animated soldiers' skin with
-// its muzzle marker and hit boxes, carrying the soldiers' rifle. They see through one cone of
-// 30 m; each one's tree is a Continuous over a Serial of a Has Threat and a Fire Weapon at the
-// brain's current threat, so a soldier stands its post until it perceives a player and then
-// fires bursts at it, reloading from its rounds. The players' actors stand on the same skin (the
-// start points name their kind) and hold the players' rifle.
+// The default level's fight: a squad of eight german soldiers patrolling a line across the quarry
+// floor's waypoint graph, 12 m in front of the players' start points, each on the animated
+// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle. They see
+// through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
+// looking) over a Serial of a Has Threat and a Fire Weapon at the brain's current threat, and a
+// Wander round its post: a soldier patrols until it perceives a player, then fires bursts at it,
+// reloading from its rounds. The players' actors stand on the same skin (the start points name
+// their kind) and hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
@@ -43,9 +44,11 @@ static const u32 TALMOR_LEVELDATA_QUARRY_HIT_REACTION = 0x51A7D020u;
 // objective, the objective's completion ends the level.
 static const u16 TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK = 2;
-// The soldiers' line: across x, 19 m in front of (towards -z of) the start points at z 4.
-static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -15.0f;
-static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 4.0f;
+// The soldiers' line: across x on the floor's waypoint graph (-8 to 8 on x and z), 12 m in front
+// of (towards -z of) the start points at z 4. Each patrols within 3 m of its post.
+static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
 
 inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
 {
@@ -164,9 +167,15 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}), pxFire}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
-    // Looked at again at every update: the soldier holds its post until Has Threat passes.
-    auto* pxRoot =
-        static_cast<Vesk_BehaviourParams_BTM_Continuous*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxGuarded}));
+    // Until then it patrols round its post, waiting a little at each place it walks to.
+    auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
+    pxPatrol->m_fRadius = TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS;
+    pxPatrol->m_fMinWait = 1.0f;
+    pxPatrol->m_fMaxWait = 3.0f;
+    // A priority selector looked at again at every update: the fight takes over from the patrol
+    // once Has Threat passes.
+    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxGuarded, pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }

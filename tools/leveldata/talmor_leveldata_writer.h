@@ -3031,6 +3031,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
     ax[0].bDefault = true;
+    ax[0].bNavigation = true;
     ax[1].sMission = "TestLevel1";
     ax[1].sEnvironment = "TestGrounds";
     ax[1].sDisplayName = "Test Level One";
