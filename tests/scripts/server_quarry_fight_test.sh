@@ -116,8 +116,9 @@ for name in "ab":
     victims = {h[1] for h in hits[name]}
     if not [g for g in hurt if g in victims]:
         out.append("%s: no player's actor was hit (damage message) and lost health" % name)
-# Players killed soldiers: health 0 in both clients' records, the killing hit told to both, and
-# no burst of that soldier after its death (half a second allowed for one already on its way).
+# Players killed soldiers: health 0 in both clients' records, the killing hit told to both (its
+# message and the record may come in either order, within a second), and no burst of that soldier
+# after its death (half a second allowed for one already on its way).
 dead = {}
 for name in "ab":
     for g in SOLDIERS:
@@ -129,7 +130,7 @@ if not killed:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
-        if not [h for h in hits[name] if h[1] == g and h[0] <= dead[g][name]]:
+        if not [h for h in hits[name] if h[1] == g and h[0] <= dead[g][name] + 1000]:
             out.append("%s: soldier %d died without a hit told to it" % (name, g))
         late = [b for b in bursts[name] if b[1] == g and b[0] > dead[g][name] + 500]
         if late:

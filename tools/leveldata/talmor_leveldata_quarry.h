@@ -21,9 +21,11 @@
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIERS = 8;
+// The larger squad of the performance test level: four such lines, one behind another.
+static const u32 TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS = 32;
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID = 14000;
-static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14020;
-static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14021;
+static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14100;
+static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14101;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
 // The players' actors' kind: the soldiers' skin, no brain.
 static const u32 TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT = 0x51A7D002u;
@@ -50,10 +52,13 @@ static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
 
+// A line of eight, and each further eight in a line 2 m nearer the players.
 inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
 {
-    const f32 fX = ((f32)uIndex - 0.5f * (f32)(TALMOR_LEVELDATA_QUARRY_SOLDIERS - 1)) * TALMOR_LEVELDATA_QUARRY_LINE_SPACING;
-    return Kelto_Vector_3(fX, 0.0f, TALMOR_LEVELDATA_QUARRY_LINE_Z);
+    const u32 uColumn = uIndex % TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+    const u32 uLine = uIndex / TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+    const f32 fX = ((f32)uColumn - 0.5f * (f32)(TALMOR_LEVELDATA_QUARRY_SOLDIERS - 1)) * TALMOR_LEVELDATA_QUARRY_LINE_SPACING;
+    return Kelto_Vector_3(fX, 0.0f, TALMOR_LEVELDATA_QUARRY_LINE_Z + 2.0f * (f32)uLine);
 }
 
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_QuarryMessageBlocks()
@@ -200,17 +205,17 @@ public:
     }
 };
 
-// The objective, ready from the start: eight to count, shown on the HUD, whose "complete"
-// event ends the level.
-inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream)
+// The objective, ready from the start: every soldier to count, shown on the HUD, whose
+// "complete" event ends the level.
+inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream, u32 uSoldiers)
 {
     Kelto_Chunk_Memory_Stream xBody(96, true);
     xBody << Kelto_ServerEntity_Objective::CURRENT_CHUNK_VERSION << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u
           << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1
           << (u16)Kelto_ServerEntity_Objective::EVENT_COMPLETE << TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK;
     // Ready, no text, the objectives' page, number 1, counter 0, the target, no timer, no marker.
-    xBody << (u32)KELTO_OBJECTIVE_READY << 0u << uKELTO_OBJECTIVE_TEXT_PAGE << 1u << 0u << TALMOR_LEVELDATA_QUARRY_SOLDIERS
-          << 0.0f << false << false;
+    xBody << (u32)KELTO_OBJECTIVE_READY << 0u << uKELTO_OBJECTIVE_TEXT_PAGE << 1u << 0u << uSoldiers << 0.0f
+          << false << false;
     xBody << 1u << 0u;
     // Shown on the HUD, timer speed 1, no timed messages, the end marker.
     xBody << false << true << 1.0f << 0u << false;
@@ -218,7 +223,8 @@ inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream)
                                      std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
 }
 
-inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream)
+// The level's fight with the squad of the given size (eight on Quarry).
+inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers = TALMOR_LEVELDATA_QUARRY_SOLDIERS)
 {
     Talmor_LevelData_WriteFiringSkin(rxStream);
     // The state animations of both rifles.
@@ -228,12 +234,12 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteDecalsChunk(rxStream, 5);
     Talmor_LevelData_WriteQuarryBlueprints(rxStream);
     Talmor_LevelData_WriteQuarryTrees(rxStream);
-    Talmor_LevelData_WriteQuarryObjective(rxStream);
+    Talmor_LevelData_WriteQuarryObjective(rxStream, uSoldiers);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
-    for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+    for (u32 u = 0; u < uSoldiers; ++u)
     {
         Talmor_LevelData_QuarrySoldier* pxSoldier =
             new Talmor_LevelData_QuarrySoldier(TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, Talmor_LevelData_QuarrySoldierPosition(u));

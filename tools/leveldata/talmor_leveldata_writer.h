@@ -99,6 +99,9 @@ struct Talmor_LevelData_Level
     int iGameMode = 0;
     int iNumPlayers = 2;
     bool bDefault = false;
+    // The default level's places and fight with a squad of 32 (tools/leveldata/talmor_leveldata_quarry.h),
+    // for the performance benchmark.
+    bool bLargeSquad = false;
     // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
     // one more entity after them, and location nodes, two of them from a newer exporter.
     bool bDamagedChunks = false;
@@ -2742,7 +2745,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
         : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
         : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
-        : rxLevel.bDefault ? Talmor_LevelData_QuarryMessageBlocks()
+        : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2757,10 +2760,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSoldierMovement(xFile);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
-    if (rxLevel.bDefault)
+    if (rxLevel.bDefault || rxLevel.bLargeSquad)
     {
         Talmor_LevelData_WritePlaces(xFile);
-        Talmor_LevelData_WriteQuarry(xFile);
+        Talmor_LevelData_WriteQuarry(xFile, rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+                                                              : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
     }
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
@@ -3070,6 +3074,9 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     };
     AddTestLevel("TestLevel6", "Test Level Six").bActionTrees = true;
     AddTestLevel("TestLevel7", "Test Level Seven").bFiringSoldiers = true;
+    Talmor_LevelData_Level& rxLargeSquad = AddTestLevel("TestLevel84", "Test Level Eighty-Four");
+    rxLargeSquad.bLargeSquad = true;
+    rxLargeSquad.bNavigation = true;
     AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
     AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
     AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;

@@ -146,7 +146,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
             rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
-            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault)
+            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
+            rxLevel.bLargeSquad)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -1098,8 +1099,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Unknown chunk version (1) in Talmor_Cutscene_Event_StopReplacing")) << xCapture.Text();
         }
-        else if (rxLevel.bDefault)
+        else if (rxLevel.bDefault || rxLevel.bLargeSquad)
         {
+            const u32 uSoldiers = rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS : TALMOR_LEVELDATA_QUARRY_SOLDIERS;
             // No report but this program's own: it holds no reader of the game's state data, and it
             // builds this first level's soldiers before any level gave it the actors' collision
             // proxies (the generator loads them before it builds a level).
@@ -1107,17 +1109,17 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                           xCapture.Count("Unable to get collision proxy BP"),
                       0u)
                 << xCapture.Text();
-            // The squad, its eight soldiers, their tree, the objective that counts them, and the
-            // skin with its muzzle marker and hit boxes.
+            // The squad, its soldiers, their tree, the objective that counts them, and the skin
+            // with its muzzle marker and hit boxes.
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, false), nullptr);
-            for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+            for (u32 u = 0; u < uSoldiers; ++u)
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, false), nullptr)
                     << u;
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_QUARRY_TREE), nullptr);
             const Kelto_ServerEntity_Objective* pxObjective = dynamic_cast<const Kelto_ServerEntity_Objective*>(
                 Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID, false));
             ASSERT_NE(pxObjective, nullptr);
-            EXPECT_EQ(pxObjective->GetTargetValue(), TALMOR_LEVELDATA_QUARRY_SOLDIERS);
+            EXPECT_EQ(pxObjective->GetTargetValue(), uSoldiers);
             const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
             ASSERT_NE(pxSkin, nullptr);
             EXPECT_EQ(pxSkin->GetSkeleton().m_axMarkerPoints.size(), 1u);
@@ -1191,7 +1193,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
                                             (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
-                                            (rxLevel.bDefault ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
+                                            (rxLevel.bDefault || rxLevel.bLargeSquad ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
         if (rxLevel.bFallingCrate)
         {
             // The push: the radial force from the second container's place, which its timer sends.
