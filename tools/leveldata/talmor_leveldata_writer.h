@@ -677,6 +677,7 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
     // How far a player's incapacitated actor may aim: 45 degrees up and down, 165 left, 180 right.
     rxStream << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT
              << (u32)0 << (s32)4;
+    // The keys up, down, left and right.
     for (const auto& [uKey, fDegrees] : {std::pair<u32, f32>{3739u, 45.0f}, {3089570u, 45.0f}, {3317767u, 165.0f},
                                          {108511772u, 180.0f}})
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fDegrees);
