@@ -10,9 +10,9 @@
 # physics update's own cost with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
 # The level is the default level "Quarry" unless a fourth argument names another: it holds
-# start points, places and a lift but no physical object, vehicle, AI actor or squad, so the
-# playing match's only bodies are the players' actors; TestLevel1, with its crates,
-# vehicles, turrets, AI actors and squads, shows what a populated level adds.
+# start points, places, a lift and a squad of eight armed soldiers who patrol and fire at the
+# players once they see them; "TestLevel84" is the same with a squad of 32, and TestLevel1, with
+# its crates, vehicles, turrets, AI actors and squads, shows what other bodies add.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30] [level]
 set -u
 

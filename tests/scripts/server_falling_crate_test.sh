@@ -1,6 +1,6 @@
 #!/bin/bash
 # A container's dynamic mesh simulated on the real server binary. The generated "TestLevel76"
-# holds a container entity (GUID 12850) whose one mesh is a crate 2 m above the floor that turns
+# holds a container entity (GUID 12850) whose one mesh is a crate 4 m above the floor that turns
 # dynamic when its one-second animation ends (tools/leveldata/talmor_leveldata_fallingcrate.h).
 # The server builds the container's tree on its own client side, its body falls and comes to
 # rest, and each test client reads it in the container's records of one physics part (196): the
@@ -79,10 +79,10 @@ if not (-4.1 < ys[0] < -3.0):
 if max(ys) < ys[0] + 1.0:
     sys.exit("it did not fall: %s" % ys)
 # At rest on the floor: two records in a row that differ by less than 0.01, within 0.2 of the
-# floor (the top of a bounce can give two such records higher up). A record of the push can come
+# floor, where the crate's base is (the top of a bounce can give two such records higher up). A record of the push can come
 # in the packet that carries the report, ahead of it.
 rests = [i + 1 for i in range(len(before) - 1)
-         if max(abs(before[i][k] - before[i + 1][k]) for k in range(3)) < 0.01 and abs(before[i + 1][1] + 2.0) <= 0.2]
+         if max(abs(before[i][k] - before[i + 1][k]) for k in range(3)) < 0.01 and abs(before[i + 1][1]) <= 0.2]
 if not rests:
     sys.exit("it did not come to rest on the floor: %s" % ys)
 if any(abs(x + 8.0) > 0.5 or abs(z - 16.0) > 0.5 for x, y, z in before[:rests[-1] + 1]):

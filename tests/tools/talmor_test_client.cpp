@@ -59,6 +59,8 @@
 //                message went.
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
+//   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
+//                soldier and reports the hits its rifle would make (see UpdateFight).
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
@@ -69,6 +71,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -122,6 +125,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
 namespace
 {
@@ -251,6 +256,9 @@ bool HasPlayBegun(std::chrono::steady_clock::time_point xNow)
 std::map<u16, u64> g_xChangedRecords;
 std::map<u32, std::string> g_xLastRecords;
 
+// The fight mode keeps the last record of every actor (below).
+void NoteActorRecord(const Kelto_Message* pxMessage);
+
 // What the server creates for this machine is only recorded.
 class RecordedClientEntity : public Kelto_Entity_Client
 {
@@ -262,6 +270,7 @@ public:
     bool HandleMessage(Kelto_Message* pxMessage) override
     {
         Log("entity", pxMessage);
+        NoteActorRecord(pxMessage);
         const auto xChanged = g_xChangedRecords.find(pxMessage->GetEntityClassification());
         if (xChanged == g_xChangedRecords.end())
             return true;
@@ -740,6 +749,231 @@ bool SendRepeated(const std::string& sSpec)
     return true;
 }
 
+// --fight: plays as a game client's player does. Once play has begun it moves its actor to and
+// fro across its start, aims at the nearest living soldier whose record it has, and when the ray
+// from its actor's eyes meets that soldier's body within the rifle's range it sends what the game
+// client sends for a hit it saw: its rifle's burst usage (to its actor's server copy), the victim
+// damage request of the rifle's own damage, and its return to idling. It holds its fire until
+// an AI shot has hurt a player's actor (or, as a bound, 30 s of play), so that the soldiers
+// fight before they fall, and it never fires while its own actor is down or dead.
+struct FightActor
+{
+    Kelto_Vector_3 xPosition;
+    f32 fHealth = 0.0f;
+    f32 fFirstHealth = 0.0f;
+    std::chrono::steady_clock::time_point xSeen;
+};
+std::map<u32, FightActor> g_xFightActors;
+bool g_bFight = false;
+// The rifle of the players' loadout: its damage a round, and a range well inside the shot's.
+const f32 FIGHT_RIFLE_DAMAGE = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
+const f32 FIGHT_RIFLE_RANGE = 60.0f;
+// A body on the soldiers' skin (-y up): its eyes and chest over its feet, and the box its hit
+// boxes fill.
+const f32 FIGHT_EYES_HEIGHT = 1.7f;
+const f32 FIGHT_CHEST_HEIGHT = 1.3f;
+const f32 FIGHT_BODY_HALF_WIDTH = 0.35f;
+const f32 FIGHT_BODY_HEIGHT = 2.0f;
+// An actor record: its position and health at these offsets.
+const u32 ACTOR_RECORD_POSITION_OFFSET = 20;
+const u32 ACTOR_RECORD_HEALTH_OFFSET = 32;
+
+void NoteActorRecord(const Kelto_Message* pxMessage)
+{
+    if (!g_bFight || pxMessage->GetID() != KELTO_MSG_CLIENTUPDATE || pxMessage->GetEntityClassification() != ACTOR_CLASS)
+        return;
+    Kelto_Vector_3 xPosition;
+    f32 fHealth = 0.0f;
+    if (!pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET, xPosition.x) ||
+        !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 4, xPosition.y) ||
+        !pxMessage->ReadF32(ACTOR_RECORD_POSITION_OFFSET + 8, xPosition.z) ||
+        !pxMessage->ReadF32(ACTOR_RECORD_HEALTH_OFFSET, fHealth))
+        return;
+    const bool bNew = g_xFightActors.find(pxMessage->GetFromGuid()) == g_xFightActors.end();
+    FightActor& rxActor = g_xFightActors[pxMessage->GetFromGuid()];
+    rxActor.xPosition = xPosition;
+    rxActor.fHealth = fHealth;
+    if (bNew)
+        rxActor.fFirstHealth = fHealth;
+    rxActor.xSeen = std::chrono::steady_clock::now();
+}
+
+bool IsPlayersActor(u32 uGuid)
+{
+    for (const auto& x : g_axActors)
+        if (x.first == uGuid)
+            return x.second != KELTO_GUID_UNREGISTERED;
+    return false;
+}
+
+// Where along the ray (unit direction) it enters the upright box round the feet, or a negative value.
+f32 RayMeetsBody(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, const Kelto_Vector_3& xFeet)
+{
+    const f32 afMin[3] = {xFeet.x - FIGHT_BODY_HALF_WIDTH, xFeet.y - FIGHT_BODY_HEIGHT, xFeet.z - FIGHT_BODY_HALF_WIDTH};
+    const f32 afMax[3] = {xFeet.x + FIGHT_BODY_HALF_WIDTH, xFeet.y, xFeet.z + FIGHT_BODY_HALF_WIDTH};
+    const f32 afStart[3] = {xStart.x, xStart.y, xStart.z};
+    const f32 afDirection[3] = {xDirection.x, xDirection.y, xDirection.z};
+    f32 fNear = 0.0f;
+    f32 fFar = 1e9f;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(afDirection[i]) < 1e-6f)
+        {
+            if (afStart[i] < afMin[i] || afStart[i] > afMax[i])
+                return -1.0f;
+            continue;
+        }
+        f32 fA = (afMin[i] - afStart[i]) / afDirection[i];
+        f32 fB = (afMax[i] - afStart[i]) / afDirection[i];
+        if (fA > fB)
+            std::swap(fA, fB);
+        fNear = std::max(fNear, fA);
+        fFar = std::min(fFar, fB);
+        if (fNear > fFar)
+            return -1.0f;
+    }
+    return fNear;
+}
+
+void SendVictimHit(u32 uVictim, const Kelto_Vector_3& xHit, const Kelto_Vector_3& xDirection)
+{
+    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    Talmor_EntityDamage_RequestVictim xRequest;
+    xRequest.m_uDamageTypeHash = 0;
+    xRequest.m_pxItemBlueprint = nullptr;
+    xRequest.m_uAttackerGuid = uSelf;
+    xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+    xRequest.m_uSequenceId = 0;
+    xRequest.m_fDamage = FIGHT_RIFLE_DAMAGE;
+    xRequest.m_fTime = 0.0f;
+    xRequest.m_uWeaponHash = TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    xRequest.m_uVictimGuid = uVictim;
+    xRequest.m_xPosition = xHit;
+    xRequest.m_xDirection = xDirection;
+    xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
+    xRequest.m_fImpulse = 0.0f;
+    xRequest.m_pxMaterialResponse = nullptr;
+    xRequest.m_uCollisionEffectHash = 0;
+    xRequest.m_iHitPart = -1;
+    xRequest.m_iSecondaryHitPart = -1;
+    xRequest.m_iContainerPartId = -1;
+    for (bool& rb : xRequest.m_abHitFlags)
+        rb = false;
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_MessageCompression::SetPositionCompression();
+    LoadDamageTypes();
+    Talmor_EntityDamage_Message_RequestVictim xMessage;
+    xMessage.WriteRecord(xRequest);
+    SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
+}
+
+// The rifle's item message to the actor's server copy: the weapons group, the rifle, and the
+// word of transition 0, the usage and the rounds left.
+void SendRifleUsage(u16 usID, u32 uActor, u32 uUsage, u32 uRounds)
+{
+    u8 aucPayload[12] = {};
+    PutU32(aucPayload, Talmor_Inventory_System::uGROUP_WEAPON);
+    PutU32(aucPayload + 4, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
+    PutU32(aucPayload + 8, (uUsage << 8) | (uRounds << 16));
+    SendToServer(usID, aucPayload, sizeof(aucPayload), uActor);
+}
+
+void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady_clock::time_point xPlayBegan)
+{
+    static std::chrono::steady_clock::time_point s_xNextMove;
+    static std::chrono::steady_clock::time_point s_xNextShot;
+    static bool s_bStarted = false;
+    static Kelto_Vector_3 s_xStart;
+    static u32 s_uStep = 0;
+    static u32 s_uRounds = 30;
+    static bool s_bFiring = false;
+    const u32 uMine = FindActor(true);
+    const auto itMine = g_xFightActors.find(uMine);
+    if (uMine == KELTO_GUID_UNREGISTERED || itMine == g_xFightActors.end())
+        return;
+    if (!s_bStarted)
+    {
+        s_bStarted = true;
+        s_xStart = itMine->second.xPosition;
+        s_xNextMove = xNow;
+        s_xNextShot = xNow;
+    }
+    const bool bAlive = itMine->second.fHealth > 1.0f;
+
+    // The nearest living soldier whose record is fresh.
+    u32 uTarget = KELTO_GUID_UNREGISTERED;
+    f32 fNearest = 1e9f;
+    const Kelto_Vector_3 xFeet = itMine->second.xPosition;
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+    {
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2))
+            continue;
+        const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
+        if (fDistance < fNearest)
+        {
+            fNearest = fDistance;
+            uTarget = uGuid;
+        }
+    }
+    const Kelto_Vector_3 xEyes = xFeet + Kelto_Vector_3(0.0f, -FIGHT_EYES_HEIGHT, 0.0f);
+    Kelto_Vector_3 xAim(0.0f, 0.0f, 1.0f);
+    if (uTarget != KELTO_GUID_UNREGISTERED)
+    {
+        xAim = g_xFightActors[uTarget].xPosition + Kelto_Vector_3(0.0f, -FIGHT_CHEST_HEIGHT, 0.0f) - xEyes;
+        xAim.Normalise();
+    }
+
+    // To and fro across the start, a quarter of a metre a step, aiming at the target.
+    if (bAlive && xNow >= s_xNextMove)
+    {
+        s_xNextMove = xNow + std::chrono::milliseconds(250);
+        static const f32 s_afSway[8] = {0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f, -0.25f};
+        Talmor_Message_PlayerCommands xCommands;
+        xCommands.m_xAimDirection = xAim;
+        xCommands.m_xPosition = s_xStart + Kelto_Vector_3(s_afSway[s_uStep++ % 8], 0.0f, 0.0f);
+        xCommands.m_uMoveSpeed = 1;
+        u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
+        xCommands.WritePlain(aucPlain, sizeof(aucPlain));
+        SendToServer(TALMOR_MSGID_PLAYERCOMMANDS, aucPlain, sizeof(aucPlain), Kelto_Network::GetInitialClientGuid());
+    }
+
+    if (!s_bFiring)
+    {
+        for (const auto& [uGuid, rxActor] : g_xFightActors)
+            if (IsPlayersActor(uGuid) && rxActor.fHealth < rxActor.fFirstHealth)
+                s_bFiring = true;
+        if (xNow - xPlayBegan > std::chrono::seconds(30))
+            s_bFiring = true;
+        if (s_bFiring)
+            Say("fight fire opened\n");
+    }
+    if (!s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+        return;
+    // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
+    u32 uVictim = KELTO_GUID_UNREGISTERED;
+    f32 fFirst = 1e9f;
+    for (const auto& [uGuid, rxActor] : g_xFightActors)
+    {
+        if (uGuid == uMine || rxActor.fHealth <= 0.0f)
+            continue;
+        const f32 fAt = RayMeetsBody(xEyes, xAim, rxActor.xPosition);
+        if (fAt >= 0.0f && fAt < fFirst)
+        {
+            fFirst = fAt;
+            uVictim = uGuid;
+        }
+    }
+    if (uVictim != uTarget || fFirst > FIGHT_RIFLE_RANGE)
+        return;
+    s_xNextShot = xNow + std::chrono::milliseconds(600);
+    s_uRounds = s_uRounds > 0 ? s_uRounds - 1 : 29;
+    const Kelto_Vector_3 xHit = xEyes + xAim * fFirst;
+    SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_USING, uMine, 3, s_uRounds);
+    SendVictimHit(uVictim, xHit, xAim);
+    SendRifleUsage(TALMOR_MSGID_ITEM_BEGIN_IDLING, uMine, 0, s_uRounds);
+    Say("fight shot victim %u distance %.2f\n", (unsigned)uVictim, (double)fFirst);
+}
+
 // How the client comes to the game: by default as the game client does, a second after the
 // lobby says the game has started, retrying a refused attempt; with --at-once at once, once.
 struct GameConnectPolicy
@@ -956,6 +1190,8 @@ int main(int iArgc, char** pszArgv)
             g_bSyncedTimes = true;
         else if (sOption == "--sent-times")
             g_bSentTimes = true;
+        else if (sOption == "--fight")
+            g_bFight = true;
         else
             ParseGameConnectOption(sOption);
     }
@@ -1277,6 +1513,8 @@ int main(int iArgc, char** pszArgv)
             Say("player connected sent\n");
             bPlayerConnectedSent = true;
         }
+        if (g_bFight && bStartSeen && !g_xProgress.bEndLevel)
+            UpdateFight(xNow, xStartSeen);
         if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
             break;
     }

@@ -27,7 +27,11 @@ inline void Talmor_LevelData_WriteString(Kelto_Chunk_Stream& rxStream, const cha
     rxStream.WriteChunkString(szText, (u32)std::strlen(szText));
 }
 
-// A two-bone "HSKN" chunk of the version, with every block that version knows.
+// Every generated model stands on the floor as the game's models do: the model's -y is up, so a
+// body's bones, boxes and markers lie at y 0 and below, where the server puts its eyes and chest.
+
+// A two-bone "HSKN" chunk of the version, with every block that version knows: each bone half a
+// unit above its parent, and the skin's box the 2 m above its feet.
 inline void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const char* szName, u32 uVersion = 14,
                                             s32 iBones = 2, u32 uVertices = 1)
 {
@@ -41,11 +45,11 @@ inline void Talmor_LevelData_WriteSkinChunk(Kelto_Chunk_Stream& rxStream, const 
     for (s32 i = 0; i < iWritten; ++i)
         rxStream << (s32)(i - 1);
     for (s32 i = 0; i < iWritten; ++i)
-        rxStream << 0.0f << (f32)i * 0.5f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+        rxStream << 0.0f << (f32)i * -0.5f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f;
     if (uVersion >= 10)
         rxStream << (u8)0;
     if (uVersion >= 5)
-        rxStream << -1.0f << 1.0f << 0.0f << 2.0f << -1.0f << 1.0f;
+        rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
     if (uVersion >= 7)
         for (s32 i = 0; i < iWritten; ++i)
             rxStream << i;
@@ -86,13 +90,13 @@ inline void Talmor_LevelData_WriteCompressedAnimChunk(Kelto_Chunk_Stream& rxStre
         rxStream << 2u << 0u << 1u << 0u;
     rxStream << (uVersion >= 5 ? 0x3u : 0x400u) << (uVersion >= 5 ? 0x3u : 1024u);
     rxStream << (u16)0 << (u16)65535;
-    rxStream << 0.0f << 1.0f << 0.0f;
+    rxStream << 0.0f << -1.0f << 0.0f;
     rxStream << 0.5f;
     rxStream << 1 << 0.0f << 0.5f;
     if (uVersion >= 8)
         rxStream << 6u;
     if (uVersion >= 1)
-        rxStream << -1.0f << 1.0f << 0.0f << 2.0f << -1.0f << 1.0f;
+        rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
     if (uVersion >= 2)
         rxStream << 0.5f;
     if (uVersion >= 3)
@@ -132,7 +136,7 @@ inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStre
     const u32 uIdentity = Kelto_CompressedQuatF(Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f)).GetBits();
     rxStream << uIdentity << uIdentity;
     rxStream << (u16)0 << (u16)65535;
-    rxStream << 0.0f << 0.5f << 0.0f;
+    rxStream << 0.0f << -0.5f << 0.0f;
     if (bRootTrack)
         rxStream << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << fDistance;
     // The root bone sits at the origin: the bone after it is the length the skin is scaled by.
@@ -140,7 +144,7 @@ inline void Talmor_LevelData_WriteRootMotionAnimChunk(Kelto_Chunk_Stream& rxStre
         rxStream << (i == 0 ? 0.0f : 0.5f);
     if (iRangeFlags)
         rxStream << iRangeFlags << fRangeStart << 1.0f << 6u;
-    rxStream << -1.0f << 1.0f << 0.0f << 2.0f << -1.0f << 1.0f;
+    rxStream << -1.0f << 1.0f << -2.0f << 0.0f << -1.0f << 1.0f;
     rxStream << 0.5f << 0;
     rxStream << 0x5EE1u;
     for (s32 i = 0; i < iBones; ++i)
@@ -172,7 +176,7 @@ inline void Talmor_LevelData_WriteAnimationChunks(Kelto_Chunk_Stream& rxStream)
     rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'M', 'P', 'T'), 0, 0);
     rxStream << 1;
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_SKIN);
-    rxStream << 0.0f << 1.5f << 0.2f;
+    rxStream << 0.0f << -1.5f << 0.2f;
     for (int i = 0; i < 9; ++i)
         rxStream << (i % 4 == 0 ? 1.0f : 0.0f);
     rxStream << 1;
@@ -183,7 +187,7 @@ inline void Talmor_LevelData_WriteAnimationChunks(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_SKIN);
     rxStream << 2u;
     for (int i = 0; i < 2; ++i)
-        rxStream << -0.5f << 0.5f << (f32)i << (f32)i + 1.0f << -0.5f << 0.5f << 1u;
+        rxStream << -0.5f << 0.5f << -(f32)i - 1.0f << -(f32)i << -0.5f << 0.5f << 1u;
     rxStream.EndChunk();
 
     Talmor_LevelData_WriteCompressedAnimChunk(rxStream, TALMOR_LEVELDATA_ANIMATION);

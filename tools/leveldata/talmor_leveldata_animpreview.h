@@ -45,7 +45,7 @@ inline void Talmor_LevelData_WriteAnimPreviewLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_PREVIEW_SKIN);
     rxStream << 2u;
     for (int i = 0; i < 2; ++i)
-        rxStream << -0.5f << 0.5f << (f32)i * 0.5f - 0.5f << (f32)i * 0.5f + 0.5f << -0.5f << 0.5f << 1u;
+        rxStream << -0.5f << 0.5f << (f32)i * -0.5f - 0.5f << (f32)i * -0.5f + 0.5f << -0.5f << 0.5f << 1u;
     rxStream.EndChunk();
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_PREVIEW_IDLE, 2, 1.0f, false, 0.0f);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_PREVIEW_WAVE, 2, 2.0f, false, 0.0f);

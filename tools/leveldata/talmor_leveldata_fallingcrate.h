@@ -2,7 +2,7 @@
 #define TALMOR_LEVELDATA_FALLINGCRATE_H
 
 // The falling-crate level ("TestLevel76"): a container entity whose collection shows one dynamic
-// mesh, a crate of a one-bone skin, 2 m above the floor. The crate is
+// mesh, a crate of a one-bone skin, 4 m above the floor. The crate is
 // held where it stands for its one-second animation, then turns dynamic: the server simulates its
 // body, so the clients read it fall and come to rest in the entity's records.
 // Beside it stands a second container, of a mesh without a body and an attachment naming a
@@ -169,8 +169,9 @@ inline void Talmor_LevelData_WriteFallingCrateLevel(Kelto_Chunk_Stream& rxStream
                                          std::vector<u8>(xRecord.GetBuffer(), xRecord.GetBuffer() + xRecord.GetPosition()));
 
     // The container entity, record version 11: no events, shown, no links, no tree data, the
-    // plane (0, -1, 0) through its base. The skin's box reaches 2 m below its origin (y points
-    // down), so the crate's bottom starts 2 m above the floor.
+    // plane (0, -1, 0) through its base. The skin's box reaches 2 m above its origin (the model's
+    // -y is up), so the crate's bottom is its origin, 4 m above the floor, and it rests with its
+    // origin on the floor.
     const Kelto_Vector_3 xPosition(-8.0f, -4.0f, 16.0f);
     Kelto_Chunk_Memory_Stream s(128, true);
     s << 11u;

@@ -59,6 +59,7 @@ inline void Talmor_LevelData_WritePairedMoves(Kelto_Chunk_Stream& rxStream)
     // The animated soldiers' skin and animations, with states of their own (a weapon's states come once).
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, iBones);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_IDLE, iBones, 2.0f, true, 0.0f);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_WALK, iBones, 1.0f, true,
                                               TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);

@@ -56,17 +56,21 @@ inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStr
     rxStream.EndChunk();
 }
 
-// The state animations of a soldier without a weapon (the states of no weapon, hash 0): standing
-// at speed 0, walking at every other speed, in every aiming and movement state.
-inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream)
+// The state animations of a soldier without a weapon (the states of no weapon, hash 0), or of the
+// weapon given: standing at speed 0, walking at every other speed, in every aiming and movement state,
+// each naming the hit-reaction blueprint given (none by default).
+inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream, u32 uWeaponHash = KELTO_HASH_ID_UNSET,
+                                                   u32 uFlinchBlueprint = 0)
 {
     Talmor_Actor_AnimStateData_Single xIdle;
     xIdle.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE);
+    xIdle.m_uFlinchBlueprintHash = uFlinchBlueprint;
     Talmor_Actor_AnimStateData_Single xWalk;
     xWalk.m_uAnimationHash = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK);
+    xWalk.m_uFlinchBlueprintHash = uFlinchBlueprint;
     const Kelto_ClassFactory<Talmor_Actor_AnimStateData>& rxFactory = Talmor_Actor_AnimStateData::GetClassFactory();
     rxStream.BeginChunk(TALMOR_CHUNK_PASD, 2, 0);
-    rxStream << true << (u32)KELTO_HASH_ID_UNSET << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
+    rxStream << true << uWeaponHash << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END
              << (u32)TALMOR_MOVESPEED_END;
     for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
     {
@@ -77,11 +81,30 @@ inline void Talmor_LevelData_WriteVertebrateStates(Kelto_Chunk_Stream& rxStream)
     rxStream.EndChunk();
 }
 
-// The skin, its animations and the state data that names them, without the soldiers.
+// The soldiers' hit boxes ("HSBB"), one a bone in the bone's own space: each reaches from its bone
+// up to the next one (the model's -y is up), the first down to the feet and the last a head's
+// height over it, so that a ray anywhere along the body meets one.
+inline void Talmor_LevelData_WriteVertebrateSectionBoxes(Kelto_Chunk_Stream& rxStream)
+{
+    const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'S', 'B', 'B'), 1, 0);
+    Talmor_LevelData_WriteString(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream << (u32)iBones;
+    for (s32 i = 0; i < iBones; ++i)
+    {
+        const f32 fUp = i + 1 < iBones ? (f32)(i + 1) * 0.5f : 0.5f;
+        const f32 fDown = i == 0 ? 0.5f : 0.1f;
+        rxStream << -0.35f << 0.35f << -fUp - 0.1f << fDown << -0.35f << 0.35f << 1u;
+    }
+    rxStream.EndChunk();
+}
+
+// The skin with its hit boxes, its animations and the state data that names them, without the soldiers.
 inline void Talmor_LevelData_WriteVertebrateAnimations(Kelto_Chunk_Stream& rxStream)
 {
     const s32 iBones = TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES;
     Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_SKIN, 14, iBones);
+    Talmor_LevelData_WriteVertebrateSectionBoxes(rxStream);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_IDLE, iBones, 2.0f, true, 0.0f);
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_VERTEBRATE_WALK, iBones, 1.0f, true,
                                               TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE);

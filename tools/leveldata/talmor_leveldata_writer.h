@@ -99,6 +99,9 @@ struct Talmor_LevelData_Level
     int iGameMode = 0;
     int iNumPlayers = 2;
     bool bDefault = false;
+    // The default level's places and fight with a squad of 32 (tools/leveldata/talmor_leveldata_quarry.h),
+    // for the performance benchmark.
+    bool bLargeSquad = false;
     // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
     // one more entity after them, and location nodes, two of them from a newer exporter.
     bool bDamagedChunks = false;
@@ -649,9 +652,11 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
 
 // The fall types of the "BLUE" chunk (type "Player"): the fall parent and its five fall types,
 // from a short drop that costs a tenth of the health to one of 16 m that costs all of it. Each
-// child names its fall type, the damage percentage and the height from which it counts.
+// child names its fall type, the damage percentage and the height from which it counts. Beside
+// them the incapacitated actor's aiming restriction.
 static const u32 TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE = 0xC53E9AE1u; // "Player"
 static const u32 TALMOR_LEVELDATA_FALL_PARENT = 0x996C0DCCu;
+static const u32 TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT = 0x786E82C3u;
 inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     static const f32 s_afDamage[5] = {10.0f, 25.0f, 50.0f, 75.0f, 100.0f};
@@ -661,7 +666,7 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
         std::memcpy(&u, &f, 4);
         return u;
     };
-    rxStream << TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE << (s32)6;
+    rxStream << TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE << (s32)7;
     rxStream << TALMOR_LEVELDATA_FALL_PARENT << (u32)10 << TALMOR_LEVELDATA_FALL_PARENT << (u32)0 << (s32)0;
     for (s32 iType = 0; iType < 5; ++iType)
     {
@@ -672,6 +677,13 @@ inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
         rxStream << 0x946F60B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afDamage[iType]);
         rxStream << 0xB893D8A7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afHeight[iType]);
     }
+    // How far a player's incapacitated actor may aim: 45 degrees up and down, 165 left, 180 right.
+    rxStream << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_INCAPACITATED_AIM_BLUEPRINT
+             << (u32)0 << (s32)4;
+    // The keys up, down, left and right.
+    for (const auto& [uKey, fDegrees] : {std::pair<u32, f32>{3739u, 45.0f}, {3089570u, 45.0f}, {3317767u, 165.0f},
+                                         {108511772u, 180.0f}})
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fDegrees);
     rxStream << (u32)0;
 }
 
@@ -2630,6 +2642,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
+#include "tools/leveldata/talmor_leveldata_quarry.h"
 
 // "fonts\dfont.klt", which the game loads at start-up.
 inline std::vector<u8> Talmor_LevelData_BuildDefaultFontFile()
@@ -2736,6 +2749,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
         : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
         : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
+        : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
@@ -2750,8 +2764,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSoldierMovement(xFile);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
-    if (rxLevel.bDefault)
+    if (rxLevel.bDefault || rxLevel.bLargeSquad)
+    {
         Talmor_LevelData_WritePlaces(xFile);
+        Talmor_LevelData_WriteQuarry(xFile, rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS
+                                                              : TALMOR_LEVELDATA_QUARRY_SOLDIERS);
+    }
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
     if (rxLevel.bMovementRoutes)
@@ -3021,6 +3039,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[0].sEnvironment = "Quarry";
     ax[0].sDisplayName = "Quarry";
     ax[0].bDefault = true;
+    ax[0].bNavigation = true;
     ax[1].sMission = "TestLevel1";
     ax[1].sEnvironment = "TestGrounds";
     ax[1].sDisplayName = "Test Level One";
@@ -3059,6 +3078,9 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     };
     AddTestLevel("TestLevel6", "Test Level Six").bActionTrees = true;
     AddTestLevel("TestLevel7", "Test Level Seven").bFiringSoldiers = true;
+    Talmor_LevelData_Level& rxLargeSquad = AddTestLevel("TestLevel84", "Test Level Eighty-Four");
+    rxLargeSquad.bLargeSquad = true;
+    rxLargeSquad.bNavigation = true;
     AddTestLevel("TestLevel11", "Test Level Eleven").bVehicleBrains = true;
     AddTestLevel("TestLevel10", "Test Level Ten").bChooseTrees = true;
     AddTestLevel("TestLevel8", "Test Level Eight").bMovementRoutes = true;

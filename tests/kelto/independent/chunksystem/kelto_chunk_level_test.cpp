@@ -146,7 +146,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
             rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
-            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves)
+            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
+            rxLevel.bLargeSquad)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -558,10 +559,26 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxSkin, nullptr);
             EXPECT_EQ(pxSkin->GetNumberOfBones(), TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
             EXPECT_EQ(Kelto_Animation_System::FindSkin(TALMOR_LEVELDATA_VERTEBRATE_MISSING_HEAD_SKIN), nullptr);
+            // The body stands on the floor as the server's eyes and chest do (-y up): every bone of
+            // the rest pose, the skin's box and the animations' bone offsets lie at or above the
+            // feet, and the skin carries the hit boxes a ray tests.
+            f32 fRestY = 0.0f;
+            for (const Kelto_Hierarchy_RestPose& rxBone : pxSkin->GetSkeleton().m_axRestPose)
+            {
+                fRestY += rxBone.m_afPosition[1];
+                EXPECT_LE(fRestY, 0.0f);
+            }
+            EXPECT_LT(fRestY, -1.0f);
+            EXPECT_LE(pxSkin->GetBoundingBox().MaxY, 0.0f);
+            EXPECT_LT(pxSkin->GetBoundingBox().MinY, -1.0f);
+            EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            EXPECT_EQ(pxSkin->m_axSectionBoundingBoxes.size(), (size_t)TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES);
             // The walk's root goes its distance along z; the placeholder has no root track.
             const Kelto_HierarchyAnim* pxWalk =
                 Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK));
             ASSERT_NE(pxWalk, nullptr);
+            ASSERT_GE(pxWalk->m_afPositionKeys.size(), 3u);
+            EXPECT_LT(pxWalk->m_afPositionKeys[1], 0.0f);
             Kelto_Vector_3 xVelocity;
             ASSERT_TRUE(pxWalk->GetRootVelocity(pxSkin, 0.5f, 1.0f, &xVelocity, false, false));
             EXPECT_NEAR(xVelocity.z, TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE, 1e-4f);
@@ -1082,6 +1099,44 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), 1u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Unknown chunk version (1) in Talmor_Cutscene_Event_StopReplacing")) << xCapture.Text();
         }
+        else if (rxLevel.bDefault || rxLevel.bLargeSquad)
+        {
+            const u32 uSoldiers = rxLevel.bLargeSquad ? TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS : TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+            // No report but this program's own: it holds no reader of the game's state data, and it
+            // builds this first level's soldiers before any level gave it the actors' collision
+            // proxies (the generator loads them before it builds a level).
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'") -
+                          xCapture.Count("Unable to get collision proxy BP"),
+                      0u)
+                << xCapture.Text();
+            // The squad, its soldiers, their tree, the objective that counts them, and the skin
+            // with its muzzle marker and hit boxes.
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, false), nullptr);
+            for (u32 u = 0; u < uSoldiers; ++u)
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, false), nullptr)
+                    << u;
+            EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_QUARRY_TREE), nullptr);
+            const Kelto_ServerEntity_Objective* pxObjective = dynamic_cast<const Kelto_ServerEntity_Objective*>(
+                Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID, false));
+            ASSERT_NE(pxObjective, nullptr);
+            EXPECT_EQ(pxObjective->GetTargetValue(), uSoldiers);
+            const Kelto_Hierarchy* pxSkin = Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            ASSERT_NE(pxSkin, nullptr);
+            EXPECT_EQ(pxSkin->GetSkeleton().m_axMarkerPoints.size(), 1u);
+            EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+            // The players' start points name the players' kind, which stands on that skin.
+            const Kelto_Blueprint* pxStart = Kelto_Blueprint_System::GetBlueprint(
+                TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0]));
+            ASSERT_NE(pxStart, nullptr);
+            EXPECT_EQ(pxStart->GetBlueprintValueHash(Kelto_GetHashID("actor"), 0), TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT);
+            const Kelto_Blueprint* pxPlayer =
+                Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT);
+            ASSERT_NE(pxPlayer, nullptr);
+            EXPECT_EQ(pxPlayer->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0),
+                      Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
@@ -1137,7 +1192,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bDialogueGraph ? (u32)Talmor_LevelData_DialogueGraphBlocks().size() : 0u) +
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
-                                            (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u));
+                                            (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
+                                            (rxLevel.bDefault || rxLevel.bLargeSquad ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
         if (rxLevel.bFallingCrate)
         {
             // The push: the radial force from the second container's place, which its timer sends.

@@ -1,0 +1,156 @@
+#!/bin/bash
+# A fight on the default level as an operator hosts it ("Exec host.cfg": "Quarry", co-op) with two
+# test clients playing it (--fight, the players' rifle loadout). Shown, from what both clients
+# receive:
+# - the soldiers perceive the players within 30 s of START_MATCH: a soldier's record changes its
+#   alert state from passive, and names a target;
+# - an AI shot hits a player's actor: an "apply to entity" damage message with that actor as victim
+#   and a soldier as attacker reaches both clients, and the actor's health falls in its records;
+# - the players' hits kill soldiers: a soldier's records reach health 0, both clients are told
+#   (its death record and the hit that killed it), and that soldier fires no shot afterwards;
+# - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
+#   completed, reason 0), or the players are down (END_LEVEL reason 5 or 6, not completed); that
+#   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map.
+# The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
+# Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+# A report the README does not list fails this test.
+export REPORT_CHECK="${REPORT_CHECK:-on}"
+
+if [ -z "${SERVER_QUARRY_FIGHT_TEST_INNER:-}" ]; then
+    SERVER_QUARRY_FIGHT_TEST_INNER=1 exec timeout 400 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server quarry fight test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_quarry_fight_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_QUARRY_FIGHT_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+cp "$SOURCE/host.cfg" "$WORK/host.cfg"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+START_MATCH=" id 32862 class 0 size 12 from "
+END_LEVEL=" id 32774 class 0 size 16 from "
+
+start_server_on_pipe
+type_lines "Exec host.cfg"
+wait_for 30 "$OUT" "Server listening on" || { fail "host.cfg did not start the game server"; exit 1; }
+find_hosted_lobby
+wait_for 30 "$OUT" "Next map will be Quarry (COOP)" || fail "host.cfg did not put Quarry next"
+
+# The players' rifle in its slot; damage messages are printed as they arrive.
+CLIENT_SECONDS=240
+CLIENT_OPTIONS=(--fight --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+start_client a --slot 1
+start_client b --slot 0
+wait_joined a b
+type_lines "Dedicated.StartMatch"
+wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
+# The fight runs until the co-op rules end it: the level's END_LEVEL when the objective
+# completes, the match's own when the players are down.
+wait_all 240 "$END_LEVEL" "$WORK/a/out" "$WORK/b/out" || fail "END_LEVEL did not reach both clients"
+# What the clients showed is in: they go (as players who quit after the match) before the lobby
+# comes back.
+end_clients
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
+wait_for 10 "$OUT" "Next map will be Quarry (COOP)" 2 || fail "the lobby did not name the next map"
+
+CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
+import re, struct, sys
+SOLDIERS = set(range(14000, 14008))
+def lines(path):
+    return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
+def field(l, k): return l[l.index(k) + 1]
+def messages(ls, mid):
+    return [l for l in ls if len(l) >= 14 and l[2] == "id" and field(l, "id") == mid]
+out = []
+clients = {name: lines(path) for name, path in zip("ab", sys.argv[1:3])}
+def start_of(ls):
+    m = messages(ls, "32862")
+    return int(m[0][0]) if m else None
+records, hits, ends, bursts = {}, {}, {}, {}
+for name, ls in clients.items():
+    recs = {}
+    for l in messages(ls, "152"):
+        data = bytes.fromhex(field(l, "data"))
+        if field(l, "class") != "32769" or len(data) < 164: continue
+        g = int(field(l, "from"))
+        x, y, z, health = struct.unpack_from("<4f", data, 20)
+        alert, = struct.unpack_from("<I", data, 144)
+        target, = struct.unpack_from("<I", data, 160)
+        recs.setdefault(g, []).append((int(l[0]), health, alert, target))
+    records[name] = recs
+    # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
+    hits[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+                  if len(l) > 5 and l[1] == "received" and field(l, "id") in ("32855", "32854")]
+    # A weapon's use (0x8043), sent from its owner: the soldiers' bursts.
+    bursts[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
+                    if len(l) > 5 and l[1] == "received" and field(l, "id") == "32835"]
+    ends[name] = [bytes.fromhex(field(l, "data")) for l in messages(ls, "32774")]
+# Perception within 30 s of START_MATCH, in both clients' records.
+for name, ls in clients.items():
+    start = start_of(ls)
+    alerted = [g for g, rs in records[name].items() if g in SOLDIERS and
+               [r for r in rs if r[0] - start <= 30000 and r[2] != 0 and r[3] != 999]]
+    if not alerted:
+        out.append("%s: no soldier's record showed an alert state and a target within 30 s" % name)
+# An AI shot hit a player's actor: a damage message from a player's actor reached both clients,
+# and its health fell in its records.
+for name in "ab":
+    player_actors = [g for g in records[name] if g not in SOLDIERS]
+    hurt = [g for g in player_actors if min(r[1] for r in records[name][g]) < max(r[1] for r in records[name][g])]
+    victims = {h[1] for h in hits[name]}
+    if not [g for g in hurt if g in victims]:
+        out.append("%s: no player's actor was hit (damage message) and lost health" % name)
+# Players killed soldiers: health 0 in both clients' records, the killing hit told to both (its
+# message and the record may come in either order, within a second), and no burst of that soldier
+# after its death (half a second allowed for one already on its way).
+dead = {}
+for name in "ab":
+    for g in SOLDIERS:
+        died = [r[0] for r in records[name].get(g, []) if r[1] == 0.0]
+        if died:
+            dead.setdefault(g, {})[name] = died[0]
+killed = [g for g, at in dead.items() if len(at) == 2]
+if not killed:
+    out.append("no soldier's death reached both clients' records")
+for g in killed:
+    for name in "ab":
+        if not [h for h in hits[name] if h[1] == g and h[0] <= dead[g][name] + 1000]:
+            out.append("%s: soldier %d died without a hit told to it" % (name, g))
+        late = [b for b in bursts[name] if b[1] == g and b[0] > dead[g][name] + 500]
+        if late:
+            out.append("%s: dead soldier %d fired %d bursts after its death" % (name, g, len(late)))
+print("killed: %s" % sorted(killed), file=sys.stderr)
+# The end by the co-op rules.
+for name in "ab":
+    if not ends[name]:
+        out.append("%s: no END_LEVEL" % name)
+        continue
+    e = ends[name][0]
+    completed, reason = e[0], struct.unpack_from("<I", e, 8)[0]
+    if not ((completed == 1 and reason == 0) or (completed == 0 and reason in (5, 6))):
+        out.append("%s: END_LEVEL completed %d reason %d is no co-op end" % (name, completed, reason))
+    print("%s: END_LEVEL completed %d reason %d" % (name, completed, reason), file=sys.stderr)
+print("; ".join(out))
+PYEOF
+)"
+[ -z "$CHECK" ] || fail "$CHECK"
+type_lines "Quit"
+wait "$SERVER_PID"
+SERVER_PID=""
+[ "$FAILURES" -eq 0 ] && echo "server quarry fight test passed"

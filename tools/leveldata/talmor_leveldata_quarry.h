@@ -1,0 +1,256 @@
+#ifndef TALMOR_LEVELDATA_QUARRY_H
+#define TALMOR_LEVELDATA_QUARRY_H
+
+// The default level's fight: a squad of eight german soldiers patrolling a line across the quarry
+// floor's waypoint graph, 12 m in front of the players' start points, each on the animated
+// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle. They see
+// through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
+// looking) over a Serial of a Has Threat and a Fire Weapon at the brain's current threat, and a
+// Wander round its post: a soldier patrols until it perceives a player, then fires bursts at it,
+// reloading from its rounds. The players' actors stand on the same skin (the start points name
+// their kind) and hold the players' rifle.
+// Each soldier's death counts up the level's objective (its "died" event sends the increment);
+// when all eight are dead the objective completes and its "complete" event sends the level's
+// END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
+// players down end it as the co-op rules end a lost one.
+
+#include <cstring>
+
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
+#include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
+
+static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIERS = 8;
+// The larger squad of the performance test level: four such lines, one behind another.
+static const u32 TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS = 32;
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID = 14000;
+static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14100;
+static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14101;
+static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
+// The players' actors' kind: the soldiers' skin, no brain.
+static const u32 TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT = 0x51A7D002u;
+static const u32 TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT = 0x51A7D003u;
+static const u32 TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT = 0x51A7D004u;
+static const u32 TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT = 0x51A7D005u;
+static const u32 TALMOR_LEVELDATA_QUARRY_TREE = 0x51A7D010u;
+// The soldiers' rifle: bursts of three at ten rounds a second from a magazine of six, 10 damage a
+// round. The players' rifle (the loadout every level offers) deals 50, two hits to a soldier.
+static const f32 TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE = 2.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE = 50.0f;
+// The blood of a hit actor (its type and blueprint of one hash) and the decal set it names, the
+// render data's blood splats.
+static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT = 0xBCA00068u;
+static const u32 TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET = 0x5E70u;
+static const u32 TALMOR_LEVELDATA_QUARRY_HIT_REACTION = 0x51A7D020u;
+// The static-message blocks after the level's block 0: a soldier's death counts up the
+// objective, the objective's completion ends the level.
+static const u16 TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK = 1;
+static const u16 TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK = 2;
+// The soldiers' line: across x on the floor's waypoint graph (-8 to 8 on x and z), 12 m in front
+// of (towards -z of) the start points at z 4. Each patrols within 3 m of its post.
+static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
+
+// A line of eight, and each further eight in a line 2 m nearer the players.
+inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
+{
+    const u32 uColumn = uIndex % TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+    const u32 uLine = uIndex / TALMOR_LEVELDATA_QUARRY_SOLDIERS;
+    const f32 fX = ((f32)uColumn - 0.5f * (f32)(TALMOR_LEVELDATA_QUARRY_SOLDIERS - 1)) * TALMOR_LEVELDATA_QUARRY_LINE_SPACING;
+    return Kelto_Vector_3(fX, 0.0f, TALMOR_LEVELDATA_QUARRY_LINE_Z + 2.0f * (f32)uLine);
+}
+
+inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_QuarryMessageBlocks()
+{
+    // The level's end carries the stored payload of version 0: completed, reason 0.
+    return {{(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID, 0, {}},
+            {(u16)TALMOR_MSGID_END_LEVEL, (u32)KELTO_GUID_SERVER, 16, {}}};
+}
+
+// A "BLUE" chunk of the level's kinds: the soldiers' and the players' actors, the soldiers'
+// vision and the friendly-fire test, both loadouts and both rifles, and the start points (the
+// players' slots as every level has them) naming the players' kind.
+inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    auto Hash = [&rxStream](u32 uKey, u32 uValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
+    };
+    auto Int = [&rxStream](u32 uKey, s32 iValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iValue;
+    };
+    auto Real = [&](u32 uKey, f32 fValue) {
+        rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(fValue);
+    };
+    auto Record = [&rxStream](u32 uHash, s32 iParameters) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)iParameters;
+    };
+    const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)7;
+
+    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    Record(TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT, 6);
+    Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
+    Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);
+    Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT);
+    Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
+    Real(Vesk_Project_Brain::uBP_BURST_MIN_PAUSE, 2.0f);
+    Real(Vesk_Project_Brain::uBP_BURST_MAX_PAUSE, 4.0f);
+    Record(TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT, 1);
+    Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
+    rxStream << (u32)0;
+
+    rxStream << TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteFriendlyFireTest(rxStream);
+    Talmor_LevelData_WriteSoldierVision(rxStream, TALMOR_LEVELDATA_QUARRY_VISION_BLUEPRINT);
+    rxStream << (u32)0;
+
+    // The loadouts and weapons replace the types every level offers: the players' loadout and
+    // rifle stay in them as they are there.
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)2;
+    for (const auto& [uLoadout, uRifle, iRounds] :
+         {std::tuple<u32, u32, s32>{TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_AMMO},
+          {TALMOR_LEVELDATA_QUARRY_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 60}})
+    {
+        Record(uLoadout, 2);
+        Hash(0x73A104C6u, uRifle); // rifle slot
+        Int(0x7398D996u, iRounds); // its rounds
+    }
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)2;
+    Record(TALMOR_LEVELDATA_RIFLE_BLUEPRINT, 3);
+    Int(0x1DFDA195u, 30); // magazine size
+    Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);
+    Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE); // damage
+    Record(TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT, 9);
+    // The shot leaves from the skin's muzzle marker.
+    Hash(0x3A2380F6u, Kelto_GetHashID(TALMOR_LEVELDATA_FIRING_MUZZLE_MARKER));
+    Int(0x1DFDA195u, TALMOR_LEVELDATA_FIRING_MAGAZINE);                 // magazine
+    Hash(0xA2AC3708u, TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT);           // rounds
+    Int(0x38928185u, TALMOR_LEVELDATA_FIRING_BURST);                    // burst, fewest
+    Int(0x0A876B17u, TALMOR_LEVELDATA_FIRING_BURST);                    // and most
+    Real(0xAAB7656Du, 10.0f);                                            // rate of fire
+    Int(0xBDF7C4B3u, 1);                                                 // pellets
+    rxStream << 0x1C3963E8u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1; // automatic
+    Real(0xB02E8B6Fu, TALMOR_LEVELDATA_QUARRY_SOLDIER_RIFLE_DAMAGE);      // damage
+    rxStream << (u32)0;
+
+    rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        Record(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]), 2);
+        Int(TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM, iSlot);
+        Hash(Kelto_GetHashID("actor"), TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT);
+    }
+    Record(Kelto_GetHashID("base"), 1);
+    Hash(Kelto_GetHashID("actor"), TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT);
+    rxStream << (u32)0;
+
+    // A hit actor bleeds with the level's blood splats.
+    rxStream << TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT << (s32)1;
+    Record(TALMOR_LEVELDATA_QUARRY_BLOOD_BLUEPRINT, 1);
+    Hash(95459245u, TALMOR_LEVELDATA_QUARRY_BLOOD_DECAL_SET); // decal set
+    rxStream << (u32)0;
+    // The armed states' hit reaction: no body zone plays one (the skin has no flinch animations).
+    rxStream << Talmor_Vertebrate_AnimationHandler::uHIT_REACTION_TYPE << (s32)1;
+    Record(TALMOR_LEVELDATA_QUARRY_HIT_REACTION, 0);
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
+{
+    auto* pxFire = static_cast<Talmor_BehaviourParams_BTA_FireWeapon*>(
+        Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE, {}));
+    pxFire->m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}), pxFire}));
+    pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    // Until then it patrols round its post, waiting a little at each place it walks to.
+    auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
+    pxPatrol->m_fRadius = TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS;
+    pxPatrol->m_fMinWait = 1.0f;
+    pxPatrol->m_fMaxWait = 3.0f;
+    // A priority selector looked at again at every update: the fight takes over from the patrol
+    // once Has Threat passes.
+    auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxGuarded, pxPatrol}));
+    pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
+    Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
+}
+
+// A soldier of the level's squad whose "died" event sends the objective's increment.
+class Talmor_LevelData_QuarrySoldier : public Talmor_LevelData_Actor
+{
+public:
+    Talmor_LevelData_QuarrySoldier(u32 uGuid, const Kelto_Vector_3& xPosition)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ACTOR, uGuid, true),
+          Talmor_LevelData_Actor(uGuid, xPosition, Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN,
+                                 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT)
+    {
+        Kelto_Chunk_Memory_Stream xPart(64, true);
+        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT << GetBlueprintTypeHash()
+              << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1
+              << (u16)Kelto_ServerEntity_PhysicalObject::EVENT_DIED << TALMOR_LEVELDATA_QUARRY_INCREMENT_BLOCK;
+        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+        SetPosition(xPosition);
+    }
+};
+
+// The objective, ready from the start: every soldier to count, shown on the HUD, whose
+// "complete" event ends the level.
+inline void Talmor_LevelData_WriteQuarryObjective(Kelto_Chunk_Stream& rxStream, u32 uSoldiers)
+{
+    Kelto_Chunk_Memory_Stream xBody(96, true);
+    xBody << Kelto_ServerEntity_Objective::CURRENT_CHUNK_VERSION << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1
+          << (u16)Kelto_ServerEntity_Objective::EVENT_COMPLETE << TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK;
+    // Ready, no text, the objectives' page, number 1, counter 0, the target, no timer, no marker.
+    xBody << (u32)KELTO_OBJECTIVE_READY << 0u << uKELTO_OBJECTIVE_TEXT_PAGE << 1u << 0u << uSoldiers << 0.0f
+          << false << false;
+    xBody << 1u << 0u;
+    // Shown on the HUD, timer speed 1, no timed messages, the end marker.
+    xBody << false << true << 1.0f << 0u << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID, KeltoEntityClass_Objective,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+}
+
+// The level's fight with the squad of the given size (eight on Quarry).
+inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSoldiers = TALMOR_LEVELDATA_QUARRY_SOLDIERS)
+{
+    Talmor_LevelData_WriteFiringSkin(rxStream);
+    // The state animations of both rifles.
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT, TALMOR_LEVELDATA_QUARRY_HIT_REACTION);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_QUARRY_RIFLE_BLUEPRINT,
+                                           TALMOR_LEVELDATA_QUARRY_HIT_REACTION);
+    Talmor_LevelData_WriteDecalsChunk(rxStream, 5);
+    Talmor_LevelData_WriteQuarryBlueprints(rxStream);
+    Talmor_LevelData_WriteQuarryTrees(rxStream);
+    Talmor_LevelData_WriteQuarryObjective(rxStream, uSoldiers);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
+    for (u32 u = 0; u < uSoldiers; ++u)
+    {
+        Talmor_LevelData_QuarrySoldier* pxSoldier =
+            new Talmor_LevelData_QuarrySoldier(TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID + u, Talmor_LevelData_QuarrySoldierPosition(u));
+        pxSoldier->SetSquad(TALMOR_LEVELDATA_QUARRY_SQUAD_GUID);
+        pxSoldier->CreateAndInitialiseBrain();
+        Kelto_Chunk_Entity::WriteToChunkStream(pxSoldier, rxStream);
+        pxSoldier->PreDestructionShutdown();
+        delete pxSoldier;
+    }
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+#endif
