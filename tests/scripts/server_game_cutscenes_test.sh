@@ -55,9 +55,9 @@ host_level 2 TestLevel68
 CLIENT_SECONDS=60
 # Actions named in the first moments of the match may come before the server plays it, so
 # actions no trigger answers go first.
-start_client a --received 162 --watch "$LIGHT" \
+start_client a --sent-times --received 162 --watch "$LIGHT" \
     --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION"
-start_client b --received 162 --watch "$LIGHT"
+start_client b --sent-times --received 162 --watch "$LIGHT"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 # The load's own reports, taken in the order the server wrote its debug output: those after
@@ -85,7 +85,10 @@ done
 for c in a b; do
     wait_for 30 "$WORK/$c/out" "$(went_out)" 2 || fail "client $c was not told twice that the light went out"
 done
-sleep 1
+# A second more of the server's play, so that anything more of the light would show.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 # Each client: after the start, out at about 1 s, created at about 2 s, out at about 3 s, and
 # nothing more of the light.
 for c in a b; do
