@@ -48,7 +48,9 @@ host_level 2 TestLevel1
 
 # The destroying action comes well after the first three drones are out; the lone point's
 # action after the controller is done.
-start_client a --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION" --sent-times
+# The gaps are measured from the server's own stamps (--sent-times), not from when a loaded
+# machine let the clients read them.
+start_client a --sent-times --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
 start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
