@@ -480,9 +480,9 @@ bool Talmor_Move_VehiclePassengerDismountJump::Start(const Kelto_Message_MoveSta
 {
     if (!RecordIsUsable(pxRequest))
         return false;
-    // Where the walk's last step put the trooper. The trooper is still linked to the vehicle, whose
-    // animation shows it where its last drawn frame had it: a step short of this, the longer the
-    // frame, and the place a start takes from the actor.
+    // Where the walk's last step put the trooper. Still linked to the vehicle, the actor reports its
+    // place in the vehicle animation's last drawn frame, a step behind (the longer the frame, the
+    // further), and a move's start takes that place.
     const Kelto_AVector3 xWalked = m_pxMovementSystem->GetPosition();
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     m_uAimMode = AIMDIRMODE_FOLLOW_BODY;
