@@ -59,7 +59,8 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its commands"
 DROPPED="hold values no client sends; dropped."
 wait_for 20 "$ASSERTS" "$DROPPED" || fail "the commands holding a NaN were not reported"
-sleep 2
+# Two seconds more of the server's play, so that a second report would show.
+wait_server_seconds 2 "$WORK/a/out" || fail "client a did not see the server play two seconds more"
 
 [ "$(grep -caF -- "$DROPPED" "$ASSERTS")" -eq 1 ] || fail "the dropped commands were not reported exactly once"
 for c in a b; do

@@ -45,8 +45,8 @@ NODE_Z=23.5
 
 start_server_on_pipe
 host_level 2 TestLevel27
-start_client a --synced
-start_client b --synced
+start_client a --synced --sent-times
+start_client b --synced --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -120,8 +120,10 @@ for c in a b; do
         sleep 0.5
     done
 done
-# A while more, so that a restart or a stop would show.
-sleep 2
+# Two seconds more of the server's play, so that a restart or a stop would show.
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 for c in a b; do
     CHECK="$(python3 -c "$CHECK_CLIENT" "$WORK/$c/out" "$SOLDIER" "$TEMPLATE" "$NODE_X" "$NODE_Z" 1)"
     [ -z "$CHECK" ] || fail "client $c: $CHECK"

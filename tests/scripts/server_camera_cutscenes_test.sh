@@ -56,10 +56,10 @@ host_level 2 TestLevel50
 CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first.
-start_client a --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND" \
+start_client a --sent-times --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND" \
     --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$SKIPPABLE_ACTION" --action "$HELD_ACTION" \
     --send-on-start --send "rawas:self:0:b1:" --send-after 3 "rawas:self:0:b1:"
-start_client b --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND"
+start_client b --sent-times --received 162 --watch "$SKIPPABLE_SOUND" --watch "$HELD_SOUND"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -73,8 +73,10 @@ for c in a b; do
     wait_for 30 "$WORK/$c/out" "$(relayed "$SKIPPABLE_SOUND")" 2 || fail "client $c did not get the skipped cutscene's end"
     wait_for 30 "$WORK/$c/out" "$(relayed "$HELD_SOUND")" 2 || fail "client $c did not get the held cutscene's end"
 done
-# Later frames must not repeat the end messages.
-sleep 1
+# Later frames must not repeat the end messages: a second more of the server's play.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 
 for c in a b; do
     for sound in "$SKIPPABLE_SOUND" "$HELD_SOUND"; do

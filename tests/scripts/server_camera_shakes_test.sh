@@ -53,19 +53,22 @@ CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first.
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
-    --action "$SHAKE_ACTION" --action "$MISSING_SHAKE_ACTION" --received 118
-start_client b --received 118
+    --action "$SHAKE_ACTION" --action "$MISSING_SHAKE_ACTION" --received 118 --sent-times
+start_client b --received 118 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$WORK/a/out" "action $MISSING_SHAKE_ACTION sent" || fail "the client did not name its actions"
-sleep 2
+# Two seconds more of the server's play: both shakes answered, and a repeat would show.
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 for c in a b; do
     for sent in "$SHAKE_TRIGGER $SHAKE_DATA" "$MISSING_SHAKE_TRIGGER $MISSING_SHAKE_DATA"; do
         read -r from data <<< "$sent"
-        got="$(grep -caE "received id 118 class 0 size 8 from $from to 1 data $data\$" "$WORK/$c/out")"
+        got="$(grep -caE "received id 118 class 0 size 8 from $from to 1 data $data( sent [0-9.]+)?\$" "$WORK/$c/out")"
         [ "$got" -eq 1 ] || fail "client $c got $got shake messages from $from, not one: $(grep -a 'id 118' "$WORK/$c/out")"
     done
 done

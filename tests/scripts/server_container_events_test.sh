@@ -72,8 +72,8 @@ CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so
 # actions no trigger answers go first; the second break comes 1 s after the first.
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$BREAK_ACTION" \
-    --action "$BREAK_ACTION" --action-gap 1 --received 118
-start_client b --received 118
+    --action "$BREAK_ACTION" --action-gap 1 --received 118 --sent-times
+start_client b --received 118 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -86,11 +86,14 @@ wait_for 60 "$WORK/a/out" "action $BREAK_ACTION sent" 2 || fail "the client did 
 for c in a b; do
     wait_for 20 "$WORK/$c/out" "received id 118 " || fail "client $c was sent no shake for the break"
 done
-# The second break has had its time to send a shake, and a raise after it would too.
-sleep 3
+# The second break has had its time to send a shake, and a raise after it would too: three
+# seconds of the server's play.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 for c in a b; do
     shakes="$(grep -a "received id 118 " "$WORK/$c/out")"
-    got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $RELAY_DATA\$" <<< "$shakes")"
+    got="$(grep -caE "received id 118 class 0 size 8 from [0-9]+ to [0-9]+ data $RELAY_DATA( sent [0-9.]+)?\$" <<< "$shakes")"
     [ "$got" -eq 1 ] || fail "client $c was sent $got shakes of the container's event, not one: $shakes"
 done
 

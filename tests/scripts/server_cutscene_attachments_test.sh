@@ -48,9 +48,9 @@ start_server_on_pipe
 host_level 2 TestLevel60
 
 CLIENT_SECONDS=60
-start_client a --received 162 --watch "$LIGHT" \
+start_client a --sent-times --received 162 --watch "$LIGHT" \
     --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION"
-start_client b --received 162 --watch "$LIGHT"
+start_client b --sent-times --received 162 --watch "$LIGHT"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -61,7 +61,10 @@ done
 for c in a b; do
     wait_for 30 "$WORK/$c/out" "$(went_out)" || fail "client $c was not told that the light went out"
 done
-sleep 1
+# A second more of the server's play, so that a second time would show.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 for c in a b; do
     got="$(grep -caF "$(went_out)" "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c was told $got times that the light went out, not once"

@@ -43,7 +43,7 @@ host_level 2 TestLevel1
 # Client b joins first so that client a's "other" player is b.
 start_client b
 wait_joined b
-start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
+start_client a --sent-times --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
     --send radial:self:0.5:1.5:-1:Explosion
 wait_joined a
 type_lines "Dedicated.StartMatch"
@@ -58,7 +58,8 @@ GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
 grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
 wait_for 20 "$ASSERTS" "Radial damage request from machine" 2 || fail "the refused requests were not reported"
-sleep 1
+# A second more of the server's play, so that a third refusal would show.
+wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
 
 BAD="Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."
 [ "$(grep -caF -- "$BAD" "$ASSERTS")" -eq 1 ] || fail "the request with the radii the wrong way round was not reported once"

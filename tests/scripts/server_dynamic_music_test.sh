@@ -49,8 +49,8 @@ host_level 2 TestLevel52
 
 CLIENT_SECONDS=90
 start_client a --send "rawas:self:0:86:c1b0a751" --action-wait 8 --action "$TRACK_ACTION" \
-    --action "$AUTOMATION_ACTION" --received 107
-start_client b --received 107
+    --action "$AUTOMATION_ACTION" --received 107 --sent-times
+start_client b --received 107 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -65,11 +65,13 @@ grep -qaF "$MISSING" "$ASSERTS" 2> /dev/null &&
 
 wait_for 45 "$WORK/a/out" "action $AUTOMATION_ACTION sent" || fail "client a did not name its actions"
 wait_for 30 "$ASSERTS" "$MISSING" || fail "the preset's play trigger did not report its missing track"
-# Frames go on while the trigger retries.
-sleep 3
+# Frames go on while the trigger retries: three seconds of the server's play.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 
 for c in a b; do
-    got="$(grep -caE "received id 107 class 0 size 8 from $TRACK_ENTITY to [0-9]+ data $TRACK_DATA\$" "$WORK/$c/out")"
+    got="$(grep -caE "received id 107 class 0 size 8 from $TRACK_ENTITY to [0-9]+ data $TRACK_DATA( sent [0-9.]+)?\$" "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c got $got music triggers, not one: $(grep -a 'id 107' "$WORK/$c/out")"
 done
 

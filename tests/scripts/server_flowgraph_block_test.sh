@@ -66,12 +66,14 @@ done
 since "$AT" | grep -qiE "Door: false" || fail "the input did not read false before the action: $(since "$AT")"
 
 wait_for 30 "$WORK/a/out" "action $DOOR_ACTION sent" 2 || fail "the client did not name the action"
-sleep 2
-AT="$(size "$OUT")"
-type_lines "Entity.GetProperty $BLOCK door"
-for _ in $(seq 100); do
-    since "$AT" | grep -qiE "Door: (false|true)" && break
-    sleep 0.1
+# The server takes the action in the frame it comes: asked again until the input reads true, at
+# most 30 s.
+end=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$end" ]; do
+    AT="$(size "$OUT")"
+    type_lines_and_wait 20 "Entity.GetProperty $BLOCK door"
+    since "$AT" | grep -qiE "Door: true" && break
+    sleep 0.2
 done
 since "$AT" | grep -qiE "Door: true" || fail "the input did not read true after the action: $(since "$AT")"
 

@@ -55,30 +55,40 @@ host_level 2 TestLevel68
 CLIENT_SECONDS=60
 # Actions named in the first moments of the match may come before the server plays it, so
 # actions no trigger answers go first.
-start_client a --received 162 --watch "$LIGHT" \
+start_client a --sent-times --received 162 --watch "$LIGHT" \
     --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION"
-start_client b --received 162 --watch "$LIGHT"
+start_client b --sent-times --received 162 --watch "$LIGHT"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
-# The load's own reports: a loaded machine may also see the transport report a lost send.
-loader_reports() {
-    local all net
-    all="$(count " @ ")"
-    net="$(count "kelto_tcpsocket.cpp @ ")"
-    echo $(( ${all:-0} - ${net:-0} ))
+# The load's own reports, taken in the order the server wrote its debug output: those after
+# line <from> and before the next "Loading finished.", not those the first frames of play make
+# before the test reads them. A loaded machine may also see the transport report a lost send.
+# With "list", the reports' lines instead of their count.
+loader_reports() { # from [list]
+    plain < "$LOG" | awk -v from="$1" -v list="${2:-}" '
+        NR <= from { next }
+        /^Loading finished\./ { exit }
+        /^Assertion failed/ { n++; on = 1 }
+        on && list != "" && $0 != "" { print }
+        on && /kelto_tcpsocket\.cpp\([0-9]+\)$/ { n-- }
+        on && /\([0-9]+\)$/ { on = 0 }
+        END { if (list == "") print n + 0 }'
 }
-BEFORE="$(loader_reports)"
+MARK="$(plain < "$LOG" | wc -l)"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 10 "$ASSERTS" "$REFUSED" || fail "the stop-replacing event of version 1 was not refused"
-LOADED="$(loader_reports)"
+LOADED="$(loader_reports "$MARK")"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "$(started)" || fail "client $c did not get the cutscene's start"
 done
 for c in a b; do
     wait_for 30 "$WORK/$c/out" "$(went_out)" 2 || fail "client $c was not told twice that the light went out"
 done
-sleep 1
+# A second more of the server's play, so that anything more of the light would show.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 # Each client: after the start, out at about 1 s, created at about 2 s, out at about 3 s, and
 # nothing more of the light.
 for c in a b; do
@@ -112,7 +122,7 @@ for site in "talmor_cutscene_event_stopreplacing.cpp @ " "kelto_chunk_cutscene.c
     got="$(count "$site")"
     [ "${got:-0}" -eq "$want" ] || fail "'$site' is in the reports ${got:-0} times, not $want: $(tail -c 2000 "$ASSERTS")"
 done
-[ "$((LOADED - BEFORE))" -eq 1 ] || fail "loading TestLevel68 made $((LOADED - BEFORE)) reports, not one: $(tail -c 2000 "$ASSERTS")"
+[ "$LOADED" -eq 1 ] || fail "loading TestLevel68 made $LOADED reports, not one: $(loader_reports "$MARK" list)"
 
 [ "$FAILURES" -eq 0 ] && echo "server game cutscenes test passed"
 exit "$FAILURES"

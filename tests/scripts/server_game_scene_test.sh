@@ -44,8 +44,9 @@ LOGIC_MESSAGE=32769
 
 start_server_on_pipe
 host_level 2 TestLevel23
-start_client a
-start_client b
+# Each line carries the server's stamp of its message: the records' gaps are the server's own.
+start_client a --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -77,7 +78,9 @@ until at_end a && at_end b; do
     [ "$SECONDS" -lt "$end" ] || { fail "the clients did not see the soldier reach the end node"; break; }
     sleep 0.5
 done
-sleep 2
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 answer_position() { # guid
     local at answers
@@ -99,19 +102,21 @@ path, soldier, link, message, soldier_at = sys.argv[1], sys.argv[2], sys.argv[3]
 START, END = (-20.0, 20.0), (-20.0, 27.0)
 LINK_SECONDS, EVENT_AT = 4.0, 3.5
 def field(w, key): return w[w.index(key) + 1]
+# When the server made the message (its stamp), else when the client got it.
+def stamp(w): return float(field(w, "sent")) if "sent" in w else int(w[0]) / 1000.0
 records, messages = [], []
 for line in open(path, errors="replace"):
     w = line.split()
     if "data" not in w or "from" not in w or "id" not in w or "class" not in w:
         continue
     if field(w, "id") == message and field(w, "from") == link:
-        messages.append(int(w[0]) / 1000.0)
+        messages.append(stamp(w))
     if field(w, "from") != soldier or field(w, "id") != "152" or field(w, "class") != "32769":
         continue
     data = bytes.fromhex(field(w, "data"))
     if len(data) >= 32:
         x, _, z = struct.unpack_from("<3f", data, 20)
-        records.append((int(w[0]) / 1000.0, x, z))
+        records.append((stamp(w), x, z))
 def near(r, p, d): return math.hypot(r[1] - p[0], r[2] - p[1]) <= d
 # Where the game scene hands the soldier back to its own physics it slides on a few cm.
 AT_END = 0.15

@@ -43,11 +43,9 @@ reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | gr
     grep -avE "^(Assertion failed.*|--|)$"; }
 
 start_server_on_pipe
-type_lines "DVS.AllowFromConsole 1" "Animation.IK.NumItr" "Animation.IK.NumItr 101" "Animation.IK.NumItr" \
+type_lines_and_wait 20 "DVS.AllowFromConsole 1" "Animation.IK.NumItr" "Animation.IK.NumItr 101" "Animation.IK.NumItr" \
     "Animation.IK.Enable" "Animation.IK.RootBoneOffsetSmoothing" "Animation.IK.DefaultMoveLimit" \
-    "Animation.IK.Tail.RenderDebugInfo" "Animation.IK.Tail.RenderDebugInfo 1"
-wait_for 20 "$OUT" "Animation.IK.Tail.RenderDebugInfo" 2 || fail "the IK variables did not answer"
-sleep 1
+    "Animation.IK.Tail.RenderDebugInfo" "Animation.IK.Tail.RenderDebugInfo 1" || fail "the IK variables did not answer"
 # Asked before and after the refused value.
 expect_answer "$OUT" "Animation.IK.NumItr" "Animation.IK.NumItr: 5" "Animation.IK.NumItr: 5"
 expect_answer "$OUT" "Animation.IK.NumItr 101" \

@@ -64,10 +64,10 @@ CLIENT_SECONDS=90
 # server that long), so the second count waits until the operator has seen the first.
 GATE="$WORK/gate"
 start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
-    --action-gate "$GATE" --gated-action "$COUNTING_ACTION"
+    --action-gate "$GATE" --gated-action "$COUNTING_ACTION" --sent-times
 # The second names the flag's action well after the match has started, and after the checks
 # below have read the flag while the level's timer still runs (slowly on a loaded machine).
-start_client b --action "$FLAG_ACTION" --action-wait 20
+start_client b --action "$FLAG_ACTION" --action-wait 20 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -87,7 +87,9 @@ wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client d
 for c in a b; do
     wait_for_match 30 "$WORK/$c/out" "id $LOGIC_MESSAGE .*from $COUNTED_TRIGGER to 1 " || true
 done
-sleep 2
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 # Each client machine gets the logic message once from the one-shot trigger and once from
 # the counted trigger's output at 2.

@@ -68,11 +68,9 @@ done
 # The ride lasts 6 s; the stop's sound follows it.
 wait_for 15 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
     fail "client a got no stop sound: $(grep -a "id 191" "$WORK/a/out" | head -5)"
-sleep 1
 # Stopped, the server's lift stands at the end node.
 at="$(size "$OUT")"
-type_lines "Entity.GetProperty $LIFT Position"
-sleep 0.5
+type_lines_and_wait 20 "Entity.GetProperty $LIFT Position" || fail "the server did not answer"
 tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1 >> "$WORK/server_positions"
 python3 - "$WORK/server_positions" << 'PYEOF' || fail "the server's lift did not ride its spline: $(tr '\n' ' ' < "$WORK/server_positions")"
 import sys

@@ -59,8 +59,7 @@ wait_for 60 "$LOG" "Loading finished." || fail "the level did not load"
 
 # Both nested files' entities exist.
 AT="$(size "$OUT")"
-type_lines "Entity.GetProperty 6550 guid" "Entity.GetProperty 6551 guid"
-sleep 1
+type_lines_and_wait 20 "Entity.GetProperty 6550 guid" "Entity.GetProperty 6551 guid" || fail "the server did not answer"
 ANSWERS="$(since "$AT")"
 for guid in 6550 6551; do
     grep -qxF "Guid: $guid" <<< "$ANSWERS" || fail "Entity.GetProperty did not find nested entity $guid: $ANSWERS"

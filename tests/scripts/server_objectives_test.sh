@@ -86,7 +86,6 @@ ANSWERS="$(answers "$AT" "Objective.GetNumber 2" 3)"
 [ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing): $(since "$AT")"
 
 wait_for 40 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
-sleep 2
 
 # Each client was told of both objectives, and after the fifth action of the second's completion.
 for c in a b; do

@@ -45,7 +45,7 @@ ZERO_VECTORS="$(printf '0%.0s' $(seq 72))"
 SELF_KILL="0f5674b000000000${ZERO_VECTORS}1685bb5d05c15693{myactor}00000000"
 start_client b
 wait_joined b
-start_client a --send-on-start --send "3*rawto:myactor:ba:$SELF_KILL"
+start_client a --sent-times --send-on-start --send "3*rawto:myactor:ba:$SELF_KILL"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its starts"
@@ -53,7 +53,8 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] || fail "client a got no GUID"
 REFUSED="Talmor_Move_StealthKill::Start - the partner named is the actor itself"
 wait_for 20 "$ASSERTS" "$REFUSED" || fail "the stealth kill of the actor itself was not refused"
-sleep 2
+# Two seconds more of the server's play, for the refusals of the other starts.
+wait_server_seconds 2 "$WORK/a/out" || fail "client a did not see the server play two seconds more"
 ACTOR_A="$(grep -aoE "$REFUSED \(GUID [0-9]+\)" "$ASSERTS" | head -1 | grep -oE '[0-9]+\)$' | tr -d ')')"
 [ -n "$ACTOR_A" ] && [ "$ACTOR_A" != "999" ] || fail "the refusal did not name a's actor"
 grep -qaF "rawto $ACTOR_A 00ba sent size 60" "$WORK/a/out" ||

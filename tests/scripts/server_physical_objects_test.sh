@@ -71,7 +71,9 @@ for line in open(sys.argv[1]):
     parent = struct.unpack_from("<I", data, 48)[0]
     if abs(x) > 0.5 or abs(z - 10.0) > 0.5 or health != 100.0 or parent != 999:
         sys.exit("record %s" % ((x, y, z, health, parent),))
-    samples.append((int(words[0]) / 1000.0, y))
+    # When the server made the record (its stamp), else when the client got it.
+    at = float(words[words.index("sent") + 1]) if "sent" in words else int(words[0]) / 1000.0
+    samples.append((at, y))
 if len(samples) < 3:
     sys.exit("too few records: %s" % samples)
 start, first = samples[0]
@@ -93,15 +95,17 @@ host_level 2 TestLevel1
 # actions no trigger answers go first and each object's action is named twice (its trigger
 # answers once).
 start_client a --hold 2 --action-wait 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$TAG_ACTION" \
-    --action "$TAG_ACTION" --action "$CRATE_ACTION" --action "$CRATE_ACTION"
-start_client b
+    --action "$TAG_ACTION" --action "$CRATE_ACTION" --action "$CRATE_ACTION" --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 40 "$WORK/a/out" "action $CRATE_ACTION sent" 2 || fail "the client did not name the crate's action"
-# The crate falls for well under a second and is watched for 4 s more.
-sleep 5
+# The crate falls for well under a second and is watched for 4 s more of the server's play.
+for c in a b; do
+    wait_server_seconds 5 "$WORK/$c/out" || fail "client $c did not see the server play five seconds more"
+done
 
 # Every game class registers once.
 for f in "$OUT" "$LOG"; do

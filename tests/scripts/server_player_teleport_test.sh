@@ -41,17 +41,20 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-start_client b --slot 0
+start_client b --slot 0 --sent-times
 wait_joined b
 # Two seconds into the match, when both actors have been placed and reported.
-start_client a --slot 1 --action-wait 2 --action "$TELEPORT_ACTION"
+start_client a --slot 1 --sent-times --action-wait 2 --action "$TELEPORT_ACTION"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "action $TELEPORT_ACTION sent" || fail "client a did not name the action"
 for c in a b; do
     wait_for 10 "$WORK/$c/out" "teleport begin mask 3" || fail "client $c began no teleport"
 done
-sleep 3
+# Three seconds more of the server's play: the moved actors' records.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 
 CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
 import struct, sys

@@ -50,15 +50,18 @@ CREATE+="0000803f""0065a751""01000000""e7030000""01000000"
 PICKUP=6500
 PICKUP_HEX=64190000
 # Client a's requests come a second into the match.
-start_client a --projectiles --send-on-start --send "rawas:myactor:myactor:803f:$CREATE" \
+start_client a --projectiles --sent-times --send-on-start --send "rawas:myactor:myactor:803f:$CREATE" \
     --send "rawas:otheractor:otheractor:803f:$CREATE" --send "rawto:myactor:806e:$PICKUP_HEX"
-start_client b --projectiles
+start_client b --projectiles --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 60 "$WORK/a/out" "rawto " || fail "client a did not send its requests"
-sleep 4
+# Four seconds more of the server's play: the projectiles' flights and the pickup's answers.
+for c in a b; do
+    wait_server_seconds 4 "$WORK/$c/out" || fail "client $c did not see the server play four seconds more"
+done
 
 for c in a b; do
     python3 - "$WORK/$c/out" "$WORK/a/out" "$PICKUP" << 'EOF' || fail "client $c: see above"
@@ -72,7 +75,7 @@ def lines(p):
         w = line.split()
         if len(w) >= 13 and w[2] == "id" and w[4] == "class":
             out.append({"at": int(w[0]), "kind": w[1], "id": int(w[3]), "cls": int(w[5]), "size": int(w[7]),
-                        "frm": int(w[9]), "to": int(w[11]), "data": bytes.fromhex(w[13]) if len(w) > 13 else b""})
+                        "frm": int(w[9]), "to": int(w[11]), "data": bytes.fromhex(w[13]) if len(w) > 13 and w[13] != "sent" else b""})
     return out
 
 def a_actor():

@@ -40,6 +40,18 @@ MEMBER=5405
 
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+# Asks the lines again until an answer since the first asking matches the pattern (AT is where
+# the answers start), at most 30 s: the server takes a client's action in the frame it comes.
+ask_until() { # pattern lines...
+    local pattern="$1" end=$((SECONDS + 30))
+    shift
+    AT="$(size "$OUT")"
+    until since "$AT" | grep -qiE "$pattern"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        type_lines_and_wait 20 "$@" || sleep 0.2
+        since "$AT" | grep -qiE "$pattern" || sleep 0.2
+    done
+}
 
 start_server_on_pipe
 
@@ -56,25 +68,18 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 
 # Before the actions: nothing counted, the member active.
-sleep 1
 AT="$(size "$OUT")"
-type_lines "Entity.GetProperty ${TARGETS[0]} trigger counter" "Entity.GetProperty $MEMBER is active"
-sleep 1
+type_lines_and_wait 20 "Entity.GetProperty ${TARGETS[0]} trigger counter" "Entity.GetProperty $MEMBER is active" ||
+    fail "the server did not answer"
 since "$AT" | grep -qiE "Trigger Counter: 0\b" || fail "a proxy target counted before the action: $(since "$AT")"
 since "$AT" | grep -qiE "Is Active: (true|1)\b" || fail "the template's member is not active at first: $(since "$AT")"
 
 wait_for 30 "$WORK/a/out" "action $TEMPLATE_ACTION sent" || fail "the client did not name its actions"
-sleep 2
 for target in "${TARGETS[@]}"; do
-    AT="$(size "$OUT")"
-    type_lines "Entity.GetProperty $target trigger counter"
-    sleep 1
-    since "$AT" | grep -qiE "Trigger Counter: 1\b" || fail "proxy target $target did not count one: $(since "$AT")"
+    ask_until "Trigger Counter: 1\b" "Entity.GetProperty $target trigger counter" ||
+        fail "proxy target $target did not count one: $(since "$AT")"
 done
-AT="$(size "$OUT")"
-type_lines "Entity.GetProperty $MEMBER is active"
-sleep 1
-since "$AT" | grep -qiE "Is Active: (false|0)\b" ||
+ask_until "Is Active: (false|0)\b" "Entity.GetProperty $MEMBER is active" ||
     fail "the template's member is still active after the template's deactivation: $(since "$AT")"
 
 type_lines "Quit"

@@ -63,8 +63,8 @@ start_server_on_pipe
 host_level 2 TestLevel15
 # The actions go well after the soldiers' trees have started, 2 s apart; the order is checked below.
 start_client a --action-wait 8 --action-gap 2 --action "$NAN_ACTION" --action "$QUARTER_ACTION" \
-    --action "$NAN_COVER_ACTION" --action "$COVER_ACTION"
-start_client b
+    --action "$NAN_COVER_ACTION" --action "$COVER_ACTION" --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -79,7 +79,9 @@ wait_all 60 "from $WALKER to 1 " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client did not hear the walker arrive: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"
 wait_for 40 "$CLIENT_OUT" "action $COVER_ACTION sent" || fail "the client did not name the cover entry's action"
 # The cover entry's track runs 1 s; the records of the seconds after it are what is checked.
-sleep 3
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 answer_position() { # guid
     local at answers
     at="$(stat -c %s "$OUT")"

@@ -49,14 +49,17 @@ CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first.
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
-    --action "$BACKGROUND_ACTION" --action "$SOUND_ACTION" --received 192 --watch "$SOUND_CONTROLLER"
-start_client b --received 192 --watch "$SOUND_CONTROLLER"
+    --action "$BACKGROUND_ACTION" --action "$SOUND_ACTION" --received 192 --watch "$SOUND_CONTROLLER" --sent-times
+start_client b --received 192 --watch "$SOUND_CONTROLLER" --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$WORK/a/out" "action $SOUND_ACTION sent" || fail "the client did not name its actions"
-sleep 2
+# Two seconds more of the server's play: the records arrived, and a repeat would show.
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 # Each client machine prints the flags record as it arrives (its background sound system would
 # take it first) and what reached the client half of the sound controller's GUID: the relayed

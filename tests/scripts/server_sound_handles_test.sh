@@ -44,15 +44,17 @@ start_server_on_pipe
 host_level 2 TestLevel70
 
 CLIENT_SECONDS=60
-start_client a
-start_client b
+start_client a --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$DUMP" "End dump of sound event instances" || fail "no instance dump was written"
 # Some seconds of play (many updates, each asking again for the 301st phonon's sound).
-sleep 4
+for c in a b; do
+    wait_server_seconds 4 "$WORK/$c/out" || fail "client $c did not see the server play four seconds more"
+done
 
 python3 - "$DUMP" << 'PYEOF' || fail "the instance dump is not the one expected: $(tr '\n' '|' < "$DUMP")"
 import sys

@@ -59,8 +59,8 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 # The three drones the controller keeps in play, then its counts.
 wait_for 40 "$WORK/a/out" "create id 152 class 2 " 3 || fail "client a did not get three drones"
 AT=$(size "$OUT")
-type_lines "Entity.GetProperty $CONTROLLER Num In Play" "Entity.GetProperty $CONTROLLER Total Num Spawned"
-sleep 1
+type_lines_and_wait 20 "Entity.GetProperty $CONTROLLER Num In Play" "Entity.GetProperty $CONTROLLER Total Num Spawned" ||
+    fail "the server did not answer"
 since "$AT" | grep -qxF "Num In Play: 3" || fail "the controller does not have three in play: $(since "$AT")"
 since "$AT" | grep -qxF "Total Num Spawned: 3" || fail "the controller did not count three spawned: $(since "$AT")"
 wait_for 30 "$WORK/a/out" "action $LONE_SPAWN_ACTION sent" || fail "client a did not name the lone point's action"
@@ -83,8 +83,11 @@ while time.time() < end:
 sys.exit(1)
 EOF
 done
-# Nothing may follow for a while: a second lone drone or a seventh from the controller.
-sleep 3
+# Nothing may follow for three seconds of the server's play: a second lone drone or a seventh
+# from the controller.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 
 # What each client saw: the drones' creates (their game-made GUIDs and places), their
 # destructs and the wave description.

@@ -47,14 +47,17 @@ CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first.
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
-    --action "$TELEPORT_ACTION" --action "$ATTRACTOR_ACTION"
-start_client b
+    --action "$TELEPORT_ACTION" --action "$ATTRACTOR_ACTION" --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 30 "$WORK/a/out" "action $ATTRACTOR_ACTION sent" || fail "the client did not name its actions"
-sleep 2
+# Two seconds more of the server's play: the messages arrived, and a repeat would show.
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 # The client machines' own systems print what the messages did (the systems take them before
 # any handler sees them).

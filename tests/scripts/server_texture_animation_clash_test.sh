@@ -49,8 +49,8 @@ type_lines "DVS.AllowFromConsole 1" "Entity.Instancing.Enabled" "Entity.Instanci
 host_level 2 TestLevel38
 
 CLIENT_SECONDS=60
-start_client a --received 176
-start_client b --received 176
+start_client a --received 176 --sent-times
+start_client b --received 176 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -58,10 +58,13 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 
 RECEIVED="received id 176 class $CONTROLLER_CLASS size 8 from $CONTROLLER to "
 for c in a b; do wait_for 30 "$WORK/$c/out" "$RECEIVED" 1 || fail "client $c got no texture-animation state"; done
-sleep 1
+# A second more of the server's play, so that a second state would show.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 for c in a b; do
     all="$(grep -caF "$RECEIVED" "$WORK/$c/out")"
-    right="$(grep -aF "$RECEIVED" "$WORK/$c/out" | grep -caE " data ${STATE}\$")"
+    right="$(grep -aF "$RECEIVED" "$WORK/$c/out" | grep -caE " data ${STATE}( sent [0-9.]+)?\$")"
     [ "$all" -eq 1 ] && [ "$right" -eq 1 ] ||
         fail "client $c got $all states ($right of them $STATE), not one: $(grep -a 'id 176' "$WORK/$c/out")"
 done

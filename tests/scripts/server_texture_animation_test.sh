@@ -53,8 +53,8 @@ CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first; the controller's action waits until the state sent
 # after the load has arrived.
-start_client a --hold 2 --action-wait 4 --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION" --received 176
-start_client b --received 176
+start_client a --hold 2 --action-wait 4 --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION" --received 176 --sent-times
+start_client b --received 176 --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -65,10 +65,13 @@ wait_for 40 "$WORK/a/out" "action $ACTION sent" || fail "the client did not name
 # load's), twice in all. The second can come late on a loaded machine; a third must not come.
 RECEIVED="received id 176 class $CONTROLLER_CLASS size 8 from $CONTROLLER to "
 for c in a b; do wait_for 30 "$WORK/$c/out" "$RECEIVED" 2; done
-sleep 1
+# A second more of the server's play, so that a third would show.
+for c in a b; do
+    wait_server_seconds 1 "$WORK/$c/out" || fail "client $c did not see the server play a second more"
+done
 for c in a b; do
     all="$(grep -caF "$RECEIVED" "$WORK/$c/out")"
-    right="$(grep -aF "$RECEIVED" "$WORK/$c/out" | grep -caE " data ${STATE}\$")"
+    right="$(grep -aF "$RECEIVED" "$WORK/$c/out" | grep -caE " data ${STATE}( sent [0-9.]+)?\$")"
     [ "$all" -eq 2 ] && [ "$right" -eq 2 ] ||
         fail "client $c got $all states ($right of them $STATE), not two: $(grep -a 'id 176' "$WORK/$c/out")"
 done

@@ -40,7 +40,7 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-CLIENT_OPTIONS=(--projectiles)
+CLIENT_OPTIONS=(--projectiles --sent-times)
 
 # The level's grenade (0x51A76500) held in the hand: at (0, 1, 0), no spare vector, the identity
 # orientation, multiplier 1, not launched, no spare GUID (999), no fuse.
@@ -66,7 +66,10 @@ type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 60 "$WORK/a/out" " 8040 sent size 56" || fail "client a did not throw"
 wait_for 20 "$WORK/b/out" " 806b sent size 32" || fail "client b did not lay its trap"
-sleep 3
+# Three seconds more of the server's play: the throw's flight and the trap's answers.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 
 for c in a b; do
     python3 - "$WORK/$c/out" "$WORK/a/out" << 'EOF2' || fail "client $c: see above"
@@ -80,7 +83,7 @@ def lines(p):
         w = line.split()
         if len(w) >= 13 and w[2] == "id" and w[4] == "class":
             out.append({"at": int(w[0]), "kind": w[1], "id": int(w[3]), "cls": int(w[5]), "size": int(w[7]),
-                        "frm": int(w[9]), "to": int(w[11]), "data": bytes.fromhex(w[13]) if len(w) > 13 else b""})
+                        "frm": int(w[9]), "to": int(w[11]), "data": bytes.fromhex(w[13]) if len(w) > 13 and w[13] != "sent" else b""})
     return out
 
 def a_actor():

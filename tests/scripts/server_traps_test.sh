@@ -44,7 +44,7 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-CLIENT_OPTIONS=(--received 2 --received 140)
+CLIENT_OPTIONS=(--received 2 --received 140 --sent-times)
 
 SHORT_PLACEMENT="$(printf '00%.0s' $(seq 28))"
 # At (3, 0, 3), unturned, the level's carried trap 0x51A70129; then with x not a number.
@@ -77,7 +77,8 @@ REWARD="id 140 class 32781 size 8 from $GUID_A to 2 data c9294c6619000000"
 wait_for 20 "$WORK/a/out" "$REWARD" || fail "client a did not get the reward for destroying the trap"
 wait_for 20 "$ASSERTS" "refused: position or orientation not finite" ||
     fail "the placement that is not a number was not reported"
-sleep 1
+# A second more of the server's play, so that a second report would show.
+wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second more"
 [ "$(grep -caF "refused: short payload" "$ASSERTS")" -eq 1 ] || fail "the short trap placement was not reported once"
 # The laid trap: one new trap of class 0x800D, made by the server, on each client machine.
 for c in a b; do

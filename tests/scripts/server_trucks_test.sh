@@ -58,9 +58,9 @@ host_level 2 TestLevel1
 # match may come before the server plays it, so an action no trigger answers goes first.
 NO_ACTIONS=()
 for _ in $(seq 10); do NO_ACTIONS+=(--action "$NO_ACTION"); done
-start_client b
+start_client b --sent-times
 wait_joined b
-start_client a --hold 3 --action-wait 15 --action "$NO_ACTION" --action "$DISMOUNT_ACTION" "${NO_ACTIONS[@]}" \
+start_client a --sent-times --hold 3 --action-wait 15 --action "$NO_ACTION" --action "$DISMOUNT_ACTION" "${NO_ACTIONS[@]}" \
     --action "$DISMOUNT_ACTION"
 wait_joined a
 type_lines "Dedicated.StartMatch"
@@ -77,17 +77,18 @@ for c in a b; do
             fail "client $c was not told that passenger $guid links to the truck"
     done
 done
-for guid in "${PASSENGERS[@]}"; do
-    type_lines "Entity.GetProperty $guid Position"
-done
-sleep 2
+QUERIES=()
+for guid in "${PASSENGERS[@]}"; do QUERIES+=("Entity.GetProperty $guid Position"); done
+type_lines_and_wait 20 "${QUERIES[@]}" || fail "the server did not answer"
 for guid in "${PASSENGERS[@]}"; do
     expect_answer "$OUT" "Entity.GetProperty $guid Position" "$TRUCK_POSITION"
 done
 
 # The orders, and a few updates after the second.
 wait_for 60 "$WORK/a/out" "action $DISMOUNT_ACTION sent" 2 || fail "client a did not give the dismount order twice"
-sleep 2
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 for c in a b; do
     python3 - "$WORK/$c/out" "$TRUCK" "$OPEN_DOOR" "$LINK_WITH_PHYSICS" "${PASSENGERS[@]}" "${SEAT_MARKERS[@]}" << 'EOF' ||
 import struct, sys

@@ -46,7 +46,7 @@ TRACK_REPORT="Talmor_Tank_AnimationHandler::Update - Track Anims Are Invalid"
 
 start_server_on_pipe
 host_level 2 TestLevel28
-start_client a --watch "$TRUCK" --watch "$TANK"
+start_client a --watch "$TRUCK" --watch "$TANK" --sent-times
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -59,8 +59,8 @@ wait_for 60 "$WORK/a/out" "entity id $START_ANIM class $TANK_CLASS size 0 from $
 wait_for 30 "$ASSERTS" "$TRACK_REPORT" || fail "the tank's missing tracks were not reported"
 REPORTS_AT_START=$(grep -caF "$TRACK_REPORT" "$ASSERTS")
 OUT_AT=$(stat -c %s "$WORK/a/out")
-# 10 s of both vehicles driving.
-sleep 10
+# 10 s of the server's play, both vehicles driving.
+wait_server_seconds 10 "$WORK/a/out" || fail "client a did not see the server play 10 s more"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the drive"
 
 grep -qaF "$SKIN_REPORT" "$ASSERTS" || fail "the truck's missing skin parameter was not reported"

@@ -480,6 +480,10 @@ bool Talmor_Move_VehiclePassengerDismountJump::Start(const Kelto_Message_MoveSta
 {
     if (!RecordIsUsable(pxRequest))
         return false;
+    // Where the walk's last step put the trooper. Still linked to the vehicle, the actor reports its
+    // place in the vehicle animation's last drawn frame, a step behind (the longer the frame, the
+    // further), and a move's start takes that place.
+    const Kelto_AVector3 xWalked = m_pxMovementSystem->GetPosition();
     Talmor_ClientEntity_Actor* pxActor = GetActor();
     m_uAimMode = AIMDIRMODE_FOLLOW_BODY;
     if (pxActor)
@@ -502,10 +506,18 @@ bool Talmor_Move_VehiclePassengerDismountJump::Start(const Kelto_Message_MoveSta
                                       &xMarkerOrientation))
     {
         OrientationTrack(xMarkerOrientation, 0, 0.2f);
-        PositionTrack(pxActor->GetPosition(), 1, 0.2f);
+        PositionTrack(Kelto_Vector_3(xWalked.x, xWalked.y, xWalked.z), 1, 0.2f);
     }
     m_uMoveFlags &= ~TALMOR_MOVEFLAG_ALLOW_WEAPON;
-    return Talmor_Move::Start(pxRequest);
+    if (!Talmor_Move::Start(pxRequest))
+        return false;
+    // Held from and to where the walk ended.
+    if (m_pxPositionInterpolation)
+    {
+        m_pxMovementSystem->SetPosition(xWalked);
+        m_pxPositionInterpolation->SetInitial(xWalked);
+    }
+    return true;
 }
 
 Kelto_Move* Talmor_Move_VehiclePassengerDismountJump::Update()

@@ -30,6 +30,7 @@ const u32 uMCR_NO_DRAW_BP = 0x51A79D92;
 const u32 uMCR_SEAT_ANIM = 0x51A79D93;
 const u32 uMCR_DISMOUNT_ANIM = 0x51A79D95;
 const u32 uMCR_WALK_MARKER = 0x51A79D96;
+const u32 uMCR_LAND_MARKER = 0x51A79D9D;
 const u32 uMCR_DEATH_ANIM = 0x51A79D97;
 const u32 uMCR_DEATH_IDLE_ANIM = 0x51A79D98;
 const u32 auMCR_COMMANDER_ANIMS[4] = {0x51A79D99, 0x51A79D9A, 0x51A79D9B, 0x51A79D9C};
@@ -106,7 +107,8 @@ protected:
         Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
         m_pxVehicle->SetSkin(&m_xVehicleSkin);
         m_pxMarkers = new Kelto_Animation(
-            Kelto_TestMarkerSkin("mcr_truck", 1, {{uMCR_WALK_MARKER, Kelto_Vector_3(0.0f, 0.0f, 5.0f)}})->GetHashID());
+            Kelto_TestMarkerSkin("mcr_truck", 1, {{uMCR_WALK_MARKER, Kelto_Vector_3(0.0f, 0.0f, 5.0f)},
+                                                 {uMCR_LAND_MARKER, Kelto_Vector_3(0.0f, 0.0f, 6.0f)}})->GetHashID());
         m_pxVehicle->m_pxAnimation = m_pxMarkers;
     }
     void TearDown() override
@@ -334,7 +336,7 @@ TEST_F(TalmorMovesCrewTest, TheBackDismountWalksToTheMarkerAtWalkingSpeed)
     Kelto_TestAssertCapture xAsserts;
     SeatAsTheVehicleDoes(pxActor, 0, uMCR_VEHICLE);
     SystemOf(pxActor).StopCurrentMove(true, true);
-    Send(pxActor, TALMOR_MSGID_TROOPER_DISMOUNT_BACK, {0, 0, uMCR_DEATH_ANIM, 0, 0, uMCR_WALK_MARKER});
+    Send(pxActor, TALMOR_MSGID_TROOPER_DISMOUNT_BACK, {0, 0, uMCR_DEATH_ANIM, 0, uMCR_LAND_MARKER, uMCR_WALK_MARKER});
     auto* pxWalk = dynamic_cast<Talmor_Move_VehiclePassengerDismountWalk*>(Find(pxActor, "Talmor_Move_VehiclePassengerDismountWalk"));
     ASSERT_NE(pxWalk, nullptr);
     ASSERT_TRUE(SystemOf(pxActor).StartMove(pxWalk, nullptr));
@@ -351,6 +353,10 @@ TEST_F(TalmorMovesCrewTest, TheBackDismountWalksToTheMarkerAtWalkingSpeed)
     EXPECT_NEAR(uFrames * 0.125f, 5.0f / 1.66f, 0.25f) << "frames of 0.125 s";
     ASSERT_NE(Current(pxActor), nullptr);
     EXPECT_EQ(Current(pxActor)->GetHash(), Id("Talmor_Move_VehiclePassengerDismountJump"));
+    // The jump holds the trooper where the walk's last step put it, at the marker, not where its
+    // body was shown before that step (a long frame's step short of it).
+    RunFrame(pxActor);
+    EXPECT_NEAR(SystemOf(pxActor).GetPosition().z, 5.0f, 1e-4f);
     SystemOf(pxActor).StopCurrentMove(true, true);
 }
 
