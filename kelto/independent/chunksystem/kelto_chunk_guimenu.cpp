@@ -4,6 +4,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_audio.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 
 namespace
 {
@@ -44,17 +46,17 @@ bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
     return false;
 }
 
-bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream&) const
+bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream& rxStream) const
 {
-    if (m_xHeader.m_uVersion == 0)
-    {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_Audio::ReadFromChunkStream (rxStream).
-    }
-    else
+    // The loader's worker may read this while the main thread plays GUI sounds.
+    Kelto_GUIMenu_Lock xLock;
+    if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu", (int)m_xHeader.m_uVersion);
+        return false;
     }
-    return false;
+    // A refused table has said why; the loader skips the rest without another report.
+    return Kelto_GUIMenu_Audio::ReadFromChunkStream(rxStream);
 }
 
 bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream) const
