@@ -3,7 +3,8 @@
 
 // The chunk codes of the loader's table that the generated levels carry nowhere else: an
 // entity's tools data, a facial-animation face and face animation, an empty meta-tag library,
-// a resource-file list, the menu chunks, an empty behaviour-tree set, two blackboard templates
+// a resource-file list, the menu chunks (an audio table of eight sounds for six types), an
+// empty behaviour-tree set, two blackboard templates
 // (one in a template list, one in the import form), a retail unit and one chunk of each code
 // the loader skips unread; the obsolete ones whose readers refuse every chunk with their
 // report (an animation table, an uncompressed animation, a module reverb); and the AI chunks
@@ -55,9 +56,15 @@ inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteTableChunk(s, "META", 0x00010001u, {1, 1, 0});
     // A resource-file list: its count word, then the list the server does not read.
     Talmor_LevelData_WriteTableChunk(s, "RSFL", 0, {2, 0x11u, 0x22u});
-    // A menu page, its audio, animator sequences without any and a text page.
+    // A menu page, its audio, animator sequences without any and a text page. The audio table
+    // names eight interface sounds, two more than the menus have types for: they take the
+    // first six and drop the rest, which is reported.
     Talmor_LevelData_WriteTableChunk(s, "UIMP", 0, {7, 1});
-    Talmor_LevelData_WriteTableChunk(s, "UIAU", 0, {0});
+    Talmor_LevelData_WriteTableChunk(s, "UIAU", 0,
+                                     {8, Kelto_GetHashID("ui_focus"), Kelto_GetHashID("ui_accept"),
+                                      Kelto_GetHashID("ui_back"), Kelto_GetHashID("ui_navigate"),
+                                      Kelto_GetHashID("ui_error"), Kelto_GetHashID("ui_slide"),
+                                      Kelto_GetHashID("ui_spare_a"), Kelto_GetHashID("ui_spare_b")});
     Talmor_LevelData_WriteTableChunk(s, "UIAN", 0, {0});
     s.BeginChunk(Talmor_LevelData_TableCode("UITP"), 0, 0);
     s.WriteChunkString("Menus", 5);
