@@ -1,7 +1,8 @@
 // The GUI library's block readers on arbitrary bytes, as menu data carries them: the first byte
-// chooses the reader (0 console command, 1 console variable, 2 condition, 3 condition manager,
-// 4 modifier, 5 "UIAU" chunk, 6 command manager, 7 button settings manager; the bits above
-// give the "UIAU" chunk's version), the rest is the block inside one chunk. What was read is
+// modulo 12 chooses the reader (0 console command, 1 console variable, 2 condition, 3 condition
+// manager, 4 modifier, 5 "UIAU" chunk, 6 command manager, 7 button settings manager, 8 and 9
+// "UIAN" chunks of versions 0 and 1, 10 trigger block, 11 animator folder; bit 4 gives the "UIAU"
+// chunk's version), the rest is the block inside one chunk. What was read is
 // then used as the menus use it: variables read and written, conditions evaluated, modifiers
 // copied and their values fetched, command lists run (against a console that holds only this
 // target's own commands and variables) and audio types played. No count or length read may
@@ -16,11 +17,14 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_commandmanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_conditionvar.h"
 #include "kelto/independent/guimenu/kelto_guimenu_consoleitem.h"
 #include "kelto/independent/guimenu/kelto_guimenu_modifier.h"
+#include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 #include "kelto/independent/sound/kelto_soundevent.h"
 
 namespace
@@ -126,6 +130,29 @@ void WriteSeeds()
         Command(s, "Fz.Say", "a");
         s << 0u << 32u << 1u << 0u;
     });
+    Seed("sequences_v1", 9, [](Kelto_Chunk_Stream& s) {
+        s << 2u;
+        String(s, "a");
+        s << 5u << 2u << 15u << 1 << 2u << 0.0f << 0.5f << 1.0f << 3.0f << 2.0f << 1u;
+        s << 0u;
+        String(s, "Fz.Float");
+        s << (u8)1 << (u8)1 << 0.5f << 2u;
+        s << 6u << 1u << 25u << 1u << 0u << 0u << 0u << (u8)1;
+        Manager(s);
+        s << (u8)0;
+        String(s, "b");
+        s << 0u << 2u << 2u << 5 << 1u << 0.0f << 1.0f << 0.0f << 0.0f << 1.0f << 1.0f << 9u;
+        s << 0u;
+        String(s, "folder");
+        s << 1u << 1u << 7u << 0u;
+        String(s, "sub");
+        s << 0u << 0u;
+    });
+    Seed("trigger_v4", 10, [](Kelto_Chunk_Stream& s) {
+        s << 4u << 2u << 25u << 0u << 0u << 0u << (u8)1;
+        Condition(s, "Fz.Bool", "", "", "1", 1);
+        s << 26u << 1u << 0u << 0u << (u8)0;
+    });
     Seed("button_settings_old", 7, [](Kelto_Chunk_Stream& s) {
         s << 1u << 3u;
         for (u32 uMask : {16u, 16u, 32u})
@@ -170,7 +197,7 @@ public:
 
 void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
 {
-    switch (ucChoice & 7)
+    switch (ucChoice % 12)
     {
     case 0: {
         Kelto_GUIMenu_ConsoleCmd xCommand;
@@ -233,7 +260,7 @@ void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
     case 5: {
         Kelto_Chunk_GUIMenu_Audio xRecord;
         xRecord.m_xHeader.m_uType = KELTO_CHUNK_ID('U', 'I', 'A', 'U');
-        xRecord.m_xHeader.m_uVersion = (ucChoice >> 3) & 1;
+        xRecord.m_xHeader.m_uVersion = (ucChoice >> 4) & 1;
         xRecord.Process(rxStream);
         for (s32 e = -1; e <= KELTO_GUIMENU_AUDIO_TYPE_END_OF_LIST; ++e)
             Kelto_GUIMenu_Audio::PlayAudioType(e);
@@ -251,6 +278,41 @@ void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
         }
         break;
     }
+    case 8:
+    case 9: {
+        Kelto_Chunk_GUIMenu_AnimatorSequences xRecord;
+        xRecord.m_xHeader.m_uType = KELTO_CHUNK_ID('U', 'I', 'A', 'N');
+        xRecord.m_xHeader.m_uVersion = (ucChoice % 12) - 8;
+        xRecord.Process(rxStream);
+        // Every sequence read is used as the animators use it.
+        for (u32 uHash : {Kelto_GetHashID("a"), Kelto_GetHashID("b")})
+            if (Kelto_GUIMenu_Animator_Sequence* px = Kelto_GUIMenu_Animator_Sequence::FindSequence(uHash))
+            {
+                for (u32 u = 0; u <= px->GetNumberOfFrames(); ++u)
+                {
+                    (void)px->GetFrameKey(u);
+                    (void)px->GetFrameValue(u);
+                }
+                (void)px->GetTriggers().GetConditionBits();
+                (void)px->GetDrivingVar().GetHash();
+            }
+        break;
+    }
+    case 10: {
+        Kelto_GUIMenu_Trigger xTrigger;
+        if (xTrigger.ReadFromChunkStream(rxStream))
+        {
+            (void)xTrigger.GetConditionBits();
+            for (u32 e = 0; e <= KELTO_GUIMENU_TRIGGER_EVENT_MAX; ++e)
+                (void)xTrigger.GetActions(e);
+            Kelto_GUIMenu_Trigger xCopy(xTrigger);
+            (void)xCopy.IsEmpty();
+        }
+        break;
+    }
+    case 11:
+        Kelto_GUIMenu_Animator_Sequence::ReadAnimatorFolder(rxStream);
+        break;
     default: {
         Kelto_GUIMenu_ButtonSettings_Manager xSettings;
         if (xSettings.ReadFromChunkStream(rxStream))
@@ -290,5 +352,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     const u8 ucChoice = pucData[0];
     kelto_fuzz::ReadInChunk(pucData + 1, uSize - 1, [&](Kelto_Chunk_Stream& rxStream) { Read(ucChoice, rxStream); });
     Kelto_GUIMenu_Audio::Reset();
+    Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     return 0;
 }

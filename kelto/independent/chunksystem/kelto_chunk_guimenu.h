@@ -5,7 +5,7 @@
 //   "UIMP" version 0: u32 value for the page's reader, u32 object type (1: menu page), the page;
 //   "UIAU" version 0: the menu audio table (Kelto_GUIMenu_Audio), read under the GUI lock;
 //   "UIAN" versions 0-1: u32 count, then per sequence its name and data; version 1: then the
-//          animator folders;
+//          animator folders (Kelto_GUIMenu_Animator_Sequence::ReadChunk, under the GUI lock);
 //   "UITP" version 0: the text page's name (a chunk string shorter than 200 bytes), u32 page ID.
 // Where the part of the menu system that takes a chunk's contents is not part of the server
 // yet, its reader checks the version and reads what it can, and the loader skips the rest.

@@ -23,7 +23,7 @@ class Kelto_Chunk_Stream;
 class Kelto_GUIMenu_ModifierOwner;
 
 // The most commands, and the most button settings, a count may name.
-static const u32 KELTO_GUIMENU_MAX_ALLOWED_MANAGER_COMMANDS = 4;
+static constexpr u32 KELTO_GUIMENU_MAX_ALLOWED_MANAGER_COMMANDS = 4;
 
 class Kelto_GUIMenu_CommandManager
 {
@@ -71,7 +71,7 @@ class Kelto_GUIMenu_ButtonSettings
 {
 public:
     // The input bits of the accept input, which entries made by allocation answer to.
-    static const u32 ACCEPT_INPUT_MASK = 16;
+    static constexpr u32 ACCEPT_INPUT_MASK = 16;
 
     u32 GetHotLinkID() const { return m_uHotLinkID; }
     void SetHotLinkID(u32 uHotLinkID) { m_uHotLinkID = uHotLinkID; }

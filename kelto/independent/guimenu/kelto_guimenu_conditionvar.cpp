@@ -318,3 +318,14 @@ void Kelto_GUIMenu_ConditionVar_Manager::Copy(const Kelto_GUIMenu_ConditionVar_M
     m_uNumConditions = xOther.m_uNumConditions;
     m_pxConditions = std::move(pxConditions);
 }
+
+void Kelto_GUIMenu_ConditionVar_Manager::SetSingleCondition(const Kelto_GUIMenu_ConditionVar& xCondition)
+{
+    std::unique_ptr<Kelto_GUIMenu_ConditionVar[]> pxConditions(KELTO_NEW Kelto_GUIMenu_ConditionVar[1]);
+    if (!pxConditions)
+        return;
+    pxConditions[0].Copy(xCondition);
+    m_eLogic = KELTO_GUIMENU_CONDITION_LOGIC_AND;
+    m_uNumConditions = 1;
+    m_pxConditions = std::move(pxConditions);
+}

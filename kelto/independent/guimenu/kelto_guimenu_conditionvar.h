@@ -53,7 +53,7 @@ class Kelto_GUIMenu_ConditionVar
 {
 public:
     // Longest line of command output a command condition keeps, terminator included.
-    static const u32 COMMAND_OUTPUT_LENGTH = 255;
+    static constexpr u32 COMMAND_OUTPUT_LENGTH = 255;
 
     bool IsConditionMet();
     // The condition block (versions 0 and 1; the command binding from 1). False when the block
@@ -123,6 +123,8 @@ public:
     void SetDisabled(bool bDisabled) { m_bDisabled = bDisabled; }
     // The name the widgets use.
     void SetForcedUnmet(bool bUnmet) { SetDisabled(bUnmet); }
+    // Exactly this one condition, combined with AND.
+    void SetSingleCondition(const Kelto_GUIMenu_ConditionVar& xCondition);
 
 private:
     u32 m_uNumConditions = 0;

@@ -96,9 +96,9 @@ public:
         DATA_TYPE_TEXTUREINDEX = 9,
         DATA_TYPE_TEXTPAGEANDID = 10,
     };
-    static const u32 HIGHEST_VERSION = 3;
+    static constexpr u32 HIGHEST_VERSION = 3;
     // The render state a new modifier applies in.
-    static const u32 DEFAULT_STATE_MASK = 2;
+    static constexpr u32 DEFAULT_STATE_MASK = 2;
 
     Kelto_GUIMenu_Modifier() = default;
     Kelto_GUIMenu_Modifier(const Kelto_GUIMenu_Modifier& xOther) { CopyFrom(&xOther); }
