@@ -1,8 +1,9 @@
 // The GUI library's block readers on arbitrary bytes, as menu data carries them: the first byte
-// modulo 12 chooses the reader (0 console command, 1 console variable, 2 condition, 3 condition
+// modulo 13 chooses the reader (0 console command, 1 console variable, 2 condition, 3 condition
 // manager, 4 modifier, 5 "UIAU" chunk, 6 command manager, 7 button settings manager, 8 and 9
-// "UIAN" chunks of versions 0 and 1, 10 trigger block, 11 animator folder; bit 4 gives the "UIAU"
-// chunk's version), the rest is the block inside one chunk. What was read is
+// "UIAN" chunks of versions 0 and 1, whose sequences animators then play, 10 trigger block,
+// 11 animator folder, 12 animator block; bit 4 gives the "UIAU" chunk's version), the rest is the
+// block inside one chunk. What was read is
 // then used as the menus use it: variables read and written, conditions evaluated, modifiers
 // copied and their values fetched, command lists run (against a console that holds only this
 // target's own commands and variables) and audio types played. No count or length read may
@@ -18,6 +19,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_commandmanager.h"
@@ -39,6 +41,20 @@ public:
     u32 m_uPlayed = 0;
 };
 FuzzAudioHooks* g_pxAudio = nullptr;
+kelto_fuzz::TimeSetup* g_pxTime = nullptr;
+
+// Animators' sounds, music and dialogue only count.
+class FuzzAnimatorHooks : public Kelto_GUIMenu_AnimatorHooks
+{
+public:
+    void PlayTriggeredSound(u32, const void*) override { ++m_uCalls; }
+    void StopTriggeredSounds(const void*) override { ++m_uCalls; }
+    void ActivateMusicTrigger(u32) override { ++m_uCalls; }
+    const void* FindDialogueEvent(u32 uHash) override { return (uHash & 1) ? this : nullptr; }
+    void PlayDialogueEvent(const void*) override { ++m_uCalls; }
+    u32 m_uCalls = 0;
+};
+FuzzAnimatorHooks* g_pxAnimatorHooks = nullptr;
 
 bool FzSay(const char* szText, bool, bool bHelp)
 {
@@ -153,6 +169,12 @@ void WriteSeeds()
         Condition(s, "Fz.Bool", "", "", "1", 1);
         s << 26u << 1u << 0u << 0u << (u8)0;
     });
+    Seed("animator_v4", 12, [](Kelto_Chunk_Stream& s) {
+        s << 4u;
+        String(s, "a");
+        Manager(s);
+        s << (u8)1 << 2.0f << 0u << 0.25f << (u8)1;
+    });
     Seed("button_settings_old", 7, [](Kelto_Chunk_Stream& s) {
         s << 1u << 3u;
         for (u32 uMask : {16u, 16u, 32u})
@@ -185,6 +207,33 @@ void UseModifier(Kelto_GUIMenu_Modifier& rxModifier)
     (void)Kelto_GUIMenu_Modifier::GetDataTypeForModifyType(rxModifier.GetModifyType());
 }
 
+// An animator plays the sequence for a few frames, every kind of value read, every event fired.
+void PlaySequence(const char* szName, u8 ucChoice)
+{
+    Kelto_GUIMenu_Animator xAnimator;
+    xAnimator.SetSequence(szName);
+    xAnimator.SetSpeed((f32)(ucChoice >> 4) - 4.0f);
+    xAnimator.SetStartDelay(0.1f);
+    for (u32 uFrame = 0; uFrame < 4; ++uFrame)
+    {
+        g_pxTime->Tick();
+        (void)xAnimator.GetFloatValue();
+        (void)xAnimator.GetIntValue();
+        (void)xAnimator.GetVector2Value();
+        (void)xAnimator.GetRGBAValue();
+        Kelto_GUIMenu_UV_Set xUVs;
+        Kelto_GUIMenu_UV_Set xNext;
+        f32 fFraction = 0.0f;
+        (void)xAnimator.GetUVSetValue(xUVs, &xNext, &fFraction);
+        xAnimator.UpdateConditionTriggers();
+    }
+    for (u32 e = 0; e <= KELTO_GUIMENU_TRIGGER_EVENT_MAX; ++e)
+        xAnimator.FireEvent(e);
+    xAnimator.Reset(true);
+    (void)xAnimator.IsAtEnd();
+    (void)xAnimator.IsActive(0xFFFFFFFFu);
+}
+
 class FuzzOwner : public Kelto_GUIMenu_ModifierOwner
 {
 public:
@@ -197,7 +246,7 @@ public:
 
 void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
 {
-    switch (ucChoice % 12)
+    switch (ucChoice % 13)
     {
     case 0: {
         Kelto_GUIMenu_ConsoleCmd xCommand;
@@ -282,7 +331,7 @@ void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
     case 9: {
         Kelto_Chunk_GUIMenu_AnimatorSequences xRecord;
         xRecord.m_xHeader.m_uType = KELTO_CHUNK_ID('U', 'I', 'A', 'N');
-        xRecord.m_xHeader.m_uVersion = (ucChoice % 12) - 8;
+        xRecord.m_xHeader.m_uVersion = (ucChoice % 13) - 8;
         xRecord.Process(rxStream);
         // Every sequence read is used as the animators use it.
         for (u32 uHash : {Kelto_GetHashID("a"), Kelto_GetHashID("b")})
@@ -294,8 +343,19 @@ void Read(u8 ucChoice, Kelto_Chunk_Stream& rxStream)
                     (void)px->GetFrameValue(u);
                 }
                 (void)px->GetTriggers().GetConditionBits();
-                (void)px->GetDrivingVar().GetHash();
+                PlaySequence(uHash == Kelto_GetHashID("a") ? "a" : "b", ucChoice);
             }
+        break;
+    }
+    case 12: {
+        Kelto_GUIMenu_Animator xAnimator;
+        if (xAnimator.ReadFromChunkStream(rxStream))
+        {
+            (void)xAnimator.GetFloatValue();
+            Kelto_GUIMenu_Animator xCopy(xAnimator);
+            xCopy.UpdateConditions();
+            xCopy.FireEvent(KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ALL_STATES);
+        }
         break;
     }
     case 10: {
@@ -337,9 +397,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     StartConsole();
     g_pxAudio = new FuzzAudioHooks;
     Kelto_GUIMenu_AudioHooks::Install(g_pxAudio);
+    g_pxAnimatorHooks = new FuzzAnimatorHooks;
+    Kelto_GUIMenu_AnimatorHooks::Install(g_pxAnimatorHooks);
+    g_pxTime = new kelto_fuzz::TimeSetup;
     std::atexit([] {
         Kelto_GUIMenu_AudioHooks::Install(nullptr);
+        Kelto_GUIMenu_AnimatorHooks::Install(nullptr);
         delete g_pxAudio;
+        delete g_pxAnimatorHooks;
+        delete g_pxTime;
         Kelto_CommandConsole::Shutdown();
     });
     return 0;

@@ -80,9 +80,13 @@ bool ReadBool(Kelto_GUIMenu_BlockReader& rxReader, bool& rb)
     return true;
 }
 
-bool ReadSequenceBlock(Kelto_Chunk_Stream& rxStream, SequenceBlock& rx)
+// The reading and the skipping of a block report from sites of their own.
+const u32 READ_SITE = 0;
+const u32 SKIP_SITE = 1;
+
+bool ReadSequenceBlock(Kelto_Chunk_Stream& rxStream, SequenceBlock& rx, u32 uSite)
 {
-    Kelto_GUIMenu_BlockReader xReader(rxStream, "GUIMenu Animator Sequence");
+    Kelto_GUIMenu_BlockReader xReader(rxStream, "GUIMenu Animator Sequence", uSite);
     s32 iDataType = 0;
     if (!xReader.ReadVersion(Kelto_GUIMenu_Animator_Sequence::HIGHEST_VERSION, rx.uVersion) ||
         !xReader.ReadU32(rx.uStateMask) || !xReader.ReadU32(rx.eModifierType) || !xReader.ReadS32(iDataType) ||
@@ -241,7 +245,7 @@ bool Kelto_GUIMenu_Animator_Sequence::ReadFromChunkStream(Kelto_Chunk_Stream& rx
 {
     KELTO_ASSERT(!m_uNumberOfFrames, "already set up");
     SequenceBlock xBlock;
-    if (!ReadSequenceBlock(rxStream, xBlock))
+    if (!ReadSequenceBlock(rxStream, xBlock, READ_SITE))
         return false;
     // The old arrays go as the new ones are taken.
     m_uStateMask = xBlock.uStateMask;
@@ -267,7 +271,7 @@ bool Kelto_GUIMenu_Animator_Sequence::ReadFromChunkStream(Kelto_Chunk_Stream& rx
 bool Kelto_GUIMenu_Animator_Sequence::SkipChunkData(Kelto_Chunk_Stream& rxStream)
 {
     SequenceBlock xBlock;
-    return ReadSequenceBlock(rxStream, xBlock);
+    return ReadSequenceBlock(rxStream, xBlock, SKIP_SITE);
 }
 
 bool Kelto_GUIMenu_Animator_Sequence::ReadFolder(Kelto_Chunk_Stream& rxStream, u32 uDepth)

@@ -1,9 +1,47 @@
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+
+namespace
+{
+enum ReportKind : u32
+{
+    REPORT_VERSION = 0,
+    REPORT_CUT_SHORT = 1,
+    REPORT_COUNT = 2,
+    REPORT_LONG_TEXT = 3,
+};
+
+// One report site per block name, site number and kind of report.
+struct ReportSite
+{
+    std::string sBlock;
+    u32 uSite;
+    u32 uKind;
+    unsigned char ucIgnore;
+};
+
+unsigned char* FindSite(const char* szBlock, u32 uSite, u32 uKind)
+{
+    static std::mutex s_xLock;
+    // A deque keeps each site where it is as more are added.
+    static std::deque<ReportSite> s_axSites;
+    std::lock_guard<std::mutex> xLock(s_xLock);
+    for (ReportSite& rx : s_axSites)
+        if (rx.uSite == uSite && rx.uKind == uKind && rx.sBlock == szBlock)
+            return &rx.ucIgnore;
+    s_axSites.push_back({szBlock, uSite, uKind, 0});
+    return &s_axSites.back().ucIgnore;
+}
+} // namespace
 
 bool Kelto_GUIMenu_CheckedAdd(u32 uA, u32 uB, u32& ruSum)
 {
@@ -13,16 +51,31 @@ bool Kelto_GUIMenu_CheckedAdd(u32 uA, u32 uB, u32& ruSum)
     return true;
 }
 
-Kelto_GUIMenu_BlockReader::Kelto_GUIMenu_BlockReader(Kelto_Chunk_Stream& rxStream, const char* szBlockName)
-    : m_pxStream(&rxStream), m_szBlockName(szBlockName ? szBlockName : ""), m_bFailed(false)
+Kelto_GUIMenu_BlockReader::Kelto_GUIMenu_BlockReader(Kelto_Chunk_Stream& rxStream, const char* szBlockName,
+                                                     u32 uSite)
+    : m_pxStream(&rxStream), m_szBlockName(szBlockName ? szBlockName : ""), m_uSite(uSite), m_bFailed(false)
 {
+}
+
+void Kelto_GUIMenu_BlockReader::Report(u32 uKind, const char* szFormat, ...)
+{
+    unsigned char* pucIgnore = FindSite(m_szBlockName, m_uSite, uKind);
+    if (*pucIgnore == g_ucAssertGeneration)
+        return;
+    char acMessage[512];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(acMessage, szFormat, xArgs, sizeof(acMessage), true);
+    va_end(xArgs);
+    if (Kelto_Assert_Report(__FILE__, __LINE__, "false", acMessage, pucIgnore))
+        Kelto_Debug_Break();
 }
 
 void Kelto_GUIMenu_BlockReader::Fail(u32 uWanted)
 {
     if (!m_bFailed)
-        KELTO_ASSERTF(false, "%s: the block is cut short (%u bytes wanted, %u left)", m_szBlockName, uWanted,
-                      GetBytesLeft());
+        Report(REPORT_CUT_SHORT, "%s: the block is cut short (%u bytes wanted, %u left)", m_szBlockName, uWanted,
+               GetBytesLeft());
     m_bFailed = true;
 }
 
@@ -51,7 +104,7 @@ bool Kelto_GUIMenu_BlockReader::ReadVersion(u32 uHighest, u32& ruVersion)
     ruVersion = uVersion;
     if (uVersion > uHighest)
     {
-        KELTO_ASSERTF(false, "%s version unknown (%u > %u)", m_szBlockName, uVersion, uHighest);
+        Report(REPORT_VERSION, "%s version unknown (%u > %u)", m_szBlockName, uVersion, uHighest);
         m_bFailed = true;
         return false;
     }
@@ -153,7 +206,7 @@ bool Kelto_GUIMenu_BlockReader::ReadStringGroups(char* pcBuffer, u32 uCapacity, 
     }
     pcBuffer[uKept] = 0;
     if (bCut)
-        KELTO_ASSERTF(false, "%s: a text longer than %u characters is cut", m_szBlockName, uCapacity - 1);
+        Report(REPORT_LONG_TEXT, "%s: a text longer than %u characters is cut", m_szBlockName, uCapacity - 1);
     return true;
 }
 
@@ -178,8 +231,8 @@ bool Kelto_GUIMenu_BlockReader::CheckCount(u32 uCount, u32 uBytesEach, const cha
     const u32 uLeft = GetBytesLeft();
     if (uNeeded <= uLeft)
         return true;
-    KELTO_ASSERTF(false, "%s: %u %s do not fit the %u bytes left", m_szBlockName, uCount, szWhat ? szWhat : "items",
-                  uLeft);
+    Report(REPORT_COUNT, "%s: %u %s do not fit the %u bytes left", m_szBlockName, uCount, szWhat ? szWhat : "items",
+           uLeft);
     m_bFailed = true;
     return false;
 }

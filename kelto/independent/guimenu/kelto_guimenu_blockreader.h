@@ -21,8 +21,10 @@ class Kelto_String;
 class Kelto_GUIMenu_BlockReader
 {
 public:
-    // The name is borrowed for the reader's life; it opens every report.
-    Kelto_GUIMenu_BlockReader(Kelto_Chunk_Stream& rxStream, const char* szBlockName);
+    // The name is borrowed for the reader's life; it opens every report. Each block name (and
+    // each uSite of one name, for a block read in two ways) reports from a site of its own, so
+    // that one block's report, which a site makes once, does not silence another's.
+    Kelto_GUIMenu_BlockReader(Kelto_Chunk_Stream& rxStream, const char* szBlockName, u32 uSite = 0);
 
     // The block's version word. False for a block cut short, and for a version above the
     // highest known one, reported as "<block> version unknown (<version> > <highest>)"; the
@@ -60,8 +62,12 @@ private:
     bool ReadStringGroups(char* pcBuffer, u32 uCapacity, bool* pbNull);
     void Fail(u32 uWanted);
 
+    // Reports the formatted message from this block's own site of that kind.
+    void Report(u32 uKind, const char* szFormat, ...);
+
     Kelto_Chunk_Stream* m_pxStream;
     const char* m_szBlockName;
+    u32 m_uSite;
     bool m_bFailed;
 };
 
