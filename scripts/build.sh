@@ -2,6 +2,7 @@
 # Usage: scripts/build.sh release|asan [extra cmake args]
 # release: the server as operators run it (build/release).
 # asan:    the test build with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan).
+# tsan:    the thread tests' build with ThreadSanitizer (build/tsan; scripts/run-tsan-tests.sh).
 # KELTO_JOBS: parallel compile jobs (default: every core).
 # KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
 # KELTO_PROGRESS=1: show the build's progress lines.
@@ -9,8 +10,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
 case "$kind" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=OFF) ;;
-  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DKELTO_SANITIZE=ON) ;;
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=OFF -DKELTO_SANITIZE_THREAD=OFF) ;;
+  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DKELTO_SANITIZE=ON -DKELTO_SANITIZE_THREAD=OFF) ;;
+  tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=OFF -DKELTO_SANITIZE_THREAD=ON) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="$root/build/$kind"

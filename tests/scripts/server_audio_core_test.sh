@@ -85,8 +85,10 @@ REPORTS="$(reports_since "$asserts_at")"
 console_at="$(size "$OUT")"
 ask "Memory.ResourceSet.AudioReverb.__Size" "Memory.ResourceSet.AudioReverb.__Size: 2"
 ask "Memory.ResourceSet.AudioStreamInfo.__Size" "Memory.ResourceSet.AudioStreamInfo.__Size: 2"
+# The level's GUI audio table (a menu chunk, not a sound chunk) names more sounds than it has types for.
 others="$(grep -aiE "reverb|stream info|DSP chunk|binary-tree|audio" <<< "$REPORTS" | grep -vxF -e "Invalid effect enum" \
-    -e "Attempting to load Module Reverb chunk, the module reverb system has been removed.")"
+    -e "Attempting to load Module Reverb chunk, the module reverb system has been removed." \
+    -e "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file.")"
 [ -z "$others" ] || fail "loading the level's sound chunks reported: $others"
 # Frames of play: the match runs until both players' player infos have reached a client.
 wait_for 60 "$WORK/a/out" " create id 153 class 32778 size 80 " 2 || fail "the match did not start playing"

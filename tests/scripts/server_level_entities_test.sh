@@ -17,7 +17,9 @@
 # global-illumination and font chunks of every version report nothing but a solution of the other
 # generation, a volume texture chunk too new, a font page count beyond its body, a font beyond the six
 # font slots (after the default font file's two and the debug font, which start-up loads without a report) and the
-# replacing of the first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
+# replacing of the first solution by the next; the codes no other chunk carries report nothing but three obsolete ones
+# and the GUI audio table that names eight sounds for its six types (once, and the chunk is read whole)
+# and its animator sequences (two of a block version no reader knows, in the level and its nested file);
 # its blackboard templates (a template list and the import form) load without a report, and
 # only its behaviour-tree and blackboard chunks of version 1 are reported;
 # and the two cycles of its nested files, a file naming itself
@@ -348,7 +350,22 @@ done
 # Its weather names a cylinder texture the level does not carry.
 grep -qxF 'Could not find weather cylinder texture: weather\rain_cylinder.tga' <<< "$LOAD_REPORTS" ||
     fail "the weather's missing cylinder texture was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 56 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its GUI audio table names eight sounds for the six types: said once, and the chunk is taken.
+[ "$(grep -cxF "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file." \
+    <<< "$LOAD_REPORTS")" -eq 1 ] || fail "the GUI audio table of eight sounds was not reported exactly once: $LOAD_REPORTS"
+grep -qE "^Unknown chunk version .* for Kelto_Chunk_GUIMenu$|^GUIMenu audio:|chunk UIAU" <<< "$LOAD_REPORTS" &&
+    fail "the GUI audio chunk was refused or left unread: $LOAD_REPORTS"
+# Its animator sequences: the sequence of an unknown block version is said once by the nested file's
+# chunk, which reads it, and once by the level's, which skips it; the name both files carry before it
+# is read once and skipped byte for byte by the level's chunk, or that chunk would report its next
+# sequence and folders. No other GUI report.
+NEWER_SEQUENCE="GUIMenu Animator Sequence version unknown (6 > 5)"
+GUI_REPORTS="$(grep -aE "GUIMenu|UIAN|UIAU|[Ss]equence|[Aa]nimator" <<< "$LOAD_REPORTS")"
+[ "$(grep -cxF "$NEWER_SEQUENCE" <<< "$GUI_REPORTS")" -eq 2 ] ||
+    fail "the two sequences of an unknown version were not reported exactly once each: $GUI_REPORTS"
+[ -z "$(grep -vxF -e "$NEWER_SEQUENCE" -e "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file." \
+    <<< "$GUI_REPORTS")" ] || fail "loading TestLevel2 made other GUI reports: $GUI_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 59 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -3,7 +3,8 @@
 
 // The chunk codes of the loader's table that the generated levels carry nowhere else: an
 // entity's tools data, a facial-animation face and face animation, an empty meta-tag library,
-// a resource-file list, the menu chunks, an empty behaviour-tree set, two blackboard templates
+// a resource-file list, the menu chunks (an audio table of eight sounds for six types), an
+// empty behaviour-tree set, two blackboard templates
 // (one in a template list, one in the import form), a retail unit and one chunk of each code
 // the loader skips unread; the obsolete ones whose readers refuse every chunk with their
 // report (an animation table, an uncompressed animation, a module reverb); and the AI chunks
@@ -42,6 +43,51 @@ inline void Talmor_LevelData_WriteBlackboardTemplate(Kelto_Chunk_Stream& s, cons
     xTemplate.WriteToChunkStream(s);
 }
 
+// One animator sequence as the menu data stores it: its name, then its block of the version
+// (0 to 5 are read; a later version is refused): a float track of two frames over a second, and
+// from version 2 a driving variable ("GUIMenu.Fade"), from 3 smoothing, from 4 easing, from 5 a
+// trigger list (an entry playing the track when the default state is entered) and the legacy byte.
+inline void Talmor_LevelData_WriteGUISequence(Kelto_Chunk_Stream& s, const char* szName, u32 uVersion)
+{
+    s.WriteChunkString(szName, (u32)std::string(szName).size());
+    s << uVersion << 0x2u << 15u << (s32)1 << 2u << 0.0f << 0.5f << 0.0f << 1.0f << 1.0f << 0x3u;
+    if (uVersion >= 2)
+    {
+        s << 0u;
+        s.WriteChunkString("GUIMenu.Fade", 12);
+        s << (u8)0;
+    }
+    if (uVersion >= 3)
+        s << (u8)1 << 0.25f;
+    if (uVersion >= 4)
+        s << 1u;
+    if (uVersion >= 5)
+        s << 6u << 1u << 3u << 1u << 0u << 0u << 0u << (u8)0 << (u8)0;
+}
+
+// The level's animator sequences: a chunk of two sequences and a folder with one sub-folder,
+// then a chunk whose sequence is of a block version no reader knows (refused, said once). Its
+// nested file, loaded before these chunks, holds the first name and that last one too: here the
+// first is skipped and the last refused while being skipped.
+inline void Talmor_LevelData_WriteGUISequenceChunks(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(Talmor_LevelData_TableCode("UIAN"), 1, 0);
+    s << 2u;
+    Talmor_LevelData_WriteGUISequence(s, "Level.Fade", 5);
+    Talmor_LevelData_WriteGUISequence(s, "Level.Pulse", 2);
+    s << 0u;
+    s.WriteChunkString("Menus", 5);
+    s << 1u << 2u << Kelto_GetHashID("Level.Fade") << Kelto_GetHashID("Level.Pulse");
+    s << 0u;
+    s.WriteChunkString("Level", 5);
+    s << 0u << 0u;
+    s.EndChunk();
+    s.BeginChunk(Talmor_LevelData_TableCode("UIAN"), 0, 0);
+    s << 1u;
+    Talmor_LevelData_WriteGUISequence(s, "Nested.Newer", 6);
+    s.EndChunk();
+}
+
 inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
 {
     // The tools data of an entity: a 32-byte header, then data the server leaves unread.
@@ -55,10 +101,16 @@ inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteTableChunk(s, "META", 0x00010001u, {1, 1, 0});
     // A resource-file list: its count word, then the list the server does not read.
     Talmor_LevelData_WriteTableChunk(s, "RSFL", 0, {2, 0x11u, 0x22u});
-    // A menu page, its audio, animator sequences without any and a text page.
+    // A menu page, its audio, animator sequences and a text page. The audio table
+    // names eight interface sounds, two more than the menus have types for: they take the
+    // first six and drop the rest, which is reported.
     Talmor_LevelData_WriteTableChunk(s, "UIMP", 0, {7, 1});
-    Talmor_LevelData_WriteTableChunk(s, "UIAU", 0, {0});
-    Talmor_LevelData_WriteTableChunk(s, "UIAN", 0, {0});
+    Talmor_LevelData_WriteTableChunk(s, "UIAU", 0,
+                                     {8, Kelto_GetHashID("ui_focus"), Kelto_GetHashID("ui_accept"),
+                                      Kelto_GetHashID("ui_back"), Kelto_GetHashID("ui_navigate"),
+                                      Kelto_GetHashID("ui_error"), Kelto_GetHashID("ui_slide"),
+                                      Kelto_GetHashID("ui_spare_a"), Kelto_GetHashID("ui_spare_b")});
+    Talmor_LevelData_WriteGUISequenceChunks(s);
     s.BeginChunk(Talmor_LevelData_TableCode("UITP"), 0, 0);
     s.WriteChunkString("Menus", 5);
     s << 7u;

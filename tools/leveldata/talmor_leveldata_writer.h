@@ -1994,6 +1994,13 @@ inline std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_Bui
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
             rxStream, TALMOR_LEVELDATA_NESTED_NODE_GUID,
             [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(-8.0f, 0.0f, 6.0f)); });
+        // Animator sequences: the first of the level's own (which the level's chunk then skips),
+        // then one of a block version no reader knows (refused, and skipped again by the level's).
+        rxStream.BeginChunk(Talmor_LevelData_TableCode("UIAN"), 0, 0);
+        rxStream << 2u;
+        Talmor_LevelData_WriteGUISequence(rxStream, "Level.Fade", 5);
+        Talmor_LevelData_WriteGUISequence(rxStream, "Nested.Newer", 6);
+        rxStream.EndChunk();
     });
     fnFile("_Self.pc", [&](Kelto_Chunk_Stream& rxStream) {
         Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_Self.pc"));

@@ -4,6 +4,9 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
+#include "kelto/independent/guimenu/kelto_guimenu_audio.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
 
 namespace
 {
@@ -18,9 +21,6 @@ const Kelto_Chunk_ReaderRegistrar g_xAudio(KELTO_CHUNK_ID('U', 'I', 'A', 'U'), &
 const Kelto_Chunk_ReaderRegistrar g_xSequences(KELTO_CHUNK_ID('U', 'I', 'A', 'N'),
                                                &ReadRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>);
 const Kelto_Chunk_ReaderRegistrar g_xTextPage(KELTO_CHUNK_ID('U', 'I', 'T', 'P'), &ReadRecord<Kelto_Chunk_GUIMenu_TextPage>);
-
-// Sequence names are chunk strings shorter than this.
-const u32 SEQUENCE_NAME_BUFFER = 256;
 } // namespace
 
 bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
@@ -44,17 +44,17 @@ bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
     return false;
 }
 
-bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream&) const
+bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream& rxStream) const
 {
-    if (m_xHeader.m_uVersion == 0)
-    {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_Audio::ReadFromChunkStream (rxStream).
-    }
-    else
+    // The loader's worker may read this while the main thread plays GUI sounds.
+    Kelto_GUIMenu_Lock xLock;
+    if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu", (int)m_xHeader.m_uVersion);
+        return false;
     }
-    return false;
+    // A refused table has said why; the loader skips the rest without another report.
+    return Kelto_GUIMenu_Audio::ReadFromChunkStream(rxStream);
 }
 
 bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream) const
@@ -65,27 +65,9 @@ bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream
                       (int)m_xHeader.m_uVersion);
         return false;
     }
-    u32 uNumSequences = 0;
-    rxStream >> uNumSequences;
-    if (uNumSequences > 0)
-    {
-        char acName[SEQUENCE_NAME_BUFFER];
-        rxStream.ReadString(acName, sizeof(acName));
-        // Waiting for the GUI menu system: Kelto_GUIMenu_Animator_Sequence::FindSequence() by the name's
-        // hash: none found, a new sequence of that name reads its data
-        // (Kelto_GUIMenu_Animator_Sequence::ReadFromChunkStream); one found, the stored sequence is skipped
-        // (Kelto_GUIMenu_Animator_Sequence::SkipChunkData); a false answer of either ends the reader with
-        // false; then the next name and sequence, for every sequence. Until then the first sequence's data
-        // cannot be read past, and the loader skips the rest of the chunk.
-        return false;
-    }
-    if (m_xHeader.m_uVersion == 1)
-    {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_Animator_Sequence::ReadAnimatorFolder() reads the
-        // animator folders, and the reader returns true. Until then the loader skips them.
-        return false;
-    }
-    return true;
+    // The loader's worker may read this while the main thread uses the sequences.
+    Kelto_GUIMenu_Lock xLock;
+    return Kelto_GUIMenu_Animator_Sequence::ReadChunk(rxStream, m_xHeader.m_uVersion);
 }
 
 bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const

@@ -3,12 +3,12 @@
 
 // Readers of the GUI menu chunks, each a plain 16-byte header record read from the stream:
 //   "UIMP" version 0: u32 value for the page's reader, u32 object type (1: menu page), the page;
-//   "UIAU" version 0: the menu audio table;
+//   "UIAU" version 0: the menu audio table (Kelto_GUIMenu_Audio), read under the GUI lock;
 //   "UIAN" versions 0-1: u32 count, then per sequence its name and data; version 1: then the
-//          animator folders;
+//          animator folders (Kelto_GUIMenu_Animator_Sequence::ReadChunk, under the GUI lock);
 //   "UITP" version 0: the text page's name (a chunk string shorter than 200 bytes), u32 page ID.
-// The menu system that takes their contents is not part of the server yet: each reader checks
-// its version and reads what it can without it, and the loader skips the rest of the chunk.
+// Where the part of the menu system that takes a chunk's contents is not part of the server
+// yet, its reader checks the version and reads what it can, and the loader skips the rest.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -22,8 +22,8 @@ struct Kelto_Chunk_GUIMenu
 struct Kelto_Chunk_GUIMenu_Audio
 {
     Kelto_Chunk_Header m_xHeader;
-    // False whatever the version: the audio table reads as far as it knows, and the loader
-    // skips the rest without a message.
+    // Version 0 is read by the audio table: true unless it refused the chunk (reported);
+    // false, reported, for any other version.
     bool Process(Kelto_Chunk_Stream& rxStream) const;
 };
 

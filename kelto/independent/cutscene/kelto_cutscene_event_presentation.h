@@ -11,7 +11,7 @@
 #include "kelto/independent/blueprint/kelto_value.h"
 #include "kelto/independent/camera/kelto_hdr_settings.h"
 #include "kelto/independent/cutscene/kelto_cutscene_event.h"
-#include "kelto/independent/guimenu/kelto_guimenu_consolevar.h"
+#include "kelto/independent/guimenu/kelto_guimenu_consoleitem.h"
 
 class Kelto_FSFX_Template;
 

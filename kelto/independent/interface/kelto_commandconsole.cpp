@@ -136,6 +136,7 @@ void RemoveListedVar(Kelto_CommandConsole::Var* pxVar)
         }
     }
     DestroyVar(pxVar);
+    VarRepository::RaiseChangeCount();
 }
 } // namespace
 
@@ -348,6 +349,7 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::AddVar(const Kelto_UnicodeChar*
         ppxLink = &(*ppxLink)->m_pxNext;
     pxVar->m_pxNext = *ppxLink;
     *ppxLink = pxVar;
+    VarRepository::RaiseChangeCount();
     Kelto_DebugVariableSystem::AddVariable(wszName, pxVar);
     return pxVar;
 }
@@ -540,6 +542,7 @@ void Kelto_CommandConsole::RemoveAllVars()
     {
         s.pxVarList = pxVar->m_pxNext;
         DestroyVar(pxVar);
+        VarRepository::RaiseChangeCount();
     }
 }
 

@@ -7,6 +7,7 @@ namespace
 {
 // The null variable's help text: present but empty, never freed.
 char s_acEmptyHelp[1] = {0};
+u32 s_uChangeCount = 0;
 } // namespace
 
 typedef Kelto_CommandConsole_VarRepository::Var Var;
@@ -105,4 +106,14 @@ Var& Kelto_CommandConsole_VarRepository::GetNullVar()
 {
     static Var s_xNullVar;
     return s_xNullVar;
+}
+
+u32 Kelto_CommandConsole_VarRepository::GetChangeCount()
+{
+    return s_uChangeCount;
+}
+
+void Kelto_CommandConsole_VarRepository::RaiseChangeCount()
+{
+    ++s_uChangeCount;
 }

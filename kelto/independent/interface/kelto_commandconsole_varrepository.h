@@ -40,6 +40,13 @@ public:
     class Var
     {
     public:
+        // The types under the names the variable's readers use.
+        static constexpr int TYPE_INVALID = Kelto_CommandConsole_VarRepository::TYPE_INVALID;
+        static constexpr int TYPE_BOOLEAN = Kelto_CommandConsole_VarRepository::TYPE_BOOLEAN;
+        static constexpr int TYPE_INT = Kelto_CommandConsole_VarRepository::TYPE_INT;
+        static constexpr int TYPE_FLOAT = Kelto_CommandConsole_VarRepository::TYPE_FLOAT;
+        static constexpr int TYPE_STRING = Kelto_CommandConsole_VarRepository::TYPE_STRING;
+
         Var(const Kelto_UnicodeChar* wszName, int eType, const Data& rxData, u32 uLifetime, u32 uAccessFlags);
         ~Var();
 
@@ -83,6 +90,12 @@ public:
 
     // Absorbs the chained calls made on a failed registration's result.
     static Var& GetNullVar();
+
+    // A counter the console's registry raises whenever a variable is added or removed (a
+    // clearing removes each): whoever keeps a variable's record trusts it only while the
+    // counter is unchanged. Only the registry raises it. Main thread only.
+    static u32 GetChangeCount();
+    static void RaiseChangeCount();
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
@@ -19,7 +20,7 @@ template <class TRecord> bool ProcessRecord(Kelto_Chunk_Stream& rxStream, const 
 }
 } // namespace
 
-// The menu readers' refusals and what they read before the menu system takes over.
+// The menu readers' refusals and what they read; the audio table takes its chunks whole.
 TEST(GUIMenuChunks, VersionsAndRefusals)
 {
     struct Case
@@ -37,17 +38,24 @@ TEST(GUIMenuChunks, VersionsAndRefusals)
          "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
         {"UIMP object type 2", &ProcessRecord<Kelto_Chunk_GUIMenu>, 0, Kelto_TestBytes().U32(5).U32(2).U32(9), false, 4,
          "Kelto_Chunk_GUIMenu::ReadChunkData - This isn't a menu_page chunk."},
-        {"UIAU version 0", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 0, Kelto_TestBytes().U32(0), false, 4, nullptr},
+        {"UIAU version 0", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 0, Kelto_TestBytes().U32(1).U32(0xA0), true, 0,
+         nullptr},
+        {"UIAU version 0 with eight sounds", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 0,
+         Kelto_TestBytes().U32(8).U32(1).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7).U32(8), true, 0,
+         "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file."},
+        {"UIAU version 0 with more sounds than bytes", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 0,
+         Kelto_TestBytes().U32(3).U32(1), false, 4, "GUIMenu audio: 3 sound types do not fit the 4 bytes left"},
         {"UIAU version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 1, Kelto_TestBytes().U32(0), false, 4,
          "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
         {"UIAN version 2", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 2, Kelto_TestBytes().U32(0), false, 4,
          "Unknown chunk version 2 for Kelto_Chunk_GUIMenu_AnimatorSequences"},
-        {"UIAN version 0 stops at the first sequence's data", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 0,
-         Kelto_TestBytes().U32(2).String("Fade").U32(9).U32(9), false, 8, nullptr},
+        {"UIAN version 0 with more sequences than bytes", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 0,
+         Kelto_TestBytes().U32(2).String("Fade").U32(9).U32(9), false, 16,
+         "GUIMenu animator sequences: 2 sequences do not fit the 16 bytes left"},
         {"UIAN version 0 without sequences", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 0,
          Kelto_TestBytes().U32(0), true, 0, nullptr},
-        {"UIAN version 1 stops at the animator folders", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 1,
-         Kelto_TestBytes().U32(0).U32(5), false, 4, nullptr},
+        {"UIAN version 1 with a folder of version 5", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 1,
+         Kelto_TestBytes().U32(0).U32(5), false, 0, "GUIMenu Animator folder version unknown (5 > 0)"},
         {"UITP version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 1, Kelto_TestBytes().String("Menus").U32(7), false, 12,
          "Unknown chunk version 1 for GUImenu text page chunk"},
         {"UITP version 0 reads its name and page", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 0,
@@ -62,6 +70,7 @@ TEST(GUIMenuChunks, VersionsAndRefusals)
                                                   bResult = c.pfnRead(rxStream, puHeader);
                                               });
         EXPECT_EQ(c.bResult, bResult) << c.szName;
+        Kelto_GUIMenu_Audio::Reset();
         EXPECT_EQ(c.uBytesLeft, uLeft) << c.szName;
         if (c.szReport)
             EXPECT_TRUE(xReports.Has(c.szReport)) << c.szName << "\n" << xReports.Text();

@@ -1,4 +1,5 @@
 #include <climits>
+#include <functional>
 
 #include "kelto/independent/core/kelto_hashid.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -442,6 +443,52 @@ TEST_F(ConsoleRegistryTest, RemovalByNameAndByPrefix)
     // A name can be registered again once removed.
     Kelto_CommandConsole::AddVar_Int(u"Remove.Me", &iValue, 0, 1);
     EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"Remove.Me"));
+}
+
+TEST_F(ConsoleRegistryTest, TheChangeCountRisesWithEveryVariableAddedOrRemoved)
+{
+    typedef Kelto_CommandConsole_VarRepository Repository;
+    int iValue = 0;
+    const struct
+    {
+        const char* szStep;
+        std::function<void()> xStep;
+        u32 uRise;
+    } axSteps[] = {
+        {"add", [&] { Kelto_CommandConsole::AddVar_Int(u"Count.A", &iValue, 0, 1); }, 1},
+        {"add a level variable",
+         [&] {
+             Kelto_CommandConsole_LifetimeScope xLevel(KELTO_CONSOLE_LIFETIME_LEVEL);
+             Kelto_CommandConsole::AddVar_Int(u"Count.Level", &iValue, 0, 1);
+         },
+         1},
+        {"add a name already taken", [&] { Kelto_CommandConsole::AddVar_Int(u"Count.A", &iValue, 0, 1); }, 0},
+        {"add a command", [&] { Kelto_CommandConsole::AddCmd_Void(u"Count.Cmd", RecordVoid); }, 0},
+        {"set a value", [&] { Kelto_CommandConsole::SetVar_Int("Count.A", 1); }, 0},
+        {"level reset", [&] { Kelto_CommandConsole::RemoveLevelVars(); }, 1},
+        {"remove by name", [&] { Kelto_CommandConsole::RemoveVar(u"Count.A", false); }, 1},
+        {"remove a missing name", [&] { Kelto_CommandConsole::RemoveVar(u"Count.A", false); }, 0},
+        {"add two", [&] {
+             Kelto_CommandConsole::AddVar_Int(u"Count.B", &iValue, 0, 1);
+             Kelto_CommandConsole::AddVar_Int(u"Count.C", &iValue, 0, 1);
+         }, 2},
+        {"remove by prefix", [&] { Kelto_CommandConsole::RemoveVar(u"count.", true); }, 2},
+    };
+    for (const auto& k : axSteps)
+    {
+        const u32 uBefore = Repository::GetChangeCount();
+        k.xStep();
+        EXPECT_EQ(Repository::GetChangeCount() - uBefore, k.uRise) << k.szStep;
+    }
+    TakeReports();
+    // Clearing removes each variable the console holds.
+    u32 uVariables = 0;
+    for (const Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::GetFirstVar(); pxVar; pxVar = pxVar->m_pxNext)
+        ++uVariables;
+    ASSERT_GT(uVariables, 0u);
+    const u32 uBefore = Repository::GetChangeCount();
+    Kelto_CommandConsole::RemoveAllVars();
+    EXPECT_EQ(Repository::GetChangeCount() - uBefore, uVariables);
 }
 
 TEST_F(ConsoleRegistryTest, TypedReadsOfTheWrongTypeGiveTheZeroValue)
