@@ -3,8 +3,9 @@
 # probe test that starts a server and ends passes when the server wrote only the README's
 # expected reports, and fails, naming the report, when the real server was made to write one
 # nobody expects (a damaged level list); it passes again when the probe names that report as one
-# it provokes. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on its
-# standard error, fails the probe too. The probe leaves its server running: the check ends it
+# it provokes. A probe whose own default is on is failed by that report without REPORT_CHECK
+# set. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on its standard
+# error, fails the probe too. The probe leaves its server running: the check ends it
 # and waits for its last reports.
 # Usage: server_report_check_test.sh <path of talmor_server>
 set -u
@@ -33,6 +34,7 @@ WORK="\$1"
 shift
 EXPECTED_REPORTS=("\$@")
 . "$SOURCE/tests/scripts/lib/server_reports.sh"
+[ -z "\${PROBE_TEST_DEFAULT:-}" ] || REPORT_CHECK_TEST_DEFAULT="\$PROBE_TEST_DEFAULT"
 cd "\$WORK" || exit 1
 mkfifo in
 ./bin/talmor_server < in > out 2> err &
@@ -73,6 +75,13 @@ probe "$PROBES/damaged" && fail "an unexpected report passed the check"
 grep -qaF "unexpected report in logfiles/Assert!.txt: ERROR: Unknown chunk type 'ABCD'." \
     "$PROBES/damaged/probe_out" ||
     fail "the check did not name the unexpected report: $(head -c 600 "$PROBES/damaged/probe_out")"
+# A test whose own default is on is failed by it when REPORT_CHECK is not set.
+rm -rf "$PROBES/damaged/logfiles"
+env -u REPORT_CHECK PROBE_TEST_DEFAULT=on bash "$PROBE" "$PROBES/damaged" > "$PROBES/damaged/probe_out" 2>&1 &&
+    fail "an unexpected report passed a test whose own default is on"
+grep -qaF "unexpected report in logfiles/Assert!.txt: ERROR: Unknown chunk type 'ABCD'." \
+    "$PROBES/damaged/probe_out" ||
+    fail "the test's own default did not name the report: $(head -c 600 "$PROBES/damaged/probe_out")"
 rm -rf "$PROBES/damaged/logfiles"
 probe "$PROBES/damaged" "Unknown chunk type 'ABCD'" "when loading DLC Assets" \
     "Platform_ReadData() failed on file DLCData/levels.mdat" ||

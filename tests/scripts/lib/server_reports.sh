@@ -13,7 +13,11 @@
 #
 # REPORT_CHECK=on fails the test; REPORT_CHECK=report only lists what it finds (on standard
 # output, and appended to REPORT_CHECK_LOG when that is set). Without REPORT_CHECK the default
-# below holds: "report" until every script test passes with the check on, then "on".
+# below holds: "report" until every script test passes with the check on, then "on". A test
+# whose servers write nothing unexpected is guarded meanwhile by its own default, set before
+# its servers quit:
+#
+#     REPORT_CHECK_TEST_DEFAULT=on
 REPORT_CHECK_DEFAULT=report
 REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/README.md"
 [ -n "${EXPECTED_REPORTS+x}" ] || EXPECTED_REPORTS=()
@@ -99,7 +103,7 @@ report_check_on_exit() {
     trap - EXIT
     report_check_stop_children
     if ! findings="$(report_check_findings)"; then
-        if [ "${REPORT_CHECK:-$REPORT_CHECK_DEFAULT}" != on ]; then
+        if [ "${REPORT_CHECK:-${REPORT_CHECK_TEST_DEFAULT:-$REPORT_CHECK_DEFAULT}}" != on ]; then
             [ -z "${REPORT_CHECK_LOG:-}" ] || printf '%s: %s\n' "$(basename "$0")" "$findings" >> "$REPORT_CHECK_LOG"
             printf 'report check: %s\n' "$findings"
         else
