@@ -4,9 +4,10 @@
 # expected reports, and fails, naming the report, when the real server was made to write one
 # nobody expects (a damaged level list); it passes again when the probe names that report as one
 # it provokes. A probe whose own default is on is failed by that report without REPORT_CHECK
-# set. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on its standard
-# error, fails the probe too. The probe leaves its server running: the check ends it
-# and waits for its last reports.
+# set. A report allowed in the test clients' logs passes in a client's folder and fails the
+# probe in any other. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on
+# its standard error, fails the probe too. The probe leaves its server running: the check ends
+# it and waits for its last reports.
 # Usage: server_report_check_test.sh <path of talmor_server>
 set -u
 
@@ -35,6 +36,8 @@ shift
 EXPECTED_REPORTS=("\$@")
 . "$SOURCE/tests/scripts/lib/server_reports.sh"
 [ -z "\${PROBE_TEST_DEFAULT:-}" ] || REPORT_CHECK_TEST_DEFAULT="\$PROBE_TEST_DEFAULT"
+# A client's report, allowed in the test client folder "a" alone.
+[ -z "\${PROBE_CLIENT_REPORT:-}" ] || { EXPECTED_CLIENT_REPORTS=("\$PROBE_CLIENT_REPORT"); REPORT_CHECK_CLIENT_DIRS=("\$WORK/a"); }
 cd "\$WORK" || exit 1
 mkfifo in
 ./bin/talmor_server < in > out 2> err &
@@ -62,6 +65,20 @@ probe "$PROBES/healthy" ||
 grep -qaF "Starting a timer before the total frame timer has been started" \
     "$PROBES/healthy/logfiles/Assert!.txt" ||
     fail "the healthy server did not quit with its start report written (the check did not wait for it)"
+
+# A report in a test client's log passes as that client's expected report, and fails anywhere else.
+for folder in a b; do
+    rm -rf "$PROBES/healthy/logfiles" "$PROBES/healthy/a" "$PROBES/healthy/b"
+    mkdir -p "$PROBES/healthy/$folder/logfiles"
+    printf 'Assertion failed: \nNo line specified\nSource file: kelto_dialogue_system.cpp\n' \
+        > "$PROBES/healthy/$folder/logfiles/Assert!.txt"
+    if PROBE_CLIENT_REPORT="No line specified" probe "$PROBES/healthy"; then
+        [ "$folder" = a ] || fail "a client's expected report passed outside the client's folder"
+    else
+        [ "$folder" = b ] || fail "a client's expected report failed the check: $(cat "$PROBES/healthy/probe_out")"
+    fi
+done
+rm -rf "$PROBES/healthy/a" "$PROBES/healthy/b"
 
 # A level list with a chunk no reader knows: the real server reports it at start.
 real_server "$PROBES/damaged"
