@@ -1307,6 +1307,8 @@ int main(int iArgc, char** pszArgv)
         pxPlayer->PreDestructionShutdown();
         delete pxPlayer;
     }
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
     Kelto_Network::Shutdown();
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     for (int i = 0; i < 50; ++i)
