@@ -27,6 +27,14 @@ cleanup() {
     [ -n "${SERVER_AI_SYSTEM_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# "TestLevel3" is the behaviour trees' level: its two Serial managers of other policies and its tree of a
+# type without parameters are reported as it loads, on purpose (server_behaviour_trees_test.sh).
+EXPECTED_REPORTS=(
+    "Changed Serial manager 'Serial' to use EXECUTE_UNTIL_FAILURE execution scheme."
+    "Changed Serial manager 'Serial' to use EXECUTE_ALL execution scheme."
+    "Vesk_BehaviourParams::Create - could not create behaviour parameters"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

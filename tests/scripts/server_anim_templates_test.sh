@@ -28,6 +28,13 @@ cleanup() {
     [ -n "${SERVER_ANIM_TEMPLATES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's records of versions no reader knows, on purpose.
+EXPECTED_REPORTS=(
+    "Vesk_Gamescene_AnimTemplate_Entry::ReadFromChunkStream - unhandled chunk version (9)"
+    "Vesk_Gamescene_AnimTemplate::ReadFromChunkStream - unhandled chunk version (7)"
+    "Vesk_Chunk_AnimTemplates::Process - unhandled chunk version (4)"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -31,6 +31,13 @@ cleanup() {
     [ -n "${SERVER_BEHAVIOUR_TREES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's two Serial managers of other policies and its tree of a type without parameters, on purpose.
+EXPECTED_REPORTS=(
+    "Changed Serial manager 'Serial' to use EXECUTE_UNTIL_FAILURE execution scheme."
+    "Changed Serial manager 'Serial' to use EXECUTE_ALL execution scheme."
+    "Vesk_BehaviourParams::Create - could not create behaviour parameters"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

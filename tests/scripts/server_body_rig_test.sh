@@ -22,6 +22,7 @@ cleanup() {
     [ -n "${SERVER_BODY_RIG_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -29,6 +29,15 @@ cleanup() {
     [ -n "${SERVER_CAMERA_SHAKES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The shake whose blueprint no data holds, started on purpose; the test clients hold none of the
+# level's blueprints, not even its own shake's.
+EXPECTED_REPORTS=(
+    "Couldn't find blueprint 0x51a79e2f for camera shake"
+)
+EXPECTED_CLIENT_REPORTS=(
+    "Couldn't find blueprint 0x51a79e20 for camera shake"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -17,6 +17,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 WORK="$(mktemp -d /tmp/server_cameras_test.XXXXXX)"
 FAILURES=0
 trap 'rm -rf "$WORK"' EXIT
+# The shake no blueprint names, started on purpose.
+EXPECTED_REPORTS=("Couldn't find blueprint 0x27ca747e for camera shake")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 fail() {
     echo "FAIL: $*"
@@ -35,6 +38,8 @@ expect_answer() { # typed-line expected-lines...
 
 mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
+# Beside the data it ships with, so that it starts as an operator's does.
+cp -r "$(dirname "$(dirname "$SERVER")")"/{DLCData,envs,fonts} "$WORK/" 2> /dev/null
 cd "$WORK" || exit 1
 # The hostile camera file, where the server looks (its current directory) and beside it.
 python3 - << 'PY'

@@ -29,6 +29,13 @@ cleanup() {
     [ -n "${SERVER_COMPOUND_ANIMATIONS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's record of a class nobody registered and the resource its query cache lacks, on purpose.
+EXPECTED_REPORTS=(
+    "Failed to create class with hash-ID of 51A796FF - has it been registered?"
+    "Failed to create a compound-animation from the specified chunk-stream."
+    "Failed to find resource 51A79605 when reading data for the mete-tag query-cache."
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -30,6 +30,14 @@ cleanup() {
     [ -n "${SERVER_CONTAINER_DEFINITIONS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's damaged and repeated definitions, on purpose.
+EXPECTED_REPORTS=(
+    "Unknown chunk version (7) in Kelto_Container_Mesh"
+    "Hash not set for Kelto_Container!"
+    "Unknown chunk version 1 for Kelto_Container"
+    "to resource set twice"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

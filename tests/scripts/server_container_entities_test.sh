@@ -29,6 +29,9 @@ cleanup() {
     [ -n "${SERVER_CONTAINER_ENTITIES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's version-12 record, reported on purpose.
+EXPECTED_REPORTS=("Unknown chunk version 12 for container entity")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

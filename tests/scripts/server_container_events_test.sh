@@ -32,6 +32,9 @@ cleanup() {
     [ -n "${SERVER_CONTAINER_EVENTS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The test clients hold none of the level's blueprints, not even the shake its event starts.
+EXPECTED_CLIENT_REPORTS=("Couldn't find blueprint 0x51a7b086 for camera shake")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -31,6 +31,12 @@ cleanup() {
     [ -n "${SERVER_CUTSCENE_LOGIC_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The test clients hold none of the level's cutscenes: the controller's start message makes their engine
+# build a controller of no known class.
+EXPECTED_CLIENT_REPORTS=(
+    "Kelto_Entity::Kelto_Entity - classification not set"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -26,6 +26,9 @@ cleanup() {
     [ -n "${SERVER_DATAGRAM_FLOOD_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The forged test broadcasts, sent on purpose: the first few are reported as not matching.
+EXPECTED_REPORTS=("netmsg data sent over network doesn't match")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -15,6 +15,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 WORK="$(mktemp -d /tmp/server_debug_items_test.XXXXXX)"
 FAILURES=0
 trap 'rm -rf "$WORK"' EXIT
+# The magnification and sampling width beyond their ranges, set on purpose.
+EXPECTED_REPORTS=("invalid magnification" "invalid sampling width")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 
 fail() {
@@ -30,6 +33,8 @@ expect_line_after() { # file line-typed expected-next-line
 
 mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
+# Beside the data it ships with, so that it starts as an operator's does.
+cp -r "$(dirname "$(dirname "$SERVER")")"/{DLCData,envs,fonts} "$WORK/" 2> /dev/null
 cd "$WORK" || exit 1
 
 CATEGORIES="PrimitiveRender.DEBUG PrimitiveRender.AnimationEvent PrimitiveRender.LOS PrimitiveRender.Entities PrimitiveRender.Physics.Broadphase"

@@ -27,6 +27,12 @@ cleanup() {
     [ -n "${SERVER_DECALS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's decal chunk whose set count overruns it, and the loader stepping over its rest, on purpose.
+EXPECTED_REPORTS=(
+    "Decal chunk: 1000000 decal sets do not fit the 17 bytes left"
+    "Unexpected end position for chunk DCAL: didn't read 17 bytes of chunk - skipping extra data"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

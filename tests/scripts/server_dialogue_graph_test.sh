@@ -29,6 +29,11 @@ cleanup() {
     [ -n "${SERVER_DIALOGUE_GRAPH_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The test clients hold none of the level's lines, which the graph's messages name.
+EXPECTED_CLIENT_REPORTS=(
+    "No line specified"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

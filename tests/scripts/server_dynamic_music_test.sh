@@ -29,6 +29,11 @@ cleanup() {
     [ -n "${SERVER_DYNAMIC_MUSIC_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's trigger that names a track no data holds, on purpose.
+EXPECTED_REPORTS=(
+    "Failed to find track (hash 0x51a7b0c3)"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -28,6 +28,15 @@ cleanup() {
     [ -n "${SERVER_FACIAL_ANIMATION_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's face of version 2, its record of version 9 and its record whose track count overruns
+# its chunk (with the loader stepping over the rest), on purpose.
+EXPECTED_REPORTS=(
+    "Version not supported"
+    "Unexpected chunk-version 9"
+    "Face-animation record claims 16777216 tracks"
+    "Unexpected end position for chunk FAAN"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -35,6 +35,9 @@ cleanup() {
     [ -n "${SERVER_FALLING_CRATE_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The second container's attachment names a marker its mesh's skin lacks, on purpose.
+EXPECTED_REPORTS=("Couldn't find container attachment marker point (0x51a7b2a4) for entity 13150, attachment 0x51A7B2A2.")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -33,6 +33,16 @@ cleanup() {
     [ -n "${SERVER_GAME_CUTSCENES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's stop-replacing event of a version no reader knows, on purpose; the test clients hold none
+# of the level's cutscenes: the controller's start message makes their engine build a controller of
+# no known class.
+EXPECTED_REPORTS=(
+    "Unknown chunk version (1) in Talmor_Cutscene_Event_StopReplacing"
+)
+EXPECTED_CLIENT_REPORTS=(
+    "Kelto_Entity::Kelto_Entity - classification not set"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

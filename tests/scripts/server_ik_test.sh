@@ -30,6 +30,12 @@ cleanup() {
     [ -n "${SERVER_IK_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's chain of an unknown type and its bone array without its end mark, on purpose.
+EXPECTED_REPORTS=(
+    "Unrecognised IK chain type 3"
+    "Bad bone array in IK chain template: the last of 4 bone IDs is 4, not -1"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -31,6 +31,12 @@ cleanup() {
     [ -n "${SERVER_MANAGER_TREES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's Probability manager of another policy and its tree that refers to itself, on purpose.
+EXPECTED_REPORTS=(
+    "Changed Probability manager 'Probability' to use EXECUTE_ONE execution scheme."
+    "refers to tree 0x51A78230, which already runs above it"
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -13,11 +13,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_netlink_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
+# The link type no link has, asked for on purpose.
+EXPECTED_REPORTS=("invalid netlink type")
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cd "$WORK" || exit 1
+# The server beside the data it ships with, so that it starts as an operator's does.
+install_server "$SERVER" "$(dirname "$(dirname "$SERVER")")" "$WORK"
 
 # The link needs a few frames between the lines. Its LAN set binds the game port: one of
 # this test's own, not a LAN port.

@@ -14,12 +14,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_perftests_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 # The server works in the folder above its own: give it a layout of its own.
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cd "$WORK" || exit 1
+# The server beside the data it ships with, so that it starts as an operator's does.
+install_server "$SERVER" "$(dirname "$(dirname "$SERVER")")" "$WORK"
 
 printf 'Quit\n' | "$WORK/bin/talmor_server" -logdir="$WORK/logs" >"$WORK/stdout.txt" 2>&1
 RC=$?

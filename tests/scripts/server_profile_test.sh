@@ -13,11 +13,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_profile_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cd "$WORK" || exit 1
+# The server beside the data it ships with, so that it starts as an operator's does.
+install_server "$SERVER" "$(dirname "$(dirname "$SERVER")")" "$WORK"
 
 printf '%s\n' "Profile.CMD.IsSaving" "Profile.CMD.Control.Save" "Talmor.FE.ProfileLoadAndSaveResult" \
     "Talmor.FE.ProfileLoadAndSaveResult 4" "Talmor.FE.ProfileAutosaveNeedPrompt" "Quit" |

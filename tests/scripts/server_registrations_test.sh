@@ -10,6 +10,7 @@ server="$1"
 # copied into each search takes minutes.
 symbols="$(mktemp)"
 trap 'rm -f "$symbols"' EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 nm -C "$server" > "$symbols"
 expected=(

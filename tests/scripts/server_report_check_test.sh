@@ -3,9 +3,11 @@
 # probe test that starts a server and ends passes when the server wrote only the README's
 # expected reports, and fails, naming the report, when the real server was made to write one
 # nobody expects (a damaged level list); it passes again when the probe names that report as one
-# it provokes. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on its
-# standard error, fails the probe too. The probe leaves its server running: the check ends it
-# and waits for its last reports.
+# it provokes. A probe whose own default is on is failed by that report without REPORT_CHECK
+# set. A report allowed in the test clients' logs passes in a client's folder and fails the
+# probe in any other. A stand-in server that leaves a "Memleaks.txt", or a sanitizer error on
+# its standard error, fails the probe too. The probe leaves its server running: the check ends
+# it and waits for its last reports.
 # Usage: server_report_check_test.sh <path of talmor_server>
 set -u
 
@@ -33,6 +35,9 @@ WORK="\$1"
 shift
 EXPECTED_REPORTS=("\$@")
 . "$SOURCE/tests/scripts/lib/server_reports.sh"
+[ -z "\${PROBE_TEST_DEFAULT:-}" ] || REPORT_CHECK_TEST_DEFAULT="\$PROBE_TEST_DEFAULT"
+# A client's report, allowed in the test client folder "a" alone.
+[ -z "\${PROBE_CLIENT_REPORT:-}" ] || { EXPECTED_CLIENT_REPORTS=("\$PROBE_CLIENT_REPORT"); REPORT_CHECK_CLIENT_DIRS=("\$WORK/a"); }
 cd "\$WORK" || exit 1
 mkfifo in
 ./bin/talmor_server < in > out 2> err &
@@ -61,6 +66,20 @@ grep -qaF "Starting a timer before the total frame timer has been started" \
     "$PROBES/healthy/logfiles/Assert!.txt" ||
     fail "the healthy server did not quit with its start report written (the check did not wait for it)"
 
+# A report in a test client's log passes as that client's expected report, and fails anywhere else.
+for folder in a b; do
+    rm -rf "$PROBES/healthy/logfiles" "$PROBES/healthy/a" "$PROBES/healthy/b"
+    mkdir -p "$PROBES/healthy/$folder/logfiles"
+    printf 'Assertion failed: \nNo line specified\nSource file: kelto_dialogue_system.cpp\n' \
+        > "$PROBES/healthy/$folder/logfiles/Assert!.txt"
+    if PROBE_CLIENT_REPORT="No line specified" probe "$PROBES/healthy"; then
+        [ "$folder" = a ] || fail "a client's expected report passed outside the client's folder"
+    else
+        [ "$folder" = b ] || fail "a client's expected report failed the check: $(cat "$PROBES/healthy/probe_out")"
+    fi
+done
+rm -rf "$PROBES/healthy/a" "$PROBES/healthy/b"
+
 # A level list with a chunk no reader knows: the real server reports it at start.
 real_server "$PROBES/damaged"
 python3 - "$PROBES/damaged/DLCData/levels.mdat" << 'PY'
@@ -73,6 +92,13 @@ probe "$PROBES/damaged" && fail "an unexpected report passed the check"
 grep -qaF "unexpected report in logfiles/Assert!.txt: ERROR: Unknown chunk type 'ABCD'." \
     "$PROBES/damaged/probe_out" ||
     fail "the check did not name the unexpected report: $(head -c 600 "$PROBES/damaged/probe_out")"
+# A test whose own default is on is failed by it when REPORT_CHECK is not set.
+rm -rf "$PROBES/damaged/logfiles"
+env -u REPORT_CHECK PROBE_TEST_DEFAULT=on bash "$PROBE" "$PROBES/damaged" > "$PROBES/damaged/probe_out" 2>&1 &&
+    fail "an unexpected report passed a test whose own default is on"
+grep -qaF "unexpected report in logfiles/Assert!.txt: ERROR: Unknown chunk type 'ABCD'." \
+    "$PROBES/damaged/probe_out" ||
+    fail "the test's own default did not name the report: $(head -c 600 "$PROBES/damaged/probe_out")"
 rm -rf "$PROBES/damaged/logfiles"
 probe "$PROBES/damaged" "Unknown chunk type 'ABCD'" "when loading DLC Assets" \
     "Platform_ReadData() failed on file DLCData/levels.mdat" ||

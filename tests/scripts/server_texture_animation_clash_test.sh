@@ -28,6 +28,11 @@ cleanup() {
     [ -n "${SERVER_TEXTURE_ANIMATION_CLASH_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The level's two texture animations whose names share a hash ID, on purpose.
+EXPECTED_REPORTS=(
+    "Texture animations 'Water_az' and 'Water_b[' share the same hash ID."
+)
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"

@@ -14,6 +14,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_unittests_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_reports.sh"
 FAILURES=0
 fail() {
@@ -24,6 +25,8 @@ fail() {
 # The server works in the folder above its own: give it a layout of its own.
 mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
+# Beside the data it ships with, so that it starts as an operator's does.
+cp -r "$(dirname "$(dirname "$SERVER")")"/{DLCData,envs,fonts} "$WORK/" 2> /dev/null
 cd "$WORK" || exit 1
 
 printf 'Quit\n' | "$WORK/bin/talmor_server" -logdir="$WORK/logs" >"$WORK/stdout.txt" 2>&1

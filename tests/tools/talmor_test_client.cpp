@@ -93,6 +93,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_serverentity_affector_wind.h"
 #include "project/talmor/game/independent/entity/hudmarkers/talmor_serverentity_ammomarker.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -1034,6 +1035,26 @@ void NoteGameDisconnection(bool bHadGuid)
     s_bNoted = true;
     Say("game connection ended reason %u\n", (unsigned)Kelto_Network::GetLastDisconnectReason());
 }
+
+// Gives back what main set up, so that the memory manager finds nothing left at exit.
+int EndClient(int iStatus)
+{
+    Kelto_Entity_System::Shutdown();
+    Kelto_Network::Shutdown();
+    Kelto_NetLinkManager::ResetForTest();
+    // The world systems the client watches, made at its first frame, and the damage types it
+    // loads to read damage requests.
+    Kelto_Attractor_System::Destroy();
+    Kelto_Teleport_System::Shutdown();
+    Talmor_MessageCompression::ShutdownDamageTypes();
+    Kelto_Blueprint_System::Shutdown();
+    Kelto_EntityClass_Registry::Shutdown();
+    Kelto_Timers::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_ClassifiedList_System::Shutdown();
+    return iStatus;
+}
+
 } // namespace
 
 int main(int iArgc, char** pszArgv)
@@ -1279,7 +1300,7 @@ int main(int iArgc, char** pszArgv)
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {
         Say("link failed\n");
-        return 1;
+        return EndClient(1);
     }
     while (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && std::chrono::steady_clock::now() < xEnd)
         Frame();
@@ -1298,7 +1319,7 @@ int main(int iArgc, char** pszArgv)
     if (!Kelto_Lobby_System::JoinLobby(0, false))
     {
         Say("join refused\n");
-        return 1;
+        return EndClient(1);
     }
 
     u32 uLastLobbyState = 0xFFFFFFFFu;
@@ -1530,6 +1551,5 @@ int main(int iArgc, char** pszArgv)
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     for (int i = 0; i < 50; ++i)
         Frame();
-    Kelto_NetLinkManager::ResetForTest();
-    return g_bMatchControlFromOther ? 1 : 0;
+    return EndClient(g_bMatchControlFromOther ? 1 : 0);
 }

@@ -7,13 +7,16 @@
 // "Cutscene_Skippable" carries the skippable flag 0x200, "Cutscene_Held" does not. The end
 // messages of each activate a sound controller of its own with a client half, whose activation
 // is relayed to every client machine, so a client sees when the server's copy of each cutscene
-// finished.
+// finished. Both sound controllers switch the level's one phonon, on a looping event of the level.
+
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_CONTROLLER_GUID = 11510;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_SOUND_GUID = 11511;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_HELD_CONTROLLER_GUID = 11512;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_HELD_SOUND_GUID = 11513;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_PHONON_GUID = 11514;
+static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_SOUND_EVENT = 0x51A7B1E6u;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_TRIGGER_GUID = 11516;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_HELD_TRIGGER_GUID = 11517;
 static const u32 TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_ACTION = 0x51A7B0A0u;
@@ -89,6 +92,14 @@ inline std::vector<std::pair<u16, u32>> Talmor_LevelData_CameraCutsceneMessageBl
 
 inline void Talmor_LevelData_WriteCameraCutscenesLevel(Kelto_Chunk_Stream& s)
 {
+    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
+    Talmor_LevelData_WriteEventChunk(s, 22,
+                                     Talmor_LevelData_LoopingEvent("TestLevel50ControllerSound",
+                                                                   TALMOR_LEVELDATA_CAMERA_CUTSCENE_SOUND_EVENT, 40.0f));
+    Talmor_LevelData_Phonon xPhonon;
+    xPhonon.uGuid = TALMOR_LEVELDATA_CAMERA_CUTSCENE_PHONON_GUID;
+    xPhonon.uEventHash = TALMOR_LEVELDATA_CAMERA_CUTSCENE_SOUND_EVENT;
+    Talmor_LevelData_WritePhononChunk(s, 7, 0, {xPhonon});
     Talmor_LevelData_WriteCameraCutscene(s, "Cutscene_Skippable", 0x200u,
                                          TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_CONTROLLER_GUID,
                                          TALMOR_LEVELDATA_CAMERA_CUTSCENE_SKIPPABLE_SOUND_GUID);

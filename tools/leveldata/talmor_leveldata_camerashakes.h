@@ -27,15 +27,14 @@ inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CameraShakeMe
             {(u16)KELTO_MSG_START_SHAKE_EVENT, uToAll, 8, {TALMOR_LEVELDATA_MISSING_SHAKE_BLUEPRINT, uNoSource}}};
 }
 
-// A "BLUE" chunk with the shake: its radius and rotation duration, every flag at its default.
-inline void Talmor_LevelData_WriteCameraShakeLevel(Kelto_Chunk_Stream& rxStream)
+// A "BLUE" chunk with one shake: its radius and rotation duration, every flag at its default.
+inline void Talmor_LevelData_WriteCameraShakeBlueprint(Kelto_Chunk_Stream& rxStream, u32 uBlueprint)
 {
     auto Float = [](f32 f) {
         u32 u;
         std::memcpy(&u, &f, 4);
         return u;
     };
-    const u32 uBlueprint = TALMOR_LEVELDATA_SHAKE_BLUEPRINT;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_SHAKE_BLUEPRINT_TYPE << (s32)1;
     rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)2;
@@ -43,6 +42,12 @@ inline void Talmor_LevelData_WriteCameraShakeLevel(Kelto_Chunk_Stream& rxStream)
     rxStream << 0xF6FF363Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(1.0f);  // rotation duration
     rxStream << (u32)0;
     rxStream.EndChunk();
+}
+
+// The level's shake and the two action triggers.
+inline void Talmor_LevelData_WriteCameraShakeLevel(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteCameraShakeBlueprint(rxStream, TALMOR_LEVELDATA_SHAKE_BLUEPRINT);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SHAKE_TRIGGER_GUID, TALMOR_LEVELDATA_SHAKE_BLOCK,
                                         TALMOR_LEVELDATA_SHAKE_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_MISSING_SHAKE_TRIGGER_GUID,

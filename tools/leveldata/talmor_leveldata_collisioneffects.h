@@ -58,9 +58,11 @@ template <class TObject> void Talmor_LevelData_WriteCollisionEffects(Kelto_Chunk
                                              TALMOR_LEVELDATA_CURVE_SAMPLES);
     Talmor_LevelData_WriteEffectTemplateChunk(rxStream, 20, TALMOR_LEVELDATA_CFX_PFX_TEMPLATE,
                                               TALMOR_LEVELDATA_CURVE_SAMPLES);
-    Talmor_LevelData_WriteSampleChunk(rxStream, 5, "LevelSoundSample");
+    // An impact is a one-shot sound: the effect lets go of its handle as it starts it.
+    Talmor_LevelData_WriteSampleChunk(rxStream, 5, "TestLevel78ImpactSample", false);
     Talmor_LevelData_WriteEventChunk(rxStream, 22,
-                                     Talmor_LevelData_LoopingEvent("TestLevel78Impact", TALMOR_LEVELDATA_CFX_SOUND, 40.0f));
+                                     Talmor_LevelData_OneShotEvent("TestLevel78Impact", TALMOR_LEVELDATA_CFX_SOUND,
+                                                                   "TestLevel78ImpactSample", 40.0f));
     Talmor_LevelData_WriteCollisionEffectBlueprints(rxStream);
     TObject* pxObject =
         new TObject(TALMOR_LEVELDATA_CFX_OBJECT_GUID, TALMOR_LEVELDATA_CFX_OBJECT_POSITION, TALMOR_LEVELDATA_CFX_WAKE_BLOCK);

@@ -4,8 +4,8 @@
 // The container-events level ("TestLevel48"): a collection with the states "whole" and "broken"
 // (every child on in both), a health part and a mesh, whose one event sends the entity's static
 // messages of its event 7 once the collection turns "broken"; a container entity of it, whole,
-// whose event 7 starts a camera shake on every client machine (the mark shows the clients that it
-// fired); and an action trigger, left active, whose block sends the container
+// whose event 7 starts a camera shake on every client machine (the mark, a shake blueprint of the
+// level, shows the clients that it fired); and an action trigger, left active, whose block sends the container
 // KELTO_MSG_CONTAINER_CHANGE_STATE with "broken".
 
 #include <vector>
@@ -16,6 +16,7 @@
 #include "kelto/independent/entity/container/kelto_container.h"
 #include "kelto/independent/entity/container/kelto_containerevent.h"
 #include "kelto/independent/entity/container/kelto_containerstate.h"
+#include "tools/leveldata/talmor_leveldata_camerashakes.h"
 
 static const u32 TALMOR_LEVELDATA_CEVT_ROOT = 0x51A7B080u;
 static const u32 TALMOR_LEVELDATA_CEVT_HEALTH = 0x51A7B081u;
@@ -46,6 +47,8 @@ inline std::vector<u8> Talmor_LevelData_ContainerEventBytes(Kelto_Chunk_Memory_S
 
 inline void Talmor_LevelData_WriteContainerEventLevel(Kelto_Chunk_Stream& rxStream)
 {
+    // The shake the mark starts, so that the server's own client side finds it.
+    Talmor_LevelData_WriteCameraShakeBlueprint(rxStream, TALMOR_LEVELDATA_CEVT_RELAY_MARK);
     const u32 auChildren[] = {TALMOR_LEVELDATA_CEVT_HEALTH, TALMOR_LEVELDATA_CEVT_MESH};
     Kelto_Event xEvent;
     auto* pxCondition = new Kelto_EventCondition_ContainerCollectionStateChangedTo;

@@ -3,14 +3,17 @@
 
 // The cutscene-logic level ("TestLevel41"): a 2 s cutscene "Cutscene_Logic" without actors that
 // starts with its controller (cutscene flag 0x8; the controller's auto-start check, flag 0x1),
-// and whose end messages activate a sound controller with a client half, whose activation is
-// relayed to every client machine. At 0.5 s two events fire: a static-message event that
-// activates the sound controller already, and a console-variable event that sets
-// "Audio.Distance_Filter.MinRange" to 75 until the cutscene ends.
+// and whose end messages activate a sound controller with a client half (its phonon on a looping
+// event of the level), whose activation is relayed to every client machine. At 0.5 s two events
+// fire: a static-message event that activates the sound controller already, and a
+// console-variable event that sets "Audio.Distance_Filter.MinRange" to 75 until the cutscene ends.
+
+#include "tools/leveldata/talmor_leveldata_levelsounds.h"
 
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_CONTROLLER_GUID = 11050;
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_GUID = 11051;
 static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_PHONON_GUID = 11052;
+static const u32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_EVENT = 0x51A7B1E4u;
 static const f32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_SECONDS = 2.0f;
 static const f32 TALMOR_LEVELDATA_CUTSCENE_LOGIC_EVENT_SECONDS = 0.5f;
 
@@ -70,6 +73,15 @@ inline void Talmor_LevelData_WriteCutsceneLogicLevel(Kelto_Chunk_Stream& s)
                                          x.WriteStringObject(Kelto_String("Cutscene_Logic"));
                                          x << 0x1u << 0.0f << 0xFFFFFFFFu;
                                      }));
+    // The phonon the sound controller places and switches, on a looping event of the level.
+    Talmor_LevelData_WriteSampleChunk(s, 5, "LevelSoundSample");
+    Talmor_LevelData_WriteEventChunk(s, 22,
+                                     Talmor_LevelData_LoopingEvent("TestLevel41ControllerSound",
+                                                                   TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_EVENT, 40.0f));
+    Talmor_LevelData_Phonon xPhonon;
+    xPhonon.uGuid = TALMOR_LEVELDATA_CUTSCENE_LOGIC_PHONON_GUID;
+    xPhonon.uEventHash = TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_EVENT;
+    Talmor_LevelData_WritePhononChunk(s, 7, 0, {xPhonon});
     // The sound controller, placed inactive, with its client half (as the sound controllers'
     // level writes it).
     Talmor_LevelData_WriteEntityBody(s, TALMOR_LEVELDATA_CUTSCENE_LOGIC_SOUND_GUID, KeltoEntityClass_SoundController,

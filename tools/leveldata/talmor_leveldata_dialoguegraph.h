@@ -1,12 +1,14 @@
 #ifndef TALMOR_LEVELDATA_DIALOGUEGRAPH_H
 #define TALMOR_LEVELDATA_DIALOGUEGRAPH_H
 
-// The dialogue graph level ("TestLevel58"): two lines with subtitles, their "default" event and
-// line templates (no sounds), and a dialogue graph entity whose graph plays the first line, then
-// the second, started by an action trigger.
+// The dialogue graph level ("TestLevel58"): a mixer with the "Speech" channel, two lines with
+// subtitles, their "default" event and line templates (no sounds, on that channel), and a
+// dialogue graph entity whose graph plays the first line, then the second, started by an action
+// trigger.
 
 #include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
 #include "kelto/independent/sound/kelto_dialogue_flowgraph.h"
+#include "tools/leveldata/talmor_leveldata_soundchunks.h"
 
 static const u32 TALMOR_LEVELDATA_DIALOGUE_GRAPH_GUID = 11900;
 static const u32 TALMOR_LEVELDATA_DIALOGUE_GRAPH_TRIGGER_GUID = 11901;
@@ -32,6 +34,9 @@ inline std::vector<std::pair<u16, u32>> Talmor_LevelData_DialogueGraphBlocks()
 
 inline void Talmor_LevelData_WriteDialogueGraphLevel(Kelto_Chunk_Stream& s)
 {
+    // The mixer with the "Speech" channel the lines' event template plays on.
+    Talmor_LevelData_WriteMixerChunk(s, 13, {{"Master", "Master"}, {"Speech", "Master"}},
+                                     {{"Default", {"Speech"}, 0, 1.0f, 1.0f, 0.0f}});
     // "DLET" version 2: voice-over, subtitle timed by its length, no sound events.
     s.BeginChunk(KELTO_CHUNK_ID('D', 'L', 'E', 'T'), 2, 0);
     s.WriteChunkString("default", 7);

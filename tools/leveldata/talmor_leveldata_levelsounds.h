@@ -39,6 +39,17 @@ inline Talmor_LevelData_Event Talmor_LevelData_LoopingEvent(const char* szName, 
     return e;
 }
 
+// A one-shot event on a one-shot sample (an impact): the same, except that it ends by itself
+// once its sample has played (the sample's 0.5 s).
+inline Talmor_LevelData_Event Talmor_LevelData_OneShotEvent(const char* szName, u32 uHash, const char* szSample,
+                                                            float fRange)
+{
+    Talmor_LevelData_Event e = Talmor_LevelData_LoopingEvent(szName, uHash, fRange);
+    e.axPlayables = {{Kelto_GetHashID(szSample), 0}};
+    e.bLooping = false;
+    return e;
+}
+
 // The lift's start sound and the controller's phonon are those the level's entities name
 // (TALMOR_LEVELDATA_LIFT_START_SOUND, TALMOR_LEVELDATA_SOUND_PHONON_GUID).
 inline void Talmor_LevelData_WriteLevelSounds(Kelto_Chunk_Stream& s, u32 uLiftStartSound, u32 uPhononGuid)

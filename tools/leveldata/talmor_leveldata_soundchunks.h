@@ -272,15 +272,16 @@ inline void Talmor_LevelData_WriteMixerChunk(Kelto_Chunk_Stream& s, u32 v,
 // ---------------------------------------------------------------------------------------------
 // Samples and events
 
-// A sample: sound ID 0x50, volumes 9.0 (ignored) then 0.75, pitch 1.25, flag set, labels,
-// two skipped records from version 1, extra value 0.5 from version 4, streamed from 6.
-inline void Talmor_LevelData_WriteSampleChunk(Kelto_Chunk_Stream& s, u32 v, const char* szName)
+// A sample: sound ID 0x50, volumes 9.0 (ignored) then 0.75, pitch 1.25, looping unless told
+// otherwise, labels, two skipped records from version 1, play length 0.5 s from version 4,
+// streamed from 6.
+inline void Talmor_LevelData_WriteSampleChunk(Kelto_Chunk_Stream& s, u32 v, const char* szName, bool bLooping = true)
 {
     s.BeginChunk(KELTO_CHUNK_ID('S', 'D', 'S', 'M'), v, 0);
     Talmor_LevelData_WriteSoundString(s, szName);
     s << 0x50u;
     Talmor_LevelData_WriteSoundString(s, "unused.wav");
-    s << 9.0f << 1.25f << 0.75f << true;
+    s << 9.0f << 1.25f << 0.75f << bLooping;
     Talmor_LevelData_WriteSoundString(s, "one");
     Talmor_LevelData_WriteSoundString(s, "three");
     if (v >= 1)
@@ -326,6 +327,8 @@ struct Talmor_LevelData_Event
     u32 auStartStop[2] = {16u, 17u};
     // The least time between two plays (from version 22).
     float fRetriggerInterval = 1.5f;
+    // Plays until stopped; a one-shot sound (an impact) ends by itself.
+    bool bLooping = true;
 };
 
 inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const Talmor_LevelData_Event& e)
@@ -337,7 +340,7 @@ inline void Talmor_LevelData_WriteEventChunk(Kelto_Chunk_Stream& s, u32 v, const
     s << 0.5f << 0.9f << 0.8f << 1.2f << 0.0f << 0.25f << 0.1f << 0.9f;
     if (v < 19)
         s << 7.0f;
-    s << e.iPlaybackType << e.uFlags << true;
+    s << e.iPlaybackType << e.uFlags << e.bLooping;
     if (v < 20)
         s << e.iOldSpeakerMode;
     s << e.fMinimumDistance << e.fMaximumDistance << (u32)e.axPlayables.size();

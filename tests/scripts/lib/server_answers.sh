@@ -168,6 +168,7 @@ start_client() { # name [options]
     local name="$1"
     shift
     mkdir -p "$WORK/$name"
+    REPORT_CHECK_CLIENT_DIRS+=("$WORK/$name")
     (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" "${GAME_PORT:-3658}" "$CLIENT_SECONDS" "${CLIENT_OPTIONS[@]}" "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }

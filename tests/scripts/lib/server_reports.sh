@@ -6,17 +6,29 @@
 #
 #     EXPECTED_REPORTS+=("Unknown chunk type 'ABCD'")   # the damaged level's unknown chunk
 #
-# (a fixed text that the report's message contains). The check runs from the shell's exit: this
+# (a fixed text that the report's message contains). The test clients load no level, so what a
+# level's entities send them can make their own engine report data they do not hold; such a
+# report, allowed only in the test clients' folders (those start_client made), is listed as
+#
+#     EXPECTED_CLIENT_REPORTS+=("No line specified")   # the level's lines, which clients lack
+#
+# The check runs from the shell's exit: this
 # file keeps the EXIT trap the test set before sourcing it and runs it after the check, and a
 # trap set later is taken over by report_check_trap. The folders searched are WORK, WORK_ROOT
 # and any added to REPORT_CHECK_DIRS.
 #
 # REPORT_CHECK=on fails the test; REPORT_CHECK=report only lists what it finds (on standard
 # output, and appended to REPORT_CHECK_LOG when that is set). Without REPORT_CHECK the default
-# below holds: "report" until every script test passes with the check on, then "on".
+# below holds: "report" until every script test passes with the check on, then "on". A test
+# whose servers write nothing unexpected is guarded meanwhile by its own default, set before
+# its servers quit:
+#
+#     REPORT_CHECK_TEST_DEFAULT=on
 REPORT_CHECK_DEFAULT=report
 REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/README.md"
 [ -n "${EXPECTED_REPORTS+x}" ] || EXPECTED_REPORTS=()
+[ -n "${EXPECTED_CLIENT_REPORTS+x}" ] || EXPECTED_CLIENT_REPORTS=()
+[ -n "${REPORT_CHECK_CLIENT_DIRS+x}" ] || REPORT_CHECK_CLIENT_DIRS=()
 [ -n "${REPORT_CHECK_DIRS+x}" ] || REPORT_CHECK_DIRS=()
 REPORT_CHECK_PREVIOUS=""
 
@@ -38,14 +50,20 @@ report_check_messages() { # Assert!.txt
 
 }
 
-report_check_expected() { # message
-    local pattern entry
+report_check_expected() { # message [file]
+    local pattern entry dir
     while IFS= read -r pattern; do
         # shellcheck disable=SC2053
         [[ "$1" == $pattern ]] && return 0
     done <<< "$(report_check_readme_patterns)"
     for entry in "${EXPECTED_REPORTS[@]}"; do
         [[ "$1" == *"$entry"* ]] && return 0
+    done
+    for dir in "${REPORT_CHECK_CLIENT_DIRS[@]}"; do
+        [[ "${2:-}" == "$dir"/* ]] || continue
+        for entry in "${EXPECTED_CLIENT_REPORTS[@]}"; do
+            [[ "$1" == *"$entry"* ]] && return 0
+        done
     done
     return 1
 }
@@ -61,7 +79,7 @@ report_check_findings() {
         while IFS= read -r -d '' file; do
             while IFS= read -r message; do
                 [ -n "$message" ] || continue
-                report_check_expected "$message" && continue
+                report_check_expected "$message" "$file" && continue
                 echo "unexpected report in ${file#"$dir"/}: $(echo "$message" | cut -c1-300)"
                 found=1
             done <<< "$(report_check_messages "$file" | sort -u)"
@@ -99,7 +117,7 @@ report_check_on_exit() {
     trap - EXIT
     report_check_stop_children
     if ! findings="$(report_check_findings)"; then
-        if [ "${REPORT_CHECK:-$REPORT_CHECK_DEFAULT}" != on ]; then
+        if [ "${REPORT_CHECK:-${REPORT_CHECK_TEST_DEFAULT:-$REPORT_CHECK_DEFAULT}}" != on ]; then
             [ -z "${REPORT_CHECK_LOG:-}" ] || printf '%s: %s\n' "$(basename "$0")" "$findings" >> "$REPORT_CHECK_LOG"
             printf 'report check: %s\n' "$findings"
         else

@@ -234,10 +234,11 @@ void Kelto_ServerEntity_Container::PostLoadInitialise()
     // A level container that starts active is never activated, and a dedicated server has no
     // local player to be sent the creation messages: without this its own client side would
     // hold no tree, so no dynamic mesh would simulate and nothing would move at the clients.
-    // The players' machines still get theirs as they join, and a first activation still sends.
+    // Only the server's own machine is sent it: the players' machines get theirs as they join
+    // (a copy to them here would come twice), and a first activation still sends to every one.
     if (IsActive() && !(m_uFlags & CONTAINER_FLAG_CREATED_ON_CLIENTS) && Kelto_Network::IsNetworkInitialised() &&
         Kelto_Network::IsServer() && Kelto_Network::IsDedicatedServer() && Kelto_Network::IsClient())
-        SendCreateMessage(KELTO_GUID_UNREGISTERED, false);
+        SendCreateMessage(Kelto_Network::GetInitialClientGuid(), false);
 }
 
 bool Kelto_ServerEntity_Container::HandleMessage(Kelto_Message* pxMessage)

@@ -1032,6 +1032,39 @@ TEST_F(ServerContainerTest, ALevelContainerStartingActiveIsMadeOnTheServersOwnCl
     }
 }
 
+// With a player's machine connected, the level container's creation record reaches that
+// machine once: as the player is served its creation messages, not also as the container is
+// initialised for the server's own client side.
+TEST_F(ServerContainerTest, AJoinerGetsAnActiveLevelContainersCreationRecordOnce)
+{
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true, 0, 4));
+    ASSERT_TRUE(Kelto_Network::IsDedicatedServer());
+    ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+    Kelto_Network::AddPlayerToMachine(1001, 1);
+    Kelto_EntityClass_Registry::RegisterAll();
+    SeenContainer* px = new SeenContainer(GUID);
+    px->SetContainerHash(ROOT);
+    px->SetInputState(Kelto_Container_InputState(S_ON));
+    px->SetActiveValue(KELTO_ENTITY_STATE_ACTIVE);
+    px->PostLoadInitialise();
+    Kelto_ClientEntity_Container* pxClient = Kelto_ClientEntity_Container::FindByGUID(GUID, true);
+    EXPECT_NE(pxClient, nullptr) << "the server's own client side holds no container";
+    Kelto_Network::StartGame();
+    Kelto_Network::QueueClientForCreateMessages(1001);
+    Kelto_Network::SendCreateMessages();
+    Kelto_Network::FlushMessageBuffers();
+    u32 uCreates = 0;
+    for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
+        if (x.usID == KELTO_MSG_CLIENTCREATE && x.uFrom == GUID)
+        {
+            EXPECT_EQ(x.iMachine, 1);
+            ++uCreates;
+        }
+    EXPECT_EQ(uCreates, 1u);
+    delete pxClient;
+}
+
 class LinkBlockingTest : public ServerContainerTest
 {
 protected:
