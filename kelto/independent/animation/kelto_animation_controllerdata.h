@@ -104,9 +104,6 @@ public:
     void SetChangeCount(u32 uCount) { m_uChangeCount = uCount; }
     u32 GetRootBoneVersion() const { return m_uRootBoneVersion; }
     u32 GetBoneDataVersion() const { return m_uBoneDataVersion; }
-    // The change whose pose RefreshBoneDataThrough built last, and up to which bone.
-    u32 GetPartBoneDataVersion() const { return m_uPartBoneDataVersion; }
-    s32 GetPartLastBone() const { return m_iPartLastBone; }
     u32 GetRootMotionVersion() const { return m_uRootMotionVersion; }
     u32 GetCombinedFlagsVersion() const { return m_uCombinedFlagsVersion; }
     u32 GetCombinedFlags() const { return m_uCombinedFlags; }
@@ -137,6 +134,7 @@ private:
     u32 m_uBoneDataVersion;
     u32 m_uRootMotionVersion;
     u32 m_uCombinedFlagsVersion;
+    // The change whose pose RefreshBoneDataThrough built last, and up to which bone.
     u32 m_uPartBoneDataVersion;
     s32 m_iPartLastBone;
     u64 m_uStoreVersion;
