@@ -5,15 +5,18 @@
 # clients have joined the game but hold back their "connected" (the game network runs at
 # its full rate, no body in the world, the match waits for them); and once they have said
 # it and the match plays with their two actors. The target for both match figures is at
-# most 3 % of one core (exit status 1 when either misses). Also prints the voluntary
-# context switches per second of all the server's threads, and each thread's share. The
+# most 1.5 % of one core, for the lobby 0.3 % (exit status 1 when any misses). Also prints
+# the voluntary context switches per second of all the server's threads, and each thread's
+# share. The
 # physics update's own cost with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
 # The level is the default level "Quarry" unless a fourth argument names another: it holds
 # start points, places, a lift and a squad of eight armed soldiers who patrol and fire at the
 # players once they see them; "TestLevel84" is the same with a squad of 32, and TestLevel1, with
 # its crates, vehicles, turrets, AI actors and squads, shows what other bodies add.
-# Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30] [level]
+# The server drops a player whose join is not finished 30 s after its GUID, so the waiting
+# match is measured for at most 20 s (the seconds asked for, if fewer).
+# Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 20] [level]
 set -u
 
 # The server binds fixed ports: wait for any test run that holds them.
@@ -23,11 +26,13 @@ fi
 
 SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client> [seconds] [level]}")"
 CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client> [seconds] [level]}")"
-SECONDS_MEASURED="${3:-30}"
+SECONDS_MEASURED="${3:-20}"
+WAITING_SECONDS=$((SECONDS_MEASURED < 20 ? SECONDS_MEASURED : 20))
 LEVEL="${4:-Quarry}"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DATA="$(dirname "$(dirname "$SERVER")")"
-TARGET_PERCENT=3
+TARGET_PERCENT=1.5
+LOBBY_TARGET_PERCENT=0.3
 command -v python3 > /dev/null || { echo "needs python3 to find the hosted lobby"; exit 2; }
 
 WORK="$(mktemp -d /tmp/empty_match_cpu.XXXXXX)"
@@ -66,19 +71,19 @@ thread_ticks() {
     done 2> /dev/null
 }
 # The threads' shares of the last measurement, threads of one name together, busiest first.
-print_threads() {
-    awk -v hz="$(getconf CLK_TCK)" -v s="$SECONDS_MEASURED" '
+print_threads() { # [seconds measured]
+    awk -v hz="$(getconf CLK_TCK)" -v s="${1:-$SECONDS_MEASURED}" '
         NR == FNR { before[$1] = $3; next }
         { d[$2] += $3 - before[$1]; n[$2]++ }
         END { for (t in d) printf "    %-16s x%-3d %6.2f %%\n", t, n[t], 100 * d[t] / hz / s }' \
         "$WORK/threads0" "$WORK/threads1" | sort -k3 -nr
 }
 # Prints "<percent of one core> <voluntary switches per second>" over the measured time.
-measure() {
-    local t0 s0 n0 t1 s1 n1
+measure() { # [seconds, by default the seconds asked for]
+    local t0 s0 n0 t1 s1 n1 measured="${1:-$SECONDS_MEASURED}"
     thread_ticks > "$WORK/threads0"
     t0=$(cpu_ticks); n0=$(switches); s0=$(date +%s%N)
-    sleep "$SECONDS_MEASURED"
+    sleep "$measured"
     t1=$(cpu_ticks); n1=$(switches); s1=$(date +%s%N)
     thread_ticks > "$WORK/threads1"
     awk -v dt=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v ns=$((s1 - s0)) -v dn=$((n1 - n0)) \
@@ -97,8 +102,9 @@ LOBBY_PORT=0
 [ "$LOBBY_PORT" -ne 0 ] || { echo "no searcher found the hosted lobby" >&2; exit 2; }
 
 # The clients outlive every measurement and hold back their "connected" until the waiting
-# match has been measured.
-HOLD=$((SECONDS_MEASURED + 20))
+# match has been measured (3 s after their create messages, then the measurement), and
+# no longer than the server's 30 s bound on a join.
+HOLD=$((WAITING_SECONDS + 6))
 for name in a b; do
     mkdir -p "$WORK/$name"
     (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((3 * SECONDS_MEASURED + 150)) --hold "$HOLD" > out 2> err) &
@@ -116,13 +122,13 @@ wait_for 60 "$LOG" "Loading finished."
 # Both clients have joined the game and had their create messages.
 for name in a b; do wait_for 30 "$WORK/$name/out" " guid "; done
 sleep 3
-read -r MATCH_CPU MATCH_SWITCHES < <(measure)
+read -r MATCH_CPU MATCH_SWITCHES < <(measure "$WAITING_SECONDS")
 grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
 for name in a b; do
     grep -qaF " id 32862 " "$WORK/$name/out" && { echo "client $name's match started while it held" >&2; exit 2; }
 done
 echo "match waiting, no actor:      $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
-print_threads
+print_threads "$WAITING_SECONDS"
 
 # START_MATCH reaches both clients once they have said they are connected.
 for name in a b; do wait_for 60 "$WORK/$name/out" " id 32862 "; done
@@ -133,12 +139,13 @@ echo "match playing, two actors:    $PLAY_CPU % of one core, $PLAY_SWITCHES volu
 print_threads
 
 STATUS=0
-for figure in "waiting $MATCH_CPU" "playing $PLAY_CPU"; do
+for figure in "lobby $LOBBY_CPU $LOBBY_TARGET_PERCENT" "waiting $MATCH_CPU $TARGET_PERCENT" \
+    "playing $PLAY_CPU $TARGET_PERCENT"; do
     set -- $figure
-    if awk -v c="$2" -v t="$TARGET_PERCENT" 'BEGIN { exit !(c <= t) }'; then
-        echo "empty match $1: at most $TARGET_PERCENT % of one core: met"
+    if awk -v c="$2" -v t="$3" 'BEGIN { exit !(c <= t) }'; then
+        echo "empty $1: at most $3 % of one core: met"
     else
-        echo "empty match $1: at most $TARGET_PERCENT % of one core: NOT MET"
+        echo "empty $1: at most $3 % of one core: NOT MET"
         STATUS=1
     fi
 done

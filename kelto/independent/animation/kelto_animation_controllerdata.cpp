@@ -32,6 +32,8 @@ Kelto_Animation_ControllerData::Kelto_Animation_ControllerData()
       m_uBoneDataVersion(0),
       m_uRootMotionVersion(0),
       m_uCombinedFlagsVersion(0),
+      m_uPartBoneDataVersion(0),
+      m_iPartLastBone(-1),
       m_uStoreVersion(s_uNextStoreVersion.fetch_add(1, std::memory_order_relaxed))
 {
 }
@@ -71,6 +73,8 @@ void Kelto_Animation_ControllerData::InvalidateVersions()
     m_uBoneDataVersion = 0;
     m_uRootMotionVersion = 0;
     m_uCombinedFlagsVersion = 0;
+    m_uPartBoneDataVersion = 0;
+    m_iPartLastBone = -1;
 }
 
 void Kelto_Animation_ControllerData::CopyStateFrom(const Kelto_Animation_ControllerData& xOther)
@@ -80,6 +84,8 @@ void Kelto_Animation_ControllerData::CopyStateFrom(const Kelto_Animation_Control
     m_uBoneDataVersion = xOther.m_uBoneDataVersion;
     m_uRootMotionVersion = xOther.m_uRootMotionVersion;
     m_uCombinedFlagsVersion = xOther.m_uCombinedFlagsVersion;
+    m_uPartBoneDataVersion = xOther.m_uPartBoneDataVersion;
+    m_iPartLastBone = xOther.m_iPartLastBone;
     m_uCombinedFlags = xOther.m_uCombinedFlags;
 }
 
@@ -341,6 +347,38 @@ void Kelto_Animation_ControllerData::RefreshBoneData(Kelto_Animation& rxAnimatio
     UpdateBoneData(rxAnimation, 1, iBones > 0 ? static_cast<u32>(iBones - 1) : 0, uLODMode);
     rxAnimation.UpdateAttachmentTransforms();
     m_uBoneDataVersion = m_uChangeCount;
+}
+
+bool Kelto_Animation_ControllerData::RefreshBoneDataThrough(Kelto_Animation& rxAnimation, s32 iLastBone)
+{
+    const Kelto_Hierarchy* pxSkin = rxAnimation.GetSkin(0);
+    if (!pxSkin)
+        return false;
+    UpdateRootBoneData(rxAnimation);
+    if (m_uBoneDataVersion == m_uChangeCount)
+        return false;
+    const s32 iSkinBones = pxSkin->GetNumberOfBones();
+    const bool bIK = rxAnimation.GetIKSolver() && rxAnimation.IsIKEnabled();
+    if (bIK || iLastBone < 0 || iLastBone >= iSkinBones - 1 ||
+        iLastBone >= static_cast<s32>(Kelto_Hierarchy_Tween::MAX_BONES) - 1)
+    {
+        RefreshBoneData(rxAnimation, 0);
+        return false;
+    }
+    if (m_uPartBoneDataVersion == m_uChangeCount && m_iPartLastBone >= iLastBone)
+        return true;
+    if (iLastBone >= 1)
+    {
+        Kelto_Animation_ProfileScope xProfile(KELTO_CPU_PROFILE__ENTITY_RENDER_UPDATE_BONE_DATA,
+                                              "Entity Render - Update Bone Data");
+        const u32 uLast = static_cast<u32>(iLastBone);
+        if (IsRootActive())
+            m_pxRootControllerGroup->ApplyBones(*pxSkin, 1, uLast, uLast, 1.0f, false, nullptr);
+        rxAnimation.CallBoneDataModifiers(1, uLast);
+    }
+    m_uPartBoneDataVersion = m_uChangeCount;
+    m_iPartLastBone = iLastBone;
+    return true;
 }
 
 bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone,

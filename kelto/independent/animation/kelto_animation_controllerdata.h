@@ -88,6 +88,12 @@ public:
     void UpdateRootBoneData(Kelto_Animation& rxAnimation);
     void RefreshBoneData(Kelto_Animation& rxAnimation, u32 uLODMode);
     bool UpdateBoneData(Kelto_Animation& rxAnimation, u32 uFirstBone, u32 uLastBone, u32 uLODMode);
+    // For a query that reads one bone and the bones above it (which precede it in the skeleton):
+    // this change's pose from the root to that bone, so that the whole body is posed only when
+    // something reads all of it. True when the pose holds this change's bones up to iLastBone
+    // only; false when the whole pose of this change is built (found so, or built now: with the
+    // IK solver on, which works on the whole pose, or for the last bone).
+    bool RefreshBoneDataThrough(Kelto_Animation& rxAnimation, s32 iLastBone);
     void UpdateRootMotion(Kelto_Animation& rxAnimation);
     void UpdateCombinedFlags(Kelto_Animation& rxAnimation);
 
@@ -128,6 +134,9 @@ private:
     u32 m_uBoneDataVersion;
     u32 m_uRootMotionVersion;
     u32 m_uCombinedFlagsVersion;
+    // The change whose pose RefreshBoneDataThrough built last, and up to which bone.
+    u32 m_uPartBoneDataVersion;
+    s32 m_iPartLastBone;
     u64 m_uStoreVersion;
 };
 

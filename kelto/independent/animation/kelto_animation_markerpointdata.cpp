@@ -15,6 +15,25 @@ Kelto_Animation_MarkerPointData::~Kelto_Animation_MarkerPointData()
     m_xCachedMarkerPoints.Clear();
 }
 
+namespace
+{
+void WriteTransform(const Kelto_Animation_CachedMarkerPoint& rxEntry, Kelto_Vector_3* pxPosition,
+                    Kelto_Matrix_3x3* pxOrientation, const Kelto_Animation& xAnimation, bool bWorldSpace)
+{
+    Kelto_Vector_3 P = rxEntry.m_xPosition;
+    Kelto_Quat Q = rxEntry.m_xOrientation;
+    if (bWorldSpace && !rxEntry.m_bWorldSpace)
+    {
+        P = xAnimation.GetOrientationQuat().RotateVector(P) + xAnimation.GetPosition();
+        Q = xAnimation.GetOrientationQuat() * Q;
+    }
+    if (pxPosition)
+        *pxPosition = P;
+    if (pxOrientation)
+        Q.ToMatrix(*pxOrientation);
+}
+} // namespace
+
 void Kelto_Animation_MarkerPointData::Clear()
 {
     m_xCachedMarkerPoints.Clear();
@@ -145,16 +164,17 @@ bool Kelto_Animation_MarkerPointData::GetTransform(u32 uMarkerHashID, Kelto_Vect
         if (!pxEntry)
             return false;
     }
-    Kelto_Vector_3 P = pxEntry->m_xPosition;
-    Kelto_Quat Q = pxEntry->m_xOrientation;
-    if (bWorldSpace && !pxEntry->m_bWorldSpace)
-    {
-        P = pxAnimation->GetOrientationQuat().RotateVector(P) + pxAnimation->GetPosition();
-        Q = pxAnimation->GetOrientationQuat() * Q;
-    }
-    if (pxPosition)
-        *pxPosition = P;
-    if (pxOrientation)
-        Q.ToMatrix(*pxOrientation);
+    WriteTransform(*pxEntry, pxPosition, pxOrientation, *pxAnimation, bWorldSpace);
+    return true;
+}
+
+bool Kelto_Animation_MarkerPointData::GetTransformFromPose(u32 uMarkerHashID, Kelto_Vector_3* pxPosition,
+                                                           Kelto_Matrix_3x3* pxOrientation,
+                                                           const Kelto_Animation& xAnimation, bool bWorldSpace)
+{
+    Kelto_Animation_CachedMarkerPoint xEntry;
+    if (!Resolve(xAnimation, uMarkerHashID, xEntry))
+        return false;
+    WriteTransform(xEntry, pxPosition, pxOrientation, xAnimation, bWorldSpace);
     return true;
 }

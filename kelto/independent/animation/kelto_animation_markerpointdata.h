@@ -37,6 +37,10 @@ public:
     // Outputs may be null; nothing is written on failure.
     bool GetTransform(u32 uMarkerHashID, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
                       const Kelto_Animation* pxAnimation, bool bWorldSpace);
+    // Resolved against the pose as it is now, whatever the cache holds, for a pose built only as
+    // far as the marker's bone (which the bone data version does not count); the cache is not touched.
+    bool GetTransformFromPose(u32 uMarkerHashID, Kelto_Vector_3* pxPosition, Kelto_Matrix_3x3* pxOrientation,
+                              const Kelto_Animation& xAnimation, bool bWorldSpace);
 
     u32 GetNumCached() const { return m_xCachedMarkerPoints.GetSize(); }
     bool IsCached(u32 uMarkerHashID) const { return m_xCachedMarkerPoints.Contains(uMarkerHashID); }

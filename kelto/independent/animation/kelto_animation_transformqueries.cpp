@@ -206,16 +206,23 @@ bool Kelto_Animation::GetMarkerPointTransform(u32 uMarkerHashID, Kelto_Vector_3*
 {
     if (!m_apxSkins[0])
         return false;
-    m_xControllerData.RefreshBoneData(*this, 0);
     if (iAttachmentID == -1)
     {
         for (u32 u = 0; u < KELTO_ANIMATION_SKIN_COUNT; ++u)
         {
             s32 iIndex = -1;
-            if (m_apxSkins[u] && FindMarkerPointIndex(*m_apxSkins[u], uMarkerHashID, iIndex))
-                return GetMarkerPointTransformByIndex(iIndex, static_cast<s32>(u), pxPosition, pxOrientation, bWorld);
+            if (!m_apxSkins[u] || !FindMarkerPointIndex(*m_apxSkins[u], uMarkerHashID, iIndex))
+                continue;
+            // A marker reads its bone and the bones above it only: an eye asked for every frame
+            // poses the body as far as the head, and the whole pose is built only when something
+            // reads all of it (then the marker comes from it, through the cache).
+            const s32 iBone = m_apxSkins[u]->GetSkeleton().m_axMarkerPoints[static_cast<u32>(iIndex)].m_iBoneIndex;
+            if (m_xControllerData.RefreshBoneDataThrough(*this, iBone))
+                return m_xMarkerPointData.GetTransformFromPose(uMarkerHashID, pxPosition, pxOrientation, *this, bWorld);
+            return GetMarkerPointTransformByIndex(iIndex, static_cast<s32>(u), pxPosition, pxOrientation, bWorld);
         }
     }
+    m_xControllerData.RefreshBoneData(*this, 0);
     return MarkerThroughAttachments(
         *this, iAttachmentID, pxPosition, pxOrientation, bWorld,
         [uMarkerHashID](Kelto_Animation& rxCarried, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) {

@@ -43,16 +43,34 @@ Kelto_Physics_Island* NextIsland(Kelto_Physics_Island* pxIsland)
     return pxIsland->GetNext();
 }
 
+u32 OneBody(const Kelto_Physics_RigidBodyInstance*)
+{
+    return 1;
+}
+
+// A ragdoll is solved as a chain of some ten bodies.
+const u32 RAGDOLL_WEIGHT = 8;
+
+u32 IslandBodies(const Kelto_Physics_Island* pxIsland)
+{
+    u32 uWeight = 0;
+    for (const Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+        ++uWeight;
+    for (const Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+        uWeight += RAGDOLL_WEIGHT;
+    return uWeight;
+}
+
 // Drains a singly linked list: each element is popped by exactly one thread.
 // The list does not change while the task runs, so a popped element's
 // successor is stable and the head needs no ABA guard.
-template <typename Element, Element* (*Next)(Element*)>
+template <typename Element, Element* (*Next)(Element*), u32 (*Weight)(const Element*)>
 class Kelto_Physics_ListTask : public Kelto_Task
 {
 public:
     typedef void (*Callback)(Element* pxElement);
 
-    // uGrain: the fewest elements worth a thread of their own.
+    // uGrain: the least work, in bodies, worth a thread of its own.
     Kelto_Physics_ListTask(Callback pfnCallback, u32 uGrain)
         : m_pfnCallback(pfnCallback), m_pxHead(nullptr), m_uGrain(uGrain ? uGrain : 1)
     {
@@ -67,11 +85,17 @@ public:
     {
         m_pxHead.store(pxHead);
         // Counted only as far as there are threads to share it: the workers and the starter.
+        // No more pieces than elements either: an element is never split.
         const u32 uThreads = Kelto_Task_System::GetNumWorkerThreads() + 1;
+        u32 uWork = 0;
         u32 uElements = 0;
-        for (Element* pxElement = pxHead; pxElement && uElements < uThreads * m_uGrain; pxElement = Next(pxElement))
+        for (Element* pxElement = pxHead; pxElement && uWork < uThreads * m_uGrain; pxElement = Next(pxElement))
+        {
+            uWork += Weight(pxElement);
             ++uElements;
-        m_uUsefulPieces = (uElements + m_uGrain - 1) / m_uGrain;
+        }
+        const u32 uPieces = (uWork + m_uGrain - 1) / m_uGrain;
+        m_uUsefulPieces = uPieces < uElements ? uPieces : uElements;
     }
     void Prepare() override {}
     void Run() override
@@ -104,12 +128,14 @@ private:
 // A body's integration takes well under a microsecond, where handing a piece to a worker
 // costs tens of microseconds of processor time (its wake-up, and the starter's wait for its
 // release): bodies go to workers only in shares of this many. An island's solve or actor
-// move is heavier and uneven, so islands go one by one.
+// move is heavier and uneven, so islands go out one by one, but only once the islands hold
+// this many bodies for each thread: an actor's move takes some three microseconds, and two
+// players' actors, each an island of its own, are no work worth a wake-up.
 const u32 BODY_TASK_GRAIN = 64;
-const u32 ISLAND_TASK_GRAIN = 1;
+const u32 ISLAND_TASK_GRAIN = 8;
 
-typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland> Kelto_Physics_IslandTask;
-typedef Kelto_Physics_ListTask<Kelto_Physics_RigidBodyInstance, &NextBody> Kelto_Physics_BodyTask;
+typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland, &IslandBodies> Kelto_Physics_IslandTask;
+typedef Kelto_Physics_ListTask<Kelto_Physics_RigidBodyInstance, &NextBody, &OneBody> Kelto_Physics_BodyTask;
 
 Kelto_Physics_IslandTask* s_pxSolverTask = nullptr;
 Kelto_Physics_BodyTask* s_pxBodyTask = nullptr;

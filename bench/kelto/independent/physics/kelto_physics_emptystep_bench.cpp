@@ -32,6 +32,7 @@ void BM_EmptyWorld_60HzFrame(benchmark::State& xState)
     Kelto_TestClock xClock;
     Kelto_Timers::SetGameTimeScale(1.0f);
     const u32 uStepsBefore = Kelto_Physics_System::GetStepNumber();
+    const u64 uPiecesBefore = Kelto_Task_System::GetNumPiecesHandedOut();
     rusage xBefore, xAfter;
     getrusage(RUSAGE_SELF, &xBefore);
     for (auto _ : xState)
@@ -47,6 +48,8 @@ void BM_EmptyWorld_60HzFrame(benchmark::State& xState)
         static_cast<double>(xAfter.ru_nivcsw - xBefore.ru_nivcsw) / dFrames;
     xState.counters["steps_per_frame"] =
         static_cast<double>(Kelto_Physics_System::GetStepNumber() - uStepsBefore) / dFrames;
+    xState.counters["pieces_handed_out_per_frame"] =
+        static_cast<double>(Kelto_Task_System::GetNumPiecesHandedOut() - uPiecesBefore) / dFrames;
     xState.counters["workers"] = Kelto_Task_System::GetNumWorkerThreads();
 }
 } // namespace

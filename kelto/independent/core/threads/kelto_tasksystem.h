@@ -84,6 +84,9 @@ public:
 
     void Run() override;
     void Prepare() override { m_uNextChunk.store(0); }
+    // Between runs only: the range the next run covers.
+    void SetTotalItems(u32 uTotalItems) { m_uTotalItems = uTotalItems; }
+    u32 GetTotalItems() const { return m_uTotalItems; }
 
 protected:
     u32 GetUsefulPieces() const override;

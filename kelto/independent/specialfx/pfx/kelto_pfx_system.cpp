@@ -176,7 +176,7 @@ std::vector<u32> s_auPendingReleases;
 
 u32 s_uNextEffectID = 1;
 std::atomic<u32> s_uNextUpdateIndex(0);
-Kelto_Task* s_pxUpdateTask = nullptr;
+Kelto_Task_Range* s_pxUpdateTask = nullptr;
 u32 s_uUpdateTaskItems = 0;
 Kelto_PFX_RenderQueue* s_apxRenderQueues[NUM_KELTO_PFX_RENDER_TYPES] = {};
 Kelto_Vector_3 s_xGlobalWind(0.0f, 0.0f, 0.0f);
@@ -191,13 +191,30 @@ float s_fMaxLightingLuminance = 1.0f;
 bool s_bDumpStats = false;
 bool s_bConsoleItemsAdded = false;
 
+// A worker's wake-up and the starter's wait for its release cost tens of microseconds of
+// processor time: effects go to workers only in shares of this many.
+const u32 EFFECTS_PER_UPDATE_ITEM = 8;
+
 void CreateUpdateTask()
 {
-    // With no worker threads the task still has one item, which its starter runs: every
-    // effect is updated once per frame whatever the machine.
-    const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
-    s_uUpdateTaskItems = uWorkers > 0 ? uWorkers : 1;
+    s_uUpdateTaskItems = 1;
     s_pxUpdateTask = KELTO_NEW Kelto_Task_Range(s_uUpdateTaskItems, 1, &Kelto_PFX_System::ThreadedUpdate, nullptr);
+}
+
+// Each item pulls effects until none is left, so the items are only the threads the update
+// may share: one per share of effects, no more than the workers, and always one, which its
+// starter runs, so every effect is updated once per frame whatever the machine. A frame with
+// few effects or none wakes no worker.
+void SizeUpdateTask(u32 uEffects)
+{
+    const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+    u32 uItems = (uEffects + EFFECTS_PER_UPDATE_ITEM - 1) / EFFECTS_PER_UPDATE_ITEM;
+    if (uItems > uWorkers)
+        uItems = uWorkers;
+    if (uItems < 1)
+        uItems = 1;
+    s_uUpdateTaskItems = uItems;
+    s_pxUpdateTask->SetTotalItems(uItems);
 }
 
 void RemoveFromThreadedList(Kelto_PFX_Effect* pxEffect)
@@ -388,7 +405,10 @@ void Kelto_PFX_System::Update()
     if (!s_pxUpdateTask)
         CreateUpdateTask();
     if (s_pxUpdateTask)
+    {
+        SizeUpdateTask(ThreadedList().GetSize());
         s_pxUpdateTask->Start();
+    }
     Kelto_CPUProfile::StopTimer(PFX_UPDATE_TIMER);
 }
 

@@ -160,7 +160,8 @@ public:
     static float GetMaxLightingLuminance();
     static bool* GetDumpStatsVariable();
 
-    // For tests: the effects the threaded update runs, and the update task's items.
+    // For tests: the effects the threaded update runs, and the update task's items in the last
+    // update (the threads it could share the effects among, its starter one of them).
     static u32 GetNumThreadedEffects();
     static u32 GetNumRegistered(Kelto_PFX_Registry eRegistry);
     static u32 GetUpdateTaskItems();

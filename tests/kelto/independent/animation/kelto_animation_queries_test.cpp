@@ -469,6 +469,86 @@ TEST_F(AnimationQueriesTest, MarkerCacheResolvesOncePerBoneDataVersionAndDropsVa
     EXPECT_TRUE(xAsserts.Has("Unable to get worldspace marker point without parent anim!"));
 }
 
+TEST_F(AnimationQueriesTest, AMarkerPosesTheBodyOnlyAsFarAsItsBoneAndIsNeverOlderThanTheChange)
+{
+    // A head (bone 2) above a neck and a leg off the hips (bone 4, the last): the eye on the
+    // head, the foot on the leg.
+    const Kelto_Hierarchy* pxSkin =
+        QueryTestSkin("qt_mk_part",
+                      {{-1, {}, QT_ID},
+                       {0, Kelto_Vector_3(0.0f, 1.0f, 0.0f), QT_ID},
+                       {1, Kelto_Vector_3(0.0f, 1.0f, 0.0f), QT_ID},
+                       {2, Kelto_Vector_3(0.0f, 1.0f, 0.0f), QT_ID},
+                       {1, Kelto_Vector_3(1.0f, 0.0f, 0.0f), QT_ID}},
+                      {{0x51, 2, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}, {0x52, 4, Kelto_Vector_3(0.5f, 0.0f, 0.0f)}});
+    Kelto_Animation& rxPart = Make(pxSkin);
+    Kelto_Animation& rxWhole = Make(pxSkin);
+    Kelto_TestAnimController* pxPart = Kelto_TestAnimController::Add(rxPart, 0x71, 10, nullptr);
+    Kelto_TestAnimController* pxWhole = Kelto_TestAnimController::Add(rxWhole, 0x71, 10, nullptr);
+    ASSERT_NE(pxPart, nullptr);
+    ASSERT_NE(pxWhole, nullptr);
+    for (Kelto_Animation* pxAnim : {&rxPart, &rxWhole})
+        pxAnim->SetPositionAndOrientation(Kelto_Vector_3(3.0f, 0.0f, -2.0f), QueryTestMatrix(QT_RZ90));
+    Kelto_Animation_ControllerData& xData = rxPart.GetControllerData();
+    const Kelto_Quat axTurns[] = {QT_RX90, QT_RZ90, QT_ID};
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+    {
+        // A new pose every frame: the eye must follow it.
+        for (Kelto_TestAnimController* pxController : {pxPart, pxWhole})
+        {
+            pxController->m_xBone.m_xPosition = Kelto_Vector_3(0.25f * static_cast<f32>(iFrame), 0.5f, 0.0f);
+            pxController->m_xBone.m_xRotation = axTurns[iFrame];
+        }
+        QueryTestNewChange(rxPart);
+        QueryTestNewChange(rxWhole);
+        rxWhole.GetControllerData().RefreshBoneData(rxWhole, 0);
+        Kelto_Vector_3 xExpected, xEye;
+        Kelto_Matrix_3x3 xExpectedOrientation, xEyeOrientation;
+        ASSERT_TRUE(rxWhole.GetMarkerPointTransform(0x51, &xExpected, &xExpectedOrientation, true));
+        const int iApplied = pxPart->m_iApplyBones;
+        SCOPED_TRACE(iFrame);
+        for (int iAsk = 0; iAsk < 3; ++iAsk)
+        {
+            ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x51, &xEye, &xEyeOrientation, true));
+            EXPECT_VEC_NEAR(xEye, xExpected.x, xExpected.y, xExpected.z, 1e-5f);
+            EXPECT_VEC_NEAR(xEyeOrientation.GetColumn2(), xExpectedOrientation.GetColumn2().x,
+                            xExpectedOrientation.GetColumn2().y, xExpectedOrientation.GetColumn2().z, 1e-5f);
+        }
+        // The root bone, then bones 1 to 2, once for the three questions; no whole pose.
+        EXPECT_EQ(pxPart->m_iApplyBones - iApplied, 2);
+        EXPECT_EQ(pxPart->m_uLastBoneAsked, 2u);
+        EXPECT_NE(xData.GetBoneDataVersion(), xData.GetChangeCount());
+    }
+
+    // The foot needs the whole body: it is posed, and the eye comes from that pose.
+    Kelto_Vector_3 xFoot, xExpectedFoot, xEye, xExpected;
+    ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x52, &xFoot, nullptr, false));
+    ASSERT_TRUE(rxWhole.GetMarkerPointTransform(0x52, &xExpectedFoot, nullptr, false));
+    EXPECT_VEC_NEAR(xFoot, xExpectedFoot.x, xExpectedFoot.y, xExpectedFoot.z, 1e-5f);
+    EXPECT_EQ(pxPart->m_uLastBoneAsked, 4u);
+    EXPECT_EQ(xData.GetBoneDataVersion(), xData.GetChangeCount());
+    const int iApplied = pxPart->m_iApplyBones;
+    ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x51, &xEye, nullptr, true));
+    ASSERT_TRUE(rxWhole.GetMarkerPointTransform(0x51, &xExpected, nullptr, true));
+    EXPECT_VEC_NEAR(xEye, xExpected.x, xExpected.y, xExpected.z, 1e-5f);
+    EXPECT_EQ(pxPart->m_iApplyBones, iApplied);
+
+    // The IK solver works on the whole pose: with it on, the eye is read from the whole pose.
+    class QueryTestIK : public Kelto_Animation_IK_Solver
+    {
+    public:
+        void Update(Kelto_Animation&, Kelto_Hierarchy_Tween&) override { ++m_iUpdates; }
+        int m_iUpdates = 0;
+    } xSolver;
+    rxPart.SetIKSolver(&xSolver);
+    rxPart.SetIKEnabled(true);
+    QueryTestNewChange(rxPart);
+    ASSERT_TRUE(rxPart.GetMarkerPointTransform(0x51, &xEye, nullptr, true));
+    EXPECT_EQ(pxPart->m_uLastBoneAsked, 4u);
+    EXPECT_EQ(xSolver.m_iUpdates, 1);
+    rxPart.SetIKSolver(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Bounds
 

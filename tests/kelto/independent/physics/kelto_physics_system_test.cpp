@@ -451,3 +451,42 @@ TEST_F(KeltoPhysicsSystem, TheBodyPassWakesWorkersOnlyForListsWorthSharing)
     }
     Kelto_Task_System::Shutdown();
 }
+
+TEST_F(KeltoPhysicsSystem, IslandsWakeWorkersOnlyOnceTheyHoldWorkWorthSharing)
+{
+    Platform_SetNumHardwareThreadsForTest(4);
+    Kelto_Task_System::Initialise();
+    Platform_SetNumHardwareThreadsForTest(0);
+    Kelto_Physics_System::Initialise();
+    if (Kelto_Task_System::GetNumWorkerThreads() < 2)
+    {
+        Kelto_Task_System::Shutdown();
+        GTEST_SKIP() << "needs task workers";
+    }
+    // Awake actors far apart, each an island of its own, as the players' actors of an empty
+    // match: the actor moves and the solves of two or six wake no worker (a wake-up costs more
+    // than their work); forty do. Too few bodies for the body pass to share in every case.
+    struct Case
+    {
+        u32 uActors;
+        bool bWorkersWoken;
+    } axCases[] = {{2, false}, {6, false}, {40, true}};
+    for (const Case& rxCase : axCases)
+    {
+        for (u32 i = 0; i < rxCase.uActors; ++i)
+        {
+            Kelto_Physics_RigidBodyInstance* pxActor = Body(Kelto_AVector3(3.0f * static_cast<float>(i), 0.0f, 0.0f));
+            pxActor->SetFlag(KELTO_RB_ACTOR, true);
+            pxActor->Wake();
+        }
+        g_uSolvedIslands = 0;
+        const u64 uBefore = Kelto_Task_System::GetNumPiecesHandedOut();
+        Frame(2.0f / 90.0f, 1.0f);
+        EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() > uBefore, rxCase.bWorkersWoken) << rxCase.uActors;
+        // Every island is solved, shared or not.
+        EXPECT_EQ(g_uSolvedIslands, 2u * rxCase.uActors) << rxCase.uActors;
+        while (Kelto_Physics_System::s_pxDynamicList)
+            Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
+    }
+    Kelto_Task_System::Shutdown();
+}

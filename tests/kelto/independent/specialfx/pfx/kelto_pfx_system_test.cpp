@@ -276,7 +276,6 @@ TEST(PFXSystemWorkers, EveryEffectIsUpdatedOncePerUpdateWithAnyNumberOfWorkers)
         Kelto_Task_System::Initialise();
         ASSERT_EQ(Kelto_Task_System::GetNumWorkerThreads(), uWorkers);
         Kelto_PFX_System::Initialise();
-        EXPECT_EQ(Kelto_PFX_System::GetUpdateTaskItems(), uWorkers ? uWorkers : 1u) << uWorkers;
         std::vector<CountingEffect*> apxEffects;
         for (int i = 0; i < 300; ++i)
             apxEffects.push_back(Create(i == 2 ? Kelto_PFX_Effect::CREATE_STANDBY_ON_KILL : 0));
@@ -285,11 +284,17 @@ TEST(PFXSystemWorkers, EveryEffectIsUpdatedOncePerUpdateWithAnyNumberOfWorkers)
         apxEffects[2]->Stop(true);
         Kelto_PFX_System::UpdateDependencies();
         const int iFrames = 4;
+        const u64 uPiecesBefore = Kelto_Task_System::GetNumPiecesHandedOut();
         for (int iFrame = 0; iFrame < iFrames; ++iFrame)
         {
             Kelto_PFX_System::Update();
             Kelto_PFX_System::RenderEffects(KELTO_PFX_RENDER_TYPE_PRE_TONEMAP);
         }
+        // 300 effects are worth every worker.
+        EXPECT_EQ(Kelto_PFX_System::GetUpdateTaskItems(), uWorkers ? uWorkers : 1u) << uWorkers;
+        EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() - uPiecesBefore,
+                  static_cast<u64>(iFrames) * (uWorkers ? uWorkers - 1 : 0))
+            << uWorkers;
         for (size_t u = 0; u < apxEffects.size(); ++u)
             EXPECT_EQ(apxEffects[u]->Updates(), u == 2 ? 0 : iFrames) << uWorkers << " workers, effect " << u;
         // An update still running when the effects are cleared is waited for.
@@ -299,6 +304,52 @@ TEST(PFXSystemWorkers, EveryEffectIsUpdatedOncePerUpdateWithAnyNumberOfWorkers)
         Kelto_Task_System::Shutdown();
     }
     Platform_SetNumHardwareThreadsForTest(0);
+}
+
+TEST(PFXSystemWorkers, TheUpdateWakesWorkersOnlyForEffectsWorthSharing)
+{
+    // Eight workers, however few CPUs the run is given: the update once woke every one of
+    // them every frame, with no effect to share.
+    Platform_SetNumHardwareThreadsForTest(9);
+    Kelto_Task_System::Initialise();
+    Platform_SetNumHardwareThreadsForTest(0);
+    ASSERT_EQ(Kelto_Task_System::GetNumWorkerThreads(), 8u);
+    Kelto_PFX_System::Initialise();
+    struct Case
+    {
+        u32 uEffects;
+        u32 uPiecesPerUpdate;
+    } axCases[] = {{0, 0}, {5, 0}, {8, 0}, {9, 1}, {40, 4}, {300, 7}};
+    std::vector<CountingEffect*> apxEffects;
+    std::vector<int> aiUpdates;
+    for (const Case& rxCase : axCases)
+    {
+        while (apxEffects.size() < rxCase.uEffects)
+        {
+            apxEffects.push_back(Create());
+            aiUpdates.push_back(0);
+        }
+        Kelto_PFX_System::UpdateDependencies();
+        ASSERT_EQ(Kelto_PFX_System::GetNumThreadedEffects(), rxCase.uEffects);
+        const u64 uBefore = Kelto_Task_System::GetNumPiecesHandedOut();
+        for (int iFrame = 0; iFrame < 3; ++iFrame)
+        {
+            Kelto_PFX_System::Update();
+            Kelto_PFX_System::RenderEffects(KELTO_PFX_RENDER_TYPE_PRE_TONEMAP);
+        }
+        EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() - uBefore, 3u * rxCase.uPiecesPerUpdate)
+            << rxCase.uEffects;
+        EXPECT_EQ(Kelto_PFX_System::GetUpdateTaskItems(), rxCase.uPiecesPerUpdate + 1) << rxCase.uEffects;
+        // However the effects were shared, each was updated once a frame.
+        for (size_t u = 0; u < apxEffects.size(); ++u)
+        {
+            aiUpdates[u] += 3;
+            EXPECT_EQ(apxEffects[u]->Updates(), aiUpdates[u]) << rxCase.uEffects << " effects, effect " << u;
+        }
+    }
+    Kelto_PFX_System::ClearAll();
+    Kelto_PFX_System::Shutdown();
+    Kelto_Task_System::Shutdown();
 }
 
 TEST_F(PFXSystemTest, OneQueueOverflowWritesBothStatisticsFilesOnce)
