@@ -71,7 +71,9 @@ for line in open(path, errors="replace"):
     w = line.split()
     if "from" not in w or "id" not in w or "data" not in w or field(w, "from") != soldier:
         continue
-    t, data = int(w[0]), bytes.fromhex(field(w, "data"))
+    # The server's own stamp (--sent-times), not when a loaded machine let the client read it.
+    t = round(float(field(w, "sent")) * 1000) if "sent" in w[:-1] else int(w[0])
+    data = bytes.fromhex(field(w, "data"))
     if field(w, "id") == "152" and len(data) >= 32:
         records.append((t, struct.unpack_from("<3f", data, 20)))
     elif field(w, "id") == "186":

@@ -51,7 +51,7 @@ start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1" "Wind.RenderDebugInfo" "Wind.RenderDebugInfo 1" "Wind.RenderDebugInfo"
 host_level 2 TestLevel1
 
-for c in a b; do start_client "$c"; done
+for c in a b; do start_client "$c" --sent-times; done
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -63,17 +63,17 @@ for c in a b; do
     wait_for 40 "$WORK/$c/out" "create id 153 class $WIND_CLASS size 20 from $WIND " ||
         fail "client $c was not told of the wind"
 done
-sleep 6
+for c in a b; do wait_server_seconds 6 "$WORK/$c/out" || fail "client $c: the server did not play 6 s more"; done
 for c in a b; do
-    grep -E "create id 153 class $WIND_CLASS size 20 from $WIND .* data ${MAX_SPEED}[0-9a-f]{8}0{16}${WIND_BLUEPRINT}\$" \
+    grep -E "create id 153 class $WIND_CLASS size 20 from $WIND .* data ${MAX_SPEED}[0-9a-f]{8}0{16}${WIND_BLUEPRINT}( sent [0-9.]+)?\$" \
         "$WORK/$c/out" > /dev/null ||
         fail "client $c: the wind's create is not 16.0, a velocity along x and its blueprint: $(grep -E "id 153 class $WIND_CLASS " "$WORK/$c/out")"
-    got="$(grep -E "id 152 class $WIND_CLASS size 12 from $WIND .* data [0-9a-f]{8}0{16}\$" "$WORK/$c/out" |
-        sed 's/.* data //' | sort -u | wc -l)"
+    got="$(grep -E "id 152 class $WIND_CLASS size 12 from $WIND .* data [0-9a-f]{8}0{16}( sent [0-9.]+)?\$" "$WORK/$c/out" |
+        sed 's/.* data \([0-9a-f]*\).*/\1/' | sort -u | wc -l)"
     [ "$got" -ge 3 ] || fail "client $c heard $got different wind velocities along x, not 3 or more: $(grep -E "id 152 class $WIND_CLASS " "$WORK/$c/out" | tail -3)"
-    grep -E "create id 153 class $AMMO_MARKER_CLASS size 12 from $AMMO_MARKER .* data ${AMMO_POSITION}\$" "$WORK/$c/out" > /dev/null ||
+    grep -E "create id 153 class $AMMO_MARKER_CLASS size 12 from $AMMO_MARKER .* data ${AMMO_POSITION}( sent [0-9.]+)?\$" "$WORK/$c/out" > /dev/null ||
         fail "client $c was not told of the ammunition marker: $(grep -E "id 153 class $AMMO_MARKER_CLASS " "$WORK/$c/out")"
-    grep -E "create id 153 class $OBJECTIVE_MARKER_CLASS size [0-9]+ from $ICON_MARKER .* data [0-9a-f]*04000000\$" "$WORK/$c/out" > /dev/null ||
+    grep -E "create id 153 class $OBJECTIVE_MARKER_CLASS size [0-9]+ from $ICON_MARKER .* data [0-9a-f]*04000000( sent [0-9.]+)?\$" "$WORK/$c/out" > /dev/null ||
         fail "client $c: the objective marker's create does not end in its icon 4: $(grep -E "id 153 class $OBJECTIVE_MARKER_CLASS " "$WORK/$c/out")"
 done
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&

@@ -102,6 +102,13 @@ TEST(LevelTable, EveryGeneratedLevelHasARowAndEveryRowALevel)
         EXPECT_FALSE(rxRow.asScriptTests.empty()) << rxLevel.sMission << " names no script test that hosts it";
         for (const std::string& sTest : rxRow.asScriptTests)
         {
+            // A benchmark script (a path from the tree's root) takes its level as an argument.
+            if (sTest.find('/') != std::string::npos)
+            {
+                EXPECT_TRUE(std::filesystem::is_regular_file(xRoot / sTest))
+                    << rxLevel.sMission << ": there is no " << sTest;
+                continue;
+            }
             const std::string sScript = LevelTableReadFile(xRoot / "tests" / "scripts" / (sTest + ".sh"));
             EXPECT_FALSE(sScript.empty()) << rxLevel.sMission << ": there is no tests/scripts/" << sTest << ".sh";
             EXPECT_TRUE(sScript.empty() || LevelTableScriptNames(sScript, rxLevel.sMission))
