@@ -450,8 +450,9 @@ bool Kelto_UnitTest_NetMsg_MatchesReceivedTestData(const u8* pucData, u32 uNumBy
     ExactDescriptionScope xScope;
     NetMsgExactTestData xReceived;
     std::memset(&xReceived, 0, sizeof(xReceived));
-    Kelto_BitUnpacker xReader(pucData + 8, uNumBytes - 8);
-    xScope.m_pxNetMsg->UnpackAllFields(reinterpret_cast<u8*>(&xReceived), xReader);
+    // The data came from another machine: data too short for the struct matches nothing.
+    if (!xScope.m_pxNetMsg->UnpackAllFieldsFrom(reinterpret_cast<u8*>(&xReceived), pucData + 8, uNumBytes - 8))
+        return false;
     u32 uFirst;
     u32 uSecond;
     std::memcpy(&uFirst, pucData, 4);
