@@ -27,7 +27,10 @@ cp "$SOURCE/host.cfg" "$WORK/host.cfg"
 {
     printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \
         "Dedicated.Host" "ListVars" "Exec host.cfg"
-    sleep 3
+    # The lines after these are typed once the hosting they test has started: all of them at
+    # once would reach a server that is still starting on a loaded machine together, and it
+    # would quit before it had entered the hosting state.
+    wait_for 60 "$WORK/out" "SteamGameServer_Init() called."
     printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Quit"
 } | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?

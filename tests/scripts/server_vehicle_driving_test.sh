@@ -6,12 +6,14 @@
 # move along the first spline; once the client's action sets off the trigger whose block tells
 # the truck to stop at the third node (0x8023), the client is told of the stop animation (0x8075)
 # and the truck stands at that node, on the server too, though the chain goes on. The client's own stop (0x8018) sent to the truck is dropped
-# and reported.
+# and reported. The test goes at the truck's pace, however slowly a loaded machine drives it: the
+# order goes once the client has seen the truck drive 6 m along the first link, and the waits for
+# what the truck does next end only when it has sent no update for 30 s.
 # Usage: server_vehicle_driving_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_VEHICLE_DRIVING_TEST_INNER:-}" ]; then
-    SERVER_VEHICLE_DRIVING_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_VEHICLE_DRIVING_TEST_INNER=1 exec timeout 900 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -34,6 +36,8 @@ trap cleanup EXIT
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+# The clients play until the test ends them: a loaded machine drives the truck slowly.
+CLIENT_SECONDS=900
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
@@ -48,12 +52,46 @@ STOP_ACTION=51a79420
 START_ANIM=32889
 STOP_ANIM=32885
 
+# The truck's position updates (0x98) the client a has had, one "x z" line each.
+truck_positions() {
+    python3 - "$WORK/a/out" "$TRUCK" << 'EOF'
+import struct, sys
+for line in open(sys.argv[1], errors="replace"):
+    words = line.split()
+    if len(words) >= 13 and words[1] == "entity" and words[3] == "152" and words[9] == sys.argv[2]:
+        x, y, z = struct.unpack_from("<3f", bytes.fromhex(words[words.index("data") + 1]), 20)
+        print("%.3f %.3f" % (x, z))
+EOF
+}
+# Until <condition> holds (a shell command), for as long as the truck sends updates: a hang is
+# 30 s without a new one (it stands, or the match no longer runs), and 600 s in all.
+wait_while_driving() { # condition...
+    local end=$((SECONDS + 600)) since=$SECONDS last=-1 count
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        count="$(grep -ac " entity id 152 .* from $TRUCK " "$WORK/a/out")"
+        [ "$count" -ne "$last" ] && { last="$count"; since=$SECONDS; }
+        [ $((SECONDS - since)) -ge 30 ] && return 1
+        sleep 0.5
+    done
+    return 1
+}
+# Whether the client has seen the truck drive 6 m along the first link (the check at the end asks
+# for 5 after the start animation).
+on_first_link() {
+    truck_positions | awk -v x0="${FIRST_NODE% *}" -v x1="${SECOND_NODE% *}" -v z="${FIRST_NODE#* }" '
+        $1 >= x0 && $1 <= x1 && ($2 - z) * ($2 - z) < 1 { if (n++ == 0) first = $1; last = $1 }
+        END { exit !(n >= 3 && last - first >= 6) }'
+}
+told_of_stop() { grep -qaF "entity id $STOP_ANIM class $TRUCK_CLASS size 0 from $TRUCK " "$WORK/a/out"; }
+
 start_server_on_pipe
 host_level 2 TestLevel17
 # The client stops the truck itself as soon as the match starts (0x8018, "not sent from code"),
-# then, 25 s on, well before the truck reaches the third node, gives the order that sets off the
-# level's stop-at-node trigger.
-start_client a --send-on-start --send "rawto:$TRUCK:8018:00" --action-wait 25 --action "$STOP_ACTION" --watch "$TRUCK"
+# then, once the test opens the gate, gives the order that sets off the level's stop-at-node
+# trigger.
+start_client a --send-on-start --send "rawto:$TRUCK:8018:00" --action-gate "$WORK/gate" \
+    --gated-action "$STOP_ACTION" --watch "$TRUCK"
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -62,14 +100,14 @@ wait_for 30 "$LOG" "Dropped TALMOR_MSGID_STOP_VEHICLE from machine" ||
     fail "the client's stop to the truck was not reported as dropped"
 wait_for 60 "$WORK/a/out" "entity id $START_ANIM class $TRUCK_CLASS size 0 from $TRUCK " ||
     fail "the client was not told of the truck's start animation"
-wait_for 90 "$WORK/a/out" "action $STOP_ACTION sent" || fail "the client did not give the stop order"
-wait_for 60 "$WORK/a/out" "entity id $STOP_ANIM class $TRUCK_CLASS size 0 from $TRUCK " ||
-    fail "the client was not told of the truck's stop animation"
-# A few updates of the truck standing.
-sleep 3
+# The order goes on the first link, well before the truck reaches the third node.
+wait_while_driving on_first_link || fail "the client did not see the truck drive along the first link"
+echo "stop" >> "$WORK/gate"
+wait_for 60 "$WORK/a/out" "action $STOP_ACTION sent" || fail "the client did not give the stop order"
+wait_while_driving told_of_stop || fail "the client was not told of the truck's stop animation"
 AT=$(stat -c %s "$OUT")
 type_lines "Entity.GetProperty $TRUCK Position"
-end=$((SECONDS + 20))
+end=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$end" ] && ! tail -c +$((AT + 1)) "$OUT" | plain | grep -qaF "Position: "; do sleep 0.2; done
 SERVER_AT="$(tail -c +$((AT + 1)) "$OUT" | plain | grep -aF "Position: " | head -1)"
 

@@ -1024,3 +1024,33 @@ void Kelto_NetMsg::UnpackAllFields(u8* pucData, Kelto_BitUnpacker& xReader) cons
     for (u32 u = 0; u < m_ucNumFields; ++u)
         m_axFields[u].Unpack(xReader, pucData + m_axFields[u].m_usByteOffset);
 }
+
+bool Kelto_NetMsg::UnpackAllFieldsFrom(u8* pucData, const u8* pucSource, u32 uNumBytes) const
+{
+    if (!pucSource && uNumBytes != 0)
+        return false;
+    // The fields never read more than the largest packing of them: data as long as that is read in place.
+    if (uNumBytes >= m_usMaxPackedSize)
+    {
+        Kelto_BitUnpacker xReader(pucSource, uNumBytes);
+        UnpackAllFields(pucData, xReader);
+        return true;
+    }
+    // Shorter data (a string shorter than its field's capacity, or a datagram cut short) is
+    // read from a copy that zeros extend to that length, and refused when the fields went
+    // past the end of what was sent.
+    u8 aucLocal[512];
+    std::vector<u8> aucLarge;
+    u8* pucPadded = aucLocal;
+    if (m_usMaxPackedSize > sizeof(aucLocal))
+    {
+        aucLarge.resize(m_usMaxPackedSize);
+        pucPadded = aucLarge.data();
+    }
+    if (uNumBytes != 0)
+        std::memcpy(pucPadded, pucSource, uNumBytes);
+    std::memset(pucPadded + uNumBytes, 0, m_usMaxPackedSize - uNumBytes);
+    Kelto_BitUnpacker xReader(pucPadded, m_usMaxPackedSize);
+    UnpackAllFields(pucData, xReader);
+    return xReader.GetNextBit() <= static_cast<u64>(uNumBytes) * 8;
+}

@@ -176,6 +176,10 @@ public:
     // Every field in index order, NeverSent fields included, without indices.
     void PackAllFields(const u8* pucData, const Kelto_NetMsg_PackageList& xList) const;
     void UnpackAllFields(u8* pucData, Kelto_BitUnpacker& xReader) const;
+    // The same from uNumBytes that came from another machine: false when the fields would
+    // read past their end, and then nothing past it has been read. pucData may then hold
+    // some fields' values.
+    bool UnpackAllFieldsFrom(u8* pucData, const u8* pucSource, u32 uNumBytes) const;
 
     Kelto_HashedList<Kelto_NetMsg_ServerEntityState>* GetServerStates() const { return m_pxServerStates; }
     Kelto_HashedList<Kelto_NetMsg_ClientEntityState>* GetClientStates() const { return m_pxClientStates; }

@@ -877,8 +877,18 @@ bool Kelto_NetMsg_System::DecompressMessageData(Kelto_Message* pxMessage, const 
     KELTO_ASSERT(bDataSizeMatches, "mismatched data size in Kelto message and NetMsg");
     if (!bDataSizeMatches || !pxMessage->GetData())
         return false;
-    Kelto_BitUnpacker xReader(pucData, uNumBytes);
-    pxNetMsg->UnpackAllFields(static_cast<u8*>(pxMessage->GetData()), xReader);
+    // The bytes no field writes (padding, the bits of a word outside its fields) are zero, not
+    // what an earlier message left in the buffer. Another machine wrote the data: fields that
+    // would run past its end drop the message.
+    std::memset(pxMessage->GetData(), 0, pxMessage->GetDataSize());
+    if (!pxNetMsg->UnpackAllFieldsFrom(static_cast<u8*>(pxMessage->GetData()), pucData, uNumBytes))
+    {
+        KELTO_LIMITED_ASSERTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                              "Compressed message %u from machine %d: its %u bytes hold too few bits for its fields; "
+                              "it is dropped.",
+                              (unsigned)pxMessage->GetID(), (int)pxMessage->GetSourceMachine(), uNumBytes);
+        return false;
+    }
     return true;
 }
 

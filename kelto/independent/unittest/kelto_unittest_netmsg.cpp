@@ -447,26 +447,18 @@ bool Kelto_UnitTest_NetMsg_MatchesReceivedTestData(const u8* pucData, u32 uNumBy
 {
     if (!pucData || uNumBytes < 8)
         return false;
+    ExactDescriptionScope xScope;
+    NetMsgExactTestData xReceived;
+    std::memset(&xReceived, 0, sizeof(xReceived));
+    // The data came from another machine: data too short for the struct matches nothing.
+    if (!xScope.m_pxNetMsg->UnpackAllFieldsFrom(reinterpret_cast<u8*>(&xReceived), pucData + 8, uNumBytes - 8))
+        return false;
     u32 uFirst;
     u32 uSecond;
     std::memcpy(&uFirst, pucData, 4);
     std::memcpy(&uSecond, pucData + 4, 4);
-    ExactDescriptionScope xScope;
     NetMsgExactTestData xExpected;
     DrawFromState(uFirst, uSecond, xExpected);
-    // Anyone on the network may send a broadcast cut short: one shorter than the record its
-    // state packs to is refused before it is read.
-    Kelto_BitPacker xPacker(uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE);
-    Kelto_BitPacker* apxPackers[] = {&xPacker};
-    xScope.m_pxNetMsg->PackAllFields(reinterpret_cast<const u8*>(&xExpected), {apxPackers, 1});
-    u32 uLength = 0;
-    xPacker.GetPackedData(uLength);
-    if (uNumBytes - 8 < uLength)
-        return false;
-    NetMsgExactTestData xReceived;
-    std::memset(&xReceived, 0, sizeof(xReceived));
-    Kelto_BitUnpacker xReader(pucData + 8, uNumBytes - 8);
-    xScope.m_pxNetMsg->UnpackAllFields(reinterpret_cast<u8*>(&xReceived), xReader);
     return std::memcmp(&xReceived, &xExpected, sizeof(xExpected)) == 0;
 }
 

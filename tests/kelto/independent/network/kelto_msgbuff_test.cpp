@@ -8,6 +8,8 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_msgbuff.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/unittest/kelto_unittest_netmsg.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -423,6 +425,68 @@ TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
         }
         else
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+}
+
+// A compressed entry comes only from another machine (nothing is compressed on the sending
+// side): its fields are read from its own bytes, and an entry too short for them is dropped
+// and reported, not read past its end.
+TEST_F(MsgBuffTest, ACompressedEntryIsReadFromItsOwnBytesOnly)
+{
+    StartThreeMachineServer();
+    struct Description
+    {
+        Description() { Kelto_UnitTest_NetMsg_RegisterExactDescription(KELTO_MSG_RESET, 0); }
+        ~Description() { Kelto_NetMsg::DestroyOne(KELTO_MSG_RESET, 0); }
+    } xDescription;
+    std::vector<u8> aucTest(1100, 0);
+    const u32 uTestSize = Kelto_UnitTest_NetMsg_BuildTestData(3u, 4u, aucTest.data(), (u32)aucTest.size());
+    ASSERT_GT(uTestSize, 8u);
+    const u32 uPacked = uTestSize - 8;
+    std::vector<u8> aucExpected(uKELTO_UNITTEST_NETMSG_EXACT_DATA_SIZE);
+    Kelto_UnitTest_NetMsg_DrawExactData(3u, 4u, aucExpected.data());
+    // A trigger, then the test struct's packed fields (or the first uBytes of them) marked as
+    // compressed: the second entry's header sets that bit as in the table above.
+    auto Entries = [&](u32 uBytes) {
+        Kelto_Message* pxSecond = Make(KELTO_MSG_RESET, KELTO_GUID_SERVER, 1001, uBytes);
+        std::memcpy(pxSecond->GetData(), aucTest.data() + 8, uBytes);
+        std::vector<u8> auc = Pack({Make(KELTO_MSG_TRIGGER, KELTO_GUID_SERVER, 1001, 8), pxSecond});
+        auc[18 + 8] |= 0x80;
+        return auc;
+    };
+    struct Case
+    {
+        const char* szName;
+        u32 uBytes;
+        bool bDelivered;
+    };
+    const Case axCases[] = {
+        {"whole", uPacked, true},
+        {"the last byte cut", uPacked - 1, false},
+        {"one byte", 1, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        ServerHandlerSeen().clear();
+        Kelto_TestAssertCapture xCapture;
+        Receive(Entries(x.uBytes), true, 1);
+        ASSERT_EQ(ServerHandlerSeen().size(), x.bDelivered ? 2u : 1u) << xCapture.Text();
+        EXPECT_EQ(ServerHandlerSeen()[0].usID, KELTO_MSG_TRIGGER);
+        EXPECT_FALSE(xCapture.Has("invalid unpack amount requested")) << xCapture.Text();
+        if (x.bDelivered)
+        {
+            const SeenMessage& xSeen = ServerHandlerSeen()[1];
+            EXPECT_EQ(xSeen.usID, KELTO_MSG_RESET);
+            ASSERT_EQ(xSeen.auWords.size() * 4, aucExpected.size());
+            EXPECT_EQ(std::memcmp(xSeen.auWords.data(), aucExpected.data(), aucExpected.size()), 0);
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        }
+        else
+            EXPECT_TRUE(xCapture.Has("Compressed message 14 from machine 1: its " + std::to_string(x.uBytes) +
+                                     " bytes hold too few bits for its fields; it is dropped."))
+                << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }

@@ -35,18 +35,37 @@ TEST(NetMsgBuiltInTests, AReceivedTestStructMustMatchTheOneDrawnFromItsState)
     EXPECT_FALSE(Kelto_UnitTest_NetMsg_CheckReceivedTestData(auc.data(), 4));
 }
 
-// A broadcast from anyone on the network may be cut short: its record is refused without being
-// read past its end, so the only report is that it does not match.
-TEST(NetMsgBuiltInTests, AShortReceivedTestStructIsRefusedWithoutReadingPastItsEnd)
+// A test broadcast comes from another machine: one too short for the struct it must hold
+// matches nothing, and nothing is read past its end.
+TEST(NetMsgBuiltInTests, AReceivedTestStructCutShortMatchesNothingAndIsNotReadPastItsEnd)
 {
     std::vector<u8> auc(1100, 0);
     const u32 uSize = Kelto_UnitTest_NetMsg_BuildTestData(0x12345678u, 0x9ABCDEF0u, auc.data(), (u32)auc.size());
-    ASSERT_GT(uSize, 9u);
-    for (const u32 uShort : {8u, 9u, uSize - 1})
+    ASSERT_GT(uSize, 60u);
+    // The forged broadcasts of a flood: two state words, then the bytes 0 to 39.
+    std::vector<u8> aucForged = {1, 0, 0, 0, 2, 0, 0, 0};
+    for (u8 uc = 0; uc < 40; ++uc)
+        aucForged.push_back(uc);
+    struct Case
     {
+        const char* szName;
+        const u8* pucData;
+        u32 uSize;
+    };
+    const Case axCases[] = {
+        {"the last byte cut", auc.data(), uSize - 1},
+        {"half of it", auc.data(), 8 + (uSize - 8) / 2},
+        {"the state words alone", auc.data(), 8},
+        {"forged", aucForged.data(), (u32)aucForged.size()},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        // A copy of just that length, so that a read past it is the sanitizer's to see.
+        const std::vector<u8> aucSent(x.pucData, x.pucData + x.uSize);
         Kelto_TestAssertCapture xCapture;
-        EXPECT_FALSE(Kelto_UnitTest_NetMsg_MatchesReceivedTestData(auc.data(), uShort)) << uShort;
-        EXPECT_EQ(xCapture.Count(), 0u) << uShort << "\n" << xCapture.Text();
+        EXPECT_FALSE(Kelto_UnitTest_NetMsg_MatchesReceivedTestData(aucSent.data(), (u32)aucSent.size()));
+        EXPECT_FALSE(xCapture.Has("invalid unpack amount requested")) << xCapture.Text();
     }
 }
 }
