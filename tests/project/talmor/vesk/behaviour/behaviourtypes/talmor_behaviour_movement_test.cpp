@@ -685,10 +685,13 @@ TEST_F(GameMovementTest, TheOwnersBoxSweepStopsAtAWallAndRunsItsWholeWayInTheOpe
     std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(4, 7, 6, 5)};
     ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
     const Kelto_Vector_3 xFrom(0.0f, -1.0f, 0.0f);
-    const Kelto_Vector_3 xTowardsWall = m_xWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom, Kelto_Vector_3(4.0f, 0.0f, 0.0f));
+    Talmor_MovementWorld& rxWorld = m_xWorld;
+    const Kelto_Vector_3 xTowardsWall = rxWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom,
+                                                                                    Kelto_Vector_3(4.0f, 0.0f, 0.0f));
     EXPECT_LT(xTowardsWall.x, 1.6f) << "the half-metre box stops short of the wall at 2";
     EXPECT_GT(xTowardsWall.x, 1.0f);
-    const Kelto_Vector_3 xAlongWall = m_xWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom, Kelto_Vector_3(0.0f, 0.0f, 4.0f));
+    const Kelto_Vector_3 xAlongWall = rxWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom,
+                                                                                  Kelto_Vector_3(0.0f, 0.0f, 4.0f));
     EXPECT_NEAR(xAlongWall.z, 4.0f, 1e-3f);
     EXPECT_NEAR(xAlongWall.x, 0.0f, 1e-3f);
     Kelto_Physics_Environment::Reset();
