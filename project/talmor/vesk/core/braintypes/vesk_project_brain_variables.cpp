@@ -612,10 +612,11 @@ struct Vesk_Project_Brain::VariableReaders
         rxValue = rxBrain.m_pxKnowledge ? rxBrain.m_pxKnowledge->GetInitialAlertExitDistance() : 20.0f;
         return true;
     }
-    static bool IsIndoors(Brain&, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
+    static bool IsIndoors(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)
     {
-        // Waiting for the actor's indoors flag: Talmor_ServerEntity_Actor::IsIndoors().
-        rxValue = false;
+        // The actor's indoors flag: set each frame from the markup volume that holds it.
+        const Talmor_ServerEntity_Actor* pxActor = rxBrain.GetServerActor();
+        rxValue = pxActor != nullptr && (pxActor->GetFlagsB() & Talmor_ServerEntity_Actor::FLAGB_INSIDE_MARKUP) != 0;
         return true;
     }
     [[gnu::flatten]] static bool WeaponType(Brain& rxBrain, Kelto_Any_Type& rxValue, const Kelto_Any_Type&, u32)

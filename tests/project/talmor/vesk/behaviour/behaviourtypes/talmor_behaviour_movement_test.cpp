@@ -9,12 +9,14 @@
 #include "kelto/independent/ai/kelto_ai_navigation_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/behaviour/behaviourparamstypes/bt/decorators/talmor_behaviourparams_btd_modifytraversal.h"
 #include "project/talmor/vesk/behaviour/behaviourtypes/talmor_behaviour_movement.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/project/talmor/vesk/behaviour/talmor_bt_test_support.h"
 
 namespace
@@ -671,3 +673,26 @@ TEST_F(MovementAvoidanceTest, TheSameStandingBodyAcrossTheFollowPointEndsTheWalk
     }
 }
 } // namespace
+
+// Strafe's side test: the owner's box swept through the level stops at a wall and runs its whole
+// way in the open.
+TEST_F(GameMovementTest, TheOwnersBoxSweepStopsAtAWallAndRunsItsWholeWayInTheOpen)
+{
+    // Up is -y. A floor at y = 0 and a wall at x = 2 facing -x.
+    std::vector<Kelto_Vector_3> axVertices = {{-10.0f, 0.0f, -10.0f}, {-10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, 10.0f},
+                                              {10.0f, 0.0f, -10.0f},  {2.0f, -5.0f, -10.0f}, {2.0f, 5.0f, -10.0f},
+                                              {2.0f, 5.0f, 10.0f},    {2.0f, -5.0f, 10.0f}};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1), Kelto_TestQuad(4, 7, 6, 5)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+    const Kelto_Vector_3 xFrom(0.0f, -1.0f, 0.0f);
+    Talmor_MovementWorld& rxWorld = m_xWorld;
+    const Kelto_Vector_3 xTowardsWall = rxWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom,
+                                                                                    Kelto_Vector_3(4.0f, 0.0f, 0.0f));
+    EXPECT_LT(xTowardsWall.x, 1.6f) << "the half-metre box stops short of the wall at 2";
+    EXPECT_GT(xTowardsWall.x, 1.0f);
+    const Kelto_Vector_3 xAlongWall = rxWorld.Talmor_MovementWorld::SweepOwnerBox(*m_pxBrain, xFrom,
+                                                                                  Kelto_Vector_3(0.0f, 0.0f, 4.0f));
+    EXPECT_NEAR(xAlongWall.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(xAlongWall.x, 0.0f, 1e-3f);
+    Kelto_Physics_Environment::Reset();
+}

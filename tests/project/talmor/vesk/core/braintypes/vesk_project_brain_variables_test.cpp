@@ -64,6 +64,7 @@ enum : u32
     uVAR_ROLE_TYPE = 0x443025F7,
     uVAR_KNOWLEDGE_STATE_TYPE = 0x022DF815,
     uVAR_IS_PLAYING_FLINCH = 0x1C3F9D8B,
+    uVAR_IS_INDOORS = 0x74C39176,
 };
 
 // A knowledge system holding the entries a test gives it.
@@ -777,3 +778,23 @@ TEST_F(BrainVariablesTest, AKnowledgeEntryMadeDontCareIsDroppedFromTheSquadsTarg
     EXPECT_NE(pxSquad->FindTarget(601), nullptr);
 }
 } // namespace
+
+TEST_F(BrainVariablesTest, IsIndoorsAnswersTheIndoorsFlagTheActorsMarkupVolumeGave)
+{
+    VarBrainDouble xBrain(&m_xOwner, true);
+    xBrain.Initialise();
+    bool bIndoors = true;
+    ASSERT_TRUE(Read(xBrain, uVAR_IS_INDOORS).GetValue(bIndoors));
+    EXPECT_FALSE(bIndoors) << "no actor";
+    Talmor_ServerEntity_Actor* pxActor = MakeVarActor(uVAR_ACTOR);
+    ASSERT_NE(pxActor, nullptr);
+    for (const bool bInside : {true, false})
+    {
+        // Only the markup volume's bit counts, not its neighbours.
+        pxActor->SetFlagsB(bInside ? Talmor_ServerEntity_Actor::FLAGB_INSIDE_MARKUP
+                                   : ~static_cast<u32>(Talmor_ServerEntity_Actor::FLAGB_INSIDE_MARKUP));
+        bIndoors = !bInside;
+        ASSERT_TRUE(Read(xBrain, uVAR_IS_INDOORS).GetValue(bIndoors));
+        EXPECT_EQ(bIndoors, bInside);
+    }
+}
