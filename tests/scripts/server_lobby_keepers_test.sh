@@ -22,9 +22,9 @@ command -v python3 > /dev/null || { echo "server lobby keepers test skipped: no 
 WORK="$(mktemp -d /tmp/server_lobby_keepers_test.XXXXXX)"
 SERVER_PID=""
 CLIENT_PIDS=()
-KEEPERS_PID=""
+KEEPERS_PIDS=()
 cleanup() {
-    [ -n "$KEEPERS_PID" ] && kill "$KEEPERS_PID" 2> /dev/null
+    for pid in "${KEEPERS_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
     for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
     [ -n "${SERVER_LOBBY_KEEPERS_TEST_KEEP:-}" ] || rm -rf "$WORK"
@@ -46,23 +46,25 @@ host_level 2 TestLevel1
 
 start_client p
 wait_joined p
-ADDRESSES=()
-for a in $(seq 2 11); do ADDRESSES+=("127.0.0.$a"); done
-python3 "$PEER" keep "$LOBBY_PORT" 4 30 "${ADDRESSES[@]}" > "$WORK/keepers" 2> "$WORK/keepers.err" &
-KEEPERS_PID=$!
+# One keeper process for each address, so that together they re-open as fast as a crowd would.
+KEEPERS_PIDS=()
+for a in $(seq 2 11); do
+    python3 "$PEER" keep "$LOBBY_PORT" 4 30 "127.0.0.$a" > "$WORK/keepers$a" 2> "$WORK/keepers$a.err" &
+    KEEPERS_PIDS+=($!)
+done
 TICKS_BEFORE="$(cpu_ticks)"
 TIME_BEFORE="$(now)"
 sleep 5
 start_client j
 wait_for 25 "$WORK/j/out" " lobby name " || fail "a player was kept out while 40 peers kept their refusals"
-wait "$KEEPERS_PID"
-KEEPERS_PID=""
+wait "${KEEPERS_PIDS[@]}"
+KEEPERS_PIDS=()
 TICKS_AFTER="$(cpu_ticks)"
 TIME_AFTER="$(now)"
 
-OPENED="$(cat "$WORK/keepers")"
+OPENED="$(cat "$WORK"/keepers? "$WORK"/keepers?? 2> /dev/null | awk '{ n += $1 } END { print n + 0 }')"
 # Each keeper came back after the server closed it, again and again.
-[ "${OPENED:-0}" -ge 80 ] 2> /dev/null || fail "the keepers opened only '${OPENED}' connections: $(tail -n 3 "$WORK/keepers.err")"
+[ "$OPENED" -ge 80 ] || fail "the keepers opened only $OPENED connections: $(cat "$WORK"/keepers*.err | tail -n 3)"
 [ -n "$TICKS_BEFORE" ] && [ -n "$TICKS_AFTER" ] || fail "the server's CPU time could not be read"
 PERCENT="$(awk -v t="$((TICKS_AFTER - TICKS_BEFORE))" -v hz="$(getconf CLK_TCK)" -v a="$TIME_BEFORE" -v b="$TIME_AFTER" \
     'BEGIN { printf "%d", 100 * t / hz / (b - a) }')"

@@ -138,7 +138,7 @@ def keep(port, count, seconds, sources):
     while time.time() < end:
         # What could not be opened (the host's queue full) is tried again a little later.
         pending = [source for source in pending if not open_one(source)]
-        for key, events in selector.select(timeout=0.05):
+        for key, events in selector.select(timeout=0.005):
             sock, state = key.fileobj, key.data
             source, sent = state
             if not sent and events & selectors.EVENT_WRITE:
