@@ -170,8 +170,9 @@ void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor& rxAct
 
 void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder)
 {
+    // This machine's own items (the AI's) spend their units themselves.
     Talmor_GenericProjectileCreateData xData;
-    if (!Talmor_ReadProjectileRecord(xData, rxMessage) || xData.m_bLaunched)
+    if (!rxMessage.IsReceived() || !Talmor_ReadProjectileRecord(xData, rxMessage) || xData.m_bLaunched)
     {
         Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
         return;

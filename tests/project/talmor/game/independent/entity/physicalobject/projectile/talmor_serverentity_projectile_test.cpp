@@ -786,6 +786,7 @@ TEST_F(ProjectileTest, AHeldProjectileTakesAUnitOfItsHoldersItemAndGoesWithItsHo
                 Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
             pxCreate->SetFromGuid(HOLDER);
             pxCreate->SetToGuid(HOLDER);
+            pxCreate->SetReceivedFrom(1);
             rxWorld.CreateGenericProjectile(*pxCreate, pxHolder->GetInventorySystem());
             Kelto_Network::FreeMessage(pxCreate);
         }
@@ -822,12 +823,23 @@ TEST_F(ProjectileTest, AHeldProjectileTakesAUnitOfItsHoldersItemAndGoesWithItsHo
     pxItem->SetInfinite(true);
     EXPECT_EQ(Ask(50), 2u) << "an endless item puts at most its most in the hand";
 
+    // This machine's own items (the AI's) spend their units themselves: their requests are taken.
+    {
+        Kelto_Message* pxOwn = Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
+        pxOwn->SetFromGuid(HOLDER);
+        pxOwn->SetToGuid(HOLDER);
+        Kelto_TestAssertCapture xCapture;
+        rxWorld.CreateGenericProjectile(*pxOwn, pxHolder->GetInventorySystem());
+        Kelto_Network::FreeMessage(pxOwn);
+    }
+    EXPECT_EQ(Projectile::CountHeldBy(HOLDER), 3u);
+
     // The holder goes: what it held goes in the next update, what it threw flies on.
     std::vector<Projectile*> apxAll;
     for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
         if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
             apxAll.push_back(it.GetCurrent());
-    ASSERT_EQ(apxAll.size(), 3u);
+    ASSERT_EQ(apxAll.size(), 4u);
     pxHolder->Destroy();
     Kelto_Entity_System::ProcessDeletions();
     ASSERT_EQ(Talmor_ServerEntity_Actor::FindByGUID(HOLDER), nullptr);
