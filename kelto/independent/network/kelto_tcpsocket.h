@@ -42,8 +42,10 @@ static const u32 uKELTO_TCP_SOCKET_PACE_REFILL_MS = 125;
 // once).
 static const u32 uKELTO_TCP_SOCKET_MAX_HELD = 64;
 static const u32 uKELTO_TCP_SOCKET_HOLD_MS = 5000;
-// Connections taken from the queue in one update: a crowd at the door cannot hold the frame.
-static const u32 uKELTO_TCP_SOCKET_MAX_ACCEPTS_PER_UPDATE = 16;
+// Connections taken from the queue in one update: twice what the queue holds, so that a burst
+// is taken whole (a connection taken in a later pass than its burst could be closed to make room
+// for those behind it), while a crowd at the door cannot hold the frame.
+static const u32 uKELTO_TCP_SOCKET_MAX_ACCEPTS_PER_UPDATE = 2 * uKELTO_TCP_SOCKET_MAX_CONNECTIONS;
 
 enum Kelto_TCPSocket_MessageID : u16
 {
