@@ -935,6 +935,11 @@ void Kelto_TCPSocket_Listener::Update()
                        AddressText(xPeer.sin_addr.s_addr, ntohs(xPeer.sin_port), szPeer, sizeof(szPeer)));
             continue;
         }
+        // Every waiting place is taken by connections not read yet (all came in this pass): the
+        // queue waits for the next pass, once those have had their chance to speak and go,
+        // rather than a newcomer being closed for them.
+        if (CountWaitingConnections() >= uKELTO_TCP_SOCKET_MAX_WAITING && !FindLongestWaiting(false, 0))
+            break;
         const u32 uID = s_uNextConnectionID++;
         if (s_uNextConnectionID == 0)
             s_uNextConnectionID = 1;
