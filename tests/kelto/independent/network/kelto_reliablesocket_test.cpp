@@ -553,6 +553,26 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
     }
 }
 
+// A newcomer that finds every waiting place taken by connections come in the same pass, none
+// read yet, is not closed for them: it waits in the queue for the next pass, and then gets in.
+TEST_F(TCPSocketTest, ANewcomerBehindAPassFullOfUnreadConnectionsWaitsForTheNextPass)
+{
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axCrowd;
+    for (u32 uAddress = 0; uAddress < 4; ++uAddress)
+        for (u32 u = 0; u < 4; ++u)
+            axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
+    RawPeerReliablesocket xPlayer(m_usPort);
+    ASSERT_TRUE(xPlayer.m_bConnected);
+    xPlayer.Send(Request());
+    // One pass takes the crowd and leaves the player queued.
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(), uKELTO_TCP_SOCKET_MAX_WAITING);
+    EXPECT_TRUE(xPlayer.Drain()) << "the player is not closed";
+    ASSERT_TRUE(xPlayer.WaitFor(CONFIRM.size(), Pump()));
+    EXPECT_EQ(xPlayer.m_aucReceived, CONFIRM);
+    EXPECT_EQ(g_xSeen.uConnected, 1u);
+}
+
 // With the transport's time-outs on, a connected peer that goes quiet for the time-out is
 // closed too; with them off (above) it stays.
 TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
