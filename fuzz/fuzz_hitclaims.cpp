@@ -7,6 +7,7 @@
 // can never take damage from a claim of the actor.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -131,6 +133,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Talmor_MessageCompression::SetPositionCompression();
     Talmor_MessageCompression::InitialiseDamageTypes();
     Talmor_Server::SetPlayerInfos(&g_xPlayers);
+    // The network's update tables live until the run ends: given back then, they are no leak.
+    std::atexit([] {
+        Kelto_Network::Shutdown();
+        Kelto_NetMsg_System::Shutdown();
+    });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;

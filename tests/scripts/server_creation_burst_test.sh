@@ -5,9 +5,9 @@
 # one frame while its trap is not in use: none is laid. Then a uses its trap twice, sending 150
 # placements in each use, and b uses its one trap twice with 150 placements each: one trap a
 # use from a unit held, so a lays 2 and b 1, and each client is told of 3 new traps (class
-# 0x800D). a then asks for 300 held grenades (class 0x800B) in two bursts of 150, each more than
-# a reliable buffer holds of their create messages: both clients are told of all 300, spread
-# over frames, and no connection's reliable buffer overflows. Last,
+# 0x800D). a, whose loadout also gives it two grenades, then asks for 300 held grenades (class
+# 0x800B) in two bursts of 150: a grenade in the hand takes a unit, so both clients are told of
+# two, and no connection's reliable buffer overflows. Last,
 # a shoots the level's trap (6850): both clients get its destruct, so both are still connected
 # and the match still runs.
 # Usage: server_creation_burst_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -34,6 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+EXPECTED_REPORTS+=("Held projectile 0x51a76500 for")   # the grenades past a's two
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -48,8 +49,8 @@ host_level 2 TestLevel1
 CLIENT_OPTIONS=(--projectiles --received 2)
 
 TRAP=2901a751
-# The level's loadout with no weapons and one item: the trap, three of them for a, one for b.
-LOADOUT_A=0x51A76750,0,0,0,0,0,1,0,0x51A70129,3
+# The level's loadout with no weapons: three traps and two grenades for a, one trap for b.
+LOADOUT_A=0x51A76750,0,0,0,0,0,2,0,0x51A70129,3,0x51A76500,2
 LOADOUT_B=0x51A76750,0,0,0,0,0,1,0,0x51A70129,1
 # Item messages name the item group (0x00317B13), the item, and a word of transition, usage and
 # the master's quantity: begin using (0x8043) with usage 1, begin idling (0x8044).
@@ -85,7 +86,7 @@ for c in a b; do
     laid="$(grep -aE " id 153 class 32781 size [0-9]+ from [0-9]+ " "$WORK/$c/out" | grep -cavF " from 6850 ")"
     [ "$laid" -eq 3 ] || fail "client $c was told of $laid laid traps, not 3 (2 uses of a, 1 unit of b)"
     grenades="$(grep -caE "^[0-9]+ create id [0-9]+ class 32779 " "$WORK/$c/out")"
-    [ "$grenades" -eq 300 ] || fail "client $c was told of $grenades held grenades, not 300"
+    [ "$grenades" -eq 2 ] || fail "client $c was told of $grenades held grenades, not the 2 of a's loadout"
 done
 grep -qaF "Trap placement from" "$ASSERTS" || fail "the refused placements were not reported"
 [ "$(grep -caF "Trap placement from" "$ASSERTS")" -lt 40 ] || fail "the refused placements flooded the report"

@@ -4,8 +4,10 @@
 # 1,000,000 damage on b's actor and a blast of radius 100,000 at the level's origin, then a hit
 # of the rifle's own damage. The server refuses and notes the first two (more damage than one
 # hit of any weapon a's actor holds; a blast wider than any the level's items make), takes the
-# third, and the match goes on: b's actor loses the 30 of that hit and no more, nobody gets
-# END_LEVEL, and the crate by the origin stays.
+# third, and the match goes on: b's actor loses the 30 of that hit and no more. Then a's actor
+# steps to (400, 0, 400), some 565 m from b's, and claims 1,000,000 and then 30 on b's actor
+# from there: both are refused and noted (beyond the rifle's range), b's actor keeps its 70,
+# nobody gets END_LEVEL, and the crate by the origin stays.
 # Usage: server_hit_claims_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -45,11 +47,15 @@ host_level 2 TestLevel1
 
 start_client b --slot 0
 wait_joined b
+# The player commands that put a's actor at (400, 0, 400) (the position at byte 24).
+FAR="rawto:self:8034:00000000000000000000803f0000000000000000000000000000c843000000000000c843"
+FAR+="0000000000000000000000000000803f0100000000000000000000000000000000000000"
 start_client a --slot 1 --loadout "$RIFLE_LOADOUT" --send-on-start --send "victim:otheractor:1000000" \
-    --send "radialat:myactor:0:0:0:1000000:100000:100000" --send-after 2 "victim:otheractor:30"
+    --send "radialat:myactor:0:0:0:1000000:100000:100000" --send-after 2 "victim:otheractor:30" \
+    --send-after 4 "$FAR" --send-after 6 "victim:otheractor:1000000" --send-after 6 "victim:otheractor:30"
 wait_joined a
 type_lines "Dedicated.StartMatch"
-wait_for 60 "$WORK/a/out" "victim sent victim" 2 || fail "client a did not send its claims"
+wait_for 60 "$WORK/a/out" "victim sent victim" 4 || fail "client a did not send its claims"
 wait_for 20 "$ASSERTS" "more damage than one hit of any weapon its actor holds" ||
     fail "the claim of 1,000,000 damage was not refused"
 wait_for 20 "$ASSERTS" "a blast wider than any the level's items make" || fail "the blast of radius 100,000 was not refused"
@@ -82,8 +88,17 @@ for _ in $(seq 1 100); do
     sleep 0.2
 done
 [ "$seen" = "100 70" ] || fail "b's actor's health went through '$seen', not 100 then 70"
-grep -qaE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$ASSERTS" &&
-    fail "the plausible hit of the rifle's damage was refused"
+# From 565 m both claims are beyond the rifle's reach; the one of 30 is the only 30 refused.
+wait_for 20 "$ASSERTS" "of 30 damage: the victim is beyond the range of every weapon its actor holds" ||
+    fail "the hit of 30 from 565 m away was not refused for its range"
+# The claim of 1,000,000 goes out packed, as 65535.
+wait_for 20 "$ASSERTS" "of 65535 damage: the victim is beyond the range of every weapon its actor holds" ||
+    fail "the hit of 1,000,000 from 565 m away was not refused for its range"
+[ "$(grep -caE "Victim damage request from machine [0-9]+ on [0-9]+ of 30 damage" "$ASSERTS")" -eq 1 ] ||
+    fail "the plausible hit of the rifle's damage from nearby was refused"
+# Its health may come back from 70 since; it never went lower.
+seen="$(python3 "$HEALTHS" "$WORK/b/out")"
+[ "${seen##* }" = "70" ] || fail "after the claims from afar b's actor's health went through '$seen', never below 70"
 # The match goes on for both, and the blast did not reach the crate beside the origin.
 type_lines "Dedicated.MatchInfo"
 wait_for 10 "$OUT" "Dedicated.MatchInfo" || fail "the server did not answer the console"

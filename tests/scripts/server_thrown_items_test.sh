@@ -1,7 +1,7 @@
 #!/bin/bash
 # Thrown and placed items on the real server binary, in a co-op match on the generated
-# "TestLevel1". Client a asks its own actor for a grenade held in the hand (0x803F, 60 bytes, not
-# launched): both clients are told of the projectile by its first record (class 0x800B, a's actor
+# "TestLevel1". Client a, whose loadout gives it one grenade, asks its own actor for a grenade held
+# in the hand (0x803F, 60 bytes, not launched): both clients are told of the projectile by its first record (class 0x800B, a's actor
 # as owner, not launched). Two seconds later a throws it (0x8040, 56 bytes naming the projectile):
 # the launch reaches b with the projectile's GUID as its sender, and the projectile's records say
 # it is launched from then on. Client b lays a trap for a's actor (0x806B, 32 bytes, From and To
@@ -56,7 +56,8 @@ LAUNCH+="00000000000000000000803f""0000803f""00000040"
 PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"
 [ "${#PLACEMENT}" -eq 64 ] || fail "the trap placement is not 32 bytes"
 
-start_client a --send-on-start --send "rawas:myactor:myactor:803f:$HELD" \
+# The level's loadout with no weapons and one item: one grenade.
+start_client a --loadout 0x51A76750,0,0,0,0,0,1,0,0x51A76500,1 --send-on-start --send "rawas:myactor:myactor:803f:$HELD" \
     --send-late "rawas:myactor:myactor:8040:$LAUNCH"
 wait_joined a
 start_client b --send-on-start --send "rawas:otheractor:otheractor:806b:$PLACEMENT"

@@ -451,6 +451,7 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0
 // an inventory item), one of which lies in the level with physical objects.
 static const u32 TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE = 0x2D6282F8u;
 static const u32 TALMOR_LEVELDATA_GRENADE_BLUEPRINT = 0x51A76500u;
+static const f32 TALMOR_LEVELDATA_GRENADE_MOST = 3.0f;
 static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
 static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
 static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
@@ -733,7 +734,8 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
     }
     rxStream << (u32)0;
-    // The grenade: skin, a 2-second fuse, no damage, its pickup; the pickup: an inventory item (type 3)
+    // The grenade: skin, a 2-second fuse, no damage, its pickup, and as an item a thrown projectile
+    // (item type 5) of which a player holds at most three; the pickup: an inventory item (type 3)
     // giving one grenade.
     auto Float = [](f32 f) {
         u32 u;
@@ -741,10 +743,12 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         return u;
     };
     rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
-    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)3;
+    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)5;
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
+    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)5;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_GRENADE_MOST);
     // The trap: health, type, reward value, then its box of a metre around it. The trap a player
     // carries is the same but for its item type (8, the parameter that is a trap's reward value)
     // and its most, three.

@@ -98,6 +98,8 @@ bool IsReadable(int iSocket, const char* szWho)
 // Time comparisons that stay right when the millisecond counter wraps and
 // when a stored time lies after the current frame's sample.
 bool MoreThanPassed(u32 uNow, u32 uThen, u32 uSpan) { return uNow >= uThen && uNow - uThen > uSpan; }
+// Connections an address's pace has given back since then.
+u32 Earned(u32 uNow, u32 uThen) { return uNow >= uThen ? (uNow - uThen) / uKELTO_TCP_SOCKET_PACE_REFILL_MS : 0; }
 } // namespace
 
 bool Kelto_TCPSocket_AreTimeoutsActive()
@@ -290,7 +292,7 @@ bool Kelto_TCPSocket_Connection::Connect(u32 uAddress, u16 usPort, u16 usSize, c
 
 bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u32 uConnectionID)
 {
-    static LogLimit s_xRejectedLines, s_xBannedLines, s_xCrowdingLines, s_xAcceptedLines;
+    static LogLimit s_xRejectedLines, s_xBannedLines, s_xCrowdingLines, s_xAcceptedLines, s_xPacedLines;
     char szPeer[64];
     m_pxListener = pxListener;
     m_uConnectionID = uConnectionID;
@@ -317,6 +319,18 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
             TCPLog("rejected connection from %s: address is banned\n",
                    AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
         Close();
+        m_eState = STATE_DISCONNECTED;
+        return false;
+    }
+    // An address that opens connections faster than its pace (one that re-opens at once what
+    // is closed) gets this one held unread: it waits instead of coming back again at once.
+    if (!pxListener->TakeConnectCredit(uAddress))
+    {
+        if (TCPLogRepeat(s_xPacedLines))
+            TCPLog("holding connection from %s unread: its address opens connections faster than allowed\n",
+                   AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
+        pxListener->Hold(m_xSocketHandle, uAddress);
+        m_xSocketHandle = -1;
         m_eState = STATE_DISCONNECTED;
         return false;
     }
@@ -594,7 +608,7 @@ void Kelto_TCPSocket_Connection::HandleMessage(u16 usMsgID, u16 usSize, const u8
         }
         if (uResult != 0)
         {
-            Disconnect(false, uResult);
+            Refuse(uResult);
             return;
         }
         if (Send(KELTO_TCP_MESSAGE_CONNECT_CONFIRM, 0, nullptr))
@@ -720,6 +734,23 @@ void Kelto_TCPSocket_Connection::Disconnect(bool bImmediate, u32 uReason)
     }
 }
 
+void Kelto_TCPSocket_Connection::Refuse(u32 uReason)
+{
+    // A refused peer that kept its connection open would hold a waiting place for the 15 s a
+    // disconnect waits, and a few dozen such peers would shut everyone out.
+    Disconnect(false, uReason);
+    if (m_eState != STATE_DISCONNECTING || m_xSocketHandle < 0)
+        return;
+    ::shutdown(m_xSocketHandle, SHUT_WR);
+    // What the peer sent after its request is read and dropped: closing over unread bytes would
+    // reset the stream, and the peer could lose the refusal.
+    u8 aucDropped[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
+    for (u32 u = 0; u < 64 && ::recv(m_xSocketHandle, aucDropped, sizeof(aucDropped), MSG_DONTWAIT) > 0; ++u)
+    {
+    }
+    Disconnect(true, KELTO_TCP_REASON_CLOSED);
+}
+
 // ---------------------------------------------------------------------------
 
 Kelto_TCPSocket_Listener::Kelto_TCPSocket_Listener(Kelto_TCPSocket_Connection::MessageCallback pfnMessage,
@@ -739,6 +770,66 @@ Kelto_TCPSocket_Listener::~Kelto_TCPSocket_Listener()
     for (u32 u = 0; u < uKELTO_TCP_SOCKET_MAX_CONNECTIONS; ++u)
         delete m_apxConnections[u];
     m_xStrikes.clear();
+    ReleaseHeld(true);
+}
+
+bool Kelto_TCPSocket_Listener::TakeConnectCredit(u32 uAddress)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    // Addresses back at their full credit are forgotten now and then: the table cannot grow
+    // without bound.
+    if (m_xPaces.size() >= 4096)
+        for (auto it = m_xPaces.begin(); it != m_xPaces.end();)
+        {
+            const u32 uEarned = Earned(uNow, it->second.m_uSince);
+            if (it->second.m_uCredit + uEarned >= uKELTO_TCP_SOCKET_PACE_BURST)
+                it = m_xPaces.erase(it);
+            else
+                ++it;
+        }
+    auto it = m_xPaces.find(uAddress);
+    if (it == m_xPaces.end())
+        it = m_xPaces.emplace(uAddress, Pace{uKELTO_TCP_SOCKET_PACE_BURST, uNow}).first;
+    Pace& rxPace = it->second;
+    const u32 uEarned = Earned(uNow, rxPace.m_uSince);
+    if (uEarned > 0)
+    {
+        if (rxPace.m_uCredit + uEarned >= uKELTO_TCP_SOCKET_PACE_BURST)
+        {
+            rxPace.m_uCredit = uKELTO_TCP_SOCKET_PACE_BURST;
+            rxPace.m_uSince = uNow;
+        }
+        else
+        {
+            rxPace.m_uCredit += uEarned;
+            rxPace.m_uSince += uEarned * uKELTO_TCP_SOCKET_PACE_REFILL_MS;
+        }
+    }
+    if (rxPace.m_uCredit == 0)
+        return false;
+    --rxPace.m_uCredit;
+    return true;
+}
+
+void Kelto_TCPSocket_Listener::Hold(int iSocket, u32 uAddress)
+{
+    if (m_xHeld.size() >= uKELTO_TCP_SOCKET_MAX_HELD)
+    {
+        ::close(iSocket);
+        return;
+    }
+    m_xHeld.push_back(Held{iSocket, uAddress, Kelto_Timers::GetMSecsSinceStart()});
+}
+
+void Kelto_TCPSocket_Listener::ReleaseHeld(bool bAll)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    // Held in the order they came, so the first still held ends the pass.
+    while (!m_xHeld.empty() && (bAll || MoreThanPassed(uNow, m_xHeld.front().m_uSince, uKELTO_TCP_SOCKET_HOLD_MS)))
+    {
+        ::close(m_xHeld.front().m_iSocket);
+        m_xHeld.pop_front();
+    }
 }
 
 void Kelto_TCPSocket_Listener::SetUserData(void* pUserData)
@@ -807,6 +898,7 @@ void Kelto_TCPSocket_Listener::Close()
     }
     if (m_xSocketHandle >= 0)
         Kelto_TCPSocket::Close();
+    ReleaseHeld(true);
     m_bListening = false;
 }
 
@@ -818,7 +910,9 @@ void Kelto_TCPSocket_Listener::Update()
         KELTO_ASSERT(false, "Invalid socket");
         return;
     }
-    while (IsReadable(m_xSocketHandle, "TCP Listener"))
+    ReleaseHeld(false);
+    for (u32 uTaken = 0; uTaken < uKELTO_TCP_SOCKET_MAX_ACCEPTS_PER_UPDATE && IsReadable(m_xSocketHandle, "TCP Listener");
+         ++uTaken)
     {
         // A connection closed to make room for the last one gives its place up at once.
         for (u32 u = m_uActiveCount; u-- > 0;)
@@ -841,6 +935,11 @@ void Kelto_TCPSocket_Listener::Update()
                        AddressText(xPeer.sin_addr.s_addr, ntohs(xPeer.sin_port), szPeer, sizeof(szPeer)));
             continue;
         }
+        // Every waiting place is taken by connections not read yet (all came in this pass): the
+        // queue waits for the next pass, once those have had their chance to speak and go,
+        // rather than a newcomer being closed for them.
+        if (CountWaitingConnections() >= uKELTO_TCP_SOCKET_MAX_WAITING && !FindLongestWaiting(false, 0))
+            break;
         const u32 uID = s_uNextConnectionID++;
         if (s_uNextConnectionID == 0)
             s_uNextConnectionID = 1;

@@ -7,7 +7,9 @@
 // keep-alive / disconnect protocol on reserved IDs and bans peers that keep
 // sending malformed data. Polled once per frame; no call blocks.
 
+#include <deque>
 #include <list>
+#include <unordered_map>
 
 #include "kelto/independent/collections/deprecated/kelto_ringbuffer.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -24,13 +26,26 @@ static const u32 uKELTO_TCP_SOCKET_TIMEOUT_FRAMES = 100;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_PASS_MS = 120000;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS = 600000;
 static const u32 uKELTO_TCP_SOCKET_BAN_STRIKES = 3;
-// Connections from one address that may wait at once (for their connect request, or for
-// the peer to close after a refusal): enough for a LAN party behind one address, too few
-// to crowd out everyone else.
+// Connections from one address that may wait at once for their connect request: enough for
+// a LAN party behind one address, too few to crowd out everyone else.
 static const u32 uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS = 4;
 // Connections from all addresses that may wait at once: half the listener's, so that a
 // lobby's players (at most 12) always find a place however many addresses crowd in.
 static const u32 uKELTO_TCP_SOCKET_MAX_WAITING = 16;
+// How fast one address may open connections: 16 at once, then one every 125 ms (8 a second).
+// A player joins with one, and a LAN party with a few; a peer that re-opens at once what the
+// server closes is held to that pace.
+static const u32 uKELTO_TCP_SOCKET_PACE_BURST = 16;
+static const u32 uKELTO_TCP_SOCKET_PACE_REFILL_MS = 125;
+// A connection its address opened beyond that pace is held unread, its peer left waiting rather
+// than told to come again at once, for 5 s; at most 64 are held (past that one is closed at
+// once).
+static const u32 uKELTO_TCP_SOCKET_MAX_HELD = 64;
+static const u32 uKELTO_TCP_SOCKET_HOLD_MS = 5000;
+// Connections taken from the queue in one update: twice what the queue holds, so that a burst
+// is taken whole (a connection taken in a later pass than its burst could be closed to make room
+// for those behind it), while a crowd at the door cannot hold the frame.
+static const u32 uKELTO_TCP_SOCKET_MAX_ACCEPTS_PER_UPDATE = 2 * uKELTO_TCP_SOCKET_MAX_CONNECTIONS;
 
 enum Kelto_TCPSocket_MessageID : u16
 {
@@ -132,6 +147,9 @@ public:
     void Update();
     bool Send(u16 usMsgID, u16 usSize, const void* pBody);
     void Disconnect(bool bImmediate, u32 uReason);
+    // Refuses the connect request: the refusal goes out, the end of the stream follows it and
+    // the connection goes at once, whether or not the peer closes.
+    void Refuse(u32 uReason);
 
     bool IsActive() const { return m_eState != STATE_DISCONNECTED; }
     bool IsConnected() const { return m_eState == STATE_CONNECTED; }
@@ -147,7 +165,7 @@ public:
     // Whether the last Accept found nothing to take (as opposed to refusing a peer).
     bool DidAcceptFail() const { return m_bAcceptFailed; }
     // Whether a listener's connection still awaits its connect request, or its peer's close
-    // after a refusal.
+    // after a disconnect.
     bool IsWaiting() const { return m_eState == STATE_AWAITING_REQUEST || m_eState == STATE_DISCONNECTING; }
     // Whether its bytes have been read at least once since its accept: only such a
     // connection may make room for a newer one.
@@ -226,6 +244,12 @@ public:
     Kelto_TCPSocket_Connection* FindLongestWaiting(bool bFromAddress, u32 uAddress);
     // Accept order of the next connection.
     u64 TakeAcceptOrder() { return m_uNextAcceptOrder++; }
+    // Whether the address may open another connection now (see the pace above); takes one.
+    bool TakeConnectCredit(u32 uAddress);
+    // Keeps an accepted socket open, unread, until its hold ends (or closes it at once when the
+    // listener holds its most already); the socket is the listener's from then on.
+    void Hold(int iSocket, u32 uAddress);
+    u32 GetNumHeld() const { return (u32)m_xHeld.size(); }
     int GetSocketHandle() const { return m_xSocketHandle; }
 
     // The next connection ID (process-wide; tests).
@@ -238,6 +262,20 @@ private:
     std::list<Kelto_TCPSocket_Strike> m_xStrikes;
     u32 m_uLastStrikePass = 0;
     u64 m_uNextAcceptOrder = 0;
+    struct Pace
+    {
+        u32 m_uCredit;
+        u32 m_uSince;
+    };
+    std::unordered_map<u32, Pace> m_xPaces;
+    struct Held
+    {
+        int m_iSocket;
+        u32 m_uAddress;
+        u32 m_uSince;
+    };
+    std::deque<Held> m_xHeld;
+    void ReleaseHeld(bool bAll);
 };
 
 #endif

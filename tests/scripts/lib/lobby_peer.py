@@ -14,7 +14,13 @@ and lobby frames by hand.
                                        sends a connect request on each a byte a second,
                                        opening again what the host closes, for <seconds>;
                                        prints how many connections the host closed
+  lobby_peer.py keep <tcp port> <count> <seconds> <source address>...
+                                       opens <count> connections from each source address and
+                                       sends a bad connect request on each; keeps a refused
+                                       connection open and opens another at once for any the
+                                       host closes, for <seconds>; prints how many it opened
 """
+import selectors
 import socket
 import struct
 import sys
@@ -105,6 +111,65 @@ def trickle(port, count, seconds, source):
     return 0
 
 
+def keep(port, count, seconds, sources):
+    """Keepers: each reads its refusal and stays; what the host closes is opened again at once."""
+    request = sized_request(205)
+    selector = selectors.DefaultSelector()
+    opened = 0
+
+    def open_one(source):
+        nonlocal opened
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.bind((source, 0))
+        sock.setblocking(False)
+        try:
+            sock.connect(("127.0.0.1", port))
+        except BlockingIOError:
+            pass
+        except OSError:
+            sock.close()
+            return False
+        selector.register(sock, selectors.EVENT_WRITE, [source, False])
+        opened += 1
+        return True
+
+    pending = [source for source in sources for _ in range(count)]
+    end = time.time() + seconds
+    while time.time() < end:
+        # What could not be opened (the host's queue full) is tried again a little later.
+        pending = [source for source in pending if not open_one(source)]
+        for key, events in selector.select(timeout=0.005):
+            sock, state = key.fileobj, key.data
+            source, sent = state
+            if not sent and events & selectors.EVENT_WRITE:
+                if sock.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) != 0:
+                    selector.unregister(sock)
+                    sock.close()
+                    pending.append(source)
+                    continue
+                try:
+                    sock.send(request)
+                except OSError:
+                    pass
+                state[1] = True
+                selector.modify(sock, selectors.EVENT_READ, state)
+                continue
+            try:
+                data = sock.recv(4096)
+            except BlockingIOError:
+                continue
+            except OSError:
+                data = b""
+            if not data:
+                selector.unregister(sock)
+                sock.close()
+                pending.append(source)
+    for key in list(selector.get_map().values()):
+        key.fileobj.close()
+    print(opened)
+    return 0
+
+
 def sized_request(size):
     body = (struct.pack("<I", GAME_ID) + bytes(max(size - 4, 0)))[:size]
     return struct.pack("<HHI", 0xF000, len(body), byte_hash(body)) + body
@@ -145,6 +210,8 @@ if __name__ == "__main__":
         sys.exit(enumerate_host(port))
     if command == "request":
         sys.exit(join_lobby(port, 2.0, frame=sized_request(int(sys.argv[3]))))
+    if command == "keep":
+        sys.exit(keep(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5:]))
     if command == "trickle":
         sys.exit(trickle(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]))
     extra = sys.argv[3:]

@@ -270,15 +270,100 @@ TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
     };
     for (const std::vector<u8>& aucRequest : axRequests)
     {
+        // The peer stays open and even sends more: the refusal still reaches it whole, and the
+        // listener lets the connection go at once instead of waiting for the peer to close.
         RawPeerReliablesocket xPeer(m_usPort);
-        xPeer.Send(aucRequest);
-        ASSERT_TRUE(xPeer.WaitFor(aucRefusal.size(), Pump()));
+        std::vector<u8> aucSent = aucRequest;
+        aucSent.insert(aucSent.end(), 300, 0x5A);
+        xPeer.Send(aucSent);
+        ASSERT_TRUE(xPeer.WaitForClose(Pump()));
         EXPECT_EQ(xPeer.m_aucReceived, aucRefusal);
-        // The listener waits for the peer to close, then lets the connection go.
-        xPeer.Close();
-        EXPECT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 0; }));
+        EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
     }
     EXPECT_EQ(g_xSeen.uConnected, 0u);
+}
+
+// Peers that take their refusal and keep their connections open hold no place: 40 of them from
+// ten addresses each get the refusal and the close, nothing waits, and then a request of 1,020
+// bytes from one of those addresses and a player from another both get their answers.
+TEST_F(TCPSocketTest, RefusedPeersThatStayOpenHoldNoPlace)
+{
+    const std::vector<u8> aucRefusal = Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(KELTO_TCP_REASON_WRONG_GAME));
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axKeepers;
+    // An address's four at a time: the listener's queue holds 32 that it has not taken yet.
+    for (u32 uAddress = 0; uAddress < 10; ++uAddress)
+    {
+        for (u32 u = 0; u < 4; ++u)
+        {
+            axKeepers.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
+            axKeepers.back()->Send(Request(55));
+        }
+        for (size_t u = axKeepers.size() - 4; u < axKeepers.size(); ++u)
+        {
+            ASSERT_TRUE(axKeepers[u]->WaitForClose(Pump()));
+            EXPECT_EQ(axKeepers[u]->m_aucReceived, aucRefusal);
+        }
+    }
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(), 0u);
+
+    RawPeerReliablesocket xLarge(m_usPort, htonl(INADDR_LOOPBACK + 1));
+    xLarge.Send(Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1020, 0)));
+    ASSERT_TRUE(xLarge.WaitForClose(Pump()));
+    EXPECT_EQ(xLarge.m_aucReceived, aucRefusal);
+    RawPeerReliablesocket xPlayer(m_usPort);
+    Connect(xPlayer);
+    EXPECT_EQ(g_xSeen.uConnected, 1u);
+}
+
+// An address that opens connections faster than its pace (16 at once, then 8 a second) has the
+// rest held unread: their peers are neither served nor closed, so they do not come back at once,
+// and they hold no waiting place. Another address is served meanwhile; the address's next
+// connection once its pace allows is served; the held ones are closed 5 s on.
+TEST_F(TCPSocketTest, ConnectionsBeyondTheirAddresssPaceAreHeldUnread)
+{
+    const u32 KEEPERS = htonl(INADDR_LOOPBACK + 1);
+    const std::vector<u8> aucRefusal = Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(KELTO_TCP_REASON_WRONG_GAME));
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axKeepers;
+    for (u32 u = 0; u < uKELTO_TCP_SOCKET_PACE_BURST + 4; ++u)
+    {
+        axKeepers.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, KEEPERS));
+        axKeepers.back()->Send(Request(55));
+    }
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumHeld() == 4; }));
+    // Of those within the pace, four wait and are refused; the rest, come in the same pass,
+    // find their address's places taken and are closed at once.
+    u32 uClosed = 0, uRefused = 0;
+    for (auto& rxKeeper : axKeepers)
+        if (!rxKeeper->Drain())
+        {
+            ++uClosed;
+            uRefused += rxKeeper->m_aucReceived == aucRefusal ? 1 : 0;
+        }
+        else
+            EXPECT_TRUE(rxKeeper->m_aucReceived.empty()) << "a held connection is not read";
+    EXPECT_EQ(uClosed, uKELTO_TCP_SOCKET_PACE_BURST);
+    EXPECT_EQ(uRefused, uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS);
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(), 0u);
+
+    RawPeerReliablesocket xPlayer(m_usPort);
+    Connect(xPlayer);
+    RawPeerReliablesocket xTooSoon(m_usPort, KEEPERS);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumHeld() == 5; }));
+    m_xClock.StepFrames(1, uKELTO_TCP_SOCKET_PACE_REFILL_MS / 1000.0f + 0.01f);
+    RawPeerReliablesocket xPaced(m_usPort, KEEPERS);
+    xPaced.Send(Request(55));
+    ASSERT_TRUE(xPaced.WaitForClose(Pump()));
+    EXPECT_EQ(xPaced.m_aucReceived, aucRefusal);
+    EXPECT_EQ(m_pxListener->GetNumHeld(), 5u);
+
+    m_xClock.StepFrames(1, uKELTO_TCP_SOCKET_HOLD_MS / 1000.0f + 0.01f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumHeld(), 0u);
+    for (auto& rxKeeper : axKeepers)
+        EXPECT_FALSE(rxKeeper->Drain());
+    EXPECT_TRUE(xTooSoon.WaitForClose(Pump()));
+    EXPECT_EQ(g_xSeen.uConnected, 1u);
 }
 
 TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
@@ -387,12 +472,16 @@ TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
     std::vector<std::unique_ptr<RawPeerReliablesocket>> axCrowd;
     for (int i = 0; i < 32; ++i)
         axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, CROWD));
-    ASSERT_TRUE(PumpUntil(Pump(), [&] {
+    // Past the address's pace of 16 the rest are held unread, then closed 5 s on.
+    const auto Closed = [&] {
         u32 uClosed = 0;
         for (auto& rxPeer : axCrowd)
             uClosed += rxPeer->Drain() ? 0 : 1;
-        return uClosed == 28;
-    }));
+        return uClosed;
+    };
+    ASSERT_TRUE(PumpUntil(Pump(), [&] { return m_pxListener->GetNumHeld() == 16 && Closed() == 12; }));
+    m_xClock.StepFrames(1, uKELTO_TCP_SOCKET_HOLD_MS / 1000.0f + 0.01f);
+    ASSERT_TRUE(PumpUntil(Pump(), [&] { return Closed() == 28; }));
     EXPECT_EQ(m_pxListener->GetNumConnections(), 4u);
     EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), 4u);
 
@@ -417,23 +506,20 @@ TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
 
 // Once the waiting places are taken, a newcomer closes the connection that has waited
 // longest (once that one has had a read): from its own address when that address has its
-// four, else from any. Refused peers that do not close wait too. A crowd of any size thus
-// never keeps a prompt client out, from another address or from the crowd's own.
+// four, else from any. A crowd of any size thus never keeps a prompt client out, from another
+// address or from the crowd's own.
 TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
 {
     struct Case
     {
         const char* szName;
         u32 uAddresses;  // the crowd comes from 127.0.0.2 on, four from each
-        bool bRefused;   // the crowd's connections sent a bad request and stay open
         u32 uPlayerFrom; // 0: 127.0.0.1, else the crowd's n-th address
         u32 uWaiting;    // waiting once the crowd is in
     } axCases[] = {
-        {"eight addresses trickling", 8, false, 0, 16},
-        {"eight addresses, a player from the first", 8, false, 1, 16},
-        {"one address, a player from it", 1, false, 1, 4},
-        {"one address of refused peers, a player from it", 1, true, 1, 4},
-        {"eight addresses of refused peers", 8, true, 0, 16},
+        {"eight addresses trickling", 8, 0, 16},
+        {"eight addresses, a player from the first", 8, 1, 16},
+        {"one address, a player from it", 1, 1, 4},
     };
     for (const Case& c : axCases)
     {
@@ -446,10 +532,7 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
             for (u32 u = 0; u < 4; ++u)
             {
                 axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
-                if (c.bRefused)
-                    axCrowd.back()->Send(Request(55));
-                else
-                    axCrowd.back()->Send({Request()[0]});
+                axCrowd.back()->Send({Request()[0]});
                 // Each one is taken and read before the next comes.
                 ASSERT_TRUE(PumpUntil(Pump(), [&] { return m_pxListener->CountWaitingConnections() ==
                                                            std::min<u32>((u32)axCrowd.size(), c.uWaiting); }));
@@ -468,6 +551,26 @@ TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
         EXPECT_EQ(m_pxListener->CountWaitingConnections(), c.uWaiting - 1);
         EXPECT_EQ(m_pxListener->GetNumConnections(), c.uWaiting);
     }
+}
+
+// A newcomer that finds every waiting place taken by connections come in the same pass, none
+// read yet, is not closed for them: it waits in the queue for the next pass, and then gets in.
+TEST_F(TCPSocketTest, ANewcomerBehindAPassFullOfUnreadConnectionsWaitsForTheNextPass)
+{
+    std::vector<std::unique_ptr<RawPeerReliablesocket>> axCrowd;
+    for (u32 uAddress = 0; uAddress < 4; ++uAddress)
+        for (u32 u = 0; u < 4; ++u)
+            axCrowd.push_back(std::make_unique<RawPeerReliablesocket>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
+    RawPeerReliablesocket xPlayer(m_usPort);
+    ASSERT_TRUE(xPlayer.m_bConnected);
+    xPlayer.Send(Request());
+    // One pass takes the crowd and leaves the player queued.
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(), uKELTO_TCP_SOCKET_MAX_WAITING);
+    EXPECT_TRUE(xPlayer.Drain()) << "the player is not closed";
+    ASSERT_TRUE(xPlayer.WaitFor(CONFIRM.size(), Pump()));
+    EXPECT_EQ(xPlayer.m_aucReceived, CONFIRM);
+    EXPECT_EQ(g_xSeen.uConnected, 1u);
 }
 
 // With the transport's time-outs on, a connected peer that goes quiet for the time-out is

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -55,6 +56,8 @@ const f32 fSAMPLE_MAX_AGE = 1.0f;
 const f32 fPROXY_HALF_EXTENT = 0.1f;
 
 Talmor_ItemUse_ActorView& View() { return Talmor_ItemUse_ActorView::Get(); }
+
+Kelto_ReportLimiter s_xRefusedCreation;
 
 f32 GravityOf(const Talmor_GenericProjectileData* pxData)
 {
@@ -498,6 +501,37 @@ void Talmor_InventoryItem_Projectile::CreateProjectile()
         return;
     m_bCreated = true;
     RemoveQuantity(1);
+}
+
+Talmor_InventoryItem_Projectile* Talmor_InventoryItem_Projectile::FindMakingItem(Talmor_Inventory_System* pxHolder,
+                                                                              u32 uBlueprint, u32 uSenderGuid)
+{
+    auto* pxItem = pxHolder ? dynamic_cast<Talmor_InventoryItem_Projectile*>(pxHolder->FindItem(uBlueprint)) : nullptr;
+    if (!pxItem || !pxItem->IsServerSideCopy())
+    {
+        ReportRefusedCreation(uBlueprint, uSenderGuid, "its actor holds no such item");
+        return nullptr;
+    }
+    if (pxItem->GetQuantity() == 0 && !pxHolder->HasInfiniteAmmo())
+    {
+        ReportRefusedCreation(uBlueprint, uSenderGuid, "none of the item is left");
+        return nullptr;
+    }
+    return pxItem;
+}
+
+void Talmor_InventoryItem_Projectile::ReportRefusedCreation(u32 uBlueprint, u32 uSenderGuid, const char* szWhy)
+{
+    KELTO_LIMITED_ASSERTF(s_xRefusedCreation, "Held projectile 0x%08x for %u refused: %s", uBlueprint, uSenderGuid, szWhy);
+}
+
+u32 Talmor_InventoryItem_Projectile::GetRefusedCreations() { return s_xRefusedCreation.GetCount(); }
+
+void Talmor_InventoryItem_Projectile::SetSyncQuantity(u32 uQuantity)
+{
+    if (IsServerSideCopy() && uQuantity > GetQuantity())
+        return;
+    Talmor_Inventory_Item::SetSyncQuantity(uQuantity);
 }
 
 void Talmor_InventoryItem_Projectile::CorrectReleasePose(Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation,

@@ -90,6 +90,14 @@ public:
     static constexpr f32 fTIME_OUT = 5.0f;
 
     static Talmor_Inventory_Item* Create(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    // The throwing item of the holder's inventory that makes a held projectile of that blueprint,
+    // when its server copy holds a unit (or its owner has infinite ammunition); null otherwise, and
+    // the refusal is reported (rate-limited).
+    static Talmor_InventoryItem_Projectile* FindMakingItem(Talmor_Inventory_System* pxHolder, u32 uBlueprint,
+                                                           u32 uSenderGuid);
+    // How many creations of a held projectile were refused (no item, no unit, a full hand).
+    static u32 GetRefusedCreations();
+    static void ReportRefusedCreation(u32 uBlueprint, u32 uSenderGuid, const char* szWhy);
     // p0 + v t + (0, g, 0) t^2 / 2.
     static Kelto_Vector_3 GetPositionAtTime(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xVelocity, f32 fTime,
                                             f32 fGravity);
@@ -113,6 +121,8 @@ public:
     void UpdateClientState() override;
     void UpdateServerState() override;
     bool AttachToOwner(u32 uTypeHash, Kelto_PhysicalObject_AttachmentManager* pxManager) override;
+    // A server copy never gains units from its master's word: a throw only spends them.
+    void SetSyncQuantity(u32 uQuantity) override;
 
     virtual void PlayProjectileAnim(u32 uState);
     virtual bool IsProjectileAnimPlaying() const;

@@ -186,7 +186,10 @@ public:
     virtual bool IsTurretActive(u32 uTurretGuid);
     virtual void BrainUseTurret(Talmor_ServerEntity_Actor& xActor, u32 uTurretGuid);
     virtual void BrainLeaveTurret(Talmor_ServerEntity_Actor& xActor);
-    virtual void CreateGenericProjectile(const Kelto_Message& rxMessage);
+    // A projectile made at once and launched goes ahead, and so does this machine's own; a held one
+    // a client asks for needs a unit of the throwing item the holder's inventory has for it, which
+    // it then spends, and no more held at once than the item holds at most.
+    virtual void CreateGenericProjectile(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder);
     // A trap the holder's inventory lays now (its item in a use, with a unit it then spends).
     virtual void CreateTrap(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder);
     // Releases a projectile the actor holds; false when it does not exist, flies already or is

@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 #include "project/talmor/vesk/core/vesk_project_system.h"
@@ -167,9 +168,30 @@ void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor& rxAct
         pxBrain->RequestTurretDismount();
 }
 
-void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage)
+void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder)
 {
-    Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
+    // This machine's own items (the AI's) spend their units themselves.
+    Talmor_GenericProjectileCreateData xData;
+    if (!rxMessage.IsReceived() || !Talmor_ReadProjectileRecord(xData, rxMessage) || xData.m_bLaunched)
+    {
+        Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
+        return;
+    }
+    // A held projectile is a throw from the hand: a unit of the item that makes it, spent with the
+    // projectile made, and never more in the hand than the item holds (an endless item included).
+    const u32 uSender = rxMessage.GetFromGuid();
+    Talmor_InventoryItem_Projectile* pxItem =
+        Talmor_InventoryItem_Projectile::FindMakingItem(pxHolder, xData.m_uBlueprintHash, uSender);
+    if (!pxItem)
+        return;
+    const u32 uMost = std::max(pxItem->GetMaxQuantity(), 1u);
+    if (Talmor_ServerProjectile_GenericProjectile::CountHeldBy(uSender) >= uMost)
+    {
+        Talmor_InventoryItem_Projectile::ReportRefusedCreation(xData.m_uBlueprintHash, uSender, "it holds its most already");
+        return;
+    }
+    if (Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage) && !pxItem->IsInfinite())
+        pxItem->RemoveQuantity(1);
 }
 
 void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder)

@@ -347,9 +347,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         Relay(true);
         return true;
     case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
-        // The sender becomes the holder: an actor's items ask for themselves, never for another.
+        // The sender becomes the holder: an actor's items ask for themselves, never for another,
+        // from what its inventory holds.
         if (rxMessage.GetFromGuid() == uGuid)
-            rxWorld.CreateGenericProjectile(rxMessage);
+            rxWorld.CreateGenericProjectile(rxMessage, m_pxInventory);
         return true;
     case TALMOR_MSGID_LAUNCH_PROJECTILE:
     {

@@ -239,6 +239,18 @@ Kelto_HashedList<Talmor_ServerProjectile_GenericProjectile>& Talmor_ServerProjec
     return S().xGeneric;
 }
 
+u32 Talmor_ServerProjectile_GenericProjectile::CountHeldBy(u32 uOwnerGuid)
+{
+    u32 uHeld = 0;
+    for (Kelto_HashedList_It<Talmor_ServerProjectile_GenericProjectile> it(&S().xGeneric, true); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerProjectile_GenericProjectile* px = it.GetCurrent();
+        if (px->GetOwnerGuid() == uOwnerGuid && !px->IsLaunched() && !px->IsMarkedForDestruction())
+            ++uHeld;
+    }
+    return uHeld;
+}
+
 void Talmor_ServerProjectile_GenericProjectile::SetDamageSink(Talmor_ProjectileDamageSink* pxSink) { S().pxSink = pxSink; }
 
 Talmor_ServerProjectile_GenericProjectile* Talmor_ServerProjectile_GenericProjectile::Create(
@@ -376,7 +388,15 @@ void Talmor_ServerProjectile_GenericProjectile::Launch(const Kelto_Vector_3& xPo
 void Talmor_ServerProjectile_GenericProjectile::Update()
 {
     Talmor_ServerEntity_Projectile::Update();
-    if (!m_pxProjectileData || IsMarkedForDestruction())
+    if (IsMarkedForDestruction())
+        return;
+    // A projectile held in the hand goes with the hand: nobody will throw it once its owner is gone.
+    if (!m_bLaunched && !Talmor_ServerEntity_Actor::FindByGUID(m_uOwnerGuid))
+    {
+        Destroy();
+        return;
+    }
+    if (!m_pxProjectileData)
         return;
     const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
     m_fTimeSinceCreation += fFrameTime;

@@ -99,6 +99,8 @@ public:
     static Talmor_ServerProjectile_GenericProjectile* CreateFromMessage(const Kelto_Message* pxMessage);
     static Talmor_ServerProjectile_GenericProjectile* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ServerProjectile_GenericProjectile>& GetList();
+    // How many projectiles the owner holds in the hand (made, not launched, not going).
+    static u32 CountHeldBy(u32 uOwnerGuid);
     // Null: hits go down the damage road.
     static void SetDamageSink(Talmor_ProjectileDamageSink* pxSink);
 

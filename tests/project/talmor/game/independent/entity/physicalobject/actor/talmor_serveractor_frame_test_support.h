@@ -103,7 +103,10 @@ public:
         m_xLaunchPosition = xLaunch.m_xPosition;
         return xLaunch.m_uProjectileGuid == m_uProjectile;
     }
-    void CreateGenericProjectile(const Kelto_Message& rxMessage) override { m_auCreatedFor.push_back(rxMessage.GetFromGuid()); }
+    void CreateGenericProjectile(const Kelto_Message& rxMessage, Talmor_Inventory_System*) override
+    {
+        m_auCreatedFor.push_back(rxMessage.GetFromGuid());
+    }
     bool GetPickup(u32 uGuid, s32& riType, u32& ruFlags, u32& ruReward) override
     {
         riType = m_iPickupType;

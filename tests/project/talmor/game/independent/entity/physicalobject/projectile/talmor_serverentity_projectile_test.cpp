@@ -26,6 +26,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -46,6 +47,8 @@ const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 // becomes a pickup, a tumbling one, an impact-type-free one with a collision effect, and one of an
 // impact type no projectile has.
 const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104, ODD = 0x5105;
+// A grenade a thrower holds as an item (thrown projectile, at most two).
+const u32 THROWN = 0x5106;
 const u32 GRENADE_PICKUP = 0x5200;
 
 TestParam SERVERENTITY_PROJECTILE_F(u32 uKey, f32 f)
@@ -112,7 +115,10 @@ protected:
              {ARMING, ARMING, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 1), SERVERENTITY_PROJECTILE_F(0xFA448933, 2.0f), SERVERENTITY_PROJECTILE_H(0xC5150A7C, GRENADE_PICKUP)})},
              {TUMBLER, TUMBLER, 0, Common({SERVERENTITY_PROJECTILE_B(0xCFBD765D, false), SERVERENTITY_PROJECTILE_F(0x003306F4, 2.0f)})},
              {EFFECT, EFFECT, 0, Common({SERVERENTITY_PROJECTILE_H(0xABA3CEA7, 0x77), SERVERENTITY_PROJECTILE_H(0xC76DDD6C, 0x88)})},
-             {ODD, ODD, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 2)})}}};
+             {ODD, ODD, 0, Common({SERVERENTITY_PROJECTILE_I(0x808BB980, 2)})},
+             {THROWN, THROWN, 0,
+              Common({SERVERENTITY_PROJECTILE_F(0x06940745, 3.0f), SERVERENTITY_PROJECTILE_I(0x51DDE356, 5),
+                      SERVERENTITY_PROJECTILE_F(0x28B065EF, 2.0f)})}}};
         const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {SERVERENTITY_PROJECTILE_I(0xC689FBB6, 3)}}}};
         LoadTestBody(WriteTestBody(3, false, {xProjectiles, xPickups}), false);
         ASSERT_TRUE(StartServer(false, 1));
@@ -690,8 +696,15 @@ TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunc
 {
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     const u32 HOLDER = 6601, STRANGER = 6602;
+    Talmor_ServerEntity_Actor::Create(HOLDER);
+    Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(HOLDER);
+    ASSERT_NE(pxHolder, nullptr);
+    new Talmor_Inventory_Group(pxHolder->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                               Talmor_Inventory_Group::KIND_GENERAL);
+    ASSERT_NE(Talmor_Inventory_Item::CreateItem(THROWN, pxHolder->GetInventory()->GetGroup(Talmor_Inventory_System::uGROUP_ITEM)),
+              nullptr);
     Talmor_GenericProjectileCreateData xHeld;
-    xHeld.m_uBlueprintHash = BOUNCER;
+    xHeld.m_uBlueprintHash = THROWN;
     xHeld.m_fDamageMultiplier = 9.0f;
     u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
     xHeld.Serialise(auc);
@@ -701,7 +714,7 @@ TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunc
     const u32 uBefore = Projectile::GetList().GetNumEntries();
     {
         Kelto_TestAssertCapture xCapture;
-        rxWorld.CreateGenericProjectile(*pxCreate);
+        rxWorld.CreateGenericProjectile(*pxCreate, pxHolder->GetInventorySystem());
     }
     Kelto_Network::FreeMessage(pxCreate);
     ASSERT_EQ(Projectile::GetList().GetNumEntries(), uBefore + 1);
@@ -746,6 +759,95 @@ TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunc
             EXPECT_FLOAT_EQ(px->GetDamageMultiplier(), 1.0f);
             EXPECT_EQ(px->GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f));
         }
+    }
+}
+
+// A held projectile is a throw from the hand: it takes a unit of the holder's item that makes it,
+// the master's word gives the server copy no units back, an endless item still puts no more in the
+// hand than the item holds at most, and what is still in the hand goes with its holder.
+TEST_F(ProjectileTest, AHeldProjectileTakesAUnitOfItsHoldersItemAndGoesWithItsHolder)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 HOLDER = 6603;
+    Talmor_ServerEntity_Actor::Create(HOLDER);
+    Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(HOLDER);
+    ASSERT_NE(pxHolder, nullptr);
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
+        pxHolder->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_GenericProjectileCreateData xHeld;
+    xHeld.m_uBlueprintHash = THROWN;
+    u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
+    xHeld.Serialise(auc);
+    auto Ask = [&](u32 uTimes) {
+        Kelto_TestAssertCapture xCapture;
+        for (u32 u = 0; u < uTimes; ++u)
+        {
+            Kelto_Message* pxCreate =
+                Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
+            pxCreate->SetFromGuid(HOLDER);
+            pxCreate->SetToGuid(HOLDER);
+            pxCreate->SetReceivedFrom(1);
+            rxWorld.CreateGenericProjectile(*pxCreate, pxHolder->GetInventorySystem());
+            Kelto_Network::FreeMessage(pxCreate);
+        }
+        return Projectile::CountHeldBy(HOLDER);
+    };
+    const u32 uRefusedBefore = Talmor_InventoryItem_Projectile::GetRefusedCreations();
+    EXPECT_EQ(Ask(50), 0u) << "an empty inventory makes none";
+    EXPECT_GT(Talmor_InventoryItem_Projectile::GetRefusedCreations(), uRefusedBefore) << "and the refusals are noted";
+
+    Talmor_Inventory_Item* pxItem = Talmor_Inventory_Item::CreateItem(THROWN, pxGroup);
+    ASSERT_NE(dynamic_cast<Talmor_InventoryItem_Projectile*>(pxItem), nullptr);
+    pxItem->SetQuantity(2);
+    EXPECT_EQ(Ask(50), 2u) << "two units make two";
+    EXPECT_EQ(pxItem->GetQuantity(), 0u);
+    pxItem->SetSyncQuantity(9);
+    EXPECT_EQ(pxItem->GetQuantity(), 0u) << "the master's word adds no unit";
+    EXPECT_EQ(Ask(50), 2u);
+
+    // One thrown: it leaves the hand, and an endless item fills the hand again, to its most.
+    Projectile* pxThrown = nullptr;
+    for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
+            pxThrown = it.GetCurrent();
+    ASSERT_NE(pxThrown, nullptr);
+    Talmor_ProjectileLaunchData xLaunch;
+    xLaunch.m_uProjectileGuid = pxThrown->GetGuid();
+    xLaunch.m_fFuseTime = 60.0f;
+    {
+        Kelto_TestAssertCapture xCapture;
+        ASSERT_TRUE(rxWorld.LaunchProjectile(HOLDER, xLaunch, KELTO_GUID_UNREGISTERED));
+    }
+    EXPECT_EQ(Projectile::CountHeldBy(HOLDER), 1u);
+    EXPECT_EQ(Ask(50), 1u) << "no unit left";
+    pxItem->SetInfinite(true);
+    EXPECT_EQ(Ask(50), 2u) << "an endless item puts at most its most in the hand";
+
+    // This machine's own items (the AI's) spend their units themselves: their requests are taken.
+    {
+        Kelto_Message* pxOwn = Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
+        pxOwn->SetFromGuid(HOLDER);
+        pxOwn->SetToGuid(HOLDER);
+        Kelto_TestAssertCapture xCapture;
+        rxWorld.CreateGenericProjectile(*pxOwn, pxHolder->GetInventorySystem());
+        Kelto_Network::FreeMessage(pxOwn);
+    }
+    EXPECT_EQ(Projectile::CountHeldBy(HOLDER), 3u);
+
+    // The holder goes: what it held goes in the next update, what it threw flies on.
+    std::vector<Projectile*> apxAll;
+    for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
+            apxAll.push_back(it.GetCurrent());
+    ASSERT_EQ(apxAll.size(), 4u);
+    pxHolder->Destroy();
+    Kelto_Entity_System::ProcessDeletions();
+    ASSERT_EQ(Talmor_ServerEntity_Actor::FindByGUID(HOLDER), nullptr);
+    Frame(0.05);
+    for (Projectile* px : apxAll)
+    {
+        px->Update();
+        EXPECT_EQ(px->IsMarkedForDestruction(), !px->IsLaunched());
     }
 }
 
