@@ -3,7 +3,8 @@
 # (Quarry, co-op, time limit TL seconds) for MATCHES matches in a row; in each, two test clients
 # reach the game port through lossy relays of their own (tests/scripts/lib/lossy_relay.py,
 # LOSS dropped and a fifth of that reordered each way, the seed changing per match and client)
-# and play until the match ends at its time limit or by the level's own end. Per match it
+# and fight Quarry's squad (--fight) until the match ends at its time limit, by the co-op
+# rules (the players down) or by the level's own end (its soldiers dead). Per match it
 # prints one row: whether both players got the start and the end, the seconds from
 # "Dedicated.StartMatch" to the start and to the end, the server's RSS at the end (MB), its CPU
 # over the match (per cent of one core), the reports the server wrote during the match
@@ -63,7 +64,7 @@ for m in $(seq 1 "$MATCHES"); do
     slot=0
     for c in a b; do
         port="$(awk '/relay port/ { print $3; exit }' "$RUN/$c.relay")"
-        (cd "$RUN/$c" && exec "$CLIENT" "$LOBBY_PORT" "$port" $((TL + 120)) --slot "$slot" > out 2> err) &
+        (cd "$RUN/$c" && exec "$CLIENT" "$LOBBY_PORT" "$port" $((TL + 120)) --slot "$slot" --fight --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 > out 2> err) &
         PIDS+=($!)
         slot=1
     done
@@ -77,7 +78,16 @@ for m in $(seq 1 "$MATCHES"); do
     start_s="-"
     if wait_all 60 " id 32862 " "$RUN/a/out" "$RUN/b/out"; then start_s=$((SECONDS - t0)); fi
     end_s="-"
-    if wait_for $((TL + 90)) "$OUT" "Match ending." $((endings_before + 1)); then end_s=$((SECONDS - t0)); fi
+    # A level that ends itself (its objective done) says so to the clients only, not on the console.
+    until_end=$((SECONDS + TL + 90))
+    while [ "$SECONDS" -lt "$until_end" ]; do
+        if [ "$(plain < "$OUT" | grep -caF "Match ending.")" -gt "$endings_before" ] ||
+           { grep -qa " id 32774 " "$RUN/a/out" && grep -qa " id 32774 " "$RUN/b/out"; }; then
+            end_s=$((SECONDS - t0))
+            break
+        fi
+        sleep 0.5
+    done
     ticks1="$(cpu_ticks)"
     elapsed=$((SECONDS - t0))
     cpu=$(((ticks1 - ticks0) * 100 / TICKS / (elapsed > 0 ? elapsed : 1)))
