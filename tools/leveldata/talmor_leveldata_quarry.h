@@ -5,10 +5,10 @@
 // floor's waypoint graph, 12 m in front of the players' start points, each on the animated
 // soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle. They see
 // through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
-// looking) over a Serial of a Has Threat, Set Variables that alert it and take on its squad's
-// role and target, and a Fire Weapon at the brain's current threat, and a Wander round its post:
-// a soldier patrols until it perceives a player, then alerts and fires bursts at it, reloading
-// from its rounds. The players' actors stand on the same skin (the start points name
+// looking) over a Serial of a Has Threat, Set Variables that alert it, take on its squad's role
+// and make the threat its target, and a Fire Weapon at the brain's current threat, and a Wander
+// round its post: a soldier patrols until it perceives a player, then alerts and fires bursts at
+// it, reloading from its rounds. The players' actors stand on the same skin (the start points name
 // their kind) and hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
@@ -53,13 +53,13 @@ static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
 // The brain's variables the soldiers' tree writes: its alert state ("Alert", 2, once it perceives
-// a threat), and its current role and target, taken from those its squad would like it to have.
+// a threat), its current role, taken from the one its squad would like it to have, and its current
+// target, the threat's GUID.
 static const u32 TALMOR_LEVELDATA_QUARRY_ALERT_STATE = 0x2423AA43u;
 static const s32 TALMOR_LEVELDATA_QUARRY_ALERTED = 2;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE = 0x175A5BC7u;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET = 0x29E3E387u;
 static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
-static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_TARGET = 0x534DA006u;
 
 // A line of eight, and each further eight in a line 2 m nearer the players.
 inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
@@ -197,8 +197,12 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxFire = static_cast<Talmor_BehaviourParams_BTA_FireWeapon*>(
         Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE, {}));
     pxFire->m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
-    // A perceived threat alerts the soldier, and it takes on the role and the target its squad
-    // gives it, each time round, so a new assignment is taken at the next burst.
+    // A perceived threat alerts the soldier; it takes on the role its squad gives it and makes the
+    // threat it fires at its current target (the squad names a target only once the members'
+    // sightings reached it), each time round, so a new threat or role is taken at the next burst.
+    Vesk_MetaValue xThreatGuid(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    xThreatGuid.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    xThreatGuid.SetPropertyHash(0, Kelto_Entity::PROPERTY_GUID);
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
@@ -207,7 +211,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
-         Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, TALMOR_LEVELDATA_QUARRY_DESIRED_TARGET),
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
          pxFire}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
