@@ -27,6 +27,9 @@ static const u32 TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS = 32;
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID = 14000;
 static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14100;
 static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14101;
+// The cover points, one 2 m in front of each soldier's post, towards the players.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID = 14102;
+static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
 // The players' actors' kind: the soldiers' skin, no brain.
 static const u32 TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT = 0x51A7D002u;
@@ -203,6 +206,25 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     Vesk_MetaValue xThreatGuid(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
     xThreatGuid.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
     xThreatGuid.SetPropertyHash(0, Kelto_Entity::PROPERTY_GUID);
+    auto* pxBursts = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
+         Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxFire}));
+    pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    // Burst after burst from cover for as long as there is a threat.
+    auto* pxFromCover =
+        static_cast<Vesk_BehaviourParams_BTD_Loop*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {pxBursts}));
+    pxFromCover->m_iExitCondition = 0; // on failure
+    // The nearest free cover point within 10 m and a walk to it; a soldier that finds none fights
+    // where it stands.
+    auto* pxMoveToCover =
+        static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
+    pxMoveToCover->m_xPosition = Talmor_LevelData_ChooseVariable();
+    pxMoveToCover->m_xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_ChooseCover(), pxMoveToCover}));
+    pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
@@ -210,9 +232,8 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              TALMOR_LEVELDATA_QUARRY_ALERT_STATE,
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
-         Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
-         pxFire}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxFromCover}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
@@ -222,7 +243,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxGuarded, pxPatrol}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ChooseBoard(pxGuarded), pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
@@ -280,6 +301,17 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
+    // The cover points first: they are in the node index before any brain chooses.
+    for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+    {
+        Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
+        xAt.z += TALMOR_LEVELDATA_QUARRY_COVER_AHEAD;
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(
+            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID + u, [&xAt](Talmor_ServerNode_CoverpointNode& rxPoint) {
+                rxPoint.SetPosition(xAt);
+                Talmor_LevelData_PlaceActive(rxPoint);
+            });
+    }
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
     for (u32 u = 0; u < uSoldiers; ++u)
     {
