@@ -3,13 +3,15 @@
 
 // The default level's fight: a squad of eight german soldiers patrolling a line across the quarry
 // floor's waypoint graph, 12 m in front of the players' start points, each on the animated
-// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle. They see
-// through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
-// looking) over a Serial of a Has Threat, Set Variables that alert it, take on its squad's role
-// and make the threat its target, and a Fire Weapon at the brain's current threat, and a Wander
-// round its post: a soldier patrols until it perceives a player, then alerts and fires bursts at
-// it, reloading from its rounds. The players' actors stand on the same skin (the start points name
-// their kind) and hold the players' rifle.
+// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle, with a low
+// cover point 2 m in front of each post. They see through one cone of 30 m; each one's tree is a
+// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
+// The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
+// target; it chooses the nearest free cover point within 10 m and walks to it (or fights where it
+// stands when there is none); then, for as long as it has a threat, it takes on its squad's role
+// and the threat as its target and fires a burst at the brain's current threat, reloading from
+// its rounds. The players' actors stand on the same skin (the start points name their kind) and
+// hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
