@@ -3,12 +3,15 @@
 
 // The default level's fight: a squad of eight german soldiers patrolling a line across the quarry
 // floor's waypoint graph, 12 m in front of the players' start points, each on the animated
-// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle. They see
-// through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
-// looking) over a Serial of a Has Threat and a Fire Weapon at the brain's current threat, and a
-// Wander round its post: a soldier patrols until it perceives a player, then fires bursts at it,
-// reloading from its rounds. The players' actors stand on the same skin (the start points name
-// their kind) and hold the players' rifle.
+// soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle, with a low
+// cover point 2 m in front of each post. They see through one cone of 30 m; each one's tree is a
+// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
+// The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
+// target; it chooses the nearest free cover point within 10 m and walks to it (or fights where it
+// stands when there is none); then, for as long as it has a threat, it takes on its squad's role
+// and the threat as its target and fires a burst at the brain's current threat, reloading from
+// its rounds. The players' actors stand on the same skin (the start points name their kind) and
+// hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
 // END_LEVEL (completed, reason 0) to the server, which ends the match as a completed level. Two
@@ -26,6 +29,9 @@ static const u32 TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS = 32;
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID = 14000;
 static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14100;
 static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14101;
+// The cover points, one 2 m in front of each soldier's post, towards the players.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID = 14102;
+static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
 // The players' actors' kind: the soldiers' skin, no brain.
 static const u32 TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT = 0x51A7D002u;
@@ -51,6 +57,14 @@ static const u16 TALMOR_LEVELDATA_QUARRY_END_LEVEL_BLOCK = 2;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_Z = -8.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_LINE_SPACING = 2.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_PATROL_RADIUS = 3.0f;
+// The brain's variables the soldiers' tree writes: its alert state ("Alert", 2, once it perceives
+// a threat), its current role, taken from the one its squad would like it to have, and its current
+// target, the threat's GUID.
+static const u32 TALMOR_LEVELDATA_QUARRY_ALERT_STATE = 0x2423AA43u;
+static const s32 TALMOR_LEVELDATA_QUARRY_ALERTED = 2;
+static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE = 0x175A5BC7u;
+static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET = 0x29E3E387u;
+static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
 
 // A line of eight, and each further eight in a line 2 m nearer the players.
 inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
@@ -164,13 +178,64 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream.EndChunk();
 }
 
+// A Set Variable writing the brain's variable of that ID from the given value.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarrySetVariable(u32 uVariable, const Vesk_MetaValue& xValue)
+{
+    auto* pxSet =
+        static_cast<Vesk_BehaviourParams_BTA_SetVariable*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_SET_VARIABLE, {}));
+    pxSet->m_xVariable = Vesk_MetaValue(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    pxSet->m_xVariable.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, uVariable)));
+    pxSet->m_xValue = xValue;
+    return pxSet;
+}
+
+// A Set Variable copying one of the brain's variables into another.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCopyVariable(u32 uVariable, u32 uFrom)
+{
+    Vesk_MetaValue xFrom(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    xFrom.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, uFrom)));
+    return Talmor_LevelData_QuarrySetVariable(uVariable, xFrom);
+}
+
 inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
 {
     auto* pxFire = static_cast<Talmor_BehaviourParams_BTA_FireWeapon*>(
         Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE, {}));
     pxFire->m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    // A perceived threat alerts the soldier; it takes on the role its squad gives it and makes the
+    // threat it fires at its current target (the squad names a target only once the members'
+    // sightings reached it), each time round, so a new threat or role is taken at the next burst.
+    Vesk_MetaValue xThreatGuid(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    xThreatGuid.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    xThreatGuid.SetPropertyHash(0, Kelto_Entity::PROPERTY_GUID);
+    auto* pxBursts = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
+         Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxFire}));
+    pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
+    // Burst after burst from cover for as long as there is a threat.
+    auto* pxFromCover =
+        static_cast<Vesk_BehaviourParams_BTD_Loop*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {pxBursts}));
+    pxFromCover->m_iExitCondition = 0; // on failure
+    // The nearest free cover point within 10 m and a walk to it; a soldier that finds none fights
+    // where it stands.
+    auto* pxMoveToCover =
+        static_cast<Vesk_BehaviourParams_BTA_MoveTo*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_MOVE_TO, {}));
+    pxMoveToCover->m_xPosition = Talmor_LevelData_ChooseVariable();
+    pxMoveToCover->m_xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_ChooseCover(), pxMoveToCover}));
+    pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
-        VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}), pxFire}));
+        VESK_BT_TYPE_BTM_SERIAL,
+        {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
+         Talmor_LevelData_QuarrySetVariable(
+             TALMOR_LEVELDATA_QUARRY_ALERT_STATE,
+             Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
+                            Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxFromCover}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
@@ -180,7 +245,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     // A priority selector looked at again at every update: the fight takes over from the patrol
     // once Has Threat passes.
     auto* pxRoot = static_cast<Vesk_BehaviourParams_BTM_Continuous*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {pxGuarded, pxPatrol}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_CONTINUOUS, {Talmor_LevelData_ChooseBoard(pxGuarded), pxPatrol}));
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
@@ -238,6 +303,17 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
+    // The cover points first: they are in the node index before any brain chooses.
+    for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+    {
+        Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
+        xAt.z += TALMOR_LEVELDATA_QUARRY_COVER_AHEAD;
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(
+            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID + u, [&xAt](Talmor_ServerNode_CoverpointNode& rxPoint) {
+                rxPoint.SetPosition(xAt);
+                Talmor_LevelData_PlaceActive(rxPoint);
+            });
+    }
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
     for (u32 u = 0; u < uSoldiers; ++u)
     {
