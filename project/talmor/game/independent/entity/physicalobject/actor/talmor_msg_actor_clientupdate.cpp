@@ -181,10 +181,13 @@ void Talmor_Msg_Actor_ClientUpdate::SetVisionTimer(f32 fPercent, s32 iPlayerSlot
         return;
     }
     KELTO_ASSERT(iPlayerSlot == 0 || iPlayerSlot == 1, "Vision timers currently cannot be set for more than 2 players.");
+    // A soldier's notice timer grows for as long as it half-sees a player, past 100; the record's
+    // field carries a fraction, so it says "fully" rather than packing a value it cannot hold.
+    const f32 fFraction = fPercent > 0.0f ? (fPercent < 100.0f ? fPercent / 100.0f : 1.0f) : 0.0f;
     if (iPlayerSlot == 0)
-        m_fVisionTimer_Player1 = fPercent / 100.0f;
+        m_fVisionTimer_Player1 = fFraction;
     else if (iPlayerSlot == 1)
-        m_fVisionTimer_Player2 = fPercent / 100.0f;
+        m_fVisionTimer_Player2 = fFraction;
 }
 
 void Talmor_Msg_Actor_ClientUpdate::SetAwareOfPlayer(bool bAware, s32 iPlayerSlot)

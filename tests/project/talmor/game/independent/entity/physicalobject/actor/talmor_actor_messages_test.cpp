@@ -140,6 +140,9 @@ TEST(TalmorActorRecord, VisionTimersAndAwarenessByPlayerSlot)
         {"every player", Talmor_Msg_Actor_ClientUpdate::iALL_PLAYERS, 25.0f, 1.0f, 1.0f, nullptr},
         {"player 1", 0, 25.0f, 0.25f, 0.0f, nullptr},
         {"player 2", 1, 50.0f, 0.0f, 0.5f, nullptr},
+        // A notice timer past 100 (a player half-seen for long) is carried as the field's most.
+        {"past a hundred", 0, 250.0f, 1.0f, 0.0f, nullptr},
+        {"below nothing", 1, -5.0f, 0.0f, 0.0f, nullptr},
         {"a third player", 2, 50.0f, 0.0f, 0.0f, "Vision timers currently cannot be set for more than 2 players."},
     };
     for (const Case& x : axCases)
