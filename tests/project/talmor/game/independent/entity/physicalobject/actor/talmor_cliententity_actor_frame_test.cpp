@@ -585,6 +585,37 @@ TEST_F(ClientActorFrameTest, ATeleportLeavesMovesStatesAndIncapacitationBehind)
     m_xServices.m_bMoveTests = false;
 }
 
+TEST_F(ClientActorFrameTest, ATeleportPutsDownTheItemHeldReadyButLeavesAnUnreadyOneAlone)
+{
+    for (bool bReady : {true, false})
+    {
+        SCOPED_TRACE(bReady);
+        Actor* pxActor = Make(bReady ? 31225 : 31226);
+        Talmor_Inventory_Group* pxItems = AddGroup(pxActor, ITEMS);
+        PlainItem* pxItem = new PlainItem(pxItems, 0x7E000020);
+        if (bReady)
+        {
+            ASSERT_TRUE(pxItems->SetCurrentItem(0x7E000020, true, false, false));
+            for (int i = 0; i < 10 && pxItem->GetCurrentState() != Talmor_Inventory_Item::IDLING; ++i)
+                pxItems->Update();
+            ASSERT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::IDLING));
+        }
+        const u32 uStateBefore = pxItem->GetCurrentState();
+
+        f32 af[7] = {1.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        EXPECT_TRUE(Deliver(pxActor, TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE, af, sizeof(af)));
+        if (bReady)
+        {
+            EXPECT_EQ(pxItem->GetDestinationState(), static_cast<u32>(Talmor_Inventory_Item::INACTIVE));
+            for (int i = 0; i < 10; ++i)
+                pxItems->Update();
+            EXPECT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::INACTIVE)) << "put down";
+        }
+        else
+            EXPECT_EQ(pxItem->GetCurrentState(), uStateBefore);
+    }
+}
+
 TEST_F(ClientActorFrameTest, ARagdollSwallowsMoveStartsButTheThreeListed)
 {
     Actor* pxActor = Make(31230);
@@ -1121,6 +1152,59 @@ TEST_F(ClientActorFrameTest, ACrateBeatsANearerPickup)
     m_xServices.m_fInteract = 1.0f;
     pxActor->UpdatePickupsAndBodies();
     EXPECT_EQ(m_xServices.m_auMoveTests, std::vector<u32>{33});
+    m_xServices.m_apxPickups.clear();
+    m_xServices.m_axPrompts.clear();
+    m_xServices.m_bInput = false;
+}
+
+TEST_F(ClientActorFrameTest, AnItemOfTheBusyTypesHeldReadyOffersNoPickup)
+{
+    EnsureNetwork();
+    const std::vector<TestBlueprint> axItems = {
+        TestBlueprint{0x7E000030, 0x7E000030, 0, {TestParam{0x51DDE356, 0, 0, 7, ""}}},
+        TestBlueprint{0x7E000031, 0x7E000031, 0, {TestParam{0x51DDE356, 0, 0, 12, ""}}},
+        TestBlueprint{0x7E000032, 0x7E000032, 0, {TestParam{0x51DDE356, 0, 0, 11, ""}}},
+    };
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, axItems}}), false), 0u);
+    struct Case
+    {
+        u32 uItem;
+        bool bHeld;
+        bool bOffered;
+    };
+    const Case axCases[] = {
+        {0x7E000030, true, false},
+        {0x7E000031, true, false},
+        {0x7E000032, true, true},
+        {0x7E000030, false, true},
+    };
+    u32 uGuid = 31520;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << x.uItem << " held " << x.bHeld);
+        Actor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+        Talmor_Inventory_Group* pxWeapons = AddGroup(pxActor, WEAPONS);
+        PlainItem* pxRifle = new PlainItem(pxWeapons, 0x7E000010);
+        pxRifle->SetMaxQuantity(100);
+        Talmor_Inventory_Group* pxItems = AddGroup(pxActor, ITEMS);
+        PlainItem* pxItem = new PlainItem(pxItems, x.uItem);
+        ASSERT_TRUE(pxItem->InitialiseFromBlueprint());
+        if (x.bHeld)
+        {
+            ASSERT_TRUE(pxItems->SetCurrentItem(x.uItem, true, false, false));
+            for (int i = 0; i < 10 && pxItem->GetCurrentState() != Talmor_Inventory_Item::IDLING; ++i)
+                pxItems->Update();
+            ASSERT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::IDLING));
+        }
+        m_xServices.m_bInput = true;
+        m_xServices.m_fInteract = 0.0f;
+        PickupDouble xCrate(41100, Talmor_ClientActor_Pickup::KIND_CRATE, Kelto_Vector_3(0.0f, -0.5f, 1.1f));
+        m_xServices.m_apxPickups = {&xCrate};
+        m_xServices.m_axPrompts.clear();
+        pxActor->UpdatePickupsAndBodies();
+        EXPECT_EQ(m_xServices.m_axPrompts.size(), x.bOffered ? 1u : 0u);
+    }
     m_xServices.m_apxPickups.clear();
     m_xServices.m_axPrompts.clear();
     m_xServices.m_bInput = false;
