@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -613,6 +615,25 @@ TEST_F(ClientActorFrameTest, ATeleportPutsDownTheItemHeldReadyButLeavesAnUnready
         }
         else
             EXPECT_EQ(pxItem->GetCurrentState(), uStateBefore);
+    }
+}
+
+TEST_F(ClientActorFrameTest, EveryClientActorIsASkeletonCandidateWithItsLifeAndAnimation)
+{
+    Actor* pxLiving = Make(31227);
+    Actor* pxDead = Make(31228);
+    pxDead->SetHealth(0.0f, 0.0f);
+    const std::vector<Talmor_SkeletonCandidate> axCandidates = Talmor_Game_Core::GatherSkeletonCandidates();
+    for (const Actor* pxActor : {pxLiving, pxDead})
+    {
+        SCOPED_TRACE(pxActor->GetGuid());
+        const auto it = std::find_if(axCandidates.begin(), axCandidates.end(),
+                                     [&](const Talmor_SkeletonCandidate& c) { return c.pEntity == pxActor; });
+        ASSERT_NE(it, axCandidates.end());
+        EXPECT_EQ(it->uGuid, pxActor->GetGuid());
+        EXPECT_EQ(it->bActive, pxActor->IsActive());
+        EXPECT_EQ(it->bDead, pxActor == pxDead);
+        EXPECT_FALSE(it->bHasAnimation) << "no skin, so nothing to refresh";
     }
 }
 
