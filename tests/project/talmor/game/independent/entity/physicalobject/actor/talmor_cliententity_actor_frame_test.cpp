@@ -637,6 +637,45 @@ TEST_F(ClientActorFrameTest, EveryClientActorIsASkeletonCandidateWithItsLifeAndA
     }
 }
 
+TEST_F(ClientActorFrameTest, TheNoCollisionPartnerIsReleasedOnceTheBodiesPart)
+{
+    // Both made before the network starts, so each has a body of its own.
+    Actor* pxActor = Make(31229);
+    Actor* pxPartner = Make(31230);
+    Kelto_Physics_Object* pxBody = pxActor->GetPhysicsObject();
+    Kelto_Physics_Object* pxOther = pxPartner->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    ASSERT_NE(pxOther, nullptr);
+    ASSERT_NE(pxOther->GetRigidBodyInstance(), nullptr);
+    Kelto_CollisionObject_Box xBox(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    struct Case
+    {
+        bool bProxy;
+        f32 fPartnerX;
+        bool bKept;
+    };
+    const Case axCases[] = {
+        {true, 0.1f, true},
+        {true, 10.0f, false},
+        {false, 0.1f, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "proxy " << x.bProxy << " at " << x.fPartnerX);
+        pxBody->SetCollisionProxyData(x.bProxy ? &xBox : nullptr);
+        pxBody->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        pxOther->SetCollisionProxyData(&xBox);
+        pxOther->SetPosition(Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f));
+        pxActor->SetNoCollisionHandle(pxOther->GetHandle());
+        FrameOf(0.1f);
+        pxActor->Update();
+        EXPECT_EQ(pxActor->GetNoCollisionHandle(), x.bKept ? pxOther->GetHandle() : -1);
+        EXPECT_EQ(pxBody->GetNoCollisionHandle(), pxActor->GetNoCollisionHandle());
+    }
+    pxBody->SetCollisionProxyData(nullptr);
+    pxOther->SetCollisionProxyData(nullptr);
+}
+
 TEST_F(ClientActorFrameTest, ARagdollSwallowsMoveStartsButTheThreeListed)
 {
     Actor* pxActor = Make(31230);
