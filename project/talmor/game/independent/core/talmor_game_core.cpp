@@ -615,10 +615,19 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
     s.uAnimationSlot = (s.uAnimationSlot + 1) % NUM_ANIMATION_SLOTS;
 }
 
-void Talmor_Game_Core::UpdateActorAnimations()
+std::vector<Talmor_SkeletonCandidate> Talmor_Game_Core::GatherSkeletonCandidates()
 {
     std::vector<Talmor_SkeletonCandidate> axCandidates;
+    Kelto_HashedList<Talmor_ClientEntity_Actor>& rxActors = Talmor_ClientEntity_Actor::GetList();
     Kelto_HashedList<Talmor_ClientEntity_Vehicle>& rxVehicles = Talmor_ClientEntity_Vehicle::GetList();
+    axCandidates.reserve(rxActors.GetNumEntries() + rxVehicles.GetNumEntries());
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> it(&rxActors, true); !it.IsFinished(); it.Next())
+    {
+        Talmor_ClientEntity_Actor* pxActor = it.GetCurrent();
+        const Kelto_Animation* pxAnimation = pxActor->GetAnimation();
+        axCandidates.push_back({pxActor->GetGuid(), pxActor->IsActive(), pxActor->IsDead(), pxActor->HasAnimation(),
+                                pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0, pxActor});
+    }
     for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
     {
         Talmor_ClientEntity_Vehicle* pxVehicle = it.GetCurrent();
@@ -627,8 +636,14 @@ void Talmor_Game_Core::UpdateActorAnimations()
                                 pxVehicle->HasAnimation(), pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0,
                                 pxVehicle});
     }
-    // Waiting for the actors' animation handlers: the client actors' class list adds its candidates, and the
-    // animation system's skeleton update in mode 2 (Kelto_Animation::UpdateSkeleton()) is the refresh.
+    return axCandidates;
+}
+
+void Talmor_Game_Core::UpdateActorAnimations()
+{
+    const std::vector<Talmor_SkeletonCandidate> axCandidates = GatherSkeletonCandidates();
+    // Waiting for the animation core's skeleton update: the hierarchy update in mode 2
+    // (Kelto_Animation::UpdateSkeleton()) is the refresh each chosen candidate runs.
     RefreshSkeletons(axCandidates.data(), static_cast<u32>(axCandidates.size()), nullptr);
 }
 

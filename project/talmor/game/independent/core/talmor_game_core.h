@@ -6,6 +6,8 @@
 // player initialisation and shutdown, the level-start and checkpoint save blocks, the co-op
 // action queries and the server's player-info creation.
 
+#include <vector>
+
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -61,6 +63,8 @@ public:
     typedef void (*SkeletonRefresh)(void* pEntity);
     static void RefreshSkeletons(const Talmor_SkeletonCandidate* axCandidates, u32 uNumCandidates,
                                  SkeletonRefresh pfnRefresh);
+    // Every client actor and client vehicle, as RefreshSkeletons reads them.
+    static std::vector<Talmor_SkeletonCandidate> GatherSkeletonCandidates();
     static void UpdateActorAnimations();
     static u32 GetAnimationSlot();
 

@@ -477,8 +477,11 @@ void Talmor_ClientEntity_Actor::HandleTeleportMessage(const u8* puc)
     if (Kelto_Movement_System* pxMovement = GetMovementSystem())
         if (pxMovement->GetCurrentMove())
             pxMovement->StopCurrentMove(false, false);
-    // Waiting for the inventory items' idle test: Talmor_Inventory_Item::IsIdle() of the current item of the group
-    // "Item", which is then put down with 0 and 2.
+    // An item held ready in the hand is put down, as a stance change does, so that it is not left half in use
+    // at the new place.
+    if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+        if (pxItem->IsIdling(false))
+            pxItem->Deactivate(false, Talmor_Inventory_Item::TRANSITION_CANCELLED);
     if (IsWeaponStowed())
         DrawWeapon(true);
     if (IsIncapacitated())

@@ -329,8 +329,13 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
     const Kelto_Move* pxMove = GetMovementSystem() ? GetMovementSystem()->GetCurrentMove() : nullptr;
     if (pxMove && (pxMove->GetHash() == s_uMount || pxMove->GetHash() == s_uDismount))
         return;
-    // Waiting for the inventory items' idle test: Talmor_Inventory_Item::IsIdle() (loose form) of the current item
-    // of the group "Item" of type 7, 8, 9, 10 or 12, which also stops the search.
+    // An item of these types held ready in the hand keeps the hand busy, so nothing is offered for pick-up.
+    if (const Talmor_Inventory_Item* pxItem = GetCurrentItem())
+    {
+        const s32 iType = pxItem->GetItemType();
+        if ((iType == 7 || iType == 8 || iType == 9 || iType == 10 || iType == 12) && pxItem->IsIdling(false))
+            return;
+    }
 
     // The search box in front of the actor, turned by the camera's yaw only.
     const f32 fWidth = GetPickupSearchBoxWidth(), fHeight = GetPickupSearchBoxHeight();

@@ -9,6 +9,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -44,10 +47,21 @@ void Talmor_ClientEntity_Actor::ReleaseNoCollisionPartner()
 {
     if (m_iNoCollisionHandle == -1)
         return;
-    // Waiting for the rigid-body lookup: Kelto_Physics_System::GetRigidBody() of the handle, the collision
-    // proxy's box at the actor's placement and the other body's box; the pair is released once the boxes part.
-    // Without a body of the actor's own there is nothing to keep apart.
-    if (!GetPhysicsObject())
+    // The pair is kept apart from collision only while the two bodies still overlap; without either body,
+    // or without the actor's collision box, there is nothing left to keep apart.
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    const Kelto_Physics_RigidBodyInstance* pxOther =
+        pxProxy ? Kelto_Physics_RigidBodyInstance::FromHandle(m_iNoCollisionHandle) : nullptr;
+    if (!pxOther)
+    {
+        SetNoCollisionHandle(-1);
+        return;
+    }
+    const Kelto_OBB xOwn(pxProxy->GetBoundingBox(), Kelto_AVector3(pxBody->GetPosition()),
+                         Kelto_AMatrix3x3(pxBody->GetOrientation()));
+    const Kelto_OBB xOther(pxOther->GetHalfExtents(), pxOther->m_xPosition, pxOther->m_xOrientation);
+    if (!xOwn.Intersects(xOther))
         SetNoCollisionHandle(-1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -585,6 +587,95 @@ TEST_F(ClientActorFrameTest, ATeleportLeavesMovesStatesAndIncapacitationBehind)
     m_xServices.m_bMoveTests = false;
 }
 
+TEST_F(ClientActorFrameTest, ATeleportPutsDownTheItemHeldReadyButLeavesAnUnreadyOneAlone)
+{
+    for (bool bReady : {true, false})
+    {
+        SCOPED_TRACE(bReady);
+        Actor* pxActor = Make(bReady ? 31225 : 31226);
+        Talmor_Inventory_Group* pxItems = AddGroup(pxActor, ITEMS);
+        PlainItem* pxItem = new PlainItem(pxItems, 0x7E000020);
+        if (bReady)
+        {
+            ASSERT_TRUE(pxItems->SetCurrentItem(0x7E000020, true, false, false));
+            for (int i = 0; i < 10 && pxItem->GetCurrentState() != Talmor_Inventory_Item::IDLING; ++i)
+                pxItems->Update();
+            ASSERT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::IDLING));
+        }
+        const u32 uStateBefore = pxItem->GetCurrentState();
+
+        f32 af[7] = {1.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        EXPECT_TRUE(Deliver(pxActor, TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE, af, sizeof(af)));
+        if (bReady)
+        {
+            EXPECT_EQ(pxItem->GetDestinationState(), static_cast<u32>(Talmor_Inventory_Item::INACTIVE));
+            for (int i = 0; i < 10; ++i)
+                pxItems->Update();
+            EXPECT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::INACTIVE)) << "put down";
+        }
+        else
+            EXPECT_EQ(pxItem->GetCurrentState(), uStateBefore);
+    }
+}
+
+TEST_F(ClientActorFrameTest, EveryClientActorIsASkeletonCandidateWithItsLifeAndAnimation)
+{
+    Actor* pxLiving = Make(31227);
+    Actor* pxDead = Make(31228);
+    pxDead->SetHealth(0.0f, 0.0f);
+    const std::vector<Talmor_SkeletonCandidate> axCandidates = Talmor_Game_Core::GatherSkeletonCandidates();
+    for (const Actor* pxActor : {pxLiving, pxDead})
+    {
+        SCOPED_TRACE(pxActor->GetGuid());
+        const auto it = std::find_if(axCandidates.begin(), axCandidates.end(),
+                                     [&](const Talmor_SkeletonCandidate& c) { return c.pEntity == pxActor; });
+        ASSERT_NE(it, axCandidates.end());
+        EXPECT_EQ(it->uGuid, pxActor->GetGuid());
+        EXPECT_EQ(it->bActive, pxActor->IsActive());
+        EXPECT_EQ(it->bDead, pxActor == pxDead);
+        EXPECT_FALSE(it->bHasAnimation) << "no skin, so nothing to refresh";
+    }
+}
+
+TEST_F(ClientActorFrameTest, TheNoCollisionPartnerIsReleasedOnceTheBodiesPart)
+{
+    // Both made before the network starts, so each has a body of its own.
+    Actor* pxActor = Make(31229);
+    Actor* pxPartner = Make(31230);
+    Kelto_Physics_Object* pxBody = pxActor->GetPhysicsObject();
+    Kelto_Physics_Object* pxOther = pxPartner->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    ASSERT_NE(pxOther, nullptr);
+    ASSERT_NE(pxOther->GetRigidBodyInstance(), nullptr);
+    Kelto_CollisionObject_Box xBox(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    struct Case
+    {
+        bool bProxy;
+        f32 fPartnerX;
+        bool bKept;
+    };
+    const Case axCases[] = {
+        {true, 0.1f, true},
+        {true, 10.0f, false},
+        {false, 0.1f, false},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "proxy " << x.bProxy << " at " << x.fPartnerX);
+        pxBody->SetCollisionProxyData(x.bProxy ? &xBox : nullptr);
+        pxBody->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        pxOther->SetCollisionProxyData(&xBox);
+        pxOther->SetPosition(Kelto_Vector_3(x.fPartnerX, 0.0f, 0.0f));
+        pxActor->SetNoCollisionHandle(pxOther->GetHandle());
+        FrameOf(0.1f);
+        pxActor->Update();
+        EXPECT_EQ(pxActor->GetNoCollisionHandle(), x.bKept ? pxOther->GetHandle() : -1);
+        EXPECT_EQ(pxBody->GetNoCollisionHandle(), pxActor->GetNoCollisionHandle());
+    }
+    pxBody->SetCollisionProxyData(nullptr);
+    pxOther->SetCollisionProxyData(nullptr);
+}
+
 TEST_F(ClientActorFrameTest, ARagdollSwallowsMoveStartsButTheThreeListed)
 {
     Actor* pxActor = Make(31230);
@@ -1121,6 +1212,59 @@ TEST_F(ClientActorFrameTest, ACrateBeatsANearerPickup)
     m_xServices.m_fInteract = 1.0f;
     pxActor->UpdatePickupsAndBodies();
     EXPECT_EQ(m_xServices.m_auMoveTests, std::vector<u32>{33});
+    m_xServices.m_apxPickups.clear();
+    m_xServices.m_axPrompts.clear();
+    m_xServices.m_bInput = false;
+}
+
+TEST_F(ClientActorFrameTest, AnItemOfTheBusyTypesHeldReadyOffersNoPickup)
+{
+    EnsureNetwork();
+    const std::vector<TestBlueprint> axItems = {
+        TestBlueprint{0x7E000030, 0x7E000030, 0, {TestParam{0x51DDE356, 0, 0, 7, ""}}},
+        TestBlueprint{0x7E000031, 0x7E000031, 0, {TestParam{0x51DDE356, 0, 0, 12, ""}}},
+        TestBlueprint{0x7E000032, 0x7E000032, 0, {TestParam{0x51DDE356, 0, 0, 11, ""}}},
+    };
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, axItems}}), false), 0u);
+    struct Case
+    {
+        u32 uItem;
+        bool bHeld;
+        bool bOffered;
+    };
+    const Case axCases[] = {
+        {0x7E000030, true, false},
+        {0x7E000031, true, false},
+        {0x7E000032, true, true},
+        {0x7E000030, false, true},
+    };
+    u32 uGuid = 31520;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << x.uItem << " held " << x.bHeld);
+        Actor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+        Talmor_Inventory_Group* pxWeapons = AddGroup(pxActor, WEAPONS);
+        PlainItem* pxRifle = new PlainItem(pxWeapons, 0x7E000010);
+        pxRifle->SetMaxQuantity(100);
+        Talmor_Inventory_Group* pxItems = AddGroup(pxActor, ITEMS);
+        PlainItem* pxItem = new PlainItem(pxItems, x.uItem);
+        ASSERT_TRUE(pxItem->InitialiseFromBlueprint());
+        if (x.bHeld)
+        {
+            ASSERT_TRUE(pxItems->SetCurrentItem(x.uItem, true, false, false));
+            for (int i = 0; i < 10 && pxItem->GetCurrentState() != Talmor_Inventory_Item::IDLING; ++i)
+                pxItems->Update();
+            ASSERT_EQ(pxItem->GetCurrentState(), static_cast<u32>(Talmor_Inventory_Item::IDLING));
+        }
+        m_xServices.m_bInput = true;
+        m_xServices.m_fInteract = 0.0f;
+        PickupDouble xCrate(41100, Talmor_ClientActor_Pickup::KIND_CRATE, Kelto_Vector_3(0.0f, -0.5f, 1.1f));
+        m_xServices.m_apxPickups = {&xCrate};
+        m_xServices.m_axPrompts.clear();
+        pxActor->UpdatePickupsAndBodies();
+        EXPECT_EQ(m_xServices.m_axPrompts.size(), x.bOffered ? 1u : 0u);
+    }
     m_xServices.m_apxPickups.clear();
     m_xServices.m_axPrompts.clear();
     m_xServices.m_bInput = false;
