@@ -3,8 +3,9 @@
 
 // The template playback level: a soldier on the animated soldiers' skin whose brain starts it at a
 // first game-scene node, whose tree holds it there for a while and plays no template, then a
-// straight link to a second node whose tree plays a template of the level's own ("VKAT": one
-// endless looping entry of the skin's idle) and keeps the soldier there. The soldier reaches the
+// straight link to a second node whose tree plays a template of the level's own ("VKAT": the
+// skin's walk looped twice, so the template has an end and its root carries the soldier 3 m on from
+// the node) and keeps the soldier where the template leaves it. The soldier reaches the
 // template's node well after the clients have its records, so they see the template start.
 
 #include "tools/leveldata/talmor_leveldata_animtemplates.h"
