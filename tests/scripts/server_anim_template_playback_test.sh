@@ -2,11 +2,13 @@
 # A game-scene node's tree plays an animation template on the real server binary, in a hosted match
 # on the generated "TestLevel27" (tools/leveldata/talmor_leveldata_animtemplateplayback.h): a
 # soldier waits at a first node, a link carries it to a second node whose tree plays the level's
-# template, and it stays there. Each test client is told the soldier's sequence record (message
+# template (the walk looped twice: 2 s whose root goes 3 m on), which carries it on from the node
+# along its way, and it stays where the template leaves it. Each test client is told the soldier's sequence record (message
 # 61) naming the template, with a start timer of the synchronised clock, the game-scene clock
 # every machine starts sequences on; the soldier's client records carry the same template and
-# start, and no record named it before the soldier reached that node. The server's own client side
-# plays it through the soldier's template move.
+# start, and no record named it before the soldier reached that node; the records show the soldier
+# go the template's 3 m on from the node and stop there. The server's own client side plays it
+# through the soldier's template move.
 # Usage: server_anim_template_playback_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -42,6 +44,8 @@ SOLDIER=9350
 TEMPLATE=$((0x51A79D40))
 NODE_X=-20.0
 NODE_Z=23.5
+# Where the template's root leaves it: 3 m on along the link's way (+z), which it faces.
+END_Z=26.5
 
 start_server_on_pipe
 host_level 2 TestLevel27
@@ -59,7 +63,7 @@ type_lines "DVS.AllowFromConsole 1" "TimeScale 0.1"
 # led by its wall-clock time in ms and ended by the client's synchronised time.
 CHECK_CLIENT="$(cat << 'PY'
 import struct, sys
-path, soldier, template, node_x, node_z, final = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6] == "1"
+path, soldier, template, node_x, node_z, end_z, final = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6]), sys.argv[7] == "1"
 sequences, records = [], []
 for line in open(path, errors="replace"):
     w = line.split()
@@ -80,8 +84,9 @@ for line in open(path, errors="replace"):
         seq, = struct.unpack_from("<I", data, 56)
         records.append((synced, x, z, start, seq))
 played = [s for s in sequences if s[2] == template]
+at_end = lambda r: abs(r[1] - node_x) <= 0.1 and abs(r[2] - end_z) <= 0.1
 if not final:
-    sys.exit(0 if played and records and records[-1][4] == template else 1)
+    sys.exit(0 if played and records and records[-1][4] == template and at_end(records[-1]) else 1)
 problems = []
 if len(played) != 1:
     problems.append("%d sequence records name the template, not one: %s" % (len(played), sequences))
@@ -101,10 +106,20 @@ else:
         if any(abs(r[3] - start) > 0.01 for r in named):
             problems.append("the client records' start timers %s are not the sequence's %.3f" %
                             (sorted(set(round(r[3], 3) for r in named)), start))
-        # The template plays where the link left the soldier, a step short of the node's centre.
-        if any(abs(r[1] - node_x) > 0.25 or abs(r[2] - node_z) > 0.25 for r in named):
-            problems.append("a record names the template with the soldier away from its node: %s" %
-                            [(round(r[1], 2), round(r[2], 2)) for r in named if abs(r[2] - node_z) > 0.25][:5])
+        # The template starts where the link left the soldier, a step short of the node's centre, and
+        # its root carries it on along the link's way, never back nor aside, to where it ends.
+        path_of = lambda rs: [(round(r[1], 2), round(r[2], 2)) for r in rs]
+        if abs(named[0][1] - node_x) > 0.25 or abs(named[0][2] - node_z) > 0.25:
+            problems.append("the first record naming the template has the soldier at %s, not at its node" %
+                            path_of(named[:1]))
+        if any(abs(r[1] - node_x) > 0.1 for r in named):
+            problems.append("the template moved the soldier aside: %s" % path_of(named)[:8])
+        if any(b[2] < a[2] - 0.15 for a, b in zip(named, named[1:])):
+            problems.append("the template moved the soldier back: %s" % path_of(named)[:12])
+        if not at_end(records[-1]):
+            problems.append("the soldier stands at %s, not the template's 3 m on from its node" % path_of(records[-1:]))
+        if sum(1 for r in named if node_z + 0.5 < r[2] < end_z - 0.5) < 2:
+            problems.append("no records on the way: the soldier was not carried but put there: %s" % path_of(named)[:12])
         if records[-1][4] != template:
             problems.append("the last client record names %#x, not the template" % records[-1][4])
     before = [r for r in records if r[0] < told - 0.5]
@@ -115,17 +130,17 @@ PY
 )"
 end=$((SECONDS + 30))
 for c in a b; do
-    until python3 -c "$CHECK_CLIENT" "$WORK/$c/out" "$SOLDIER" "$TEMPLATE" "$NODE_X" "$NODE_Z" 0; do
-        [ "$SECONDS" -lt "$end" ] || { fail "client $c was not told the template's sequence"; break; }
+    until python3 -c "$CHECK_CLIENT" "$WORK/$c/out" "$SOLDIER" "$TEMPLATE" "$NODE_X" "$NODE_Z" "$END_Z" 0; do
+        [ "$SECONDS" -lt "$end" ] || { fail "client $c was not told the template's sequence and its end"; break; }
         sleep 0.5
     done
 done
-# Two seconds more of the server's play, so that a restart or a stop would show.
+# Two seconds more of the server's play, so that a restart or a further move would show.
 for c in a b; do
     wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
 done
 for c in a b; do
-    CHECK="$(python3 -c "$CHECK_CLIENT" "$WORK/$c/out" "$SOLDIER" "$TEMPLATE" "$NODE_X" "$NODE_Z" 1)"
+    CHECK="$(python3 -c "$CHECK_CLIENT" "$WORK/$c/out" "$SOLDIER" "$TEMPLATE" "$NODE_X" "$NODE_Z" "$END_Z" 1)"
     [ -z "$CHECK" ] || fail "client $c: $CHECK"
 done
 
@@ -138,7 +153,7 @@ answer_position() { # guid
     tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1
 }
 SOLDIER_AT="$(answer_position "$SOLDIER")"
-python3 - "$SOLDIER_AT" "$NODE_X" "$NODE_Z" << 'PY' || fail "the server's soldier stands at '$SOLDIER_AT', not at the template's node"
+python3 - "$SOLDIER_AT" "$NODE_X" "$END_Z" << 'PY' || fail "the server's soldier stands at '$SOLDIER_AT', not where the template ends"
 import math, re, sys
 n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", sys.argv[1])]
 sys.exit(0 if len(n) >= 3 and math.hypot(n[0] - float(sys.argv[2]), n[2] - float(sys.argv[3])) <= 0.25 else 1)

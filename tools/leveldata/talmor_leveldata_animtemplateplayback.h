@@ -3,8 +3,9 @@
 
 // The template playback level: a soldier on the animated soldiers' skin whose brain starts it at a
 // first game-scene node, whose tree holds it there for a while and plays no template, then a
-// straight link to a second node whose tree plays a template of the level's own ("VKAT": one
-// endless looping entry of the skin's idle) and keeps the soldier there. The soldier reaches the
+// straight link to a second node whose tree plays a template of the level's own ("VKAT": the
+// skin's walk looped twice, so the template has an end and its root carries the soldier 3 m on from
+// the node) and keeps the soldier where the template leaves it. The soldier reaches the
 // template's node well after the clients have its records, so they see the template start.
 
 #include "tools/leveldata/talmor_leveldata_animtemplates.h"
@@ -19,17 +20,19 @@ static const f32 TALMOR_LEVELDATA_PLAYBACK_FIRST_WAIT = 3.0f;
 static const f32 TALMOR_LEVELDATA_PLAYBACK_LINK_SECONDS = 2.0f;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PLAYBACK_FIRST(-20.0f, 0.0f, 20.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PLAYBACK_TEMPLATE_NODE(-20.0f, 0.0f, 23.5f);
+// The walk's loops in the template: twice its length and twice its root's distance.
+static const u32 TALMOR_LEVELDATA_PLAYBACK_TEMPLATE_LOOPS = 2;
 
-// One plain template without tags or links: a looping entry of duration 0, so it never ends.
+// One plain template without tags or links: an entry looping the walk a fixed number of times.
 inline void Talmor_LevelData_WritePlaybackTemplates(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('V', 'K', 'A', 'T'), 3, 0);
     rxStream << 1u << 0u;
     Talmor_LevelData_WriteTemplateHead(rxStream, 6, TALMOR_LEVELDATA_PLAYBACK_TEMPLATE, "PlaybackIdle");
     rxStream << 0u << 1u;
-    // Version 8: names its animation and loops, repeat 0, blend type 2 over 0.2 s.
-    rxStream << 8u << 0x41u << 0u << 2u << 0.2f << 0u << 0.0f << 0u << 0.0f << 0.0f
-             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_IDLE) << 0u << 0u;
+    // Version 8: names its animation and loops it the given times, blend type 2 over 0.2 s.
+    rxStream << 8u << 0x41u << TALMOR_LEVELDATA_PLAYBACK_TEMPLATE_LOOPS << 2u << 0.2f << 0u << 0.0f << 0u << 0.0f
+             << 0.0f << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_WALK) << 0u << 0u;
     rxStream << 0u << (u8)0 << 0u;
     rxStream.EndChunk();
 }

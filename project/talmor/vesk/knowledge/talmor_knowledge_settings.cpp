@@ -11,6 +11,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/vesk/core/braintypes/vesk_project_brain.h"
 
@@ -314,22 +315,66 @@ u32 Talmor_Knowledge_Settings::DrawFieldsOfView(const Talmor_ServerEntity_Actor*
     if (!pxActor || !m_pxBrain || pxActor->GetProjectBrain() != m_pxBrain)
         return 0;
     Kelto_Primitive_Render::SetDrawParameters(0.0f, 0, true);
-    // Waiting for the client actor's eye marker: Talmor_ClientEntity_Actor::GetMarkerTransform() of uEYE_MARKER
-    // (or 2.0 below the position without one); then twelve lines per cone from it along the eye's forward axis,
-    // in GetConeColour's colour.
+    // The cones start at the eye: the client actor's eye marker, or 2.0 off the position on the vertical axis,
+    // facing the actor's way, for a body without one.
+    Kelto_Vector_3 xEye = pxActor->GetPosition();
+    xEye.y -= 2.0f;
+    Kelto_Matrix_3x3 xEyeOrientation = pxActor->GetOrientation();
+    if (Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(pxActor->GetGuid()))
+    {
+        Kelto_Vector_3 xMarker(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xMarkerOrientation;
+        xMarkerOrientation.SetIdentity();
+        if (pxClient->GetMarkerTransform(uEYE_MARKER, &xMarker, &xMarkerOrientation))
+        {
+            xEye = xMarker;
+            xEyeOrientation = xMarkerOrientation;
+        }
+    }
     u32 uDrawn = 0;
     if (!bAllLevels)
     {
         LoadVision(uLevel);
-        return GetFieldOfViewCount();
+        return DrawLoadedCones(xEye, xEyeOrientation, uLevel);
     }
     static const u32 s_auLevels[3] = {Vesk_Project_Brain::ALERT_PASSIVE, Vesk_Project_Brain::ALERT_SUSPICIOUS,
                                       Vesk_Project_Brain::ALERT_AGGRESSIVE};
     for (u32 uEach : s_auLevels)
     {
         LoadVision(uEach);
-        uDrawn += GetFieldOfViewCount();
+        uDrawn += DrawLoadedCones(xEye, xEyeOrientation, uEach);
     }
     LoadVision(GetAlertLevel());
     return uDrawn;
+}
+
+u32 Talmor_Knowledge_Settings::DrawLoadedCones(const Kelto_Vector_3& xEye, const Kelto_Matrix_3x3& xEyeOrientation,
+                                               u32 uLevel) const
+{
+    // The cone's frame: the eye's own axes, its forward one normalised.
+    Kelto_Vector_3 xForward = xEyeOrientation.GetColumn2();
+    xForward.Normalise();
+    const Kelto_Vector_3 xSide = xEyeOrientation.GetColumn0();
+    const Kelto_Vector_3 xDown = xEyeOrientation.GetColumn1();
+    const auto ToWorld = [&](f32 fX, f32 fY, f32 fZ) { return xEye + xSide * fX + xDown * fY + xForward * fZ; };
+    static const u8 s_aucLines[12][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3},
+                                         {2, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}};
+    const u32 uCount = GetFieldOfViewCount();
+    for (u32 uCone = 0; uCone < uCount; ++uCone)
+    {
+        const Talmor_FieldOfView& xCone = GetFieldOfView(uCone);
+        const f32 fRange = xCone.m_fRange;
+        const f32 fSide = std::sin(xCone.m_fHalfHorizontalAngle) * fRange;
+        const f32 fAlong = std::cos(xCone.m_fHalfHorizontalAngle) * fRange;
+        const Kelto_Vector_3 axPoints[6] = {ToWorld(0.0f, 0.0f, 0.0f),
+                                            ToWorld(fSide, 0.0f, fAlong),
+                                            ToWorld(0.0f, -std::sin(xCone.m_fVerticalUpAngle) * fRange, fAlong),
+                                            ToWorld(0.0f, std::sin(xCone.m_fVerticalDownAngle) * fRange, fAlong),
+                                            ToWorld(-fSide, 0.0f, fAlong),
+                                            ToWorld(0.0f, 0.0f, fRange)};
+        const u32 uColour = GetConeColour(uLevel, uCone);
+        for (const auto& aucLine : s_aucLines)
+            Kelto_Primitive_Render::AddLineIfEnabled(axPoints[aucLine[0]], axPoints[aucLine[1]], uColour);
+    }
+    return uCount;
 }

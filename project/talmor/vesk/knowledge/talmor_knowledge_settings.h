@@ -12,6 +12,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_Blueprint;
+class Kelto_Matrix_3x3;
 class Talmor_ServerEntity_Actor;
 class Vesk_Project_Brain;
 
@@ -111,6 +112,8 @@ private:
     const Kelto_Blueprint* GetLevelBlueprint(Sense eSense, u32 uLevel) const;
     void LoadVision(u32 uLevel);
     void ReadCones();
+    // The loaded cones as twelve lines each from the eye, looking along the eye's forward axis.
+    u32 DrawLoadedCones(const Kelto_Vector_3& xEye, const Kelto_Matrix_3x3& xEyeOrientation, u32 uLevel) const;
     static f32 Scaled(f32 fValue, u32 uDifficultyKey);
     f32 ReadFloat(const Kelto_Blueprint* pxBlueprint, u32 uKey, f32 fDefault) const;
 

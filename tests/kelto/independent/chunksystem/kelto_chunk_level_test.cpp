@@ -926,7 +926,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (rxLevel.bTemplatePlayback)
         {
-            // The level's one template, endless, and the node whose tree plays it at the end of
+            // The level's one template, the walk looped twice, and the node whose tree plays it at the end of
             // the link from the soldier's first node.
             EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
             const Vesk_Gamescene_AnimTemplate* pxTemplate =

@@ -476,3 +476,42 @@ TEST_F(GS2SequenceTest, AMovingSequenceStartsTheRegisteredTemplateMoveWhichANewS
     EXPECT_EQ(xOwner.System().GetCurrentMove(), nullptr) << "the game-scene move was aborted";
     EXPECT_NE(xHandler.GetBodyControllerHash(), 0u) << "and the entry plays directly";
 }
+
+TEST_F(GS2SequenceTest, AModeZeroLinksRecordCarriesTheSoldierToTheEndNodeOverTheTemplatesLength)
+{
+    // A link of mode 0 sends its template with the option flag and the end node's place as the record's (and a
+    // soldier in the game scene is externally controlled), and takes the template's length as its own time:
+    // the template move must have the soldier there by then.
+    Kelto_MoveData_Animation::SetGameScene(&Vesk_Gamescene_MoveGameScene::Get());
+    SeqTemplate(0x51A79772, {SeqEntry(m_uIdle)});
+    kelto_move_test::OwnerObj xOwner(9005);
+    xOwner.Animation().m_axAnims[m_uIdle].fLength = 2.0f;
+    typedef Kelto_Move_AnimTemplateAnim<Kelto_Move> TemplateMove;
+    TemplateMove* pxMove = new TemplateMove(&xOwner.System());
+    Frame(0.125);
+    Handler xHandler;
+    xHandler.SetAnimation(m_pxInstance.get());
+    xHandler.SetOwner(&xOwner);
+    const Kelto_Vector_3 xStart = xOwner.GetPosition();
+    const Kelto_Vector_3 xEndNode(1.0f, 2.0f, 3.0f);
+    xHandler.SetSequence(s_xSeqNoContext, SeqRecord(0x51A79772, 10.0f,
+                                                    Vesk_GS2_AnimSequenceData::FLAG_OPTION |
+                                                        Vesk_GS2_AnimSequenceData::FLAG_EXTERNALLY_CONTROLLED));
+    ASSERT_EQ(xOwner.System().GetCurrentMove(), pxMove);
+    ASSERT_NE(pxMove->GetTemplateAnimationData(), nullptr);
+    EXPECT_NEAR(pxMove->GetTemplateAnimationData()->GetLength(), 2.0f, 1e-4f) << "the link's time";
+
+    const f32 fWhole = (xEndNode - xStart).Magnitude();
+    std::vector<f32> afLeft;
+    for (int i = 0; i < 16; ++i)
+    {
+        Frame(0.125);
+        xOwner.System().Update();
+        afLeft.push_back((xOwner.GetPosition() - xEndNode).Magnitude());
+    }
+    for (size_t i = 1; i < afLeft.size(); ++i)
+        EXPECT_LE(afLeft[i], afLeft[i - 1] + 1e-5f) << "the soldier never steps back, frame " << i;
+    EXPECT_GT(afLeft[6], 0.25f * fWhole) << "half way through the link it is still on its way";
+    EXPECT_LT(afLeft[8], 0.75f * fWhole) << "half way through the link it has come a good part of the way";
+    EXPECT_NEAR(afLeft.back(), 0.0f, 1e-3f) << "at the link's end it stands on the end node";
+}

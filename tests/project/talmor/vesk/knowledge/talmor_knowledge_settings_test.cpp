@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
@@ -12,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -437,5 +439,95 @@ TEST_F(KnowledgeSettingsTest, DrawingLoadsTheLevelsItDrawsAndRestoresTheCurrentO
                      {2, 0, 0xFFFFFFFF}, {2, 1, 0xFFFFFFFF}, {3, 4, 0xFFFFFFFF}};
     for (const auto& x : axColours)
         EXPECT_EQ(KS::GetConeColour(x.uLevel, x.uCone), x.uColour) << x.uLevel << " " << x.uCone;
+}
+} // namespace
+
+namespace
+{
+// The world lines the frame list holds, in the order they were added.
+struct KsLine
+{
+    Kelto_Vector_3 xStart, xEnd;
+    u32 uColour;
+};
+std::vector<KsLine> KsFrameLines()
+{
+    std::vector<KsLine> ax;
+    const u8* pData = Kelto_Primitive_Render::GetFrameListData();
+    for (u32 uAt = 0; pData && uAt + 12 <= Kelto_Primitive_Render::GetFrameListUsed();)
+    {
+        u32 uSize = 0, uKind = 0;
+        std::memcpy(&uSize, pData + uAt, 4);
+        std::memcpy(&uKind, pData + uAt + 4, 4);
+        if (uSize == 0)
+            break;
+        if ((uKind & 0xFFFFu) == Kelto_Primitive_Render::KELTO_DO_LINE)
+        {
+            f32 af[6];
+            KsLine x;
+            std::memcpy(af, pData + uAt + 12, 24);
+            std::memcpy(&x.uColour, pData + uAt + 36, 4);
+            x.xStart = Kelto_Vector_3(af[0], af[1], af[2]);
+            x.xEnd = Kelto_Vector_3(af[3], af[4], af[5]);
+            ax.push_back(x);
+        }
+        uAt += uSize;
+    }
+    return ax;
+}
+
+TEST_F(KnowledgeSettingsTest, EachDrawnConeIsTwelveLinesFromTheEyeAlongItsForwardAxisInItsLevelsColour)
+{
+    Kelto_Primitive_Render::Initialise();
+    Kelto_Primitive_Render::SetActive(true);
+    Kelto_Primitive_Render::ResetFrameList();
+    // Level 3: a 4 m cone 90 degrees wide, 30 up and 60 down, and a second one; level 2 one cone.
+    AddAI(0xB3, KsJoin({KsCone(0, 4.0f, 90.0f, 30.0f, 60.0f, 1.0f), KsCone(1, 2.0f, 60.0f, 10.0f, 10.0f, 1.0f)}));
+    AddAI(0xB2, KsCone(0, 1.0f, 90.0f, 10.0f, 10.0f, 1.0f));
+    SetOwner({KsParam::HashKey(auKS_VISION[3], 0xB3), KsParam::HashKey(auKS_VISION[2], 0xB2)});
+    // A body without an eye marker sees from 2.0 off its position, facing its own way (here along x).
+    m_pxActor->SetPosition(Kelto_Vector_3(10.0f, 5.0f, -3.0f));
+    Kelto_Matrix_3x3 xFacingX;
+    xFacingX.SetColumns(Kelto_Vector_3(0.0f, 0.0f, -1.0f), Kelto_Vector_3(0.0f, 1.0f, 0.0f),
+                        Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_pxActor->SetOrientation(xFacingX);
+    KS xSettings(m_pxBrain);
+
+    EXPECT_EQ(xSettings.DrawFieldsOfView(m_pxActor, false, 3), 2u);
+    std::vector<KsLine> axLines = KsFrameLines();
+    ASSERT_EQ(axLines.size(), 24u) << "twelve lines a cone";
+    const Kelto_Vector_3 xEye(10.0f, 3.0f, -3.0f);
+    const f32 fSide = std::sin(0.785398163f) * 4.0f, fAlong = std::cos(0.785398163f) * 4.0f;
+    // The first cone's points, in the world: the apex, the sides, above and below, and the far end.
+    const Kelto_Vector_3 axPoints[6] = {xEye,
+                                        xEye + Kelto_Vector_3(fAlong, 0.0f, -fSide),
+                                        xEye + Kelto_Vector_3(fAlong, -std::sin(0.523598776f) * 4.0f, 0.0f),
+                                        xEye + Kelto_Vector_3(fAlong, std::sin(1.047197551f) * 4.0f, 0.0f),
+                                        xEye + Kelto_Vector_3(fAlong, 0.0f, fSide),
+                                        xEye + Kelto_Vector_3(4.0f, 0.0f, 0.0f)};
+    const int aiLines[12][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3},
+                                {2, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}};
+    for (int i = 0; i < 12; ++i)
+    {
+        const Kelto_Vector_3& xFrom = axPoints[aiLines[i][0]];
+        const Kelto_Vector_3& xTo = axPoints[aiLines[i][1]];
+        EXPECT_LT((axLines[i].xStart - xFrom).Magnitude(), 1e-4f) << "line " << i;
+        EXPECT_LT((axLines[i].xEnd - xTo).Magnitude(), 1e-4f) << "line " << i;
+        EXPECT_EQ(axLines[i].uColour, 0xFF00FF00u) << "line " << i;
+    }
+    for (int i = 12; i < 24; ++i)
+        EXPECT_EQ(axLines[i].uColour, 0xFF00FFFFu) << "the second cone's colour, line " << i;
+    EXPECT_LT((axLines[12].xStart - xEye).Magnitude(), 1e-4f);
+    EXPECT_LT((axLines[20].xEnd - (xEye + Kelto_Vector_3(2.0f, 0.0f, 0.0f))).Magnitude(), 1e-4f)
+        << "the second cone reaches its own range along the eye's axis";
+
+    // Level 2's cones are white.
+    Kelto_Primitive_Render::ResetFrameList();
+    EXPECT_EQ(xSettings.DrawFieldsOfView(m_pxActor, false, 2), 1u);
+    axLines = KsFrameLines();
+    ASSERT_EQ(axLines.size(), 12u);
+    for (const KsLine& x : axLines)
+        EXPECT_EQ(x.uColour, 0xFFFFFFFFu);
+    Kelto_Primitive_Render::Shutdown();
 }
 } // namespace
