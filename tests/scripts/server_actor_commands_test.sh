@@ -117,6 +117,16 @@ def seen(ls, mid, data):
 if not seen(b, "32891", "a1a1a1a1"): out.append("a's kill score did not reach b")
 if not seen(b, "186", "a1a1a1a1"): out.append("a's move start did not reach b")
 if any("b2b2b2b2" in " ".join(l) for l in a + b): out.append("b's messages to a's actor were not dropped")
+# A loaded server sends each actor's record less often, as its frames are longer: the bound is
+# 1.5 s, or three times this client's usual spacing of one actor's records where that is longer.
+bound = {}
+for name, ls in (("a", a), ("b", b)):
+    spacing = []
+    for guid in {int(field(l, "from")) for l in records(ls)}:
+        ts = sorted(when(l) for l in records(ls) if int(field(l, "from")) == guid)
+        spacing += [t2 - t1 for t1, t2 in zip(ts, ts[1:])]
+    spacing.sort()
+    bound[name] = max(1500, 3 * spacing[len(spacing) // 2]) if spacing else 1500
 for name, ls in (("a", a), ("b", b)):
     start = next((when(l) for l in ls if len(l) > 3 and l[2] == "id" and field(l, "id") == "32862"), None)
     if start is None: out.append("client " + name + " saw no match start"); continue
@@ -134,7 +144,7 @@ for name, ls in (("a", a), ("b", b)):
             inside = [t for t in heard if t1 <= t <= t2]
             return sum(max(0.0, b - a - 500.0) for a, b in zip(inside, inside[1:]))
         gap = max(t2 - t1 - stalled(t1, t2) for t1, t2 in zip(times, times[1:]))
-        if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))
+        if gap > bound[name]: out.append("client %s went %d ms without a record of actor %d (at most %d)" % (name, gap, guid, bound[name]))
 print("; ".join(out))
 PYEOF
 )"

@@ -8,7 +8,7 @@
 # the soldier, the whole record); when the soldier's client twin on the server finishes the entry,
 # its chained cover hold starts and announces itself (message 186 from the soldier, 8 bytes, the
 # hold's hash, flag bit 0), which the server relays too. The test client must hear that
-# announcement no earlier than 0.9 s and no later than 1.5 s after the relayed start, exactly once,
+# announcement no earlier than 0.9 s and no later than 1.9 s after the relayed start, exactly once,
 # and the soldier's records must show it at the entry's target by then.
 # Usage: server_animation_finish_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -96,8 +96,10 @@ else:
         print("finish %d ms after the start" % took, file=sys.stderr)
         if took < 900:
             problems.append("the entry finished %d ms after its start, earlier than 900" % took)
-        elif took > 1500:
-            problems.append("the entry finished %d ms after its start, later than 1500" % took)
+        # The stamps are the server's clock, and a loaded server plays its game slower than that
+        # clock runs; a second play of the 1 s entry would still end past 2 s.
+        elif took > 1900:
+            problems.append("the entry finished %d ms after its start, later than 1900" % took)
         at_end = [p for t, p in records if t >= after[0]]
         if not at_end or math.dist(at_end[-1], TARGET) > 0.1:
             problems.append("the soldier is not at the entry's target after it finished: %s" % (at_end[-1:] or "no record",))

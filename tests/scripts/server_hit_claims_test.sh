@@ -79,7 +79,9 @@ for l in lines:
     if len(l) >= 14 and l[1] == "entity" and field(l, "id") == "152" and field(l, "class") == "32769" \
             and field(l, "size") == "172" and field(l, "from") in mine:
         healths.append(struct.unpack_from("<f", bytes.fromhex(field(l, "data")), 32)[0])
-print(" ".join("%g" % h for h in sorted(set(healths), reverse=True)))
+# In the order they came, each change once: health regenerates a while after a hit.
+changes = [h for i, h in enumerate(healths) if i == 0 or h != healths[i - 1]]
+print(" ".join("%g" % h for h in changes))
 PYEOF
 seen=""
 for _ in $(seq 1 100); do
@@ -87,7 +89,10 @@ for _ in $(seq 1 100); do
     case " $seen " in *" 70 "*) break ;; esac
     sleep 0.2
 done
-[ "$seen" = "100 70" ] || fail "b's actor's health went through '$seen', not 100 then 70"
+lowest() { tr ' ' '\n' <<< "$1" | sort -g | head -1; }
+# The rifle's 30 took it from 100 to 70 at once; it may come back since, never going lower.
+[ "$(cut -d' ' -f1-2 <<< "$seen")" = "100 70" ] && [ "$(lowest "$seen")" = "70" ] ||
+    fail "b's actor's health went through '$seen', not 100 then 70"
 # From 565 m both claims are beyond the rifle's reach; the one of 30 is the only 30 refused.
 wait_for 20 "$ASSERTS" "of 30 damage: the victim is beyond the range of every weapon its actor holds" ||
     fail "the hit of 30 from 565 m away was not refused for its range"
@@ -98,7 +103,7 @@ wait_for 20 "$ASSERTS" "of 65535 damage: the victim is beyond the range of every
     fail "the plausible hit of the rifle's damage from nearby was refused"
 # Its health may come back from 70 since; it never went lower.
 seen="$(python3 "$HEALTHS" "$WORK/b/out")"
-[ "${seen##* }" = "70" ] || fail "after the claims from afar b's actor's health went through '$seen', never below 70"
+[ "$(lowest "$seen")" = "70" ] || fail "after the claims from afar b's actor's health went through '$seen', never below 70"
 # The match goes on for both, and the blast did not reach the crate beside the origin.
 type_lines "Dedicated.MatchInfo"
 wait_for 10 "$OUT" "Dedicated.MatchInfo" || fail "the server did not answer the console"

@@ -23,7 +23,8 @@
 
 namespace
 {
-u32 g_uSolvedIslands = 0;
+// Shared islands are solved on the task workers, so the count is atomic.
+std::atomic<u32> g_uSolvedIslands = 0;
 
 void CountIsland(Kelto_Physics_Island*)
 {
@@ -133,7 +134,7 @@ TEST_F(KeltoPhysicsSystem, StepIntegratesFallingBodiesButNotActorsAndSolvesEachI
     EXPECT_NEAR(pxActor->m_xPosition.y, fActorVelocity * 2.0f / 90.0f, 1e-6f);
     EXPECT_FALSE(Kelto_Physics_System::IsFirstSubStep());
     // Each sub-step gives every awake dynamic body, actors too, an island of its own.
-    EXPECT_EQ(g_uSolvedIslands, 4u);
+    EXPECT_EQ(g_uSolvedIslands.load(), 4u);
 }
 
 namespace
@@ -445,7 +446,7 @@ TEST_F(KeltoPhysicsSystem, TheBodyPassWakesWorkersOnlyForListsWorthSharing)
         for (int iFrame = 0; iFrame < 30; ++iFrame)
             Frame(1.0f / 60.0f, 1.0f);
         EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() > uBefore, rxCase.bWorkersWoken) << rxCase.uBodies;
-        EXPECT_EQ(g_uSolvedIslands, 0u) << rxCase.uBodies;
+        EXPECT_EQ(g_uSolvedIslands.load(), 0u) << rxCase.uBodies;
         while (Kelto_Physics_System::s_pxDynamicList)
             Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
     }
@@ -484,7 +485,7 @@ TEST_F(KeltoPhysicsSystem, IslandsWakeWorkersOnlyOnceTheyHoldWorkWorthSharing)
         Frame(2.0f / 90.0f, 1.0f);
         EXPECT_EQ(Kelto_Task_System::GetNumPiecesHandedOut() > uBefore, rxCase.bWorkersWoken) << rxCase.uActors;
         // Every island is solved, shared or not.
-        EXPECT_EQ(g_uSolvedIslands, 2u * rxCase.uActors) << rxCase.uActors;
+        EXPECT_EQ(g_uSolvedIslands.load(), 2u * rxCase.uActors) << rxCase.uActors;
         while (Kelto_Physics_System::s_pxDynamicList)
             Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
     }
