@@ -151,8 +151,10 @@ else:
                 problems.append("the link's message came %.2f s after the soldier set off, not on its way past %.1f m" % (after, EVENT_AT))
             # Where the records put the soldier when the message came: the records and the
             # message cross the same connection, so they lag alike.
+            # The event fires in the frame that passes its point, so a loaded server's long frames
+            # put the soldier up to a frame's walk past it.
             before = [r for r in records if r[0] <= messages[0]]
-            if before and not EVENT_AT - 0.5 <= before[-1][2] - START[1] <= EVENT_AT + 0.2:
+            if before and not EVENT_AT - 0.5 <= before[-1][2] - START[1] <= EVENT_AT + 0.6:
                 problems.append("the link's message came with the soldier %.2f m along the link, not at %.1f m" % (before[-1][2] - START[1], EVENT_AT))
 if len(messages) != 1:
     problems.append("%d messages from the link, not one" % len(messages))
