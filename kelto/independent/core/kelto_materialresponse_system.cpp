@@ -15,14 +15,107 @@ const u32 ANIMATION_FLAG_POLYGON_28 = 0x400000;
 const u64 SHADER_FIELD_MASK = 0xC000ull;
 
 typedef Kelto_Collection_HashTable<u32, Kelto_MaterialResponse> ResponseTable;
-typedef Kelto_Collection_HashTable<u32, u16> PolygonFlagTable;
+
+// What a lookup reads: each material's response and polygon flags side by side in one open
+// array (linear probing, at most half full). Every collision query, shot and effect asks for a
+// material, so a lookup reads one small slot instead of walking a chain of whole responses and
+// then another chain for the flags. The response table keeps the responses themselves, whose
+// addresses the callers hold.
+class LookupIndex
+{
+public:
+    struct Slot
+    {
+        u32 uHash;
+        u16 uFlags;
+        // Null in an empty slot.
+        Kelto_MaterialResponse* pxResponse;
+    };
+
+    LookupIndex() = default;
+    LookupIndex(const LookupIndex&) = delete;
+    LookupIndex& operator=(const LookupIndex&) = delete;
+    ~LookupIndex() { delete[] m_pxSlots; }
+
+    const Slot* Find(u32 uHash) const
+    {
+        if (!m_pxSlots)
+            return nullptr;
+        for (u32 u = Home(uHash);; u = (u + 1) & m_uMask)
+        {
+            const Slot& rxSlot = m_pxSlots[u];
+            if (!rxSlot.pxResponse)
+                return nullptr;
+            if (rxSlot.uHash == uHash)
+                return &rxSlot;
+        }
+    }
+    Slot* Find(u32 uHash) { return const_cast<Slot*>(static_cast<const LookupIndex*>(this)->Find(uHash)); }
+
+    void Insert(u32 uHash, Kelto_MaterialResponse* pxResponse, u16 uFlags)
+    {
+        if (Slot* pxSlot = Find(uHash))
+        {
+            pxSlot->pxResponse = pxResponse;
+            pxSlot->uFlags = uFlags;
+            return;
+        }
+        if (2 * (m_uCount + 1) > m_uMask + 1)
+            Grow();
+        Place(Slot{uHash, uFlags, pxResponse});
+        ++m_uCount;
+    }
+
+    void Clear()
+    {
+        for (u32 u = 0; m_pxSlots && u <= m_uMask; ++u)
+            m_pxSlots[u] = Slot{0, 0, nullptr};
+        m_uCount = 0;
+    }
+
+private:
+    u32 Home(u32 uHash) const { return (uHash * 0x9E3779B1u) >> m_uShift; }
+
+    void Place(const Slot& rxSlot)
+    {
+        u32 u = Home(rxSlot.uHash);
+        while (m_pxSlots[u].pxResponse)
+            u = (u + 1) & m_uMask;
+        m_pxSlots[u] = rxSlot;
+    }
+
+    void Grow()
+    {
+        const u32 uOldSize = m_pxSlots ? m_uMask + 1 : 0;
+        Slot* pxOld = m_pxSlots;
+        const u32 uSize = uOldSize ? 2 * uOldSize : 2 * KELTO_MATERIAL_RESPONSE_TABLE_BINS;
+        m_pxSlots = KELTO_NEW Slot[uSize];
+        m_uMask = uSize - 1;
+        m_uShift = 32;
+        for (u32 u = uSize; u > 1; u /= 2)
+            --m_uShift;
+        Clear();
+        for (u32 u = 0; u < uOldSize; ++u)
+            if (pxOld[u].pxResponse)
+            {
+                Place(pxOld[u]);
+                ++m_uCount;
+            }
+        delete[] pxOld;
+    }
+
+    Slot* m_pxSlots = nullptr;
+    u32 m_uMask = 0;
+    u32 m_uShift = 32;
+    u32 m_uCount = 0;
+};
 typedef Kelto_Collection_HashTable<u32, Kelto_MaterialResponse*> AnimatedTable;
 typedef Kelto_Collection_BinaryTree<u32, Kelto_MaterialResponseOverrideMap*> OverrideMapTree;
 
 struct State
 {
     ResponseTable* pxResponses = nullptr;
-    PolygonFlagTable* pxPolygonFlags = nullptr;
+    LookupIndex* pxIndex = nullptr;
     AnimatedTable* pxAnimated = nullptr;
     OverrideMapTree* pxOverrideMaps = nullptr;
     bool bAnimatedDirty = false;
@@ -93,7 +186,8 @@ u32 LargestPowerOfTwoNotAbove(u32 uCount)
 
 Kelto_MaterialResponse* FindResponse(u32 uHash)
 {
-    return s.pxResponses ? s.pxResponses->Find(uHash) : nullptr;
+    const LookupIndex::Slot* pxSlot = s.pxIndex ? s.pxIndex->Find(uHash) : nullptr;
+    return pxSlot ? pxSlot->pxResponse : nullptr;
 }
 
 bool CheckShaderHash(u64 uHash)
@@ -269,8 +363,8 @@ void Kelto_MaterialResponse_System::Initialise()
     Platform_MaterialResponseInitialiseHook();
     if (!s.pxResponses)
         s.pxResponses = KELTO_NEW ResponseTable(KELTO_MATERIAL_RESPONSE_TABLE_BINS);
-    if (!s.pxPolygonFlags)
-        s.pxPolygonFlags = KELTO_NEW PolygonFlagTable(KELTO_MATERIAL_RESPONSE_TABLE_BINS);
+    if (!s.pxIndex)
+        s.pxIndex = KELTO_NEW LookupIndex;
     if (!s.pxAnimated)
         s.pxAnimated = KELTO_NEW AnimatedTable(KELTO_MATERIAL_RESPONSE_TABLE_BINS);
     if (!s.pxOverrideMaps)
@@ -287,7 +381,7 @@ void Kelto_MaterialResponse_System::Shutdown()
         Kelto_Chunk_MaterialResponseOverrideSystem::Install(nullptr);
     Reset(true);
     delete s.pxResponses;
-    delete s.pxPolygonFlags;
+    delete s.pxIndex;
     delete s.pxAnimated;
     delete s.pxOverrideMaps;
     s = State();
@@ -307,9 +401,18 @@ void Kelto_MaterialResponse_System::Reset(bool bAll)
         }
         if (s.pxDefault == pxResponse)
             s.pxDefault = nullptr;
-        s.pxPolygonFlags->Remove(*xIt.GetKey());
         s.pxResponses->Erase(xIt);
     }
+    // Removals are rare (a level reset), so the index is rebuilt from the responses that stay,
+    // with their polygon flags, rather than carrying removal marks every lookup would step over.
+    LookupIndex* pxKept = KELTO_NEW LookupIndex;
+    for (ResponseTable::Iterator xIt = s.pxResponses->Begin(); xIt.IsValid(); ++xIt)
+    {
+        const LookupIndex::Slot* pxSlot = s.pxIndex->Find(*xIt.GetKey());
+        pxKept->Insert(*xIt.GetKey(), xIt.GetData(), pxSlot ? pxSlot->uFlags : ComputePolygonFlags(*xIt.GetData()));
+    }
+    delete s.pxIndex;
+    s.pxIndex = pxKept;
     ResetCurrentOverrideMap();
     if (bAll)
     {
@@ -338,13 +441,13 @@ void Kelto_MaterialResponse_System::Update()
     }
     for (AnimatedTable::Iterator xIt = s.pxAnimated->Begin(); xIt.IsValid(); ++xIt)
     {
-        u16* puFlags = s.pxPolygonFlags->Find(*xIt.GetKey());
-        if (!puFlags)
+        LookupIndex::Slot* pxSlot = s.pxIndex->Find(*xIt.GetKey());
+        if (!pxSlot)
         {
             KELTO_ASSERTF(false, "Cannot find polygon-flags for material %08X", *xIt.GetKey());
             continue;
         }
-        *puFlags = ComputePolygonFlags(**xIt.GetData());
+        pxSlot->uFlags = ComputePolygonFlags(**xIt.GetData());
     }
 }
 
@@ -371,8 +474,8 @@ Kelto_MaterialResponse* Kelto_MaterialResponse_System::GetMaterialResponse(u32 u
 
 u16 Kelto_MaterialResponse_System::GetPolygonFlags(u32 uMaterialHash)
 {
-    const u16* puFlags = s.pxPolygonFlags ? s.pxPolygonFlags->Find(uMaterialHash) : nullptr;
-    return puFlags ? *puFlags : 0;
+    const LookupIndex::Slot* pxSlot = s.pxIndex ? s.pxIndex->Find(uMaterialHash) : nullptr;
+    return pxSlot ? pxSlot->uFlags : 0;
 }
 
 Kelto_MaterialResponse* Kelto_MaterialResponse_System::CreateMaterialResponse(u32 uMaterialHash,
@@ -393,10 +496,10 @@ Kelto_MaterialResponse* Kelto_MaterialResponse_System::CreateMaterialResponse(u3
     xNew.m_bLevelSpecific = s.bMarked;
     if (!s.pxResponses->Insert(uMaterialHash, xNew))
         return nullptr;
-    Kelto_MaterialResponse* pxStored = FindResponse(uMaterialHash);
+    Kelto_MaterialResponse* pxStored = s.pxResponses->Find(uMaterialHash);
     if (uMaterialHash == KELTO_MATERIAL_RESPONSE_DEFAULT)
         s.pxDefault = pxStored;
-    s.pxPolygonFlags->Insert(uMaterialHash, ComputePolygonFlags(*pxStored));
+    s.pxIndex->Insert(uMaterialHash, pxStored, ComputePolygonFlags(*pxStored));
     return pxStored;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "kelto/independent/core/kelto_textureanimation_frames.h"
 #include "support/kelto_test_asserts.h"
@@ -239,6 +240,49 @@ TEST_F(MaterialResponseTest, ALevelResetKeepsThePermanentSetAndItsAnimationsGoOn
     EXPECT_EQ(Kelto_MaterialResponse_System::GetNumResponses(), 0u);
     EXPECT_EQ(Kelto_MaterialResponse_System::FindOverrideMap(MR_MAP), nullptr);
     EXPECT_EQ(Kelto_MaterialResponse_System::GetPolygonFlags(MR_A), 0);
+}
+
+// Far more materials than a level holds, so the lookups outgrow their first table twice; hashes
+// spread and hashes that differ only in their high bits alike. A level reset rebuilds the lookups
+// from the permanent set, which keeps its responses and its polygon flags with no Update.
+TEST_F(MaterialResponseTest, ThousandsOfMaterialsAreFoundWithTheirFlagsBeforeAndAfterALevelReset)
+{
+    Kelto_MaterialResponse* pxDefault = Create(KELTO_MATERIAL_RESPONSE_DEFAULT);
+    const auto fnHash = [](u32 u) { return (u & 1) ? 0x1000u + u : (u << 19) | 0x7u; };
+    const u32 uPermanent = 3000, uLevel = 2500;
+    std::vector<Kelto_MaterialResponse*> apx;
+    for (u32 u = 0; u < uPermanent + uLevel; ++u)
+    {
+        if (u == uPermanent)
+            Kelto_MaterialResponse_System::Mark();
+        Kelto_MaterialResponse* px = Create(fnHash(u), u + 1);
+        ASSERT_NE(px, nullptr) << u;
+        if (u % 7 == 0)
+        {
+            px->m_uTextureAnimationHash = MR_ANIMATION;
+            Kelto_MaterialResponse_System::NotifyResponseChanged(px);
+        }
+        apx.push_back(px);
+    }
+    m_xAnimations.m_xMasks[MR_ANIMATION] = {0x200000, 0};
+    Kelto_MaterialResponse_System::Update();
+    const auto fnCheck = [&](u32 uKept) {
+        for (u32 u = 0; u < uPermanent + uLevel; ++u)
+        {
+            const bool bKept = u < uKept;
+            Kelto_MaterialResponse* px = Kelto_MaterialResponse_System::GetMaterialResponse(fnHash(u), false);
+            ASSERT_EQ(px, bKept ? apx[u] : pxDefault) << u;
+            ASSERT_EQ(Kelto_MaterialResponse_System::GetPolygonFlags(fnHash(u)), bKept && u % 7 == 0 ? 0x04 : 0) << u;
+        }
+        EXPECT_EQ(Kelto_MaterialResponse_System::GetMaterialResponse(0x0FFFu, false), pxDefault);
+        EXPECT_EQ(Kelto_MaterialResponse_System::GetNumResponses(), uKept + 1);
+    };
+    fnCheck(uPermanent + uLevel);
+    Kelto_MaterialResponse_System::Reset(false);
+    fnCheck(uPermanent);
+    // A level's materials come back after the reset.
+    EXPECT_NE(Create(fnHash(uPermanent)), nullptr);
+    EXPECT_NE(Kelto_MaterialResponse_System::GetMaterialResponse(fnHash(uPermanent), false), pxDefault);
 }
 
 TEST_F(MaterialResponseTest, SurfaceParamsTakeAnEnabledOwnerOverride)
