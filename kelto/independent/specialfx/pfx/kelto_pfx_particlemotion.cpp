@@ -30,18 +30,20 @@ class Sampler
 public:
     explicit Sampler(const Kelto_Graph<float>& rxGraph)
         : m_pfSamples(rxGraph.GetDiscreteSamples()), m_uLast(rxGraph.GetNumberOfDiscreteSamples()),
-          m_fMinX(rxGraph.GetMinX()), m_fRange(rxGraph.GetMaxX() - rxGraph.GetMinX())
+          m_fMinX(rxGraph.GetMinX())
     {
         if (!m_pfSamples)
             m_uLast = 0;
         if (m_uLast)
             --m_uLast;
+        // One division a call rather than one a particle.
+        m_fScale = static_cast<float>(m_uLast) / (rxGraph.GetMaxX() - rxGraph.GetMinX());
     }
     float At(float fX) const
     {
         if (!m_pfSamples)
             return 0.0f;
-        const float s = (fX - m_fMinX) / m_fRange * static_cast<float>(m_uLast);
+        const float s = (fX - m_fMinX) * m_fScale;
         if (!(s > -1.0f))
             return m_pfSamples[0];
         if (!(s < static_cast<float>(m_uLast)))
@@ -55,7 +57,7 @@ private:
     const float* m_pfSamples;
     u32 m_uLast;
     float m_fMinX;
-    float m_fRange;
+    float m_fScale;
 };
 } // namespace
 
