@@ -62,19 +62,34 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
     u32 uHeld = 0;
     f32 fWorst = 0.0f;
     u32 uWorstSlot = 0;
-    // Each level of the tree adds at most one pending entry, and a u32 count
-    // has at most 32 levels. A far side keeps its split plane's squared distance:
-    // by the time it comes up, the six held may already be nearer than the plane.
-    u32 auStack[40];
-    f32 afPlane[40];
+    // Each level of the tree adds at most one pending entry, and a u32 count has at most 32
+    // levels. A pending subtree keeps the least squared distance from the point to its cell
+    // (the sum over the axes of the squared distance to the cell's nearest split plane on each),
+    // and its offsets on the three axes: by the time it comes up, the six held may already be
+    // nearer than the cell, and the sum prunes far more than the one plane it was split by.
+    struct Pending
+    {
+        u32 uNode;
+        f32 fCell;
+        f32 afOffset[3];
+    };
+    Pending axStack[40];
     u32 uDepth = 0;
-    auStack[uDepth] = 0;
-    afPlane[uDepth++] = 0.0f;
+    axStack[uDepth++] = Pending{0, 0.0f, {0.0f, 0.0f, 0.0f}};
     u32 i = 1;
+    f32 fCell = 0.0f;
+    f32 afOffset[3] = {0.0f, 0.0f, 0.0f};
     const u64 uCount = m_uNumberOfSamples;
     while (i != 0)
     {
         const Kelto_GI_Sample& xSample = m_pxSamples[i];
+        const bool bInner = 2 * static_cast<u64>(i) < uCount - 1;
+        // The children are side by side: fetch them while this sample is read.
+        if (bInner)
+        {
+            __builtin_prefetch(&m_pxSamples[2 * i]);
+            __builtin_prefetch(&m_pxSamples[2 * i + 1]);
+        }
         u32 uAxis = xSample.GetSplitAxisBits();
         if (uAxis == 3)
         {
@@ -83,17 +98,22 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
             uAxis = 2;
         }
         const f32 d = Axis(afPoint, uAxis) - Axis(xSample.m_afPosition, uAxis);
-        if (2 * static_cast<u64>(i) < uCount - 1 && uDepth + 2 <= KELTO_ARRAY_SIZE(auStack))
+        u32 uNear = 0;
+        if (bInner && uDepth + 2 <= KELTO_ARRAY_SIZE(axStack))
         {
-            const u32 uNear = d > 0.0f ? 2 * i + 1 : 2 * i;
+            uNear = d > 0.0f ? 2 * i + 1 : 2 * i;
             const u32 uFar = d > 0.0f ? 2 * i : 2 * i + 1;
-            if (uHeld < NEAREST || fWorst > d * d)
+            const f32 fFarCell = fCell - afOffset[uAxis] * afOffset[uAxis] + d * d;
+            if (uHeld < NEAREST || fWorst > fFarCell)
             {
-                auStack[uDepth] = uFar;
-                afPlane[uDepth++] = d * d;
+                Pending& rxFar = axStack[uDepth++];
+                rxFar.uNode = uFar;
+                rxFar.fCell = fFarCell;
+                rxFar.afOffset[0] = afOffset[0];
+                rxFar.afOffset[1] = afOffset[1];
+                rxFar.afOffset[2] = afOffset[2];
+                rxFar.afOffset[uAxis] = d;
             }
-            auStack[uDepth] = uNear;
-            afPlane[uDepth++] = 0.0f;
         }
         const f32 dx = afPoint[0] - xSample.m_afPosition[0];
         const f32 dy = afPoint[1] - xSample.m_afPosition[1];
@@ -125,11 +145,21 @@ u32 Kelto_GI_Solution::FindNearest(const Kelto_Vector_3& xPoint, u32 auIndex[NEA
                 }
             }
         }
+        // The near child shares this cell's distance and offsets.
+        if (uNear != 0)
+        {
+            i = uNear;
+            continue;
+        }
         do
         {
             --uDepth;
-            i = auStack[uDepth];
-        } while (i != 0 && uHeld == NEAREST && !(fWorst > afPlane[uDepth]));
+            i = axStack[uDepth].uNode;
+        } while (i != 0 && uHeld == NEAREST && !(fWorst > axStack[uDepth].fCell));
+        fCell = axStack[uDepth].fCell;
+        afOffset[0] = axStack[uDepth].afOffset[0];
+        afOffset[1] = axStack[uDepth].afOffset[1];
+        afOffset[2] = axStack[uDepth].afOffset[2];
     }
     return uHeld;
 }
