@@ -16,6 +16,9 @@
 # its crates, vehicles, turrets, AI actors and squads, shows what other bodies add.
 # The server drops a player whose join is not finished 30 s after its GUID, so the waiting
 # match is measured for at most 20 s (the seconds asked for, if fewer).
+# EMPTY_MATCH_CLIENT_OPTIONS adds options to both test clients: "--fight" makes them fight the
+# level's soldiers, so that a match with soldiers is measured while they fire and move, not
+# only while they patrol.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 20] [level]
 set -u
 
@@ -107,7 +110,7 @@ LOBBY_PORT=0
 HOLD=$((WAITING_SECONDS + 6))
 for name in a b; do
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((3 * SECONDS_MEASURED + 150)) --hold "$HOLD" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((3 * SECONDS_MEASURED + 150)) --hold "$HOLD" ${EMPTY_MATCH_CLIENT_OPTIONS:-} > out 2> err) &
     CLIENT_PIDS+=($!)
 done
 for name in a b; do wait_for 20 "$WORK/$name/out" " lobby name "; done
