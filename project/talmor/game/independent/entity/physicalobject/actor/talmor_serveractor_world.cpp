@@ -2,6 +2,7 @@
 
 #include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "kelto/independent/animation/kelto_animation.h"
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/light/kelto_objectlighting.h"
@@ -71,18 +72,48 @@ Talmor_ServerActor_World& Talmor_ServerActor_World::Get()
 
 void Talmor_ServerActor_World::Set(Talmor_ServerActor_World* pxWorld) { s_pxInstalled = pxWorld; }
 
-bool Talmor_ServerActor_World::TwinExists(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid) != nullptr; }
+Talmor_ClientEntity_Actor* Talmor_ServerActor_World::FindTwin(u32 uGuid)
+{
+    if (!Kelto_Core::IsMainThread())
+        return Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    // Slots by the GUID's low bits; a squad's GUIDs run in a row, so its actors keep a slot each.
+    struct Slot
+    {
+        u32 uGuid;
+        Talmor_ClientEntity_Actor* pxTwin;
+    };
+    static const u32 uSLOTS = 64;
+    static Slot s_axSlots[uSLOTS] = {};
+    static u32 s_uVersion = 0;
+    static bool s_bValid = false;
+    const u32 uVersion = Talmor_ClientEntity_Actor::GetList().GetMembershipVersion();
+    if (!s_bValid || uVersion != s_uVersion)
+    {
+        for (Slot& rxSlot : s_axSlots)
+            rxSlot = Slot{0, nullptr};
+        s_uVersion = uVersion;
+        s_bValid = true;
+    }
+    Slot& rxSlot = s_axSlots[uGuid % uSLOTS];
+    if (rxSlot.pxTwin && rxSlot.uGuid == uGuid && !rxSlot.pxTwin->IsMarkedForDestruction())
+        return rxSlot.pxTwin;
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    rxSlot = Slot{uGuid, pxTwin};
+    return pxTwin;
+}
+
+bool Talmor_ServerActor_World::TwinExists(u32 uGuid) { return FindTwin(uGuid) != nullptr; }
 
 void Talmor_ServerActor_World::SetTwinStance(u32 uGuid, s32 iStance)
 {
     // The server has already played the move's choice; the twin takes the stance without a transition.
-    if (Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+    if (Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid))
         pxTwin->ChangeStance(static_cast<u32>(iStance), true);
 }
 
 void Talmor_ServerActor_World::StartTwinMove(u32 uGuid, u32 uMoveId, const Kelto_Vector_3* pxTarget)
 {
-    Talmor_Actor_MoveTestsHandler::RequestAIMove(uMoveId, Talmor_ClientEntity_Actor::FindByGUID(uGuid),
+    Talmor_Actor_MoveTestsHandler::RequestAIMove(uMoveId, FindTwin(uGuid),
                                                  KELTO_GUID_UNREGISTERED, pxTarget, false);
 }
 
@@ -99,7 +130,7 @@ bool Talmor_ServerActor_World::GetRescueOffsets(u32 uGuid, Kelto_Vector_3& rxFir
 
 bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& rxMove)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     const Kelto_Movement_System* pxSystem = pxTwin ? pxTwin->GetMovementSystem() : nullptr;
     const Kelto_Move* pxMove = pxSystem ? pxSystem->GetCurrentMove() : nullptr;
     if (!pxMove)
@@ -115,7 +146,7 @@ bool Talmor_ServerActor_World::GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& r
 
 bool Talmor_ServerActor_World::GetTwinRootMotion(u32 uGuid, Kelto_Vector_3& rxTranslation)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     Kelto_Animation* pxAnimation = TwinBodyAnimation(pxTwin);
     if (!pxAnimation)
         return false;
@@ -136,7 +167,7 @@ bool Talmor_ServerActor_World::GetTwinRootMotion(u32 uGuid, Kelto_Vector_3& rxTr
 
 bool Talmor_ServerActor_World::GetTwinRootRotation(u32 uGuid, f32& rfRate, Kelto_Vector_3& rxAxis)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     Kelto_Animation* pxAnimation = TwinBodyAnimation(pxTwin);
     if (!pxAnimation)
         return false;
@@ -162,7 +193,7 @@ bool Talmor_ServerActor_World::GetTwinRootRotation(u32 uGuid, f32& rfRate, Kelto
 bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32 uGuid, Kelto_Vector_3& rxPosition,
                                                           Kelto_Matrix_3x3& rxOrientation)
 {
-    const Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    const Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     Kelto_PhysicalObject_LinkAttachment* pxLink = pxTwin ? pxTwin->GetLinkAttachment() : nullptr;
     return pxLink && pxLink->GetWorldTransform(rxPosition, rxOrientation);
 }
@@ -174,7 +205,7 @@ void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vecto
 
 bool Talmor_ServerActor_World::GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity)
 {
-    const Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    const Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     Talmor_ClientActor_PhysicsHandler* pxHandler = pxTwin ? pxTwin->GetPhysicsObjectHandler() : nullptr;
     Kelto_Physics_Object* pxBody = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
     if (!pxBody)

@@ -14,6 +14,7 @@
 
 class Kelto_Message;
 class Talmor_Inventory_Item;
+class Talmor_ClientEntity_Actor;
 struct Talmor_ProjectileLaunchData;
 class Talmor_ServerEntity_Actor;
 class Vesk_Project_Sound_Registry;
@@ -82,7 +83,12 @@ public:
     // Null restores the server's own.
     static void Set(Talmor_ServerActor_World* pxWorld);
 
-    // The client twin: the client actor of the same GUID.
+    // The client twin: the client actor of the same GUID, not marked for destruction. A server
+    // actor asks for its twin several times a frame (its frame, move, root motion, target point),
+    // so the twin found is kept while it lives: until a client actor is created or destroyed (the
+    // list's membership moves on) or this one is marked for destruction. Main thread only; other
+    // threads look in the list.
+    static Talmor_ClientEntity_Actor* FindTwin(u32 uGuid);
     virtual bool TwinExists(u32 uGuid);
     virtual void SetTwinStance(u32 uGuid, s32 iStance);
     // Starts a stance-change move on the twin, towards the target point when one is given.

@@ -32,7 +32,7 @@
 
 bool Talmor_ServerActor_World::GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bNode, Kelto_Vector_3& rxPoint)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     if (!pxTwin)
         return false;
     // The twin's head point is the chest point others aim at.
@@ -45,7 +45,7 @@ bool Talmor_ServerActor_World::GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bN
 
 bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFrame& rxFrame)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     if (!pxTwin)
         return false;
     rxFrame = Talmor_ServerActor_TwinFrame();
@@ -121,7 +121,7 @@ void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xA
 
 bool Talmor_ServerActor_World::IsTwinInAICover(u32 uGuid)
 {
-    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientEntity_Actor* pxTwin = FindTwin(uGuid);
     Kelto_Movement_System* pxSystem = pxTwin ? pxTwin->GetMovementSystem() : nullptr;
     const Kelto_Move* pxMove = pxSystem ? pxSystem->GetCurrentMove() : nullptr;
     if (!pxMove)
