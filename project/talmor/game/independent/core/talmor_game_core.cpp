@@ -594,6 +594,11 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
                                         SkeletonRefresh pfnRefresh)
 {
     CoreState& s = S();
+    if (!pfnRefresh)
+    {
+        s.uAnimationSlot = (s.uAnimationSlot + 1) % NUM_ANIMATION_SLOTS;
+        return;
+    }
     const u32 uFrame = Kelto_Timers::GetFrameNumber();
     std::vector<void*> apEntities;
     apEntities.reserve(uNumCandidates);
@@ -604,7 +609,7 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
             c.uGuid % NUM_ANIMATION_SLOTS == s.uAnimationSlot)
             apEntities.push_back(c.pEntity);
     }
-    if (!apEntities.empty() && pfnRefresh)
+    if (!apEntities.empty())
     {
         SkeletonTaskData xData = {apEntities.data(), pfnRefresh};
         // One item a piece: each piece touches its own entity only.
@@ -641,10 +646,11 @@ std::vector<Talmor_SkeletonCandidate> Talmor_Game_Core::GatherSkeletonCandidates
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    const std::vector<Talmor_SkeletonCandidate> axCandidates = GatherSkeletonCandidates();
     // Waiting for the animation core's skeleton update: the hierarchy update in mode 2
-    // (Kelto_Animation::UpdateSkeleton()) is the refresh each chosen candidate runs.
-    RefreshSkeletons(axCandidates.data(), static_cast<u32>(axCandidates.size()), nullptr);
+    // (Kelto_Animation::UpdateSkeleton()) is the refresh each candidate of GatherSkeletonCandidates()
+    // chosen runs. Until there is one, a frame gathers no candidates it could not refresh; the slot
+    // still turns.
+    RefreshSkeletons(nullptr, 0, nullptr);
 }
 
 u32 Talmor_Game_Core::GetAnimationSlot()
