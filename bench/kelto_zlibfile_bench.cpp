@@ -1,7 +1,8 @@
 // Reading a 64 MiB "KeltoZlb" data file through the data-file path (open, magic check,
 // ReadData in 64 KiB pieces) against raw inflate (window bits 13) of the same compressed bytes
 // from memory. The counter "ratio_to_raw_inflate" is raw inflate time / data-file path time:
-// 1.0 means no overhead; the target is at least 0.8.
+// 1.0 means no overhead; the target is at least 0.8. The rows that compare the two first check
+// that both deliver the same bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/chunksystem/kelto_chunk_file_stream.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -136,6 +138,59 @@ u64 RawInflate(std::vector<u8>& aucPiece)
     return uSum;
 }
 
+u64 HashBytes(u64 uHash, const u8* pucBytes, u32 uCount)
+{
+    for (u32 u = 0; u < uCount; ++u)
+        uHash = (uHash ^ pucBytes[u]) * 1099511628211ull;
+    return uHash;
+}
+
+// Every byte the data-file path delivers after the magic it consumes, and the inflated
+// stream's from the same place, each hashed with its length.
+void HashBothSides(u64& ruPath, u64& ruInflated)
+{
+    std::vector<u8> aucPiece(BENCH_PIECE);
+    BenchFile& xFile = File();
+    u64 uPath = 14695981039346656037ull, uInflated = uPath, uPathBytes = 0, uInflatedBytes = 0;
+    const s32 iHandle = Kelto_FileAccess::Open(xFile.sPath.c_str(), false);
+    if (Kelto_FileAccess::CheckFileHeader(iHandle, false))
+    {
+        u32 uLeft = Kelto_FileAccess::GetFileSize(iHandle) - 8;
+        while (uLeft > 0)
+        {
+            const u32 uPiece = uLeft < BENCH_PIECE ? uLeft : BENCH_PIECE;
+            if (!Kelto_FileAccess::ReadData(iHandle, aucPiece.data(), (s32)uPiece, false))
+                break;
+            uPath = HashBytes(uPath, aucPiece.data(), uPiece);
+            uPathBytes += uPiece;
+            uLeft -= uPiece;
+        }
+    }
+    Kelto_FileAccess::Close(iHandle, false);
+    u32 uSkip = 8;
+    InflateInPieces(aucPiece, [&](const u8* pucPiece, u32 uProduced) {
+        const u32 uFrom = uSkip < uProduced ? uSkip : uProduced;
+        uInflated = HashBytes(uInflated, pucPiece + uFrom, uProduced - uFrom);
+        uInflatedBytes += uProduced - uFrom;
+        uSkip = 0;
+        return true;
+    });
+    ruPath = uPath ^ uPathBytes;
+    ruInflated = uInflated ^ uInflatedBytes;
+}
+
+bool SidesDeliverTheSameBytes(benchmark::State& xState)
+{
+    u64 uPath = 0, uInflated = 0;
+    HashBothSides(uPath, uInflated);
+    if (Kelto_BenchSidesDiffer(uPath != uInflated))
+    {
+        Kelto_BenchCheckFailed(xState, "the data-file path delivered other bytes than the inflated stream");
+        return false;
+    }
+    return true;
+}
+
 void BM_ZlibFile_RawInflate(benchmark::State& xState)
 {
     std::vector<u8> aucPiece(BENCH_PIECE);
@@ -159,6 +214,8 @@ void BM_ZlibFile_RatioToRawInflate(benchmark::State& xState)
 {
     std::vector<u8> aucPiece(BENCH_PIECE);
     File();
+    if (!SidesDeliverTheSameBytes(xState))
+        return;
     double dRaw = 0.0, dPath = 0.0;
     for (auto _ : xState)
     {
@@ -211,7 +268,6 @@ u64 SmallReadsFromBufferedInflate(std::vector<u8>& aucPiece)
         {
             u32 uValue;
             std::memcpy(&uValue, pucPiece + u, 4);
-            benchmark::DoNotOptimize(uValue);
             uSum += uValue;
         }
         uSkip = 0;
@@ -224,6 +280,14 @@ void BM_ChunkFileStream_4ByteReads_OverBufferedInflate(benchmark::State& xState)
 {
     std::vector<u8> aucPiece(BENCH_PIECE);
     File();
+    const u64 uReferenceSum = SmallReadsFromBufferedInflate(aucPiece);
+    const u64 uStreamSum = SmallReadsThroughChunkStream();
+    if (Kelto_BenchSidesDiffer(uReferenceSum != uStreamSum))
+    {
+        Kelto_BenchCheckFailed(xState, "the chunk stream's reads sum to %llu, the reference's to %llu",
+                               (unsigned long long)uStreamSum, (unsigned long long)uReferenceSum);
+        return;
+    }
     double dReference = 0.0, dStream = 0.0;
     for (auto _ : xState)
     {
@@ -244,3 +308,5 @@ BENCHMARK(BM_ZlibFile_RawInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZlibFile_DataFilePath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZlibFile_RatioToRawInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChunkFileStream_4ByteReads_OverBufferedInflate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+KELTO_BENCH_MAIN()
