@@ -1,6 +1,7 @@
 // Collection vector and hash table against their standard counterparts. Each
 // benchmark runs both sides in the same iteration and reports the time per
-// element of each and their ratio (engine / standard; below 1 is faster).
+// element of each and their ratio (engine / standard; below 1 is faster). Every iteration
+// checks that both sides came to the same result (the same order, sum, size or contents).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/collections/kelto_collectionhelper_algorithms.h"
@@ -23,6 +25,15 @@ typedef std::chrono::steady_clock Clock;
 double Seconds(Clock::time_point xStart, Clock::time_point xEnd)
 {
     return std::chrono::duration<double>(xEnd - xStart).count();
+}
+
+// False, with the row marked failed, when the two sides' results differ.
+bool Agree(benchmark::State& xState, bool bSame, const char* szWhat)
+{
+    if (!Kelto_BenchSidesDiffer(!bSame))
+        return true;
+    Kelto_BenchCheckFailed(xState, "the engine's and the standard container's %s differ", szWhat);
+    return false;
 }
 
 void Report(benchmark::State& xState, double dKelto, double dStd, u32 uElements)
@@ -65,6 +76,11 @@ void BM_SortTexts(benchmark::State& xState)
         benchmark::DoNotOptimize(xStd.data());
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        bool bSame = xVector.GetSize() == xStd.size();
+        for (u32 u = 0; bSame && u < uCount; ++u)
+            bSame = xVector[u] == xStd[u];
+        if (!Agree(xState, bSame, "sorted texts"))
+            return;
     }
     Report(xState, dKelto, dStd, uCount);
     xState.counters["speed"] = dKelto > 0 ? dStd / dKelto : 0;
@@ -76,6 +92,7 @@ void BM_VectorPushIterate(benchmark::State& xState)
 {
     const u32 uCount = static_cast<u32>(xState.range(0));
     double dKelto = 0, dStd = 0;
+    u32 uKeltoSum = 0, uStdSum = 0;
     for (auto _ : xState)
     {
         Clock::time_point xT0 = Clock::now();
@@ -87,6 +104,7 @@ void BM_VectorPushIterate(benchmark::State& xState)
             for (auto it = x.GetBegin(); it.IsValid(); ++it)
                 uSum += *it.GetData();
             benchmark::DoNotOptimize(uSum);
+            uKeltoSum = uSum;
         }
         Clock::time_point xT1 = Clock::now();
         {
@@ -98,10 +116,13 @@ void BM_VectorPushIterate(benchmark::State& xState)
             for (u32 u : x)
                 uSum += u;
             benchmark::DoNotOptimize(uSum);
+            uStdSum = uSum;
         }
         Clock::time_point xT2 = Clock::now();
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        if (!Agree(xState, uKeltoSum == uStdSum, "sums of the walk"))
+            return;
     }
     Report(xState, dKelto, dStd, uCount);
 }
@@ -140,6 +161,11 @@ void BM_VectorInsertEraseFront(benchmark::State& xState)
         Clock::time_point xT2 = Clock::now();
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        bool bSame = xKelto.GetSize() == xStd.size();
+        for (u32 u = 0; bSame && u < uCount; ++u)
+            bSame = xKelto[u] == xStd[u];
+        if (!Agree(xState, bSame, "contents after the inserts and erases"))
+            return;
     }
     Report(xState, dKelto, dStd, uRounds);
 }
@@ -164,6 +190,7 @@ void BM_VectorIndexedRead(benchmark::State& xState)
         for (u32 u = 0; u < xKelto.GetSize(); ++u)
             uSum += xKelto[u];
         benchmark::DoNotOptimize(uSum);
+        const u32 uKeltoSum = uSum;
         Clock::time_point xT1 = Clock::now();
         uSum = 0;
         for (size_t u = 0; u < xStd.size(); ++u)
@@ -172,6 +199,8 @@ void BM_VectorIndexedRead(benchmark::State& xState)
         Clock::time_point xT2 = Clock::now();
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        if (!Agree(xState, uKeltoSum == uSum, "sums of the reads"))
+            return;
     }
     Report(xState, dKelto, dStd, uCount);
 }
@@ -184,6 +213,7 @@ void BM_HashTableInsert(benchmark::State& xState)
 {
     const u32 uCount = static_cast<u32>(xState.range(0));
     double dKelto = 0, dStd = 0;
+    size_t uKeltoSize = 0, uStdSize = 0;
     for (auto _ : xState)
     {
         Clock::time_point xT0 = Clock::now();
@@ -192,6 +222,7 @@ void BM_HashTableInsert(benchmark::State& xState)
             for (u32 u = 0; u < uCount; ++u)
                 x.Insert(Key(u), u);
             benchmark::DoNotOptimize(x.GetSize());
+            uKeltoSize = x.GetSize();
         }
         Clock::time_point xT1 = Clock::now();
         {
@@ -199,10 +230,13 @@ void BM_HashTableInsert(benchmark::State& xState)
             for (u32 u = 0; u < uCount; ++u)
                 x.emplace(Key(u), u);
             benchmark::DoNotOptimize(x.size());
+            uStdSize = x.size();
         }
         Clock::time_point xT2 = Clock::now();
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        if (!Agree(xState, uKeltoSize == uStdSize && uKeltoSize == uCount, "entry counts"))
+            return;
     }
     Report(xState, dKelto, dStd, uCount);
 }
@@ -229,6 +263,7 @@ void BM_HashTableFind(benchmark::State& xState)
             uSum += puValue ? *puValue : 0;
         }
         benchmark::DoNotOptimize(uSum);
+        const u32 uKeltoSum = uSum;
         Clock::time_point xT1 = Clock::now();
         uSum = 0;
         for (u32 u = 0; u < uCount * 2; ++u)
@@ -240,8 +275,12 @@ void BM_HashTableFind(benchmark::State& xState)
         Clock::time_point xT2 = Clock::now();
         dKelto += Seconds(xT0, xT1);
         dStd += Seconds(xT1, xT2);
+        if (!Agree(xState, uKeltoSum == uSum, "sums of the values found"))
+            return;
     }
     Report(xState, dKelto, dStd, uCount * 2);
 }
 BENCHMARK(BM_HashTableFind)->Arg(256)->Arg(1024)->Arg(4096);
 } // namespace
+
+KELTO_BENCH_MAIN()
