@@ -1,6 +1,7 @@
 // Hashed-list lookup by GUID and classified-list walks over 10,000 members,
 // each timed against the standard container doing the same work. The
-// "ratio" counter is engine time over standard time (below 1: faster).
+// "ratio" counter is engine time over standard time (below 1: faster). Each row checks that
+// both sides found the same members, or walked members of the same GUID sum.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_classified_list.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 
@@ -67,6 +69,17 @@ void BM_HashedList_FindByGuid_vs_UnorderedMap(benchmark::State& rxState)
     for (const Member& rxMember : xMembers)
         xQueries.push_back(rxMember.GetGuid());
     std::shuffle(xQueries.begin(), xQueries.end(), std::mt19937(9));
+    u32 uDiffering = 0;
+    for (u32 uGuid : xQueries)
+        uDiffering += xList.FindEntity(uGuid) != xMap.find(uGuid)->second ? 1u : 0u;
+    if (Kelto_BenchSidesDiffer(uDiffering != 0))
+    {
+        Kelto_BenchCheckFailed(rxState, "%u of %u GUIDs found different members", uDiffering,
+                               static_cast<u32>(xQueries.size()));
+        for (Kelto_HashedList_RemovingIt<Member> xIt(&xList); !xIt.IsFinished();)
+            xIt.RemoveCurrent();
+        return;
+    }
 
     double dKelto = 0.0, dStd = 0.0, dOps = 0.0;
     for (auto _ : rxState)
@@ -118,6 +131,7 @@ void BM_ClassifiedList_Walk_vs_Vector(benchmark::State& rxState)
             }
             benchmark::DoNotOptimize(uSum + uSwitches);
             dKelto += Seconds(xStart);
+            const u32 uKeltoSum = uSum;
 
             xStart = Clock::now();
             uSum = 0, uSwitches = 0, uLast = 0xFFFFFFFF;
@@ -135,6 +149,11 @@ void BM_ClassifiedList_Walk_vs_Vector(benchmark::State& rxState)
             benchmark::DoNotOptimize(uSum + uSwitches);
             dStd += Seconds(xStart);
             dOps += NUM_MEMBERS;
+            if (Kelto_BenchSidesDiffer(uKeltoSum != uSum))
+            {
+                Kelto_BenchCheckFailed(rxState, "the walks' GUID sums differ: %u and %u", uKeltoSum, uSum);
+                break;
+            }
         }
         Report(rxState, dKelto, dStd, dOps);
         xList.Clear();
@@ -162,6 +181,7 @@ void BM_HashedList_Walk_vs_Vector(benchmark::State& rxState)
             uSum += xIt.GetCurrent()->GetGuid();
         benchmark::DoNotOptimize(uSum);
         dKelto += Seconds(xStart);
+        const u32 uKeltoSum = uSum;
         xStart = Clock::now();
         uSum = 0;
         for (Member* pxMember : xVector)
@@ -170,9 +190,16 @@ void BM_HashedList_Walk_vs_Vector(benchmark::State& rxState)
         benchmark::DoNotOptimize(uSum);
         dStd += Seconds(xStart);
         dOps += NUM_MEMBERS;
+        if (Kelto_BenchSidesDiffer(uKeltoSum != uSum))
+        {
+            Kelto_BenchCheckFailed(rxState, "the walks' GUID sums differ: %u and %u", uKeltoSum, uSum);
+            break;
+        }
     }
     Report(rxState, dKelto, dStd, dOps);
     xList.Clear();
 }
 BENCHMARK(BM_HashedList_Walk_vs_Vector);
 } // namespace
+
+KELTO_BENCH_MAIN()
