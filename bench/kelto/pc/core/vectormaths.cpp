@@ -1,11 +1,15 @@
 // Throughput of the aligned 4x4 and 3x3 types against the scalar forms they
 // replace. Each *_Ratio benchmark times both forms over the same data and
-// reports scalar time / aligned time as the counter "scalar_over_aligned".
+// reports scalar time / aligned time as the counter "scalar_over_aligned", once both forms
+// have given the same results (within 1e-5 of their size).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
+
+#include "bench/kelto_bench_check.h"
 
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
@@ -140,10 +144,49 @@ void ScalarTransform3(Data& d)
     benchmark::ClobberMemory();
 }
 
-template <void (*Aligned)(Data&), void (*Scalar)(Data&)>
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * (1.0f + std::fabs(b)); }
+
+// The first pair of results that differ, or -1.
+int DifferingMultiply(const Data& d)
+{
+    for (int n = 0; n < kCount; ++n)
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                if (!Near(d.xOut[n].GetElement(r, c), d.sOut[n].m[r][c]))
+                    return n;
+    return -1;
+}
+
+int DifferingTransform(const Data& d)
+{
+    for (int n = 0; n < kCount; ++n)
+        for (unsigned r = 0; r < 4; ++r)
+            if (!Near(d.xVOut[n].GetElement(r), d.sVOut[n].v[r]))
+                return n;
+    return -1;
+}
+
+int DifferingTransform3(const Data& d)
+{
+    for (int n = 0; n < kCount; ++n)
+        for (int r = 0; r < 3; ++r)
+            if (!Near(d.xV3Out[n].GetElement(r), r == 0 ? d.sV3Out[n].x : r == 1 ? d.sV3Out[n].y : d.sV3Out[n].z))
+                return n;
+    return -1;
+}
+
+template <void (*Aligned)(Data&), void (*Scalar)(Data&), int (*Differing)(const Data&)>
 void RatioBenchmark(benchmark::State& state)
 {
     Data& d = GetData();
+    Aligned(d);
+    Scalar(d);
+    const int iDiffering = Differing(d);
+    if (Kelto_BenchSidesDiffer(iDiffering >= 0))
+    {
+        Kelto_BenchCheckFailed(state, "the aligned and scalar forms differ at item %d", iDiffering);
+        return;
+    }
     double dAligned = 0.0, dScalar = 0.0;
     for (auto _ : state)
     {
@@ -166,8 +209,10 @@ void SingleBenchmark(benchmark::State& state)
 
 BENCHMARK(SingleBenchmark<AlignedMultiply>)->Name("AMatrix4x4_Multiply");
 BENCHMARK(SingleBenchmark<ScalarMultiplyAll>)->Name("Scalar4x4_Multiply");
-BENCHMARK(RatioBenchmark<AlignedMultiply, ScalarMultiplyAll>)->Name("Matrix4x4_Multiply_Ratio");
+BENCHMARK(RatioBenchmark<AlignedMultiply, ScalarMultiplyAll, DifferingMultiply>)->Name("Matrix4x4_Multiply_Ratio");
 BENCHMARK(SingleBenchmark<AlignedTransform>)->Name("AMatrix4x4_TransformVector");
 BENCHMARK(SingleBenchmark<ScalarTransformAll>)->Name("Scalar4x4_TransformVector");
-BENCHMARK(RatioBenchmark<AlignedTransform, ScalarTransformAll>)->Name("Matrix4x4_TransformVector_Ratio");
-BENCHMARK(RatioBenchmark<AlignedTransform3, ScalarTransform3>)->Name("Matrix3x3_TransformVector_Ratio");
+BENCHMARK(RatioBenchmark<AlignedTransform, ScalarTransformAll, DifferingTransform>)->Name("Matrix4x4_TransformVector_Ratio");
+BENCHMARK(RatioBenchmark<AlignedTransform3, ScalarTransform3, DifferingTransform3>)->Name("Matrix3x3_TransformVector_Ratio");
+
+KELTO_BENCH_MAIN()
