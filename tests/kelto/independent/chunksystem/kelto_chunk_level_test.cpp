@@ -147,7 +147,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
             rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
             rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
-            rxLevel.bLargeSquad)
+            rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -541,6 +541,32 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_STATS_PFX_GUID, TALMOR_LEVELDATA_STATS_PFX_ON_TRIGGER_GUID,
                               TALMOR_LEVELDATA_STATS_PFX_OFF_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (rxLevel.bPlayersOnSkin)
+        {
+            // The players' kind joins the soldier's in the actors' type rather than replacing it, and
+            // every start point names it.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                           TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT),
+                      nullptr);
+            const Kelto_Blueprint* pxPlayer = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                                                 TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
+            ASSERT_NE(pxPlayer, nullptr);
+            EXPECT_EQ(pxPlayer->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0),
+                      Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            for (const char* szStart : {TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0], TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[1], "base"})
+            {
+                const Kelto_Blueprint* pxStart =
+                    Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(szStart));
+                ASSERT_NE(pxStart, nullptr) << szStart;
+                EXPECT_EQ(pxStart->GetBlueprintValueHash(Kelto_GetHashID("actor"), 0), TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT)
+                    << szStart;
+            }
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, false), nullptr);
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }
         else if (rxLevel.bPairedMoves)
         {
