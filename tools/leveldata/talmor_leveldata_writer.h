@@ -2869,7 +2869,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bTagging)
         Talmor_LevelData_WriteTaggingLevel(xFile);
     if (rxLevel.bCoverMoves)
+    {
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
+    }
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
     if (rxLevel.bTemplatePlayback)
