@@ -483,6 +483,20 @@ TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
     }
 }
 
+// The camera key names the entity the camera looks at as the one whose animation shows its debug
+// information; with nothing in its view the information goes off, whichever entity had it.
+TEST_F(TalmorCoreTest, AnimationKeyWithNothingInViewSwitchesTheDebugAnimationOff)
+{
+    g_auTyped = {0xE022};
+    for (u32 uBefore : {4321u, (u32)Kelto_Animation_DebugVariables::NO_ENTITY})
+    {
+        Kelto_Animation_System::SetDebugInfoGuid(uBefore);
+        EXPECT_EQ(0xE022u, Talmor_Core::UpdateDebugKeys(&WasTyped)) << uBefore;
+        EXPECT_EQ(Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid, Kelto_Animation_DebugVariables::NO_ENTITY)
+            << uBefore;
+    }
+}
+
 // The physics key walks physics render, entity render, both off; the physics step is the
 // operator's "Physics.Render", so a switch made at the console is where the key goes on from.
 TEST_F(TalmorCoreTest, PhysicsKeyCyclesThePhysicsSwitchThenEntityRenderThenOff)
