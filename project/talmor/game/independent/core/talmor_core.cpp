@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+
 #include <cstdio>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
