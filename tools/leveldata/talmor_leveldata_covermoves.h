@@ -8,7 +8,9 @@
 // runs, then keeps running. Two action triggers send the soldier KELTO_MSG_MOVE_START static
 // messages starting Talmor_Move_EnterCover with the common start record: the first cut to 40 bytes,
 // the second whole (60 bytes), its start position 1 m ahead of the soldier and its start direction
-// back toward it.
+// back toward it. A third action trigger sends it the start of Talmor_Move_ToCrouch (a whole
+// record naming no key): the standing soldier's crouch key in the same set names a generated 1 s
+// crouch animation. The players' actors stand on the same skin (the start points name their kind).
 
 #include <cstring>
 
@@ -25,12 +27,19 @@ static const u32 TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE = 0x51A79D32u;
 static const u32 TALMOR_LEVELDATA_COVERMOVE_READY_EVENT = 0x51A79D33u;
 static const u32 TALMOR_LEVELDATA_COVERMOVE_SHORT_ACTION = 0x51A79D34u;
 static const u32 TALMOR_LEVELDATA_COVERMOVE_ACTION = 0x51A79D35u;
+static const u32 TALMOR_LEVELDATA_COVERMOVE_CROUCH_TRIGGER_GUID = 9312;
+static const u32 TALMOR_LEVELDATA_COVERMOVE_CROUCH_ACTION = 0x51A79D36u;
+static const u32 TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT = 0x51A79D37u;
+// The animation-set key of a still standing soldier's crouch.
+static const u32 TALMOR_LEVELDATA_COVERMOVE_CROUCH_KEY = 0xDFBAD805u;
+static const char* const TALMOR_LEVELDATA_COVERMOVE_CROUCH_ANIMATION = "CoverMoveSoldier_Crouch";
 // The animation-set key of a standing soldier's entry close to the wall.
 static const u32 TALMOR_LEVELDATA_COVERMOVE_ENTRY_KEY = 0x35CE3A71u;
 // The level carries no level logic: its blocks after the first.
 static const u16 TALMOR_LEVELDATA_COVERMOVE_READY_BLOCK = 1;
 static const u16 TALMOR_LEVELDATA_COVERMOVE_SHORT_BLOCK = 2;
 static const u16 TALMOR_LEVELDATA_COVERMOVE_BLOCK = 3;
+static const u16 TALMOR_LEVELDATA_COVERMOVE_CROUCH_BLOCK = 4;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_COVERMOVE_SOLDIER_POSITION(12.0f, 0.0f, -12.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_COVERMOVE_TARGET(12.0f, 0.0f, -11.0f);
 static const char* const TALMOR_LEVELDATA_COVERMOVE_ENTRY_ANIMATION = "CoverMoveSoldier_Enter";
@@ -56,37 +65,52 @@ inline std::vector<u32> Talmor_LevelData_CoverMoveRecordWords(u32 uSize)
     return au;
 }
 
+// The whole start record of the crouch: its identifier and nothing else, so that the move takes
+// its key from the actor's stance and speed.
+inline std::vector<u32> Talmor_LevelData_CrouchRecordWords()
+{
+    std::vector<u32> au(15, 0u);
+    au[0] = Talmor_GetMoveID("Talmor_Move_ToCrouch");
+    return au;
+}
+
 inline std::vector<Talmor_LevelData_MessageBlock> Talmor_LevelData_CoverMoveMessageBlocks()
 {
     const u32 uSoldier = TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID;
     return {{TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES, 0, {}},
             {(u16)KELTO_MSG_MOVE_START, uSoldier, 40, Talmor_LevelData_CoverMoveRecordWords(40)},
-            {(u16)KELTO_MSG_MOVE_START, uSoldier, 60, Talmor_LevelData_CoverMoveRecordWords(60)}};
+            {(u16)KELTO_MSG_MOVE_START, uSoldier, 60, Talmor_LevelData_CoverMoveRecordWords(60)},
+            {(u16)KELTO_MSG_MOVE_START, uSoldier, 60, Talmor_LevelData_CrouchRecordWords()}};
 }
 
 // "BLUE" chunks: the soldier's kind (the skin as its body, its tree and the default loadout) and
-// the animation set with the entry.
+// the players' (the skin as their body), and the animation set with the entry and the crouch.
 inline void Talmor_LevelData_WriteCoverMoveBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     const u32 uBlueprint = TALMOR_LEVELDATA_COVERMOVE_SOLDIER_BLUEPRINT;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
     rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)3;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE;
     rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
+    const u32 uPlayer = TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT;
+    rxStream << uPlayer << (u32)10 << uPlayer << (u32)0 << (s32)1;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
     rxStream << (u32)0;
     rxStream.EndChunk();
 
     const u32 uSet = TALMOR_LEVELDATA_COVERMOVE_ANIMATION_SET;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)1 << 0x29B7D08Bu << (s32)1; // the animation sets
-    rxStream << uSet << (u32)10 << uSet << (u32)0 << (s32)1;
+    rxStream << uSet << (u32)10 << uSet << (u32)0 << (s32)2;
     rxStream << TALMOR_LEVELDATA_COVERMOVE_ENTRY_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID(TALMOR_LEVELDATA_COVERMOVE_ENTRY_ANIMATION);
+    rxStream << TALMOR_LEVELDATA_COVERMOVE_CROUCH_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_COVERMOVE_CROUCH_ANIMATION);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -119,6 +143,9 @@ inline void Talmor_LevelData_WriteCoverMoveLevel(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_COVERMOVE_ENTRY_ANIMATION,
                                               TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES,
                                               TALMOR_LEVELDATA_COVERMOVE_ENTRY_LENGTH, false, 0.0f);
+    Talmor_LevelData_WriteRootMotionAnimChunk(rxStream, TALMOR_LEVELDATA_COVERMOVE_CROUCH_ANIMATION,
+                                              TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES,
+                                              TALMOR_LEVELDATA_COVERMOVE_ENTRY_LENGTH, false, 0.0f);
     Talmor_LevelData_WriteCoverMoveStates(rxStream);
     Talmor_LevelData_WriteCoverMoveBlueprints(rxStream);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE,
@@ -127,6 +154,8 @@ inline void Talmor_LevelData_WriteCoverMoveLevel(Kelto_Chunk_Stream& rxStream)
                                         TALMOR_LEVELDATA_COVERMOVE_SHORT_BLOCK, TALMOR_LEVELDATA_COVERMOVE_SHORT_ACTION);
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_COVERMOVE_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_COVERMOVE_BLOCK, TALMOR_LEVELDATA_COVERMOVE_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_COVERMOVE_CROUCH_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_COVERMOVE_CROUCH_BLOCK, TALMOR_LEVELDATA_COVERMOVE_CROUCH_ACTION);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();

@@ -37,6 +37,8 @@ static const u32 TALMOR_LEVELDATA_PERCEPTION_ACTIONS[2] = {0x51A78C01u, 0x51A78C
 static const u16 TALMOR_LEVELDATA_PERCEPTION_BLOCKS[2] = {1, 2};
 static const u32 TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT = 0x51A78C10u;
 static const u32 TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT = 0x51A78C11u;
+// The players' actors' kind where the level gives them a skin.
+static const u32 TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT = 0x51A78C14u;
 static const u32 TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET = 0x51A78C12u;
 static const u32 TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_BLUEPRINT = 0x51A78C13u;
 // The line every sighting call-out plays.
@@ -45,9 +47,12 @@ static const u32 TALMOR_LEVELDATA_PERCEPTION_SIGHTING_LINE = 0x51A78C20u;
 static const s32 TALMOR_LEVELDATA_PERCEPTION_FIRST_SIGHTING_DIALOGUE = 11;
 static const s32 TALMOR_LEVELDATA_PERCEPTION_LAST_SIGHTING_DIALOGUE = 20;
 
-// A "BLUE" chunk of the soldier's kind, its vision and its dialogue.
-inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream)
+// A "BLUE" chunk of the soldier's kind, its vision and its dialogue, and, given the players' skin
+// (a hash; 0 for none), the players' kind on it: in the same type, as a later chunk of the type
+// would replace the soldier's.
+inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin)
 {
+    const bool bPlayersOnSkin = uPlayersSkin != 0;
     auto Float = [](f32 f) {
         u32 u;
         std::memcpy(&u, &f, 4);
@@ -61,10 +66,15 @@ inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStr
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)3;
-    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)(bPlayersOnSkin ? 2 : 1);
     Blueprint(TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT, 2);
     Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT);
     Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET);
+    if (bPlayersOnSkin)
+    {
+        Blueprint(TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT, 1);
+        Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uPlayersSkin);
+    }
     rxStream << (u32)0;
     // One cone that sees a target whole in any stance, whatever the light.
     const std::pair<const char*, f32> axCone[] = {{"Cone.00.Range", 30.0f},
@@ -94,9 +104,9 @@ inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStr
 
 // The soldier, the teleport destinations, the two teleporters (with a 0.25 s black fade, as
 // the level-logic one) and their action triggers.
-inline void Talmor_LevelData_WritePerception(Kelto_Chunk_Stream& rxStream)
+inline void Talmor_LevelData_WritePerception(Kelto_Chunk_Stream& rxStream, u32 uPlayersSkin = 0)
 {
-    Talmor_LevelData_WritePerceptionBlueprints(rxStream);
+    Talmor_LevelData_WritePerceptionBlueprints(rxStream, uPlayersSkin);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();

@@ -156,6 +156,9 @@ struct Talmor_LevelData_Level
     // A soldier that sees one start point, and two teleporters that take the players out of its
     // sight and back (tools/leveldata/talmor_leveldata_perception.h).
     bool bPerception = false;
+    // The players' actors on the animated soldiers' skin (its animations and state data, without its
+    // soldiers), so that each player's server actor keeps a last-known-position ghost.
+    bool bPlayersOnSkin = false;
     // A soldier cycling through a cover point's phases and one selecting an emerge point where
     // there is none (tools/leveldata/talmor_leveldata_coversoldiers.h).
     bool bCoverSoldiers = false;
@@ -2675,6 +2678,30 @@ inline std::vector<u8> Talmor_LevelData_BuildPrimitiveRenderFontFile()
     return Talmor_LevelData_Bytes(xFile);
 }
 
+// A "BLUE" chunk of the start-point blueprints (both slots' and the "base" one every player falls
+// back on) naming the players' actors' kind given, as the default level's do.
+inline void Talmor_LevelData_WritePlayersStartBlueprints(Kelto_Chunk_Stream& rxStream, u32 uActorBlueprint)
+{
+    auto Record = [&rxStream](u32 uHash, s32 iParameters) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << iParameters;
+    };
+    auto Actor = [&rxStream, uActorBlueprint]() {
+        rxStream << Kelto_GetHashID("actor") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uActorBlueprint;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)3;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        Record(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]), 2);
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
+        Actor();
+    }
+    Record(Kelto_GetHashID("base"), 1);
+    Actor();
+    rxStream << (u32)0;
+    rxStream.EndChunk();
+}
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -2842,7 +2869,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bTagging)
         Talmor_LevelData_WriteTaggingLevel(xFile);
     if (rxLevel.bCoverMoves)
+    {
         Talmor_LevelData_WriteCoverMoveLevel(xFile);
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
+    }
     if (rxLevel.bGameScene)
         Talmor_LevelData_WriteGameSceneLevel(xFile);
     if (rxLevel.bTemplatePlayback)
@@ -2963,7 +2993,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteTruck(xFile);
     }
     if (rxLevel.bPerception)
-        Talmor_LevelData_WritePerception(xFile);
+        Talmor_LevelData_WritePerception(xFile, rxLevel.bPlayersOnSkin ? Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN) : 0u);
+    if (rxLevel.bPlayersOnSkin)
+    {
+        Talmor_LevelData_WriteVertebrateAnimations(xFile);
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
+    }
     if (rxLevel.bLevelEffectStats)
         Talmor_LevelData_WriteLevelEffectStats(xFile);
     if (rxLevel.bAnimTemplates)
@@ -3099,6 +3134,10 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     rxSoldierMovement.bNavigation = true;
     rxSoldierMovement.bSoldierMovement = true;
     AddTestLevel("TestLevel12", "Test Level Twelve").bPerception = true;
+    // TestLevel12 with the players' actors animated.
+    Talmor_LevelData_Level& rxGhost = AddTestLevel("TestLevel86", "Test Level Eighty-Six");
+    rxGhost.bPerception = true;
+    rxGhost.bPlayersOnSkin = true;
     AddTestLevel("TestLevel13", "Test Level Thirteen").bCoverSoldiers = true;
     AddTestLevel("TestLevel14", "Test Level Fourteen").bVertebrates = true;
     AddTestLevel("TestLevel19", "Test Level Nineteen").bIKTemplates = true;

@@ -147,7 +147,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
             rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
             rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
-            rxLevel.bLargeSquad)
+            rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
@@ -542,6 +542,32 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_STATS_PFX_OFF_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
+        else if (rxLevel.bPlayersOnSkin)
+        {
+            // The players' kind joins the soldier's in the actors' type rather than replacing it, and
+            // every start point names it.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+            EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                           TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT),
+                      nullptr);
+            const Kelto_Blueprint* pxPlayer = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                                                 TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT);
+            ASSERT_NE(pxPlayer, nullptr);
+            EXPECT_EQ(pxPlayer->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0),
+                      Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+            for (const char* szStart : {TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0], TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[1], "base"})
+            {
+                const Kelto_Blueprint* pxStart =
+                    Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(szStart));
+                ASSERT_NE(pxStart, nullptr) << szStart;
+                EXPECT_EQ(pxStart->GetBlueprintValueHash(Kelto_GetHashID("actor"), 0), TALMOR_LEVELDATA_PERCEPTION_PLAYER_BLUEPRINT)
+                    << szStart;
+            }
+            EXPECT_NE(Kelto_Animation_System::FindSkin(Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN)), nullptr);
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_PERCEPTION_SOLDIER_GUID, false), nullptr);
+            Kelto_Animation_System::Shutdown();
+            Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
+        }
         else if (rxLevel.bPairedMoves)
         {
             // The grab point joins the context moves' parameters rather than replacing them, and the
@@ -837,7 +863,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_FLOAT_EQ(pxEntry->GetLength(), TALMOR_LEVELDATA_COVERMOVE_ENTRY_LENGTH);
             EXPECT_NE(Vesk_BehaviourTree_System::FindTree(TALMOR_LEVELDATA_COVERMOVE_SOLDIER_TREE), nullptr);
             for (u32 uGuid : {TALMOR_LEVELDATA_COVERMOVE_SOLDIER_GUID, TALMOR_LEVELDATA_COVERMOVE_SHORT_TRIGGER_GUID,
-                              TALMOR_LEVELDATA_COVERMOVE_TRIGGER_GUID})
+                              TALMOR_LEVELDATA_COVERMOVE_TRIGGER_GUID, TALMOR_LEVELDATA_COVERMOVE_CROUCH_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
             for (u16 usBlock : {TALMOR_LEVELDATA_COVERMOVE_SHORT_BLOCK, TALMOR_LEVELDATA_COVERMOVE_BLOCK})
@@ -857,6 +883,27 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 EXPECT_EQ(uMove, Talmor_GetMoveID("Talmor_Move_EnterCover"));
                 EXPECT_EQ(afPosition[2], TALMOR_LEVELDATA_COVERMOVE_TARGET.z);
             }
+            // The crouch's whole record names the move and nothing else; its 1 s animation is there, and
+            // the players' kind beside the soldier's stands on the skin.
+            Kelto_StaticMessageBlock* pxCrouch = rxHandler.GetMessageBlock(TALMOR_LEVELDATA_COVERMOVE_CROUCH_BLOCK);
+            ASSERT_NE(pxCrouch, nullptr);
+            ASSERT_EQ(pxCrouch->GetNumMessages(), 1u);
+            const Kelto_StaticMessage* pxCrouchStart = pxCrouch->GetMessage(0);
+            ASSERT_NE(pxCrouchStart, nullptr);
+            EXPECT_EQ(pxCrouchStart->m_usID, KELTO_MSG_MOVE_START);
+            ASSERT_EQ(pxCrouchStart->m_usDataSize, 60);
+            u32 uCrouch = 0;
+            std::memcpy(&uCrouch, pxCrouchStart->m_pData, 4);
+            EXPECT_EQ(uCrouch, Talmor_GetMoveID("Talmor_Move_ToCrouch"));
+            EXPECT_NE(Kelto_Animation_System::FindHierarchyAnim(Kelto_GetHashID(TALMOR_LEVELDATA_COVERMOVE_CROUCH_ANIMATION)),
+                      nullptr);
+            EXPECT_NE(Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE,
+                                                           TALMOR_LEVELDATA_COVERMOVE_SOLDIER_BLUEPRINT),
+                      nullptr);
+            const Kelto_Blueprint* pxStart = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE,
+                                                                                Kelto_GetHashID("base"));
+            ASSERT_NE(pxStart, nullptr);
+            EXPECT_EQ(pxStart->GetBlueprintValueHash(Kelto_GetHashID("actor"), 0), TALMOR_LEVELDATA_COVERMOVE_PLAYER_BLUEPRINT);
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);
         }

@@ -1,4 +1,11 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+
+#include <cstdio>
+
+#include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 
 #include "kelto/independent/sound/kelto_audio_system.h"
@@ -210,11 +217,24 @@ void DebugKeyPlayerAnimationRender()
     // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
     // player's actor, Talmor_Game_Core::GetPlayerActor() ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
 }
+// The entity the current camera looks at becomes the one whose animation shows its debug
+// information; looking at it again, or at nothing, switches that off.
 void DebugKeyAnimationRenderAtCamera()
 {
-    // Waiting for the animation system's debug GUID: Kelto_Animation_System::SetDebugAnimationGuid() of the GUID
-    // that the line-of-sight query from the current camera along its forward vector hits
-    // ("Animation Render : OFF", "Animation Render : %d").
+    Kelto_Vector_3 xForward;
+    Kelto_Camera::GetForwardVector(xForward, false);
+    const Kelto_LOS_InputData xInput(Kelto_Camera::GetPosition(), xForward, 0);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    const u32 uHit = pxResult ? pxResult->m_uEntityHit : 0;
+    const u32 uNone = Kelto_Animation_DebugVariables::NO_ENTITY;
+    const u32 uGuid = uHit == 0 || uHit == Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid ? uNone : uHit;
+    Kelto_Animation_System::SetDebugInfoGuid(uGuid);
+    char acMessage[64];
+    if (uGuid == uNone)
+        std::snprintf(acMessage, sizeof(acMessage), "Animation Render : OFF");
+    else
+        std::snprintf(acMessage, sizeof(acMessage), "Animation Render : %d", (int)uGuid);
+    ShowDebugMessage(acMessage);
 }
 
 struct DebugKey

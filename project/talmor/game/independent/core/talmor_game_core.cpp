@@ -281,6 +281,15 @@ struct SkeletonTaskData
     Talmor_Game_Core::SkeletonRefresh pfnRefresh;
 };
 
+// The entity's skeleton brought up to date with its animation's current pose, as drawing it would
+// (its bone matrices are rebuilt only when the pose changed since their last build); the
+// animation's timers stay where they are.
+void RefreshClientSkeleton(void* pEntity)
+{
+    if (Kelto_Animation* pxAnimation = static_cast<Kelto_ClientEntity_PhysicalObject*>(pEntity)->GetAnimation())
+        pxAnimation->GetModelSpaceTransforms();
+}
+
 void RefreshSkeletonRange(u32 uFirst, u32 uCount, u32, void* pData)
 {
     const SkeletonTaskData& xData = *static_cast<const SkeletonTaskData*>(pData);
@@ -631,7 +640,8 @@ std::vector<Talmor_SkeletonCandidate> Talmor_Game_Core::GatherSkeletonCandidates
         Talmor_ClientEntity_Actor* pxActor = it.GetCurrent();
         const Kelto_Animation* pxAnimation = pxActor->GetAnimation();
         axCandidates.push_back({pxActor->GetGuid(), pxActor->IsActive(), pxActor->IsDead(), pxActor->HasAnimation(),
-                                pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0, pxActor});
+                                pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0,
+                                static_cast<Kelto_ClientEntity_PhysicalObject*>(pxActor)});
     }
     for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
     {
@@ -639,18 +649,15 @@ std::vector<Talmor_SkeletonCandidate> Talmor_Game_Core::GatherSkeletonCandidates
         const Kelto_Animation* pxAnimation = pxVehicle->GetSkinInstance().GetAnimation();
         axCandidates.push_back({pxVehicle->GetGuid(), pxVehicle->IsActive(), pxVehicle->IsDestroyed(),
                                 pxVehicle->HasAnimation(), pxAnimation ? pxAnimation->GetLastUpdateFrame() : 0,
-                                pxVehicle});
+                                static_cast<Kelto_ClientEntity_PhysicalObject*>(pxVehicle)});
     }
     return axCandidates;
 }
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    // Waiting for the animation core's skeleton update: the hierarchy update in mode 2
-    // (Kelto_Animation::UpdateSkeleton()) is the refresh each candidate of GatherSkeletonCandidates()
-    // chosen runs. Until there is one, a frame gathers no candidates it could not refresh; the slot
-    // still turns.
-    RefreshSkeletons(nullptr, 0, nullptr);
+    const std::vector<Talmor_SkeletonCandidate> axCandidates = GatherSkeletonCandidates();
+    RefreshSkeletons(axCandidates.data(), static_cast<u32>(axCandidates.size()), &RefreshClientSkeleton);
 }
 
 u32 Talmor_Game_Core::GetAnimationSlot()

@@ -63,7 +63,8 @@ public:
     typedef void (*SkeletonRefresh)(void* pEntity);
     static void RefreshSkeletons(const Talmor_SkeletonCandidate* axCandidates, u32 uNumCandidates,
                                  SkeletonRefresh pfnRefresh);
-    // Every client actor and client vehicle, as RefreshSkeletons reads them.
+    // Every client actor and client vehicle, as RefreshSkeletons reads them; each candidate's
+    // entity is its Kelto_ClientEntity_PhysicalObject.
     static std::vector<Talmor_SkeletonCandidate> GatherSkeletonCandidates();
     static void UpdateActorAnimations();
     static u32 GetAnimationSlot();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kelto/independent/animation/kelto_animation_system.h"
+#include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "tests/kelto/independent/entity/kelto_los_test_support.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -481,6 +484,42 @@ TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
         EXPECT_EQ(c.bFly, Talmor_Core::IsFlyCamera()) << c.uActed;
         EXPECT_EQ(c.bFixed, Talmor_Core::IsFixedCamera()) << c.uActed;
     }
+}
+
+// The camera key gives the animation debug information to the entity the current camera looks
+// at, takes it away when that entity is looked at again, and gives it to nobody when nothing is in
+// view, whichever entity had it.
+class TalmorCoreCameraKeyTest : public kelto_los_test::LOSFixture
+{
+};
+
+TEST_F(TalmorCoreCameraKeyTest, AnimationKeyNamesTheEntityInViewAndSwitchesOffOnASecondLook)
+{
+    const u32 uNone = Kelto_Animation_DebugVariables::NO_ENTITY;
+    Kelto_Matrix_3x3 xAlongZ;
+    xAlongZ.SetIdentity();
+    Kelto_Camera::SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f), true);
+    Kelto_Camera::SetOrientation(xAlongZ, true);
+    auto* pxBox = new kelto_los_test::BoxRenderable(21301, kelto_los_test::BoxAround(0.0f, 0.0f, 5.0f));
+    const struct
+    {
+        u32 uBefore;
+        bool bInView;
+        u32 uAfter;
+    } axCases[] = {{uNone, true, 21301}, {21301, true, uNone}, {4321, true, 21301}, {4321, false, uNone}, {uNone, false, uNone}};
+    g_auTyped = {0xE022};
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.uBefore << (c.bInView ? " in view" : " nothing in view"));
+        pxBox->SetHidden(!c.bInView);
+        UpdateBVH();
+        Kelto_Animation_System::SetDebugInfoGuid(c.uBefore);
+        EXPECT_EQ(0xE022u, Talmor_Core::UpdateDebugKeys(&WasTyped));
+        EXPECT_EQ(Kelto_Animation_System::GetDebugVariables().uDebugInfoGuid, c.uAfter);
+    }
+    Kelto_Animation_System::SetDebugInfoGuid(uNone);
+    pxBox->PreDestructionShutdown();
+    delete pxBox;
 }
 
 // The physics key walks physics render, entity render, both off; the physics step is the

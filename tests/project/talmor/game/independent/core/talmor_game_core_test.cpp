@@ -38,6 +38,10 @@
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "kelto/independent/animation/kelto_animation.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "tests/kelto/independent/animation/ik/kelto_animation_ik_test_support.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
 
 namespace
 {
@@ -453,6 +457,75 @@ TEST_F(GameCoreTest, SkeletonRefreshGivesTheSameResultsWithAndWithoutWorkers)
     const u32 uSlot = Talmor_Game_Core::GetAnimationSlot();
     Talmor_Game_Core::UpdateActorAnimations();
     EXPECT_EQ(Talmor_Game_Core::GetAnimationSlot(), (uSlot + 1) % Talmor_Game_Core::NUM_ANIMATION_SLOTS);
+}
+
+// Client actors on a skin: a living one and a dead one, six frames of the unrendered actors' step.
+// The living one's skeleton is rebuilt from the pose its animation already holds, once, in the
+// frame of its slot, and its animation's timers are not run; the dead one's is left alone.
+TEST_F(GameCoreTest, TheUnrenderedActorsSkeletonsFollowTheirPoseWithoutRunningTheirAnimations)
+{
+    const u32 uActorType = 0x0585A9F5; // "actor"
+    const u32 uBody = 0xAB0002B7;
+    Kelto_IKTestLegSkin("game_core_skeleton_skin", Kelto_IKTestLegOffsets());
+    LoadTestBody(WriteTestBody(1, false,
+                               {{uActorType,
+                                 {{uBody, uBody, 0, {TestParam::Hash("skin", Kelto_GetHashID("game_core_skeleton_skin"))}}}}}),
+                 false);
+    const bool bOwnLists = !Kelto_ClassifiedList_System::IsInitialised();
+    if (bOwnLists)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_Task_System::Initialise();
+    Kelto_Task_System::SetMultithreaded(true);
+    m_xClock.StepFrames(1, 0.05f);
+    std::vector<Talmor_ClientEntity_Actor*> apxActors;
+    for (u32 uGuid : {31240u, 31241u})
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        auto* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        pxActor->SetBlueprintTypeHash(uActorType);
+        pxActor->SetBlueprintHash(uBody);
+        pxActor->SetHealth(uGuid == 31241u ? 0.0f : 100.0f, 0.0f);
+        pxActor->PostCreateInitialise();
+        apxActors.push_back(pxActor);
+    }
+    struct Before
+    {
+        u32 uLastUpdateFrame;
+        u32 uBoneDataVersion;
+    };
+    std::vector<Before> axBefore;
+    for (Talmor_ClientEntity_Actor* pxActor : apxActors)
+    {
+        Kelto_Animation* pxAnimation = pxActor->GetAnimation();
+        ASSERT_NE(pxAnimation, nullptr);
+        // A pose not yet built into bone matrices.
+        ASSERT_NE(pxAnimation->GetControllerData().GetBoneDataVersion(), pxAnimation->GetControllerData().GetChangeCount());
+        axBefore.push_back({pxAnimation->GetLastUpdateFrame(), pxAnimation->GetControllerData().GetBoneDataVersion()});
+    }
+    for (u32 uFrame = 0; uFrame < Talmor_Game_Core::NUM_ANIMATION_SLOTS; ++uFrame)
+    {
+        m_xClock.StepFrames(1, 0.05f);
+        Talmor_Game_Core::UpdateActorAnimations();
+    }
+    for (u32 u = 0; u < apxActors.size(); ++u)
+    {
+        SCOPED_TRACE(apxActors[u]->GetGuid());
+        const Kelto_Animation* pxAnimation = apxActors[u]->GetAnimation();
+        EXPECT_EQ(pxAnimation->GetLastUpdateFrame(), axBefore[u].uLastUpdateFrame);
+        if (u == 0)
+            EXPECT_EQ(pxAnimation->GetControllerData().GetBoneDataVersion(), pxAnimation->GetControllerData().GetChangeCount());
+        else
+            EXPECT_EQ(pxAnimation->GetControllerData().GetBoneDataVersion(), axBefore[u].uBoneDataVersion);
+    }
+    for (Talmor_ClientEntity_Actor* pxActor : apxActors)
+    {
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
+    Kelto_Task_System::Shutdown();
+    if (bOwnLists)
+        Kelto_ClassifiedList_System::Shutdown();
+    Kelto_Blueprint_System::Reset();
 }
 } // namespace
 

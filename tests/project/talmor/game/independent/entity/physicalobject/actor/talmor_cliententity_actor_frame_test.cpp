@@ -628,7 +628,9 @@ TEST_F(ClientActorFrameTest, EveryClientActorIsASkeletonCandidateWithItsLifeAndA
     {
         SCOPED_TRACE(pxActor->GetGuid());
         const auto it = std::find_if(axCandidates.begin(), axCandidates.end(),
-                                     [&](const Talmor_SkeletonCandidate& c) { return c.pEntity == pxActor; });
+                                     [&](const Talmor_SkeletonCandidate& c) {
+                                         return c.pEntity == static_cast<const Kelto_ClientEntity_PhysicalObject*>(pxActor);
+                                     });
         ASSERT_NE(it, axCandidates.end());
         EXPECT_EQ(it->uGuid, pxActor->GetGuid());
         EXPECT_EQ(it->bActive, pxActor->IsActive());
