@@ -1422,38 +1422,10 @@ void Kelto_GUIMenu_Root::TriggerEvent(u32 eEvent, bool bRecurse)
     {
         u32 uActions = m_pxTrigger->GetActions(eEvent);
         Kelto_GUIMenu_Trigger_Entry* pxEntry = m_pxTrigger->FindEntry(eEvent);
-        Kelto_GUIMenu_AnimatorHooks& rxHooks = Kelto_GUIMenu_AnimatorHooks::Get();
+        // Only the actions that reach other systems are taken here; the others are the animators'.
         for (u32 uAction = Kelto_GUIMenu_Trigger::PopNextAction(uActions); uAction != KELTO_GUIMENU_TRIGGER_ACTION_MAX;
              uAction = Kelto_GUIMenu_Trigger::PopNextAction(uActions))
-        {
-            switch (uAction)
-            {
-            case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_SOUND:
-                if (pxEntry && pxEntry->GetSoundEventID() != 0)
-                    rxHooks.PlayTriggeredSound(pxEntry->GetSoundEventID(), this);
-                break;
-            case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_MUSIC:
-                if (pxEntry)
-                    rxHooks.ActivateMusicTrigger(pxEntry->GetMusicOrDialogueID());
-                break;
-            case KELTO_GUIMENU_TRIGGER_ACTION_STOP_SOUNDS:
-                rxHooks.StopTriggeredSounds(this);
-                break;
-            case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_DIALOGUE:
-                if (pxEntry)
-                {
-                    const void* pxDialogue = rxHooks.FindDialogueEvent(pxEntry->GetMusicOrDialogueID());
-                    KELTO_ASSERTF(pxDialogue, "Failed to find dialogue event 0x%X in gui menu trigger",
-                                  pxEntry->GetMusicOrDialogueID());
-                    if (pxDialogue)
-                        rxHooks.PlayDialogueEvent(pxDialogue);
-                }
-                break;
-            default:
-                // The other actions are the animators'.
-                break;
-            }
-        }
+            Kelto_GUIMenu_AnimatorHooks::TakeTriggerAction(uAction, pxEntry, this);
     }
     if (eEvent < KELTO_GUIMENU_TRIGGER_EVENT_CONDITION_1 || eEvent > KELTO_GUIMENU_TRIGGER_EVENT_CONDITION_4)
         for (u32 u = 0; u < m_ucAnimatorCount; ++u)
