@@ -206,6 +206,8 @@ public:
     // 24. The root block; stores the parent and hands this object to it. False when the block
     // could not be read whole (a version above 27, a field cut short, a count the bytes left
     // cannot hold): the stream is then out of step and the chunk's reader must end the chunk.
+    // The object joins its parent after its position fields; one that has not joined it (a
+    // failure before them, or a parent without room) stays the caller's to delete.
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, Kelto_GUIMenu_Root* pxParent, u32 uVersion);
     // 25. A child's ID changed; nothing here (a page keeps its fast lookup).
     virtual void OnChildPathHashChanged(u32 uOldHash, u32 uNewHash);
@@ -411,10 +413,11 @@ private:
     void DeleteAnimators();
     // Runs a binding command with this object as the current command object.
     bool RunCommand(Kelto_GUIMenu_ConsoleCmd& rxCommand, u32 uArgument, Kelto_CommandConsole::OutputHook pfnOutput);
-    // The longest play over the subtree of the animators for an event; uState picks the
-    // transition form of the recursion (0 for GetEventDuration).
+    // The longest play of this object's own animators that play (or play in reverse) on the event.
     f32 GetAnimatorEventDuration(u32 eEvent) const;
+    // The root's reset of the legacy state mode, applied to the subtree whatever its classes.
     void ResetRootOnly();
+    // Refreshes the display conditions of the subtree; bNow also hides failing objects at once.
     void ApplyDisplayConditions(bool bNow);
     template <class T> bool AddModifierOf(u32 uStateMask, u32 eModifyType, const T& xValue);
 
