@@ -322,7 +322,6 @@ void Kelto_GUIMenu_Animator::FireEvent(u32 eEvent)
         m_iLastFrame = (s32)Kelto_Timers::GetFrameNumber();
         uActions &= ~uLast;
     }
-    Kelto_GUIMenu_AnimatorHooks& rxHooks = Kelto_GUIMenu_AnimatorHooks::Get();
     for (u32 uAction = Kelto_GUIMenu_Trigger::PopNextAction(uActions); uAction != KELTO_GUIMENU_TRIGGER_ACTION_MAX;
          uAction = Kelto_GUIMenu_Trigger::PopNextAction(uActions))
     {
@@ -338,30 +337,42 @@ void Kelto_GUIMenu_Animator::FireEvent(u32 eEvent)
         case KELTO_GUIMENU_TRIGGER_ACTION_PAUSE:
             m_uFlags &= ~FLAG_PLAYING;
             break;
-        case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_SOUND:
-            if (pxEntry && pxEntry->GetSoundEventID() != 0)
-                rxHooks.PlayTriggeredSound(pxEntry->GetSoundEventID(), this);
-            break;
-        case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_MUSIC:
-            if (pxEntry && pxEntry->GetMusicOrDialogueID() != 0)
-                rxHooks.ActivateMusicTrigger(pxEntry->GetMusicOrDialogueID());
-            break;
-        case KELTO_GUIMENU_TRIGGER_ACTION_STOP_SOUNDS:
-            rxHooks.StopTriggeredSounds(this);
-            break;
-        case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_DIALOGUE:
-            if (pxEntry)
-            {
-                const void* pxEvent = rxHooks.FindDialogueEvent(pxEntry->GetMusicOrDialogueID());
-                KELTO_ASSERTF(pxEvent, "Failed to find dialogue event 0x%X in gui menu trigger",
-                              pxEntry->GetMusicOrDialogueID());
-                if (pxEvent)
-                    rxHooks.PlayDialogueEvent(pxEvent);
-            }
-            break;
         default:
+            Kelto_GUIMenu_AnimatorHooks::TakeTriggerAction(uAction, pxEntry, this);
             break;
         }
+    }
+}
+
+bool Kelto_GUIMenu_AnimatorHooks::TakeTriggerAction(u32 uAction, const Kelto_GUIMenu_Trigger_Entry* pxEntry,
+                                                     const void* pxOwner)
+{
+    Kelto_GUIMenu_AnimatorHooks& rxHooks = Get();
+    switch (uAction)
+    {
+    case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_SOUND:
+        if (pxEntry && pxEntry->GetSoundEventID() != 0)
+            rxHooks.PlayTriggeredSound(pxEntry->GetSoundEventID(), pxOwner);
+        return true;
+    case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_MUSIC:
+        if (pxEntry && pxEntry->GetMusicOrDialogueID() != 0)
+            rxHooks.ActivateMusicTrigger(pxEntry->GetMusicOrDialogueID());
+        return true;
+    case KELTO_GUIMENU_TRIGGER_ACTION_STOP_SOUNDS:
+        rxHooks.StopTriggeredSounds(pxOwner);
+        return true;
+    case KELTO_GUIMENU_TRIGGER_ACTION_PLAY_DIALOGUE:
+        if (pxEntry)
+        {
+            const void* pxEvent = rxHooks.FindDialogueEvent(pxEntry->GetMusicOrDialogueID());
+            KELTO_ASSERTF(pxEvent, "Failed to find dialogue event 0x%X in gui menu trigger",
+                          pxEntry->GetMusicOrDialogueID());
+            if (pxEvent)
+                rxHooks.PlayDialogueEvent(pxEvent);
+        }
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -19,6 +19,7 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_GUIMenu_Animator_Sequence;
+class Kelto_GUIMenu_Trigger_Entry;
 
 // What the trigger actions need of other systems. Tests install a double.
 class Kelto_GUIMenu_AnimatorHooks
@@ -36,6 +37,10 @@ public:
     // Null puts the engine's answers back.
     static void Install(Kelto_GUIMenu_AnimatorHooks* pxHooks);
     static Kelto_GUIMenu_AnimatorHooks& Get();
+    // Takes a trigger action that reaches these systems (a sound, the music, the owner's
+    // sounds stopped, a dialogue line, whose missing event is reported) for the owner; false
+    // for the other actions, which are the animators' own.
+    static bool TakeTriggerAction(u32 uAction, const Kelto_GUIMenu_Trigger_Entry* pxEntry, const void* pxOwner);
 };
 
 class Kelto_GUIMenu_Animator

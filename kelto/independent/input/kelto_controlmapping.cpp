@@ -3,6 +3,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_root.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
 
@@ -497,8 +498,16 @@ Kelto_ControlMapping_CursorPosition::Kelto_ControlMapping_CursorPosition(u32 uMe
 void Kelto_ControlMapping_CursorPosition::Update(bool bActive, float& rfOut)
 {
     m_uFlags = bActive ? (m_uFlags | FLAG_ACTIVE) : (m_uFlags & ~FLAG_ACTIVE);
-    // Waiting for the GUI menu system: with a widget, the rectangle is refreshed from
-    // Kelto_GUIMenu_Root::GetScreenRect first (cleared while the widget's hidden flag 0x100 is set).
+    if (m_pxWidget)
+    {
+        // The widget's laid-out rectangle, none while it is hidden.
+        const bool bHidden = m_pxWidget->IsFlagSet(Kelto_GUIMenu_Root::FLAG_HIDDEN);
+        const Kelto_Rect& rxRect = m_pxWidget->GetScreenRect();
+        m_afRectangle[0] = bHidden ? 0.0f : rxRect.x0;
+        m_afRectangle[1] = bHidden ? 0.0f : rxRect.y0;
+        m_afRectangle[2] = bHidden ? 0.0f : rxRect.x1;
+        m_afRectangle[3] = bHidden ? 0.0f : rxRect.y1;
+    }
     switch (m_uCursorType)
     {
     case 0:

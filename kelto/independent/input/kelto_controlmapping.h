@@ -11,7 +11,7 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_ControlMap;
-class Kelto_GUIMenu_Widget;
+class Kelto_GUIMenu_Root;
 
 enum Kelto_ControlMapping_Type : u32
 {
@@ -228,7 +228,8 @@ public:
     const float* GetRectangle() const { return m_afRectangle; }
 
 private:
-    Kelto_GUIMenu_Widget* m_pxWidget;
+    // The widget whose screen rectangle the cursor follows; null for a fixed rectangle.
+    Kelto_GUIMenu_Root* m_pxWidget;
     float m_afRectangle[4];
     u32 m_uCursorType;
     u8 m_bCursorEvent;

@@ -1,0 +1,60 @@
+#include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/guimenu/kelto_guimenu_root.h"
+
+namespace
+{
+struct TestRow
+{
+    u32 uType;
+    Kelto_GUIMenu_Allocators::AllocateFunction pfnAllocate;
+};
+// A few rows are all a test installs.
+TestRow s_axTestRows[8];
+u32 s_uNumTestRows = 0;
+
+// Each function below allocates one class with the tracked new on a line of its own:
+//   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
+// and has its row in the table of Find.
+//
+// Waiting for the menu page: KELTO_NEW Kelto_GUIMenu_Menu_Page (type 1).
+// Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Image (1001), _Text (1002), _Path
+// (1003), _Animation (1004), _StatusText (1005), _FMV (1006), _Custom (1007).
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Button (2001), _CheckBox (2002), _Slider
+// (2003), _TextBox (2004), _TextListBox (2005), _Group (2006), _AnimatingImage (2007), _ProgressBar
+// (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
+// _ListView (2015).
+} // namespace
+
+Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uType)
+{
+    for (u32 u = 0; u < s_uNumTestRows; ++u)
+        if (s_axTestRows[u].uType == uType)
+            return s_axTestRows[u].pfnAllocate;
+    switch (uType)
+    {
+    default:
+        return nullptr;
+    }
+}
+
+void Kelto_GUIMenu_Allocators::SetTestRow(u32 uType, AllocateFunction pfnAllocate)
+{
+    for (u32 u = 0; u < s_uNumTestRows; ++u)
+        if (s_axTestRows[u].uType == uType)
+        {
+            if (pfnAllocate)
+                s_axTestRows[u].pfnAllocate = pfnAllocate;
+            else
+                s_axTestRows[u] = s_axTestRows[--s_uNumTestRows];
+            return;
+        }
+    if (pfnAllocate && s_uNumTestRows < KELTO_ARRAY_SIZE(s_axTestRows))
+        s_axTestRows[s_uNumTestRows++] = {uType, pfnAllocate};
+}
+
+void Kelto_GUIMenu_Allocators::ClearTestRows()
+{
+    s_uNumTestRows = 0;
+}
