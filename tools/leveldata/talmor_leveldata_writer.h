@@ -267,6 +267,7 @@ struct Talmor_LevelData_Level
     // (tools/leveldata/talmor_leveldata_containerforces.h).
     bool bContainerForces = false;
     bool bContainerBrain = false;
+    bool bContainerRoute = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -2654,6 +2655,7 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
 #include "tools/leveldata/talmor_leveldata_containerbrain.h"
+#include "tools/leveldata/talmor_leveldata_containerroute.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
 
@@ -2718,6 +2720,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     {
         axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
         axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
+    }
+    if (rxLevel.bContainerRoute)
+    {
+        axMoreBlocks = Talmor_LevelData_ContainerRouteMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_ContainerRoutePairedBlocks();
     }
     // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
@@ -2890,6 +2897,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerForcesLevel(xFile);
     if (rxLevel.bContainerBrain)
         Talmor_LevelData_WriteContainerBrainLevel(xFile);
+    if (rxLevel.bContainerRoute)
+        Talmor_LevelData_WriteContainerRouteLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3156,6 +3165,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
+    AddTestLevel("TestLevel86", "Test Level Eighty-Six").bContainerRoute = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)
