@@ -269,6 +269,8 @@ struct Talmor_LevelData_Level
     // A crate container whose radial-force part damages and pushes it every half second
     // (tools/leveldata/talmor_leveldata_containerforces.h).
     bool bContainerForces = false;
+    bool bContainerBrain = false;
+    bool bContainerRoute = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -2655,6 +2657,8 @@ inline void Talmor_LevelData_WriteActorCollisionProxies(Kelto_Chunk_Stream& rxSt
 #include "tools/leveldata/talmor_leveldata_cameracutscenes.h"
 #include "tools/leveldata/talmor_leveldata_cutsceneattachments.h"
 #include "tools/leveldata/talmor_leveldata_collisioneffects.h"
+#include "tools/leveldata/talmor_leveldata_containerbrain.h"
+#include "tools/leveldata/talmor_leveldata_containerroute.h"
 #include "tools/leveldata/talmor_leveldata_leveleffectstats.h"
 #include "tools/leveldata/talmor_leveldata_quarry.h"
 
@@ -2744,6 +2748,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         axMoreBlocks = Talmor_LevelData_BlockedRoutesMessageBlocks();
         axPairedBlocks = Talmor_LevelData_BlockedRoutesPairedBlocks();
     }
+    if (rxLevel.bContainerRoute)
+    {
+        axMoreBlocks = Talmor_LevelData_ContainerRouteMessageBlocks();
+        axPairedBlocks = Talmor_LevelData_ContainerRoutePairedBlocks();
+    }
     // The firing soldiers' and snipers' block (1, those levels have no logic): every client machine is told.
     if (rxLevel.bFiringSoldiers || rxLevel.bSnipers)
         axMoreBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
@@ -2787,6 +2796,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         : rxLevel.bContainerEvents ? Talmor_LevelData_ContainerEventBlocks()
         : rxLevel.bCollisionEffects ? Talmor_LevelData_CollisionEffectMessageBlocks()
         : rxLevel.bFallingCrate ? Talmor_LevelData_FallingCrateMessageBlocks()
+        : rxLevel.bContainerBrain ? Talmor_LevelData_ContainerBrainMessageBlocks()
         : rxLevel.bDefault || rxLevel.bLargeSquad ? Talmor_LevelData_QuarryMessageBlocks()
                                   : std::vector<Talmor_LevelData_MessageBlock>{});
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -2915,6 +2925,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerPickupLevel(xFile);
     if (rxLevel.bContainerForces)
         Talmor_LevelData_WriteContainerForcesLevel(xFile);
+    if (rxLevel.bContainerBrain)
+        Talmor_LevelData_WriteContainerBrainLevel(xFile);
+    if (rxLevel.bContainerRoute)
+        Talmor_LevelData_WriteContainerRouteLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3189,6 +3203,8 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel75", "Test Level Seventy-Five").bContainerForces = true;
     AddTestLevel("TestLevel82", "Test Level Eighty-Two").bContainerPickup = true;
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
+    AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
+    AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)

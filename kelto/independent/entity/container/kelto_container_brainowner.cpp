@@ -6,6 +6,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/entity/container/kelto_cliententity_container.h"
 #include "kelto/independent/entity/container/kelto_serverentity_container.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
@@ -24,9 +25,13 @@ void Kelto_Container_BrainOwner::ShouldUpdate(bool& rbUpdate)
         rbUpdate = false;
         return;
     }
-    // A container the entity system knows waits for its client counterpart, which holds its physics.
-    if (Kelto_Entity_System::FindServerEntity(m_pxEntity->GetGuid(), false))
-        rbUpdate = Kelto_ClientEntity_PhysicalObject::FindByGUID(m_pxEntity->GetGuid()) != nullptr;
+    // A container the entity system knows waits for its client counterpart, which holds its physics:
+    // a client physical object of its GUID, or the client container entity the server's own machine
+    // makes from its creation message (without it a level container's brain would never run).
+    const u32 uGuid = m_pxEntity->GetGuid();
+    if (Kelto_Entity_System::FindServerEntity(uGuid, false))
+        rbUpdate = Kelto_ClientEntity_PhysicalObject::FindByGUID(uGuid) != nullptr ||
+                   Kelto_ClientEntity_Container::FindByGUID(uGuid) != nullptr;
     else
         rbUpdate = true;
 }

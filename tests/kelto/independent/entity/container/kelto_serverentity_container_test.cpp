@@ -837,6 +837,33 @@ TEST_F(ServerContainerTest, BrainOwnerAnswersForTheContainer)
     Kelto_Entity_Server::GetEntityList()->AddToList(&xLoose, true);
 }
 
+// On a server the client side of a level container is the client container entity its creation
+// message makes on the server's own machine, not a client physical object: its brain updates
+// once that entity exists, and not for a client container of another GUID.
+TEST_F(ServerContainerTest, BrainOwnerUpdatesOnceTheContainersClientEntityExists)
+{
+    Container* pxEntity = MakeContainer(GUID);
+    pxEntity->CreateAndInitialiseBrain();
+    Kelto_Container_BrainOwner* pxOwner = pxEntity->GetBrainInterface();
+    ASSERT_TRUE(pxOwner);
+    auto Updates = [&] {
+        bool bUpdate = false;
+        pxOwner->ShouldUpdate(bUpdate);
+        return bUpdate;
+    };
+    EXPECT_FALSE(Updates()) << "no client side yet";
+    Kelto_Entity_System::SetPendingCreationGuid(GUID + 7);
+    std::unique_ptr<Kelto_ClientEntity_Container> pxOther(new Kelto_ClientEntity_Container());
+    ASSERT_EQ(pxOther->GetGuid(), GUID + 7);
+    EXPECT_FALSE(Updates()) << "another container's client entity";
+    Kelto_Entity_System::SetPendingCreationGuid(GUID);
+    std::unique_ptr<Kelto_ClientEntity_Container> pxOwn(new Kelto_ClientEntity_Container());
+    ASSERT_EQ(pxOwn->GetGuid(), GUID);
+    EXPECT_TRUE(Updates()) << "its own client container entity";
+    pxOwn.reset();
+    EXPECT_FALSE(Updates()) << "its client entity gone";
+}
+
 TEST_F(ServerContainerTest, BrainRecordsAndActivation)
 {
     Container* pxEntity = MakeContainer(GUID);
