@@ -257,28 +257,32 @@ bool Talmor_Inventory_Item::ChangeState(u32 uState)
     return true;
 }
 
+bool Talmor_Inventory_Item::ApplyPendingChange()
+{
+    if (!m_bChangePending)
+        return false;
+    // A change the hook asks for replaces the one being applied: the item never takes the
+    // intermediate state.
+    while (m_bChangePending)
+    {
+        m_bChangePending = false;
+        m_fTimeInState = 0.0f;
+        const u32 uTo = m_ucNextState;
+        OnStateChange(m_ucCurrentState, uTo);
+        if (!m_bChangePending)
+        {
+            m_ucPreviousState = m_ucCurrentState;
+            m_ucCurrentState = static_cast<u8>(uTo);
+        }
+    }
+    return true;
+}
+
 void Talmor_Inventory_Item::RunStateUpdate(bool bSkip)
 {
     do
     {
-        if (m_bChangePending)
-        {
-            // A change the hook asks for replaces the one being applied: the item never takes the
-            // intermediate state.
-            while (m_bChangePending)
-            {
-                m_bChangePending = false;
-                m_fTimeInState = 0.0f;
-                const u32 uTo = m_ucNextState;
-                OnStateChange(m_ucCurrentState, uTo);
-                if (!m_bChangePending)
-                {
-                    m_ucPreviousState = m_ucCurrentState;
-                    m_ucCurrentState = static_cast<u8>(uTo);
-                }
-            }
-        }
-        else if (!bSkip)
+        if (!ApplyPendingChange() && !bSkip)
             m_fTimeInState += Kelto_Timers::GetGameFrameTime();
 
         if (IsServerSideCopy())
@@ -750,6 +754,11 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
     case TALMOR_MSGID_ITEM_BEGIN_IDLING:
         if (pxSystem->IsSlave() && bHasData)
         {
+            // A use as short as a frame (a vehicle gun's single round) is told as its begin and
+            // its end together: the state the first asked for is taken before the second is
+            // read, or the second would start from the state before it, fail, and leave the
+            // copy in use for good.
+            ApplyPendingChange();
             if (usID == TALMOR_MSGID_ITEM_BEGIN_USING)
                 BeginUsing(xPayload.GetUsageType(), xPayload.GetTransition());
             else
