@@ -708,6 +708,15 @@ bool Talmor_Inventory_Item::IsUsing(bool bStrict) const
 // ---------------------------------------------------------------------------
 // Messages
 
+bool Talmor_Inventory_Item::NamesOwnGroup(const Kelto_Message& rxMessage) const
+{
+    // A request reaches every group and, in each, the item of its hash: an owner may hold one
+    // kind of item in two groups (a tank's two guns of one weapon), and only the named group's
+    // item is asked.
+    u32 uGroupHash = 0;
+    return rxMessage.ReadU32(0, uGroupHash) && uGroupHash == GetGroupHash();
+}
+
 bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
 {
     const u16 usID = pxMessage->GetID();
@@ -772,13 +781,13 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
                                           pxMessage->IsUsingGuaranteedDelivery(), false);
         return true;
     case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
-        if (!pxSystem->IsMaster() || !bHasData)
+        if (!pxSystem->IsMaster() || !bHasData || !NamesOwnGroup(*pxMessage))
             return true;
         RequestBeginUsage(xPayload.GetUsageType(), xPayload.GetTransition());
         m_fLastMessageTime = pxMessage->GetTime();
         return true;
     case TALMOR_MSGID_ITEM_REQUEST_END_USAGE:
-        if (!pxSystem->IsMaster() || !bHasData)
+        if (!pxSystem->IsMaster() || !bHasData || !NamesOwnGroup(*pxMessage))
             return true;
         RequestEndUsage(xPayload.GetInstant(), xPayload.GetTransition());
         m_fLastMessageTime = pxMessage->GetTime();
