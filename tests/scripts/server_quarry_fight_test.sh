@@ -137,8 +137,7 @@ for name in "ab":
             dead.setdefault(g, {})[name] = died[0]
 killed = [g for g, at in dead.items() if len(at) == 2]
 if STILL:
-    # The players never shot: every soldier keeps its health; both players' actors are down in
-    # both clients' records.
+    # The players never shot: every soldier keeps its health.
     hurt_soldiers = sorted(g for name in "ab" for g, rs in records[name].items()
                            if g in SOLDIERS and min(r[1] for r in rs) < max(r[1] for r in rs))
     if hurt_soldiers:
