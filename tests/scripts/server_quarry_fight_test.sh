@@ -11,6 +11,11 @@
 # - the match ends by the co-op rules: every soldier dead completes the objective (END_LEVEL,
 #   completed, reason 0), or the players are down (END_LEVEL reason 5 or 6, not completed); that
 #   END_LEVEL reaches both clients, and the server goes back to its lobby with the next map.
+# With QUARRY_FIGHT_MODE=still (server_quarry_players_down_test.sh) the two players stand in the
+# open at their start points and never shoot: the soldiers down them (no soldier is hurt), and
+# the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
+# players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
+# clients, after a player was seen down (the incapacitated flag in its records).
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -54,7 +59,9 @@ wait_for 30 "$OUT" "Next map will be Quarry (COOP)" || fail "host.cfg did not pu
 
 # The players' rifle in its slot; damage messages are printed as they arrive.
 CLIENT_SECONDS=240
-CLIENT_OPTIONS=(--fight --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
+FIGHT_MODE="${QUARRY_FIGHT_MODE:-fight}"
+if [ "$FIGHT_MODE" = still ]; then CLIENT_FIGHT=(); else CLIENT_FIGHT=(--fight); fi
+CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
 start_client a --slot 1
 start_client b --slot 0
 wait_joined a b
@@ -69,9 +76,11 @@ end_clients
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
 wait_for 10 "$OUT" "Next map will be Quarry (COOP)" 2 || fail "the lobby did not name the next map"
 
-CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
+CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" "$FIGHT_MODE" << 'PYEOF'
 import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
+STILL = sys.argv[3] == "still"
+INCAPACITATED = 1 << 9
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
 def field(l, k): return l[l.index(k) + 1]
@@ -90,9 +99,10 @@ for name, ls in clients.items():
         if field(l, "class") != "32769" or len(data) < 164: continue
         g = int(field(l, "from"))
         x, y, z, health = struct.unpack_from("<4f", data, 20)
+        flags, = struct.unpack_from("<I", data, 124)
         alert, = struct.unpack_from("<I", data, 144)
         target, = struct.unpack_from("<I", data, 160)
-        recs.setdefault(g, []).append((int(l[0]), health, alert, target))
+        recs.setdefault(g, []).append((int(l[0]), health, alert, target, flags))
     records[name] = recs
     # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
     hits[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
@@ -126,7 +136,28 @@ for name in "ab":
         if died:
             dead.setdefault(g, {})[name] = died[0]
 killed = [g for g, at in dead.items() if len(at) == 2]
-if not killed:
+if STILL:
+    # The players never shot: every soldier keeps its health.
+    hurt_soldiers = sorted(g for name in "ab" for g, rs in records[name].items()
+                           if g in SOLDIERS and min(r[1] for r in rs) < max(r[1] for r in rs))
+    if hurt_soldiers:
+        out.append("soldiers lost health though the players never shot: %s" % hurt_soldiers)
+    # Every player down (reason 6) ends it, as does a player who has no live actor left (reason 5:
+    # one the soldiers shot again while it was down, while they may not have hit the other yet).
+    # The match ends in the frame the last player falls, so the record that tells of that fall may
+    # never be sent: a player must be seen down, and each player that fell hit by the soldiers
+    # and losing health.
+    for name in "ab":
+        player_actors = [g for g in records[name] if g not in SOLDIERS]
+        down = [g for g in player_actors if [r for r in records[name][g] if r[4] & INCAPACITATED or r[1] == 0.0]]
+        victims = {h[1] for h in hits[name]}
+        hurt = [g for g in player_actors if g in victims and
+                min(r[1] for r in records[name][g]) < max(r[1] for r in records[name][g])]
+        reason = struct.unpack_from("<I", ends[name][0], 8)[0] if ends[name] else 0
+        if len(player_actors) != 2 or not down or len(hurt) < (2 if reason == 6 else 1):
+            out.append("%s: of the %d players' actors %d were seen down and %d hit" %
+                       (name, len(player_actors), len(down), len(hurt)))
+elif not killed:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -143,9 +174,17 @@ for name in "ab":
         continue
     e = ends[name][0]
     completed, reason = e[0], struct.unpack_from("<I", e, 8)[0]
-    if not ((completed == 1 and reason == 0) or (completed == 0 and reason in (5, 6))):
-        out.append("%s: END_LEVEL completed %d reason %d is no co-op end" % (name, completed, reason))
-    print("%s: END_LEVEL completed %d reason %d" % (name, completed, reason), file=sys.stderr)
+    lost = completed == 0 and reason in (5, 6)
+    if not ((completed == 1 and reason == 0 and not STILL) or lost):
+        out.append("%s: END_LEVEL completed %d reason %d is no co-op end%s" %
+                   (name, completed, reason, " of players who are down" if STILL else ""))
+    start = start_of(clients[name])
+    ended = [int(l[0]) for l in messages(clients[name], "32774")][0]
+    ai_hits = [h for h in hits[name] if h[1] not in SOLDIERS]
+    print("%s: END_LEVEL completed %d reason %d, %.1f s after START_MATCH; %d soldiers' bursts, %d hits on "
+          "players' actors, %d on soldiers, %d soldiers dead" %
+          (name, completed, reason, (ended - start) / 1000.0, len([b for b in bursts[name] if b[1] in SOLDIERS]),
+           len(ai_hits), len(hits[name]) - len(ai_hits), len([g for g in dead if name in dead[g]])), file=sys.stderr)
 print("; ".join(out))
 PYEOF
 )"

@@ -3,8 +3,9 @@
 # tree is the Tank Turret node firing on command only, and the level gives its turret a shoot-at
 # entity aimed at the players. With the client's actor in the level, the tank fires only when
 # told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
-# brings no shot; once the client's action sets off the trigger whose block orders the tank to
-# fire, the client is told of the main gun's shot (its begin-usage, 0x8043, usage 3).
+# brings no shot; each time the client's action sets off the trigger whose block orders the tank
+# to fire (five times, 3 s apart), the client is told of a main-gun shot (its begin-usage, 0x8043,
+# usage 3) before the next order: its guns are ready again after each shot.
 # Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -47,7 +48,10 @@ start_server_on_pipe
 host_level 2 TestLevel17
 # The client orders the tank to fire itself as soon as the match starts, then, 15 s on, gives
 # the order that sets off the level's fire trigger.
-start_client a --send-on-start --send "rawto:$TANK:8020:" --action-wait 15 --action "$FIRE_ACTION" --watch "$TANK"
+ORDERS=5
+ACTIONS=()
+for _ in $(seq "$ORDERS"); do ACTIONS+=(--action "$FIRE_ACTION"); done
+start_client a --send-on-start --send "rawto:$TANK:8020:" --action-wait 15 --action-gap 3 "${ACTIONS[@]}" --watch "$TANK"
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
@@ -55,16 +59,20 @@ wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client g
 wait_for 60 "$WORK/a/out" "create id 153 class $ACTOR_CLASS " || fail "the client was told of no actor in the level"
 wait_for 30 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
     fail "the client's fire order to the tank was not reported as dropped"
-wait_for 90 "$WORK/a/out" "action $FIRE_ACTION sent" || fail "the client did not give the fire order"
-wait_for 20 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " || fail "the client saw no shot of the tank"
-sleep 1
+wait_for 90 "$WORK/a/out" "action $FIRE_ACTION sent" "$ORDERS" || fail "the client did not give the fire orders"
+# Each order brings a main-gun shot (its machine gun may fire too).
+wait_for 30 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " "$ORDERS" ||
+    fail "the client saw fewer shots of the tank than orders"
 python3 - "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" << 'EOF' ||
 import struct, sys
 path, tank, action, begin_using, group, actor_class = sys.argv[1:7]
 action_at = actor_at = None
+orders = []  # line numbers of the client's fire orders
 shots = []  # (line number, group, usage) of the tank's items' begin-usage messages
 for n, line in enumerate(open(path, errors="replace")):
     words = line.split()
+    if len(words) >= 3 and words[1] == "action" and words[2] == action:
+        orders.append(n)
     if len(words) >= 3 and words[1] == "action" and words[2] == action and action_at is None:
         action_at = n
     if len(words) >= 6 and words[1:4] == ["create", "id", "153"] and words[5] == actor_class and actor_at is None:
@@ -81,6 +89,12 @@ if before:
     sys.exit("the tank fired before the level's order: %s" % before)
 if not main:
     sys.exit("no main-gun shot after the level's order")
+# Its guns are ready again after each shot: every order but the last is followed by a main-gun
+# shot before the next order, and the last by one.
+unanswered = [i for i, at in enumerate(orders)
+              if not [s for s in main if at < s[0] < (orders[i + 1] if i + 1 < len(orders) else 1 << 62)]]
+if unanswered:
+    sys.exit("orders %s of %d brought no main-gun shot" % ([i + 1 for i in unanswered], len(orders)))
 EOF
     fail "the tank's main gun did not fire on the level's order alone"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"

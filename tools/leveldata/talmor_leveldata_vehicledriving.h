@@ -214,8 +214,9 @@ inline void Talmor_LevelData_WriteVehicleDriving(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Shutdown();
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_STOP_TRIGGER_GUID,
                                         TALMOR_LEVELDATA_DRIVING_STOP_BLOCK, TALMOR_LEVELDATA_DRIVING_STOP_ACTION);
+    // The fire order may be given again and again.
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DRIVING_FIRE_TRIGGER_GUID,
-                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION);
+                                        TALMOR_LEVELDATA_DRIVING_FIRE_BLOCK, TALMOR_LEVELDATA_DRIVING_FIRE_ACTION, false);
 }
 
 #endif

@@ -1132,14 +1132,21 @@ inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32
 }
 
 // An action trigger (current trigger parts) that sends the block given when the action is
-// named, then deactivates.
-inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction)
+// named, then deactivates when it is one-shot, or stays for the next time it is named.
+inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction,
+                                                bool bOneShot)
 {
     Kelto_Chunk_Memory_Stream xBody(64, true);
     xBody << 0u;
     Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
-    xBody << uAction << true;
+    xBody << uAction << bOneShot;
     Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_ActionTrigger, Talmor_LevelData_Bytes(xBody));
+}
+
+// A one-shot action trigger.
+inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction)
+{
+    Talmor_LevelData_WriteActionTrigger(rxStream, uGuid, usBlock, uAction, true);
 }
 
 // The level-logic entities: a one-shot action trigger sending block 1, a repeating one

@@ -257,28 +257,32 @@ bool Talmor_Inventory_Item::ChangeState(u32 uState)
     return true;
 }
 
+bool Talmor_Inventory_Item::ApplyPendingChange()
+{
+    if (!m_bChangePending)
+        return false;
+    // A change the hook asks for replaces the one being applied: the item never takes the
+    // intermediate state.
+    while (m_bChangePending)
+    {
+        m_bChangePending = false;
+        m_fTimeInState = 0.0f;
+        const u32 uTo = m_ucNextState;
+        OnStateChange(m_ucCurrentState, uTo);
+        if (!m_bChangePending)
+        {
+            m_ucPreviousState = m_ucCurrentState;
+            m_ucCurrentState = static_cast<u8>(uTo);
+        }
+    }
+    return true;
+}
+
 void Talmor_Inventory_Item::RunStateUpdate(bool bSkip)
 {
     do
     {
-        if (m_bChangePending)
-        {
-            // A change the hook asks for replaces the one being applied: the item never takes the
-            // intermediate state.
-            while (m_bChangePending)
-            {
-                m_bChangePending = false;
-                m_fTimeInState = 0.0f;
-                const u32 uTo = m_ucNextState;
-                OnStateChange(m_ucCurrentState, uTo);
-                if (!m_bChangePending)
-                {
-                    m_ucPreviousState = m_ucCurrentState;
-                    m_ucCurrentState = static_cast<u8>(uTo);
-                }
-            }
-        }
-        else if (!bSkip)
+        if (!ApplyPendingChange() && !bSkip)
             m_fTimeInState += Kelto_Timers::GetGameFrameTime();
 
         if (IsServerSideCopy())
@@ -704,6 +708,15 @@ bool Talmor_Inventory_Item::IsUsing(bool bStrict) const
 // ---------------------------------------------------------------------------
 // Messages
 
+bool Talmor_Inventory_Item::NamesOwnGroup(const Kelto_Message& rxMessage) const
+{
+    // A request reaches every group and, in each, the item of its hash: an owner may hold one
+    // kind of item in two groups (a tank's two guns of one weapon), and only the named group's
+    // item is asked.
+    u32 uGroupHash = 0;
+    return rxMessage.ReadU32(0, uGroupHash) && uGroupHash == GetGroupHash();
+}
+
 bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
 {
     const u16 usID = pxMessage->GetID();
@@ -750,6 +763,11 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
     case TALMOR_MSGID_ITEM_BEGIN_IDLING:
         if (pxSystem->IsSlave() && bHasData)
         {
+            // A use as short as a frame (a vehicle gun's single round) is told as its begin and
+            // its end together: the state the first asked for is taken before the second is
+            // read, or the second would start from the state before it, fail, and leave the
+            // copy in use for good.
+            ApplyPendingChange();
             if (usID == TALMOR_MSGID_ITEM_BEGIN_USING)
                 BeginUsing(xPayload.GetUsageType(), xPayload.GetTransition());
             else
@@ -763,13 +781,13 @@ bool Talmor_Inventory_Item::HandleMessage(Kelto_Message* pxMessage)
                                           pxMessage->IsUsingGuaranteedDelivery(), false);
         return true;
     case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
-        if (!pxSystem->IsMaster() || !bHasData)
+        if (!pxSystem->IsMaster() || !bHasData || !NamesOwnGroup(*pxMessage))
             return true;
         RequestBeginUsage(xPayload.GetUsageType(), xPayload.GetTransition());
         m_fLastMessageTime = pxMessage->GetTime();
         return true;
     case TALMOR_MSGID_ITEM_REQUEST_END_USAGE:
-        if (!pxSystem->IsMaster() || !bHasData)
+        if (!pxSystem->IsMaster() || !bHasData || !NamesOwnGroup(*pxMessage))
             return true;
         RequestEndUsage(xPayload.GetInstant(), xPayload.GetTransition());
         m_fLastMessageTime = pxMessage->GetTime();

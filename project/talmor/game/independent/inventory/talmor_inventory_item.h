@@ -237,6 +237,11 @@ private:
     u32 GetOwnerGuid() const;
     u32 GetGroupHash() const;
     void RunStateUpdate(bool bSkip);
+    // Takes the state change that was asked for (and any its hook asks for in turn) now, not at
+    // the next update; true when there was one.
+    bool ApplyPendingChange();
+    // Whether an item message's group word names this item's group.
+    bool NamesOwnGroup(const Kelto_Message& rxMessage) const;
     Kelto_PhysicalObject_AttachmentManager* GetOwnerAttachmentManager() const;
 
     Talmor_Inventory_Group* m_pxGroup;

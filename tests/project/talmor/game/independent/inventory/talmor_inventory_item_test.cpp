@@ -266,6 +266,46 @@ TEST_F(TalmorInventoryItemTest, SlavesFollowAnnouncementsInTimeOrderAndIgnoreSho
     EXPECT_FALSE(Deliver(0x8054, 0, 8.0f)) << "not an item message";
 }
 
+// A use as short as one frame (a vehicle gun's single round) reaches a slave as its begin-using
+// and begin-idling together, before the slave's next update: the slave still ends idle, ready
+// for the next order, with the rounds the idling announced.
+TEST_F(TalmorInventoryItemTest, ASlaveToldOfAUseAndItsEndInOneFrameEndsIdle)
+{
+    const struct Case
+    {
+        const char* szName;
+        bool bClientSide;
+        std::initializer_list<u32> xStates;
+    } axCases[] = {
+        {"the server's copy, straight into use", false, {I::USING}},
+        {"the server's copy, through its begin and end of use", false, {I::BEGIN_USING, I::USING, I::END_USING}},
+        {"a client's copy, straight into use", true, {I::USING}},
+    };
+    for (const Case& c : axCases)
+    {
+        Copy xSlave(c.bClientSide, false);
+        TestItem* pxItem = new TestItem(xSlave.pxGroup, ITEM, c.xStates);
+        pxItem->SetMaxQuantity(20);
+        Ready(*pxItem);
+        auto Deliver = [&](u16 usID, u32 uPacked, f32 fTime) {
+            Kelto_Message* pxMessage = MakeMessage(usID, {Talmor_Inventory_System::uGROUP_ITEM, ITEM, uPacked}, fTime, 12);
+            pxItem->HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+        };
+        for (u32 uOrder = 0; uOrder < 3; ++uOrder)
+        {
+            const f32 fTime = 5.0f + (f32)uOrder;
+            Deliver(TALMOR_MSGID_ITEM_BEGIN_USING, (3u << 8) | ((10u - uOrder) << 16), fTime);
+            Deliver(TALMOR_MSGID_ITEM_BEGIN_IDLING, (3u << 8) | ((9u - uOrder) << 16), fTime);
+            for (int i = 0; i < 4; ++i)
+                pxItem->Update();
+            EXPECT_EQ(pxItem->GetCurrentState(), I::IDLING) << c.szName << ", order " << uOrder;
+            EXPECT_TRUE(pxItem->IsReadyToUse()) << c.szName << ", order " << uOrder;
+            EXPECT_EQ(pxItem->GetQuantity(), 9u - uOrder) << c.szName << ", order " << uOrder;
+        }
+    }
+}
+
 TEST_F(TalmorInventoryItemTest, QuantitiesAndSavedRecords)
 {
     Copy xCopy;

@@ -306,8 +306,10 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
                 m_fFireTimer = m_pxClientEffectsHandler
                                    ? m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_FIRE)
                                    : 0.0f;
+            // A gun whose blueprint gives no rate of fire waits for nothing before its next shot:
+            // 1 / 0 would be an endless wait that never lets its burst end.
             else if (!m_bRefireFromAnimation)
-                m_fFireTimer = 1.0f / m_fRateOfFire;
+                m_fFireTimer = m_fRateOfFire > 0.0f ? 1.0f / m_fRateOfFire : 0.0f;
             if (!xOwner.bOnTurret)
                 --m_uRoundsInClip;
             if (m_uRoundsInClip == 0 && m_pxClientEffectsHandler && !m_bRefireFromAnimation)

@@ -46,7 +46,8 @@ Kelto_Vector_3 VwVehicleAimPoint(Talmor_ServerEntity_Vehicle& rxVehicle)
     Kelto_Matrix_3x3 xOrientation = rxVehicle.GetOrientation();
     if (VwMarker(rxVehicle, Talmor_Behaviour_BTA_VehicleGunBase::uTURRET_BASE_MARKER, xPoint, xOrientation))
         return xPoint;
-    return rxVehicle.GetPosition() +
+    // Above the hull: the model's -y is up, as the skins' markers have it.
+    return rxVehicle.GetPosition() -
            rxVehicle.GetOrientation().GetColumn1() * Talmor_Behaviour_BTA_VehicleGunBase::fVEHICLE_TARGET_LIFT;
 }
 } // namespace

@@ -77,7 +77,8 @@ void Talmor_ServerVehicle_ArmouredCar::GetAimPoint(Talmor_ServerEntity_Vehicle& 
 {
     if (Talmor_Vehicle_World::Get().FindMarker(rxVehicle, uAIM_MARKER, &rxPosition))
         return;
-    rxPosition = rxVehicle.GetPosition() + rxVehicle.GetOrientation().GetColumn1() * fAIM_POINT_HEIGHT;
+    // Above the hull: the model's -y is up, as the skins' markers have it.
+    rxPosition = rxVehicle.GetPosition() - rxVehicle.GetOrientation().GetColumn1() * fAIM_POINT_HEIGHT;
 }
 
 void Talmor_ServerVehicle_ArmouredCar::DeleteInventory()

@@ -931,24 +931,45 @@ TEST_F(RangedWeaponFiringTest, TheFrameUpdateFiresTheUsageUntilTheOwnerIsBlocked
 
 // The AI's master copy on the server, which has no effects handler: nothing plays at the end
 // of a burst, so the burst ends once the last shot's wait is over and the next may begin.
+// A gun without a rate of fire (a vehicle's, on a weapon blueprint that gives none) waits for
+// nothing between its shots: its burst ends like any other, not after an endless wait.
 TEST_F(RangedWeaponFiringTest, AMasterWithoutEffectsEndsItsBurstAndTakesTheNext)
 {
-    Kelto_TestClock xClock;
-    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), IntInventoryweaponRangedweaponFiring(0x38928185, 3),
-                      IntInventoryweaponRangedweaponFiring(0x0A876B17, 3)});
-    ASSERT_EQ(pxSemi->GetClientEffectsHandler(), nullptr);
-    pxSemi->ChangeState(Talmor_Inventory_Item::IDLING);
-    for (u32 uBurst = 1; uBurst <= 2; ++uBurst)
+    const struct Case
     {
-        ASSERT_TRUE(pxSemi->RequestBeginUsage(3, 0)) << uBurst;
-        for (int i = 0; i < 20; ++i)
+        const char* szName;
+        std::vector<Param> axParams;
+        u32 uBurst;
+    } axCases[] = {
+        {"bursts of three",
+         {Param::BoolKey(KEY_AUTOMATIC, false), IntInventoryweaponRangedweaponFiring(0x38928185, 3),
+          IntInventoryweaponRangedweaponFiring(0x0A876B17, 3)},
+         3},
+        {"single rounds without a rate of fire",
+         {Param::BoolKey(KEY_AUTOMATIC, false), Param::FloatKey(KEY_RATE, 0.0f),
+          IntInventoryweaponRangedweaponFiring(0x38928185, 1), IntInventoryweaponRangedweaponFiring(0x0A876B17, 1)},
+         1},
+    };
+    u32 uHash = RIFLE;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestClock xClock;
+        W* pxSemi = Make(c.axParams, uHash++);
+        ASSERT_EQ(pxSemi->GetClientEffectsHandler(), nullptr);
+        pxSemi->ChangeState(Talmor_Inventory_Item::IDLING);
+        for (u32 uBurst = 1; uBurst <= 2; ++uBurst)
         {
-            xClock.StepFrames(1, 0.05f);
-            pxSemi->Update();
+            ASSERT_TRUE(pxSemi->RequestBeginUsage(3, 0)) << uBurst;
+            for (int i = 0; i < 20; ++i)
+            {
+                xClock.StepFrames(1, 0.05f);
+                pxSemi->Update();
+            }
+            EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), c.uBurst * uBurst) << uBurst;
+            EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << uBurst;
+            EXPECT_EQ(pxSemi->GetCurrentUsageType(), 0u) << uBurst;
         }
-        EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), 3u * uBurst) << uBurst;
-        EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << uBurst;
-        EXPECT_EQ(pxSemi->GetCurrentUsageType(), 0u) << uBurst;
     }
 }
 

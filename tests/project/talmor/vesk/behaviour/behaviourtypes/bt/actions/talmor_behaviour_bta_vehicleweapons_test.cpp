@@ -220,6 +220,27 @@ TEST_F(VehicleWeaponsTest, ATurretWithoutMarkersAimsFromAboveTheHull)
     EXPECT_EQ(xTank.auShots[VGB::GUN_MAIN], 1u);
 }
 
+// A target tank whose model has no turret base marker is aimed at above its hull (-y is up), where
+// its turret stands, not below the floor under it.
+TEST_F(VehicleWeaponsTest, ATargetTankWithoutMarkersIsAimedAtAboveItsHull)
+{
+    Make(&Talmor_ServerVehicle_Tank::Create);
+    Talmor_ServerEntity_Vehicle* pxTarget = AddVehicle(&Talmor_ServerVehicle_Tank::Create, 7310, Kelto_Vector_3(4, 0, 30), 2);
+    ASSERT_NE(pxTarget, nullptr);
+    Talmor_ServerEntity_ShootAt* pxNode = AddShootAt(7200, Kelto_Vector_3(0, 1, 30));
+    pxNode->m_bShootAtTarget = true;
+    pxNode->m_uTargetGuid = 7310;
+    Order(7200);
+    ASSERT_NE(m_pxBrain->GetSecondaryTargetKnowledge(), nullptr);
+    ASSERT_EQ(m_pxBrain->GetSecondaryTargetKnowledge()->m_uGUID, 7310u);
+    TankTurretUnderTest xTurret(m_pxBrain);
+    Start(xTurret, true);
+    ASSERT_TRUE(xTurret.ChooseTarget());
+    const Kelto_Vector_3 xAboveHull(4, -VGB::fVEHICLE_TARGET_LIFT, 30);
+    EXPECT_LT((xTurret.GetTarget() - xAboveHull).Magnitude(), 1e-4f)
+        << xTurret.GetTarget().x << " " << xTurret.GetTarget().y << " " << xTurret.GetTarget().z;
+}
+
 TEST_F(VehicleWeaponsTest, ARedirectingShootAtNodeIsNotTheTurretsTarget)
 {
     Make(&Talmor_ServerVehicle_Tank::Create);

@@ -184,7 +184,7 @@ TEST_F(ArmouredCarTest, TheRecordCarriesTwoPassengersAndTheTurretState)
     EXPECT_FLOAT_EQ(pxClient->GetTurretAnimTime(), 0.5f);
     EXPECT_TRUE(pxClient->IsTurretAnimDirectionLeft());
     EXPECT_TRUE(pxClient->IsValidTarget(true));
-    // The aim point on a vehicle is its turret marker, else 1.5 up its up axis.
+    // The aim point on a vehicle is its turret marker, else 1.5 up its up axis (the model's -y).
     Kelto_Vector_3 xAim;
     Car::GetAimPoint(*pxCar, xAim);
     EXPECT_EQ(xAim, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
@@ -192,7 +192,7 @@ TEST_F(ArmouredCarTest, TheRecordCarriesTwoPassengersAndTheTurretState)
     Talmor_Vehicle_World::Set(nullptr);
     Car::GetAimPoint(*pxCar, xAim);
     Talmor_Vehicle_World::Set(&m_xWorld);
-    EXPECT_EQ(xAim, Kelto_Vector_3(2.0f, 1.5f, 0.0f));
+    EXPECT_EQ(xAim, Kelto_Vector_3(2.0f, -1.5f, 0.0f));
     pxCar->SetVehicleBrain(nullptr);
 }
 

@@ -29,18 +29,20 @@ typedef Talmor_ClientVehicle_Tank ClientTank;
 
 // Tanks: german with guns, a commander's animations and fuel caps; russian; one of no side; one without fuel caps.
 const u32 GERMAN = 0x74A0A, RUSSIAN = 0x74A0B, NEUTRAL = 0x74A0C, NO_CAPS = 0x74A0D;
+// A tank whose two guns are one kind of weapon, as a level's tank may have them.
+const u32 ONE_KIND_OF_GUN = 0x74A0E;
 const u32 MAIN_GUN = 0x74A20, MACHINE_GUN = 0x74A21, SHELL = 0x74A30, BULLET = 0x74A31;
 const u32 WEAPON_BLUEPRINT_TYPE = 0x9372777F, ITEM_BLUEPRINT_TYPE = 0x2D6282F8;
 const u32 KEY_AMMO_TYPE = 0xA2AC3708, KEY_MAX_QUANTITY = 0x28B065EF;
 const u32 HATCH = 0x74A40, FUEL_CAP_PART_0 = 0x74A50, FUEL_CAP_PART_1 = 0x74A51, CAP_CAM_0 = 0x74A52, CAP_CAM_1 = 0x74A53;
 const u32 PART_BLUEPRINT = 0x74A60;
 
-std::vector<TestParam> TankParams(u32 uAllegiance, bool bFuelCaps)
+std::vector<TestParam> TankParams(u32 uAllegiance, bool bFuelCaps, u32 uMachineGun = MACHINE_GUN)
 {
     std::vector<TestParam> ax = {F(Vehicle::uMAX_HEALTH, 1000.0f),
                                  B(Vehicle::uDESTRUCTIBLE, true),
                                  H(Tank::uMAIN_GUN, MAIN_GUN),
-                                 H(Tank::uMACHINE_GUN, MACHINE_GUN),
+                                 H(Tank::uMACHINE_GUN, uMachineGun),
                                  H(Tank::uHATCH_MARKER, HATCH),
                                  H(Tank::uCOMMANDER_ANIM_0, 0xC0),
                                  H(Tank::uCOMMANDER_ANIM_1, 0xC1),
@@ -76,6 +78,7 @@ protected:
             {RUSSIAN, RUSSIAN, 0, TankParams(Kelto_GetHashID("russian"), true)},
             {NEUTRAL, NEUTRAL, 0, TankParams(0, true)},
             {NO_CAPS, NO_CAPS, 0, TankParams(Kelto_GetHashID("german"), false)},
+            {ONE_KIND_OF_GUN, ONE_KIND_OF_GUN, 0, TankParams(Kelto_GetHashID("german"), true, MAIN_GUN)},
             {PART_BLUEPRINT, PART_BLUEPRINT, 0, {}},
         });
         const TestType xWeapons = {WEAPON_BLUEPRINT_TYPE,
@@ -235,6 +238,46 @@ TEST_F(TankTest, ASkinlessTanksGunsShootFromAboveTheHullAlongTheirAims)
         c.pxGun->ComputeAim(xStart, xDirection, fDistance, uTarget);
         EXPECT_LT((xStart - xAbove).Magnitude(), 1e-4f) << c.szName;
         EXPECT_LT((xDirection - c.xDirection).Magnitude(), 1e-4f) << c.szName;
+    }
+}
+
+// The order to fire reaches the tank's guns' master copies (its client half on the server) as a
+// request of the gun's group: only that gun fires, and it is ready for the next order, for guns
+// of two kinds and for two guns of one kind.
+TEST_F(TankTest, EachOrderFiresTheOrderedGunOnceAndLeavesItReady)
+{
+    u32 uGuid = 7450;
+    for (const u32 uBlueprint : {GERMAN, ONE_KIND_OF_GUN})
+    {
+        SCOPED_TRACE(uBlueprint == GERMAN ? "guns of two kinds" : "two guns of one kind");
+        Tank* pxTank = MakeTank(uGuid++, uBlueprint);
+        ClientTank* pxClient = MirrorTank(*pxTank);
+        ASSERT_NE(pxClient, nullptr);
+        Talmor_Inventory_System* pxMaster = pxClient->GetInventorySystem();
+        ASSERT_NE(pxMaster, nullptr);
+        Talmor_Inventory_Item* pxMain = pxMaster->GetGroup(Tank::uMAIN_GUN_GROUP)->GetCurrentItem();
+        Talmor_Inventory_Item* pxMachineGun = pxMaster->GetGroup(Tank::uMACHINE_GUN_GROUP)->GetCurrentItem();
+        ASSERT_TRUE(pxMain && pxMachineGun);
+        pxClient->Activate();
+        pxClient->Update();
+        for (u32 uOrder = 0; uOrder < 3; ++uOrder)
+        {
+            SCOPED_TRACE(uOrder);
+            ASSERT_TRUE(pxMain->IsReadyToUse());
+            const u32 uRounds = pxMain->GetRoundsInMagazine();
+            EXPECT_TRUE(Hand(*pxClient, TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE,
+                             Words({Tank::uMAIN_GUN_GROUP, MAIN_GUN, 3u << 8}), pxTank->GetGuid(), (f32)uOrder));
+            EXPECT_TRUE(pxMain->IsUsing(false));
+            EXPECT_FALSE(pxMachineGun->IsUsing(false)) << "the machine gun was not ordered";
+            for (int i = 0; i < 60 && !pxMain->IsReadyToUse(); ++i)
+            {
+                Frame(1.0 / 30.0);
+                pxClient->Update();
+            }
+            EXPECT_TRUE(pxMain->IsReadyToUse());
+            EXPECT_EQ(pxMain->GetLastUsageType(), 3u);
+            EXPECT_EQ(pxMain->GetRoundsInMagazine(), uRounds) << "a tank's guns never run out";
+        }
     }
 }
 
