@@ -67,7 +67,9 @@ host_level 2 TestLevel1
 start_client b --received 140
 # The priority goes a second after the start, the add and the removal some seconds later, once the
 # soldier has had time to sight the players.
-start_client a --received 140 --send-on-start --send "$PRIORITY" --send-after 6 "$ADD" --send-after 6 "$REMOVE"
+# Client a shows the server's stamps, by which the test waits for a stretch of its play.
+start_client a --received 140 --send-on-start --send "$PRIORITY" --send-after 6 "$ADD" --send-after 6 "$REMOVE" \
+    --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -88,8 +90,9 @@ T_REMOVE="$(plain < "$WORK/a/out" | grep -aE "^[0-9]+ rawto $ACTOR 800a sent" | 
 if [ -z "$T_SIGHTED" ] || [ -z "$T_REMOVE" ] || [ "$T_SIGHTED" -ge "$T_REMOVE" ]; then
     fail "player 1001 was not sighted (at ${T_SIGHTED:-never}) before the removal went (at ${T_REMOVE:-never})"
 fi
-# A record removed is made anew, with its sighting message, at the soldier's next look.
-sleep 3
+# A record removed is made anew, with its sighting message, at the soldier's next look: three
+# seconds of the server's play after the removal went, it has looked again.
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on: no message stamped 3 s later"
 # The soldier's brain still answers: the server handled everything before this.
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"

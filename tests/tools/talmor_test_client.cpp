@@ -56,7 +56,9 @@
 //   --burst COUNT:RATE:SPEC  sends SPEC (as --send) COUNT times, RATE a second, from when the
 //                --send messages go; repeatable, each burst starting when the one before it
 //                ended. Each burst prints one line when it starts and one when its last
-//                message went.
+//                message went. It holds back while the server has not acknowledged half of
+//                what the connection can store, and sends at most a fiftieth of a second's
+//                messages a frame, so a loaded server slows it instead of losing the client.
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
@@ -398,6 +400,17 @@ void WatchWorldSystems()
             Say("attractor %u flags %u\n", (unsigned)(31 + u), (unsigned)uFlags);
         s_auFlags[u] = uFlags;
     }
+}
+
+// Whether the reliable datagrams not yet acknowledged by the server leave room for more. A burst
+// holds back while they fill half the connection's store: a loaded server acknowledges late, and a
+// full store closes the connection, which would end the test's flood instead of testing the server.
+bool ServerCanTakeMore()
+{
+    Kelto_NetTransport_MachineInfo* pxServer = Kelto_NetTransport_System::GetMachineInfo(0u);
+    if (!pxServer || !pxServer->m_pxConnection)
+        return true;
+    return pxServer->m_pxConnection->GetOutgoingBuffer().GetFillLevel() < 0.5f;
 }
 
 void Frame()
@@ -1431,8 +1444,12 @@ int main(int iArgc, char** pszArgv)
                 const u64 uDue = std::min<u64>(rx.uCount, uElapsedMs * rx.uRate / 1000 + 1);
                 bool bGood = true;
                 g_bQuiet = true;
-                while (rx.uSent < uDue && bGood)
+                // At most a fiftieth of a second's messages a frame: what a stalled frame owes is
+                // not sent in one go.
+                u64 uThisFrame = std::max<u64>(1, rx.uRate / 50);
+                while (rx.uSent < uDue && bGood && uThisFrame > 0 && ServerCanTakeMore())
                 {
+                    --uThisFrame;
                     bGood = SendOneMessage(rx.sSpec);
                     ++rx.uSent;
                 }
