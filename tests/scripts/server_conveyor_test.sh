@@ -87,13 +87,25 @@ until awk 'NR == 1 { gsub(",", ""); x0 = $2 } END { gsub(",", ""); exit !($2 > x
     sample "$WORK/settling"
     sleep 0.2
 done
-# Watched over three seconds of the server's play.
-last_stamp() { awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out"; }
-from="$(last_stamp)"
-end=$((SECONDS + 60))
+# The crate's records as client a got them, "<the server's stamp> <x>" a line (x at bytes 20 to 23).
+crate_records() {
+    python3 - "$WORK/a/out" "$CRATE" << 'PY'
+import struct, sys
+for line in open(sys.argv[1], errors="replace"):
+    w = line.split()
+    if len(w) > 15 and w[1:4] == ["entity", "id", "152"] and w[5] == "7" and w[9] == sys.argv[2] and w[-2] == "sent":
+        data = bytes.fromhex(w[13])
+        if len(data) >= 24:
+            print(w[-1], struct.unpack_from("<f", data, 20)[0])
+PY
+}
+# Watched until the crate's records show it carried on from the first sample for three seconds of
+# the server's play.
+end=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$end" ]; do
     sample "$WORK/moving"
-    [ "$(wc -l < "$WORK/moving")" -ge 4 ] && awk -v f="$from" -v t="$(last_stamp)" 'BEGIN { exit !(t - f >= 3) }' && break
+    crate_records | awk -v x0="$(head -n 1 "$WORK/moving" | cut -d' ' -f2 | tr -d ,)" \
+        '$2 + 0 > x0 + 0.05 { if (!n++) t0 = $1; t = $1 } END { exit !(n && t - t0 >= 3) }' && break
     sleep 0.5
 done
 printf '%s\n' stop stop >> "$GATE"
@@ -115,8 +127,9 @@ for _ in $(seq 30); do
     sleep 0.5
 done
 
-python3 - "$WORK/moving" "$WORK/stopped" "$SPEED" "$WORK/a/out" "$CRATE" << 'EOF' || fail "the belt did not carry the crate as it should: $(cat "$WORK/moving" "$WORK/stopped" 2> /dev/null)"
-import struct, sys
+crate_records > "$WORK/records"
+python3 - "$WORK/moving" "$WORK/stopped" "$SPEED" "$WORK/records" << 'EOF' || fail "the belt did not carry the crate as it should: $(cat "$WORK/moving" "$WORK/stopped" 2> /dev/null)"
+import sys
 def read(path):
     rows = []
     for line in open(path):
@@ -125,14 +138,7 @@ def read(path):
         rows.append((float(t), x, y, z))
     return rows
 moving, stopped, speed = read(sys.argv[1]), read(sys.argv[2]), float(sys.argv[3])
-# The crate's records as client a got them: (the server's stamp, x), x at bytes 20 to 23.
-records = []
-for line in open(sys.argv[4], errors="replace"):
-    w = line.split()
-    if len(w) > 15 and w[1:4] == ["entity", "id", "152"] and w[5] == "7" and w[9] == sys.argv[5] and w[-2] == "sent":
-        data = bytes.fromhex(w[13])
-        if len(data) >= 24:
-            records.append((float(w[-1]), struct.unpack_from("<f", data, 20)[0]))
+records = [tuple(float(v) for v in line.split()) for line in open(sys.argv[4])]
 if len(moving) < 4 or len(stopped) < 3:
     sys.exit("too few samples")
 for t, x, y, z in moving + stopped:
@@ -145,11 +151,11 @@ carried = [r for r in moving if r[1] > moving[0][1] + 0.05 and abs(r[2]) <= 0.02
 if len(carried) < 2:
     sys.exit("the crate was carried over too few samples: %s" % moving)
 (t0, x0, _, _), (t1, x1, _, _) = carried[0], carried[-1]
-# The rate is timed by the server's own stamps on the crate's records over the stretch the
-# samples saw it carried: the belt's velocity times the time, give or take. The stamps are the
-# server's clock; its physics takes at most seven steps of 1/90 s a frame, so a loaded server's long
-# frames carry the crate less far than their time.
-span = [r for r in records if x0 <= r[1] <= x1]
+# The rate is timed by the server's own stamps on the crate's records, from the first sample that
+# saw it carried to a little before where it came to rest: the belt's velocity times the time,
+# give or take. The stamps are the server's clock; its physics takes at most seven steps of 1/90 s
+# a frame, so a loaded server's long frames carry the crate less far than their time.
+span = [r for r in records if x0 <= r[1] <= stopped[0][1] - 0.05] if stopped else []
 if len(span) < 2 or span[-1][0] - span[0][0] < 1.0:
     sys.exit("too few records of the carried crate: %s" % span)
 rate = (span[-1][1] - span[0][1]) / (span[-1][0] - span[0][0])
