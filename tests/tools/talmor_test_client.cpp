@@ -46,6 +46,8 @@
 //                update) and the pickups (class 92) the server creates, with their records.
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
 //   --send-after S SPEC  as --send, S seconds after the --send messages went; repeatable.
+//   --gated-send SPEC  as --send, once the --send messages went and the gate file (--action-gate)
+//                has a line for it; gated actions and gated sends take the file's lines in turn.
 //   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
 //   --send-step SPEC  as --send, one a second after the --send messages went, in the order given;
 //                repeatable.
@@ -1079,7 +1081,7 @@ int main(int iArgc, char** pszArgv)
                                  "[--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
-                                 "[--send-after S SPEC]... "
+                                 "[--send-after S SPEC]... [--gated-send SPEC]... "
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
         return 2;
     }
@@ -1110,6 +1112,7 @@ int main(int iArgc, char** pszArgv)
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
     std::vector<std::pair<int, std::string>> axTimedSends;
+    std::vector<std::string> asGatedSends;
     std::vector<std::string> asEndSends;
     std::vector<std::string> asStepSends;
     size_t uStepsSent = 0;
@@ -1174,6 +1177,8 @@ int main(int iArgc, char** pszArgv)
             const int iSeconds = std::atoi(pszArgv[++i]);
             axTimedSends.push_back({iSeconds, pszArgv[++i]});
         }
+        else if (sOption == "--gated-send" && i + 1 < iArgc)
+            asGatedSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-step" && i + 1 < iArgc)
             asStepSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-start")
@@ -1504,6 +1509,13 @@ int main(int iArgc, char** pszArgv)
             if (!SendOneMessage(it->second))
                 Say("bad --send-after %s\n", it->second.c_str());
             it = axTimedSends.erase(it);
+        }
+        while (bSendsWent && !asGatedSends.empty() && GateLines() > uGatedSent)
+        {
+            ++uGatedSent;
+            if (!SendOneMessage(asGatedSends.front()))
+                Say("bad --gated-send %s\n", asGatedSends.front().c_str());
+            asGatedSends.erase(asGatedSends.begin());
         }
         if (bCreated && !bChatSent && !sChat.empty())
         {
