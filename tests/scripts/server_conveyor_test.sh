@@ -99,12 +99,12 @@ for line in open(sys.argv[1], errors="replace"):
             print(w[-1], struct.unpack_from("<f", data, 20)[0])
 PY
 }
-# Watched until the crate's records show it carried on from the first sample for three seconds of
-# the server's play.
+# Watched over four samples at least, until the crate's records show it carried on from the first
+# sample for three seconds of the server's play.
 end=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$end" ]; do
     sample "$WORK/moving"
-    crate_records | awk -v x0="$(head -n 1 "$WORK/moving" | cut -d' ' -f2 | tr -d ,)" \
+    [ "$(wc -l < "$WORK/moving")" -ge 4 ] && crate_records | awk -v x0="$(head -n 1 "$WORK/moving" | cut -d' ' -f2 | tr -d ,)" \
         '$2 + 0 > x0 + 0.05 { if (!n++) t0 = $1; t = $1 } END { exit !(n && t - t0 >= 3) }' && break
     sleep 0.5
 done
