@@ -47,14 +47,18 @@ USING=1cc2cdd05167a751
 (cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --loadout "$LOADOUT" --send-on-start \
     --send "rawto:myactor:8043:${USING}00010700" --send "rawago:5:myactor:8043:${USING}00010900" > out 2> err) &
 PIDS+=($!)
-(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 > out 2> err) &
+# Client b shows the server's stamps, by which the test waits for a stretch of its play.
+(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --sent-times > out 2> err) &
 PIDS+=($!)
 wait_all 20 " lobby name " "$WORK/a/out" "$WORK/b/out" || fail "the clients did not join the lobby"
 printf '%s\n' "Dedicated.StartMatch" >&7
 wait_all 40 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "a client did not get the match start"
 wait_all 20 " id 153 class 32769 " "$WORK/a/out" "$WORK/b/out" || fail "a client got no actor's create message"
 wait_all 20 "rawago " "$WORK/a/out" || fail "client a did not send its item messages"
-sleep 2
+# The item use reaches b in the frame after the server reads it, with the older one, had it been
+# let through: b is given a second of the server's play more. (Whether it came is checked below.)
+wait_for_match 60 "$WORK/b/out" " id 32835 .* data ${USING}00010700" || true
+wait_server_seconds 1 "$WORK/b/out" || fail "the server did not play on: no message stamped a second later"
 printf 'Quit\n' >&7
 exec 7>&-
 for pid in "${PIDS[@]:1}"; do kill "$pid" 2> /dev/null; done
@@ -71,7 +75,7 @@ lines = [l for l in open(sys.argv[1], errors="replace") if re.search(r" id 153 c
 player_a = int(sys.argv[2])
 players = set()
 for line in lines:
-    data = bytes.fromhex(line.split(" data ")[1].strip())
+    data = bytes.fromhex(line.split(" data ")[1].split()[0])
     p = BASE
     def take(fmt):
         global p

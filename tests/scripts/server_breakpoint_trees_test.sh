@@ -48,7 +48,8 @@ printf '%s\n' "AI.Actor.Breakpoints.Unpause $OBJECT_D" > "$WORK/unpause.cfg"
 
 start_server_on_pipe
 host_level 2 TestLevel5
-start_client a
+# Client a shows the server's stamps, by which the test waits for a stretch of its play.
+start_client a --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -61,11 +62,11 @@ for _ in $(seq 60); do
     wait_for 1 "$OUT" "$A_WRITTEN" && break
 done
 plain < "$OUT" | grep -qxF "$A_WRITTEN" || fail "the brains did not run"
-for _ in 1 2; do
-    type_lines "Entity.GetProperty $OBJECT_D Blueprint"
-    sleep 1
-done
-wait_for 10 "$OUT" "$OWN" 2 || fail "object D's tree went past its breakpoint: $(plain < "$OUT" | grep -a "^Blueprint: " | tail -2)"
+# Asked twice, a second of the server's play apart.
+type_lines_and_wait 30 "Entity.GetProperty $OBJECT_D Blueprint" || fail "the server did not answer"
+wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on: no message stamped a second later"
+type_lines_and_wait 30 "Entity.GetProperty $OBJECT_D Blueprint" || fail "the server did not answer"
+wait_for 1 "$OUT" "$OWN" 2 || fail "object D's tree went past its breakpoint: $(plain < "$OUT" | grep -a "^Blueprint: " | tail -2)"
 plain < "$OUT" | grep -qxF "$WRITTEN" && fail "object D's tree wrote its blueprint at a breakpoint"
 
 type_lines "Exec $WORK/unpause.cfg"

@@ -52,7 +52,8 @@ start_server_on_pipe
 host_level 2 TestLevel1
 
 CLIENT_SECONDS=100
-start_client b --received 32891 --received 32835 --received 140 --received 177
+# Client b shows the server's stamps, by which the test waits for a stretch of its play.
+start_client b --received 32891 --received 32835 --received 140 --received 177 --sent-times
 wait_joined b
 start_client a --send-on-start --send "rawto:$PROXY:9c:" --send "raw:c9:$FORCE" \
     --burst "$COUNT:$RATE:rawto:myactor:807b:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1" \
@@ -82,7 +83,9 @@ wait_for 90 "$WORK/a/out" "burst raw:b1: sent $COUNT" || fail "client a did not 
 for spec in 807b 8043 8c:; do
     grep -qaF -- "$spec" <(grep -aF " sent $COUNT" "$WORK/a/out") || fail "client a's burst of $spec did not finish"
 done
-sleep 3
+# The last relays reach b within the budget's second after the bursts: b is given two seconds of
+# the server's play.
+wait_server_seconds 2 "$WORK/b/out" || fail "the server did not play on: no message stamped 2 s later"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the bursts"
 CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" "$BUDGET" << 'PYEOF'
 import re, sys
@@ -111,7 +114,7 @@ for spec, times in bursts.items():
         out.append("none of a's %s reached b" % kind)
 if len(bursts) != 4: out.append("client a ran %d bursts, not 4" % len(bursts))
 # The server's own reward events (a soldier sighting a player: reward 0x88DE0FD1) are not a's.
-forged = sum(1 for l in received if l[3] == "140" and not l[-1].startswith("d10fde88"))
+forged = sum(1 for l in received if l[3] == "140" and not l[l.index("data") + 1].startswith("d10fde88"))
 if forged: out.append("b received %d reward events a forged" % forged)
 print("; ".join(out))
 PYEOF

@@ -46,7 +46,8 @@ printf '%s\n' "AI.System.PrintBehaviourSizes" > "$WORK/listings.cfg"
 
 start_server_on_pipe
 host_level 2 TestLevel5
-start_client a
+# Client a shows the server's stamps, by which the test waits for a stretch of its play.
+start_client a --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -60,12 +61,12 @@ for _ in $(seq 60); do
 done
 plain < "$OUT" | grep -qxF "$WRITTEN" ||
     fail "object A's range check did not pass: $(plain < "$OUT" | grep -a "^Blueprint: " | tail -1)"
-# B's tree has run as long as A's by now; asked twice, a second apart, its blueprint is its own.
-for _ in 1 2; do
-    type_lines "Entity.GetProperty $OBJECT_B Blueprint"
-    sleep 1
-done
-wait_for 10 "$OUT" "$OWN_B" 2 || fail "object B's blueprint was not its own: $(plain < "$OUT" | grep -a "^Blueprint: " | tail -2)"
+# B's tree has run as long as A's by now; asked twice, a second of the server's play apart, its
+# blueprint is its own.
+type_lines_and_wait 30 "Entity.GetProperty $OBJECT_B Blueprint" || fail "the server did not answer"
+wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on: no message stamped a second later"
+type_lines_and_wait 30 "Entity.GetProperty $OBJECT_B Blueprint" || fail "the server did not answer"
+wait_for 1 "$OUT" "$OWN_B" 2 || fail "object B's blueprint was not its own: $(plain < "$OUT" | grep -a "^Blueprint: " | tail -2)"
 
 # Object C's tree registered the command.
 type_lines "AI.Actor.SetHasThreat 1"

@@ -66,9 +66,13 @@ sample() { # file
 host_level 2 TestLevel1
 
 # A match needs two players.
-# The stop is named well after the crate has come to rest on the moving belt; an action no
-# trigger answers goes first, and the stop is named twice (its trigger answers once).
-start_client a --action-wait 9 --action "$NO_ACTION" --action "$STOP_ACTION" --action "$STOP_ACTION"
+# The stop is named once the test has watched the crate carried on the moving belt (the gate file
+# has a line for each); an action no trigger answers goes first, and the stop is named twice (its
+# trigger answers once). Client a shows the server's stamps: the crate's records, stamped with the
+# server's time, give the belt's rate.
+GATE="$WORK/gate"
+start_client a --action "$NO_ACTION" --action-gate "$GATE" --gated-action "$STOP_ACTION" \
+    --gated-action "$STOP_ACTION" --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -83,10 +87,28 @@ until awk 'NR == 1 { gsub(",", ""); x0 = $2 } END { gsub(",", ""); exit !($2 > x
     sample "$WORK/settling"
     sleep 0.2
 done
-for _ in 1 2 3 4 5 6; do
+# The crate's records as client a got them, "<the server's stamp> <x>" a line (x at bytes 20 to 23).
+crate_records() {
+    python3 - "$WORK/a/out" "$CRATE" << 'PY'
+import struct, sys
+for line in open(sys.argv[1], errors="replace"):
+    w = line.split()
+    if len(w) > 15 and w[1:4] == ["entity", "id", "152"] and w[5] == "7" and w[9] == sys.argv[2] and w[-2] == "sent":
+        data = bytes.fromhex(w[13])
+        if len(data) >= 24:
+            print(w[-1], struct.unpack_from("<f", data, 20)[0])
+PY
+}
+# Watched over four samples at least, until the crate's records show it carried on from the first
+# sample for three seconds of the server's play.
+end=$((SECONDS + 90))
+while [ "$SECONDS" -lt "$end" ]; do
     sample "$WORK/moving"
+    [ "$(wc -l < "$WORK/moving")" -ge 4 ] && crate_records | awk -v x0="$(head -n 1 "$WORK/moving" | cut -d' ' -f2 | tr -d ,)" \
+        '$2 + 0 > x0 + 0.05 { if (!n++) t0 = $1; t = $1 } END { exit !(n && t - t0 >= 3) }' && break
     sleep 0.5
 done
+printf '%s\n' stop stop >> "$GATE"
 wait_for 40 "$WORK/a/out" "action $STOP_ACTION sent" 2 || fail "the client did not name the stop action"
 # The stop reaches the server a moment after the client names it, later on a loaded machine:
 # the samples are kept from the first that the next one no longer passes, and four are taken.
@@ -105,7 +127,8 @@ for _ in $(seq 30); do
     sleep 0.5
 done
 
-python3 - "$WORK/moving" "$WORK/stopped" "$SPEED" << 'EOF' || fail "the belt did not carry the crate as it should: $(cat "$WORK/moving" "$WORK/stopped" 2> /dev/null)"
+crate_records > "$WORK/records"
+python3 - "$WORK/moving" "$WORK/stopped" "$SPEED" "$WORK/records" << 'EOF' || fail "the belt did not carry the crate as it should: $(cat "$WORK/moving" "$WORK/stopped" 2> /dev/null)"
 import sys
 def read(path):
     rows = []
@@ -115,6 +138,7 @@ def read(path):
         rows.append((float(t), x, y, z))
     return rows
 moving, stopped, speed = read(sys.argv[1]), read(sys.argv[2]), float(sys.argv[3])
+records = [tuple(float(v) for v in line.split()) for line in open(sys.argv[4])]
 if len(moving) < 4 or len(stopped) < 3:
     sys.exit("too few samples")
 for t, x, y, z in moving + stopped:
@@ -127,9 +151,15 @@ carried = [r for r in moving if r[1] > moving[0][1] + 0.05 and abs(r[2]) <= 0.02
 if len(carried) < 2:
     sys.exit("the crate was carried over too few samples: %s" % moving)
 (t0, x0, _, _), (t1, x1, _, _) = carried[0], carried[-1]
-rate = (x1 - x0) / (t1 - t0)
-# The server's frames run at their own pace (on a loaded machine its game time falls behind the
-# clock the samples are timed by); the belt's velocity times the time, give or take.
+# The rate is timed by the server's own stamps on the crate's records, from the first sample that
+# saw it carried to a little before where it came to rest: the belt's velocity times the time,
+# give or take. The stamps are the server's clock; its physics takes at most seven steps of 1/90 s
+# a frame, so a loaded server's long frames carry the crate less far than their time.
+span = [r for r in records if x0 <= r[1] <= stopped[0][1] - 0.05] if stopped else []
+if len(span) < 2 or span[-1][0] - span[0][0] < 1.0:
+    sys.exit("too few records of the carried crate: %s" % span)
+rate = (span[-1][1] - span[0][1]) / (span[-1][0] - span[0][0])
+print("the crate moved at %.3f m/s over %.2f s of the server's play" % (rate, span[-1][0] - span[0][0]))
 if not (0.4 * speed < rate < 1.4 * speed):
     sys.exit("it moved at %.3f m/s, not %.3f" % (rate, speed))
 if any(b[1] < a[1] for a, b in zip(moving, moving[1:])):

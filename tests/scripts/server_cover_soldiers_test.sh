@@ -49,6 +49,8 @@ PACED=8900
 PHASE_IDS=(32769 32772 32773 32787 32788 32796)
 RECEIVED=()
 for id in "${PHASE_IDS[@]}"; do RECEIVED+=(--received "$id"); done
+# The clients show the server's stamps: the cycler's rate is counted over the server's own time.
+RECEIVED+=(--sent-times)
 # The count of the soldier's phase messages client a heard.
 heard() { # soldier [client]
     grep -caE "received id [0-9]+ class 0 size 1 from $1 " "$WORK/${2:-a}/out"
@@ -78,20 +80,20 @@ wait_heard 30 "$CYCLER" 12 || fail "the cycler's cover phases were not heard at 
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $CYCLER" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"
 wait_for 20 "$OUT" "Actor $CYCLER breakpoints disabled." || fail "the server stopped answering its console"
-# Over three seconds, at most six phase starts in each of the brain's updates, of which it makes
-# ten a second (a tenth more for the time the count takes, and three updates of margin for the
-# messages on their way).
+# Over three seconds of the server's play, at most six phase starts in each of the brain's updates,
+# of which it makes ten a second (a tenth more, and three updates of margin for where the updates
+# fall against the stamps). The phases are counted by the server's stamps, however slowly a loaded
+# machine plays, from the last message client a had when the count began.
 CYCLER_BEFORE="$(heard "$CYCLER")"
-STARTED_AT="$(date +%s.%N)"
-sleep 3
+FROM="$(awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out")"
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on: no message stamped 3 s later"
 CYCLER_AFTER="$(heard "$CYCLER")"
-[ "$CYCLER_AFTER" -gt $((CYCLER_BEFORE + 12)) ] || fail "the cycler's cover cycle did not go on: $CYCLER_BEFORE, then $CYCLER_AFTER"
-python3 -c '
-import sys, time
-n, t = int(sys.argv[1]), time.time() - float(sys.argv[2])
-print(f"the cycler started {n} phases in {t:.2f} s")
-sys.exit(0 if n <= 6 * (10 * t * 1.1 + 3) else 1)' "$((CYCLER_AFTER - CYCLER_BEFORE))" "$STARTED_AT" ||
-    fail "the cycler went round more than a cycle an update"
+SPAN="$(awk -v from="$FROM" -v soldier="$CYCLER" '$(NF - 1) == "sent" && index($0, " received id ") && index($0, " class 0 size 1 from " soldier " ") &&
+    $NF + 0 > from + 0 && $NF + 0 <= from + 3 { n++ } END { print n + 0 }' "$WORK/a/out")"
+[ "$CYCLER_AFTER" -gt $((CYCLER_BEFORE + 12)) ] && [ "$SPAN" -gt 12 ] ||
+    fail "the cycler's cover cycle did not go on: $CYCLER_BEFORE, then $CYCLER_AFTER; $SPAN in 3 s of the server's play"
+echo "the cycler started $SPAN phases in 3 s of the server's play"
+[ "$SPAN" -le $((6 * (10 * 3 * 11 / 10 + 3))) ] || fail "the cycler went round more than a cycle an update"
 # The other client is answered too.
 [ "$(heard "$CYCLER" b)" -gt "$CYCLER_BEFORE" ] && [ "$(heard "$PACED" b)" -ge 9 ] ||
     fail "client b did not hear the soldiers' phases: $(heard "$CYCLER" b) and $(heard "$PACED" b)"

@@ -59,10 +59,11 @@ if command -v script > /dev/null; then
     rm -rf "$WORK"/logfiles*
     TITLE="]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps"
     # Quit once the title is there (or after 30 s): a loaded machine may take seconds to start.
+    # The terminal is held open until the server has said goodbye.
     { for _ in $(seq 150); do
         tr '\a' '\n' < "$WORK/tty" 2> /dev/null | grep -qaF "$TITLE" && break
         sleep 0.2
-    done; printf 'Quit\r'; sleep 1; } |
+    done; printf 'Quit\r'; wait_for 30 "$WORK/tty" "Bye!"; } |
         script -qfec "./bin/talmor_server" /dev/null > "$WORK/tty" 2>&1
     tr '\a' '\n' < "$WORK/tty" | grep -qaF "$TITLE" || fail "no title line before hosting"
 fi
@@ -78,10 +79,20 @@ if command -v script > /dev/null && command -v python3 > /dev/null; then
     printf '%s\r' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
     wait_for 60 "$WORK/hosted" "Server listening on " || fail "the server did not host"
     printf '%s\r' "Dedicated.MatchInfo" >&7
-    REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+    # The searcher asks for 5 s; on a loaded machine the server may take longer to answer.
+    REPLY_HEX=""
+    for _ in 1 2 3 4 5 6; do
+        REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+        [ -n "$REPLY_HEX" ] && break
+    done
     PORT=0
     [ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
-    JOINED="$(python3 "$PEER" join "$PORT" 2> /dev/null | head -1)"
+    # The joined player stays 3 s after its answers; the title shows it in the frame after the join.
+    python3 "$PEER" join "$PORT" > "$WORK/joined" 2> /dev/null &
+    JOINER=$!
+    wait_for 60 "$WORK/hosted" "(Pre-game) 1/1 players - " || fail "the joined player was not shown"
+    wait "$JOINER"
+    JOINED="$(head -1 "$WORK/joined")"
     printf 'Quit\r' >&7
     exec 7>&-
     wait

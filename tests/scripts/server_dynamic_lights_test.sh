@@ -48,15 +48,20 @@ type_lines "render.csm.attachsuntocamera"
 find_hosted_lobby
 
 CLIENT_SECONDS=90
-start_client a --action-wait 3 --action "$FADE_ACTION"
+# Client a names the fade's action once the server has played three seconds of the match (the
+# gate file has a line); it shows the server's stamps.
+GATE="$WORK/gate"
+start_client a --action-gate "$GATE" --gated-action "$FADE_ACTION" --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on: no message stamped 3 s later"
+echo fade >> "$GATE"
 wait_for 40 "$WORK/a/out" "action $FADE_ACTION sent" || fail "client a did not name the fade's action"
 for c in a b; do
-    wait_for 20 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
+    wait_for 60 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
         fail "the fade did not reach client $c"
 done
 
@@ -84,7 +89,7 @@ if creates != 1 or fades != 1 or after < 1:
 PY
 }
 for c in a b; do
-    end=$((SECONDS + 15))
+    end=$((SECONDS + 60))
     until RESULT="$(check_light "$WORK/$c/out")"; do
         [ "$SECONDS" -lt "$end" ] || break
         sleep 0.5
@@ -93,7 +98,7 @@ for c in a b; do
 done
 
 type_lines "Render.CSM.AttachSunToCamera"
-wait_for 10 "$OUT" "Render.CSM.AttachSunToCamera: false" ||
+wait_for 30 "$OUT" "Render.CSM.AttachSunToCamera: false" ||
     fail "the console has no sunlight variable: '$(answer "$OUT" "Render.CSM.AttachSunToCamera")'"
 before="$(answer "$OUT" "render.csm.attachsuntocamera")"
 case "$before" in *"AttachSunToCamera: "*) fail "the sunlight variable existed before the level: '$before'" ;; esac

@@ -45,25 +45,24 @@ start_server_on_pipe
 host_level 2 TestLevel1
 
 CLIENT_SECONDS=90
-# The first client holds its connection back, so the match (and its actions) starts late
-# enough for the input to be read before it. Actions named in the first moments of the
-# match may come before the server plays it, so an action no trigger answers goes first,
-# and the door's action is named twice (setting an input twice leaves it as once).
-start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$DOOR_ACTION" \
-    --action "$DOOR_ACTION"
+# The door's action goes once the test has read the input before it (the gate file has a line for
+# each; client a shows the server's stamps). Actions named in the first moments of the match may come before the server plays it,
+# so an action no trigger answers goes first, and the door's action is named twice (setting an
+# input twice leaves it as once).
+GATE="$WORK/gate"
+start_client a --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action-gate "$GATE" \
+    --gated-action "$DOOR_ACTION" --gated-action "$DOOR_ACTION" --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 AT="$(size "$OUT")"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-type_lines "Entity.GetProperty $BLOCK door"
-# A loaded machine may take a while to answer; the answer itself shows whether the action came first.
-for _ in $(seq 100); do
-    since "$AT" | grep -qiE "Door: (false|true)" && break
-    sleep 0.1
-done
+type_lines_and_wait 30 "Entity.GetProperty $BLOCK door" || fail "the server did not answer"
 since "$AT" | grep -qiE "Door: false" || fail "the input did not read false before the action: $(since "$AT")"
+# The door's actions go once the server has played a second of the match.
+wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on: no message stamped a second later"
+printf '%s\n' door door >> "$GATE"
 
 wait_for 30 "$WORK/a/out" "action $DOOR_ACTION sent" 2 || fail "the client did not name the action"
 # The server takes the action in the frame it comes: asked again until the input reads true, at

@@ -97,15 +97,34 @@ if command -v python3 > /dev/null; then
     # The lobby's rules are the game's settings once it is hosted.
     printf '%s\n' "talmor.settings.friendlyfireon" "talmor.settings.usebulletdrop" \
         "talmor.settings.windspeedstrength" >&7
-    PORT="$(find_lobby_port "$PEER")"
+    # Each search asks for 5 s; a loaded server may take longer to answer.
+    for _ in 1 2 3 4 5 6; do
+        PORT="$(find_lobby_port "$PEER")"
+        [ "$PORT" -ne 0 ] && break
+    done
     [ "$PORT" -ne 0 ] || fail "no searcher found the hosted lobby"
-    python3 "$PEER" join "$PORT" 1 > /dev/null 2>&1 &
+    # The player stays until the test ends it, once the lobby page has been read; the page is read
+    # once the server lists the player, and the player who left is looked for once the server no
+    # longer lists it (asked in capitals, told apart from the checked askings).
+    OUT="$WORK/hosted"
+    listed() { # name
+        local at
+        at="$(stat -c %s "$OUT")"
+        type_lines_and_wait 30 "FRONTEND.LOBBY.GETPLAYERNAME 0" || return 1
+        [ "$(tail -c +$((at + 1)) "$OUT" | plain | awk -v typed="> FRONTEND.LOBBY.GETPLAYERNAME 0" \
+            '$0 == typed { on = 1; next } /^> / { on = 0 } on')" = "$1" ]
+    }
+    python3 "$PEER" join "$PORT" 120 > /dev/null 2>&1 &
     PEER_PID=$!
-    sleep 2
-    printf '%s\n' "Frontend.Lobby.PopulateMapGametype 0" "Frontend.Lobby.ListTimeLimitMinutes 0" \
-        "Frontend.Lobby.ListScoreLimit 0" "Frontend.Lobby.CanStartGame" "Frontend.Lobby.GetPlayerName 0" >&7
+    end=$((SECONDS + 60))
+    until listed "Joiner" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+    type_lines_and_wait 30 "Frontend.Lobby.PopulateMapGametype 0" "Frontend.Lobby.ListTimeLimitMinutes 0" \
+        "Frontend.Lobby.ListScoreLimit 0" "Frontend.Lobby.CanStartGame" "Frontend.Lobby.GetPlayerName 0" ||
+        fail "the server did not answer the lobby page's items"
+    kill "$PEER_PID" 2> /dev/null
     wait "$PEER_PID"
-    sleep 2
+    end=$((SECONDS + 60))
+    until listed "" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     # Names are not case-sensitive: the same item, told apart from the first asking.
     printf '%s\n' "frontend.lobby.getplayername 0" "Quit" >&7
     exec 7>&-

@@ -57,16 +57,21 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 40 "$WORK/a/out" "action $START_ACTION sent" || fail "the client did not name the start action"
-# The server's own answer for the lift's place, while it rides.
+# The server's own answer for the lift's place, asked again once each answer has come, while it
+# rides: until it is at the end node, or the client has its stop sound (a bound on a hang too).
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
-for _ in 1 2 3 4 5 6 7 8; do
+end=$((SECONDS + 90))
+while [ "$SECONDS" -lt "$end" ]; do
     at="$(size "$OUT")"
-    type_lines "Entity.GetProperty $LIFT Position"
-    sleep 0.4
-    tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1 >> "$WORK/server_positions"
+    type_lines_and_wait 30 "Entity.GetProperty $LIFT Position" || break
+    place="$(tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1)"
+    [ -n "$place" ] && echo "$place" >> "$WORK/server_positions"
+    awk -F'[:,]' '{ exit !($4 + 0 > 33.99) }' <<< "$place" && break
+    [ "$(grep -caF "received id 191 class 21 size 4 from $LIFT" "$WORK/a/out")" -ge 2 ] && break
+    sleep 0.2
 done
-# The ride lasts 6 s; the stop's sound follows it.
-wait_for 15 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
+# The ride lasts 6 s of the server's play; the stop's sound follows it.
+wait_for 60 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
     fail "client a got no stop sound: $(grep -a "id 191" "$WORK/a/out" | head -5)"
 # Stopped, the server's lift stands at the end node.
 at="$(size "$OUT")"

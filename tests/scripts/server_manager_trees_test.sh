@@ -56,7 +56,8 @@ printf '%s\n' "AI.System.PrintAllocations" > "$WORK/listings.cfg"
 
 start_server_on_pipe
 host_level 2 TestLevel4
-start_client a
+# Client a shows the server's stamps, by which the test waits for a stretch of its play.
+start_client a --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -97,8 +98,8 @@ for row in "701, Vesk_Behaviour_BTM_Serial, [0-9]+, 2" "702, Vesk_Behaviour_BTM_
     "916, Vesk_Behaviour_BTC_True, [0-9]+, 2"; do
     grep -qE "^$row$" <<< "$ALLOCATIONS" || fail "the pool contents lack '$row': $ALLOCATIONS"
 done
-# A second later, the same.
-sleep 1
+# A second of the server's play later, the same.
+wait_server_seconds 1 "$WORK/a/out" || fail "the server did not play on: no message stamped a second later"
 type_lines "Entity.GetProperty $OBJECT_A Blueprint" "Exec $WORK/listings.cfg"
 wait_for 20 "$OUT" "Mempool contents (type, name, size, count):" 6 || fail "the second allocation listing did not come"
 plain < "$OUT" | grep -caxF "Small behaviours: 10 (=1760 bytes)" | grep -qx 2 || fail "the trees grew: $(plain < "$OUT" | grep -a "Small behaviours")"

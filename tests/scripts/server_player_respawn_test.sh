@@ -52,13 +52,16 @@ start_client a --slot 1 --send-on-start --send "$REQUEST" --send "victim:myactor
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 80 "$WORK/a/out" "raw 803e sent" 4 || fail "client a did not ask for its new actor"
-sleep 3
 
-CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
+# The check of what the clients were told; with "pending" as its argument it only says whether
+# both clients have been given a's second actor and its first record yet.
+check() { # [pending]
+    python3 - "$WORK/a/out" "$WORK/b/out" "${1:-}" << 'PYEOF'
 import struct, sys
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if l[:1].isdigit()]
 a, b = lines(sys.argv[1]), lines(sys.argv[2])
+pending = sys.argv[3] == "pending"
 guid = {name: next((int(l[2]) for l in ls if l[1] == "guid"), None) for name, ls in (("a", a), ("b", b))}
 def field(l, k): return l[l.index(k) + 1]
 def u32(hexdata, offset): return struct.unpack("<I", bytes.fromhex(hexdata[2 * offset:2 * offset + 8]))[0]
@@ -84,6 +87,12 @@ def first_position(ls, actor):
 out = []
 if None in guid.values():
     print("a client got no GUID"); sys.exit(0)
+if pending:
+    for ls in (a, b):
+        mine = actors_of(ls, guid["a"])
+        if len(mine) < 2 or first_position(ls, mine[1]) is None:
+            print("pending"); break
+    sys.exit(0)
 starts = [(-2.0, 0.0, 0.0), (2.0, 0.0, 0.0)]
 for name, ls in (("a", a), ("b", b)):
     mine = actors_of(ls, guid["a"])
@@ -100,7 +109,14 @@ for name, ls in (("a", a), ("b", b)):
         out.append("client %s saw b's actors %s come and go" % (name, others))
 print("; ".join(out))
 PYEOF
-)"
+}
+# The new actor is given in the frame the first request at the end is read; then, two answers of
+# the console later, the server has read the second request and sent what it made of it.
+end=$((SECONDS + 60))
+while [ "$(check pending)" = "pending" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+type_lines_and_wait 30 "Dedicated.MaxPlayers" || fail "the server did not answer"
+type_lines_and_wait 30 "Dedicated.MaxPlayers" || fail "the server did not answer"
+CHECK="$(check)"
 [ -z "$CHECK" ] || fail "$CHECK"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the respawn"
 

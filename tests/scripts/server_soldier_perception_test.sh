@@ -65,14 +65,19 @@ count_dropped() {
 start_server_on_pipe
 host_level 2 TestLevel1
 start_client b --received 140
-# The priority goes a second after the start, the add and the removal some seconds later, once the
-# soldier has had time to sight the players.
-start_client a --received 140 --send-on-start --send "$PRIORITY" --send-after 6 "$ADD" --send-after 6 "$REMOVE"
+# The priority goes a second after the start, the add and the removal once the soldier has sighted
+# the first player (the gate file has a line for each). Client a shows the server's stamps, by
+# which the test waits for a stretch of its play.
+GATE="$WORK/gate"
+start_client a --received 140 --send-on-start --send "$PRIORITY" --action-gate "$GATE" --gated-send "$ADD" \
+    --gated-send "$REMOVE" --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 
+wait_for_match 60 "$WORK/a/out" "received id 140 .* from 1001 " || fail "client a was not told that player 1001 was sighted"
+printf '%s\n' add remove >> "$GATE"
 for id in 8009 800a 800b; do
     wait_for 60 "$WORK/a/out" "rawto $ACTOR $id sent" || fail "client a did not send message $id"
 done
@@ -88,8 +93,9 @@ T_REMOVE="$(plain < "$WORK/a/out" | grep -aE "^[0-9]+ rawto $ACTOR 800a sent" | 
 if [ -z "$T_SIGHTED" ] || [ -z "$T_REMOVE" ] || [ "$T_SIGHTED" -ge "$T_REMOVE" ]; then
     fail "player 1001 was not sighted (at ${T_SIGHTED:-never}) before the removal went (at ${T_REMOVE:-never})"
 fi
-# A record removed is made anew, with its sighting message, at the soldier's next look.
-sleep 3
+# A record removed is made anew, with its sighting message, at the soldier's next look: three
+# seconds of the server's play after the removal went, it has looked again.
+wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on: no message stamped 3 s later"
 # The soldier's brain still answers: the server handled everything before this.
 printf '%s\n' "AI.Actor.Breakpoints.Toggle $ACTOR" > "$WORK/toggle.cfg"
 type_lines "Exec $WORK/toggle.cfg"
@@ -129,17 +135,26 @@ BACK_IN_SIGHT=51a78c02
 SIGHTING_DATA=208ca75100000000
 start_server_on_pipe
 host_level 2 TestLevel12
-start_client b --slot 0 --received 140 --received 178 --action-wait 22 --action "$BACK_IN_SIGHT"
-start_client a --slot 1 --received 140 --received 178 --action-wait 12 --action "$OUT_OF_SIGHT"
+# The call-out as the test client prints it (the actor class 0x8001).
+CALL_OUT="received id 178 class 32769 size 8 from $SOLDIER to 2 data $SIGHTING_DATA"
+# Client a takes the players away once it has heard the soldier call out at its sighting; client b
+# brings them back ten seconds of the server's play after that began (each once its gate file has a
+# line). Client a shows the server's stamps.
+start_client b --slot 0 --received 140 --received 178 --action-gate "$WORK/b/gate" --gated-action "$BACK_IN_SIGHT"
+start_client a --slot 1 --received 140 --received 178 --action-gate "$WORK/a/gate" --gated-action "$OUT_OF_SIGHT" \
+    --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "TestLevel12 did not load"
+wait_for 60 "$WORK/a/out" "$CALL_OUT" || fail "client a heard no sighting call-out before the players were taken away"
+echo away >> "$WORK/a/gate"
+wait_for 60 "$WORK/a/out" "teleport begin" || fail "client a did not see the players taken away"
+wait_server_seconds 10 "$WORK/a/out" || fail "the server did not play on: no message stamped 10 s later"
+echo back >> "$WORK/b/gate"
 wait_for 60 "$WORK/a/out" "action $OUT_OF_SIGHT sent" || fail "client a did not name the action that takes the players away"
 wait_for 60 "$WORK/b/out" "action $BACK_IN_SIGHT sent" || fail "client b did not name the action that brings them back"
 wait_for 20 "$WORK/a/out" "teleport begin" 2 || fail "client a did not see both teleports begin"
-# The call-out as the test client prints it (the actor class 0x8001).
-CALL_OUT="received id 178 class 32769 size 8 from $SOLDIER to 2 data $SIGHTING_DATA"
 # Whether client a has printed a call-out after the second teleport began.
 called_back() { awk -v c="$CALL_OUT" '/ teleport begin / { n++ } n >= 2 && index($0, c) { f = 1 } END { exit !f }' "$WORK/a/out"; }
 for try in $(seq 150); do called_back && break; sleep 0.2; done
@@ -151,8 +166,9 @@ for name, path in zip("ab", sys.argv[1:3]):
     ls = [l.split() for l in open(path, errors="replace") if l[:1].isdigit()]
     teleports = [int(l[0]) for l in ls if l[1:3] == ["teleport", "begin"]]
     calls = [int(l[0]) for l in ls if l[1:4] == ["received", "id", "178"] and
-             l[l.index("from") + 1] == soldier and l[-1] == line]
-    sightings = [(int(l[0]), l[l.index("from") + 1], l[-1].lower()) for l in ls if l[1:4] == ["received", "id", "140"]]
+             l[l.index("from") + 1] == soldier and l[l.index("data") + 1] == line]
+    sightings = [(int(l[0]), l[l.index("from") + 1], l[l.index("data") + 1].lower()) for l in ls
+                 if l[1:4] == ["received", "id", "140"]]
     if any(not data.startswith("d10fde88") for _, _, data in sightings):
         out.append("client %s: a sighting does not carry the reward 0x88DE0FD1" % name)
     if len(teleports) < 2:

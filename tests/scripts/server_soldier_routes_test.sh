@@ -50,13 +50,15 @@ AVOIDING=8652
 DIRECT=8653
 BLOCKER=8660
 LOGIC_MESSAGE=32769
-# The action that sets the level's trigger off, named by client a this long after the match starts.
+# The action that sets the level's trigger off, named by client a once the test has looked at
+# the level before it (the gate file has a line).
 CLOSE_ACTION=51a79330
-CLOSE_WAIT=25
+GATE="$WORK/gate"
 
 start_server_on_pipe
 host_level 2 TestLevel16
-start_client a --action-wait "$CLOSE_WAIT" --action "$CLOSE_ACTION"
+# Client a shows the server's stamps, by which the test waits for a stretch of its play.
+start_client a --action-gate "$GATE" --gated-action "$CLOSE_ACTION" --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -69,25 +71,24 @@ answer_since() { # typed-line pattern
     at="$(stat -c %s "$OUT")"
     answers="$(plain < "$OUT" | grep -caiE "$2")"
     type_lines "$1"
-    local end=$((SECONDS + 10))
+    local end=$((SECONDS + 30))
     while [ "$SECONDS" -lt "$end" ] && [ "$(plain < "$OUT" | grep -caiE "$2")" -le "$answers" ]; do sleep 0.2; done
     tail -c +$((at + 1)) "$OUT" | plain | grep -aiE "$2" | head -n 1
 }
 CLIENT_OUT="$WORK/a/out"
-# Before the action: the blocker and the soldier inactive, the soldier at its start, no failure.
-sleep 3
+# Before the action: after three seconds of the server's play, the blocker and the soldier
+# inactive, the soldier at its start, no failure.
+wait_server_seconds 3 "$CLIENT_OUT" || fail "the server did not play on: no message stamped 3 s later"
 BEFORE_BLOCKER="$(answer_since "Entity.GetProperty $BLOCKER is active" "^Is Active: ")"
 BEFORE_SOLDIER="$(answer_since "Entity.GetProperty $BLOCKED is active" "^Is Active: ")"
 BEFORE_AT="$(answer_since "Entity.GetProperty $BLOCKED Position" "^Position: ")"
-if grep -qaF "action $CLOSE_ACTION sent" "$CLIENT_OUT"; then
-    fail "the action was named before the test looked at the blocker (the machine is too slow for $CLOSE_WAIT s)"
-fi
 echo "before the action: the blocker $BEFORE_BLOCKER; the soldier $BEFORE_SOLDIER, $BEFORE_AT"
 echo "$BEFORE_BLOCKER" | grep -qiE "Is Active: (false|0)\b" || fail "the blocker is active before the level's event: '$BEFORE_BLOCKER'"
 echo "$BEFORE_SOLDIER" | grep -qiE "Is Active: (false|0)\b" || fail "the blocked soldier is active before the level's event: '$BEFORE_SOLDIER'"
 grep -qaE " id $LOGIC_MESSAGE .*from $BLOCKED to 1 " "$WORK/a/out" "$WORK/b/out" &&
     fail "the blocked soldier's failure branch ran before the level's event"
 
+echo "close" >> "$GATE"
 wait_for 60 "$CLIENT_OUT" "action $CLOSE_ACTION sent" || fail "client a did not name the action that closes the row"
 wait_all 60 "from $BLOCKED to 1 " "$WORK/a/out" "$WORK/b/out" ||
     fail "a client did not get the blocked soldier's failure message: $(grep -a " id $LOGIC_MESSAGE " "$CLIENT_OUT" | tail -3)"

@@ -46,6 +46,8 @@
 //                update) and the pickups (class 92) the server creates, with their records.
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
 //   --send-after S SPEC  as --send, S seconds after the --send messages went; repeatable.
+//   --gated-send SPEC  as --send, once the --send messages went and the gate file (--action-gate)
+//                has a line for it; gated actions and gated sends take the file's lines in turn.
 //   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
 //   --send-step SPEC  as --send, one a second after the --send messages went, in the order given;
 //                repeatable.
@@ -56,7 +58,9 @@
 //   --burst COUNT:RATE:SPEC  sends SPEC (as --send) COUNT times, RATE a second, from when the
 //                --send messages go; repeatable, each burst starting when the one before it
 //                ended. Each burst prints one line when it starts and one when its last
-//                message went.
+//                message went. It holds back while the server has not acknowledged half of
+//                what the connection can store, and sends at most a fiftieth of a second's
+//                messages a frame, so a loaded server slows it instead of losing the client.
 //   --synced     ends each message line with " synced T": this machine's synchronised time when
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
@@ -398,6 +402,17 @@ void WatchWorldSystems()
             Say("attractor %u flags %u\n", (unsigned)(31 + u), (unsigned)uFlags);
         s_auFlags[u] = uFlags;
     }
+}
+
+// Whether the reliable datagrams not yet acknowledged by the server leave room for more. A burst
+// holds back while they fill half the connection's store: a loaded server acknowledges late, and a
+// full store closes the connection, which would end the test's flood instead of testing the server.
+bool ServerCanTakeMore()
+{
+    Kelto_NetTransport_MachineInfo* pxServer = Kelto_NetTransport_System::GetMachineInfo(0u);
+    if (!pxServer || !pxServer->m_pxConnection)
+        return true;
+    return pxServer->m_pxConnection->GetOutgoingBuffer().GetFillLevel() < 0.5f;
 }
 
 void Frame()
@@ -1066,7 +1081,7 @@ int main(int iArgc, char** pszArgv)
                                  "[--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
-                                 "[--send-after S SPEC]... "
+                                 "[--send-after S SPEC]... [--gated-send SPEC]... "
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
         return 2;
     }
@@ -1097,6 +1112,7 @@ int main(int iArgc, char** pszArgv)
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
     std::vector<std::pair<int, std::string>> axTimedSends;
+    std::vector<std::string> asGatedSends;
     std::vector<std::string> asEndSends;
     std::vector<std::string> asStepSends;
     size_t uStepsSent = 0;
@@ -1161,6 +1177,8 @@ int main(int iArgc, char** pszArgv)
             const int iSeconds = std::atoi(pszArgv[++i]);
             axTimedSends.push_back({iSeconds, pszArgv[++i]});
         }
+        else if (sOption == "--gated-send" && i + 1 < iArgc)
+            asGatedSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-step" && i + 1 < iArgc)
             asStepSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-start")
@@ -1431,8 +1449,12 @@ int main(int iArgc, char** pszArgv)
                 const u64 uDue = std::min<u64>(rx.uCount, uElapsedMs * rx.uRate / 1000 + 1);
                 bool bGood = true;
                 g_bQuiet = true;
-                while (rx.uSent < uDue && bGood)
+                // At most a fiftieth of a second's messages a frame: what a stalled frame owes is
+                // not sent in one go.
+                u64 uThisFrame = std::max<u64>(1, rx.uRate / 50);
+                while (rx.uSent < uDue && bGood && uThisFrame > 0 && ServerCanTakeMore())
                 {
+                    --uThisFrame;
                     bGood = SendOneMessage(rx.sSpec);
                     ++rx.uSent;
                 }
@@ -1487,6 +1509,13 @@ int main(int iArgc, char** pszArgv)
             if (!SendOneMessage(it->second))
                 Say("bad --send-after %s\n", it->second.c_str());
             it = axTimedSends.erase(it);
+        }
+        while (bSendsWent && !asGatedSends.empty() && GateLines() > uGatedSent)
+        {
+            ++uGatedSent;
+            if (!SendOneMessage(asGatedSends.front()))
+                Say("bad --gated-send %s\n", asGatedSends.front().c_str());
+            asGatedSends.erase(asGatedSends.begin());
         }
         if (bCreated && !bChatSent && !sChat.empty())
         {
