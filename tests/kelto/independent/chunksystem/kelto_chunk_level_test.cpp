@@ -710,6 +710,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxTank->GetAIBrain(), nullptr);
             EXPECT_EQ(pxTank->GetAIBrain()->GetPrimaryShootAtTarget(), TALMOR_LEVELDATA_DRIVING_SHOOTAT_GUID);
         }
+        else if (rxLevel.bContainerRoute)
+        {
+            // The soldier's anim state data has no reader in this program; nothing else is reported.
+            EXPECT_EQ(xCapture.Count() - xCapture.Count("Unknown chunk type 'pasd'"), 0u) << xCapture.Text();
+        }
         else if (rxLevel.bBlockedRoutes)
         {
             // The blocker and the soldier it stops wait for the level's event: after loading the
@@ -1242,6 +1247,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                             (rxLevel.bCollisionEffects ? (u32)Talmor_LevelData_CollisionEffectMessageBlocks().size() : 0u) +
                                             (rxLevel.bLiftSoundHandles ? (u32)Talmor_LevelData_LiftSoundHandlesBlocks().size() : 0u) +
                                             (rxLevel.bFallingCrate ? (u32)Talmor_LevelData_FallingCrateMessageBlocks().size() : 0u) +
+                                            (rxLevel.bContainerBrain ? (u32)Talmor_LevelData_ContainerBrainMessageBlocks().size() : 0u) +
+                                            (rxLevel.bContainerRoute ? (u32)(Talmor_LevelData_ContainerRouteMessageBlocks().size() +
+                                                                             Talmor_LevelData_ContainerRoutePairedBlocks().size())
+                                                                     : 0u) +
                                             (rxLevel.bDefault || rxLevel.bLargeSquad ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
         if (rxLevel.bFallingCrate)
         {
