@@ -45,20 +45,29 @@ ACTOR_CLASS=32769
 
 start_server_on_pipe
 host_level 2 TestLevel17
-# The client orders the tank to fire itself as soon as the match starts, then, 15 s on, gives
-# the order that sets off the level's fire trigger.
-start_client a --send-on-start --send "rawto:$TANK:8020:" --action-wait 15 --action "$FIRE_ACTION" --watch "$TANK"
+# The client orders the tank to fire itself as soon as the match starts; once the test has seen
+# that order dropped and the client told of an actor, it lets the client give the order that
+# sets off the level's fire trigger (a line in the gate file). Three seconds of the server's
+# play with no shot come between.
+GATE="$WORK/gate"
+start_client a --send-on-start --send "rawto:$TANK:8020:" --action-gate "$GATE" --gated-action "$FIRE_ACTION" \
+    --watch "$TANK" --sent-times
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client got no create message of the tank"
 wait_for 60 "$WORK/a/out" "create id 153 class $ACTOR_CLASS " || fail "the client was told of no actor in the level"
-wait_for 30 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
+wait_for 60 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
     fail "the client's fire order to the tank was not reported as dropped"
-wait_for 90 "$WORK/a/out" "action $FIRE_ACTION sent" || fail "the client did not give the fire order"
-wait_for 20 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " || fail "the client saw no shot of the tank"
-sleep 1
-python3 - "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" << 'EOF' ||
+wait_server_seconds 3 "$WORK/a/out" || fail "the client did not see the server play three seconds more"
+echo go >> "$GATE"
+wait_for 60 "$WORK/a/out" "action $FIRE_ACTION sent" || fail "the client did not give the fire order"
+wait_for 60 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " || fail "the client saw no shot of the tank"
+# The main gun's shot may follow another item's: looked for until it has come (exit status 2
+# while it has not), at most 60 s.
+end=$((SECONDS + 60))
+while :; do
+    python3 - "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" > "$WORK/shots" 2>&1 << 'EOF'
 import struct, sys
 path, tank, action, begin_using, group, actor_class = sys.argv[1:7]
 action_at = actor_at = None
@@ -80,9 +89,15 @@ print("fire order at line %d; the tank's begin-usage messages: %s" % (action_at,
 if before:
     sys.exit("the tank fired before the level's order: %s" % before)
 if not main:
-    sys.exit("no main-gun shot after the level's order")
+    print("no main-gun shot after the level's order")
+    sys.exit(2)
 EOF
-    fail "the tank's main gun did not fire on the level's order alone"
+    rc=$?
+    [ "$rc" -eq 2 ] && [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.2
+done
+cat "$WORK/shots"
+[ "$rc" -eq 0 ] || fail "the tank's main gun did not fire on the level's order alone"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
 end_clients
 type_lines "Quit"

@@ -232,3 +232,18 @@ wait_server_seconds() { # seconds file
     done
     return 1
 }
+
+# Waits until <file> holds a message stamped <seconds> or more after the server's stamp <from>
+# (--sent-times): a stretch of the server's own play from a moment the test read earlier. At most
+# 60 s of wall time more than the stretch, a bound on a hang.
+wait_server_stamp() { # seconds from file
+    local until end
+    until="$(awk -v s="$1" -v f="$2" 'BEGIN { print f + s }')"
+    end=$((SECONDS + 60 + ${1%.*}))
+    while [ "$SECONDS" -lt "$end" ]; do
+        awk -v u="$until" '$(NF - 1) == "sent" && $NF + 0 >= u + 0 { found = 1; exit } END { exit !found }' "$3" 2> /dev/null &&
+            return 0
+        sleep 0.2
+    done
+    return 1
+}
