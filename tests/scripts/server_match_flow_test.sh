@@ -113,8 +113,8 @@ check_started() { # clients...
             local g expected
             g="$(guid_of "$other")"
             expected="[0-9a-f]{8}01000000$(name_hex "$other")04000000(00|01)000000"
-            [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected( sent [0-9.]+)?\$" "$WORK/$c/out")" -eq 1 ] ||
-                fail "client $c did not get player $g's player info once as $expected"
+            [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected( sent -?[0-9.]+)?\$" "$WORK/$c/out")" -eq 1 ] ||
+                fail "client $c did not get player $g's player info once as $expected: $(grep -aE "create id 153 class 32778 size 80 from $g " "$WORK/$c/out" | cut -d' ' -f12-)"
             slots+="$(grep -aE "create id 153 class 32778 size 80 from $g to 2 data " "$WORK/$c/out" | head -1 |
                 awk '{ for (i = 1; i < NF; ++i) if ($i == "data") print substr($(i + 1), 153, 2) }') "
         done
@@ -127,7 +127,7 @@ check_started() { # clients...
 # END_LEVEL once, 16 bytes: the operator's end, reason 4 (which counts as completed).
 check_ended() { # clients...
     for c in "$@"; do
-        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 01[0-9a-f]{14}04000000[0-9a-f]{8}( sent [0-9.]+)?$" "$WORK/$c/out")" -eq 1 ] ||
+        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 01[0-9a-f]{14}04000000[0-9a-f]{8}( sent -?[0-9.]+)?$" "$WORK/$c/out")" -eq 1 ] ||
             fail "client $c did not get END_LEVEL once with reason 4"
     done
 }

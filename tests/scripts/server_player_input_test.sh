@@ -56,7 +56,10 @@ start_client b
 wait_joined b
 # The same record at (-3, -1, 6), two seconds later.
 LATER_COMMANDS="${PLAIN_COMMANDS:0:48}000040c0000080bf0000c040${PLAIN_COMMANDS:72}"
-start_client a --send-on-start --send "rawto:self:8034:$PLAIN_COMMANDS" --send-after 2 "rawto:self:8034:$LATER_COMMANDS"
+# They go once client a knows its actor: the server takes a player's commands only once it has
+# given the player its actor, which a loaded server may do well after play began.
+start_client a --send-on-start --send-on-actor --send "rawto:self:8034:$PLAIN_COMMANDS" \
+    --send-after 2 "rawto:self:8034:$LATER_COMMANDS"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" 2 || fail "client a did not send its commands"
