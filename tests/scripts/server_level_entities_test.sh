@@ -69,12 +69,27 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # starts, which can come before the load's reports are read.
 reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$" |
     grep -avF "There are no GI samples."; }
+# The load's own reports, one message a line, in the order the server wrote its debug output:
+# those after line <from> and before the next "Loading finished.", not those the first frames of
+# play make before a loaded machine's test reads them. A loaded machine may also see the
+# transport report a lost send, which is left out too.
+load_reports_from() { # from
+    plain < "$LOG" | awk -v from="$1" '
+        NR <= from { next }
+        /^Loading finished\./ { exit }
+        /^Assertion failed/ { on = 1; text = ""; next }
+        on && text == "" && $0 != "" { text = $0; next }
+        on && /\([0-9]+\)$/ { if (text != "" && $0 !~ /kelto_tcpsocket\.cpp\([0-9]+\)$/) print text; on = 0 }' |
+        grep -avF "There are no GI samples."
+}
 
 start_server_on_pipe
 
 host_level 2 Quarry TestLevel2
 
 CLIENT_SECONDS=90
+# Each message line ends with the server's stamp (--sent-times).
+CLIENT_OPTIONS+=(--sent-times)
 LEVEL_LINES=()
 # Where each player's actor first appeared (its first 172-byte record), as every client saw
 # it, against the place given for the player's slot. The second client joins the game later,
@@ -164,16 +179,18 @@ play_match() { # client-a client-b guids...
     start_client "$a" --hold 4 "${CLIENT_A_OPTIONS[@]}"
     start_client "$b" "${CLIENT_B_OPTIONS[@]}"
     wait_joined "$a" "$b"
-    local loads asserts_at
+    local loads asserts_at mark
     loads="$(plain < "$LOG" | grep -caF "Loading finished.")"
     asserts_at="$(size "$ASSERTS")"
+    mark="$(plain < "$LOG" | wc -l)"
     type_lines "Dedicated.StartMatch"
     wait_for 60 "$LOG" "Loading finished." $((loads + 1)) || fail "the level did not load"
-    reports_since "$asserts_at" > "$WORK/load_reports"
+    load_reports_from "$mark" > "$WORK/load_reports"
     if [ -n "${MATCH_REPORTS:-}" ]; then
         wait_both_actors 60 "$a" "$b" || fail "the players did not both get their actors"
-        # The reports of the first moments of play, which also come after the actors.
-        sleep 5
+        # The reports of the first moments of play, which also come after the actors: five
+        # seconds of the server's play.
+        wait_server_seconds 5 "$WORK/$a/out" || fail "client $a did not see the server play five seconds more"
         reports_since "$asserts_at" > "$MATCH_REPORTS"
     fi
     local at

@@ -46,7 +46,7 @@ TYPES="Cuboid Sphere SphereSegment Sunlight Spotlight Projector"
 type_lines "DVS.AllowFromConsole 1"
 for t in $TYPES; do type_lines "Render.Deferred.LightTypes.$t"; done
 for t in $TYPES; do
-    wait_for 10 "$OUT" "Render.Deferred.LightTypes.$t: " || fail "no answer for Render.Deferred.LightTypes.$t"
+    wait_for 60 "$OUT" "Render.Deferred.LightTypes.$t: " || fail "no answer for Render.Deferred.LightTypes.$t"
     expect_answer "$OUT" "Render.Deferred.LightTypes.$t" "Render.Deferred.LightTypes.$t: true"
 done
 
@@ -56,7 +56,7 @@ for pair in $DEFERRED_DEFAULTS; do type_lines "${pair%%:*}"; done
 type_lines "Render.Analysis.UseStencilBuffer 0" "Render.Deferred.UseStencilBuffer" \
     "Render.Shadows.ShadowFadeStart 0.005" "Render.Shadows.ShadowFadeStart 1.5" "Render.Shadows.ShadowFadeStart 0.01" \
     "Render.Shadows.ShadowFadeStart" "Render.Shadows.ShadowFadeStart 0.25" "Render.Analysis.UseStencilBuffer 1"
-wait_for 10 "$OUT" "Render.Shadows.ShadowFadeStart: 0.010000" || fail "no answer for the fade start's range"
+wait_for 60 "$OUT" "Render.Shadows.ShadowFadeStart: 0.010000" || fail "no answer for the fade start's range"
 for pair in $DEFERRED_DEFAULTS; do
     name="${pair%%:*}"
     [ "$(answer "$OUT" "$name" | head -n 1)" = "$name: ${pair#*:}" ] ||
@@ -73,16 +73,19 @@ done
 
 host_level 2 TestLevel45
 CLIENT_SECONDS=90
-start_client a --action-wait 3 --action "$FADE_ACTION"
-start_client b
+# Each message line ends with the server's stamp (--sent-times): the match's play is measured
+# on the server's own frames.
+start_client a --action-wait 3 --action "$FADE_ACTION" --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-PLAY_START=$SECONDS
-wait_for 40 "$WORK/a/out" "action $FADE_ACTION sent" || fail "client a did not name the fade's action"
+wait_for 60 "$WORK/a/out" " sent " || fail "client a heard nothing of the match"
+PLAY_START="$(awk '$(NF - 1) == "sent" { print $NF; exit }' "$WORK/a/out")"
+wait_for 60 "$WORK/a/out" "action $FADE_ACTION sent" || fail "client a did not name the fade's action"
 for c in a b; do
-    wait_for 20 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
+    wait_for 60 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
         fail "the fade did not reach client $c"
 done
 wait_for 30 "$ASSERTS" "$NO_SAMPLES" || fail "the actors' light values did not find the level without samples"
@@ -94,14 +97,14 @@ ASKED=$(plain < "$OUT" | grep -caF "Render.Shadows.ShadowFadeEnd: ")
 for _ in $(seq 1 50); do
     type_lines "Render.Shadows.ShadowFadeEnd"
     ASKED=$((ASKED + 1))
-    wait_for 10 "$OUT" "Render.Shadows.ShadowFadeEnd: " "$ASKED" || break
+    wait_for 60 "$OUT" "Render.Shadows.ShadowFadeEnd: " "$ASKED" || break
     FADE_END="$(plain < "$OUT" | grep -a "^Render.Shadows.ShadowFadeEnd: " | tail -n 1)"
     [ "$FADE_END" = "Render.Shadows.ShadowFadeEnd: 0.099000" ] && break
     sleep 0.2
 done
 [ "$FADE_END" = "Render.Shadows.ShadowFadeEnd: 0.099000" ] || fail "the fade end stayed '$FADE_END'"
-# The match plays on for 20 s with both actors sampling their light every frame.
-while [ $((SECONDS - PLAY_START)) -lt 20 ]; do sleep 0.5; done
+# The match plays on for 20 s of the server's play with both actors sampling their light every frame.
+wait_server_stamp 20 "$PLAY_START" "$WORK/a/out" || fail "client a did not see the server play 20 s"
 type_lines "Quit"
 exec 7>&-
 wait "$SERVER_PID"

@@ -63,8 +63,29 @@ stop_server() {
     wait "$SERVER_PID"
     SERVER_PID=""
 }
-# The frames a raw joiner got: join <port> <player index>.
-join() { python3 "$PEER" join "$1" 2 "$2" 2> /dev/null | head -1; }
+# Whether a connection from <address> (127.0.0.N) to the lobby is open, or closed by the host
+# and not yet by the trickler.
+connected_from() { # address
+    local hex
+    hex="$(printf '%02X%02X%02X%02X' $(tr '.' ' ' <<< "$1" | awk '{ print $4, $3, $2, $1 }'))"
+    awk -v from="$hex" -v port="$(printf '%04X' "$LOBBY_PORT")" \
+        'NR > 1 { split($2, l, ":"); split($3, r, ":") }
+         NR > 1 && l[1] == from && r[2] == port && ($4 == "01" || $4 == "08") { found = 1 }
+         END { exit !found }' /proc/net/tcp
+}
+# Until each given address has been seen trickling (at most 30 s, a bound on a hang).
+wait_trickling() { # addresses...
+    local end=$((SECONDS + 30)) a
+    local -A seen=()
+    while [ "$SECONDS" -lt "$end" ]; do
+        for a in "$@"; do [ -n "${seen[$a]:-}" ] || ! connected_from "$a" || seen[$a]=1; done
+        [ "${#seen[@]}" -eq "$#" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The host's first frame to a raw joiner (a refusal as f002:<reason>): join <port> <player index>.
+join() { python3 "$PEER" join-early "$1" 30 "$2" 2> /dev/null; }
 start_client() { # name seconds [options]
     local name="$1" seconds="$2"
     shift 2
@@ -101,12 +122,15 @@ cmp -s "$BANS" "$WORK/bans.before" && [ "$(stat -c '%i %Y' "$BANS")" = "$BANS_ST
 
 # 32 connections from 127.0.0.2 trickle their requests; a player from 127.0.0.1 comes in
 # while they do.
-python3 "$PEER" trickle "$LOBBY_PORT" 32 12 127.0.0.2 > "$WORK/trickle" &
+# The trickle lasts long enough for a loaded machine's client to come in while it goes on:
+# the player must be let in while it does, however long the client takes to start.
+python3 "$PEER" trickle "$LOBBY_PORT" 32 30 127.0.0.2 > "$WORK/trickle" &
 TRICKLE_PID=$!
 BACKGROUND_PIDS+=($TRICKLE_PID)
-sleep 3
-start_client a 25 --password x
-wait_for 15 "$WORK/a/out" " lobby name " || fail "a player with the password was kept out while others trickled"
+wait_trickling 127.0.0.2 || fail "the trickling connections did not open"
+start_client a 45 --password x
+wait_for 60 "$WORK/a/out" " lobby name " || fail "a player with the password was kept out while others trickled"
+kill -0 "$TRICKLE_PID" 2> /dev/null || fail "the player with the password came in only after the trickle ended"
 wait "$TRICKLE_PID"
 [ "$(cat "$WORK/trickle")" -ge 28 ] 2> /dev/null ||
     fail "the host kept more than 4 trickling connections from one address: $(cat "$WORK/trickle") closed"
@@ -119,8 +143,7 @@ LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$(join "$LOBBY_PORT" 0)" = "f002:14" ] || fail "after the link came back a joiner without the password got in"
 start_client b 20 --password x
 wait_for 15 "$WORK/b/out" " lobby name " || fail "after the link came back a player with the password was kept out"
-type_lines "Password" "ClearPassword"
-sleep 1
+type_lines_and_wait 60 "Password" "ClearPassword" || fail "the password commands were not answered"
 expect_answer "$OUT" "Password" "A password is set (not shown)"
 expect_answer "$OUT" "ClearPassword" "You cannot clear the password while connected to a game"
 stop_server
@@ -132,29 +155,34 @@ wait_for 30 "$LOG" "Changed state to 'Pre Game'" || fail "the lobby did not open
 LOBBY_PORT="$(find_lobby_port "$PEER")"
 grep -qF "[Steam server] Published 2 players max, no password" "$LOG" ||
     fail "the game server was not told that there is no password"
-python3 "$PEER" join "$LOBBY_PORT" 6 0 > "$WORK/first" 2> /dev/null &
+# The first joiner says the host's answer as soon as it comes and stays in meanwhile.
+python3 "$PEER" join-early "$LOBBY_PORT" 30 0 60 > "$WORK/first" 2> /dev/null &
 FIRST_PID=$!
 BACKGROUND_PIDS+=($FIRST_PID)
-sleep 2
+wait_for 30 "$WORK/first" "f" || fail "the host did not answer the first joiner"
 [ "$(join "$LOBBY_PORT" 0)" = "f002:3" ] || fail "a second joiner with a present player ID was not refused"
-[ "$(join "$LOBBY_PORT" 1 | cut -d' ' -f1)" = "f001" ] || fail "a joiner with another player ID was refused"
-wait "$FIRST_PID"
-[ "$(head -1 "$WORK/first" | cut -d' ' -f1)" = "f001" ] || fail "the first joiner was not admitted"
+[ "$(join "$LOBBY_PORT" 1)" = "f001" ] || fail "a joiner with another player ID was refused"
+[ "$(head -1 "$WORK/first")" = "f001" ] || fail "the first joiner was not admitted"
+kill "$FIRST_PID" 2> /dev/null
+wait "$FIRST_PID" 2> /dev/null
 for size in 0 3 4 5 1020 1024; do
-    [ "$(python3 "$PEER" request "$LOBBY_PORT" "$size" 2> /dev/null | head -1)" = "f002:10" ] ||
+    [ "$(python3 "$PEER" request-early "$LOBBY_PORT" "$size" 30 2> /dev/null)" = "f002:10" ] ||
         fail "a connect request with a $size-byte body did not get the refusal with reason 10"
 done
 
 # Eight addresses, 127.0.0.1 (the players' own) among them, trickle four connections each.
 TRICKLE_PIDS=()
 for a in 1 2 3 4 5 6 7 8; do
-    python3 "$PEER" trickle "$LOBBY_PORT" 4 14 "127.0.0.$a" > "$WORK/trickle$a" &
+    python3 "$PEER" trickle "$LOBBY_PORT" 4 30 "127.0.0.$a" > "$WORK/trickle$a" &
     TRICKLE_PIDS+=($!)
 done
 BACKGROUND_PIDS+=("${TRICKLE_PIDS[@]}")
-sleep 3
-start_client c 20
-wait_for 12 "$WORK/c/out" " lobby name " || fail "a player was kept out while eight addresses trickled"
+wait_trickling 127.0.0.{1..8} || fail "the eight addresses' trickling connections did not open"
+start_client c 45
+wait_for 60 "$WORK/c/out" " lobby name " || fail "a player was kept out while eight addresses trickled"
+for pid in "${TRICKLE_PIDS[@]}"; do
+    kill -0 "$pid" 2> /dev/null || { fail "the player came in only after a trickle ended"; break; }
+done
 wait "${TRICKLE_PIDS[@]}"
 stop_server
 

@@ -71,6 +71,9 @@ print(" ".join("%g,%g,%g" % p for p in sorted(firsts.values())))
 EOF
 }
 # Plays a match of two clients up to its start.
+# Each message line ends with the server's stamp (--sent-times): the match's play is measured
+# on the server's own frames, however late a loaded machine hands the messages on.
+CLIENT_OPTIONS+=(--sent-times)
 start_match() { # client-a client-b
     start_client "$1"
     start_client "$2"
@@ -90,12 +93,14 @@ check_dropped() { # signal other gone gone-pid matches-ended-before
         fail "the player of the client lost by SIG$signal was not dropped within $DROP_SECONDS s"
     echo "the client lost by SIG$signal was dropped after $((SECONDS - lost_at)) s"
     kill -KILL "$pid" 2> /dev/null
-    sleep 3
-    [ "$(plain < "$OUT" | grep -caF "Match ending.")" -eq "$before" ] ||
-        fail "the match ended when the client lost by SIG$signal was dropped"
+    # Three seconds of the server's play after the drop: the player left still gets its player
+    # info's updates, and the match did not end.
     local updates
     updates="$(grep -caF "entity id 152 class 32778 size 8 from $(guid_of "$other") " "$WORK/$other/out")"
-    sleep 1
+    wait_server_seconds 3 "$WORK/$other/out" ||
+        fail "the client left after SIG$signal did not see the server play three seconds more"
+    [ "$(plain < "$OUT" | grep -caF "Match ending.")" -eq "$before" ] ||
+        fail "the match ended when the client lost by SIG$signal was dropped"
     [ "$(grep -caF "entity id 152 class 32778 size 8 from $(guid_of "$other") " "$WORK/$other/out")" -gt "$updates" ] ||
         fail "the match stopped playing for the player left after SIG$signal"
     type_lines "Dedicated.EndMatch"
@@ -104,8 +109,14 @@ check_dropped() { # signal other gone gone-pid matches-ended-before
 
 # --- Match 1: two clients with slot byte 0; then one is killed.
 start_match a b
-sleep 2
-{ read -r SLOTS; read -r PLACES; } < <(slots_and_places a)
+# Until client a has heard of both players' infos and actors (a bound on a hang).
+end=$((SECONDS + 60))
+while :; do
+    { read -r SLOTS; read -r PLACES; } < <(slots_and_places a)
+    [ "$(wc -w <<< "$SLOTS")" -ge 2 ] && [ "$(wc -w <<< "$PLACES")" -ge 2 ] && break
+    [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.2
+done
 [ "$SLOTS" = "0 1" ] || fail "two clients with slot byte 0 got the slots '$SLOTS', not '0 1'"
 [ "$PLACES" = "-2,0,0 2,0,0" ] || fail "the two players' actors first appeared at '$PLACES', not at -2,0,0 and 2,0,0"
 check_dropped KILL a b "${CLIENT_PIDS[1]}" 0

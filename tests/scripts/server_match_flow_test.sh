@@ -60,6 +60,18 @@ fi
 SERVER_PID=$!
 exec 7> "$WORK/in"
 type_lines() { printf "%s$EOL" "$@" >&7; }
+# Types the lines, then waits until the server has answered every one of them (at most the
+# seconds given, a bound on a hang): the console answers in order, so once it has answered a
+# name typed after them (which it does not know), their answers are all in the output before
+# it. On a terminal the typed lines are echoed at once, so the answer is waited for, not the echo.
+MARK_NAME="Test.EndOfTypedLines"
+answered() { # seconds lines...
+    local bound="$1" marks
+    shift
+    marks="$(plain < "$OUT" | grep -caF -- "Invalid command or variable '$MARK_NAME'.")"
+    type_lines "$@" "$MARK_NAME"
+    wait_for "$bound" "$OUT" "Invalid command or variable '$MARK_NAME'." $((marks + 1))
+}
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
     "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" "Dedicated.Host"
@@ -67,6 +79,9 @@ wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game
 find_hosted_lobby
 
 CLIENT_SECONDS=90
+# Each message line ends with the server's stamp (--sent-times): the match's play is measured
+# on the server's own frames.
+CLIENT_OPTIONS+=(--sent-times)
 # The millisecond time of the first line of <client> holding <text>.
 time_of() { grep -aF -- "$2" "$WORK/$1/out" | head -1 | cut -d' ' -f1; }
 # The millisecond time at which <file> first holds <count> lines with <text>, polled every 50 ms
@@ -98,10 +113,10 @@ check_started() { # clients...
             local g expected
             g="$(guid_of "$other")"
             expected="[0-9a-f]{8}01000000$(name_hex "$other")04000000(00|01)000000"
-            [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected\$" "$WORK/$c/out")" -eq 1 ] ||
-                fail "client $c did not get player $g's player info once as $expected"
+            [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected( sent -?[0-9.]+)?\$" "$WORK/$c/out")" -eq 1 ] ||
+                fail "client $c did not get player $g's player info once as $expected: $(grep -aE "create id 153 class 32778 size 80 from $g " "$WORK/$c/out" | cut -d' ' -f12-)"
             slots+="$(grep -aE "create id 153 class 32778 size 80 from $g to 2 data " "$WORK/$c/out" | head -1 |
-                awk '{ print substr($NF, 153, 2) }') "
+                awk '{ for (i = 1; i < NF; ++i) if ($i == "data") print substr($(i + 1), 153, 2) }') "
         done
         [ "$(tr ' ' '\n' <<< "$slots" | grep . | sort | uniq -d)" = "" ] ||
             fail "client $c saw two players in one slot: $slots"
@@ -112,12 +127,12 @@ check_started() { # clients...
 # END_LEVEL once, 16 bytes: the operator's end, reason 4 (which counts as completed).
 check_ended() { # clients...
     for c in "$@"; do
-        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 01[0-9a-f]{14}04000000[0-9a-f]{8}$" "$WORK/$c/out")" -eq 1 ] ||
+        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 01[0-9a-f]{14}04000000[0-9a-f]{8}( sent -?[0-9.]+)?$" "$WORK/$c/out")" -eq 1 ] ||
             fail "client $c did not get END_LEVEL once with reason 4"
     done
 }
 # Every player's actor reached every client (actor class 32769, a game-made GUID), and the
-# match is still playing a few seconds on; then the operator ends it. An actor destroyed since
+# match is still playing three seconds of the server's play on; then the operator ends it. An actor destroyed since
 # (its player left during the handshake) is no longer one of them.
 actors_of() {
     awk '$3 == "id" && $5 == "class" && $6 == 32769 && $9 == "from" && $10 >= 10000000 && $10 < 20000000 {
@@ -135,7 +150,7 @@ check_actors_and_end() { # number-of-matches-ended-before clients...
         while [ "$(actors_of "$c")" -lt "$#" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
         [ "$(actors_of "$c")" -eq "$#" ] || fail "client $c did not get $# players' actors"
     done
-    sleep 3
+    wait_server_seconds 3 "$WORK/$1/out" || fail "client $1 did not see the server play three seconds more"
     [ "$(plain < "$OUT" | grep -caF "Match ending.")" -eq "$before" ] || fail "a match ended by itself with actors in it"
     type_lines "Dedicated.EndMatch"
 }
@@ -146,14 +161,20 @@ start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." || fail "the first map did not load"
-wait_for 30 "$WORK/a/out" "chat sent" || fail "client a could not say its line"
-sleep 0.5
-AT=$(size)
-type_lines "Multiplayer.GetSpamMessageByIndex 0" "Multiplayer.GetSpamMessageByIndex" "Talmor.MP.Team1.GetTeamSize 0" \
-    "DVS.AllowFromConsole 1" "Render.Skybox.RenderObjects" "DVS.AllowFromConsole 0"
-sleep 1
-since "$AT" | grep -qxF "Render.Skybox.RenderObjects: true" || fail "the skybox's console variable did not answer true"
+wait_for 60 "$WORK/a/out" "chat sent" || fail "client a could not say its line"
 NAME_A="$(grep -a " lobby name " "$WORK/a/out" | head -1 | cut -d' ' -f4-)"
+# The server takes the line some frames after the client said it: asked until it has it, at most 30 s.
+end=$((SECONDS + 30))
+while :; do
+    AT=$(size)
+    answered 60 "Multiplayer.GetSpamMessageByIndex 0" || break
+    since "$AT" | grep -qxF "$NAME_A: hello there" || [ "$SECONDS" -ge "$end" ] && break
+    sleep 0.2
+done
+AT=$(size)
+answered 60 "Multiplayer.GetSpamMessageByIndex 0" "Multiplayer.GetSpamMessageByIndex" "Talmor.MP.Team1.GetTeamSize 0" \
+    "DVS.AllowFromConsole 1" "Render.Skybox.RenderObjects" "DVS.AllowFromConsole 0" || fail "the console did not answer"
+since "$AT" | grep -qxF "Render.Skybox.RenderObjects: true" || fail "the skybox's console variable did not answer true"
 since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the newest spam message"
 since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
     fail "the spam command without an index gave no help"
@@ -166,13 +187,18 @@ appeared_at 30 "$LOG" "LOBBYSYSTEM: EndGame Called" 1 > "$WORK/finished_at" &
 FINISH_POLL=$!
 wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
 ENDED=$SECONDS
-# The line was said more than five seconds ago and the match has ticked since.
-SAID=$(time_of a "chat sent")
-while [ $(($(date +%s%3N) - SAID)) -lt 6000 ]; do sleep 0.2; done
+# The line was said more than five seconds ago and the match has ticked since: asked until it
+# has gone, at most 60 s (a bound on a hang).
+end=$((SECONDS + 60))
+while :; do
+    AT=$(size)
+    answered 60 "Multiplayer.GetSpamMessageByIndex 0" || break
+    ! since "$AT" | grep -qF "hello there" || [ "$SECONDS" -ge "$end" ] && break
+    sleep 0.5
+done
+since "$AT" | grep -qF "hello there" && fail "the chat line was still there a minute later"
 AT=$(size)
-type_lines "Multiplayer.GetSpamMessageByIndex 0" "Dedicated.EndMatch"
-sleep 1
-since "$AT" | grep -qF "hello there" && fail "the chat line was still there five seconds later"
+answered 60 "Dedicated.EndMatch" || fail "the console did not answer the later end"
 since "$AT" | grep -qxF "Match already ending." || fail "a later Dedicated.EndMatch did not say the match is ending"
 wait "$FINISH_POLL" || fail "the first level did not finish"
 FINISHED_AT="$(cat "$WORK/finished_at")"
@@ -183,10 +209,9 @@ for c in a b; do
 done
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
 [ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
-wait_for 5 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
+wait_for 30 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
 AT=$(size)
-type_lines "Dedicated.MatchInfo" "Talmor.MP.Team1.GetTeamSize 0"
-sleep 1
+answered 60 "Dedicated.MatchInfo" "Talmor.MP.Team1.GetTeamSize 0" || fail "the console did not answer in the lobby"
 since "$AT" | grep -qF "Current Map: Test Level Two (COOP)" || fail "the match information does not name the second map"
 since "$AT" | grep -qF "Invalid command or variable 'Talmor.MP.Team1.GetTeamSize'." ||
     fail "the team command outlived the match"
@@ -213,13 +238,13 @@ start_client d --leave-lobby
 wait_joined c d
 type_lines "Dedicated.StartMatch"
 wait_for 30 "$WORK/d/out" "lobby left" || fail "client d did not leave the lobby"
-wait_for 10 "$WORK/d/out" "game disconnected reason 1" ||
+wait_for 30 "$WORK/d/out" "game disconnected reason 1" ||
     fail "the server did not drop the client that left the lobby with reason 1"
 wait_for 30 "$WORK/c/out" " id 32862 " || fail "client c did not get START_MATCH"
 check_actors_and_end 1 c
 wait_for 30 "$OUT" "Match ending." 2 || fail "the second match did not end"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
-wait_for 5 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
+wait_for 30 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 [ "$(grep -caF " id 32862 " "$WORK/c/out")" -eq 1 ] || fail "client c did not get START_MATCH once"
 grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left the lobby got START_MATCH"
 check_ended c
@@ -236,10 +261,10 @@ wait_for 30 "$WORK/e/out" " id 32862 " || fail "client e did not get START_MATCH
 check_actors_and_end 2 e f
 wait_for 30 "$OUT" "Match ending." 3 || fail "the third match did not end"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 4 || fail "the server did not return to its lobby a third time"
-wait_for 5 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
+wait_for 30 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
 check_started e f
 check_ended e f
-wait_for 5 "$WORK/e/out" "forged" || fail "client e did not send its forged messages"
+wait_for 30 "$WORK/e/out" "forged" || fail "client e did not send its forged messages"
 for c in e f; do
     [ "$(grep -caF " id 32774 " "$WORK/$c/out")" -eq 1 ] || fail "client $c got a client's END_LEVEL"
     grep -qaF " id 32781 " "$WORK/$c/out" && fail "client $c got a client's FORCE_STATE"

@@ -50,10 +50,10 @@ play_level() { # level
     start_client b
     wait_joined a b
     type_lines "Dedicated.StartMatch"
-    wait_all 40 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "$1: a client did not get the match start"
-    sleep 2
+    # The players' initialisation, which loads the tunables, comes before the match start goes out.
+    wait_all 60 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "$1: a client did not get the match start"
     type_lines "$UNKNOWN_NAME" "Entity.GetProperty 7410 Position"
-    wait_for 20 "$OUT" "Position: " || fail "$1: the server did not answer after the console value"
+    wait_for 60 "$OUT" "Position: " || fail "$1: the server did not answer after the console value"
     type_lines "Quit"
     exec 7>&-
     wait "$SERVER_PID"

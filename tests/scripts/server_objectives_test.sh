@@ -45,16 +45,25 @@ OBJECTIVE_CLASS=79
 
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
-# The answers printed since <at>, on one line, once the server has taken the last typed line
-# and printed <count> answers (a loaded machine takes a while), or after 30 s.
-answers() { # at last-typed-line count
-    local end=$((SECONDS + 30))
-    until { since "$1" | grep -qxF -- "> $2"; } && [ "$(since "$1" | grep -cvE '^(> |$)')" -ge "$3" ] ||
-        [ "$SECONDS" -ge "$end" ]; do
+# Types the lines and prints, on one line, what the server answered them: the console answers in
+# order, so all of it comes before the echo of the line type_lines_and_wait types after them.
+answers() { # lines...
+    local at
+    at="$(size "$OUT")"
+    type_lines_and_wait 60 "$@" || { echo "no answer"; return; }
+    since "$at" | awk '$0 == "> DVS.CollapseEnabled" { exit } { print }' | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' '
+}
+# Asks the lines until their answers are <expected>, at most 60 s (a loaded machine hands the
+# client's actions on, and the server takes them, some frames later); prints the last answers.
+answers_until() { # expected lines...
+    local expected="$1" got end=$((SECONDS + 60))
+    shift
+    while :; do
+        got="$(answers "$@")"
+        [ "$got" = "$expected" ] || [ "$SECONDS" -ge "$end" ] && break
         sleep 0.2
     done
-    sleep 0.5
-    since "$1" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' '
+    echo "$got"
 }
 
 start_server_on_pipe
@@ -73,19 +82,16 @@ wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-sleep 1
 
 # The server's own client objectives, in order of number. The queries are the menus'; the
 # operator reaches them once allowed to.
 type_lines "DVS.AllowFromConsole 1" "DVS.AllowGUIMenuCmdsAndVars 1"
-wait_for 40 "$WORK/a/out" "action $ACTIVATE_ACTION sent" || fail "the client did not name the activating action"
-sleep 0.5
-AT="$(size "$OUT")"
-type_lines "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" "Objective.GetNumber 2"
-ANSWERS="$(answers "$AT" "Objective.GetNumber 2" 3)"
-[ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing): $(since "$AT")"
+wait_for 60 "$WORK/a/out" "action $ACTIVATE_ACTION sent" || fail "the client did not name the activating action"
+ANSWERS="$(answers_until "1 5 2" "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" \
+    "Objective.GetNumber 2")"
+[ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing)"
 
-wait_for 40 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
+wait_for 60 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
 
 # Each client was told of both objectives, and after the fifth action of the second's completion.
 for c in a b; do
@@ -94,7 +100,7 @@ for c in a b; do
         [ "$got" -ge 1 ] || fail "client $c was not told of objective $guid"
     done
     # The fifth action reaches the server and its completion the clients later on a loaded machine.
-    end=$((SECONDS + 30))
+    end=$((SECONDS + 60))
     until grep -E "id 152 class $OBJECTIVE_CLASS size 24 from $SECOND .* data 02" "$WORK/$c/out" > /dev/null ||
         [ "$SECONDS" -ge "$end" ]; do
         sleep 0.2
@@ -102,10 +108,8 @@ for c in a b; do
     grep -E "id 152 class $OBJECTIVE_CLASS size 24 from $SECOND .* data 02" "$WORK/$c/out" > /dev/null ||
         fail "client $c did not hear that objective $SECOND is complete: $(grep -E "id 152 class $OBJECTIVE_CLASS " "$WORK/$c/out" | tail -3)"
 done
-AT="$(size "$OUT")"
-type_lines "Objective.IsComplete 0" "Objective.PrintCurrentValue 0" "Objective.IsComplete 1"
-ANSWERS="$(answers "$AT" "Objective.IsComplete 1" 3)"
-[ "$ANSWERS" = "1 5 0" ] || fail "after five actions the queries answered '$ANSWERS', not '1 5 0': $(since "$AT")"
+ANSWERS="$(answers "Objective.IsComplete 0" "Objective.PrintCurrentValue 0" "Objective.IsComplete 1")"
+[ "$ANSWERS" = "1 5 0" ] || fail "after five actions the queries answered '$ANSWERS', not '1 5 0'"
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client objective did not read its creation data whole"
 

@@ -56,13 +56,17 @@ start_client b
 wait_joined b
 # The same record at (-3, -1, 6), two seconds later.
 LATER_COMMANDS="${PLAIN_COMMANDS:0:48}000040c0000080bf0000c040${PLAIN_COMMANDS:72}"
-start_client a --send-on-start --send "rawto:self:8034:$PLAIN_COMMANDS" --send-after 2 "rawto:self:8034:$LATER_COMMANDS"
+# They go once client a knows its actor: the server takes a player's commands only once it has
+# given the player its actor, which a loaded server may do well after play began.
+start_client a --send-on-start --send-on-actor --send "rawto:self:8034:$PLAIN_COMMANDS" \
+    --send-after 2 "rawto:self:8034:$LATER_COMMANDS"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" 2 || fail "client a did not send its commands"
-# A loaded machine runs fewer frames: look again for up to 30 s.
-for TRY in $(seq 1 15); do
-    sleep 2
+# A loaded machine runs fewer frames: looked for again until b has seen both, at most 60 s (a
+# bound on a hang).
+end=$((SECONDS + 60))
+while :; do
     CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
 import re, struct, sys
 def lines(path):
@@ -88,7 +92,8 @@ if first is not None and later is not None and later < first:
 print("; ".join(out))
 PYEOF
     )"
-    [ -z "$CHECK" ] && break
+    [ -z "$CHECK" ] || grep -qF "before the first" <<< "$CHECK" || [ "$SECONDS" -ge "$end" ] && break
+    sleep 0.5
 done
 [ -z "$CHECK" ] || fail "$CHECK"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the match"

@@ -45,7 +45,7 @@ RECORD=152
 
 start_server_on_pipe
 host_level 2 TestLevel24
-start_client a --received "$EVENT" --received "$RECORD"
+start_client a --received "$EVENT" --received "$RECORD" --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -54,17 +54,17 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 
 wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $ROUTER " ||
     fail "the direct route over the level's tactical nodes was not reported as made"
-wait_for 20 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
+wait_for 60 "$WORK/a/out" "received id $EVENT class 0 size 1 from $NO_ROUTE " ||
     fail "the route of type 2 was not reported as failed"
 
-# The sniper's records: its first aim direction (its facing), then a clearly different one. A loaded
-# machine runs fewer frames: look again for up to 40 s.
-for TRY in $(seq 1 20); do
-    sleep 2
+# The sniper's records: its first aim direction (its facing), then a clearly different one. Looked
+# for again until they have come, at most 60 s (a loaded machine runs fewer frames).
+end=$((SECONDS + 60))
+while :; do
     CHECK="$(python3 - "$WORK/a/out" "$SNIPER" "$RECORD" << 'PYEOF'
 import struct, sys
 path, sniper, record = sys.argv[1], sys.argv[2], sys.argv[3]
-# (client time in ms, aim direction) of each of the sniper's records.
+# (the server's stamp in ms, aim direction) of each of the sniper's records.
 facings = []
 for line in open(path, errors="replace"):
     l = line.split()
@@ -74,7 +74,7 @@ for line in open(path, errors="replace"):
         continue
     data = bytes.fromhex(l[l.index("data") + 1])
     if len(data) >= 116:
-        facings.append((int(l[0]), struct.unpack("<3f", data[92:104])))
+        facings.append((float(l[-1]) * 1000.0, struct.unpack("<3f", data[92:104])))
 def apart(f, g): return max(abs(x - y) for x, y in zip(f, g))
 if not facings:
     print("no actor record of the sniper reached the client")
@@ -83,8 +83,8 @@ else:
     turned = next(((t, f) for t, f in facings if apart(f, first) > 0.05), None)
     if turned is None:
         print("the sniper's facing did not change in %d records: %s" % (len(facings), first))
-    # 9 s of game time at most. The client's clock runs on while a loaded machine's server frames
-    # lag (on two busy cores 9 s of game time took 14 s), so it allows 20 s.
+    # 9 s of game time at most, on the server's stamps. A loaded machine's game runs slower than
+    # its clock (on two busy cores 9 s of game time took 14 s), so it allows 20 s.
     elif turned[0] - t0 > 20000:
         print("the sniper first looked round %.1f s after its first record" % ((turned[0] - t0) / 1000.0))
     # A look round stays level.
@@ -92,7 +92,8 @@ else:
         print("the sniper's new facing is not level: %s" % (turned[1],))
 PYEOF
     )"
-    [ -z "$CHECK" ] && break
+    [ -z "$CHECK" ] || ! grep -q "did not change\|no actor record" <<< "$CHECK" || [ "$SECONDS" -ge "$end" ] && break
+    sleep 0.5
 done
 [ -z "$CHECK" ] || fail "$CHECK"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the match"

@@ -6,8 +6,8 @@
 # the zone 8305 of the guard points 8306 at (4, 0, 0) and 8307 at (8, 0, 0). Their bodies are the
 # animated soldiers' skin, whose walk's root track carries a server actor 1.5 m a second. Each
 # faces +z, so everywhere it may walk to lies behind or beside it.
-# Asked once a second from the first answers until 10 s after the first soldier set out (on a
-# loaded machine, until the guards are placed, at most 30 s):
+# Asked about once a second from the first answers until 10 s of the server's play after the first
+# soldier set out (on a loaded machine, until the guards are placed, at most 30 s):
 # - within those 10 s the wanderer's position has changed, and it is never farther than 10 m
 #   from its start;
 # - at their end the two guards stand within 1 m of different guard points, both occupied;
@@ -53,16 +53,23 @@ GUARD_POINTS=(8306 8307)
 
 start_server_on_pipe
 host_level 2 TestLevel9
-start_client a --received 186
+# Each message line ends with the server's stamp (--sent-times): the samples are timed by the
+# server's own clock, however slowly a loaded machine plays.
+start_client a --received 186 --sent-times
 start_client b
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 
-# One line appended to SAMPLES: the seconds since the first, the soldiers' positions (x y z each,
-# in SOLDIERS' order) and whether each guard point is occupied (1 or 0); false when the server
-# does not answer everything in 5 s.
+# The server's latest stamp that client a has heard.
+server_now() { awk '$(NF - 1) == "sent" { t = $NF } END { print t + 0 }' "$WORK/a/out"; }
+# The whole seconds of the server's play since the first sample.
+since_first() { awk -v now="$(server_now)" -v first="$FIRST_SAMPLE" 'BEGIN { printf "%d", now - first }'; }
+# One line appended to SAMPLES: the server's seconds since the first (its last stamp client a
+# heard once the answers came), the soldiers' positions (x y z each, in SOLDIERS' order) and
+# whether each guard point is occupied (1 or 0); false when the server does not answer
+# everything in 60 s (a bound on a hang).
 FIRST_SAMPLE=""
 sample_state() {
     local at before soldier point positions occupied
@@ -70,7 +77,7 @@ sample_state() {
     before="$(plain < "$OUT" | grep -caE "^(Position|Is Occupied): ")"
     for soldier in "${SOLDIERS[@]}"; do type_lines "Entity.GetProperty $soldier Position"; done
     for point in "${GUARD_POINTS[@]}"; do type_lines "Entity.GetProperty $point Is Occupied"; done
-    local end=$((SECONDS + 5))
+    local end=$((SECONDS + 60))
     while [ "$(plain < "$OUT" | grep -caE "^(Position|Is Occupied): ")" -lt $((before + ${#SOLDIERS[@]} + ${#GUARD_POINTS[@]})) ]; do
         [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
@@ -79,23 +86,28 @@ sample_state() {
         sed -E 's/^Position: //; s/,/ /g' | tr '\n' ' ')"
     occupied="$(tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Is Occupied: " | head -n "${#GUARD_POINTS[@]}" |
         sed -E 's/^Is Occupied: //; s/^(true|1)$/1/I; s/^(false|0)$/0/I' | tr '\n' ' ')"
-    [ -n "$FIRST_SAMPLE" ] || FIRST_SAMPLE="$SECONDS"
-    echo "$((SECONDS - FIRST_SAMPLE)) $positions $occupied" >> "$SAMPLES"
+    local now
+    now="$(server_now)"
+    [ -n "$FIRST_SAMPLE" ] || FIRST_SAMPLE="$now"
+    echo "$(awk -v now="$now" -v first="$FIRST_SAMPLE" 'BEGIN { printf "%.2f", now - first }') $positions $occupied" >> "$SAMPLES"
 }
 
-# The first answers come once the soldiers exist; then one a second. A loaded machine may take
-# a while to find the first route, so the 10 s are counted from the first sample in which any
-# soldier has left its place (up to a minute after the first answers).
+# The first answers come once the soldiers exist (and client a has heard the server); then about
+# one a second. A loaded machine may take a while to find the first route, so the 10 s are
+# counted from the first sample in which any soldier has left its place (up to a minute of the
+# server's play after the first answers).
+wait_for 60 "$WORK/a/out" " sent " || fail "client a heard nothing of the match"
 for _ in $(seq 20); do
     sample_state && break
     sleep 1
 done
 [ -n "$FIRST_SAMPLE" ] || { fail "the soldiers did not answer"; exit 1; }
-# The seconds of the first sample in which a soldier stands 0.25 m or more from where it stood in the first.
+# The whole seconds of the first sample in which a soldier stands 0.25 m or more from where it
+# stood in the first.
 set_out_at() {
     awk 'NR == 1 { for (i = 2; i <= 10; ++i) p[i] = $i; next }
          { for (i = 2; i <= 10; i += 3) { dx = $i - p[i]; dz = $(i + 2) - p[i + 2];
-               if (dx * dx + dz * dz >= 0.0625) { print $1; exit } } }' "$SAMPLES"
+               if (dx * dx + dz * dz >= 0.0625) { printf "%d\n", $1; exit } } }' "$SAMPLES"
 }
 # Whether the last sample has each guard within 1 m of a guard point of its own, both points held.
 guards_placed() {
@@ -105,19 +117,20 @@ guards_placed() {
           ok = (a4 <= 1 && b8 <= 1) || (a8 <= 1 && b4 <= 1);
           exit !(ok && $11 == "1" && $12 == "1") }'
 }
-while :; do
+HANG_BOUND=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$HANG_BOUND" ]; do
     sleep 1
     sample_state || fail "the soldiers did not answer"
     SET_OUT="$(set_out_at)"
     if [ -n "$SET_OUT" ]; then
-        # Ten seconds judge a quiet machine; a loaded one runs the server's frames slower, so the
-        # guards get up to 30 s to reach their points.
-        if [ $((SECONDS - FIRST_SAMPLE)) -ge $((SET_OUT + 10)) ]; then
+        # Ten seconds judge a quiet machine; a loaded one runs the game slower than the server's
+        # clock, so the guards get up to 30 s of it to reach their points.
+        if [ "$(since_first)" -ge $((SET_OUT + 10)) ]; then
             guards_placed && break
-            [ $((SECONDS - FIRST_SAMPLE)) -lt $((SET_OUT + 30)) ] || break
+            [ "$(since_first)" -lt $((SET_OUT + 30)) ] || break
         fi
     else
-        [ $((SECONDS - FIRST_SAMPLE)) -lt 60 ] || break
+        [ "$(since_first)" -lt 60 ] || break
     fi
 done
 # Each soldier's first turn came as it set out; a loaded machine may deliver it late.
@@ -144,10 +157,10 @@ def at(row, i):
 if len(rows) < 2 or any(len(r) != 12 for r in rows):
     print("too few samples, or one without three positions and two occupied states"); sys.exit(1)
 first = rows[0]
-set_out = next((int(r[0]) for r in rows[1:] if any(flat(at(r, i), at(first, i)) >= 0.25 for i in range(3))), None)
+set_out = next((int(float(r[0])) for r in rows[1:] if any(flat(at(r, i), at(first, i)) >= 0.25 for i in range(3))), None)
 if set_out is None:
     print("no soldier left its place"); sys.exit(1)
-window = [r for r in rows if int(r[0]) <= set_out + 10]
+window = [r for r in rows if float(r[0]) <= set_out + 10]
 last = rows[-1]
 print(f"the first soldier set out in the sample of {set_out} s; judged at {last[0]} s")
 farthest = max(flat(at(r, 0), wanderer_home) for r in rows)

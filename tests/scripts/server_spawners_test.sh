@@ -46,24 +46,26 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-# The destroying action comes well after the first three drones are out; the lone point's
-# action after the controller is done.
+# The destroying action comes once the test has seen the first three drones out and counted
+# (a line in the gate file), the lone point's action right after it.
 # The gaps are measured from the server's own stamps (--sent-times), not from when a loaded
 # machine let the clients read them.
-start_client a --sent-times --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
+GATE="$WORK/gate"
+start_client a --sent-times --hold 2 --action-gate "$GATE" --gated-action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
 start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 # The three drones the controller keeps in play, then its counts.
-wait_for 40 "$WORK/a/out" "create id 152 class 2 " 3 || fail "client a did not get three drones"
+wait_for 60 "$WORK/a/out" "create id 152 class 2 " 3 || fail "client a did not get three drones"
 AT=$(size "$OUT")
-type_lines_and_wait 20 "Entity.GetProperty $CONTROLLER Num In Play" "Entity.GetProperty $CONTROLLER Total Num Spawned" ||
+type_lines_and_wait 60 "Entity.GetProperty $CONTROLLER Num In Play" "Entity.GetProperty $CONTROLLER Total Num Spawned" ||
     fail "the server did not answer"
 since "$AT" | grep -qxF "Num In Play: 3" || fail "the controller does not have three in play: $(since "$AT")"
 since "$AT" | grep -qxF "Total Num Spawned: 3" || fail "the controller did not count three spawned: $(since "$AT")"
-wait_for 30 "$WORK/a/out" "action $LONE_SPAWN_ACTION sent" || fail "client a did not name the lone point's action"
+echo go >> "$GATE"
+wait_for 60 "$WORK/a/out" "action $LONE_SPAWN_ACTION sent" || fail "client a did not name the lone point's action"
 # The lone point's drone, on each client; its create can come late on a loaded machine.
 for c in a b; do
     python3 - "$WORK/$c/out" << 'EOF' || fail "client $c got no drone from the lone point"

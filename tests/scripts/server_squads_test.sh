@@ -61,22 +61,28 @@ answer_after() { # from typed-line
 }
 lines_of() { wc -l < "$1"; }
 
-# Client a asks for the german actor, client b later for the russian one; actions named in
-# the first moments of the match may come before the server plays it, so an action no
-# trigger answers goes first and each is named twice (its trigger answers once).
+# Client a asks for the german actor once the first answers are in, client b for the russian
+# one once the german actor has joined: each client's actions wait for a line in its gate file.
+# An action no trigger answers goes first, and each is named twice (its trigger answers once).
+# Each message line ends with the server's stamp (--sent-times).
 CLIENT_SECONDS=120
-start_client a --action-wait 20 --action "$NO_ACTION" --action "$ADD_GERMAN_ACTION" --action "$ADD_GERMAN_ACTION"
-start_client b --action-wait 35 --action "$NO_ACTION" --action "$ADD_RUSSIAN_ACTION" --action "$ADD_RUSSIAN_ACTION"
+GATE_A="$WORK/gate_a"
+GATE_B="$WORK/gate_b"
+start_client a --sent-times --action "$NO_ACTION" --action-gate "$GATE_A" \
+    --gated-action "$ADD_GERMAN_ACTION" --gated-action "$ADD_GERMAN_ACTION"
+start_client b --sent-times --action "$NO_ACTION" --action-gate "$GATE_B" \
+    --gated-action "$ADD_RUSSIAN_ACTION" --gated-action "$ADD_RUSSIAN_ACTION"
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-# A few frames of the running level.
-sleep 3
+# A few frames of the running level: a second of the server's play.
+wait_for 60 "$WORK/a/out" " sent " || fail "client a heard nothing of the match"
+wait_server_seconds 1 "$WORK/a/out" || fail "client a did not see the server play a second"
 
 type_lines "Entity.GetProperty $SQUAD Position" "Entity.GetProperty $SQUAD Can Throw Grenade" \
     "Entity.GetProperty $DEFAULT_SQUAD Can Point"
-wait_for 20 "$OUT" "Can Point: " || fail "the default squad did not answer"
+wait_for 60 "$OUT" "Can Point: " || fail "the default squad did not answer"
 grep -qF "action $ADD_GERMAN_ACTION sent" "$WORK/a/out" && fail "the german actor was asked for before the first answers"
 expect_answer "$OUT" "Entity.GetProperty $SQUAD Position" "Position: property not found"
 answer "$OUT" "Entity.GetProperty $SQUAD Can Throw Grenade" | grep -qiE "^Can Throw Grenade: (true|1)$" ||
@@ -84,7 +90,7 @@ answer "$OUT" "Entity.GetProperty $SQUAD Can Throw Grenade" | grep -qiE "^Can Th
 answer "$OUT" "Entity.GetProperty $DEFAULT_SQUAD Can Point" | grep -qiE "^Can Point: (false|0)$" ||
     fail "a squad without members may point: $(answer "$OUT" "Entity.GetProperty $DEFAULT_SQUAD Can Point")"
 
-wait_for 10 "$ASSERTS" "already got a default German Infantry squad and another loaded" ||
+wait_for 30 "$ASSERTS" "already got a default German Infantry squad and another loaded" ||
     fail "the second default german squad was not reported"
 [ "$(grep -caF "already got a default German Infantry squad and another loaded" "$ASSERTS")" -eq 1 ] ||
     fail "the second default german squad was not reported exactly once"
@@ -92,23 +98,30 @@ for c in a b; do
     grep -qE " class $SQUAD_CLASS " "$WORK/$c/out" && fail "client $c was told of a squad"
 done
 
-# The german actor joins: the squad's position is its only member's.
+# The german actor joins: the squad's position is its only member's. Asked until the squad
+# answers it (the action reaches the server and its trigger fires a few frames on).
+printf 'go\ngo\n' >> "$GATE_A"
 wait_for 60 "$WORK/a/out" "action $ADD_GERMAN_ACTION sent" 2 || fail "client a did not name the german actor's action"
-sleep 2
-FROM="$(lines_of "$OUT")"
-type_lines "Entity.GetProperty $SQUAD Position"
-sleep 2
+end=$((SECONDS + 60))
+while :; do
+    FROM="$(lines_of "$OUT")"
+    type_lines_and_wait 60 "Entity.GetProperty $SQUAD Position" || break
+    [ "$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")" = "$GERMAN_POSITION" ] && break
+    [ "$SECONDS" -lt "$end" ] || break
+    sleep 0.2
+done
 [ "$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")" = "$GERMAN_POSITION" ] ||
     fail "after the german actor $GERMAN_ACTOR joined the squad answered '$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")'"
 grep -qaF "$REFUSED_ALLEGIANCE" "$ASSERTS" && fail "the russian actor was refused before it was asked for"
 
 # The russian actor is refused, both reports in Assert!.txt, and the squad stays as it was.
+printf 'go\ngo\n' >> "$GATE_B"
 wait_for 60 "$WORK/b/out" "action $ADD_RUSSIAN_ACTION sent" 2 || fail "client b did not name the russian actor's action"
-wait_for 10 "$ASSERTS" "$REFUSED_ALLEGIANCE" || fail "the russian actor's allegiance was not reported"
-wait_for 10 "$ASSERTS" "$REFUSED_ADDITION" || fail "the refused addition was not reported"
+wait_for 60 "$ASSERTS" "$REFUSED_ALLEGIANCE" || fail "the russian actor's allegiance was not reported"
+wait_for 60 "$ASSERTS" "$REFUSED_ADDITION" || fail "the refused addition was not reported"
 FROM="$(lines_of "$OUT")"
-type_lines "Entity.GetProperty $SQUAD Position" "Entity.GetProperty $SQUAD Can Point"
-sleep 2
+type_lines_and_wait 60 "Entity.GetProperty $SQUAD Position" "Entity.GetProperty $SQUAD Can Point" ||
+    fail "the squad did not answer after the refusal"
 [ "$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")" = "$GERMAN_POSITION" ] ||
     fail "after the russian actor was refused the squad answered '$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")'"
 # One living member: still no pointing.

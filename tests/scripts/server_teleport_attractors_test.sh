@@ -94,7 +94,8 @@ for name in sys.argv[1:]:
             refuse("%s: actor %d last at %s, at no teleport destination" % (name, actor, position))
 EOF
 }
-end=$((SECONDS + 10))
+# Looked for until the clients have heard of the move, at most 60 s (a bound on a hang).
+end=$((SECONDS + 60))
 until WHERE="$(at_destinations a b)"; do
     [ "$SECONDS" -lt "$end" ] || { fail "the server did not move the players' actors to the destinations: $WHERE"; break; }
     sleep 0.5

@@ -77,10 +77,11 @@ while ! plain < "$OUT" | grep -qxF "Match ending." && [ "$SECONDS" -lt "$END_BY"
     type_lines "Dedicated.EndMatch"
     wait_for 2 "$OUT" "Match ending." > /dev/null
 done
-wait_for 5 "$OUT" "Match ending." || fail "the match did not end"
+wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
 wait_for 90 "$OUT" "Entering Dedicated Lobby" $((LOBBIES + 1)) || fail "the server did not return to its lobby"
 end_clients
-sleep 1
+# A console round trip: the server has played on past the clients' end before it quits.
+type_lines_and_wait 60 || fail "the server did not answer after the clients ended"
 
 type_lines "Quit"
 exec 7>&-

@@ -46,26 +46,28 @@ ACTOR_CLASS=32769
 
 start_server_on_pipe
 host_level 2 TestLevel17
-# The client orders the tank to fire itself as soon as the match starts, then, 15 s on, gives
-# the order that sets off the level's fire trigger.
+# The client orders the tank to fire itself as soon as the match starts; once the test has seen
+# that order dropped and the client told of an actor, it lets the client give, one at a time, the
+# orders that set off the level's fire trigger (a line in the gate file each), each once the
+# previous one's main-gun shot has come and three seconds of the server's play have passed.
 ORDERS=5
+GATE="$WORK/gate"
 ACTIONS=()
-for _ in $(seq "$ORDERS"); do ACTIONS+=(--action "$FIRE_ACTION"); done
-start_client a --send-on-start --send "rawto:$TANK:8020:" --action-wait 15 --action-gap 3 "${ACTIONS[@]}" --watch "$TANK"
+for _ in $(seq "$ORDERS"); do ACTIONS+=(--gated-action "$FIRE_ACTION"); done
+start_client a --send-on-start --send "rawto:$TANK:8020:" --action-gate "$GATE" "${ACTIONS[@]}" \
+    --watch "$TANK" --sent-times
 start_client b
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "id 153 class $TANK_CLASS size " || fail "the client got no create message of the tank"
 wait_for 60 "$WORK/a/out" "create id 153 class $ACTOR_CLASS " || fail "the client was told of no actor in the level"
-wait_for 30 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
+wait_for 60 "$LOG" "Dropped TALMOR_MSGID_FIRE_TANK_GUN from machine" ||
     fail "the client's fire order to the tank was not reported as dropped"
-wait_for 90 "$WORK/a/out" "action $FIRE_ACTION sent" "$ORDERS" || fail "the client did not give the fire orders"
-# Each order brings a main-gun shot (its machine gun may fire too).
-wait_for 30 "$WORK/a/out" "entity id $BEGIN_USING class 0 size 12 from $TANK " "$ORDERS" ||
-    fail "the client saw fewer shots of the tank than orders"
-python3 - "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" "$ACTOR_CLASS" << 'EOF' ||
+# Reads the client's output: 1 when the tank fired before the first order or an order but the
+# last brought no main-gun shot before the next, 2 while fewer than <count> orders are answered.
+cat > "$WORK/shots.py" << 'EOF'
 import struct, sys
-path, tank, action, begin_using, group, actor_class = sys.argv[1:7]
+path, tank, action, begin_using, group, actor_class, count = sys.argv[1:8]
 action_at = actor_at = None
 orders = []  # line numbers of the client's fire orders
 shots = []  # (line number, group, usage) of the tank's items' begin-usage messages
@@ -73,8 +75,8 @@ for n, line in enumerate(open(path, errors="replace")):
     words = line.split()
     if len(words) >= 3 and words[1] == "action" and words[2] == action:
         orders.append(n)
-    if len(words) >= 3 and words[1] == "action" and words[2] == action and action_at is None:
-        action_at = n
+        if action_at is None:
+            action_at = n
     if len(words) >= 6 and words[1:4] == ["create", "id", "153"] and words[5] == actor_class and actor_at is None:
         actor_at = n
     if len(words) >= 14 and words[1] == "entity" and words[3] == begin_using and words[9] == tank:
@@ -83,20 +85,36 @@ for n, line in enumerate(open(path, errors="replace")):
 if action_at is None or actor_at is None or actor_at > action_at:
     sys.exit("actor told at line %s, fire order at line %s" % (actor_at, action_at))
 before = [s for s in shots if s[0] < action_at]
-main = [s for s in shots if s[0] > action_at and s[1] == group and s[2] == 3]
-print("fire order at line %d; the tank's begin-usage messages: %s" % (action_at, shots))
 if before:
     sys.exit("the tank fired before the level's order: %s" % before)
-if not main:
-    sys.exit("no main-gun shot after the level's order")
-# Its guns are ready again after each shot: every order but the last is followed by a main-gun
-# shot before the next order, and the last by one.
-unanswered = [i for i, at in enumerate(orders)
-              if not [s for s in main if at < s[0] < (orders[i + 1] if i + 1 < len(orders) else 1 << 62)]]
-if unanswered:
+main = [s for s in shots if s[0] > action_at and s[1] == group and s[2] == 3]
+# Its guns are ready again after each shot: every order is followed by a main-gun shot before
+# the next order.
+answered = [i for i, at in enumerate(orders)
+            if [s for s in main if at < s[0] < (orders[i + 1] if i + 1 < len(orders) else 1 << 62)]]
+print("fire orders at lines %s; the tank's begin-usage messages: %s" % (orders, shots))
+unanswered = [i for i in range(len(orders)) if i not in answered]
+if [i for i in unanswered if i < len(orders) - 1]:
     sys.exit("orders %s of %d brought no main-gun shot" % ([i + 1 for i in unanswered], len(orders)))
+sys.exit(0 if len(answered) >= int(count) else 2)
 EOF
-    fail "the tank's main gun did not fire on the level's order alone"
+wait_server_seconds 3 "$WORK/a/out" || fail "the client did not see the server play three seconds more"
+for order in $(seq "$ORDERS"); do
+    echo go >> "$GATE"
+    wait_for 60 "$WORK/a/out" "action $FIRE_ACTION sent" "$order" || fail "the client did not give fire order $order"
+    # The order's main-gun shot may follow another item's: looked for until it has come, at most 60 s.
+    end=$((SECONDS + 60))
+    while :; do
+        python3 "$WORK/shots.py" "$WORK/a/out" "$TANK" "$FIRE_ACTION" "$BEGIN_USING" "$MAIN_GUN_GROUP" \
+            "$ACTOR_CLASS" "$order" > "$WORK/shots" 2>&1
+        rc=$?
+        [ "$rc" -eq 2 ] && [ "$SECONDS" -lt "$end" ] || break
+        sleep 0.2
+    done
+    cat "$WORK/shots"
+    [ "$rc" -eq 0 ] || { fail "fire order $order of the level brought no main-gun shot"; break; }
+    [ "$order" -lt "$ORDERS" ] && { wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on"; }
+done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
 end_clients
 type_lines "Quit"

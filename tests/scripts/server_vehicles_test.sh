@@ -42,6 +42,8 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
+# Each message line ends with the server's stamp (--sent-times).
+CLIENT_OPTIONS+=(--sent-times)
 start_client b
 wait_joined b
 # The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
@@ -59,11 +61,14 @@ ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print
 [ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
 DESTROY_ID=$((0x8078))
 for c in a b; do
-    wait_for 20 "$WORK/$c/out" "entity id $DESTROY_ID class $TANK_CLASS size 20 from $TANK " ||
+    wait_for 60 "$WORK/$c/out" "entity id $DESTROY_ID class $TANK_CLASS size 20 from $TANK " ||
         fail "client $c got no destroy message of the tank"
 done
-# Time for the second blast's messages, had it sent any, and for updates after the destruction.
-sleep 3
+# Time for the second blast's messages, had it sent any, and for updates after the destruction:
+# three seconds of the server's play after the second blast went.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 for c in a b; do
     python3 - "$WORK/$c/out" "$TANK" "$DESTROY_ID" "$ACTOR_A" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
 import struct, sys
@@ -118,7 +123,7 @@ done
 WRECK_LINES=()
 for g in $(seq 10000000 10000063); do WRECK_LINES+=("Entity.GetProperty $g Classification"); done
 type_lines "${WRECK_LINES[@]}" "Entity.GetProperty $TANK guid"
-wait_for 20 "$OUT" "Guid: $TANK" || fail "the server did not answer the wreck search"
+wait_for 60 "$OUT" "Guid: $TANK" || fail "the server did not answer the wreck search"
 WRECK=""
 for g in $(seq 10000000 10000063); do
     answer "$OUT" "Entity.GetProperty $g Classification" | grep -qxF "Classification: 83" && WRECK="$g"

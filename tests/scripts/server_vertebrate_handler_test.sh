@@ -93,8 +93,9 @@ for entry in "${DEFAULTS[@]}"; do NAMES+=("${entry%% *}"); done
 
 start_server_on_pipe
 host_level 2 TestLevel14
-start_client a
-start_client b
+# Each message line ends with the server's stamp (--sent-times).
+start_client a --sent-times
+start_client b --sent-times
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
@@ -109,14 +110,17 @@ type_lines "DVS.AllowFromConsole 1" "${NAMES[@]}" \
     "Animation.BlendRates.AI.Default_WalkTowardsRun" "Talmor.Actor.FlinchWhileFiringWeight" \
     "Talmor.MoveTests.TurretTestOffset"
 
-# The match goes on: some seconds later both soldiers still answer and the clients still hear of them.
-sleep 3
+# The match goes on: three seconds of the server's play later both soldiers still answer and
+# the clients still hear of them.
+for c in a b; do
+    wait_server_seconds 3 "$WORK/$c/out" || fail "client $c did not see the server play three seconds more"
+done
 answer_position() { # guid
     local at answers
     at="$(stat -c %s "$OUT")"
     answers="$(plain < "$OUT" | grep -caE "^Position: ")"
     type_lines "Entity.GetProperty $1 Position"
-    wait_for 10 "$OUT" "Position: " "$((answers + 1))" || return
+    wait_for 60 "$OUT" "Position: " "$((answers + 1))" || return
     tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1
 }
 for guid in "$SOLDIER" "$HEADLESS"; do
@@ -124,7 +128,7 @@ for guid in "$SOLDIER" "$HEADLESS"; do
 done
 for c in a b; do
     before="$(grep -caF "from $HEADLESS " "$WORK/$c/out")"
-    wait_for 20 "$WORK/$c/out" "from $HEADLESS " $((before + 1)) ||
+    wait_for 60 "$WORK/$c/out" "from $HEADLESS " $((before + 1)) ||
         fail "client $c heard no more of the headless soldier after the report"
 done
 

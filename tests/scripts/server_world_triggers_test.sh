@@ -42,19 +42,22 @@ start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1" "Entity.DebugWaypointTriggers.Enable" "Entity.DebugWaypointTriggers.Enable false" \
     "Entity.DebugWaypointTriggers.Enable true" "Help Entity.DebugWaypointTriggers.Enable" \
     "Entity.DebugWaypointTriggers.RenderMessages" "Entity.DebugWaypointTriggers.RenderShapes"
-wait_for 20 "$OUT" "Entity.DebugWaypointTriggers.RenderShapes:" || fail "the waypoint items did not answer"
+wait_for 60 "$OUT" "Entity.DebugWaypointTriggers.RenderShapes:" || fail "the waypoint items did not answer"
 
 host_level 2 TestLevel1
 
-for c in a b; do start_client "$c" --received 212; done
+for c in a b; do start_client "$c" --received 212 --sent-times; done
 wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 for c in a b; do
-    wait_for 30 "$WORK/$c/out" "received id 212 " || fail "no movie message reached client $c"
+    wait_for 60 "$WORK/$c/out" "received id 212 " || fail "no movie message reached client $c"
 done
-sleep 2
+# Two seconds more of the server's play (its message stamps), in which a second movie message would show.
+for c in a b; do
+    wait_server_seconds 2 "$WORK/$c/out" || fail "client $c did not see the server play two seconds more"
+done
 
 for c in a b; do
     got="$(grep -caF "received id 212 class 0 size 67 from $FMV_TRIGGER to 1 data $MOVIE_DATA" "$WORK/$c/out")"

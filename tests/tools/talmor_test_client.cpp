@@ -36,6 +36,9 @@
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after play began (the match start and its fade-in).
+//   --send-on-actor  holds the --send messages until this client has been told of its own actor, which
+//                the server gives its player before it takes that player's commands (a loaded
+//                server may make it well after play began).
 //   --loadout W,W,...  confirms these words after its GUID instead of an empty loadout: the six
 //                selections, the item count, the word the server skips, then (item, count)
 //                pairs; each word decimal or 0x hex, counts may be negative.
@@ -1079,7 +1082,8 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--action-gap S] "
                                  "[--send SPEC]... "
-                                 "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
+                                 "[--send-on-start] [--send-on-actor] [--slot N] [--join-wait S] [--at-once] "
+                                 "[--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--synced] [--send-late SPEC]... "
                                  "[--send-after S SPEC]... [--gated-send SPEC]... "
                                  "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
@@ -1127,6 +1131,7 @@ int main(int iArgc, char** pszArgv)
     std::chrono::steady_clock::time_point xSendsWent;
     bool bSendsWent = false;
     bool bSendOnStart = false;
+    bool bSendOnActor = false;
     bool bStartSeen = false;
     std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
@@ -1183,6 +1188,8 @@ int main(int iArgc, char** pszArgv)
             asStepSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
+        else if (sOption == "--send-on-actor")
+            bSendOnActor = true;
         else if (sOption == "--action" && i + 1 < iArgc)
             axActions.push_back({(u32)std::strtoul(pszArgv[++i], nullptr, 16), -1});
         else if (sOption == "--action-on-change" && i + 1 < iArgc)
@@ -1251,7 +1258,11 @@ int main(int iArgc, char** pszArgv)
     // lengths, so an unreadable record loses every record after it in that package.
     Kelto_EntityClass_Registry::RegisterServerClass(PLAYER_INFO_CLASS, "player info record", nullptr,
                                                     &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
-    Kelto_EntityClass_Registry::RegisterClientClass(PLAYER_INFO_CLASS, "recorded player info", &CreateRecorded,
+    // A player info is made from its create message alone, as the game's client makes it: its
+    // create carries the player's name, team and slot, which an update does not. An update that
+    // overtakes the create (a loaded server serves a joining machine's creates over several
+    // frames) makes the engine ask for the create instead.
+    Kelto_EntityClass_Registry::RegisterClientClass(PLAYER_INFO_CLASS, "recorded player info", nullptr,
                                                     &CreateRecorded, nullptr);
     // Players' actors are recorded too; their state records are read with the server's description.
     Kelto_EntityClass_Registry::RegisterServerClass(ACTOR_CLASS, "actor record", nullptr,
@@ -1426,7 +1437,8 @@ int main(int iArgc, char** pszArgv)
             bStartSeen = true;
             xStartSeen = xNow;
         }
-        const bool bSendNow = !bSendOnStart || (bStartSeen && xNow - xStartSeen > std::chrono::seconds(1));
+        const bool bSendNow = (!bSendOnStart || (bStartSeen && xNow - xStartSeen > std::chrono::seconds(1))) &&
+                              (!bSendOnActor || FindActor(true) != KELTO_GUID_UNREGISTERED);
         if (bCreated && bSendNow && !bSendsWent && asSends.empty() && !axBursts.empty())
         {
             bSendsWent = true;

@@ -6,9 +6,18 @@ and lobby frames by hand.
                                        joins as player <index> (0), prints the frame IDs the
                                        host sent once it closes or <seconds> (3) have passed
                                        (a disconnect as f002:<reason>), then stays 3 s
+  lobby_peer.py join-early <tcp port> <seconds> [index] [stay]
+                                       joins as player <index> (0) and prints the ID of the
+                                       host's first frame (as join) the moment it comes, or
+                                       "none" after <seconds>; then stays joined <stay>
+                                       seconds (0) unless the host closes, so that a test can
+                                       act while this player is in
   lobby_peer.py request <tcp port> <size>
                                        sends a connect request whose body is <size> bytes (the
                                        game ID, then zeros) and prints what the host sent, as join
+  lobby_peer.py request-early <tcp port> <size> <seconds>
+                                       the same request, printing the host's first frame as
+                                       join-early does
   lobby_peer.py trickle <tcp port> <count> <seconds> <source address>
                                        opens <count> connections from <source address> and
                                        sends a connect request on each a byte a second,
@@ -204,6 +213,49 @@ def join_lobby(port, seconds=3.0, player=0, frame=None):
     return 0
 
 
+def join_early(port, seconds, player=0, stay=0.0, frame=None):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=2)
+    sock.sendall(frame or connect_request(player))
+    sock.settimeout(0.2)
+    received = b""
+    end = time.time() + seconds
+    closed = False
+    while len(received) < 8 and time.time() < end:
+        try:
+            chunk = sock.recv(4096)
+            if not chunk:
+                closed = True
+                break
+            received += chunk
+        except socket.timeout:
+            pass
+    while len(received) >= 8 and len(received) < 12 and not closed and time.time() < end:
+        # A refusal's reason follows its header.
+        try:
+            chunk = sock.recv(4096)
+            closed = not chunk
+            received += chunk
+        except socket.timeout:
+            pass
+    if len(received) < 8:
+        print("none")
+    else:
+        msg_id, size = struct.unpack_from("<HH", received)
+        if msg_id == 0xF002 and size == 4 and len(received) >= 12:
+            print("f002:%d" % struct.unpack_from("<I", received, 8))
+        else:
+            print("%04x" % msg_id)
+    sys.stdout.flush()
+    end = time.time() + stay
+    while not closed and time.time() < end:
+        try:
+            closed = not sock.recv(4096)
+        except socket.timeout:
+            pass
+    sock.close()
+    return 0
+
+
 if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
     if command == "enumerate":
@@ -214,5 +266,10 @@ if __name__ == "__main__":
         sys.exit(keep(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5:]))
     if command == "trickle":
         sys.exit(trickle(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]))
+    if command == "request-early":
+        sys.exit(join_early(port, float(sys.argv[4]), frame=sized_request(int(sys.argv[3]))))
+    if command == "join-early":
+        sys.exit(join_early(port, float(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 0,
+                            float(sys.argv[5]) if len(sys.argv) > 5 else 0.0))
     extra = sys.argv[3:]
     sys.exit(join_lobby(port, float(extra[0]) if extra else 3.0, int(extra[1]) if len(extra) > 1 else 0))

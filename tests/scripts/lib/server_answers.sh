@@ -223,10 +223,23 @@ type_lines_and_wait() { # seconds lines...
 # a stretch of the server's own play, however slowly a loaded machine runs it (the test client
 # shows each message's stamp with --sent-times). At most 60 s of wall time, a bound on a hang.
 wait_server_seconds() { # seconds file
-    local until end=$((SECONDS + 60))
+    local until
     until="$(awk -v s="$1" '$(NF - 1) == "sent" { t = $NF } END { print t + s }' "$2" 2> /dev/null)"
+    wait_server_stamp_reached "$until" 60 "$2"
+}
+
+# Waits until <file> holds a message stamped <seconds> or more after the server's stamp <from>
+# (--sent-times): a stretch of the server's own play from a moment the test read earlier. At most
+# 60 s of wall time more than the stretch, a bound on a hang.
+wait_server_stamp() { # seconds from file
+    wait_server_stamp_reached "$(awk -v s="$1" -v f="$2" 'BEGIN { print f + s }')" $((60 + ${1%.*})) "$3"
+}
+
+# Until <file> holds a message stamped <until> or later, at most <bound> seconds of wall time.
+wait_server_stamp_reached() { # until bound file
+    local end=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$end" ]; do
-        awk -v u="$until" '$(NF - 1) == "sent" && $NF + 0 >= u + 0 { found = 1; exit } END { exit !found }' "$2" 2> /dev/null &&
+        awk -v u="$1" '$(NF - 1) == "sent" && $NF + 0 >= u + 0 { found = 1; exit } END { exit !found }' "$3" 2> /dev/null &&
             return 0
         sleep 0.2
     done
