@@ -4,8 +4,8 @@
 # entity aimed at the players. With the client's actor in the level, the tank fires only when
 # told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
 # brings no shot; each time the client's action sets off the trigger whose block orders the tank
-# to fire (five times, 3 s apart), the client is told of a main-gun shot (its begin-usage, 0x8043,
-# usage 3) before the next order: its guns are ready again after each shot.
+# to fire (five times, each once the shot before has come and the server has played 3 s more), the
+# client is told of a main-gun shot (its begin-usage, 0x8043, usage 3): its guns are ready again.
 # Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
