@@ -99,7 +99,8 @@ if len(after) < 3 or not moved:
     sys.exit("the records after the push do not move: %s" % after[:12])
 if max(p[0] for p in after) < rest[0] + 0.25:
     sys.exit("it was not pushed along +x: %s" % after[:12])
-if max(abs(a - b) for a, b in zip(after[-1], after[-2])) >= 0.01:
+# Three records alike, not two: a crate tumbling after the push can send two alike at the top of a hop.
+if len(after) < 3 or any(max(abs(a - b) for a, b in zip(after[k], after[k - 1])) >= 0.01 for k in (-1, -2)):
     sys.exit("it did not come to rest again: %s" % after[-6:])
 EOF
 }
@@ -118,8 +119,14 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 # records come later.
 for c in a b; do
     end=$((SECONDS + 60))
-    until crate_fell_rested_and_was_pushed "$c" 2> "$WORK/$c/why" || [ "$SECONDS" -ge "$end" ]; do sleep 1; done
-    crate_fell_rested_and_was_pushed "$c" 2> "$WORK/$c/why" ||
+    # Judged once it holds, on the records read then: later records may already show it moving.
+    seen=0
+    while :; do
+        crate_fell_rested_and_was_pushed "$c" 2> "$WORK/$c/why" && { seen=1; break; }
+        [ "$SECONDS" -ge "$end" ] && break
+        sleep 1
+    done
+    [ "$seen" -eq 1 ] ||
         fail "client $c did not see the crate fall, rest and be pushed ($(cat "$WORK/$c/why")): $(head -c 1500 "$WORK/$c/records")"
 done
 end_clients
