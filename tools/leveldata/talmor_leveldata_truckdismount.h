@@ -182,7 +182,6 @@ public:
 inline void Talmor_LevelData_WriteTruckDismountLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteTruckDismountModels(rxStream);
-    Talmor_LevelData_WriteVertebrateStates(rxStream);
     Talmor_LevelData_WriteTruckDismountBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
