@@ -31,6 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 # The falling actor of the level data (tools/leveldata/talmor_leveldata_writer.h).
