@@ -32,6 +32,26 @@ REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/READ
 [ -n "${REPORT_CHECK_DIRS+x}" ] || REPORT_CHECK_DIRS=()
 REPORT_CHECK_PREVIOUS=""
 
+# What "TestLevel1" (and "TestLevel45", which holds its level logic) reports on purpose, each read
+# by the test named; a test that hosts it adds these to its own lists.
+TESTLEVEL1_REPORTS=(
+    "This level contains old trigger entities."                # an old trigger part (level_logic)
+    "This old anchor point data is not supported."             # an anchor point of an old version (level_logic)
+    "Failed to get static message node for message type 32775 , which has some message data associated with it."
+                                                               # a message of a type no class reads (physical_objects)
+    "already got a default German Infantry squad and another loaded"  # a second default squad (squads)
+    "Game Play Volume with Guid 7310 has NO VOLUME!"           # a markup volume without volumes (world_entities)
+    "BP Parameter AI.BurstFire.MaxDistance appears to be zero. Please fix"  # the AI actors' tunables (actor_brains)
+    "Time Delay between shots for snipers should not be below 2 seconds"  # (actor_brains)
+    "Vesk_Project_Brain::AddToSquad(): squad 4242 not found"   # an actor of a squad the level lacks (actor_brains)
+    # The spawners' drones are plain physical objects (class 2), whose updates no replication
+    # record describes, so they go out whole (spawners).
+    "entity class KeltoEntityClass_PhysicalObject is not using Kelto_NetMsg_System for its updates"
+)
+# The level's countdown variable changes while the match runs; its client half is level data,
+# which the test clients do not load.
+TESTLEVEL1_CLIENT_REPORTS=("From: 3012 ID:KELTO_MSG_CHANGE_CONSOLEVAR")
+
 # What "TestLevel2", the damaged-chunk level, reports on purpose as it loads (a test that hosts
 # it adds these to its own list): each of its damaged chunks, one report each
 # (server_level_entities_test.sh reads them, the chunk-level unit test counts them), and, once a
