@@ -20,6 +20,9 @@ WORK="$(mktemp -d /tmp/server_dedicated_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 cp "$SOURCE/host.cfg" "$WORK/host.cfg"

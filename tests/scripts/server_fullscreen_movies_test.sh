@@ -30,7 +30,13 @@ cleanup() {
     [ -n "${SERVER_FULLSCREEN_MOVIES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The movie requests refused on purpose below, and the level's play message without data (a type
+# no static message class reads, so its block says so as it loads).
+EXPECTED_REPORTS+=("Failed to find a filename when attempting to play full-screen FMV."
+    'Failed to get a skip-time from "-skip=abc".' "Wrong message size in Kelto_FMV"
+    "Failed to get static message node for message type 212")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -55,6 +55,8 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -319,11 +321,11 @@ plain < "$LOG" | grep -qxF "INFO: Loading chunk v0 (current version is v3.)" ||
 for report in "This chunk version (17) is no longer supported outside tools" \
     "Naughty naughty, you've been playing with trails before they were officially released" \
     "Unexpected chunk version found." \
-    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left" \
-    "Required PFX texture (\\specialfx\\spark.tga) not loaded"; do
-    # The last: the level's particle template names a texture the level does not load.
+    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
 done
+# The level loads the texture its particle templates name before them.
+grep -qF "Required PFX texture" <<< "$LOAD_REPORTS" && fail "a particle template's texture was not loaded: $LOAD_REPORTS"
 # The full-screen templates: "Haze" holds a Brightness And Contrast block of a version the reader
 # refuses and a block of the game's type 1000, which the game does not make yet (each said once).
 for report in "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping" \
@@ -382,7 +384,7 @@ GUI_REPORTS="$(grep -aE "GUIMenu|UIAN|UIAU|[Ss]equence|[Aa]nimator" <<< "$LOAD_R
     fail "the two sequences of an unknown version were not reported exactly once each: $GUI_REPORTS"
 [ -z "$(grep -vxF -e "$NEWER_SEQUENCE" -e "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file." \
     <<< "$GUI_REPORTS")" ] || fail "loading TestLevel2 made other GUI reports: $GUI_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 59 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 58 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -29,6 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 NO_PARAMETERS="Talmor_Actor_MoveTestsHandler: Unable to get ContextMoves_Param blueprint, default hardcoded values will be used!"

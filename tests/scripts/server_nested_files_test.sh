@@ -30,7 +30,10 @@ cleanup() {
     [ -n "${SERVER_NESTED_FILES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 for file in TestLevel2.am TestLevel2_Nested.pc TestLevel2_Self.pc TestLevel2_PairA.pc TestLevel2_PairB.pc; do

@@ -29,7 +29,12 @@ cleanup() {
     [ -n "${SERVER_SOUND_HANDLES_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# The level's phonons take every sound handle on purpose: the one left without says so, as do
+# the sound events and their playback controllers, each a few times.
+EXPECTED_REPORTS+=("ran out of event instances to allocate" "Failed to create sound for phonon."
+    "Run out of sound event controllers; possible leak?")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"

@@ -30,7 +30,10 @@ cleanup() {
     [ -n "${SERVER_SOUND_MIXER_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel2" reports its damaged chunks on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -67,6 +70,11 @@ expect_report() { # text
     wait_for 10 "$ASSERTS" "$1" || fail "no assertion report '$1'"
 }
 
+# The presets the console may not queue or unqueue, each asked for on purpose below.
+EXPECTED_REPORTS+=("Trying to queue default preset in mixer - illegal"
+    "Trying to unqueue default preset in mixer - illegal"
+    "Couldn't find preset 0x$(name_hash Nope) in mixer system to queue"
+    "Trying to unqueue timed preset - illegal")
 start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1"
 expect_lines "Mute" "Invalid command or variable 'Mute'."

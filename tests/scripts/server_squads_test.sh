@@ -31,6 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel1" reports its old and incomplete parts on purpose.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
@@ -49,6 +52,8 @@ ADD_RUSSIAN_ACTION=51a77407
 NO_ACTION=51a7fffe
 REFUSED_ALLEGIANCE="an entity Guid ($RUSSIAN_ACTOR) is trying to be added to a squad that has a different allegiance"
 REFUSED_ADDITION="an entity that is not a quadruped is tryingto be added to a quadruped squad, denying addition"
+# The two additions the squads refuse, asked for on purpose below.
+EXPECTED_REPORTS+=("$REFUSED_ALLEGIANCE" "$REFUSED_ADDITION")
 
 start_server_on_pipe
 

@@ -31,6 +31,7 @@ cleanup() {
     [ -n "${SERVER_VERTEBRATE_HANDLER_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
@@ -41,6 +42,8 @@ ASSERTS="$WORK/logfiles/Assert!.txt"
 SOLDIER=8550
 HEADLESS=8551
 MISSING_REPORT="Failed to find skin with hash 51a790fe."
+# The headless soldier's head set names a skin the level does not carry, on purpose.
+EXPECTED_REPORTS=("$MISSING_REPORT")
 
 # Every variable with its start value, as the console prints it.
 DEFAULTS=(

@@ -40,6 +40,7 @@ inline void Talmor_LevelData_WritePlaybackTemplates(Kelto_Chunk_Stream& rxStream
 inline void Talmor_LevelData_WritePlaybackLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
     Talmor_LevelData_WritePlaybackTemplates(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();

@@ -129,7 +129,8 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_BlockedRoutesNavigation()
     return x;
 }
 
-// A "BLUE" chunk of the soldiers' kinds: each names the skin as its body and its tree.
+// A "BLUE" chunk of the soldiers' kinds: each names the skin as its body, its tree and the
+// default loadout (the rifle), by whose states the soldier is animated.
 inline void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
@@ -140,9 +141,11 @@ inline void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rx
           std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]),
           std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[1], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[1])})
     {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)2;
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
         rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << xEntry.second;
+        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     }
     rxStream << (u32)0;
     rxStream.EndChunk();
@@ -180,6 +183,7 @@ inline void Talmor_LevelData_WriteBlockedRoutesTrees(Kelto_Chunk_Stream& rxStrea
 inline void Talmor_LevelData_WriteBlockedRoutesLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_BlockedRoutesNavigation());
     Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     const Talmor_LevelData_MovementGraph xGraph = Talmor_LevelData_BlockedRoutesWaypoints();

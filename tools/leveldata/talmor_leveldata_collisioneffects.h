@@ -50,6 +50,7 @@ inline void Talmor_LevelData_WriteCollisionEffectBlueprints(Kelto_Chunk_Stream& 
 // The particle effect with the templates it names, the sound, the blueprint, then the object.
 template <class TObject> void Talmor_LevelData_WriteCollisionEffects(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteEffectTextureNamesChunk(rxStream);
     Talmor_LevelData_WriteParticleTemplateChunk(rxStream, 19, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH, 0x4u, 0.0f,
                                                 TALMOR_LEVELDATA_CURVE_SAMPLES);
     Talmor_LevelData_WriteSourceTemplateChunk(rxStream, 8, TALMOR_LEVELDATA_SOURCE_TEMPLATE_HASH,

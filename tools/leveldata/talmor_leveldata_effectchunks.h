@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_texture.h"
 #include "kelto/independent/core/kelto_types.h"
 
 // The stored forms of a curve: evenly spaced samples; old key points (their count as the
@@ -79,12 +80,24 @@ inline void Talmor_LevelData_WriteEffectCurve(Kelto_Chunk_Stream& s, u32 uCompon
     Value(2.0f * fValue);
 }
 
+static const char* const TALMOR_LEVELDATA_EFFECT_TEXTURE = "\\specialfx\\spark.tga";
+
+// The texture names chunk ("TEXT") that loads the particle and trail templates' texture: a level
+// writes it before the templates that name it.
+inline void Talmor_LevelData_WriteEffectTextureNamesChunk(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('T', 'E', 'X', 'T'), KELTO_CHUNK_TEXTURENAMES_VERSION, 0);
+    s << (s32)1;
+    Talmor_LevelData_WriteEffectString(s, TALMOR_LEVELDATA_EFFECT_TEXTURE);
+    s.EndChunk();
+}
+
 // The texture part of particle and trail templates (version 1 has three flags, 2 four), with one
 // animation frame.
 inline void Talmor_LevelData_WriteEffectTexture(Kelto_Chunk_Stream& s, u32 v)
 {
     s << v;
-    Talmor_LevelData_WriteEffectString(s, "\\specialfx\\spark.tga");
+    Talmor_LevelData_WriteEffectString(s, TALMOR_LEVELDATA_EFFECT_TEXTURE);
     s << 1u << 1u << 1u << 0.0f << 0.0f << 0.125f << 0.125f << 0.0f << 8.0f << true << false << true;
     if (v >= 2)
         s << false;
@@ -225,6 +238,7 @@ inline void Talmor_LevelData_WriteOverrideChunk(Kelto_Chunk_Stream& s, u32 uCode
 // source and trail templates before the effect templates that name them), with no report.
 inline void Talmor_LevelData_WriteEffectChunks(Kelto_Chunk_Stream& s)
 {
+    Talmor_LevelData_WriteEffectTextureNamesChunk(s);
     Talmor_LevelData_WriteParticleTemplateChunk(s, 18, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH, 0x1u, 0.25f,
                                                 TALMOR_LEVELDATA_CURVE_OLD_KEYS);
     Talmor_LevelData_WriteParticleTemplateChunk(s, 19, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + 0x10u, 0x4u | 0x20000u,

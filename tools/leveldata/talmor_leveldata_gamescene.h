@@ -176,8 +176,9 @@ public:
     }
 };
 
-// A "BLUE" chunk of the soldiers' kind: their body is the skin; they have no tree of their own,
-// the game scene being all they do. The spawnable one also names its entity class.
+// A "BLUE" chunk of the soldiers' kind: their body is the skin and they carry the default loadout
+// (the rifle), by whose states they are animated; they have no tree of their own, the game scene
+// being all they do. The spawnable one also names its entity class.
 inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
@@ -185,9 +186,11 @@ inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStre
     for (const u32 uBlueprint : {TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT})
     {
         const bool bSpawned = uBlueprint == TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT;
-        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)(bSpawned ? 2 : 1);
+        rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)(bSpawned ? 3 : 2);
         rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
                  << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
         if (bSpawned)
             rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
                      << (s32)TALMOR_ENTITYCLASS_ACTOR;
@@ -199,6 +202,7 @@ inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStre
 inline void Talmor_LevelData_WriteGameSceneLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteGameSceneBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)

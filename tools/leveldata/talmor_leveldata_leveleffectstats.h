@@ -41,6 +41,7 @@ inline void Talmor_LevelData_WriteStatsEffectTemplateChunk(Kelto_Chunk_Stream& s
 
 inline void Talmor_LevelData_WriteLevelEffectStats(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteEffectTextureNamesChunk(rxStream);
     Talmor_LevelData_WriteParticleTemplateChunk(rxStream, 19, TALMOR_LEVELDATA_STATS_PFX_PARTICLE, 0u, 0.0f,
                                                 TALMOR_LEVELDATA_CURVE_SAMPLES, TALMOR_LEVELDATA_STATS_PFX_SOUND);
     Talmor_LevelData_WriteSourceTemplateChunk(rxStream, 8, TALMOR_LEVELDATA_STATS_PFX_SOURCE, TALMOR_LEVELDATA_CURVE_SAMPLES,

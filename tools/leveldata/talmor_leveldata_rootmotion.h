@@ -58,7 +58,8 @@ inline Talmor_LevelData_Navigation Talmor_LevelData_RootMotionNavigation()
     return x;
 }
 
-// A "BLUE" chunk of the soldiers' kinds: each names the skin as its body and its tree.
+// A "BLUE" chunk of the soldiers' kinds: each names the skin as its body, its tree and the
+// default loadout (the rifle), by whose states the soldier is animated.
 inline void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
@@ -68,9 +69,11 @@ inline void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStr
          {std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE),
           std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE)})
     {
-        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)2;
+        rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)3;
         rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
         rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << xEntry.second;
+        rxStream << Talmor_ServerEntity_Actor::uBP_LOADOUT << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+                 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT;
     }
     rxStream << (u32)0;
     rxStream.EndChunk();
@@ -79,6 +82,7 @@ inline void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStr
 inline void Talmor_LevelData_WriteRootMotionLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteNavigationChunk(rxStream, Talmor_LevelData_RootMotionNavigation());
     Talmor_LevelData_WriteWaypointingSettingsChunk(rxStream, 3, TALMOR_LEVELDATA_WAYPOINTING_DISTANCE);
     const u16 usSecond = TALMOR_LEVELDATA_ROOTMOTION_ROW_FIRST_WAYPOINT + 1;

@@ -152,8 +152,10 @@ inline void Talmor_LevelData_WriteTruckDismountBlueprints(Kelto_Chunk_Stream& rx
     Hash(Vehicle::uSEAT_REAR_ANIM_5, Marker(DISMOUNT_MARKER_WALK));
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
-    Head(TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT, 1);
+    // The soldiers carry the default loadout (the rifle), by whose states they are animated.
+    Head(TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT, 2);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
+    Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -182,7 +184,7 @@ public:
 inline void Talmor_LevelData_WriteTruckDismountLevel(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteTruckDismountModels(rxStream);
-    Talmor_LevelData_WriteVertebrateStates(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTruckDismountBlueprints(rxStream);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)

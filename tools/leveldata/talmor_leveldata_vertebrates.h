@@ -28,9 +28,10 @@ static const f32 TALMOR_LEVELDATA_VERTEBRATE_WALK_DISTANCE = 1.5f;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_POSITION(4.0f, 0.0f, -8.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_POSITION(-4.0f, 0.0f, -8.0f);
 
-// A "BLUE" chunk of the two soldiers' kinds (type "actor", each naming its body) and of the
-// skin sets (a body set of one variant with its head set, and that head set).
-inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStream)
+// A "BLUE" chunk of the two soldiers' kinds (type "actor", each naming its body and, when one is
+// given, its loadout) and of the skin sets (a body set of one variant with its head set, and that
+// head set).
+inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStream, u32 uLoadout = 0)
 {
     const u32 uBodyKey = Talmor_ServerEntity_Actor::uBP_SKILL_BODY;
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
@@ -39,12 +40,17 @@ inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStr
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    const s32 iParameters = uLoadout != 0 ? 2 : 1;
     rxStream << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT
-             << (u32)0 << (s32)1;
+             << (u32)0 << iParameters;
     Hash(uBodyKey, uSkin);
+    if (uLoadout != 0)
+        Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, uLoadout);
     rxStream << TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_BLUEPRINT
-             << (u32)0 << (s32)1;
+             << (u32)0 << iParameters;
     Hash(uBodyKey, TALMOR_LEVELDATA_VERTEBRATE_BODY_SET);
+    if (uLoadout != 0)
+        Hash(Talmor_ServerEntity_Actor::uBP_LOADOUT, uLoadout);
     rxStream << (u32)0;
     rxStream << Talmor_ServerEntity_Actor::uBLUEPRINT_TYPE_SKIN_SET << (s32)2;
     rxStream << TALMOR_LEVELDATA_VERTEBRATE_BODY_SET << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_BODY_SET << (u32)0 << (s32)2;
@@ -112,10 +118,13 @@ inline void Talmor_LevelData_WriteVertebrateAnimations(Kelto_Chunk_Stream& rxStr
     Talmor_LevelData_WriteVertebrateStates(rxStream);
 }
 
-inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream)
+// The soldiers carry the loadout given, whose weapon's states the level carries as well: the
+// animation handler looks a soldier's states up by the weapon it holds.
+inline void Talmor_LevelData_WriteVertebrates(Kelto_Chunk_Stream& rxStream, u32 uLoadout, u32 uWeapon)
 {
     Talmor_LevelData_WriteVertebrateAnimations(rxStream);
-    Talmor_LevelData_WriteVertebrateBlueprints(rxStream);
+    Talmor_LevelData_WriteVertebrateStates(rxStream, uWeapon);
+    Talmor_LevelData_WriteVertebrateBlueprints(rxStream, uLoadout);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();

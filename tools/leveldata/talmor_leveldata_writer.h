@@ -2870,7 +2870,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
             Kelto_ClassifiedList_System::Shutdown();
     }
     if (rxLevel.bVertebrates)
-        Talmor_LevelData_WriteVertebrates(xFile);
+        Talmor_LevelData_WriteVertebrates(xFile, TALMOR_LEVELDATA_LOADOUT_BLUEPRINT, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     if (rxLevel.bRootMotionSoldiers)
         Talmor_LevelData_WriteRootMotionLevel(xFile);
     if (rxLevel.bVehicleDriving)

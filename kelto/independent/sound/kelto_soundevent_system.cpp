@@ -669,7 +669,9 @@ s32 Kelto_SoundEvent_System::AllocatePhononInstance(const Kelto_Phonon* pxPhonon
 
 void Kelto_SoundEvent_System::PlayPhononInstance(s32 iHandle, const Kelto_Phonon* pxPhonon)
 {
-    if (!S().pxActiveEventHandleList || !IsActiveHandle(iHandle) || iHandle == KELTO_INVALID_HANDLE || !pxPhonon)
+    // No handle is a start that failed, reported where it failed: there is nothing to play. Any
+    // other handle must be one in use.
+    if (!S().pxActiveEventHandleList || iHandle == KELTO_INVALID_HANDLE || !IsActiveHandle(iHandle) || !pxPhonon)
         return;
     Kelto_SoundEvent_Instance& xInstance = InstanceOf(iHandle);
     KELTO_ASSERT(!xInstance.IsPlaying(), "Phonon already playing?");

@@ -32,6 +32,101 @@ REPORT_CHECK_README="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/READ
 [ -n "${REPORT_CHECK_DIRS+x}" ] || REPORT_CHECK_DIRS=()
 REPORT_CHECK_PREVIOUS=""
 
+# What "TestLevel1" (and "TestLevel45", which holds its level logic) reports on purpose, each read
+# by the test named; a test that hosts it adds these to its own lists.
+TESTLEVEL1_REPORTS=(
+    "This level contains old trigger entities."                # an old trigger part (level_logic)
+    "This old anchor point data is not supported."             # an anchor point of an old version (level_logic)
+    "Failed to get static message node for message type 32775 , which has some message data associated with it."
+                                                               # a message of a type no class reads (physical_objects)
+    "already got a default German Infantry squad and another loaded"  # a second default squad (squads)
+    "Game Play Volume with Guid 7310 has NO VOLUME!"           # a markup volume without volumes (world_entities)
+    "BP Parameter AI.BurstFire.MaxDistance appears to be zero. Please fix"  # the AI actors' tunables (actor_brains)
+    "Time Delay between shots for snipers should not be below 2 seconds"  # (actor_brains)
+    "Vesk_Project_Brain::AddToSquad(): squad 4242 not found"   # an actor of a squad the level lacks (actor_brains)
+    # The spawners' drones are plain physical objects (class 2), whose updates no replication
+    # record describes, so they go out whole (spawners).
+    "entity class KeltoEntityClass_PhysicalObject is not using Kelto_NetMsg_System for its updates"
+)
+# The level's countdown variable changes while the match runs; its client half is level data,
+# which the test clients do not load.
+TESTLEVEL1_CLIENT_REPORTS=("From: 3012 ID:KELTO_MSG_CHANGE_CONSOLEVAR")
+
+# What "TestLevel2", the damaged-chunk level, reports on purpose as it loads (a test that hosts
+# it adds these to its own list): each of its damaged chunks, one report each
+# (server_level_entities_test.sh reads them, the chunk-level unit test counts them), and, once a
+# player's actor is made, the actors' collision proxies and context-move parameters it leaves out
+# (server_actor_body_test.sh, server_move_tests_test.sh).
+TESTLEVEL2_REPORTS=(
+    # Chunks of a version or kind no reader takes.
+    "ERROR: Unknown chunk type 'ABCD'."
+    "Anim table not supported"
+    "loading uncompressed anim - no longer supported."
+    "Attempting to load Module Reverb chunk, the module reverb system has been removed."
+    "Chunk version is too new. You need a new executable."
+    "Kelto_AI_Navigation_System::ReadFromChunkStream - bad chunk version (0)"
+    "Kelto_FSFX_Component_BrightnessAndContrast version not supported. Skipping"
+    "Kelto_FSFX_Component_Gamma version not supported. Skipping"
+    "Kelto_ServerEntity_Node::InitialiseFromChunkStream - unhandled chunk version (4)"
+    "Kelto_ServerNode_Coverpoint::ReadFromChunkStream - unhandled chunk version (13)"
+    "Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"
+    "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)"
+    "Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"
+    "Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"
+    "Process - unhandled chunk version (1)"
+    "Material response chunk is too new (version 30, should be 29.) You need a new build."
+    "Mixing current-gen and next-gen GI solution chunks. Recalc and resave."
+    "Naughty naughty, you've been playing with trails before they were officially released"
+    "Old anim state data chunk detected, no longer supported."
+    "Sound event chunk  version 7 is too old (oldest supported is 8)"
+    "Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code."
+    "This chunk version (17) is no longer supported outside tools"
+    "Unexpected chunk version found."
+    "Unknown chunk version (12), max version recognised is 11"
+    "Unknown chunk version 1 for Kelto_Container"
+    "Unknown chunk version 14 for sound mixers"
+    "Unknown chunk version 20 for Kelto_Chunk_RagdollDescription"
+    "Unknown chunk version 5 for dialogue line"
+    "Unsupported version 16. Must be greater than or equal to 17."
+    "GUIMenu Animator Sequence version unknown (6 > 5)"
+    # Chunks whose counts run past their bodies, or whose records are of no known kind.
+    "Dynamic music: 1000 tracks do not fit the 4 bytes left"
+    "Font chunk: 1000 pages do not fit the 0 bytes left"
+    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"
+    "Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk"
+    "Phonon chunk: 1000 phonons do not fit the 128 bytes left"
+    "Size missmatch in Kelto_FSFX_Component_Noise::Deserialize."
+    "Create rule not set for type 1000 in Kelto_FSFX_Component::CreateOfType"
+    "FSFX Component type 1000 not recognised in template 'Haze'. Skipping block"
+    "Failed to create class with hash-ID of C1A550FF - has it been registered?"
+    "Invalid effect enum"
+    "Unknown event type 99"
+    "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file."
+    "Skin Giant has 129 bones."
+    # Data loaded twice, or beyond what the systems hold.
+    "Background sounds already loaded"
+    "Kelto_Chunk_Navigation::Process - already loaded navigation data"
+    "Mixer channels already loaded?"
+    "Samples already loaded?"
+    "Unable to add new weapon data for hash ID 0x5a5d0001"
+    "Server entity with uGuid 2001 already exists"
+    "Too many fonts loaded. May need to increase KELTO_MAX_FONTS."
+    "ERROR - Could not process new font"
+    "Nested load of envs\TestGrounds\TestLevel2_PairA.pc refused: that file is already being loaded"
+    "Nested load of envs\TestGrounds\TestLevel2_Self.pc refused: that file is already being loaded"
+    # A cutscene of more actors than it holds, a waypoint blocker of a stale graph, a weather
+    # cylinder texture the level does not carry.
+    "ConversionList"
+    "CurrentActor"
+    "NextActorIndex<CurrentCutscene->NumberOfActors"
+    "Waypoint index out of range - this is probably because the entity file is out of sync with the nav file"
+    'Could not find weather cylinder texture: weather\rain_cylinder.tga'
+    # No actor collision proxies and no context-move parameters.
+    "Unable to get collision proxy BP with hash ID 0x33e5e679"
+    "Kelto_Blueprint_System::GetNumBlueprintsInType - bad type hash ID"
+    "Talmor_Actor_MoveTestsHandler: Unable to get ContextMoves_Param blueprint, default hardcoded values will be used!"
+)
+
 # The README's expected reports as shell patterns ("%d" and the other conversions match anything).
 report_check_readme_patterns() {
     awk '/^### Reports at / { on = 1; next } /^##/ { on = 0 } on && /^- "/' "$REPORT_CHECK_README" 2> /dev/null |

@@ -9,6 +9,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_texture.h"
+#include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_effect_template.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_particle_template.h"
@@ -187,6 +189,48 @@ public:
         return it == m_xIDs.end() ? -1 : it->second;
     }
     std::map<std::string, s32> m_xIDs{{"fx\\spark.tga", 17}, {"fx\\other.tga", 23}};
+};
+
+// A texture table that holds only the textures a level's texture names chunks loaded, as the
+// engine's does for a level: the templates look their textures up in it.
+class LevelTextureTable : public Kelto_Chunk_TextureTarget, public Kelto_PFX_TextureManager
+{
+public:
+    LevelTextureTable()
+        : m_pxOldTarget(Kelto_Chunk_TextureTarget::GetInstance()), m_pxOldManager(Kelto_PFX_TextureManager::GetInstance())
+    {
+        Kelto_Chunk_TextureTarget::Install(this);
+        Kelto_PFX_TextureManager::Install(this);
+    }
+    ~LevelTextureTable() override
+    {
+        Kelto_Chunk_TextureTarget::Install(m_pxOldTarget);
+        Kelto_PFX_TextureManager::Install(m_pxOldManager);
+    }
+    void MakeConversionList(u32) override {}
+    s32 GetCurrentGroup() override { return 0; }
+    s32 LoadTextureWithConversion(const char* szName, u32, s32) override
+    {
+        return m_xIDs.emplace(szName, (s32)m_xIDs.size() + 1).first->second;
+    }
+    s32 ConvertOriginalIndex(s32) override { return KELTO_TEXTURE_NONE; }
+    u32 GetTextureFlags(s32) override { return 0; }
+    void SetTextureFlags(s32, u32) override {}
+    s32 GetTextureIndex(u32) override { return KELTO_TEXTURE_NONE; }
+    void SetStreamingFileName(const char*) override {}
+    void SetWorldTextureCount(u32) override {}
+    bool SetStreamingEntry(u32, u32, u32, u32, u32) override { return false; }
+    void AddTile(const Kelto_TiledTexture&) override {}
+    s32 FindTextureByName(const char* szName) override
+    {
+        auto it = m_xIDs.find(szName);
+        return it == m_xIDs.end() ? KELTO_TEXTURE_NONE : it->second;
+    }
+    std::map<std::string, s32> m_xIDs;
+
+private:
+    Kelto_Chunk_TextureTarget* m_pxOldTarget;
+    Kelto_PFX_TextureManager* m_pxOldManager;
 };
 
 std::vector<u8> Hash(u32 uHash)
@@ -644,12 +688,12 @@ TEST_F(PFXChunkTest, WithoutTemplateSetsTemplatesAreReadAndDropped)
     Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Effect_Template>::Install(&m_xEffects);
 }
 
-// The generated level's effect chunks load whole and quietly, with every source found; its
-// damaged ones give one report each and store nothing.
+// The generated level's effect chunks load whole and quietly, with every source found and the
+// texture its templates name, which the level loads itself; its damaged ones give one report each
+// and store nothing.
 TEST_F(PFXChunkTest, GeneratedEffectChunks)
 {
-    TextureManagerDouble xTextures;
-    xTextures.m_xIDs["\\specialfx\\spark.tga"] = 5;
+    LevelTextureTable xTextures;
     {
         Kelto_TestAssertCapture xReports;
         EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, &Talmor_LevelData_WriteEffectChunks));
@@ -668,7 +712,8 @@ TEST_F(PFXChunkTest, GeneratedEffectChunks)
     EXPECT_EQ(m_xEffects.m_xTemplates.at(TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH + 0x10u)->m_fLightingBlend, 0.5f);
     const Kelto_PFX_Particle_Template& x18 = *m_xParticles.m_xTemplates.at(TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH);
     EXPECT_EQ(Samples(x18.m_xSizeGraph), (std::vector<float>{1.0f, 2.0f}));
-    EXPECT_EQ(x18.m_xTextureAnimation.m_iTextureHandle, 5);
+    EXPECT_NE(x18.m_xTextureAnimation.m_iTextureHandle, KELTO_TEXTURE_NONE);
+    EXPECT_EQ(x18.m_xTextureAnimation.m_iTextureHandle, xTextures.FindTextureByName(TALMOR_LEVELDATA_EFFECT_TEXTURE));
     EXPECT_EQ(x18.m_uSoundEventHash, 0u);
     EXPECT_EQ(m_xParticles.m_xTemplates.at(TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + 0x10u)->m_uFlags, 0x20000u);
     EXPECT_EQ(m_xTrails.m_xTemplates.at(TALMOR_LEVELDATA_TRAIL_TEMPLATE_HASH)->m_uFlags, 1u);

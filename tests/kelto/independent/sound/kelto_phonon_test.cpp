@@ -242,7 +242,8 @@ TEST_P(PhononTest, GuidCounters)
 }
 
 // Every instance taken: the looping phonon left without one asks again each update, but its
-// reports, and the sound events' run-out report, are written only a few times.
+// reports, and the sound events' run-out report, are written only a few times; the start that
+// failed leaves no sound to play, which is not said again as an unexpected handle.
 TEST_P(PhononTest, RunningOutOfInstancesIsReportedAFewTimes)
 {
     Kelto_SoundEvent* pxLoop = Simple("crowd", true);
@@ -257,6 +258,7 @@ TEST_P(PhononTest, RunningOutOfInstancesIsReportedAFewTimes)
     EXPECT_LT(uFailed, 10u);
     EXPECT_GE(uRunOut, 1u);
     EXPECT_LT(uRunOut, 10u);
+    EXPECT_EQ(m_xAsserts.Count("unexpected handle"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phonons, PhononTest, ::testing::Values(true), PlatformName);

@@ -442,8 +442,19 @@ void HandleTagged(Kelto_Message* pxMessage)
     {
         Talmor_ServerEntity_PhysicalObject* pxObject =
             dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_ServerEntity_PhysicalObject::FindByGUID(uTagged));
-        if (pxObject)
-            pxObject->HandleMessage(pxMessage);
+        // The server has taken the tag from the player's machine: the object takes it from the
+        // server, so that its own check of what a remote machine may send it does not refuse it.
+        Kelto_Message* pxOwn = pxObject ? Kelto_Network::AllocateMessage(TALMOR_MSGID_TAGGED, pxMessage->GetDataSize(),
+                                                                         pxMessage->GetEntityClassification(),
+                                                                         pxMessage->GetConstData())
+                                        : nullptr;
+        if (pxOwn)
+        {
+            pxOwn->SetFromGuid(KELTO_GUID_SERVER);
+            pxOwn->SetToGuid(uTagged);
+            pxObject->HandleMessage(pxOwn);
+            Kelto_Network::FreeMessage(pxOwn);
+        }
     }
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -154,6 +155,29 @@ TEST_F(ServerActorMessagesTest, ARemoteMessageActsOnlyWhenItsMachineMaySendIt)
     EXPECT_EQ(pxA->GetFlagsB() & A::FLAGB_AIMING, 0u);
     EXPECT_TRUE(xCapture.Has("not its to take"));
     EXPECT_LE(xCapture.Count(), 8u);
+}
+
+// A player tags a soldier and then takes the tag back, through the server, which takes the tag
+// from the player's machine and passes it on to the tagged soldier: the soldier follows both,
+// and nothing is reported as a message the soldier may not take.
+TEST_F(ServerActorMessagesTest, APlayersTagThatTheServerTakesReachesTheTaggedSoldier)
+{
+    Make(ACTOR, PLAYER_INFO);
+    Talmor_ServerEntity_Actor* pxAI = Make(AI);
+    Kelto_TestAssertCapture xCapture;
+    for (const u32 uFlags : {3u, 0u})
+    {
+        std::vector<u8> aucTag(36, 0);
+        Put(aucTag, 0, AI);
+        Put(aucTag, 4, PLAYER_INFO);
+        Put(aucTag, Talmor_ServerEntity_PhysicalObject::uTAG_FLAGS_OFFSET, uFlags);
+        Kelto_Message* pxMessage = Message(TALMOR_MSGID_TAGGED, aucTag, 1);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        EXPECT_TRUE(Talmor_Server::HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxAI->IsTagged(), uFlags != 0) << uFlags;
+    }
+    EXPECT_FALSE(xCapture.Has("not its to take")) << xCapture.Text();
 }
 
 TEST_F(ServerActorMessagesTest, TheMessageTable)
