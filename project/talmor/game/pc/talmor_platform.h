@@ -7,6 +7,8 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_ControlMap;
+
 enum
 {
     TALMOR_PLATFORM_NO_MAPPING = 0xE85B,
@@ -33,6 +35,8 @@ public:
     static bool IsIconConfirmed(u16 usCharacter, u32 uDeviceKind);
     // The control of a player action when there is no local player to ask.
     static u32 GetActionControl(u32 uAction, u32 uController);
+    // The menu controls the platform layer reads, through the game font system.
+    static const Kelto_ControlMap* GetMenuControls();
 };
 
 #endif
