@@ -4,6 +4,7 @@
 #include "kelto/independent/animation/kelto_animationattachment.h"
 #include "kelto/independent/animation/kelto_animation_profile.h"
 #include "kelto/independent/animation/kelto_animation_ragdollview.h"
+#include "kelto/independent/core/kelto_project.h"
 #include "kelto/independent/animation/kelto_animation_services.h"
 #include "kelto/independent/animation/kelto_animation_system.h"
 #include "kelto/independent/animation/kelto_animationblend.h"
@@ -143,8 +144,10 @@ void Kelto_Animation::Initialise()
     m_xOrientationQuat = Kelto_Maths::IdentityQuat;
     m_bOrientationQuatStale = false;
     m_uRenderFlags = 0;
-    // Waiting for the game's skin elements: Kelto_Project_SkinElements::Create() allocates the
-    // element states and gives their count; without them every element reads as on.
+    // The game's defaults; without them (none, or no memory) every element reads as on.
+    u8* puSkinElements = nullptr;
+    const s32 iNumSkinElements = Kelto_Project_SkinElements::Create(&puSkinElements);
+    SetSkinElements(puSkinElements, iNumSkinElements);
     delete[] m_pfBoneWeights;
     m_pfBoneWeights = nullptr;
     m_iNumBoneWeights = 0;

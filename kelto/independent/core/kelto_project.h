@@ -36,4 +36,13 @@ public:
     static Kelto_Hierarchy* Create();
 };
 
+// The game's skin elements of an animation: at initialisation the animation takes a new array
+// of their on (1) or off (0) states, which it then owns and frees with delete[]; the count
+// comes back, 0 with the array left null when there are none.
+class Kelto_Project_SkinElements
+{
+public:
+    static s32 Create(u8** ppuElements);
+};
+
 #endif

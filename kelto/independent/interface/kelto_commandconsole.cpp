@@ -336,6 +336,7 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::AddVar(const Kelto_UnicodeChar*
         delete pxVar;
         return &VarRepository::GetNullVar();
     }
+    pxVar->SetCategory(Kelto_CommandConsole_CategoryScope::GetCurrent());
     if (!s.pxVarTree->Add(GetNameHash(wszName), pxVar))
     {
         char szName[KELTO_COMMAND_CONSOLE_LINE_LENGTH];

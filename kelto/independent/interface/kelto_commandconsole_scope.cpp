@@ -8,12 +8,17 @@ template <int KIND> u32 Kelto_CommandConsole_ScopeHelper<KIND>::s_uNumHelpers = 
 template <int KIND>
 u32 Kelto_CommandConsole_ScopeHelper<KIND>::s_uCurrent = KIND == KELTO_CONSOLE_SCOPE_ACCESS
                                                              ? static_cast<u32>(KELTO_CONSOLE_ACCESS_DEFAULT)
-                                                             : static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
+                                                         : KIND == KELTO_CONSOLE_SCOPE_LIFETIME
+                                                             ? static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT)
+                                                             : 0u;
 
 template <int KIND> u32 Kelto_CommandConsole_ScopeHelper<KIND>::Default()
 {
-    return KIND == KELTO_CONSOLE_SCOPE_ACCESS ? static_cast<u32>(KELTO_CONSOLE_ACCESS_DEFAULT)
-                                              : static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
+    if (KIND == KELTO_CONSOLE_SCOPE_ACCESS)
+        return static_cast<u32>(KELTO_CONSOLE_ACCESS_DEFAULT);
+    if (KIND == KELTO_CONSOLE_SCOPE_LIFETIME)
+        return static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
+    return 0u;
 }
 
 template <int KIND> Kelto_CommandConsole_ScopeHelper<KIND>::Kelto_CommandConsole_ScopeHelper(u32 uValue)
@@ -50,3 +55,4 @@ template <int KIND> Kelto_CommandConsole_ScopeHelper<KIND>::~Kelto_CommandConsol
 
 template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_ACCESS>;
 template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_LIFETIME>;
+template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_CATEGORY>;

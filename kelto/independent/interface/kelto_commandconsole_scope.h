@@ -1,9 +1,11 @@
 #ifndef KELTO_COMMANDCONSOLE_SCOPE_H
 #define KELTO_COMMANDCONSOLE_SCOPE_H
 
-// Stack objects that stamp access flags or a lifetime on every console item
-// registered while they live. Scopes nest, the innermost value wins; when the
-// last scope of a kind ends the default returns (access 6, lifetime 0).
+// Stack objects that stamp access flags, a lifetime or a category word on every
+// console item registered while they live. Scopes nest, the innermost value wins;
+// when the last scope of a kind ends the default returns (access 6, lifetime 0,
+// category 0). The category only groups items for their owner: the console itself
+// never acts on it.
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -35,12 +37,15 @@ enum
 {
     KELTO_CONSOLE_SCOPE_ACCESS = 0,
     KELTO_CONSOLE_SCOPE_LIFETIME = 1,
+    KELTO_CONSOLE_SCOPE_CATEGORY = 2,
 };
 
 typedef Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_ACCESS> Kelto_CommandConsole_AccessScope;
 typedef Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_LIFETIME> Kelto_CommandConsole_LifetimeScope;
+typedef Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_CATEGORY> Kelto_CommandConsole_CategoryScope;
 
 extern template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_ACCESS>;
 extern template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_LIFETIME>;
+extern template class Kelto_CommandConsole_ScopeHelper<KELTO_CONSOLE_SCOPE_CATEGORY>;
 
 #endif

@@ -62,6 +62,8 @@ public:
         u32 GetLifetime() const { return m_uLifetime; }
         void SetAccessFlags(u32 uAccessFlags) { m_uAccessFlags = uAccessFlags; }
         u32 GetAccessFlags() const { return m_uAccessFlags; }
+        void SetCategory(u32 uCategory) { m_uCategory = uCategory; }
+        u32 GetCategory() const { return m_uCategory; }
 
         // Rebinds the storage when the type matches (unsigned binds to an int variable).
         void SetDataPointer(bool* pbData);
@@ -75,6 +77,7 @@ public:
         char* m_szDesc;
         u32 m_uLifetime;
         u32 m_uAccessFlags;
+        u32 m_uCategory = 0;
         Data m_xData;
         Kelto_UnicodeChar* m_wszName;
         int m_eType;

@@ -8,6 +8,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/rendering/kelto_font.h"
+#include "project/talmor/game/independent/rendering/talmor_font_system.h"
 
 namespace
 {
@@ -128,12 +130,16 @@ void Project_BeforePlatformForcedExit()
 {
 }
 
-const void* Project_GetFontCharacterMap(u32, u32*)
+const void* Project_GetFontCharacterMap(u32 uIndex, u32* puCount)
 {
-    // Waiting for the game font system: the current font of Talmor_Font_System; when one exists,
-    // write its number of character-map entries to the out count and return the entry for the
-    // index.
-    return nullptr;
+    // The game font system's tile table of the current font: nothing fills it in this program.
+    if (!Kelto_Font_System::GetCurrentFont())
+        return nullptr;
+    u32 uCount = 0;
+    const u32* puTable = Talmor_Font_System::GetSpecialCharacterMap(false, &uCount);
+    if (puCount)
+        *puCount = uCount;
+    return puTable && uIndex < uCount ? &puTable[uIndex] : nullptr;
 }
 
 void Project_FontSystemLoad() {}

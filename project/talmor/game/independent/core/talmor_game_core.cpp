@@ -61,6 +61,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/rendering/talmor_meshrendereffect.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "project/vesk/core/vesk_system.h"
@@ -699,7 +700,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     Talmor_CollisionDescriptor::CreateAll();
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
-    // Waiting for the game modules: Talmor_GenericProjectile::ClearData() and Talmor_MeshRenderEffects::Create().
+    // Waiting for the game modules: Talmor_GenericProjectile::ClearData().
+    Talmor_MeshRenderEffect::InitialiseSystem();
     // The level's entities exist now; their blueprints give them what their records leave to the blueprint
     // (allegiance, health and the like) before anything initialises from those values. A restart loads its
     // entities from a save block, which applies each one's blueprint as it reads it.
@@ -799,8 +801,8 @@ void Talmor_Game_Core::Shutdown()
     if (Talmor_Settings::IsSinglePlayer())
         Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
-    // Waiting for the mesh render effects and the lobby's player slots: their ends
-    // (Talmor_MeshRenderEffect::ShutdownSystem, the Talmor_Cheat_System lobby slots).
+    Talmor_MeshRenderEffect::ShutdownSystem();
+    // Waiting for the cheats: the end of the lobby's player slots, Talmor_Cheat_System.
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);
