@@ -5,7 +5,11 @@
 # told: the test client's own fire order (0x8020) sent to the tank is dropped and reported and
 # brings no shot; each time the client's action sets off the trigger whose block orders the tank
 # to fire (five times, each once the shot before has come and the server has played 3 s more), the
-# client is told of a main-gun shot (its begin-usage, 0x8043, usage 3): its guns are ready again.
+# client is told of a main-gun shot (its begin-usage, 0x8043, usage 3): its guns are ready again. Its
+# turret aims at the nearest player through the shoot-at entity, and its shots land: after the first
+# order (and never before it) both clients are told of a hit on a player's actor (the damage applied
+# to it, 0x8057 or 0x8056, sent from that actor; nothing else in the level shoots), and that actor's
+# health falls in its records.
 # Usage: server_vehicle_guns_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -115,6 +119,57 @@ for order in $(seq "$ORDERS"); do
     [ "$rc" -eq 0 ] || { fail "fire order $order of the level brought no main-gun shot"; break; }
     [ "$order" -lt "$ORDERS" ] && { wait_server_seconds 3 "$WORK/a/out" || fail "the server did not play on"; }
 done
+# The shots land: a hit on a player's actor, told to both clients after the first order, and the
+# actor's health falls.
+wait_for 30 "$WORK/a/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/a/out" "entity id 32854 class 0 " ||
+    fail "client a was told of no hit"
+wait_for 30 "$WORK/b/out" "entity id 32855 class 0 " || wait_for 1 "$WORK/b/out" "entity id 32854 class 0 " ||
+    fail "client b was told of no hit"
+python3 - "$WORK/a/out" "$WORK/b/out" "$FIRE_ACTION" "$ACTOR_CLASS" << 'EOF' ||
+import struct, sys
+paths, action, actor_class = sys.argv[1:3], sys.argv[3], sys.argv[4]
+order_at = None
+for line in open(paths[0], errors="replace"):
+    words = line.split()
+    if len(words) >= 3 and words[1] == "action" and words[2] == action:
+        order_at = int(words[0])
+        break
+if order_at is None:
+    sys.exit("client a gave no fire order")
+out = []
+for name, path in zip("ab", paths):
+    actors, hits, health = set(), [], {}
+    for line in open(path, errors="replace"):
+        words = line.split()
+        if len(words) < 6 or words[1] not in ("create", "entity"):
+            continue
+        field = lambda key: words[words.index(key) + 1] if key in words else None
+        if words[1] == "create" and field("id") == "153" and field("class") == actor_class:
+            actors.add(field("from"))
+        if words[1] == "entity" and words[3] in ("32855", "32854"):
+            hits.append((int(words[0]), field("from")))
+        if words[1] == "entity" and words[3] == "152" and field("class") == actor_class:
+            data = bytes.fromhex(field("data"))
+            if len(data) >= 36:
+                health.setdefault(field("from"), []).append((int(words[0]), struct.unpack_from("<f", data, 32)[0]))
+    early = [h for h in hits if h[0] < order_at]
+    if early:
+        out.append("%s: hits before the first fire order: %s" % (name, early))
+    victims = {g for t, g in hits if t >= order_at}
+    if not victims or not victims <= actors:
+        out.append("%s: the hits came from %s, not only from the players' actors %s" % (name, sorted(victims), sorted(actors)))
+        continue
+    for g in victims:
+        first = min(t for t, v in hits if v == g)
+        before = [h for t, h in health.get(g, []) if t <= first]
+        after = [h for t, h in health.get(g, []) if t > first]
+        if not before or not after or min(after) >= before[-1]:
+            out.append("%s: actor %s was hit but its health did not fall (%s, then %s)" % (name, g, before[-1:], after[-1:]))
+    print("%s: hits on the players' actors %s" % (name, [g for t, g in hits]))
+if out:
+    sys.exit("; ".join(out))
+EOF
+    fail "the tank's shots did not land on a player's actor"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the orders"
 end_clients
 type_lines "Quit"

@@ -24,12 +24,26 @@
 #include "tools/leveldata/talmor_leveldata_vehicledriving_ids.h"
 
 // The trucks' and the tank's blueprints: the vehicles' box, 1000 health, each naming its tree; the
-// tank's guns are the rifle, and it is german.
+// tank's guns are a gun of its own, and it is german. The gun is the players' rifle with one bullet
+// a shot and no spread: a gun blueprint that gives no pellet count fires none.
 inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     const f32 fHealth = 1000.0f;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT
+             << (u32)0 << (s32)7;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
+    rxStream << 0x38928185u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // burst, fewest
+    rxStream << 0x0A876B17u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // and most
+    rxStream << 0xBDF7C4B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1; // pellets
+    // No spread: each shot goes where the turret aims it.
+    const f32 fNoSpread = 0.0f;
+    rxStream << 0x13FDFBD7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // spread, most
+    rxStream << 0x05A4D784u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fNoSpread; // and at rest
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_DRIVING_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRIVING_TRUCK_BLUEPRINT << (u32)0
              << (s32)4;
     rxStream << Talmor_ServerEntity_Vehicle::uCOLLISION_DESCRIPTOR << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
@@ -45,9 +59,9 @@ inline void Talmor_LevelData_WriteDrivingBlueprints(Kelto_Chunk_Stream& rxStream
              << TALMOR_LEVELDATA_TRUCK_COLLISION_PROXY;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << fHealth;
     rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+             << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT;
     rxStream << Talmor_ServerVehicle_Tank::uMACHINE_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+             << TALMOR_LEVELDATA_DRIVING_TANK_GUN_BLUEPRINT;
     rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID("german");
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
