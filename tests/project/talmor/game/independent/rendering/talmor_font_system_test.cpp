@@ -49,7 +49,7 @@ struct LoaderRecord
     bool bFilesPresent = true;
     FontSystemFixture* pxFonts = nullptr;
 };
-LoaderRecord& Record()
+LoaderRecord& LoaderLog()
 {
     static LoaderRecord s_xRecord;
     return s_xRecord;
@@ -58,7 +58,7 @@ LoaderRecord& Record()
 // The file layer: the fonts file holds the game font and another one.
 bool LoadRecorded(const char* szPath, s32 iGroup)
 {
-    LoaderRecord& r = Record();
+    LoaderRecord& r = LoaderLog();
     r.asPaths.push_back(szPath);
     r.aiGroups.push_back(iGroup);
     if (!r.bFilesPresent)
@@ -85,8 +85,8 @@ protected:
     {
         Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
         Kelto_CommandConsole::Initialise();
-        Record() = LoaderRecord();
-        Record().pxFonts = &m_xFonts;
+        LoaderLog() = LoaderRecord();
+        LoaderLog().pxFonts = &m_xFonts;
         Talmor_Font_System::SetFileLoader(&LoadRecorded);
     }
     void TearDown() override
@@ -94,7 +94,7 @@ protected:
         Talmor_Font_System::SetFileLoader(nullptr);
         Talmor_Font_System::SetMenuControlsSource(nullptr);
         g_pxMenuControls = nullptr;
-        Record() = LoaderRecord();
+        LoaderLog() = LoaderRecord();
         Kelto_CommandConsole::Shutdown();
         Kelto_CommandConsole::SetIOFactory(nullptr);
     }
@@ -122,8 +122,8 @@ TEST_F(FontSystemGameTest, InitialiseLoadsFontsThenButtonsSelectsTheGameFontAndT
     Kelto_TestAssertCapture xAsserts;
     Talmor_Font_System::Initialise();
     // The first action has no tile on this platform: the button icons are loaded too.
-    EXPECT_EQ(Record().asPaths, (std::vector<std::string>{"Fonts\\fonts.klt", "Fonts\\buttons.klt"}));
-    EXPECT_EQ(Record().aiGroups, (std::vector<s32>{1, 1}));
+    EXPECT_EQ(LoaderLog().asPaths, (std::vector<std::string>{"Fonts\\fonts.klt", "Fonts\\buttons.klt"}));
+    EXPECT_EQ(LoaderLog().aiGroups, (std::vector<s32>{1, 1}));
     const s32 iGame = Kelto_Font_System::FindFontInternalByHash(0xC9966885u);
     ASSERT_NE(iGame, -1);
     EXPECT_EQ(Talmor_Font_System::GetFontHandle(), iGame);
@@ -142,12 +142,12 @@ TEST_F(FontSystemGameTest, InitialiseLoadsFontsThenButtonsSelectsTheGameFontAndT
 
 TEST_F(FontSystemGameTest, MissingFilesAreReportedAndTheRestStillRuns)
 {
-    Record().bFilesPresent = false;
+    LoaderLog().bFilesPresent = false;
     Kelto_TestAssertCapture xAsserts;
     Talmor_Font_System::Initialise();
     EXPECT_TRUE(xAsserts.Has("failed to load fonts file"));
     EXPECT_TRUE(xAsserts.Has("failed to load button icons file"));
-    EXPECT_EQ(Record().asPaths.size(), 2u);
+    EXPECT_EQ(LoaderLog().asPaths.size(), 2u);
     EXPECT_EQ(Talmor_Font_System::GetFontHandle(), -1);
     EXPECT_FLOAT_EQ(Kelto_CommandConsole::GetFontScale(), 0.6f);
     EXPECT_FALSE(Talmor_Font_System::AreWarningsSuppressed());
