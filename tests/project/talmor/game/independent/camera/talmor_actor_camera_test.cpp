@@ -297,3 +297,284 @@ TEST_F(ActorCameraTest, TheNearClipDistanceIsGivenOnlyInAFreeScope)
         }
     }
 }
+
+namespace
+{
+class ActorCameraModesTest : public ActorCameraTest
+{
+protected:
+    void GiveWeapon(f32 fAimFOV)
+    {
+        ActorDouble& a = m_xWorld.xActor;
+        a.bHasWeapon = true;
+        a.xWeapon.fScopeFOVZoomed = 20.0f;
+        a.xWeapon.fScopeFOVUnzoomed = 60.0f;
+        a.xWeapon.fAimFOV = fAimFOV;
+        for (Kelto_Vector_3& x : a.xWeapon.axAimOffsets)
+            x = Kelto_Vector_3(0.5f, -1.7f, -1.0f);
+    }
+};
+} // namespace
+
+TEST_F(ActorCameraModesTest, ATransitionOfNoDurationEndsInItsFirstStepAtItsTarget)
+{
+    const struct
+    {
+        const char* szCase;
+        f32 fDefaultDuration;
+        bool bEnded;
+    } axCases[] = {{"no duration", 0.0f, true}, {"0.18 s", 0.18f, false}};
+    for (const auto& c : axCases)
+    {
+        Kelto_Blueprint_System::Reset();
+        AddCameraBlueprint({Param::FloatKey(0x584E474Cu, c.fDefaultDuration)});
+        GiveWeapon(30.0f);
+        Talmor_Actor_Camera xCamera(ACTOR);
+        xCamera.Update();
+        xCamera.SetMode(Talmor_Actor_Camera::MODE_AIM, true);
+        ASSERT_TRUE(xCamera.IsInTransition()) << c.szCase;
+        xCamera.Update();
+        EXPECT_EQ(!xCamera.IsInTransition(), c.bEnded) << c.szCase;
+        if (!c.bEnded)
+            continue;
+        EXPECT_FLOAT_EQ(xCamera.GetFOV(), 30.0f * DEG) << c.szCase;
+        // The aim standing pivot and the weapon's aim offset, turned by the view (the actor's facing; the
+        // aim adjustment turns the orientation only after the camera is placed).
+        const Kelto_Vector_3 t(0.0f, -1.7f, 0.0f);
+        Kelto_Matrix_3x3 xView;
+        Kelto_Matrix_3x3::FromDirection(xView, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+        ExpectNear(xCamera.GetPosition(), t + (Kelto_Vector_3(0.5f, -1.7f, -1.0f) - t) * xView, c.szCase);
+    }
+}
+
+TEST_F(ActorCameraModesTest, NormalAndThrowSwapOffsetsByTheFollowRateUnlessAThrowIsAimed)
+{
+    AddCameraBlueprint({Param::FloatKey(0x776134BCu, 1.5f)});
+    {
+        Talmor_Actor_Camera xCamera(ACTOR);
+        xCamera.SetMode(Talmor_Actor_Camera::MODE_THROW, true);
+        EXPECT_FALSE(xCamera.IsInTransition());
+        EXPECT_EQ(xCamera.GetMode(), Talmor_Actor_Camera::MODE_THROW);
+        xCamera.Update();
+        // Half the way at rate 5 over 0.1 s.
+        EXPECT_NEAR(xCamera.GetCameraOffset().x, 1.0f, 1e-5f);
+        xCamera.SetMode(Talmor_Actor_Camera::MODE_NORMAL, true);
+        EXPECT_FALSE(xCamera.IsInTransition());
+        xCamera.Update();
+        EXPECT_NEAR(xCamera.GetCameraOffset().x, 0.75f, 1e-5f);
+    }
+    m_xWorld.xActor.bAimingThrow = true;
+    Talmor_Actor_Camera xCamera(ACTOR);
+    xCamera.SetMode(Talmor_Actor_Camera::MODE_THROW, true);
+    EXPECT_TRUE(xCamera.IsInTransition()) << "an aimed throw animates";
+}
+
+TEST_F(ActorCameraModesTest, LeavingTheScopeForTheNormalModeTakesOneStep)
+{
+    GiveWeapon(30.0f);
+    m_xWorld.xActor.xWeapon.fStartZoom = 0.0f;
+    Talmor_Actor_Camera xCamera(ACTOR);
+    xCamera.SetMode(Talmor_Actor_Camera::MODE_SCOPE, true);
+    m_xWorld.fDt = 1.0f;
+    Frames(xCamera, 2);
+    ASSERT_FALSE(xCamera.IsInTransition());
+    EXPECT_FLOAT_EQ(xCamera.GetFOV(), 60.0f * DEG) << "unzoomed scope";
+    xCamera.SetMode(Talmor_Actor_Camera::MODE_NORMAL, true);
+    ASSERT_TRUE(xCamera.IsInTransition());
+    m_xWorld.fDt = 0.01f;
+    xCamera.Update();
+    EXPECT_FALSE(xCamera.IsInTransition());
+    EXPECT_FLOAT_EQ(xCamera.GetFOV(), 46.7f * DEG);
+}
+
+TEST_F(ActorCameraModesTest, WithoutAWeaponTheScopeAndAimTakeTheBaseFieldOfView)
+{
+    for (u32 uMode : {Talmor_Actor_Camera::MODE_SCOPE, Talmor_Actor_Camera::MODE_AIM})
+    {
+        Talmor_Actor_Camera xCamera(ACTOR);
+        m_xWorld.fDt = 0.1f;
+        xCamera.Update();
+        xCamera.SetMode(uMode, true);
+        m_xWorld.fDt = 1.0f;
+        Frames(xCamera, 3);
+        EXPECT_FALSE(xCamera.IsInTransition()) << uMode;
+        EXPECT_NEAR(xCamera.GetFOV(), 46.7f * DEG, 1e-6f) << uMode;
+        EXPECT_FLOAT_EQ(xCamera.GetZoomFOV(), 46.7f) << uMode;
+    }
+}
+
+TEST_F(ActorCameraModesTest, TheSprintSwayGrowsFromFiveToNineSpeedUnits)
+{
+    // A blueprint, so the sway is a hundredth of the defaults; the running timer starts at 0.
+    AddCameraBlueprint({Param::FloatKey(0xE875820Eu, 0.0f)});
+    const struct
+    {
+        f32 fSpeed, fOffsetZ;
+    } axCases[] = {
+        // The standing offset's z -2.5 goes half way to the sprint offset's -1, then the sway
+        // pulls it back by 0.01 per percent of strength.
+        {4.0f, -2.5f},
+        {5.0f, -2.5f},
+        {7.0f, -1.75f - 0.5f},
+        {9.0f, -1.75f - 1.0f},
+        {12.0f, -1.75f - 1.0f},
+    };
+    m_xWorld.xActor.uSpeedLevel = 3;
+    for (const auto& c : axCases)
+    {
+        Talmor_Actor_Camera xCamera(ACTOR);
+        m_xWorld.xActor.xVelocity = Kelto_Vector_3(0.0f, 0.0f, c.fSpeed);
+        xCamera.Update();
+        EXPECT_NEAR(xCamera.GetCameraOffset().z, c.fOffsetZ, 1e-5f) << c.fSpeed;
+        EXPECT_NEAR(xCamera.GetCameraOffset().x, 0.5f + (c.fSpeed > 5.0f ? 0.25f : 0.0f), 1e-5f) << c.fSpeed;
+    }
+}
+
+TEST_F(ActorCameraModesTest, TheSprintWidensTheViewAfterItsDelayAndNarrowsItAfterwards)
+{
+    AddCameraBlueprint({Param::FloatKey(0xE875820Eu, 0.0f)});
+    const f32 fBase = 46.7f * DEG;
+    m_xWorld.fDt = 0.125f;
+    m_xWorld.xActor.uSpeedLevel = 3;
+    m_xWorld.xActor.xVelocity = Kelto_Vector_3(9.0f, 0.0f, 0.0f);
+    Talmor_Actor_Camera xCamera(ACTOR);
+    const struct
+    {
+        u32 uFrames;
+        bool bSprinting;
+        f32 fOffset;
+    } axSteps[] = {
+        {4, true, 0.0f},      // 0.5 s: the delay has not passed
+        {1, true, 0.0625f},   // then 0.5 rad over the 1 s ramp
+        {7, true, 0.5f},      // full
+        {3, true, 0.5f},      // and it stays
+        {4, false, 0.25f},    // 0.5 per second back
+        {20, false, 0.0f},    // never below nothing
+        {4, true, 0.0f},      // a new sprint waits the delay again
+        {1, true, 0.0625f},
+    };
+    for (const auto& s : axSteps)
+    {
+        m_xWorld.xActor.uSpeedLevel = s.bSprinting ? 3 : 0;
+        Frames(xCamera, s.uFrames);
+        EXPECT_NEAR(xCamera.GetFOV() - fBase, s.fOffset, 1e-5f) << s.uFrames << (s.bSprinting ? " sprinting" : "");
+    }
+}
+
+TEST_F(ActorCameraModesTest, TheAimAdjustmentKeepsTheTargetCentredUnlessTheShiftIsTooLarge)
+{
+    // The scope's eye moves from the standing eye to the crouching one while the zoom narrows the view;
+    // the aim target lies level with the actor, so the range is the least one, 2.
+    const struct
+    {
+        f32 fShift;
+        bool bAdjusted;
+    } axCases[] = {{1.38f, true}, {1.4f, false}, {-1.4f, false}, {0.0f, false}};
+    for (const auto& c : axCases)
+    {
+        Kelto_Blueprint_System::Reset();
+        AddCameraBlueprint({Param::FloatKey(0xC5F944B8u, 0.1f), Param::FloatKey(0x1FD4AEF9u, -1.7f),
+                            Param::FloatKey(0x79B0193Au, 0.0f), Param::FloatKey(0x6E65217Cu, 0.1f + c.fShift),
+                            Param::FloatKey(0x3C0F833Du, -1.7f), Param::FloatKey(0x09B9E4FEu, 0.0f),
+                            Param::FloatKey(0xC189FBAAu, 1.0f)});
+        GiveWeapon(30.0f);
+        m_xWorld.xActor.xWeapon.fStartZoom = 0.0f;
+        m_xWorld.xActor.xWeapon.xAimTarget = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_xWorld.xActor.bCrouching = false;
+        Talmor_Actor_Camera xCamera(ACTOR);
+        xCamera.Update();
+        xCamera.SetMode(Talmor_Actor_Camera::MODE_SCOPE, true);
+        m_xWorld.fDt = 1.0f;
+        Frames(xCamera, 3);
+        ASSERT_FALSE(xCamera.IsInTransition());
+        const f32 fBefore = xCamera.GetViewDirection().x;
+        m_xWorld.fDt = 0.2f;
+        m_xWorld.xActor.bCrouching = true;
+        xCamera.SetZoom(1.0f, false);
+        Frames(xCamera, 2);
+        EXPECT_EQ(Kelto_Maths::Abs(xCamera.GetViewDirection().x - fBefore) > 0.01f, c.bAdjusted) << c.fShift;
+        m_xWorld.xActor.bCrouching = false;
+    }
+}
+
+TEST_F(ActorCameraModesTest, ModeAndPinchMisuseIsReported)
+{
+    Talmor_Actor_Camera xCamera(ACTOR);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        xCamera.SetMode(7, false);
+        xCamera.Update();
+        EXPECT_TRUE(xAsserts.Has("Talmor_Actor_Camera::Update() - Unhandled Camera mode"));
+        EXPECT_FALSE(xCamera.IsSnapping()) << "the snap is still used up";
+    }
+    Kelto_TestAssertCapture xAsserts;
+    const f32 fFOV = xCamera.GetFOV();
+    xCamera.SetScopePinchFOVAngleAndTime(10.0f, -1.0f);
+    EXPECT_TRUE(xAsserts.Has("Talmor_Actor_Camera::SetScopePinchFOVAngleAndTime - Scope FOV Pinch Time should be "
+                             "greater than zero, check BP's"));
+    EXPECT_FLOAT_EQ(xCamera.GetFOV(), fFOV);
+}
+
+namespace
+{
+std::vector<std::string>& CameraConsoleLines()
+{
+    static std::vector<std::string> s_as;
+    return s_as;
+}
+void KeepCameraLine(const Kelto_UnicodeChar* wsz) { CameraConsoleLines().push_back(Kelto_ToUTF8(wsz)); }
+Talmor_Actor_Camera* LocalCameraOfTest() { return g_pxLocalCamera; }
+u32 OwnActorOfTest() { return ACTOR; }
+u32 NoPartner() { return Talmor_Actor_Camera::uOWN_ACTOR; }
+u32 PartnerOfTest() { return OTHER; }
+
+std::vector<std::string> CameraLine(const char16_t* wszLine)
+{
+    CameraConsoleLines().clear();
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, KeepCameraLine);
+    return CameraConsoleLines();
+}
+} // namespace
+
+TEST_F(ActorCameraModesTest, TheRemoteCameraCommandsFollowThePartnerOrReturnToTheOwnActor)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Actor_Camera::RegisterConsoleItems();
+    m_xWorld.bOtherExists = true;
+    Talmor_Actor_Camera xCamera(ACTOR);
+    const struct
+    {
+        u32 (*pfnPartner)();
+        u32 uStart;
+        const char16_t* wszLine;
+        u32 uAfter;
+        const char* szQuery;
+    } axCases[] = {
+        {&NoPartner, OTHER, u"Player.UseRemoteCamera 1", ACTOR, "Remote camera is OFF"},
+        {&PartnerOfTest, ACTOR, u"Player.UseRemoteCamera 1", OTHER, "Remote camera is ON"},
+        {&PartnerOfTest, OTHER, u"Player.UseRemoteCamera 0", ACTOR, "Remote camera is OFF"},
+        {&NoPartner, ACTOR, u"Player.SetCameraGuid 42", OTHER, "Remote camera is ON"},
+        {&NoPartner, ACTOR, u"Player.SetCameraGuid 77", ACTOR, "Remote camera is OFF"},
+    };
+    g_pxLocalCamera = &xCamera;
+    for (const auto& c : axCases)
+    {
+        Talmor_Actor_Camera::SetLocalCameraSource(&LocalCameraOfTest, &OwnActorOfTest, c.pfnPartner);
+        xCamera.SetCameraOwner(c.uStart, false);
+        ASSERT_EQ(xCamera.GetActorGuid(), c.uStart);
+        CameraLine(c.wszLine);
+        EXPECT_EQ(xCamera.GetActorGuid(), c.uAfter) << Kelto_ToUTF8(c.wszLine);
+        EXPECT_EQ(CameraLine(u"Player.UseRemoteCamera"), std::vector<std::string>{c.szQuery});
+    }
+    EXPECT_EQ(CameraLine(u"Player.SetCameraGuid"), std::vector<std::string>{"Local player camera following actor 41"});
+    EXPECT_EQ(CameraLine(u"help Player.SetCameraGuid"), std::vector<std::string>{"Set the local player camera owner"});
+    // With no local camera, nothing answers and nothing changes.
+    g_pxLocalCamera = nullptr;
+    EXPECT_TRUE(CameraLine(u"Player.SetCameraGuid").empty());
+    CameraLine(u"Player.UseRemoteCamera 1");
+    EXPECT_EQ(xCamera.GetActorGuid(), ACTOR);
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+}
