@@ -38,6 +38,6 @@ void Talmor_Player_ActorLinks::StopBulletCamera()
 
 bool Talmor_Player_ActorLinks::HasSpectatorView()
 {
-    // Waiting for the spectator camera: Talmor_Spectator_Camera::HasView().
+    // Waiting for the actor handlers: the input handler's spectator-view flag, Talmor_Actor_InputHandler.
     return false;
 }
