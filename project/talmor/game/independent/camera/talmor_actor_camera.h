@@ -119,6 +119,8 @@ public:
     u32 GetMode() const { return m_uMode; }
     u32 GetPreviousMode() const { return m_uPreviousMode; }
     bool IsInTransition() const { return m_bInTransition; }
+    // How far the running transition has come, 0 to 1.
+    f32 GetBlend() const { return m_fTransitionFraction; }
     u32 GetActorGuid() const { return m_uActorGuid; }
     bool IsSnapping() const { return m_bSnap; }
     f32 GetBoomLength() const { return m_fBoomLength; }
