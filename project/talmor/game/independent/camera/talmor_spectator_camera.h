@@ -42,6 +42,13 @@ public:
     virtual ViewpointEntry GetViewpoint(u32 uIndex) = 0;
     // False when no viewpoint has the GUID.
     virtual bool FindViewpoint(u32 uGuid, ViewpointEntry& rxViewpoint) = 0;
+    // The attacker when it is an actor, else the owner of the projectile with that GUID, else the GUID.
+    virtual u32 ResolveKiller(u32 uAttackerGuid) = 0;
+    // The world position of the actor's node; false when the actor or the node is missing.
+    virtual bool GetNodePosition(u32 uActorGuid, u32 uNodeHash, Kelto_Vector_3& rxPosition) = 0;
+    // Whether a line-of-sight test from the point along the movement, ignoring one entity, names the target.
+    virtual bool LineOfSightNames(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xMovement, u32 uIgnoreGuid,
+                                  u32 uTargetGuid) = 0;
 };
 
 class Talmor_Spectator_Camera : public Talmor_Actor_Camera
@@ -66,6 +73,11 @@ public:
     explicit Talmor_Spectator_Camera(const Talmor_Actor_Camera& rxCamera);
 
     void Update() override;
+    // The death view of the local player's actor: stage 0 turns to the killer afterwards, stage 1 to the
+    // team-mates. Only before the spectator camera has started.
+    void StartKillCamera(u32 uAttackerGuid, u32 uStage);
+    u32 GetKillCamStage() const { return m_uKillCamStage; }
+    u32 GetTargetGuid() const { return m_uTargetGuid; }
 
     u32 GetSpectatorMode() const { return m_uSpectatorMode; }
     void SetSpectatorMode(u32 uMode) { m_uSpectatorMode = uMode; }
@@ -79,6 +91,10 @@ private:
     void ResetSpectatorState();
     void StepFollow(Talmor_Spectator_Camera_World& rxWorld);
     void StepViewpoints(Talmor_Spectator_Camera_World& rxWorld);
+    void StepKillCamera(Talmor_Spectator_Camera_World& rxWorld);
+    // Turns the view towards the target; false when the orientation is left as it was.
+    bool LookAtTarget(Talmor_Spectator_Camera_World& rxWorld, u32 uTarget, Kelto_Matrix_3x3& rxOrientation);
+    void ResetKillCamera();
     // Whether the player info is one the follow step may choose.
     bool IsFollowable(Talmor_Spectator_Camera_World& rxWorld, const Talmor_Spectator_Camera_World::PlayerEntry& rx,
                       u32 uTeam);
@@ -91,6 +107,13 @@ private:
     bool m_bNextPressed = false;
     bool m_bPreviousPressed = false;
     u32 m_uKillCamStage = 4;
+    f32 m_fDeathViewTime = 0.0f;
+    f32 m_fKillerViewTime = 0.0f;
+    f32 m_fKillerZoomDistance = 0.0f;
+    f32 m_fKillerZoomFOV = 0.0f;
+    f32 m_fKillerZoomWeight = 0.0f;
+    f32 m_fTurnRate = 0.0f;
+    Kelto_Vector_3 m_xLastSeenDirection{0.0f, 0.0f, 0.0f};
 };
 
 #endif

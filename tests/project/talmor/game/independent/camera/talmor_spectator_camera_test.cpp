@@ -5,6 +5,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/support/kelto_test_asserts.h"
 
 namespace
@@ -109,13 +110,24 @@ public:
         return false;
     }
 
+    u32 ResolveKiller(u32 uAttacker) override { return uAttacker; }
+    bool GetNodePosition(u32 uGuid, u32, Kelto_Vector_3& rx) override
+    {
+        const SpectatedActor* px = Find(uGuid);
+        if (px)
+            rx = px->xPosition + Kelto_Vector_3(0.0f, -1.7f, 0.0f);
+        return px != nullptr;
+    }
+    bool LineOfSightNames(const Kelto_Vector_3&, const Kelto_Vector_3&, u32, u32) override { return true; }
+
     Talmor_Actor_Camera_Subject* FindActor(u32 uGuid) override { return Find(uGuid); }
     Kelto_Vector_3 Sweep(const Kelto_Vector_3&, const Kelto_Vector_3& xMovement, f32, s32) override
     {
         return xMovement;
     }
     bool CanPlaceBox(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, f32, f32, f32) override { return true; }
-    f32 GetGameFrameTime() override { return 0.1f; }
+    f32 GetGameFrameTime() override { return fDt; }
+    f32 fDt = 0.1f;
     f32 GetSyncedTime() override { return 0.0f; }
     Kelto_Vector_3 GetEngineCameraRight() override { return Kelto_Vector_3(1.0f, 0.0f, 0.0f); }
 };
@@ -262,4 +274,52 @@ TEST_F(SpectatorCameraTest, AnUnknownModeIsReported)
     xCamera.Update();
     EXPECT_TRUE(xAsserts.Has("Unknow Spectator Camera Mode"));
     EXPECT_EQ(xCamera.GetSpectatorMode(), 9u);
+}
+
+TEST_F(SpectatorCameraTest, TheKillCameraShowsTheDeathThenTheKillerUnlessItWasASuicide)
+{
+    // An empty kill-camera blueprint: the default 2 s death view and killer view, a 50 degree zoom past 5 m.
+    kelto_attachment_test::AddBlueprint(Talmor_Actor_Camera::uBLUEPRINT_TYPE, 0xF647AE99u, {});
+    AddActor(OWN, 1, true);
+    AddActor(91, 2, false, 10.0f);
+    m_xMatch.fDt = 0.125f;
+    const struct
+    {
+        const char* szCase;
+        u32 uKiller;
+        u32 uStageAfterDeathView;
+    } axCases[] = {{"a killer 10 m away", 91, 2}, {"a suicide", OWN, 3}};
+    for (const auto& c : axCases)
+    {
+        Talmor_Spectator_Camera xCamera(OWN);
+        xCamera.StartKillCamera(c.uKiller, 0);
+        EXPECT_EQ(xCamera.GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM) << c.szCase;
+        const f32 fBase = xCamera.GetFOV();
+        u32 uFrames = 0;
+        while (xCamera.GetKillCamStage() == 0 && uFrames < 100)
+        {
+            xCamera.Update();
+            ++uFrames;
+        }
+        EXPECT_EQ(uFrames, 17u) << c.szCase << ": 2 s of death view in frames of 0.125 s, then the one that ends it";
+        EXPECT_EQ(xCamera.GetKillCamStage(), c.uStageAfterDeathView) << c.szCase;
+        // The killer view never zooms: 2 s of it are gone only as it ends.
+        while (xCamera.GetKillCamStage() == 2 && uFrames < 100)
+        {
+            xCamera.Update();
+            ++uFrames;
+            EXPECT_FLOAT_EQ(xCamera.GetFOV(), fBase) << c.szCase << " frame " << uFrames;
+        }
+        EXPECT_EQ(xCamera.GetKillCamStage(), 3u) << c.szCase << ": free look at last";
+        EXPECT_EQ(xCamera.GetTargetGuid(), Talmor_Actor_Camera::uOWN_ACTOR) << c.szCase;
+    }
+    Talmor_Spectator_Camera xStarted(OWN);
+    xStarted.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+    xStarted.StartKillCamera(91, 0);
+    EXPECT_EQ(xStarted.GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_FOLLOW) << "only before it has started";
+    Talmor_Spectator_Camera xUnknown(OWN);
+    xUnknown.StartKillCamera(91, 7);
+    Kelto_TestAssertCapture xAsserts;
+    xUnknown.Update();
+    EXPECT_TRUE(xAsserts.Has("Unknow Spectator Camera Mode in Update()"));
 }
