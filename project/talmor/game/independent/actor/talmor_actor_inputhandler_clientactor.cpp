@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -80,8 +81,27 @@ public:
     f32 GetHealth() override { return m_pxActor->GetHealth(); }
     void SetAimingFlag(bool bAiming) override { m_pxActor->SetScoped(bAiming); }
     void SetBinocularsFlag(bool bBinoculars) override { m_pxActor->SetUsingBinoculars(bBinoculars); }
-    // Waiting for the game cameras: Talmor_Actor_Camera::GetMode(), SetMode(), GetPreviousMode(), IsInTransition(),
-    // GetBlend() and SetZoom() of the actor's camera; without them the actor has no camera to aim through.
+    // The actor's camera; an actor without one (any but the local player's) has no camera to aim through.
+    bool HasCamera() override { return m_pxActor->GetCamera() != nullptr; }
+    u32 GetCameraMode() override { return HasCamera() ? m_pxActor->GetCamera()->GetMode() : 0; }
+    void SetCameraMode(u32 uMode, bool bBlend) override
+    {
+        if (HasCamera())
+            m_pxActor->GetCamera()->SetMode(uMode, bBlend);
+    }
+    u32 GetCameraPreviousMode() override { return HasCamera() ? m_pxActor->GetCamera()->GetPreviousMode() : 0; }
+    bool IsCameraInTransition() override { return HasCamera() && m_pxActor->GetCamera()->IsInTransition(); }
+    f32 GetCameraBlend() override { return HasCamera() ? m_pxActor->GetCamera()->GetBlend() : 1.0f; }
+    void SetCameraZoom(f32 fZoom, bool bAtOnce) override
+    {
+        if (HasCamera())
+            m_pxActor->GetCamera()->SetZoom(fZoom, bAtOnce);
+    }
+    void ToggleCameraSide() override
+    {
+        if (HasCamera())
+            m_pxActor->GetCamera()->ToggleShoulderSwap();
+    }
 
     bool HasInventory() override { return m_pxActor->GetInventorySystem() != nullptr; }
     bool HasWeaponsGroup() override { return Weapons() != nullptr; }

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -156,7 +157,8 @@ Talmor_Player::Talmor_Player(u16 usClassification)
 {
     m_pxInputHandler = new Talmor_Actor_InputHandler(GetGuid());
     Talmor_Actor_TaggingSystem::Create(GetGuid());
-    // Waiting for the cameras: the Talmor_Spectator_Camera and Talmor_Bullet_Camera bound to the actor GUID.
+    m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(m_uActorGuid);
+    // Waiting for the bullet camera: the Talmor_Bullet_Camera bound to the actor GUID.
     m_pxDynamicAudio = new Talmor_Dynamic_Audio();
     Reset();
     Talmor_PlayerStats::GetGameStats().Clear();
@@ -172,8 +174,10 @@ Talmor_Player::~Talmor_Player()
     delete m_pxInputHandler;
     m_pxInputHandler = nullptr;
     delete Talmor_Actor_TaggingSystem::Get();
-    // Waiting for the frontend and cameras: clear Talmor_Frontend's player-ready flag, destroy the bullet and
-    // spectator cameras (Talmor_Bullet_Camera, Talmor_Spectator_Camera).
+    delete m_pxSpectatorCamera;
+    m_pxSpectatorCamera = nullptr;
+    // Waiting for the frontend and the bullet camera: clear Talmor_Frontend's player-ready flag, destroy the
+    // bullet camera (Talmor_Bullet_Camera).
 }
 
 void Talmor_Player::Render()
@@ -193,11 +197,34 @@ void Talmor_Player::SetCamera()
     Kelto_Camera::SetNearZ(0.01f);
     Kelto_Audio_System::SetListenerFollowsCamera(0);
     const CameraSource eSource = ChooseCameraSource();
-    // Waiting for the game cameras: update the chosen source (Talmor_Actor_Camera::Update(), the bullet and
-    // spectator cameras); with "Player.FlyCam" or "Player.FixCam" or a cutscene camera drop it (drawing its
-    // frustum with "Player.ShowCam"); copy its position and orientation to the engine camera and the audio
-    // listener, or run the fly camera's update without one.
-    (void)eSource;
+    Talmor_Actor_Camera* pxSource = nullptr;
+    if (eSource == CAMERA_SPECTATOR)
+        pxSource = m_pxSpectatorCamera;
+    else if (eSource == CAMERA_ACTOR && m_pxLinks)
+        pxSource = m_pxLinks->GetActorCamera(m_uActorGuid);
+    // Waiting for the bullet camera: Talmor_Bullet_Camera as the source.
+    if (pxSource)
+        pxSource->Update();
+    // Waiting for the cutscenes: a cutscene camera playing drops the source too (and "Player.ShowCam" draws its
+    // frustum, with hooks that are empty here).
+    if (C().bFlyCam || C().bFixCam)
+        pxSource = nullptr;
+    if (pxSource)
+    {
+        Kelto_Camera::SetPosition(pxSource->GetPosition(), true);
+        Kelto_Camera::SetOrientation(pxSource->GetOrientation(), true);
+        // Waiting for the engine camera's field of view of a game camera: Kelto_Camera's setter of the
+        // source's field of view, pxSource->GetFOV().
+        f32 fNear = 0.0f;
+        if (pxSource->GetNearClipDistance(fNear))
+            Kelto_Camera::SetNearZ(fNear);
+        Kelto_Camera::SetViewport(1.0f, 1.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xListener;
+        if (pxSource->GetListenerPosition(xListener))
+            Kelto_Audio_System::SetListenerTransform(xListener, pxSource->GetOrientation(), 0);
+        pxSource->CommitViewDirection();
+    }
+    // Waiting for the engine's fly camera: its update without a source while "Player.FlyCam" is set.
     // Waiting for the bullet camera: a running bullet camera stops while a cutscene camera plays
     // (Talmor_Bullet_Camera).
 }
@@ -265,8 +292,9 @@ void Talmor_Player::SetActorGuid(u32 uGuid)
         m_pxInputHandler->SetActorGuid(uGuid);
     if (Talmor_Actor_TaggingSystem* pxTagging = Talmor_Actor_TaggingSystem::Get())
         pxTagging->SetOwnerPuppet(uGuid);
-    // Waiting for the cameras: the Talmor_Spectator_Camera rebuilt for the new GUID and the
-    // Talmor_Bullet_Camera bound.
+    delete m_pxSpectatorCamera;
+    m_pxSpectatorCamera = KELTO_NEW Talmor_Spectator_Camera(uGuid);
+    // Waiting for the bullet camera: the Talmor_Bullet_Camera bound.
     if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
     {
         m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());

@@ -11,7 +11,9 @@
 
 static const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 
+class Talmor_Actor_Camera;
 class Talmor_Actor_InputHandler;
+class Talmor_Spectator_Camera;
 
 // The player's calls into systems that come later (client actors, the bullet camera, the
 // input handler). Without links those steps are skipped.
@@ -26,6 +28,8 @@ public:
     virtual u32 GetBulletCameraGroup() = 0;
     virtual void StopBulletCamera() = 0;
     virtual bool HasSpectatorView() = 0;
+    // The camera of the actor, null when it has none.
+    virtual Talmor_Actor_Camera* GetActorCamera(u32) { return nullptr; }
 };
 
 // The alert level of the AI actors aware of the players, for the dynamic music.
@@ -116,6 +120,7 @@ public:
 
     void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
     Talmor_Actor_InputHandler* GetInputHandler() const { return m_pxInputHandler; }
+    Talmor_Spectator_Camera* GetSpectatorCamera() const { return m_pxSpectatorCamera; }
     // The player's actor was teleported by a static message: aiming off, no weapon pending.
     void OnTeleport();
     // Whether the player's actor is dead; false when no client actor has the actor's GUID.
@@ -150,6 +155,7 @@ private:
     f32 m_fBulletCamRecoveryTime;
     Talmor_Player_Links* m_pxLinks;
     Talmor_Actor_InputHandler* m_pxInputHandler;
+    Talmor_Spectator_Camera* m_pxSpectatorCamera = nullptr;
 };
 
 #endif

@@ -36,8 +36,14 @@ void Talmor_Player_ActorLinks::StopBulletCamera()
     // Waiting for the bullet camera: Talmor_Bullet_Camera::Stop().
 }
 
+Talmor_Actor_Camera* Talmor_Player_ActorLinks::GetActorCamera(u32 uActorGuid)
+{
+    const Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid);
+    return pxActor ? pxActor->GetCamera() : nullptr;
+}
+
 bool Talmor_Player_ActorLinks::HasSpectatorView()
 {
-    // Waiting for the spectator camera: Talmor_Spectator_Camera::HasView().
+    // Waiting for the actor handlers: the input handler's spectator-view flag, Talmor_Actor_InputHandler.
     return false;
 }

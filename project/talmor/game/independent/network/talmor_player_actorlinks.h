@@ -17,6 +17,7 @@ public:
     u32 GetBulletCameraGroup() override;
     void StopBulletCamera() override;
     bool HasSpectatorView() override;
+    Talmor_Actor_Camera* GetActorCamera(u32 uActorGuid) override;
 };
 
 #endif

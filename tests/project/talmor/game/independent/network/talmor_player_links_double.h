@@ -19,6 +19,7 @@ public:
         ++uStops;
     }
     bool HasSpectatorView() override { return bSpectatorView; }
+    Talmor_Actor_Camera* GetActorCamera(u32) override { return pxCamera; }
 
     bool bActor = false;
     bool bActorDead = false;
@@ -27,6 +28,7 @@ public:
     u32 uGroup = 0;
     u32 uStops = 0;
     bool bSpectatorView = false;
+    Talmor_Actor_Camera* pxCamera = nullptr;
 };
 
 #endif

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
+#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -222,6 +224,39 @@ TEST_F(PlayerTest, TheCameraIsChosenInOrder)
         EXPECT_EQ(m_pxPlayer->ChooseCameraSource(), c.eSource)
             << c.bActor << c.bDead << c.bBullet << c.bUseSpectator << c.bSpectatorView;
     }
+}
+
+// The chosen game camera places the engine camera, unless a fixed or fly camera holds it; the
+// spectator camera follows the player's actor GUID.
+TEST_F(PlayerTest, TheChosenCameraPlacesTheEngineCamera)
+{
+    Talmor_Settings::RegisterConsoleItems();
+    Talmor_Player::RegisterConsoleItems();
+    m_pxPlayer->SetActorGuid(ACTOR);
+    ASSERT_NE(m_pxPlayer->GetSpectatorCamera(), nullptr);
+    EXPECT_EQ(m_pxPlayer->GetSpectatorCamera()->GetActorGuid(), ACTOR);
+    Talmor_Actor_Camera xCamera(ACTOR);
+    m_xLinks.bActor = true;
+    m_xLinks.pxCamera = &xCamera;
+    const struct
+    {
+        bool bFixCam;
+        Kelto_Vector_3 xCameraAt, xEngineAt;
+    } axCases[] = {
+        {false, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+        {true, {4.0f, 5.0f, 6.0f}, {1.0f, 2.0f, 3.0f}},
+        {false, {7.0f, 8.0f, 9.0f}, {7.0f, 8.0f, 9.0f}},
+    };
+    for (const auto& c : axCases)
+    {
+        Kelto_CommandConsole::SetVar_Bool("Player.FixCam", c.bFixCam);
+        xCamera.SetPosition(c.xCameraAt);
+        m_pxPlayer->SetCamera();
+        EXPECT_EQ(Kelto_Camera::GetPosition(), c.xEngineAt) << c.bFixCam;
+    }
+    Kelto_CommandConsole::SetVar_Bool("Player.FixCam", false);
+    m_pxPlayer->SetActorGuid(ACTOR + 1);
+    EXPECT_EQ(m_pxPlayer->GetSpectatorCamera()->GetActorGuid(), ACTOR + 1u) << "rebuilt for the new actor";
 }
 
 // The server's match-control messages to every player restart the level, from its start

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -240,6 +241,8 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
 {
     delete m_pxInventorySystem;
     m_pxInventorySystem = nullptr;
+    delete m_pxCamera;
+    m_pxCamera = nullptr;
     delete m_pxFocusHistory;
     m_pxFocusHistory = nullptr;
     // A handler not shut down before (an actor destroyed without its pre-destruction step) is shut down here.
@@ -431,8 +434,9 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
                                   : 10.0f;
         m_pxFocusHistory->Initialise(iLength > 0 ? static_cast<u32>(iLength) : 0u, 100.0f, fRate);
     }
-    // Waiting for the actor camera: Talmor_Actor_Camera::Talmor_Actor_Camera() for the local player's actor. No
-    // actor is the local player's on the dedicated server.
+    // The local player's actor has its camera; no actor is the local player's on the dedicated server.
+    if (IsLocalPlayer() && !m_pxCamera)
+        m_pxCamera = KELTO_NEW Talmor_Actor_Camera(GetGuid());
 }
 
 // ---------------------------------------------------------------------------

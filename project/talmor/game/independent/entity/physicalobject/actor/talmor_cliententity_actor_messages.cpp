@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
@@ -504,7 +505,8 @@ void Talmor_ClientEntity_Actor::HandleTeleportMessage(const u8* puc)
     SetTransform(xPosition, xOrientation);
     if (m_pxFrameServices && m_pxFrameServices->HasBodyRig())
         m_pxFrameServices->SetRigFacing(xOrientation.GetColumn2());
-    // Waiting for the actor camera: Talmor_Actor_Camera::SetFacing() with the new facing.
+    if (m_pxCamera)
+        m_pxCamera->SetViewDirections(xOrientation.GetColumn2());
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/camera/talmor_actor_camera.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -95,7 +96,8 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     xView.bPlayerControlled = pxActor->IsPlayer();
     xView.bLocalPlayer = pxActor->IsLocalPlayer();
     xView.bHasCamera = pxActor->GetCamera() != nullptr;
-    // Waiting for the game cameras: the camera's mode, Talmor_Actor_Camera::GetMode().
+    if (xView.bHasCamera)
+        xView.uCameraMode = pxActor->GetCamera()->GetMode();
     xView.uStance = pxActor->GetStance(false);
     xView.uMovementState = pxActor->GetMovementState(false);
     if (const Talmor_Actor_InputHandler* pxInput = pxActor->GetInputHandler())

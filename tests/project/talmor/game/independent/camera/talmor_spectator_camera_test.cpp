@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
+#include "tests/support/kelto_test_asserts.h"
+
+namespace
+{
+using Entry = Talmor_Spectator_Camera_World::PlayerEntry;
+using Viewpoint = Talmor_Spectator_Camera_World::ViewpointEntry;
+constexpr u32 OWN = 30;
+
+// One actor the follow step may show: its place, and whether it lives.
+struct SpectatedActor final : public Talmor_Actor_Camera_Subject
+{
+    u32 uGuid = 0;
+    u32 uTeam = 1;
+    bool bActive = true, bDead = false, bRagdoll = false, bExists = true;
+    Kelto_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+
+    Kelto_Vector_3 GetPosition() const override { return xPosition; }
+    Kelto_Matrix_3x3 GetOrientation() const override { return Kelto_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1); }
+    Kelto_Vector_3 GetVelocity() const override { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    bool IsCrouching() const override { return false; }
+    bool IsProne() const override { return false; }
+    bool IsStanding() const override { return true; }
+    bool IsIncapacitated() const override { return false; }
+    u32 GetSpeedLevel() const override { return 0; }
+    bool HasMovementState() const override { return false; }
+    u32 GetMovementState(bool) const override { return 0; }
+    bool IsInCover() const override { return false; }
+    bool IsInCoverSide1() const override { return false; }
+    bool IsInCoverSide2() const override { return false; }
+    bool IsEmergingFromCover() const override { return false; }
+    bool IsPlayingCoverEmergeMove() const override { return false; }
+    bool IsReturningToCover() const override { return false; }
+    bool IsFallingOrLanding() const override { return false; }
+    bool IsAimingLowInCover() const override { return false; }
+    bool IsAimingThrow() const override { return false; }
+    bool IsUsingBinoculars() const override { return false; }
+    bool IsOnTurret() const override { return false; }
+    u32 GetStateBits() const override { return 0; }
+    Kelto_Vector_3 GetViewDirection() const override { return Kelto_Vector_3(0.0f, 0.0f, 1.0f); }
+    const Weapon* GetCurrentWeapon() const override { return nullptr; }
+    bool HasEmergeMove() const override { return false; }
+    bool GetEmergeMoveAnchor(Kelto_Vector_3&, Kelto_Matrix_3x3&) const override { return false; }
+    s32 GetPhysicsHandle() const override { return -1; }
+    f32 GetScopeFOVFactor() const override { return 1.0f; }
+};
+
+// The match as the spectator sees it: player infos in list order, the local player's controls and
+// the level's viewpoints; also the actor camera's world, so the followed actor can be framed.
+class MatchDouble final : public Talmor_Spectator_Camera_World, public Talmor_Actor_Camera_World
+{
+public:
+    std::vector<SpectatedActor> axActors;
+    std::vector<Viewpoint> axViewpoints;
+    u32 uLocalTeam = 1;
+    bool bNext = false, bPrevious = false;
+    u32 uFramesAsked = 0;
+
+    SpectatedActor* Find(u32 uGuid)
+    {
+        for (SpectatedActor& x : axActors)
+            if (x.uGuid == uGuid && x.bExists)
+                return &x;
+        return nullptr;
+    }
+    u32 GetPlayerInfoCount() override { return static_cast<u32>(axActors.size()); }
+    Entry GetPlayerInfo(u32 u) override
+    {
+        ++uFramesAsked;
+        return Entry{axActors[u].uGuid, axActors[u].uTeam};
+    }
+    u32 GetLocalTeam() override { return uLocalTeam; }
+    u32 CountPlayersInTeam(u32 uTeam) override
+    {
+        u32 uCount = 0;
+        for (const SpectatedActor& x : axActors)
+            uCount += x.uTeam == uTeam ? 1u : 0u;
+        return uCount;
+    }
+    bool LocalPlayerControls(u32 uGuid) override { return uGuid == OWN; }
+    f32 GetControlValue(u32 uControl) override
+    {
+        if (uControl == Talmor_Spectator_Camera::CONTROL_NEXT)
+            return bNext ? 1.0f : 0.0f;
+        return uControl == Talmor_Spectator_Camera::CONTROL_PREVIOUS && bPrevious ? 1.0f : 0.0f;
+    }
+    bool CanRequestRespawn() override { return false; }
+    void RequestRespawn() override {}
+    bool ActorExists(u32 uGuid) override { return Find(uGuid) != nullptr; }
+    bool IsActorActive(u32 uGuid) override { return Find(uGuid) && Find(uGuid)->bActive; }
+    bool IsActorDead(u32 uGuid) override { return Find(uGuid) && Find(uGuid)->bDead; }
+    bool IsRagdollActive(u32 uGuid) override { return Find(uGuid) && Find(uGuid)->bRagdoll; }
+    u32 GetViewpointCount() override { return static_cast<u32>(axViewpoints.size()); }
+    Viewpoint GetViewpoint(u32 u) override { return axViewpoints[u]; }
+    bool FindViewpoint(u32 uGuid, Viewpoint& rx) override
+    {
+        for (const Viewpoint& x : axViewpoints)
+            if (x.uGuid == uGuid)
+            {
+                rx = x;
+                return true;
+            }
+        return false;
+    }
+
+    u32 ResolveKiller(u32 uAttacker) override { return uAttacker; }
+    bool GetNodePosition(u32 uGuid, u32, Kelto_Vector_3& rx) override
+    {
+        const SpectatedActor* px = Find(uGuid);
+        if (px)
+            rx = px->xPosition + Kelto_Vector_3(0.0f, -1.7f, 0.0f);
+        return px != nullptr;
+    }
+    bool LineOfSightNames(const Kelto_Vector_3&, const Kelto_Vector_3&, u32, u32) override { return true; }
+
+    Talmor_Actor_Camera_Subject* FindActor(u32 uGuid) override { return Find(uGuid); }
+    Kelto_Vector_3 Sweep(const Kelto_Vector_3&, const Kelto_Vector_3& xMovement, f32, s32) override
+    {
+        return xMovement;
+    }
+    bool CanPlaceBox(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, f32, f32, f32) override { return true; }
+    f32 GetGameFrameTime() override { return fDt; }
+    f32 fDt = 0.1f;
+    f32 GetSyncedTime() override { return 0.0f; }
+    Kelto_Vector_3 GetEngineCameraRight() override { return Kelto_Vector_3(1.0f, 0.0f, 0.0f); }
+};
+
+class SpectatorCameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Blueprint_System::Reset();
+        Talmor_Actor_Camera::SetWorld(&m_xMatch);
+        Talmor_Spectator_Camera::SetSpectatorWorld(&m_xMatch);
+    }
+    void TearDown() override
+    {
+        Talmor_Spectator_Camera::SetSpectatorWorld(nullptr);
+        Talmor_Actor_Camera::SetWorld(nullptr);
+        Kelto_Blueprint_System::Shutdown();
+    }
+    void AddActor(u32 uGuid, u32 uTeam, bool bDead = false, f32 fX = 0.0f)
+    {
+        SpectatedActor x;
+        x.uGuid = uGuid;
+        x.uTeam = uTeam;
+        x.bDead = bDead;
+        x.xPosition = Kelto_Vector_3(fX, 0.0f, 0.0f);
+        m_xMatch.axActors.push_back(x);
+    }
+    // One frame with the buttons held as given; the followed actor after it.
+    u32 Press(Talmor_Spectator_Camera& rx, bool bNext, bool bPrevious)
+    {
+        m_xMatch.bNext = bNext;
+        m_xMatch.bPrevious = bPrevious;
+        rx.Update();
+        m_xMatch.bNext = m_xMatch.bPrevious = false;
+        return rx.GetSpectatedGuid();
+    }
+    MatchDouble m_xMatch;
+};
+} // namespace
+
+TEST_F(SpectatorCameraTest, TheFollowStepWalksTheTeamMatesInListOrder)
+{
+    // The local player's own actor (dead), a team-mate, an enemy, a dead team-mate, two team-mates.
+    AddActor(OWN, 1, true);
+    AddActor(51, 1, false, 10.0f);
+    AddActor(52, 2);
+    AddActor(53, 1, true);
+    AddActor(54, 1, false, 20.0f);
+    AddActor(55, 1, false, 30.0f);
+    Talmor_Spectator_Camera xCamera(OWN);
+    xCamera.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+    const struct
+    {
+        bool bNext, bPrevious;
+        u32 uFollowed;
+    } axSteps[] = {
+        {false, false, 51}, // the first suitable entry
+        {false, false, 51}, // kept without a button
+        {true, false, 54},  // past the enemy and the dead team-mate
+        {true, false, 55},
+        {true, false, 51},  // round to the first
+        {false, true, 55},  // previous from the first: the last suitable of the list
+        {false, true, 54},
+        {false, true, 51},  // past the dead one and the enemy, never the own actor
+    };
+    for (const auto& s : axSteps)
+        EXPECT_EQ(Press(xCamera, s.bNext, s.bPrevious), s.uFollowed) << s.bNext << s.bPrevious;
+    // The followed actor is framed: the camera sits behind it.
+    EXPECT_NEAR(xCamera.GetPosition().x, 10.5f, 0.5f);
+    EXPECT_EQ(xCamera.GetActorGuid(), OWN) << "the camera's own actor is restored";
+}
+
+TEST_F(SpectatorCameraTest, AWalkThatFindsNobodyEndsTheStep)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bOnlyDeadMates;
+    } axCases[] = {{"a team of one", false}, {"only dead team-mates", true}};
+    for (const auto& c : axCases)
+    {
+        m_xMatch.axActors.clear();
+        AddActor(OWN, 1);
+        AddActor(61, 2);
+        if (c.bOnlyDeadMates)
+            AddActor(62, 1, true);
+        Talmor_Spectator_Camera xCamera(OWN);
+        xCamera.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+        const Kelto_Vector_3 xBefore = xCamera.GetPosition();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_xMatch.uFramesAsked = 0;
+            EXPECT_EQ(Press(xCamera, i > 0, false), Talmor_Actor_Camera::uOWN_ACTOR) << c.szCase;
+            EXPECT_LT(m_xMatch.uFramesAsked, 20u) << c.szCase << ": the walk went round more than once";
+        }
+        EXPECT_EQ(xCamera.GetPosition(), xBefore) << c.szCase << ": the camera did not move";
+    }
+}
+
+TEST_F(SpectatorCameraTest, AFollowedActorThatIsGoneOrARagdollIsDropped)
+{
+    AddActor(OWN, 1, true);
+    AddActor(71, 1);
+    AddActor(72, 1);
+    Talmor_Spectator_Camera xCamera(OWN);
+    xCamera.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+    EXPECT_EQ(Press(xCamera, false, false), 71u);
+    m_xMatch.axActors[1].bDead = true;
+    EXPECT_EQ(Press(xCamera, false, false), 71u) << "dead but not yet a ragdoll: kept";
+    m_xMatch.axActors[1].bRagdoll = true;
+    EXPECT_EQ(Press(xCamera, false, false), Talmor_Actor_Camera::uOWN_ACTOR);
+    EXPECT_EQ(Press(xCamera, false, false), 72u) << "a new choice the next frame";
+}
+
+TEST_F(SpectatorCameraTest, TheViewpointsAreWalkedAndTheCameraSnapsToThem)
+{
+    Viewpoint a, b, c;
+    a.uGuid = 81, a.bActive = true, a.xPosition = Kelto_Vector_3(1.0f, -5.0f, 0.0f);
+    b.uGuid = 82, b.bActive = false;
+    c.uGuid = 83, c.bActive = true, c.xPosition = Kelto_Vector_3(3.0f, -5.0f, 0.0f);
+    c.xOrientation = Kelto_Matrix_3x3(0, 0, -1, 0, 1, 0, 1, 0, 0);
+    m_xMatch.axViewpoints = {a, b, c};
+    Talmor_Spectator_Camera xCamera(OWN);
+    EXPECT_EQ(Press(xCamera, false, false), 81u) << "the first update starts the viewpoints";
+    EXPECT_EQ(xCamera.GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_VIEWPOINTS);
+    EXPECT_EQ(xCamera.GetPosition(), a.xPosition);
+    EXPECT_EQ(Press(xCamera, true, false), 83u) << "the inactive viewpoint is passed";
+    EXPECT_EQ(xCamera.GetPosition(), c.xPosition);
+    EXPECT_NEAR(xCamera.GetOrientation().GetColumn2().x, c.xOrientation.GetColumn2().x, 1e-5f);
+    EXPECT_EQ(Press(xCamera, true, false), 81u);
+    EXPECT_EQ(Press(xCamera, false, true), 83u);
+    m_xMatch.axViewpoints = {b};
+    const Kelto_Vector_3 xBefore = xCamera.GetPosition();
+    EXPECT_EQ(Press(xCamera, true, false), Talmor_Actor_Camera::uOWN_ACTOR) << "nothing active: the walk ends";
+    EXPECT_EQ(xCamera.GetPosition(), xBefore);
+}
+
+TEST_F(SpectatorCameraTest, AnUnknownModeIsReported)
+{
+    Talmor_Spectator_Camera xCamera(OWN);
+    xCamera.SetSpectatorMode(9);
+    Kelto_TestAssertCapture xAsserts;
+    xCamera.Update();
+    EXPECT_TRUE(xAsserts.Has("Unknow Spectator Camera Mode"));
+    EXPECT_EQ(xCamera.GetSpectatorMode(), 9u);
+}
+
+TEST_F(SpectatorCameraTest, TheKillCameraShowsTheDeathThenTheKillerUnlessItWasASuicide)
+{
+    // An empty kill-camera blueprint: the default 2 s death view and killer view, a 50 degree zoom past 5 m.
+    kelto_attachment_test::AddBlueprint(Talmor_Actor_Camera::uBLUEPRINT_TYPE, 0xF647AE99u, {});
+    AddActor(OWN, 1, true);
+    AddActor(91, 2, false, 10.0f);
+    m_xMatch.fDt = 0.125f;
+    const struct
+    {
+        const char* szCase;
+        u32 uKiller;
+        u32 uStageAfterDeathView;
+    } axCases[] = {{"a killer 10 m away", 91, 2}, {"a suicide", OWN, 3}};
+    for (const auto& c : axCases)
+    {
+        Talmor_Spectator_Camera xCamera(OWN);
+        xCamera.StartKillCamera(c.uKiller, 0);
+        EXPECT_EQ(xCamera.GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_KILLCAM) << c.szCase;
+        const f32 fBase = xCamera.GetFOV();
+        u32 uFrames = 0;
+        while (xCamera.GetKillCamStage() == 0 && uFrames < 100)
+        {
+            xCamera.Update();
+            ++uFrames;
+        }
+        EXPECT_EQ(uFrames, 17u) << c.szCase << ": 2 s of death view in frames of 0.125 s, then the one that ends it";
+        EXPECT_EQ(xCamera.GetKillCamStage(), c.uStageAfterDeathView) << c.szCase;
+        // The killer view never zooms: 2 s of it are gone only as it ends.
+        while (xCamera.GetKillCamStage() == 2 && uFrames < 100)
+        {
+            xCamera.Update();
+            ++uFrames;
+            EXPECT_FLOAT_EQ(xCamera.GetFOV(), fBase) << c.szCase << " frame " << uFrames;
+        }
+        EXPECT_EQ(xCamera.GetKillCamStage(), 3u) << c.szCase << ": free look at last";
+        EXPECT_EQ(xCamera.GetTargetGuid(), Talmor_Actor_Camera::uOWN_ACTOR) << c.szCase;
+    }
+    Talmor_Spectator_Camera xStarted(OWN);
+    xStarted.SetSpectatorMode(Talmor_Spectator_Camera::SPECTATE_FOLLOW);
+    xStarted.StartKillCamera(91, 0);
+    EXPECT_EQ(xStarted.GetSpectatorMode(), Talmor_Spectator_Camera::SPECTATE_FOLLOW) << "only before it has started";
+    Talmor_Spectator_Camera xUnknown(OWN);
+    xUnknown.StartKillCamera(91, 7);
+    Kelto_TestAssertCapture xAsserts;
+    xUnknown.Update();
+    EXPECT_TRUE(xAsserts.Has("Unknow Spectator Camera Mode in Update()"));
+}
