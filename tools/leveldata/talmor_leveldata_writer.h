@@ -2726,7 +2726,7 @@ inline bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rx
 // Whether the level's own start-point blueprints name a players' kind of its own.
 inline bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel)
 {
-    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin || rxLevel.bCoverMoves || rxLevel.bPairedMoves;
+    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin || rxLevel.bCoverMoves;
 }
 
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
