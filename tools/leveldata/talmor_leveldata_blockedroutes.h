@@ -135,7 +135,8 @@ inline void Talmor_LevelData_WriteBlockedRoutesBlueprints(Kelto_Chunk_Stream& rx
 {
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)3;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     for (const std::pair<u32, u32>& xEntry :
          {std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_BLOCKEDROUTES_SOLDIER_TREE),
           std::make_pair(TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_BLUEPRINTS[0], TALMOR_LEVELDATA_BLOCKEDROUTES_THREAT_TREES[0]),

@@ -115,7 +115,8 @@ inline void Talmor_LevelData_WriteContainerRouteLevel(Kelto_Chunk_Stream& rxStre
     // The soldier's kind: the skin as its body and its tree, which fails at once without a route.
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     rxStream << TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CROUTE_SOLDIER_BLUEPRINT << (u32)0
              << (s32)2;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;

@@ -90,7 +90,8 @@ inline void Talmor_LevelData_WriteCoverMoveBlueprints(Kelto_Chunk_Stream& rxStre
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     const u32 uBlueprint = TALMOR_LEVELDATA_COVERMOVE_SOLDIER_BLUEPRINT;
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     rxStream << uBlueprint << (u32)10 << uBlueprint << (u32)0 << (s32)3;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uSkin;
     rxStream << Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3

@@ -57,7 +57,8 @@ inline std::vector<std::pair<u16, u32>> Talmor_LevelData_CoverMessageBlocks()
 inline void Talmor_LevelData_WriteCoverBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)3;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     const u32 auBlueprints[] = {TALMOR_LEVELDATA_COVER_CYCLER_BLUEPRINT, TALMOR_LEVELDATA_COVER_SELECTOR_BLUEPRINT,
                                 TALMOR_LEVELDATA_COVER_PACED_BLUEPRINT};
     const u32 auTrees[] = {TALMOR_LEVELDATA_COVER_TREE, TALMOR_LEVELDATA_COVER_SELECT_TREE, TALMOR_LEVELDATA_COVER_PACED_TREE};

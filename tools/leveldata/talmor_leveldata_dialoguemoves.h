@@ -57,7 +57,7 @@ inline void Talmor_LevelData_WriteDialogueBlueprints(Kelto_Chunk_Stream& rxStrea
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)2;
-    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     Blueprint(TALMOR_LEVELDATA_DIALOGUE_ACTOR_BLUEPRINT, 2);
     Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_DIALOGUE_TREE);
     Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_DIALOGUE_SET);

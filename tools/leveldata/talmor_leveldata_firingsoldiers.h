@@ -82,7 +82,8 @@ inline void Talmor_LevelData_WriteFiringBlueprints(Kelto_Chunk_Stream& rxStream)
         return u;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)4 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)4;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     rxStream << TALMOR_LEVELDATA_FIRING_SHOOTER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_FIRING_SHOOTER_BLUEPRINT << (u32)0
              << (s32)6;
     rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3

@@ -182,7 +182,8 @@ public:
 inline void Talmor_LevelData_WriteGameSceneBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     for (const u32 uBlueprint : {TALMOR_LEVELDATA_GAMESCENE_SOLDIER_BLUEPRINT, TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT})
     {
         const bool bSpawned = uBlueprint == TALMOR_LEVELDATA_GAMESCENE_SPAWNED_BLUEPRINT;

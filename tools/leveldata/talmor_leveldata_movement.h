@@ -201,7 +201,10 @@ inline void Talmor_LevelData_WriteMovementBlueprints(Kelto_Chunk_Stream& rxStrea
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     auto fnTreeBlueprints = [&](u32 uType, std::initializer_list<std::pair<u32, u32>> axEntries) {
-        rxStream << uType << (s32)axEntries.size();
+        if (uType == TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE)
+            Talmor_LevelData_WriteActorBlueprintType(rxStream, (s32)axEntries.size());
+        else
+            rxStream << uType << (s32)axEntries.size();
         for (const std::pair<u32, u32>& xEntry : axEntries)
         {
             rxStream << xEntry.first << (u32)10 << xEntry.first << (u32)0 << (s32)1;

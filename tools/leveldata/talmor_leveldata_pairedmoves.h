@@ -84,7 +84,7 @@ inline void Talmor_LevelData_WritePairedMoves(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteVertebrateBlueprints(rxStream);
 
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2;
+    rxStream << (u32)3 << (s32)1;
     static const u32 s_auBodyKeys[4] = {0x1661BDB9u, 0xDC07AA3Au, 0x965F8A31u, 0x8E398EB5u};
     rxStream << 0x29B7D08Bu << (s32)2;
     for (u32 uSet : {TALMOR_LEVELDATA_PAIRED_ANIMATION_SET, 0x3FC08A29u})
@@ -95,14 +95,9 @@ inline void Talmor_LevelData_WritePairedMoves(Kelto_Chunk_Stream& rxStream)
                      << Kelto_GetHashID(TALMOR_LEVELDATA_PAIRED_BODY_ANIMATIONS[u]);
     }
     rxStream << (u32)0;
-    // The level has no start-point entities: the start-point blueprint every player falls back on
-    // puts the players' actors on the soldiers' skin, whose marker they carry a body at.
-    const u32 uBase = Kelto_GetHashID("base");
-    rxStream << 0xA328FE6Eu << (s32)1;
-    rxStream << uBase << (u32)10 << uBase << (u32)0 << (s32)1;
-    rxStream << Kelto_GetHashID("actor") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
-             << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT;
-    rxStream << (u32)0;
+    // The level has no start-point entities: the players fall back on the "base" start-point
+    // blueprint, which every level on this skin points at the players' kind on it, so they carry
+    // a body at the skin's marker.
     rxStream.EndChunk();
 
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();

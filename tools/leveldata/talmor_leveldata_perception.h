@@ -66,7 +66,7 @@ inline void Talmor_LevelData_WritePerceptionBlueprints(Kelto_Chunk_Stream& rxStr
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)3;
-    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)(bPlayersOnSkin ? 2 : 1);
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, bPlayersOnSkin ? 2 : 1);
     Blueprint(TALMOR_LEVELDATA_PERCEPTION_ACTOR_BLUEPRINT, 2);
     Hash(TALMOR_LEVELDATA_VISION_KEY_PASSIVE, TALMOR_LEVELDATA_PERCEPTION_VISION_BLUEPRINT);
     Hash(Talmor_ServerEntity_Actor::uBP_DIALOGUE_SET, TALMOR_LEVELDATA_PERCEPTION_DIALOGUE_SET);

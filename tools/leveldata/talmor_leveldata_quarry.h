@@ -108,7 +108,7 @@ inline void Talmor_LevelData_WriteQuarryBlueprints(Kelto_Chunk_Stream& rxStream)
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
     rxStream << (u32)3 << (s32)7;
 
-    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     Record(TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT, 6);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, uSkin);
     Hash(Vesk_Brain::uBEHAVIOUR_TREE_KEY_PARAMETER, TALMOR_LEVELDATA_QUARRY_TREE);

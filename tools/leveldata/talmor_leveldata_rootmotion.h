@@ -64,7 +64,8 @@ inline void Talmor_LevelData_WriteRootMotionBlueprints(Kelto_Chunk_Stream& rxStr
 {
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     for (const std::pair<u32, u32>& xEntry :
          {std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_WALKER_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_WALKER_TREE),
           std::make_pair(TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_BLUEPRINT, TALMOR_LEVELDATA_ROOTMOTION_BLOCKED_TREE)})

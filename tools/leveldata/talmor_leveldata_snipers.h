@@ -41,7 +41,8 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_SNIPERS_POINT_POSITION(-20.0f, 0.0f
 inline void Talmor_LevelData_WriteSnipersBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)3;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     const u32 auBlueprints[] = {TALMOR_LEVELDATA_SNIPERS_ROUTER_BLUEPRINT, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_BLUEPRINT,
                                 TALMOR_LEVELDATA_SNIPERS_SNIPER_BLUEPRINT};
     const u32 auTrees[] = {TALMOR_LEVELDATA_SNIPERS_ROUTER_TREE, TALMOR_LEVELDATA_SNIPERS_NO_ROUTE_TREE,

@@ -82,7 +82,8 @@ inline void Talmor_LevelData_WriteSoldierMovementBlueprints(Kelto_Chunk_Stream& 
     };
     const u32 uSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)3;
+    rxStream << (u32)3 << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 3);
     for (const Kind& xEntry : {Kind{TALMOR_LEVELDATA_MOVEMENT_ATTACHED_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_ATTACH_TREE, false},
                                Kind{TALMOR_LEVELDATA_MOVEMENT_WANDERER_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_WANDER_TREE, true},
                                Kind{TALMOR_LEVELDATA_MOVEMENT_GUARD_BLUEPRINT, TALMOR_LEVELDATA_MOVEMENT_GUARD_TREE, true}})

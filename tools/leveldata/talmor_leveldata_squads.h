@@ -36,6 +36,23 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[2] = {Kelto_
                                                                           Kelto_Vector_3(5.0f, 0.0f, -8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION(-4.0f, 0.0f, -8.0f);
 static const u32 TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE = 0x0585A9F5u; // "actor"
+// The animated soldiers' skin, which the players' actors stand on wherever a level carries it
+// (tools/leveldata/talmor_leveldata_vertebrates.h writes it).
+static const char* const TALMOR_LEVELDATA_VERTEBRATE_SKIN = "VertebrateSoldier";
+// The players' actors' kind: that skin as its body, no brain.
+static const u32 TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT = 0x51A7F1A0u;
+
+// The head of the "actor" type of a "BLUE" chunk holding the level's iKinds kinds, which follow it,
+// and the players' kind written first. A chunk's type replaces the whole type already loaded, so
+// every writer of the type goes through here and the players' kind is never lost to a later chunk.
+inline void Talmor_LevelData_WriteActorBlueprintType(Kelto_Chunk_Stream& rxStream, s32 iKinds)
+{
+    const u32 uPlayers = TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT;
+    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)(iKinds + 1);
+    rxStream << uPlayers << (u32)10 << uPlayers << (u32)0 << (s32)1;
+    rxStream << Talmor_ServerEntity_Actor::uBP_SKILL_BODY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+}
 static const u32 TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT = 0x51A77410u;
 static const u32 TALMOR_LEVELDATA_AI_TUNING_BLUEPRINT_TYPE = 0x00000C28u; // "AI"
 static const u32 TALMOR_LEVELDATA_MISTUNED_SNIPER_BLUEPRINT = 0x51A77411u;
@@ -177,7 +194,8 @@ inline void Talmor_LevelData_WriteActorTuningBlueprints(Kelto_Chunk_Stream& rxSt
         return u;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    rxStream << (u32)3 << (s32)2;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     rxStream << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_MISTUNED_ACTOR_BLUEPRINT << (u32)0
              << (s32)3;
     rxStream << Kelto_GetHashID("AI.BurstFire.MaxDistance") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(0.0f);

@@ -151,7 +151,7 @@ inline void Talmor_LevelData_WriteTruckDismountBlueprints(Kelto_Chunk_Stream& rx
     Hash(Vehicle::uSEAT_REAR_ANIM_4, Marker(DISMOUNT_MARKER_LAND));
     Hash(Vehicle::uSEAT_REAR_ANIM_5, Marker(DISMOUNT_MARKER_WALK));
     rxStream << (u32)0;
-    rxStream << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)1;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 1);
     // The soldiers carry the default loadout (the rifle), by whose states they are animated.
     Head(TALMOR_LEVELDATA_DISMOUNT_SOLDIER_BLUEPRINT, 2);
     Hash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));

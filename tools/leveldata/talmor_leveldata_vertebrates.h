@@ -10,7 +10,6 @@
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_animstatechunks.h"
 
-static const char* const TALMOR_LEVELDATA_VERTEBRATE_SKIN = "VertebrateSoldier";
 static const s32 TALMOR_LEVELDATA_VERTEBRATE_SKIN_BONES = 4;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_GUID = 8550;
 static const u32 TALMOR_LEVELDATA_VERTEBRATE_HEADLESS_GUID = 8551;
@@ -39,7 +38,8 @@ inline void Talmor_LevelData_WriteVertebrateBlueprints(Kelto_Chunk_Stream& rxStr
         rxStream << uKey << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << uValue;
     };
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE << (s32)2;
+    rxStream << (u32)3 << (s32)2;
+    Talmor_LevelData_WriteActorBlueprintType(rxStream, 2);
     const s32 iParameters = uLoadout != 0 ? 2 : 1;
     rxStream << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_VERTEBRATE_SOLDIER_BLUEPRINT
              << (u32)0 << iParameters;

@@ -2713,10 +2713,37 @@ inline void Talmor_LevelData_WritePlayersStartBlueprints(Kelto_Chunk_Stream& rxS
     rxStream.EndChunk();
 }
 
+// Whether the level carries the animated soldiers' skin with animations and state data, which the
+// players' actors then stand on.
+inline bool Talmor_LevelData_CarriesSoldierSkin(const Talmor_LevelData_Level& rxLevel)
+{
+    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bFiringSoldiers || rxLevel.bSoldierMovement ||
+           rxLevel.bPlayersOnSkin || rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bGameScene ||
+           rxLevel.bTemplatePlayback || rxLevel.bTurningSoldier || rxLevel.bBlockedRoutes || rxLevel.bCoverMoves ||
+           rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bContainerRoute;
+}
+
+// Whether the level's own start-point blueprints name a players' kind of its own.
+inline bool Talmor_LevelData_NamesOwnPlayersKind(const Talmor_LevelData_Level& rxLevel)
+{
+    return rxLevel.bDefault || rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin || rxLevel.bCoverMoves;
+}
+
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
+    const bool bPlayersOnSkin = Talmor_LevelData_CarriesSoldierSkin(rxLevel) && !Talmor_LevelData_NamesOwnPlayersKind(rxLevel);
+    if (bPlayersOnSkin)
+    {
+        // The players' kind alone, first: a level that writes kinds of its own later replaces this
+        // type with one that carries the players' kind as well.
+        xFile.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
+        xFile << (u32)3 << (s32)1;
+        Talmor_LevelData_WriteActorBlueprintType(xFile, 0);
+        xFile << (u32)0;
+        xFile.EndChunk();
+    }
     Talmor_LevelData_WriteAITuningBlueprints(xFile);
     if (rxLevel.bActorCollisionProxies)
     {
@@ -3094,6 +3121,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
+    if (bPlayersOnSkin)
+        Talmor_LevelData_WritePlayersStartBlueprints(xFile, TALMOR_LEVELDATA_PLAYERS_ACTOR_BLUEPRINT);
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);
 }

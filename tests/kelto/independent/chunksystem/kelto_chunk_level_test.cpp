@@ -144,15 +144,33 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_TestAssertCapture xCapture;
         // The animated soldiers' skin goes into the skin set the server's twins look in.
         const u32 uVertebrateBank = Kelto_GetHashID("TestLevel14 bank");
-        if (rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes || rxLevel.bSoldierMovement ||
-            rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier || rxLevel.bGameScene || rxLevel.bCoverMoves ||
-            rxLevel.bTemplatePlayback || rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
-            rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin)
+        const bool bSkinBank = rxLevel.bVertebrates || rxLevel.bRootMotionSoldiers || rxLevel.bBlockedRoutes ||
+                               rxLevel.bSoldierMovement || rxLevel.bFiringSoldiers || rxLevel.bTurningSoldier ||
+                               rxLevel.bGameScene || rxLevel.bCoverMoves || rxLevel.bTemplatePlayback ||
+                               rxLevel.bTruckDismount || rxLevel.bPairedMoves || rxLevel.bDefault ||
+                               rxLevel.bLargeSquad || rxLevel.bPlayersOnSkin;
+        if (bSkinBank)
         {
             Kelto_Animation_System::Initialise();
             Kelto_Resource_System::CreateResourceBank(uVertebrateBank, rxLevel.sMission.c_str(), 1);
         }
         EXPECT_TRUE(Load(rxLevel));
+        // Wherever the level carries the soldiers' skin, each of its start points (both slots' and the
+        // "base" one) names a players' kind that the level's actor type still holds, on that skin,
+        // whichever of the level's chunks wrote that type last.
+        const u32 uSoldierSkin = Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN);
+        if (bSkinBank && Kelto_Animation_System::FindSkin(uSoldierSkin))
+            for (const char* szStart : {TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[0], TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[1], "base"})
+            {
+                SCOPED_TRACE(szStart);
+                const Kelto_Blueprint* pxStart =
+                    Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE, Kelto_GetHashID(szStart));
+                ASSERT_NE(pxStart, nullptr);
+                const u32 uKind = pxStart->GetBlueprintValueHash(Kelto_GetHashID("actor"), 0);
+                const Kelto_Blueprint* pxKind = Kelto_Blueprint_System::GetBlueprint(TALMOR_LEVELDATA_ACTOR_BLUEPRINT_TYPE, uKind);
+                ASSERT_NE(pxKind, nullptr) << uKind;
+                EXPECT_EQ(pxKind->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0), uSoldierSkin);
+            }
         // Every level carries the program-wide friendly-fire test its soldiers' brains read, also
         // where its own "AI" blueprints replace the type.
         const Kelto_Blueprint* pxFriendlyFire =
