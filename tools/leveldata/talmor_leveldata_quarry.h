@@ -7,10 +7,12 @@
 // cover point 2 m in front of each post. They see through one cone of 30 m; each one's tree is a
 // Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
-// target; it chooses the nearest free cover point within 10 m and walks to it (or fights where it
-// stands when there is none); then, for as long as it has a threat, it takes on its squad's role
-// and the threat as its target and fires a burst at the brain's current threat, reloading from
-// its rounds. The players' actors stand on the same skin (the start points name their kind) and
+// target; it chooses the nearest free cover point within 10 m that covers it from the threat and
+// walks to it (or fights where it stands when there is none); then, for as long as it has a
+// threat, it takes on its squad's role and the threat as its target and fires a magazine at the
+// brain's current threat in bursts, then reloads. Before each magazine it looks at its cover: a
+// soldier whose point no longer covers it from the threat (flanked) while a free one within reach
+// does chooses again and moves there. The players' actors stand on the same skin (the start points name their kind) and
 // hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
@@ -316,7 +318,6 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
 
-// A soldier of the level's squad whose "died" event sends the objective's increment.
 // A low cover point facing the way of the orientation, covering within the angle.
 class Talmor_LevelData_QuarryCoverpoint : public Talmor_LevelData_LowCoverpoint
 {
@@ -329,6 +330,7 @@ public:
     }
 };
 
+// A soldier of the level's squad whose "died" event sends the objective's increment.
 class Talmor_LevelData_QuarrySoldier : public Talmor_LevelData_Actor
 {
 public:
