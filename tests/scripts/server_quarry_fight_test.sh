@@ -16,6 +16,11 @@
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
 # players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
 # clients, after a player was seen down (the incapacitated flag in its records).
+# With QUARRY_FIGHT_MODE=flank (server_quarry_flank_test.sh) the players never shoot either, but
+# once the soldiers have fired from their cover both walk round the right end of the line
+# (--flank): a soldier whose cover point then no longer covers it from its threat leaves it for a
+# free point that does, one of the flank's points facing the line's end, as both clients' records
+# of its position show; the match then ends as in the still mode.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -60,10 +65,17 @@ wait_for 30 "$OUT" "Next map will be Quarry (COOP)" || fail "host.cfg did not pu
 # The players' rifle in its slot; damage messages are printed as they arrive.
 CLIENT_SECONDS=240
 FIGHT_MODE="${QUARRY_FIGHT_MODE:-fight}"
-if [ "$FIGHT_MODE" = still ]; then CLIENT_FIGHT=(); else CLIENT_FIGHT=(--fight); fi
+CLIENT_A=()
+CLIENT_B=()
+case "$FIGHT_MODE" in
+    still) CLIENT_FIGHT=() ;;
+    # Round the line's right end (+x, the soldiers at z -8), beside it.
+    flank) CLIENT_FIGHT=(); CLIENT_A=(--flank 8,-4); CLIENT_B=(--flank 7.5,-4) ;;
+    *) CLIENT_FIGHT=(--fight) ;;
+esac
 CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
-start_client a --slot 1
-start_client b --slot 0
+start_client a --slot 1 "${CLIENT_A[@]}"
+start_client b --slot 0 "${CLIENT_B[@]}"
 wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_all 90 "$START_MATCH" "$WORK/a/out" "$WORK/b/out" || { fail "START_MATCH did not reach both clients"; exit 1; }
@@ -79,7 +91,15 @@ wait_for 10 "$OUT" "Next map will be Quarry (COOP)" 2 || fail "the lobby did not
 CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" "$FIGHT_MODE" << 'PYEOF'
 import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
-STILL = sys.argv[3] == "still"
+FLANK = sys.argv[3] == "flank"
+STILL = sys.argv[3] == "still" or FLANK
+# The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
+# 1 m behind and 1 m to the right of each post, facing the line's right end.
+POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
+FRONT_COVER = [(x, z + 2.0) for x, z in POSTS]
+FLANK_COVER = [(x + 1.0, z - 1.0) for x, z in POSTS]
+def at_one_of(points, x, z):
+    return any((x - px) ** 2 + (z - pz) ** 2 < 1.0 for px, pz in points)
 INCAPACITATED = 1 << 9
 def lines(path):
     return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
@@ -102,7 +122,7 @@ for name, ls in clients.items():
         flags, = struct.unpack_from("<I", data, 124)
         alert, = struct.unpack_from("<I", data, 144)
         target, = struct.unpack_from("<I", data, 160)
-        recs.setdefault(g, []).append((int(l[0]), health, alert, target, flags))
+        recs.setdefault(g, []).append((int(l[0]), health, alert, target, flags, x, z))
     records[name] = recs
     # The damage applied to an entity (0x8057 and its plain form 0x8056), sent from the victim.
     hits[name] = [(int(l[0]), int(field(l, "from"))) for l in ls
@@ -167,6 +187,19 @@ for g in killed:
         if late:
             out.append("%s: dead soldier %d fired %d bursts after its death" % (name, g, len(late)))
 print("killed: %s" % sorted(killed), file=sys.stderr)
+# Flanked soldiers: a soldier's records show it at a front cover point and later at one of the
+# flank's, at both clients.
+if FLANK:
+    for name in "ab":
+        moved = []
+        for g in SOLDIERS:
+            rs = records[name].get(g, [])
+            front = [r[0] for r in rs if at_one_of(FRONT_COVER, r[5], r[6])]
+            if front and [r for r in rs if r[0] > front[0] and at_one_of(FLANK_COVER, r[5], r[6])]:
+                moved.append(g)
+        print("%s: soldiers that left their cover for the flank's: %s" % (name, moved), file=sys.stderr)
+        if not moved:
+            out.append("%s: no soldier left its cover point for one covering it from the flank" % name)
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:

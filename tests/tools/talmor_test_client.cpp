@@ -68,6 +68,9 @@
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
 //                soldier and reports the hits its rifle would make (see UpdateFight).
+//   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
+//                walks its actor to X,Z on the floor and stays there (a flank of the soldiers'
+//                cover), aiming at the nearest soldier as --fight does.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
 //                the server did from its own frames rather than from when the messages came.
@@ -784,6 +787,12 @@ struct FightActor
 };
 std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
+// --flank: the place on the floor it walks to, and that it never shoots.
+bool g_bFlank = false;
+f32 g_fFlankX = 0.0f;
+f32 g_fFlankZ = 0.0f;
+// A walk's step each quarter of a second: as far as the sway's.
+const f32 FIGHT_STEP = 0.25f;
 // The rifle of the players' loadout: its damage a round, and a range well inside the shot's.
 const f32 FIGHT_RIFLE_DAMAGE = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
 const f32 FIGHT_RIFLE_RANGE = 60.0f;
@@ -942,14 +951,29 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         xAim.Normalise();
     }
 
-    // To and fro across the start, a quarter of a metre a step, aiming at the target.
+    // To and fro across the start, a quarter of a metre a step, aiming at the target; a flanker
+    // walks to its flank instead once the soldiers fired.
     if (bAlive && xNow >= s_xNextMove)
     {
         s_xNextMove = xNow + std::chrono::milliseconds(250);
         static const f32 s_afSway[8] = {0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f, -0.25f};
+        static Kelto_Vector_3 s_xWalk = s_xStart;
         Talmor_Message_PlayerCommands xCommands;
         xCommands.m_xAimDirection = xAim;
-        xCommands.m_xPosition = s_xStart + Kelto_Vector_3(s_afSway[s_uStep++ % 8], 0.0f, 0.0f);
+        if (g_bFlank && s_bFiring)
+        {
+            Kelto_Vector_3 xToGo(g_fFlankX - s_xWalk.x, 0.0f, g_fFlankZ - s_xWalk.z);
+            const f32 fLeft = xToGo.Magnitude();
+            if (fLeft > FIGHT_STEP)
+                xToGo = xToGo * (FIGHT_STEP / fLeft);
+            if (fLeft > 0.0f)
+                s_xWalk = s_xWalk + xToGo;
+            if (fLeft > 0.0f && fLeft <= FIGHT_STEP)
+                Say("fight flank reached %.2f %.2f\n", (double)s_xWalk.x, (double)s_xWalk.z);
+            xCommands.m_xPosition = s_xWalk;
+        }
+        else
+            xCommands.m_xPosition = s_xStart + Kelto_Vector_3(s_afSway[s_uStep++ % 8], 0.0f, 0.0f);
         xCommands.m_uMoveSpeed = 1;
         u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
         xCommands.WritePlain(aucPlain, sizeof(aucPlain));
@@ -966,7 +990,7 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         if (s_bFiring)
             Say("fight fire opened\n");
     }
-    if (!s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
+    if (g_bFlank || !s_bFiring || !bAlive || uTarget == KELTO_GUID_UNREGISTERED || xNow < s_xNextShot)
         return;
     // The ray meets the first body along it: that one is hit, if it is a living soldier in range.
     u32 uVictim = KELTO_GUID_UNREGISTERED;
@@ -1238,6 +1262,13 @@ int main(int iArgc, char** pszArgv)
             g_bSentTimes = true;
         else if (sOption == "--fight")
             g_bFight = true;
+        else if (sOption == "--flank" && i + 1 < iArgc &&
+                 std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
+        {
+            g_bFight = true;
+            g_bFlank = true;
+            ++i;
+        }
         else
             ParseGameConnectOption(sOption);
     }

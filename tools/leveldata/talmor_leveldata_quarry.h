@@ -7,10 +7,12 @@
 // cover point 2 m in front of each post. They see through one cone of 30 m; each one's tree is a
 // Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
-// target; it chooses the nearest free cover point within 10 m and walks to it (or fights where it
-// stands when there is none); then, for as long as it has a threat, it takes on its squad's role
-// and the threat as its target and fires a burst at the brain's current threat, reloading from
-// its rounds. The players' actors stand on the same skin (the start points name their kind) and
+// target; it chooses the nearest free cover point within 10 m that covers it from the threat and
+// walks to it (or fights where it stands when there is none); then, for as long as it has a
+// threat, it takes on its squad's role and the threat as its target and fires a magazine at the
+// brain's current threat in bursts, then reloads. Before each magazine it looks at its cover: a
+// soldier whose point no longer covers it from the threat (flanked) while a free one within reach
+// does chooses again and moves there. The players' actors stand on the same skin (the start points name their kind) and
 // hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
@@ -20,6 +22,8 @@
 #include <cstring>
 
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
 
@@ -29,9 +33,17 @@ static const u32 TALMOR_LEVELDATA_LARGE_SQUAD_SOLDIERS = 32;
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_SOLDIER_GUID = 14000;
 static const u32 TALMOR_LEVELDATA_QUARRY_SQUAD_GUID = 14100;
 static const u32 TALMOR_LEVELDATA_QUARRY_OBJECTIVE_GUID = 14101;
-// The cover points, one 2 m in front of each soldier's post, towards the players.
+// The cover points, one 2 m in front of each soldier's post, facing the players (+z) and covering
+// within 60 degrees either side, so that each covers its soldier from both start points.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID = 14102;
+static const f32 TALMOR_LEVELDATA_QUARRY_FRONT_COVER_ANGLE = 120.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
+// The flank's cover points, one 1 m behind and 1 m to the right (+x) of each post, facing +x and
+// covering within 45 degrees either side: they give no cover from the players' start points, only
+// from a player who came round the line's right end.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID = 14110;
+static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND = 1.0f;
+static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT = 1.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
 // The players' actors' kind: the soldiers' skin, no brain.
 static const u32 TALMOR_LEVELDATA_QUARRY_PLAYER_BLUEPRINT = 0x51A7D002u;
@@ -65,6 +77,48 @@ static const s32 TALMOR_LEVELDATA_QUARRY_ALERTED = 2;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE = 0x175A5BC7u;
 static const u32 TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET = 0x29E3E387u;
 static const u32 TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE = 0xDDAC0746u;
+// The node type of Can Choose Object.
+static const u32 TALMOR_LEVELDATA_QUARRY_CAN_CHOOSE_NODE_TYPE = 919;
+
+// The position of the brain's current threat.
+inline Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
+{
+    Vesk_MetaValue xPosition(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
+    xPosition.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
+    return xPosition;
+}
+
+// The choice of cover: the nearest free cover point within 10 m that covers its user from the
+// current threat.
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryChooseCover()
+{
+    auto* pxChoose = static_cast<Vesk_BehaviourParams_BTA_ChooseNode*>(Talmor_LevelData_ChooseCover());
+    auto* pxFrom = static_cast<Vesk_ChooseNode_ScoreItem_CoverFrom*>(
+        Vesk_ChooseNode_ScoreItem::Create(VESK_CHOOSENODE_SCOREITEM_COVERFROM));
+    pxFrom->m_xTargetPosition = Talmor_LevelData_QuarryThreatPosition();
+    pxChoose->m_xChoice.m_xScoreItems.push_back(pxFrom);
+    return pxChoose;
+}
+
+// Can Choose Object of the same choice: the choice's fields as the action writes them, read back
+// into the condition by the game's item factories (as the server reads them).
+inline Vesk_BehaviourParams* Talmor_LevelData_QuarryCanChooseCover()
+{
+    const Vesk_ChooseNode_ScoreItem::ProjectFactory pfnWasScoreFactory = Vesk_ChooseNode_ScoreItem::GetProjectFactory();
+    Talmor_ChooseNode_InstallHooks(true);
+    auto* pxChoose = static_cast<Vesk_BehaviourParams_BTA_ChooseNode*>(Talmor_LevelData_QuarryChooseCover());
+    Kelto_Chunk_Memory_Stream xFields(512, true);
+    pxChoose->m_xChoice.WriteFields(xFields);
+    delete pxChoose;
+    auto* pxCan = static_cast<Vesk_BehaviourParams_BTC_CanChooseNode*>(
+        Talmor_LevelData_TreeNode(TALMOR_LEVELDATA_QUARRY_CAN_CHOOSE_NODE_TYPE, {}));
+    Kelto_Chunk_Memory_Stream xRead(xFields.GetPosition(), xFields.GetBuffer());
+    pxCan->m_xChoice.ReadFields(xRead, Vesk_ChooseNode_Choice::uCHUNK_VERSION, "Vesk_BehaviourParams_BTC_CanChooseNode");
+    if (!pfnWasScoreFactory)
+        Talmor_ChooseNode_InstallHooks(false);
+    return pxCan;
+}
 
 // A line of eight, and each further eight in a line 2 m nearer the players.
 inline Kelto_Vector_3 Talmor_LevelData_QuarrySoldierPosition(u32 uIndex)
@@ -202,17 +256,31 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxFire = static_cast<Talmor_BehaviourParams_BTA_FireWeapon*>(
         Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_FireWeapon::uTYPE, {}));
     pxFire->m_xTarget.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
+    // The firing ends when the magazine is empty, and a reload of its own follows, so that the
+    // soldier looks again at its cover between magazines (a firing that reloads itself runs on).
+    pxFire->m_bFinishInsteadOfReloading = true;
+    Vesk_BehaviourParams* pxReload = Talmor_LevelData_TreeNode(Talmor_BehaviourParams_BTA_ReloadWeapon::uTYPE, {});
     // A perceived threat alerts the soldier; it takes on the role its squad gives it and makes the
     // threat it fires at its current target (the squad names a target only once the members'
     // sightings reached it), each time round, so a new threat or role is taken at the next burst.
     Vesk_MetaValue xThreatGuid(VESK_METAVALUE_SOURCE_BLACKBOARD, Kelto_Any_Type());
     xThreatGuid.SetValueAny(Kelto_Any_Type(Kelto_Any_BlackboardVar(0, TALMOR_LEVELDATA_FIRING_CURRENT_THREAT)));
     xThreatGuid.SetPropertyHash(0, Kelto_Entity::PROPERTY_GUID);
+    // Flanked: when the point it holds no longer covers it from its threat and a free one within
+    // reach does, the soldier leaves off firing, and the fight chooses again and moves it there.
+    // A soldier in the open with nowhere better fights on where it stands.
+    auto* pxCovered = static_cast<Vesk_BehaviourParams_BTC_ProvidesCoverFrom*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_PROVIDES_COVER_FROM, {}));
+    pxCovered->m_xCoverpoint = Talmor_LevelData_ChooseVariable();
+    pxCovered->m_xThreatPosition = Talmor_LevelData_QuarryThreatPosition();
+    auto* pxStayPut = Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_OR,
+        {pxCovered, Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})});
     auto* pxBursts = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
-         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxFire}));
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload}));
     pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Burst after burst from cover for as long as there is a threat.
     auto* pxFromCover =
@@ -225,7 +293,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     pxMoveToCover->m_xPosition = Talmor_LevelData_ChooseVariable();
     pxMoveToCover->m_xPosition.SetPropertyHash(0, Vesk_BehaviourParams_BTC_RangeCheck::uPOSITION_PROPERTY);
     auto* pxTakeCover = static_cast<Vesk_BehaviourParams_BTM_Serial*>(
-        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_ChooseCover(), pxMoveToCover}));
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTM_SERIAL, {Talmor_LevelData_QuarryChooseCover(), pxMoveToCover}));
     pxTakeCover->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     auto* pxGuarded = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
@@ -249,6 +317,18 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     pxRoot->SetExecutionMode(EXECUTE_CONTINUOUSLY);
     Talmor_LevelData_WriteManagerTree(rxStream, TALMOR_LEVELDATA_QUARRY_TREE, pxRoot, [] {});
 }
+
+// A low cover point facing the way of the orientation, covering within the angle.
+class Talmor_LevelData_QuarryCoverpoint : public Talmor_LevelData_LowCoverpoint
+{
+public:
+    explicit Talmor_LevelData_QuarryCoverpoint(u32 uGuid) : Talmor_LevelData_LowCoverpoint(uGuid) {}
+    void Face(const Kelto_Quat& xOrientation, f32 fHorizontalAngle)
+    {
+        SetOrientation(xOrientation);
+        m_fHorizontalAngle = fHorizontalAngle;
+    }
+};
 
 // A soldier of the level's squad whose "died" event sends the objective's increment.
 class Talmor_LevelData_QuarrySoldier : public Talmor_LevelData_Actor
@@ -303,14 +383,33 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
-    // The cover points first: they are in the node index before any brain chooses.
+    // The cover points first: they are in the node index before any brain chooses. A point's
+    // orientation is stored packed, and the packed word a new node starts with is no rotation:
+    // each is given its own. Unturned, a point faces +z; a quarter turn round the up axis, +x.
+    const Kelto_Quat xFacingPlayers(0.0f, 0.0f, 0.0f, 1.0f);
+    const Kelto_Quat xFacingRight(0.0f, 0.70710678f, 0.0f, 0.70710678f);
     for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
     {
         Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
         xAt.z += TALMOR_LEVELDATA_QUARRY_COVER_AHEAD;
-        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(
-            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID + u, [&xAt](Talmor_ServerNode_CoverpointNode& rxPoint) {
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
+            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID + u,
+            [&xAt, &xFacingPlayers](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
                 rxPoint.SetPosition(xAt);
+                rxPoint.Face(xFacingPlayers, TALMOR_LEVELDATA_QUARRY_FRONT_COVER_ANGLE);
+                Talmor_LevelData_PlaceActive(rxPoint);
+            });
+    }
+    for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+    {
+        Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
+        xAt.x += TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT;
+        xAt.z -= TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND;
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
+            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID + u,
+            [&xAt, &xFacingRight](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
+                rxPoint.SetPosition(xAt);
+                rxPoint.Face(xFacingRight, 90.0f);
                 Talmor_LevelData_PlaceActive(rxPoint);
             });
     }
