@@ -117,6 +117,8 @@ protected:
     void SetUp() override
     {
         GUIMenuConsoleTest::SetUp();
+        m_iScreenWidth = Kelto_GUIMenu_System::GetScreenWidth();
+        m_iScreenHeight = Kelto_GUIMenu_System::GetScreenHeight();
         Kelto_GUIMenu_System::SetLoadAudio(false);
         Kelto_GUIMenu_System::Initialise();
         Kelto_GUIMenu_System::SetPageList(&m_xList);
@@ -130,6 +132,8 @@ protected:
         Kelto_GUIMenu_System::SetPageList(nullptr);
         Kelto_GUIMenu_Menu_Page::SetLogHook(nullptr);
         Kelto_GUIMenu_Allocators::ClearTestRows();
+        Kelto_GUIMenu_System::SetScreenSize(m_iScreenWidth, m_iScreenHeight);
+        Kelto_GUIMenu_System::ClearScreenChanged();
         GUIMenuConsoleTest::TearDown();
     }
 
@@ -165,6 +169,8 @@ protected:
     static void RecordLog(const char* szLine) { Log().push_back(szLine); }
 
     Kelto_TestGUIPageList m_xList;
+    s32 m_iScreenWidth = 0;
+    s32 m_iScreenHeight = 0;
 };
 
 // The fields of a page block after the object header; each version writes the ones it carries.

@@ -129,7 +129,7 @@ TEST_F(GUIMenuSystemTest, OpenPageOpensTheNamedPageFocusableWithoutABackLink)
 // -------------------------------------------------------------------------------------------
 // Screen and layout
 
-TEST_F(GUIMenuSystemTest, TheScreenIs1280By720UntilItIsSet)
+TEST_F(GUIMenuSystemTest, TheScreenSizeMarksAChangeOnlyWhenItChanges)
 {
     System::SetScreenSize(1280, 720);
     System::ClearScreenChanged();
@@ -142,7 +142,6 @@ TEST_F(GUIMenuSystemTest, TheScreenIs1280By720UntilItIsSet)
     System::ClearScreenChanged();
     System::SetScreenSize(800, 600);
     EXPECT_FALSE(System::HasScreenChanged());
-    System::SetScreenSize(1280, 720);
 }
 
 TEST_F(GUIMenuSystemTest, APageOffsetOutsideTheScreenIsReportedAndNotApplied)
