@@ -190,6 +190,12 @@ void Kelto_GUIMenu_System::Shutdown()
     UnloadAllMenuPages();
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     s.bRenderToTargetRequested = false;
+    // Layout starts again without a page size or virtual resolution, as before the first start.
+    s.xPageSize = Kelto_Vector_2(0.0f, 0.0f);
+    s.bPageSizeSet = false;
+    s.xPageOffset = Kelto_Vector_2(0.0f, 0.0f);
+    s.xVirtualResolution = Kelto_Vector_2(0.0f, 0.0f);
+    s.bVirtualScaleCached = false;
     s.bInitialised = false;
 }
 
