@@ -13,6 +13,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_systemstate.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/rendering/kelto_render.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 
@@ -391,8 +392,7 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
 {
     // The rendering front end's feature flag 18 is off on this server and nothing turns it on:
     // the GUI draws nothing and the animators' global clock stays.
-    const bool bFeatureFlag18 = false;
-    if (!bFeatureFlag18 || (bToTarget && !g_xGUIMenuState.bRenderingToTarget))
+    if (!Kelto_Render::GetStaticFlag(18) || (bToTarget && !g_xGUIMenuState.bRenderingToTarget))
         return;
     Kelto_GUIMenu_Lock xLock;
     Kelto_GUIMenu_Animator_Sequence::AdvanceGlobalClock(s_fRenderFrameTime >= 0.0f ? s_fRenderFrameTime
@@ -403,7 +403,8 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
 
 void Kelto_GUIMenu_System::RenderToTarget()
 {
-    // No target exists on this server (the platform refuses them), so nothing is drawn.
+    // The platform refuses every render target on this server (the update drops the request),
+    // so there is never a target to draw into.
 }
 
 bool Kelto_GUIMenu_System::IsRendering()
