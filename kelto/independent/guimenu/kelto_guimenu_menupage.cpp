@@ -10,6 +10,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_factory.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
+#include "kelto/independent/rendering/kelto_render.h"
 
 namespace
 {
@@ -118,8 +119,8 @@ bool Kelto_GUIMenu_Menu_Page::IsRenderable() const
         return false;
     if (m_iRenderPriority < Kelto_GUIMenu_System::GetMinRenderPriority())
         return false;
-    // The rendering front end's flag 19 is off on this server, so only pages above 70 qualify.
-    if (m_iRenderPriority <= 70)
+    // Without the rendering front end's flag 19 (off on this server) only pages above 70 qualify.
+    if (!Kelto_Render::GetStaticFlag(19) && m_iRenderPriority <= 70)
         return false;
     return !IsFlagSet(FLAG_HIDDEN);
 }

@@ -266,3 +266,38 @@ TEST_F(GUIMenuPageTest, SetSizeKeepsTheTopLeft)
     EXPECT_EQ(230.0f, r.y1);
     EXPECT_FALSE(System::SetMenuPageSize(Kelto_GetHashID("Unloaded"), 1.0f, 1.0f));
 }
+
+TEST_F(GUIMenuPageTest, OnlyOpenVisiblePagesAboveBothPrioritiesAreDrawn)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bOpen;
+        bool bIsLayer;
+        s32 iPriority;
+        bool bHidden;
+        bool bRenderable;
+    };
+    const Case axCases[] = {
+        {"open", true, false, 500, false, true},
+        {"closed", false, false, 500, false, false},
+        {"closed layer", false, true, 500, false, true},
+        {"at 70 without the feature flag", true, false, 70, false, false},
+        {"above 70", true, false, 71, false, true},
+        {"below the minimum", true, false, 40, false, false},
+        {"hidden", true, false, 500, true, false},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_TestGUIPageFields f;
+        f.bIsLayer = c.bIsLayer;
+        f.iRenderPriority = c.iPriority;
+        ASSERT_TRUE(ReadPage(f)) << c.szName;
+        Page* pxPage = Loaded("Page");
+        if (c.bOpen)
+            pxPage->SetPageState(Page::STATE_OPEN);
+        pxPage->SetFlag(Kelto_GUIMenu_Root::FLAG_HIDDEN, c.bHidden);
+        EXPECT_EQ(c.bRenderable, pxPage->IsRenderable()) << c.szName;
+        System::UnloadMenuPage(pxPage->GetID(), true);
+    }
+}
