@@ -195,8 +195,8 @@ void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
         m_pxActiveWidget = nullptr;
         m_uHashActiveWidget = 0;
     }
-    // Waiting for the menu page input: the selectable test of the active widget, and
-    // UpdateLayout while the scroll moves.
+    // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::IsWidgetSelectable() of the
+    // active widget, and Kelto_GUIMenu_Menu_Page::UpdateLayout() while the scroll moves.
 }
 
 void Kelto_GUIMenu_Menu_Page::Copy(const Kelto_GUIMenu_Root* pxSource)
@@ -221,7 +221,7 @@ void Kelto_GUIMenu_Menu_Page::Copy(const Kelto_GUIMenu_Root* pxSource)
     m_xDesignSize = pxPage->m_xDesignSize;
     m_iRenderPriority = pxPage->m_iRenderPriority;
     m_bIsLayer = pxPage->m_bIsLayer;
-    // Waiting for the menu page layers: the source's layer IDs through AddLayer.
+    // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::AddLayer() of each of the source's layer IDs.
 }
 
 void Kelto_GUIMenu_Menu_Page::WhisperToChild(Kelto_GUIMenu_Root* pxChild, u32 uType)
@@ -289,8 +289,9 @@ bool Kelto_GUIMenu_Menu_Page::OnInit(Kelto_Message_GUIMenu_Notify* pxNotify)
         if (pxChild && !Kelto_GUIMenu_IsWidgetType(pxChild->GetType()))
             pxChild->TriggerEvent(KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ALL_STATES, true);
     }
-    // Waiting for the menu page input: the first active widget (m_uHashOpenOnWidget, else the
-    // default widget) with event 24 and notification 4, then UpdateLayout and the scroll limits.
+    // Waiting for the menu page input: Kelto_GUIMenu_Menu_Page::SetInitialActiveWidget()
+    // (m_uHashOpenOnWidget, else the default widget, with event 24 and notification 4), then
+    // Kelto_GUIMenu_Menu_Page::UpdateLayout() and Kelto_GUIMenu_Menu_Page::UpdateScrollLimits().
     m_uHashOpenOnWidget = 0;
     return true;
 }
@@ -452,7 +453,7 @@ bool Kelto_GUIMenu_Menu_Page::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, 
     // The page joins the table before its layer fields, as the data was written; a page the
     // table refused is still read to its end so that the stream stays in step.
     m_bJoinedTable = Kelto_GUIMenu_System::AddToMenuList(this);
-    // Waiting for the menu page layers: UpdateLayout when the page joined the table.
+    // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::UpdateLayout() when the page joined the table.
     if (uVersion >= 12)
     {
         u8 ucIsLayer = 0;
@@ -466,7 +467,7 @@ bool Kelto_GUIMenu_Menu_Page::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, 
             u32 uLayer = 0;
             if (!xReader.ReadU32(uLayer))
                 return false;
-            // Waiting for the menu page layers: AddLayer (uLayer).
+            // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::AddLayer(uLayer).
         }
     }
     if (uVersion >= 14)

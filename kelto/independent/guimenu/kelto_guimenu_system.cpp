@@ -147,12 +147,12 @@ void Kelto_GUIMenu_System::Initialise()
     s.bControlMapPushed = false;
     s.fPreviousStickX = 0.0f;
     s.fPreviousStickY = 0.0f;
-    // Waiting for the render/update list: the 30 GUI sound slots are cleared.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::ClearGUISounds() empties the 30 GUI sound slots.
     // Waiting for the video registry: Kelto_FMV_Registry::ClearLiveVideoCount().
     Platform_GUIMenuInputInitialiseHook();
     RegisterConsoleItems();
     ClearLookup();
-    // Waiting for the render/update list: InitialisePageLists() creates its pool.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::InitialisePageLists() creates its pool.
     s.bRenderToTargetRequested = false;
     s.bInitialised = true;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::CheckMessageBoxes().
@@ -162,7 +162,7 @@ void Kelto_GUIMenu_System::Reset()
 {
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Reset().
-    // Waiting for the render/update list: the GUI sounds are stopped.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::StopAllGUISounds().
     // Waiting for the video registry: Kelto_FMV_Registry::Clear().
     if (Kelto_GUIMenu_PageList* pxList = GetPageList())
         pxList->Clear();
@@ -177,13 +177,13 @@ void Kelto_GUIMenu_System::Shutdown()
 {
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Shutdown().
-    // Waiting for the render/update list: the GUI sounds are stopped.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::StopAllGUISounds().
     // Waiting for the video registry: Kelto_FMV_Registry::Clear().
     ClearLookup();
     Platform_GUIMenuInputShutdownHook();
     if (Kelto_GUIMenu_PageList* pxList = GetPageList())
         pxList->Clear();
-    // Waiting for the render/update list: its pool is destroyed.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::DestroyPageLists() frees its pool.
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
     // The control map went with the platform's hook; nothing is left on the input stack.
     s.bControlMapPushed = false;
@@ -259,7 +259,7 @@ u32 Kelto_GUIMenu_System::ReadInputMask(const f32* pfValues, u32 uNumValues)
         s.fPreviousStickX = fX;
         s.fPreviousStickY = fY;
     }
-    // Waiting for the debug-variable browser: control 30 pressed opens it when it is closed.
+    // Waiting for the debug-variable browser: Kelto_DebugVariableBrowser::Open() when control 30 is pressed and it is closed.
     return uMask;
 }
 
@@ -347,7 +347,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
         s.bRenderToTargetRequested = false;
     }
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Update().
-    // Waiting for the render/update list: finished GUI sounds are released.
+    // Waiting for the render/update list: Kelto_GUIMenu_System::ReleaseFinishedGUISounds().
     // Waiting for the video registry: Kelto_FMV_Registry::Update().
     s.uButtonPage = 0;
     s.bAllowBack = false;
@@ -567,7 +567,7 @@ void Kelto_GUIMenu_System::ResizeAllMenuPages()
     Kelto_GUIMenu_Lock xLock;
     SetPageSize((f32)GetScreenWidth(), (f32)GetScreenHeight());
     SetPageOffset(0.0f, 0.0f);
-    // Waiting for the menu page layout: every open page is fitted to the screen (UpdateLayout).
+    // Waiting for the menu page layout: Kelto_GUIMenu_Menu_Page::UpdateLayout() fits every open page to the screen.
 }
 
 void Kelto_GUIMenu_System::SetMinRenderPriority(s32 iPriority)
@@ -590,7 +590,7 @@ bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 /*uHash*/, s32 i
     if (!szName)
         return false;
     const u32 uLanguage = iLanguage <= 0 ? Kelto_LocalisedText::GetCurrentLanguage() : (u32)iLanguage;
-    // Waiting for the localised text banks: nothing is loaded when a bank of uHash is loaded.
+    // Waiting for the localised text banks: Kelto_LocalisedText::IsBankLoaded(uHash) loads nothing when true.
     char acPath[50];
     const int iLength = snprintf(acPath, sizeof(acPath), "Text\\%s_%s.klt", szName,
                                  Kelto_LocalisedText::GetLanguageCode(uLanguage));
