@@ -384,7 +384,10 @@ GUI_REPORTS="$(grep -aE "GUIMenu|UIAN|UIAU|[Ss]equence|[Aa]nimator" <<< "$LOAD_R
     fail "the two sequences of an unknown version were not reported exactly once each: $GUI_REPORTS"
 [ -z "$(grep -vxF -e "$NEWER_SEQUENCE" -e "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file." \
     <<< "$GUI_REPORTS")" ] || fail "loading TestLevel2 made other GUI reports: $GUI_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 58 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its menu page chunk holds the page's header and no page: the page's first block is cut short.
+[ "$(grep -cxF "GUI Menu ROOT: the block is cut short (4 bytes wanted, 0 left)" <<< "$LOAD_REPORTS")" -eq 1 ] ||
+    fail "the menu page chunk without a page was not reported exactly once: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 59 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

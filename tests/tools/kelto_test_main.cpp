@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+
 namespace
 {
 std::vector<std::string> SplitList(const std::string& sText, char cSeparator)
@@ -72,6 +74,8 @@ bool InArea(const std::string& sFile, const std::string& sArea, const std::vecto
 int main(int iArgc, char** apszArgv)
 {
     testing::InitGoogleTest(&iArgc, apszArgv);
+    // The screen the server's program entry sets before the engine starts.
+    Kelto_GUIMenu_System::SetScreenSize(800, 600);
     const char* szArea = std::getenv("KELTO_TEST_AREA");
     if (szArea && *szArea)
     {

@@ -7,6 +7,9 @@
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_lock.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 
 namespace
 {
@@ -21,10 +24,28 @@ const Kelto_Chunk_ReaderRegistrar g_xAudio(KELTO_CHUNK_ID('U', 'I', 'A', 'U'), &
 const Kelto_Chunk_ReaderRegistrar g_xSequences(KELTO_CHUNK_ID('U', 'I', 'A', 'N'),
                                                &ReadRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>);
 const Kelto_Chunk_ReaderRegistrar g_xTextPage(KELTO_CHUNK_ID('U', 'I', 'T', 'P'), &ReadRecord<Kelto_Chunk_GUIMenu_TextPage>);
+
+void RemoveSubtreeFromLookup(Kelto_GUIMenu_Root* pxObject)
+{
+    for (u32 u = 0; u < pxObject->GetContainerPartCount(); ++u)
+        if (Kelto_GUIMenu_Root* pxChild = pxObject->GetContainerPart(u))
+        {
+            const Kelto_GUIMenu_System::LookupEntry* pxEntry = Kelto_GUIMenu_System::FindWidgetInLookup(pxChild->GetID());
+            if (pxEntry && pxEntry->pxWidget == pxChild)
+                Kelto_GUIMenu_System::RemoveWidgetFromLookup(pxChild->GetID());
+            RemoveSubtreeFromLookup(pxChild);
+        }
+}
+void RemovePageFromLookup(Kelto_GUIMenu_Menu_Page* pxPage)
+{
+    RemoveSubtreeFromLookup(pxPage);
+}
 } // namespace
 
 bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
 {
+    // The loader's worker reads pages while the main thread uses the page table.
+    Kelto_GUIMenu_Lock xLock;
     if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu", (int)m_xHeader.m_uVersion);
@@ -38,10 +59,21 @@ bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
         KELTO_ASSERT(false, "Kelto_Chunk_GUIMenu::ReadChunkData - This isn't a menu_page chunk.");
         return false;
     }
-    // Waiting for the GUI menu system: a new Kelto_GUIMenu_Menu_Page reads its data with
-    // Kelto_GUIMenu_Menu_Page::ReadFromChunkStream (rxStream, no parent, uPageValue), and the reader
-    // returns true.
-    return false;
+    if (uPageValue > Kelto_GUIMenu_Menu_Page::HIGHEST_VERSION)
+    {
+        KELTO_ASSERTF(false, "Unrecognised GUI Menu ROOT chunk version '%u'", uPageValue);
+        return false;
+    }
+    Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+    const bool bRead = pxPage->ReadFromChunkStream(rxStream, nullptr, uPageValue);
+    if (!pxPage->HasJoinedTable())
+    {
+        // A page the table did not take (a name already loaded, a full table, a block that could
+        // not be read) is this reader's: its widgets leave the fast lookup and it is deleted.
+        RemovePageFromLookup(pxPage);
+        delete pxPage;
+    }
+    return bRead;
 }
 
 bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream& rxStream) const
@@ -72,6 +104,7 @@ bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream
 
 bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const
 {
+    Kelto_GUIMenu_Lock xLock;
     if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Unknown chunk version %d for GUImenu text page chunk", (int)m_xHeader.m_uVersion);
@@ -81,7 +114,6 @@ bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const
     rxStream.ReadString(acPageName, sizeof(acPageName));
     u32 uPageID = 0;
     rxStream >> uPageID;
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::LoadTextPage (acPageName, uPageID, 0 for the
-    // current language, no reload).
+    Kelto_GUIMenu_System::LoadTextPage(acPageName, uPageID, 0, false);
     return true;
 }

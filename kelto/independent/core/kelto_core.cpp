@@ -43,6 +43,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -218,7 +219,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_FlyCam::Initialise", &Kelto_FlyCam::Initialise},
     {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
     {"Kelto_VideoToTexture_System::Initialise", &Kelto_VideoToTexture_System::Initialise},
-    {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
+    {"Kelto_GUIMenu_System::Initialise", &Kelto_GUIMenu_System::Initialise},
     {"Kelto_TextureAnimation::Initialise", &Kelto_TextureAnimation::Initialise},
     {"Kelto_Animation_System::Initialise", &Kelto_Animation_System::Initialise},
     {"Kelto_CompoundAnimation_System::Initialise", &Kelto_CompoundAnimation_System::Initialise},
@@ -289,7 +290,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_CollisionFX_System::Reset", &Kelto_CollisionFX_System::Reset},
     {"Kelto_SpecialFX_System::Reset", &Kelto_SpecialFX_System::Reset},
     {"Kelto_Shake_System::Reset", &Kelto_Shake_System::Reset},
-    {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
+    {"Kelto_GUIMenu_System::Reset", &Kelto_GUIMenu_System::Reset},
     {"Kelto_Audio_Systems_Manager::Reset", &Kelto_Audio_Systems_Manager::Reset},
     {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", &PhotonSystemReset},
@@ -325,7 +326,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_DeferredShading::Shutdown", &Kelto_DeferredShading::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
-    {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system
+    {"Kelto_GUIMenu_System::Shutdown", &Kelto_GUIMenu_System::Shutdown},
     {"Kelto_VideoToTexture_System::Shutdown", &Kelto_VideoToTexture_System::Shutdown},
     {"Kelto_CommandConsole::RemoveControlMapOverride", &Kelto_CommandConsole::RemoveControlMapOverride},
     {"Kelto_ControlManager::Shutdown", &Kelto_ControlManager::Shutdown},

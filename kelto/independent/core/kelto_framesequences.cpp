@@ -38,6 +38,7 @@
 #include "kelto/independent/cutscene/kelto_cutscene_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/specialfx/kelto_collisionfx_system.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -46,6 +47,15 @@ namespace
 // A step whose system is not part of the program yet keeps its place, its
 // number and its console variable; its operation runs once that system lands.
 void WaitingStep() {}
+// The GUI entries have overloads; the steps take the frame's own form.
+void GUIMenuUpdate()
+{
+    Kelto_GUIMenu_System::Update();
+}
+void GUIMenuRender()
+{
+    Kelto_GUIMenu_System::Render();
+}
 
 struct FrameStep
 {
@@ -81,7 +91,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &Kelto_SpecialFX_System::Update},
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0,
      &Kelto_CollisionFX_System::Update},
-    {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &GUIMenuUpdate},
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
     {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0,
      &Kelto_Network::EndOfFrameUpdate},
@@ -109,7 +119,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Begin Frame", "&Kelto_Render::BeginFrame", 69, true, true, 0, &WaitingStep},
     {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0,
      &Kelto_VideoToTexture_System::Render},
-    {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
+    {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0,
+     &Kelto_GUIMenu_System::RenderToTarget},
     {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
     {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &Kelto_SortedRender::Start},
     {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &Kelto_Entity_System::Render},
@@ -150,7 +161,7 @@ const FrameStep g_axRenderSteps[] = {
      &Kelto_DeferredShading::RenderDebugOutput},
     {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,
      &Kelto_VideoToTexture_System::Render_Subtitles},
-    {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},
+    {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &GUIMenuRender},
     {"2D FullScreenSFX Render", "&Kelto_FullScreenSFX_System::RenderScreen", 2, false, true, 0x3A00F677u,
      &Kelto_FullScreenSFX_System::RenderScreen},
     {"Visibility Debug Render", "&Kelto_Visibility_System::DebugRender", 69, false, true, 0,

@@ -1,4 +1,6 @@
 #include "kelto/independent/cutscene/kelto_cutscene_event_presentation.h"
+#include "kelto/independent/guimenu/kelto_guimenu_root.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 
 #include <cmath>
@@ -405,3 +407,16 @@ void Kelto_Cutscene_Event_FSFX::UpdateFired(Kelto_Cutscene* pxCutscene)
 }
 
 void Kelto_Cutscene_Event_FSFX::Stop() { Deactivate(); }
+
+bool Kelto_Cutscene_EventHooks::HasMenuPage(u32 uPageHash)
+{
+    return Kelto_GUIMenu_System::DoesMenuPageExist(uPageHash);
+}
+
+void Kelto_Cutscene_EventHooks::SendMenuMessage(u32 uPageHash, u32 uType)
+{
+    Kelto_Message_GUIMenu_Notify xNotify;
+    xNotify.uType = uType;
+    xNotify.uTargetID = uPageHash;
+    Kelto_GUIMenu_System::DispatchNotify(&xNotify);
+}

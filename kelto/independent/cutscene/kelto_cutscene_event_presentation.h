@@ -29,10 +29,9 @@ public:
 
     virtual ~Kelto_Cutscene_EventHooks() {}
 
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetMenuPageByID() (whether a page
-    // of the hash is loaded) and Kelto_GUIMenu_System::SendMenuMessage().
-    virtual bool HasMenuPage(u32) { return false; }
-    virtual void SendMenuMessage(u32, u32) {}
+    // Whether a GUI page of the hash is loaded; a notification of the type sent to that page.
+    virtual bool HasMenuPage(u32 uPageHash);
+    virtual void SendMenuMessage(u32 uPageHash, u32 uType);
 
     // The dialogue system's events and lines. A found event is any non-null value;
     // StopLine and ReleaseLine set the handle to -1.

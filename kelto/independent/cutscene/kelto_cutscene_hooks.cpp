@@ -5,6 +5,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/fsfx/kelto_fsfx_template.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
@@ -130,4 +131,19 @@ void Kelto_Cutscene_Hooks::RenderFSFX(Kelto_FSFX_Template* pxTemplate, f32 fInte
 {
     if (pxTemplate)
         pxTemplate->Render(fIntensity);
+}
+
+bool Kelto_Cutscene_Hooks::IsPausingMenuOpen()
+{
+    return Kelto_GUIMenu_System::IsPausingPageOpen();
+}
+
+f32 Kelto_Cutscene_Hooks::GetScreenWidth()
+{
+    return (f32)Kelto_GUIMenu_System::GetScreenWidth();
+}
+
+f32 Kelto_Cutscene_Hooks::GetScreenHeight()
+{
+    return (f32)Kelto_GUIMenu_System::GetScreenHeight();
 }

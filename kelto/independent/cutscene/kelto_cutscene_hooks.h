@@ -29,11 +29,10 @@ public:
     virtual void GetCameraView(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation, f32& rfVerticalFOV);
     virtual void SetCameraView(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, f32 fVerticalFOV);
 
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingMenuOpen() and the screen
-    // size in pixels.
-    virtual bool IsPausingMenuOpen() { return false; }
-    virtual f32 GetScreenWidth() { return 0.0f; }
-    virtual f32 GetScreenHeight() { return 0.0f; }
+    // Whether an open GUI page pauses the game, and the GUI's screen size in pixels.
+    virtual bool IsPausingMenuOpen();
+    virtual f32 GetScreenWidth();
+    virtual f32 GetScreenHeight();
 
     // Waiting for the 2D drawing: Kelto_2D::Begin(), End() and DrawScreenQuad().
     virtual void Begin2D() {}

@@ -18,6 +18,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -495,7 +496,8 @@ void Kelto_AsyncLoader::Update()
     switch (s_eState.load())
     {
     case KELTO_ASYNC_LOADING_ACTIVE:
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when the screen is shown.
+        if (s_bScreenShown)
+            Kelto_GUIMenu_System::Update();
         if (s_bLoadComplete.load())
         {
             s_eState.store(KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE);
@@ -509,16 +511,17 @@ void Kelto_AsyncLoader::Update()
     case KELTO_ASYNC_LOADING_FINISHED:
         if (s_bAutoFinish)
             FinishLoad();
-        // Otherwise, waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when shown.
+        else if (s_bScreenShown)
+            Kelto_GUIMenu_System::Update();
         break;
     case KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE:
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when the screen is shown.
+        if (s_bScreenShown)
+            Kelto_GUIMenu_System::Update();
         if (s_bReadyToContinue)
         {
             if (s_bScreenShown && s_uLoadingScreenPageID)
             {
-                // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseMenuPage
-                // (s_uLoadingScreenPageID, false).
+                Kelto_GUIMenu_System::CloseMenuPage(s_uLoadingScreenPageID, false);
                 s_eState.store(KELTO_ASYNC_LOADING_CLOSING_SCREEN);
             }
             else
@@ -528,9 +531,10 @@ void Kelto_AsyncLoader::Update()
         }
         break;
     case KELTO_ASYNC_LOADING_CLOSING_SCREEN:
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update (), then stay in this
-        // state while Kelto_GUIMenu_System::IsMenuPageActive (s_uLoadingScreenPageID); a page
-        // that does not exist is not active.
+        Kelto_GUIMenu_System::Update();
+        // Waiting for the render/update list: stay in this state while
+        // Kelto_GUIMenu_System::IsMenuPageActive (s_uLoadingScreenPageID); a page that does not
+        // exist is not active.
         s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
         break;
     default:
@@ -611,7 +615,7 @@ void Kelto_AsyncLoader::RenderLoadingInfo()
     Platform_ClearScreenHook(0xFF000000u);
     if (s_bScreenShown)
     {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Render ().
+        Kelto_GUIMenu_System::Render();
     }
     Kelto_DebugText_Printf(10, 10, 0xFFFFFFFFu, 0, "loading time: %.02f secs",
                            (double)Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicks() -

@@ -11,6 +11,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_fmvtrigger.h"
 #include "kelto/independent/fmv/kelto_videototexture.h"
 #include "kelto/independent/fmv/kelto_videototexture_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -184,12 +185,10 @@ void Kelto_FMV::Finish()
 void Kelto_FMV::Render()
 {
     Platform_BeginRender();
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::GetScreenWidth() and
-    // Kelto_GUIMenu_System::GetScreenHeight().
     Kelto_Primitive_Render_Quad xQuad;
     xQuad.SetCornerColours(0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u);
-    xQuad.SetRectangle(0.0f, 0.0f, static_cast<f32>(KELTO_PLATFORM_SCREEN_WIDTH),
-                       static_cast<f32>(KELTO_PLATFORM_SCREEN_HEIGHT));
+    xQuad.SetRectangle(0.0f, 0.0f, static_cast<f32>(Kelto_GUIMenu_System::GetScreenWidth()),
+                       static_cast<f32>(Kelto_GUIMenu_System::GetScreenHeight()));
     xQuad.Render(true);
     Platform_End2DHook();
     if (!s_bDone && s_pxCurrentPlayer &&

@@ -1,4 +1,5 @@
 #include "kelto/independent/fmv/kelto_videototexture.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 
 #include <algorithm>
@@ -193,10 +194,8 @@ void Kelto_VideoToTexture::RunStartActions()
 
 void Kelto_VideoToTexture::PlaceScreenQuad()
 {
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::GetScreenWidth() and
-    // Kelto_GUIMenu_System::GetScreenHeight().
-    const f32 fW = static_cast<f32>(KELTO_PLATFORM_SCREEN_WIDTH);
-    const f32 fH = static_cast<f32>(KELTO_PLATFORM_SCREEN_HEIGHT);
+    const f32 fW = static_cast<f32>(Kelto_GUIMenu_System::GetScreenWidth());
+    const f32 fH = static_cast<f32>(Kelto_GUIMenu_System::GetScreenHeight());
     if (m_eRenderOption == RENDER_OPTION_STRETCH_TO_FIT || m_xVideoInfo.m_uHeight == 0 || m_xVideoInfo.m_uWidth == 0)
     {
         m_xScreenQuad.SetRectangle(0.0f, 0.0f, fW, fH);

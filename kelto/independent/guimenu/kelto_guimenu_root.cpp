@@ -12,6 +12,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 
 namespace
@@ -44,10 +45,8 @@ void CaptureVisibilityOutput(const Kelto_UnicodeChar* wszLine)
 // The GUI menu system's virtual resolution scale; false while it has none.
 bool GetVirtualScale(Kelto_Vector_2& rxScale)
 {
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetVirtualScale() when a virtual
-    // resolution is set.
-    rxScale = Kelto_Vector_2(1.0f, 1.0f);
-    return false;
+    rxScale = Kelto_GUIMenu_System::GetVirtualScale();
+    return Kelto_GUIMenu_System::HasVirtualResolution();
 }
 
 f32 Width(const Kelto_Rect& x)

@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/rendering/kelto_primitive_render_quad.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -21,7 +22,6 @@
 namespace
 {
 // The program fixes the screen at this size before the engine's second stage.
-const float SCREEN_HEIGHT = 600.0f;
 
 typedef Kelto_DebugVariableSystem DVS;
 typedef Kelto_CommandConsole_VarRepository VarRepository;
@@ -134,8 +134,7 @@ Kelto_CommandConsole_ScreenIO::Kelto_CommandConsole_ScreenIO()
 
 float Kelto_CommandConsole_ScreenIO::GetScreenHeight()
 {
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetScreenHeight().
-    return SCREEN_HEIGHT;
+    return (float)Kelto_GUIMenu_System::GetScreenHeight();
 }
 
 bool Kelto_CommandConsole_ScreenIO::GetFontHeight(float* pfHeight)

@@ -21,6 +21,7 @@
 #include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/rendering/kelto_frustum.h"
@@ -78,14 +79,12 @@ std::vector<std::u16string>& CategoryVariables()
 
 f32 ScreenWidth()
 {
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetScreenWidth().
-    return 800.0f;
+    return (f32)Kelto_GUIMenu_System::GetScreenWidth();
 }
 
 f32 ScreenHeight()
 {
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetScreenHeight().
-    return 600.0f;
+    return (f32)Kelto_GUIMenu_System::GetScreenHeight();
 }
 
 bool CanAdd()

@@ -3,6 +3,7 @@
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/rendering/kelto_render.h"
 
@@ -82,11 +83,10 @@ void Platform_End2DHook()
 
 Kelto_Rect* Platform_GetScreenRectHook(Kelto_Rect* pxRect)
 {
-    // Waiting for the GUI menu system: the width and height are its screen size,
-    // Kelto_GUIMenu_System::GetScreenWidth() and Kelto_GUIMenu_System::GetScreenHeight(), which
-    // the program entry fixes at 800 by 600.
+    // The GUI menu system's screen size, which the program entry fixes at 800 by 600.
     if (pxRect)
-        *pxRect = Kelto_Rect(0.0f, 0.0f, (f32)KELTO_PLATFORM_SCREEN_WIDTH, (f32)KELTO_PLATFORM_SCREEN_HEIGHT);
+        *pxRect = Kelto_Rect(0.0f, 0.0f, (f32)Kelto_GUIMenu_System::GetScreenWidth(),
+                             (f32)Kelto_GUIMenu_System::GetScreenHeight());
     return pxRect;
 }
 

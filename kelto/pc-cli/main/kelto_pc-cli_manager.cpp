@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -58,7 +59,7 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
 
     Kelto_Core::PreInitialise();
     Talmor_Core::PreInitialise();
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::SetScreenSize(800, 600).
+    Kelto_GUIMenu_System::SetScreenSize(800, 600);
     Kelto_Core::Initialise();
     // The game's initialisation runs the built-in tests too, before the banner;
     // their lines go only to the debug output.

@@ -99,6 +99,7 @@ TESTLEVEL2_REPORTS=(
     "Create rule not set for type 1000 in Kelto_FSFX_Component::CreateOfType"
     "FSFX Component type 1000 not recognised in template 'Haze'. Skipping block"
     "Failed to create class with hash-ID of C1A550FF - has it been registered?"
+    "GUI Menu ROOT: the block is cut short"
     "Invalid effect enum"
     "Unknown event type 99"
     "Kelto_GUIMenu_Audio::ReadFromChunkStream - Too many sound types in GUIMenu audio file."

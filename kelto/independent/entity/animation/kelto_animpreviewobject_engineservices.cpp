@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/rendering/kelto_font.h"
 
 namespace
@@ -24,8 +25,7 @@ Kelto_AnimationController_Animation* FindController(Kelto_Animation* pxAnimation
 
 f32 ScreenHeight()
 {
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetScreenHeight().
-    return 600.0f;
+    return (f32)Kelto_GUIMenu_System::GetScreenHeight();
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 
+#include <cstdio>
+
 #include "project/talmor/game/independent/network/talmor_stats.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -11,6 +13,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/dlc/kelto_dlc_namedobject.h"
@@ -217,9 +220,13 @@ void Kelto_DLC_System::LoadTextPages()
         if (!pxRoot || !pxRoot->FindParameter(TEXT_PAGE_PARAMETER, true))
             continue;
         const Kelto_String xPage = pxRoot->GetBlueprintValueString(TEXT_PAGE_PARAMETER, "");
-        (void)xPage;
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::LoadTextPage with the path "%s\%s"
-        // (the page name twice), the page name's hash ID as the page hash, language -1, no reload.
+        const char* szPage = xPage.GetString() ? xPage.GetString() : "";
+        char acPath[128];
+        // A name too long for its path is refused rather than loaded cut short.
+        const int iLength = snprintf(acPath, sizeof(acPath), "%s\\%s", szPage, szPage);
+        if (iLength < 0 || (size_t)iLength >= sizeof(acPath))
+            continue;
+        Kelto_GUIMenu_System::LoadTextPage(acPath, Kelto_GetHashID(szPage), -1, false);
     }
 }
 

@@ -58,8 +58,9 @@ TEST(GUIMenuChunks, VersionsAndRefusals)
          Kelto_TestBytes().U32(0).U32(5), false, 0, "GUIMenu Animator folder version unknown (5 > 0)"},
         {"UITP version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 1, Kelto_TestBytes().String("Menus").U32(7), false, 12,
          "Unknown chunk version 1 for GUImenu text page chunk"},
-        {"UITP version 0 reads its name and page", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 0,
-         Kelto_TestBytes().String("Menus").U32(7), true, 0, nullptr},
+        // The text page's file is loaded, which fails here without file access.
+        {"UITP version 0 reads its name and page and loads its file", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 0,
+         Kelto_TestBytes().String("Menus").U32(7), true, 0, "Kelto_FileAccess has not been initialised."},
     };
     for (const Case& c : axCases)
     {

@@ -201,7 +201,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 42u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 43u) << xCapture.Text();
+            // The menu page chunk holds its header and no page.
+            EXPECT_EQ(xCapture.Count("GUI Menu ROOT: the block is cut short (4 bytes wanted, 0 left)"), 1u);
             EXPECT_EQ(xCapture.Count("Too many sound types in GUIMenu audio file."), 1u);
             EXPECT_EQ(xCapture.Count("GUIMenu Animator Sequence version unknown (6 > 5)"), 1u);
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));

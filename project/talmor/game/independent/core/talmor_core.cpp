@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/fsfx/kelto_fsfx_system.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/sound/kelto_audio_systems_manager.h"
 #include "kelto/independent/core/kelto_materialresponse_system.h"
@@ -721,7 +722,8 @@ void Talmor_Core::PreInitialise()
     Project_DetectUserLanguage(&s_bShowLegalNotices);
     Kelto_LocalisedText::Initialise(Talmor_Core::ChooseLanguage(Project_GetForcedLanguage()));
 
-    // Waiting for the GUI menu system: its audio menu file not loaded by Kelto_GUIMenu_System::Initialise().
+    // The GUI audio menu file is not loaded at start-up.
+    Kelto_GUIMenu_System::SetLoadAudio(false);
     Talmor_RegisterContainerClasses();
     Kelto_AsyncLoader::Initialise(false);
     // Level loads keep the particle templates that the game's resource banks hold.

@@ -9,6 +9,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_texture_streaming.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -477,7 +478,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         // A restart after the match ended plays on: the ending and its reason go.
         if (Talmor_Settings::IsMultiplayer())
             Talmor_Multiplayer_Game::OnReset();
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(false).
+        Kelto_GUIMenu_System::CloseAllMenuPages(false);
         break;
     case TALMOR_GAMESTATE_RESTARTING:
         // Waiting for the GUI menu system: Kelto_GUIMenu_System::ResetModal() in multiplayer.
@@ -866,7 +867,7 @@ void Talmor_Game::EnterFinishingPlaying()
     const u32 uValue = ReadU32LE(pucRecord + END_LEVEL_VALUE);
     const u32 uReason = ReadU32LE(pucRecord + END_LEVEL_REASON);
     Talmor_Game_Core::OnLevelFinished(bCompleted, uValue, uReason, uReason != TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS);
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(true).
+    Kelto_GUIMenu_System::CloseAllMenuPages(true);
     Kelto_Cutscene_System::StopAllCutscenes();
     // Waiting for the frontend: Talmor_Frontend_InGameMenu::ClearQueries().
     Kelto_FullScreenSFX_System::CancelFade();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/specialfx/kelto_fullscreensfx_system.h"
 #include "kelto/independent/specialfx/pfx/kelto_pfx_group.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -540,8 +541,8 @@ void Talmor_Game_Core::UpdateGameTimeScale()
     bool bPaused = false;
     if (!(Talmor_Settings::IsMultiplayer() && Talmor_Settings::IsCompetitiveLevel()))
     {
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingPageOpen() pauses too.
-        if (DoesAnyPlayerPause())
+        // A page that pauses the game pauses it as a pausing player does.
+        if (DoesAnyPlayerPause() || Kelto_GUIMenu_System::IsPausingPageOpen())
         {
             // Waiting for the frontend: Talmor_Frontend_InGameMenu::OpenPausePage() when not open.
             bPaused = true;

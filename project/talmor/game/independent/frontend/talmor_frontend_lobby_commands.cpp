@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/online/kelto_chat.h"
@@ -337,9 +338,10 @@ bool Cmd_UpdateLobby(bool bHelp)
 {
     if (Help(bHelp, "Called when in the lobby menu."))
         return true;
-    // Waiting for the GUI menu system: every page of 0x2C356652 to 0x2C356655 that
-    // Kelto_GUIMenu_System::IsMenuPageOpen reports open is closed with
-    // Kelto_GUIMenu_System::CloseMenuPage (page, 1).
+    // The pregame pages of one to four teams close at once.
+    for (u32 uPage = 0x2C356652u; uPage <= 0x2C356655u; ++uPage)
+        if (Kelto_GUIMenu_System::IsMenuPageOpen(uPage))
+            Kelto_GUIMenu_System::CloseMenuPage(uPage, true);
     return true;
 }
 

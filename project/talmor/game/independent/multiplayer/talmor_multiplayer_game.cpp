@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "kelto/independent/core/kelto_hashid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
@@ -520,7 +522,7 @@ void Talmor_Multiplayer_Game::OnMatchStart()
     s.bForcedEndRequested = false;
     s.uEndReason = TALMOR_MATCHEND_NONE;
     s.uPlayersAtMatchStart = Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries();
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::OpenMenuPage() of "IDMarkers".
+    Kelto_GUIMenu_System::OpenMenuPage(Kelto_GetHashID("IDMarkers"), true, false);
 }
 
 void Talmor_Multiplayer_Game::OnReset()
@@ -538,7 +540,7 @@ void Talmor_Multiplayer_Game::OnMatchFinish()
     if (!s.bMatchInProgress)
         return;
     s.bMatchInProgress = false;
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::CloseMenuPage() of "IDMarkers".
+    Kelto_GUIMenu_System::CloseMenuPage(Kelto_GetHashID("IDMarkers"), false);
     bool bCompleted = true;
     if (s.uEndReason == TALMOR_MATCHEND_NONE)
     {

@@ -1,0 +1,145 @@
+#ifndef KELTO_GUIMENU_MENUPAGE_H
+#define KELTO_GUIMENU_MENUPAGE_H
+
+// The top-level object of a GUI menu tree: a screen such as a frontend menu or an overlay. On
+// top of the root it keeps the page's state machine (closed, opening, open, closing, each
+// transition forwards or backwards) timed by the animators of the page and its children, four
+// console commands (initialise, de-initialise, per-update, back), the active widget, the back
+// link, the design size and the page flags. Pages are kept in the GUI menu system's page table
+// and, while open, in its render/update list, which updates them every frame.
+
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/guimenu/kelto_guimenu_consoleitem.h"
+#include "kelto/independent/guimenu/kelto_guimenu_root.h"
+
+class Kelto_GUIMenu_Menu_Page : public Kelto_GUIMenu_Root
+{
+public:
+    static constexpr u32 HIGHEST_VERSION = 15;
+
+    // Page flags.
+    static constexpr u32 PAGE_FLAG_BACK_DESTINATION = 0x1;
+    static constexpr u32 PAGE_FLAG_BACK_GOES_BACK = 0x2;
+    static constexpr u32 PAGE_FLAG_CLOSE_ON_BACK = 0x4;
+    static constexpr u32 PAGE_FLAG_CENTRE = 0x8;
+    static constexpr u32 PAGE_FLAG_CODE_DRIVEN = 0x10;
+    static constexpr u32 PAGE_FLAG_BEGIN_2D = 0x20;
+    static constexpr u32 PAGE_FLAG_PAUSES_GAME = 0x40;
+    static constexpr u32 PAGE_FLAG_FULL_SCREEN = 0x80;
+    static constexpr u32 PAGE_FLAG_HANDLE_BACK = 0x100;
+    static constexpr u32 PAGE_FLAG_LETTERBOX = 0x200;
+    static constexpr u32 PAGE_FLAG_DEFAULT = 0x107;
+
+    // Page states.
+    static constexpr u32 STATE_CLOSED = 0;
+    static constexpr u32 STATE_OPEN = 0x2000;
+
+    // The longest a transition lasts, in seconds.
+    static constexpr f32 MAX_TRANSITION_TIME = 5.0f;
+
+    Kelto_GUIMenu_Menu_Page();
+    ~Kelto_GUIMenu_Menu_Page() override;
+
+    void Render(u32 uState) override;
+    void Update(f32 fDeltaTime) override;
+    void Copy(const Kelto_GUIMenu_Root* pxSource) override;
+    bool HandleNotify(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    // The page block after the object header: the root block, the child list and the page's
+    // own fields; then the page joins the page table. False when the block could not be read.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, Kelto_GUIMenu_Root* pxParent, u32 uVersion) override;
+    bool Whisper(Kelto_Message_GUIMenu_Notify* pxNotify) override;
+    bool AddToThisContainer(Kelto_GUIMenu_Root* pxObject) override;
+    f32 GetStateDuration(u32 uStateMask) override;
+    f32 GetTransitionDuration(u32 uState) override;
+    bool GetPageDesignSize(Kelto_Vector_2& rxSize) const override;
+    u32 GetPageTransitionState() const override { return m_uPageState; }
+
+    // Lays the page out from its authored top-left with the given size.
+    virtual void SetSize(f32 fWidth, f32 fHeight);
+    virtual bool OnInit(Kelto_Message_GUIMenu_Notify* pxNotify);
+    virtual bool OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify);
+
+    u32 GetPageState() const { return m_uPageState; }
+    // Raises the leaving event of the old state, then the entering event of the new one.
+    void SetPageState(u32 uState);
+    u32 GetPageFlags() const { return m_uPageFlags; }
+    void SetPageFlags(u32 uFlags) { m_uPageFlags = uFlags; }
+    bool IsCodeDriven() const { return (m_uPageFlags & PAGE_FLAG_CODE_DRIVEN) != 0; }
+    bool IsLayer() const { return m_bIsLayer; }
+    bool IsReverseTransition() const { return m_bReverseTransition; }
+    void SetReverseTransition() { m_bReverseTransition = true; }
+    bool IsClosingImmediately() const { return m_bCloseImmediately; }
+    void SetCloseImmediately(bool bImmediate) { m_bCloseImmediately = bImmediate; }
+    const Kelto_Vector_2& GetDesignSize() const { return m_xDesignSize; }
+    bool HasDesignSize() const { return m_xDesignSize.x >= 1.0f && m_xDesignSize.y >= 1.0f; }
+    u32 GetFirstInitialWidget() const { return m_uInitialWidgetCount ? m_puInitialWidgets[0] : 0; }
+    u32 GetInitialWidgetCount() const { return m_uInitialWidgetCount; }
+    f32 GetTransitionTimeLeft() const;
+    f32 GetFocusedTime() const;
+    bool IsFocusable() const { return m_bFocusable; }
+    void SetFocusable(bool bFocusable) { m_bFocusable = bFocusable; }
+    u32 GetReferenceCount() const { return m_uReferenceCount; }
+    void SetReferenceCount(u32 uCount) { m_uReferenceCount = uCount; }
+    u32 GetBackMenu() const { return m_uHashBackMenu; }
+    u32 GetBackWidget() const { return m_uHashBackWidget; }
+    void SetBackLink(u32 uPageHash, u32 uWidgetHash)
+    {
+        m_uHashBackMenu = uPageHash;
+        m_uHashBackWidget = uWidgetHash;
+    }
+    u32 GetActiveWidgetID() const { return m_uHashActiveWidget; }
+    void SetOpenOnWidget(u32 uWidgetHash) { m_uHashOpenOnWidget = uWidgetHash; }
+    u32 GetOpenOnWidget() const { return m_uHashOpenOnWidget; }
+    s32 GetRenderPriority() const { return m_iRenderPriority; }
+    bool IsRenderToTarget() const { return m_bRenderToTarget; }
+    const Kelto_RGBA& GetBackgroundColour() const { return m_xBackgroundColour; }
+    bool IsRenderable() const;
+    // Whether the last read ended with the page in the page table; a page the table refused
+    // stays its reader's to delete.
+    bool HasJoinedTable() const { return m_bJoinedTable; }
+    // Whether back input is accepted this frame (the answer of "GUIMenu.AllowBack").
+    bool AllowsBack() const { return (m_uPageFlags & PAGE_FLAG_BACK_GOES_BACK) != 0; }
+
+    Kelto_GUIMenu_ConsoleCmd& GetInitCommand() { return m_xInitCommand; }
+    Kelto_GUIMenu_ConsoleCmd& GetDeInitCommand() { return m_xDeInitCommand; }
+    Kelto_GUIMenu_ConsoleCmd& GetPageUpdateCommand() { return m_xUpdateCommand; }
+    Kelto_GUIMenu_ConsoleCmd& GetBackCommand() { return m_xBackCommand; }
+
+    // The GUI log's lines (open, close, de-initialise) go through this hook; tests record them.
+    typedef void (*LogHook)(const char* szLine);
+    static void SetLogHook(LogHook pfnHook);
+    static void Log(const char* szFormat, ...);
+
+private:
+    // Sends a notification to one child with the child as target and this page as source.
+    void WhisperToChild(Kelto_GUIMenu_Root* pxChild, u32 uType);
+    void FinishClosing(bool bBackwards);
+
+    Kelto_GUIMenu_Root* m_pxActiveWidget = nullptr;
+    u32 m_uHashActiveWidget = 0;
+    u32 m_uHashOpenOnWidget = 0;
+    u32 m_uHashBackMenu = 0;
+    u32 m_uHashBackWidget = 0;
+    u32 m_uPageFlags = PAGE_FLAG_DEFAULT;
+    Kelto_GUIMenu_ConsoleCmd m_xInitCommand;
+    Kelto_GUIMenu_ConsoleCmd m_xDeInitCommand;
+    Kelto_GUIMenu_ConsoleCmd m_xUpdateCommand;
+    Kelto_GUIMenu_ConsoleCmd m_xBackCommand;
+    Kelto_Vector_2 m_xDesignSize = Kelto_Vector_2(0.0f, 0.0f);
+    u32 m_uPageState = STATE_CLOSED;
+    f32 m_fStateTime = 0.0f;
+    f32 m_fFocusedTime = 0.0f;
+    u32 m_uReferenceCount = 0;
+    bool m_bReverseTransition = false;
+    bool m_bCloseImmediately = false;
+    s32 m_iRenderPriority = 500;
+    bool m_bFocusable = true;
+    bool m_bIsLayer = false;
+    bool m_bRenderToTarget = false;
+    Kelto_RGBA m_xBackgroundColour;
+    u32* m_puInitialWidgets = nullptr;
+    u32 m_uInitialWidgetCount = 0;
+    bool m_bJoinedTable = false;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef KELTO_GUIMENU_SYSTEMSTATE_H
+#define KELTO_GUIMENU_SYSTEMSTATE_H
+
+// The static state of Kelto_GUIMenu_System, shared by its two source files (the system, and
+// the page table). Nothing else includes it.
+
+#include <map>
+
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+
+struct Kelto_GUIMenu_SystemState
+{
+    // Console items' storage.
+    int iActiveWidget = 0;
+    int iLastActiveWidget = 0;
+    int iFocusedPage = 0;
+    bool bSuppressingInput = false;
+    int iLanguage = 0;
+    bool bAllowBack = false;
+    bool bRenderDebugInfo = false;
+    bool bRenderDebugBounds = false;
+    bool bRenderFunctionalInfo = false;
+    bool bRenderAnimatorInfo = false;
+    bool bShowPlayingAnimatorsOnly = true;
+    bool bRenderSafetyBorder = false;
+
+    // Input.
+    u32 uControlMapIndex = 0;
+    bool bControlMapPushed = false;
+    bool bInputValid = false;
+    bool bUseCursor = false;
+    f32 fPreviousStickX = 0.0f;
+    f32 fPreviousStickY = 0.0f;
+    u32 uInputMask = 0;
+    u32 uButtonPage = 0;
+    u32 uTextInputOwner = 0;
+
+    // Render target.
+    bool bRenderToTargetRequested = false;
+    bool bRenderingToTarget = false;
+
+    // Screen and layout.
+    s32 iScreenWidth = 1280;
+    s32 iScreenHeight = 720;
+    f32 fHalfScreenWidth = 640.0f;
+    f32 fHalfScreenHeight = 360.0f;
+    bool bScreenChanged = false;
+    Kelto_Vector_2 xPageSize = Kelto_Vector_2(0.0f, 0.0f);
+    bool bPageSizeSet = false;
+    Kelto_Vector_2 xPageOffset = Kelto_Vector_2(0.0f, 0.0f);
+    Kelto_Vector_2 xVirtualResolution = Kelto_Vector_2(0.0f, 0.0f);
+    Kelto_Vector_2 xVirtualScale = Kelto_Vector_2(1.0f, 1.0f);
+    bool bVirtualScaleCached = false;
+    s32 iMinRenderPriority = 50;
+    bool bInitialised = false;
+
+    // Page table.
+    Kelto_GUIMenu_Menu_Page* apxMenuPages[KELTO_GUIMENU_MAX_MENU_PAGES] = {};
+    u8 aucPageStatus[KELTO_GUIMENU_MAX_MENU_PAGES] = {};
+    u32 uMenuPageCount = 0;
+    s32 iSelectedMenuIndex = -1;
+    Kelto_GUIMenu_System::ExternalMessageCallback pfnExternalCallback = nullptr;
+    Kelto_GUIMenu_PageList* pxPageList = nullptr;
+    std::map<u32, Kelto_GUIMenu_System::LookupEntry> xLookup;
+    Kelto_GUIMenu_Menu_Page* pxLoadingPage = nullptr;
+};
+
+extern Kelto_GUIMenu_SystemState g_xGUIMenuState;
+
+#endif

@@ -1,0 +1,303 @@
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+
+namespace
+{
+typedef Kelto_GUIMenu_System System;
+typedef Kelto_GUIMenu_Menu_Page Page;
+
+template <class TRecord> bool ProcessRecord(Kelto_Chunk_Stream& rxStream, const u32* puHeader)
+{
+    TRecord xRecord;
+    std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+    return xRecord.Process(rxStream);
+}
+
+// Reads a "UIMP" chunk of the header values and page block; answers the reader's result.
+bool ReadMenuChunk(u32 uChunkVersion, u32 uPageVersion, u32 uType, const Kelto_TestBytes& xBlock, u32* puLeft = nullptr)
+{
+    Kelto_TestBytes xBody;
+    xBody.U32(uPageVersion).U32(uType).Bytes(xBlock.Get());
+    bool bResult = false;
+    const u32 uLeft = Kelto_TestReadChunk(xBody.AsChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), uChunkVersion, 0),
+                                          [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                                              bResult = ProcessRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader);
+                                          });
+    if (puLeft)
+        *puLeft = uLeft;
+    return bResult;
+}
+
+bool ReadPage(const Kelto_TestGUIPageFields& f)
+{
+    return ReadMenuChunk(0, f.uVersion, KELTO_GUIMENU_TYPEID_MENUPAGE, Kelto_TestGUIPageBlock(f));
+}
+
+class GUIMenuPageTest : public GUIMenuSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIMenuSystemTest::SetUp();
+        Kelto_GUIMenu_Allocators::SetTestRow(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, &Kelto_TestGUIReadingGroup::Make);
+    }
+    Page* Loaded(const char* szName) { return System::GetMenuPageByID(Kelto_GetHashID(szName)); }
+};
+} // namespace
+
+TEST_F(GUIMenuPageTest, OldPagesGetTheirSizeFlagsAndDesignSizeAsTheirVersionSays)
+{
+    struct Case
+    {
+        u32 uVersion;
+        u32 uFlags;
+        f32 fWidth, fHeight;
+        u32 uExpectedFlags;
+        f32 fDesignWidth, fDesignHeight; // 0: unset
+    };
+    const Case axCases[] = {
+        {8, 0x2, 640.0f, 480.0f, 0x102, 0.0f, 0.0f},
+        {10, 0x202, 640.0f, 480.0f, 0x002, 0.0f, 0.0f},
+        {11, 0x202, 640.0f, 480.0f, 0x202, 0.0f, 0.0f},
+        {9, 0x0, 640.0f, 528.0f, 0x0, 640.0f, 480.0f},
+        {9, 0x0, 640.0f, 480.0f, 0x0, 0.0f, 0.0f},
+        {3, 0x0, 640.0f, 480.0f, 0x107, 0.0f, 0.0f},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_TestGUIPageFields f;
+        f.uVersion = c.uVersion;
+        f.uFlags = c.uFlags;
+        f.afRect[2] = c.fWidth;
+        f.afRect[3] = c.fHeight;
+        ASSERT_TRUE(ReadPage(f)) << c.uVersion;
+        Page* pxPage = Loaded("Page");
+        ASSERT_NE(pxPage, nullptr) << c.uVersion;
+        EXPECT_EQ(c.uExpectedFlags, pxPage->GetPageFlags()) << c.uVersion;
+        EXPECT_EQ(c.fDesignWidth > 0.0f, pxPage->HasDesignSize()) << c.uVersion;
+        EXPECT_EQ(c.fDesignWidth, pxPage->GetDesignSize().x) << c.uVersion;
+        EXPECT_EQ(c.fDesignHeight, pxPage->GetDesignSize().y) << c.uVersion;
+        System::UnloadMenuPage(pxPage->GetID(), true);
+    }
+    EXPECT_EQ(std::string(), TakeReports());
+}
+
+TEST_F(GUIMenuPageTest, AVersion7PageTakesItsWidthAndHeightAndFitsItsChildren)
+{
+    Kelto_TestGUIPageFields f;
+    f.uVersion = 7;
+    f.afRect[0] = 30.0f;
+    f.afRect[1] = 40.0f;
+    f.afSize[0] = 200.0f;
+    f.afSize[1] = 100.0f;
+    f.axChildren = {Kelto_Rect(0, 0, 10, 10)};
+    ASSERT_TRUE(ReadPage(f));
+    Page* pxPage = Loaded("Page");
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_EQ(30.0f, pxPage->GetRect().x0);
+    EXPECT_EQ(40.0f, pxPage->GetRect().y0);
+    EXPECT_EQ(230.0f, pxPage->GetRect().x1);
+    EXPECT_EQ(140.0f, pxPage->GetRect().y1);
+    EXPECT_EQ(1u, pxPage->GetContainerPartCount());
+}
+
+TEST_F(GUIMenuPageTest, AVersion15PageReadsItsCommandsWidgetsAndEntersTheTableAndLookup)
+{
+    Kelto_TestGUIPageFields f;
+    f.szName = "ServerPage";
+    f.axChildren = {Kelto_Rect(0, 0, 10, 10), Kelto_Rect(5, 5, 20, 20)};
+    f.auInitialWidgets = {0, 7, 9};
+    f.szInit = "GUITest.Record";
+    f.szDeInit = "GUITest.Say";
+    f.szBack = "GUITest.Fail";
+    f.iRenderPriority = 80;
+    u32 uLeft = 99;
+    ASSERT_TRUE(ReadMenuChunk(0, 15, KELTO_GUIMENU_TYPEID_MENUPAGE, Kelto_TestGUIPageBlock(f), &uLeft));
+    EXPECT_EQ(0u, uLeft);
+    Page* pxPage = Loaded("ServerPage");
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_EQ(3u, pxPage->GetInitialWidgetCount());
+    EXPECT_EQ(0u, pxPage->GetFirstInitialWidget());
+    EXPECT_EQ(std::string("GUITest.Record"), pxPage->GetInitCommand().GetName().GetString());
+    EXPECT_EQ(std::string("GUITest.Say"), pxPage->GetDeInitCommand().GetName().GetString());
+    EXPECT_EQ(std::string("GUITest.Fail"), pxPage->GetBackCommand().GetName().GetString());
+    EXPECT_EQ(80, pxPage->GetRenderPriority());
+    EXPECT_EQ(2u, System::GetLookupCount());
+    const System::LookupEntry* pxEntry = System::FindWidgetInLookup(pxPage->GetContainerPart(1)->GetID());
+    ASSERT_NE(pxEntry, nullptr);
+    EXPECT_EQ(pxPage, pxEntry->pxPage);
+    EXPECT_EQ(std::string(), TakeReports());
+}
+
+TEST_F(GUIMenuPageTest, TheMenuReaderRefusesWhatItCannotRead)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uChunkVersion, uPageVersion, uType;
+        const char* szReport;
+    };
+    const Case axCases[] = {
+        {"chunk version 1", 1, 15, 1, "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
+        {"object type 1001", 0, 15, 1001, "This isn't a menu_page chunk."},
+        {"page version 16", 0, 16, 1, "Unrecognised GUI Menu ROOT chunk version '16'"},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_TestGUIPageFields f;
+        EXPECT_FALSE(ReadMenuChunk(c.uChunkVersion, c.uPageVersion, c.uType, Kelto_TestGUIPageBlock(f))) << c.szName;
+        EXPECT_NE(std::string::npos, TakeReports().find(c.szReport)) << c.szName;
+        EXPECT_EQ(0u, System::GetNumberOfPages()) << c.szName;
+    }
+}
+
+TEST_F(GUIMenuPageTest, ASecondPageOfALoadedNameIsDeletedWithItsWidgetsOutOfTheLookup)
+{
+    Kelto_TestGUIPageFields f;
+    f.axChildren = {Kelto_Rect(0, 0, 10, 10)};
+    ASSERT_TRUE(ReadPage(f));
+    Page* pxFirst = Loaded("Page");
+    const u32 uChild = pxFirst->GetContainerPart(0)->GetID();
+    EXPECT_EQ(pxFirst->GetContainerPart(0), System::FindWidgetInLookup(uChild)->pxWidget);
+
+    const std::size_t uBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    EXPECT_TRUE(ReadPage(f));
+    TakeReports();
+    EXPECT_EQ(uBefore, Kelto_MemoryManagement_GetCurrentBytes());
+    EXPECT_EQ(1u, System::GetNumberOfPages());
+    EXPECT_EQ(2u, pxFirst->GetReferenceCount());
+    // The lookup names the loaded page's widget, not the deleted one's.
+    ASSERT_NE(System::FindWidgetInLookup(uChild), nullptr);
+    EXPECT_EQ(pxFirst->GetContainerPart(0), System::FindWidgetInLookup(uChild)->pxWidget);
+}
+
+TEST_F(GUIMenuPageTest, APageWithoutTransitionAnimatorsOpensOnTheFirstUpdateAfterInit)
+{
+    Page* pxPage = LoadPage("Menu");
+    pxPage->GetInitCommand().SetName(Kelto_String("GUITest.Record"));
+    System::OpenMenuPage(pxPage->GetID(), true, false);
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    EXPECT_EQ((Lines{"Record "}), TakeCalls());
+    System::Update(0.25f);
+    System::Update(0.25f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+}
+
+TEST_F(GUIMenuPageTest, ClosingBackwardsRaisesItsEventThenRunsTheDeInitialiseAndBackCommands)
+{
+    Page* pxPage = LoadPage("Menu");
+    pxPage->GetDeInitCommand().SetName(Kelto_String("GUITest.Record"));
+    pxPage->GetBackCommand().SetName(Kelto_String("GUITest.Say"));
+    System::OpenMenuPage(pxPage->GetID(), true, false);
+    System::Update(0.0f);
+    ASSERT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    TakeLog();
+    pxPage->SetReverseTransition();
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
+    EXPECT_EQ(Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_BACKWARDS, pxPage->GetPageState());
+    EXPECT_FALSE(pxPage->IsReverseTransition());
+    EXPECT_TRUE(TakeCalls().empty());
+    System::Update(0.0f);
+    EXPECT_EQ((Lines{"Record ", "Say "}), TakeCalls());
+    EXPECT_EQ((Lines{"Close Menu Page (Menu)", "Call Deinit Command (GUITest.Record) for Page (Menu)"}), TakeLog());
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+}
+
+TEST_F(GUIMenuPageTest, AForwardsCloseLogsTheDeInitialiseCommandOnlyWhenItHasOne)
+{
+    struct Case
+    {
+        const char* szDeInit;
+        Lines asLog;
+    };
+    const Case axCases[] = {
+        {"GUITest.Record", {"Call Deinit Command (GUITest.Record) for Page (Menu)", "Update() deactivate page (Menu)"}},
+        {"", {"Update() deactivate page (Menu)"}},
+    };
+    for (const Case& c : axCases)
+    {
+        Page* pxPage = LoadPage("Menu");
+        pxPage->GetDeInitCommand().SetName(Kelto_String(c.szDeInit));
+        System::OpenMenuPage(pxPage->GetID(), true, false);
+        System::Update(0.0f);
+        System::CloseMenuPage(pxPage->GetID(), false);
+        TakeLog();
+        System::Update(0.0f);
+        EXPECT_EQ(c.asLog, TakeLog()) << c.szDeInit;
+        EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+        System::UnloadMenuPage(pxPage->GetID(), true);
+        TakeReports();
+    }
+}
+
+TEST_F(GUIMenuPageTest, AClosedLayerThatIsDrawnOpensAndAClosedPageStaysClosed)
+{
+    Kelto_TestGUIPageFields f;
+    f.bIsLayer = true;
+    ASSERT_TRUE(ReadPage(f));
+    Page* pxLayer = Loaded("Page");
+    Page* pxPage = LoadPage("Plain");
+    pxLayer->Render(0);
+    pxPage->Render(0);
+    EXPECT_EQ(Page::STATE_OPEN, pxLayer->GetPageState());
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+}
+
+TEST_F(GUIMenuPageTest, SetSizeKeepsTheTopLeft)
+{
+    Page* pxPage = LoadPage("Menu");
+    pxPage->SetRect(Kelto_Rect(40, 30, 100, 100));
+    EXPECT_TRUE(System::SetMenuPageSize(pxPage->GetID(), 300.0f, 200.0f));
+    const Kelto_Rect& r = pxPage->GetScreenRect();
+    EXPECT_EQ(40.0f, r.x0);
+    EXPECT_EQ(30.0f, r.y0);
+    EXPECT_EQ(340.0f, r.x1);
+    EXPECT_EQ(230.0f, r.y1);
+    EXPECT_FALSE(System::SetMenuPageSize(Kelto_GetHashID("Unloaded"), 1.0f, 1.0f));
+}
+
+TEST_F(GUIMenuPageTest, OnlyOpenVisiblePagesAboveBothPrioritiesAreDrawn)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bOpen;
+        bool bIsLayer;
+        s32 iPriority;
+        bool bHidden;
+        bool bRenderable;
+    };
+    const Case axCases[] = {
+        {"open", true, false, 500, false, true},
+        {"closed", false, false, 500, false, false},
+        {"closed layer", false, true, 500, false, true},
+        {"at 70 without the feature flag", true, false, 70, false, false},
+        {"above 70", true, false, 71, false, true},
+        {"below the minimum", true, false, 40, false, false},
+        {"hidden", true, false, 500, true, false},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_TestGUIPageFields f;
+        f.bIsLayer = c.bIsLayer;
+        f.iRenderPriority = c.iPriority;
+        ASSERT_TRUE(ReadPage(f)) << c.szName;
+        Page* pxPage = Loaded("Page");
+        if (c.bOpen)
+            pxPage->SetPageState(Page::STATE_OPEN);
+        pxPage->SetFlag(Kelto_GUIMenu_Root::FLAG_HIDDEN, c.bHidden);
+        EXPECT_EQ(c.bRenderable, pxPage->IsRenderable()) << c.szName;
+        System::UnloadMenuPage(pxPage->GetID(), true);
+    }
+}

@@ -1,0 +1,269 @@
+#ifndef KELTO_GUIMENU_PAGETESTSUPPORT_H
+#define KELTO_GUIMENU_PAGETESTSUPPORT_H
+
+// What the tests of the GUI menu system and its pages share: a render/update list double, the
+// system brought up around each test, and a writer of menu page blocks.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
+#include "kelto/independent/guimenu/kelto_guimenu_factory.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_roottestsupport.h"
+
+// The open pages in the order they were opened. A page added is sent its initialise
+// notification on the next update, as the list does; closing pages stay until they leave.
+class Kelto_TestGUIPageList : public Kelto_GUIMenu_PageList
+{
+public:
+    void AddOpenedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
+    {
+        m_asCalls.push_back("add " + Name(pxPage));
+        if (Find(pxPage) == m_apxPages.end())
+        {
+            m_apxPages.push_back(pxPage);
+            m_apxPending.push_back(pxPage);
+        }
+    }
+    void MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage) override
+    {
+        m_asCalls.push_back("closing " + Name(pxPage));
+        m_apxClosing.push_back(pxPage);
+    }
+    bool IsMenuPageClosing(const Kelto_GUIMenu_Menu_Page* pxPage) const override
+    {
+        return std::find(m_apxClosing.begin(), m_apxClosing.end(), pxPage) != m_apxClosing.end();
+    }
+    void RemoveMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
+    {
+        if (Find(pxPage) == m_apxPages.end())
+            return;
+        m_asCalls.push_back("remove " + Name(pxPage));
+        // A page leaving at the end of a backwards close runs its back command.
+        if (pxPage->GetPageState() == Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_BACKWARDS)
+            pxPage->GetBackCommand().Execute();
+        Erase(m_apxPages, pxPage);
+        Erase(m_apxPending, pxPage);
+        Erase(m_apxClosing, pxPage);
+    }
+    u32 GetPageCount() const override { return (u32)m_apxPages.size(); }
+    Kelto_GUIMenu_Menu_Page* GetPage(u32 u) const override { return u < m_apxPages.size() ? m_apxPages[u] : nullptr; }
+    void UpdatePageList(f32 fDeltaTime, u32 uInputMask) override
+    {
+        m_auInputMasks.push_back(uInputMask);
+        std::vector<Kelto_GUIMenu_Menu_Page*> apxPending;
+        apxPending.swap(m_apxPending);
+        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPending)
+        {
+            Kelto_Message_GUIMenu_Notify xNotify;
+            xNotify.uType = 7;
+            xNotify.uTargetID = pxPage->GetID();
+            pxPage->Whisper(&xNotify);
+        }
+        std::vector<Kelto_GUIMenu_Menu_Page*> apxPages = m_apxPages;
+        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
+            if (Find(pxPage) != m_apxPages.end())
+                pxPage->Update(fDeltaTime);
+    }
+    void RenderPageList() override { ++m_uRenders; }
+    bool IsSuppressingInput() const override { return false; }
+    void Clear() override
+    {
+        m_asCalls.push_back("clear");
+        m_apxPages.clear();
+        m_apxPending.clear();
+        m_apxClosing.clear();
+    }
+
+    std::vector<std::string> TakeCalls()
+    {
+        std::vector<std::string> as;
+        as.swap(m_asCalls);
+        return as;
+    }
+
+    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPages;
+    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPending;
+    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxClosing;
+    std::vector<std::string> m_asCalls;
+    std::vector<u32> m_auInputMasks;
+    u32 m_uRenders = 0;
+
+private:
+    static std::string Name(const Kelto_GUIMenu_Menu_Page* pxPage)
+    {
+        return pxPage && pxPage->GetName().GetString() ? pxPage->GetName().GetString() : "";
+    }
+    std::vector<Kelto_GUIMenu_Menu_Page*>::iterator Find(Kelto_GUIMenu_Menu_Page* pxPage)
+    {
+        return std::find(m_apxPages.begin(), m_apxPages.end(), pxPage);
+    }
+    static void Erase(std::vector<Kelto_GUIMenu_Menu_Page*>& rapx, Kelto_GUIMenu_Menu_Page* pxPage)
+    {
+        rapx.erase(std::remove(rapx.begin(), rapx.end(), pxPage), rapx.end());
+    }
+};
+
+// The console and the GUI menu system up around each test, with the list double installed
+// and the GUI log recorded.
+class GUIMenuSystemTest : public GUIMenuConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIMenuConsoleTest::SetUp();
+        m_iScreenWidth = Kelto_GUIMenu_System::GetScreenWidth();
+        m_iScreenHeight = Kelto_GUIMenu_System::GetScreenHeight();
+        Kelto_GUIMenu_System::SetLoadAudio(false);
+        Kelto_GUIMenu_System::Initialise();
+        Kelto_GUIMenu_System::SetPageList(&m_xList);
+        Log().clear();
+        Kelto_GUIMenu_Menu_Page::SetLogHook(&RecordLog);
+        TakeReports();
+    }
+    void TearDown() override
+    {
+        Kelto_GUIMenu_System::Shutdown();
+        Kelto_GUIMenu_System::SetPageList(nullptr);
+        Kelto_GUIMenu_Menu_Page::SetLogHook(nullptr);
+        Kelto_GUIMenu_Allocators::ClearTestRows();
+        Kelto_GUIMenu_System::SetScreenSize(m_iScreenWidth, m_iScreenHeight);
+        Kelto_GUIMenu_System::ClearScreenChanged();
+        GUIMenuConsoleTest::TearDown();
+    }
+
+    // A page of that name, not yet in the table.
+    static Kelto_GUIMenu_Menu_Page* NewPage(const char* szName, u32 uFlags = Kelto_GUIMenu_Menu_Page::PAGE_FLAG_DEFAULT)
+    {
+        Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+        pxPage->SetName(szName);
+        pxPage->UpdatePathHashID();
+        pxPage->SetPageFlags(uFlags);
+        return pxPage;
+    }
+    // A page of that name in the table.
+    static Kelto_GUIMenu_Menu_Page* LoadPage(const char* szName, u32 uFlags = Kelto_GUIMenu_Menu_Page::PAGE_FLAG_DEFAULT)
+    {
+        Kelto_GUIMenu_Menu_Page* pxPage = NewPage(szName, uFlags);
+        EXPECT_TRUE(Kelto_GUIMenu_System::AddToMenuList(pxPage)) << szName;
+        return pxPage;
+    }
+    static u32 Hash(const char* szName) { return Kelto_GetHashID(szName); }
+
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> s_as;
+        return s_as;
+    }
+    static std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> as;
+        as.swap(Log());
+        return as;
+    }
+    static void RecordLog(const char* szLine) { Log().push_back(szLine); }
+
+    Kelto_TestGUIPageList m_xList;
+    s32 m_iScreenWidth = 0;
+    s32 m_iScreenHeight = 0;
+};
+
+// The fields of a page block after the object header; each version writes the ones it carries.
+struct Kelto_TestGUIPageFields
+{
+    u32 uVersion = 15;
+    const char* szName = "Page";
+    f32 afRect[4] = {0.0f, 0.0f, 640.0f, 480.0f};
+    // Versions below 8.
+    f32 afSize[2] = {200.0f, 100.0f};
+    // Children: one group each, with its rectangle.
+    std::vector<Kelto_Rect> axChildren;
+    std::vector<u32> auInitialWidgets;
+    const char* szInit = "";
+    const char* szDeInit = "";
+    const char* szUpdate = "";
+    const char* szBack = "";
+    u32 uFlags = 0x107;
+    f32 afDesign[2] = {0.0f, 0.0f};
+    bool bIsLayer = false;
+    s32 iRenderPriority = 500;
+    bool bRenderToTarget = false;
+};
+
+inline Kelto_TestBytes Kelto_TestGUIPageBlock(const Kelto_TestGUIPageFields& f)
+{
+    const u32 v = f.uVersion;
+    Kelto_TestGUIRootFields xRoot;
+    xRoot.szName = f.szName;
+    // The editing tool stores each object's ID, the hash of its full path.
+    xRoot.uPathHash = Kelto_GetHashID(f.szName);
+    std::copy(f.afRect, f.afRect + 4, xRoot.afRect);
+    Kelto_TestBytes x;
+    x.Bytes(Kelto_TestGUIRootBlock(xRoot).Get());
+    if (v < 8)
+        x.F32(f.afSize[0]).F32(f.afSize[1]);
+    x.U32((u32)f.axChildren.size());
+    for (size_t u = 0; u < f.axChildren.size(); ++u)
+    {
+        Kelto_TestGUIRootFields xChild;
+        static const char* const s_aszNames[] = {"ChildA", "ChildB", "ChildC", "ChildD"};
+        xChild.szName = s_aszNames[u % 4];
+        xChild.uPathHash = Kelto_GetHashID((std::string(f.szName) + "/" + xChild.szName).c_str());
+        const Kelto_Rect& r = f.axChildren[u];
+        xChild.afRect[0] = r.x0;
+        xChild.afRect[1] = r.y0;
+        xChild.afRect[2] = r.x1;
+        xChild.afRect[3] = r.y1;
+        x.U32(2).U32(KELTO_GUIMENU_TYPEID_WIDGET_GROUP).Bytes(Kelto_TestGUIRootBlock(xChild).Get()).U32(0);
+    }
+    if (v < 15)
+        x.U32(f.auInitialWidgets.empty() ? 0u : f.auInitialWidgets[0]);
+    else
+    {
+        x.U32((u32)f.auInitialWidgets.size());
+        for (u32 u : f.auInitialWidgets)
+            x.U32(u);
+    }
+    if (v >= 1)
+        x.String("unused");
+    if (v >= 2 && v <= 6)
+        x.S32(0);
+    if (v >= 3)
+        x.Bytes(Kelto_TestGUICommandBlock(f.szInit, "").Get()).Bytes(Kelto_TestGUICommandBlock(f.szDeInit, "").Get());
+    if (v >= 6)
+        x.Bytes(Kelto_TestGUICommandBlock(f.szUpdate, "").Get());
+    if (v >= 13)
+        x.Bytes(Kelto_TestGUICommandBlock(f.szBack, "").Get());
+    if (v >= 4)
+        x.U32(f.uFlags);
+    if (v >= 10)
+        x.F32(f.afDesign[0]).F32(f.afDesign[1]);
+    if (v >= 12)
+        x.U8(f.bIsLayer ? 1 : 0).S32(f.iRenderPriority).U32(0);
+    if (v >= 14)
+        x.U8(f.bRenderToTarget ? 1 : 0).F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+    return x;
+}
+
+// A group child whose reader also reads its (empty) child list, as every container does.
+class Kelto_TestGUIReadingGroup : public Kelto_TestGUIObject
+{
+public:
+    Kelto_TestGUIReadingGroup() : Kelto_TestGUIObject(KELTO_GUIMENU_TYPEID_WIDGET_GROUP) {}
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, Kelto_GUIMenu_Root* pxParent, u32 uVersion) override
+    {
+        if (!Kelto_GUIMenu_Root::ReadFromChunkStream(rxStream, pxParent, uVersion) ||
+            !Kelto_GUIMenu_Factory::ReadContainerParts(rxStream, this))
+            return false;
+        Kelto_GUIMenu_System::AddWidgetToLoadingPageLookup(this);
+        return true;
+    }
+    static Kelto_GUIMenu_Root* Make() { return KELTO_NEW Kelto_TestGUIReadingGroup; }
+};
+
+#endif

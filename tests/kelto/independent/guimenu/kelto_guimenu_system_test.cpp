@@ -1,0 +1,508 @@
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+
+namespace
+{
+typedef Kelto_GUIMenu_System System;
+typedef Kelto_GUIMenu_Menu_Page Page;
+
+bool Contains(const Lines& as, const std::string& s)
+{
+    for (const std::string& r : as)
+        if (r.find(s) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// -------------------------------------------------------------------------------------------
+// Console items
+
+TEST_F(GUIMenuSystemTest, TheConsoleItemsExistWithTheirKindsDefaultsAndAccess)
+{
+    typedef Kelto_CommandConsole::Var Var;
+    struct Item
+    {
+        const char* szName;
+        int eType; // -1: a command
+        int iDefault;
+        bool bReadOnly;
+    };
+    const Item axItems[] = {
+        {"GUIMenu.ActiveWidget", Var::TYPE_INT, 0, false},
+        {"GUIMenu.LastActiveWidget", Var::TYPE_INT, 0, false},
+        {"GUIMenu.FocusedPage", Var::TYPE_INT, 0, false},
+        {"GUIMenu.SuppressingInput", Var::TYPE_BOOLEAN, 0, false},
+        {"GUIMenu.OpenPage", -1, 0, false},
+        {"GUIMenu.ChangePage", -1, 0, false},
+        {"GUIMenu.PlayMusicTrack", -1, 0, false},
+        {"GUIMenu.StopMusic", -1, 0, false},
+        {"GUIMenu.Lang", Var::TYPE_INT, 0, true},
+        {"GUIMenu.AllowBack", Var::TYPE_BOOLEAN, 0, true},
+        {"GUIMenu.RenderDebugInfo", Var::TYPE_BOOLEAN, 0, false},
+        {"GUIMenu.RenderDebugBounds", Var::TYPE_BOOLEAN, 0, false},
+        {"GUIMenu.RenderFunctionalInfo", Var::TYPE_BOOLEAN, 0, false},
+        {"GUIMenu.RenderAnimatorInfo", Var::TYPE_BOOLEAN, 0, false},
+        {"GUIMenu.RenderAnimatorInfo.ShowPlayingOnly", Var::TYPE_BOOLEAN, 1, false},
+        {"GUIMenu.RenderSafetyBorder", Var::TYPE_BOOLEAN, 0, false},
+    };
+    for (const Item& r : axItems)
+    {
+        const std::u16string wsName = Kelto_ToWide(r.szName);
+        if (r.eType < 0)
+        {
+            EXPECT_TRUE(Kelto_CommandConsole::CmdExists(wsName.c_str())) << r.szName;
+            continue;
+        }
+        Var* pxVar = Kelto_CommandConsole::FindVar(wsName.c_str());
+        ASSERT_NE(pxVar, nullptr) << r.szName;
+        EXPECT_EQ(r.eType, pxVar->GetType()) << r.szName;
+        EXPECT_EQ(r.bReadOnly, pxVar->IsReadOnly()) << r.szName;
+        EXPECT_EQ(r.iDefault, r.eType == Var::TYPE_INT ? Kelto_CommandConsole::GetVar_Int(r.szName)
+                                                       : (int)Kelto_CommandConsole::GetVar_Bool(r.szName))
+            << r.szName;
+    }
+    // The language takes 0 to 31 only.
+    EXPECT_FALSE(Kelto_CommandConsole::SetVar_Int("GUIMenu.Lang", 3));
+    EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.Lang"));
+    EXPECT_TRUE(Contains(Type("GUIMenu.Lang 3"), "Variable 'GUIMenu.Lang' is read-only."));
+    EXPECT_TRUE(Contains(Type("GUIMenu.AllowBack 1"), "Variable 'GUIMenu.AllowBack' is read-only."));
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.AllowBack"));
+}
+
+TEST_F(GUIMenuSystemTest, CommandsPrintTheirHelpInsteadOfActing)
+{
+    Page* pxPage = LoadPage("Target");
+    struct Case
+    {
+        const char* szLine;
+        const char* szHelp;
+    };
+    const Case axCases[] = {
+        {"GUIMenu.OpenPage", "Opens a menu page with the given name. Never sets back link"},
+        {"? GUIMenu.OpenPage", "Opens a menu page with the given name. Never sets back link"},
+        {"GUIMenu.ChangePage", "Opens menu page with the given name and closes current one. Never sets back link"},
+        {"help GUIMenu.PlayMusicTrack", "Plays a music name with the specified name."},
+        {"? GUIMenu.StopMusic", "Stops the current music from playing."},
+    };
+    for (const Case& c : axCases)
+    {
+        const Lines asShown = Run(c.szLine);
+        EXPECT_TRUE(Contains(asShown, c.szHelp)) << c.szLine << "\n" << ::testing::PrintToString(asShown);
+        EXPECT_TRUE(m_xList.TakeCalls().empty()) << c.szLine;
+        EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID())) << c.szLine;
+    }
+    EXPECT_EQ(std::string(), TakeReports());
+}
+
+TEST_F(GUIMenuSystemTest, PlayingAMusicTrackOnlyReportsThatItIsDeprecated)
+{
+    Run("GUIMenu.PlayMusicTrack x");
+    EXPECT_NE(std::string::npos, TakeReports().find("Kelto_Dynamic_Music_System::PlayTrack is depracated"));
+}
+
+TEST_F(GUIMenuSystemTest, OpenPageOpensTheNamedPageFocusableWithoutABackLink)
+{
+    Page* pxFocused = LoadPage("Focused");
+    Page* pxPage = LoadPage("Target");
+    pxPage->SetFocusable(false);
+    pxPage->SetBackLink(77, 88);
+    System::SetFocusedMenuPage(pxFocused->GetID());
+    Run("GUIMenu.OpenPage Target");
+    EXPECT_EQ((Lines{"add Target"}), m_xList.TakeCalls());
+    EXPECT_TRUE(pxPage->IsFocusable());
+    EXPECT_EQ(77u, pxPage->GetBackMenu());
+    EXPECT_EQ(88u, pxPage->GetBackWidget());
+    // A name nobody loaded opens nothing.
+    Run("GUIMenu.OpenPage Nobody");
+    EXPECT_TRUE(m_xList.TakeCalls().empty());
+}
+
+// -------------------------------------------------------------------------------------------
+// Screen and layout
+
+TEST_F(GUIMenuSystemTest, TheScreenSizeMarksAChangeOnlyWhenItChanges)
+{
+    System::SetScreenSize(1280, 720);
+    System::ClearScreenChanged();
+    EXPECT_EQ(1280, System::GetScreenWidth());
+    EXPECT_EQ(720, System::GetScreenHeight());
+    System::SetScreenSize(800, 600);
+    EXPECT_EQ(800, System::GetScreenWidth());
+    EXPECT_EQ(600, System::GetScreenHeight());
+    EXPECT_TRUE(System::HasScreenChanged());
+    System::ClearScreenChanged();
+    System::SetScreenSize(800, 600);
+    EXPECT_FALSE(System::HasScreenChanged());
+}
+
+TEST_F(GUIMenuSystemTest, APageOffsetOutsideTheScreenIsReportedAndNotApplied)
+{
+    System::SetScreenSize(1280, 720);
+    System::SetPageSize(640.0f, 360.0f);
+    System::SetPageOffset(10.0f, 20.0f);
+    TakeReports();
+    struct Case
+    {
+        f32 fX, fY;
+        const char* szReport;
+    };
+    const Case axCases[] = {
+        {-1.0f, 0.0f, "ON THE LEFT"},
+        {641.0f, 0.0f, "ON THE RIGHT"},
+        {0.0f, -1.0f, "ON THE TOP"},
+        {0.0f, 361.0f, "ON THE BOTTOM"},
+    };
+    for (const Case& c : axCases)
+    {
+        System::SetPageOffset(c.fX, c.fY);
+        EXPECT_NE(std::string::npos, TakeReports().find(c.szReport)) << c.szReport;
+        EXPECT_EQ(10.0f, System::GetPageOffset().x) << c.szReport;
+        EXPECT_EQ(20.0f, System::GetPageOffset().y) << c.szReport;
+    }
+    System::SetPageOffset(640.0f, 360.0f);
+    EXPECT_EQ(std::string(), TakeReports());
+    EXPECT_EQ(640.0f, System::GetPageOffset().x);
+    // Sizes that are not above 0 are refused.
+    System::SetPageSize(0.0f, 100.0f);
+    EXPECT_NE(std::string::npos, TakeReports().find("Specified width is invalid."));
+    EXPECT_EQ(640.0f, System::GetPageSize().x);
+}
+
+TEST_F(GUIMenuSystemTest, TheVirtualResolutionFollowsTheAspectRatio)
+{
+    struct Case
+    {
+        f32 fWidth, fHeight, fVirtualWidth, fVirtualHeight;
+    };
+    const Case axCases[] = {
+        {2560.0f, 1080.0f, 1706.6667f, 720.0f},
+        {1024.0f, 768.0f, 1280.0f, 960.0f},
+        {7680.0f, 1080.0f, 3840.0f, 540.0f},
+        {1920.0f, 1080.0f, 1280.0f, 720.0f},
+    };
+    System::SetScreenSize(1280, 720);
+    for (const Case& c : axCases)
+    {
+        System::SetAspectRatio(c.fWidth, c.fHeight);
+        EXPECT_NEAR(c.fVirtualWidth, System::GetVirtualResolution().x, 0.001f) << c.fWidth << "x" << c.fHeight;
+        EXPECT_NEAR(c.fVirtualHeight, System::GetVirtualResolution().y, 0.001f) << c.fWidth << "x" << c.fHeight;
+        EXPECT_TRUE(System::HasVirtualResolution());
+        // The scale is recomputed after each change.
+        EXPECT_NEAR(1280.0f / c.fVirtualWidth, System::GetVirtualScale().x, 0.0001f);
+        EXPECT_NEAR(720.0f / c.fVirtualHeight, System::GetVirtualScale().y, 0.0001f);
+    }
+}
+
+// -------------------------------------------------------------------------------------------
+// Input and the frame
+
+TEST_F(GUIMenuSystemTest, TheStickGivesTheSmallValueWhenItCrossesAndTheLargeOneWhileHeld)
+{
+    struct Frame
+    {
+        f32 fX, fY;
+        u32 uButton; // 0: none, else the control number + 1
+        u32 uMask;
+    };
+    const Frame axFrames[] = {
+        {1.0f, 0.0f, 0, 8u},       {1.0f, 0.0f, 0, 0x40000u}, {0.0f, 0.0f, 0, 0u},      {-1.0f, 0.0f, 0, 4u},
+        {-1.0f, 0.0f, 0, 0x20000u}, {0.0f, 1.0f, 0, 2u},      {0.0f, 1.0f, 0, 0x10000u}, {0.0f, -1.0f, 0, 1u},
+        // y wins over x.
+        {1.0f, -1.0f, 0, 0x8000u}, {0.0f, 0.0f, 0, 0u},
+        // The first button pressed, and the stick over it.
+        {0.0f, 0.0f, 6, 0x20u},     {0.2f, 0.0f, 30, 0x20000000u}, {0.6f, 0.0f, 6, 8u},
+    };
+    for (const Frame& f : axFrames)
+    {
+        f32 afValues[System::NUM_INPUT_CONTROLS] = {};
+        afValues[33] = f.fX;
+        afValues[34] = f.fY;
+        if (f.uButton)
+            afValues[f.uButton - 1] = 1.0f;
+        EXPECT_EQ(f.uMask, System::ReadInputMask(afValues, System::NUM_INPUT_CONTROLS))
+            << f.fX << "," << f.fY << " button " << f.uButton;
+    }
+}
+
+TEST_F(GUIMenuSystemTest, TheConsolePlatformsMaskIsAlwaysZero)
+{
+    Page* pxPage = LoadPage("Focused");
+    System::SetFocusedMenuPage(pxPage->GetID());
+    for (int i = 0; i < 3; ++i)
+        System::Update(0.1f);
+    EXPECT_EQ((std::vector<u32>{0u, 0u, 0u}), m_xList.m_auInputMasks);
+    EXPECT_EQ(0u, System::GetInputMask());
+    // Input is valid again one frame after the map was pushed.
+    EXPECT_TRUE(System::IsInputValid());
+}
+
+TEST_F(GUIMenuSystemTest, RenderReturnsAtOnceAndTheGlobalClockStays)
+{
+    System::SetRenderFrameTimeForTest(0.5f);
+    const f32 fClock = Kelto_GUIMenu_Animator_Sequence::GetGlobalClock();
+    System::Render();
+    System::Render(true);
+    System::RenderToTarget();
+    EXPECT_EQ(fClock, Kelto_GUIMenu_Animator_Sequence::GetGlobalClock());
+    EXPECT_EQ(0u, m_xList.m_uRenders);
+    System::SetRenderFrameTimeForTest(-1.0f);
+}
+
+TEST_F(GUIMenuSystemTest, ATextPageNameTooLongForItsFileIsReportedAndLoadsNothing)
+{
+    const std::string sName(60, 'M');
+    EXPECT_FALSE(System::LoadTextPage(sName.c_str(), 1, 0, false));
+    EXPECT_NE(std::string::npos, TakeReports().find("is too long for its file name"));
+}
+
+// -------------------------------------------------------------------------------------------
+// Page table
+
+TEST_F(GUIMenuSystemTest, ASecondPageOfALoadedNameRaisesTheCountAndMustBeUnloadedTwice)
+{
+    Page* pxFirst = LoadPage("Shared");
+    Page* pxSecond = NewPage("Shared");
+    EXPECT_FALSE(System::AddToMenuList(pxSecond));
+    const std::string sReports = TakeReports();
+    EXPECT_NE(std::string::npos, sReports.find("Trying to add a menu page that already exists"));
+    EXPECT_NE(std::string::npos, sReports.find("This menu page has already been loaded."));
+    EXPECT_EQ(1u, System::GetNumberOfPages());
+    EXPECT_EQ(pxFirst, System::GetMenuPageByID(Hash("Shared")));
+    EXPECT_EQ(2u, pxFirst->GetReferenceCount());
+    delete pxSecond;
+
+    EXPECT_FALSE(System::UnloadMenuPage(Hash("Shared"), false));
+    EXPECT_TRUE(System::DoesMenuPageExist(Hash("Shared")));
+    EXPECT_TRUE(System::UnloadMenuPage(Hash("Shared"), false));
+    EXPECT_FALSE(System::DoesMenuPageExist(Hash("Shared")));
+
+    // Forced, one call is enough.
+    Page* pxThird = LoadPage("Forced");
+    Page* pxFourth = NewPage("Forced");
+    System::AddToMenuList(pxFourth);
+    delete pxFourth;
+    EXPECT_EQ(2u, pxThird->GetReferenceCount());
+    EXPECT_TRUE(System::UnloadMenuPage(Hash("Forced"), true));
+    EXPECT_EQ(0u, System::GetNumberOfPages());
+}
+
+TEST_F(GUIMenuSystemTest, TheTableHolds160PagesAndRefusesThe161st)
+{
+    char acName[32];
+    for (u32 u = 0; u < KELTO_GUIMENU_MAX_MENU_PAGES; ++u)
+    {
+        snprintf(acName, sizeof(acName), "Page%u", u);
+        LoadPage(acName);
+    }
+    Page* pxExtra = NewPage("Extra");
+    EXPECT_FALSE(System::AddToMenuList(pxExtra));
+    EXPECT_NE(std::string::npos, TakeReports().find("too many menus"));
+    EXPECT_EQ(KELTO_GUIMENU_MAX_MENU_PAGES, System::GetNumberOfPages());
+    EXPECT_EQ(0u, pxExtra->GetReferenceCount());
+    delete pxExtra;
+    // Unloading one keeps the order of the rest and the focus on the page it was on.
+    System::SetFocusedMenuPage(Hash("Page100"));
+    EXPECT_TRUE(System::UnloadMenuPage(Hash("Page3"), false));
+    EXPECT_EQ(Hash("Page4"), System::GetContainerItem(3)->GetID());
+    EXPECT_EQ(Hash("Page100"), System::GetFocusedMenuPageID());
+}
+
+TEST_F(GUIMenuSystemTest, OpeningAPageReportsWhatItDid)
+{
+    Page* pxPage = LoadPage("Menu");
+    LoadPage("Coded", Page::PAGE_FLAG_DEFAULT | Page::PAGE_FLAG_CODE_DRIVEN);
+    EXPECT_TRUE(System::IsMenuPageCodeDrivenAt(1));
+
+    EXPECT_FALSE(System::OpenMenuPage(Hash("Unloaded"), true, false));
+    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_TRUE(TakeLog().empty());
+
+    EXPECT_TRUE(System::OpenMenuPage(Hash("Menu"), false, false));
+    EXPECT_EQ((Lines{"add Menu"}), m_xList.TakeCalls());
+    EXPECT_EQ((Lines{"Open Menu Page (Menu)"}), TakeLog());
+    System::Update(0.0f);
+    EXPECT_TRUE(System::IsMenuPageOpen(pxPage->GetID()));
+    EXPECT_TRUE(System::IsMenuPageOpenAt(0));
+    m_xList.TakeCalls();
+
+    EXPECT_TRUE(System::OpenMenuPage(Hash("Menu"), true, false));
+    EXPECT_EQ((Lines{"Menu Page already open (Menu)"}), TakeLog());
+    EXPECT_TRUE(m_xList.TakeCalls().empty());
+
+    EXPECT_FALSE(System::OpenMenuPage(Hash("Coded"), true, false));
+    EXPECT_NE(std::string::npos, TakeReports().find("The code driven flag is set on this menu."));
+    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_TRUE(System::InitMenuPageData(Hash("Coded"), true));
+    EXPECT_FALSE(System::InitMenuPageData(Hash("Menu"), true));
+    EXPECT_NE(std::string::npos, TakeReports().find("Use OpenMenuPage() instead."));
+}
+
+TEST_F(GUIMenuSystemTest, ClosingAPageThatIsClosingAnswersTrueAndSendsNothing)
+{
+    Page* pxPage = LoadPage("Menu");
+    System::OpenMenuPage(pxPage->GetID(), true, false);
+    System::Update(0.0f);
+    System::Update(0.0f);
+    ASSERT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    m_xList.TakeCalls();
+    TakeLog();
+
+    // A close that takes time: the page stays closing until its next update.
+    m_xList.m_apxClosing.push_back(nullptr);
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
+    EXPECT_EQ((Lines{"closing Menu"}), m_xList.TakeCalls());
+    EXPECT_EQ(Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_FORWARDS, pxPage->GetPageState());
+    TakeLog();
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
+    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_TRUE(TakeLog().empty());
+
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+    EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID()));
+    EXPECT_EQ((Lines{"remove Menu"}), m_xList.TakeCalls());
+    // A page that is not open is not closed.
+    EXPECT_FALSE(System::CloseMenuPage(pxPage->GetID(), false));
+    EXPECT_FALSE(System::CloseMenuPage(Hash("Unloaded"), false));
+}
+
+TEST_F(GUIMenuSystemTest, AnImmediateCloseCompletesAtOnce)
+{
+    Page* pxPage = LoadPage("Menu");
+    System::OpenMenuPage(pxPage->GetID(), true, false);
+    System::Update(0.0f);
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), true));
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+    EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID()));
+    EXPECT_TRUE(m_xList.m_apxPages.empty());
+}
+
+TEST_F(GUIMenuSystemTest, FocusPushesTheGUIMapOnceAndZeroPopsIt)
+{
+    Page* pxA = LoadPage("A");
+    Page* pxB = LoadPage("B");
+    System::SetFocusedMenuPage(Hash("Unloaded"));
+    EXPECT_FALSE(System::IsAnyMenuPageFocused());
+    EXPECT_FALSE(System::IsControlMapPushed());
+    EXPECT_EQ(0, Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
+
+    System::SetFocusedMenuPage(pxA->GetID());
+    EXPECT_EQ(pxA, System::GetFocusedMenuPage());
+    EXPECT_TRUE(System::IsControlMapPushed());
+    EXPECT_FALSE(System::IsInputValid());
+    EXPECT_EQ((int)pxA->GetID(), Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
+    System::SetFocusedMenuPage(pxB->GetID());
+    EXPECT_EQ(pxB, System::GetFocusedMenuPage());
+    EXPECT_TRUE(System::IsControlMapPushed());
+
+    System::SetFocusedMenuPage(0);
+    EXPECT_FALSE(System::IsAnyMenuPageFocused());
+    EXPECT_FALSE(System::IsControlMapPushed());
+    EXPECT_EQ(nullptr, System::GetFocusedMenuPage());
+}
+
+TEST_F(GUIMenuSystemTest, TheActiveWidgetKeepsThePreviousOne)
+{
+    System::SetActiveWidget(5);
+    System::SetActiveWidget(5);
+    System::SetActiveWidget(9);
+    EXPECT_EQ(9, Kelto_CommandConsole::GetVar_Int("GUIMenu.ActiveWidget"));
+    EXPECT_EQ(5, Kelto_CommandConsole::GetVar_Int("GUIMenu.LastActiveWidget"));
+}
+
+namespace
+{
+// A page that counts the notifications it is offered and handles every one.
+class CountingPage : public Kelto_GUIMenu_Menu_Page
+{
+public:
+    bool Whisper(Kelto_Message_GUIMenu_Notify*) override
+    {
+        ++m_uOffered;
+        return true;
+    }
+    u32 m_uOffered = 0;
+};
+std::vector<u32> s_auExternal;
+void External(Kelto_Message_GUIMenu_Notify* pxNotify)
+{
+    s_auExternal.push_back(pxNotify->uType);
+}
+} // namespace
+
+TEST_F(GUIMenuSystemTest, NotificationsReachEveryPageForZeroAndTheCallbackForMinusOne)
+{
+    CountingPage* apx[3];
+    const char* aszNames[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        apx[i] = KELTO_NEW CountingPage;
+        apx[i]->SetName(aszNames[i]);
+        apx[i]->UpdatePathHashID();
+        ASSERT_TRUE(System::AddToMenuList(apx[i]));
+    }
+    struct Case
+    {
+        u32 uTarget;
+        u32 auOffered[3];
+        u32 uExternal;
+    };
+    const Case axCases[] = {
+        {0, {1, 1, 1}, 0},
+        // A page hash stops at the first page that handles it.
+        {Kelto_GetHashID("B"), {1, 0, 0}, 0},
+        {0xFFFFFFFFu, {0, 0, 0}, 1},
+    };
+    System::RegisterExternalMessageCallback(&External);
+    for (const Case& c : axCases)
+    {
+        s_auExternal.clear();
+        for (CountingPage* px : apx)
+            px->m_uOffered = 0;
+        Kelto_Message_GUIMenu_Notify xNotify;
+        xNotify.uType = 3;
+        xNotify.uTargetID = c.uTarget;
+        System::DispatchNotify(&xNotify);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.auOffered[i], apx[i]->m_uOffered) << c.uTarget << " page " << i;
+        EXPECT_EQ(c.uExternal, (u32)s_auExternal.size()) << c.uTarget;
+    }
+    // Without a callback the -1 notification goes nowhere.
+    System::RegisterExternalMessageCallback(nullptr);
+    EXPECT_NE(std::string::npos, TakeReports().find("pointer passed is NULL"));
+    Kelto_Message_GUIMenu_Notify xNotify;
+    xNotify.uTargetID = 0xFFFFFFFFu;
+    System::DispatchNotify(&xNotify);
+}
+
+TEST_F(GUIMenuSystemTest, ObjectsAreFoundByIDAndByNameThroughTheirPages)
+{
+    Page* pxPage = LoadPage("Menu");
+    Kelto_TestGUIObject* pxGroup = new Kelto_TestGUIObject(KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE, "Picture");
+    pxPage->AddToThisContainer(pxGroup);
+    Kelto_TestGUIObject* pxButton = pxGroup->AddChild("Button");
+    pxPage->UpdatePathHashID();
+    EXPECT_EQ(pxPage, System::FindRootObjectByID(pxPage->GetID()));
+    EXPECT_EQ(pxButton, System::FindRootObjectByID(pxButton->GetID()));
+    EXPECT_EQ(pxButton, System::FindWidgetByID(pxButton->GetID()));
+    EXPECT_EQ(nullptr, System::FindWidgetByID(pxGroup->GetID()));
+    EXPECT_EQ(pxPage, System::FindMenuPageOfObject(pxButton->GetID()));
+    EXPECT_EQ(pxButton, System::FindMenuPageObject(pxPage->GetID(), Hash("Button")));
+    EXPECT_TRUE(System::IsMenuPageOnSamePage(pxPage->GetID(), pxButton->GetID()));
+    EXPECT_EQ(nullptr, System::FindRootObjectByID(0));
+    EXPECT_NE(std::string::npos, TakeReports().find("requested hash == KELTO_HASH_ID_UNSET"));
+    // The pausing flag counts only while the page is open.
+    pxPage->SetPageFlags(Page::PAGE_FLAG_DEFAULT | Page::PAGE_FLAG_PAUSES_GAME);
+    EXPECT_FALSE(System::IsAnyOpenPageFlagged());
+    System::SetMenuPageOpen(pxPage->GetID(), true);
+    EXPECT_TRUE(System::IsAnyOpenPageFlagged());
+}
