@@ -44,6 +44,8 @@ HEADLESS=8551
 MISSING_REPORT="Failed to find skin with hash 51a790fe."
 # The headless soldier's head set names a skin the level does not carry, on purpose.
 EXPECTED_REPORTS=("$MISSING_REPORT")
+# The test clients confirm no loadout, so the players' actors on the soldiers' skin stand unarmed.
+EXPECTED_REPORTS+=("has no current weapon")
 
 # Every variable with its start value, as the console prints it.
 DEFAULTS=(

@@ -157,7 +157,7 @@ protected:
     WorldDouble m_xWorld;
 };
 
-void ExpectNear(const Kelto_Vector_3& a, const Kelto_Vector_3& b, const char* szWhat)
+void ExpectNearOnCamera(const Kelto_Vector_3& a, const Kelto_Vector_3& b, const char* szWhat)
 {
     EXPECT_NEAR(a.x, b.x, 1e-4f) << szWhat;
     EXPECT_NEAR(a.y, b.y, 1e-4f) << szWhat;
@@ -170,14 +170,14 @@ TEST_F(ActorCameraTest, TheTuningTakesConstructionValuesWithoutABlueprintAndDefa
     {
         Talmor_Actor_Camera xCamera(ACTOR);
         const Talmor_Actor_Camera_TestAccess x(xCamera);
-        ExpectNear(x.PivotStanding(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "standing pivot");
-        ExpectNear(xCamera.GetPivot(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "first pivot");
-        ExpectNear(xCamera.GetCameraOffset(), Kelto_Vector_3(0.5f, -1.7f, -2.5f), "first camera offset");
-        ExpectNear(x.AimCrouching(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim crouching");
-        ExpectNear(x.AimEmerging(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim emerging");
-        ExpectNear(x.AimStanding(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim standing");
+        ExpectNearOnCamera(x.PivotStanding(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "standing pivot");
+        ExpectNearOnCamera(xCamera.GetPivot(), Kelto_Vector_3(0.0f, -2.0f, 0.0f), "first pivot");
+        ExpectNearOnCamera(xCamera.GetCameraOffset(), Kelto_Vector_3(0.5f, -1.7f, -2.5f), "first camera offset");
+        ExpectNearOnCamera(x.AimCrouching(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim crouching");
+        ExpectNearOnCamera(x.AimEmerging(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim emerging");
+        ExpectNearOnCamera(x.AimStanding(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "aim standing");
         // Left unscaled: the hundredth is taken only of values read.
-        ExpectNear(x.Sway(), Kelto_Vector_3(0.2f, 0.2f, 1.0f), "sway without a blueprint");
+        ExpectNearOnCamera(x.Sway(), Kelto_Vector_3(0.2f, 0.2f, 1.0f), "sway without a blueprint");
         EXPECT_FLOAT_EQ(x.SprintFOVAmount(), 0.5f);
         EXPECT_FLOAT_EQ(xCamera.GetFOV(), 46.7f * DEG);
     }
@@ -186,11 +186,11 @@ TEST_F(ActorCameraTest, TheTuningTakesConstructionValuesWithoutABlueprintAndDefa
                         Param::FloatKey(0xFDBFD523u, 60.0f)});
     Talmor_Actor_Camera xCamera(ACTOR);
     const Talmor_Actor_Camera_TestAccess x(xCamera);
-    ExpectNear(x.AimCrouching(), Kelto_Vector_3(2.0f, -1.7f, 0.0f), "aim crouching read");
-    ExpectNear(x.AimEmerging(), Kelto_Vector_3(-2.0f, -1.7f, 0.0f), "aim emerging mirrors the crouching one");
-    ExpectNear(x.AimStanding(), Kelto_Vector_3(0.0f, -1.7f, 0.0f), "aim standing takes its parameter default");
-    ExpectNear(x.PivotStanding(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "standing pivot takes its parameter default");
-    ExpectNear(x.Sway(), Kelto_Vector_3(0.002f, 0.002f, 0.4f), "sway read and scaled");
+    ExpectNearOnCamera(x.AimCrouching(), Kelto_Vector_3(2.0f, -1.7f, 0.0f), "aim crouching read");
+    ExpectNearOnCamera(x.AimEmerging(), Kelto_Vector_3(-2.0f, -1.7f, 0.0f), "aim emerging mirrors the crouching one");
+    ExpectNearOnCamera(x.AimStanding(), Kelto_Vector_3(0.0f, -1.7f, 0.0f), "aim standing takes its parameter default");
+    ExpectNearOnCamera(x.PivotStanding(), Kelto_Vector_3(0.0f, 0.0f, 0.0f), "standing pivot takes its parameter default");
+    ExpectNearOnCamera(x.Sway(), Kelto_Vector_3(0.002f, 0.002f, 0.4f), "sway read and scaled");
     EXPECT_FLOAT_EQ(x.SprintFOVAmount(), 0.005f);
     EXPECT_FLOAT_EQ(x.BaseFOV(), 60.0f * DEG);
     EXPECT_FLOAT_EQ(xCamera.GetFOV(), 60.0f * DEG);
@@ -222,7 +222,7 @@ TEST_F(ActorCameraTest, TheFloorRuleCutsTheBoomAtTheFloorLevelAndKeepsItsRadius)
         Kelto_Vector_3 xDirection;
         f32 fFree = 0.0f;
         xCamera.SweepCamera(m_xWorld.xActor, c.xOrigin, c.xWanted, xDirection, fFree);
-        ExpectNear(c.xOrigin + xDirection * fFree, c.xExpected, c.szCase);
+        ExpectNearOnCamera(c.xOrigin + xDirection * fFree, c.xExpected, c.szCase);
         EXPECT_FLOAT_EQ(m_xWorld.fLastRadius, 0.1f) << c.szCase;
         EXPECT_EQ(m_xWorld.iLastIgnore, 17) << c.szCase << ": the actor's own body is left out";
     }
@@ -254,7 +254,7 @@ TEST_F(ActorCameraTest, TheBoomClosesInFastAndPullsOutSlowly)
         if (c.bExactlyWanted)
             EXPECT_EQ(xCamera.GetPosition(), D) << c.szCase;
         else
-            ExpectNear(xCamera.GetPosition(), xBack * c.fBoomAfter, c.szCase);
+            ExpectNearOnCamera(xCamera.GetPosition(), xBack * c.fBoomAfter, c.szCase);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(ActorCameraModesTest, ATransitionOfNoDurationEndsInItsFirstStepAtItsTarge
         const Kelto_Vector_3 t(0.0f, -1.7f, 0.0f);
         Kelto_Matrix_3x3 xView;
         Kelto_Matrix_3x3::FromDirection(xView, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
-        ExpectNear(xCamera.GetPosition(), t + (Kelto_Vector_3(0.5f, -1.7f, -1.0f) - t) * xView, c.szCase);
+        ExpectNearOnCamera(xCamera.GetPosition(), t + (Kelto_Vector_3(0.5f, -1.7f, -1.0f) - t) * xView, c.szCase);
     }
 }
 
