@@ -16,7 +16,8 @@
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
 # players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
 # clients, after a player was seen down (the incapacitated flag in its records).
-# With QUARRY_FIGHT_MODE=flank (server_quarry_flank_test.sh) the players never shoot either, but
+# With QUARRY_FIGHT_MODE=flank (run by hand: under heavy load the players can be downed before a
+# soldier has moved) the players never shoot either, but
 # once the soldiers have fired from their cover both walk round the right end of the line
 # (--flank): a soldier whose cover point then no longer covers it from its threat leaves it for a
 # free point that does, one of the flank's points facing the line's end, as both clients' records

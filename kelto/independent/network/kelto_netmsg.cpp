@@ -418,10 +418,19 @@ void Kelto_NetMsg_Field::Encode(const u8* pucValue, Kelto_BitPacker& xPacker) co
         break;
     }
     case Kelto_FieldType_CompressedFloat:
-        xPacker.Pack(Kelto_NetMsg_System::CompressFloat(Load<float>(pucValue), m_fMinValue, m_fMaxValue,
-                                                        m_ucFieldDataSendSizeInBits),
+    {
+        // Named here, where the field is known: the quantiser only sees a number.
+        float fValue = Load<float>(pucValue);
+        if (!(fValue >= m_fMinValue && fValue <= m_fMaxValue))
+        {
+            KELTO_ASSERTF(false, "float value out of range: %g not in [%g, %g] (%s)", fValue, m_fMinValue, m_fMaxValue,
+                          GetName());
+            fValue = fValue > m_fMaxValue ? m_fMaxValue : m_fMinValue;
+        }
+        xPacker.Pack(Kelto_NetMsg_System::CompressFloat(fValue, m_fMinValue, m_fMaxValue, m_ucFieldDataSendSizeInBits),
                      m_ucFieldDataSendSizeInBits);
         break;
+    }
     case Kelto_FieldType_uint_bits:
     {
         const u32 uValue = m_ucFieldDataSourceSizeInBits == 8 ? pucValue[0] : Load<u32>(pucValue);
