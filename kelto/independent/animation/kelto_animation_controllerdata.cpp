@@ -408,10 +408,9 @@ bool Kelto_Animation_ControllerData::UpdateBoneData(Kelto_Animation& rxAnimation
     u32 uChosenLast = uLastBone;
     if (uLODMode == 0)
     {
-        // Waiting for the game cameras: the view a game camera gives the current camera
-        // (Talmor_Actor_Camera::Update()) sets the screen size through its vertical field of view;
-        // the dedicated server's camera is nobody's view, so every animation is near and keeps its
-        // requested last bone.
+        // The screen size would come from the vertical field of view of a local player's camera; the
+        // dedicated server has no local player and its camera is nobody's view, so every animation is
+        // near and keeps its requested last bone.
         uChosenLast = uLastBone;
     }
     else if (uLODMode == 2)

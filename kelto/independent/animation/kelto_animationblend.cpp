@@ -91,9 +91,8 @@ void Kelto_AnimationBlend::UpdatePlain(Kelto_AnimationController* pxPrevious)
         u32 uPreviousHash = pxPrevious->GetHashID();
         m_pxNext->HandleMessage(KAC_MESSAGE_SYNCHRONISE, &uPreviousHash);
     }
-    // Waiting for the game cameras: the view a game camera gives the current camera
-    // (Talmor_Actor_Camera::Update()) gives the distance; the dedicated server's camera is nobody's
-    // view, so every object is near.
+    // The distance would be from a local player's camera; the dedicated server has no local player
+    // and its camera is nobody's view, so every object is near.
     const f32 fDistance = 0.0f;
     f32 fFactor = (m_fFadeEndDistance - fDistance) * m_fFadeInverseRange;
     fFactor = fFactor < 0.0f ? 0.0f : (fFactor > 1.0f ? 1.0f : fFactor);

@@ -397,8 +397,8 @@ const Kelto_Hierarchy* Kelto_Hierarchy::GetLODSkin(f32 fDistance) const
     // A capture renders the same frame many times: every pass must draw the same meshes.
     if (Kelto_Screenshot_System::IsTakingScreenshot())
         return this;
-    // Waiting for the game cameras: the zoom of the view a game camera gives the current camera
-    // (Talmor_Actor_Camera::Update()) scales the distance; the dedicated server's camera is nobody's view (1).
+    // A local player's camera zoom would scale the distance; the dedicated server has no local player,
+    // so its camera is nobody's view and the zoom is 1.
     const f32 fScaled = fDistance;
     if (m_fCullDistance > 0.0f && m_fCullDistance < fScaled)
         return nullptr;

@@ -382,9 +382,9 @@ bool Kelto_Animation_IK_Chain::IsActive()
 
 [[gnu::flatten]] bool Kelto_Animation_IK_Chain::UpdateTarget(Kelto_Vector_3* pxPosition, Kelto_Quat* pxRotation, bool bForce)
 {
-    // Waiting for the game cameras: the position and vertical field of view of the view a game camera gives the
-    // current camera (Talmor_Actor_Camera::Update()). The dedicated server's camera is nobody's view, so every
-    // chain is seen close up at its reference field of view.
+    // The distance and field of view would be those of the view a local player's camera gives the current
+    // camera; the dedicated server has no local player and its camera is nobody's view, so every chain is
+    // seen close up at its reference field of view.
     const Kelto_Vector_3 p = GetFirstLinkPosition();
     const f32 fFOV = s_bIKCameraSet && s_fIKCameraFOV > 0.0f ? s_fIKCameraFOV : m_fReferenceFOV;
     const f32 fNear = m_fNearDistance * m_fReferenceFOV / fFOV;

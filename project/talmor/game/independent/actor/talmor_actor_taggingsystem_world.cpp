@@ -213,7 +213,8 @@ bool Talmor_Actor_Tagging_World::GetCamera(u32 uActorGuid, Kelto_Vector_3& rxPos
     (void)uActorGuid;
     (void)rxPosition;
     (void)rxDirection;
-    // Waiting for the game cameras: the actor's camera, Talmor_Actor_Camera::GetPosition() and GetViewDirection().
+    // Waiting for the local player's camera: Talmor_Player::GetLocalActorCamera() gives the actor's camera,
+    // whose position and view direction answer here; the dedicated server has none.
     return false;
 }
 

@@ -42,8 +42,9 @@ class GameWorld final : public Talmor_Actor_Camera_World
 public:
     Talmor_Actor_Camera_Subject* FindActor(u32) override
     {
-        // Waiting for the client actor's camera queries: Talmor_ClientEntity_Actor::FindByGUID() seen through
-        // its speed level, cover, emerge, fall, low-aim and throw-aim queries and its gun's aim offsets.
+        // Waiting for the client actor's camera queries: Talmor_ClientEntity_Actor::GetCameraSpeedLevel(),
+        // with its cover, emerge, fall, low-aim and throw-aim queries and its gun's aim offsets, seen through
+        // the actor found by its GUID.
         return nullptr;
     }
     Kelto_Vector_3 Sweep(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xMovement, f32 fHalfExtent,

@@ -693,9 +693,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Kelto_Network::FlushMessageBuffers();
         if (!IsLoadInProgress())
         {
-            // Waiting for the game cameras: unless the fly camera is on, the engine camera takes
-            // the local player's actor camera (Talmor_Actor_Camera::Update), else the origin,
-            // and the renderables' tree is brought up to date; then the textures near it load.
+            // The local player's camera step has placed the engine camera (the origin on the
+            // dedicated server, which has no local player); the textures near it load.
             PrepareFirstViewTextures();
             RequestState(TALMOR_GAMESTATE_STARTINGPLAYING);
         }

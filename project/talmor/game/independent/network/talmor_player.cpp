@@ -1,8 +1,10 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
-#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 #include "kelto/independent/rendering/kelto_primitiverender.h"
 #include "kelto/independent/sound/kelto_audio_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
+#include "kelto/independent/camera/kelto_flycam.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -205,9 +207,9 @@ void Talmor_Player::SetCamera()
     // Waiting for the bullet camera: Talmor_Bullet_Camera as the source.
     if (pxSource)
         pxSource->Update();
-    // Waiting for the cutscenes: a cutscene camera playing drops the source too (and "Player.ShowCam" draws its
-    // frustum, with hooks that are empty here).
-    if (C().bFlyCam || C().bFixCam)
+    // A cutscene camera playing drops the source too ("Player.ShowCam" would draw its frustum, through
+    // hooks that draw nothing here).
+    if (C().bFlyCam || C().bFixCam || Kelto_Cutscene::IsCameraCutscenePlaying())
         pxSource = nullptr;
     if (pxSource)
     {
@@ -224,7 +226,8 @@ void Talmor_Player::SetCamera()
             Kelto_Audio_System::SetListenerTransform(xListener, pxSource->GetOrientation(), 0);
         pxSource->CommitViewDirection();
     }
-    // Waiting for the engine's fly camera: its update without a source while "Player.FlyCam" is set.
+    if (!pxSource && C().bFlyCam)
+        Kelto_FlyCam::Update();
     // Waiting for the bullet camera: a running bullet camera stops while a cutscene camera plays
     // (Talmor_Bullet_Camera).
 }

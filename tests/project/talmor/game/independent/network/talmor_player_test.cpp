@@ -11,7 +11,7 @@
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "project/talmor/game/independent/actor/talmor_actor_inputhandler.h"
 #include "project/talmor/game/independent/actor/talmor_actor_taggingsystem.h"
-#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"

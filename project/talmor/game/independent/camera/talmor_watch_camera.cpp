@@ -1,4 +1,4 @@
-#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -64,8 +64,8 @@ void Talmor_Spectator_Camera::SetSpectatorWorld(Talmor_Spectator_Camera_World* p
 
 Talmor_Spectator_Camera_World* Talmor_Spectator_Camera::SpectatorWorld()
 {
-    // Waiting for the client player infos' list and teams: Talmor_ClientEntity_PlayerInfo seen through the
-    // local player's team, its controls and the level's viewpoints (Talmor_ClientEntity_ViewPoint).
+    // Waiting for the client player infos' teams: Talmor_ClientEntity_PlayerInfo::GetTeam() seen through the
+    // local player's team, its controls and the level's viewpoints.
     return SpectatorWorldPointer();
 }
 
@@ -171,7 +171,8 @@ void Talmor_Spectator_Camera::StepViewpoints(Talmor_Spectator_Camera_World& rxWo
     if (m_uSpectatedGuid == uOWN_ACTOR || !rxWorld.FindViewpoint(m_uSpectatedGuid, xViewpoint))
         return;
     SetPosition(xViewpoint.xPosition);
-    // Waiting for the viewpoint's look-at: the turn towards players in view of a tracking viewpoint.
+    // Waiting for the viewpoint's look-at: Talmor_Spectator_Camera::TurnViewpointTowardsPlayers(), the turn
+    // towards players in view of a tracking viewpoint.
     Kelto_Euler_3 xWanted;
     xWanted.FromMatrix(xViewpoint.xOrientation);
     if (m_bSnap)

@@ -4,7 +4,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
-#include "project/talmor/game/independent/camera/talmor_spectator_camera.h"
+#include "project/talmor/game/independent/camera/talmor_watch_camera.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/support/kelto_test_asserts.h"
 

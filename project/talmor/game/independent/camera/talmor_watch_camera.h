@@ -1,5 +1,5 @@
-#ifndef TALMOR_SPECTATOR_CAMERA_H
-#define TALMOR_SPECTATOR_CAMERA_H
+#ifndef TALMOR_WATCH_CAMERA_H
+#define TALMOR_WATCH_CAMERA_H
 
 // The camera of a player who is dead or waiting: it follows a living team-mate with the actor
 // camera's framing, or looks out of the level's viewpoints.
