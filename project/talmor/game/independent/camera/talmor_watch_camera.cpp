@@ -64,8 +64,8 @@ void Talmor_Spectator_Camera::SetSpectatorWorld(Talmor_Spectator_Camera_World* p
 
 Talmor_Spectator_Camera_World* Talmor_Spectator_Camera::SpectatorWorld()
 {
-    // Waiting for the client player infos' teams: Talmor_ClientEntity_PlayerInfo::GetTeam() seen through the
-    // local player's team, its controls and the level's viewpoints.
+    // Waiting for the match's hook of the watching camera: Talmor_Multiplayer_Game::GetSpectatorWorld(), the
+    // player infos and teams, the local player's controls and the level's viewpoints seen through one view.
     return SpectatorWorldPointer();
 }
 
