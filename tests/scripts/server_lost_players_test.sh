@@ -35,6 +35,7 @@ cleanup() {
     [ -n "${SERVER_LOST_PLAYERS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+REPORT_CHECK_TEST_DEFAULT=on
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 # "TestLevel2" reports its damaged chunks on purpose.
 EXPECTED_REPORTS+=("${TESTLEVEL2_REPORTS[@]}")

@@ -144,6 +144,7 @@ bool Kelto_Font_System::AddFont(Kelto_Font* pxNewFont)
     for (s32 i = 0; i < KELTO_MAX_FONTS; ++i)
         if (!s_apxFonts[i])
         {
+            pxNewFont->m_iTextureGroup = Kelto_Texture_Management::GetCurrentGroup();
             s_apxFonts[i] = pxNewFont;
             s_bFontsAvailable = true;
             s_iCurrentFont = i;
@@ -165,6 +166,23 @@ void Kelto_Font_System::RemoveFont(s32 iHandle)
     s_apxFonts[iHandle] = nullptr;
     if (s_iCurrentFont == iHandle)
         s_iCurrentFont = KELTO_INVALID_HANDLE;
+}
+
+void Kelto_Font_System::RemoveFontsOfGroup(s32 iTextureGroup)
+{
+    bool bAny = false;
+    for (s32 i = 0; i < KELTO_MAX_FONTS; ++i)
+    {
+        if (s_apxFonts[i] && s_apxFonts[i]->m_iTextureGroup == iTextureGroup)
+        {
+            delete s_apxFonts[i];
+            s_apxFonts[i] = nullptr;
+            if (s_iCurrentFont == i)
+                s_iCurrentFont = KELTO_INVALID_HANDLE;
+        }
+        bAny = bAny || s_apxFonts[i];
+    }
+    s_bFontsAvailable = bAny;
 }
 
 bool Kelto_Font_System::SetKerningData(std::vector<u16>&& rauKerning)

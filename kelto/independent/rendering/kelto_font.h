@@ -67,6 +67,9 @@ public:
     bool m_bFlag = false;
     // A kerning index or pair count from the data that runs past the array is reported once.
     bool m_bBadKerningReported = false;
+    // The texture group current when the font joined the table: its pages' textures go with that
+    // group, and so does the font.
+    s32 m_iTextureGroup = 0;
 };
 
 // The loaders' names for the records.
@@ -85,6 +88,9 @@ public:
     // The font becomes current; false (the caller keeps it) when every slot is taken.
     static bool AddFont(Kelto_Font* pxFont);
     static void RemoveFont(s32 iHandle);
+    // Removes every font that joined while the texture group was current (a level's fonts when
+    // the level goes); the group's textures are left to the group's own reset.
+    static void RemoveFontsOfGroup(s32 iTextureGroup);
     // The current font takes the array; one it had before is reported and freed.
     static bool SetKerningData(std::vector<u16>&& rauKerning);
     static void SelectFont(s32 iHandle);

@@ -422,7 +422,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         if (szLevel && szLevel[0])
         {
             Kelto_AsyncLoader::AddFileToQueue(szLevel);
-            Kelto_AsyncLoader::StartLoad(TALMOR_RESOURCEBANK_INGAME, "InGame", 3);
+            Kelto_AsyncLoader::StartLoad(TALMOR_RESOURCEBANK_INGAME, "InGame", TALMOR_RESOURCEBANK_INGAME_TEXTURE_GROUP);
         }
         if (!Talmor_Settings::GetAIDifficultyBlueprint())
             Talmor_Settings::SetDifficulty(0xBFBE8F75u);

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/actor/talmor_actor_movetestshandler.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
@@ -24,6 +25,9 @@
 #include "kelto/independent/core/kelto_materialresponse_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -789,6 +793,14 @@ void Talmor_Game_Core::Shutdown()
     Talmor_Core::ResetForLevel();
     // The level's actors and their moves are gone: what the moves shared goes with them.
     Talmor_Moves_FreeSharedData();
+    // What the stores below hold the server reads from each level's own chunks (it loads no
+    // common data): the next level's copies take their place instead of being refused as second
+    // ones. The ragdolls and the AI that used them went with the level reset.
+    Talmor_Actor_AnimStateData::ClearAllWeaponData();
+    Kelto_Physics_Ragdoll_Description::DestroyAll();
+    Kelto_Blackboard_System::Reset();
+    // The level's fonts go with their pages' textures.
+    Kelto_Font_System::RemoveFontsOfGroup(TALMOR_RESOURCEBANK_INGAME_TEXTURE_GROUP);
     // No body points at a descriptor's box any more.
     Talmor_CollisionDescriptor::Clear();
     Talmor_Actor_PhysicsObjectHandler::RemoveActorPhysicsServices();

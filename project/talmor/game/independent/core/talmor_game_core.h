@@ -28,6 +28,8 @@ struct Talmor_SkeletonCandidate
 
 // The resource bank that holds what a level loaded ("InGame").
 static const u32 TALMOR_RESOURCEBANK_INGAME = 0xB96B3E97u;
+// The texture group of that bank.
+static const s32 TALMOR_RESOURCEBANK_INGAME_TEXTURE_GROUP = 3;
 
 class Talmor_Game_Core
 {

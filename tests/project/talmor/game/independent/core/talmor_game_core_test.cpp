@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/camera/kelto_camera.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -15,6 +18,9 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/core/kelto_texture_management.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "kelto/independent/rendering/kelto_font.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -23,6 +29,8 @@
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lan_apis.h"
 #include "kelto/independent/network/online/kelto_singleplayerstats.h"
+#include "project/talmor/game/independent/actor/talmor_actor_animstatedata.h"
+#include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -557,6 +565,73 @@ TEST_F(GameCoreTest, PlayerInitialisationStartsTheMessageSystemsAndShutdownEndsT
     EXPECT_FALSE(Talmor_MessageBuffer::IsActive());
     EXPECT_FALSE(Talmor_Multiplayer_GameMessageSystem::IsActive());
     EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetSpamMessage(0), nullptr);
+}
+
+// Reads a level's "pasd" chunk for one weapon whose standing idle state plays uAnimation.
+bool GameCoreReadLevelAnimStates(u32 uWeapon, u32 uAnimation)
+{
+    Talmor_Actor_AnimStateData_Single xIdle;
+    xIdle.m_uAnimationHash = uAnimation;
+    Kelto_Chunk_Memory_Stream xOut(64, true);
+    xOut << true << uWeapon << (u32)TALMOR_AIMINGSTATE_END << (u32)TALMOR_MOVESTATE_END << (u32)TALMOR_MOVESPEED_END;
+    for (u32 uCell = 0; uCell < TALMOR_ACTOR_ANIMSTATEDATA_NUM_CELLS; ++uCell)
+    {
+        xOut << (uCell == 0);
+        if (uCell == 0)
+            Talmor_Actor_AnimStateData::GetClassFactory().WriteObject(
+                xOut, static_cast<const Talmor_Actor_AnimStateData*>(&xIdle));
+    }
+    Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+    const Kelto_Chunk_Header xHeader = {TALMOR_CHUNK_PASD, static_cast<s32>(xOut.GetPosition() + 16), 2, 0};
+    return Talmor_Chunk_AnimStateData::ReadFromChunkStream(xHeader, xIn);
+}
+
+// The server loads no common data: each level carries its own anim states, ragdoll descriptions,
+// blackboard templates and fonts. In a rotation the next level's copies must be taken, not
+// refused as second ones, while what the program loaded at its start stays.
+TEST_F(GameCoreTest, ALevelsOwnDataGoesWithTheGameSoTheNextLevelsIsTaken)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Blackboard_System::Initialise();
+    const u32 uWEAPON = 0x0A115EED;
+    const Kelto_String xRagdoll("Soldier_Ragdoll");
+    auto LoadLevel = [&](u32 uAnimation) {
+        EXPECT_TRUE(GameCoreReadLevelAnimStates(uWEAPON, uAnimation));
+        EXPECT_NE(Kelto_Physics_Ragdoll_Description::Create(xRagdoll), nullptr);
+        Kelto_Texture_Management::SetCurrentGroup(TALMOR_RESOURCEBANK_INGAME_TEXTURE_GROUP);
+        Kelto_Font* pxFont = new Kelto_Font;
+        std::strcpy(pxFont->m_szFileName, "\\fonts\\Debug");
+        EXPECT_TRUE(Kelto_Font_System::AddFont(pxFont));
+        return Kelto_Blackboard_System::AddBBTemplate("Level", "Squad");
+    };
+    Kelto_Texture_Management::SetCurrentGroup(1);
+    Kelto_Font* pxPermanent = new Kelto_Font;
+    std::strcpy(pxPermanent->m_szFileName, "\\fonts\\Arial_11_Bold");
+    ASSERT_TRUE(Kelto_Font_System::AddFont(pxPermanent));
+    const u32 uTemplate = LoadLevel(0xA1);
+    ASSERT_NE(uTemplate, 0u);
+    Talmor_Core::SetNumLocalPlayers(0);
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    Talmor_Game_Core::EndPlayerInitialisation();
+    Talmor_Game_Core::Shutdown();
+    EXPECT_EQ(Talmor_Actor_AnimStateData::FindWeaponData(uWEAPON), nullptr);
+    EXPECT_EQ(Kelto_Physics_Ragdoll_Description::FindByHashID(xRagdoll.GetHashID()), nullptr);
+    EXPECT_EQ(Kelto_Blackboard_System::GetBBTemplate(uTemplate), nullptr);
+    EXPECT_FALSE(Kelto_Font_System::IsFontLoaded("\\fonts\\Debug"));
+    EXPECT_TRUE(Kelto_Font_System::IsFontLoaded("\\fonts\\Arial_11_Bold")) << "the program's own font stays";
+
+    EXPECT_EQ(LoadLevel(0xB2), uTemplate);
+    EXPECT_FALSE(xCapture.Has("Unable to add new weapon data")) << xCapture.Text();
+    EXPECT_FALSE(xCapture.Has("already exists")) << xCapture.Text();
+    const Talmor_Actor_AnimStateData* pxIdle = Talmor_Actor_AnimStateData::GetAnimStateData(uWEAPON, 0, 0, 0);
+    ASSERT_NE(pxIdle, nullptr);
+    EXPECT_EQ(pxIdle->GetAnimationHash(), 0xB2u) << "the second level's own states";
+
+    Talmor_Actor_AnimStateData::ClearAllWeaponData();
+    Kelto_Physics_Ragdoll_Description::DestroyAll();
+    Kelto_Font_System::DeleteAllFonts();
+    Kelto_Blackboard_System::Shutdown();
+    Kelto_Texture_Management::SetCurrentGroup(KELTO_TEXTURE_RESETTABLE_GROUP_DEFAULT);
 }
 } // namespace
 
