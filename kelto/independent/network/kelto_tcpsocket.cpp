@@ -29,8 +29,6 @@ const u32 uLOG_LINES_PER_WINDOW = 16;
 const u32 uLOG_WINDOW_MS = 60000;
 
 u32 s_uNextConnectionID = 1;
-// Set by a send that found its peer gone; a caller that sends to many reads it after each send.
-bool s_bLastSendFoundPeerGone = false;
 
 void TCPLog(const char* szFormat, ...)
 {
@@ -651,7 +649,7 @@ bool Kelto_TCPSocket_Connection::RawSend(const void* pData, u32 uSize)
     if (iBytesSent < 0 && (iError == EPIPE || iError == ECONNRESET))
     {
         // The peer closed its end (a player who quit): an ordinary leave, not a fault.
-        s_bLastSendFoundPeerGone = true;
+        m_bLastSendFoundPeerGone = true;
         TCPLog("connection %u: the peer has gone (error %i), closing\n", m_uConnectionID, iError);
         Disconnect(true, KELTO_TCP_REASON_SOCKET_ERROR);
         return false;
@@ -667,6 +665,7 @@ bool Kelto_TCPSocket_Connection::RawSend(const void* pData, u32 uSize)
 
 bool Kelto_TCPSocket_Connection::Send(u16 usMsgID, u16 usSize, const void* pBody)
 {
+    m_bLastSendFoundPeerGone = false;
     if (usSize > uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE)
     {
         KELTO_ASSERT(usSize <= uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE, "message too big, closing connection");
@@ -1030,10 +1029,9 @@ bool Kelto_TCPSocket_Listener::SendToAllExcept(u32 uExcludedID, u16 usMsgID, u16
         if (!pxConnection->IsConnected() || (uExcludedID != 0 && pxConnection->GetConnectionID() == uExcludedID))
             continue;
         const u32 uID = pxConnection->GetConnectionID();
-        s_bLastSendFoundPeerGone = false;
         if (!pxConnection->Send(usMsgID, usSize, pBody))
         {
-            KELTO_ASSERTF(s_bLastSendFoundPeerGone, "Failed to send data on connection ID %i", (int)uID);
+            KELTO_ASSERTF(pxConnection->DidLastSendFindPeerGone(), "Failed to send data on connection ID %i", (int)uID);
             bAll = false;
         }
     }

@@ -171,6 +171,10 @@ public:
     // connection may make room for a newer one.
     bool HasHadARead() const { return m_bHadARead; }
     u64 GetAcceptOrder() const { return m_uAcceptOrder; }
+    // Whether this connection's last send found its peer gone (and so closed it): an ordinary
+    // leave, which a caller sending to many does not report. Kept per connection, as the close
+    // it makes can itself send to the others.
+    bool DidLastSendFindPeerGone() const { return m_bLastSendFoundPeerGone; }
 
 private:
     void Receive();
@@ -206,6 +210,7 @@ private:
     bool m_bAcceptFailed = false;
     bool m_bHadARead = false;
     u64 m_uAcceptOrder = 0;
+    bool m_bLastSendFoundPeerGone = false;
 };
 
 class Kelto_TCPSocket_Listener : public Kelto_TCPSocket

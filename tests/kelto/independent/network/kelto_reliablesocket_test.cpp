@@ -154,13 +154,21 @@ struct Seen
     std::vector<u32> auMessageSizes;
     u32 uConnected = 0;
     u32 uAnswer = 0;
+    // Told, as the lobby tells its other players, of every connection that closes.
+    Kelto_TCPSocket_Listener* pxAnnounceTo = nullptr;
 };
 Seen g_xSeen;
 
 void OnMessage(u32, u16, u16 usSize, const void*, void*) { g_xSeen.auMessageSizes.push_back(usSize); }
 void OnConnected(u32, void*) { ++g_xSeen.uConnected; }
 u32 OnConnection(u32, u16, const void*, void*) { return g_xSeen.uAnswer; }
-void OnDisconnect(u32, u32 uReason, void*) { g_xSeen.auDisconnects.push_back(uReason); }
+void OnDisconnect(u32 uID, u32 uReason, void*)
+{
+    g_xSeen.auDisconnects.push_back(uReason);
+    const u8 aucLeft[4] = {1, 2, 3, 4};
+    if (g_xSeen.pxAnnounceTo)
+        g_xSeen.pxAnnounceTo->SendToAllExcept(uID, 0x0201, sizeof(aucLeft), aucLeft);
+}
 
 class TCPSocketTest : public ::testing::Test
 {
@@ -752,6 +760,33 @@ TEST_F(TCPSocketTest, SendingToAPeerThatHasGoneClosesItsConnectionWithALogLineAn
     const size_t uAt = sText.find(szLine);
     EXPECT_NE(uAt, std::string::npos) << szLine;
     EXPECT_EQ(sText.find(szLine, uAt + 1), std::string::npos) << "noted once";
+}
+
+// The others are told of a closed connection from inside the send that found its peer gone: their
+// sends, which succeed, must not turn the gone peer's ordinary leave into a report.
+TEST_F(TCPSocketTest, APeerGoneWhileTheOthersAreToldOfItIsNoReport)
+{
+    RawPeerReliablesocket xStays(m_usPort);
+    Connect(xStays);
+    const u32 uStays = Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1;
+    {
+        RawPeerReliablesocket xLeaves(m_usPort);
+        Connect(xLeaves);
+    }
+    g_xSeen.pxAnnounceTo = m_pxListener.get();
+    const u8 aucBody[8] = {};
+    bool bSent = true;
+    for (int i = 0; i < 1000 && bSent; ++i)
+    {
+        bSent = m_pxListener->SendToAll(0x0200, sizeof(aucBody), aucBody);
+        std::this_thread::yield();
+    }
+    g_xSeen.pxAnnounceTo = nullptr;
+    EXPECT_FALSE(bSent);
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+    EXPECT_FALSE(m_xAsserts.Has("Failed to send data")) << m_xAsserts.Text();
+    ASSERT_NE(m_pxListener->FindConnection(uStays), nullptr);
+    EXPECT_TRUE(m_pxListener->FindConnection(uStays)->IsConnected()) << "the other player was told";
 }
 
 TEST_F(TCPSocketTest, SendsRefusedBeforeTheConfirmOrWhenTooBig)
