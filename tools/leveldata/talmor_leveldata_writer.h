@@ -460,6 +460,9 @@ static const f32 TALMOR_LEVELDATA_GRENADE_MOST = 3.0f;
 static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
 static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
 static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
+// The grenade pickup's mesh, which the level with physical objects (where grenades are thrown
+// and one pickup lies) loads.
+static const char* const TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN = "GrenadePickup";
 // The pickup of "TestLevel82", shown by a container (tools/leveldata/talmor_leveldata_containerpickup.h).
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT = 0x51A7B2B0u;
 static const u32 TALMOR_LEVELDATA_CONTAINER_PICKUP_MESH = 0x51A7B2B1u;
@@ -782,10 +785,12 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
-             << (u32)0 << (s32)3;
+             << (u32)0 << (s32)4;
     rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
     rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
     rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
+    rxStream << Kelto_GetHashID("Skin") << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID(TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN);
     // The same grenade, shown by a container ("Container", 0xE7814C81) in place of a skin.
     rxStream << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_CONTAINER_PICKUP_BLUEPRINT
              << (u32)0 << (s32)4;
@@ -1566,6 +1571,7 @@ template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& r
 // The physical objects and the action triggers that activate them.
 inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteSkinChunk(rxStream, TALMOR_LEVELDATA_GRENADE_PICKUP_SKIN, 14, 1, 1);
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
