@@ -28,6 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+# "TestLevel1" reports its old and incomplete parts on purpose, "TestLevel2" its damaged chunks.
+EXPECTED_REPORTS+=("${TESTLEVEL1_REPORTS[@]}" "${TESTLEVEL2_REPORTS[@]}")
+EXPECTED_CLIENT_REPORTS+=("${TESTLEVEL1_CLIENT_REPORTS[@]}")
 
 install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
