@@ -589,7 +589,7 @@ bool GameCoreReadLevelAnimStates(u32 uWeapon, u32 uAnimation)
 // The server loads no common data: each level carries its own anim states, ragdoll descriptions,
 // blackboard templates and fonts. In a rotation the next level's copies must be taken, not
 // refused as second ones, while what the program loaded at its start stays.
-TEST_F(GameCoreTest, ALevelsOwnDataGoesWithTheGameSoTheNextLevelsIsTaken)
+TEST_F(GameCoreTest, ALevelsOwnDataGoesWithTheGameSoTheNextLevelsCopiesAreTaken)
 {
     Kelto_TestAssertCapture xCapture;
     Kelto_Blackboard_System::Initialise();
