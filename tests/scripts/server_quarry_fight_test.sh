@@ -16,12 +16,12 @@
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
 # players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
 # clients, after a player was seen down (the incapacitated flag in its records).
-# With QUARRY_FIGHT_MODE=flank (run by hand: under heavy load the players can be downed before a
-# soldier has moved) the players never shoot either, but
-# once the soldiers have fired from their cover both walk round the right end of the line
-# (--flank): a soldier whose cover point then no longer covers it from its threat leaves it for a
-# free point that does, one of the flank's points facing the line's end, as both clients' records
-# of its position show; the match then ends as in the still mode.
+# With QUARRY_FIGHT_MODE=flank (server_quarry_flank_test.sh) the players never shoot either, but
+# once the soldiers have fired from their cover each runs round the end of the line nearer its
+# start point (--flank), so that whichever player the squad fights is soon round its flank: a
+# soldier whose cover point then no longer covers it from its threat leaves it for a free point
+# that does, one of the flank's points facing the line's end, as both clients' records of its
+# position show; the match then ends as in the still mode.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -70,8 +70,8 @@ CLIENT_A=()
 CLIENT_B=()
 case "$FIGHT_MODE" in
     still) CLIENT_FIGHT=() ;;
-    # Round the line's right end (+x, the soldiers at z -8), beside it.
-    flank) CLIENT_FIGHT=(); CLIENT_A=(--flank 8,-4); CLIENT_B=(--flank 7.5,-4) ;;
+    # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
+    flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
@@ -95,10 +95,10 @@ SOLDIERS = set(range(14000, 14008))
 FLANK = sys.argv[3] == "flank"
 STILL = sys.argv[3] == "still" or FLANK
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
-# 1 m behind and 1 m to the right of each post, facing the line's right end.
+# 1 m behind and 1 m to either side of each post, facing that end of the line.
 POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
 FRONT_COVER = [(x, z + 2.0) for x, z in POSTS]
-FLANK_COVER = [(x + 1.0, z - 1.0) for x, z in POSTS]
+FLANK_COVER = [(x + side, z - 1.0) for x, z in POSTS for side in (1.0, -1.0)]
 def at_one_of(points, x, z):
     return any((x - px) ** 2 + (z - pz) ** 2 < 1.0 for px, pz in points)
 INCAPACITATED = 1 << 9

@@ -69,7 +69,7 @@
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
 //                soldier and reports the hits its rifle would make (see UpdateFight).
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
-//                walks its actor to X,Z on the floor and stays there (a flank of the soldiers'
+//                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
@@ -791,8 +791,10 @@ bool g_bFight = false;
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
 f32 g_fFlankZ = 0.0f;
-// A walk's step each quarter of a second: as far as the sway's.
+// A walk's step each quarter of a second: as far as the sway's. A flanker runs to its flank, at
+// twice that, so that it is there before the soldiers have downed it.
 const f32 FIGHT_STEP = 0.25f;
+const f32 FLANK_STEP = 0.5f;
 // The rifle of the players' loadout: its damage a round, and a range well inside the shot's.
 const f32 FIGHT_RIFLE_DAMAGE = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
 const f32 FIGHT_RIFLE_RANGE = 60.0f;
@@ -964,11 +966,11 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         {
             Kelto_Vector_3 xToGo(g_fFlankX - s_xWalk.x, 0.0f, g_fFlankZ - s_xWalk.z);
             const f32 fLeft = xToGo.Magnitude();
-            if (fLeft > FIGHT_STEP)
-                xToGo = xToGo * (FIGHT_STEP / fLeft);
+            if (fLeft > FLANK_STEP)
+                xToGo = xToGo * (FLANK_STEP / fLeft);
             if (fLeft > 0.0f)
                 s_xWalk = s_xWalk + xToGo;
-            if (fLeft > 0.0f && fLeft <= FIGHT_STEP)
+            if (fLeft > 0.0f && fLeft <= FLANK_STEP)
                 Say("fight flank reached %.2f %.2f\n", (double)s_xWalk.x, (double)s_xWalk.z);
             xCommands.m_xPosition = s_xWalk;
         }

@@ -11,8 +11,8 @@
 // walks to it (or fights where it stands when there is none); then, for as long as it has a
 // threat, it takes on its squad's role and the threat as its target and fires a magazine at the
 // brain's current threat in bursts, then reloads. Before each magazine it looks at its cover: a
-// soldier whose point no longer covers it from the threat (flanked) while a free one within reach
-// does chooses again and moves there. The players' actors stand on the same skin (the start points name their kind) and
+// soldier whose point no longer covers it from the threat (flanked, round either end of the line)
+// while a free one within reach does chooses again and moves there. The players' actors stand on the same skin (the start points name their kind) and
 // hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
@@ -40,8 +40,10 @@ static const f32 TALMOR_LEVELDATA_QUARRY_FRONT_COVER_ANGLE = 120.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
 // The flank's cover points, one 1 m behind and 1 m to the right (+x) of each post, facing +x and
 // covering within 45 degrees either side: they give no cover from the players' start points, only
-// from a player who came round the line's right end.
+// from a player who came round the line's right end. Their mirror images on the left (-x) cover
+// from a player who came round its left end.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID = 14110;
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID = 14120;
 static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND = 1.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT = 1.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
@@ -388,6 +390,7 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     // each is given its own. Unturned, a point faces +z; a quarter turn round the up axis, +x.
     const Kelto_Quat xFacingPlayers(0.0f, 0.0f, 0.0f, 1.0f);
     const Kelto_Quat xFacingRight(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    const Kelto_Quat xFacingLeft(0.0f, -0.70710678f, 0.0f, 0.70710678f);
     for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
     {
         Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
@@ -400,19 +403,22 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
                 Talmor_LevelData_PlaceActive(rxPoint);
             });
     }
-    for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
-    {
-        Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
-        xAt.x += TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT;
-        xAt.z -= TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND;
-        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
-            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID + u,
-            [&xAt, &xFacingRight](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
-                rxPoint.SetPosition(xAt);
-                rxPoint.Face(xFacingRight, 90.0f);
-                Talmor_LevelData_PlaceActive(rxPoint);
-            });
-    }
+    for (const auto& [uFirstGuid, fSide, pxFacing] :
+         {std::tuple<u32, f32, const Kelto_Quat*>{TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID, 1.0f, &xFacingRight},
+          {TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID, -1.0f, &xFacingLeft}})
+        for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+        {
+            Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
+            xAt.x += fSide * TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT;
+            xAt.z -= TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND;
+            const Kelto_Quat& rxFacing = *pxFacing;
+            Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
+                rxStream, uFirstGuid + u, [&xAt, &rxFacing](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
+                    rxPoint.SetPosition(xAt);
+                    rxPoint.Face(rxFacing, 90.0f);
+                    Talmor_LevelData_PlaceActive(rxPoint);
+                });
+        }
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_QUARRY_SQUAD_GUID, true);
     for (u32 u = 0; u < uSoldiers; ++u)
     {
