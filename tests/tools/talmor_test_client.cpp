@@ -68,6 +68,8 @@
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
 //                soldier and reports the hits its rifle would make (see UpdateFight).
+//   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
+//                each soldier takes one of its hits, and the wounded ones live on.
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
 //                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
@@ -787,6 +789,8 @@ struct FightActor
 };
 std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
+// --wound: a soldier seen hurt is no target.
+bool g_bWound = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
@@ -936,7 +940,8 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     const Kelto_Vector_3 xFeet = itMine->second.xPosition;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2))
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
+            (g_bWound && rxActor.fHealth < rxActor.fFirstHealth))
             continue;
         const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
         if (fDistance < fNearest)
@@ -1264,6 +1269,8 @@ int main(int iArgc, char** pszArgv)
             g_bSentTimes = true;
         else if (sOption == "--fight")
             g_bFight = true;
+        else if (sOption == "--wound")
+            g_bFight = g_bWound = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {

@@ -1208,8 +1208,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxPlayer, nullptr);
             EXPECT_EQ(pxPlayer->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0),
                       Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
-            // Each soldier's cover points, as the server reads them: the one in front covers it
-            // from the players' start points and the flank's on either side do not; from round the
+            // Each soldier's cover points, as the server reads them: the one in front and the one
+            // to fall back to cover it from the players' start points and the flank's on either
+            // side do not; from round the
             // line's right end the right flank's points of the soldiers left of x 2 cover, and of
             // the front ones only those right of x 4 still do; round its left end, the mirror image.
             const Kelto_Vector_3 xRightFlank(8.0f, 0.0f, -4.0f);
@@ -1222,6 +1223,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                     Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID + u);
                 Kelto_ServerNode_Coverpoint* pxLeft =
                     Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID + u);
+                Kelto_ServerNode_Coverpoint* pxBehind =
+                    Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_FALLBACK_COVER_GUID + u);
+                ASSERT_NE(pxBehind, nullptr) << u;
                 ASSERT_NE(pxFront, nullptr) << u;
                 ASSERT_NE(pxRight, nullptr) << u;
                 ASSERT_NE(pxLeft, nullptr) << u;
@@ -1230,6 +1234,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                     const Kelto_ServerEntity_StartPoint* pxPoint = Kelto_ServerEntity_StartPoint::FindByGUID(uGuid);
                     ASSERT_NE(pxPoint, nullptr) << uGuid;
                     EXPECT_TRUE(pxFront->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
+                    EXPECT_TRUE(pxBehind->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
                     EXPECT_FALSE(pxRight->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
                     EXPECT_FALSE(pxLeft->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
                 }
