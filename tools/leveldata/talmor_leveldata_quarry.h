@@ -11,8 +11,8 @@
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
 // target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
 // that covers it from the threat and walks to it (or fights where it stands when there is none);
-// then, for as long as it has a threat, it takes on its squad's role and the threat as its target and fires a magazine at the
-// brain's current threat in bursts, then reloads. It holds the point while it fights from it (no
+// then, for as long as it has a threat, it takes on its squad's role and the threat as its
+// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the point while it fights from it (no
 // other soldier chooses a held point). Before each magazine it looks at its cover: a soldier whose
 // point no longer covers it from the threat (flanked, round either end of the line) while a free
 // one within reach does chooses again and moves there. After each magazine a wounded soldier
