@@ -16,12 +16,17 @@
 # the match ends as the co-op rules end a lost one: END_LEVEL, not completed, reason 6 (both
 # players' actors incapacitated, both hit) or 5 (a player without a live actor), at both
 # clients, after a player was seen down (the incapacitated flag in its records).
-# With QUARRY_FIGHT_MODE=flank (run by hand: under heavy load the players can be downed before a
-# soldier has moved) the players never shoot either, but
-# once the soldiers have fired from their cover both walk round the right end of the line
-# (--flank): a soldier whose cover point then no longer covers it from its threat leaves it for a
-# free point that does, one of the flank's points facing the line's end, as both clients' records
-# of its position show; the match then ends as in the still mode.
+# With QUARRY_FIGHT_MODE=flank (server_quarry_flank_test.sh) the players never shoot either, but
+# once the soldiers have fired from their cover each runs round the end of the line nearer its
+# start point (--flank), so that whichever player the squad fights is soon round its flank: a
+# soldier whose cover point then no longer covers it from its threat leaves it for a free point
+# that does, one of the flank's points facing the line's end, as both clients' records of its
+# position show; the match then ends as in the still mode.
+# With QUARRY_FIGHT_MODE=wound (server_quarry_under_fire_test.sh) the players fight as in the
+# fight mode but each shoots only at soldiers it has not seen hurt (--wound), so most soldiers
+# take one hit and live on: a soldier under fire leaves the cover point it held when it was hit
+# for another that covers it (the line behind, or a fallen comrade's), as both clients' records
+# of its position show; the match ends by the co-op rules, won or lost.
 # The shared report check reads what the server wrote (tests/scripts/lib/server_reports.sh).
 # Usage: server_quarry_fight_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -70,8 +75,9 @@ CLIENT_A=()
 CLIENT_B=()
 case "$FIGHT_MODE" in
     still) CLIENT_FIGHT=() ;;
-    # Round the line's right end (+x, the soldiers at z -8), beside it.
-    flank) CLIENT_FIGHT=(); CLIENT_A=(--flank 8,-4); CLIENT_B=(--flank 7.5,-4) ;;
+    # Round the line's ends (the soldiers at z -8), beside it: slot 1 starts at x -6, slot 0 at 6.
+    flank) CLIENT_FIGHT=(); CLIENT_A=(--flank -8,-4); CLIENT_B=(--flank 8,-4) ;;
+    wound) CLIENT_FIGHT=(--wound) ;;
     *) CLIENT_FIGHT=(--fight) ;;
 esac
 CLIENT_OPTIONS=("${CLIENT_FIGHT[@]}" --loadout 0x51A76750,0x51A76751,0,0,0,0,0,0 --received 32855 --received 32854 --received 32835)
@@ -94,11 +100,18 @@ import re, struct, sys
 SOLDIERS = set(range(14000, 14008))
 FLANK = sys.argv[3] == "flank"
 STILL = sys.argv[3] == "still" or FLANK
+WOUND = sys.argv[3] == "wound"
 # The cover points: one 2 m in front of each soldier's post facing the players, and the flank's,
-# 1 m behind and 1 m to the right of each post, facing the line's right end.
+# 1 m behind and 1 m to either side of each post, facing that end of the line.
 POSTS = [(-7.0 + 2.0 * i, -8.0) for i in range(8)]
 FRONT_COVER = [(x, z + 2.0) for x, z in POSTS]
-FLANK_COVER = [(x + 1.0, z - 1.0) for x, z in POSTS]
+FLANK_COVER = [(x + side, z - 1.0) for x, z in POSTS for side in (1.0, -1.0)]
+# The line to fall back to, 3 m behind the posts.
+FALLBACK_COVER = [(x, z - 3.0) for x, z in POSTS]
+ALL_COVER = FRONT_COVER + FLANK_COVER + FALLBACK_COVER
+def cover_at(x, z):
+    near = [p for p in ALL_COVER if (x - p[0]) ** 2 + (z - p[1]) ** 2 < 1.0]
+    return near[0] if near else None
 def at_one_of(points, x, z):
     return any((x - px) ** 2 + (z - pz) ** 2 < 1.0 for px, pz in points)
 INCAPACITATED = 1 << 9
@@ -178,7 +191,7 @@ if STILL:
         if len(player_actors) != 2 or not down or len(hurt) < (2 if reason == 6 else 1):
             out.append("%s: of the %d players' actors %d were seen down and %d hit" %
                        (name, len(player_actors), len(down), len(hurt)))
-elif not killed:
+elif not killed and not WOUND:
     out.append("no soldier's death reached both clients' records")
 for g in killed:
     for name in "ab":
@@ -201,6 +214,23 @@ if FLANK:
         print("%s: soldiers that left their cover for the flank's: %s" % (name, moved), file=sys.stderr)
         if not moved:
             out.append("%s: no soldier left its cover point for one covering it from the flank" % name)
+# Soldiers under fire: a soldier hit at a cover point is later, alive, at another one, at both
+# clients.
+if WOUND:
+    for name in "ab":
+        moved = []
+        for g in SOLDIERS:
+            rs = records[name].get(g, [])
+            if not rs: continue
+            first = rs[0][1]
+            hit = [i for i, r in enumerate(rs) if 0.0 < r[1] < first]
+            if not hit: continue
+            held = cover_at(rs[hit[0]][5], rs[hit[0]][6])
+            if held and [r for r in rs[hit[0]:] if r[1] > 0.0 and cover_at(r[5], r[6]) not in (None, held)]:
+                moved.append(g)
+        print("%s: soldiers that left their cover under fire: %s" % (name, moved), file=sys.stderr)
+        if not moved:
+            out.append("%s: no soldier hit at a cover point moved to another" % name)
 # The end by the co-op rules.
 for name in "ab":
     if not ends[name]:

@@ -68,8 +68,10 @@
 //                the message came, in seconds.
 //   --fight      plays a fight as a game client's player: moves its actor, aims at the nearest
 //                soldier and reports the hits its rifle would make (see UpdateFight).
+//   --wound      plays a fight as --fight does, but shoots only at soldiers it has not seen hurt:
+//                each soldier takes one of its hits, and the wounded ones live on.
 //   --flank X,Z  plays a player who never shoots and, once a soldier's shot has hurt a player,
-//                walks its actor to X,Z on the floor and stays there (a flank of the soldiers'
+//                runs its actor to X,Z on the floor and stays there (a flank of the soldiers'
 //                cover), aiming at the nearest soldier as --fight does.
 //   --sent-times ends each message line with " sent T": the synchronised time the sender stamped
 //                the message with when it made it, in seconds, so that a test can measure what
@@ -787,12 +789,16 @@ struct FightActor
 };
 std::map<u32, FightActor> g_xFightActors;
 bool g_bFight = false;
+// --wound: a soldier seen hurt is no target.
+bool g_bWound = false;
 // --flank: the place on the floor it walks to, and that it never shoots.
 bool g_bFlank = false;
 f32 g_fFlankX = 0.0f;
 f32 g_fFlankZ = 0.0f;
-// A walk's step each quarter of a second: as far as the sway's.
+// A walk's step each quarter of a second: as far as the sway's. A flanker runs to its flank, at
+// twice that, so that it is there before the soldiers have downed it.
 const f32 FIGHT_STEP = 0.25f;
+const f32 FLANK_STEP = 0.5f;
 // The rifle of the players' loadout: its damage a round, and a range well inside the shot's.
 const f32 FIGHT_RIFLE_DAMAGE = TALMOR_LEVELDATA_QUARRY_PLAYER_RIFLE_DAMAGE;
 const f32 FIGHT_RIFLE_RANGE = 60.0f;
@@ -934,7 +940,8 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
     const Kelto_Vector_3 xFeet = itMine->second.xPosition;
     for (const auto& [uGuid, rxActor] : g_xFightActors)
     {
-        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2))
+        if (IsPlayersActor(uGuid) || rxActor.fHealth <= 0.0f || xNow - rxActor.xSeen > std::chrono::seconds(2) ||
+            (g_bWound && rxActor.fHealth < rxActor.fFirstHealth))
             continue;
         const f32 fDistance = (rxActor.xPosition - xFeet).Magnitude();
         if (fDistance < fNearest)
@@ -964,11 +971,11 @@ void UpdateFight(std::chrono::steady_clock::time_point xNow, std::chrono::steady
         {
             Kelto_Vector_3 xToGo(g_fFlankX - s_xWalk.x, 0.0f, g_fFlankZ - s_xWalk.z);
             const f32 fLeft = xToGo.Magnitude();
-            if (fLeft > FIGHT_STEP)
-                xToGo = xToGo * (FIGHT_STEP / fLeft);
+            if (fLeft > FLANK_STEP)
+                xToGo = xToGo * (FLANK_STEP / fLeft);
             if (fLeft > 0.0f)
                 s_xWalk = s_xWalk + xToGo;
-            if (fLeft > 0.0f && fLeft <= FIGHT_STEP)
+            if (fLeft > 0.0f && fLeft <= FLANK_STEP)
                 Say("fight flank reached %.2f %.2f\n", (double)s_xWalk.x, (double)s_xWalk.z);
             xCommands.m_xPosition = s_xWalk;
         }
@@ -1262,6 +1269,8 @@ int main(int iArgc, char** pszArgv)
             g_bSentTimes = true;
         else if (sOption == "--fight")
             g_bFight = true;
+        else if (sOption == "--wound")
+            g_bFight = g_bWound = true;
         else if (sOption == "--flank" && i + 1 < iArgc &&
                  std::sscanf(pszArgv[i + 1], "%f,%f", &g_fFlankX, &g_fFlankZ) == 2)
         {

@@ -4,15 +4,20 @@
 // The default level's fight: a squad of eight german soldiers patrolling a line across the quarry
 // floor's waypoint graph, 12 m in front of the players' start points, each on the animated
 // soldiers' skin with its muzzle marker and hit boxes, carrying the soldiers' rifle, with a low
-// cover point 2 m in front of each post. They see through one cone of 30 m; each one's tree is a
-// Continuous (a priority selector that keeps looking) over the fight and a Wander round its post.
+// cover point 2 m in front of each post, one 1 m behind it on either side facing that end of the
+// line (the flank's), and one 3 m behind it facing the players (the line to fall back to). They
+// see through one cone of 30 m; each one's tree is a Continuous (a priority selector that keeps
+// looking) over the fight and a Wander round its post.
 // The fight, once Has Threat passes: Set Variables alert the soldier and make the threat its
-// target; it chooses the nearest free cover point within 10 m that covers it from the threat and
-// walks to it (or fights where it stands when there is none); then, for as long as it has a
-// threat, it takes on its squad's role and the threat as its target and fires a magazine at the
-// brain's current threat in bursts, then reloads. Before each magazine it looks at its cover: a
-// soldier whose point no longer covers it from the threat (flanked) while a free one within reach
-// does chooses again and moves there. The players' actors stand on the same skin (the start points name their kind) and
+// target; it chooses the nearest free cover point within 10 m (other than the one it stands at)
+// that covers it from the threat and walks to it (or fights where it stands when there is none);
+// then, for as long as it has a threat, it takes on its squad's role and the threat as its
+// target and fires a magazine at the brain's current threat in bursts, then reloads. It holds the point while it fights from it (no
+// other soldier chooses a held point). Before each magazine it looks at its cover: a soldier whose
+// point no longer covers it from the threat (flanked, round either end of the line) while a free
+// one within reach does chooses again and moves there. After each magazine a wounded soldier
+// (under fire) moves to another free point that covers it: one of the line behind, or a fallen
+// comrade's. The players' actors stand on the same skin (the start points name their kind) and
 // hold the players' rifle.
 // Each soldier's death counts up the level's objective (its "died" event sends the increment);
 // when all eight are dead the objective completes and its "complete" event sends the level's
@@ -23,6 +28,7 @@
 
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_canchoosenode.h"
+#include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_healthcheck.h"
 #include "project/vesk/behaviour/behaviourparamstypes/bt/conditions/vesk_behaviourparams_btc_providescoverfrom.h"
 #include "project/talmor/game/independent/actor/vertebrates/talmor_vertebrate_animationhandler.h"
 #include "tools/leveldata/talmor_leveldata_firingsoldiers.h"
@@ -40,8 +46,16 @@ static const f32 TALMOR_LEVELDATA_QUARRY_FRONT_COVER_ANGLE = 120.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_COVER_AHEAD = 2.0f;
 // The flank's cover points, one 1 m behind and 1 m to the right (+x) of each post, facing +x and
 // covering within 45 degrees either side: they give no cover from the players' start points, only
-// from a player who came round the line's right end.
+// from a player who came round the line's right end. Their mirror images on the left (-x) cover
+// from a player who came round its left end.
 static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID = 14110;
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID = 14120;
+// The line to fall back to: a cover point 3 m behind each post (as far back as the waypoint graph
+// reaches), facing the players and covering as the front points do.
+static const u32 TALMOR_LEVELDATA_QUARRY_FIRST_FALLBACK_COVER_GUID = 14130;
+static const f32 TALMOR_LEVELDATA_QUARRY_FALLBACK_BEHIND = 3.0f;
+// A choice of cover takes a point at least this far from where the soldier stands: another one.
+static const f32 TALMOR_LEVELDATA_QUARRY_COVER_MIN_RANGE = 1.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND = 1.0f;
 static const f32 TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT = 1.0f;
 static const u32 TALMOR_LEVELDATA_QUARRY_SOLDIER_BLUEPRINT = 0x51A7D001u;
@@ -89,11 +103,15 @@ inline Vesk_MetaValue Talmor_LevelData_QuarryThreatPosition()
     return xPosition;
 }
 
-// The choice of cover: the nearest free cover point within 10 m that covers its user from the
-// current threat.
+// The choice of cover: the nearest free cover point within 10 m, not the one it stands at, that
+// covers its user from the current threat. A point another soldier holds is not free.
 inline Vesk_BehaviourParams* Talmor_LevelData_QuarryChooseCover()
 {
     auto* pxChoose = static_cast<Vesk_BehaviourParams_BTA_ChooseNode*>(Talmor_LevelData_ChooseCover());
+    for (Vesk_ChooseNode_ScoreItem* pxItem : pxChoose->m_xChoice.m_xScoreItems)
+        if (pxItem->GetType() == VESK_CHOOSENODE_SCOREITEM_RANGE)
+            static_cast<Vesk_ChooseNode_ScoreItem_Range*>(pxItem)->m_xMinRange.SetConstant(
+                TALMOR_LEVELDATA_QUARRY_COVER_MIN_RANGE);
     auto* pxFrom = static_cast<Vesk_ChooseNode_ScoreItem_CoverFrom*>(
         Vesk_ChooseNode_ScoreItem::Create(VESK_CHOOSENODE_SCOREITEM_COVERFROM));
     pxFrom->m_xTargetPosition = Talmor_LevelData_QuarryThreatPosition();
@@ -276,16 +294,31 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
     auto* pxStayPut = Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTC_OR,
         {pxCovered, Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})});
+    // Under fire: a soldier that has been hit (below full health) leaves the point it fired its
+    // magazine from for another free one that covers it, one of the line behind or a fallen
+    // comrade's, so that a wounded soldier does not stay where the players found it.
+    auto* pxHit = static_cast<Vesk_BehaviourParams_BTC_HealthCheck*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HEALTH_CHECK, {}));
+    pxHit->m_iComparison = VESK_RANGE_LOWER_THAN;
+    pxHit->m_fPercent = 100.0f;
+    auto* pxUnhurt = Talmor_LevelData_TreeNode(
+        VESK_BT_TYPE_BTC_OR, {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {pxHit}),
+                              Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_NOT, {Talmor_LevelData_QuarryCanChooseCover()})});
     auto* pxBursts = static_cast<Vesk_BehaviourParams_BTM_Serial*>(Talmor_LevelData_TreeNode(
         VESK_BT_TYPE_BTM_SERIAL,
         {Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTC_HAS_THREAT, {}),
          Talmor_LevelData_QuarryCopyVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_ROLE, TALMOR_LEVELDATA_QUARRY_DESIRED_ROLE),
-         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload}));
+         Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid), pxStayPut, pxFire, pxReload,
+         pxUnhurt}));
     pxBursts->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
-    // Burst after burst from cover for as long as there is a threat.
+    // Burst after burst from cover for as long as there is a threat, holding the point (no other
+    // soldier chooses it meanwhile).
     auto* pxFromCover =
         static_cast<Vesk_BehaviourParams_BTD_Loop*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOOP, {pxBursts}));
     pxFromCover->m_iExitCondition = 0; // on failure
+    auto* pxHold = static_cast<Vesk_BehaviourParams_BTD_LockNode*>(
+        Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_LOCK_NODE, {pxFromCover}));
+    pxHold->m_xNode = Talmor_LevelData_ChooseVariable();
     // The nearest free cover point within 10 m and a walk to it; a soldier that finds none fights
     // where it stands.
     auto* pxMoveToCover =
@@ -303,7 +336,7 @@ inline void Talmor_LevelData_WriteQuarryTrees(Kelto_Chunk_Stream& rxStream)
              Vesk_MetaValue(VESK_METAVALUE_SOURCE_CONSTANT,
                             Kelto_Any_Type(Kelto_Any_Enumeration(TALMOR_LEVELDATA_QUARRY_ALERTED, TALMOR_ALERT_STATE_ENUMERATION)))),
          Talmor_LevelData_QuarrySetVariable(TALMOR_LEVELDATA_QUARRY_CURRENT_TARGET, xThreatGuid),
-         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxFromCover}));
+         Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTD_ALWAYS_SUCCEED, {pxTakeCover}), pxHold}));
     pxGuarded->SetExecutionMode(EXECUTE_UNTIL_FAILURE);
     // Until then it patrols round its post, waiting a little at each place it walks to.
     auto* pxPatrol = static_cast<Vesk_BehaviourParams_BTA_Wander*>(Talmor_LevelData_TreeNode(VESK_BT_TYPE_BTA_WANDER, {}));
@@ -388,6 +421,7 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
     // each is given its own. Unturned, a point faces +z; a quarter turn round the up axis, +x.
     const Kelto_Quat xFacingPlayers(0.0f, 0.0f, 0.0f, 1.0f);
     const Kelto_Quat xFacingRight(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    const Kelto_Quat xFacingLeft(0.0f, -0.70710678f, 0.0f, 0.70710678f);
     for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
     {
         Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
@@ -400,16 +434,31 @@ inline void Talmor_LevelData_WriteQuarry(Kelto_Chunk_Stream& rxStream, u32 uSold
                 Talmor_LevelData_PlaceActive(rxPoint);
             });
     }
+    for (const auto& [uFirstGuid, fSide, pxFacing] :
+         {std::tuple<u32, f32, const Kelto_Quat*>{TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID, 1.0f, &xFacingRight},
+          {TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID, -1.0f, &xFacingLeft}})
+        for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
+        {
+            Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
+            xAt.x += fSide * TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT;
+            xAt.z -= TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND;
+            const Kelto_Quat& rxFacing = *pxFacing;
+            Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
+                rxStream, uFirstGuid + u, [&xAt, &rxFacing](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
+                    rxPoint.SetPosition(xAt);
+                    rxPoint.Face(rxFacing, 90.0f);
+                    Talmor_LevelData_PlaceActive(rxPoint);
+                });
+        }
     for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
     {
         Kelto_Vector_3 xAt = Talmor_LevelData_QuarrySoldierPosition(u);
-        xAt.x += TALMOR_LEVELDATA_QUARRY_FLANK_COVER_RIGHT;
-        xAt.z -= TALMOR_LEVELDATA_QUARRY_FLANK_COVER_BEHIND;
+        xAt.z -= TALMOR_LEVELDATA_QUARRY_FALLBACK_BEHIND;
         Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_QuarryCoverpoint>(
-            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID + u,
-            [&xAt, &xFacingRight](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
+            rxStream, TALMOR_LEVELDATA_QUARRY_FIRST_FALLBACK_COVER_GUID + u,
+            [&xAt, &xFacingPlayers](Talmor_LevelData_QuarryCoverpoint& rxPoint) {
                 rxPoint.SetPosition(xAt);
-                rxPoint.Face(xFacingRight, 90.0f);
+                rxPoint.Face(xFacingPlayers, TALMOR_LEVELDATA_QUARRY_FRONT_COVER_ANGLE);
                 Talmor_LevelData_PlaceActive(rxPoint);
             });
     }

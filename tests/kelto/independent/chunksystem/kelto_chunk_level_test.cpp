@@ -1208,28 +1208,43 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             ASSERT_NE(pxPlayer, nullptr);
             EXPECT_EQ(pxPlayer->GetBlueprintValueHash(Talmor_ServerEntity_Actor::uBP_SKILL_BODY, 0),
                       Kelto_GetHashID(TALMOR_LEVELDATA_VERTEBRATE_SKIN));
-            // Each soldier's two cover points, as the server reads them: the one in front covers it
-            // from the players' start points and the flank's does not; from round the line's right
-            // end the flank's points of the soldiers left of x 2 cover, and of the front ones only
-            // those right of x 4 still do.
-            const Kelto_Vector_3 xFlank(8.0f, 0.0f, -4.0f);
+            // Each soldier's cover points, as the server reads them: the one in front and the one
+            // to fall back to cover it from the players' start points and the flank's on either
+            // side do not; from round the
+            // line's right end the right flank's points of the soldiers left of x 2 cover, and of
+            // the front ones only those right of x 4 still do; round its left end, the mirror image.
+            const Kelto_Vector_3 xRightFlank(8.0f, 0.0f, -4.0f);
+            const Kelto_Vector_3 xLeftFlank(-8.0f, 0.0f, -4.0f);
             for (u32 u = 0; u < TALMOR_LEVELDATA_QUARRY_SOLDIERS; ++u)
             {
                 Kelto_ServerNode_Coverpoint* pxFront =
                     Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_COVER_GUID + u);
-                Kelto_ServerNode_Coverpoint* pxSide =
+                Kelto_ServerNode_Coverpoint* pxRight =
                     Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_FLANK_COVER_GUID + u);
+                Kelto_ServerNode_Coverpoint* pxLeft =
+                    Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_LEFT_FLANK_COVER_GUID + u);
+                Kelto_ServerNode_Coverpoint* pxBehind =
+                    Kelto_ServerNode_Coverpoint::FindCoverpoint(TALMOR_LEVELDATA_QUARRY_FIRST_FALLBACK_COVER_GUID + u);
+                ASSERT_NE(pxBehind, nullptr) << u;
                 ASSERT_NE(pxFront, nullptr) << u;
-                ASSERT_NE(pxSide, nullptr) << u;
+                ASSERT_NE(pxRight, nullptr) << u;
+                ASSERT_NE(pxLeft, nullptr) << u;
                 for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
                 {
                     const Kelto_ServerEntity_StartPoint* pxPoint = Kelto_ServerEntity_StartPoint::FindByGUID(uGuid);
                     ASSERT_NE(pxPoint, nullptr) << uGuid;
                     EXPECT_TRUE(pxFront->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
-                    EXPECT_FALSE(pxSide->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
+                    EXPECT_TRUE(pxBehind->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
+                    EXPECT_FALSE(pxRight->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
+                    EXPECT_FALSE(pxLeft->ProvidesCoverFrom(pxPoint->GetPosition())) << u << " " << uGuid;
                 }
-                EXPECT_EQ(pxSide->ProvidesCoverFrom(xFlank), pxFront->GetPosition().x < 2.0f) << u;
-                EXPECT_EQ(pxFront->ProvidesCoverFrom(xFlank), pxFront->GetPosition().x > 4.0f) << u;
+                const f32 fX = pxFront->GetPosition().x;
+                EXPECT_EQ(pxRight->ProvidesCoverFrom(xRightFlank), fX < 2.0f) << u;
+                EXPECT_EQ(pxFront->ProvidesCoverFrom(xRightFlank), fX > 4.0f) << u;
+                EXPECT_EQ(pxLeft->ProvidesCoverFrom(xLeftFlank), fX > -2.0f) << u;
+                EXPECT_EQ(pxFront->ProvidesCoverFrom(xLeftFlank), fX < -4.0f) << u;
+                EXPECT_FALSE(pxLeft->ProvidesCoverFrom(xRightFlank)) << u;
+                EXPECT_FALSE(pxRight->ProvidesCoverFrom(xLeftFlank)) << u;
             }
             Kelto_Animation_System::Shutdown();
             Kelto_Resource_System::DestroyResourceBank(uVertebrateBank);

@@ -39,16 +39,19 @@ u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uW
 
 namespace
 {
-// A zero vector leaves the stored one; any other is stored as a unit vector.
+// A zero vector leaves the stored one; any other is stored as a unit vector. A vector a hair
+// longer than a unit, or one whose scaling rounds up, can have a component just past 1, which
+// the actor's record cannot carry: each component is kept within [-1, 1].
 void StoreUnitDirection(Kelto_Vector_3& rxStored, const Kelto_Vector_3& xDirection)
 {
     const f32 fLengthSquared = xDirection.MagnitudeSquared();
     if (fLengthSquared == 0.0f)
         return;
+    Kelto_Vector_3 xUnit = xDirection;
     if (std::fabs(fLengthSquared - 1.0f) > 0.00001f)
-        rxStored = xDirection * (1.0f / std::sqrt(fLengthSquared));
-    else
-        rxStored = xDirection;
+        xUnit = xDirection * (1.0f / std::sqrt(fLengthSquared));
+    auto Within1 = [](f32 f) { return f > 1.0f ? 1.0f : (f < -1.0f ? -1.0f : f); };
+    rxStored = Kelto_Vector_3(Within1(xUnit.x), Within1(xUnit.y), Within1(xUnit.z));
 }
 } // namespace
 

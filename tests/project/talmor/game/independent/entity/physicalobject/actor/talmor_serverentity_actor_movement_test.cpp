@@ -243,6 +243,31 @@ TEST_F(ServerActorMovementTest, DirectionSettersClampAndNormalise)
     EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.6f, 0.0f, 0.8f));
 }
 
+// The record carries each component of both directions in [-1, 1]: a direction a hair longer
+// than a unit (within what counts as one) is no component past 1 once stored.
+TEST_F(ServerActorMovementTest, StoredDirectionsKeepEveryComponentWithinOne)
+{
+    const Kelto_Vector_3 axDirections[] = {
+        {1.000004f, 0.0f, 0.0f}, {0.0f, -1.000004f, 0.0f}, {0.0f, 0.0f, 1.000004f}, {3.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, -7.0f},     {0.6f, 0.0f, 0.8000061f},
+    };
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    for (const Kelto_Vector_3& x : axDirections)
+    {
+        pxActor->SetMovementDirection(x);
+        pxActor->SetAimDirection(x);
+        for (const Kelto_Vector_3& xStored : {pxActor->GetMovementDirection(), pxActor->GetAimDirection()})
+        {
+            for (f32 f : {xStored.x, xStored.y, xStored.z})
+            {
+                EXPECT_LE(f, 1.0f) << x.x << " " << x.y << " " << x.z;
+                EXPECT_GE(f, -1.0f) << x.x << " " << x.y << " " << x.z;
+            }
+            EXPECT_NEAR(xStored.Magnitude(), 1.0f, 1e-5f);
+        }
+    }
+}
+
 TEST_F(ServerActorMovementTest, WithoutAMoveTheBodyTurnsTowardsItsMovementDirectionAtMostATurnASecond)
 {
     const f32 fTwoPi = 6.28318530718f;
