@@ -22,7 +22,7 @@ namespace
 typedef Kelto_GUIMenu_Element_Image Image;
 typedef Kelto_TestGUIPlaced<Image> PlacedImage;
 
-const u32 DRAW_STATE = 0x2;
+const u32 IMAGE_STATE = 0x2;
 const u32 TILE_HASH = 0x7117;
 
 // A UV sequence of two frames (keys 0 and 1, one second) that cross-fades between them.
@@ -47,7 +47,7 @@ void MakeCrossFadeSequence(const char* szName)
     EXPECT_TRUE(Kelto_TestGUIRead(x, [&](Kelto_Chunk_Stream& s) { return px->ReadFromChunkStream(s); }));
 }
 
-u32 Alpha(const Kelto_Primitive_Render_Quad& rx)
+u32 QuadAlpha(const Kelto_Primitive_Render_Quad& rx)
 {
     return rx.m_auColours[0] >> 24;
 }
@@ -99,7 +99,7 @@ TEST_F(GUIMenuImageTest, AnImageDrawsOneQuadOfItsRectangleUVsAndColour)
     PlacedImage xImage;
     Setup(xImage);
     xImage.SetTextureIndex(7);
-    xImage.Render(DRAW_STATE);
+    xImage.Render(IMAGE_STATE);
     const std::vector<Kelto_Primitive_Render_Quad> ax = m_xQuads.Take();
     ASSERT_EQ(ax.size(), 1u);
     const Kelto_Primitive_Render_Quad& q = ax[0];
@@ -120,7 +120,7 @@ TEST_F(GUIMenuImageTest, AnImageDrawsOneQuadOfItsRectangleUVsAndColour)
     xImage.SetFlag(Image::FLAG_CORNER_COLOURS, true);
     xImage.SetCornerColour(0, 0x80FF0000);
     xImage.SetCornerColour(3, 0x400000FF);
-    xImage.Render(DRAW_STATE);
+    xImage.Render(IMAGE_STATE);
     const std::vector<Kelto_Primitive_Render_Quad> axCorners = m_xQuads.Take();
     ASSERT_EQ(axCorners.size(), 1u);
     EXPECT_EQ(axCorners[0].m_ucPerCornerColours, 1);
@@ -140,17 +140,17 @@ TEST_F(GUIMenuImageTest, ModifiersChangeTheDrawValues)
         f32 fX0, fY0, fX2;
         u32 uColour;
     };
-    auto Float = [](u32 eType, f32 f) { return [=](PlacedImage& rx) { rx.AddModifier(DRAW_STATE, eType, f); }; };
+    auto Float = [](u32 eType, f32 f) { return [=](PlacedImage& rx) { rx.AddModifier(IMAGE_STATE, eType, f); }; };
     const std::vector<Case> axCases = {
         {"width 50 with pivot 0.5 keeps the centre", 4, Float(4, 50.0f), true, 35.0f, 20.0f, 85.0f, 0xFFFFFFFF},
         {"width 50 without the pivot flag", 4, Float(4, 50.0f), false, 10.0f, 20.0f, 60.0f, 0xFFFFFFFF},
-        {"position", 1, [](PlacedImage& rx) { rx.AddModifier(DRAW_STATE, 1u, Kelto_Vector_2(5.0f, -5.0f)); }, true,
+        {"position", 1, [](PlacedImage& rx) { rx.AddModifier(IMAGE_STATE, 1u, Kelto_Vector_2(5.0f, -5.0f)); }, true,
          15.0f, 15.0f, 115.0f, 0xFFFFFFFF},
         {"alpha scale 0.5", 15, Float(15, 0.5f), true, 10.0f, 20.0f, 110.0f, 0x80FFFFFF},
-        {"colour", 2, [](PlacedImage& rx) { rx.AddModifier(DRAW_STATE, 2u, Kelto_RGBA(1.0f, 0.0f, 0.0f, 0.5f)); }, true,
+        {"colour", 2, [](PlacedImage& rx) { rx.AddModifier(IMAGE_STATE, 2u, Kelto_RGBA(1.0f, 0.0f, 0.0f, 0.5f)); }, true,
          10.0f, 20.0f, 110.0f, 0x80FF0000},
         {"relative position without a page", 20,
-         [](PlacedImage& rx) { rx.AddModifier(DRAW_STATE, 20u, Kelto_Vector_2(0.5f, 0.5f)); }, true, 10.0f, 20.0f,
+         [](PlacedImage& rx) { rx.AddModifier(IMAGE_STATE, 20u, Kelto_Vector_2(0.5f, 0.5f)); }, true, 10.0f, 20.0f,
          110.0f, 0xFFFFFFFF},
         {"a modifier of another state", 4, [](PlacedImage& rx) { rx.AddModifier(0x8u, 4u, 50.0f); }, true, 10.0f,
          20.0f, 110.0f, 0xFFFFFFFF},
@@ -164,7 +164,7 @@ TEST_F(GUIMenuImageTest, ModifiersChangeTheDrawValues)
         xImage.SetFlag(Image::FLAG_KEEP_PIVOT, c.bKeepPivot);
         xImage.AllocateModifierArraySpace(1);
         c.fnAdd(xImage);
-        xImage.Render(DRAW_STATE);
+        xImage.Render(IMAGE_STATE);
         const std::vector<Kelto_Primitive_Render_Quad> ax = m_xQuads.Take();
         ASSERT_EQ(ax.size(), 1u);
         EXPECT_FLOAT_EQ(ax[0].m_afX[0], c.fX0);
@@ -186,11 +186,11 @@ TEST_F(GUIMenuImageTest, AUVCrossFadeDrawsTwoQuadsWhoseAlphasShareTheColour)
     xImage.AllocateAnimatorArraySpace(1);
     ASSERT_TRUE(xImage.AddAnimatorCopy(&xAnimator));
     xImage.GetAnimator(0)->SetTime(0.25f);
-    xImage.Render(DRAW_STATE);
+    xImage.Render(IMAGE_STATE);
     const std::vector<Kelto_Primitive_Render_Quad> ax = m_xQuads.Take();
     ASSERT_EQ(ax.size(), 2u);
-    EXPECT_EQ(Alpha(ax[0]), 191u);
-    EXPECT_EQ(Alpha(ax[1]), 64u);
+    EXPECT_EQ(QuadAlpha(ax[0]), 191u);
+    EXPECT_EQ(QuadAlpha(ax[1]), 64u);
     EXPECT_EQ(ax[0].m_afU[2], 0.5f);
     EXPECT_EQ(ax[1].m_afU[0], 0.5f);
     EXPECT_EQ(ax[1].m_afU[2], 1.0f);
@@ -198,10 +198,10 @@ TEST_F(GUIMenuImageTest, AUVCrossFadeDrawsTwoQuadsWhoseAlphasShareTheColour)
 
     // An animator that is not playing goes to its first frame and changes nothing.
     xImage.GetAnimator(0)->SetFlags(0);
-    xImage.Render(DRAW_STATE);
+    xImage.Render(IMAGE_STATE);
     const std::vector<Kelto_Primitive_Render_Quad> axStill = m_xQuads.Take();
     ASSERT_EQ(axStill.size(), 1u);
-    EXPECT_EQ(Alpha(axStill[0]), 255u);
+    EXPECT_EQ(QuadAlpha(axStill[0]), 255u);
     EXPECT_EQ(xImage.GetAnimator(0)->GetTime(), 0.0f);
 }
 
@@ -235,7 +235,7 @@ TEST_F(GUIMenuImageTest, TransparentOrOffScreenImagesDrawNothing)
         xImage.SetTranslucencyMode(c.eMode);
         const Kelto_RGBA xColour(1.0f, 1.0f, 1.0f, c.fAlpha);
         xImage.SetColour(&xColour);
-        xImage.Render(DRAW_STATE);
+        xImage.Render(IMAGE_STATE);
         EXPECT_EQ(m_xQuads.Take().size(), c.bDrawn ? 1u : 0u);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(GUIMenuImageTest, ATileIsInsetByHalfATexelOnlyWhenDrawnAtAnotherSize)
         PlacedImage xImage;
         Setup(xImage, Kelto_Rect(10, 20, 10 + c.fWidth, 20 + c.fHeight));
         xImage.SetTiledTextureHash(c.uTile);
-        xImage.Render(DRAW_STATE);
+        xImage.Render(IMAGE_STATE);
         const std::vector<Kelto_Primitive_Render_Quad> ax = m_xQuads.Take();
         ASSERT_EQ(ax.size(), c.uQuads);
         if (!c.uQuads)
@@ -313,7 +313,7 @@ TEST_F(GUIMenuImageTest, AClippedImageCutsItsQuadAndUVsAndAZeroSizedOneDrawsNoth
         xParent.AddToThisContainer(pxImage);
         Setup(*pxImage, c.xRect);
         pxImage->SetClipToParent(true);
-        pxImage->Render(DRAW_STATE);
+        pxImage->Render(IMAGE_STATE);
         const std::vector<Kelto_Primitive_Render_Quad> ax = m_xQuads.Take();
         ASSERT_EQ(ax.size(), c.uQuads);
         if (!c.uQuads)
