@@ -112,10 +112,11 @@ void Kelto_GUIMenu_TextFont::SetFontHash(u32 uHash)
     m_iFontID = -1;
 }
 
-s32 Kelto_GUIMenu_TextFont::LookUpFontID()
+s32 Kelto_GUIMenu_TextFont::LookUpFontID(bool bQuiet)
 {
     if (m_iFontID == -1 && m_uFontHash)
-        m_iFontID = Kelto_Font_System::FindFontByHash(m_uFontHash);
+        m_iFontID = bQuiet ? Kelto_Font_System::FindFontInternalByHash(m_uFontHash)
+                           : Kelto_Font_System::FindFontByHash(m_uFontHash);
     return m_iFontID;
 }
 

@@ -69,8 +69,8 @@ public:
     void SetFontHash(u32 uHash);
     u32 GetFontHash() const { return m_uFontHash; }
     // The handle, looked up by the hash while it is -1 (the font system reports a font that is
-    // not loaded); -1 without a hash.
-    s32 LookUpFontID();
+    // not loaded unless bQuiet); -1 without a hash.
+    s32 LookUpFontID(bool bQuiet = false);
     s32 GetFontIDAsKept() const { return m_iFontID; }
     // The font is loaded and has its depth-field flag.
     bool IsDepthFieldFont();

@@ -22,8 +22,9 @@
 static const char* const KELTO_TEST_GUI_FONT = "GUITestFont";
 static const char* const KELTO_TEST_GUI_DF_FONT = "GUITestDFFont";
 
-// Adds a font of that name (its depth-field flag as asked) to the font system; its handle.
-inline s32 Kelto_TestGUIAddFont(const char* szName, bool bDepthField)
+// Adds a font of that name (its depth-field flag as asked, its glyphs of that width) to the font
+// system; its handle.
+inline s32 Kelto_TestGUIAddFont(const char* szName, bool bDepthField, f32 fGlyphWidth = 10.0f)
 {
     Kelto_Font* pxFont = new Kelto_Font;
     std::strncpy(pxFont->m_szFileName, szName, sizeof(pxFont->m_szFileName) - 1);
@@ -37,7 +38,7 @@ inline s32 Kelto_TestGUIAddFont(const char* szName, bool bDepthField)
     for (u32 c = 0x20; c <= 0x7E; ++c)
     {
         Kelto_Font_CharData xGlyph;
-        xGlyph.m_fWidth = 10.0f;
+        xGlyph.m_fWidth = fGlyphWidth;
         xGlyph.m_uCharacter = (u16)c;
         xPage.m_axGlyphs.push_back(xGlyph);
     }
