@@ -182,19 +182,23 @@ Kelto_CommandConsole::OutputHook Kelto_GUIMenu_Element_Image::GetCommandOutputCa
     return &IgnoreOutput;
 }
 
+void Kelto_GUIMenu_Element_Image::CopyImageValues(const Kelto_GUIMenu_Element_Image& rx)
+{
+    SetTexture(rx.m_xTextureName.GetString(), true);
+    m_axUVs[0] = rx.m_axUVs[0];
+    m_axUVs[1] = rx.m_axUVs[1];
+    m_fRotation = rx.m_fRotation;
+    m_uTiledTextureHash = rx.m_uTiledTextureHash;
+    for (u32 u = 0; u < 4; ++u)
+        m_auCornerColours[u] = rx.m_auCornerColours[u];
+}
+
 void Kelto_GUIMenu_Element_Image::Copy(const Kelto_GUIMenu_Root* pxSource)
 {
     Kelto_GUIMenu_Element_Base::Copy(pxSource);
     if (!pxSource || pxSource == this || pxSource->GetType() != GetType())
         return;
-    const Kelto_GUIMenu_Element_Image* px = static_cast<const Kelto_GUIMenu_Element_Image*>(pxSource);
-    SetTexture(px->m_xTextureName.GetString(), true);
-    m_axUVs[0] = px->m_axUVs[0];
-    m_axUVs[1] = px->m_axUVs[1];
-    m_fRotation = px->m_fRotation;
-    m_uTiledTextureHash = px->m_uTiledTextureHash;
-    for (u32 u = 0; u < 4; ++u)
-        m_auCornerColours[u] = px->m_auCornerColours[u];
+    CopyImageValues(*static_cast<const Kelto_GUIMenu_Element_Image*>(pxSource));
 }
 
 void Kelto_GUIMenu_Element_Image::CopyPart(const Kelto_GUIMenu_Root* pxSource, u32 ePart)
@@ -203,14 +207,7 @@ void Kelto_GUIMenu_Element_Image::CopyPart(const Kelto_GUIMenu_Root* pxSource, u
     if (!pxSource || pxSource == this || pxSource->GetType() != KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE ||
         ePart != COPY_PART_COLOUR)
         return;
-    const Kelto_GUIMenu_Element_Image* px = static_cast<const Kelto_GUIMenu_Element_Image*>(pxSource);
-    SetTexture(px->m_xTextureName.GetString(), true);
-    m_axUVs[0] = px->m_axUVs[0];
-    m_axUVs[1] = px->m_axUVs[1];
-    m_fRotation = px->m_fRotation;
-    m_uTiledTextureHash = px->m_uTiledTextureHash;
-    for (u32 u = 0; u < 4; ++u)
-        m_auCornerColours[u] = px->m_auCornerColours[u];
+    CopyImageValues(*static_cast<const Kelto_GUIMenu_Element_Image*>(pxSource));
 }
 
 bool Kelto_GUIMenu_Element_Image::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, Kelto_GUIMenu_Root* pxParent,

@@ -131,6 +131,8 @@ private:
     void DrawQuad(Kelto_Primitive_Render_Quad& rxQuad, DrawValues& rxValues, f32 fWidthBefore, f32 fHeightBefore,
                   bool bRotateAlways, const Kelto_TiledTexture* pxTile);
     DrawValues StartDrawValues(const Kelto_Rect& xRect) const;
+    // Texture (by name), UVs, rotation, tile and corner colours; not the texture flags choice.
+    void CopyImageValues(const Kelto_GUIMenu_Element_Image& rxSource);
 
     Kelto_String m_xTextureName;
     Kelto_Vector_2 m_axUVs[KELTO_GUIMENU_MAX_UVLIST_SIZE] = {Kelto_Vector_2(0.0f, 0.0f), Kelto_Vector_2(1.0f, 1.0f)};

@@ -237,6 +237,21 @@ TEST_F(GUIMenuTextTest, SetTextReusesABufferThatHoldsTheText)
     Text xEmpty;
     xEmpty.SetText(u"");
     EXPECT_TRUE(xEmpty.IsEmpty());
+
+    // A copy takes the source's own text when it has one, else its text ID.
+    Text xOwn, xFromOwn, xFromID;
+    xOwn.SetText(u"Own");
+    xOwn.SetFontScale(2.0f);
+    xOwn.SetScrollRate(7.0f);
+    xFromOwn.Copy(&xOwn);
+    EXPECT_EQ(Narrow(xFromOwn.GetOwnText()), "Own");
+    EXPECT_NE(xFromOwn.GetOwnText(), xOwn.GetOwnText());
+    EXPECT_EQ(xFromOwn.GetFontScale(), 2.0f);
+    EXPECT_EQ(xFromOwn.GetScrollRate(), 7.0f);
+    xFromID.SetText(u"Replaced");
+    xFromID.Copy(&xText);
+    EXPECT_EQ(xFromID.GetOwnText(), nullptr);
+    EXPECT_EQ(xFromID.GetTextID(), TEXT_ID);
 }
 
 TEST_F(GUIMenuTextTest, TheUpdateCommandsOutputBecomesTheTextAndAFailureShowsTheTextIDAgain)
