@@ -1,6 +1,10 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 
+#include "kelto/independent/guimenu/kelto_guimenu_custom.h"
+#include "kelto/independent/guimenu/kelto_guimenu_image.h"
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
+#include "kelto/independent/guimenu/kelto_guimenu_text.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -20,8 +24,8 @@ u32 s_uNumTestRows = 0;
 //   Kelto_GUIMenu_Root* AllocateImage() { return KELTO_NEW Kelto_GUIMenu_Element_Image; }
 // and has its row in the table of Find.
 //
-// Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Image (1001), _Text (1002), _Path
-// (1003), _Animation (1004), _StatusText (1005), _FMV (1006), _Custom (1007).
+// Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Path (1003), _Animation (1004),
+// _FMV (1006).
 // Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Button (2001), _CheckBox (2002), _Slider
 // (2003), _TextBox (2004), _TextListBox (2005), _Group (2006), _AnimatingImage (2007), _ProgressBar
 // (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
@@ -29,6 +33,22 @@ u32 s_uNumTestRows = 0;
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
+}
+Kelto_GUIMenu_Root* AllocateImage()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Image;
+}
+Kelto_GUIMenu_Root* AllocateText()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Text;
+}
+Kelto_GUIMenu_Root* AllocateStatusText()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_StatusText;
+}
+Kelto_GUIMenu_Root* AllocateCustom()
+{
+    return KELTO_NEW Kelto_GUIMenu_Element_Custom;
 }
 } // namespace
 
@@ -40,6 +60,10 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     switch (uType)
     {
     case KELTO_GUIMENU_TYPEID_MENUPAGE: return &AllocateMenuPage;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_IMAGE: return &AllocateImage;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_TEXT: return &AllocateText;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_STATUSTEXT: return &AllocateStatusText;
+    case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
     default:
         return nullptr;
     }

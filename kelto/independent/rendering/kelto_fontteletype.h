@@ -74,6 +74,9 @@ public:
     float m_fCursorTimeLimit = 0.0f;
 };
 
+// The menu elements' name of the settings.
+using Kelto_Font_SFXSettings = Kelto_Font_SpecialEffectsSettings;
+
 // The engine start-up and shutdown rows of the font system.
 class Kelto_Font_SpecialEffects
 {

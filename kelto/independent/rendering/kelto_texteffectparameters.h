@@ -36,4 +36,11 @@ public:
     Kelto_RGBA m_xFourthEffectColour = Kelto_RGBA(0.0f, 0.0f, 0.0f, 1.0f);
 };
 
+// The menu elements' name of the record: the depth-field font settings. Their fields in order are
+// the outline switch, a second switch, the outer-glow switch, a value, the outline thickness and
+// colour, the outer glow's minimum and maximum, colour and inner alpha, the render tolerance, the
+// separate-glow-pass switch, the drop-shadow switch, the drop shadow's offset (the first two
+// fourth effect values), minimum and maximum (the last two) and colour.
+using Kelto_Font_DFSettings = Kelto_TextEffectParameters;
+
 #endif
