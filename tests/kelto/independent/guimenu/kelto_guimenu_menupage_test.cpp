@@ -8,7 +8,9 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 
 namespace
 {
@@ -300,4 +302,34 @@ TEST_F(GUIMenuPageTest, OnlyOpenVisiblePagesAboveBothPrioritiesAreDrawn)
         EXPECT_EQ(c.bRenderable, pxPage->IsRenderable()) << c.szName;
         System::UnloadMenuPage(pxPage->GetID(), true);
     }
+}
+
+// The menu level's page as the level generator writes it: it loads, opens by name with its
+// initialise command and closes with its de-initialise command.
+TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
+{
+    Kelto_Chunk_Memory_Stream xWriter(256, true);
+    Talmor_LevelData_WriteMenuPageChunk(xWriter);
+    const std::vector<u8> aucChunk(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition());
+    bool bRead = false;
+    const u32 uLeft = Kelto_TestReadChunk(aucChunk, [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+        bRead = ProcessRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader);
+    });
+    ASSERT_TRUE(bRead);
+    EXPECT_EQ(0u, uLeft);
+    EXPECT_EQ(std::string(), TakeReports());
+    Page* pxPage = Loaded(TALMOR_LEVELDATA_MENU_PAGE);
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_EQ(Page::PAGE_FLAG_DEFAULT, pxPage->GetPageFlags());
+
+    Run("GUIMenu.OpenPage ServerPage");
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    EXPECT_EQ(std::string(), TakeReports());
 }
