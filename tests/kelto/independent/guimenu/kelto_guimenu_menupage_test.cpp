@@ -333,3 +333,56 @@ TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
     EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
     EXPECT_EQ(std::string(), TakeReports());
 }
+
+namespace
+{
+// An object that records the notifications whispered to it: type, target and source.
+class GUIMenuPageTestListener : public Kelto_TestGUIObject
+{
+public:
+    using Kelto_TestGUIObject::Kelto_TestGUIObject;
+    bool Whisper(Kelto_Message_GUIMenu_Notify* pxNotify) override
+    {
+        m_asSeen.push_back(std::to_string(pxNotify->uType) + " " + std::to_string(pxNotify->uTargetID) + " " +
+                           std::to_string(pxNotify->uSourceID));
+        return false;
+    }
+    Lines m_asSeen;
+};
+} // namespace
+
+// A broadcast addressed to a page goes on, addressed to everyone, to the objects of every page,
+// once; a widget deactivation is nothing to a plain page.
+TEST_F(GUIMenuPageTest, ABroadcastToAPageReachesTheObjectsOfEveryPageOnce)
+{
+    Page* pxFirst = LoadPage("First");
+    Page* pxSecond = LoadPage("Second");
+    GUIMenuPageTestListener* pxA = new GUIMenuPageTestListener(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, "A");
+    GUIMenuPageTestListener* pxB = new GUIMenuPageTestListener(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, "B");
+    ASSERT_TRUE(pxFirst->AddToThisContainer(pxA));
+    ASSERT_TRUE(pxSecond->AddToThisContainer(pxB));
+
+    Kelto_Message_GUIMenu_Notify xNotify;
+    xNotify.uType = 2;
+    xNotify.uTargetID = pxFirst->GetID();
+    xNotify.uSourceID = 77;
+    xNotify.uValue = 5;
+    EXPECT_TRUE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_EQ((Lines{"2 0 77"}), pxA->m_asSeen);
+    EXPECT_EQ((Lines{"2 0 77"}), pxB->m_asSeen);
+
+    // Addressed to another page or to everyone, the page sends nothing on.
+    pxA->m_asSeen.clear();
+    pxB->m_asSeen.clear();
+    xNotify.uTargetID = pxSecond->GetID();
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    xNotify.uTargetID = 0;
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_TRUE(pxA->m_asSeen.empty());
+    EXPECT_TRUE(pxB->m_asSeen.empty());
+
+    xNotify.uType = 5;
+    xNotify.uTargetID = pxFirst->GetID();
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_EQ(std::string(), TakeReports());
+}
