@@ -1,7 +1,11 @@
 #!/bin/bash
 # The GUI menu system's console items on the real server binary: the sixteen "GUIMenu." items
 # exist with their defaults and help texts, the read-only language refuses a value, a music track request
-# only reports that it is deprecated, and opening a page nobody loaded opens nothing.
+# only reports that it is deprecated, and opening a page nobody loaded opens nothing. Then a
+# match on "TestLevel92", with two game clients on 127.0.0.1 (the test client program): its
+# menu page and its text page load without a report, the text page's file in the server's
+# language, American English ("Text\Menus_am.klt"), is found (loads.txt has no "failed to load"
+# line for it), "GUIMenu.Lang" answers that language (6) and the match starts on both clients.
 # Usage: server_guimenu_items_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -10,22 +14,30 @@ if [ -z "${SERVER_GUIMENU_ITEMS_TEST_INNER:-}" ]; then
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DATA="$(dirname "$(dirname "$SERVER")")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server guimenu items test skipped: no python3"; exit 0; }
 
 WORK="$(mktemp -d /tmp/server_guimenu_items_test.XXXXXX)"
 SERVER_PID=""
+CLIENT_PIDS=()
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
     [ -n "${SERVER_GUIMENU_ITEMS_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
+[ -f "$WORK/Text/Menus_am.klt" ] || fail "the level data has no Text/Menus_am.klt"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
+LOADS="$WORK/logfiles/loads.txt"
 EXPECTED_REPORTS+=("Kelto_Dynamic_Music_System::PlayTrack is depracated") # asked for below
 REPORT_CHECK_TEST_DEFAULT=on
 VARS=(GUIMenu.ActiveWidget GUIMenu.LastActiveWidget GUIMenu.FocusedPage GUIMenu.SuppressingInput GUIMenu.Lang
@@ -38,14 +50,32 @@ start_server_on_pipe
 type_lines "DVS.AllowFromConsole 1" "${VARS[@]}" "ListCmds GUIMenu." \
     "help GUIMenu.OpenPage" "help GUIMenu.ChangePage" "help GUIMenu.PlayMusicTrack" "help GUIMenu.StopMusic" \
     "GUIMenu.OpenPage" "GUIMenu.Lang 3" "GUIMenu.AllowBack 1" \
-    "GUIMenu.PlayMusicTrack x" "GUIMenu.OpenPage Nobody" "Quit"
+    "GUIMenu.PlayMusicTrack x" "GUIMenu.OpenPage Nobody"
+
+# The menu level: its pages load with the level.
+host_level 2 TestLevel92
+start_client a --hold 4
+start_client b
+wait_joined a b
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." || fail "the level did not load"
+for c in a b; do
+    wait_for 30 "$WORK/$c/out" " id 32862 class 0 size 12 from " || fail "client $c did not get the match start"
+done
+LEVEL_AT="$(stat -c %s "$OUT")"
+type_lines_and_wait 20 "GUIMenu.Lang" || fail "the server did not answer after the level loaded"
+# Waiting for the render/update list: "GUIMenu.OpenPage ServerPage" then makes
+# "GUIMenu.RenderDebugBounds" answer true and "GUIMenu.FocusedPage" the page's hash, and closing
+# the page brings both back.
+type_lines "Quit"
 exec 7>&-
 wait "$SERVER_PID"
 rc=$?
 SERVER_PID=""
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
+# The answers typed before the level, and those after it.
 PLAIN="$WORK/plain"
-plain < "$OUT" > "$PLAIN"
+head -c "$LEVEL_AT" "$OUT" | plain > "$PLAIN"
 
 # The twelve variables with their defaults, and the four commands.
 for i in "${!VARS[@]}"; do
@@ -71,6 +101,12 @@ got="$(grep -caF "Kelto_Dynamic_Music_System::PlayTrack is depracated" "$ASSERTS
 [ "${got:-0}" -eq 1 ] || fail "the deprecated music track was reported ${got:-0} times, not once"
 # The GUI audio file is not loaded at start-up, so nothing failed to load.
 grep -qaF "GUIAudio.klt" "$LOG" "$ASSERTS" 2> /dev/null && fail "the GUI audio file was asked for: $(grep -aF GUIAudio.klt "$LOG" "$ASSERTS")"
+
+# The level's text page was found, and the language it loaded in is the server's.
+grep -aiE "failed to load .*Menus_" "$LOADS" 2> /dev/null && fail "the menu level's text page was not found"
+LEVEL_PLAIN="$WORK/level_plain"
+tail -c +$((LEVEL_AT + 1)) "$OUT" | plain > "$LEVEL_PLAIN"
+expect_answer "$LEVEL_PLAIN" "GUIMenu.Lang" "GUIMenu.Lang: 6"
 
 [ "$FAILURES" -eq 0 ] && echo "server guimenu items test passed"
 exit "$FAILURES"

@@ -60,6 +60,7 @@
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "tools/leveldata/talmor_leveldata_containers.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
@@ -271,6 +272,9 @@ struct Talmor_LevelData_Level
     bool bContainerForces = false;
     bool bContainerBrain = false;
     bool bContainerRoute = false;
+    // A menu page with its commands and a text page, whose file the build writes beside the
+    // levels (tools/leveldata/talmor_leveldata_menupages.h).
+    bool bMenuPages = false;
     // The game's cutscenes of versions 21 and 22 and its stop-replacing events, one of them
     // refused (tools/leveldata/talmor_leveldata_cutscenechunks.h), and a cutscene that puts a
     // light out and relights it through an attachment (talmor_leveldata_cutsceneattachments.h).
@@ -1991,6 +1995,10 @@ inline std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_Bui
     const Talmor_LevelData_Level& rxLevel)
 {
     std::vector<std::pair<std::string, std::vector<u8>>> ax;
+    // The menu level's text page, which its "UITP" chunk loads from the data folder's "Text".
+    if (rxLevel.bMenuPages)
+        for (const char* szPath : TALMOR_LEVELDATA_MENU_TEXT_FILES)
+            ax.push_back({szPath, Talmor_LevelData_BuildMenuTextFile()});
     if (!rxLevel.bNestedFiles)
         return ax;
     const auto fnFile = [&](const char* szSuffix, const std::function<void(Kelto_Chunk_Stream&)>& fnChunks) {
@@ -2969,6 +2977,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteContainerBrainLevel(xFile);
     if (rxLevel.bContainerRoute)
         Talmor_LevelData_WriteContainerRouteLevel(xFile);
+    if (rxLevel.bMenuPages)
+        Talmor_LevelData_WriteMenuLevel(xFile);
     if (rxLevel.bFacialAnimation)
         Talmor_LevelData_WriteFacialAnimationLevel(xFile);
     if (rxLevel.bTextureAnimationClash)
@@ -3247,6 +3257,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     AddTestLevel("TestLevel83", "Test Level Eighty-Three").bAnimPreview = true;
     AddTestLevel("TestLevel85", "Test Level Eighty-Five").bContainerBrain = true;
     AddTestLevel("TestLevel87", "Test Level Eighty-Seven").bContainerRoute = true;
+    AddTestLevel("TestLevel92", "Test Level Ninety-Two").bMenuPages = true;
     // Only the default level is a campaign level: the co-op campaign list holds 15.
     for (Talmor_LevelData_Level& rxLevel : ax)
         if (!rxLevel.bDefault)

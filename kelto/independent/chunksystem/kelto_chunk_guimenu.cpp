@@ -104,7 +104,8 @@ bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream
 
 bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const
 {
-    Kelto_GUIMenu_Lock xLock;
+    // No GUI lock here: the chunk names a file, and its load is not held under the lock (see
+    // LoadTextPage), which takes it for the GUI state it sets.
     if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Unknown chunk version %d for GUImenu text page chunk", (int)m_xHeader.m_uVersion);

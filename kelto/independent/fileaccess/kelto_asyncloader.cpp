@@ -18,6 +18,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
@@ -72,6 +73,9 @@ bool s_bAutoFinish = true;
 u64 s_uStartTicks = 0;
 
 u32 s_uLoadingScreenPageID = 0;
+// The pages the loading screen's menu file added, released when the screen closes.
+u32 s_auLoadingScreenPages[KELTO_GUIMENU_MAX_MENU_PAGES];
+u32 s_uNumLoadingScreenPages = 0;
 bool s_bScreenShown = false;
 bool s_bUpdateInput = false;
 
@@ -560,15 +564,27 @@ void Kelto_AsyncLoader::CloseLoadingScreen()
 {
     if (s_uLoadingScreenPageID)
     {
-        // Waiting for the GUI menu system, the only source of a loading-screen page: two empty
-        // frames (begin render, clear to opaque black, end render), then for each page the
-        // loading-screen file created: Kelto_GUIMenu_System::CloseMenuPage (forced),
-        // Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList,
-        // Kelto_GUIMenu_System::ReleaseMenuPage (not forced) and
-        // Kelto_GUIMenu_System::CleanUpRenderUpdateList.
+        for (int i = 0; i < 2; ++i)
+        {
+            Platform_BeginRender();
+            Platform_ClearScreenHook(0xFF000000u);
+            Platform_EndRender();
+        }
+        for (u32 u = 0; u < s_uNumLoadingScreenPages; ++u)
+        {
+            const u32 uPage = s_auLoadingScreenPages[u];
+            if (!Kelto_GUIMenu_System::GetMenuPageByID(uPage))
+                continue;
+            Kelto_GUIMenu_System::CloseMenuPage(uPage, true);
+            // Waiting for the render/update list: Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList (uPage).
+            // Released, not forced: a page that another load also holds stays.
+            Kelto_GUIMenu_System::UnloadMenuPage(uPage, false);
+            // Waiting for the render/update list: Kelto_GUIMenu_System::CleanUpRenderUpdateList().
+        }
         s_uLoadingScreenPageID = 0;
         Kelto_Resource_System::DestroyResourceBank(Kelto_GetHashID(s_szLoadingScreenBankName));
     }
+    s_uNumLoadingScreenPages = 0;
     s_bScreenShown = false;
     s_bUpdateInput = false;
 }
@@ -636,19 +652,37 @@ bool Kelto_AsyncLoader::SetLoadingScreen(const char* szMenuFileName, u32 uPageID
         if (Kelto_Resource_System::FindResourceBankIndex(uBankHash) < 0)
             Kelto_Resource_System::CreateResourceBank(uBankHash, s_szLoadingScreenBankName,
                                                       s_iLoadingScreenTextureGroup);
-        // Waiting for the GUI menu system: note its page count (Kelto_GUIMenu_System::GetNumberOfPages),
-        // load szMenuFileName with the texture table's file loader in group 5 ("Failed to load
-        // loading screen menu file" and false when it fails), then remember the IDs of the pages
-        // the file added.
+        const u32 uPagesBefore = Kelto_GUIMenu_System::GetNumberOfPages();
+        if (!Kelto_Texture_Management::LoadFileInGroup(szMenuFileName, s_iLoadingScreenTextureGroup))
+        {
+            KELTO_ASSERT(false, "Failed to load loading screen menu file");
+            return false;
+        }
+        const u32 uPagesAfter = Kelto_GUIMenu_System::GetNumberOfPages();
+        for (u32 u = uPagesBefore; u < uPagesAfter && s_uNumLoadingScreenPages < KELTO_GUIMENU_MAX_MENU_PAGES; ++u)
+            if (const Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetContainerItem(u))
+                s_auLoadingScreenPages[s_uNumLoadingScreenPages++] = pxPage->GetID();
     }
     if (uPageID == 0)
         return true;
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetMenuPageByID (uPageID); its allow-
-    // back and close-on-back flags must be clear; Kelto_GUIMenu_System::OpenMenuPage (uPageID,
-    // true, true). Until then no page can be found.
-    KELTO_ASSERT(false, "Could not get menu page for loading screen");
-    (void)bUpdateInput;
-    return false;
+    const Kelto_GUIMenu_Menu_Page* pxMenuPage = Kelto_GUIMenu_System::GetMenuPageByID(uPageID);
+    if (!pxMenuPage)
+    {
+        KELTO_ASSERT(false, "Could not get menu page for loading screen");
+        return false;
+    }
+    const u32 uFlags = pxMenuPage->GetPageFlags();
+    KELTO_ASSERT(!(uFlags & Kelto_GUIMenu_Menu_Page::PAGE_FLAG_BACK_GOES_BACK),
+                 "Kelto_AsyncLoader::SetLoadingScreen().  The Allow Back From This Menu flag needs to be unticked");
+    KELTO_ASSERT(!(uFlags & Kelto_GUIMenu_Menu_Page::PAGE_FLAG_CLOSE_ON_BACK),
+                 "Kelto_AsyncLoader::SetLoadingScreen().  The Close This Menu On Back flag needs to be unticked");
+    if (Kelto_GUIMenu_System::OpenMenuPage(uPageID, true, true))
+    {
+        s_uLoadingScreenPageID = uPageID;
+        s_bScreenShown = true;
+        s_bUpdateInput = bUpdateInput;
+    }
+    return true;
 }
 
 void Kelto_AsyncLoader::SetReadyToContinue(bool bReady)

@@ -253,10 +253,30 @@ bool Kelto_GUIMenu_Menu_Page::HandleNotify(Kelto_Message_GUIMenu_Notify* pxNotif
             }
         }
         return false;
+    case 2: return OnNotifyBroadcast(pxNotify);
+    case 5: return OnWidgetDeactivated(pxNotify);
     case 7: return OnInit(pxNotify);
     case 8: return OnDeInit(pxNotify);
     default: return false;
     }
+}
+
+bool Kelto_GUIMenu_Menu_Page::OnNotifyBroadcast(Kelto_Message_GUIMenu_Notify* pxNotify)
+{
+    if (!pxNotify || pxNotify->uTargetID != GetID())
+        return false;
+    // Target 0: every page hands it to all its objects, and no page sends it on again.
+    Kelto_Message_GUIMenu_Notify xBroadcast;
+    xBroadcast.uType = 2;
+    xBroadcast.uTargetID = 0;
+    xBroadcast.uSourceID = pxNotify->uSourceID;
+    Kelto_GUIMenu_System::DispatchNotify(&xBroadcast);
+    return true;
+}
+
+bool Kelto_GUIMenu_Menu_Page::OnWidgetDeactivated(Kelto_Message_GUIMenu_Notify* /*pxNotify*/)
+{
+    return false;
 }
 
 bool Kelto_GUIMenu_Menu_Page::OnInit(Kelto_Message_GUIMenu_Notify* pxNotify)

@@ -58,6 +58,10 @@ public:
     virtual void SetSize(f32 fWidth, f32 fHeight);
     virtual bool OnInit(Kelto_Message_GUIMenu_Notify* pxNotify);
     virtual bool OnDeInit(Kelto_Message_GUIMenu_Notify* pxNotify);
+    // Type 2 addressed to this page: sent on to every page's objects (target 0); true.
+    virtual bool OnNotifyBroadcast(Kelto_Message_GUIMenu_Notify* pxNotify);
+    // Type 5: nothing for a plain page.
+    virtual bool OnWidgetDeactivated(Kelto_Message_GUIMenu_Notify* pxNotify);
 
     u32 GetPageState() const { return m_uPageState; }
     // Raises the leaving event of the old state, then the entering event of the new one.

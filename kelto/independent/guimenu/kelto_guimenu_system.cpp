@@ -585,7 +585,9 @@ s32 Kelto_GUIMenu_System::GetMinRenderPriority()
 
 bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 /*uHash*/, s32 iLanguage, bool bReload)
 {
-    Kelto_GUIMenu_Lock xLock;
+    // The file is loaded without the GUI lock: on the loader's worker a whole file's load under
+    // it would stall the main thread's menus for as long, and would run every reader of that
+    // file under the lock. Only the language it sets is GUI state.
     KELTO_ASSERT(!bReload, "Shouldn't be attempting to reload outside of tools");
     if (!szName)
         return false;
@@ -602,6 +604,7 @@ bool Kelto_GUIMenu_System::LoadTextPage(const char* szName, u32 /*uHash*/, s32 i
         return false;
     }
     const bool bLoaded = Kelto_Chunk_LoadFile(acPath);
+    Kelto_GUIMenu_Lock xLock;
     g_xGUIMenuState.iLanguage = (s32)uLanguage;
     return bLoaded;
 }

@@ -3,7 +3,10 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
 
@@ -473,7 +476,7 @@ void Kelto_ControlMapping_Combination::Update(bool bActive, float& rfOut)
 // CursorPosition.
 
 Kelto_ControlMapping_CursorPosition::Kelto_ControlMapping_CursorPosition(const float afRectangle[4], u32 uCursorType)
-    : Kelto_ControlMapping(1.0f), m_pxWidget(nullptr), m_uCursorType(uCursorType), m_bCursorEvent(0)
+    : Kelto_ControlMapping(1.0f), m_uWidgetPageHash(0), m_uWidgetHash(0), m_uCursorType(uCursorType), m_bCursorEvent(0)
 {
     for (u32 u = 0; u < 4; ++u)
         m_afRectangle[u] = afRectangle ? afRectangle[u] : 0.0f;
@@ -481,28 +484,41 @@ Kelto_ControlMapping_CursorPosition::Kelto_ControlMapping_CursorPosition(const f
 
 Kelto_ControlMapping_CursorPosition::Kelto_ControlMapping_CursorPosition(u32 uMenuPageHash, u32 uWidgetHash,
                                                                          u32 uCursorType, bool bKeepWidget)
-    : Kelto_ControlMapping(1.0f), m_pxWidget(nullptr), m_uCursorType(uCursorType), m_bCursorEvent(0)
+    : Kelto_ControlMapping(1.0f), m_uWidgetPageHash(0), m_uWidgetHash(0), m_uCursorType(uCursorType), m_bCursorEvent(0)
 {
     for (float& rf : m_afRectangle)
         rf = 0.0f;
-    // Waiting for the GUI menu system: the widget comes from
-    // Kelto_GUIMenu_System::FindMenuPageObject(uMenuPageHash, uWidgetHash); when found, its
-    // rectangle is copied (and the widget kept only with bKeepWidget); when not, the cursor
-    // mapping's "Failed to find widget to use for ..." report is made and the rectangle stays
-    // cleared.
-    (void)uMenuPageHash;
-    (void)uWidgetHash;
-    (void)bKeepWidget;
+    Kelto_GUIMenu_Lock xLock;
+    const Kelto_GUIMenu_Root* pxWidget = Kelto_GUIMenu_System::FindMenuPageObject(uMenuPageHash, uWidgetHash);
+    if (!pxWidget)
+    {
+        KELTO_ASSERT(false, "Failed to find widget to use for \"Kelto_ControlMapping_CursorPosition\".");
+        return;
+    }
+    const Kelto_Rect& rxRect = pxWidget->GetScreenRect();
+    m_afRectangle[0] = rxRect.x0;
+    m_afRectangle[1] = rxRect.y0;
+    m_afRectangle[2] = rxRect.x1;
+    m_afRectangle[3] = rxRect.y1;
+    if (bKeepWidget)
+    {
+        m_uWidgetPageHash = uMenuPageHash;
+        m_uWidgetHash = uWidgetHash;
+    }
 }
 
 void Kelto_ControlMapping_CursorPosition::Update(bool bActive, float& rfOut)
 {
     m_uFlags = bActive ? (m_uFlags | FLAG_ACTIVE) : (m_uFlags & ~FLAG_ACTIVE);
-    if (m_pxWidget)
+    if (m_uWidgetHash)
     {
-        // The widget's laid-out rectangle, none while it is hidden.
-        const bool bHidden = m_pxWidget->IsFlagSet(Kelto_GUIMenu_Root::FLAG_HIDDEN);
-        const Kelto_Rect& rxRect = m_pxWidget->GetScreenRect();
+        // The widget's laid-out rectangle, none while it is hidden or its page is gone.
+        Kelto_GUIMenu_Lock xLock;
+        Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(m_uWidgetPageHash);
+        const Kelto_GUIMenu_Root* pxWidget = pxPage ? pxPage->FindContainerPartByNameHash(m_uWidgetHash, true) : nullptr;
+        const bool bHidden = !pxWidget || pxWidget->IsFlagSet(Kelto_GUIMenu_Root::FLAG_HIDDEN);
+        const Kelto_Rect xRect = pxWidget ? pxWidget->GetScreenRect() : Kelto_Rect(0, 0, 0, 0);
+        const Kelto_Rect& rxRect = xRect;
         m_afRectangle[0] = bHidden ? 0.0f : rxRect.x0;
         m_afRectangle[1] = bHidden ? 0.0f : rxRect.y0;
         m_afRectangle[2] = bHidden ? 0.0f : rxRect.x1;

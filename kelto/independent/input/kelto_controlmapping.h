@@ -11,7 +11,6 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_ControlMap;
-class Kelto_GUIMenu_Root;
 
 enum Kelto_ControlMapping_Type : u32
 {
@@ -228,8 +227,10 @@ public:
     const float* GetRectangle() const { return m_afRectangle; }
 
 private:
-    // The widget whose screen rectangle the cursor follows; null for a fixed rectangle.
-    Kelto_GUIMenu_Root* m_pxWidget;
+    // The page and widget whose screen rectangle the cursor follows, looked up at each update (a
+    // page may be unloaded while the mapping lives); 0 for a fixed rectangle.
+    u32 m_uWidgetPageHash;
+    u32 m_uWidgetHash;
     float m_afRectangle[4];
     u32 m_uCursorType;
     u8 m_bCursorEvent;

@@ -41,7 +41,7 @@ expect_answer() { # file typed-line expected-answer-lines...
         fail "'$line' answered '$(answer "$file" "$line")', not '$expected'"
 }
 
-# Puts the server into <work>/bin and the level and font data of the build folder <data> beside
+# Puts the server into <work>/bin and the level, font and text data of the build folder <data> beside
 # it, the layout the server expects; then works in <work>. The server is a hard link where
 # it can be: tests run side by side, and a copy each of the sanitizer build's server would
 # fill a small /tmp.
@@ -51,6 +51,7 @@ install_server() { # server data work
     cp -r "$2/DLCData" "$3/" 2> /dev/null
     cp -r "$2/envs" "$3/" 2> /dev/null
     cp -r "$2/fonts" "$3/" 2> /dev/null
+    cp -r "$2/Text" "$3/" 2> /dev/null
     cd "$3" || exit 1
 }
 

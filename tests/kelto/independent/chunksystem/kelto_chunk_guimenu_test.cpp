@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
+#include "kelto/independent/guimenu/kelto_guimenu_lock.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
@@ -17,6 +27,24 @@ template <class TRecord> bool ProcessRecord(Kelto_Chunk_Stream& rxStream, const 
     TRecord xRecord;
     std::memcpy(&xRecord, puHeader, sizeof(xRecord));
     return xRecord.Process(rxStream);
+}
+
+// The text chunk reader in place while a test runs: it asks, from another thread, whether the
+// GUI lock is free, then reads the chunk as the loader's own reader does.
+Kelto_Chunk_HandleReader g_pfnGUIMenuChunksTextReader = nullptr;
+bool g_bGUIMenuChunksTextRead = false;
+bool g_bGUIMenuChunksLockFreeWhileReading = false;
+bool GUIMenuChunksWatchingTextReader(u32* puHeader, s32 iFileHandle)
+{
+    std::thread xOther([] {
+        std::recursive_mutex& rxMutex = Kelto_GUIMenu_Lock::GetMutex();
+        g_bGUIMenuChunksLockFreeWhileReading = rxMutex.try_lock();
+        if (g_bGUIMenuChunksLockFreeWhileReading)
+            rxMutex.unlock();
+    });
+    xOther.join();
+    g_bGUIMenuChunksTextRead = true;
+    return g_pfnGUIMenuChunksTextReader(puHeader, iFileHandle);
 }
 } // namespace
 
@@ -84,4 +112,48 @@ TEST(GUIMenuChunks, ReadersAreInstalledWithTheLoader)
 {
     for (const char* sz : {"UIMP", "UIAU", "UIAN", "UITP"})
         EXPECT_NE(Kelto_Chunk_GetStreamReader(KELTO_CHUNK_ID(sz[0], sz[1], sz[2], sz[3])), nullptr) << sz;
+}
+
+// The menu level's text page chunk loads the page's file, which the level generator writes;
+// the GUI stays free for other threads while that file loads.
+TEST(GUIMenuChunks, ATextPageLoadsItsFileWithoutHoldingTheGUILock)
+{
+    Kelto_FileAccess::Initialise();
+    Kelto_Resource_System::Initialise();
+    const std::string sFile = std::string("Text/Menus_") + Kelto_LocalisedText::GetCurrentLanguageCode() + ".klt";
+    std::filesystem::create_directories("Text");
+    {
+        const std::vector<u8> aucFile = Talmor_LevelData_BuildMenuTextFile();
+        std::ofstream xFile(sFile, std::ios::binary | std::ios::trunc);
+        xFile.write(reinterpret_cast<const char*>(aucFile.data()), (std::streamsize)aucFile.size());
+    }
+    const u32 uText = KELTO_CHUNK_ID('H', 'T', 'X', 'T');
+    g_pfnGUIMenuChunksTextReader = Kelto_Chunk_SetHandleReader(uText, &GUIMenuChunksWatchingTextReader);
+    ASSERT_NE(g_pfnGUIMenuChunksTextReader, nullptr);
+    g_bGUIMenuChunksTextRead = false;
+    g_bGUIMenuChunksLockFreeWhileReading = false;
+
+    Kelto_Chunk_Memory_Stream xWriter(64, true);
+    Talmor_LevelData_WriteMenuTextPageChunk(xWriter);
+    Kelto_TestAssertCapture xReports;
+    bool bRead = false;
+    const u32 uLeft = Kelto_TestReadChunk(std::vector<u8>(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition()),
+                                          [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                                              bRead = ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>(rxStream, puHeader);
+                                          });
+    Kelto_Chunk_SetHandleReader(uText, g_pfnGUIMenuChunksTextReader);
+    EXPECT_TRUE(bRead);
+    EXPECT_EQ(0u, uLeft);
+    EXPECT_EQ(0u, xReports.Count()) << xReports.Text();
+    EXPECT_TRUE(g_bGUIMenuChunksTextRead);
+    EXPECT_TRUE(g_bGUIMenuChunksLockFreeWhileReading);
+    const Kelto_UnicodeChar* wszText =
+        Kelto_HashedLocalisedText::GetString(Kelto_GetHashID("Menus"), Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE));
+    ASSERT_NE(wszText, nullptr);
+    EXPECT_EQ(std::u16string(u"Server page"), std::u16string(wszText));
+
+    Kelto_HashedLocalisedText::ReleaseAll();
+    std::filesystem::remove_all("Text");
+    Kelto_Resource_System::Shutdown();
+    Kelto_FileAccess::Shutdown();
 }

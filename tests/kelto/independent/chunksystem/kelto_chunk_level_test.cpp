@@ -37,6 +37,8 @@
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -1310,6 +1312,16 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                                                                              Talmor_LevelData_ContainerRoutePairedBlocks().size())
                                                                      : 0u) +
                                             (rxLevel.bDefault || rxLevel.bLargeSquad ? (u32)Talmor_LevelData_QuarryMessageBlocks().size() : 0u));
+        if (rxLevel.bMenuPages)
+        {
+            // The menu page joined the page table with its commands (its text page's file lies
+            // beside the server's levels, not here).
+            Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE));
+            ASSERT_NE(pxPage, nullptr);
+            EXPECT_STREQ(pxPage->GetInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
+            EXPECT_STREQ(pxPage->GetDeInitCommand().GetName().GetString(), "GUIMenu.RenderDebugBounds");
+            Kelto_GUIMenu_System::UnloadAllMenuPages();
+        }
         if (rxLevel.bFallingCrate)
         {
             // The push: the radial force from the second container's place, which its timer sends.

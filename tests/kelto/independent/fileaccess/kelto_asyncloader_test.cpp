@@ -21,10 +21,15 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_memoryreports.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 
 namespace
 {
@@ -502,3 +507,59 @@ TEST_F(AsyncLoaderTest, StartLoadMakesAnExistingBankCurrent)
 }
 
 } // namespace
+
+// A loading screen's menu file adds its pages; the screen's page is shown while the load runs,
+// and when the load finishes the pages the file added are released. Files and pages it cannot
+// use are refused, each with its report.
+TEST_F(AsyncLoaderTest, TheLoadingScreensPagesComeFromItsMenuFileAndGoWithTheLoad)
+{
+    Kelto_GUIMenu_System::SetLoadAudio(false);
+    Kelto_GUIMenu_System::Initialise();
+    Kelto_Chunk_Memory_Stream xWriter(256, true);
+    xWriter.Write(8, "Kelto   ");
+    Talmor_LevelData_WriteMenuPageChunk(xWriter);
+    xWriter << 0u;
+    const std::string sMenuFile =
+        m_xFolder.Write("screen.klt", std::vector<u8>(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition()));
+    const u32 uPage = Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE);
+
+    const struct
+    {
+        const char* szName;
+        std::string sFile;
+        u32 uPageID;
+        u32 uPageFlags; // set on the loaded page before it is shown; 0: as loaded
+        bool bResult;
+        const char* szReport; // null: none
+    } axRefusals[] = {
+        {"missing menu file", m_xFolder.PathOf("none.klt"), uPage, 0, false, "Failed to load loading screen menu file"},
+        {"page nobody loaded", "", Kelto_GetHashID("Nobody"), 0, false, "Could not get menu page for loading screen"},
+        {"page that goes back", sMenuFile, uPage, 0x2, true, "The Allow Back From This Menu flag needs to be unticked"},
+        {"page that closes on back", sMenuFile, uPage, 0x4, true, "The Close This Menu On Back flag needs to be unticked"},
+    };
+    for (const auto& c : axRefusals)
+    {
+        SCOPED_TRACE(c.szName);
+        if (c.uPageFlags)
+        {
+            ASSERT_TRUE(Kelto_Chunk_LoadFile(sMenuFile.c_str()));
+            Kelto_GUIMenu_System::GetMenuPageByID(uPage)->SetPageFlags(c.uPageFlags);
+        }
+        Kelto_TestAssertCapture xReports;
+        EXPECT_EQ(c.bResult, Kelto_AsyncLoader::SetLoadingScreen(c.uPageFlags ? "" : c.sFile.c_str(), c.uPageID, false));
+        EXPECT_TRUE(xReports.Has(c.szReport)) << xReports.Text();
+        Kelto_AsyncLoader::FinishLoad();
+        Kelto_GUIMenu_System::UnloadAllMenuPages();
+    }
+
+    ASSERT_TRUE(Kelto_AsyncLoader::SetLoadingScreen(sMenuFile.c_str(), uPage, false));
+    ASSERT_NE(Kelto_GUIMenu_System::GetMenuPageByID(uPage), nullptr);
+    EXPECT_TRUE(Kelto_AsyncLoader::GetScreenShown());
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("one.klt", 3).c_str()));
+    StartLoad();
+    ASSERT_TRUE(PollUntilFinished());
+    EXPECT_FALSE(Kelto_AsyncLoader::GetScreenShown());
+    EXPECT_EQ(Kelto_GUIMenu_System::GetMenuPageByID(uPage), nullptr);
+    EXPECT_EQ(0u, Kelto_GUIMenu_System::GetNumberOfPages());
+    Kelto_GUIMenu_System::Shutdown();
+}

@@ -8,7 +8,9 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 
 namespace
 {
@@ -300,4 +302,87 @@ TEST_F(GUIMenuPageTest, OnlyOpenVisiblePagesAboveBothPrioritiesAreDrawn)
         EXPECT_EQ(c.bRenderable, pxPage->IsRenderable()) << c.szName;
         System::UnloadMenuPage(pxPage->GetID(), true);
     }
+}
+
+// The menu level's page as the level generator writes it: it loads, opens by name with its
+// initialise command and closes with its de-initialise command.
+TEST_F(GUIMenuPageTest, TheMenuLevelsPageOpensByNameAndClosesWithItsCommands)
+{
+    Kelto_Chunk_Memory_Stream xWriter(256, true);
+    Talmor_LevelData_WriteMenuPageChunk(xWriter);
+    const std::vector<u8> aucChunk(xWriter.GetBuffer(), xWriter.GetBuffer() + xWriter.GetPosition());
+    bool bRead = false;
+    const u32 uLeft = Kelto_TestReadChunk(aucChunk, [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+        bRead = ProcessRecord<Kelto_Chunk_GUIMenu>(rxStream, puHeader);
+    });
+    ASSERT_TRUE(bRead);
+    EXPECT_EQ(0u, uLeft);
+    EXPECT_EQ(std::string(), TakeReports());
+    Page* pxPage = Loaded(TALMOR_LEVELDATA_MENU_PAGE);
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_EQ(Page::PAGE_FLAG_DEFAULT, pxPage->GetPageFlags());
+
+    Run("GUIMenu.OpenPage ServerPage");
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+
+    EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
+    System::Update(0.0f);
+    EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("GUIMenu.RenderDebugBounds"));
+    EXPECT_EQ(std::string(), TakeReports());
+}
+
+namespace
+{
+// An object that records the notifications whispered to it: type, target and source.
+class GUIMenuPageTestListener : public Kelto_TestGUIObject
+{
+public:
+    using Kelto_TestGUIObject::Kelto_TestGUIObject;
+    bool Whisper(Kelto_Message_GUIMenu_Notify* pxNotify) override
+    {
+        m_asSeen.push_back(std::to_string(pxNotify->uType) + " " + std::to_string(pxNotify->uTargetID) + " " +
+                           std::to_string(pxNotify->uSourceID));
+        return false;
+    }
+    Lines m_asSeen;
+};
+} // namespace
+
+// A broadcast addressed to a page goes on, addressed to everyone, to the objects of every page,
+// once; a widget deactivation is nothing to a plain page.
+TEST_F(GUIMenuPageTest, ABroadcastToAPageReachesTheObjectsOfEveryPageOnce)
+{
+    Page* pxFirst = LoadPage("First");
+    Page* pxSecond = LoadPage("Second");
+    GUIMenuPageTestListener* pxA = new GUIMenuPageTestListener(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, "A");
+    GUIMenuPageTestListener* pxB = new GUIMenuPageTestListener(KELTO_GUIMENU_TYPEID_WIDGET_GROUP, "B");
+    ASSERT_TRUE(pxFirst->AddToThisContainer(pxA));
+    ASSERT_TRUE(pxSecond->AddToThisContainer(pxB));
+
+    Kelto_Message_GUIMenu_Notify xNotify;
+    xNotify.uType = 2;
+    xNotify.uTargetID = pxFirst->GetID();
+    xNotify.uSourceID = 77;
+    xNotify.uValue = 5;
+    EXPECT_TRUE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_EQ((Lines{"2 0 77"}), pxA->m_asSeen);
+    EXPECT_EQ((Lines{"2 0 77"}), pxB->m_asSeen);
+
+    // Addressed to another page or to everyone, the page sends nothing on.
+    pxA->m_asSeen.clear();
+    pxB->m_asSeen.clear();
+    xNotify.uTargetID = pxSecond->GetID();
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    xNotify.uTargetID = 0;
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_TRUE(pxA->m_asSeen.empty());
+    EXPECT_TRUE(pxB->m_asSeen.empty());
+
+    xNotify.uType = 5;
+    xNotify.uTargetID = pxFirst->GetID();
+    EXPECT_FALSE(pxFirst->HandleNotify(&xNotify));
+    EXPECT_EQ(std::string(), TakeReports());
 }

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
 #include "support/kelto_test_asserts.h"
@@ -309,8 +312,9 @@ TEST_F(MappingTest, CursorTypesAndTheNullMapping)
     EXPECT_EQ(fOut, 0.0f);
     EXPECT_TRUE(xAsserts.Has("unhandled case"));
 
-    // Without the GUI's widgets the rectangle stays cleared and the cursor type still answers.
-    m_xMap.AddCursorPositionMapping(0, 1, 0x1234, 0x5678);
+    // A widget no page holds: reported, the rectangle stays cleared and the cursor type still answers.
+    ASSERT_NE(m_xMap.AddCursorPositionMapping(0, 1, 0x1234, 0x5678), nullptr);
+    EXPECT_TRUE(xAsserts.Has("Failed to find widget to use for \"Kelto_ControlMapping_CursorPosition\"."));
     EXPECT_EQ(Step(0), 1.0f);
 
     Kelto_ControlMap xNullMap(1);
@@ -321,4 +325,60 @@ TEST_F(MappingTest, CursorTypesAndTheNullMapping)
     EXPECT_EQ(xNullMap.GetCustomMapping(0), pxNull);
     xNullMap.Update();
     EXPECT_EQ(xNullMap.GetValue(0), 0.0f);
+}
+
+namespace
+{
+// A widget laid out at a rectangle of the test's choosing.
+class MappingTestWidget : public Kelto_GUIMenu_Root
+{
+public:
+    explicit MappingTestWidget(const char* szName)
+    {
+        SetType(KELTO_GUIMENU_TYPEID_WIDGET_BUTTON);
+        SetName(szName);
+    }
+    void Render(u32) override {}
+    void LayOut(const Kelto_Rect& xRect) { SetScreenRect(xRect); }
+};
+} // namespace
+
+// A cursor over a page's widget: the rectangle is the widget's when the mapping is made; a kept
+// widget is followed while it moves and is hidden, and once its page is unloaded the rectangle
+// is cleared (the mapping holds no pointer into a deleted page).
+TEST_F(MappingTest, ACursorOverAWidgetTakesItsRectangleAndFollowsAKeptOne)
+{
+    Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+    pxPage->SetName("Pad");
+    pxPage->UpdatePathHashID();
+    ASSERT_TRUE(Kelto_GUIMenu_System::AddToMenuList(pxPage));
+    MappingTestWidget* pxWidget = new MappingTestWidget("Stick");
+    ASSERT_TRUE(pxPage->AddToThisContainer(pxWidget));
+    pxWidget->LayOut(Kelto_Rect(10, 20, 30, 40));
+    const u32 uPage = pxPage->GetID();
+    const u32 uWidget = Kelto_GetHashID("Stick");
+    const auto Rectangle = [](const Kelto_ControlMapping_CursorPosition& rx) {
+        return std::vector<float>(rx.GetRectangle(), rx.GetRectangle() + 4);
+    };
+
+    Kelto_ControlMapping_CursorPosition xCopied(uPage, uWidget, 1, false);
+    Kelto_ControlMapping_CursorPosition xKept(uPage, uWidget, 1, true);
+    EXPECT_EQ((std::vector<float>{10, 20, 30, 40}), Rectangle(xCopied));
+    EXPECT_EQ((std::vector<float>{10, 20, 30, 40}), Rectangle(xKept));
+
+    pxWidget->LayOut(Kelto_Rect(50, 60, 70, 80));
+    float fOut = 0.0f;
+    xCopied.Update(true, fOut);
+    xKept.Update(true, fOut);
+    EXPECT_EQ((std::vector<float>{10, 20, 30, 40}), Rectangle(xCopied));
+    EXPECT_EQ((std::vector<float>{50, 60, 70, 80}), Rectangle(xKept));
+    pxWidget->SetFlag(Kelto_GUIMenu_Root::FLAG_HIDDEN, true);
+    xKept.Update(true, fOut);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), Rectangle(xKept));
+    pxWidget->SetFlag(Kelto_GUIMenu_Root::FLAG_HIDDEN, false);
+
+    EXPECT_TRUE(Kelto_GUIMenu_System::UnloadMenuPage(uPage, true));
+    xKept.Update(true, fOut);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), Rectangle(xKept));
+    EXPECT_EQ(1.0f, fOut);
 }

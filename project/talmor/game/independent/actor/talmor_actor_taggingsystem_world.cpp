@@ -2,6 +2,7 @@
 
 #include "kelto/independent/sound/kelto_soundevent_system.h"
 #include "kelto/independent/cutscene/kelto_cutscene.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/camera/kelto_camera.h"
@@ -338,9 +339,8 @@ Talmor_Actor_GUIElement* Talmor_Actor_Tagging_World::NewImageElement()
 
 void Talmor_Actor_Tagging_World::GetScreenSize(f32& rfWidth, f32& rfHeight)
 {
-    // Waiting for the gui menu system: Kelto_GUIMenu_System::GetScreenWidth() and GetScreenHeight().
-    rfWidth = 0.0f;
-    rfHeight = 0.0f;
+    rfWidth = (f32)Kelto_GUIMenu_System::GetScreenWidth();
+    rfHeight = (f32)Kelto_GUIMenu_System::GetScreenHeight();
 }
 
 void Talmor_Actor_Tagging_World::Project(const Kelto_Vector_3& xPoint, Kelto_Vector_2& rxScreen, f32& rfDepth)

@@ -454,9 +454,16 @@ void Talmor_Game_Core::Update()
     else if (const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(GetPlayerGuid()))
         s.bCheckpointSaveExists = pxInfo->CheckpointSaveExists();
     s.bShowSubtitles = false;
-    // Waiting for the GUI menu system: the "Cutscene" page open exactly while a camera
-    // cutscene plays (Kelto_GUIMenu_System::OpenMenuPage,
-    // Kelto_GUIMenu_System::CloseMenuPage).
+    // The "Cutscene" page is open exactly while a camera cutscene plays.
+    static const u32 s_uCutscenePage = Kelto_GetHashID("Cutscene");
+    const bool bPageOpen = Kelto_GUIMenu_System::IsMenuPageOpen(s_uCutscenePage);
+    if (Kelto_Cutscene::IsCameraCutscenePlaying())
+    {
+        if (!bPageOpen)
+            Kelto_GUIMenu_System::OpenMenuPage(s_uCutscenePage, false, false);
+    }
+    else if (bPageOpen)
+        Kelto_GUIMenu_System::CloseMenuPage(s_uCutscenePage, false);
 }
 
 void Talmor_Game_Core::Render()

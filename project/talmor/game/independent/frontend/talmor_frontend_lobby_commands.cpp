@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_texture_management.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/guimenu/kelto_guimenu_root.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -263,9 +264,8 @@ bool AreRolesInvalid() { return !Talmor_FrontEnd_Lobby::AreRolesValid(); }
 
 bool IsEditingScoreLimitText()
 {
-    // Waiting for the GUI menu system: true when Kelto_GUIMenu_System::FindWidgetByID (0x8CD9811F)
-    // finds the widget in state 1024 (editing); without menus no widget is editing.
-    return false;
+    const Kelto_GUIMenu_Root* pxWidget = Kelto_GUIMenu_System::FindWidgetByID(0x8CD9811Fu);
+    return pxWidget && pxWidget->IsFlagSet(Kelto_GUIMenu_Root::FLAG_STATE_EDITING);
 }
 
 bool IsRefreshing() { return Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING; }
@@ -350,8 +350,10 @@ bool Cmd_LeaveLobby(bool bHelp)
     if (Help(bHelp, "Called when leaving a lobby menu."))
         return true;
     Kelto_Chat::RemoveChannel(KELTO_CHAT_BOTH_TYPES, 0);
-    // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseMenuPage of the page of the
-    // game settings' team count (1 to 4: 0x2C356652 to 0x2C356655).
+    // The page of the game settings' team count: 1 to 4 teams have a page each.
+    const u32 uTeams = Talmor_Settings::GetNumOfTeams();
+    if (uTeams >= 1 && uTeams <= 4)
+        Kelto_GUIMenu_System::CloseMenuPage(0x2C356652u + uTeams - 1, false);
     // Waiting for the frontend: Talmor_FrontEnd::ClearPregamePageOpened()
     return true;
 }

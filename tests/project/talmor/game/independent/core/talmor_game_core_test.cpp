@@ -44,7 +44,9 @@
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
+#include "kelto/independent/cutscene/kelto_cutscene.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
 #include "support/kelto_test_clock.h"
 #include "kelto/independent/animation/kelto_animation.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -696,3 +698,39 @@ TEST_F(GameCoreGameKindTest, SinglePlayerReportsItsStartAndEndToTheStatistics)
     EXPECT_EQ(Kelto_SinglePlayerStats::GetState(), (u32)KELTO_SINGLEPLAYERSTATS_STATE_ENDING);
 }
 } // namespace
+
+// The "Cutscene" menu page is opened when a camera cutscene starts playing and closed once when
+// it stops, through the frame's menu update.
+TEST_F(GameCoreTest, TheCutscenePageIsOpenExactlyWhileACameraCutscenePlays)
+{
+    Kelto_TestGUIPageList xList;
+    Kelto_GUIMenu_System::SetLoadAudio(false);
+    Kelto_GUIMenu_System::Initialise();
+    Kelto_GUIMenu_System::SetPageList(&xList);
+    Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+    pxPage->SetName("Cutscene");
+    pxPage->UpdatePathHashID();
+    ASSERT_TRUE(Kelto_GUIMenu_System::AddToMenuList(pxPage));
+    const u32 uPage = pxPage->GetID();
+
+    for (int i = 0; i < 3; ++i)
+        Talmor_Game_Core::Update();
+    EXPECT_TRUE(xList.TakeCalls().empty());
+    Kelto_Cutscene::SetCameraCutscenePlaying(true);
+    for (int i = 0; i < 3; ++i)
+        Talmor_Game_Core::Update();
+    EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
+    // Opened until the list has opened it, and never closed.
+    const std::vector<std::string> asOpening = xList.TakeCalls();
+    ASSERT_FALSE(asOpening.empty());
+    for (const std::string& s : asOpening)
+        EXPECT_EQ("add Cutscene", s);
+    Kelto_Cutscene::SetCameraCutscenePlaying(false);
+    for (int i = 0; i < 3; ++i)
+        Talmor_Game_Core::Update();
+    EXPECT_FALSE(Kelto_GUIMenu_System::IsMenuPageOpen(uPage));
+    EXPECT_EQ((std::vector<std::string>{"closing Cutscene", "remove Cutscene"}), xList.TakeCalls());
+
+    Kelto_GUIMenu_System::Shutdown();
+    Kelto_GUIMenu_System::SetPageList(nullptr);
+}

@@ -11,7 +11,14 @@
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+#include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_bytes.h"
+#include "tests/kelto/independent/guimenu/kelto_guimenu_pagetestsupport.h"
+#include "tools/leveldata/talmor_leveldata_menupages.h"
 
 namespace
 {
@@ -451,4 +458,79 @@ TEST_F(FrontEndLobbyCommandsTest, LobbyPageIndicesChooseTheHostedMap)
     Type("Frontend.Lobby.MapIndex 9");
     Frame(0.1f);
     EXPECT_EQ(ROLES_MAP, Talmor_FrontEnd_Lobby::GetHostSettings().uMap);
+}
+
+namespace
+{
+// A text box that reads its root block: the filter page's score-limit text.
+class LobbyCommandsTestTextBox : public Kelto_GUIMenu_Root
+{
+public:
+    LobbyCommandsTestTextBox() { SetType(KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX); }
+    void Render(u32) override {}
+    static Kelto_GUIMenu_Root* Make() { return KELTO_NEW LobbyCommandsTestTextBox; }
+};
+
+// Loads a menu page of that ID as the menu data stores it, with a text box of the given ID
+// when that is not 0.
+void LobbyCommandsTestLoadPage(const char* szName, u32 uPageID, u32 uTextBoxID)
+{
+    Kelto_Chunk_Memory_Stream s(256, true);
+    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
+    s << 15u << 1u;
+    Talmor_LevelData_WriteMenuRootBlock(s, szName, uPageID);
+    s << (uTextBoxID ? 1u : 0u);
+    if (uTextBoxID)
+    {
+        s << 0u << (u32)KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX;
+        Talmor_LevelData_WriteMenuRootBlock(s, "Text", uTextBoxID);
+    }
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, "");
+    for (int i = 0; i < 4; ++i)
+        Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << 0x107u << 0.0f << 0.0f << (u8)0 << (s32)500 << 0u << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+    Kelto_TestReadChunk(std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition()),
+                        [](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                            Kelto_Chunk_GUIMenu xRecord;
+                            std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+                            EXPECT_TRUE(xRecord.Process(rxStream));
+                        });
+}
+} // namespace
+
+// The filter page's score-limit text is being edited while its text box is in the editing
+// state; leaving the lobby closes the page of the game settings' team count.
+TEST_F(FrontEndLobbyCommandsTest, TheLobbyAsksItsMenuPages)
+{
+    Kelto_TestGUIPageList xList;
+    Kelto_GUIMenu_System::SetLoadAudio(false);
+    Kelto_GUIMenu_System::Initialise();
+    Kelto_GUIMenu_System::SetPageList(&xList);
+    Kelto_GUIMenu_Allocators::SetTestRow(KELTO_GUIMENU_TYPEID_WIDGET_TEXTBOX, &LobbyCommandsTestTextBox::Make);
+
+    EXPECT_EQ(Lines{"0"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
+    LobbyCommandsTestLoadPage("Filter", Kelto_GetHashID("Filter"), 0x8CD9811Fu);
+    Kelto_GUIMenu_Root* pxText = Kelto_GUIMenu_System::FindWidgetByID(0x8CD9811Fu);
+    ASSERT_NE(pxText, nullptr);
+    EXPECT_EQ(Lines{"0"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
+    pxText->SetFlag(Kelto_GUIMenu_Root::FLAG_STATE_EDITING, true);
+    EXPECT_EQ(Lines{"1"}, Type("Frontend.Filter.IsEditingScoreLimitText"));
+
+    const u32 auTeamPages[] = {0x2C356652u, 0x2C356653u, 0x2C356654u, 0x2C356655u};
+    for (u32 u = 0; u < 4; ++u)
+    {
+        LobbyCommandsTestLoadPage(("Teams" + std::to_string(u + 1)).c_str(), auTeamPages[u], 0);
+        ASSERT_TRUE(Kelto_GUIMenu_System::OpenMenuPage(auTeamPages[u], true, false));
+    }
+    Kelto_GUIMenu_System::Update(0.0f);
+    xList.TakeCalls();
+    Talmor_Settings::SetNumOfTeams(2);
+    Type("Frontend.Lobby.LeaveLobby");
+    EXPECT_EQ((Lines{"closing Teams2"}), xList.TakeCalls());
+
+    Kelto_GUIMenu_System::Shutdown();
+    Kelto_GUIMenu_System::SetPageList(nullptr);
+    Kelto_GUIMenu_Allocators::ClearTestRows();
 }

@@ -1,0 +1,118 @@
+#ifndef TALMOR_LEVELDATA_MENUPAGES_H
+#define TALMOR_LEVELDATA_MENUPAGES_H
+
+// The menu level ("TestLevel92"): a menu page "ServerPage" as the editing tool stores it (a
+// "UIMP" chunk of a version-15 page, its root block of version 27) whose initialise command
+// sets "GUIMenu.RenderDebugBounds" to 1 and whose de-initialise command sets it back to 0, and
+// a "UITP" chunk naming the text page "Menus", which loads "Text\Menus_<language code>.klt": the
+// build writes it for English ("en") and for American English ("am", the language the server
+// runs in), each holding one "HTXT" page under the hash of "Menus".
+//
+// The page has no child: no element or widget type has a reader in the server yet, and the
+// factory refuses a child of a type it cannot make.
+
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_hashid.h"
+
+static const char* const TALMOR_LEVELDATA_MENU_PAGE = "ServerPage";
+static const char* const TALMOR_LEVELDATA_MENU_TEXT_PAGE = "Menus";
+// Where the "UITP" chunk's page loads from in English and in American English.
+static const char* const TALMOR_LEVELDATA_MENU_TEXT_FILES[] = {"Text/Menus_en.klt", "Text/Menus_am.klt"};
+static const char* const TALMOR_LEVELDATA_MENU_TEXT_STRING = "Server page";
+
+inline void Talmor_LevelData_WriteMenuString(Kelto_Chunk_Stream& s, const char* szText)
+{
+    s.WriteChunkString(szText, (u32)std::strlen(szText));
+}
+
+// A console command block of version 0: the item's name and its arguments.
+inline void Talmor_LevelData_WriteMenuCommand(Kelto_Chunk_Stream& s, const char* szName, const char* szArguments)
+{
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, szName);
+    Talmor_LevelData_WriteMenuString(s, szArguments);
+}
+
+// The root block of version 27 of an object that shows on a 640 by 480 page: its name, colour,
+// rectangle (x0, x1, y0, y1), ID (the hash of its path), flags and translucency, no unused
+// bytes, an empty display-condition manager (version 1), no modifiers, no unused records,
+// position modes and pivot, size flags, no trigger, no commands, the scroll factor.
+inline void Talmor_LevelData_WriteMenuRootBlock(Kelto_Chunk_Stream& s, const char* szName, u32 uID)
+{
+    s << 27u;
+    Talmor_LevelData_WriteMenuString(s, szName);
+    s << 1.0f << 1.0f << 1.0f << 1.0f;
+    s << 0.0f << 640.0f << 0.0f << 480.0f;
+    s << uID << 0x2u << 1u;
+    s << 0u << 0u << (s32)0;
+    s << 1u << 0u << 0u;
+    s << (u8)0 << (u8)0 << 0u;
+    s << 0u << 0u << 0.0f << 0.0f;
+    s << (u8)0 << 0u << (u8)0 << (u8)0;
+    s << 1.0f << (u8)0;
+}
+
+// The "UIMP" chunk: page version and object type 1, then the page's block of version 15: the
+// root block, an empty child list, no initial widget, the unused name, the initialise,
+// de-initialise, update and back commands, the default page flags (0x107), no design size, not
+// a layer, render priority 500 with no layer pages, not rendered to a target, a clear background.
+inline void Talmor_LevelData_WriteMenuPageChunk(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0);
+    s << 15u << 1u;
+    Talmor_LevelData_WriteMenuRootBlock(s, TALMOR_LEVELDATA_MENU_PAGE, Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE));
+    s << 0u;
+    s << 0u;
+    Talmor_LevelData_WriteMenuString(s, "");
+    Talmor_LevelData_WriteMenuCommand(s, "GUIMenu.RenderDebugBounds", "1");
+    Talmor_LevelData_WriteMenuCommand(s, "GUIMenu.RenderDebugBounds", "0");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    Talmor_LevelData_WriteMenuCommand(s, "", "");
+    s << 0x107u;
+    s << 0.0f << 0.0f;
+    s << (u8)0 << (s32)500 << 0u;
+    s << (u8)0 << 0.0f << 0.0f << 0.0f << 0.0f;
+    s.EndChunk();
+}
+
+// The "UITP" chunk: the text page's name and its page ID.
+inline void Talmor_LevelData_WriteMenuTextPageChunk(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('U', 'I', 'T', 'P'), 0, 0);
+    Talmor_LevelData_WriteMenuString(s, TALMOR_LEVELDATA_MENU_TEXT_PAGE);
+    s << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_TEXT_PAGE);
+    s.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteMenuLevel(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteMenuPageChunk(s);
+    Talmor_LevelData_WriteMenuTextPageChunk(s);
+}
+
+// "Text\Menus_<language code>.klt": the file header, one "HTXT" chunk of version 2 (one string, the page ID,
+// the buffer size; the string's hash, its length with its zero and its 16-bit characters; the
+// source's name and an empty trailing block), the end.
+inline std::vector<u8> Talmor_LevelData_BuildMenuTextFile()
+{
+    Kelto_Chunk_Memory_Stream s(256, true);
+    s.Write(8, "Kelto   ");
+    const u32 uLength = (u32)std::strlen(TALMOR_LEVELDATA_MENU_TEXT_STRING) + 1;
+    s.BeginChunk(KELTO_CHUNK_ID('H', 'T', 'X', 'T'), 2, 0);
+    s << 1u << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_TEXT_PAGE) << uLength * 2;
+    s << Kelto_GetHashID(TALMOR_LEVELDATA_MENU_PAGE) << uLength;
+    for (const char* pc = TALMOR_LEVELDATA_MENU_TEXT_STRING; *pc; ++pc)
+        s << (u16)(u8)*pc;
+    s << (u16)0;
+    Talmor_LevelData_WriteMenuString(s, "talmor_leveldata_menupages");
+    s << 0u;
+    s.EndChunk();
+    s << 0u;
+    return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
+}
+
+#endif
