@@ -17,25 +17,13 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "tools/leveldata/talmor_leveldata_menuelements.h"
 
 static const char* const TALMOR_LEVELDATA_MENU_PAGE = "ServerPage";
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_PAGE = "Menus";
 // Where the "UITP" chunk's page loads from in English and in American English.
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_FILES[] = {"Text/Menus_en.klt", "Text/Menus_am.klt"};
 static const char* const TALMOR_LEVELDATA_MENU_TEXT_STRING = "Server page";
-
-inline void Talmor_LevelData_WriteMenuString(Kelto_Chunk_Stream& s, const char* szText)
-{
-    s.WriteChunkString(szText, (u32)std::strlen(szText));
-}
-
-// A console command block of version 0: the item's name and its arguments.
-inline void Talmor_LevelData_WriteMenuCommand(Kelto_Chunk_Stream& s, const char* szName, const char* szArguments)
-{
-    s << 0u;
-    Talmor_LevelData_WriteMenuString(s, szName);
-    Talmor_LevelData_WriteMenuString(s, szArguments);
-}
 
 // The root block of version 27 of an object that shows on a 640 by 480 page: its name, colour,
 // rectangle (x0, x1, y0, y1), ID (the hash of its path), flags and translucency, no unused
