@@ -1,6 +1,8 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -22,13 +24,21 @@ u32 s_uNumTestRows = 0;
 //
 // Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Image (1001), _Text (1002), _Path
 // (1003), _Animation (1004), _StatusText (1005), _FMV (1006), _Custom (1007).
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Button (2001), _CheckBox (2002), _Slider
-// (2003), _TextBox (2004), _TextListBox (2005), _Group (2006), _AnimatingImage (2007), _ProgressBar
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
+// (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
 // (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
 {
     return KELTO_NEW Kelto_GUIMenu_Menu_Page;
+}
+Kelto_GUIMenu_Root* AllocateButton()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Button;
+}
+Kelto_GUIMenu_Root* AllocateGroup()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Group;
 }
 } // namespace
 
@@ -40,6 +50,8 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     switch (uType)
     {
     case KELTO_GUIMENU_TYPEID_MENUPAGE: return &AllocateMenuPage;
+    case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
+    case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;
     default:
         return nullptr;
     }
