@@ -532,10 +532,9 @@ void Kelto_AsyncLoader::Update()
         break;
     case KELTO_ASYNC_LOADING_CLOSING_SCREEN:
         Kelto_GUIMenu_System::Update();
-        // Waiting for the render/update list: stay in this state while
-        // Kelto_GUIMenu_System::IsMenuPageActive (s_uLoadingScreenPageID); a page that does not
-        // exist is not active.
-        s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
+        // The screen stays until its page has closed; a page that does not exist is not active.
+        if (!Kelto_GUIMenu_System::IsMenuPageActive(s_uLoadingScreenPageID))
+            s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
         break;
     default:
         break;
@@ -560,12 +559,14 @@ void Kelto_AsyncLoader::CloseLoadingScreen()
 {
     if (s_uLoadingScreenPageID)
     {
-        // Waiting for the GUI menu system, the only source of a loading-screen page: two empty
-        // frames (begin render, clear to opaque black, end render), then for each page the
-        // loading-screen file created: Kelto_GUIMenu_System::CloseMenuPage (forced),
-        // Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList,
-        // Kelto_GUIMenu_System::ReleaseMenuPage (not forced) and
-        // Kelto_GUIMenu_System::CleanUpRenderUpdateList.
+        // This server draws no frames, so the two empty frames before the pages go are not drawn.
+        // Waiting for the GUI menu system's loading-screen file: the same steps for each other
+        // page it created.
+        Kelto_GUIMenu_System::CloseMenuPage(s_uLoadingScreenPageID, true);
+        Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList(
+            Kelto_GUIMenu_System::GetMenuPageByID(s_uLoadingScreenPageID), true);
+        Kelto_GUIMenu_System::UnloadMenuPage(s_uLoadingScreenPageID, false);
+        Kelto_GUIMenu_System::CleanUpRenderUpdateList();
         s_uLoadingScreenPageID = 0;
         Kelto_Resource_System::DestroyResourceBank(Kelto_GetHashID(s_szLoadingScreenBankName));
     }

@@ -4,6 +4,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_audio.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 
 namespace
 {
@@ -12,18 +13,19 @@ u32 StateEnterEvent(u32 uState)
 {
     switch (uState)
     {
-    case KELTO_GUIMENU_WIDGET_STATE_DISABLED: return 1;
-    case KELTO_GUIMENU_WIDGET_STATE_NORMAL: return 3;
-    case KELTO_GUIMENU_WIDGET_STATE_PRESSED: return 5;
-    case KELTO_GUIMENU_WIDGET_STATE_FOCUSING: return 7;
-    case KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING: return 9;
-    case KELTO_GUIMENU_WIDGET_STATE_FOCUSED: return 11;
-    case KELTO_GUIMENU_WIDGET_STATE_EDITING: return 13;
+    case KELTO_GUIMENU_WIDGET_STATE_DISABLED: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_DISABLED;
+    case KELTO_GUIMENU_WIDGET_STATE_NORMAL: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_DEFAULT;
+    case KELTO_GUIMENU_WIDGET_STATE_PRESSED: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_CLICKED;
+    case KELTO_GUIMENU_WIDGET_STATE_FOCUSING: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ROLL_ON;
+    case KELTO_GUIMENU_WIDGET_STATE_UNFOCUSING: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ROLL_OFF;
+    case KELTO_GUIMENU_WIDGET_STATE_FOCUSED: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_HIGHLIGHTED;
+    case KELTO_GUIMENU_WIDGET_STATE_EDITING: return KELTO_GUIMENU_TRIGGER_EVENT_ENTER_EDITING;
     default: return 0;
     }
 }
 u32 StateLeaveEvent(u32 uState)
 {
+    // Each state's leave event follows its enter event.
     const u32 uEnter = StateEnterEvent(uState);
     return uEnter ? uEnter + 1 : 0;
 }

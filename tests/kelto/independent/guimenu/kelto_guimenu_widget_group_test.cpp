@@ -1,9 +1,12 @@
-// The group widget: never selectable, draws every child, picks a page's first focus, and its record.
+// The group widget (never selectable, draws every child, picks a page's first focus, its record)
+// and the list box entry (its owner's registries, its clipping).
 
 #include <gtest/gtest.h>
 
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listboxentry.h"
+#include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
 
 namespace
@@ -85,4 +88,92 @@ TEST_F(GUIMenuWidgetTest, TheGroupRecordReadsItsFieldsByVersionAndItsChildren)
         System::UnloadMenuPage(pxPage->GetID(), true);
     }
     EXPECT_EQ(std::string(), TakeReports());
+}
+
+// ---------------------------------------------------------------------------------------------
+// List box entries
+
+namespace
+{
+typedef Kelto_GUIMenu_Widget_ListBoxEntry Entry;
+
+// A list box as its entries see it: the registry calls recorded, the templates named.
+class RecordingEntryOwner : public Kelto_GUIMenu_ListBoxEntryOwner
+{
+public:
+    Kelto_GUIMenu_Root* GetOwnerObject() override { return m_pxObject; }
+    bool IsEntryTemplate(const Entry* pxEntry) const override { return pxEntry == m_pxTemplate; }
+    Kelto_Vector_2 GetEntryMargin() const override { return Kelto_Vector_2(2.0f, 3.0f); }
+    void AddPopulationFunction(u32 uID) override { m_asCalls.push_back("add population " + std::to_string(uID)); }
+    void AddVisibilityFunction(u32 uID) override { m_asCalls.push_back("add visibility " + std::to_string(uID)); }
+    void RemovePopulationFunction(u32 uID) override { m_asCalls.push_back("remove population " + std::to_string(uID)); }
+    void RemoveVisibilityFunction(u32 uID) override { m_asCalls.push_back("remove visibility " + std::to_string(uID)); }
+    void RenamePopulationFunction(u32 uOld, u32 uNew) override
+    {
+        m_asCalls.push_back("rename population " + std::to_string(uOld) + " " + std::to_string(uNew));
+    }
+    void RenameVisibilityFunction(u32 uOld, u32 uNew) override
+    {
+        m_asCalls.push_back("rename visibility " + std::to_string(uOld) + " " + std::to_string(uNew));
+    }
+    std::vector<std::string> TakeCalls()
+    {
+        std::vector<std::string> as;
+        as.swap(m_asCalls);
+        return as;
+    }
+    Kelto_GUIMenu_Root* m_pxObject = nullptr;
+    const Entry* m_pxTemplate = nullptr;
+    std::vector<std::string> m_asCalls;
+};
+} // namespace
+
+TEST_F(GUIMenuWidgetTest, ATemplateKeepsItsOwnersRegistriesInStepAndAnEntryInitialisesItsChildren)
+{
+    Page* pxPage = LoadPage("Page");
+    Kelto_TestGUIWidget* pxList = AddWidget(pxPage, "List");
+    RecordingEntryOwner xOwner;
+    xOwner.m_pxObject = pxList;
+    Entry* pxTemplate = AddWidget<Entry>(pxList, "Template");
+    pxTemplate->SetOwner(&xOwner);
+    xOwner.m_pxTemplate = pxTemplate;
+    EXPECT_EQ(pxList, pxTemplate->GetParent());
+
+    Kelto_TestGUIWidget* pxChild = new Kelto_TestGUIWidget("Label");
+    EXPECT_TRUE(pxTemplate->AddToThisContainer(pxChild));
+    const u32 uID = Kelto_GetHashID("Page/List/Template/Label");
+    EXPECT_EQ(uID, pxChild->GetID());
+    EXPECT_EQ((std::vector<std::string>{"add population " + std::to_string(uID), "add visibility " + std::to_string(uID)}),
+              xOwner.TakeCalls());
+    pxTemplate->OnChildPathHashChanged(uID, 5);
+    EXPECT_EQ((std::vector<std::string>{"rename population " + std::to_string(uID) + " 5",
+                                        "rename visibility " + std::to_string(uID) + " 5"}),
+              xOwner.TakeCalls());
+    EXPECT_TRUE(pxTemplate->RemoveFromContainer(pxChild));
+    EXPECT_EQ(2u, xOwner.TakeCalls().size());
+    delete pxChild;
+
+    // An ordinary entry registers nothing; its new child is told the page initialised it.
+    Entry* pxEntry = AddWidget<Entry>(pxList, "Entry");
+    pxEntry->SetOwner(&xOwner);
+    Kelto_TestGUIWidget* pxCell = new Kelto_TestGUIWidget("Cell");
+    EXPECT_TRUE(pxEntry->AddToThisContainer(pxCell));
+    EXPECT_TRUE(xOwner.TakeCalls().empty());
+    EXPECT_EQ((std::vector<u32>{KELTO_GUIMENU_TRIGGER_EVENT_PAGE_INITIALISE}), pxCell->TakeEvents());
+}
+
+TEST_F(GUIMenuWidgetTest, AnEntryClipsToItsListBoxNotToItself)
+{
+    Page* pxPage = LoadPage("Page");
+    Kelto_TestGUIWidget* pxList = AddWidget(pxPage, "List");
+    pxList->Resize(Kelto_Rect(0, 0, 100, 100));
+    RecordingEntryOwner xOwner;
+    xOwner.m_pxObject = pxList;
+    Entry* pxEntry = AddWidget<Entry>(pxList, "Entry");
+    pxEntry->SetOwner(&xOwner);
+    pxEntry->Resize(Kelto_Rect(50, 50, 200, 200));
+    Kelto_Rect xClip;
+    EXPECT_TRUE(pxEntry->GetClipRect(xClip));
+    EXPECT_EQ(100.0f, xClip.x1);
+    EXPECT_EQ(100.0f, xClip.y1);
 }
