@@ -112,3 +112,42 @@ TEST_F(GUIMenuSystemTest, TheDebugListingShowsEachEntryOnceItIsOn)
     EXPECT_EQ(0u, asText.back().find("ABCDEFGHIJKLMNOPQRSTUVWX.. "));
     EXPECT_NE(std::string::npos, asText.back().find(" Yes  Yes  No    No    500  1 "));
 }
+
+TEST_F(GUIMenuSystemTest, TheListingMarksWhereThePagesThatRenderBeginOnce)
+{
+    struct Case
+    {
+        const char* szName;
+        std::vector<s32> aiPriorities;
+        bool bSeparator;
+    };
+    const Case axCases[] = {
+        {"a low page below a high one", {10, 100}, true},
+        {"no page reaches the minimum", {10, 20}, false},
+        {"the first listed page already reaches it", {100, 200}, false},
+    };
+    const s32 iMinimum = System::GetMinRenderPriority();
+    System::SetMinRenderPriority(50);
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderDebugInfo", true);
+    for (const Case& c : axCases)
+    {
+        std::vector<Kelto_GUIMenu_Menu_Page*> apxPages;
+        for (size_t u = 0; u < c.aiPriorities.size(); ++u)
+        {
+            Kelto_GUIMenu_Menu_Page* pxPage = LoadPage(("Page" + std::to_string(u)).c_str());
+            pxPage->SetRenderPriority(c.aiPriorities[u]);
+            System::OpenMenuPage(pxPage->GetID(), true, false);
+            apxPages.push_back(pxPage);
+        }
+        Kelto_DebugText_Shutdown();
+        System::RenderDebugInfoPanel();
+        u32 uSeparators = 0;
+        for (const std::string& s : TakeDebugText())
+            uSeparators += s.find("Pages above will not render - Min Render Priority is 50") != std::string::npos ? 1u : 0u;
+        EXPECT_EQ(c.bSeparator ? 1u : 0u, uSeparators) << c.szName;
+        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
+            System::UnloadMenuPage(pxPage->GetID(), true);
+    }
+    Kelto_CommandConsole::SetVar_Bool("GUIMenu.RenderDebugInfo", false);
+    System::SetMinRenderPriority(iMinimum);
+}
