@@ -131,8 +131,10 @@ struct Kelto_TestGUIPageFields
     f32 afRect[4] = {0.0f, 0.0f, 640.0f, 480.0f};
     // Versions below 8.
     f32 afSize[2] = {200.0f, 100.0f};
-    // Children: one group each, with its rectangle.
+    // Children: one group each, with its rectangle; or, when given, these records.
     std::vector<Kelto_Rect> axChildren;
+    const Kelto_TestBytes* pxChildRecords = nullptr;
+    u32 uChildRecordCount = 0;
     std::vector<u32> auInitialWidgets;
     const char* szInit = "";
     const char* szDeInit = "";
@@ -157,8 +159,10 @@ inline Kelto_TestBytes Kelto_TestGUIPageBlock(const Kelto_TestGUIPageFields& f)
     x.Bytes(Kelto_TestGUIRootBlock(xRoot).Get());
     if (v < 8)
         x.F32(f.afSize[0]).F32(f.afSize[1]);
-    x.U32((u32)f.axChildren.size());
-    for (size_t u = 0; u < f.axChildren.size(); ++u)
+    x.U32(f.pxChildRecords ? f.uChildRecordCount : (u32)f.axChildren.size());
+    if (f.pxChildRecords)
+        x.Bytes(f.pxChildRecords->Get());
+    for (size_t u = 0; !f.pxChildRecords && u < f.axChildren.size(); ++u)
     {
         Kelto_TestGUIRootFields xChild;
         static const char* const s_aszNames[] = {"ChildA", "ChildB", "ChildC", "ChildD"};

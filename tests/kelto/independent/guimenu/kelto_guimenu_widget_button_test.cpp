@@ -1,8 +1,12 @@
 // The button: presses through hot links to pages and widgets, going back, auto-click, the
-// time before it shows, one press a frame, and its record.
+// time before it shows, one press a frame, its record, and a page read from menu data whose
+// auto-click button runs unattended.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 #include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_widgettestsupport.h"
 
@@ -253,4 +257,72 @@ TEST_F(GUIMenuButtonTest, TheRecordReadsItsFieldsByVersion)
         System::UnloadMenuPage(pxPage->GetID(), true);
     }
     EXPECT_EQ(std::string(), TakeReports());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A page read from menu data and opened from the console runs its auto-click button unattended.
+
+namespace
+{
+// Reads a "UIMP" chunk holding one page block; answers the reader's result.
+bool ReadButtonPageChunk(const Kelto_TestGUIPageFields& f)
+{
+    Kelto_TestBytes xBody;
+    xBody.U32(15).U32(KELTO_GUIMENU_TYPEID_MENUPAGE).Bytes(Kelto_TestGUIPageBlock(f).Get());
+    bool bResult = false;
+    Kelto_TestReadChunk(xBody.AsChunk(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), 0, 0), [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+        Kelto_Chunk_GUIMenu xRecord;
+        std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+        bResult = xRecord.Process(rxStream);
+    });
+    return bResult;
+}
+} // namespace
+
+TEST_F(GUIMenuButtonTest, AnOpenedPagesAutoClickButtonOpensItsHotLinkAndClosesThePage)
+{
+    Kelto_TestGUIPageFields xSecond;
+    xSecond.szName = "ServerPage2";
+    ASSERT_TRUE(ReadButtonPageChunk(xSecond));
+
+    Kelto_TestGUIWidgetFields xWidget;
+    Kelto_TestGUIRootFields xRoot;
+    xRoot.szName = "AutoButton";
+    xRoot.uPathHash = Hash("ServerPage/AutoButton");
+    Kelto_TestBytes xButton;
+    xButton.U32(5).U32(KELTO_GUIMENU_TYPEID_WIDGET_BUTTON).Bytes(Kelto_TestGUIRootBlock(xRoot).Get());
+    xButton.Bytes(Kelto_TestGUIWidgetBlock(xWidget).Get()).U32(0);
+    xButton.U32(Button::KELTO_GUIMENU_BUTTON_AUTO_CLICK | Button::KELTO_GUIMENU_BUTTON_CLOSE_ON_CLICK);
+    // One ACCEPT entry hot-linking the second page, with one command.
+    xButton.U32(2).U32(1).U32(Hash("ServerPage2")).U32(16).U32(0).U32(1);
+    xButton.Bytes(Kelto_TestGUICommandBlock("GUITest.Record", "3").Get());
+    xButton.F32(0.0f).F32(0.5f);
+    Kelto_TestGUIPageFields xFirst;
+    xFirst.szName = "ServerPage";
+    xFirst.szDeInit = "GUITest.Say";
+    xFirst.pxChildRecords = &xButton;
+    xFirst.uChildRecordCount = 1;
+    ASSERT_TRUE(ReadButtonPageChunk(xFirst));
+    ASSERT_NE(nullptr, dynamic_cast<Button*>(System::FindWidgetByID(Hash("ServerPage/AutoButton"))));
+    EXPECT_EQ(std::string(), TakeReports());
+
+    TakeLog();
+    Run("GUIMenu.OpenPage ServerPage");
+    for (int i = 0; i < 8; ++i)
+        Frame(0.25f);
+    const Lines asLog = TakeLog();
+    const Lines asExpected = {"Open Menu Page (ServerPage)",
+                              "AddMenuPageToRenderUpdateList (ServerPage)",
+                              "Auto-click (AutoButton)",
+                              "Open Menu Page (ServerPage2)",
+                              "AddMenuPageToRenderUpdateList (ServerPage2)",
+                              "Close Menu Page (ServerPage)",
+                              "Call Deinit Command (GUITest.Say) for Page (ServerPage)",
+                              "Update() deactivate page (ServerPage)",
+                              "RemoveMenuPageFromRenderUpdateList (ServerPage) Count = (1)",
+                              "CleanUpRenderUpdateList"};
+    EXPECT_EQ(asExpected, asLog);
+    EXPECT_EQ((Lines{"Record 3", "Say "}), TakeCalls());
+    EXPECT_EQ((int)Hash("ServerPage2"), Kelto_CommandConsole::GetVar_Int("GUIMenu.FocusedPage"));
+    EXPECT_EQ((Lines{"ServerPage2"}), ListedPages());
 }
