@@ -84,70 +84,61 @@ bool IsFocusCandidate(const Entry* pxEntry)
            !Kelto_GUIMenu_System::IsWaitingToClose(pxEntry->pxMenuPage) && pxEntry->pxMenuPage->IsFocusable();
 }
 
-void SetLayerEntriesWaiting(Kelto_GUIMenu_Menu_Page* pxPage, u32 uOtherID, u32 uDepth)
+// Visits the page's layer pages, and theirs in turn; fVisit answers whether to go into the
+// layer's own layers. Layers naming each other would recurse without end, and no data nests
+// deeper than the pool.
+template <class F> void WalkLayers(Kelto_GUIMenu_Menu_Page* pxPage, F&& fVisit, u32 uDepth = 0)
 {
-    // Layers naming each other would recurse without end; data cannot nest deeper than the pool.
     if (uDepth > KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES)
         return;
     for (u32 u = 0; u < pxPage->GetLayerCount(); ++u)
     {
         Kelto_GUIMenu_Menu_Page* pxLayer = Kelto_GUIMenu_System::GetMenuPageByID(pxPage->GetLayerID(u));
-        Entry* pxEntry = pxLayer ? Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer) : nullptr;
-        if (!pxEntry)
-            continue;
-        if (pxEntry->uCount == 1)
-            pxEntry->uWaitingToCloseID = uOtherID;
-        SetLayerEntriesWaiting(pxLayer, uOtherID, uDepth + 1);
+        if (pxLayer && pxLayer != pxPage && fVisit(pxLayer))
+            WalkLayers(pxLayer, fVisit, uDepth + 1);
     }
 }
 
-void AddLayers(Kelto_GUIMenu_Menu_Page* pxPage, u32 uDepth)
+void SetLayerEntriesWaiting(Kelto_GUIMenu_Menu_Page* pxPage, u32 uOtherID)
 {
-    if (uDepth > KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES)
-        return;
-    for (u32 u = 0; u < pxPage->GetLayerCount(); ++u)
+    WalkLayers(pxPage, [uOtherID](Kelto_GUIMenu_Menu_Page* pxLayer) {
+        Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer);
+        if (pxEntry && pxEntry->uCount == 1)
+            pxEntry->uWaitingToCloseID = uOtherID;
+        return pxEntry != nullptr;
+    });
+}
+
+// One holder more for each layer; a new layer entry joins activated, and a closing one opens again.
+bool HoldLayer(Kelto_GUIMenu_Menu_Page* pxLayer)
+{
+    if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
     {
-        Kelto_GUIMenu_Menu_Page* pxLayer = Kelto_GUIMenu_System::GetMenuPageByID(pxPage->GetLayerID(u));
-        if (!pxLayer || pxLayer == pxPage)
-            continue;
-        if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
+        ++pxEntry->uCount;
+        if (pxEntry->bClosing)
         {
-            ++pxEntry->uCount;
-            if (pxEntry->bClosing)
-            {
-                pxLayer->InitLayer(pxLayer);
-                pxEntry->bRender = true;
-                pxEntry->bClosing = false;
-            }
-        }
-        else
-        {
-            pxEntry = Kelto_GUIMenu_System::AddMenuPageToRenderUpdateList(pxLayer);
-            if (!pxEntry)
-                continue;
-            pxEntry->bLayer = true;
             pxLayer->InitLayer(pxLayer);
             pxEntry->bRender = true;
-            // A layer does not take the focus.
-            pxLayer->SetFocusable(false);
+            pxEntry->bClosing = false;
         }
-        AddLayers(pxLayer, uDepth + 1);
+        return true;
     }
+    Entry* pxEntry = Kelto_GUIMenu_System::AddMenuPageToRenderUpdateList(pxLayer);
+    if (!pxEntry)
+        return false;
+    pxEntry->bLayer = true;
+    pxLayer->InitLayer(pxLayer);
+    pxEntry->bRender = true;
+    // A layer does not take the focus.
+    pxLayer->SetFocusable(false);
+    return true;
 }
 
-void ReleaseLayersOf(Kelto_GUIMenu_Menu_Page* pxPage, u32 uDepth)
+bool ReleaseLayer(Kelto_GUIMenu_Menu_Page* pxLayer)
 {
-    if (uDepth > KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES)
-        return;
-    for (u32 u = 0; u < pxPage->GetLayerCount(); ++u)
-    {
-        Kelto_GUIMenu_Menu_Page* pxLayer = Kelto_GUIMenu_System::GetMenuPageByID(pxPage->GetLayerID(u));
-        if (!pxLayer || pxLayer == pxPage)
-            continue;
-        if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
-            --pxEntry->uCount;
-        ReleaseLayersOf(pxLayer, uDepth + 1);
-    }
+    if (Entry* pxEntry = Kelto_GUIMenu_System::FindRenderUpdateEntry(pxLayer))
+        --pxEntry->uCount;
+    return true;
 }
 
 void FreeSlot(GUISoundSlot& rxSlot, bool bStop)
@@ -365,14 +356,14 @@ void Kelto_GUIMenu_System::AddLayersToRenderUpdateList(Kelto_GUIMenu_Menu_Page* 
 {
     Kelto_GUIMenu_Lock xLock;
     if (pxPage)
-        AddLayers(pxPage, 0);
+        WalkLayers(pxPage, &HoldLayer);
 }
 
 void Kelto_GUIMenu_System::ReleaseLayers(Kelto_GUIMenu_Menu_Page* pxPage)
 {
     Kelto_GUIMenu_Lock xLock;
     if (pxPage)
-        ReleaseLayersOf(pxPage, 0);
+        WalkLayers(pxPage, &ReleaseLayer);
 }
 
 void Kelto_GUIMenu_System::MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage)
@@ -570,7 +561,7 @@ void Kelto_GUIMenu_System::SetWaitingToClose(Kelto_GUIMenu_Menu_Page* pxPage, Ke
     if (!bAnyFrame && pxEntry->uFrameAdded != CurrentFrame())
         return;
     pxEntry->uWaitingToCloseID = pxOther->GetID();
-    SetLayerEntriesWaiting(pxPage, pxOther->GetID(), 0);
+    SetLayerEntriesWaiting(pxPage, pxOther->GetID());
 }
 
 bool Kelto_GUIMenu_System::IsWaitingToClose(const Kelto_GUIMenu_Menu_Page* pxPage)

@@ -378,9 +378,8 @@ void Kelto_GUIMenu_Widget_Base::SetDisplayConditionsFailed(bool bFailed)
 // -------------------------------------------------------------------------------------------
 // Copies and the menu data
 
-void Kelto_GUIMenu_Widget_Base::Copy(const Kelto_GUIMenu_Root* pxSource)
+void Kelto_GUIMenu_Widget_Base::CopyWidgetSettings(const Kelto_GUIMenu_Root* pxSource)
 {
-    Kelto_GUIMenu_Root::Copy(pxSource);
     const Kelto_GUIMenu_Widget_Base* pxWidget = dynamic_cast<const Kelto_GUIMenu_Widget_Base*>(pxSource);
     if (!pxWidget || pxWidget == this)
         return;
@@ -390,16 +389,17 @@ void Kelto_GUIMenu_Widget_Base::Copy(const Kelto_GUIMenu_Root* pxSource)
     m_bAlwaysSelectable = pxWidget->m_bAlwaysSelectable;
 }
 
+void Kelto_GUIMenu_Widget_Base::Copy(const Kelto_GUIMenu_Root* pxSource)
+{
+    Kelto_GUIMenu_Root::Copy(pxSource);
+    CopyWidgetSettings(pxSource);
+}
+
 void Kelto_GUIMenu_Widget_Base::CopyPart(const Kelto_GUIMenu_Root* pxSource, u32 ePart)
 {
     Kelto_GUIMenu_Root::CopyPart(pxSource, ePart);
-    const Kelto_GUIMenu_Widget_Base* pxWidget = dynamic_cast<const Kelto_GUIMenu_Widget_Base*>(pxSource);
-    if (ePart != COPY_PART_COLOUR || !pxWidget || pxWidget == this)
-        return;
-    m_xFocusCommand.Copy(&pxWidget->m_xFocusCommand);
-    m_xUnfocusCommand.Copy(&pxWidget->m_xUnfocusCommand);
-    m_bSelectable = pxWidget->m_bSelectable;
-    m_bAlwaysSelectable = pxWidget->m_bAlwaysSelectable;
+    if (ePart == COPY_PART_COLOUR)
+        CopyWidgetSettings(pxSource);
 }
 
 bool Kelto_GUIMenu_Widget_Base::ReadWidgetBaseBlock(Kelto_Chunk_Stream& rxStream)

@@ -141,6 +141,9 @@ protected:
     u32 CollectInput(Kelto_GUIMenu_InputData* pxInput, bool* pbTaken);
 
 private:
+    // The bindings and selectable flags of a widget source (the state, focus and exits stay).
+    void CopyWidgetSettings(const Kelto_GUIMenu_Root* pxSource);
+
     Kelto_GUIMenu_ConsoleCmd m_xFocusCommand;
     Kelto_GUIMenu_ConsoleCmd m_xUnfocusCommand;
     bool m_bEnabled = true;

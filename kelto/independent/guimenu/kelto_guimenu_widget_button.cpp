@@ -348,9 +348,8 @@ bool Kelto_GUIMenu_Widget_Button::OnEnableChanged(Kelto_Message_GUIMenu_Notify* 
 // -------------------------------------------------------------------------------------------
 // Copies and the menu data
 
-void Kelto_GUIMenu_Widget_Button::Copy(const Kelto_GUIMenu_Root* pxSource)
+void Kelto_GUIMenu_Widget_Button::CopyButtonSettings(const Kelto_GUIMenu_Root* pxSource)
 {
-    Kelto_GUIMenu_Widget_Base::Copy(pxSource);
     const Button* pxButton = dynamic_cast<const Button*>(pxSource);
     if (!pxButton || pxButton == this)
         return;
@@ -360,16 +359,17 @@ void Kelto_GUIMenu_Widget_Button::Copy(const Kelto_GUIMenu_Root* pxSource)
     m_fAutoClickTime = pxButton->m_fAutoClickTime;
 }
 
+void Kelto_GUIMenu_Widget_Button::Copy(const Kelto_GUIMenu_Root* pxSource)
+{
+    Kelto_GUIMenu_Widget_Base::Copy(pxSource);
+    CopyButtonSettings(pxSource);
+}
+
 void Kelto_GUIMenu_Widget_Button::CopyPart(const Kelto_GUIMenu_Root* pxSource, u32 ePart)
 {
     Kelto_GUIMenu_Widget_Base::CopyPart(pxSource, ePart);
-    const Button* pxButton = dynamic_cast<const Button*>(pxSource);
-    if (ePart != COPY_PART_COLOUR || !pxButton || pxButton == this)
-        return;
-    m_uButtonFlags = pxButton->m_uButtonFlags;
-    m_xButtonSettings.Copy(pxButton->m_xButtonSettings);
-    m_fTimeBeforeActive = pxButton->m_fTimeBeforeActive;
-    m_fAutoClickTime = pxButton->m_fAutoClickTime;
+    if (ePart == COPY_PART_COLOUR)
+        CopyButtonSettings(pxSource);
 }
 
 void Kelto_GUIMenu_Widget_Button::StoreOldHotLink(u32 uHotLinkID, u32 uInputMask)

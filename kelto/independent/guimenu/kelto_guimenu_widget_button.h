@@ -72,6 +72,8 @@ public:
 
 private:
     Kelto_GUIMenu_Menu_Page* GetOwnPage();
+    // The options, the settings and both times of a button source.
+    void CopyButtonSettings(const Kelto_GUIMenu_Root* pxSource);
     // For version 4: the old hot link goes into the entry of that input mask.
     void StoreOldHotLink(u32 uHotLinkID, u32 uInputMask);
 
