@@ -536,10 +536,9 @@ void Kelto_AsyncLoader::Update()
         break;
     case KELTO_ASYNC_LOADING_CLOSING_SCREEN:
         Kelto_GUIMenu_System::Update();
-        // Waiting for the render/update list: stay in this state while
-        // Kelto_GUIMenu_System::IsMenuPageActive (s_uLoadingScreenPageID); a page that does not
-        // exist is not active.
-        s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
+        // The screen stays until its page has closed; a page that does not exist is not active.
+        if (!Kelto_GUIMenu_System::IsMenuPageActive(s_uLoadingScreenPageID))
+            s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
         break;
     default:
         break;
@@ -573,13 +572,14 @@ void Kelto_AsyncLoader::CloseLoadingScreen()
         for (u32 u = 0; u < s_uNumLoadingScreenPages; ++u)
         {
             const u32 uPage = s_auLoadingScreenPages[u];
-            if (!Kelto_GUIMenu_System::GetMenuPageByID(uPage))
+            Kelto_GUIMenu_Menu_Page* pxPage = Kelto_GUIMenu_System::GetMenuPageByID(uPage);
+            if (!pxPage)
                 continue;
             Kelto_GUIMenu_System::CloseMenuPage(uPage, true);
-            // Waiting for the render/update list: Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList (uPage).
+            Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList(pxPage, true);
             // Released, not forced: a page that another load also holds stays.
             Kelto_GUIMenu_System::UnloadMenuPage(uPage, false);
-            // Waiting for the render/update list: Kelto_GUIMenu_System::CleanUpRenderUpdateList().
+            Kelto_GUIMenu_System::CleanUpRenderUpdateList();
         }
         s_uLoadingScreenPageID = 0;
         Kelto_Resource_System::DestroyResourceBank(Kelto_GetHashID(s_szLoadingScreenBankName));

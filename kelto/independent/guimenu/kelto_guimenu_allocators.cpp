@@ -5,6 +5,8 @@
 #include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
 #include "kelto/independent/guimenu/kelto_guimenu_statustext.h"
 #include "kelto/independent/guimenu/kelto_guimenu_text.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
@@ -26,8 +28,8 @@ u32 s_uNumTestRows = 0;
 //
 // Waiting for the GUI elements: KELTO_NEW Kelto_GUIMenu_Element_Path (1003), _Animation (1004),
 // _FMV (1006).
-// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_Button (2001), _CheckBox (2002), _Slider
-// (2003), _TextBox (2004), _TextListBox (2005), _Group (2006), _AnimatingImage (2007), _ProgressBar
+// Waiting for the widgets: KELTO_NEW Kelto_GUIMenu_Widget_CheckBox (2002), _Slider
+// (2003), _TextBox (2004), _TextListBox (2005), _AnimatingImage (2007), _ProgressBar
 // (2008), _Numeric (2009), _ListBox (2010, also for 2012), _DropDown (2013), _Grid (2014),
 // _ListView (2015).
 Kelto_GUIMenu_Root* AllocateMenuPage()
@@ -50,6 +52,14 @@ Kelto_GUIMenu_Root* AllocateCustom()
 {
     return KELTO_NEW Kelto_GUIMenu_Element_Custom;
 }
+Kelto_GUIMenu_Root* AllocateButton()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Button;
+}
+Kelto_GUIMenu_Root* AllocateGroup()
+{
+    return KELTO_NEW Kelto_GUIMenu_Widget_Group;
+}
 } // namespace
 
 Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uType)
@@ -64,6 +74,8 @@ Kelto_GUIMenu_Allocators::AllocateFunction Kelto_GUIMenu_Allocators::Find(u32 uT
     case KELTO_GUIMENU_TYPEID_ELEMENT_TEXT: return &AllocateText;
     case KELTO_GUIMENU_TYPEID_ELEMENT_STATUSTEXT: return &AllocateStatusText;
     case KELTO_GUIMENU_TYPEID_ELEMENT_CUSTOM: return &AllocateCustom;
+    case KELTO_GUIMENU_TYPEID_WIDGET_BUTTON: return &AllocateButton;
+    case KELTO_GUIMENU_TYPEID_WIDGET_GROUP: return &AllocateGroup;
     default:
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "kelto/independent/guimenu/kelto_guimenu_trigger.h"
 #include "kelto/independent/sound/kelto_dialogue_system.h"
 #include "kelto/independent/sound/kelto_dynamic_music_system.h"
@@ -71,14 +72,14 @@ const f32* FloatsOf(const Sequence& rxSequence, u32 uFrame)
 // ---------------------------------------------------------------------------
 // Hooks.
 
-void Kelto_GUIMenu_AnimatorHooks::PlayTriggeredSound(u32, const void*)
+void Kelto_GUIMenu_AnimatorHooks::PlayTriggeredSound(u32 uSoundEventHash, const void* pxOwner)
 {
-    // Waiting for the GUI menu system's sound slots: Kelto_GUIMenu_System::PlayGUISound(uSoundEventHash, pxOwner).
+    Kelto_GUIMenu_System::PlayGUISound(uSoundEventHash, pxOwner);
 }
 
-void Kelto_GUIMenu_AnimatorHooks::StopTriggeredSounds(const void*)
+void Kelto_GUIMenu_AnimatorHooks::StopTriggeredSounds(const void* pxOwner)
 {
-    // Waiting for the GUI menu system's sound slots: Kelto_GUIMenu_System::StopGUISounds(pxOwner).
+    Kelto_GUIMenu_System::StopGUISounds(pxOwner);
 }
 
 void Kelto_GUIMenu_AnimatorHooks::ActivateMusicTrigger(u32 uTriggerHash)

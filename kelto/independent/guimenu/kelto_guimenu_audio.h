@@ -19,9 +19,13 @@ class Kelto_SoundEvent;
 // The GUI audio types the command lists play; the pages and widgets choose the others.
 enum Kelto_GUIMenu_AudioType : s32
 {
+    // The focus moved to another widget (the data's first entry).
+    KELTO_GUIMENU_AUDIO_TYPE_NAVIGATE = 0,
     // A command list ran at least one command successfully.
     KELTO_GUIMENU_AUDIO_TYPE_ACCEPT = 1,
     // Every command a command list ran failed.
+    // A page goes back, or a button that traps the back input is pressed.
+    KELTO_GUIMENU_AUDIO_TYPE_BACK = 2,
     KELTO_GUIMENU_AUDIO_TYPE_ERROR = 4,
     KELTO_GUIMENU_AUDIO_TYPE_END_OF_LIST = 6,
 };

@@ -5,6 +5,7 @@
 #include "kelto/independent/guimenu/kelto_guimenu_allocators.h"
 #include "kelto/independent/guimenu/kelto_guimenu_blockreader.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_listboxentry.h"
 
 namespace
 {
@@ -68,9 +69,10 @@ Kelto_GUIMenu_Root* CreateObject(u32 uType)
     {
     case KELTO_GUIMENU_TYPEID_WIDGET_LISTBOXENTRY:
         KELTO_ASSERT(false, "LISTBOX ENTRIES SHOULD NOT BE PART OF A CONTAINER GROUP!");
-        // Waiting for the widgets: the factory makes the entry itself with
-        // KELTO_NEW Kelto_GUIMenu_Widget_ListBoxEntry; until then only a test row makes one.
+        // The factory makes the entry itself (a test may install its own row).
         pfnAllocate = Kelto_GUIMenu_Allocators::Find(uType);
+        if (!pfnAllocate)
+            pfnAllocate = &Kelto_GUIMenu_Widget_ListBoxEntry::Create;
         break;
     case KELTO_GUIMENU_TYPEID_WIDGET_LISTBOX_VARIANT:
         pfnAllocate = Kelto_GUIMenu_Allocators::Find(KELTO_GUIMENU_TYPEID_WIDGET_LISTBOX);

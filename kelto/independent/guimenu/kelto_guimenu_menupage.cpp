@@ -50,11 +50,11 @@ Kelto_GUIMenu_Menu_Page::Kelto_GUIMenu_Menu_Page() : m_xBackgroundColour(0.0f, 0
 Kelto_GUIMenu_Menu_Page::~Kelto_GUIMenu_Menu_Page()
 {
     // A page deleted while listed must not stay in the list or the fast lookup.
-    if (Kelto_GUIMenu_PageList* pxList = Kelto_GUIMenu_System::GetPageList())
-        pxList->RemoveMenuPage(this);
+    Kelto_GUIMenu_System::ForgetDestroyedMenuPage(this);
     if (Kelto_GUIMenu_System::GetLoadingPage() == this)
         Kelto_GUIMenu_System::SetLoadingPage(nullptr);
     delete[] m_puInitialWidgets;
+    delete[] m_puLayers;
 }
 
 void Kelto_GUIMenu_Menu_Page::SetLogHook(LogHook pfnHook)
@@ -69,9 +69,100 @@ void Kelto_GUIMenu_Menu_Page::Log(const char* szFormat, ...)
     va_start(xArgs, szFormat);
     vsnprintf(acLine, sizeof(acLine), szFormat, xArgs);
     va_end(xArgs);
-    // Waiting for the GUI log: Kelto_GUIMenu_Log::Printf (acLine).
+    Kelto_GUIMenu_System::Log("%s", acLine);
+}
+
+void Kelto_GUIMenu_Menu_Page::CallLogHook(const char* szLine)
+{
     if (s_pfnLogHook)
-        s_pfnLogHook(acLine);
+        s_pfnLogHook(szLine);
+}
+
+bool Kelto_GUIMenu_Menu_Page::AcceptsInput() const
+{
+    switch (m_uPageState)
+    {
+    case PAGE_STATE_CLOSING_FORWARDS:
+    case PAGE_STATE_CLOSING_BACKWARDS: return false;
+    case PAGE_STATE_OPENING_FORWARDS:
+    case PAGE_STATE_OPENING_BACKWARDS: return m_fTimeInState >= OPENING_INPUT_DELAY;
+    default: return true;
+    }
+}
+
+bool Kelto_GUIMenu_Menu_Page::IsBusy() const
+{
+    return m_uLinkedPageID != 0 && Kelto_GUIMenu_System::IsMenuPageClosing(m_uLinkedPageID);
+}
+
+void Kelto_GUIMenu_Menu_Page::AddLayer(u32 uPageID)
+{
+    if (uPageID == 0)
+        return;
+    if (m_uLayerCount == m_uLayerCapacity)
+    {
+        const u32 uCapacity = m_uLayerCapacity ? m_uLayerCapacity * 2 : 4;
+        u32* puLayers = new u32[uCapacity];
+        std::copy(m_puLayers, m_puLayers + m_uLayerCount, puLayers);
+        delete[] m_puLayers;
+        m_puLayers = puLayers;
+        m_uLayerCapacity = uCapacity;
+    }
+    m_puLayers[m_uLayerCount++] = uPageID;
+    KELTO_ASSERT(m_uLayerCount <= MAX_LAYERS, "Too many layers have been added to this menu page");
+}
+
+bool Kelto_GUIMenu_Menu_Page::OwnsLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const
+{
+    if (!pxLayer)
+        return false;
+    for (u32 u = 0; u < m_uLayerCount; ++u)
+        if (m_puLayers[u] == pxLayer->GetID())
+            return true;
+    return false;
+}
+
+bool Kelto_GUIMenu_Menu_Page::InitLayer(Kelto_GUIMenu_Menu_Page* pxOwner)
+{
+    if (!m_bIsLayer)
+        return false;
+    m_bReverseTransition = pxOwner && pxOwner->m_bReverseTransition;
+    const u32 uState = m_bReverseTransition ? PAGE_STATE_OPENING_BACKWARDS : PAGE_STATE_OPENING_FORWARDS;
+    Reset();
+    for (u32 u = 0; u < GetContainerPartCount(); ++u)
+        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
+            pxChild->ApplyDisplayConditionsNow();
+    m_fFocusedTime = 0.0f;
+    m_fStateTime = std::min(MAX_TRANSITION_TIME, GetTransitionDuration(uState));
+    SetPageState(uState);
+    for (u32 u = 0; u < GetContainerPartCount(); ++u)
+        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
+            WhisperToChild(pxChild, KELTO_GUIMENU_NOTIFY_PAGE_INIT);
+    for (u32 u = 0; u < GetContainerPartCount(); ++u)
+    {
+        Kelto_GUIMenu_Root* pxChild = GetContainerPart(u);
+        if (pxChild && !Kelto_GUIMenu_IsWidgetType(pxChild->GetType()))
+            pxChild->TriggerEvent(KELTO_GUIMENU_TRIGGER_EVENT_ENTER_ALL_STATES, true);
+    }
+    return true;
+}
+
+bool Kelto_GUIMenu_Menu_Page::DeInitLayer(Kelto_GUIMenu_Menu_Page* pxOwner)
+{
+    if (!m_bIsLayer)
+        return false;
+    if (!pxOwner || !pxOwner->m_bCloseImmediately)
+    {
+        m_bReverseTransition = pxOwner && pxOwner->m_bReverseTransition;
+        const u32 uState = m_bReverseTransition ? PAGE_STATE_CLOSING_BACKWARDS : PAGE_STATE_CLOSING_FORWARDS;
+        m_fStateTime = std::min(MAX_TRANSITION_TIME, GetTransitionDuration(uState));
+        SetPageState(uState);
+    }
+    m_xDeInitCommand.Execute();
+    for (u32 u = 0; u < GetContainerPartCount(); ++u)
+        if (Kelto_GUIMenu_Root* pxChild = GetContainerPart(u))
+            WhisperToChild(pxChild, KELTO_GUIMENU_NOTIFY_PAGE_DEINIT);
+    return true;
 }
 
 void Kelto_GUIMenu_Menu_Page::SetPageState(u32 uState)
@@ -80,6 +171,7 @@ void Kelto_GUIMenu_Menu_Page::SetPageState(u32 uState)
         return;
     const u32 uLeaving = LeavingEvent(m_uPageState);
     m_uPageState = uState;
+    m_fTimeInState = 0.0f;
     if (uLeaving)
         TriggerEvent(uLeaving, true);
     if (const u32 uEntering = EnteringEvent(uState))
@@ -116,6 +208,8 @@ void Kelto_GUIMenu_Menu_Page::SetSize(f32 fWidth, f32 fHeight)
 bool Kelto_GUIMenu_Menu_Page::IsRenderable() const
 {
     if (m_uPageState == STATE_CLOSED && !m_bIsLayer)
+        return false;
+    if (Kelto_GUIMenu_System::IsWaitingToClose(this))
         return false;
     if (m_iRenderPriority < Kelto_GUIMenu_System::GetMinRenderPriority())
         return false;
@@ -167,6 +261,7 @@ void Kelto_GUIMenu_Menu_Page::Update(f32 fDeltaTime)
         Kelto_GUIMenu_System::SetActiveWidget(m_uHashActiveWidget);
     Kelto_GUIMenu_Root::Update(fDeltaTime);
     m_xUpdateCommand.Execute();
+    m_fTimeInState += fDeltaTime;
     switch (m_uPageState)
     {
     case STATE_OPEN: m_fStateTime += fDeltaTime; break;
@@ -221,7 +316,9 @@ void Kelto_GUIMenu_Menu_Page::Copy(const Kelto_GUIMenu_Root* pxSource)
     m_xDesignSize = pxPage->m_xDesignSize;
     m_iRenderPriority = pxPage->m_iRenderPriority;
     m_bIsLayer = pxPage->m_bIsLayer;
-    // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::AddLayer() of each of the source's layer IDs.
+    m_uLayerCount = 0;
+    for (u32 u = 0; u < pxPage->m_uLayerCount; ++u)
+        AddLayer(pxPage->m_puLayers[u]);
 }
 
 void Kelto_GUIMenu_Menu_Page::WhisperToChild(Kelto_GUIMenu_Root* pxChild, u32 uType)
@@ -487,7 +584,7 @@ bool Kelto_GUIMenu_Menu_Page::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream, 
             u32 uLayer = 0;
             if (!xReader.ReadU32(uLayer))
                 return false;
-            // Waiting for the menu page layers: Kelto_GUIMenu_Menu_Page::AddLayer(uLayer).
+            AddLayer(uLayer);
         }
     }
     if (uVersion >= 14)

@@ -28,7 +28,14 @@ public:
     static constexpr u32 PAGE_FLAG_FULL_SCREEN = 0x80;
     static constexpr u32 PAGE_FLAG_HANDLE_BACK = 0x100;
     static constexpr u32 PAGE_FLAG_LETTERBOX = 0x200;
+    // The page keeps the page it waits for itself, outside the render/update list.
+    static constexpr u32 PAGE_FLAG_KEEPS_WAITING_PAGE = 0x400;
+    // The page takes input while another page has the focus.
+    static constexpr u32 PAGE_FLAG_INPUT_WHEN_UNFOCUSED = 0x800;
     static constexpr u32 PAGE_FLAG_DEFAULT = 0x107;
+    static constexpr u32 MAX_LAYERS = 10;
+    // Input is refused for this long after an opening transition begins.
+    static constexpr f32 OPENING_INPUT_DELAY = 0.6f;
 
     // Page states.
     static constexpr u32 STATE_CLOSED = 0;
@@ -98,6 +105,24 @@ public:
     bool IsRenderToTarget() const { return m_bRenderToTarget; }
     const Kelto_RGBA& GetBackgroundColour() const { return m_xBackgroundColour; }
     bool IsRenderable() const;
+    bool IsRendering() const { return IsRenderable(); }
+    // False while closing and during the first OPENING_INPUT_DELAY seconds of an opening.
+    bool AcceptsInput() const;
+    // The page (flag 0x400) that this page waits for, by ID; busy while that page is closing.
+    void SetLinkedPage(u32 uPageID) { m_uLinkedPageID = uPageID; }
+    u32 GetLinkedPage() const { return m_uLinkedPageID; }
+    bool IsBusy() const;
+
+    // Layer pages, by ID: 0 is ignored; more than MAX_LAYERS is reported and kept.
+    void AddLayer(u32 uPageID);
+    u32 GetLayerCount() const { return m_uLayerCount; }
+    u32 GetLayerID(u32 uIndex) const { return uIndex < m_uLayerCount ? m_puLayers[uIndex] : 0; }
+    bool OwnsLayer(const Kelto_GUIMenu_Menu_Page* pxLayer) const;
+    // A layer page opens and closes with its owner; false for a page that is not a layer.
+    bool InitLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
+    bool DeInitLayer(Kelto_GUIMenu_Menu_Page* pxOwner);
+    void SetIsLayer(bool bLayer) { m_bIsLayer = bLayer; }
+    void SetRenderPriority(s32 iPriority) { m_iRenderPriority = iPriority; }
     // Whether the last read ended with the page in the page table; a page the table refused
     // stays its reader's to delete.
     bool HasJoinedTable() const { return m_bJoinedTable; }
@@ -110,9 +135,11 @@ public:
     Kelto_GUIMenu_ConsoleCmd& GetBackCommand() { return m_xBackCommand; }
 
     // The GUI log's lines (open, close, de-initialise) go through this hook; tests record them.
+    // Every line also goes to the GUI log (Kelto_GUIMenu_System::Log).
     typedef void (*LogHook)(const char* szLine);
     static void SetLogHook(LogHook pfnHook);
-    static void Log(const char* szFormat, ...);
+    static void Log(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+    static void CallLogHook(const char* szLine);
 
 private:
     // Sends a notification to one child with the child as target and this page as source.
@@ -144,6 +171,11 @@ private:
     u32* m_puInitialWidgets = nullptr;
     u32 m_uInitialWidgetCount = 0;
     bool m_bJoinedTable = false;
+    u32 m_uLinkedPageID = 0;
+    f32 m_fTimeInState = 0.0f;
+    u32* m_puLayers = nullptr;
+    u32 m_uLayerCount = 0;
+    u32 m_uLayerCapacity = 0;
 };
 
 #endif

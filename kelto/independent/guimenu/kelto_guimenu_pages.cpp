@@ -224,6 +224,8 @@ bool Kelto_GUIMenu_System::UnloadMenuPage(u32 uHashID, bool bForce)
     {
         s.iFocusedPage = 0;
         PopControlMap();
+        // The page left the render/update list with its deletion: the focus goes to the next.
+        UpdateFocusedPage();
     }
     return true;
 }
@@ -252,18 +254,14 @@ void Kelto_GUIMenu_System::SetMenuPageOpen(u32 uHashID, bool bOpen)
     const s32 iIndex = uHashID ? FindIndex(uHashID) : -1;
     if (iIndex < 0)
         return;
-    const bool bWasOpen = (s.aucPageStatus[iIndex] & STATUS_OPEN) != 0;
     if (bOpen)
         s.aucPageStatus[iIndex] |= STATUS_OPEN;
     else
         s.aucPageStatus[iIndex] &= (u8)~STATUS_OPEN;
-    Kelto_GUIMenu_PageList* pxList = GetPageList();
-    if (!pxList || bWasOpen == bOpen)
-        return;
     if (bOpen)
-        pxList->AddOpenedMenuPage(s.apxMenuPages[iIndex]);
+        ProcessActivateEventRequest(s.apxMenuPages[iIndex]);
     else
-        pxList->RemoveMenuPage(s.apxMenuPages[iIndex]);
+        ProcessDeactivateEventRequest(s.apxMenuPages[iIndex]);
 }
 
 bool Kelto_GUIMenu_System::IsMenuPageOpenAt(u32 uIndex)
@@ -275,8 +273,8 @@ bool Kelto_GUIMenu_System::IsMenuPageOpenAt(u32 uIndex)
 bool Kelto_GUIMenu_System::IsMenuPageOpen(u32 uHashID)
 {
     Kelto_GUIMenu_Lock xLock;
-    const s32 iIndex = uHashID ? FindIndex(uHashID) : -1;
-    return iIndex >= 0 && IsMenuPageOpenAt((u32)iIndex);
+    const Kelto_GUIMenu_Menu_Page* pxPage = uHashID ? GetMenuPageByID(uHashID) : nullptr;
+    return pxPage && IsMenuPageOpen(pxPage);
 }
 
 void Kelto_GUIMenu_System::SetMenuPageCodeDriven(u32 uHashID, bool bCodeDriven)
@@ -406,14 +404,14 @@ bool Kelto_GUIMenu_System::OpenMenuPageOnWidget(u32 uHashID, u32 uWidgetHash, bo
                 pxPage->SetBackLink(0, 0);
         }
         pxPage->SetFocusable(bFocusable);
-        Kelto_GUIMenu_PageList* pxList = GetPageList();
-        if (pxList)
+        // A page the list could not take (its pool is full, reported) does not open.
+        if (!AddOpenedMenuPage(pxPage))
         {
-            pxList->AddOpenedMenuPage(pxPage);
-            pxPage->SetOpenOnWidget(uWidgetHash);
-            bResult = true;
+            pxPage->RefreshDisplayConditions();
+            return false;
         }
-        bResult = bResult || bFocusable;
+        pxPage->SetOpenOnWidget(uWidgetHash);
+        bResult = true;
     }
     pxPage->RefreshDisplayConditions();
     return bResult;
@@ -435,8 +433,7 @@ bool Kelto_GUIMenu_System::CloseMenuPage(u32 uHashID, bool bImmediate)
     Kelto_GUIMenu_Menu_Page* pxPage = uHashID ? GetMenuPageByID(uHashID) : nullptr;
     if (!pxPage)
         return false;
-    Kelto_GUIMenu_PageList* pxList = GetPageList();
-    if (pxList && pxList->IsMenuPageClosing(pxPage))
+    if (IsMenuPageClosing(pxPage))
         return true;
     Kelto_GUIMenu_Menu_Page::Log("Close Menu Page (%s)", NameOf(pxPage));
     if (pxPage->IsCodeDriven())
@@ -449,9 +446,9 @@ bool Kelto_GUIMenu_System::CloseMenuPage(u32 uHashID, bool bImmediate)
     const u32 uState = pxPage->GetPageState();
     if (uState == Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_BACKWARDS || uState == Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_FORWARDS)
         return false;
-    if (!IsMenuPageOpen(uHashID) || !pxList)
+    if (!IsInRenderUpdateList(pxPage))
         return false;
-    pxList->MarkMenuPageClosing(pxPage);
+    MarkMenuPageClosing(pxPage);
     Kelto_Message_GUIMenu_Notify xNotify;
     xNotify.uType = 8;
     xNotify.uTargetID = pxPage->GetID();
@@ -466,18 +463,16 @@ bool Kelto_GUIMenu_System::CloseMenuPage(u32 uHashID, bool bImmediate)
 void Kelto_GUIMenu_System::CloseAllMenuPages(bool bImmediate)
 {
     Kelto_GUIMenu_Lock xLock;
-    Kelto_GUIMenu_PageList* pxList = GetPageList();
-    if (!pxList)
-        return;
     // Closing may take pages out of the list: their IDs are gathered first.
-    u32 auPages[KELTO_GUIMENU_MAX_MENU_PAGES];
+    u32 auPages[KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES];
     u32 uCount = 0;
-    for (u32 u = 0; u < pxList->GetPageCount() && uCount < KELTO_GUIMENU_MAX_MENU_PAGES; ++u)
+    for (u32 u = 0; u < GetRenderUpdateEntryCount() && uCount < KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES; ++u)
     {
-        Kelto_GUIMenu_Menu_Page* pxPage = pxList->GetPage(u);
-        if (!pxPage)
+        const Kelto_GUIMenu_RenderUpdateEntry* pxEntry = GetRenderUpdateEntry(u);
+        Kelto_GUIMenu_Menu_Page* pxPage = pxEntry && pxEntry->uCount ? pxEntry->pxMenuPage : nullptr;
+        if (!pxPage || pxEntry->bLayer)
             continue;
-        const bool bClosing = pxList->IsMenuPageClosing(pxPage);
+        const bool bClosing = IsMenuPageClosing(pxPage);
         if (!bClosing || (bImmediate && !pxPage->IsClosingImmediately()))
             auPages[uCount++] = pxPage->GetID();
     }
@@ -486,7 +481,7 @@ void Kelto_GUIMenu_System::CloseAllMenuPages(bool bImmediate)
         Kelto_GUIMenu_Menu_Page* pxPage = GetMenuPageByID(auPages[u]);
         if (!pxPage)
             continue;
-        if (bImmediate && pxList->IsMenuPageClosing(pxPage))
+        if (bImmediate && IsMenuPageClosing(pxPage))
         {
             // A page already closing at its own pace finishes now.
             pxPage->SetCloseImmediately(true);

@@ -30,7 +30,6 @@
 class Kelto_Chunk_Stream;
 class Kelto_GUIMenu_Animator;
 class Kelto_GUIMenu_Trigger;
-struct Kelto_GUIMenu_InputData;
 
 // The type IDs of GUI menu objects in menu data. 1000 to 1999 count as elements and 2000 to
 // 3999 as widgets wherever a range is tested.
@@ -93,6 +92,36 @@ struct Kelto_Message_GUIMenu_Notify
     u32 uValue2 = 0;
 };
 static_assert(sizeof(Kelto_Message_GUIMenu_Notify) == 20, "a notification is five 32-bit words");
+
+// The input of one frame as a page and its widgets take it.
+struct Kelto_GUIMenu_InputData
+{
+    // KELTO_GUIMENU_INPUT_* bits.
+    u32 uInputBits = 0;
+    Kelto_Vector_2 xCursor = Kelto_Vector_2(0.0f, 0.0f);
+    bool bHasCursor = false;
+};
+static const u32 KELTO_GUIMENU_INPUT_UP = 0x1;
+static const u32 KELTO_GUIMENU_INPUT_DOWN = 0x2;
+static const u32 KELTO_GUIMENU_INPUT_LEFT = 0x4;
+static const u32 KELTO_GUIMENU_INPUT_RIGHT = 0x8;
+static const u32 KELTO_GUIMENU_INPUT_ACCEPT = 0x10;
+// Bits 0 to 13 are the fourteen buttons.
+static const u32 KELTO_GUIMENU_INPUT_BUTTONS = 0x3FFF;
+static const u32 KELTO_GUIMENU_INPUT_CURSOR_CLICK = 0x40000000;
+
+// The notify types (low 16 bits of uType).
+enum KELTO_GUIMENU_NOTIFY : u32
+{
+    KELTO_GUIMENU_NOTIFY_VALUE_CHANGED = 1,
+    KELTO_GUIMENU_NOTIFY_VALUE_REQUEST = 2,
+    KELTO_GUIMENU_NOTIFY_INPUT = 3,
+    KELTO_GUIMENU_NOTIFY_FOCUS_GAINED = 4,
+    KELTO_GUIMENU_NOTIFY_FOCUS_LOST = 5,
+    KELTO_GUIMENU_NOTIFY_SET_ENABLED = 6,
+    KELTO_GUIMENU_NOTIFY_PAGE_INIT = 7,
+    KELTO_GUIMENU_NOTIFY_PAGE_DEINIT = 8,
+};
 
 class Kelto_GUIMenu_Root : public Kelto_GUIMenu_ModifierOwner
 {

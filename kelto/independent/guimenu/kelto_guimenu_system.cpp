@@ -147,12 +147,11 @@ void Kelto_GUIMenu_System::Initialise()
     s.bControlMapPushed = false;
     s.fPreviousStickX = 0.0f;
     s.fPreviousStickY = 0.0f;
-    // Waiting for the render/update list: Kelto_GUIMenu_System::ClearGUISounds() empties the 30 GUI sound slots.
+    InitialiseGUISounds();
     // Waiting for the video registry: Kelto_FMV_Registry::ClearLiveVideoCount().
     Platform_GUIMenuInputInitialiseHook();
     RegisterConsoleItems();
     ClearLookup();
-    // Waiting for the render/update list: Kelto_GUIMenu_System::InitialisePageLists() creates its pool.
     s.bRenderToTargetRequested = false;
     s.bInitialised = true;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::CheckMessageBoxes().
@@ -162,10 +161,9 @@ void Kelto_GUIMenu_System::Reset()
 {
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Reset().
-    // Waiting for the render/update list: Kelto_GUIMenu_System::StopAllGUISounds().
+    StopAllGUISounds();
     // Waiting for the video registry: Kelto_FMV_Registry::Clear().
-    if (Kelto_GUIMenu_PageList* pxList = GetPageList())
-        pxList->Clear();
+    ShutdownPageLists();
     SetFocusedMenuPage(0);
     UnloadAllMenuPages();
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
@@ -177,17 +175,16 @@ void Kelto_GUIMenu_System::Shutdown()
 {
     Kelto_GUIMenu_Lock xLock;
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Shutdown().
-    // Waiting for the render/update list: Kelto_GUIMenu_System::StopAllGUISounds().
+    StopAllGUISounds();
     // Waiting for the video registry: Kelto_FMV_Registry::Clear().
     ClearLookup();
     Platform_GUIMenuInputShutdownHook();
-    if (Kelto_GUIMenu_PageList* pxList = GetPageList())
-        pxList->Clear();
-    // Waiting for the render/update list: Kelto_GUIMenu_System::DestroyPageLists() frees its pool.
+    ShutdownPageLists();
     Kelto_GUIMenu_SystemState& s = g_xGUIMenuState;
     // The control map went with the platform's hook; nothing is left on the input stack.
     s.bControlMapPushed = false;
     SetFocusedMenuPage(0);
+    s.bAllowBack = false;
     UnloadAllMenuPages();
     Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
     s.bRenderToTargetRequested = false;
@@ -203,17 +200,6 @@ void Kelto_GUIMenu_System::Shutdown()
 bool Kelto_GUIMenu_System::IsInitialised()
 {
     return g_xGUIMenuState.bInitialised;
-}
-
-void Kelto_GUIMenu_System::SetPageList(Kelto_GUIMenu_PageList* pxList)
-{
-    Kelto_GUIMenu_Lock xLock;
-    g_xGUIMenuState.pxPageList = pxList;
-}
-
-Kelto_GUIMenu_PageList* Kelto_GUIMenu_System::GetPageList()
-{
-    return g_xGUIMenuState.pxPageList;
 }
 
 // -------------------------------------------------------------------------------------------
@@ -306,6 +292,19 @@ bool Kelto_GUIMenu_System::IsDoingTextInput()
     return g_xGUIMenuState.uTextInputOwner != 0;
 }
 
+void Kelto_GUIMenu_System::FinishTextInput(bool bAccepted)
+{
+    Kelto_GUIMenu_Lock xLock;
+    const u32 uOwner = g_xGUIMenuState.uTextInputOwner;
+    g_xGUIMenuState.uTextInputOwner = 0;
+    if (!uOwner)
+        return;
+    Kelto_GUIMenu_Root* pxOwner = FindRootObjectByID(uOwner);
+    KELTO_ASSERT(pxOwner != nullptr, "failed to find GUIMenu object");
+    if (pxOwner)
+        pxOwner->OnTextInputComplete(bAccepted);
+}
+
 void Kelto_GUIMenu_System::StartTextInput(u32 uOwnerHash)
 {
     Kelto_GUIMenu_Lock xLock;
@@ -347,7 +346,7 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
         s.bRenderToTargetRequested = false;
     }
     // Waiting for the message boxes: Kelto_GUIMenu_MessageBox::Update().
-    // Waiting for the render/update list: Kelto_GUIMenu_System::ReleaseFinishedGUISounds().
+    UpdateGUISounds();
     // Waiting for the video registry: Kelto_FMV_Registry::Update().
     s.uButtonPage = 0;
     s.bAllowBack = false;
@@ -362,20 +361,15 @@ void Kelto_GUIMenu_System::Update(f32 fDeltaTime)
                 afValues[u] = pxMap->GetValue(u);
         s.uInputMask = ReadInputMask(afValues, NUM_INPUT_CONTROLS);
     }
-    if (Kelto_GUIMenu_PageList* pxList = GetPageList())
-        pxList->UpdatePageList(fDeltaTime, s.uInputMask);
+    UpdatePageList(fDeltaTime, s.uInputMask);
+    // The console server's text input finishes on the next frame.
     if (s.uTextInputOwner)
-    {
-        // The console server's text input finishes on the next frame.
-        const u32 uOwner = s.uTextInputOwner;
-        s.uTextInputOwner = 0;
-        Kelto_GUIMenu_Root* pxOwner = FindRootObjectByID(uOwner);
-        KELTO_ASSERT(pxOwner != nullptr, "failed to find GUIMenu object");
-        if (pxOwner)
-            pxOwner->OnTextInputComplete(true);
-    }
+        FinishTextInput(true);
     s.bInputValid = true;
-    s.bSuppressingInput = GetPageList() ? GetPageList()->IsSuppressingInput() : false;
+    s.bSuppressingInput = IsAnyPageBusy();
+    // This server never runs a full render, which is where the list would lose its closed pages.
+    if (!Kelto_Render::GetStaticFlag(18))
+        CleanUpRenderUpdateList();
 }
 
 void Kelto_GUIMenu_System::Render()
@@ -397,8 +391,7 @@ void Kelto_GUIMenu_System::Render(bool bToTarget)
     Kelto_GUIMenu_Lock xLock;
     Kelto_GUIMenu_Animator_Sequence::AdvanceGlobalClock(s_fRenderFrameTime >= 0.0f ? s_fRenderFrameTime
                                                                                  : Kelto_Timers::GetFrameTime());
-    if (Kelto_GUIMenu_PageList* pxList = GetPageList())
-        pxList->RenderPageList();
+    RenderPageList(bToTarget);
 }
 
 void Kelto_GUIMenu_System::RenderToTarget()

@@ -7,9 +7,9 @@
 // (kelto_guimenu_system.cpp), and the table of loaded pages with focus, opening, closing,
 // unloading, notifications and the fast lookup of widgets (kelto_guimenu_pages.cpp).
 //
-// The open pages in render order live in the render/update list, which is reached through the
-// narrow Kelto_GUIMenu_PageList interface: until a list is installed, no page enters or leaves
-// the open set and the list's steps of the update and render do nothing.
+// The open pages in render order live in the render/update list (kelto_guimenu_system_pagelist.cpp),
+// with the focus, the two notify senders and the 30 GUI sound slots; every change to the list is
+// written to the GUI log, which the debug panels show (kelto_guimenu_system_log.cpp).
 //
 // Threads: everything runs on the main thread except the menu-data readers, which run on the
 // asynchronous loader's worker while it reads level files. Every entry point holds
@@ -25,28 +25,65 @@ struct Kelto_Message_GUIMenu_Notify;
 
 static const u32 KELTO_GUIMENU_MAX_MENU_PAGES = 160;
 
-// The render/update list of open pages, as the page table and the update use it.
-class Kelto_GUIMenu_PageList
+class Kelto_SoundEvent;
+
+// The pages that are live this frame, in render order (highest priority first), each with its
+// holders and its activation, closing and waiting state. Entries come from a pool of
+// KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES; a page has at most one.
+struct Kelto_GUIMenu_RenderUpdateEntry
+{
+    Kelto_GUIMenu_Menu_Page* pxMenuPage = nullptr;
+    // Holders: opens, activations and the pages whose layer it is. At 0 the entry only waits
+    // for the clean-up, and no walk takes it.
+    u32 uCount = 0;
+    // Activated: updated, drawn and a candidate for focus.
+    bool bRender = false;
+    // Created for a layer of another page.
+    bool bLayer = false;
+    // Opened or activated (not joined as a layer).
+    bool bOpen = false;
+    bool bClosing = false;
+    // The page (by ID, looked up each time) whose closing this one waits for; 0 for none.
+    u32 uWaitingToCloseID = 0;
+    // Updated at least once since it joined; only updated pages are drawn.
+    bool bUpdated = false;
+    u32 uFrameAdded = 0;
+    u32 uLastUpdateFrame = 0;
+};
+static const u32 KELTO_GUIMENU_MAX_RENDER_UPDATE_ENTRIES = 30;
+static const u32 KELTO_GUIMENU_MAX_GUI_SOUNDS = 30;
+
+// The sound events the GUI sound slots play, and the frame count and clock that the list and
+// the GUI log read. The engine's by default; tests install their own.
+class Kelto_GUIMenu_SoundSlotHooks
 {
 public:
-    virtual ~Kelto_GUIMenu_PageList() = default;
-    // Puts an opened page into the list (in render order).
-    virtual void AddOpenedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) = 0;
-    // The page starts closing: it stays in the list until its close has run.
-    virtual void MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage) = 0;
-    virtual bool IsMenuPageClosing(const Kelto_GUIMenu_Menu_Page* pxPage) const = 0;
-    // Takes the page out of the list at once.
-    virtual void RemoveMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) = 0;
-    // The pages of the list in render order.
-    virtual u32 GetPageCount() const = 0;
-    virtual Kelto_GUIMenu_Menu_Page* GetPage(u32 uIndex) const = 0;
-    // Updates every open page once and gives the focused page the input mask.
-    virtual void UpdatePageList(f32 fDeltaTime, u32 uInputMask) = 0;
-    virtual void RenderPageList() = 0;
-    // An open page holds the input.
-    virtual bool IsSuppressingInput() const = 0;
-    // Empties the list; the de-initialise command of each page being updated runs first.
-    virtual void Clear() = 0;
+    virtual ~Kelto_GUIMenu_SoundSlotHooks() = default;
+    virtual Kelto_SoundEvent* FindEvent(u32 uHashID);
+    // Not positioned, volume 1, no source entity, pitch 1; the handle goes into *piHandle.
+    virtual void PlayEvent(Kelto_SoundEvent* pxEvent, s32* piHandle);
+    virtual bool IsPlaying(s32 iHandle);
+    virtual bool IsLooping(s32 iHandle);
+    // Stops with the event's own fade-out.
+    virtual void StopEvent(s32* piHandle);
+    virtual void FinishWithHandle(s32* piHandle);
+
+    // Null puts the engine's back.
+    static void Install(Kelto_GUIMenu_SoundSlotHooks* pxHooks);
+    static Kelto_GUIMenu_SoundSlotHooks& Get();
+};
+
+class Kelto_GUIMenu_FrameSource
+{
+public:
+    virtual ~Kelto_GUIMenu_FrameSource() = default;
+    virtual u32 GetFrameCount();
+    virtual u64 GetPerformanceTicks();
+    virtual f32 TicksToSeconds(u64 uTicks);
+
+    // Null puts the engine's timers back.
+    static void Install(Kelto_GUIMenu_FrameSource* pxSource);
+    static Kelto_GUIMenu_FrameSource& Get();
 };
 
 class Kelto_GUIMenu_System
@@ -57,10 +94,6 @@ public:
     static void Reset();
     static void Shutdown();
     static bool IsInitialised();
-
-    // The render/update list; null (the default) leaves the open set empty.
-    static void SetPageList(Kelto_GUIMenu_PageList* pxList);
-    static Kelto_GUIMenu_PageList* GetPageList();
 
     // Per frame: the step "Menu Update" with the engine's frame time, or a given one.
     static void Update();
@@ -86,6 +119,8 @@ public:
     static void SetUseCursor(bool bUse);
     static bool IsDoingTextInput();
     static void StartTextInput(u32 uOwnerHash);
+    // The waiting object is told (OnTextInputComplete) and the input ends.
+    static void FinishTextInput(bool bAccepted);
     static u32 GetTextInputOwnerID();
     static u32 GetButtonPageOfFrame();
     static void SetButtonPageOfFrame(u32 uPageID);
@@ -177,7 +212,79 @@ public:
     static void SetLoadingPage(Kelto_GUIMenu_Menu_Page* pxPage);
     static Kelto_GUIMenu_Menu_Page* GetLoadingPage();
 
+    // The render/update list. Add answers null (reported) when the pool is full.
+    static Kelto_GUIMenu_RenderUpdateEntry* AddMenuPageToRenderUpdateList(Kelto_GUIMenu_Menu_Page* pxPage);
+    // One holder fewer (all of them with bAll); the entry leaves at the next clean-up.
+    static void RemoveMenuPageFromRenderUpdateList(Kelto_GUIMenu_Menu_Page* pxPage, bool bAll);
+    // Takes out every entry without holders; the focus is recomputed when one went.
+    static void CleanUpRenderUpdateList();
+    // False (reported) when the list could not take the page.
+    static bool AddOpenedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage);
+    static void ProcessActivateEventRequest(Kelto_GUIMenu_Menu_Page* pxPage);
+    static void ProcessDeactivateEventRequest(Kelto_GUIMenu_Menu_Page* pxPage);
+    static void AddLayersToRenderUpdateList(Kelto_GUIMenu_Menu_Page* pxPage);
+    static void ReleaseLayers(Kelto_GUIMenu_Menu_Page* pxPage);
+    static void MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage);
+    // The page's live entry (one with holders), or null.
+    static Kelto_GUIMenu_RenderUpdateEntry* FindRenderUpdateEntry(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static bool IsInRenderUpdateList(const Kelto_GUIMenu_Menu_Page* pxPage);
+    // The entries in list order (highest priority first), those waiting for the clean-up too.
+    static u32 GetRenderUpdateEntryCount();
+    static const Kelto_GUIMenu_RenderUpdateEntry* GetRenderUpdateEntry(u32 uIndex);
+    static void UpdatePageList(f32 fDeltaTime, u32 uInputBits);
+    static void RenderPageList(bool bTargetPass);
+    static Kelto_GUIMenu_Menu_Page* FindRenderTargetPage();
+    static void UpdateFocusedPage();
+    static Kelto_GUIMenu_Menu_Page* GetNextFocusedPageFromList(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static bool IsMenuPageOpen(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static bool IsMenuPageClosing(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static bool IsMenuPageClosing(u32 uHashID);
+    // Whether the page has been activated and still has holders.
+    static bool IsMenuPageActive(u32 uHashID);
+    static void SetWaitingToClose(Kelto_GUIMenu_Menu_Page* pxPage, Kelto_GUIMenu_Menu_Page* pxOther, bool bAnyFrame);
+    // True while the page waits for a page that is still listed; a page that left (or was
+    // destroyed) is waited for by nobody, and the link is cleared.
+    static bool IsWaitingToClose(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static Kelto_GUIMenu_Menu_Page* GetWaitingToClosePage(const Kelto_GUIMenu_Menu_Page* pxPage);
+    static bool IsAnyPageBusy();
+    // A page being destroyed leaves the list at once, with every waiting link that names it.
+    static void ForgetDestroyedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage);
+    // Empties the list; each activated page's de-initialise command runs first.
+    static void ShutdownPageLists();
+
+    // Notify senders: to the object (its own ID as target), or through DispatchNotify.
+    static bool SendNotifyToObject(Kelto_GUIMenu_Root* pxObject, u32 uSenderID, u32 uType, u32 uParam, u32 uValue);
+    static bool SendNotify(u32 uTargetID, u32 uSenderID, u32 uType, u32 uParam, u32 uValue);
+
+    // GUI sound slots.
+    static void InitialiseGUISounds();
+    static void PlayGUISound(u32 uSoundEventID, const void* pxOwner);
+    static void StopGUISounds(const void* pxOwner);
+    static void StopAllGUISounds();
+    static void UpdateGUISounds();
+    static u32 GetGUISoundsInUse();
+
+    // The GUI log: a ring of the last KELTO_GUIMENU_LOG_LINES lines, also written to the debug
+    // output while "GUIMenu.RenderFunctionalInfo" is on.
+    static void Log(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+    static u32 GetLogLineCount();
+    // Line 0 is the oldest still counted.
+    static const char* GetLogLine(u32 uIndex);
+    static void ClearLog();
+    static void RenderGUILog(s32 iX, s32 iY);
+    static void RenderDebugInfoPanel();
+    static void RenderFunctionalInfoPanel();
+    static void RenderAnimatorInfoPanel();
+    static void RenderFunctionalInfoTree(Kelto_GUIMenu_Root* pxObject, u32 uDepth, u32* puLine, s32 iX);
+    static void RenderAnimatorInfo(Kelto_GUIMenu_Root* pxObject, u32* puLine, s32 iX);
+    static const char* GetTypeDisplayName(const Kelto_GUIMenu_Root* pxObject);
+    // The name cut to 24 characters with ".." when it was longer (the debug listing's column).
+    static void GetListingName(const Kelto_GUIMenu_Menu_Page* pxPage, char* szOut, u32 uSize);
+
     // Names the render/update list and the widgets use.
+    static u32 GetPressedPage() { return GetButtonPageOfFrame(); }
+    static void SetPressedPage(u32 uPageID) { SetButtonPageOfFrame(uPageID); }
+    static u32 GetFrameInputBits() { return GetInputMask(); }
     static void SetFocusedPage(u32 uHashID) { SetFocusedMenuPage(uHashID); }
     static void SetMenuPageActive(u32 uHashID, bool bOpen) { SetMenuPageOpen(uHashID, bOpen); }
     static Kelto_GUIMenu_Menu_Page* GetCurrentMenuPage() { return GetFocusedMenuPage(); }

@@ -60,7 +60,6 @@ struct Kelto_GUIMenu_SystemState
     u32 uMenuPageCount = 0;
     s32 iSelectedMenuIndex = -1;
     Kelto_GUIMenu_System::ExternalMessageCallback pfnExternalCallback = nullptr;
-    Kelto_GUIMenu_PageList* pxPageList = nullptr;
     std::map<u32, Kelto_GUIMenu_System::LookupEntry> xLookup;
     Kelto_GUIMenu_Menu_Page* pxLoadingPage = nullptr;
 };

@@ -188,11 +188,14 @@ TEST_F(GUIMenuPageTest, APageWithoutTransitionAnimatorsOpensOnTheFirstUpdateAfte
     pxPage->GetInitCommand().SetName(Kelto_String("GUITest.Record"));
     System::OpenMenuPage(pxPage->GetID(), true, false);
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
-    System::Update(0.0f);
-    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    // The first update initialises the page, the next one opens it.
+    Frame(0.0f);
+    EXPECT_EQ(Kelto_GUIMenu_Root::PAGE_STATE_OPENING_FORWARDS, pxPage->GetPageState());
     EXPECT_EQ((Lines{"Record "}), TakeCalls());
-    System::Update(0.25f);
-    System::Update(0.25f);
+    Frame(0.0f);
+    EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
+    Frame(0.25f);
+    Frame(0.25f);
     EXPECT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
 }
 
@@ -202,7 +205,8 @@ TEST_F(GUIMenuPageTest, ClosingBackwardsRaisesItsEventThenRunsTheDeInitialiseAnd
     pxPage->GetDeInitCommand().SetName(Kelto_String("GUITest.Record"));
     pxPage->GetBackCommand().SetName(Kelto_String("GUITest.Say"));
     System::OpenMenuPage(pxPage->GetID(), true, false);
-    System::Update(0.0f);
+    Frame(0.0f);
+    Frame(0.0f);
     ASSERT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
     TakeLog();
     pxPage->SetReverseTransition();
@@ -210,9 +214,9 @@ TEST_F(GUIMenuPageTest, ClosingBackwardsRaisesItsEventThenRunsTheDeInitialiseAnd
     EXPECT_EQ(Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_BACKWARDS, pxPage->GetPageState());
     EXPECT_FALSE(pxPage->IsReverseTransition());
     EXPECT_TRUE(TakeCalls().empty());
-    System::Update(0.0f);
+    Frame(0.0f);
     EXPECT_EQ((Lines{"Record ", "Say "}), TakeCalls());
-    EXPECT_EQ((Lines{"Close Menu Page (Menu)", "Call Deinit Command (GUITest.Record) for Page (Menu)"}), TakeLog());
+    EXPECT_EQ((Lines{"Close Menu Page (Menu)", "Call Deinit Command (GUITest.Record) for Page (Menu)"}), TakePageLog());
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
 }
 
@@ -232,11 +236,11 @@ TEST_F(GUIMenuPageTest, AForwardsCloseLogsTheDeInitialiseCommandOnlyWhenItHasOne
         Page* pxPage = LoadPage("Menu");
         pxPage->GetDeInitCommand().SetName(Kelto_String(c.szDeInit));
         System::OpenMenuPage(pxPage->GetID(), true, false);
-        System::Update(0.0f);
+        Frame(0.0f);
         System::CloseMenuPage(pxPage->GetID(), false);
         TakeLog();
-        System::Update(0.0f);
-        EXPECT_EQ(c.asLog, TakeLog()) << c.szDeInit;
+        Frame(0.0f);
+        EXPECT_EQ(c.asLog, TakePageLog()) << c.szDeInit;
         EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
         System::UnloadMenuPage(pxPage->GetID(), true);
         TakeReports();

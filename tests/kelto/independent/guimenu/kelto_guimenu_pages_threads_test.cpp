@@ -52,24 +52,28 @@ TEST_F(GUIMenuSystemTest, AWorkerReadsMenuPagesWhileTheMainThreadUpdatesAndOpens
             uReadsDone.fetch_add(1);
         }
     });
-    // The main thread opens the pages read so far, one a frame, until the worker is done.
+    // The main thread opens the pages read so far, one a frame, until the worker is done; it
+    // closes them all whenever the render/update list holds ten.
     u32 uFrames = 0;
     while (uReadsDone.load() < uPages || uFrames < uPages)
     {
         const u32 uRead = uReadsDone.load();
         if (uRead)
             Run("GUIMenu.OpenPage " + asNames[uFrames % uRead]);
-        Kelto_GUIMenu_System::Update(0.0f);
+        if (ListedPages().size() >= 10)
+            Kelto_GUIMenu_System::CloseAllMenuPages(true);
+        Frame(0.0f);
         ++uFrames;
     }
     xWorker.join();
-    for (const std::string& rsName : asNames)
-        Run("GUIMenu.OpenPage " + rsName);
-    Kelto_GUIMenu_System::Update(0.0f);
+    Kelto_GUIMenu_System::CloseAllMenuPages(true);
+    Frame(0.0f);
+    for (u32 u = 0; u < 20; ++u)
+        Run("GUIMenu.OpenPage " + asNames[u]);
+    Frame(0.0f);
     EXPECT_TRUE(bAllRead.load());
     EXPECT_EQ(uPages, Kelto_GUIMenu_System::GetNumberOfPages());
     EXPECT_EQ(2 * uPages, Kelto_GUIMenu_System::GetLookupCount());
-    // Every page is open.
-    for (const std::string& rsName : asNames)
-        EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Kelto_GetHashID(rsName.c_str()))) << rsName;
+    for (u32 u = 0; u < 20; ++u)
+        EXPECT_TRUE(Kelto_GUIMenu_System::IsMenuPageOpen(Kelto_GetHashID(asNames[u].c_str()))) << asNames[u];
 }

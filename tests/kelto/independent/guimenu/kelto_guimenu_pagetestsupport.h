@@ -16,101 +16,20 @@
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
 #include "tests/kelto/independent/guimenu/kelto_guimenu_roottestsupport.h"
 
-// The open pages in the order they were opened. A page added is sent its initialise
-// notification on the next update, as the list does; closing pages stay until they leave.
-class Kelto_TestGUIPageList : public Kelto_GUIMenu_PageList
+// The frame count and clock the render/update list and the GUI log read: a test moves them.
+class Kelto_TestGUIFrameSource : public Kelto_GUIMenu_FrameSource
 {
 public:
-    void AddOpenedMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        m_asCalls.push_back("add " + Name(pxPage));
-        if (Find(pxPage) == m_apxPages.end())
-        {
-            m_apxPages.push_back(pxPage);
-            m_apxPending.push_back(pxPage);
-        }
-    }
-    void MarkMenuPageClosing(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        m_asCalls.push_back("closing " + Name(pxPage));
-        m_apxClosing.push_back(pxPage);
-    }
-    bool IsMenuPageClosing(const Kelto_GUIMenu_Menu_Page* pxPage) const override
-    {
-        return std::find(m_apxClosing.begin(), m_apxClosing.end(), pxPage) != m_apxClosing.end();
-    }
-    void RemoveMenuPage(Kelto_GUIMenu_Menu_Page* pxPage) override
-    {
-        if (Find(pxPage) == m_apxPages.end())
-            return;
-        m_asCalls.push_back("remove " + Name(pxPage));
-        // A page leaving at the end of a backwards close runs its back command.
-        if (pxPage->GetPageState() == Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_BACKWARDS)
-            pxPage->GetBackCommand().Execute();
-        Erase(m_apxPages, pxPage);
-        Erase(m_apxPending, pxPage);
-        Erase(m_apxClosing, pxPage);
-    }
-    u32 GetPageCount() const override { return (u32)m_apxPages.size(); }
-    Kelto_GUIMenu_Menu_Page* GetPage(u32 u) const override { return u < m_apxPages.size() ? m_apxPages[u] : nullptr; }
-    void UpdatePageList(f32 fDeltaTime, u32 uInputMask) override
-    {
-        m_auInputMasks.push_back(uInputMask);
-        std::vector<Kelto_GUIMenu_Menu_Page*> apxPending;
-        apxPending.swap(m_apxPending);
-        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPending)
-        {
-            Kelto_Message_GUIMenu_Notify xNotify;
-            xNotify.uType = 7;
-            xNotify.uTargetID = pxPage->GetID();
-            pxPage->Whisper(&xNotify);
-        }
-        std::vector<Kelto_GUIMenu_Menu_Page*> apxPages = m_apxPages;
-        for (Kelto_GUIMenu_Menu_Page* pxPage : apxPages)
-            if (Find(pxPage) != m_apxPages.end())
-                pxPage->Update(fDeltaTime);
-    }
-    void RenderPageList() override { ++m_uRenders; }
-    bool IsSuppressingInput() const override { return false; }
-    void Clear() override
-    {
-        m_asCalls.push_back("clear");
-        m_apxPages.clear();
-        m_apxPending.clear();
-        m_apxClosing.clear();
-    }
-
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> as;
-        as.swap(m_asCalls);
-        return as;
-    }
-
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPages;
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxPending;
-    std::vector<Kelto_GUIMenu_Menu_Page*> m_apxClosing;
-    std::vector<std::string> m_asCalls;
-    std::vector<u32> m_auInputMasks;
-    u32 m_uRenders = 0;
-
-private:
-    static std::string Name(const Kelto_GUIMenu_Menu_Page* pxPage)
-    {
-        return pxPage && pxPage->GetName().GetString() ? pxPage->GetName().GetString() : "";
-    }
-    std::vector<Kelto_GUIMenu_Menu_Page*>::iterator Find(Kelto_GUIMenu_Menu_Page* pxPage)
-    {
-        return std::find(m_apxPages.begin(), m_apxPages.end(), pxPage);
-    }
-    static void Erase(std::vector<Kelto_GUIMenu_Menu_Page*>& rapx, Kelto_GUIMenu_Menu_Page* pxPage)
-    {
-        rapx.erase(std::remove(rapx.begin(), rapx.end(), pxPage), rapx.end());
-    }
+    u32 GetFrameCount() override { return m_uFrame; }
+    u64 GetPerformanceTicks() override { return m_uTicks; }
+    // A tick is a millisecond.
+    f32 TicksToSeconds(u64 uTicks) override { return (f32)uTicks / 1000.0f; }
+    u32 m_uFrame = 1;
+    u64 m_uTicks = 0;
 };
 
-// The console and the GUI menu system up around each test, with the list double installed
-// and the GUI log recorded.
+// The console and the GUI menu system up around each test, with the frame source installed and
+// the GUI log recorded.
 class GUIMenuSystemTest : public GUIMenuConsoleTest
 {
 protected:
@@ -120,8 +39,9 @@ protected:
         m_iScreenWidth = Kelto_GUIMenu_System::GetScreenWidth();
         m_iScreenHeight = Kelto_GUIMenu_System::GetScreenHeight();
         Kelto_GUIMenu_System::SetLoadAudio(false);
+        Kelto_GUIMenu_FrameSource::Install(&m_xFrames);
         Kelto_GUIMenu_System::Initialise();
-        Kelto_GUIMenu_System::SetPageList(&m_xList);
+        Kelto_GUIMenu_System::ClearLog();
         Log().clear();
         Kelto_GUIMenu_Menu_Page::SetLogHook(&RecordLog);
         TakeReports();
@@ -129,7 +49,8 @@ protected:
     void TearDown() override
     {
         Kelto_GUIMenu_System::Shutdown();
-        Kelto_GUIMenu_System::SetPageList(nullptr);
+        Kelto_GUIMenu_System::ClearLog();
+        Kelto_GUIMenu_FrameSource::Install(nullptr);
         Kelto_GUIMenu_Menu_Page::SetLogHook(nullptr);
         Kelto_GUIMenu_Allocators::ClearTestRows();
         Kelto_GUIMenu_System::SetScreenSize(m_iScreenWidth, m_iScreenHeight);
@@ -155,6 +76,35 @@ protected:
     }
     static u32 Hash(const char* szName) { return Kelto_GetHashID(szName); }
 
+    // One frame of the menu system: the frame count moves on, then the update runs.
+    void Frame(f32 fDeltaTime)
+    {
+        ++m_xFrames.m_uFrame;
+        m_xFrames.m_uTicks += (u64)(fDeltaTime * 1000.0f + 0.5f);
+        Kelto_GUIMenu_System::Update(fDeltaTime);
+    }
+    // The names of the pages with holders, in list order.
+    static std::vector<std::string> ListedPages()
+    {
+        std::vector<std::string> as;
+        for (u32 u = 0; u < Kelto_GUIMenu_System::GetRenderUpdateEntryCount(); ++u)
+        {
+            const Kelto_GUIMenu_RenderUpdateEntry* pxEntry = Kelto_GUIMenu_System::GetRenderUpdateEntry(u);
+            if (pxEntry->uCount && pxEntry->pxMenuPage)
+                as.push_back(pxEntry->pxMenuPage->GetName().GetString());
+        }
+        return as;
+    }
+    // The log lines of the render/update list left out.
+    static std::vector<std::string> TakePageLog()
+    {
+        std::vector<std::string> as;
+        for (const std::string& s : TakeLog())
+            if (s.find("RenderUpdateList") == std::string::npos)
+                as.push_back(s);
+        return as;
+    }
+
     static std::vector<std::string>& Log()
     {
         static std::vector<std::string> s_as;
@@ -168,7 +118,7 @@ protected:
     }
     static void RecordLog(const char* szLine) { Log().push_back(szLine); }
 
-    Kelto_TestGUIPageList m_xList;
+    Kelto_TestGUIFrameSource m_xFrames;
     s32 m_iScreenWidth = 0;
     s32 m_iScreenHeight = 0;
 };
@@ -181,8 +131,10 @@ struct Kelto_TestGUIPageFields
     f32 afRect[4] = {0.0f, 0.0f, 640.0f, 480.0f};
     // Versions below 8.
     f32 afSize[2] = {200.0f, 100.0f};
-    // Children: one group each, with its rectangle.
+    // Children: one group each, with its rectangle; or, when given, these records.
     std::vector<Kelto_Rect> axChildren;
+    const Kelto_TestBytes* pxChildRecords = nullptr;
+    u32 uChildRecordCount = 0;
     std::vector<u32> auInitialWidgets;
     const char* szInit = "";
     const char* szDeInit = "";
@@ -207,8 +159,10 @@ inline Kelto_TestBytes Kelto_TestGUIPageBlock(const Kelto_TestGUIPageFields& f)
     x.Bytes(Kelto_TestGUIRootBlock(xRoot).Get());
     if (v < 8)
         x.F32(f.afSize[0]).F32(f.afSize[1]);
-    x.U32((u32)f.axChildren.size());
-    for (size_t u = 0; u < f.axChildren.size(); ++u)
+    x.U32(f.pxChildRecords ? f.uChildRecordCount : (u32)f.axChildren.size());
+    if (f.pxChildRecords)
+        x.Bytes(f.pxChildRecords->Get());
+    for (size_t u = 0; !f.pxChildRecords && u < f.axChildren.size(); ++u)
     {
         Kelto_TestGUIRootFields xChild;
         static const char* const s_aszNames[] = {"ChildA", "ChildB", "ChildC", "ChildD"};

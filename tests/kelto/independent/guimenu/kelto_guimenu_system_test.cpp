@@ -97,7 +97,7 @@ TEST_F(GUIMenuSystemTest, CommandsPrintTheirHelpInsteadOfActing)
     {
         const Lines asShown = Run(c.szLine);
         EXPECT_TRUE(Contains(asShown, c.szHelp)) << c.szLine << "\n" << ::testing::PrintToString(asShown);
-        EXPECT_TRUE(m_xList.TakeCalls().empty()) << c.szLine;
+        EXPECT_TRUE(ListedPages().empty()) << c.szLine;
         EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID())) << c.szLine;
     }
     EXPECT_EQ(std::string(), TakeReports());
@@ -117,13 +117,13 @@ TEST_F(GUIMenuSystemTest, OpenPageOpensTheNamedPageFocusableWithoutABackLink)
     pxPage->SetBackLink(77, 88);
     System::SetFocusedMenuPage(pxFocused->GetID());
     Run("GUIMenu.OpenPage Target");
-    EXPECT_EQ((Lines{"add Target"}), m_xList.TakeCalls());
+    EXPECT_EQ((Lines{"Target"}), ListedPages());
     EXPECT_TRUE(pxPage->IsFocusable());
     EXPECT_EQ(77u, pxPage->GetBackMenu());
     EXPECT_EQ(88u, pxPage->GetBackWidget());
     // A name nobody loaded opens nothing.
     Run("GUIMenu.OpenPage Nobody");
-    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_EQ((Lines{"Target"}), ListedPages());
 }
 
 // -------------------------------------------------------------------------------------------
@@ -238,8 +238,7 @@ TEST_F(GUIMenuSystemTest, TheConsolePlatformsMaskIsAlwaysZero)
     Page* pxPage = LoadPage("Focused");
     System::SetFocusedMenuPage(pxPage->GetID());
     for (int i = 0; i < 3; ++i)
-        System::Update(0.1f);
-    EXPECT_EQ((std::vector<u32>{0u, 0u, 0u}), m_xList.m_auInputMasks);
+        Frame(0.1f);
     EXPECT_EQ(0u, System::GetInputMask());
     // Input is valid again one frame after the map was pushed.
     EXPECT_TRUE(System::IsInputValid());
@@ -253,7 +252,6 @@ TEST_F(GUIMenuSystemTest, RenderReturnsAtOnceAndTheGlobalClockStays)
     System::Render(true);
     System::RenderToTarget();
     EXPECT_EQ(fClock, Kelto_GUIMenu_Animator_Sequence::GetGlobalClock());
-    EXPECT_EQ(0u, m_xList.m_uRenders);
     System::SetRenderFrameTimeForTest(-1.0f);
 }
 
@@ -323,24 +321,21 @@ TEST_F(GUIMenuSystemTest, OpeningAPageReportsWhatItDid)
     EXPECT_TRUE(System::IsMenuPageCodeDrivenAt(1));
 
     EXPECT_FALSE(System::OpenMenuPage(Hash("Unloaded"), true, false));
-    EXPECT_TRUE(m_xList.TakeCalls().empty());
     EXPECT_TRUE(TakeLog().empty());
 
     EXPECT_TRUE(System::OpenMenuPage(Hash("Menu"), false, false));
-    EXPECT_EQ((Lines{"add Menu"}), m_xList.TakeCalls());
-    EXPECT_EQ((Lines{"Open Menu Page (Menu)"}), TakeLog());
-    System::Update(0.0f);
+    EXPECT_EQ((Lines{"Open Menu Page (Menu)", "AddMenuPageToRenderUpdateList (Menu)"}), TakeLog());
+    Frame(0.0f);
     EXPECT_TRUE(System::IsMenuPageOpen(pxPage->GetID()));
     EXPECT_TRUE(System::IsMenuPageOpenAt(0));
-    m_xList.TakeCalls();
 
     EXPECT_TRUE(System::OpenMenuPage(Hash("Menu"), true, false));
     EXPECT_EQ((Lines{"Menu Page already open (Menu)"}), TakeLog());
-    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_EQ((Lines{"Menu"}), ListedPages());
 
     EXPECT_FALSE(System::OpenMenuPage(Hash("Coded"), true, false));
     EXPECT_NE(std::string::npos, TakeReports().find("The code driven flag is set on this menu."));
-    EXPECT_TRUE(m_xList.TakeCalls().empty());
+    EXPECT_EQ((Lines{"Menu"}), ListedPages());
     EXPECT_TRUE(System::InitMenuPageData(Hash("Coded"), true));
     EXPECT_FALSE(System::InitMenuPageData(Hash("Menu"), true));
     EXPECT_NE(std::string::npos, TakeReports().find("Use OpenMenuPage() instead."));
@@ -350,26 +345,23 @@ TEST_F(GUIMenuSystemTest, ClosingAPageThatIsClosingAnswersTrueAndSendsNothing)
 {
     Page* pxPage = LoadPage("Menu");
     System::OpenMenuPage(pxPage->GetID(), true, false);
-    System::Update(0.0f);
-    System::Update(0.0f);
+    Frame(0.0f);
+    Frame(0.0f);
     ASSERT_EQ(Page::STATE_OPEN, pxPage->GetPageState());
-    m_xList.TakeCalls();
     TakeLog();
 
     // A close that takes time: the page stays closing until its next update.
-    m_xList.m_apxClosing.push_back(nullptr);
     EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
-    EXPECT_EQ((Lines{"closing Menu"}), m_xList.TakeCalls());
+    EXPECT_TRUE(System::IsMenuPageClosing(pxPage->GetID()));
     EXPECT_EQ(Kelto_GUIMenu_Root::PAGE_STATE_CLOSING_FORWARDS, pxPage->GetPageState());
     TakeLog();
     EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), false));
-    EXPECT_TRUE(m_xList.TakeCalls().empty());
     EXPECT_TRUE(TakeLog().empty());
 
-    System::Update(0.0f);
+    Frame(0.0f);
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
     EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID()));
-    EXPECT_EQ((Lines{"remove Menu"}), m_xList.TakeCalls());
+    EXPECT_TRUE(ListedPages().empty());
     // A page that is not open is not closed.
     EXPECT_FALSE(System::CloseMenuPage(pxPage->GetID(), false));
     EXPECT_FALSE(System::CloseMenuPage(Hash("Unloaded"), false));
@@ -379,11 +371,11 @@ TEST_F(GUIMenuSystemTest, AnImmediateCloseCompletesAtOnce)
 {
     Page* pxPage = LoadPage("Menu");
     System::OpenMenuPage(pxPage->GetID(), true, false);
-    System::Update(0.0f);
+    Frame(0.0f);
     EXPECT_TRUE(System::CloseMenuPage(pxPage->GetID(), true));
     EXPECT_EQ(Page::STATE_CLOSED, pxPage->GetPageState());
     EXPECT_FALSE(System::IsMenuPageOpen(pxPage->GetID()));
-    EXPECT_TRUE(m_xList.m_apxPages.empty());
+    EXPECT_TRUE(ListedPages().empty());
 }
 
 TEST_F(GUIMenuSystemTest, FocusPushesTheGUIMapOnceAndZeroPopsIt)

@@ -15,6 +15,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/guimenu/kelto_guimenu_root.h"
 #include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_base.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/online/kelto_chat.h"
@@ -40,6 +41,8 @@ const char NAME_MISSING[] = "NAME MISSING";
 constexpr u32 TEXT_ROLE_0 = 0xD5ECC9F1;
 constexpr u32 TEXT_ROLE_1 = 0xEB6CBB1D;
 constexpr u32 MAX_SCORE_LIMIT_TEXT_VALUE = 1000000;
+// The ID of the lobby page's score-limit text box, which is editing while its state is 1024.
+constexpr u32 SCORE_LIMIT_TEXT_WIDGET = 0x8CD9811F;
 constexpr f32 MAX_COUNTDOWN_SECONDS = 999999.0f;
 // Ping thresholds of the browse list's bars, in milliseconds.
 constexpr s32 PING_ONE_BAR = 400;
@@ -264,8 +267,9 @@ bool AreRolesInvalid() { return !Talmor_FrontEnd_Lobby::AreRolesValid(); }
 
 bool IsEditingScoreLimitText()
 {
-    const Kelto_GUIMenu_Root* pxWidget = Kelto_GUIMenu_System::FindWidgetByID(0x8CD9811Fu);
-    return pxWidget && pxWidget->IsFlagSet(Kelto_GUIMenu_Root::FLAG_STATE_EDITING);
+    const Kelto_GUIMenu_Widget_Base* pxWidget =
+        dynamic_cast<const Kelto_GUIMenu_Widget_Base*>(Kelto_GUIMenu_System::FindWidgetByID(SCORE_LIMIT_TEXT_WIDGET));
+    return pxWidget && pxWidget->GetCurrentState() == KELTO_GUIMENU_WIDGET_STATE_EDITING;
 }
 
 bool IsRefreshing() { return Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING; }

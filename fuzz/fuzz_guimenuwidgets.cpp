@@ -1,0 +1,215 @@
+// The GUI widgets' records on arbitrary bytes, through the object factory with the product's
+// classes: the bytes are one child list read into a menu page that is being loaded, so buttons
+// (2001), groups (2006) and list-box entries (2011) read their root block, their WIDGET_BASE
+// block, their children and their own fields, and join the page's widget lookup. The tree read
+// is then used as the menus use it: initialised, focused, given input, pressed, updated for a
+// few frames (commands against a console that holds only this target's own commands), drawn,
+// listed in the debug panel and deleted. No read may pass its chunk or leave an object unowned,
+// and no press may open, close or wait on a page that is gone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_console_support.h"
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator.h"
+#include "kelto/independent/guimenu/kelto_guimenu_animator_sequence.h"
+#include "kelto/independent/guimenu/kelto_guimenu_factory.h"
+#include "kelto/independent/guimenu/kelto_guimenu_menupage.h"
+#include "kelto/independent/guimenu/kelto_guimenu_system.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_button.h"
+#include "kelto/independent/guimenu/kelto_guimenu_widget_group.h"
+
+namespace
+{
+kelto_fuzz::TimeSetup* g_pxTime = nullptr;
+
+// Animators' sounds, music and dialogue go nowhere.
+class FuzzWidgetAnimatorHooks : public Kelto_GUIMenu_AnimatorHooks
+{
+public:
+    void PlayTriggeredSound(u32, const void*) override {}
+    void StopTriggeredSounds(const void*) override {}
+    void ActivateMusicTrigger(u32) override {}
+    const void* FindDialogueEvent(u32) override { return nullptr; }
+    void PlayDialogueEvent(const void*) override {}
+};
+FuzzWidgetAnimatorHooks* g_pxHooks = nullptr;
+
+// Each update of the loop below is a frame of its own.
+class FuzzFrames : public Kelto_GUIMenu_FrameSource
+{
+public:
+    u32 GetFrameCount() override { return m_uFrame; }
+    u64 GetPerformanceTicks() override { return m_uFrame; }
+    f32 TicksToSeconds(u64 uTicks) override { return (f32)uTicks; }
+    u32 m_uFrame = 1;
+};
+FuzzFrames* g_pxFrames = nullptr;
+
+bool FzwSay(const char* szText, bool, bool bHelp)
+{
+    if (!bHelp && *szText)
+        Kelto_CommandConsole::Printf("%s", szText);
+    return true;
+}
+
+void StartWidgetConsole()
+{
+    Kelto_CommandConsole::SetIOFactory(&kelto_fuzz::CreateConsoleWindow);
+    Kelto_CommandConsole::Initialise();
+    // Only this target's command: a command named by the input must not touch files or the process.
+    Kelto_CommandConsole::RemoveAllCmds();
+    Kelto_CommandConsole::AddCmd_String(u"Fz.Say", FzwSay);
+}
+
+// Writers of the data, for the seeds.
+void WString(Kelto_Chunk_Stream& s, const char* sz) { s.WriteChunkString(sz, (u32)std::strlen(sz)); }
+void WCommand(Kelto_Chunk_Stream& s, const char* szName, const char* szArguments)
+{
+    s << 0u;
+    WString(s, szName);
+    WString(s, szArguments);
+}
+// A root block of version 14 (no conditions, modifiers or animators).
+void WRoot(Kelto_Chunk_Stream& s, const char* szName)
+{
+    s << 14u;
+    WString(s, szName);
+    s << 1.0f << 1.0f << 1.0f << 1.0f << 5.0f << 6.0f << 0.0f << 0x99u << 0x0020u << 1u << -1 << 0u << 1u;
+    s << 0u << 0u << 0u << 0u;
+    s << 0u << 0u << 0u;
+    s << 0u << 0u << 0u << 0u << 0x5u;
+}
+void WWidget(Kelto_Chunk_Stream& s, u32 uExit)
+{
+    s << 3u << uExit << 0u << uExit << 0u;
+    WCommand(s, "Fz.Say", "focus");
+    WCommand(s, "", "");
+    s << (u8)1 << (u8)0;
+}
+void WSettings(Kelto_Chunk_Stream& s, u32 uHotLink)
+{
+    s << 2u << 1u << uHotLink << 16u << 0u << 1u;
+    WCommand(s, "Fz.Say", "pressed");
+}
+void Seed(const char* szName, void (*pfnWrite)(Kelto_Chunk_Stream&))
+{
+    Kelto_Chunk_Memory_Stream xStream(64, true);
+    pfnWrite(xStream);
+    kelto_fuzz::WriteSeed(szName, std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition()));
+}
+
+void WriteSeeds()
+{
+    Seed("buttons", [](Kelto_Chunk_Stream& s) {
+        s << 2u;
+        // A group (version 2) holding an auto-clicking button (version 5) that hot-links its page.
+        s << 2u << 2006u;
+        WRoot(s, "Group");
+        WWidget(s, 0);
+        s << 7u << (u8)1 << 1u;
+        s << 5u << 2001u;
+        WRoot(s, "Button");
+        WWidget(s, 0x99u);
+        s << 0u << 0x3u;
+        WSettings(s, 0x99u);
+        s << 0.0f << 0.0f;
+        // A version-4 button with an old hot link and a hot-key mask.
+        s << 4u << 2001u;
+        WRoot(s, "Old");
+        WWidget(s, 0);
+        s << 0u << 0x1234u << 0x21u << 2u << 0u << 1.0f << 0.5f << 0x4000u << 0u;
+    });
+    Seed("entry", [](Kelto_Chunk_Stream& s) {
+        s << 1u << 1u << 2011u;
+        WRoot(s, "Entry");
+        WWidget(s, 0);
+        s << 1u << 0u << 2006u;
+        WRoot(s, "Cell");
+        s << 0u << 0u << 0u << 0u << 0u << 0u;
+    });
+}
+
+void UseTree(Kelto_GUIMenu_Root* pxObject, u32 uDepth, u32 uSalt)
+{
+    if (!pxObject || uDepth > 40)
+        return;
+    if (Kelto_GUIMenu_Widget_Base* pxWidget = dynamic_cast<Kelto_GUIMenu_Widget_Base*>(pxObject))
+    {
+        Kelto_GUIMenu_System::SendNotifyToObject(pxWidget, 0, KELTO_GUIMENU_NOTIFY_FOCUS_GAINED, 0, uSalt);
+        Kelto_GUIMenu_InputData xInput;
+        xInput.uInputBits = uSalt;
+        (void)pxWidget->HandleInput(&xInput);
+        for (u32 u = 0; u < 5; ++u)
+            (void)pxWidget->GetNavExitID(u);
+        (void)pxWidget->Navigate(uSalt);
+        if (Kelto_GUIMenu_Widget_Button* pxButton = dynamic_cast<Kelto_GUIMenu_Widget_Button*>(pxWidget))
+            pxButton->Press(KELTO_GUIMENU_INPUT_ACCEPT);
+        if (Kelto_GUIMenu_Widget_Group* pxGroup = dynamic_cast<Kelto_GUIMenu_Widget_Group*>(pxWidget))
+            (void)pxGroup->FindDefaultFocusWidget();
+        Kelto_Rect xClip;
+        (void)pxWidget->GetClipRect(xClip);
+        Kelto_GUIMenu_System::SendNotifyToObject(pxWidget, 0, KELTO_GUIMENU_NOTIFY_SET_ENABLED, 0, uSalt & 1);
+    }
+    for (u32 u = 0; u < pxObject->GetContainerPartCount(); ++u)
+        UseTree(pxObject->GetContainerPart(u), uDepth + 1, uSalt * 31u + u);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kelto_fuzz::StartTarget(&WriteSeeds);
+    StartWidgetConsole();
+    g_pxHooks = new FuzzWidgetAnimatorHooks;
+    Kelto_GUIMenu_AnimatorHooks::Install(g_pxHooks);
+    g_pxTime = new kelto_fuzz::TimeSetup;
+    g_pxFrames = new FuzzFrames;
+    Kelto_GUIMenu_FrameSource::Install(g_pxFrames);
+    Kelto_GUIMenu_System::SetLoadAudio(false);
+    Kelto_GUIMenu_System::Initialise();
+    std::atexit([] {
+        Kelto_GUIMenu_System::Shutdown();
+        Kelto_GUIMenu_AnimatorHooks::Install(nullptr);
+        Kelto_GUIMenu_FrameSource::Install(nullptr);
+        delete g_pxFrames;
+        delete g_pxHooks;
+        delete g_pxTime;
+        Kelto_CommandConsole::Shutdown();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    Kelto_GUIMenu_Menu_Page* pxPage = KELTO_NEW Kelto_GUIMenu_Menu_Page;
+    pxPage->SetName("Main");
+    pxPage->UpdatePathHashID();
+    pxPage->SetRect(Kelto_Rect(0.0f, 0.0f, 640.0f, 480.0f));
+    Kelto_GUIMenu_System::AddToMenuList(pxPage);
+    kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& rxStream) {
+        Kelto_GUIMenu_System::SetLoadingPage(pxPage);
+        Kelto_GUIMenu_Factory::ReadContainerParts(rxStream, pxPage);
+        Kelto_GUIMenu_System::SetLoadingPage(nullptr);
+    });
+    pxPage->Resize(Kelto_Rect(0.0f, 0.0f, 1280.0f, 720.0f));
+    Kelto_GUIMenu_System::OpenMenuPage(pxPage->GetID(), true, false);
+    for (int i = 0; i < 3; ++i)
+    {
+        ++g_pxFrames->m_uFrame;
+        Kelto_GUIMenu_System::Update(0.25f);
+        UseTree(pxPage, 0, (u32)(uSize * 2654435761u) + (u32)i);
+    }
+    pxPage->Render(0xFFFFFFFFu);
+    Kelto_GUIMenu_System::RenderPageList(false);
+    // Whatever the presses opened or closed, every page goes with the menus' reset.
+    Kelto_GUIMenu_System::Reset();
+    Kelto_GUIMenu_Animator_Sequence::DeleteAllSequences();
+    return 0;
+}
